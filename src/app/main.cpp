@@ -1,12 +1,21 @@
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/options.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--once") != 0) {
-      std::fprintf(stderr, "tormi: unknown argument: %s\n", argv[i]);
-      return 2;
-    }
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = app::parseOptions(args, &error);
+  if (!options) {
+    std::fprintf(stderr, "tormi: %s\n%s\n", error.c_str(), app::usage());
+    return 2;
   }
-  return 0;
+  if (options->help) {
+    std::printf("%s\n", app::usage());
+    return 0;
+  }
+  return app::runApplication(*options);
 }

@@ -25,9 +25,10 @@ class Clock {
   // Wall-clock time, milliseconds since 1970 (what message times and server
   // clocks are measured in).
   virtual int64_t wallMillis() const = 0;
-  // Blocks the calling thread until now() >= deadline, or until interrupt()
-  // is called on a waiter with the same token. Returns false when woken by
-  // interrupt().
+  // Blocks the calling thread until now() >= deadline or until
+  // interruptSleepers() is called. Returns false when woken early; like a
+  // condition variable's spurious wake-up, the caller re-checks its own state
+  // and sleeps again if it must.
   virtual bool sleepUntil(TimePoint deadline) = 0;
   bool sleepFor(Duration d) { return sleepUntil(now() + d); }
 

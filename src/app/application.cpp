@@ -1,0 +1,95 @@
+#include "app/application.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "platform/bundle.h"
+#include "platform/deployment_settings.h"
+#include "platform/paths.h"
+#include "platform/run_loop.h"
+
+namespace app {
+
+namespace {
+
+// Ctrl-C and SIGTERM are taken by one thread that stops the main loop; the
+// handler itself never touches the loop (not async-signal-safe).
+class SignalWatcher {
+ public:
+  SignalWatcher() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    sigaddset(&set_, SIGUSR1);  // our own wake-up at shutdown
+    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+    thread_ = std::thread([this] {
+      int sig = 0;
+      sigwait(&set_, &sig);
+      if (sig != SIGUSR1) std::fprintf(stderr, "tormi: stopping\n");
+      platform::RunLoop::main().stop();
+    });
+  }
+  ~SignalWatcher() {
+    pthread_kill(thread_.native_handle(), SIGUSR1);
+    thread_.join();
+    pthread_sigmask(SIG_UNBLOCK, &set_, nullptr);
+  }
+
+ private:
+  sigset_t set_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+int runApplication(const Options& options) {
+  // Signals are taken from here on, so a Ctrl-C during start-up also ends
+  // the application cleanly.
+  SignalWatcher signals;
+  if (!options.resources.empty()) platform::Bundle::main().setResourcePath(options.resources);
+  if (!options.settings.empty()) {
+    std::string error;
+    auto settings = platform::DeploymentSettings::load(options.settings, &error);
+    if (!settings) {
+      std::fprintf(stderr, "tormi: %s\n", error.c_str());
+      return 2;
+    }
+    platform::DeploymentSettings::setCurrent(std::move(*settings));
+  } else {
+    auto file = platform::Bundle::main().pathForResource("deployment", "json");
+    if (!file.empty()) {
+      std::string error;
+      auto settings = platform::DeploymentSettings::load(file, &error);
+      if (!settings) {
+        std::fprintf(stderr, "tormi: %s\n", error.c_str());
+        return 2;
+      }
+      platform::DeploymentSettings::setCurrent(std::move(*settings));
+    }
+  }
+  if (!options.home.empty()) platform::Paths::setHomeFolder(options.home);
+  std::error_code ec;
+  auto documents = platform::Paths::documentsFolder();
+  if (!std::filesystem::is_directory(documents, ec)) {
+    std::fprintf(stderr, "tormi: cannot create the home folder %s\n",
+                 platform::Paths::homeFolder().c_str());
+    return 2;
+  }
+  std::printf("tormi: home %s\n", platform::Paths::homeFolder().c_str());
+  std::printf("tormi: %s\n", platform::DeploymentSettings::current().describe().c_str());
+  std::fflush(stdout);
+
+  auto& loop = platform::RunLoop::main();
+  if (options.once) {
+    loop.runUntilIdle();
+    return 0;
+  }
+  loop.run();
+  loop.runUntilIdle();
+  return 0;
+}
+
+}  // namespace app

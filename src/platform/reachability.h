@@ -1,0 +1,56 @@
+// Watches whether a host and port can be reached (the SystemConfiguration
+// reachability of the original). A probe thread tries a TCP connection at
+// an interval measured on platform::Clock; changes are reported on the main
+// loop through the change handler and the "kReachabilityChangedNotification"
+// notification. Tests force the state instead of probing.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace platform {
+
+inline constexpr const char* kReachabilityChangedNotification = "kReachabilityChangedNotification";
+
+class Reachability {
+ public:
+  Reachability(std::string host, int port,
+               std::chrono::milliseconds probe_interval = std::chrono::seconds(5));
+  ~Reachability();
+  Reachability(const Reachability&) = delete;
+  Reachability& operator=(const Reachability&) = delete;
+
+  void start();
+  void stop();
+  bool isReachable() const { return reachable_.load(); }
+  void setChangeHandler(std::function<void(bool)> handler);
+  // A forced state replaces probing until reset with std::nullopt.
+  void forceReachable(std::optional<bool> state);
+  // One synchronous probe (does not report a change).
+  bool probeNow() const;
+
+  const std::string& host() const { return host_; }
+  int port() const { return port_; }
+
+ private:
+  void probeLoop();
+  void update(bool reachable);
+
+  const std::string host_;
+  const int port_;
+  const std::chrono::milliseconds interval_;
+  std::atomic<bool> reachable_{false};
+  std::atomic<bool> known_{false};
+  std::atomic<bool> running_{false};
+  std::mutex mutex_;
+  std::optional<bool> forced_;
+  std::function<void(bool)> handler_;
+  std::thread thread_;
+};
+
+}  // namespace platform

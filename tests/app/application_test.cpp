@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/options.h"
+#include "support/test_support.h"
+
+using testsupport::TempDir;
+
+TEST(OptionsTest, ParsesEveryOptionAndRejectsTheRest) {
+  std::string error;
+  auto o = app::parseOptions({"--home", "/h", "--settings", "s.json", "--once"}, &error);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->home, "/h");
+  EXPECT_EQ(o->settings, "s.json");
+  EXPECT_TRUE(o->once);
+  EXPECT_FALSE(app::parseOptions({"--bogus"}, &error));
+  EXPECT_EQ(error, "unknown argument: --bogus");
+  EXPECT_FALSE(app::parseOptions({"--home"}, &error));
+  EXPECT_EQ(error, "--home needs a value");
+}
+
+namespace {
+struct Run {
+  int status;
+  std::string output;
+};
+
+Run runTormi(const std::string& args) {
+  std::string cmd = std::string(TORMI_EXECUTABLE) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+}  // namespace
+
+TEST(ApplicationTest, OnceStartsCreatesTheHomeAndExitsCleanly) {
+  TempDir dir;
+  auto r = runTormi("--home " + (dir / "home").string() + " --once");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "home/Documents"));
+  EXPECT_NE(r.output.find("IM 127.0.0.1:9002"), std::string::npos) << r.output;
+}
+
+TEST(ApplicationTest, BadArgumentsAndSettingsExitWithStatusTwoAndOneLine) {
+  TempDir dir;
+  testsupport::writeFile(dir / "bad.json", "{ not json");
+  for (const std::string& args : {std::string("--frobnicate"),
+                                  "--settings " + (dir / "absent.json").string() + " --once",
+                                  "--settings " + (dir / "bad.json").string() + " --once"}) {
+    auto r = runTormi(args + " --home " + dir.str());
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.output.rfind("tormi: ", 0), 0u) << r.output;
+  }
+}
+
+TEST(ApplicationTest, CtrlCStopsTheMainLoop) {
+  TempDir dir;
+  pid_t pid = fork();
+  if (pid == 0) {
+    freopen("/dev/null", "w", stdout);
+    execl(TORMI_EXECUTABLE, TORMI_EXECUTABLE, "--home", dir.str().c_str(), nullptr);
+    _exit(127);
+  }
+  // Wait until it has started (its home folder appears), then interrupt.
+  for (int i = 0; i < 500 && !std::filesystem::exists(dir / "Documents"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}

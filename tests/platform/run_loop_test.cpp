@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/dispatch_queue.h"
+#include "platform/run_loop.h"
+
+using namespace std::chrono_literals;
+using platform::RunLoop;
+
+class RunLoopTest : public ::testing::Test {
+ protected:
+  platform::ScopedManualClock clock_;
+  RunLoop loop_;
+};
+
+TEST_F(RunLoopTest, TimersFireInDeadlineOrderAtTheirTimes) {
+  std::vector<std::pair<std::string, int64_t>> fired;
+  auto start = clock_->now();
+  auto at = [&](const char* name) {
+    return [&, name] {
+      fired.emplace_back(name, std::chrono::duration_cast<std::chrono::seconds>(clock_->now() - start).count());
+    };
+  };
+  loop_.performAfterDelay(90s, at("heartbeat"));
+  loop_.performAfterDelay(30s, at("timeout"));
+  loop_.performAfterDelay(5s, at("count"));
+  auto repeating = loop_.scheduleTimer(40s, true, at("check"));
+  loop_.runFor(100s);
+  std::vector<std::pair<std::string, int64_t>> expected = {
+      {"count", 5}, {"timeout", 30}, {"check", 40}, {"check", 80}, {"heartbeat", 90}};
+  EXPECT_EQ(fired, expected);
+  repeating->invalidate();
+  loop_.runFor(100s);
+  EXPECT_EQ(fired.size(), expected.size());
+  EXPECT_EQ(loop_.pendingTimerCount(), 0u);
+}
+
+TEST_F(RunLoopTest, CancelledDelaysAndInvalidatedTimersNeverRun) {
+  int ran = 0;
+  auto a = loop_.performAfterDelay(10s, [&] { ++ran; });
+  int target = 0;
+  loop_.performAfterDelay(10s, &target, [&] { ran += 10; });
+  loop_.performAfterDelay(20s, &target, [&] { ran += 100; });
+  a.cancel();
+  EXPECT_FALSE(a.isPending());
+  loop_.cancelPerformRequests(&target);
+  loop_.runFor(30s);
+  EXPECT_EQ(ran, 0);
+}
+
+TEST_F(RunLoopTest, RepeatingTimerCanInvalidateItselfFromItsCallback) {
+  int ticks = 0;
+  std::shared_ptr<platform::Timer> t;
+  t = loop_.scheduleTimer(1s, true, [&] {
+    if (++ticks == 3) t->invalidate();
+  });
+  loop_.runFor(10s);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_FALSE(t->isValid());
+}
+
+TEST_F(RunLoopTest, TasksRunInPostingOrderBeforeTimers) {
+  std::string order;
+  loop_.performAfterDelay(0s, [&] { order += "t"; });
+  loop_.post([&] { order += "1"; });
+  loop_.post([&] { order += "2"; });
+  loop_.runUntilIdle();
+  EXPECT_EQ(order, "12t");
+}
+
+TEST(RunLoopThreads, PerformOnMainFromMainThreadRunsInlineWithoutDeadlock) {
+  RunLoop loop;
+  loop.runUntilIdle();  // binds the loop to this thread
+  bool ran = false;
+  loop.performOnMain([&] { ran = true; }, /*wait=*/true);
+  EXPECT_TRUE(ran);
+}
+
+TEST(RunLoopThreads, PerformOnMainWithWaitBlocksUntilTheLoopRanIt) {
+  RunLoop loop;
+  std::thread main_thread([&] { loop.run(); });
+  while (loop.isMainThread()) std::this_thread::yield();  // until run() bound its thread
+  std::thread::id ran_on;
+  loop.performOnMain([&] { ran_on = std::this_thread::get_id(); }, true);
+  EXPECT_EQ(ran_on, main_thread.get_id());
+  loop.stop();
+  main_thread.join();
+}
+
+TEST(RunLoopThreads, RealClockTimerWakesARunningLoop) {
+  RunLoop loop;
+  std::atomic<bool> fired{false};
+  loop.performAfterDelay(20ms, [&] {
+    fired = true;
+    loop.stop();
+  });
+  loop.run();
+  EXPECT_TRUE(fired);
+}
+
+TEST(DispatchQueueTest, SerialQueueRunsInOrderOnOneThreadAndSyncIsReentrant) {
+  platform::SerialQueue q("org.queue");
+  std::vector<int> seen;
+  std::set<std::thread::id> threads;
+  for (int i = 0; i < 100; ++i)
+    q.async([&, i] {
+      seen.push_back(i);
+      threads.insert(std::this_thread::get_id());
+    });
+  bool nested = false;
+  q.sync([&] {
+    EXPECT_TRUE(q.isCurrent());
+    q.sync([&] { nested = true; });  // inline, no deadlock
+  });
+  EXPECT_TRUE(nested);
+  ASSERT_EQ(seen.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_FALSE(q.isCurrent());
+  EXPECT_EQ(q.label(), "org.queue");
+}
+
+TEST(DispatchQueueTest, OperationQueueNeverExceedsItsWidth) {
+  platform::OperationQueue q(2);
+  std::atomic<int> running{0}, peak{0}, done{0};
+  for (int i = 0; i < 12; ++i)
+    q.addOperation([&] {
+      int now = ++running;
+      int p = peak.load();
+      while (now > p && !peak.compare_exchange_weak(p, now)) {
+      }
+      std::this_thread::sleep_for(2ms);
+      --running;
+      ++done;
+    });
+  q.waitUntilAllOperationsAreFinished();
+  EXPECT_EQ(done, 12);
+  EXPECT_EQ(peak, 2);
+}
+
+TEST(DispatchQueueTest, CancelDropsOperationsThatHaveNotStarted) {
+  platform::OperationQueue q(1);
+  std::promise<void> release;
+  auto gate = release.get_future().share();
+  std::atomic<int> ran{0};
+  std::promise<void> started;
+  q.addOperation([&] {
+    started.set_value();
+    gate.wait();
+    ++ran;
+  });
+  started.get_future().wait();
+  for (int i = 0; i < 5; ++i) q.addOperation([&] { ++ran; });
+  q.cancelAllOperations();
+  release.set_value();
+  q.waitUntilAllOperationsAreFinished();
+  EXPECT_EQ(ran, 1);
+}
