@@ -1,0 +1,156 @@
+#include "Utils/file_helpers.h"
+
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Utils/date_helpers.h"
+#include "Utils/redact.h"
+#include "Utils/utils_tunables.h"
+#include "platform/bundle.h"
+#include "platform/clock.h"
+#include "platform/date_format.h"
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ensureFolder(const fs::path& p) {
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  return p.string();
+}
+
+std::string lowerExtension(const fs::path& p) {
+  std::string e = p.extension().string();
+  if (!e.empty() && e[0] == '.') e.erase(0, 1);
+  std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
+  return e;
+}
+
+void appendLine(const fs::path& file, const std::string& line) {
+  std::error_code ec;
+  auto size = fs::file_size(file, ec);
+  if (!ec && static_cast<double>(size) / 1024.0 / 1024.0 > utils::kLogLimitMebibytes) {
+    fs::remove(file, ec);
+  }
+  std::string content;
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  content = content.empty() ? line : content + "\n" + line;
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+}  // namespace
+
+PathManager& PathManager::shareManager() {
+  static PathManager instance;
+  return instance;
+}
+
+std::string PathManager::multipleImagePath() {
+  return ensureFolder(platform::Paths::documentsFolder() / "cacheRoot" / "multipleImage");
+}
+std::string PathManager::barcodeImagePath() {
+  return ensureFolder(platform::Paths::documentsFolder() / "cacheRoot" / "barcodeImage");
+}
+std::string PathManager::databaseImagePath() {
+  return ensureFolder(platform::Paths::documentsFolder() / "cacheRoot" / "basePath");
+}
+std::string PathManager::recordVideoPath() {
+  return ensureFolder(platform::Paths::documentsFolder() / "cacheRoot" / "recordVideoPath");
+}
+
+std::string OATool::getUserIconPathDirectory() {
+  return ensureFolder(platform::Paths::homeFolder() / "Library/Caches/OA/UserIcon");
+}
+std::string OATool::getRebellionImagePathDirectory() {
+  return ensureFolder(platform::Paths::homeFolder() / "Library/Caches/Rebellion");
+}
+
+namespace utils {
+
+std::optional<std::string> pathForItemNamedInFolder(const std::string& name,
+                                                    const std::string& folder) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename() == name) {
+      return (fs::path(folder) / fs::relative(it->path(), folder, ec)).string();
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> pathForDocumentNamed(const std::string& name) {
+  return pathForItemNamedInFolder(name, platform::Paths::documentsFolder().string());
+}
+
+std::optional<std::string> pathForBundleDocumentNamed(const std::string& name) {
+  return pathForItemNamedInFolder(name, platform::Bundle::main().resourcePath().string());
+}
+
+std::vector<std::string> filesInFolder(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_directory()) out.push_back(fs::relative(it->path(), folder, ec).string());
+  }
+  return out;
+}
+
+std::vector<std::string> pathsForItemsMatchingExtensionInFolder(const std::string& extension,
+                                                                const std::string& folder) {
+  std::string want = lowerExtension(fs::path("x." + extension));
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (lowerExtension(it->path()) == want) out.push_back(it->path().string());
+  }
+  return out;
+}
+
+std::vector<std::string> pathsForDocumentsMatchingExtension(const std::string& extension) {
+  return pathsForItemsMatchingExtensionInFolder(extension,
+                                                platform::Paths::documentsFolder().string());
+}
+
+std::vector<std::string> pathsForBundleDocumentsMatchingExtension(const std::string& extension) {
+  return pathsForItemsMatchingExtensionInFolder(extension, platform::Bundle::main().resourcePath().string());
+}
+
+bool addSkipBackupAttributeToItemAtURL(const std::string& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return false;
+  if (setxattr(path.c_str(), "user.skip_backup", "1", 1, 0) != 0) {
+    std::fprintf(stderr, "Error excluding %s from backup %d\n",
+                 fs::path(path).filename().c_str(), errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace utils
+
+void LogManage::writeToLog(const std::optional<std::string>& text) {
+  if (!text) return;
+  appendLine(platform::Paths::cachesFolder() / "log.txt", *text);
+}
+
+void LogManage::writeWebServiceToLog(const std::optional<std::string>& text) {
+  if (!text) return;
+  const std::string line =
+      stringFromDate(platform::Clock::current().wallMillis()) + utils::redactSecrets(*text);
+  appendLine(platform::Paths::cachesFolder() / "webServiceLog.txt", line);
+}
+
+std::string LogManage::stringFromDate(int64_t millis) {
+  return platform::formatDate(millis, "yyyy-MM-dd HH:mm:ss zzz", "en_US", "");
+}

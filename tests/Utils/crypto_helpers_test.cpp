@@ -1,0 +1,64 @@
+#include "Utils/crypto_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Utils/string_helpers.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+TEST(Base64, EncodeDecodeTable) {
+  EXPECT_EQ(Base64EncodeDecode::encode(bytes("abc")), "YWJj");
+  EXPECT_EQ(Base64EncodeDecode::encode(bytes("ab")), "YWI=");
+  EXPECT_EQ(Base64EncodeDecode::encode(bytes("")), "");
+  EXPECT_EQ(Base64EncodeDecode::decode(std::string("YWI=")), bytes("ab"));
+  EXPECT_EQ(Base64EncodeDecode::decode(std::string("YWI")), std::nullopt);
+  EXPECT_EQ(Base64EncodeDecode::decode(std::nullopt), std::nullopt);
+  EXPECT_EQ(utils::encodeBase64String("中文"), "5Lit5paH");
+  EXPECT_EQ(utils::decodeBase64String("5Lit5paH"), "中文");
+  EXPECT_EQ(utils::decodeBase64String("//79"), std::nullopt);  // bytes that are not UTF-8
+  EXPECT_EQ(utils::decodeBase64String("a*=="), std::nullopt);
+  EXPECT_EQ(EncryptHelper::md5Encrypt(std::string("abc")), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(EncryptHelper::md5Encrypt(std::nullopt), std::nullopt);
+}
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+// What we encrypt with the certificate's key, the private key (held only by
+// the test) decrypts with the OpenSSL command line.
+TEST(RSAEncrypter, RoundTripThroughOpensslCommandLine) {
+  testsupport::TempDir dir;
+  const std::string key = (dir / "key.pem").string(), der = (dir / "public_key.der").string();
+  ASSERT_EQ(run("openssl req -x509 -newkey rsa:1024 -nodes -keyout " + key + " -outform DER -out " +
+                der + " -days 1 -subj /CN=meeting 2>/dev/null"),
+            0);
+  const std::string secret(118, 'p');  // 118 bytes: two blocks of a 1024-bit key
+  auto encrypted = RSAEncrypter::rsaEncryptStringWithCertificate(secret + "密码", der);
+  ASSERT_TRUE(encrypted);
+  auto base64 = utils::URLDecodedString(*encrypted);
+  ASSERT_TRUE(base64);
+  EXPECT_EQ(encrypted->find('+'), std::string::npos);
+  auto cipher = Base64EncodeDecode::decode(*base64);
+  ASSERT_TRUE(cipher);
+  EXPECT_EQ(cipher->size(), 256u);
+  // Each 128-byte block decrypts on its own.
+  std::string plain;
+  for (int i = 0; i < 2; ++i) {
+    const auto block = (dir / ("block" + std::to_string(i))).string();
+    testsupport::writeFile(block, std::string(cipher->begin() + i * 128, cipher->begin() + (i + 1) * 128));
+    ASSERT_EQ(run("openssl pkeyutl -decrypt -inkey " + key + " -pkeyopt rsa_padding_mode:pkcs1 -in " +
+                  block + " -out " + block + ".out 2>/dev/null"),
+              0);
+    plain += testsupport::readFile(block + ".out");
+  }
+  EXPECT_EQ(plain, secret + "密码");
+  EXPECT_EQ(RSAEncrypter::rsaEncryptStringWithCertificate("", der), "");
+  EXPECT_EQ(RSAEncrypter::rsaEncryptStringWithCertificate("x", (dir / "missing.der").string()),
+            std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "Utils/file_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Utils/redact.h"
+#include "platform/paths.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileHelpers : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::Paths::setHomeFolder(home_.path()); }
+  testsupport::TempDir home_;
+};
+
+TEST_F(FileHelpers, FoldersAreCreated) {
+  EXPECT_EQ(fs::path(PathManager::shareManager().barcodeImagePath()),
+            home_.path() / "Documents/cacheRoot/barcodeImage");
+  EXPECT_TRUE(fs::is_directory(OATool::getUserIconPathDirectory()));
+  EXPECT_EQ(fs::path(OATool::getRebellionImagePathDirectory()), home_.path() / "Library/Caches/Rebellion");
+}
+
+TEST_F(FileHelpers, FindsByNameAndExtension) {
+  testsupport::writeFile(home_ / "f/sub/a.png", "x");
+  fs::create_directories(home_ / "f/b.png");
+  EXPECT_EQ(utils::pathForItemNamedInFolder("a.png", (home_ / "f").string()),
+            (home_ / "f/sub/a.png").string());
+  EXPECT_EQ(utils::pathForItemNamedInFolder("none", (home_ / "f").string()), std::nullopt);
+  EXPECT_EQ(utils::pathsForItemsMatchingExtensionInFolder("PNG", (home_ / "f").string()).size(), 2u);
+  EXPECT_EQ(utils::filesInFolder((home_ / "f").string()), std::vector<std::string>{"sub/a.png"});
+  EXPECT_FALSE(utils::addSkipBackupAttributeToItemAtURL((home_ / "missing").string()));
+}
+
+TEST_F(FileHelpers, LogStartsOverPastATenthOfAMebibyte) {
+  const fs::path log = platform::Paths::cachesFolder() / "log.txt";
+  LogManage::writeToLog(std::string("first"));
+  LogManage::writeToLog(std::nullopt);
+  LogManage::writeToLog(std::string("second"));
+  EXPECT_EQ(testsupport::readFile(log), "first\nsecond");
+  const size_t limit = 104857;  // 0.1 MiB rounded down
+  testsupport::writeFile(log, std::string(limit, 'a'));
+  LogManage::writeToLog(std::string("grows"));
+  EXPECT_EQ(fs::file_size(log), limit + 6);
+  testsupport::writeFile(log, std::string(limit + 1, 'a'));
+  LogManage::writeToLog(std::string("alone"));
+  EXPECT_EQ(testsupport::readFile(log), "alone");
+}
+
+TEST_F(FileHelpers, WebServiceLogRedactsSecrets) {
+  LogManage::writeWebServiceToLog(std::string(
+      "ssoLogin.html?username=zhang&password=s3cret&passwd=p2 {\"AuthUser_AuthToken\":\"tok\",\"ok\":1} "
+      "Cookie: AuthUser_LoginId=zhang; AuthUser_AuthToken=abc"));
+  const std::string text = testsupport::readFile(platform::Paths::cachesFolder() / "webServiceLog.txt");
+  for (const char* secret : {"s3cret", "p2", "tok\"", "=zhang;", "=abc"}) {
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+  }
+  EXPECT_NE(text.find("username=zhang"), std::string::npos);
+  EXPECT_NE(text.find("\"ok\":1"), std::string::npos);
+}
+
+TEST(Redact, TableOfLines) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"a=1&token=xyz&b=2", "a=1&token=***&b=2"},
+      {"?PassWord=x", "?PassWord=***"},
+      {"{\"password\": \"p\\\"q\", \"n\": 2}", "{\"password\": \"***\", \"n\": 2}"},
+      {"Set-Cookie: sid=123; Path=/", "Set-Cookie: sid=***; Path=***"},
+      {"nothing secret here", "nothing secret here"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utils::redactSecrets(c.in), c.out) << c.in;
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "Utils/string_helpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StringHelpers, TestsAndSearching) {
+  EXPECT_TRUE(utils::containsString("xABCx", "abc"));
+  EXPECT_FALSE(utils::containsStringOptions("xABCx", "abc", 0));
+  EXPECT_EQ(utils::compareTo(std::nullopt, std::string("a")), 1);
+  EXPECT_EQ(utils::compareTo(std::string("a"), std::nullopt), -1);
+  EXPECT_EQ(utils::compareTo(std::nullopt, std::nullopt), 0);
+  EXPECT_FALSE(utils::isEmptyOrWhitespace("\n"));
+  EXPECT_TRUE(utils::isWhitespaceAndNewlines("\n"));
+  EXPECT_TRUE(utils::isEmptyOrWhitespace(" \t\u3000"));
+  EXPECT_TRUE(utils::isValidEMail("a.b@tormi.com"));
+  EXPECT_FALSE(utils::isValidEMail("a.b@tormi"));
+  EXPECT_EQ(utils::trimWhiteSpace(" \n ab c\t"), "ab c");
+  EXPECT_EQ(utils::stringByReplacingStringWithString("aXbxc", "x", "-"), "a-b-c");
+}
+
+TEST(StringHelpers, NumbersFromText) {
+  EXPECT_EQ(utils::longLongValue(" \n-42abc"), -42);
+  EXPECT_EQ(utils::longLongValue("abc"), 0);
+  EXPECT_EQ(utils::longLongValue("1234567890123456789012345"), INT64_MAX);
+  EXPECT_EQ(utils::longLongValue("-1234567890123456789012345"), INT64_MIN);
+  EXPECT_EQ(utils::unsignedLongLongValue("1-2-3"), 123u);
+  EXPECT_EQ(utils::unsignedLongLongValue("12a3"), 123u);
+  EXPECT_EQ(utils::longValue("4294967297"), 1);
+}
+
+TEST(StringHelpers, Truncation) {
+  EXPECT_EQ(utils::stringByTruncatingToLength("abcdefghij", 5), "ab...");
+  EXPECT_EQ(utils::stringByTruncatingToLength("abcdefghij", 5, 0), "...ij");
+  EXPECT_EQ(utils::stringByTruncatingToLength("abcdefghij", 9, 1), "ab...ghij");
+  EXPECT_EQ(utils::stringByTruncatingToLength("abcdefghij", 10), "abcdefghij");
+  EXPECT_EQ(utils::utf16Length(utils::stringByTruncatingToLength("一二三四五六七八", 6, 1)), 6u);
+}
+
+TEST(StringHelpers, PercentEncodingTable) {
+  struct Case {
+    std::string in, urlEncodedString, urlEncoded, urlencode, unreserved;
+  } cases[] = {
+      {"a%b c", "a%b%20c", "a%25b%20c", "a%b%20c", "a%25b%20c"},
+      {"a+b'c", "a%2Bb%27c", "a+b'c", "a%2Bb%27c", "a%2Bb%27c"},
+      {"a b&c", "a%20b%26c", "a%20b%26c", "a%20b%26c", "a%20b%26c"},
+      {"中=#", "%E4%B8%AD%3D%23", "%E4%B8%AD%3D%23", "%E4%B8%AD%3D%23", "%E4%B8%AD%3D%23"},
+      {"", "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utils::URLEncodedString(c.in), c.urlEncodedString) << c.in;
+    EXPECT_EQ(utils::urlEncoded(c.in), c.urlEncoded) << c.in;
+    EXPECT_EQ(utils::urlencode(c.in), c.urlencode) << c.in;
+    EXPECT_EQ(utils::percentEncodeUnreserved(c.in), c.unreserved) << c.in;
+    EXPECT_EQ(utils::URLDecodedString(c.unreserved), c.in);
+  }
+  EXPECT_EQ(utils::urlDecoded("a+b%20c"), "a b c");
+  EXPECT_EQ(utils::URLDecodedString("a+b%20c"), "a+b c");
+  EXPECT_EQ(utils::URLDecodedString("%FF%FE"), std::nullopt);  // not UTF-8
+  EXPECT_EQ(utils::URLDecodedString("%zz"), std::nullopt);
+  EXPECT_EQ(utils::URLDecodedString("abc%"), std::nullopt);
+}
+
+TEST(StringHelpers, QueriesAndUrls) {
+  auto q = utils::queryContentsUsingEncoding("a=1&a=2;b");
+  ASSERT_EQ(q["a"].size(), 2u);
+  EXPECT_EQ(q["a"][1], "2");
+  ASSERT_EQ(q["b"].size(), 1u);
+  EXPECT_EQ(q["b"][0], std::nullopt);
+  auto only = utils::queryContentsUsingEncoding("x=1=2&y=3");
+  EXPECT_EQ(only.size(), 1u);
+  EXPECT_EQ(only.count("y"), 1u);
+
+  EXPECT_EQ(utils::stringByAddingQueryDictionary("http://h/p?x=1", {{"k", "a?b=c"}}),
+            "http://h/p?x=1&k=a%3Fb%3Dc");
+  EXPECT_EQ(utils::stringByAddingQueryDictionary("http://h/p", {}), "http://h/p?");
+  EXPECT_TRUE(utils::params("http://h/p").empty());
+  EXPECT_EQ(utils::params("http://h/p?a=1%202&b&c=x#f")["c"], "x#f");
+  EXPECT_EQ(utils::params("http://h/p?a=1%202")["a"], "1 2");
+  EXPECT_EQ(utils::protocol("no scheme"), "");
+  EXPECT_EQ(utils::protocol("https://h"), "https");
+  EXPECT_EQ(utils::addParams("http://h/p", {{"a", "x y"}, {"b", ""}}), "http://h/p?a=x%20y");
+  EXPECT_EQ(utils::addParams("http://h/p", {}), "http://h/p");
+  EXPECT_EQ(utils::hostOfUrl("https://User@Portal.Tormi.example:8443/x?y"), "portal.tormi.example");
+}
+
+TEST(StringHelpers, HtmlAndDigests) {
+  EXPECT_EQ(utils::htmlEscapedString("a<b&c"), "a&lt;b&amp;c");
+  EXPECT_EQ(utils::htmlUnescapedString("&amp;lt;"), "&lt;");
+  EXPECT_EQ(utils::md5("abc"), "900150983cd24fb0d6963f7d28e17f72");
+  std::string uuid = utils::createUuid();
+  EXPECT_EQ(uuid.size(), 36u);
+  EXPECT_EQ(uuid[8], '-');
+  EXPECT_NE(uuid, utils::createUuid());
+}
+
+}  // namespace
