@@ -180,10 +180,6 @@ size_t RunLoop::runUntilIdle() {
 
 void RunLoop::run() {
   bindToCurrentThread();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopped_ = false;
-  }
   for (;;) {
     while (runOne()) {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -204,6 +200,10 @@ void RunLoop::run() {
     }
     cv_.wait_for(lock, wait, [&] { return stopped_ || !tasks_.empty(); });
   }
+  // A stop() that came before run() started still ends this run; the flag
+  // is consumed here so the loop can be run again.
+  std::lock_guard<std::mutex> lock(mutex_);
+  stopped_ = false;
 }
 
 void RunLoop::stop() {

@@ -88,7 +88,8 @@ class RunLoop {
   Cancelable performAfterDelay(Clock::Duration delay, const void* target, std::function<void()> fn);
   void cancelPerformRequests(const void* target);
 
-  // Serves tasks and timers on the calling thread until stop().
+  // Serves tasks and timers on the calling thread until stop(). A stop()
+  // issued before run() makes it return at once.
   void run();
   void stop();
 

@@ -160,3 +160,16 @@ TEST(DispatchQueueTest, CancelDropsOperationsThatHaveNotStarted) {
   q.waitUntilAllOperationsAreFinished();
   EXPECT_EQ(ran, 1);
 }
+
+TEST(RunLoopThreads, StopBeforeRunStillEndsTheRun) {
+  RunLoop loop;
+  loop.stop();
+  loop.run();  // returns at once instead of serving forever
+  bool ran = false;
+  loop.post([&] {
+    ran = true;
+    loop.stop();
+  });
+  loop.run();  // the earlier stop was consumed; this run serves the task
+  EXPECT_TRUE(ran);
+}
