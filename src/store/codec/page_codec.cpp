@@ -1,0 +1,101 @@
+#include "store/codec/page_codec.h"
+
+#include <cstring>
+
+#include <sqlite3.h>
+
+#include "store/codec/codec_vfs.h"
+#include "store/store_tunables.h"
+
+namespace store {
+
+std::optional<DerivedKey> derive_codec_key(const void* key, int length) {
+  if (!key || length <= 0) return std::nullopt;
+  DerivedKey derived;
+  derived.fill(kKeyFillerByte);
+  derived[kDerivedKeyLength] = 0;
+  size_t n = static_cast<size_t>(length < kDerivedKeyLength ? length : kDerivedKeyLength);
+  std::memcpy(derived.data(), key, n);
+  return derived;
+}
+
+uint8_t fold_key_byte(const uint8_t* key, int length) {
+  uint32_t total = 0;
+  for (int i = 0; i < kDerivedKeyLength; ++i) {
+    total += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(key[i])));
+  }
+  total += static_cast<uint32_t>(length);
+  while (total > 0xFF) total = (total & 0xFF) + (total >> 8);
+  return static_cast<uint8_t>(total & 0xFF);
+}
+
+void xor_page_in_place(uint8_t* page, size_t size, uint8_t scramble) {
+  for (size_t i = 0; i < size; ++i) page[i] ^= scramble;
+}
+
+void xor_page_copy(const uint8_t* page, uint8_t* out, size_t size, uint8_t scramble) {
+  for (size_t i = 0; i < size; ++i) out[i] = page[i] ^ scramble;
+}
+
+CodecBlock::CodecBlock(std::optional<DerivedKey> read, std::optional<DerivedKey> write, int page_size)
+    : page_size_(page_size) {
+  setKeys(read, write);
+}
+
+void CodecBlock::setKeys(std::optional<DerivedKey> read, std::optional<DerivedKey> write) {
+  read_key_ = read;
+  write_key_ = write;
+  read_byte_.store(read ? scrambleByteOf(*read) : -1, std::memory_order_release);
+  write_byte_.store(write ? scrambleByteOf(*write) : -1, std::memory_order_release);
+}
+
+namespace {
+
+class DbLock {
+ public:
+  explicit DbLock(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
+  ~DbLock() { sqlite3_mutex_leave(mutex_); }
+  DbLock(const DbLock&) = delete;
+  DbLock& operator=(const DbLock&) = delete;
+
+ private:
+  sqlite3_mutex* mutex_;
+};
+
+}  // namespace
+
+int sqlite3CodecAttach(sqlite3* db, int db_index, const void* key, int length) {
+  if (!db) return SQLITE_MISUSE;
+  DbLock lock(db);
+  const char* schema = sqlite3_db_name(db, db_index);
+  if (!schema) return SQLITE_ERROR;
+  std::optional<DerivedKey> derived = derive_codec_key(key, length);
+  if (!derived) {
+    if (db_index == 0) return SQLITE_OK;
+    CodecBlock* main = codecOf(db, "main");
+    if (!main || !main->readKey()) return SQLITE_OK;
+    derived = main->readKey();
+  }
+  CodecBlock* block = nullptr;
+  if (!installCodec(db, schema, kDatabasePageSize, &block)) return SQLITE_ERROR;
+  block->setKeys(derived, derived);
+  return SQLITE_OK;
+}
+
+int sqlite3_key(sqlite3* db, const void* key, int length) {
+  return sqlite3CodecAttach(db, 0, key, length);
+}
+
+void sqlite3CodecGetKey(sqlite3*, int, void** key, int* length) {
+  if (key) *key = nullptr;
+  if (length) *length = 0;
+}
+
+void sqlite3_activate_see(const char*) {}
+
+int codecReadByte(sqlite3* db, const char* schema) {
+  CodecBlock* block = codecOf(db, schema);
+  return block ? block->readByte() : -1;
+}
+
+}  // namespace store

@@ -1,0 +1,169 @@
+#include "store/krv_sqlite.h"
+
+#include <filesystem>
+
+#include "store/codec/codec_vfs.h"
+#include "store/store_log.h"
+
+namespace store {
+
+nlohmann::json rowDictionary(sqlite3_stmt* stmt) {
+  nlohmann::json row = nlohmann::json::object();
+  int columns = sqlite3_column_count(stmt);
+  for (int i = 0; i < columns; ++i) {
+    const char* name = sqlite3_column_name(stmt, i);
+    if (!name) continue;
+    switch (sqlite3_column_type(stmt, i)) {
+      case SQLITE_INTEGER:
+        row[name] = static_cast<int32_t>(static_cast<uint32_t>(sqlite3_column_int64(stmt, i)));
+        break;
+      case SQLITE_FLOAT:
+        row[name] = static_cast<float>(sqlite3_column_double(stmt, i));
+        break;
+      case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        row[name] = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+        break;
+      }
+      default:  // NULL and BLOB have no entry
+        break;
+    }
+  }
+  return row;
+}
+
+int bindValues(sqlite3_stmt* stmt, const std::vector<nlohmann::json>& values) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    const nlohmann::json& v = values[i];
+    int index = static_cast<int>(i) + 1;
+    int rc;
+    if (v.is_null()) {
+      rc = sqlite3_bind_null(stmt, index);
+    } else if (v.is_boolean()) {
+      rc = sqlite3_bind_int(stmt, index, v.get<bool>() ? 1 : 0);
+    } else if (v.is_number_unsigned()) {
+      rc = sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(v.get<uint64_t>()));
+    } else if (v.is_number_integer()) {
+      rc = sqlite3_bind_int64(stmt, index, v.get<int64_t>());
+    } else if (v.is_number_float()) {
+      rc = sqlite3_bind_double(stmt, index, v.get<double>());
+    } else if (v.is_string()) {
+      const std::string& s = v.get_ref<const std::string&>();
+      rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    } else {
+      std::string s = v.dump();
+      rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
+std::string quoteIdentifier(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string textForm(const nlohmann::json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
+  return value.dump();
+}
+
+int openPlain(sqlite3** db, const char* path) {
+  return sqlite3_open_v2(path, db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                         codecVfsName());
+}
+
+}  // namespace store
+
+using store::storeLog;
+
+KRVSqlite::~KRVSqlite() { closeSqliteDatabase(); }
+
+bool KRVSqlite::isSqliteDatabasePath(const std::string& path) const {
+  if (path.empty()) return false;
+  return path.rfind(".db") != std::string::npos || path.rfind(".sqlite") != std::string::npos;
+}
+
+bool KRVSqlite::createFolderForPath(const std::string& path) const {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return true;
+  std::filesystem::create_directories(path, ec);
+  return !ec;
+}
+
+sqlite3* KRVSqlite::openSqliteDatabaseAtPath(const std::string& path) {
+  return openSqliteDatabaseWithPathAndNeedEncrypt(path, true);
+}
+
+sqlite3* KRVSqlite::openSqliteDatabaseWithPathAndNeedEncrypt(const std::string& path, bool need_encrypt) {
+  if (!isSqliteDatabasePath(path)) return nullptr;
+  sqlite3* db = nullptr;
+  int rc;
+  {
+    std::lock_guard<std::mutex> lock(add_mutex);
+    rc = need_encrypt ? open_keyed_database(&db, path.c_str()) : store::openPlain(&db, path.c_str());
+  }
+  if (rc != 0) {
+    std::lock_guard<std::mutex> lock(add_mutex);
+    if (db) sqlite3_close_v2(db);
+    return nullptr;
+  }
+  return db;
+}
+
+void KRVSqlite::closeSqliteDatabase() {
+  if (!_handle) return;
+  std::lock_guard<std::mutex> lock(add_mutex);
+  sqlite3_close_v2(_handle);
+  _handle = nullptr;
+}
+
+int KRVSqlite::packageStatementToArray(sqlite3_stmt* stmt, nlohmann::json& array) {
+  if (!array.is_array()) array = nlohmann::json::array();
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) array.push_back(store::rowDictionary(stmt));
+  return rc;
+}
+
+bool KRVSqlite::operateSqlDatabaseToResult(const SqlStatement& sql, sqlite3* db, nlohmann::json* result) {
+  if (sql.text.empty() || !db) return false;
+  try {
+    sqlite3_stmt* stmt = nullptr;
+    int rc;
+    {
+      std::lock_guard<std::mutex> lock(add_mutex);
+      rc = sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr);
+      if (rc == SQLITE_OK) rc = store::bindValues(stmt, sql.values);
+    }
+    if (rc != SQLITE_OK || !stmt) {
+      storeLog("prepare is error!!--:" + std::to_string(rc) + " " + sqlite3_errmsg(db));
+      std::lock_guard<std::mutex> lock(add_mutex);
+      sqlite3_finalize(stmt);
+      return false;
+    }
+    store::CodecInheritScope inherit(db);
+    if (result) {
+      rc = packageStatementToArray(stmt, *result);
+    } else {
+      std::lock_guard<std::mutex> lock(add_mutex);
+      rc = sqlite3_step(stmt);
+    }
+    bool ok = rc == SQLITE_DONE || (!result && rc == SQLITE_OK);
+    if (!ok && rc != SQLITE_ROW) {
+      storeLog("step failed:" + std::to_string(rc) + " " + sqlite3_errmsg(db) + " [" + sql.text + "]");
+    }
+    std::lock_guard<std::mutex> lock(add_mutex);
+    sqlite3_finalize(stmt);
+    return ok;
+  } catch (const std::exception& e) {
+    storeLog(std::string("operateSql failed: ") + e.what());
+    return false;
+  }
+}

@@ -1,0 +1,95 @@
+// The base class of every IM store: one SQLite connection, opened through the
+// page codec (migrating a plain file of an older installation on its first
+// open), single statements with bound values, rows as dictionaries, and the
+// insert / replace / update statement builders.
+//
+// Row dictionary: column name -> value. INTEGER comes back as a 32-bit
+// number (the low 32 bits), REAL as a single-precision number, TEXT as a
+// string; NULL and BLOB columns have no key. 64-bit ids are therefore kept
+// as decimal text.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+// A statement text with one placeholder per value, and the values to bind
+// in order (null, integer, real or text).
+struct SqlStatement {
+  std::string text;
+  std::vector<nlohmann::json> values;
+
+  SqlStatement() = default;
+  SqlStatement(std::string t, std::vector<nlohmann::json> v = {})  // NOLINT: implicit from text
+      : text(std::move(t)), values(std::move(v)) {}
+  SqlStatement(const char* t) : text(t) {}  // NOLINT
+};
+
+class KRVSqlite {
+ public:
+  KRVSqlite() = default;
+  virtual ~KRVSqlite();
+  KRVSqlite(const KRVSqlite&) = delete;
+  KRVSqlite& operator=(const KRVSqlite&) = delete;
+
+  bool isSqliteDatabasePath(const std::string& path) const;
+  bool createFolderForPath(const std::string& path) const;
+  // The connection, or null. The caller keeps it in _handle.
+  sqlite3* openSqliteDatabaseAtPath(const std::string& path);
+  sqlite3* openSqliteDatabaseWithPathAndNeedEncrypt(const std::string& path, bool need_encrypt);
+  void closeSqliteDatabase();
+
+  // Runs one statement. With a result array every row is appended to it as
+  // a row dictionary. YES only when the statement ran to its end (a query
+  // whose steps fail answers NO, keeping the rows read before).
+  bool operateSqlDatabaseToResult(const SqlStatement& sql, sqlite3* db, nlohmann::json* result);
+  // Steps to the end, appending a row dictionary per row; answers the last
+  // step's result code.
+  int packageStatementToArray(sqlite3_stmt* stmt, nlohmann::json& array);
+
+  SqlStatement insertTableNewInfoKeys(const std::string& table, const nlohmann::json& info,
+                                      const std::vector<std::string>& keys) const;
+  SqlStatement replaceIntoTableNewInfoKeys(const std::string& table, const nlohmann::json& info,
+                                           const std::vector<std::string>& keys) const;
+  // Sets each key after the first whose new value is present and differs
+  // (by text form) from the old, on the row whose first key equals the old
+  // value. Nothing changed: no statement.
+  std::optional<SqlStatement> updateTableOldInfoNewInfoKeys(
+      const std::string& table, const nlohmann::json& old_info, const nlohmann::json& new_info,
+      const std::vector<std::string>& keys) const;
+  // Appends one value to a values list: a bound placeholder, or NULL.
+  void appendSqlContent(SqlStatement& sql, const nlohmann::json* value) const;
+
+  sqlite3* getDbHandle() const { return _handle; }
+  void setDbHandle(sqlite3* handle) { _handle = handle; }
+
+ protected:
+  sqlite3* _handle = nullptr;
+  std::mutex add_mutex;
+};
+
+// 0 when the connection is open and keyed, else the failing result code.
+int open_keyed_database(sqlite3** db, const char* path);
+// -1 a plain SQLite file; 1 not plain, or missing; 0 exists but unreadable.
+int is_plain_sqlite_file(const char* path);
+// Copies one table (created from its statement) from source to destination.
+int copy_table_into(const char* table, const char* create_sql, sqlite3* source, sqlite3* destination);
+
+namespace store {
+
+// One row as a row dictionary.
+nlohmann::json rowDictionary(sqlite3_stmt* stmt);
+// Binds the values in order; the first failing result code, or SQLITE_OK.
+int bindValues(sqlite3_stmt* stmt, const std::vector<nlohmann::json>& values);
+// "name" with embedded quotes doubled.
+std::string quoteIdentifier(const std::string& name);
+// The text form used to compare old and new values.
+std::string textForm(const nlohmann::json& value);
+// Opens with the codec layer and no key (the plain case of the wrapper).
+int openPlain(sqlite3** db, const char* path);
+
+}  // namespace store
