@@ -3,12 +3,10 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/deployment_settings.h"
+
 namespace store {
 namespace {
-
-// The four-character key with which existing installations wrote their
-// files; the deployment setting carries the same default.
-constexpr const char* kDefaultDatabaseKey = "Kr7q";
 
 std::mutex& keyMutex() {
   static std::mutex m;
@@ -20,7 +18,7 @@ std::optional<std::string>& overrideKey() {
   return k;
 }
 
-std::string deploymentKey() { return kDefaultDatabaseKey; }
+std::string deploymentKey() { return platform::DeploymentSettings::current().databaseKey; }
 
 }  // namespace
 

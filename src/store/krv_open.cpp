@@ -26,6 +26,10 @@ constexpr char kPlainSignature[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
 
 int keyConnection(sqlite3* db) {
   std::string key = store::databaseKey();
+  if (key.empty()) {
+    storeLog("no database key in the deployment settings: the database is not opened");
+    return SQLITE_AUTH;
+  }
   int rc = store::sqlite3_key(db, key.data(), static_cast<int>(key.size()));
   if (rc == SQLITE_OK) {
     // New files get the IM page size; an existing file keeps its own.
@@ -176,6 +180,10 @@ int is_plain_sqlite_file(const char* path) {
 }
 
 int open_keyed_database(sqlite3** db, const char* path) {
+  if (store::databaseKey().empty()) {
+    storeLog("no database key in the deployment settings: the database is not opened");
+    return SQLITE_AUTH;
+  }
   int rc = openCodecFile(db, path);
   if (rc != SQLITE_OK) return rc;
   switch (is_plain_sqlite_file(path)) {

@@ -84,7 +84,10 @@ int openPlain(sqlite3** db, const char* path) {
 
 using store::storeLog;
 
-KRVSqlite::~KRVSqlite() { closeSqliteDatabase(); }
+KRVSqlite::~KRVSqlite() {
+  // A borrowed connection belongs to the store that opened it.
+  if (owns_handle_) closeSqliteDatabase();
+}
 
 bool KRVSqlite::isSqliteDatabasePath(const std::string& path) const {
   if (path.empty()) return false;
@@ -123,6 +126,7 @@ void KRVSqlite::closeSqliteDatabase() {
   std::lock_guard<std::mutex> lock(add_mutex);
   sqlite3_close_v2(_handle);
   _handle = nullptr;
+  owns_handle_ = false;
 }
 
 int KRVSqlite::packageStatementToArray(sqlite3_stmt* stmt, nlohmann::json& array) {

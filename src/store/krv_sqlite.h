@@ -65,11 +65,24 @@ class KRVSqlite {
   void appendSqlContent(SqlStatement& sql, const nlohmann::json* value) const;
 
   sqlite3* getDbHandle() const { return _handle; }
-  void setDbHandle(sqlite3* handle) { _handle = handle; }
+  // Borrows a connection: no open, no close, no ownership.
+  void setDbHandle(sqlite3* handle) {
+    _handle = handle;
+    owns_handle_ = false;
+  }
 
  protected:
+  // Keeps a connection this store opened; it closes it.
+  void takeOwnedHandle(sqlite3* handle) {
+    _handle = handle;
+    owns_handle_ = handle != nullptr;
+  }
+
   sqlite3* _handle = nullptr;
   std::mutex add_mutex;
+
+ private:
+  bool owns_handle_ = false;
 };
 
 // 0 when the connection is open and keyed, else the failing result code.

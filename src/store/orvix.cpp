@@ -1,0 +1,180 @@
+#include "store/orvix.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "platform/clock.h"
+#include "store/file_assistant_doa.h"
+#include "store/status_dao.h"
+#include "store/store_env.h"
+#include "store/store_log.h"
+#include "store/store_tunables.h"
+
+using store::storeLog;
+
+namespace {
+
+std::mutex& borrowersMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::map<std::string, std::function<void(sqlite3*)>>& borrowers() {
+  static std::map<std::string, std::function<void(sqlite3*)>> b;
+  return b;
+}
+
+// The order in which the stores receive the connection.
+constexpr const char* kLendOrder[] = {
+    "ReceiptDAO", "MassDAO",  "PublicServiceDAO", "PermissionDAO", "APPPlatformDOA", "QueryDAO",
+    "StatusDAO",  "UserDataDAO", "OrvixDAO",      "FileAssistantDOA", "RobotDAO"};
+
+bool isNumericId(const std::string& id) {
+  return !id.empty() && id.size() <= 10 &&
+         std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+std::string errorText(sqlite3* db) { return db ? sqlite3_errmsg(db) : "no database"; }
+
+}  // namespace
+
+Orvix::~Orvix() { setLastUserId(""); }
+
+std::shared_ptr<Orvix> Orvix::getDatabase() {
+  static std::shared_ptr<Orvix> shared = std::make_shared<Orvix>();
+  return shared;
+}
+
+void Orvix::registerConnectionBorrower(const std::string& class_name, std::function<void(sqlite3*)> lend) {
+  std::lock_guard<std::mutex> lock(borrowersMutex());
+  borrowers()[class_name] = std::move(lend);
+}
+
+std::string Orvix::lastUserId() const {
+  std::lock_guard<std::mutex> lock(last_user_mutex_);
+  return last_user_id_;
+}
+
+void Orvix::setLastUserId(const std::string& user_id) {
+  std::lock_guard<std::mutex> lock(last_user_mutex_);
+  last_user_id_ = user_id;
+}
+
+void Orvix::initDatabase(const std::string& user_id) {
+  std::string owner = store::session().currentUserId();
+  if (owner.empty()) owner = user_id;
+  // The id names a folder: only a decimal user id may.
+  if (!isNumericId(owner) || !isNumericId(user_id)) {
+    storeLog("initDatabase: refused user id that is not a decimal number");
+    return;
+  }
+  std::string path = store::imDatabasePath(owner).string();
+  storeLog("dbPath is " + path);
+  std::string last = lastUserId();
+  if (!_handle) {
+    takeOwnedHandle(openSqliteDatabaseAtPath(path));
+  } else if (!last.empty() && std::stoll(last) != std::stoll(user_id)) {
+    closeSqliteDatabase();
+    takeOwnedHandle(openSqliteDatabaseAtPath(path));
+  }
+  setLastUserId(user_id);
+  lendConnection();
+
+  // One transaction around the whole schema, so creating it costs one sync
+  // (a failing statement inside, such as an existing column, rolls back
+  // alone).
+  bool grouped = _handle && sqlite3_exec(_handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  creatOrgAndConvTable();
+  StatusDAO::getDatabase()->createTable();
+  createUserDataTables();
+  createRobotTable();
+  creatAPPPlatformTables();
+  createPSTable();
+  createReceiptTable();
+  createMassTable();
+  createAdvanceQueryTable();
+  creatFileAssistantTables();
+  createIndexs();
+  addTormiColumns();
+  createPermissionTables();
+  if (grouped && sqlite3_exec(_handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    storeLog("initDatabase: schema commit failed: " + errorText(_handle));
+    sqlite3_exec(_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+
+void Orvix::lendConnection() {
+  std::map<std::string, std::function<void(sqlite3*)>> registered;
+  {
+    std::lock_guard<std::mutex> lock(borrowersMutex());
+    registered = borrowers();
+  }
+  for (const char* name : kLendOrder) {
+    std::string n = name;
+    if (n == "StatusDAO") {
+      StatusDAO::getDatabase()->setDbHandle(_handle);
+    } else if (n == "FileAssistantDOA") {
+      FileAssistantDOA::getDatabase()->setDbHandle(_handle);
+    } else if (auto it = registered.find(n); it != registered.end()) {
+      it->second(_handle);
+    }
+  }
+}
+
+void Orvix::runSchema(std::initializer_list<const char*> statements) {
+  for (const char* sql : statements) operateSqlDatabaseToResult(sql, _handle, nullptr);
+}
+
+bool Orvix::beginTransaction() {
+  platform::Clock& clock = platform::Clock::current();
+  const auto interval = std::chrono::seconds(store::kBeginRetryIntervalSeconds);
+  const auto deadline = clock.now() + std::chrono::seconds(store::kBeginRetryLimitSeconds);
+  for (int attempt = 1;; ++attempt) {
+    int rc;
+    std::string error;
+    {
+      std::lock_guard<std::mutex> lock(add_mutex);
+      rc = _handle ? sqlite3_exec(_handle, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr)
+                   : SQLITE_MISUSE;
+      if (rc != SQLITE_OK) error = errorText(_handle);
+    }
+    if (rc == SQLITE_OK) {
+      storeLog("开启事务成功" + std::to_string(attempt));
+      return true;
+    }
+    storeLog("BEGIN IMMEDIATE TRANSACTION failed: " + error);
+    if (!_handle || clock.now() + interval > deadline) {
+      storeLog("beginTransaction gave up after " + std::to_string(attempt) + " attempts");
+      return false;
+    }
+    clock.sleepFor(interval);
+    storeLog("休眠后重试" + std::to_string(attempt));
+  }
+}
+
+bool Orvix::commitTransaction() {
+  std::lock_guard<std::mutex> lock(add_mutex);
+  if (!_handle) return false;
+  if (sqlite3_exec(_handle, "COMMIT TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  storeLog("COMMIT TRANSACTION failed: " + errorText(_handle));
+  if (!sqlite3_get_autocommit(_handle) &&
+      sqlite3_exec(_handle, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    storeLog("ROLLBACK TRANSACTION failed: " + errorText(_handle));
+  }
+  return false;
+}
+
+void Orvix::rollbackTransaction() {
+  std::lock_guard<std::mutex> lock(add_mutex);
+  if (!_handle) return;
+  if (sqlite3_exec(_handle, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    storeLog("ROLLBACK TRANSACTION failed: " + errorText(_handle));
+  }
+}
+
+nlohmann::json Orvix::querySql(const SqlStatement& sql) {
+  nlohmann::json rows = nlohmann::json::array();
+  if (!operateSqlDatabaseToResult(sql, _handle, &rows)) return nlohmann::json::array();
+  return rows;
+}

@@ -1,0 +1,69 @@
+// The root of every IM store: opens the per-user IM database
+// "orvix.sqlite", lends its one connection to the shared instance of every
+// store, creates every table, index and later-added column, and offers the
+// transaction and query operations all stores use.
+//
+// Transactions: "BEGIN IMMEDIATE TRANSACTION" is tried again once a second
+// while it fails (another store's transaction open on the shared
+// connection, a locked file) and given up after kBeginRetryLimitSeconds. A
+// commit that fails rolls the transaction back, so none stays open.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "store/krv_sqlite.h"
+
+class Orvix : public KRVSqlite {
+ public:
+  Orvix() = default;
+  ~Orvix() override;
+
+  static std::shared_ptr<Orvix> getDatabase();
+
+  // Opens (or reopens, for another user) the file and creates the schema.
+  void initDatabase(const std::string& user_id);
+
+  void creatOrgAndConvTable();
+  void createAdvanceQueryTable();
+  void createIndexs();
+  void addTormiColumns();
+  void createMassTable();
+  void createReceiptTable();
+  void createPSTable();
+  void creatFileAssistantTables();
+  void creatAPPPlatformTables();
+  // Tables whose stores come later; their createTable runs these.
+  void createStatusTable();      // StatusDAO
+  void createUserDataTables();   // UserDataDAO: common contacts
+  void createRobotTable();       // RobotDAO
+  void createPermissionTables(); // PermissionDAO: black and white lists
+
+  bool beginTransaction();
+  bool commitTransaction();
+  void rollbackTransaction();
+
+  // Every row of a query; empty when it fails.
+  nlohmann::json querySql(const SqlStatement& sql);
+
+  std::string lastUserId() const;
+  void setLastUserId(const std::string& user_id);
+
+  // The stores that borrow the connection register here, by class name;
+  // initDatabase lends it to them in the fixed order.
+  static void registerConnectionBorrower(const std::string& class_name,
+                                         std::function<void(sqlite3*)> lend);
+
+ protected:
+  // Runs each statement once, ignoring its result (existing tables and
+  // columns).
+  void runSchema(std::initializer_list<const char*> statements);
+
+ private:
+  void lendConnection();
+
+  mutable std::mutex last_user_mutex_;
+  std::string last_user_id_;
+};
