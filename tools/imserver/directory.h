@@ -1,0 +1,95 @@
+// The organisation the test server serves: a company, its departments and
+// employees (one record per employee-department link), and the list pages in
+// which the directory reaches the client.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "imserver/byte_io.h"
+
+namespace imserver {
+
+struct DeptEntry {
+  uint32_t id = 0;
+  std::string name;
+  std::string nameEng;
+  uint32_t parentId = 0;
+  uint8_t updateType = 1;
+  uint16_t sort = 0;
+  std::string tel;
+};
+
+struct EmpEntry {
+  uint32_t id = 0;
+  uint32_t deptId = 0;
+  std::string account;
+  std::string password;
+  std::string code;
+  std::string name;
+  std::string nameEng;
+  uint8_t sex = 0;
+  uint16_t sort = 0;
+  uint8_t rankId = 0;
+  uint8_t professionId = 0;
+  uint16_t areaId = 0;
+  uint8_t updateType = 1;
+  std::string title;
+  std::string tel;
+  std::string mobile;
+  std::string mail;
+  std::string signature;
+  uint32_t birthday = 0;
+};
+
+struct Directory {
+  uint32_t companyId = 1;
+  std::string companyName = "Demo Company";
+  uint32_t deptStamp = 1;
+  uint32_t empStamp = 1;
+  uint32_t linkStamp = 1;
+  std::vector<DeptEntry> depts;
+  std::vector<EmpEntry> emps;
+  // Server-side presence by user id, as the grouped form's group (0 online,
+  // 1 away, 2 offline, 3 away on a computer).
+  std::map<uint32_t, uint8_t> presence;
+  // A robot that answers every text it receives with the same text (0: none).
+  uint32_t echoUserId = 0;
+
+  const EmpEntry* findAccount(const std::string& account) const;
+  const EmpEntry* findUser(uint32_t id) const;
+
+  // A small company of a few departments and people, an echo robot among them.
+  static Directory demo();
+};
+
+constexpr size_t kAnswerAreaBytes = 1904;
+
+// Records on the wire.
+Bytes encodeDeptRecord(const DeptEntry& d);
+Bytes encodeLinkRecord(const EmpEntry& e);
+Bytes encodeUserRecord(uint32_t id, uint8_t digit);
+// A user-information record carrying the fields named by `presenceMap`.
+Bytes encodeUserInfoRecord(const EmpEntry& e, uint32_t presenceMap = 0x003807FF);
+
+// Packs records into answer areas of at most 1,904 bytes: four ASCII digits of
+// used length (themselves included), then the records. Always one area at
+// least, so an empty list is one area "0004". A record too big for any area
+// is left out.
+struct AnswerArea {
+  Bytes bytes;
+  size_t records = 0;
+};
+std::vector<AnswerArea> packAnswerAreas(const std::vector<Bytes>& records, size_t areaBytes = kAnswerAreaBytes);
+
+// Page bodies of commands 38, 42 and 44: a 16-bit page number, a last-page
+// byte, the result, a 16-bit page total, the record count, then the area.
+std::vector<Bytes> listPages(const std::vector<Bytes>& records);
+// The pages of each list; a client stamp as new as ours gets one empty page.
+std::vector<Bytes> deptPages(const Directory& dir, uint32_t clientStamp);
+std::vector<Bytes> userPages(const Directory& dir, uint32_t clientStamp);
+std::vector<Bytes> linkPages(const Directory& dir, uint32_t clientStamp);
+
+}  // namespace imserver

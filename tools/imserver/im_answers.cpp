@@ -1,0 +1,374 @@
+// How the IM port answers each request it understood.
+#include <ctime>
+
+#include "imserver/commands.h"
+#include "imserver/im_server.h"
+
+namespace imserver {
+
+namespace {
+
+Bytes u32Body(uint32_t v) {
+  ByteWriter w;
+  w.u32(v);
+  return w.take();
+}
+
+uint32_t nowSeconds() { return static_cast<uint32_t>(std::time(nullptr)); }
+
+uint32_t field32(const nlohmann::json& f, const char* name) { return f.value(name, 0u); }
+
+// A list answer of commands 118, 120, 122 and 160: a 16-bit number, the
+// result, two 16-bit numbers (a flag and the record count), then the area.
+Bytes shortListAnswer(uint16_t flag, const AnswerArea& area) {
+  ByteWriter w;
+  w.u16(0).u32(0).u16(flag).u16(static_cast<uint16_t>(area.records)).bytes(area.bytes);
+  return w.take();
+}
+
+}  // namespace
+
+void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json& f) {
+  Directory dir = directory();
+  uint32_t userId = 0;
+  {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    userId = s->userId;
+  }
+  auto reply = [&](uint16_t command, const Bytes& body) { sendPacketOn(s, kFrameAnswer, command, body); };
+  switch (p.command) {
+    case cmd::kLogin: answerLogin(s, f); return;
+    case cmd::kLogout: {
+      ByteWriter w;
+      w.u32(userId).u8(static_cast<uint8_t>(f.value("logoutType", 0)));
+      {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->loggedIn = false;
+      }
+      reply(cmd::kLogoutAck, w.data());
+      return;
+    }
+    case cmd::kAlive: {
+      int32_t result = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!script_.heartbeatResults.empty()) {
+          result = script_.heartbeatResults.front();
+          script_.heartbeatResults.pop_front();
+        }
+      }
+      reply(cmd::kAliveAck, u32Body(static_cast<uint32_t>(result)));
+      return;
+    }
+    case cmd::kSendMsg: answerMessage(s, p); return;
+    case cmd::kMsgRecvAck:
+    case cmd::kCleanOrgAck: return;  // acknowledgements need no answer
+    case cmd::kMsgRead: {
+      ByteWriter w;
+      w.u32(0).u32(field32(f, "userId")).u32(field32(f, "senderId")).u64(f.value("msgId", uint64_t{0}));
+      reply(cmd::kMsgReadAck, w.data());
+      if (SessionPtr sender = sessionOfUser(field32(f, "senderId"))) {
+        ByteWriter n;
+        n.u32(field32(f, "userId")).u32(field32(f, "senderId")).u64(f.value("msgId", uint64_t{0}));
+        n.u8(static_cast<uint8_t>(f.value("flag", 0))).u32(field32(f, "time"));
+        sendPacketOn(sender, kFramePush, cmd::kMsgReadNotice, n.data());
+      }
+      return;
+    }
+    case cmd::kCheckTime: {
+      ByteWriter w;
+      w.u32(field32(f, "serial")).u32(nowSeconds());
+      reply(cmd::kCheckTimeAck, w.data());
+      return;
+    }
+    case cmd::kOfflineCount: reply(cmd::kOfflineCountAck, u32Body(0)); return;
+    case cmd::kUnreadCount: reply(cmd::kUnreadCountAck, u32Body(0)); return;
+    case cmd::kModifyInfo: reply(cmd::kModifyInfoAck, u32Body(0)); return;
+    case cmd::kLogoChange: {
+      ByteWriter w;
+      w.u16(0);
+      reply(cmd::kLogoChangeAck, w.data());
+      return;
+    }
+    case cmd::kUserInfo: {
+      const EmpEntry* e = dir.findUser(field32(f, "userId"));
+      ByteWriter w;
+      w.u32(e ? 0 : 1).u32(0).u32(0);
+      if (e) w.bytes(encodeUserInfoRecord(*e));
+      reply(cmd::kUserInfoAck, w.data());
+      return;
+    }
+    case cmd::kOrgSyncType: {
+      ByteWriter w;
+      w.u16(0).u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
+      for (int i = 0; i < 3; ++i) w.zeros(100).zeros(21);
+      w.u32(dir.deptStamp).u32(dir.linkStamp).u32(0);
+      reply(cmd::kOrgSyncTypeAck, w.data());
+      return;
+    }
+    case cmd::kDeptList:
+      for (const Bytes& page : deptPages(dir, field32(f, "stamp"))) reply(cmd::kDeptListAck, page);
+      return;
+    case cmd::kUserList:
+      for (const Bytes& page : userPages(dir, field32(f, "stamp"))) reply(cmd::kUserListAck, page);
+      return;
+    case cmd::kUserDeptList:
+      for (const Bytes& page : linkPages(dir, field32(f, "stamp"))) reply(cmd::kUserDeptListAck, page);
+      return;
+    case cmd::kRankList:
+    case cmd::kProfessionList:
+    case cmd::kAreaList:
+      reply(static_cast<uint16_t>(p.command + 1), shortListAnswer(1, packAnswerAreas({}).front()));
+      return;
+    case cmd::kUserLogoList: {
+      std::vector<Bytes> records;
+      if (field32(f, "stamp") < dir.empStamp) {
+        for (const auto& e : dir.emps) records.push_back(encodeUserRecord(e.id, 1));
+      }
+      for (const AnswerArea& area : packAnswerAreas(records)) reply(cmd::kUserLogoListAck, shortListAnswer(1, area));
+      return;
+    }
+    case cmd::kStatusQuery: answerStatusQuery(s, f); return;
+    case cmd::kCreateGroup:
+    case cmd::kModifyGroup:
+    case cmd::kGroupInfo:
+    case cmd::kModifyMember:
+    case cmd::kQuitGroup:
+    case cmd::kSyncSystemGroup:
+    case cmd::kConvRecvFlag: answerGroup(s, p, f); return;
+    case cmd::kSyncUserData:
+    case cmd::kModifyUserData:
+    case cmd::kSyncRobot: answerRoaming(s, p, f); return;
+    default: return;
+  }
+}
+
+void ImServer::answerLogin(const SessionPtr& s, const nlohmann::json& f) {
+  LoginReply reply;
+  Directory dir;
+  bool checkPasswords;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reply = script_.login;
+    dir = directory_;
+    checkPasswords = script_.checkPasswords;
+  }
+  const EmpEntry* e = dir.findAccount(f.value("account", std::string()));
+  if (reply.userId == 0) reply.userId = e ? e->id : 1;
+  if (e && reply.userName.empty()) reply.userName = e->name;
+  if (e && reply.userEnglishName.empty()) reply.userEnglishName = e->nameEng;
+  if (checkPasswords && reply.result == 0 && (!e || e->password != f.value("password", std::string()))) {
+    reply.result = 3;
+    if (reply.message.empty()) reply.message = "wrong account or password";
+  }
+  if (reply.companyId == 0) reply.companyId = dir.companyId;
+  auto stamp = [&](StampIndex i, uint32_t v) {
+    if (reply.stamps[i] == 0) reply.stamps[i] = v;
+  };
+  stamp(kStampCompany, 1);
+  stamp(kStampDepts, dir.deptStamp);
+  stamp(kStampEmps, dir.empStamp);
+  stamp(kStampLinks, dir.linkStamp);
+  stamp(kStampServerTime, nowSeconds());
+  {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    s->userId = reply.userId;
+    s->loggedIn = reply.result == 0;
+  }
+  sendPacketOn(s, kFrameAnswer, cmd::kLoginAck, encodeLoginAnswer(reply));
+}
+
+void ImServer::answerMessage(const SessionPtr& s, const Packet& p) {
+  auto m = decodeSendMsg(p.body);
+  if (!m) return;
+  int32_t result;
+  uint32_t echoId;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    result = script_.messageAckResult;
+    echoId = directory_.echoUserId;
+  }
+  sendPacketOn(s, kFrameAnswer, cmd::kSendMsgAck, encodeSendMsgAck(result, m->msgId));
+  if (result != 0 || !m->groupId.empty()) return;
+  MsgNotice n;
+  n.senderId = m->senderId;
+  n.receiverId = m->receiverId;
+  n.msgId = m->msgId;
+  n.convKind = static_cast<int8_t>(m->convKind);
+  n.msgType = static_cast<int8_t>(m->msgType);
+  n.receiptFlag = m->receiptFlag;
+  n.srcMsgId = m->srcMsgId;
+  n.time = m->time;
+  n.netId = net_id_++;
+  n.content = m->content;
+  if (m->receiverId == echoId && echoId != 0) {
+    // The robot answers with the same content, as a message of its own.
+    n.senderId = echoId;
+    n.receiverId = m->senderId;
+    n.msgId = m->msgId + 1;
+    sendPacketOn(s, kFramePush, cmd::kMsgNotice, encodeMsgNotice(n));
+  } else if (SessionPtr peer = sessionOfUser(m->receiverId)) {
+    sendPacketOn(peer, kFramePush, cmd::kMsgNotice, encodeMsgNotice(n));
+  }
+}
+
+void ImServer::answerStatusQuery(const SessionPtr& s, const nlohmann::json& f) {
+  Directory dir;
+  bool bitmap;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dir = directory_;
+    bitmap = script_.presenceAsBitmap;
+  }
+  std::vector<uint32_t> ids;
+  int kind = f.value("kind", 0);
+  if (kind == 3) {
+    for (const auto& id : f["ids"]) ids.push_back(id.get<uint32_t>());
+  } else {
+    uint32_t dept = kind == 2 && !f["ids"].empty() ? f["ids"][0].get<uint32_t>() : 0;
+    for (const auto& e : dir.emps) {
+      if (kind != 2 || e.deptId == dept) ids.push_back(e.id);
+    }
+  }
+  auto statusOf = [&](uint32_t id) -> uint8_t {
+    auto it = dir.presence.find(id);
+    return it == dir.presence.end() ? 2 : it->second;
+  };
+  if (!bitmap) {
+    std::array<std::vector<uint32_t>, 4> groups;
+    for (uint32_t id : ids) groups[statusOf(id) & 3].push_back(id);
+    sendFrame(s, buildFrame(kFramePlainPresence, encodeGroupedStatus(groups)));
+    return;
+  }
+  if (ids.empty()) return;
+  std::sort(ids.begin(), ids.end());
+  size_t i = 0;
+  while (i < ids.size()) {
+    uint32_t first = ids[i];
+    std::map<uint32_t, uint8_t> values;
+    uint32_t last = first;
+    for (; i < ids.size() && ids[i] - first < kBitmapMaxIds; ++i) {
+      last = ids[i];
+      // Bitmap values: 1 away, 2 offline, 3 away on a computer; an online
+      // user has no value of its own in this form and is sent as away.
+      uint8_t status = statusOf(ids[i]);
+      values[ids[i]] = status == 0 ? 1 : status;
+    }
+    sendFrame(s, buildFrame(kFramePlainBitmap, encodeStatusBitmap(first, last, values)));
+  }
+}
+
+void ImServer::answerGroup(const SessionPtr& s, const Packet& p, const nlohmann::json& f) {
+  auto reply = [&](uint16_t command, const Bytes& body) { sendPacketOn(s, kFrameAnswer, command, body); };
+  std::string groupId = f.value("groupId", std::string());
+  auto members = [&](const nlohmann::json& list) {
+    std::vector<uint32_t> out;
+    for (const auto& id : list) out.push_back(id.get<uint32_t>());
+    return out;
+  };
+  switch (p.command) {
+    case cmd::kCreateGroup: {
+      std::vector<uint32_t> ids = members(f["members"]);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        groups_[groupId] = ids;
+      }
+      ByteWriter w;
+      w.u32(0).fixed(groupId, 20).fixed(f.value("name", std::string()), 51).u32(field32(f, "time"));
+      w.u16(static_cast<uint16_t>(ids.size()));
+      for (uint32_t id : ids) w.u32(id);
+      reply(cmd::kCreateGroupAck, w.data());
+      return;
+    }
+    case cmd::kModifyGroup: {
+      ByteWriter w;
+      w.u32(0).fixed(groupId, 20).u8(static_cast<uint8_t>(f.value("changeType", 0)));
+      w.fixed(f.value("value", std::string()), 51).u32(field32(f, "time"));
+      reply(cmd::kModifyGroupAck, w.data());
+      return;
+    }
+    case cmd::kGroupInfo: {
+      std::vector<uint32_t> ids;
+      bool known;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = groups_.find(groupId);
+        known = it != groups_.end();
+        if (known) ids = it->second;
+      }
+      ByteWriter w;
+      w.u32(known ? 0 : 1).u32(0).fixed(groupId, 20).fixed(groupId, 51).zeros(51).u32(0);
+      w.u16(static_cast<uint16_t>(ids.size()));
+      for (uint32_t id : ids) w.u32(id);
+      reply(cmd::kGroupInfoAck, w.data());
+      return;
+    }
+    case cmd::kModifyMember: {
+      std::vector<uint32_t> ids = members(f["members"]);
+      ByteWriter w;
+      w.u32(0).fixed(groupId, 20).u8(static_cast<uint8_t>(f.value("operation", 0))).u32(field32(f, "time"));
+      w.u16(static_cast<uint16_t>(ids.size()));
+      for (uint32_t id : ids) w.u32(id);
+      reply(cmd::kModifyMemberAck, w.data());
+      return;
+    }
+    case cmd::kQuitGroup: {
+      ByteWriter w;
+      w.u16(0).fixed(groupId, 20);
+      reply(cmd::kQuitGroupAck, w.data());
+      return;
+    }
+    case cmd::kSyncSystemGroup: {
+      ByteWriter w;
+      w.u32(0).u16(0);
+      reply(cmd::kSyncSystemGroupAck, w.data());
+      return;
+    }
+    case cmd::kConvRecvFlag: {
+      ByteWriter w;
+      w.fixed(f.value("convId", std::string()), 20).u32(0);
+      reply(cmd::kConvRecvFlagAck, w.data());
+      return;
+    }
+    default: return;
+  }
+}
+
+void ImServer::answerRoaming(const SessionPtr& s, const Packet& p, const nlohmann::json& f) {
+  auto reply = [&](uint16_t command, const Bytes& body) { sendPacketOn(s, kFrameAnswer, command, body); };
+  uint8_t dataType = static_cast<uint8_t>(f.value("dataType", 0));
+  switch (p.command) {
+    case cmd::kSyncUserData: {
+      ByteWriter w;
+      w.u32(0).u8(0).u8(dataType).u16(0);
+      reply(cmd::kSyncUserDataAck, w.data());
+      return;
+    }
+    case cmd::kModifyUserData: {
+      std::vector<uint32_t> ids;
+      for (const auto& id : f["ids"]) ids.push_back(id.get<uint32_t>());
+      ByteWriter w;
+      w.u32(0).u32(0).u8(static_cast<uint8_t>(f.value("clientType", 0))).u32(0).u8(dataType);
+      w.u8(static_cast<uint8_t>(f.value("updateType", 0)));
+      if (dataType == 1 || dataType == 3) {
+        w.u16(static_cast<uint16_t>(ids.size())).u16(0).u16(0).u16(0);
+      } else if (dataType == 2) {
+        w.u16(static_cast<uint16_t>(ids.size()));
+      }
+      if (dataType >= 1 && dataType <= 3) {
+        for (uint32_t id : ids) w.u32(id);
+      }
+      reply(cmd::kModifyUserDataAck, w.data());
+      return;
+    }
+    case cmd::kSyncRobot: {
+      ByteWriter w;
+      w.u32(0).u32(0).u8(0).u8(0).u32(field32(f, "stamp")).u16(0).u16(0).u16(0);
+      reply(cmd::kSyncRobotAck, w.data());
+      return;
+    }
+    default: return;
+  }
+}
+
+}  // namespace imserver

@@ -1,0 +1,151 @@
+// The IM port of the test server. It reads the client's frames (split or
+// coalesced), recovers the session key from the login frame with the private
+// half of its RSA test pair, decrypts and records every request, answers each
+// command family from its script and directory, and pushes whatever a test
+// asks for, faults included: kick and forbid notices, a new server key, frames
+// that are too long or too short, and a close in the middle of a frame.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "imserver/cipher.h"
+#include "imserver/directory.h"
+#include "imserver/frame.h"
+#include "imserver/login_codec.h"
+#include "imserver/message_codec.h"
+#include "imserver/packet.h"
+#include "imserver/presence_codec.h"
+#include "imserver/request_log.h"
+#include "imserver/tcp_listener.h"
+
+namespace imserver {
+
+// How the server answers; every field may be changed while it runs.
+struct ImScript {
+  LoginReply login;             // userId 0: the directory's id for the account
+  bool checkPasswords = false;  // refuse (result 3) a directory account with another password
+  std::deque<int32_t> heartbeatResults;  // answered in order, then 0
+  int32_t messageAckResult = 0;
+  bool presenceAsBitmap = true;  // status queries: bitmap (frame 110) or grouped (frame 107)
+  std::set<uint16_t> silenced;   // commands that get no answer
+  bool verbose = false;          // print one line per request on standard output
+};
+
+class ImServer {
+ public:
+  explicit ImServer(Directory directory = Directory::demo(), std::optional<RsaKeyPair> key = std::nullopt);
+  ~ImServer();
+  ImServer(const ImServer&) = delete;
+  ImServer& operator=(const ImServer&) = delete;
+
+  bool start(uint16_t port = 0);
+  void stop();
+  uint16_t port() const { return listener_.port(); }
+
+  RsaKeyPair keyPair() const;
+  // Writes the public half as the client's 20-byte key file.
+  bool writePublicKeyFile(const std::filesystem::path& path) const;
+
+  // Script and data (thread-safe).
+  void setLoginReply(LoginReply reply);
+  void setCheckPasswords(bool on);
+  void queueHeartbeatResult(int32_t result);
+  void setMessageAckResult(int32_t result);
+  void setPresenceAsBitmap(bool on);
+  void silence(uint16_t command, bool on = true);
+  void setVerbose(bool on);
+  void setDirectory(Directory directory);
+  Directory directory() const;
+
+  RequestLog& requests() { return log_; }
+  const RequestLog& requests() const { return log_; }
+  uint64_t connectionCount() const { return listener_.acceptedCount(); }
+  // Waits (real time) until n connections have been served since the start.
+  size_t openConnections() const;
+  bool waitForConnections(uint64_t n, std::chrono::milliseconds timeout) const;
+  // The user id of the newest connection once it has logged in.
+  std::optional<uint32_t> loggedInUser() const;
+
+  // Pushes to the newest open connection. False when there is none, when an
+  // encrypted frame is asked for before the login frame gave a session key,
+  // or when the send fails.
+  bool pushPacket(uint16_t command, const Bytes& body, uint8_t frameType = kFramePush);
+  bool pushMessage(const MsgNotice& notice);
+  bool pushGroupedStatus(const std::array<std::vector<uint32_t>, 4>& groups, bool plainFrame = true);
+  bool pushStatusBitmap(uint32_t firstId, uint32_t lastId, const std::map<uint32_t, uint8_t>& values);
+  bool pushKick(uint32_t userId);
+  bool pushForbid(uint32_t userId);
+  bool pushSpecialList(const std::vector<SpecialEntry>& special, const std::vector<WhiteEntry>& white);
+  // Sends a fresh public key in a type-99 frame; later logins must use it.
+  bool sendNewKey();
+
+  // Faults.
+  bool sendRawBytes(const Bytes& bytes);
+  bool sendFrameWithLengthField(uint8_t type, uint32_t lengthField, const Bytes& payload);
+  // An encrypted answer frame of exactly `frameBytes` bytes whose packet is
+  // as long as the frame allows (packet header length capped at 65,535).
+  bool sendOversizedFrame(size_t frameBytes);
+  // An encrypted packet whose header claims `lengthField` bytes.
+  bool sendPacketWithHeaderLength(uint16_t command, uint16_t lengthField, const Bytes& body);
+  // Sends the first `sentBytes` of a pushed message frame (half of it when 0),
+  // then closes the connection.
+  bool closeMidFrame(size_t sentBytes = 0);
+  // Closes the newest connection, or every connection.
+  void disconnect();
+  void disconnectAll();
+
+ private:
+  struct Session {
+    uint64_t id = 0;
+    int fd = -1;
+    std::mutex mutex;  // guards everything below and every write to fd
+    bool closed = false;
+    std::optional<SessionKey> key;
+    uint32_t userId = 0;
+    bool loggedIn = false;
+  };
+  using SessionPtr = std::shared_ptr<Session>;
+
+  void serve(int fd, uint64_t id);
+  void handleFrame(const SessionPtr& s, const Bytes& frame);
+  void handlePacket(const SessionPtr& s, uint8_t frameType, const Bytes& plain);
+  void answer(const SessionPtr& s, const Packet& p, const nlohmann::json& fields);
+  void answerLogin(const SessionPtr& s, const nlohmann::json& fields);
+  void answerMessage(const SessionPtr& s, const Packet& p);
+  void answerStatusQuery(const SessionPtr& s, const nlohmann::json& fields);
+  void answerGroup(const SessionPtr& s, const Packet& p, const nlohmann::json& fields);
+  void answerRoaming(const SessionPtr& s, const Packet& p, const nlohmann::json& fields);
+
+  SessionPtr newest() const;
+  SessionPtr sessionOfUser(uint32_t userId) const;
+  bool sendFrame(const SessionPtr& s, const Bytes& frame);
+  bool sendPacketOn(const SessionPtr& s, uint8_t frameType, uint16_t command, const Bytes& body);
+  Bytes buildPacketFrame(Session& s, uint8_t frameType, const Bytes& packet);  // under s.mutex
+  void closeSession(const SessionPtr& s);
+  uint32_t nextSequence() { return sequence_++; }
+
+  TcpListener listener_;
+  RequestLog log_;
+  mutable std::mutex mutex_;  // script_, directory_, key_, sessions_, groups_
+  mutable std::condition_variable cv_;
+  ImScript script_;
+  Directory directory_;
+  RsaKeyPair key_;
+  std::map<uint64_t, SessionPtr> sessions_;
+  uint64_t sessions_seen_ = 0;
+  std::map<std::string, std::vector<uint32_t>> groups_;
+  std::atomic<uint32_t> sequence_{1};
+  std::atomic<uint32_t> net_id_{1};
+};
+
+}  // namespace imserver
