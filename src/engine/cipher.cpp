@@ -1,0 +1,229 @@
+#include "engine/cipher.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct KeyState {
+  std::mutex mutex;
+  char session_key[17] = {};
+  uint8_t aes_key[16] = {};
+  std::atomic<uint64_t> aes_generation{0};
+  std::atomic<uint64_t> rsa_n{0};
+  std::atomic<uint64_t> rsa_e{0};
+  std::string key_file_path;
+};
+
+KeyState& keys() {
+  static KeyState state;
+  return state;
+}
+
+// A uniformly drawn value below `bound` from the cryptographic generator.
+unsigned randomBelow(unsigned bound) {
+  const unsigned limit = 256 - 256 % bound;
+  for (;;) {
+    unsigned char byte = 0;
+    if (RAND_bytes(&byte, 1) != 1) continue;
+    if (byte < limit) return byte % bound;
+  }
+}
+
+struct CipherCtxDeleter {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
+
+// One encrypting and one decrypting context per thread, set up again
+// whenever the process-wide key changes.
+struct ThreadCiphers {
+  CipherCtx encrypt{EVP_CIPHER_CTX_new()};
+  CipherCtx decrypt{EVP_CIPHER_CTX_new()};
+  uint64_t generation = ~uint64_t(0);
+
+  void refresh() {
+    KeyState& k = keys();
+    uint64_t current = k.aes_generation.load(std::memory_order_acquire);
+    if (current == generation) return;
+    uint8_t key[16];
+    {
+      std::lock_guard<std::mutex> lock(k.mutex);
+      std::memcpy(key, k.aes_key, sizeof key);
+      current = k.aes_generation.load(std::memory_order_relaxed);
+    }
+    EVP_EncryptInit_ex(encrypt.get(), EVP_aes_128_ecb(), nullptr, key, nullptr);
+    EVP_CIPHER_CTX_set_padding(encrypt.get(), 0);
+    EVP_DecryptInit_ex(decrypt.get(), EVP_aes_128_ecb(), nullptr, key, nullptr);
+    EVP_CIPHER_CTX_set_padding(decrypt.get(), 0);
+    OPENSSL_cleanse(key, sizeof key);
+    generation = current;
+  }
+};
+
+ThreadCiphers& threadCiphers() {
+  thread_local ThreadCiphers ciphers;
+  ciphers.refresh();
+  return ciphers;
+}
+
+}  // namespace
+
+void CLIENT_MakeSessionKey() {
+  KeyState& k = keys();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  for (int i = 0; i < 10; ++i) k.session_key[i] = static_cast<char>('A' + randomBelow(26));
+  for (int i = 10; i < 15; ++i) k.session_key[i] = static_cast<char>('0' + randomBelow(9));
+  k.session_key[15] = '9';
+  k.session_key[16] = 0;
+}
+
+void CLIENT_NewSessionKey() {
+  {
+    std::lock_guard<std::mutex> lock(keys().mutex);
+    std::memset(keys().session_key, 0, sizeof keys().session_key);
+  }
+  CLIENT_MakeSessionKey();
+}
+
+int CLIENT_ReadKeyFile(const char* path) {
+  if (path == nullptr) return -1;
+  FILE* file = fopen(path, "r");
+  if (file == nullptr) return -1;
+  char fields[20] = {};
+  size_t got = fread(fields, 1, sizeof fields, file);
+  fclose(file);
+  // A short file leaves the missing digits as zeros (a modulus of 0 is
+  // refused at login).
+  (void)got;
+  engine::setRsaKey(engine::parseKeyField(fields, 10), engine::parseKeyField(fields + 10, 10));
+  return 0;
+}
+
+int CLIENT_RsaEncrypt(const uint8_t* bytes, int count, uint8_t* output, int* out_length) {
+  const uint64_t n = engine::rsaModulus();
+  const uint64_t e = engine::rsaExponent();
+  for (int i = 0; i < count; ++i) {
+    uint64_t c = engine::rsaModPow(bytes[i], e, n);
+    for (int b = 0; b < 8; ++b) output[i * 8 + b] = static_cast<uint8_t>(c >> (8 * b));
+  }
+  if (out_length) *out_length = count * 8;
+  return count * 8;
+}
+
+void CLIENT_AesKeyExpand(const uint8_t* key) {
+  KeyState& k = keys();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  std::memcpy(k.aes_key, key, sizeof k.aes_key);
+  k.aes_generation.fetch_add(1, std::memory_order_release);
+}
+
+int CLIENT_AesEncrypt(const uint8_t* plain, int length, uint8_t* output, int* out_length) {
+  if (length < 0) return engine::kErrInvalidArgument;
+  ThreadCiphers& c = threadCiphers();
+  const int whole = length / 16 * 16;
+  const int rest = length % 16;
+  output[0] = static_cast<uint8_t>(rest);
+  int written = 0;
+  if (whole > 0) EVP_EncryptUpdate(c.encrypt.get(), output + 1, &written, plain, whole);
+  int total = 1 + whole;
+  if (rest != 0) {
+    uint8_t block[16] = {};
+    std::memcpy(block, plain + whole, static_cast<size_t>(rest));
+    EVP_EncryptUpdate(c.encrypt.get(), output + total, &written, block, 16);
+    total += 16;
+  }
+  if (out_length) *out_length = total;
+  return total;
+}
+
+int CLIENT_AesDecrypt(const uint8_t* payload, int payload_length, uint8_t* output, int* out_length,
+                      size_t capacity) {
+  if (payload_length < 1 || (payload_length - 1) % 16 != 0) return engine::kErrFrameShort;
+  const int prefix = payload[0];
+  const int blocks_bytes = payload_length - 1;
+  if (prefix >= 16 || (prefix != 0 && blocks_bytes < 16)) return engine::kErrFrameShort;
+  if (static_cast<size_t>(blocks_bytes) > capacity) return engine::kErrFrameTooLong;
+  ThreadCiphers& c = threadCiphers();
+  int written = 0;
+  if (blocks_bytes > 0) EVP_DecryptUpdate(c.decrypt.get(), output, &written, payload + 1, blocks_bytes);
+  int plain = prefix == 0 ? blocks_bytes : blocks_bytes - 16 + prefix;
+  if (out_length) *out_length = plain;
+  return plain;
+}
+
+namespace engine {
+
+std::string currentSessionKey() {
+  std::lock_guard<std::mutex> lock(keys().mutex);
+  return std::string(keys().session_key, 16);
+}
+
+void setSessionKeyForTesting(const std::string& key16) {
+  std::lock_guard<std::mutex> lock(keys().mutex);
+  std::memset(keys().session_key, 0, sizeof keys().session_key);
+  std::memcpy(keys().session_key, key16.data(), key16.size() < 16 ? key16.size() : 16);
+}
+
+uint64_t rsaModulus() { return keys().rsa_n.load(); }
+uint64_t rsaExponent() { return keys().rsa_e.load(); }
+
+void setRsaKey(uint64_t modulus, uint64_t exponent) {
+  keys().rsa_n.store(modulus);
+  keys().rsa_e.store(exponent);
+}
+
+uint64_t rsaModPow(uint64_t base, uint64_t exponent, uint64_t modulus) {
+  __extension__ typedef unsigned __int128 u128;
+  if (modulus == 0) return 0;  // callers refuse a zero modulus before this
+  uint64_t result = 1;
+  while (exponent != 0) {
+    while ((exponent & 1) == 0) {
+      exponent >>= 1;
+      base = static_cast<uint64_t>(u128(base) * base % modulus);
+    }
+    --exponent;
+    result = static_cast<uint64_t>(u128(result) * base % modulus);
+  }
+  return result;
+}
+
+uint64_t parseKeyField(const char* field, size_t width) {
+  size_t i = 0;
+  while (i < width && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < width && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+  int64_t value = 0;
+  while (i < width && field[i] >= '0' && field[i] <= '9') value = value * 10 + (field[i++] - '0');
+  if (negative) value = -value;
+  int32_t wrapped = static_cast<int32_t>(static_cast<uint32_t>(value));
+  return static_cast<uint64_t>(static_cast<int64_t>(wrapped));
+}
+
+void installSessionKeyForAes() {
+  uint8_t key[16];
+  {
+    std::lock_guard<std::mutex> lock(keys().mutex);
+    std::memcpy(key, keys().session_key, sizeof key);
+  }
+  CLIENT_AesKeyExpand(key);
+  OPENSSL_cleanse(key, sizeof key);
+}
+
+void setKeyFilePath(const char* path) {
+  std::lock_guard<std::mutex> lock(keys().mutex);
+  keys().key_file_path = path ? std::string(path).substr(0, 199) : std::string();
+}
+
+std::string keyFilePath() {
+  std::lock_guard<std::mutex> lock(keys().mutex);
+  return keys().key_file_path;
+}
+
+}  // namespace engine

@@ -1,0 +1,225 @@
+#include "engine/dispatcher.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "engine/commands/message.h"
+#include "engine/commands/presence.h"
+#include "engine/commands/roaming.h"
+#include "engine/commands/session.h"
+#include "engine/conn_cb.h"
+#include "engine/engine_config.h"
+#include "engine/packet.h"
+
+namespace engine {
+namespace {
+
+struct QueueItem {
+  uint8_t bytes[kQueueItemBytes];
+  uint8_t* body() { return bytes + 2; }
+};
+
+// Pushes one item, waiting while the queue is full (back-pressure on the
+// receive thread). A packet is dropped only when the queue stays full for
+// the whole wait or the link is going down, and then its command is logged.
+bool pushItem(_ConnCB* ctx, const QueueItem& item, const char* first_fail, const char* second_fail) {
+  mq_item in{static_cast<uint32_t>(kQueueItemBytes), const_cast<uint8_t*>(item.bytes)};
+  if (mq_push(ctx->queue.get(), &in) == 0) return true;
+  logLine(ctx, "%s", first_fail);
+  for (int attempt = 0; attempt < kQueueFullRetries; ++attempt) {
+    if (!ctx->waiter.sleepFor(kQueueFullWait)) break;
+    if (mq_push(ctx->queue.get(), &in) == 0) return true;
+  }
+  uint16_t command;
+  std::memcpy(&command, item.bytes, 2);
+  logLine(ctx, "%s", second_fail);
+  logLine(ctx, "queue full, packet dropped: cmd=%d", int(command));
+  return false;
+}
+
+void queueStatusBitmap(_ConnCB* ctx, const uint8_t* body, size_t length) {
+  StatusBitmap bitmap{};
+  std::memcpy(&bitmap, body, length < sizeof bitmap ? length : sizeof bitmap);
+  bitmap.firstId = swapBytes(bitmap.firstId);
+  bitmap.lastId = swapBytes(bitmap.lastId);
+  if (bitmap.lastId < bitmap.firstId) {
+    logLine(ctx, "status bitmap range reversed: %u..%u", bitmap.firstId, bitmap.lastId);
+    return;
+  }
+  // The bitmap covers 5,600 ids; a wider range stops at its end.
+  const uint64_t covered = uint64_t(bitmap.firstId) + sizeof bitmap.bitmap * 4 - 1;
+  const uint64_t last = bitmap.lastId < covered ? bitmap.lastId : covered;
+  uint64_t current = bitmap.firstId;
+  for (;;) {
+    const bool final_pass = last + 1 - current <= kStatusListCapacity;
+    QueueItem item{};
+    const uint16_t command = 25;
+    std::memcpy(item.bytes, &command, 2);
+    _UserStatusNoticeList list;
+    uint32_t examined = static_cast<uint32_t>(current - 1);
+    if (current <= last) {
+      bitmap.lastId = static_cast<uint32_t>(last);
+      CLIENT_SplitStatusBitmap(&bitmap, static_cast<uint32_t>(current), &list, &examined);
+    } else {
+      std::memset(&list, 0, sizeof list);
+    }
+    std::memcpy(item.body(), &list, sizeof list);
+    pushItem(ctx, item, "status:input mq_push queue fail:\n", "2 times status:input mq_push queue fail:\n");
+    if (final_pass) return;
+    current = uint64_t(examined) + 1;
+  }
+}
+
+}  // namespace
+}  // namespace engine
+
+using namespace engine;
+
+int CLIENT_DispatchPacket(_ConnCB* ctx, const uint8_t* packet, size_t received, int* message_count) {
+  if (ctx == nullptr || packet == nullptr) return kErrInvalidArgument;
+  if (received < kPacketHeaderBytes || received > kMaxReceivedPacketBytes) return kErrFrameShort;
+  PacketHeader header;
+  std::memcpy(&header, packet, sizeof header);
+  toHost(header);
+  if (header.length < kPacketHeaderBytes || header.length > received) {
+    logLine(ctx, "packet length %d does not fit the %d bytes received, cmd=%d", int(header.length), int(received),
+            int(header.command));
+    return kErrFrameShort;
+  }
+  const uint8_t* wire_body = packet + kPacketHeaderBytes;
+  size_t length = header.length - kPacketHeaderBytes;
+  const uint16_t command = header.command;
+
+  QueueItem item{};
+  std::memcpy(item.bytes, &command, 2);
+  std::memcpy(item.body(), wire_body, length);
+  uint8_t* body = item.body();
+  Result converted = static_cast<Result>(length);
+
+  switch (command) {
+    case 22: {
+      _LoginAck ack;
+      if (CLIENT_UnpackLoginAck(&ack, wire_body, length) < 0) return kErrRecordLength;
+      toHost(ack);
+      ctx->userId = ack.userId;
+      ctx->companyId = ack.companyId;
+      ctx->loginValue = ack.loginValue;
+      std::memset(body, 0, kQueueBodyBytes);
+      std::memcpy(body, &ack, sizeof ack);
+      converted = sizeof ack;
+      logLine(ctx, "CMD_LOGINACK cmd=%d,result:%d", int(command), int(ack.result));
+      if (ack.result == 0) ctx->loggedIn = true;
+      break;
+    }
+    case 25: {
+      _UserStatusNoticeList list;
+      if (CLIENT_ParseStatusList(1, wire_body, &list, length) != 0) return kErrRecordLength;
+      std::memset(body, 0, kQueueBodyBytes);
+      std::memcpy(body, &list, sizeof list);
+      converted = sizeof list;
+      break;
+    }
+    case 63: {
+      converted = convertReceivedBody(command, body, length);
+      if (converted < 0) return converted;
+      _MSGNotice notice;
+      std::memcpy(&notice, body, sizeof notice);
+      if (notice.conversationKind == 3 || notice.conversationKind == 4) {
+        notice.conversationKind = notice.conversationKind == 3 ? 0 : 1;
+        std::swap(notice.senderId, notice.receiverId);
+        std::memcpy(body, &notice, sizeof notice);
+      }
+      if (message_count) ++*message_count;
+      break;
+    }
+    case 131: {
+      _GetSpecialListAck record;
+      if (spreadSpecialList(wire_body, length, &record) != 0 || !toHost(record)) return kErrRecordLength;
+      std::memset(body, 0, kQueueBodyBytes);
+      std::memcpy(body, &record, sizeof record);
+      converted = sizeof record;
+      break;
+    }
+    case 132: {
+      _ModiSpecialListNotice record;
+      if (spreadSpecialList(wire_body, length, &record) != 0 || !toHost(record)) return kErrRecordLength;
+      std::memset(body, 0, kQueueBodyBytes);
+      std::memcpy(body, &record, sizeof record);
+      converted = sizeof record;
+      break;
+    }
+    case 183:
+      queueStatusBitmap(ctx, wire_body, length);
+      return 1;
+    case 184:
+    case 185: {
+      uint32_t user;
+      std::memcpy(&user, body, 4);
+      user = swapBytes(user);
+      if (command == 184) {
+        KickNotice notice;
+        std::memcpy(&notice, body, sizeof notice);
+        toHost(notice);
+        std::memcpy(body, &notice, sizeof notice);
+      } else {
+        ForbidNotice notice;
+        std::memcpy(&notice, body, sizeof notice);
+        toHost(notice);
+        std::memcpy(body, &notice, sizeof notice);
+      }
+      if (user == ctx->userId) (command == 184 ? ctx->kicked : ctx->forbidden) = true;
+      break;
+    }
+    case 200: {
+      ContainerPacket container;
+      std::memcpy(&container, body, sizeof container);
+      if (!toHost(container, length)) return kErrRecordLength;
+      std::memcpy(body, &container, sizeof container);
+      if (container.kind == 101) converted = sizeof container;
+      break;
+    }
+    default:
+      converted = convertReceivedBody(command, body, length);
+      if (converted == kNotInTable) {
+        printf("wCmdID:%d\n", int(command));
+        logLine(ctx, "nRet == 0 return \n");
+        return 0;
+      }
+      if (converted < 0) {
+        logLine(ctx, "packet counts do not fit, cmd=%d length=%d", int(command), int(length));
+        return converted;
+      }
+      break;
+  }
+
+  if (command == 28) {
+    AliveAck ack;
+    std::memcpy(&ack, body, sizeof ack);
+    if (ack.result != 0) {
+      if (ack.result == 2) ctx->kicked = true;
+      if (ack.result == 12) ctx->forbidden = true;
+      closeLink(ctx);
+    }
+    if (!ctx->kicked && !ctx->forbidden) {
+      logLine(ctx, "CMD_ALIVEACK return \n");
+      return 1;
+    }
+  }
+
+  if (converted <= 0) {
+    logLine(ctx, "2:input queue fail:\n");
+  } else {
+    pushItem(ctx, item, "1:input queue fail:\n", "2:input queue fail, packet lost\n");
+  }
+
+  if (command == 24) {
+    const uint8_t logout_type = body[4];
+    if (logout_type == 0 || logout_type == 3) {
+      logLine(ctx, "CMD_LOGOUTACK close\n");
+      ctx->waiter.sleepFor(kLogoutCloseDelay);
+      closeLink(ctx);
+    }
+  }
+  return 1;
+}
