@@ -189,10 +189,10 @@ class ClockPump {
     thread_ = std::thread([this, step] {
       while (!stop_) {
         if (clock_.waitForSleepers(1, std::chrono::milliseconds(5))) {
+          ++advances_;  // counted first: the sleeper may return at once
           clock_.advance(step);
-          ++advances_;
           // Let the sleeper wake before looking again.
-          auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+          auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
           while (clock_.sleepers() > 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
         }
       }
