@@ -1,0 +1,152 @@
+#include "platform/ui/alert_view.h"
+
+#include <algorithm>
+
+namespace platform::ui {
+
+namespace {
+std::vector<std::shared_ptr<ModalPanel>>& shownPanels() {
+  static std::vector<std::shared_ptr<ModalPanel>> panels;
+  return panels;
+}
+}  // namespace
+
+int ModalPanel::addButtonWithTitle(const std::string& t) {
+  buttons_.push_back(t);
+  return static_cast<int>(buttons_.size()) - 1;
+}
+
+std::string ModalPanel::buttonTitleAtIndex(int index) const {
+  return index >= 0 && index < numberOfButtons() ? buttons_[index] : "";
+}
+
+int ModalPanel::firstOtherButtonIndex() const {
+  for (int i = 0; i < numberOfButtons(); ++i) {
+    if (i != cancelButtonIndex) return i;
+  }
+  return -1;
+}
+
+std::vector<std::shared_ptr<ModalPanel>> ModalPanel::visiblePanels() { return shownPanels(); }
+
+std::shared_ptr<ModalPanel> ModalPanel::frontPanel() {
+  auto& p = shownPanels();
+  return p.empty() ? nullptr : p.back();
+}
+
+void ModalPanel::dismissAllWithoutCalls() {
+  auto panels = std::move(shownPanels());
+  shownPanels().clear();
+  for (auto& p : panels) p->visible_ = false;
+}
+
+void ModalPanel::present() {
+  if (visible_) return;
+  visible_ = true;
+  shownPanels().push_back(shared_from_this());
+}
+
+void ModalPanel::close(int index) {
+  auto keep = shared_from_this();
+  notifyWillDismiss(index);
+  visible_ = false;
+  auto& p = shownPanels();
+  p.erase(std::remove(p.begin(), p.end(), keep), p.end());
+  notifyDidDismiss(index);
+  if (completion) {
+    auto done = completion;
+    done(index);
+  }
+}
+
+bool ModalPanel::tapButtonAtIndex(int index) {
+  if (!visible_ || index < 0 || index >= numberOfButtons()) return false;
+  auto keep = shared_from_this();
+  notifyClicked(index);
+  if (visible_) close(index);
+  return true;
+}
+
+void ModalPanel::dismissWithClickedButtonIndex(int index, bool) {
+  if (!visible_) return;
+  close(index);
+}
+
+AlertView::AlertView(std::string t, std::string m, AlertViewDelegate* d, const std::string& cancel,
+                     const std::vector<std::string>& others)
+    : delegate(d) {
+  title = std::move(t);
+  message = std::move(m);
+  if (!cancel.empty()) cancelButtonIndex = addButtonWithTitle(cancel);
+  for (const auto& o : others) {
+    if (!o.empty()) addButtonWithTitle(o);
+  }
+}
+
+std::shared_ptr<AlertView> AlertView::make(std::string t, std::string m, AlertViewDelegate* d,
+                                           const std::string& cancel, const std::vector<std::string>& others) {
+  return std::make_shared<AlertView>(std::move(t), std::move(m), d, cancel, others);
+}
+
+void AlertView::setAlertViewStyle(AlertViewStyle style) {
+  style_ = style;
+  fields_.clear();
+  int count = style == AlertViewStyle::Default ? 0 : (style == AlertViewStyle::LoginAndPasswordInput ? 2 : 1);
+  for (int i = 0; i < count; ++i) {
+    auto f = std::make_shared<TextField>();
+    f->secureTextEntry = style == AlertViewStyle::SecureTextInput || i == 1;
+    fields_.push_back(f);
+  }
+}
+
+TextField* AlertView::textFieldAtIndex(int index) {
+  return index >= 0 && index < static_cast<int>(fields_.size()) ? fields_[index].get() : nullptr;
+}
+
+void AlertView::show() {
+  if (isVisible()) return;
+  if (delegate) delegate->willPresentAlertView(*this);
+  present();
+  if (delegate) delegate->didPresentAlertView(*this);
+}
+
+void AlertView::notifyClicked(int i) {
+  if (delegate) delegate->alertViewClickedButtonAtIndex(*this, i);
+}
+void AlertView::notifyWillDismiss(int i) {
+  if (delegate) delegate->alertViewWillDismissWithButtonIndex(*this, i);
+}
+void AlertView::notifyDidDismiss(int i) {
+  if (delegate) delegate->alertViewDidDismissWithButtonIndex(*this, i);
+}
+
+ActionSheet::ActionSheet(std::string t, ActionSheetDelegate* d, const std::string& cancel,
+                         const std::string& destructive, const std::vector<std::string>& others)
+    : delegate(d) {
+  title = std::move(t);
+  if (!destructive.empty()) destructiveButtonIndex = addButtonWithTitle(destructive);
+  for (const auto& o : others) {
+    if (!o.empty()) addButtonWithTitle(o);
+  }
+  if (!cancel.empty()) cancelButtonIndex = addButtonWithTitle(cancel);
+}
+
+std::shared_ptr<ActionSheet> ActionSheet::make(std::string t, ActionSheetDelegate* d, const std::string& cancel,
+                                               const std::string& destructive,
+                                               const std::vector<std::string>& others) {
+  return std::make_shared<ActionSheet>(std::move(t), d, cancel, destructive, others);
+}
+
+void ActionSheet::showInView(View*) { present(); }
+
+void ActionSheet::notifyClicked(int i) {
+  if (delegate) delegate->actionSheetClickedButtonAtIndex(*this, i);
+}
+void ActionSheet::notifyWillDismiss(int i) {
+  if (delegate) delegate->actionSheetWillDismissWithButtonIndex(*this, i);
+}
+void ActionSheet::notifyDidDismiss(int i) {
+  if (delegate) delegate->actionSheetDidDismissWithButtonIndex(*this, i);
+}
+
+}  // namespace platform::ui

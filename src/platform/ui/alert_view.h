@@ -1,0 +1,139 @@
+// Alerts and action sheets: modal panels with a title, a message and
+// buttons, shown as objects that a test or the console reads and answers by
+// button index. With a cancel button it is index 0 and the others follow
+// from 1; without one the others start at 0. A shown panel stays alive until
+// it is answered or dismissed.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/text_field.h"
+
+namespace platform::ui {
+
+class View;
+class AlertView;
+class ActionSheet;
+
+// Every operation is optional.
+class AlertViewDelegate {
+ public:
+  virtual ~AlertViewDelegate() = default;
+  virtual void alertViewClickedButtonAtIndex(AlertView&, int) {}
+  virtual void alertViewWillDismissWithButtonIndex(AlertView&, int) {}
+  virtual void alertViewDidDismissWithButtonIndex(AlertView&, int) {}
+  virtual void willPresentAlertView(AlertView&) {}
+  virtual void didPresentAlertView(AlertView&) {}
+  virtual void alertViewCancel(AlertView&) {}
+};
+
+class ActionSheetDelegate {
+ public:
+  virtual ~ActionSheetDelegate() = default;
+  virtual void actionSheetClickedButtonAtIndex(ActionSheet&, int) {}
+  virtual void actionSheetWillDismissWithButtonIndex(ActionSheet&, int) {}
+  virtual void actionSheetDidDismissWithButtonIndex(ActionSheet&, int) {}
+  virtual void actionSheetCancel(ActionSheet&) {}
+};
+
+// What alerts and action sheets share.
+class ModalPanel : public std::enable_shared_from_this<ModalPanel> {
+ public:
+  virtual ~ModalPanel() = default;
+  std::string title;
+  std::string message;
+  int tag = 0;
+  // Runs after the delegate's did-dismiss, with the button index.
+  std::function<void(int)> completion;
+
+  int addButtonWithTitle(const std::string& title);
+  const std::vector<std::string>& buttonTitles() const { return buttons_; }
+  int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
+  std::string buttonTitleAtIndex(int index) const;
+  int cancelButtonIndex = -1;
+  int firstOtherButtonIndex() const;
+
+  bool isVisible() const { return visible_; }
+  // The user presses a button: clicked, will-dismiss, did-dismiss,
+  // completion. False for an index out of range or a hidden panel.
+  bool tapButtonAtIndex(int index);
+  // Closes from code as if the button had been pressed, without the clicked
+  // call.
+  void dismissWithClickedButtonIndex(int index, bool animated);
+
+  // The panels on screen, oldest first; the last is in front.
+  static std::vector<std::shared_ptr<ModalPanel>> visiblePanels();
+  static std::shared_ptr<ModalPanel> frontPanel();
+  // Drops every shown panel without calls (tests).
+  static void dismissAllWithoutCalls();
+
+  virtual bool isActionSheet() const { return false; }
+
+ protected:
+  void present();
+  virtual void notifyClicked(int) {}
+  virtual void notifyWillDismiss(int) {}
+  virtual void notifyDidDismiss(int) {}
+  std::vector<std::string> buttons_;
+
+ private:
+  void close(int index);
+  bool visible_ = false;
+};
+
+enum class AlertViewStyle { Default, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
+
+class AlertView : public ModalPanel {
+ public:
+  // Empty titles add no button; the cancel button comes first.
+  AlertView(std::string title, std::string message, AlertViewDelegate* delegate,
+            const std::string& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles);
+  static std::shared_ptr<AlertView> make(std::string title, std::string message,
+                                         AlertViewDelegate* delegate,
+                                         const std::string& cancelButtonTitle,
+                                         const std::vector<std::string>& otherButtonTitles = {});
+
+  AlertViewDelegate* delegate = nullptr;  // not owned
+  AlertViewStyle alertViewStyle() const { return style_; }
+  void setAlertViewStyle(AlertViewStyle style);
+  // The input fields of the text-input styles (nothing for others).
+  TextField* textFieldAtIndex(int index);
+
+  void show();
+
+ protected:
+  void notifyClicked(int i) override;
+  void notifyWillDismiss(int i) override;
+  void notifyDidDismiss(int i) override;
+
+ private:
+  AlertViewStyle style_ = AlertViewStyle::Default;
+  std::vector<std::shared_ptr<TextField>> fields_;
+};
+
+class ActionSheet : public ModalPanel {
+ public:
+  // Destructive first, then the others, then the cancel button last (as the
+  // sheet lists them); with a cancel button its index is the last one.
+  ActionSheet(std::string title, ActionSheetDelegate* delegate, const std::string& cancelButtonTitle,
+              const std::string& destructiveButtonTitle, const std::vector<std::string>& otherButtonTitles);
+  static std::shared_ptr<ActionSheet> make(std::string title, ActionSheetDelegate* delegate,
+                                           const std::string& cancelButtonTitle,
+                                           const std::string& destructiveButtonTitle,
+                                           const std::vector<std::string>& otherButtonTitles = {});
+
+  ActionSheetDelegate* delegate = nullptr;  // not owned
+  int destructiveButtonIndex = -1;
+  void showInView(View* view);
+  bool isActionSheet() const override { return true; }
+
+ protected:
+  void notifyClicked(int i) override;
+  void notifyWillDismiss(int i) override;
+  void notifyDidDismiss(int i) override;
+};
+
+}  // namespace platform::ui

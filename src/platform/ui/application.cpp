@@ -1,0 +1,31 @@
+#include "platform/ui/application.h"
+
+namespace platform::ui {
+
+Application& Application::shared() {
+  static Application app;
+  return app;
+}
+
+bool Application::openURL(const std::string& url) {
+  opened_.push_back(url);
+  return urlHandler ? urlHandler(url) : true;
+}
+
+bool Application::canOpenURL(const std::string& url) const {
+  return canOpenURLHandler ? canOpenURLHandler(url) : false;
+}
+
+void Application::reset() {
+  key_window_ = nullptr;
+  ignoring_ = 0;
+  opened_.clear();
+  statusBarStyle = StatusBarStyle::Default;
+  statusBarHidden = false;
+  applicationIconBadgeNumber = 0;
+  networkActivityIndicatorVisible = false;
+  urlHandler = nullptr;
+  canOpenURLHandler = nullptr;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,51 @@
+// The application object: the key window, touch blocking (counted, as modal
+// indicators nest), the status bar and the icon badge, and URL opening.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+class Window;
+
+enum class StatusBarStyle { Default, LightContent, BlackOpaque };
+
+class Application {
+ public:
+  static Application& shared();
+
+  Window* keyWindow() const { return key_window_; }
+  void setKeyWindow(Window* w) { key_window_ = w; }
+
+  // Every begin needs its own end; extra ends are ignored.
+  void beginIgnoringInteractionEvents() { ++ignoring_; }
+  void endIgnoringInteractionEvents() {
+    if (ignoring_ > 0) --ignoring_;
+  }
+  bool isIgnoringInteractionEvents() const { return ignoring_ > 0; }
+
+  StatusBarStyle statusBarStyle = StatusBarStyle::Default;
+  bool statusBarHidden = false;
+  long applicationIconBadgeNumber = 0;
+  bool networkActivityIndicatorVisible = false;
+
+  // Opening a URL outside the application goes to the handler (tests and the
+  // console record it); without one it is only recorded.
+  std::function<bool(const std::string&)> urlHandler;
+  bool openURL(const std::string& url);
+  std::function<bool(const std::string&)> canOpenURLHandler;
+  bool canOpenURL(const std::string& url) const;
+  const std::vector<std::string>& openedURLs() const { return opened_; }
+
+  // Back to the state of a fresh start (tests).
+  void reset();
+
+ private:
+  Window* key_window_ = nullptr;
+  int ignoring_ = 0;
+  std::vector<std::string> opened_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,83 @@
+#include "platform/ui/bar_button_item.h"
+
+#include "platform/ui/button.h"
+
+namespace platform::ui {
+
+BarButtonItemPtr BarButtonItem::withTitle(std::string title, BarButtonItemStyle style, Action action) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->title = std::move(title);
+  item->style = style;
+  item->action = std::move(action);
+  return item;
+}
+
+BarButtonItemPtr BarButtonItem::withImage(ImagePtr image, BarButtonItemStyle style, Action action) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->image = std::move(image);
+  item->style = style;
+  item->action = std::move(action);
+  return item;
+}
+
+BarButtonItemPtr BarButtonItem::withCustomView(std::shared_ptr<View> view) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->customView = std::move(view);
+  return item;
+}
+
+BarButtonItemPtr BarButtonItem::withSystemItem(BarButtonSystemItem system, Action action) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->systemItem = system;
+  item->action = std::move(action);
+  return item;
+}
+
+BarButtonItemPtr BarButtonItem::fixedSpace(double width) {
+  auto item = withSystemItem(BarButtonSystemItem::FixedSpace, {});
+  item->width = width;
+  return item;
+}
+
+BarButtonItemPtr BarButtonItem::flexibleSpace() {
+  return withSystemItem(BarButtonSystemItem::FlexibleSpace, {});
+}
+
+std::string BarButtonItem::displayTitle() const {
+  if (auto* b = dynamic_cast<Button*>(customView.get())) {
+    std::string t = b->currentTitle();
+    if (!t.empty()) return t;
+    if (auto img = b->currentBackgroundImage(); img && !img->name.empty()) return "[" + img->name + "]";
+    if (auto img = b->currentImage(); img && !img->name.empty()) return "[" + img->name + "]";
+    return b->accessibilityLabel.empty() ? "[button]" : b->accessibilityLabel;
+  }
+  if (customView) return customView->accessibilityLabel.empty() ? "[view]" : customView->accessibilityLabel;
+  if (!title.empty()) return title;
+  if (image) return image->name.empty() ? "[image]" : "[" + image->name + "]";
+  static const char* kNames[] = {"", "Done", "Cancel", "Edit", "Save", "+", "", "",
+                                 "Compose", "Reply", "Action", "Search", "Refresh", "Trash"};
+  return kNames[static_cast<int>(systemItem)];
+}
+
+bool BarButtonItem::press() {
+  if (!enabled || isSpace()) return false;
+  if (auto* c = dynamic_cast<Control*>(customView.get())) {
+    if (!c->enabled()) return false;
+    c->simulateTap();
+    return true;
+  }
+  if (action) action(*this);
+  return true;
+}
+
+void NavigationItem::setLeftBarButtonItem(BarButtonItemPtr item) {
+  leftBarButtonItems.clear();
+  if (item) leftBarButtonItems.push_back(std::move(item));
+}
+
+void NavigationItem::setRightBarButtonItem(BarButtonItemPtr item) {
+  rightBarButtonItems.clear();
+  if (item) rightBarButtonItems.push_back(std::move(item));
+}
+
+}  // namespace platform::ui

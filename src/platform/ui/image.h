@@ -1,0 +1,102 @@
+// Bitmap images: decoded from PNG, JPEG or GIF, scaled, cropped, rounded and
+// encoded again. Pixels are 8-bit RGBA with straight alpha, row by row. An
+// image is immutable once made; operations return new images.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/geometry.h"
+
+namespace platform::ui {
+
+class Image;
+using ImagePtr = std::shared_ptr<const Image>;
+
+enum class ImageOrientation { Up = 0, Down = 1, Left = 2, Right = 3 };
+
+class Image {
+ public:
+  // A transparent image of the pixel size; `scale` pixels per point.
+  Image(int pixelWidth, int pixelHeight, double scale = 1);
+  Image(int pixelWidth, int pixelHeight, double scale, std::vector<uint8_t> rgba);
+
+  // Nothing for bytes that are no PNG, JPEG or GIF (the first frame).
+  static ImagePtr decode(const std::string& bytes, double scale = 1);
+  static ImagePtr fromFile(const std::filesystem::path& path);
+  // A named resource image: "<name>@2x.png" or "<name>.png" (or the name as
+  // given when it has an extension) in the main bundle's resources.
+  static ImagePtr imageNamed(const std::string& name);
+  // A size of `points` filled with the colour.
+  static ImagePtr filled(Color color, Size points, double scale = 1);
+
+  int pixelWidth() const { return width_; }
+  int pixelHeight() const { return height_; }
+  double scale() const { return scale_; }
+  // In points.
+  Size size() const { return Size{width_ / scale_, height_ / scale_}; }
+  const std::vector<uint8_t>& rgba() const { return rgba_; }
+  Color pixelAt(int x, int y) const;
+
+  ImageOrientation orientation = ImageOrientation::Up;
+  // Where the image came from (a resource name or file), for diagnostics and
+  // the console.
+  std::string name;
+
+  // Resizable images keep their caps and stretch the middle.
+  const EdgeInsets& capInsets() const { return cap_insets_; }
+  bool isResizable() const { return resizable_; }
+  ImagePtr resizableImageWithCapInsets(EdgeInsets insets) const;
+  // The older form: left cap and top cap; the stretched middle is 1 point.
+  ImagePtr stretchableImage(int leftCapWidth, int topCapHeight) const;
+
+  // Resampled (bilinear) to the size in points at the scale.
+  ImagePtr scaledTo(Size points, double scale = 1) const;
+  // Turned clockwise by quarter turns.
+  ImagePtr rotatedQuarterTurns(int turns) const;
+  // The pixels of the rectangle (clipped to the image); nothing when empty.
+  ImagePtr cropped(Rect pixels) const;
+  // Corners cut to quarter ellipses of the radii (in pixels).
+  ImagePtr roundedCorners(double radiusX, double radiusY) const;
+
+  // JPEG at quality 0..1 (transparent pixels become black); nothing on error.
+  std::optional<std::string> jpegData(double quality) const;
+  std::optional<std::string> pngData() const;
+
+ private:
+  int width_;
+  int height_;
+  double scale_;
+  std::vector<uint8_t> rgba_;
+  EdgeInsets cap_insets_;
+  bool resizable_ = false;
+};
+
+// A drawing surface with the pixel size of its result.
+class Canvas {
+ public:
+  Canvas(int pixelWidth, int pixelHeight, double scale = 1);
+  int pixelWidth() const { return width_; }
+  int pixelHeight() const { return height_; }
+
+  // Rectangles in points (multiplied by the scale).
+  void fill(Color color);
+  void fillRect(Rect r, Color color);
+  // Draws the image scaled into the rectangle, blending over what is there.
+  void drawImage(const Image& image, Rect r);
+  // Takes the drawing as an image.
+  ImagePtr image() const;
+
+ private:
+  void blend(int x, int y, const uint8_t* src);
+  int width_;
+  int height_;
+  double scale_;
+  std::vector<uint8_t> px_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,59 @@
+// A label: text drawn in one font, colour and alignment over a number of
+// lines. Headless, "drawing" lays the text out and remembers where it went.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/font.h"
+#include "platform/ui/text_measurer.h"
+#include "platform/ui/view.h"
+
+namespace platform::ui {
+
+class Label : public View {
+ public:
+  Label();
+  explicit Label(Rect frame);
+
+  std::string text;
+  Font font = Font::systemFont(17);
+  Color textColor = Color::black();
+  Color highlightedTextColor = Color::white();
+  bool highlighted = false;
+  TextAlignment textAlignment = TextAlignment::Left;
+  // 0: as many lines as the text needs.
+  int numberOfLines = 1;
+  LineBreakMode lineBreakMode = LineBreakMode::TruncateTail;
+  Color shadowColor = Color::clear();
+  Size shadowOffset{0, -1};
+  bool adjustsFontSizeToFitWidth = false;
+  double minimumScaleFactor = 0;
+  double preferredMaxLayoutWidth = 0;
+
+  // The font after shrinking to fit the width (single-line labels that
+  // adjust their font size).
+  Font effectiveFont() const;
+
+  // The rectangle the text needs inside the bounds with the line limit: at
+  // the bounds' origin, as wide and high as the laid-out text.
+  virtual Rect textRectForBoundsLimitedToNumberOfLines(Rect bounds, int lines) const;
+  // Places the text in the rectangle, centred vertically in it.
+  virtual void drawTextInRect(Rect rect);
+  // Draws into the bounds (what the window does when the label shows).
+  void display() { drawTextInRect(bounds()); }
+  // Where the last drawing put the text, in the label's coordinates.
+  Rect drawnTextFrame() const { return drawn_; }
+
+  // The lines the label shows within its width and line limit.
+  std::vector<TextLine> visibleLines() const;
+  // The shown text (lines joined by line breaks).
+  std::string visibleText() const;
+
+  Size sizeThatFits(Size size) const override;
+
+ private:
+  Rect drawn_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,64 @@
+// A navigation controller: a stack of screens under a navigation bar. Push
+// and pop run the appearance calls of the screen that leaves and the one that
+// comes (only while the navigation controller itself is on screen).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/bars.h"
+#include "platform/ui/view_controller.h"
+
+namespace platform::ui {
+
+class NavigationController;
+
+// Every operation is optional.
+class NavigationControllerDelegate {
+ public:
+  virtual ~NavigationControllerDelegate() = default;
+  virtual void navigationControllerWillShowViewControllerAnimated(NavigationController&, ViewController&, bool) {}
+  virtual void navigationControllerDidShowViewControllerAnimated(NavigationController&, ViewController&, bool) {}
+};
+
+class NavigationController : public ViewController {
+ public:
+  NavigationController();
+  explicit NavigationController(std::shared_ptr<ViewController> root);
+
+  const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
+  void setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated);
+  ViewController* topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+  // The top screen, or what it presents.
+  ViewController* visibleViewController() const;
+
+  void pushViewController(std::shared_ptr<ViewController> vc, bool animated);
+  // Each returns what left the stack (nothing when only the root is left).
+  std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
+  std::vector<std::shared_ptr<ViewController>> popToRootViewControllerAnimated(bool animated);
+  std::vector<std::shared_ptr<ViewController>> popToViewController(const ViewController* vc, bool animated);
+
+  NavigationBar& navigationBar() { return *bar_; }
+  bool isNavigationBarHidden() const { return bar_->hidden; }
+  void setNavigationBarHidden(bool hidden, bool animated = false);
+  NavigationControllerDelegate* delegate = nullptr;  // not owned
+
+  // The back item the top screen shows: its previous screen's back item or
+  // title; nothing for the root or when the top screen hides it or has its
+  // own left items.
+  std::string backButtonTitle() const;
+
+  void loadView() override;
+  ViewController* frontmostChild() override;
+
+ protected:
+  std::vector<ViewController*> appearanceChildren() override;
+
+ private:
+  void transition(ViewController* from, const std::shared_ptr<ViewController>& to, bool animated);
+  void layoutContent();
+  std::vector<std::shared_ptr<ViewController>> stack_;
+  std::shared_ptr<NavigationBar> bar_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,54 @@
+// A tab bar controller: screens side by side, one selected, with a tab bar
+// of their items (titles, images, badges).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/bars.h"
+#include "platform/ui/view_controller.h"
+
+namespace platform::ui {
+
+class TabBarController;
+
+// Every operation is optional.
+class TabBarControllerDelegate {
+ public:
+  virtual ~TabBarControllerDelegate() = default;
+  virtual bool tabBarControllerShouldSelectViewController(TabBarController&, ViewController&) { return true; }
+  virtual void tabBarControllerDidSelectViewController(TabBarController&, ViewController&) {}
+};
+
+class TabBarController : public ViewController {
+ public:
+  TabBarController();
+
+  const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return tabs_; }
+  void setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated = false);
+  int selectedIndex() const { return selected_; }
+  // From code: no delegate questions.
+  void setSelectedIndex(int index);
+  ViewController* selectedViewController() const;
+  // The user taps a tab: the delegate may refuse; true when selected.
+  bool selectTabAtIndex(int index);
+
+  TabBar& tabBar() { return *bar_; }
+  // Hidden while the selected navigation stack's top screen asks for it.
+  bool isTabBarHidden() const;
+  TabBarControllerDelegate* delegate = nullptr;  // not owned
+
+  void loadView() override;
+  ViewController* frontmostChild() override;
+
+ protected:
+  std::vector<ViewController*> appearanceChildren() override;
+
+ private:
+  void show(int index);
+  std::vector<std::shared_ptr<ViewController>> tabs_;
+  int selected_ = -1;
+  std::shared_ptr<TabBar> bar_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,71 @@
+// Text measurement behind one interface. Every size a screen computes from
+// text goes through TextMeasurer::current(), so a test gets the same numbers
+// on every machine. The default is MetricTextMeasurer: a fixed metric model,
+// not a font renderer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/font.h"
+#include "platform/ui/geometry.h"
+
+namespace platform::ui {
+
+// One laid-out line: the UTF-16 units [start, start + length) of the text
+// (trailing break spaces excluded), its shown text (with an ellipsis when
+// truncated) and its width.
+struct TextLine {
+  size_t start = 0;
+  size_t length = 0;
+  std::u16string shown;
+  double width = 0;
+};
+
+class TextMeasurer {
+ public:
+  virtual ~TextMeasurer() = default;
+
+  // Advance of one UTF-16 unit (a surrogate pair puts its width on the high
+  // unit, none on the low one).
+  virtual double advance(char16_t unit, const Font& font) const = 0;
+  // Height of one line in the font.
+  virtual double lineHeight(const Font& font) const = 0;
+
+  double width(std::u16string_view text, const Font& font) const;
+  // Size of the text on one line (line breaks count as nothing), rounded up
+  // to whole points; an empty text is zero wide and one line high.
+  Size sizeOfLine(std::string_view utf8, const Font& font) const;
+  // Lays the text out within maxWidth (<= 0: unlimited) and at most maxLines
+  // lines (0: unlimited). Word wrap breaks after spaces and around CJK
+  // characters and falls back to character wrap inside a word that does not
+  // fit; the truncating modes shorten the last line with "…".
+  std::vector<TextLine> layout(std::u16string_view text, const Font& font, double maxWidth,
+                               LineBreakMode mode, int maxLines = 0) const;
+  // The size the text needs within the bound (a bound dimension <= 0 means
+  // unlimited; a bounded height keeps only the lines that fit whole, at least
+  // one), rounded up to whole points.
+  Size boundingSize(std::string_view utf8, const Font& font, Size bound,
+                    LineBreakMode mode = LineBreakMode::WordWrap, int maxLines = 0) const;
+
+  static const TextMeasurer& current();
+  // Installs a measurer; nullptr restores the metric model.
+  static void setCurrent(std::shared_ptr<const TextMeasurer> measurer);
+};
+
+// The deterministic model: CJK ideographs, kana, Hangul and full-width forms
+// are one em wide; ASCII comes from a fixed proportional table; anything else
+// is 0.556 em. Bold does not change widths. A line is 1.2 em high.
+class MetricTextMeasurer final : public TextMeasurer {
+ public:
+  static constexpr double kLineHeightEm = 1.2;
+  static constexpr double kOtherEm = 0.556;
+
+  double advance(char16_t unit, const Font& font) const override;
+  double lineHeight(const Font& font) const override;
+  static bool isWide(char16_t unit);
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,158 @@
+// The view tree: frames in superview coordinates, ordered subviews, tags,
+// hit testing and layout. Views are shared objects; a superview owns its
+// subviews, a subview points back at it without owning it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/geometry.h"
+
+namespace platform::ui {
+
+class GestureRecognizer;
+class Window;
+
+enum AutoresizingMask : unsigned {
+  kAutoresizingNone = 0,
+  kFlexibleLeftMargin = 1,
+  kFlexibleWidth = 2,
+  kFlexibleRightMargin = 4,
+  kFlexibleTopMargin = 8,
+  kFlexibleHeight = 16,
+  kFlexibleBottomMargin = 32,
+};
+
+enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center, Top, Left };
+
+class View : public std::enable_shared_from_this<View> {
+ public:
+  View();
+  explicit View(Rect frame);
+  virtual ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // Geometry. The frame is in the superview's coordinates; the bounds origin
+  // is where the view's own content starts (a scroll view's offset).
+  Rect frame() const { return frame_; }
+  virtual void setFrame(Rect frame);
+  Rect bounds() const { return Rect(bounds_origin_, frame_.size); }
+  virtual void setBounds(Rect bounds);
+  Point center() const { return Point{frame_.midX(), frame_.midY()}; }
+  void setCenter(Point c);
+
+  // The tree.
+  View* superview() const { return superview_; }
+  const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+  void addSubview(std::shared_ptr<View> view);
+  void insertSubviewAtIndex(std::shared_ptr<View> view, size_t index);
+  void insertSubviewBelowSubview(std::shared_ptr<View> view, const View* sibling);
+  void insertSubviewAboveSubview(std::shared_ptr<View> view, const View* sibling);
+  void bringSubviewToFront(const View* view);
+  void sendSubviewToBack(const View* view);
+  void exchangeSubviewAtIndex(size_t a, size_t b);
+  void removeFromSuperview();
+  bool isDescendantOfView(const View* view) const;
+  // The window at the root of the tree, or nothing.
+  virtual Window* window() const;
+  // Depth-first search of the subtree, the view itself first.
+  View* viewWithTag(int tag);
+
+  // Looks and state.
+  int tag = 0;
+  bool hidden = false;
+  double alpha = 1.0;
+  bool opaque = true;
+  bool clipsToBounds = false;
+  bool userInteractionEnabled = true;
+  Color backgroundColor = Color::clear();
+  double cornerRadius = 0;
+  double borderWidth = 0;
+  Color borderColor = Color::black();
+  Color tintColor = Color::rgb255(0, 122, 255);
+  unsigned autoresizingMask = kAutoresizingNone;
+  bool autoresizesSubviews = true;
+  ContentMode contentMode = ContentMode::ScaleToFill;
+  // A name for the console and for diagnostics (like an accessibility label).
+  std::string accessibilityLabel;
+
+  // True when neither this view nor an ancestor is hidden or transparent.
+  bool isVisibleInTree() const;
+
+  // Layout: setNeedsLayout marks, layoutIfNeeded runs layoutSubviews down the
+  // tree where marked.
+  void setNeedsLayout() { needs_layout_ = true; }
+  bool needsLayout() const { return needs_layout_; }
+  void layoutIfNeeded();
+  virtual void layoutSubviews() {}
+  virtual Size sizeThatFits(Size size) const { return frame_.size.width > 0 ? frame_.size : size; }
+  void sizeToFit();
+  virtual void setNeedsDisplay() { ++display_count_; }
+  int displayCount() const { return display_count_; }
+
+  // Coordinate conversion between views of one tree; a null view means the
+  // window (root) coordinates.
+  Point convertPointToView(Point p, const View* to) const;
+  Point convertPointFromView(Point p, const View* from) const;
+  Rect convertRectToView(Rect r, const View* to) const;
+  Rect convertRectFromView(Rect r, const View* from) const;
+
+  // Hit testing: the deepest visible, interactive view under the point (given
+  // in this view's coordinates), frontmost first.
+  virtual View* hitTest(Point p);
+  virtual bool pointInside(Point p) const;
+  // A tap that no control or gesture took, offered from the touched view up
+  // to the window; true when handled. `hit` is the touched view, `p` the
+  // point in window coordinates.
+  virtual bool handleTap(View& /*hit*/, Point /*p*/) { return false; }
+
+  // Gestures attached to this view.
+  void addGestureRecognizer(std::shared_ptr<GestureRecognizer> g);
+  void removeGestureRecognizer(const GestureRecognizer* g);
+  const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
+    return gestures_;
+  }
+
+  // First responder (text input focus), tracked by the window.
+  virtual bool canBecomeFirstResponder() const { return false; }
+  // Text inputs bring up the keyboard while they are first responder.
+  virtual bool showsKeyboard() const { return false; }
+  virtual bool becomeFirstResponder();
+  virtual bool resignFirstResponder();
+  bool isFirstResponder() const;
+  // Resigns the first responder found in this subtree.
+  bool endEditing();
+
+  std::shared_ptr<View> self() { return shared_from_this(); }
+
+ protected:
+  // Hooks around tree changes.
+  virtual void willMoveToSuperview(View* /*newSuperview*/) {}
+  virtual void didMoveToSuperview() {}
+  virtual void didMoveToWindow() {}
+  virtual void didAddSubview(View* /*subview*/) {}
+  virtual void willRemoveSubview(View* /*subview*/) {}
+
+ private:
+  void attach(std::shared_ptr<View> view, size_t index);
+  void notifyMovedToWindow();
+  size_t indexOf(const View* view) const;
+  Point toRoot(Point p) const;
+  Point fromRoot(Point p) const;
+  void resizeSubviews(Size old);
+
+  Rect frame_;
+  Point bounds_origin_;
+  View* superview_ = nullptr;
+  std::vector<std::shared_ptr<View>> subviews_;
+  std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
+  bool needs_layout_ = true;
+  int display_count_ = 0;
+};
+
+using ViewPtr = std::shared_ptr<View>;
+
+}  // namespace platform::ui

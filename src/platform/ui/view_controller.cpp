@@ -1,0 +1,168 @@
+#include "platform/ui/view_controller.h"
+
+#include <algorithm>
+
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/window.h"
+
+namespace platform::ui {
+
+ViewController::ViewController() = default;
+
+ViewController::~ViewController() {
+  for (auto& c : children_) c->parent_ = nullptr;
+  if (presented_) presented_->presenting_ = nullptr;
+}
+
+std::shared_ptr<View> ViewController::view() {
+  if (!view_) {
+    loadView();
+    if (!view_) view_ = std::make_shared<View>(Screen::bounds());
+    viewDidLoad();
+  }
+  return view_;
+}
+
+void ViewController::setView(std::shared_ptr<View> view) { view_ = std::move(view); }
+
+void ViewController::loadView() {
+  view_ = std::make_shared<View>(Screen::bounds());
+  view_->backgroundColor = Color::white();
+}
+
+void ViewController::setTitle(const std::string& title) {
+  title_ = title;
+  navigation_item_.title = title;
+  tab_bar_item_.title = title;
+}
+
+void ViewController::addChildViewController(std::shared_ptr<ViewController> child) {
+  if (!child || child.get() == this) return;
+  if (child->parent_ == this) return;
+  if (child->parent_) child->removeFromParentViewController();
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+}
+
+void ViewController::removeFromParentViewController() {
+  ViewController* p = parent_;
+  if (!p) return;
+  auto keep = shared_from_this();
+  parent_ = nullptr;
+  auto& c = p->children_;
+  c.erase(std::remove_if(c.begin(), c.end(), [&](const auto& x) { return x.get() == this; }), c.end());
+}
+
+NavigationController* ViewController::navigationController() const {
+  for (ViewController* p = parent_; p; p = p->parent_) {
+    if (auto* nav = dynamic_cast<NavigationController*>(p)) return nav;
+  }
+  if (presenting_) return nullptr;
+  return nullptr;
+}
+
+TabBarController* ViewController::tabBarController() const {
+  for (ViewController* p = parent_; p; p = p->parent_) {
+    if (auto* tab = dynamic_cast<TabBarController*>(p)) return tab;
+  }
+  return nullptr;
+}
+
+std::vector<ViewController*> ViewController::appearanceChildren() {
+  std::vector<ViewController*> out;
+  for (auto& c : children_) out.push_back(c.get());
+  return out;
+}
+
+void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+  animated_ = animated;
+  if (appearing) {
+    if (isOnScreen()) return;
+    appearance_ = Appearance::Appearing;
+    view();
+    viewWillAppear(animated);
+  } else {
+    if (!isOnScreen()) return;
+    appearance_ = Appearance::Disappearing;
+    viewWillDisappear(animated);
+  }
+  for (ViewController* c : appearanceChildren()) c->beginAppearanceTransition(appearing, animated);
+}
+
+void ViewController::endAppearanceTransition() {
+  if (appearance_ == Appearance::Appearing) {
+    appearance_ = Appearance::Appeared;
+    viewDidAppear(animated_);
+  } else if (appearance_ == Appearance::Disappearing) {
+    appearance_ = Appearance::Disappeared;
+    viewDidDisappear(animated_);
+  } else {
+    return;
+  }
+  for (ViewController* c : appearanceChildren()) c->endAppearanceTransition();
+}
+
+ViewController* ViewController::presentationHost() {
+  // A screen inside a container presents from the outermost container.
+  ViewController* host = this;
+  while (host->parent_) host = host->parent_;
+  while (host->presented_) host = host->presented_.get();
+  return host;
+}
+
+void ViewController::presentViewController(std::shared_ptr<ViewController> vc, bool animated,
+                                           std::function<void()> completion) {
+  if (!vc || vc->presenting_ || vc->parent_) return;
+  ViewController* host = presentationHost();
+  if (host == vc.get()) return;
+  host->presented_ = vc;
+  vc->presenting_ = host;
+  View* hostView = host->view().get();
+  Window* window = hostView->window();
+  if (window) {
+    vc->view()->setFrame(window->bounds());
+    host->beginAppearanceTransition(false, animated);
+    vc->beginAppearanceTransition(true, animated);
+    window->addSubview(vc->view());
+    host->endAppearanceTransition();
+    vc->endAppearanceTransition();
+  }
+  if (completion) completion();
+}
+
+void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+  // Called on the presented screen itself, it asks its presenter.
+  ViewController* presenter = presented_ ? this : presenting_;
+  if (!presenter || !presenter->presented_) {
+    if (completion) completion();
+    return;
+  }
+  auto keep = presenter->shared_from_this();
+  std::shared_ptr<ViewController> gone = presenter->presented_;
+  // Everything presented above goes too; the top one is the one that is seen.
+  std::vector<std::shared_ptr<ViewController>> chain;
+  for (auto p = gone; p; p = p->presented_) chain.push_back(p);
+  Window* window = gone->isViewLoaded() ? gone->view()->window() : nullptr;
+  if (window) {
+    chain.back()->beginAppearanceTransition(false, animated);
+    presenter->beginAppearanceTransition(true, animated);
+  }
+  for (auto& p : chain) {
+    if (p->isViewLoaded()) p->view()->removeFromSuperview();
+  }
+  if (window) {
+    chain.back()->endAppearanceTransition();
+    presenter->endAppearanceTransition();
+  }
+  for (auto& p : chain) {
+    p->presenting_ = nullptr;
+    p->appearance_ = Appearance::Disappeared;
+  }
+  for (auto& p : chain) p->presented_.reset();
+  presenter->presented_.reset();
+  if (completion) completion();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,125 @@
+// View controllers. The view is made on first access (loadView, then
+// viewDidLoad). Appearance calls come in the order a screen relies on:
+// will-appear before the view shows, did-appear after; will-disappear and
+// did-disappear around its leaving; each at most once per transition.
+// Transitions are immediate (no frames); completion blocks run before the
+// presenting call returns.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/view.h"
+
+namespace platform::ui {
+
+class NavigationController;
+class TabBarController;
+
+enum InterfaceOrientationMask : unsigned {
+  kOrientationMaskPortrait = 1u << 1,
+  kOrientationMaskLandscapeLeft = 1u << 4,
+  kOrientationMaskLandscapeRight = 1u << 3,
+  kOrientationMaskPortraitUpsideDown = 1u << 2,
+  kOrientationMaskAllButUpsideDown = (1u << 1) | (1u << 3) | (1u << 4),
+};
+enum class InterfaceOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
+
+enum RectEdge : unsigned { kRectEdgeNone = 0, kRectEdgeTop = 1, kRectEdgeLeft = 2, kRectEdgeBottom = 4,
+                           kRectEdgeRight = 8, kRectEdgeAll = 15 };
+
+class ViewController : public std::enable_shared_from_this<ViewController> {
+ public:
+  ViewController();
+  virtual ~ViewController();
+  ViewController(const ViewController&) = delete;
+  ViewController& operator=(const ViewController&) = delete;
+
+  // The view, made on first access.
+  std::shared_ptr<View> view();
+  bool isViewLoaded() const { return view_ != nullptr; }
+  void setView(std::shared_ptr<View> view);
+
+  // Life cycle, for subclasses.
+  virtual void loadView();
+  virtual void viewDidLoad() {}
+  virtual void viewWillAppear(bool /*animated*/) {}
+  virtual void viewDidAppear(bool /*animated*/) {}
+  virtual void viewWillDisappear(bool /*animated*/) {}
+  virtual void viewDidDisappear(bool /*animated*/) {}
+
+  // Rotation: the default turns with the phone except upside down.
+  virtual bool shouldAutorotate() { return true; }
+  virtual unsigned supportedInterfaceOrientations() { return kOrientationMaskAllButUpsideDown; }
+  virtual InterfaceOrientation preferredInterfaceOrientationForPresentation() {
+    return InterfaceOrientation::Portrait;
+  }
+
+  // The title also names the navigation and tab bar items.
+  const std::string& title() const { return title_; }
+  void setTitle(const std::string& title);
+  NavigationItem& navigationItem() { return navigation_item_; }
+  TabBarItem& tabBarItem() { return tab_bar_item_; }
+
+  bool hidesBottomBarWhenPushed = false;
+  unsigned edgesForExtendedLayout = kRectEdgeAll;
+  bool extendedLayoutIncludesOpaqueBars = false;
+  bool automaticallyAdjustsScrollViewInsets = true;
+
+  // Containment.
+  ViewController* parentViewController() const { return parent_; }
+  const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return children_; }
+  void addChildViewController(std::shared_ptr<ViewController> child);
+  void removeFromParentViewController();
+  NavigationController* navigationController() const;
+  TabBarController* tabBarController() const;
+
+  // Modal presentation over the whole screen.
+  void presentViewController(std::shared_ptr<ViewController> vc, bool animated,
+                             std::function<void()> completion = {});
+  void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
+  ViewController* presentedViewController() const { return presented_.get(); }
+  ViewController* presentingViewController() const { return presenting_; }
+
+  // Appearance transitions (containers forward them to their visible child).
+  void beginAppearanceTransition(bool appearing, bool animated);
+  void endAppearanceTransition();
+  bool isAppeared() const { return appearance_ == Appearance::Appeared; }
+  bool isAppearing() const { return appearance_ == Appearance::Appearing; }
+  bool isOnScreen() const {
+    return appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared;
+  }
+
+  // The controller a person sees in this one: the top of a navigation stack
+  // or the selected tab, followed down.
+  virtual ViewController* frontmostChild() { return this; }
+
+ protected:
+  // The children that appear and disappear with this controller.
+  virtual std::vector<ViewController*> appearanceChildren();
+  void setParent(ViewController* p) { parent_ = p; }
+  friend class NavigationController;
+  friend class TabBarController;
+
+ private:
+  enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
+  ViewController* presentationHost();
+
+  std::shared_ptr<View> view_;
+  std::string title_;
+  NavigationItem navigation_item_;
+  TabBarItem tab_bar_item_;
+  ViewController* parent_ = nullptr;
+  std::vector<std::shared_ptr<ViewController>> children_;
+  std::shared_ptr<ViewController> presented_;
+  ViewController* presenting_ = nullptr;
+  Appearance appearance_ = Appearance::Disappeared;
+  bool animated_ = false;
+};
+
+using ViewControllerPtr = std::shared_ptr<ViewController>;
+
+}  // namespace platform::ui

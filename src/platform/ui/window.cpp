@@ -1,0 +1,153 @@
+#include "platform/ui/window.h"
+
+#include "platform/ui/application.h"
+#include "platform/ui/control.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/view_controller.h"
+
+namespace platform::ui {
+
+Window::Window() : View(Screen::bounds()) {}
+Window::Window(Rect frame) : View(frame) {}
+
+Window::~Window() {
+  if (Application::shared().keyWindow() == this) Application::shared().setKeyWindow(nullptr);
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
+  if (root_ == vc) return;
+  if (root_ && visible_) {
+    root_->beginAppearanceTransition(false, false);
+    root_->view()->removeFromSuperview();
+    root_->endAppearanceTransition();
+  }
+  root_ = std::move(vc);
+  // The root's view loads when the window shows.
+  if (!root_ || !visible_) return;
+  root_->view()->setFrame(bounds());
+  root_->beginAppearanceTransition(true, false);
+  addSubview(root_->view());
+  root_->endAppearanceTransition();
+}
+
+void Window::makeKeyAndVisible() {
+  Application::shared().setKeyWindow(this);
+  if (visible_) return;
+  visible_ = true;
+  hidden = false;
+  if (root_) {
+    root_->view()->setFrame(bounds());
+    root_->beginAppearanceTransition(true, false);
+    addSubview(root_->view());
+    root_->endAppearanceTransition();
+  }
+  layoutIfNeeded();
+}
+
+bool Window::isKeyWindow() const { return Application::shared().keyWindow() == this; }
+
+ViewController* Window::topViewController() const {
+  ViewController* vc = root_.get();
+  if (!vc) return nullptr;
+  while (vc->presentedViewController()) vc = vc->presentedViewController();
+  return vc->frontmostChild();
+}
+
+void Window::setFirstResponder(View* v) {
+  first_responder_ = v;
+  if (v && v->showsKeyboard()) {
+    Keyboard::shared().show();
+  } else if (!keeps_keyboard_) {
+    Keyboard::shared().hide();
+  }
+}
+
+void Window::beginTracking(Point p) {
+  tracking_ = Tracking{};
+  View* hit = hitTest(p);
+  if (!hit) return;
+  tracking_.active = true;
+  tracking_.hit = hit->weak_from_this();
+  for (View* v = hit; v; v = v->superview()) {
+    for (auto& g : v->gestureRecognizers()) {
+      if (g->enabled) tracking_.gestures.push_back(g);
+    }
+    if (auto* c = dynamic_cast<Control*>(v); c && tracking_.control.expired()) {
+      tracking_.control = c->weak_from_this();
+    }
+  }
+}
+
+bool Window::touchDown(Point p) {
+  if (Application::shared().isIgnoringInteractionEvents()) return false;
+  beginTracking(p);
+  for (auto& g : tracking_.gestures) g->touchesBegan(p);
+  if (auto c = std::dynamic_pointer_cast<Control>(tracking_.control.lock())) c->touchDown();
+  return true;
+}
+
+bool Window::touchMove(Point p) {
+  if (!tracking_.active) return false;
+  for (auto& g : tracking_.gestures) g->touchesMoved(p);
+  if (auto c = std::dynamic_pointer_cast<Control>(tracking_.control.lock())) {
+    c->touchMoved(c->pointInside(c->convertPointFromView(p, nullptr)));
+  }
+  return true;
+}
+
+bool Window::touchUp(Point p) {
+  if (!tracking_.active) return false;
+  Tracking t = std::move(tracking_);
+  tracking_ = Tracking{};
+  // A continuous gesture that is under way takes the touch from the others.
+  bool continuing = false;
+  for (auto& g : t.gestures) continuing = continuing || g->isRecognizing();
+  bool recognised = false;
+  for (auto& g : t.gestures) {
+    if (continuing && !g->isRecognizing()) {
+      g->touchesCancelled();
+      continue;
+    }
+    g->touchesEnded(p);
+    if (g->state() == GestureState::Ended && g->cancelsTouchesInView) recognised = true;
+  }
+  auto control = std::dynamic_pointer_cast<Control>(t.control.lock());
+  if (control) {
+    if (recognised) {
+      control->touchCancelled();
+    } else {
+      control->touchUp(control->pointInside(control->convertPointFromView(p, nullptr)));
+    }
+    return true;
+  }
+  if (recognised) return true;
+  // Plain views pass a tap up the tree (a table selects the row).
+  for (auto v = t.hit.lock(); v; v = v->superview() ? v->superview()->self() : nullptr) {
+    if (v->handleTap(*t.hit.lock(), p)) break;
+  }
+  return true;
+}
+
+bool Window::tap(Point p) { return touchDown(p) && touchUp(p); }
+
+bool Window::longPress(Point p) {
+  if (!touchDown(p)) return false;
+  for (auto& g : tracking_.gestures) {
+    if (auto* lp = dynamic_cast<LongPressGestureRecognizer*>(g.get())) lp->pressDurationElapsed();
+  }
+  return touchUp(p);
+}
+
+bool Window::pan(Point from, Point to, int steps) {
+  if (!touchDown(from)) return false;
+  steps = steps < 1 ? 1 : steps;
+  for (int i = 1; i <= steps; ++i) {
+    double f = static_cast<double>(i) / steps;
+    touchMove(Point{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+  }
+  return touchUp(to);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/view_controller.h"
+#include "ui_fixture.h"
+
+using namespace platform::ui;
+
+namespace {
+class Screen_ : public ViewController {
+ public:
+  Screen_(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) { setTitle(name_); }
+  void viewDidLoad() override { log_.push_back(name_ + ".load"); }
+  void viewWillAppear(bool) override { log_.push_back(name_ + ".willAppear"); }
+  void viewDidAppear(bool) override { log_.push_back(name_ + ".didAppear"); }
+  void viewWillDisappear(bool) override { log_.push_back(name_ + ".willDisappear"); }
+  void viewDidDisappear(bool) override { log_.push_back(name_ + ".didDisappear"); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+using Log = std::vector<std::string>;
+}  // namespace
+
+class ControllerTest : public UiTest {
+ protected:
+  std::shared_ptr<Screen_> make(const std::string& name) { return std::make_shared<Screen_>(name, log_); }
+  Log take() {
+    Log l = std::move(log_);
+    log_.clear();
+    return l;
+  }
+  Log log_;
+};
+
+TEST_F(ControllerTest, ViewLoadsOnFirstAccessOnly) {
+  auto a = make("A");
+  EXPECT_FALSE(a->isViewLoaded());
+  auto v = a->view();
+  EXPECT_EQ(a->view(), v);
+  EXPECT_EQ(take(), (Log{"A.load"}));
+  EXPECT_EQ(v->frame(), Rect(0, 0, 320, 568));
+}
+
+TEST_F(ControllerTest, PushAndPopRunAppearanceInOrder) {
+  auto root = make("root");
+  auto nav = std::make_shared<NavigationController>(root);
+  window_->setRootViewController(nav);
+  EXPECT_TRUE(take().empty());  // nothing appears before the window shows
+  window_->makeKeyAndVisible();
+  EXPECT_EQ(take(), (Log{"root.load", "root.willAppear", "root.didAppear"}));
+
+  auto detail = make("detail");
+  nav->pushViewController(detail, true);
+  EXPECT_EQ(take(), (Log{"detail.load", "root.willDisappear", "detail.willAppear", "root.didDisappear",
+                         "detail.didAppear"}));
+  EXPECT_EQ(nav->topViewController(), detail.get());
+  EXPECT_EQ(detail->navigationController(), nav.get());
+  EXPECT_EQ(nav->backButtonTitle(), "root");
+  EXPECT_EQ(window_->topViewController(), detail.get());
+  EXPECT_TRUE(detail->view()->window() == window_.get());
+  EXPECT_FALSE(root->view()->window());
+
+  auto third = make("third");
+  nav->pushViewController(third, false);
+  take();
+  auto popped = nav->popToRootViewControllerAnimated(true);
+  ASSERT_EQ(popped.size(), 2u);
+  EXPECT_EQ(popped[0], detail);
+  // Only the screen that was seen and the one that comes back hear of it.
+  EXPECT_EQ(take(), (Log{"third.willDisappear", "root.willAppear", "third.didDisappear", "root.didAppear"}));
+  EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);  // the root stays
+  EXPECT_EQ(third->navigationController(), nullptr);
+
+  nav->pushViewController(detail, false);
+  nav->pushViewController(third, false);
+  take();
+  auto gone = nav->popToViewController(detail.get(), false);
+  EXPECT_EQ(gone, (std::vector<std::shared_ptr<ViewController>>{third}));
+  EXPECT_EQ(take(), (Log{"third.willDisappear", "detail.willAppear", "third.didDisappear", "detail.didAppear"}));
+  EXPECT_TRUE(nav->popToViewController(make("stranger").get(), false).empty());
+  // Pushing a screen that is already on the stack does nothing.
+  nav->pushViewController(detail, false);
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+TEST_F(ControllerTest, ModalPresentationCoversAndReturns) {
+  auto root = make("root");
+  auto nav = std::make_shared<NavigationController>(root);
+  window_->setRootViewController(nav);
+  window_->makeKeyAndVisible();
+  take();
+  auto modal = make("modal");
+  bool done = false;
+  root->presentViewController(modal, true, [&] { done = true; });
+  EXPECT_TRUE(done);
+  EXPECT_EQ(take(), (Log{"modal.load", "root.willDisappear", "modal.willAppear", "root.didDisappear",
+                         "modal.didAppear"}));
+  // A screen inside a container presents from the container.
+  EXPECT_EQ(modal->presentingViewController(), nav.get());
+  EXPECT_EQ(window_->topViewController(), modal.get());
+  auto over = make("over");
+  modal->presentViewController(over, false);
+  take();
+  // Dismissing from the first presenter takes both away.
+  nav->dismissViewControllerAnimated(true);
+  EXPECT_EQ(take(), (Log{"over.willDisappear", "root.willAppear", "over.didDisappear", "root.didAppear"}));
+  EXPECT_EQ(nav->presentedViewController(), nullptr);
+  EXPECT_EQ(window_->topViewController(), root.get());
+  EXPECT_FALSE(modal->view()->window());
+}
+
+TEST_F(ControllerTest, TabsSwitchAppearanceAndBadges) {
+  auto a = make("a");
+  auto b = make("b");
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({std::make_shared<NavigationController>(a), b});
+  window_->setRootViewController(tabs);
+  window_->makeKeyAndVisible();
+  EXPECT_EQ(take(), (Log{"a.load", "a.willAppear", "a.didAppear"}));
+  b->tabBarItem().badgeValue = "3";
+  EXPECT_TRUE(tabs->selectTabAtIndex(1));
+  EXPECT_EQ(take(), (Log{"b.load", "a.willDisappear", "b.willAppear", "a.didDisappear", "b.didAppear"}));
+  EXPECT_EQ(tabs->selectedViewController(), b.get());
+  EXPECT_EQ(window_->topViewController(), b.get());
+  EXPECT_EQ(b->tabBarController(), tabs.get());
+  EXPECT_FALSE(tabs->selectTabAtIndex(5));
+  tabs->setSelectedIndex(0);
+  EXPECT_EQ(window_->topViewController(), a.get());
+  auto hiding = make("hiding");
+  hiding->hidesBottomBarWhenPushed = true;
+  a->navigationController()->pushViewController(hiding, false);
+  EXPECT_TRUE(tabs->isTabBarHidden());
+}

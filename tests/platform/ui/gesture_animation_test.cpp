@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/notification_center.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/text_field.h"
+#include "ui_fixture.h"
+
+using namespace platform::ui;
+using namespace std::chrono_literals;
+
+namespace {
+const char* name(GestureState s) {
+  switch (s) {
+    case GestureState::Possible: return "possible";
+    case GestureState::Began: return "began";
+    case GestureState::Changed: return "changed";
+    case GestureState::Ended: return "ended";
+    case GestureState::Cancelled: return "cancelled";
+    case GestureState::Failed: return "failed";
+  }
+  return "?";
+}
+}  // namespace
+
+class GestureTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    target_ = std::make_shared<View>(Rect(0, 100, 320, 200));
+    window_->addSubview(target_);
+  }
+  template <class G>
+  std::shared_ptr<G> attach() {
+    auto g = std::make_shared<G>([this](GestureRecognizer& r) { states_.push_back(name(r.state())); });
+    target_->addGestureRecognizer(g);
+    return g;
+  }
+  std::shared_ptr<View> target_;
+  std::vector<std::string> states_;
+};
+
+TEST_F(GestureTest, TapRecognisesOnReleaseAndFailsWhenMoved) {
+  auto tap = attach<TapGestureRecognizer>();
+  window_->tap(Point{50, 150});
+  EXPECT_EQ(states_, (std::vector<std::string>{"ended"}));
+  EXPECT_EQ(tap->locationInView(target_.get()), (Point{50, 50}));
+  states_.clear();
+  window_->pan(Point{50, 150}, Point{50, 200});
+  EXPECT_TRUE(states_.empty());
+  EXPECT_EQ(tap->state(), GestureState::Failed);
+  tap->numberOfTapsRequired = 2;
+  window_->tap(Point{50, 150});
+  EXPECT_TRUE(states_.empty());
+  window_->tap(Point{50, 150});
+  EXPECT_EQ(states_, (std::vector<std::string>{"ended"}));
+}
+
+TEST_F(GestureTest, LongPressBeginsAfterHalfASecondOnTheClock) {
+  auto press = attach<LongPressGestureRecognizer>();
+  auto tap = attach<TapGestureRecognizer>();
+  window_->touchDown(Point{100, 150});
+  advance(0.4);
+  EXPECT_TRUE(states_.empty());
+  advance(0.2);
+  EXPECT_EQ(states_, (std::vector<std::string>{"began"}));
+  window_->touchMove(Point{105, 150});
+  window_->touchUp(Point{105, 150});
+  // The tap lost the touch to the long press.
+  EXPECT_EQ(states_, (std::vector<std::string>{"began", "changed", "ended"}));
+  EXPECT_EQ(tap->state(), GestureState::Failed);
+  states_.clear();
+  // Released early: the press fails and the tap wins.
+  window_->touchDown(Point{100, 150});
+  advance(0.3);
+  window_->touchUp(Point{100, 150});
+  advance(1);
+  EXPECT_EQ(states_, (std::vector<std::string>{"ended"}));
+  EXPECT_EQ(press->state(), GestureState::Failed);
+  states_.clear();
+  // The console's long press needs no waiting.
+  window_->longPress(Point{100, 150});
+  EXPECT_EQ(states_, (std::vector<std::string>{"began", "ended"}));
+}
+
+TEST_F(GestureTest, PanReportsTranslationAndVelocity) {
+  auto pan = attach<PanGestureRecognizer>();
+  window_->touchDown(Point{100, 150});
+  window_->touchMove(Point{104, 150});  // under the start distance
+  EXPECT_TRUE(states_.empty());
+  clock_->advance(100ms);
+  window_->touchMove(Point{130, 150});
+  EXPECT_EQ(states_, (std::vector<std::string>{"began"}));
+  clock_->advance(100ms);
+  window_->touchMove(Point{160, 140});
+  EXPECT_EQ(pan->translationInView(target_.get()), (Point{60, -10}));
+  EXPECT_EQ(pan->velocityInView(target_.get()), (Point{300, -100}));
+  window_->touchUp(Point{160, 140});
+  EXPECT_EQ(states_, (std::vector<std::string>{"began", "changed", "ended"}));
+  // A refusing delegate keeps the pan from beginning.
+  states_.clear();
+  pan->shouldBegin = [](GestureRecognizer&) { return false; };
+  window_->pan(Point{100, 150}, Point{200, 150});
+  EXPECT_TRUE(states_.empty());
+  EXPECT_EQ(pan->state(), GestureState::Failed);
+}
+
+TEST_F(GestureTest, RecognisedTapCancelsTheControlAction) {
+  auto button = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 100, 50));
+  target_->addSubview(button);
+  int pressed = 0;
+  button->addTarget([&](Control&) { ++pressed; }, kTouchUpInside);
+  auto tap = attach<TapGestureRecognizer>();
+  window_->tap(Point{10, 110});
+  EXPECT_EQ(pressed, 0);
+  EXPECT_EQ(states_.size(), 1u);
+  tap->cancelsTouchesInView = false;
+  window_->tap(Point{10, 110});
+  EXPECT_EQ(pressed, 1);
+}
+
+class AnimationTest : public UiTest {};
+
+TEST_F(AnimationTest, EndStatesAtOnceCompletionsOnTheClockInOrder) {
+  auto v = std::make_shared<View>(Rect(0, 0, 10, 10));
+  std::vector<std::string> done;
+  animateWithDuration(0.4, [&] { v->alpha = 0; v->setFrame(Rect(0, 120, 10, 10)); },
+                      [&](bool finished) { done.push_back(finished ? "fade" : "fade?"); });
+  animateWithDuration(0.1, 0.1, kAnimationOptionNone, [&] { v->tag = 7; },
+                      [&](bool) { done.push_back("delayed"); });
+  animateWithDuration(0, [] {}, [&](bool) { done.push_back("instant"); });
+  EXPECT_EQ(v->alpha, 0);
+  EXPECT_EQ(v->frame().origin.y, 120);
+  EXPECT_EQ(v->tag, 7);
+  EXPECT_TRUE(done.empty());  // never inside the call
+  EXPECT_EQ(pendingAnimationCount(), 3);
+  pump();
+  EXPECT_EQ(done, (std::vector<std::string>{"instant"}));
+  advance(0.25);
+  EXPECT_EQ(done, (std::vector<std::string>{"instant", "delayed"}));
+  advance(0.2);
+  EXPECT_EQ(done, (std::vector<std::string>{"instant", "delayed", "fade"}));
+  EXPECT_EQ(pendingAnimationCount(), 0);
+}
+
+TEST_F(AnimationTest, KeyboardFollowsTextFocusWithItsNotifications) {
+  std::vector<std::string> seen;
+  std::vector<double> endY;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const char* n : {kKeyboardWillShowNotification, kKeyboardDidShowNotification,
+                        kKeyboardWillHideNotification, kKeyboardDidHideNotification}) {
+    center.addObserver(this, n, [&](const platform::Notification& note) {
+      seen.push_back(note.name);
+      endY.push_back(note.userInfo[kKeyboardFrameEndUserInfoKey][1].get<double>());
+    });
+  }
+  auto a = std::make_shared<TextField>(Rect(0, 0, 100, 30));
+  auto b = std::make_shared<TextField>(Rect(0, 40, 100, 30));
+  EXPECT_FALSE(a->becomeFirstResponder());  // not in a window
+  window_->addSubview(a);
+  window_->addSubview(b);
+  EXPECT_TRUE(a->becomeFirstResponder());
+  EXPECT_TRUE(b->becomeFirstResponder());  // focus moves, the keyboard stays
+  EXPECT_FALSE(a->isFirstResponder());
+  EXPECT_TRUE(Keyboard::shared().isVisible());
+  EXPECT_EQ(Keyboard::shared().frame(), Rect(0, 352, 320, 216));
+  window_->endEditing();
+  EXPECT_FALSE(Keyboard::shared().isVisible());
+  center.removeObserver(this);
+  EXPECT_EQ(seen, (std::vector<std::string>{kKeyboardWillShowNotification, kKeyboardDidShowNotification,
+                                            kKeyboardWillHideNotification, kKeyboardDidHideNotification}));
+  EXPECT_EQ(endY, (std::vector<double>{352, 352, 568, 568}));
+}
+
+namespace {
+class OnlyDigits : public TextFieldDelegate {
+ public:
+  bool textFieldShouldChangeCharactersInRangeReplacementString(TextField&, TextRange, const std::string& s) override {
+    return s.find_first_not_of("0123456789") == std::string::npos;
+  }
+};
+}  // namespace
+
+TEST_F(AnimationTest, TypingAsksTheDelegateAndPostsChanges) {
+  OnlyDigits digits;
+  auto field = std::make_shared<TextField>(Rect(0, 0, 100, 30));
+  field->delegate = &digits;
+  int posted = 0, changed = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, kTextFieldTextDidChangeNotification, [&](const platform::Notification&) { ++posted; });
+  field->addTarget([&](Control&) { ++changed; }, kEditingChanged);
+  EXPECT_TRUE(field->insertText("12"));
+  EXPECT_FALSE(field->insertText("a"));
+  EXPECT_TRUE(field->deleteBackward());
+  field->setText("99");  // from code: silent
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  EXPECT_EQ(field->text(), "99");
+  EXPECT_EQ(posted, 2);
+  EXPECT_EQ(changed, 2);
+}

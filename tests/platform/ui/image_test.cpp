@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/image.h"
+
+using namespace platform::ui;
+
+TEST(Images, FilledScaledCroppedAndRounded) {
+  auto red = Image::filled(Color::rgb255(255, 0, 0), Size{40, 40});
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(red->size(), (Size{40, 40}));
+  EXPECT_EQ(red->pixelAt(3, 3), Color::rgb255(255, 0, 0));
+  auto small = red->scaledTo(Size{30, 20}, 2);
+  EXPECT_EQ(small->pixelWidth(), 60);
+  EXPECT_EQ(small->size(), (Size{30, 20}));
+  EXPECT_EQ(small->pixelAt(59, 39), Color::rgb255(255, 0, 0));
+  EXPECT_EQ(red->scaledTo(Size{0, 10}), nullptr);
+  auto part = red->cropped(Rect(30, 30, 20, 20));
+  EXPECT_EQ(part->pixelWidth(), 10);
+  EXPECT_EQ(red->cropped(Rect(50, 50, 5, 5)), nullptr);
+  auto round = red->roundedCorners(8, 8);
+  EXPECT_EQ(round->pixelAt(0, 0).alpha, 0);
+  EXPECT_EQ(round->pixelAt(1, 1).alpha, 0);   // inside the 8-pixel corner cut
+  EXPECT_EQ(round->pixelAt(4, 4).alpha, 1);
+  EXPECT_EQ(round->pixelAt(20, 0).alpha, 1);  // edges stay
+  EXPECT_EQ(Image::filled(Color::clear(), Size{1, 1})->pixelAt(0, 0).alpha, 0);
+}
+
+TEST(Images, QuarterTurns) {
+  Canvas c(2, 1);
+  c.fillRect(Rect(0, 0, 1, 1), Color::white());
+  auto img = c.image();  // white pixel left, clear right
+  auto turned = img->rotatedQuarterTurns(1);
+  ASSERT_EQ(turned->pixelWidth(), 1);
+  EXPECT_EQ(turned->pixelAt(0, 0).alpha, 1);
+  EXPECT_EQ(turned->pixelAt(0, 1).alpha, 0);
+  auto back = img->rotatedQuarterTurns(-1);
+  EXPECT_EQ(back->pixelAt(0, 1).alpha, 1);
+}
+
+TEST(Images, PngAndJpegRoundTrips) {
+  Canvas c(16, 8);
+  c.fill(Color::rgb255(0, 0, 255));
+  c.fillRect(Rect(0, 0, 8, 8), Color::rgb255(0, 255, 0, 0.5));
+  auto img = c.image();
+  auto png = img->pngData();
+  ASSERT_TRUE(png.has_value());
+  auto decoded = Image::decode(*png);
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_EQ(decoded->rgba(), img->rgba());
+  auto jpeg = img->jpegData(0.9);
+  ASSERT_TRUE(jpeg.has_value());
+  EXPECT_EQ(static_cast<unsigned char>((*jpeg)[0]), 0xFF);
+  auto fromJpeg = Image::decode(*jpeg);
+  ASSERT_NE(fromJpeg, nullptr);
+  EXPECT_EQ(fromJpeg->pixelWidth(), 16);
+  EXPECT_NEAR(fromJpeg->pixelAt(12, 4).blue, 1.0, 0.05);
+  EXPECT_GT(img->jpegData(1.0)->size(), img->jpegData(0.1)->size());
+  EXPECT_EQ(Image::decode("not an image"), nullptr);
+  EXPECT_EQ(Image::decode(""), nullptr);
+  EXPECT_EQ(Image::decode(png->substr(0, 20)), nullptr);  // truncated
+}
+
+TEST(Images, GifDecodes) {
+  // A 1 x 1 GIF with one red pixel.
+  const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
+                               0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+                               0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+  auto img = Image::decode(std::string(reinterpret_cast<const char*>(gif), sizeof gif));
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->pixelAt(0, 0), Color::rgb255(255, 0, 0));
+}
