@@ -1,0 +1,303 @@
+#include "NetWorks/http/http_queue.h"
+
+#include <curl/curl.h>
+
+#include <fstream>
+
+#include "NetWorks/networks_tunables.h"
+#include "platform/run_loop.h"
+
+namespace networks {
+
+struct HttpQueue::Impl {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<std::shared_ptr<HttpRequest>> pending;
+  std::vector<std::thread> workers;
+  int width = kHttpQueueWidth;
+  int running = 0;
+  bool stopping = false;
+  std::string caInfo;
+
+  CURLSH* share = nullptr;
+  std::mutex shareLocks[CURL_LOCK_DATA_LAST];
+
+  void workerLoop();
+  void perform(const std::shared_ptr<HttpRequest>& request);
+  CURL* newHandle();
+};
+
+namespace {
+
+void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<HttpQueue::Impl*>(user)->shareLocks[data].lock();
+}
+void unlockShare(CURL*, curl_lock_data data, void* user) {
+  static_cast<HttpQueue::Impl*>(user)->shareLocks[data].unlock();
+}
+
+struct Transfer {
+  HttpRequest* request;
+  const bool* stopping;
+  std::mutex* mutex;
+  float lastProgress = -1;
+  bool headersSeen = false;
+  std::shared_ptr<HttpRequest> keep;
+};
+
+size_t onBody(char* data, size_t size, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  t->request->responseBody.append(data, size * n);
+  return size * n;
+}
+
+size_t onHeader(char* data, size_t size, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::string line(data, size * n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.rfind("HTTP/", 0) == 0) {
+    t->request->responseHeaders.clear();  // a new response (after a redirect or 100)
+  } else if (line.empty()) {
+    if (!t->headersSeen) {
+      t->headersSeen = true;
+      std::shared_ptr<HttpRequest> keep = t->keep;
+      platform::RunLoop::main().post([keep] {
+        if (keep->onHeaders && !keep->isCancelled()) keep->onHeaders(*keep);
+      });
+    }
+  } else {
+    size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      std::string value = line.substr(colon + 1);
+      size_t b = value.find_first_not_of(" \t");
+      t->request->responseHeaders.emplace_back(line.substr(0, colon),
+                                               b == std::string::npos ? "" : value.substr(b));
+    }
+  }
+  return size * n;
+}
+
+int onProgressInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->request->isCancelled()) return 1;
+  {
+    std::lock_guard<std::mutex> lock(*t->mutex);
+    if (*t->stopping) return 1;
+  }
+  if (t->request->reportProgress && dltotal > 0) {
+    float p = static_cast<float>(dlnow) / static_cast<float>(dltotal);
+    if (p - t->lastProgress >= 0.01f || (p >= 1.0f && t->lastProgress < 1.0f)) {
+      t->lastProgress = p;
+      std::shared_ptr<HttpRequest> keep = t->keep;
+      platform::RunLoop::main().post([keep, p] {
+        if (keep->onProgress && !keep->isCancelled()) keep->onProgress(p);
+      });
+    }
+  }
+  return 0;
+}
+
+RequestError errorFor(CURLcode code, bool cancelled) {
+  if (cancelled) return {kRequestCancelledErrorType, "The request was cancelled"};
+  if (code == CURLE_OPERATION_TIMEDOUT) return {kRequestTimedOutErrorType, "The request timed out"};
+  return {kConnectionFailureErrorType,
+          std::string("A connection failure occurred: ") + curl_easy_strerror(code)};
+}
+
+}  // namespace
+
+CURL* HttpQueue::Impl::newHandle() {
+  CURL* h = curl_easy_init();
+  if (!h) return nullptr;
+  curl_easy_setopt(h, CURLOPT_SHARE, share);
+  curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing read from disk
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  return h;
+}
+
+void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
+  Transfer t{request.get(), &stopping, &mutex, -1.0f, false, request};
+  CURLcode code = CURLE_FAILED_INIT;
+  if (!request->isCancelled()) {
+    CURL* h = newHandle();
+    curl_slist* headers = nullptr;
+    curl_mime* mime = nullptr;
+    std::string body;
+    if (h) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!caInfo.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caInfo.c_str());
+      }
+      curl_easy_setopt(h, CURLOPT_URL, request->url.c_str());
+      const long timeoutMs = static_cast<long>(
+          (request->timeoutSeconds > 0 ? request->timeoutSeconds : kHttpDefaultTimeoutSeconds) * 1000);
+      curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
+      curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+      curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+      curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+      curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+      curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+      curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+      curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgressInfo);
+      curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+      if (!request->cookieHeader.empty()) curl_easy_setopt(h, CURLOPT_COOKIE, request->cookieHeader.c_str());
+      for (const auto& [name, value] : request->headers) {
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+      }
+      if (request->method == HttpRequest::Method::Post) {
+        if (request->multipart()) {
+          mime = curl_mime_init(h);
+          for (const FormPart& p : request->form) {
+            curl_mimepart* part = curl_mime_addpart(mime);
+            curl_mime_name(part, p.name.c_str());
+            if (p.kind == FormPart::Kind::File) {
+              curl_mime_filedata(part, p.filePath.c_str());
+              curl_mime_filename(part, p.fileName.c_str());
+            } else {
+              curl_mime_data(part, p.value.data(), p.value.size());
+              if (p.kind == FormPart::Kind::Data) curl_mime_filename(part, p.fileName.c_str());
+            }
+            if (!p.contentType.empty()) curl_mime_type(part, p.contentType.c_str());
+          }
+          curl_easy_setopt(h, CURLOPT_MIMEPOST, mime);
+        } else {
+          body = request->formUrlEncodedBody();
+          headers = curl_slist_append(
+              headers, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+          curl_easy_setopt(h, CURLOPT_POST, 1L);
+          curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+          curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        }
+      }
+      if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+      code = curl_easy_perform(h);
+      curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &request->responseStatusCode);
+      curl_mime_free(mime);
+      curl_slist_free_all(headers);
+      curl_easy_cleanup(h);
+    }
+  }
+  const bool cancelled = request->isCancelled();
+  if (code == CURLE_OK && !cancelled && !request->downloadDestination.empty()) {
+    std::ofstream out(request->downloadDestination, std::ios::binary | std::ios::trunc);
+    out << request->responseBody;
+    if (!out) code = CURLE_WRITE_ERROR;
+  }
+  if (code != CURLE_OK || cancelled) request->error = errorFor(code, cancelled);
+  std::shared_ptr<HttpRequest> keep = request;
+  platform::RunLoop::main().post([keep] {
+    if (keep->error) {
+      if (keep->onFailed) keep->onFailed(*keep);
+    } else if (keep->isCancelled()) {
+      keep->error = errorFor(CURLE_OK, true);
+      if (keep->onFailed) keep->onFailed(*keep);
+    } else if (keep->onFinished) {
+      keep->onFinished(*keep);
+    }
+  });
+}
+
+void HttpQueue::Impl::workerLoop() {
+  std::unique_lock<std::mutex> lock(mutex);
+  while (true) {
+    cv.wait(lock, [&] { return stopping || (!pending.empty() && running < width); });
+    if (stopping) return;
+    std::shared_ptr<HttpRequest> request = std::move(pending.front());
+    pending.pop_front();
+    ++running;
+    lock.unlock();
+    perform(request);
+    lock.lock();
+    --running;
+    cv.notify_all();
+  }
+}
+
+HttpQueue::HttpQueue(int width) : impl_(std::make_unique<Impl>()) {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  impl_->width = width < 1 ? 1 : width;
+  impl_->share = curl_share_init();
+  curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, lockShare);
+  curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, unlockShare);
+  curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get());
+  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+}
+
+HttpQueue::~HttpQueue() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->cv.notify_all();
+  for (std::thread& w : impl_->workers) w.join();
+  curl_share_cleanup(impl_->share);
+}
+
+HttpQueue& HttpQueue::shared() {
+  static HttpQueue* queue = new HttpQueue(kHttpQueueWidth);  // lives to the end of the process
+  return *queue;
+}
+
+void HttpQueue::start(std::shared_ptr<HttpRequest> request) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->pending.push_back(std::move(request));
+  while (static_cast<int>(impl_->workers.size()) < impl_->width) {
+    impl_->workers.emplace_back([impl = impl_.get()] { impl->workerLoop(); });
+  }
+  impl_->cv.notify_all();
+}
+
+void HttpQueue::setMaxConcurrentOperationCount(int width) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->width = width < 1 ? 1 : width;
+  impl_->cv.notify_all();
+}
+
+int HttpQueue::maxConcurrentOperationCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->width;
+}
+
+void HttpQueue::setCaInfo(const std::string& pemPath) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->caInfo = pemPath;
+}
+
+void HttpQueue::setCookie(const std::string& domain, const std::string& path,
+                          const std::string& name, const std::string& value) {
+  CURL* h = impl_->newHandle();
+  if (!h) return;
+  std::string line = "Set-Cookie: " + name + "=" + value + "; domain=" + domain + "; path=" + path;
+  curl_easy_setopt(h, CURLOPT_COOKIELIST, line.c_str());
+  curl_easy_cleanup(h);
+}
+
+std::vector<std::string> HttpQueue::cookieList() {
+  std::vector<std::string> out;
+  CURL* h = impl_->newHandle();
+  if (!h) return out;
+  curl_slist* list = nullptr;
+  curl_easy_getinfo(h, CURLINFO_COOKIELIST, &list);
+  for (curl_slist* it = list; it; it = it->next) out.emplace_back(it->data);
+  curl_slist_free_all(list);
+  curl_easy_cleanup(h);
+  return out;
+}
+
+void HttpQueue::clearCookies() {
+  CURL* h = impl_->newHandle();
+  if (!h) return;
+  curl_easy_setopt(h, CURLOPT_COOKIELIST, "ALL");
+  curl_easy_cleanup(h);
+}
+
+}  // namespace networks

@@ -1,0 +1,86 @@
+// One HTTP request of the shared queue: what to send, what came back, and
+// the calls made on the main run loop when it ends. A cancelled request ends
+// with a failure of code kRequestCancelledErrorType and nothing else.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace networks {
+
+enum RequestErrorCode : int {
+  kConnectionFailureErrorType = 1,
+  kRequestTimedOutErrorType = 2,
+  kRequestCancelledErrorType = 4,
+  kUnableToCreateRequestErrorType = 5,
+};
+
+struct RequestError {
+  int code = 0;
+  std::string description;
+};
+
+struct FormPart {
+  enum class Kind { Text, Data, File };
+  Kind kind = Kind::Text;
+  std::string name;
+  std::string value;      // text, or the bytes of a data part
+  std::string filePath;   // file parts
+  std::string fileName;   // announced name of data and file parts
+  std::string contentType;
+};
+
+class HttpRequest {
+ public:
+  enum class Method { Get, Post };
+
+  explicit HttpRequest(std::string url, Method method = Method::Get)
+      : url(std::move(url)), method(method) {}
+  HttpRequest(const HttpRequest&) = delete;
+  HttpRequest& operator=(const HttpRequest&) = delete;
+
+  // What to send.
+  std::string url;
+  Method method;
+  std::vector<FormPart> form;  // POST fields; multipart once a data or file part is present
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string cookieHeader;    // "a=1; b=2", sent besides the shared store's cookies
+  double timeoutSeconds = 10;
+  int tag = 0;
+  bool reportProgress = false;
+  std::string downloadDestination;  // when set, the body is also written there
+
+  // Called on the main run loop. Exactly one of finished / failed runs.
+  std::function<void(HttpRequest&)> onFinished;
+  std::function<void(HttpRequest&)> onFailed;
+  std::function<void(HttpRequest&)> onHeaders;
+  std::function<void(float)> onProgress;
+
+  // What came back (read on the main loop after the end).
+  long responseStatusCode = 0;
+  std::string responseBody;
+  std::vector<std::pair<std::string, std::string>> responseHeaders;
+  std::optional<RequestError> error;
+
+  // Safe from any thread; a request that has not ended yet ends as cancelled.
+  void cancel() { cancelled_.store(true); }
+  bool isCancelled() const { return cancelled_.load(); }
+  // Clears the callbacks so that nothing more is called (a descriptor going
+  // away detaches itself this way).
+  void clearDelegates();
+
+  bool multipart() const;
+  std::string formUrlEncodedBody() const;
+
+ private:
+  std::atomic<bool> cancelled_{false};
+};
+
+}  // namespace networks

@@ -1,0 +1,333 @@
+// The executor against the test portal: the queue's width, shared GET
+// answers, client statuses, transport failures, cookies and TLS.
+#include <filesystem>
+
+#include "NetWorks/cookie_wrapper.h"
+#include "NetWorks/http/http_queue.h"
+#include "NetWorks/portal_api.h"
+#include "network_test_support.h"
+#include "portal-server/portal_server.h"
+
+namespace {
+
+using portalserver::Behavior;
+using portalserver::PortalServer;
+
+// A descriptor whose method, keyword and time-out a test chooses.
+class TestApi : public ServerQZApi {
+ public:
+  TestApi(int access, std::string keyword, double timeout = 60)
+      : access_(access), keyword_(std::move(keyword)), timeout_(timeout) {}
+  int32_t accessType() const override { return access_; }
+  int32_t cookieType() const override { return 0; }
+  int32_t tag() const override { return 1; }
+  std::string serverKeyWord() const override { return keyword_; }
+  double timeout() const override { return timeout_; }
+
+ private:
+  int access_;
+  std::string keyword_;
+  double timeout_;
+};
+
+class RestClient : public nettest::NetworkTest {
+ protected:
+  void SetUp() override {
+    NetworkTest::SetUp();
+    ASSERT_GT(server_.start(), 0);
+    pointPortalAt(server_.baseUrl());
+  }
+  void TearDown() override {
+    server_.release();
+    NetworkTest::TearDown();
+    networks::HttpQueue::shared().setCaInfo("");
+    networks::HttpQueue::shared().clearCookies();
+  }
+  void pointPortalAt(const std::string& base, const std::string& httpsBase = "") {
+    networks::PortalHosts h = nettest::testHosts();
+    h.production = base + "/tormi3v";
+    h.productionHttps = (httpsBase.empty() ? base : httpsBase) + "/tormi3v";
+    ServerQZInfo::sharedInstance().setHosts(h);
+  }
+  std::shared_ptr<TestApi> send(const std::shared_ptr<nettest::RecordingDelegate>& d, int access,
+                                const std::string& keyword, const std::string& value = "1",
+                                double timeout = 60) {
+    auto api = ServerApi::initWithDelegate<TestApi>(d, access, keyword, timeout);
+    api->setParam("k", value);
+    QZRestClient::execute(api);
+    return api;
+  }
+  bool pumpCalls(const std::vector<std::shared_ptr<nettest::RecordingDelegate>>& ds) {
+    return pumpUntil([&] {
+      for (const auto& d : ds) {
+        if (d->calls == 0) return false;
+      }
+      return true;
+    });
+  }
+
+  PortalServer server_;
+};
+
+TEST_F(RestClient, AtMostTwoRequestsRunAtOnce) {
+  server_.hold();
+  std::vector<std::shared_ptr<nettest::RecordingDelegate>> ds;
+  for (int i = 0; i < 4; ++i) {
+    ds.push_back(std::make_shared<nettest::RecordingDelegate>());
+    send(ds.back(), 0, "width.html", std::to_string(i));
+  }
+  ASSERT_TRUE(server_.waitForArrivals(2));
+  EXPECT_FALSE(server_.waitForArrivals(3, 150));  // the third waits in the queue
+  EXPECT_EQ(server_.inFlight(), 2);
+  server_.release();
+  ASSERT_TRUE(pumpCalls(ds));
+  EXPECT_EQ(server_.maxInFlight(), 2);
+  EXPECT_EQ(server_.requests().size(), 4u);
+  for (const auto& d : ds) EXPECT_EQ(d->successes.size(), 1u);
+  EXPECT_TRUE(QZRestClient::sharedInstance().allApis.empty());
+}
+
+TEST_F(RestClient, IdenticalGetsShareOneAnswerButAPostGetsItsOwn) {
+  server_.setBehavior("same.html", Behavior::make(Behavior::Kind::Echo));
+  auto a = std::make_shared<nettest::RecordingDelegate>(), b = std::make_shared<nettest::RecordingDelegate>(),
+       post = std::make_shared<nettest::RecordingDelegate>(), other = std::make_shared<nettest::RecordingDelegate>();
+  auto apiA = send(a, 0, "same.html");
+  auto apiB = send(b, 0, "same.html");
+  auto apiPost = send(post, 1, "same.html");
+  auto apiOther = send(other, 0, "same.html", "2");
+  ASSERT_EQ(apiA->fullUrl(), apiPost->fullUrl());
+  ASSERT_TRUE(pumpCalls({a, b, post, other}));
+  pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); });
+  ASSERT_EQ(a->successes.size(), 1u);
+  ASSERT_EQ(b->successes.size(), 1u);
+  EXPECT_EQ(a->successes[0].dic->at("seq"), b->successes[0].dic->at("seq"));
+  ASSERT_EQ(post->successes.size(), 1u);
+  EXPECT_EQ(post->successes[0].dic->at("method"), "POST");
+  ASSERT_EQ(other->successes.size(), 1u);
+  EXPECT_NE(other->successes[0].dic->at("seq"), a->successes[0].dic->at("seq"));
+  for (const auto& d : {a, b, post, other}) EXPECT_EQ(d->calls, 1);
+  EXPECT_TRUE(QZRestClient::sharedInstance().allApis.empty());
+}
+
+TEST_F(RestClient, UnusableBodiesBecomeClientStatuses) {
+  struct Case {
+    Behavior::Kind kind;
+    int status;
+    const char* msg;
+  } cases[] = {{Behavior::Kind::Empty, 7002, "服务器无数据"},
+               {Behavior::Kind::NotJson, 7001, "服务器数据不正确"},
+               {Behavior::Kind::Array, 7003, "服务器数据不正确"}};
+  for (const Case& c : cases) {
+    server_.clearBehaviors();
+    server_.setBehavior("bad.html", Behavior::make(c.kind));
+    auto d = std::make_shared<nettest::RecordingDelegate>();
+    send(d, 0, "bad.html");
+    ASSERT_TRUE(pumpCalls({d}));
+    ASSERT_EQ(d->failures.size(), 1u) << c.status;
+    EXPECT_EQ(d->failures[0].status, c.status);
+    EXPECT_EQ(d->failures[0].msg, c.msg);
+    EXPECT_NE(d->failures[0].dic->at("extramsg").get<std::string>().find("bad.html"), std::string::npos);
+  }
+  server_.setBehavior("nostatus.html", Behavior::make(Behavior::Kind::Json, {{"list", nlohmann::json::array()}}));
+  server_.setBehavior("refused.html", Behavior::make(Behavior::Kind::Json, {{"status", "5"}, {"msg", "没有权限"}}));
+  auto ok = std::make_shared<nettest::RecordingDelegate>(), no = std::make_shared<nettest::RecordingDelegate>();
+  send(ok, 1, "nostatus.html");
+  send(no, 1, "refused.html");
+  ASSERT_TRUE(pumpCalls({ok, no}));
+  ASSERT_EQ(ok->successes.size(), 1u);
+  EXPECT_EQ(ok->successes[0].status, 0);
+  ASSERT_EQ(no->failures.size(), 1u);
+  EXPECT_EQ(no->failures[0].status, 5);
+  EXPECT_EQ(no->failures[0].msg, "没有权限");
+}
+
+TEST_F(RestClient, TimeOutRefusalAndDroppedConnection) {
+  server_.setBehavior("slow.html", Behavior::make(Behavior::Kind::Fixture, {}, 3000));
+  server_.setBehavior("drop.html", Behavior::make(Behavior::Kind::Drop));
+  auto slow = std::make_shared<nettest::RecordingDelegate>(), drop = std::make_shared<nettest::RecordingDelegate>();
+  auto slowApi = send(slow, 0, "slow.html", "1", 0.3);
+  send(drop, 0, "drop.html");
+  ASSERT_TRUE(pumpCalls({slow, drop}));
+  ASSERT_EQ(slow->errors.size(), 1u);
+  EXPECT_EQ(slow->errors[0].code, networks::kRequestTimedOutErrorType);
+  EXPECT_EQ(slowApi->sr->dic->at("msg"), "网络超时");
+  ASSERT_EQ(drop->errors.size(), 1u);
+  EXPECT_EQ(drop->errors[0].code, networks::kConnectionFailureErrorType);
+
+  PortalServer gone;
+  const int port = gone.start();
+  gone.stop();
+  pointPortalAt("http://127.0.0.1:" + std::to_string(port));
+  auto refused = std::make_shared<nettest::RecordingDelegate>();
+  auto refusedApi = send(refused, 1, "reg.html");
+  ASSERT_TRUE(pumpCalls({refused}));
+  ASSERT_EQ(refused->errors.size(), 1u);
+  EXPECT_EQ(refused->errors[0].code, networks::kConnectionFailureErrorType);
+  EXPECT_EQ(refusedApi->sr->dic->at("msg"), "请检查网络");
+}
+
+TEST_F(RestClient, CancelledRequestEndsSilently) {
+  server_.hold();
+  auto d = std::make_shared<nettest::RecordingDelegate>();
+  auto api = send(d, 0, "held.html");
+  ASSERT_TRUE(server_.waitForArrivals(1));
+  api->cancelRequest();
+  server_.release();
+  ASSERT_TRUE(pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  EXPECT_EQ(d->calls, 0);
+}
+
+TEST_F(RestClient, FormsAndMultipartUploads) {
+  testsupport::writeFile(home_ / "doc.zip", "PK-zip-bytes");
+  auto d = std::make_shared<nettest::RecordingDelegate>(), up = std::make_shared<nettest::RecordingDelegate>();
+  auto feedback = PortalApi::make("ServerFeedBackApi", d);
+  feedback->setParamList("setParamListWithUserid:email:content:", {"u1", "a@b.c", "内容 & more"});
+  QZRestClient::execute(feedback);
+  auto upload = PortalApi::make("REZAServerUploadDocumentApi", up);
+  upload->setParamList(
+      "setParamListWithUserId:UserChineseName:FileDocumentID:Title:Content:PossessorType:DocumentDic:",
+      {"c1", "张三", "f1", "t", "c", "1", networks::FileParam{(home_ / "doc.zip").string(), "../../etc/doc.zip"}});
+  QZRestClient::execute(upload);
+  ASSERT_TRUE(pumpCalls({d, up}));
+  auto records = server_.requests();
+  ASSERT_EQ(records.size(), 2u);
+  for (const auto& r : records) {
+    EXPECT_EQ(r.method, "POST");
+    if (r.path == "/tormi3v/h/addfeedback.html") {
+      EXPECT_EQ(r.params.find("content")->second, "内容 & more");
+      EXPECT_EQ(r.params.find("appname")->second, "quendal");
+      EXPECT_NE(r.headers.find("content-type")->second.find("application/x-www-form-urlencoded"),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(r.path, "/tormi3v/m/m/addShareDocument.do");
+      EXPECT_EQ(r.files.at("document"), "_.._etc_doc.zip");
+      EXPECT_EQ(r.fileContents.at("document"), "PK-zip-bytes");
+      EXPECT_EQ(r.params.find("sharername")->second, "张三");
+    }
+  }
+}
+
+TEST_F(RestClient, LoginCookiesSplitTheLongTokenAndServerCookiesComeBack) {
+  std::string token;
+  for (int i = 0; i < 1025; ++i) token += static_cast<char>('a' + i % 26);
+  context_->cookies() = nlohmann::json::array(
+      {{{"AuthUser_LoginId", ""}, {"AuthUser_AuthToken", token}, {"name", "张 三;x"}}});
+  server_.setBehavior("newslist.html", Behavior::make(Behavior::Kind::Fixture, {}, 0, {"sid=server-1; Path=/"}));
+  auto d = std::make_shared<nettest::RecordingDelegate>();
+  auto news = PortalApi::make("ServerNewsListApi", d);
+  news->setParamList("setParamListWithEmployeeId:", {"e1"});
+  QZRestClient::execute(news);
+  ASSERT_TRUE(pumpCalls({d}));
+  auto d2 = std::make_shared<nettest::RecordingDelegate>();
+  send(d2, 0, "next.html");  // cookie type 0: no login cookies, but the server's own
+  ASSERT_TRUE(pumpCalls({d2}));
+
+  auto records = server_.requests();
+  ASSERT_EQ(records.size(), 2u);
+  const auto& c = records[0].cookies;
+  ASSERT_EQ(c.count("AuthUser_AuthToken"), 1u);
+  EXPECT_EQ(c.at("AuthUser_AuthToken").size(), 341u);
+  EXPECT_EQ(c.at("AuthUser_AuthToken2").size(), 341u);
+  EXPECT_EQ(c.at("AuthUser_AuthToken3").size(), 343u);
+  EXPECT_EQ(c.at("AuthUser_AuthToken") + c.at("AuthUser_AuthToken2") + c.at("AuthUser_AuthToken3"), token);
+  EXPECT_EQ(c.at("AuthUser_LoginId"), "zhangsan");
+  // (the test server decodes header values, so the encoded form is checked below)
+  auto built = CookieWrapper::sharedInstance().cookiesForUrl(context_->cookies()[0], server_.baseUrl());
+  ASSERT_EQ(built.size(), 5u);
+  EXPECT_EQ(built.back().name, "name");
+  EXPECT_EQ(built.back().value, "%E5%BC%A0%20%E4%B8%89%3Bx");
+  EXPECT_EQ(context_->cookies()[0]["AuthUser_LoginId"], "zhangsan");
+  const auto& c2 = records[1].cookies;
+  EXPECT_EQ(c2.count("AuthUser_AuthToken"), 0u);
+  EXPECT_EQ(c2.at("sid"), "server-1");
+}
+
+TEST_F(RestClient, NoLoginCookiesWithoutALoginOrOffThePortalsHosts) {
+  auto d = std::make_shared<nettest::RecordingDelegate>();
+  auto news = PortalApi::make("ServerNewsListApi", d);
+  news->setParamList("setParamListWithEmployeeId:", {"e1"});
+  QZRestClient::execute(news);
+  ASSERT_TRUE(pumpCalls({d}));
+  EXPECT_TRUE(server_.requests()[0].cookies.empty());
+
+  nlohmann::json record = {{"AuthUser_LoginId", "zs"}, {"AuthUser_AuthToken", std::string(1024, 't')}};
+  CookieWrapper& w = CookieWrapper::sharedInstance();
+  ServerQZInfo::sharedInstance().setHosts(nettest::testHosts());
+  struct Case {
+    const char* url;
+    size_t cookies;
+    const char* domain;
+  } cases[] = {
+      {"http://portal.tormi.example/tormi3v/x", 2, ".tormi.example"},
+      {"https://a.b.tormi.example/page", 2, ".tormi.example"},
+      {"http://tormi.example/", 2, ".tormi.example"},
+      {"http://oa.intranet.example/tormi3v/x", 2, "oa.intranet.example"},
+      {"http://evil-tormi.example/", 0, ""},
+      {"http://tormi.example.evil.com/", 0, ""},
+      {"http://elsewhere.com/?u=portal.tormi.example", 0, ""},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    auto cookies = w.cookiesForUrl(record, c.url);
+    EXPECT_EQ(cookies.size(), c.cookies) << c.url;  // a 1024-character token stays whole
+    for (const auto& cookie : cookies) {
+      EXPECT_EQ(cookie.domain, c.domain);
+      EXPECT_EQ(cookie.path, "/");
+    }
+  }
+  nlohmann::json notADictionary = nlohmann::json::array();
+  EXPECT_TRUE(w.cookiesForUrl(notADictionary, "http://portal.tormi.example/").empty());
+  EXPECT_EQ(w.getDeminWithHost("x.tormi.example"), ".tormi.example");
+  EXPECT_EQ(w.getDeminWithHost("xtormi.example"), "xtormi.example");
+}
+
+class Tls : public RestClient {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new testsupport::TempDir();
+    certs_ = portalserver::makeTestCertificates(folder_->str());
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  std::shared_ptr<nettest::RecordingDelegate> login(PortalServer& tls) {
+    pointPortalAt(server_.baseUrl(), tls.baseUrl());
+    auto d = std::make_shared<nettest::RecordingDelegate>();
+    auto api = PortalApi::make("REZAServerMobileLoginApi", d);
+    api->setParamList("setParamListWithUserName:Password:", {"zs", "pw"});
+    EXPECT_EQ(api->fullUrlPrefix().rfind("https://localhost:", 0), 0u);
+    QZRestClient::execute(api);
+    EXPECT_TRUE(pumpCalls({d}));
+    return d;
+  }
+  static testsupport::TempDir* folder_;
+  static std::optional<portalserver::TestCertificates> certs_;
+};
+testsupport::TempDir* Tls::folder_ = nullptr;
+std::optional<portalserver::TestCertificates> Tls::certs_;
+
+TEST_F(Tls, TestCaIsAcceptedAndAStrangersCertificateRefused) {
+  ASSERT_TRUE(certs_);
+  networks::HttpQueue::shared().setCaInfo(certs_->caCert);
+  PortalServer good({true, certs_->serverCert, certs_->serverKey});
+  ASSERT_GT(good.start(), 0);
+  auto ok = login(good);
+  ASSERT_EQ(ok->successes.size(), 1u);
+  EXPECT_EQ(ok->successes[0].dic->at("userId"), "10001");
+  EXPECT_TRUE(good.requests().at(0).tls);
+  EXPECT_EQ(good.requests().at(0).params.find("password")->second, "pw");
+
+  PortalServer stranger({true, certs_->strangerCert, certs_->strangerKey});
+  ASSERT_GT(stranger.start(), 0);
+  auto refused = login(stranger);
+  ASSERT_EQ(refused->errors.size(), 1u);
+  EXPECT_EQ(refused->errors[0].code, networks::kConnectionFailureErrorType);
+
+  networks::HttpQueue::shared().setCaInfo("");  // only the system's anchors: the test CA is unknown
+  auto unknown = login(good);
+  ASSERT_EQ(unknown->errors.size(), 1u);
+  EXPECT_TRUE(stranger.requests().empty());
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+#include "portal-server/portal_server.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace portalserver {
+
+struct PortalServer::Impl {
+  Options options;
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  int port = 0;
+
+  mutable std::mutex mutex;
+  mutable std::condition_variable cv;
+  std::vector<std::pair<std::string, Behavior>> behaviors;
+  nlohmann::json fixtures = nlohmann::json::object();
+  std::vector<RecordedRequest> records;
+  bool held = false;
+  bool stopping = false;
+  int inFlight = 0;
+  int maxInFlight = 0;
+
+  void handle(const httplib::Request& req, httplib::Response& res);
+  Behavior behaviorFor(const std::string& path) const;
+  nlohmann::json fixtureFor(const std::string& path) const;
+};
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::map<std::string, std::string> parseCookies(const std::string& header) {
+  std::map<std::string, std::string> out;
+  size_t pos = 0;
+  while (pos < header.size()) {
+    size_t end = header.find(';', pos);
+    std::string pair = header.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    size_t b = pair.find_first_not_of(' ');
+    if (b != std::string::npos) pair = pair.substr(b);
+    size_t eq = pair.find('=');
+    if (eq != std::string::npos) out[pair.substr(0, eq)] = pair.substr(eq + 1);
+    if (end == std::string::npos) break;
+    pos = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+Behavior PortalServer::Impl::behaviorFor(const std::string& path) const {
+  for (auto it = behaviors.rbegin(); it != behaviors.rend(); ++it) {
+    if (endsWith(path, it->first)) return it->second;
+  }
+  return {};
+}
+
+nlohmann::json PortalServer::Impl::fixtureFor(const std::string& path) const {
+  // The longest fixture key that ends the path names the answer.
+  const nlohmann::json* best = nullptr;
+  size_t bestLength = 0;
+  for (auto it = fixtures.begin(); it != fixtures.end(); ++it) {
+    if (endsWith(path, it.key()) && it.key().size() > bestLength) {
+      best = &it.value();
+      bestLength = it.key().size();
+    }
+  }
+  return best ? *best : nlohmann::json{{"status", 0}, {"msg", "ok"}};
+}
+
+void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& res) {
+  RecordedRequest r;
+  r.method = req.method;
+  r.path = req.path;
+  r.tls = options.tls;
+  for (const auto& [k, v] : req.params) r.params.emplace(k, v);
+  for (const auto& [k, v] : req.headers) r.headers.emplace(lower(k), v);
+  for (const auto& [name, file] : req.files) {
+    if (!file.filename.empty()) {
+      r.files[name] = file.filename;
+      r.fileContents[name] = file.content;
+    } else {
+      r.params.emplace(name, file.content);
+    }
+  }
+  auto cookie = req.headers.find("Cookie");
+  if (cookie != req.headers.end()) r.cookies = parseCookies(cookie->second);
+
+  Behavior behavior;
+  nlohmann::json fixture;
+  nlohmann::json echo = {{"status", 0}, {"msg", "ok"}, {"method", req.method}};
+  for (const auto& [k, v] : r.params) echo["params"][k] = v;
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    echo["seq"] = records.size();
+    records.push_back(std::move(r));
+    ++inFlight;
+    maxInFlight = std::max(maxInFlight, inFlight);
+    cv.notify_all();
+    cv.wait(lock, [&] { return !held || stopping; });
+    behavior = behaviorFor(req.path);
+    fixture = fixtureFor(req.path);
+    if (behavior.delayMillis > 0) {
+      cv.wait_for(lock, std::chrono::milliseconds(behavior.delayMillis), [&] { return stopping; });
+    }
+    --inFlight;
+    cv.notify_all();
+  }
+  for (const std::string& c : behavior.setCookies) res.set_header("Set-Cookie", c);
+  switch (behavior.kind) {
+    case Behavior::Kind::Fixture:
+      res.set_content(fixture.dump(), "application/json; charset=utf-8");
+      break;
+    case Behavior::Kind::Json:
+      res.set_content(behavior.body.dump(), "application/json; charset=utf-8");
+      break;
+    case Behavior::Kind::Echo:
+      res.set_content(echo.dump(), "application/json; charset=utf-8");
+      break;
+    case Behavior::Kind::Empty:
+      res.set_content("\n\n", "application/json");
+      break;
+    case Behavior::Kind::NotJson:
+      res.set_content("<html>Service Unavailable</html>", "text/html");
+      break;
+    case Behavior::Kind::Array:
+      res.set_content("[{\"status\":0}]", "application/json");
+      break;
+    case Behavior::Kind::Drop:
+      // Headers promise a body that never comes: the connection closes.
+      res.set_content_provider(
+          64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+      break;
+  }
+}
+
+PortalServer::PortalServer(Options options) : impl_(std::make_unique<Impl>()) {
+  impl_->options = std::move(options);
+  std::string file = impl_->options.fixturesFile.empty()
+                         ? std::string(PORTAL_SERVER_FIXTURES_DIR) + "/routes.json"
+                         : impl_->options.fixturesFile;
+  std::ifstream in(file);
+  if (in) {
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_object()) impl_->fixtures = std::move(j);
+  }
+}
+
+PortalServer::~PortalServer() { stop(); }
+
+int PortalServer::start(int port) {
+  if (impl_->options.tls) {
+    impl_->server = std::make_unique<httplib::SSLServer>(impl_->options.certPath.c_str(),
+                                                          impl_->options.keyPath.c_str());
+  } else {
+    impl_->server = std::make_unique<httplib::Server>();
+  }
+  if (!impl_->server->is_valid()) return 0;
+  Impl* impl = impl_.get();
+  auto handler = [impl](const httplib::Request& req, httplib::Response& res) { impl->handle(req, res); };
+  impl_->server->Get(".*", handler);
+  impl_->server->Post(".*", handler);
+  impl_->server->set_keep_alive_max_count(1);
+  if (port == 0) {
+    impl_->port = impl_->server->bind_to_any_port("127.0.0.1");
+  } else {
+    impl_->port = impl_->server->bind_to_port("127.0.0.1", port) ? port : -1;
+  }
+  if (impl_->port <= 0) {
+    impl_->port = 0;
+    return 0;
+  }
+  impl_->thread = std::thread([impl] { impl->server->listen_after_bind(); });
+  // stop() before the loop runs would be lost; wait until it serves.
+  for (int i = 0; i < 5000 && !impl_->server->is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return impl_->port;
+}
+
+void PortalServer::stop() {
+  if (!impl_->server) return;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->cv.notify_all();
+  impl_->server->stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->server.reset();
+}
+
+int PortalServer::port() const { return impl_->port; }
+
+std::string PortalServer::baseUrl() const {
+  return (impl_->options.tls ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(impl_->port);
+}
+
+void PortalServer::setBehavior(const std::string& pathSuffix, Behavior behavior) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->behaviors.emplace_back(pathSuffix, std::move(behavior));
+}
+
+void PortalServer::clearBehaviors() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->behaviors.clear();
+}
+
+void PortalServer::setFixture(const std::string& keyword, nlohmann::json answer) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->fixtures[keyword] = std::move(answer);
+}
+
+void PortalServer::hold() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->held = true;
+}
+
+void PortalServer::release() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->held = false;
+  }
+  impl_->cv.notify_all();
+}
+
+bool PortalServer::waitForArrivals(size_t n, int timeoutMillis) const {
+  std::unique_lock<std::mutex> lock(impl_->mutex);
+  return impl_->cv.wait_for(lock, std::chrono::milliseconds(timeoutMillis),
+                            [&] { return impl_->records.size() >= n; });
+}
+
+std::vector<RecordedRequest> PortalServer::requests() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->records;
+}
+
+void PortalServer::clearRecords() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->records.clear();
+  impl_->maxInFlight = impl_->inFlight;
+}
+
+int PortalServer::maxInFlight() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->maxInFlight;
+}
+
+int PortalServer::inFlight() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->inFlight;
+}
+
+}  // namespace portalserver

@@ -1,0 +1,103 @@
+// A portal server for tests and local runs, on loopback. It answers every
+// action path from fixture JSON (the keyword after the last path segment
+// names the fixture), records what each request carried, and can be told
+// to misbehave per path: an empty body, a body that is not JSON, a JSON
+// array, a delay, a dropped connection, or Set-Cookie headers.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace portalserver {
+
+struct RecordedRequest {
+  std::string method;
+  std::string path;
+  std::multimap<std::string, std::string> params;   // query and form fields
+  std::multimap<std::string, std::string> headers;  // names in lower case
+  std::map<std::string, std::string> cookies;       // from the Cookie header
+  std::map<std::string, std::string> files;         // multipart file parts: name -> file name
+  std::map<std::string, std::string> fileContents;  // name -> bytes
+  bool tls = false;
+};
+
+struct Behavior {
+  // Echo answers {"status":0,"method":...,"seq":<arrival number>,"params":{...}}.
+  enum class Kind { Fixture, Json, Empty, NotJson, Array, Drop, Echo };
+  Kind kind = Kind::Fixture;
+  nlohmann::json body;                  // for Json
+  int delayMillis = 0;                  // before answering
+  std::vector<std::string> setCookies;  // "name=value; Path=/"
+
+  static Behavior make(Kind kind, nlohmann::json body = {}, int delayMillis = 0,
+                       std::vector<std::string> setCookies = {}) {
+    Behavior b;
+    b.kind = kind;
+    b.body = std::move(body);
+    b.delayMillis = delayMillis;
+    b.setCookies = std::move(setCookies);
+    return b;
+  }
+};
+
+struct Options {
+  bool tls = false;
+  std::string certPath;  // PEM, for TLS
+  std::string keyPath;   // PEM, for TLS
+  std::string fixturesFile = "";  // defaults to the shipped fixtures/routes.json
+};
+
+class PortalServer {
+ public:
+  explicit PortalServer(Options options = {});
+  ~PortalServer();
+  PortalServer(const PortalServer&) = delete;
+  PortalServer& operator=(const PortalServer&) = delete;
+
+  // Binds 127.0.0.1 (port 0 picks a free one) and serves on a thread of its
+  // own; answers the port, or 0 when it could not listen.
+  int start(int port = 0);
+  void stop();
+  int port() const;
+  // "http://127.0.0.1:<port>" or "https://localhost:<port>".
+  std::string baseUrl() const;
+
+  // Behaviour for requests whose path ends with the suffix ("" = all).
+  void setBehavior(const std::string& pathSuffix, Behavior behavior);
+  void clearBehaviors();
+  void setFixture(const std::string& keyword, nlohmann::json answer);
+
+  // While held, requests wait at the door until release.
+  void hold();
+  void release();
+  // Waits (real time, bounded) until at least n requests have arrived.
+  bool waitForArrivals(size_t n, int timeoutMillis = 5000) const;
+
+  std::vector<RecordedRequest> requests() const;
+  void clearRecords();
+  int maxInFlight() const;
+  int inFlight() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Test certificates made with the openssl command line in a folder: a CA,
+// a server certificate for "localhost" and 127.0.0.1 signed by it, and a
+// self-signed certificate no client trusts. Nothing is kept between runs.
+struct TestCertificates {
+  std::string caCert;
+  std::string serverCert, serverKey;
+  std::string strangerCert, strangerKey;
+};
+std::optional<TestCertificates> makeTestCertificates(const std::string& folder);
+
+}  // namespace portalserver
