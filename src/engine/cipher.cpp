@@ -206,6 +206,15 @@ uint64_t parseKeyField(const char* field, size_t width) {
   return static_cast<uint64_t>(static_cast<int64_t>(wrapped));
 }
 
+int aesEncryptPadded(const uint8_t* padded, size_t length, uint8_t* output) {
+  ThreadCiphers& c = threadCiphers();
+  const int blocks = static_cast<int>((length + 15) / 16 * 16);
+  output[0] = static_cast<uint8_t>(length % 16);
+  int written = 0;
+  if (blocks > 0) EVP_EncryptUpdate(c.encrypt.get(), output + 1, &written, padded, blocks);
+  return blocks + 1;
+}
+
 void installSessionKeyForAes() {
   uint8_t key[16];
   {

@@ -53,6 +53,9 @@ uint64_t rsaModPow(uint64_t base, uint64_t exponent, uint64_t modulus);
 // sign allowed, stops at the first non-digit, wraps to signed 32 bits, then
 // sign-extends to 64 bits.
 uint64_t parseKeyField(const char* field, size_t width);
+// The payload form of `length` bytes whose buffer is already zero-padded to
+// whole blocks (one cipher call); returns the payload length.
+int aesEncryptPadded(const uint8_t* padded, size_t length, uint8_t* output);
 // Sets the AES key from the current session key (done for every login frame).
 void installSessionKeyForAes();
 

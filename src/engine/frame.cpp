@@ -16,9 +16,10 @@ namespace engine {
 
 Result buildFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* frame) {
   if (length > kMaxSendPacketBytes) return kErrInvalidArgument;
-  // Zero-filled, so the last AES block is padded with zeros.
-  uint8_t padded[kMaxSendPacketBytes + 16] = {};
+  // The last AES block is padded with zeros.
+  uint8_t padded[kMaxSendPacketBytes + 16];
   if (length > 0) std::memcpy(padded, packet, length);
+  std::memset(padded + length, 0, 16);
   size_t total = kFrameHeaderBytes;
   int n = 0;
   switch (type) {
@@ -29,12 +30,12 @@ Result buildFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* f
       CLIENT_RsaEncrypt(reinterpret_cast<const uint8_t*>(key.data()), 16, frame + total, &n);
       std::fill(key.begin(), key.end(), '\0');
       total += static_cast<size_t>(n);
-      total += static_cast<size_t>(CLIENT_AesEncrypt(padded, static_cast<int>(length), frame + total, &n));
+      total += static_cast<size_t>(aesEncryptPadded(padded, length, frame + total));
       break;
     }
     case kFrameAesRequest:
     case kFrameAesContainer:
-      total += static_cast<size_t>(CLIENT_AesEncrypt(padded, static_cast<int>(length), frame + total, &n));
+      total += static_cast<size_t>(aesEncryptPadded(padded, length, frame + total));
       break;
     case kFramePlain:
     case kFramePlainContainer:
