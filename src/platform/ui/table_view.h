@@ -89,6 +89,7 @@ class TableView : public ScrollView {
   TableViewCellSeparatorStyle separatorStyle = TableViewCellSeparatorStyle::SingleLine;
   Color separatorColor = Color::lightGray();
   EdgeInsets separatorInset{0, 15, 0, 0};
+  EdgeInsets layoutMargins{8, 8, 8, 8};
   bool allowsSelection = true;
   bool allowsMultipleSelection = false;
   std::shared_ptr<View> backgroundView;

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/image.h"
+#include "util/ui/UMString.h"
+#include "util/ui/VerticallyAlignedLabel.h"
+#include "util/ui/merged_logo.h"
+
+using namespace platform::ui;
+
+TEST(UrlHelpers, EncodeDecode) {
+  EXPECT_EQ(UMString::urlencode("a b&c=d/e"), "a%20b%26c%3Dd%2Fe");
+  EXPECT_EQ(UMString::urlencode("中"), "%E4%B8%AD");
+  EXPECT_EQ(UMString::urlencode("a-b_c.d~e"), "a-b_c.d~e");
+  EXPECT_EQ(UMString::urldecode("a%20b+c"), "a b+c");
+  EXPECT_EQ(UMString::urldecode("%E4%B8%AD"), "中");
+  EXPECT_EQ(UMString::urldecode("%E4%B8"), std::nullopt);  // not UTF-8
+  EXPECT_TRUE(UMString::containsString("hello", "ell"));
+  EXPECT_FALSE(UMString::containsString("hello", "ELL"));
+  EXPECT_TRUE(UMString::containsStringOptions("hello", "ELL", UMString::kCaseInsensitive));
+}
+
+TEST(UrlHelpers, ParamsProtocolAndAppending) {
+  auto p = UMSTRING::params("x://p?a=1&b=x%20y&c&d=1=2");
+  EXPECT_EQ(p, (std::map<std::string, std::string>{{"a", "1"}, {"b", "x y"}}));
+  EXPECT_TRUE(UMSTRING::params("x://p").empty());
+  EXPECT_EQ(UMSTRING::params("x://p?a=1&&b=2").size(), 2u);
+  EXPECT_EQ(UMSTRING::params("x://p?a=1&a=2").at("a"), "2");
+  EXPECT_EQ(UMSTRING::protocol("mailto:someone"), "");
+  EXPECT_EQ(UMSTRING::protocol("https://h/p"), "https");
+  EXPECT_EQ(UMSTRING::addParams("http://h/p", {}), "http://h/p");
+  EXPECT_EQ(UMSTRING::addParams("http://h/p", {{"k", "a b"}}), "http://h/p?k=a%20b");
+  EXPECT_EQ(UMSTRING::addParams("http://h/p?x=1", {{"k", "v"}, {"empty", ""}}), "http://h/p?x=1&k=v");
+}
+
+TEST(ViewFrameHelpers, EdgesRoundUp) {
+  View v(Rect(0, 0, 100, 50));
+  UMView::setLeft(v, 10.2);
+  EXPECT_EQ(UMView::left(v), 11);
+  UMView::setLeft(v, -2.7);
+  EXPECT_EQ(UMView::left(v), -2);
+  UMView::setOrigin(v, Point{10.2, 5});
+  EXPECT_EQ(UMView::left(v), 10.2);
+  UMView::setRight(v, 300);
+  EXPECT_EQ(v.frame(), Rect(200, 5, 100, 50));
+  UMView::setBottom(v, 100.5);
+  EXPECT_EQ(UMView::top(v), 51);
+  UMView::setWidth(v, 20.1);
+  UMView::setCenterX(v, 50.5);
+  EXPECT_EQ(v.frame(), Rect(40.5, 51, 21, 50));
+  auto parent = std::make_shared<View>();
+  parent->addSubview(std::make_shared<View>());
+  parent->addSubview(std::make_shared<View>());
+  UMView::removeAllSubviews(*parent);
+  EXPECT_TRUE(parent->subviews().empty());
+}
+
+TEST(VerticalLabel, PlacesTextByAlignment) {
+  VerticallyAlignedLabel label(Rect(0, 0, 300, 60));
+  // Two lines of 16.67-point text need 40 points.
+  label.font = Font::systemFont(50.0 / 3);
+  label.numberOfLines = 2;
+  label.text = "line one\nline two";
+  EXPECT_EQ(label.verticalAlignment(), VerticallyAlignedLabel::kTop);
+  struct Case {
+    int alignment;
+    double y;
+  } cases[] = {{0, 0}, {1, 10}, {2, 20}, {5, 10}};
+  for (auto c : cases) {
+    label.setVerticalAlignment(c.alignment);
+    label.display();
+    EXPECT_EQ(label.drawnTextFrame().minY(), c.y) << c.alignment;
+  }
+  // Taller text with bottom alignment starts above the label.
+  label.setFrame(Rect(0, 0, 300, 30));
+  label.setVerticalAlignment(VerticallyAlignedLabel::kBottom);
+  EXPECT_EQ(label.textRectForBoundsLimitedToNumberOfLines(label.bounds(), 2).minY(), -10);
+}
+
+TEST(MergedLogo, TileGeometryByMemberCount) {
+  Size logo{100, 100};
+  double t = (100 - 4.5) / 2;  // 47.75
+  EXPECT_TRUE(util::ui::mergedLogoTiles(logo, 0).empty());
+  EXPECT_TRUE(util::ui::mergedLogoTiles(logo, 5).empty());
+  EXPECT_EQ(util::ui::mergedLogoTiles(logo, 1), (std::vector<Rect>{Rect((100 - t) / 2, (100 - t) / 2, t, t)}));
+  EXPECT_EQ(util::ui::mergedLogoTiles(logo, 2),
+            (std::vector<Rect>{Rect(1.5, (100 - t) / 2, t, t), Rect(100 - 1.5 - t, (100 - t) / 2, t, t)}));
+  EXPECT_EQ(util::ui::mergedLogoTiles(logo, 3),
+            (std::vector<Rect>{Rect((100 - t) / 2, 1.5, t, t), Rect(1.5, 100 - 1.5 - t, t, t),
+                               Rect(100 - 1.5 - t, 100 - 1.5 - t, t, t)}));
+  auto four = util::ui::mergedLogoTiles(logo, 4);
+  ASSERT_EQ(four.size(), 4u);
+  EXPECT_EQ(four[3], Rect(100 - 1.5 - t, 100 - 1.5 - t, t, t));
+}
+
+TEST(MergedLogo, DrawsMembersOverTheBackground) {
+  auto bg = Image::filled(Color::white(), Size{100, 100});
+  auto red = Image::filled(Color::rgb255(255, 0, 0), Size{10, 10});
+  auto logo = util::ui::drawMergedLogo(bg, {red, nullptr, red});
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(logo->size(), (Size{100, 100}));
+  EXPECT_EQ(logo->pixelAt(50, 20), Color::rgb255(255, 0, 0));  // top centred tile
+  EXPECT_EQ(logo->pixelAt(20, 80), Color::white());            // the member without a picture
+  EXPECT_EQ(logo->pixelAt(80, 80), Color::rgb255(255, 0, 0));
+  EXPECT_EQ(logo->pixelAt(1, 1), Color::white());              // the gap
+  EXPECT_EQ(util::ui::drawMergedLogo(nullptr, {red}), nullptr);
+  auto five = util::ui::drawMergedLogo(bg, {red, red, red, red, red});
+  EXPECT_EQ(five->pixelAt(50, 50), Color::white());
+}
