@@ -71,14 +71,14 @@ TEST(AccessTest, AnswerParsingAndMalformedAnswers) {
   Bytes body = answerBody(2, "busy", 120, "im.example", 9100, 3);
   tagLOGINACCESSACK a;
   ASSERT_EQ(CLIENT_UnpackAccessAck(&a, body.data(), body.size()), int(body.size()));
-  EXPECT_EQ(a.result, 2);
-  EXPECT_EQ(a.message.length, 4);
+  EXPECT_EQ(+a.result, 2);
+  EXPECT_EQ(+a.message.length, 4);
   EXPECT_EQ(std::string(a.message.text), "busy");
-  EXPECT_EQ(a.overloadWait, 120);
+  EXPECT_EQ(+a.overloadWait, 120);
   EXPECT_EQ(std::string(a.serverAddress.text), "im.example");
-  EXPECT_EQ(a.serverPort, 9100);
-  EXPECT_EQ(a.updateType, 3);
-  EXPECT_EQ(a.reserved327, 0x1234);
+  EXPECT_EQ(+a.serverPort, 9100);
+  EXPECT_EQ(+a.updateType, 3);
+  EXPECT_EQ(+a.reserved327, 0x1234);
   EXPECT_EQ(std::string(a.newestVersion), "2.0.1");
   EXPECT_EQ(std::string(a.updateAddress.text), "http://update");
   // Cut anywhere: refused, never read past the end.
@@ -119,7 +119,7 @@ TEST(AccessTest, SilentServerTimesOutAtTheFiftiethTry) {
   {
     ClockPump pump(clock.clock(), engine::kIoRetryWait);
     EXPECT_EQ(CLIENT_RecvAccessAck(fds[0], buffer, sizeof buffer, 5), engine::kErrRecvTimeout);
-    EXPECT_EQ(pump.advances(), 49);
+    EXPECT_EQ(+pump.advances(), 49);
   }
   close(fds[0]);
   close(fds[1]);
@@ -149,12 +149,12 @@ TEST_F(ConnectByAccessTest, OverloadedAnswerIsStoredAndNoLinkIsMade) {
   EXPECT_EQ(CLIENT_ConnectByAccess(ctx_.get(), "127.0.0.1", access.port(), "zhang", 0, "1.01.001", 2, 5, 5, "", 0),
             engine::kErrAlreadyConnected);
   access.join();
-  ASSERT_GE(request.size(), 11u);
+  ASSERT_GE(+request.size(), 11u);
   EXPECT_EQ(toHex(request.data(), 11), "726571" "0027" "0009" "00000000");
   tagLOGINACCESSACK a;
   EXPECT_EQ(CLIENT_GetAccessAck(ctx_.get(), &a), 0);
-  EXPECT_EQ(a.result, 2);
-  EXPECT_EQ(a.overloadWait, 300);
+  EXPECT_EQ(+a.result, 2);
+  EXPECT_EQ(+a.overloadWait, 300);
   EXPECT_FALSE(ctx_->connected);
   EXPECT_EQ(CLIENT_GetMessage(ctx_.get(), std::vector<uint8_t>(2504).data()), engine::kErrNotConnected);
 }

@@ -124,10 +124,10 @@ TEST(BuildersTest, GoldenBodies) {
   };
   for (const auto& c : cases) {
     const uint32_t sequence = engine::peekSequence();
-    ASSERT_EQ(c.build(link.ctx()), 0) << c.name;
+    ASSERT_EQ(+c.build(link.ctx()), 0) << c.name;
     Bytes p = link.nextPacket();
-    ASSERT_GE(p.size(), 8u) << c.name;
-    EXPECT_EQ(link.lastType(), c.frame) << c.name;
+    ASSERT_GE(+p.size(), 8u) << c.name;
+    EXPECT_EQ(+link.lastType(), c.frame) << c.name;
     EXPECT_EQ(engine::loadBe16(p.data()), p.size()) << c.name;
     EXPECT_EQ(engine::loadBe16(p.data() + 2), c.command) << c.name;
     EXPECT_EQ(engine::loadBe32(p.data() + 4), sequence) << c.name;
@@ -140,14 +140,14 @@ TEST(BuildersTest, PacketLengthsAndLimits) {
   std::vector<uint32_t> members(501, 1);
   std::string name50(50, 'n');
   EXPECT_EQ(CLIENT_CreateGroup(link.ctx(), "g", name50.c_str(), 50, members.data(), 500, 1), 0);
-  EXPECT_EQ(link.nextPacket().size(), 2089u);
+  EXPECT_EQ(+link.nextPacket().size(), 2089u);
   EXPECT_EQ(CLIENT_CreateGroup(link.ctx(), "g", name50.c_str(), 50, members.data(), 501, 1), engine::kErrTooLong);
   EXPECT_EQ(CLIENT_CreateGroup(link.ctx(), "g", std::string(51, 'n').c_str(), 51, members.data(), 1, 1),
             engine::kErrTooLong);
   EXPECT_EQ(CLIENT_CreateGroup(link.ctx(), "g", nullptr, 0, members.data(), 1, 1), engine::kErrInvalidArgument);
   std::vector<uint8_t> content(1801, 'c');
   EXPECT_EQ(CLIENT_SendSMSEx(link.ctx(), 1, 0, content.data(), 1800, 1, 1, 0, 0, 0, 0, 0), 0);
-  EXPECT_EQ(link.nextPacket().size(), 64u + 1800u);
+  EXPECT_EQ(+link.nextPacket().size(), 64u + 1800u);
   EXPECT_EQ(CLIENT_SendSMSEx(link.ctx(), 1, 0, content.data(), 1801, 1, 1, 0, 0, 0, 0, 0), engine::kErrTooLong);
   EXPECT_EQ(CLIENT_SendGroupSMS(link.ctx(), nullptr, 0, content.data(), 1, 1, 1, 1, 0, 0, 0),
             engine::kErrInvalidArgument);
@@ -163,7 +163,7 @@ TEST(BuildersTest, PacketLengthsAndLimits) {
   logo.userIds[2] = 0x0A0B0C0D;  // past the count: left as it is
   EXPECT_EQ(CLIENT_NotifyLogoChange(link.ctx(), &logo), 0);
   Bytes p = link.nextPacket();
-  ASSERT_EQ(p.size(), 306u);
+  ASSERT_EQ(+p.size(), 306u);
   EXPECT_EQ(toHex(p.data() + 8 + 56, 13), "02" "01020304" "00000006" "0d0c0b0a");
 }
 
@@ -180,8 +180,8 @@ TEST(BuildersTest, LoginPacketAndItsLimits) {
   const uint8_t mac[6] = {'m', 'a', 'c', 0, 0, 0};
   ASSERT_EQ(CLIENT_Login(link.ctx(), "abc", "secret", 2, "1.01.001", mac, ""), 0);
   Bytes p = link.nextPacket();
-  EXPECT_EQ(link.lastType(), 101);
-  ASSERT_EQ(p.size(), 56u);
+  EXPECT_EQ(+link.lastType(), 101);
+  ASSERT_EQ(+p.size(), 56u);
   EXPECT_EQ(engine::loadBe16(p.data() + 2), 21);
   EXPECT_EQ(bodyHex(p), toHex(hex("312e30312e30303100000000000000000000000003616263" "02"
                                   "73656372657400000000000000000000" "6d6163000000" "00")));
@@ -203,9 +203,9 @@ TEST(BuildersTest, LoginSecretsNeverReachTheLog) {
   std::string log;
   for (const auto& e : std::filesystem::directory_iterator(link.dir().path()))
     if (e.path().extension() == ".log") log += testsupport::readFile(e.path());
-  EXPECT_NE(log.find("marker"), std::string::npos);
-  EXPECT_EQ(log.find("TopSecret1"), std::string::npos);
-  EXPECT_EQ(log.find(link.key()), std::string::npos);
+  EXPECT_NE(+log.find("marker"), std::string::npos);
+  EXPECT_EQ(+log.find("TopSecret1"), std::string::npos);
+  EXPECT_EQ(+log.find(link.key()), std::string::npos);
 }
 
 TEST(MessageIdTest, LayoutAndCounter) {

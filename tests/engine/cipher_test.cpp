@@ -63,7 +63,7 @@ TEST(SessionKeyTest, EveryKeyKeepsThePatternAndKeysDiffer) {
     ASSERT_TRUE(std::regex_match(key, pattern)) << key;
     seen.insert(key);
   }
-  EXPECT_GT(seen.size(), 195u);
+  EXPECT_GT(+seen.size(), 195u);
 }
 
 TEST(RsaTest, PerCharacterValues) {

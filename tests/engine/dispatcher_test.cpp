@@ -57,22 +57,22 @@ TEST_F(DispatchTest, LoginAnswerFillsTheContextAndIsQueuedAs1178Bytes) {
   tail[961 - 771] = 0x01;
   tail[962 - 771] = 0x2c;  // alive interval 300
   Bytes body = cat({{0}, {2, 'o', 'k'}, {0}, {3, 'W', 'e', 'i'}, {0}, tail});
-  ASSERT_EQ(body.size(), 4u + 1 + 407 + 2 + 3);
+  ASSERT_EQ(+body.size(), 4u + 1 + 407 + 2 + 3);
   ASSERT_EQ(dispatch(packet(22, body)), 1);
   EXPECT_TRUE(ctx()->loggedIn);
   EXPECT_EQ(ctx()->userId, 5u);
   EXPECT_EQ(ctx()->companyId, 9u);
   EXPECT_EQ(ctx()->loginValue, 0x11u);
   auto ack = nextAs<_LoginAck>(22);
-  EXPECT_EQ(ack.result, 0);
+  EXPECT_EQ(+ack.result, 0);
   EXPECT_EQ(std::string(ack.message.text), "ok");
   EXPECT_EQ(std::string(ack.userName.text), "Wei");
-  EXPECT_EQ(ack.stamps.serverTime, 1375100001u);
-  EXPECT_EQ(ack.aliveInterval, 300);
+  EXPECT_EQ(+ack.stamps.serverTime, 1375100001u);
+  EXPECT_EQ(+ack.aliveInterval, 300);
   // Four empty texts: 412 bytes on the wire. A refusal leaves the flag clear.
   ctx()->loggedIn = false;
   Bytes refused = cat({{3}, {0}, {0}, {0}, {0}, Bytes(407, 0)});
-  ASSERT_EQ(refused.size(), 412u);
+  ASSERT_EQ(+refused.size(), 412u);
   ASSERT_EQ(dispatch(packet(22, refused)), 1);
   EXPECT_FALSE(ctx()->loggedIn);
   EXPECT_EQ(nextAs<_LoginAck>(22).result, 3);
@@ -104,18 +104,18 @@ TEST_F(DispatchTest, HeartbeatDisabledSetsForbidden) {
 TEST_F(DispatchTest, IncomingMessageIsConvertedAndKindsMapped) {
   Bytes body = cat({be32(7), be32(9), Bytes(20, 0), be32(0x01020304), be32(0x05060708), {4}, be32(0), {0, 0, 0, 0},
                     Bytes(8, 0), {1, 0}, be16(0), be16(0), be16(3), be32(1375100001), be32(44), {'a', 'b', 'c'}});
-  ASSERT_EQ(body.size(), 72u);
+  ASSERT_EQ(+body.size(), 72u);
   ASSERT_EQ(dispatch(packet(63, body)), 1);
   EXPECT_EQ(count_, 1);
   auto m = nextAs<_MSGNotice>(63);
-  EXPECT_EQ(m.conversationKind, 1);
-  EXPECT_EQ(m.senderId, 9u);  // sender and receiver exchanged
-  EXPECT_EQ(m.receiverId, 7u);
-  EXPECT_EQ(m.messageId, 0x0102030405060708ull);
-  EXPECT_EQ(m.contentLength, 3);
-  EXPECT_EQ(m.time, 1375100001u);
-  EXPECT_EQ(m.netId, 44u);
-  EXPECT_EQ(m.content[2], 'c');
+  EXPECT_EQ(+m.conversationKind, 1);
+  EXPECT_EQ(+m.senderId, 9u);  // sender and receiver exchanged
+  EXPECT_EQ(+m.receiverId, 7u);
+  EXPECT_EQ(+m.messageId, 0x0102030405060708ull);
+  EXPECT_EQ(+m.contentLength, 3);
+  EXPECT_EQ(+m.time, 1375100001u);
+  EXPECT_EQ(+m.netId, 44u);
+  EXPECT_EQ(+m.content[2], 'c');
   // A content length larger than what arrived closes the link.
   Bytes lying = body;
   lying[59] = 0;
@@ -127,12 +127,12 @@ TEST_F(DispatchTest, GroupedPresence) {
   Bytes body = cat({be16(1), be16(2), be16(0), be16(1), be32(10), be32(11), be32(12), be32(13)});
   ASSERT_EQ(dispatch(packet(25, body)), 1);
   auto list = nextAs<_UserStatusNoticeList>(25);
-  ASSERT_EQ(list.count, 4u);
+  ASSERT_EQ(+list.count, 4u);
   const uint8_t expected[4][3] = {{10, 0, 3}, {11, 1, 3}, {12, 1, 3}, {13, 1, 1}};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(list.entries[i].userId, expected[i][0]);
-    EXPECT_EQ(list.entries[i].status, expected[i][1]);
-    EXPECT_EQ(list.entries[i].loginType, expected[i][2]);
+    EXPECT_EQ(+list.entries[i].userId, expected[i][0]);
+    EXPECT_EQ(+list.entries[i].status, expected[i][1]);
+    EXPECT_EQ(+list.entries[i].loginType, expected[i][2]);
   }
   // Counts adding up to more ids than arrived, or than a list holds.
   EXPECT_EQ(dispatch(packet(25, cat({be16(3), be16(0), be16(0), be16(0), be32(1)}))), engine::kErrRecordLength);
@@ -145,15 +145,15 @@ TEST_F(DispatchTest, StatusBitmapUnpacking) {
   bitmap[0] = 0x1B;  // 00 01 10 11: ids 1000..1003 read 3, 2, 1, 0
   ASSERT_EQ(dispatch(packet(183, cat({be32(1000), be32(1009), bitmap}))), 1);
   auto list = nextAs<_UserStatusNoticeList>(25);
-  ASSERT_EQ(list.count, 3u);
-  EXPECT_EQ(list.entries[0].userId, 1000u);
-  EXPECT_EQ(list.entries[0].status, 1);
-  EXPECT_EQ(list.entries[0].loginType, 1);
-  EXPECT_EQ(list.entries[1].userId, 1001u);
-  EXPECT_EQ(list.entries[1].status, 2);
-  EXPECT_EQ(list.entries[2].userId, 1002u);
-  EXPECT_EQ(list.entries[2].status, 1);
-  EXPECT_EQ(list.entries[2].loginType, 3);
+  ASSERT_EQ(+list.count, 3u);
+  EXPECT_EQ(+list.entries[0].userId, 1000u);
+  EXPECT_EQ(+list.entries[0].status, 1);
+  EXPECT_EQ(+list.entries[0].loginType, 1);
+  EXPECT_EQ(+list.entries[1].userId, 1001u);
+  EXPECT_EQ(+list.entries[1].status, 2);
+  EXPECT_EQ(+list.entries[2].userId, 1002u);
+  EXPECT_EQ(+list.entries[2].status, 1);
+  EXPECT_EQ(+list.entries[2].loginType, 3);
   uint16_t command;
   Bytes body;
   EXPECT_FALSE(next(&command, &body));  // the bitmap itself is never queued
@@ -166,10 +166,10 @@ TEST_F(DispatchTest, ThousandIdsSplit400_400_200) {
   std::set<uint32_t> seen;
   for (uint32_t expected : {400u, 400u, 200u}) {
     auto list = nextAs<_UserStatusNoticeList>(25);
-    ASSERT_EQ(list.count, expected);
-    for (uint32_t i = 0; i < list.count; ++i) EXPECT_TRUE(seen.insert(list.entries[i].userId).second);
+    ASSERT_EQ(+list.count, expected);
+    for (uint32_t i = 0; i < list.count; ++i) EXPECT_TRUE(seen.insert(uint32_t(list.entries[i].userId)).second);
   }
-  EXPECT_EQ(seen.size(), 1000u);
+  EXPECT_EQ(+seen.size(), 1000u);
   EXPECT_EQ(*seen.begin(), 5000u);
   EXPECT_EQ(*seen.rbegin(), 5999u);
 }
@@ -245,9 +245,9 @@ TEST_F(DispatchTest, MemberListsConvertUpToTheirCount) {
   Bytes body = cat({be32(0), Bytes(20, 'g'), Bytes(51, 0), be32(1), be16(2), be32(70), be32(71), be32(72)});
   ASSERT_EQ(dispatch(packet(48, body)), 1);
   auto ack = nextAs<_CreateGroupAck>(48);
-  EXPECT_EQ(ack.memberCount, 2);
-  EXPECT_EQ(ack.memberIds[1], 71u);
-  EXPECT_EQ(ack.memberIds[2], engine::swapBytes(72u));  // past the count: untouched
+  EXPECT_EQ(+ack.memberCount, 2);
+  EXPECT_EQ(+ack.memberIds[1], 71u);
+  EXPECT_EQ(+ack.memberIds[2], engine::swapBytes(72u));  // past the count: untouched
   Bytes too_many = cat({be32(0), Bytes(20, 'g'), Bytes(51, 0), be32(1), be16(501)});
   EXPECT_EQ(dispatch(packet(48, too_many)), engine::kErrRecordLength);
   Bytes short_ids = cat({be32(0), Bytes(20, 'g'), Bytes(51, 0), be32(1), be16(3), be32(70)});
@@ -257,15 +257,15 @@ TEST_F(DispatchTest, MemberListsConvertUpToTheirCount) {
 TEST_F(DispatchTest, SpecialListsAreSpread) {
   Bytes body = cat({be32(0), be32(8), be16(2), be16(1), be32(100), {1, 2, 3}, be32(101), {4, 5, 6}, be32(1), be32(2),
                     be32(3), {7, 8}, {0x5A}});
-  ASSERT_EQ(body.size(), 41u);
+  ASSERT_EQ(+body.size(), 41u);
   ASSERT_EQ(dispatch(packet(131, body)), 1);
   auto r = nextAs<_GetSpecialListAck>(131);
-  EXPECT_EQ(r.specialCount, 2);
-  EXPECT_EQ(r.whiteCount, 1);
-  EXPECT_EQ(r.special[1].userId, 101u);
-  EXPECT_EQ(r.special[1].bytes[2], 6);
-  EXPECT_EQ(r.white[0].value8, 3u);
-  EXPECT_EQ(r.closing, 0x5A);
+  EXPECT_EQ(+r.specialCount, 2);
+  EXPECT_EQ(+r.whiteCount, 1);
+  EXPECT_EQ(+r.special[1].userId, 101u);
+  EXPECT_EQ(+r.special[1].bytes[2], 6);
+  EXPECT_EQ(+r.white[0].value8, 3u);
+  EXPECT_EQ(+r.closing, 0x5A);
   Bytes too_many = cat({be32(0), be32(8), be16(101), be16(0), Bytes(708, 0)});
   EXPECT_EQ(dispatch(packet(131, too_many)), engine::kErrRecordLength);
   body.pop_back();  // the closing byte missing
@@ -279,16 +279,16 @@ TEST_F(DispatchTest, RoamingIdPartsByDataType) {
   auto r2 = nextAs<_roamingdata_modify_response>(178);
   deptlist d;
   std::memcpy(&d, r2.idPart, sizeof d);
-  EXPECT_EQ(d.count, 2);
-  EXPECT_EQ(d.ids[1], 31u);
+  EXPECT_EQ(+d.count, 2);
+  EXPECT_EQ(+d.ids[1], 31u);
   Bytes type1 = cat({be32(0), be32(0), {0}, be32(0), {1}, {1}, be16(1), be16(0), be16(1), be16(0), be32(40), be32(41)});
   ASSERT_EQ(dispatch(packet(178, type1)), 1);
   auto r1 = nextAs<_roamingdata_modify_response>(178);
   _UserStatusNoticeList list;
   ASSERT_EQ(CLIENT_ParseStatusList(0, r1.idPart, &list), 0);
-  ASSERT_EQ(list.count, 2u);
-  EXPECT_EQ(list.entries[0].userId, 40u);
-  EXPECT_EQ(list.entries[1].status, 2);
+  ASSERT_EQ(+list.count, 2u);
+  EXPECT_EQ(+list.entries[0].userId, 40u);
+  EXPECT_EQ(+list.entries[1].status, 2);
 }
 
 TEST_F(DispatchTest, LogoutAnswerClosesTheLinkAfterQueueing) {

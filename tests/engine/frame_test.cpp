@@ -166,7 +166,7 @@ TEST_F(RecvFrameTest, IncompleteFrameTimesOutAfterTenTries) {
   ClockPump pump(clock.clock(), engine::kIoRetryWait);
   serverSends(hex("69 00000020 0102"));
   EXPECT_EQ(CLIENT_RecvFrame(client_, out_, sizeof out_), engine::kErrRecvTimeout);
-  EXPECT_EQ(pump.advances(), 9);
+  EXPECT_EQ(+pump.advances(), 9);
   uint8_t peek[16];
   EXPECT_EQ(recv(client_, peek, sizeof peek, MSG_PEEK | MSG_DONTWAIT), 7);  // still there
 }
@@ -199,7 +199,7 @@ TEST_F(RecvFrameTest, SendAllDeliversTheWholeFrame) {
   ASSERT_EQ(CLIENT_SendFrame(103, client_, packet_bytes.data(), int(packet_bytes.size())), 0);
   ReadFrame f;
   ASSERT_TRUE(readFrame(server_, &f));
-  EXPECT_EQ(f.type, 103);
+  EXPECT_EQ(+f.type, 103);
   EXPECT_EQ(packetOf(f, kKey), packet_bytes);
   close(server_);
   server_ = -1;

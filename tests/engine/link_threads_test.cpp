@@ -52,7 +52,7 @@ TEST(LinkThreadsTest, FirstHeartbeatAfterNinetySecondsOfManualTime) {
   clock->advance(1s);
   ASSERT_TRUE(peerReadable(link.peer(), 3000));
   Bytes p = link.nextPacket();
-  EXPECT_EQ(link.lastType(), 103);
+  EXPECT_EQ(+link.lastType(), 103);
   EXPECT_EQ(toHex(p.data() + 2, 2), "001b");  // command 27
   EXPECT_EQ(toHex(p.data() + 8, 4), "00000005");
 }
@@ -65,7 +65,7 @@ TEST(LinkThreadsTest, ReceivedFramesAreQueuedForGetMessage) {
   _SendMSGAck ack;
   std::memcpy(&ack, item + 2, sizeof ack);
   EXPECT_EQ(item[0], 62);
-  EXPECT_EQ(ack.messageId, 0x63u);
+  EXPECT_EQ(+ack.messageId, 0x63u);
 }
 
 TEST(LinkThreadsTest, BadFramesCloseTheLink) {
@@ -78,8 +78,8 @@ TEST(LinkThreadsTest, BadFramesCloseTheLink) {
     link.send(hex(f));
     uint8_t item[2504];
     ASSERT_TRUE(eventually([&] { return CLIENT_GetMessage(link.ctx(), item) == engine::kErrNotConnected; })) << f;
-    EXPECT_EQ(link.ctx()->socket, 0);
-    EXPECT_EQ(link.ctx()->running, 0);
+    EXPECT_EQ(+link.ctx()->socket, 0);
+    EXPECT_EQ(+link.ctx()->running, 0);
   }
 }
 

@@ -54,12 +54,12 @@ TEST(DeptListTest, ReadsRecordsUntilTheUsedLength) {
   int cursor = 0;
   engine::DeptListItem d;
   ASSERT_EQ(CLIENT_ParseDeptList(a.data(), &cursor, &d), 0);
-  EXPECT_EQ(d.deptId, 10u);
+  EXPECT_EQ(+d.deptId, 10u);
   EXPECT_EQ(std::string(d.name), "Sales");
   EXPECT_EQ(std::string(d.englishName), "Eng");
-  EXPECT_EQ(d.parentId, 1u);
-  EXPECT_EQ(d.updateType, 3);
-  EXPECT_EQ(d.sort, 8);
+  EXPECT_EQ(+d.parentId, 1u);
+  EXPECT_EQ(+d.updateType, 3);
+  EXPECT_EQ(+d.sort, 8);
   EXPECT_EQ(std::string(d.telephone), "55");
   ASSERT_EQ(CLIENT_ParseDeptList(a.data(), &cursor, &d), 0);  // "0A5": the letter counts as 0
   EXPECT_EQ(std::string(d.name), "Legal");
@@ -94,17 +94,17 @@ TEST(UserDeptListTest, LinkRecord) {
   int cursor = 0;
   engine::UserDeptItem u;
   ASSERT_EQ(CLIENT_ParseUserDeptList(a.data(), &cursor, &u), 0);
-  EXPECT_EQ(u.deptId, 3u);
-  EXPECT_EQ(u.userId, 77u);
+  EXPECT_EQ(+u.deptId, 3u);
+  EXPECT_EQ(+u.userId, 77u);
   EXPECT_EQ(std::string(u.code), "E077");
   EXPECT_EQ(std::string(u.name), "Wang");
-  EXPECT_EQ(u.raw297[6], 7);
-  EXPECT_EQ(u.sex, 1);
-  EXPECT_EQ(u.sort, 2);
-  EXPECT_EQ(u.rankId, 4);
-  EXPECT_EQ(u.professionId, 5);
-  EXPECT_EQ(u.areaId, 6);
-  EXPECT_EQ(u.updateType, 1);
+  EXPECT_EQ(+u.raw297[6], 7);
+  EXPECT_EQ(+u.sex, 1);
+  EXPECT_EQ(+u.sort, 2);
+  EXPECT_EQ(+u.rankId, 4);
+  EXPECT_EQ(+u.professionId, 5);
+  EXPECT_EQ(+u.areaId, 6);
+  EXPECT_EQ(+u.updateType, 1);
   // A code longer than its field is cut; the cursor still passes all of it.
   Bytes long_code = area(withLength(cat({be32(3), be32(77), text("40", std::string(40, 'c')), text("000", ""),
                                          text("000", ""), Bytes(7, 0), {'1'}, be16(2), {'4'}, {'5'}, be16(6), be32(0),
@@ -120,11 +120,11 @@ TEST(UserListTest, FiveByteRecords) {
   int cursor = 0;
   engine::UserListItem u;
   ASSERT_EQ(CLIENT_ParseUserList(a.data(), &cursor, &u), 0);
-  EXPECT_EQ(u.userId, 41u);
-  EXPECT_EQ(u.mark, 1);
+  EXPECT_EQ(+u.userId, 41u);
+  EXPECT_EQ(+u.mark, 1);
   ASSERT_EQ(CLIENT_ParseUserLogoList(a.data(), &cursor, &u), 0);
-  EXPECT_EQ(u.userId, 42u);
-  EXPECT_EQ(u.mark, 3);
+  EXPECT_EQ(+u.userId, 42u);
+  EXPECT_EQ(+u.mark, 3);
   EXPECT_EQ(CLIENT_ParseUserList(a.data(), &cursor, &u), engine::kListEnd);
   Bytes cut = area(cat({be32(41), {'1'}, be32(42)}));  // a record cut short by the used length
   cursor = 9;
@@ -138,11 +138,11 @@ TEST(UserInfoTest, PresenceMapSelectsFields) {
   int cursor = 0;
   engine::UserInfoRecord r;
   ASSERT_EQ(CLIENT_ParseUserInfo(a.data(), &cursor, &r), 0);
-  EXPECT_EQ(r.userId, 88u);
-  EXPECT_EQ(r.userId1964, 88u);
+  EXPECT_EQ(+r.userId, 88u);
+  EXPECT_EQ(+r.userId1964, 88u);
   EXPECT_EQ(std::string(r.name), "Liu");
-  EXPECT_EQ(r.sex, 0);
-  EXPECT_EQ(r.mail[0], 0);
+  EXPECT_EQ(+r.sex, 0);
+  EXPECT_EQ(+r.mail[0], 0);
   EXPECT_EQ(cursor, int(rec.size()));
   // More bits: code, title, mobile, signature, birthday, the pairs.
   Bytes pairs;
@@ -157,8 +157,8 @@ TEST(UserInfoTest, PresenceMapSelectsFields) {
   EXPECT_EQ(std::string(r.title), "CEO");
   EXPECT_EQ(std::string(r.mobile), "138");
   EXPECT_EQ(std::string(r.signature), "hi");
-  EXPECT_EQ(r.birthday, 19900101u);
-  EXPECT_EQ(r.pairs[19], 20u);
+  EXPECT_EQ(+r.birthday, 19900101u);
+  EXPECT_EQ(+r.pairs[19], 20u);
   // A length field one too small: refused, cursor unchanged.
   Bytes wrong = withLength(cat({be32(0x00000003), be32(88), text("003", "Liu")}), -1);
   wrong.resize(kListAreaBytes, 0);
@@ -175,14 +175,14 @@ TEST(StatusListTest, ParseWithAndWithoutConversion) {
   Bytes grouped = cat({be16(1), be16(0), be16(1), be16(0), be32(3), be32(4)});
   _UserStatusNoticeList list;
   ASSERT_EQ(CLIENT_ParseStatusList(1, grouped.data(), &list, grouped.size()), 0);
-  ASSERT_EQ(list.count, 2u);
-  EXPECT_EQ(list.entries[0].userId, 3u);
-  EXPECT_EQ(list.entries[1].status, 2);
+  ASSERT_EQ(+list.count, 2u);
+  EXPECT_EQ(+list.entries[0].userId, 3u);
+  EXPECT_EQ(+list.entries[1].status, 2);
   uint16_t host[4] = {0, 0, 0, 1};
   uint32_t id = 9;
   Bytes raw(reinterpret_cast<uint8_t*>(host), reinterpret_cast<uint8_t*>(host) + 8);
   raw.insert(raw.end(), reinterpret_cast<uint8_t*>(&id), reinterpret_cast<uint8_t*>(&id) + 4);
   ASSERT_EQ(CLIENT_ParseStatusList(0, raw.data(), &list, raw.size()), 0);
-  EXPECT_EQ(list.entries[0].userId, 9u);
-  EXPECT_EQ(list.entries[0].loginType, 1);
+  EXPECT_EQ(+list.entries[0].userId, 9u);
+  EXPECT_EQ(+list.entries[0].loginType, 1);
 }

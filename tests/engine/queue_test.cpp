@@ -15,10 +15,10 @@ TEST(PacketQueueTest, FifoCapacityAndSizes) {
   uint8_t buf[8] = {};
   mq_item out{0, buf};
   ASSERT_EQ(mq_pop(q.get(), &out, sizeof buf), 1);
-  EXPECT_EQ(out.size, 3u);
+  EXPECT_EQ(+out.size, 3u);
   EXPECT_EQ(buf[0], 1);
   ASSERT_EQ(mq_pop(q.get(), &out, sizeof buf), 1);
-  EXPECT_EQ(out.size, 5u);
+  EXPECT_EQ(+out.size, 5u);
   EXPECT_EQ(buf[4], 5);
   EXPECT_EQ(mq_pop(q.get(), &out, sizeof buf), 0);
   EXPECT_EQ(mq_empty(q.get()), 1);
@@ -34,7 +34,7 @@ TEST(PacketQueueTest, ClearAndBoundedPop) {
   uint8_t small[4] = {};
   mq_item out{0, small};
   ASSERT_EQ(mq_pop(q.get(), &out, sizeof small), 1);  // copies no more than the buffer
-  EXPECT_EQ(out.size, 10u);
+  EXPECT_EQ(+out.size, 10u);
   EXPECT_EQ(small[3], 4);
   mq_push(q.get(), &in);
   mq_push(q.get(), &in);

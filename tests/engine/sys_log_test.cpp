@@ -52,13 +52,13 @@ TEST(SysLogTest, NewDayNewFileAndRollOverBySize) {
   EXPECT_TRUE(log.PrintLog(1, "second line rolls the first"));
   const std::string day1 = prefix + "2026-03-01.log";
   EXPECT_TRUE(std::filesystem::exists(day1 + "_1"));
-  EXPECT_EQ(log.rollCounter(), 1);
+  EXPECT_EQ(+log.rollCounter(), 1);
   clock->advance(std::chrono::seconds(2));
   EXPECT_TRUE(log.PrintLog(1, "after midnight"));
-  EXPECT_EQ(log.rollCounter(), 0);
+  EXPECT_EQ(+log.rollCounter(), 0);
   const std::string day2 = prefix + "2026-03-02.log";
   EXPECT_NE(testsupport::readFile(day2).find("after midnight"), std::string::npos);
   EXPECT_TRUE(log.PrintLog(1, "more text to pass the limit"));
   EXPECT_TRUE(std::filesystem::exists(day2 + "_1"));
-  EXPECT_EQ(log.rollCounter(), 1);
+  EXPECT_EQ(+log.rollCounter(), 1);
 }
