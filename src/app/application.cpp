@@ -4,8 +4,10 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <iostream>
 #include <thread>
 
+#include "app/console.h"
 #include "platform/bundle.h"
 #include "platform/deployment_settings.h"
 #include "platform/paths.h"
@@ -83,6 +85,7 @@ int runApplication(const Options& options) {
   std::fflush(stdout);
 
   auto& loop = platform::RunLoop::main();
+  if (options.console) return runConsole(std::cin, std::cout);
   if (options.once) {
     loop.runUntilIdle();
     return 0;

@@ -3,7 +3,7 @@
 namespace app {
 
 const char* usage() {
-  return "usage: tormi [--home DIR] [--settings FILE] [--resources DIR] [--once]";
+  return "usage: tormi [--home DIR] [--settings FILE] [--resources DIR] [--once] [--console]";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -20,6 +20,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     };
     if (a == "--once") {
       o.once = true;
+    } else if (a == "--console") {
+      o.console = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--home") {

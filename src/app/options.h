@@ -12,6 +12,7 @@ struct Options {
   std::string settings;   // --settings FILE: deployment settings
   std::string resources;  // --resources DIR: the shipped resources
   bool once = false;      // --once: run what is queued, then exit
+  bool console = false;   // --console: the screens as text, driven from standard input
   bool help = false;
 };
 
