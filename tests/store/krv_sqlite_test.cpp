@@ -24,7 +24,10 @@ class KRVSqliteTest : public ::testing::Test {
     ASSERT_TRUE(db_);
     store_.setDbHandle(db_);
   }
-  void TearDown() override { store::setStoreLogSink(nullptr); }
+  void TearDown() override {
+    store::setStoreLogSink(nullptr);
+    sqlite3_close_v2(db_);  // the store was only lent the handle
+  }
 
   bool run(const SqlStatement& sql, json* result = nullptr) {
     return store_.operateSqlDatabaseToResult(sql, db_, result);
