@@ -144,7 +144,11 @@ bool Orvix::beginTransaction() {
       return true;
     }
     storeLog("BEGIN IMMEDIATE TRANSACTION failed: " + error);
-    if (!_handle || clock.now() + interval > deadline) {
+    // Waiting helps a busy file or another store's open transaction; an I/O
+    // error or a damaged file fails at once.
+    int primary = rc & 0xFF;
+    bool worth_waiting = primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_ERROR;
+    if (!_handle || !worth_waiting || clock.now() + interval > deadline) {
       storeLog("beginTransaction gave up after " + std::to_string(attempt) + " attempts");
       return false;
     }
