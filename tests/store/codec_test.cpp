@@ -133,6 +133,7 @@ TEST_F(PageCodecFile, AttachedDatabaseInheritsTheMainKey) {
   ASSERT_TRUE(store.operateSqlDatabaseToResult({"INSERT INTO other.x VALUES (?)", {"attached"}}, db, nullptr));
   EXPECT_EQ(store::codecReadByte(db, "other"), defaultScrambleByte());
   ASSERT_TRUE(store.operateSqlDatabaseToResult("DETACH other", db, nullptr));
+  sqlite3_close_v2(db);
 
   std::string raw = testsupport::readFile(other);
   EXPECT_EQ(xorBytes(raw.substr(0, 16), defaultScrambleByte()), std::string("SQLite format 3\0", 16));

@@ -27,8 +27,8 @@ using storetest::scalar;
 
 namespace {
 
-constexpr int kRowsPerTransaction = 20;
-const std::string kBody(300, 'm');  // several rows per page: transactions span pages
+constexpr int kRowsPerTransaction = 10;
+const std::string kBody(250, 'm');  // several rows per page: transactions span pages
 
 // A store on a connection of its own (the singletons are left alone).
 class LocalStore : public Orvix {

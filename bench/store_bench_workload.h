@@ -1,0 +1,145 @@
+// The workload of the storage benchmark, shared by the programs that run it
+// on the enciphered store, on stock SQLite and on SQLCipher (which exports
+// the same symbols as SQLite, so it lives in a program of its own). Each
+// store gets the IM schema of the message table, 100,000 message rows
+// inserted in transactions of 500, and indexed queries of one
+// conversation's latest records. Syncing is off for every store alike, so
+// the numbers compare the page paths rather than the disk's flushes; the
+// page cache is kept small so queries read pages through the file layer.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace storebench {
+
+constexpr int kRows = 100000;
+constexpr int kRowsPerTransaction = 500;
+constexpr int kConversations = 200;
+constexpr int kQueryLimit = 50;
+constexpr int kCachePages = 64;
+
+// Opens and prepares a connection (keying it, for the enciphered stores).
+using Opener = std::function<sqlite3*(const std::string& path)>;
+
+inline void exec(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "bench: %s: %s\n", sql, error ? error : "?");
+    sqlite3_free(error);
+  }
+}
+
+inline void createSchema(sqlite3* db) {
+  exec(db, "PRAGMA synchronous=OFF");
+  exec(db, "create table if not exists conv_records(id INTEGER primary key, conv_id TEXT, emp_id INTEGER, "
+           "msg_type INTEGER, msg_body TEXT, file_name TEXT, file_size TEXT, msg_time TEXT, read_flag INTEGER, "
+           "msg_flag INTEGER, send_flag INTEGER, origin_msg_id TEXT, read_notice_flag INTEGER, "
+           "is_set_redstate INTEGER, receipt_msg_flag integer)");
+  exec(db, "create index if not exists conv_records_index on conv_records(conv_id)");
+  exec(db, "create unique index if not exists conv_records_index_2 on conv_records(emp_id, origin_msg_id)");
+  exec(db, "create index if not exists conv_records_index_3 on conv_records(conv_id, msg_time)");
+}
+
+inline std::string conversationId(int n) { return "g" + std::to_string(100000 + n); }
+
+inline void insertMessages(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db,
+                     "insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time, read_flag, msg_flag, "
+                     "send_flag, origin_msg_id, read_notice_flag, is_set_redstate, receipt_msg_flag) "
+                     "values (?, ?, 0, ?, ?, 1, 1, 1, ?, 0, 0, 0)",
+                     -1, &stmt, nullptr);
+  std::string body = "a message of ordinary length, with a few words in it and a link to nothing";
+  for (int row = 0; row < kRows; ++row) {
+    if (row % kRowsPerTransaction == 0) exec(db, "BEGIN IMMEDIATE TRANSACTION");
+    std::string conv = conversationId(row % kConversations);
+    std::string time = std::to_string(1700000000 + row);
+    std::string id = std::to_string(7000000000000000000LL + row);
+    sqlite3_bind_text(stmt, 1, conv.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(stmt, 2, 1000 + row % 97);
+    sqlite3_bind_text(stmt, 3, body.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 4, time.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 5, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (row % kRowsPerTransaction == kRowsPerTransaction - 1) exec(db, "COMMIT TRANSACTION");
+  }
+  sqlite3_finalize(stmt);
+}
+
+// Reads the latest records of `count` conversations; answers the rows read.
+inline long queryConversations(sqlite3* db, int first, int count) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "select * from conv_records where conv_id = ? order by msg_time desc limit ?", -1, &stmt,
+                     nullptr);
+  long rows = 0;
+  for (int i = 0; i < count; ++i) {
+    std::string conv = conversationId((first + i * 7) % kConversations);
+    sqlite3_bind_text(stmt, 1, conv.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(stmt, 2, kQueryLimit);
+    while (sqlite3_step(stmt) == SQLITE_ROW) ++rows;
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  return rows;
+}
+
+inline std::string benchPath(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / "orvix-store-bench";
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+inline void removeDatabase(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  std::filesystem::remove(path + "-journal", ec);
+}
+
+}  // namespace storebench
+
+// Registers the insert and query benchmarks of one store under its label.
+#define STORE_BENCH_REGISTER(label, opener)                                                    \
+  static void BM_Insert_##label(benchmark::State& state) {                                   \
+    std::string path = storebench::benchPath(#label "_insert.db");                           \
+    for (auto _ : state) {                                                                    \
+      state.PauseTiming();                                                                    \
+      storebench::removeDatabase(path);                                                       \
+      sqlite3* db = opener(path);                                                             \
+      storebench::createSchema(db);                                                           \
+      state.ResumeTiming();                                                                   \
+      storebench::insertMessages(db);                                                         \
+      state.PauseTiming();                                                                    \
+      sqlite3_close(db);                                                                      \
+      state.ResumeTiming();                                                                   \
+    }                                                                                         \
+    storebench::removeDatabase(path);                                                         \
+    state.SetItemsProcessed(state.iterations() * storebench::kRows);                          \
+  }                                                                                           \
+  BENCHMARK(BM_Insert_##label)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3); \
+  static void BM_Query_##label(benchmark::State& state) {                                    \
+    std::string path = storebench::benchPath(#label "_query.db");                            \
+    storebench::removeDatabase(path);                                                         \
+    sqlite3* db = opener(path);                                                               \
+    storebench::createSchema(db);                                                             \
+    storebench::insertMessages(db);                                                           \
+    sqlite3_close(db);                                                                        \
+    db = opener(path);                                                                        \
+    storebench::exec(db, "PRAGMA cache_size=64");                                             \
+    int first = 0;                                                                            \
+    long rows = 0;                                                                            \
+    for (auto _ : state) {                                                                    \
+      rows += storebench::queryConversations(db, first, 100);                                 \
+      first += 13;                                                                            \
+    }                                                                                         \
+    benchmark::DoNotOptimize(rows);                                                           \
+    sqlite3_close(db);                                                                        \
+    storebench::removeDatabase(path);                                                         \
+    state.SetItemsProcessed(state.iterations() * 100);                                        \
+  }                                                                                           \
+  BENCHMARK(BM_Query_##label)->Unit(benchmark::kMicrosecond)->Repetitions(3)

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs the storage benchmark on the enciphered store, stock SQLite and
+# SQLCipher (same schema and workload) and prints the ratios.
+# Builds the two programs first; BUILD_DIR picks the build folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$build" -G Ninja -DBUILD_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j "${JOBS:-4}" --target store_bench store_sqlcipher_bench >/dev/null
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"$build/bench/store_bench" --benchmark_out="$out/store.json" --benchmark_out_format=json >/dev/null 2>&1
+"$build/bench/sqlcipher/store_sqlcipher_bench" --benchmark_out="$out/sqlcipher.json" \
+  --benchmark_out_format=json >/dev/null 2>&1
+python3 - "$out/store.json" "$out/sqlcipher.json" <<'PY'
+import json, sys
+
+best = {}
+for path in sys.argv[1:]:
+    for b in json.load(open(path))["benchmarks"]:
+        if b.get("run_type") != "iteration":
+            continue
+        name = b["run_name"].split("/")[0]
+        t = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+        best[name] = min(best.get(name, t), t)
+
+def show(kind, unit, scale):
+    enc, stock, peer = (best["BM_%s_%s" % (kind, s)] for s in ("Enciphered", "Stock", "SQLCipher"))
+    print("%-7s enciphered %9.2f %s   stock %9.2f %s   sqlcipher %9.2f %s" %
+          (kind, enc * scale, unit, stock * scale, unit, peer * scale, unit))
+    return enc / stock, peer / enc
+
+insert_vs_stock, insert_vs_peer = show("Insert", "ms", 1e3)
+query_vs_stock, query_vs_peer = show("Query", "us", 1e6)
+print()
+print("inserts: enciphered / stock     = %.3f  (target <= 1.05)" % insert_vs_stock)
+print("queries: enciphered / stock     = %.3f  (target <= 1.10)" % query_vs_stock)
+print("inserts: sqlcipher / enciphered = %.2f   (target >= 1.3)" % insert_vs_peer)
+print("queries: sqlcipher / enciphered = %.2f   (target >= 1.3)" % query_vs_peer)
+PY
