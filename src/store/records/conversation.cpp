@@ -1,0 +1,116 @@
+#include "store/records/conversation.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace store {
+namespace {
+
+std::mutex& membersMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::shared_ptr<ConversationMembers>& membersSlot() {
+  static std::shared_ptr<ConversationMembers> members;
+  return members;
+}
+
+int64_t timeValue(const std::string& text) {
+  try {
+    return std::stoll(text);
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+void setConversationMembers(std::shared_ptr<ConversationMembers> members) {
+  std::lock_guard<std::mutex> lock(membersMutex());
+  membersSlot() = std::move(members);
+}
+
+std::shared_ptr<ConversationMembers> conversationMembers() {
+  std::lock_guard<std::mutex> lock(membersMutex());
+  return membersSlot();
+}
+
+void sortConversations(std::vector<std::shared_ptr<Conversation>>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+    return a->compareByLastMsgTime(*b) < 0;
+  });
+}
+
+}  // namespace store
+
+namespace {
+
+std::string lastTime(const Conversation& c) {
+  std::shared_ptr<ConvRecord> record = c.last_record.get();
+  return record ? record->msg_time.get() : std::string();
+}
+
+}  // namespace
+
+std::shared_ptr<Conversation> Conversation::initWithConversation(const Conversation& other) {
+  auto c = std::make_shared<Conversation>();
+  c->conv_id = other.conv_id.get();
+  c->conv_title = other.conv_title.get();
+  c->conv_type = other.conv_type.get();
+  c->emp = other.emp.get();
+  c->displayMergeLogo = other.displayMergeLogo;
+  c->groupLogoEmpArray = other.groupLogoEmpArray;  // the same list
+  return c;
+}
+
+std::string Conversation::getConvTitle() const {
+  switch (conv_type.get()) {
+    case 0: {
+      std::shared_ptr<Emp> e = emp.get();
+      return e ? e->emp_name() : std::string();
+    }
+    case 1:
+      return conv_title.get();
+    default:
+      return {};
+  }
+}
+
+std::optional<std::vector<std::shared_ptr<Emp>>> Conversation::getConvEmps() const {
+  switch (conv_type.get()) {
+    case 0: {
+      std::vector<std::shared_ptr<Emp>> one;
+      if (auto e = emp.get()) one.push_back(e);
+      return one;
+    }
+    case 1: {
+      auto members = store::conversationMembers();
+      if (!members) return std::vector<std::shared_ptr<Emp>>{};
+      return members->getAllConvEmpBy(conv_id.get());
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+void Conversation::getGroupLogoEmpArray() {
+  auto members = store::conversationMembers();
+  auto list = std::make_shared<std::vector<std::shared_ptr<Emp>>>();
+  if (members) *list = members->getGroupLogoEmpArrayBy(conv_id.get());
+  groupLogoEmpArray = list;
+}
+
+int Conversation::compareByLastMsgTime(const Conversation& other) const {
+  if (isSetTop != other.isSetTop) return isSetTop ? -1 : 1;
+  if (isSetTop) {
+    int64_t mine = std::max<int64_t>(store::timeValue(lastTime(*this)), setTopTime);
+    int64_t theirs = std::max<int64_t>(store::timeValue(lastTime(other)), other.setTopTime);
+    if (mine == theirs) return 0;
+    return mine > theirs ? -1 : 1;
+  }
+  std::string mine = lastTime(*this);
+  std::string theirs = lastTime(other);
+  if (mine == theirs) return 0;
+  return mine > theirs ? -1 : 1;
+}

@@ -1,0 +1,107 @@
+// One employee-department membership as the directory, the conversation
+// store and the screens use it (an employee in three departments is three
+// records that differ in emp_dept), and one employee-department link as
+// the organisation sync delivers it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "store/records/permission_model.h"
+#include "store/records/record_types.h"
+
+class Dept;
+
+class Emp {
+ public:
+  Emp();
+
+  int32_t emp_id() const { return emp_id_; }
+  // Stores the id and asks the robot store whether it is a robot.
+  void setEmp_id(int32_t id);
+  // Stores the id only (the bulk loader marks robots itself).
+  void setEmpId(int32_t id) { emp_id_ = id; }
+
+  // Display name: the name in the IM language (Chinese name, or English
+  // name), else the account, else the id.
+  std::string emp_name() const;
+  std::string getEmpName() const { return emp_name(); }
+  void setEmp_name(const std::string& name) { emp_name_ = name; }
+
+  // A robot always reads as online (0) on a PC (3).
+  int32_t emp_status() const { return isRobot ? 0 : emp_status_; }
+  void setEmp_status(int32_t status) { emp_status_ = status; }
+  int32_t loginType() const { return isRobot ? 3 : login_type_; }
+  void setLoginType(int32_t type) { login_type_ = type; }
+
+  // Avatars are addressed by employee id: the key always reads "0".
+  std::string emp_logo() const { return "0"; }
+  void setEmp_logo(const std::string& logo) { emp_logo_ = logo; }
+
+  // Negative, zero or positive as this id is smaller, equal or larger.
+  int compareByEmpId(const Emp& other) const;
+  // Size estimate in bytes.
+  int getLength() const;
+  // Nothing: the department debug print calls it for every employee.
+  std::string toString() const { return {}; }
+
+  int32_t emp_sex = 0;
+  bool isSelected = false;
+  int32_t emp_dept = 0;
+  int32_t emp_level = 0;
+  std::string emp_mail;
+  std::string emp_tel;
+  std::string emp_hometel;
+  std::string emp_emergencytel;
+  std::string deptName;
+  std::string titleName;
+  bool info_flag = false;
+  std::string emp_mobile;
+  int32_t comp_id = 0;
+  bool display = false;
+  std::string empCode;
+  std::string signature;
+  std::string parent_dept_list;
+  std::string empPinyinSimple;
+  std::shared_ptr<Dept> parentDept;
+  int32_t msgReadTime = 0;
+  int32_t unread = 0;
+  std::string empPinyin;
+  bool isDefaultCommonEmp = false;
+  std::shared_ptr<PermissionModel> permission;
+  bool isSpecial = false;
+  int32_t birthday = 0;
+  std::string birthdayStr;
+  std::string empFax;
+  std::string empAddress;
+  std::string empPostCode;
+  std::string empNameEng;
+  bool isNotRcvMsg = false;
+  bool isAdmin = false;
+  store::ImageRef logoImage;
+  bool isUserLogo = false;
+  bool isRobot = false;
+
+ private:
+  int32_t emp_id_ = 0;
+  std::string emp_name_;
+  int32_t emp_status_ = 0;
+  int32_t login_type_ = 0;
+  std::string emp_logo_;
+};
+
+struct EmpDeptDL {
+  int32_t empId = 0;
+  int32_t deptId = 0;
+  std::string empCode;
+  std::string empName;
+  std::string empLogo;
+  int32_t empSex = 0;
+  int32_t rankId = 0;
+  int32_t profId = 0;
+  int32_t areaId = 0;
+  int32_t empSort = 0;
+  std::string empNameEng;
+  int32_t updateType = 0;  // 3 delete, else add or change
+};

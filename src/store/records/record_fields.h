@@ -1,0 +1,33 @@
+// Reading typed values out of row dictionaries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace store {
+
+inline std::string rowText(const nlohmann::json& row, const char* key) {
+  auto it = row.find(key);
+  if (it == row.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
+  return {};
+}
+
+inline int32_t rowInt(const nlohmann::json& row, const char* key, int32_t fallback = 0) {
+  auto it = row.find(key);
+  if (it == row.end()) return fallback;
+  if (it->is_number()) return it->get<int32_t>();
+  if (it->is_string()) {
+    try {
+      return static_cast<int32_t>(std::stoll(it->get<std::string>()));
+    } catch (...) {
+      return fallback;
+    }
+  }
+  return fallback;
+}
+
+}  // namespace store
