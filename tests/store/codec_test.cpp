@@ -138,7 +138,6 @@ TEST_F(PageCodecFile, AttachedDatabaseInheritsTheMainKey) {
   std::string raw = testsupport::readFile(other);
   EXPECT_EQ(xorBytes(raw.substr(0, 16), defaultScrambleByte()), std::string("SQLite format 3\0", 16));
   EXPECT_EQ(raw.find("attached"), std::string::npos);
-  sqlite3_close_v2(db);
 }
 
 TEST_F(PageCodecFile, RekeyRewritesEveryPageOfAThreePageDatabase) {
