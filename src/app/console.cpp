@@ -224,8 +224,15 @@ std::string Console::render() {
     lines.push_back(kRule);
     std::vector<std::string> items;
     for (size_t i = 0; i < tabs->viewControllers().size(); ++i) {
-      TabBarItem& item = tabs->viewControllers()[i]->tabBarItem();
-      std::string t = "{tab " + std::to_string(i + 1) + "} " + item.title;
+      ViewController* tab = tabs->viewControllers()[i].get();
+      TabBarItem& item = tab->tabBarItem();
+      std::string title = item.title;
+      // A navigation stack without its own item shows its root screen's.
+      auto* stack = dynamic_cast<NavigationController*>(tab);
+      if (title.empty() && stack && !stack->viewControllers().empty()) {
+        title = stack->viewControllers().front()->tabBarItem().title;
+      }
+      std::string t = "{tab " + std::to_string(i + 1) + "} " + title;
       if (!item.badgeValue.empty()) t += " (" + item.badgeValue + ")";
       if (static_cast<int>(i) == tabs->selectedIndex()) t = "*" + t;
       items.push_back(t);
@@ -235,6 +242,12 @@ std::string Console::render() {
   if (auto panel = ModalPanel::frontPanel()) {
     lines.push_back(panel->isActionSheet() ? "!! SHEET: " + panel->title : "!! ALERT: " + panel->title);
     if (!panel->message.empty()) lines.push_back("!! " + oneLine(panel->message));
+    if (auto* alert = dynamic_cast<AlertView*>(panel.get())) {
+      for (int i = 0; TextField* f = alert->textFieldAtIndex(i); ++i) {
+        std::string shown = f->secureTextEntry ? std::string(f->text().size(), '*') : f->text();
+        lines.push_back("!! [" + (shown.empty() ? f->placeholder + "_" : shown) + "]");
+      }
+    }
     std::vector<std::string> buttons;
     for (int i = 0; i < panel->numberOfButtons(); ++i) {
       buttons.push_back("{answer " + std::to_string(i) + "} " + panel->buttonTitleAtIndex(i));
@@ -357,6 +370,15 @@ bool Console::execute(const std::string& raw) {
         break;
       }
     }
+  } else if (auto* alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
+             alert && alert->textFieldAtIndex(0) && (cmd == "type" || cmd == "clear")) {
+    // An alert's fields take the typing: the first empty one, else the last.
+    TextField* field = nullptr;
+    for (int i = 0; TextField* f = alert->textFieldAtIndex(i); ++i) {
+      field = f;
+      if (f->text().empty()) break;
+    }
+    ok = cmd == "type" ? field->insertText(arg) : field->clearText();
   } else if (cmd == "type" || cmd == "clear" || cmd == "return") {
     View* focus = window_.firstResponder();
     if (!focus) {

@@ -64,7 +64,19 @@ void UIAdapterUtil::customTabBar() {
 }
 
 void UIAdapterUtil::openConversationAndEmp(ViewController& screen, int empId, const std::string& empName) {
-  util::ui::screenServices()->openConversation(screen, empId, empName);
+  auto services = util::ui::screenServices();
+  auto chat = services->prepareSingleChat(empId, empName);
+  NavigationController* nav = screen.navigationController();
+  if (!chat || !nav) return;
+  // Back to the chat screen when it is already on the stack, instead of a
+  // second copy.
+  for (auto& vc : nav->viewControllers()) {
+    if (services->isChatScreen(*vc, *chat)) {
+      nav->popToViewController(vc.get(), true);
+      return;
+    }
+  }
+  nav->pushViewController(chat, true);
 }
 
 ViewController* UIAdapterUtil::getContactViewController(ViewController& screen) {

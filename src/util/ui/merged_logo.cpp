@@ -38,3 +38,34 @@ platform::ui::ImagePtr drawMergedLogo(const platform::ui::ImagePtr& background,
 }
 
 }  // namespace util::ui
+
+#include <filesystem>
+#include <fstream>
+
+namespace util::ui {
+
+MergedLogoWrite writeMergedLogo(const platform::ui::ImagePtr& logo, const std::string& fileName,
+                                const std::string& path) {
+  if (!logo) return MergedLogoWrite::NoImage;
+  if (fileName.empty() || path.empty()) return MergedLogoWrite::NoName;
+  auto jpeg = logo->jpegData(1.0);
+  if (!jpeg) return MergedLogoWrite::WriteFailed;
+  std::filesystem::path target(path);
+  std::filesystem::path temp = target;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return MergedLogoWrite::WriteFailed;
+    out.write(jpeg->data(), static_cast<std::streamsize>(jpeg->size()));
+    if (!out) return MergedLogoWrite::WriteFailed;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, target, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    return MergedLogoWrite::WriteFailed;
+  }
+  return MergedLogoWrite::Written;
+}
+
+}  // namespace util::ui

@@ -3,6 +3,7 @@
 // three or four (the single tile of a row centred).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/ui/geometry.h"
@@ -20,5 +21,17 @@ std::vector<platform::ui::Rect> mergedLogoTiles(platform::ui::Size logo, int mem
 // Nothing without a background.
 platform::ui::ImagePtr drawMergedLogo(const platform::ui::ImagePtr& background,
                                       const std::vector<platform::ui::ImagePtr>& members);
+
+}  // namespace util::ui
+
+namespace util::ui {
+
+enum class MergedLogoWrite { Written, NoImage, NoName, WriteFailed };
+
+// Writes the logo as JPEG of quality 1.0, atomically, to the file (whose
+// name ends in ".png" although it holds JPEG data, as the readers expect).
+// NoImage without a logo, NoName for an empty file name.
+MergedLogoWrite writeMergedLogo(const platform::ui::ImagePtr& logo, const std::string& fileName,
+                                const std::string& path);
 
 }  // namespace util::ui

@@ -33,9 +33,17 @@ class ScreenServices {
   virtual void downloadUserLogo(const std::string& /*empId*/, const std::string& /*logo*/) {}
   // The employee card's call.
   virtual void callNumber(const std::string& number);
-  // Opens the one-to-one chat with the employee from the screen.
-  virtual void openConversation(platform::ui::ViewController& /*from*/, int /*empId*/,
-                                const std::string& /*empName*/) {}
+  // The shared chat screen, set up for a one-to-one chat with the employee
+  // (talk type 0, the employee's name as title, the id as conversation id,
+  // reload on next load); nothing before the chat screens exist.
+  virtual std::shared_ptr<platform::ui::ViewController> prepareSingleChat(int /*empId*/,
+                                                                         const std::string& /*empName*/) {
+    return nullptr;
+  }
+  // Whether the screen is a chat screen.
+  virtual bool isChatScreen(const platform::ui::ViewController& screen, const platform::ui::ViewController& chat) {
+    return &screen == &chat;
+  }
 };
 
 std::shared_ptr<ScreenServices> screenServices();

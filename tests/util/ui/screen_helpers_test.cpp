@@ -310,3 +310,27 @@ TEST_F(HelperTest, GroupedCellBackgroundsAndSwitches) {
   UIAdapterUtil::positionSwitchOfCell(sw, cell);
   EXPECT_EQ(sw.frame(), Rect(254, 6.5, 51, 31));
 }
+
+TEST_F(HelperTest, OpeningAChatPopsBackToTheOneOnTheStack) {
+  class ChatServices : public FakeServices {
+   public:
+    std::shared_ptr<ViewController> chat = std::make_shared<ViewController>();
+    std::shared_ptr<ViewController> prepareSingleChat(int empId, const std::string& name) override {
+      chat->setTitle(name + "#" + std::to_string(empId));
+      return chat;
+    }
+  };
+  auto services = std::make_shared<ChatServices>();
+  util::ui::setScreenServices(services);
+  auto root = std::make_shared<ViewController>();
+  auto nav = std::make_shared<NavigationController>(root);
+  window_->setRootViewController(nav);
+  UIAdapterUtil::openConversationAndEmp(*root, 7, "Li");
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  EXPECT_EQ(nav->topViewController(), services->chat.get());
+  auto card = std::make_shared<ViewController>();
+  nav->pushViewController(card, false);
+  UIAdapterUtil::openConversationAndEmp(*card, 8, "Wang");
+  EXPECT_EQ(nav->viewControllers().size(), 2u);  // popped back, no second copy
+  EXPECT_EQ(nav->topViewController()->title(), "Wang#8");
+}

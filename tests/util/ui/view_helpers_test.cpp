@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/image.h"
+#include "support/test_support.h"
 #include "util/ui/UMString.h"
 #include "util/ui/VerticallyAlignedLabel.h"
 #include "util/ui/merged_logo.h"
@@ -105,4 +106,21 @@ TEST(MergedLogo, DrawsMembersOverTheBackground) {
   EXPECT_EQ(util::ui::drawMergedLogo(nullptr, {red}), nullptr);
   auto five = util::ui::drawMergedLogo(bg, {red, red, red, red, red});
   EXPECT_EQ(five->pixelAt(50, 50), Color::white());
+}
+
+
+TEST(MergedLogo, WritesJpegAtomicallyOrSaysWhyNot) {
+  testsupport::TempDir dir;
+  auto logo = util::ui::drawMergedLogo(Image::filled(Color::white(), Size{20, 20}), {});
+  std::string path = (dir / "g1.png").string();
+  EXPECT_EQ(util::ui::writeMergedLogo(nullptr, "g1.png", path), util::ui::MergedLogoWrite::NoImage);
+  EXPECT_EQ(util::ui::writeMergedLogo(logo, "", path), util::ui::MergedLogoWrite::NoName);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(util::ui::writeMergedLogo(logo, "g1.png", path), util::ui::MergedLogoWrite::Written);
+  std::string bytes = testsupport::readFile(path);
+  ASSERT_GE(bytes.size(), 3u);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);  // JPEG inside the .png name
+  EXPECT_NE(Image::decode(bytes), nullptr);
+  EXPECT_EQ(util::ui::writeMergedLogo(logo, "x.png", (dir / "missing" / "x.png").string()),
+            util::ui::MergedLogoWrite::WriteFailed);
 }

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "platform/clock.h"
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/label.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/window.h"
+
+using namespace platform::ui;
+
+namespace {
+// A list of names that can be renamed through an alert, deleted by swipe and
+// long-pressed for a menu.
+class Names : public ViewController, public TableViewDataSource, public TableViewDelegate {
+ public:
+  std::vector<std::string> names{"Ann", "Bo", "Cy"};
+  std::shared_ptr<TableView> table;
+  std::string picked;
+  void viewDidLoad() override {
+    setTitle("Names");
+    navigationItem().setRightBarButtonItem(BarButtonItem::withTitle("Rename", BarButtonItemStyle::Plain, [this](BarButtonItem&) {
+      auto alert = AlertView::make("Rename", "", nullptr, "Cancel", {"OK"});
+      alert->setAlertViewStyle(AlertViewStyle::PlainTextInput);
+      alert->completion = [this, alert](int i) {
+        if (i == 1) names[0] = alert->textFieldAtIndex(0)->text();
+        table->reloadData();
+      };
+      alert->show();
+    }));
+    table = std::make_shared<TableView>(view()->bounds(), TableViewStyle::Plain);
+    table->setDataSource(this);
+    table->setDelegate(this);
+    view()->addSubview(table);
+    table->reloadData();
+  }
+  int tableViewNumberOfRowsInSection(TableView&, int) override { return static_cast<int>(names.size()); }
+  TableViewCellPtr tableViewCellForRowAtIndexPath(TableView& t, IndexPath ip) override {
+    auto cell = t.dequeueReusableCellWithIdentifier("n");
+    if (!cell) {
+      cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "n");
+      cell->addGestureRecognizer(std::make_shared<LongPressGestureRecognizer>([this, &t](GestureRecognizer& g) {
+        if (g.state() != GestureState::Began) return;
+        auto* cellView = dynamic_cast<TableViewCell*>(g.view());
+        auto at = t.indexPathForCell(cellView);
+        if (!at) return;
+        int row = at->row;
+        MenuController::shared().menuItems = {{"Pick", [this, row] { picked = names[row]; }}};
+        MenuController::shared().setMenuVisible(true);
+      }));
+    }
+    cell->textLabel().text = names[ip.row];
+    return cell;
+  }
+  void tableViewCommitEditingStyleForRowAtIndexPath(TableView& t, TableViewCellEditingStyle, IndexPath ip) override {
+    names.erase(names.begin() + ip.row);
+    t.deleteRowsAtIndexPaths({ip});
+  }
+};
+}  // namespace
+
+TEST(ConsoleCommands, TabsAlertsWithFieldsSwipeAndLongPress) {
+  platform::ScopedManualClock clock;
+  auto names = std::make_shared<Names>();
+  auto other = std::make_shared<ViewController>();
+  other->setTitle("Other");
+  other->tabBarItem().badgeValue = "2";
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({std::make_shared<NavigationController>(names), other});
+  names->tabBarItem().title = "Names";
+  auto window = std::make_shared<Window>();
+  window->setRootViewController(tabs);
+  window->makeKeyAndVisible();
+  std::ostringstream out;
+  app::Console console(*window, out);
+  std::string screen = console.render();
+  EXPECT_NE(screen.find("==== Names ===="), std::string::npos) << screen;
+  EXPECT_NE(screen.find("[1] Rename"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("[2] Ann"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("*{tab 1} Names  {tab 2} Other (2)"), std::string::npos) << screen;
+
+  auto last = [&] {
+    std::string s = out.str();
+    out.str("");
+    return s;
+  };
+  console.execute("tap Rename");
+  EXPECT_NE(last().find("!! [_]"), std::string::npos);
+  console.execute("type Dee");
+  EXPECT_NE(last().find("!! [Dee]"), std::string::npos);
+  console.execute("answer 1");
+  EXPECT_NE(last().find("[2] Dee"), std::string::npos);
+
+  console.execute("swipe 3");
+  EXPECT_NE(last().find("[3] Bo   [Delete]"), std::string::npos);
+  console.execute("delete");
+  std::string afterDelete = last();
+  EXPECT_EQ(afterDelete.find("Bo"), std::string::npos) << afterDelete;
+  EXPECT_EQ(names->names, (std::vector<std::string>{"Dee", "Cy"}));
+
+  console.execute("longpress 3");
+  EXPECT_NE(last().find("## MENU: {menu 0} Pick"), std::string::npos);
+  console.execute("menu 0");
+  EXPECT_EQ(names->picked, "Cy");
+
+  console.execute("tab 2");
+  EXPECT_NE(last().find("==== Other ===="), std::string::npos);
+  console.execute("bogus");
+  EXPECT_NE(last().find("? unknown command: bogus"), std::string::npos);
+  EXPECT_FALSE(console.execute("quit"));
+  ModalPanel::dismissAllWithoutCalls();
+  window->setRootViewController(nullptr);
+  platform::RunLoop::main().runFor(std::chrono::seconds(5));
+  Application::shared().reset();
+}
