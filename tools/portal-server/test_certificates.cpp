@@ -28,13 +28,13 @@ std::optional<TestCertificates> makeTestCertificates(const std::string& folder) 
     out << "subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
   }
   const bool ok =
-      run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=Tormi-Test-CA -keyout " +
+      run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=Tormi-Test-CA -keyout " +
           caKey + " -out " + c.caCert) &&
-      run("openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout " + c.serverKey +
+      run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=localhost -keyout " + c.serverKey +
           " -out " + csr) &&
       run("openssl x509 -req -days 2 -in " + csr + " -CA " + c.caCert + " -CAkey " + caKey +
           " -CAcreateserial -extfile " + ext + " -out " + c.serverCert) &&
-      run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost -addext "
+      run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=localhost -addext "
           "subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
           c.strangerKey + " -out " + c.strangerCert);
   if (!ok) return std::nullopt;
