@@ -1,0 +1,240 @@
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "NetWorks/portal_api.h"
+#include "NetWorks/portal_context.h"
+#include "NetWorks/qz_rest_client.h"
+#include "NetWorks/server_info.h"
+#include "platform/keychain.h"
+#include "platform/paths.h"
+#include "platform/run_loop.h"
+#include "platform/user_defaults.h"
+#include "portal-server/portal_server.h"
+#include "shell/app_config.h"
+#include "shell/portal_config.h"
+#include "shell/rez_account.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override { restart(); }
+  void TearDown() override {
+    REZAAccountManager::releaseInstance();
+    REZAConfigManager::releaseInstance();
+    AppConfig::releaseInstance();
+    networks::PortalContext::install(nullptr);
+    ServerQZInfo::releaseInstance();
+  }
+  // A new run of the application on the same home folder.
+  void restart() {
+    REZAAccountManager::releaseInstance();
+    REZAConfigManager::releaseInstance();
+    AppConfig::releaseInstance();
+    ServerQZInfo::releaseInstance();
+    platform::Paths::setHomeFolder(home_.path());
+  }
+  static bool pumpUntil(const std::function<bool()>& pred) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      platform::RunLoop::main().runUntilIdle();
+      if (pred()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  REZAAccount& account() { return *REZAAccountManager::sharedInstance().account(); }
+
+  testsupport::TempDir home_;
+};
+
+TEST_F(ShellTest, FirstStartHasNobody) {
+  EXPECT_FALSE(account().userid);
+  EXPECT_FALSE(account().loginName);
+  EXPECT_FALSE(account().password);
+  EXPECT_FALSE(account().isLogin());
+  EXPECT_FALSE(REZAAccountManager::sharedInstance().isSettingGesture());
+  EXPECT_EQ(account().userPermissionType, 0);
+}
+
+TEST_F(ShellTest, SaveLoadAndPasswordInTheKeychainOnly) {
+  account().userid = "10001";
+  account().loginName = "zhangsan";
+  account().password = "Secret-Pass-9";
+  account().name = "张三";
+  account().address = "北京";
+  account().isSavePasswordStatus = true;
+  REZAAccountManager::sharedInstance().saveAccountInfoToDisk();
+  EXPECT_EQ(platform::UserDefaults::standard().stringForKey("UKey_Adress"), "北京");
+
+  restart();
+  account().name = std::nullopt;  // absent fields leave what is stored
+  REZAAccountManager::sharedInstance().saveAccountInfoToDisk();
+  restart();
+  EXPECT_EQ(account().name, "张三");
+  EXPECT_EQ(account().password, "Secret-Pass-9");
+  EXPECT_EQ(account().isSavePasswordStatus, true);
+  std::string everything;
+  for (const auto& e : fs::recursive_directory_iterator(home_.path())) {
+    if (e.is_regular_file()) everything += testsupport::readFile(e.path());
+  }
+  EXPECT_EQ(everything.find("Secret-Pass-9"), std::string::npos);
+
+  account().userid = "10002";  // another user's id finds no password
+  REZAAccountManager::sharedInstance().loadAccountInfoFromDisk();
+  EXPECT_EQ(account().password, "Secret-Pass-9");  // load re-read the stored id 10001
+  platform::UserDefaults::standard().setString("UKey_Userid", "10002");
+  REZAAccountManager::sharedInstance().loadAccountInfoFromDisk();
+  EXPECT_FALSE(account().password);
+}
+
+TEST_F(ShellTest, ClearForgetsThePersonButKeepsTheDeviceRegistration) {
+  account().vid = "v-1";
+  account().userid = "10001";
+  account().loginName = "zhangsan";
+  account().password = "pw";
+  REZAAccountManager::sharedInstance().saveAccountInfoToDisk();
+  platform::Keychain::shared().setPassword("gesturePasscode", "10001", "digest");
+  EXPECT_TRUE(REZAAccountManager::sharedInstance().isSettingGesture());
+  account().cookies = nlohmann::json::array({{{"AuthUser_LoginId", "zhangsan"}}});
+
+  REZAAccountManager::sharedInstance().clearAccountInfo();
+  EXPECT_EQ(account().loginName, "");
+  EXPECT_EQ(account().userid, "");
+  EXPECT_FALSE(account().password);
+  EXPECT_EQ(account().isSavePasswordStatus, false);
+  EXPECT_EQ(account().vid, "v-1");
+  EXPECT_TRUE(account().cookies.empty());
+  EXPECT_FALSE(platform::Keychain::shared().password("gesturePasscode", "10001"));
+  EXPECT_FALSE(platform::Keychain::shared().password("LoginPasscode", "10001"));
+}
+
+TEST_F(ShellTest, LocalLogoutEndsTheLoginButKeepsNameAndGesture) {
+  account().userid = "10001";
+  account().loginName = "zhangsan";
+  account().password = "pw";
+  REZAAccountManager::sharedInstance().saveAccountInfoToDisk();
+  platform::Keychain::shared().setPassword("gesturePasscode", "10001", "digest");
+  ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({{{"AuthUser_AuthToken", "t"}}}));
+  EXPECT_TRUE(account().isLogin());
+  restart();
+  EXPECT_TRUE(account().isLogin());  // the record is loaded again from the keychain
+  ServerQZInfo::sharedInstance().userLocalLogout();
+  EXPECT_FALSE(account().isLogin());
+  restart();
+  EXPECT_FALSE(account().isLogin());
+  EXPECT_EQ(account().loginName, "zhangsan");
+  EXPECT_EQ(account().password, "pw");
+  EXPECT_TRUE(REZAAccountManager::sharedInstance().isSettingGesture());
+}
+
+TEST_F(ShellTest, FirstRunDefaultsAndOptions) {
+  REZAConfigManager::sharedInstance();
+  EXPECT_EQ(platform::UserDefaults::standard().integerForKey("IsConfiged"), 1);
+  EXPECT_TRUE(REZAConfigManager::sharedInstance().isReceiverPush());
+  REZAConfigManager::sharedInstance().setIsReceiverPush(false);
+  restart();
+  EXPECT_FALSE(REZAConfigManager::sharedInstance().isReceiverPush());
+  EXPECT_EQ(REZAConfigManager::sharedInstance().apiAddressType, 4);
+
+  const std::string builtIn = OptionsManage::getLoginServer();
+  OptionsManage::setLoginServer("http://elsewhere/");
+  EXPECT_EQ(OptionsManage::getLoginServer(), builtIn);
+  EXPECT_EQ(builtIn.substr(builtIn.size() - 22), "/mobileOffice_if_v1_2/");
+  EXPECT_TRUE(OptionsManage::isFirstStart());
+  EXPECT_FALSE(OptionsManage::isFirstStart());
+  EXPECT_EQ(OptionsManage::getCategory(), 0);
+  EXPECT_FALSE(OptionsManage::getTaskServer());
+}
+
+TEST_F(ShellTest, DeviceFacts) {
+  struct Case {
+    const char* version;
+    int32_t number;
+  } cases[] = {{"2.1", 20100}, {"1.2.3", 10203}, {"3.10.5", 31005}, {"1.2.3.4", 1020304}, {"1.100.0", 20000},
+               {"2.0.0", 20000}};
+  for (const Case& c : cases) EXPECT_EQ(AppConfig::numericVersion(c.version), c.number) << c.version;
+  AppConfig& a = AppConfig::sharedInstance();
+  EXPECT_EQ(a.resolutionString(), "1334*750");
+  EXPECT_EQ(a.screenSize(), "375*667*2");
+  EXPECT_EQ(AppConfig::platformStringFor("x86_64"), "iPhone Simulator");
+  EXPECT_EQ(AppConfig::platformStringFor("iPhone5,2"), "iPhone 5 (model A1429, everything else)");
+  EXPECT_EQ(AppConfig::platformStringFor("aarch64"), "aarch64");
+  EXPECT_FALSE(a.imei().empty());
+  EXPECT_EQ(a.imei(), a.imei());
+  a.setServerMacAddress(std::string("123456789"));
+  EXPECT_FALSE(a.serverMacAddress());
+  a.setServerMacAddress(std::string("1234567890"));
+  EXPECT_EQ(a.serverMacAddress(), "1234567890");
+  a.setPushToken("tok");
+  EXPECT_EQ(a.pushToken(), "tok");
+}
+
+class Registration : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ASSERT_GT(server_.start(), 0);
+    REZAConfigManager::sharedInstance();  // installs the shell's context
+    networks::PortalHosts h;
+    h.production = server_.baseUrl() + "/tormi3v";
+    ServerQZInfo::sharedInstance().setHosts(h);
+  }
+  portalserver::PortalServer server_;
+};
+
+TEST_F(Registration, WithoutTokenRegistersOnceAndStoresTheVid) {
+  int calls = 0;
+  bool ok = false;
+  REZAConfigManager::sharedInstance().registerDeviceWithCompletion([&](bool success, const auto&) {
+    ++calls;
+    ok = success;
+  });
+  ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(account().vid, "v-device-1");
+  ASSERT_EQ(server_.requests().size(), 1u);
+  EXPECT_EQ(server_.requests()[0].path, "/tormi3v/m/reg.html");
+  EXPECT_EQ(server_.requests()[0].params.count("vid"), 0u);
+  EXPECT_EQ(server_.requests()[0].params.find("appname")->second, "quendal");
+
+  REZAConfigManager::sharedInstance().registerDeviceWithCompletion([&](bool success, const auto&) {
+    ++calls;
+    ok = success;
+  });
+  EXPECT_EQ(calls, 2);  // at once, no request
+  EXPECT_EQ(server_.requests().size(), 1u);
+
+  // Requests now carry the registration id as a base parameter.
+  auto api = PortalApi::make("ServerLogoutApi");
+  api->setParamList("setParamListWithUserid:", {"e1"});
+  EXPECT_EQ(api->textParam("vid"), "v-device-1");
+  EXPECT_EQ(api->textParam("resolution"), "1334*750");
+}
+
+TEST_F(Registration, RefusedRegistrationWithTokenIsSentAgainLater) {
+  account().vid = "v-1";
+  AppConfig::sharedInstance().setPushToken("push-1");
+  server_.setBehavior("reg.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Json,
+                                                               {{"status", 3}, {"msg", "no"}}));
+  int calls = 0;
+  REZAConfigManager::sharedInstance().registerDeviceWithCompletion([&](bool, const auto&) { ++calls; });
+  ASSERT_TRUE(pumpUntil([&] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  EXPECT_EQ(calls, 0);  // failures of the request with token report nothing
+  EXPECT_FALSE(REZAConfigManager::sharedInstance().isDeviceRegisterTakeToken());
+  ASSERT_EQ(server_.requests().size(), 1u);
+  EXPECT_EQ(server_.requests()[0].params.find("devicetoken")->second, "push-1");
+
+  server_.clearBehaviors();
+  REZAConfigManager::sharedInstance().registerDeviceWithCompletion([&](bool, const auto&) { ++calls; });
+  ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
+  EXPECT_TRUE(REZAConfigManager::sharedInstance().isDeviceRegisterTakeToken());
+}
+
+}  // namespace
