@@ -42,7 +42,13 @@ CL_AudioRecorder::initWithFinishRecordingBlockEncodeErrorRecordingBlockReceivedR
 
 CL_AudioRecorder::~CL_AudioRecorder() {
   invalidateRecordTimer();
-  if (audioRecorder_) audioRecorder_->setDelegate(nullptr);
+  if (!audioRecorder_) return;
+  audioRecorder_->setDelegate(nullptr);
+  if (audioRecorder_->isRecording()) {
+    // Finish the file so that a conversion following it can end.
+    audioRecorder_->stop();
+    set_record_status(false);
+  }
 }
 
 std::filesystem::path CL_AudioRecorder::recordersFolder() {

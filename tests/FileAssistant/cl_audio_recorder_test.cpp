@@ -214,6 +214,31 @@ TEST_F(RecorderTest, AClipEncodedWhileRecordedEqualsTheFinishedClipEncoded) {
   EXPECT_TRUE(readFile(amr) == readFile(after));
 }
 
+TEST_F(RecorderTest, DroppingARecordingRecorderCompletesItsClip) {
+  auto recorder = CL_AudioRecorder::init();
+  ASSERT_TRUE(recorder->startRecord());
+  VoiceConverter::setRecordStatus(true);
+  runFor(200);
+  recorder.reset();
+  EXPECT_FALSE(fileassistant::recordStatus());
+  EXPECT_EQ(samplesOf(defaultFile()).size(), 3200u);
+}
+
+TEST(CLAudioRecorderTest, SettingsAndUuids) {
+  const nlohmann::json settings = CL_AudioRecorder::recordingSettings();
+  EXPECT_EQ(settings["AVSampleRateKey"], 8000.0);
+  EXPECT_EQ(settings["AVFormatIDKey"], "lpcm");
+  EXPECT_EQ(settings["AVLinearPCMBitDepthKey"], 16);
+  EXPECT_EQ(settings["AVNumberOfChannelsKey"], 1);
+  const std::string a = CL_AudioRecorder::stringWithUUID();
+  const std::string b = CL_AudioRecorder::stringWithUUID();
+  EXPECT_NE(a, b);
+  ASSERT_EQ(a.size(), 36u);
+  for (size_t i : {8u, 13u, 18u, 23u}) EXPECT_EQ(a[i], '-');
+  EXPECT_EQ(a[14], '4');
+  EXPECT_TRUE(std::string("89AB").find(a[19]) != std::string::npos);
+}
+
 TEST(FileNamesTest, TimeStemsDoNotCollideWithinASecond) {
   platform::ScopedManualClock clock(1767225700123LL);
   EXPECT_EQ(fileassistant::nextTimeStem(), "1767225700");
