@@ -82,7 +82,15 @@ int checkDatabase(const std::filesystem::path& path) {
 class CrashSafetyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::Paths::setHomeFolder(dir_.path());
+    home_ = dir_.path();
+    // On a memory file system when there is one: the test is about process
+    // crashes, not the disk's flushes, and runs many opens.
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec)) {
+      std::string pattern = "/dev/shm/orvix-crash-XXXXXX";
+      if (mkdtemp(pattern.data())) home_ = pattern;
+    }
+    platform::Paths::setHomeFolder(home_);
     store::setSessionContext(nullptr);
     path_ = store::imDatabasePath("3001");
     std::filesystem::create_directories(store::userFolder("3001"));
@@ -91,8 +99,13 @@ class CrashSafetyTest : public ::testing::Test {
     ASSERT_TRUE(schema.getDbHandle());
     schema.closeSqliteDatabase();
   }
-  void TearDown() override { store::faults::clear(); }
+  void TearDown() override {
+    store::faults::clear();
+    std::error_code ec;
+    if (home_ != dir_.path()) std::filesystem::remove_all(home_, ec);
+  }
   testsupport::TempDir dir_;
+  std::filesystem::path home_;
   std::filesystem::path path_;
 };
 

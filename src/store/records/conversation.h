@@ -73,7 +73,7 @@ class Conversation {
   bool displayRcvMsgFlag = false;
   bool displayTime = false;
   std::string specialStr;
-  store::Color specialColor = 0;
+  store::Color specialColor{};
   int32_t totalEmpCount = 0;
   bool isSetTop = false;
   int32_t setTopTime = 0;

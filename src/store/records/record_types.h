@@ -1,23 +1,19 @@
-// Types the records carry for the drawing and transfer layers, which come
-// later: a laid-out size, and opaque references to an image, an HTTP
-// request or a screen.
+// Types the records carry for the drawing and transfer layers: a laid-out
+// size, an image, a colour, and opaque references to an HTTP request or a
+// screen (whose classes come with the layers above).
 #pragma once
 
-#include <cstdint>
 #include <memory>
+
+#include "platform/ui/geometry.h"
+#include "platform/ui/image.h"
 
 namespace store {
 
-struct Size {
-  float width = 0;
-  float height = 0;
-  bool operator==(const Size& o) const { return width == o.width && height == o.height; }
-};
-
-using ImageRef = std::shared_ptr<void>;
+using Size = platform::ui::Size;
+using ImageRef = platform::ui::ImagePtr;
+using Color = platform::ui::Color;
 using RequestRef = std::shared_ptr<void>;
 using ScreenRef = std::weak_ptr<void>;
-// An RGBA colour.
-using Color = uint32_t;
 
 }  // namespace store
