@@ -11,6 +11,7 @@
 #include "engine/frame.h"
 #include "engine/packet.h"
 #include "engine/socket_util.h"
+#include "engine/waiter.h"
 
 namespace engine {
 
@@ -144,7 +145,7 @@ int CLIENT_RecvAccessAck(int socket, uint8_t* buffer, size_t buffer_size, int ti
     if (n < 0) {
       if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return kErrRecvFailed;
       if (++failures >= kAccessTriesPerSecond * timeout_s) return kErrRecvTimeout;
-      platform::Clock::current().sleepFor(kIoRetryWait);
+      sleepVia(nullptr, kIoRetryWait);
       continue;
     }
     count += static_cast<size_t>(n);

@@ -11,6 +11,7 @@ namespace engine {
 
 namespace {
 std::atomic<int> g_sleepers{0};
+std::atomic<uint64_t> g_retry_waits{0};
 }
 
 int Waiter::sleepers() { return g_sleepers.load(); }
@@ -81,7 +82,10 @@ bool Waiter::stopped() const {
   return state_->stopped;
 }
 
+uint64_t retryWaitsBegun() { return g_retry_waits.load(); }
+
 bool sleepVia(Waiter* waiter, platform::Clock::Duration duration) {
+  g_retry_waits.fetch_add(1);
   if (waiter) return waiter->sleepFor(duration);
   return platform::Clock::current().sleepFor(duration);
 }

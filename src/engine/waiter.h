@@ -4,6 +4,7 @@
 // a descriptor that becomes readable on stop(), for poll() on sockets.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/clock.h"
@@ -37,7 +38,11 @@ class Waiter {
   int wake_fd_ = -1;
 };
 
-// Sleeps through the waiter when there is one, else on the clock.
+// Sleeps through the waiter when there is one, else on the clock (the
+// engine's retry waits).
 bool sleepVia(Waiter* waiter, platform::Clock::Duration duration);
+// Number of retry waits begun by sleepVia so far (lets a test move a
+// ManualClock exactly once per wait).
+uint64_t retryWaitsBegun();
 
 }  // namespace engine

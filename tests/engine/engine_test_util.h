@@ -182,18 +182,22 @@ inline Bytes packet(uint16_t command, const Bytes& body, uint32_t sequence = 7) 
   return p;
 }
 
-// Advances a ManualClock whenever a thread sleeps on it, until stopped.
+// Moves a ManualClock on by `step` once for every retry wait the engine
+// begins (and only once that wait has started), until destroyed. Meant for
+// one engine call on the test's own thread, with no engine threads running.
 class ClockPump {
  public:
-  ClockPump(platform::ManualClock& clock, platform::Clock::Duration step) : clock_(clock) {
+  ClockPump(platform::ManualClock& clock, platform::Clock::Duration step)
+      : clock_(clock), base_(engine::retryWaitsBegun()) {
     thread_ = std::thread([this, step] {
       while (!stop_) {
-        if (clock_.waitForSleepers(1, std::chrono::milliseconds(5))) {
+        const bool waiting = engine::retryWaitsBegun() - base_ > uint64_t(advances_.load()) &&
+                             clock_.sleepers() + engine::Waiter::sleepers() > 0;
+        if (waiting) {
           ++advances_;  // counted first: the sleeper may return at once
           clock_.advance(step);
-          // Let the sleeper wake before looking again.
-          auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-          while (clock_.sleepers() > 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+        } else {
+          std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
       }
     });
@@ -206,6 +210,7 @@ class ClockPump {
 
  private:
   platform::ManualClock& clock_;
+  const uint64_t base_;
   std::atomic<bool> stop_{false};
   std::atomic<int> advances_{0};
   std::thread thread_;
