@@ -16,6 +16,7 @@ packages=(
   nlohmann-json3-dev
   libcpp-httplib-dev
   libicu-dev
+  golang-github-mozillazg-go-pinyin-dev
   libstb-dev libpng-dev libjpeg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Generates src/util/pinyin_table.cpp: the syllable of every GB2312 Hanzi.
+
+Run once by hand (the output is committed):
+    python3 scripts/gen_pinyin_table.py > src/util/pinyin_table.cpp
+
+Readings come from ICU's Han-Latin transliteration (through `uconv`), with
+tone marks removed and u-umlaut written as U.
+
+Level 1 (rows 16-55) is ordered by pinyin in GB2312 itself, so its table is
+a list of runs of consecutive keys that share one syllable. ICU gives the
+most common reading of a character, which for a polyphonic character is not
+always the reading GB2312 files it under (for example it reads 长 as ZHANG
+where GB2312 files it under CHANG). The runs are therefore the alphabetically
+non-decreasing assignment of syllables to level-1 keys that agrees with ICU
+on the most characters, where a character's other readings (Unihan, see
+READINGS_FILE) count as half a match; a character then takes the syllable of
+its run (长 CHANG, 谁 SHUI, 佛 FO).
+
+Level 2 (rows 56-87) is ordered by radical; each key gets ICU's reading.
+"""
+import re
+import subprocess
+import sys
+import unicodedata
+
+
+# Every reading of a character (Debian's golang-github-mozillazg-go-pinyin-dev,
+# generated from Unicode's Unihan data); used only to place polyphonic level-1
+# characters into their GB2312 run.
+READINGS_FILE = ("/usr/share/gocode/src/github.com/mozillazg/go-pinyin/"
+                 "pinyin_dict.go")
+
+
+def plain(syllable):
+    text = unicodedata.normalize("NFD", syllable)
+    return "".join(c for c in text if not unicodedata.combining(c)).upper()
+
+
+def all_readings():
+    table = {}
+    try:
+        with open(READINGS_FILE, encoding="utf-8") as f:
+            for line in f:
+                m = re.match(r'\s*0x([0-9A-F]+): "([^"]*)"', line)
+                if m:
+                    table[int(m.group(1), 16)] = {
+                        plain(s) for s in m.group(2).split(",") if s}
+    except OSError:
+        sys.exit(f"missing {READINGS_FILE}: run scripts/setup.sh")
+    return table
+
+
+def keys_of_row(row):
+    cells = 89 if row == 55 else 94
+    return [row * 100 + cell for cell in range(1, cells + 1)]
+
+
+def char_of_key(key):
+    row, cell = divmod(key, 100)
+    return bytes([row + 0xA0, cell + 0xA0]).decode("gb2312")
+
+
+def icu_readings(chars):
+    text = "\n".join(chars) + "\n"
+    out = subprocess.run(
+        ["uconv", "-f", "utf-8", "-t", "utf-8", "-x",
+         "::Han-Latin; ::NFD; ::[:Mn:] Remove; ::NFC; ::Any-Upper;"],
+        input=text.encode("utf-8"), capture_output=True, check=True)
+    lines = out.stdout.decode("utf-8").split("\n")[: len(chars)]
+    result = []
+    for ch, line in zip(chars, lines):
+        syl = line.strip()
+        if not syl.isascii() or not syl.isalpha():
+            sys.exit(f"no Latin reading for {ch} (U+{ord(ch):04X}): {line!r}")
+        result.append(syl)
+    return result
+
+
+def monotone_runs(readings, others):
+    """Best non-decreasing syllable assignment (dynamic programming).
+
+    A key scores 2 when its syllable is ICU's reading, 1 when it is another
+    reading of the character, 0 otherwise."""
+    syllables = sorted(set(readings) | {s for o in others for s in o})
+    index = {s: i for i, s in enumerate(syllables)}
+    n, m = len(readings), len(syllables)
+    # best[j]: best agreement of the prefix when the last key has syllable j.
+    best = [0] * m
+    choice = []  # per position, prefix-argmax used to backtrack
+    for pos in range(n):
+        hit = index[readings[pos]]
+        alts = {index[s] for s in others[pos]}
+        running, arg = -1, 0
+        new_best, back = [0] * m, [0] * m
+        for j in range(m):
+            if pos == 0:
+                prev, parg = 0, j
+            else:
+                if best[j] >= running:  # ties: the later syllable
+                    running, arg = best[j], j
+                prev, parg = running, arg
+            new_best[j] = prev + (2 if j == hit else 1 if j in alts else 0)
+            back[j] = parg
+        best = new_best
+        choice.append(back)
+    # Backtrack from the best end state (ties: the later syllable).
+    j = max(range(m), key=lambda k: (best[k], k))
+    assigned = [0] * n
+    for pos in range(n - 1, -1, -1):
+        assigned[pos] = syllables[j]
+        j = choice[pos][j]
+    return assigned
+
+
+def main():
+    level1 = [k for r in range(16, 56) for k in keys_of_row(r)]
+    level2 = [k for r in range(56, 88) for k in keys_of_row(r)]
+    chars1 = [char_of_key(k) for k in level1]
+    chars2 = [char_of_key(k) for k in level2]
+    assert len(level1) == 3755 and len(level2) == 3008
+    read1 = icu_readings(chars1)
+    read2 = icu_readings(chars2)
+    readings = all_readings()
+    others1 = [readings.get(ord(c), set()) for c in chars1]
+    runs1 = monotone_runs(read1, others1)
+    differ = sum(1 for a, b in zip(read1, runs1) if a != b)
+
+    syllables = sorted(set(runs1) | set(read2))
+    sidx = {s: i for i, s in enumerate(syllables)}
+
+    out = []
+    w = out.append
+    w("// Generated by scripts/gen_pinyin_table.py from ICU's Han-Latin readings.")
+    w("// Do not edit by hand. Keys are GB2312 row * 100 + cell.")
+    w(f"// Level 1: {len(level1)} Hanzi in runs by GB2312's pinyin order "
+      f"({differ} polyphonic characters take the reading of their run).")
+    w(f"// Level 2: {len(level2)} Hanzi, one common reading each.")
+    w('#include "util/pinyin_table.h"')
+    w("")
+    w("namespace util::pinyin_table {")
+    w("")
+    w(f"const char* const kSyllables[{len(syllables)}] = {{")
+    line = "   "
+    for s in syllables:
+        item = f' "{s}",'
+        if len(line) + len(item) > 96:
+            w(line)
+            line = "   "
+        line += item
+    w(line)
+    w("};")
+    w(f"const int kSyllableCount = {len(syllables)};")
+    w("")
+    runs = []
+    for key, syl in zip(level1, runs1):
+        if not runs or runs[-1][1] != syl:
+            runs.append((key, syl))
+    w("// First key of each run and its syllable; a run ends where the next begins.")
+    w(f"const Run kLevel1Runs[{len(runs)}] = {{")
+    for key, syl in runs:
+        w(f"    {{{key}, {sidx[syl]}}},  // {syl} {char_of_key(key)}")
+    w("};")
+    w(f"const int kLevel1RunCount = {len(runs)};")
+    w("")
+    w("// One entry per level-2 key, in key order.")
+    w(f"const Entry kLevel2[{len(level2)}] = {{")
+    for key, syl, ch in zip(level2, read2, chars2):
+        w(f"    {{{key}, {sidx[syl]}}},  // {ch} {syl}")
+    w("};")
+    w(f"const int kLevel2Count = {len(level2)};")
+    w("")
+    w("}  // namespace util::pinyin_table")
+    print("\n".join(out))
+    print(f"{differ} level-1 readings replaced by their run", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()

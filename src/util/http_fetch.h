@@ -1,0 +1,13 @@
+// One blocking HTTP GET through libcurl, for the file service's downloads.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace util {
+
+// The body of a successful (2xx) answer; nullopt on a network error, an
+// error status or an empty URL. Certificates are checked as usual.
+std::optional<std::string> httpGet(const std::string& url, int timeoutSeconds);
+
+}  // namespace util

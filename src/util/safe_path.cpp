@@ -1,0 +1,25 @@
+#include "util/safe_path.h"
+
+#include "util/tunables.h"
+#include "util/utf8.h"
+
+namespace util {
+
+std::string safeFileComponent(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) {
+      out.push_back('_');
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  out = validUtf8Prefix(out, kFileNameComponentMaxBytes);
+  if (out.empty() || out == "." || out == "..") return "_";
+  return out;
+}
+
+bool isSafeFileComponent(std::string_view text) { return safeFileComponent(text) == text; }
+
+}  // namespace util
