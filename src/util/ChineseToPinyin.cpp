@@ -36,8 +36,11 @@ void lower(std::string& s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-// Walks the GB 18030 bytes: ASCII goes to onAscii (already folded as the
-// table lookup expects), a byte pair with a syllable goes to onSyllable.
+// Walks the GB 18030 bytes: ASCII goes to onAscii (folded as the lookup
+// expects: "a" to "z" become capitals), a GB2312 pair with a syllable goes to
+// onSyllable. Other two- and four-byte characters are skipped whole, so that
+// their trailing bytes never read as ASCII (an emoji is four bytes of which
+// two are digits).
 template <typename Ascii, typename Syllable>
 void scan(const std::string& gb, Ascii onAscii, Syllable onSyllable) {
   const size_t n = gb.size();
@@ -45,12 +48,19 @@ void scan(const std::string& gb, Ascii onAscii, Syllable onSyllable) {
     const auto b1 = static_cast<unsigned char>(gb[i]);
     if (b1 < 0x80) {
       onAscii(static_cast<char>(b1 >= 96 ? b1 - 32 : b1));
-    } else if (b1 >= 0xA1 && i + 1 < n && static_cast<unsigned char>(gb[i + 1]) >= 0xA1) {
-      const auto b2 = static_cast<unsigned char>(gb[i + 1]);
+      continue;
+    }
+    if (b1 < 0x81 || b1 > 0xFE || i + 1 >= n) continue;  // a stray byte alone
+    const auto b2 = static_cast<unsigned char>(gb[i + 1]);
+    if (b2 >= 0x30 && b2 <= 0x39) {
+      i += 3;  // four-byte sequence
+      continue;
+    }
+    if (b1 >= 0xA1 && b2 >= 0xA1) {
       const char* syllable = pinyin_for_gb_code(b1 * 100 + b2 - 16160);
       if (*syllable != '\0') onSyllable(syllable);
-      ++i;
     }
+    ++i;
   }
 }
 

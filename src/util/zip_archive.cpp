@@ -8,14 +8,18 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 #include "util/safe_path.h"
+#include "util/zip_crypto.h"
 
 namespace util {
 namespace {
 
 constexpr size_t kChunkBytes = 64 * 1024;
+constexpr int kEncryptedFlag = 1;
 
 bool fileCrc32(const std::filesystem::path& path, uLong& crc, uint64_t& size) {
   std::ifstream in(path, std::ios::binary);
@@ -32,11 +36,7 @@ bool fileCrc32(const std::filesystem::path& path, uLong& crc, uint64_t& size) {
   return !in.bad();
 }
 
-bool addEntry(zipFile zf, const std::string& password, const std::string& name,
-              const std::filesystem::path& source) {
-  uLong crc = 0;
-  uint64_t size = 0;
-  if (!fileCrc32(source, crc, size)) return false;
+zip_fileinfo nowInfo() {
   zip_fileinfo info{};
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -47,46 +47,141 @@ bool addEntry(zipFile zf, const std::string& password, const std::string& name,
   info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
   info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
   info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
-  const int zip64 = size >= 0xFFFFFFFFull ? 1 : 0;
-  if (zipOpenNewFileInZip3_64(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                              Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                              Z_DEFAULT_STRATEGY, password.empty() ? nullptr : password.c_str(),
-                              crc, zip64) != ZIP_OK) {
+  return info;
+}
+
+// Deflates (raw) the source, enciphers it when there is a password, and
+// hands the bytes to minizip as a raw entry.
+bool addEntry(zipFile zf, const std::string& password, const std::string& name,
+              const std::filesystem::path& source) {
+  uLong crc = 0;
+  uint64_t size = 0;
+  if (!fileCrc32(source, crc, size)) return false;
+  std::optional<ZipCrypto> crypto;
+  if (!password.empty()) crypto.emplace(password);
+
+  zip_fileinfo info = nowInfo();
+  if (zipOpenNewFileInZip4_64(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                              Z_DEFAULT_COMPRESSION, /*raw=*/1, -MAX_WBITS, DEF_MEM_LEVEL,
+                              Z_DEFAULT_STRATEGY, nullptr, 0, /*versionMadeBy=*/0,
+                              crypto ? kEncryptedFlag : 0, size >= 0xFFFFFFFFull ? 1 : 0) != ZIP_OK) {
+    return false;
+  }
+  bool ok = true;
+  auto emit = [&](unsigned char* data, size_t n) {
+    if (n == 0 || !ok) return;
+    if (crypto) crypto->encrypt(data, n);
+    if (zipWriteInFileInZip(zf, data, static_cast<unsigned>(n)) != ZIP_OK) ok = false;
+  };
+  if (crypto) {
+    unsigned char header[ZipCrypto::kHeaderBytes];
+    ok = crypto->makeHeader(static_cast<uint32_t>(crc), header);
+    if (ok && zipWriteInFileInZip(zf, header, sizeof header) != ZIP_OK) ok = false;
+  }
+
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL,
+                   Z_DEFAULT_STRATEGY) != Z_OK) {
+    zipCloseFileInZipRaw64(zf, 0, 0);
     return false;
   }
   std::ifstream in(source, std::ios::binary);
-  std::vector<char> chunk(kChunkBytes);
-  bool ok = static_cast<bool>(in);
-  while (ok && in) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    const auto got = static_cast<unsigned>(in.gcount());
-    if (got > 0 && zipWriteInFileInZip(zf, chunk.data(), got) != ZIP_OK) ok = false;
+  std::vector<char> input(kChunkBytes);
+  std::vector<unsigned char> output(kChunkBytes);
+  int flush = Z_NO_FLUSH;
+  while (ok && flush != Z_FINISH) {
+    in.read(input.data(), static_cast<std::streamsize>(input.size()));
+    z.next_in = reinterpret_cast<Bytef*>(input.data());
+    z.avail_in = static_cast<uInt>(in.gcount());
+    if (in.bad()) ok = false;
+    flush = in ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      z.next_out = output.data();
+      z.avail_out = static_cast<uInt>(output.size());
+      if (deflate(&z, flush) == Z_STREAM_ERROR) ok = false;
+      emit(output.data(), output.size() - z.avail_out);
+    } while (ok && z.avail_out == 0);
   }
-  if (in.bad()) ok = false;
-  return zipCloseFileInZip(zf) == ZIP_OK && ok;
+  deflateEnd(&z);
+  return zipCloseFileInZipRaw64(zf, size, crc) == ZIP_OK && ok;
 }
 
-// Reads the current entry into the file; false on any read, checksum or
-// write error.
-bool extractCurrent(unzFile uf, const std::string& password, const std::filesystem::path& target) {
-  if (unzOpenCurrentFilePassword(uf, password.empty() ? nullptr : password.c_str()) != UNZ_OK) {
-    return false;
+// Reads the current entry (raw), deciphers and inflates it into the file and
+// checks its CRC; false on a wrong password, damaged data or a write error.
+bool extractCurrent(unzFile uf, const unz_file_info64& info, const std::string& password,
+                    const std::filesystem::path& target) {
+  const bool encrypted = (info.flag & kEncryptedFlag) != 0;
+  if (encrypted && password.empty()) return false;
+  if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) return false;
+  int method = 0, level = 0;
+  if (unzOpenCurrentFile2(uf, &method, &level, /*raw=*/1) != UNZ_OK) return false;
+  struct EntryCloser {
+    unzFile f;
+    ~EntryCloser() { unzCloseCurrentFile(f); }
+  } entryCloser{uf};
+
+  std::vector<unsigned char> chunk(kChunkBytes);
+  std::optional<ZipCrypto> crypto;
+  if (encrypted) {
+    crypto.emplace(password);
+    unsigned char header[ZipCrypto::kHeaderBytes];
+    if (unzReadCurrentFile(uf, header, sizeof header) != static_cast<int>(sizeof header)) {
+      return false;
+    }
+    // With a data descriptor the check byte is the high byte of the time.
+    const auto check = static_cast<unsigned char>((info.flag & 8) ? (info.dosDate >> 8) : (info.crc >> 24));
+    if (!crypto->checkHeader(header, check)) return false;
   }
+
   std::FILE* out = std::fopen(target.c_str(), "wb");
-  bool ok = out != nullptr;
-  std::vector<char> chunk(kChunkBytes);
-  while (ok) {
+  if (out == nullptr) return false;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(out, std::fclose);
+  const bool deflated = info.compression_method == Z_DEFLATED;
+  z_stream z{};
+  if (deflated && inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+  struct InflateEnder {
+    z_stream* z;
+    bool active;
+    ~InflateEnder() {
+      if (active) inflateEnd(z);
+    }
+  } ender{&z, deflated};
+
+  std::vector<unsigned char> plain(kChunkBytes);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  uint64_t total = 0;
+  bool ended = !deflated;
+  auto write = [&](const unsigned char* data, size_t n) {
+    crc = crc32(crc, data, static_cast<uInt>(n));
+    total += n;
+    return std::fwrite(data, 1, n, out) == n;
+  };
+  while (true) {
     const int got = unzReadCurrentFile(uf, chunk.data(), static_cast<unsigned>(chunk.size()));
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    if (std::fwrite(chunk.data(), 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
-      ok = false;
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (crypto) crypto->decrypt(chunk.data(), static_cast<size_t>(got));
+    if (!deflated) {
+      if (!write(chunk.data(), static_cast<size_t>(got))) return false;
+      continue;
+    }
+    if (ended) return false;  // bytes after the end of the stream
+    z.next_in = chunk.data();
+    z.avail_in = static_cast<uInt>(got);
+    while (z.avail_in > 0 && !ended) {
+      z.next_out = plain.data();
+      z.avail_out = static_cast<uInt>(plain.size());
+      const int status = inflate(&z, Z_NO_FLUSH);
+      if (status == Z_STREAM_END) {
+        ended = true;
+      } else if (status != Z_OK) {
+        return false;
+      }
+      if (!write(plain.data(), plain.size() - z.avail_out)) return false;
     }
   }
-  if (out && std::fclose(out) != 0) ok = false;
-  // Closing reports a checksum mismatch (a wrong password shows up here).
-  if (unzCloseCurrentFile(uf) != UNZ_OK) ok = false;
-  return ok;
+  if (!ended || crc != info.crc || total != info.uncompressed_size) return false;
+  return std::fclose(closer.release()) == 0;
 }
 
 struct TempFolder {
@@ -108,7 +203,7 @@ size_t writeZipArchive(const std::filesystem::path& archive, const std::string& 
     if (!addEntry(zf, password, name, source)) break;
     ++written;
   }
-  if (zipClose(zf, nullptr) != ZIP_OK && written == sources.size() && written > 0) --written;
+  if (zipClose(zf, nullptr) != ZIP_OK) return 0;
   return written;
 }
 
@@ -123,7 +218,7 @@ ExtractResult extractZipArchive(const std::filesystem::path& archive, const std:
   } closer{uf};
 
   // First pass: every entry name must be one of the expected plain names.
-  std::vector<std::string> names;
+  std::vector<std::pair<std::string, unz_file_info64>> entries;
   for (int status = unzGoToFirstFile(uf); status == UNZ_OK; status = unzGoToNextFile(uf)) {
     unz_file_info64 info{};
     char name[512];
@@ -135,9 +230,9 @@ ExtractResult extractZipArchive(const std::filesystem::path& archive, const std:
     if (!isSafeFileComponent(entry) || expectedNames.count(entry) == 0) {
       return ExtractResult::kUnexpectedEntry;
     }
-    names.push_back(entry);
+    entries.emplace_back(entry, info);
   }
-  if (names.empty()) return ExtractResult::kEmpty;
+  if (entries.empty()) return ExtractResult::kEmpty;
 
   std::string pattern = (destination / ".unzip-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return ExtractResult::kFailed;
@@ -146,13 +241,15 @@ ExtractResult extractZipArchive(const std::filesystem::path& archive, const std:
   // Second pass: extract into the temporary folder.
   size_t index = 0;
   for (int status = unzGoToFirstFile(uf); status == UNZ_OK; status = unzGoToNextFile(uf), ++index) {
-    if (index >= names.size() || !extractCurrent(uf, password, temp.path / names[index])) {
+    if (index >= entries.size() ||
+        !extractCurrent(uf, entries[index].second, password, temp.path / entries[index].first)) {
       return ExtractResult::kFailed;
     }
   }
   // Everything read and verified: move into place.
   std::error_code ec;
-  for (const auto& name : std::set<std::string>(names.begin(), names.end())) {
+  for (const auto& [name, info] : entries) {
+    if (!std::filesystem::exists(temp.path / name)) continue;  // a repeated name moved already
     std::filesystem::rename(temp.path / name, destination / name, ec);
     if (ec) return ExtractResult::kFailed;
   }

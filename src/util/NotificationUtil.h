@@ -1,0 +1,44 @@
+// NotificationUtil: the one poster of IM notifications. Whatever thread
+// posts, the observers run on the main thread, and the posting thread waits
+// until the last of them has returned. The main thread must therefore never
+// wait for a thread while that thread posts.
+#pragma once
+
+#include <any>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+class NotificationUtil {
+ public:
+  // The shared poster, created once.
+  static NotificationUtil& getUtil();
+
+  // Posts name with the object and user info; does nothing when all three
+  // are empty, and posts nothing without a name.
+  void sendNotificationWithNameAndObjectAndUserInfo(const std::string& name, std::any object,
+                                                    nlohmann::json userInfo);
+  // Runs sendNotification on the main thread and waits for it (at once when
+  // already there). The dictionary holds "notification_name",
+  // "notification_object" and "notification_userinfo" when present.
+  void sendNotificationOnMainThread(const std::any& dictionary);
+  void sendNotification(const std::any& dictionary);
+
+  NotificationUtil(const NotificationUtil&) = delete;
+  NotificationUtil& operator=(const NotificationUtil&) = delete;
+
+ private:
+  NotificationUtil() = default;
+  std::recursive_mutex mutex_;  // observers may post again from the main thread
+};
+
+namespace util {
+// The travelling dictionary of a notification.
+struct NotificationDictionary {
+  std::optional<std::string> name;
+  std::optional<std::any> object;
+  std::optional<nlohmann::json> userInfo;
+};
+}  // namespace util

@@ -1,0 +1,157 @@
+// Avatar downloads against a file service on loopback: which files appear,
+// when nothing is fetched, and that a broken picture never replaces a good
+// one.
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "util/StringUtil.h"
+#include "util/image_codec.h"
+#include "util_fixture.h"
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace utiltest {
+
+namespace {
+std::string pictureJpeg(int w, int h, unsigned char shade) {
+  util::Image image;
+  image.width = w;
+  image.height = h;
+  image.rgb.assign(static_cast<size_t>(w * h * 3), shade);
+  return util::encodeJpeg(image, 0.9);
+}
+}  // namespace
+
+class AvatarTest : public UtilTest {
+ protected:
+  void SetUp() override {
+    UtilTest::SetUp();
+    server_.Get("/headdown", [this](const httplib::Request& req, httplib::Response& res) {
+      ++hits_;
+      const std::string type = req.get_param_value("type");
+      if (type == "0") ++bigHits_;
+      if (broken_) {
+        res.set_content("<html>not a picture</html>", "text/html");
+      } else if (missing_) {
+        res.status = 404;
+      } else {
+        res.set_content(type == "0" ? big_ : normal_, "image/jpeg");
+      }
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port_, 0);
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() before the loop runs would be lost: wait until it listens.
+    while (!server_.is_running()) std::this_thread::yield();
+    services_->logoUrlBase = "http://127.0.0.1:" + std::to_string(port_);
+  }
+  void TearDown() override {
+    StringUtil::waitForLogoDownloads();
+    server_.stop();
+    thread_.join();
+    UtilTest::TearDown();
+  }
+  std::string logo(const std::string& name) { return (userDir() / "logo" / name).string(); }
+
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::atomic<int> hits_{0}, bigHits_{0};
+  std::atomic<bool> broken_{false}, missing_{false};
+  const std::string normal_ = pictureJpeg(60, 80, 120);
+  const std::string big_ = pictureJpeg(300, 400, 200);
+};
+
+TEST_F(AvatarTest, AnotherEmployeeGetsNormalAndMicroAndOneNotice) {
+  EXPECT_FALSE(StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl("12", "5", true));
+  StringUtil::waitForLogoDownloads();
+  auto normal = util::loadImageFile(logo("12_0.png"));
+  auto micro = util::loadImageFile(logo("12_micro_0.png"));
+  ASSERT_TRUE(normal);
+  ASSERT_TRUE(micro);
+  EXPECT_EQ(normal->width, 60);
+  EXPECT_EQ(micro->width, 30);
+  EXPECT_EQ(micro->height, 40);
+  EXPECT_FALSE(fs::exists(logo("12_big_0.png")));
+  EXPECT_EQ(services_->logoUpdateTimes, 0);
+  ASSERT_EQ(services_->notices.size(), 1u);
+  EXPECT_EQ(services_->notices[0]["cmd"], 16);
+  EXPECT_EQ(services_->notices[0]["info"], (nlohmann::json{{"emp_id", "12"}, {"emp_logo", "0"}}));
+  // Marked once: not fetched again in this login, even with the file gone.
+  fs::remove(logo("12_0.png"));
+  StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl("12", "0", false);
+  StringUtil::waitForLogoDownloads();
+  EXPECT_EQ(hits_, 1);
+}
+
+TEST_F(AvatarTest, CurrentUserAlsoGetsTheBigAvatar) {
+  StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl("10025", "0", false);
+  StringUtil::waitForLogoDownloads();
+  EXPECT_TRUE(util::loadImageFile(logo("10025_0.png")));
+  EXPECT_TRUE(util::loadImageFile(logo("10025_micro_0.png")));
+  EXPECT_EQ(readFile(logo("10025_big_0.png")), big_);  // kept as received
+  EXPECT_EQ(services_->notices.size(), 1u);
+  EXPECT_EQ(services_->logoUpdateTimes, 1);
+}
+
+TEST_F(AvatarTest, ExistingAvatarIsNotFetched) {
+  fs::create_directories(userDir() / "logo");
+  writeFile(logo("12_0.png"), normal_);
+  StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl("12", "0", false);
+  StringUtil::waitForLogoDownloads();
+  EXPECT_EQ(hits_, 0);
+  EXPECT_TRUE(services_->failed.empty());
+}
+
+TEST_F(AvatarTest, BrokenPictureOrErrorKeepsTheOldFiles) {
+  fs::create_directories(userDir() / "logo");
+  const std::string old = "old bytes that are not a picture";  // so a fetch starts
+  writeFile(logo("12_0.png"), old);
+  writeFile(logo("12_micro_0.png"), "old micro");
+  broken_ = true;
+  StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl("12", "0", false);
+  StringUtil::waitForLogoDownloads();
+  EXPECT_EQ(hits_, 1);
+  EXPECT_EQ(readFile(logo("12_0.png")), old);
+  EXPECT_EQ(readFile(logo("12_micro_0.png")), "old micro");
+  EXPECT_TRUE(services_->notices.empty());
+
+  broken_ = false;
+  missing_ = true;
+  StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl("13", "0", false);
+  StringUtil::downloadBigUserLogoByEmpIdAndEmpLogo("14", "0");
+  StringUtil::waitForLogoDownloads();
+  EXPECT_FALSE(fs::exists(logo("13_0.png")));
+  EXPECT_FALSE(fs::exists(logo("14_big_0.png")));
+  // No temporary file is left behind.
+  for (const auto& e : fs::directory_iterator(userDir() / "logo")) {
+    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+  }
+}
+
+TEST_F(AvatarTest, CurrentUserFetchOverwritesAndDerivedSizes) {
+  fs::create_directories(userDir() / "logo");
+  writeFile(logo("10025_big_0.png"), big_);
+  StringUtil::downloadCurUserLogo();
+  StringUtil::waitForLogoDownloads();
+  EXPECT_EQ(bigHits_, 0);  // the big file exists already
+  EXPECT_TRUE(util::loadImageFile(logo("10025_0.png")));
+  EXPECT_EQ(services_->notices.size(), 1u);
+
+  auto big = util::decodeImage(big_);
+  ASSERT_TRUE(big);
+  ASSERT_TRUE(StringUtil::createAndSaveSmallLogoAndEmpIdAndLogo(*big, "20", "0"));
+  auto small = util::loadImageFile(logo("20_0.png"));
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->width, 90);
+  EXPECT_EQ(small->height, 120);
+  EXPECT_FALSE(StringUtil::createAndSaveMicroLogoAndEmpIdAndLogo(util::Image{}, "20", "0"));
+  EXPECT_FALSE(fs::exists(logo("20_micro_0.png")));
+}
+
+}  // namespace utiltest

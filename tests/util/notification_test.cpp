@@ -1,0 +1,92 @@
+// Notification posting: delivered on the main thread, and the poster waits
+// for its observers.
+#include <atomic>
+#include <thread>
+
+#include "platform/notification_center.h"
+#include "platform/run_loop.h"
+#include "util/NotificationUtil.h"
+#include "util_fixture.h"
+
+namespace utiltest {
+
+class NotificationTest : public UtilTest {
+ protected:
+  void TearDown() override {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    UtilTest::TearDown();
+  }
+  // Pumps the main loop until the flag is set.
+  void pumpUntil(const std::atomic<bool>& done) {
+    while (!done) {
+      platform::RunLoop::main().runUntilIdle();
+      std::this_thread::yield();
+    }
+  }
+};
+
+TEST_F(NotificationTest, EmptyPostDoesNothingAndNamelessPostIsDropped) {
+  int any = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(this, "",
+                                                            [&](const platform::Notification&) { ++any; });
+  NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo("", {}, nullptr);
+  NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo("", 5, {{"a", 1}});
+  EXPECT_EQ(any, 0);
+}
+
+TEST_F(NotificationTest, MainThreadPostIsDeliveredBeforeTheCallReturns) {
+  ASSERT_TRUE(platform::RunLoop::main().isMainThread());
+  std::vector<platform::Notification> seen;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, "ORG_NOTIFICATION", [&](const platform::Notification& n) { seen.push_back(n); });
+  NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo("ORG_NOTIFICATION", {},
+                                                                           nullptr);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_FALSE(seen[0].object.has_value());
+  EXPECT_TRUE(seen[0].userInfo.is_null());
+
+  NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo(
+      "ORG_NOTIFICATION", std::string("obj"), {{"k", "v"}});
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(std::any_cast<std::string>(seen[1].object), "obj");
+  EXPECT_EQ(seen[1].userInfo["k"], "v");
+}
+
+TEST_F(NotificationTest, BackgroundPosterWaitsForObserversOnTheMainThread) {
+  std::atomic<bool> observerDone{false};
+  std::atomic<bool> posterReturned{false};
+  std::atomic<bool> observerOnMain{false};
+  std::atomic<bool> doneBeforeReturn{false};
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, "CONVERSATION_NOTIFICATION", [&](const platform::Notification&) {
+        observerOnMain = platform::RunLoop::main().isMainThread();
+        // A slow observer: the poster must still be blocked.
+        for (int i = 0; i < 20; ++i) {
+          EXPECT_FALSE(posterReturned.load());
+          std::this_thread::yield();
+        }
+        observerDone = true;
+      });
+  std::thread poster([&] {
+    NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo(
+        "CONVERSATION_NOTIFICATION", 19, nullptr);
+    doneBeforeReturn = observerDone.load();
+    posterReturned = true;
+  });
+  pumpUntil(posterReturned);
+  poster.join();
+  EXPECT_TRUE(observerOnMain);
+  EXPECT_TRUE(doneBeforeReturn);
+}
+
+TEST_F(NotificationTest, SharedPosterIsCreatedOnce) {
+  std::atomic<NotificationUtil*> a{nullptr}, b{nullptr};
+  std::thread t1([&] { a = &NotificationUtil::getUtil(); });
+  std::thread t2([&] { b = &NotificationUtil::getUtil(); });
+  t1.join();
+  t2.join();
+  EXPECT_EQ(a.load(), b.load());
+  EXPECT_EQ(a.load(), &NotificationUtil::getUtil());
+}
+
+}  // namespace utiltest
