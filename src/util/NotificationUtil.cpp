@@ -31,3 +31,8 @@ void NotificationUtil::sendNotification(const std::any& dictionary) {
   platform::NotificationCenter::defaultCenter().post(*d->name, d->object.value_or(std::any()),
                                                      d->userInfo.value_or(nlohmann::json()));
 }
+
+void NotificationUtil::postOnCallingThread(const std::string& name, nlohmann::json userInfo) {
+  if (name.empty()) return;
+  platform::NotificationCenter::defaultCenter().post(name, std::any(), std::move(userInfo));
+}

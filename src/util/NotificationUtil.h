@@ -25,6 +25,10 @@ class NotificationUtil {
   // "notification_object" and "notification_userinfo" when present.
   void sendNotificationOnMainThread(const std::any& dictionary);
   void sendNotification(const std::any& dictionary);
+  // The one notification that does not go through the main thread,
+  // "APP_PUSH_REFRESH_NOTIFICATION": posted at once on the caller's thread,
+  // with no IM notification object.
+  static void postOnCallingThread(const std::string& name, nlohmann::json userInfo = nullptr);
 
   NotificationUtil(const NotificationUtil&) = delete;
   NotificationUtil& operator=(const NotificationUtil&) = delete;

@@ -79,6 +79,25 @@ TEST_F(NotificationTest, BackgroundPosterWaitsForObserversOnTheMainThread) {
   EXPECT_TRUE(doneBeforeReturn);
 }
 
+TEST_F(NotificationTest, AppPushRefreshIsPostedOnTheCallingThread) {
+  std::atomic<bool> seen{false};
+  std::thread::id where;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, "APP_PUSH_REFRESH_NOTIFICATION", [&](const platform::Notification& n) {
+        where = std::this_thread::get_id();
+        EXPECT_FALSE(n.object.has_value());
+        seen = true;
+      });
+  std::thread::id poster;
+  std::thread t([&] {
+    poster = std::this_thread::get_id();
+    NotificationUtil::postOnCallingThread("APP_PUSH_REFRESH_NOTIFICATION");
+  });
+  t.join();  // no main-loop pumping needed
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(where, poster);
+}
+
 TEST_F(NotificationTest, SharedPosterIsCreatedOnce) {
   std::atomic<NotificationUtil*> a{nullptr}, b{nullptr};
   std::thread t1([&] { a = &NotificationUtil::getUtil(); });
