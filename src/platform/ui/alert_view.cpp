@@ -53,10 +53,11 @@ void ModalPanel::close(int index) {
   auto& p = shownPanels();
   p.erase(std::remove(p.begin(), p.end(), keep), p.end());
   notifyDidDismiss(index);
-  if (completion) {
-    auto done = completion;
-    done(index);
-  }
+  // A panel is answered once; dropping the block also frees whatever it
+  // holds (often the panel itself).
+  auto done = std::move(completion);
+  completion = nullptr;
+  if (done) done(index);
 }
 
 bool ModalPanel::tapButtonAtIndex(int index) {

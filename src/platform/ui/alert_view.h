@@ -46,7 +46,7 @@ class ModalPanel : public std::enable_shared_from_this<ModalPanel> {
   std::string title;
   std::string message;
   int tag = 0;
-  // Runs after the delegate's did-dismiss, with the button index.
+  // Runs once, after the delegate's did-dismiss, with the button index.
   std::function<void(int)> completion;
 
   int addButtonWithTitle(const std::string& title);
