@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,18 +66,30 @@ TEST(ApplicationTest, BadArgumentsAndSettingsExitWithStatusTwoAndOneLine) {
 
 TEST(ApplicationTest, CtrlCStopsTheMainLoop) {
   TempDir dir;
+  const std::string home = dir.str();
   pid_t pid = fork();
   if (pid == 0) {
-    freopen("/dev/null", "w", stdout);
-    execl(TORMI_EXECUTABLE, TORMI_EXECUTABLE, "--home", dir.str().c_str(), nullptr);
+    // Only async-signal-safe calls between fork and exec.
+    int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
+    execl(TORMI_EXECUTABLE, TORMI_EXECUTABLE, "--home", home.c_str(), nullptr);
     _exit(127);
   }
-  // Wait until it has started (its home folder appears), then interrupt.
-  for (int i = 0; i < 500 && !std::filesystem::exists(dir / "Documents"); ++i)
+  // Its home folder appears once its signal handling is in place.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(dir / "Documents") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   kill(pid, SIGINT);
   int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "the application did not stop after SIGINT";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }

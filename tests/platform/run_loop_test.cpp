@@ -126,14 +126,20 @@ TEST(DispatchQueueTest, SerialQueueRunsInOrderOnOneThreadAndSyncIsReentrant) {
 
 TEST(DispatchQueueTest, OperationQueueNeverExceedsItsWidth) {
   platform::OperationQueue q(2);
-  std::atomic<int> running{0}, peak{0}, done{0};
+  std::atomic<int> running{0}, peak{0}, started{0}, done{0};
   for (int i = 0; i < 12; ++i)
     q.addOperation([&] {
+      ++started;
       int now = ++running;
       int p = peak.load();
       while (now > p && !peak.compare_exchange_weak(p, now)) {
       }
-      std::this_thread::sleep_for(2ms);
+      // Hold on until a second operation has started, so that two really
+      // overlap however slowly the workers are scheduled (bounded wait:
+      // with a width of one the second never comes).
+      auto until = std::chrono::steady_clock::now() + 2s;
+      while (started < 2 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+      std::this_thread::sleep_for(1ms);
       --running;
       ++done;
     });
