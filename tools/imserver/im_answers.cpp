@@ -18,6 +18,12 @@ uint32_t nowSeconds() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 uint32_t field32(const nlohmann::json& f, const char* name) { return f.value(name, 0u); }
 
+std::vector<uint32_t> idList(const nlohmann::json& f, const char* name) {
+  std::vector<uint32_t> out;
+  for (const auto& id : f.value(name, nlohmann::json::array())) out.push_back(id.get<uint32_t>());
+  return out;
+}
+
 // A list answer of commands 118, 120, 122 and 160: a 16-bit number, the
 // result, two 16-bit numbers (a flag and the record count), then the area.
 Bytes shortListAnswer(uint16_t flag, const AnswerArea& area) {
@@ -223,9 +229,10 @@ void ImServer::answerStatusQuery(const SessionPtr& s, const nlohmann::json& f) {
   std::vector<uint32_t> ids;
   int kind = f.value("kind", 0);
   if (kind == 3) {
-    for (const auto& id : f["ids"]) ids.push_back(id.get<uint32_t>());
+    ids = idList(f, "ids");
   } else {
-    uint32_t dept = kind == 2 && !f["ids"].empty() ? f["ids"][0].get<uint32_t>() : 0;
+    std::vector<uint32_t> listed = idList(f, "ids");
+    uint32_t dept = kind == 2 && !listed.empty() ? listed[0] : 0;
     for (const auto& e : dir.emps) {
       if (kind != 2 || e.deptId == dept) ids.push_back(e.id);
     }
@@ -261,14 +268,9 @@ void ImServer::answerStatusQuery(const SessionPtr& s, const nlohmann::json& f) {
 void ImServer::answerGroup(const SessionPtr& s, const Packet& p, const nlohmann::json& f) {
   auto reply = [&](uint16_t command, const Bytes& body) { sendPacketOn(s, kFrameAnswer, command, body); };
   std::string groupId = f.value("groupId", std::string());
-  auto members = [&](const nlohmann::json& list) {
-    std::vector<uint32_t> out;
-    for (const auto& id : list) out.push_back(id.get<uint32_t>());
-    return out;
-  };
   switch (p.command) {
     case cmd::kCreateGroup: {
-      std::vector<uint32_t> ids = members(f["members"]);
+      std::vector<uint32_t> ids = idList(f, "members");
       {
         std::lock_guard<std::mutex> lock(mutex_);
         groups_[groupId] = ids;
@@ -304,7 +306,7 @@ void ImServer::answerGroup(const SessionPtr& s, const Packet& p, const nlohmann:
       return;
     }
     case cmd::kModifyMember: {
-      std::vector<uint32_t> ids = members(f["members"]);
+      std::vector<uint32_t> ids = idList(f, "members");
       ByteWriter w;
       w.u32(0).fixed(groupId, 20).u8(static_cast<uint8_t>(f.value("operation", 0))).u32(field32(f, "time"));
       w.u16(static_cast<uint16_t>(ids.size()));
@@ -345,8 +347,7 @@ void ImServer::answerRoaming(const SessionPtr& s, const Packet& p, const nlohman
       return;
     }
     case cmd::kModifyUserData: {
-      std::vector<uint32_t> ids;
-      for (const auto& id : f["ids"]) ids.push_back(id.get<uint32_t>());
+      std::vector<uint32_t> ids = idList(f, "ids");
       ByteWriter w;
       w.u32(0).u32(0).u8(static_cast<uint8_t>(f.value("clientType", 0))).u32(0).u8(dataType);
       w.u8(static_cast<uint8_t>(f.value("updateType", 0)));
