@@ -1,5 +1,7 @@
 #include "NetWorks/server_result.h"
 
+#include <climits>
+
 #include "Utils/string_helpers.h"
 
 ServerResult::ServerResult(const std::optional<nlohmann::json>& dictionary) {
@@ -16,9 +18,11 @@ ServerResult::ServerResult(const std::optional<nlohmann::json>& dictionary) {
   auto s = dictionary->find("status");
   if (s != dictionary->end()) {
     if (s->is_number_integer()) {
-      status = static_cast<int32_t>(s->get<int64_t>());
+      const int64_t v = s->get<int64_t>();
+      status = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
     } else if (s->is_number()) {
-      status = static_cast<int32_t>(s->get<double>());
+      const double d = s->get<double>();
+      status = d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : d == d ? static_cast<int32_t>(d) : 0;
     } else if (s->is_string()) {
       status = utils::longValue(s->get<std::string>());
     } else if (s->is_boolean()) {

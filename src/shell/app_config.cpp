@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -40,6 +41,14 @@ std::string readFirstLine(const std::string& path) {
   return line;
 }
 
+// A double cut to 32 bits, saturating instead of overflowing.
+int32_t toInt32(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
 std::string text(const nlohmann::json& d, const char* key) {
   auto it = d.find(key);
   return it != d.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -48,7 +57,7 @@ std::string text(const nlohmann::json& d, const char* key) {
 int32_t integer(const nlohmann::json& d, const char* key) {
   auto it = d.find(key);
   if (it == d.end()) return 0;
-  if (it->is_number()) return static_cast<int32_t>(it->get<double>());
+  if (it->is_number()) return toInt32(it->get<double>());
   if (it->is_string()) return utils::longValue(it->get<std::string>());
   return 0;
 }
@@ -93,9 +102,9 @@ int32_t AppConfig::numericVersion(const std::string& version) {
   const size_t n = parts.size();
   for (size_t i = 0; i < n; ++i) {
     sum += static_cast<double>(utils::longValue(parts[i])) * std::pow(100.0, static_cast<double>(n - 1 - i));
-    sum = static_cast<double>(static_cast<int32_t>(sum));
+    sum = static_cast<double>(toInt32(sum));
   }
-  return static_cast<int32_t>(sum);
+  return toInt32(sum);
 }
 
 std::string AppConfig::imei() {

@@ -85,6 +85,8 @@ TEST(ServerResultTest, StatusFromNumbersAndTexts) {
   EXPECT_EQ(ServerResult(nlohmann::json{{"status", 3}, {"msg", "m"}}).status, 3);
   EXPECT_EQ(ServerResult(nlohmann::json{{"status", "12"}}).status, 12);
   EXPECT_EQ(ServerResult(nlohmann::json{{"status", "abc"}}).status, 0);
+  EXPECT_EQ(ServerResult(nlohmann::json{{"status", 1e20}}).status, INT32_MAX);
+  EXPECT_EQ(ServerResult(nlohmann::json{{"status", 2.0}}).status, 2);
   EXPECT_TRUE(ServerResult(nlohmann::json::object()).success());
   ServerResult none(std::nullopt);
   EXPECT_EQ(none.status, 7000);

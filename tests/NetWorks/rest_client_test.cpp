@@ -166,6 +166,25 @@ TEST_F(RestClient, TimeOutRefusalAndDroppedConnection) {
   EXPECT_EQ(refusedApi->sr->dic->at("msg"), "请检查网络");
 }
 
+class ProgressDelegate : public nettest::RecordingDelegate {
+ public:
+  void serverAPI_DownLoadSongProcess(float p) override { progress.push_back(p); }
+  std::vector<float> progress;
+};
+
+TEST_F(RestClient, DownloadsSucceedWithTheRawBytesAndProgress) {
+  std::string big(200000, 'z');
+  server_.setBehavior("file.bin", Behavior::make(Behavior::Kind::Json, big));
+  auto d = std::make_shared<ProgressDelegate>();
+  send(d, 2, "file.bin");
+  ASSERT_TRUE(pumpCalls({d}));
+  ASSERT_EQ(d->successes.size(), 1u);  // a download succeeds whatever its body says
+  const auto& bytes = d->successes[0].dic->at("responsedata").get_binary();
+  EXPECT_EQ(bytes.size(), big.size() + 2);  // the JSON text of the string
+  ASSERT_FALSE(d->progress.empty());
+  EXPECT_FLOAT_EQ(d->progress.back(), 1.0f);
+}
+
 TEST_F(RestClient, CancelledRequestEndsSilently) {
   server_.hold();
   auto d = std::make_shared<nettest::RecordingDelegate>();

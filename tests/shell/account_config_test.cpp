@@ -158,7 +158,7 @@ TEST_F(ShellTest, DeviceFacts) {
     const char* version;
     int32_t number;
   } cases[] = {{"2.1", 20100}, {"1.2.3", 10203}, {"3.10.5", 31005}, {"1.2.3.4", 1020304}, {"1.100.0", 20000},
-               {"2.0.0", 20000}};
+               {"2.0.0", 20000}, {"99.99.99.99.99.99", INT32_MAX}, {"", 0}};
   for (const Case& c : cases) EXPECT_EQ(AppConfig::numericVersion(c.version), c.number) << c.version;
   AppConfig& a = AppConfig::sharedInstance();
   EXPECT_EQ(a.resolutionString(), "1334*750");
