@@ -125,3 +125,20 @@ TEST(LinkThreadsTest, TearDownWhileTheKeepAliveThreadSleeps) {
   }
   SUCCEED();
 }
+
+TEST(LinkThreadsTest, AliveIntervalOf300SecondsSetsTheCadence) {
+  platform::ScopedManualClock clock;
+  LinkedContext link(true, true);
+  CLIENT_SetAliveInterval(link.ctx(), 300);
+  ASSERT_TRUE(eventually([] { return engine::Waiter::sleepers() >= 1; }));
+  clock->advance(299s);
+  EXPECT_FALSE(peerReadable(link.peer(), 50));  // not at 90 s, nor at 299 s
+  clock->advance(1s);
+  ASSERT_TRUE(peerReadable(link.peer(), 3000));
+  EXPECT_EQ(toHex(link.nextPacket().data() + 2, 2), "001b");
+  clock->advance(299s);
+  EXPECT_FALSE(peerReadable(link.peer(), 50));
+  clock->advance(1s);
+  ASSERT_TRUE(peerReadable(link.peer(), 3000));
+  EXPECT_EQ(toHex(link.nextPacket().data() + 2, 2), "001b");
+}
