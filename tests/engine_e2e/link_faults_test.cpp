@@ -39,8 +39,16 @@ TEST_F(EngineE2E, HeartbeatAnswersTwoAndTwelveCloseTheLinkAsKickedOrForbidden) {
     im().queueHeartbeatResult(0);
     im().queueHeartbeatResult(c.answer);
     auto ctx = newContext();
-    ASSERT_TRUE(connectAndLogin(ctx.get()));
+    // The clock runs free, so the heartbeats may end the link before the
+    // login answer is taken from the queue: look for the end alone.
+    ASSERT_EQ(CLIENT_ConnectServer(ctx.get(), "127.0.0.1", im().port(), 2), 0);
+    ASSERT_EQ(sendLogin(ctx.get()), 0);
     EXPECT_EQ(waitLinkGone(ctx.get(), 10s), c.expected) << c.answer;
+    // The flags may be cleared a moment after the kicked or forbidden flag is set.
+    auto deadline = std::chrono::steady_clock::now() + kWait;
+    while ((ctx->connected || ctx->loggedIn) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
     EXPECT_FALSE(ctx->connected);
     EXPECT_FALSE(ctx->loggedIn);
     ctx = CLIENT_UnInit(std::move(ctx));
