@@ -1,0 +1,73 @@
+#include "store/directory/directory_conn.h"
+
+#include "store/store_env.h"
+
+namespace store {
+
+std::string DirectoryConn::userId() const { return session().currentUserId(); }
+
+void DirectoryConn::setAllDeptsDic(std::shared_ptr<const DeptTable> table) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  depts_ = table ? std::move(table) : std::make_shared<DeptTable>();
+}
+
+void DirectoryConn::setOnlineEmpCountArray(std::shared_ptr<const DeptList> list) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  dept_list_ = list ? std::move(list) : std::make_shared<DeptList>();
+}
+
+void DirectoryConn::setAllEmpsDic(std::shared_ptr<const EmpTable> table) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  emps_ = table ? std::move(table) : std::make_shared<EmpTable>();
+}
+
+void DirectoryConn::setAllEmpArray(std::shared_ptr<const EmpList> list) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  emp_list_ = list ? std::move(list) : std::make_shared<EmpList>();
+}
+
+void DirectoryConn::setEmpCodeAndEmpDic(std::shared_ptr<const EmpTable> table) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  emps_by_code_ = table ? std::move(table) : std::make_shared<EmpTable>();
+}
+
+std::shared_ptr<const DeptTable> DirectoryConn::allDeptsDic() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return depts_;
+}
+
+std::shared_ptr<const DeptList> DirectoryConn::onlineEmpCountArray() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return dept_list_;
+}
+
+std::shared_ptr<const EmpTable> DirectoryConn::allEmpsDic() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return emps_;
+}
+
+std::shared_ptr<const EmpList> DirectoryConn::allEmpArray() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return emp_list_;
+}
+
+std::shared_ptr<const EmpTable> DirectoryConn::empCodeAndEmpDic() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return emps_by_code_;
+}
+
+std::shared_ptr<DeptInMemory> DirectoryConn::getDeptInMemoryByDeptId(int32_t dept_id) const {
+  auto table = allDeptsDic();
+  auto it = table->find(std::to_string(dept_id));
+  return it == table->end() ? nullptr : it->second;
+}
+
+EmpList DirectoryConn::getEmpByEmpId(int32_t emp_id) const {
+  EmpList found;
+  for (const auto& emp : *allEmpArray()) {
+    if (emp && emp->emp_id() == emp_id) found.push_back(emp);
+  }
+  return found;
+}
+
+}  // namespace store

@@ -1,0 +1,102 @@
+// Employee-department links, presence and the in-memory employee table.
+#include <gtest/gtest.h>
+
+#include "directory_fixture.h"
+
+using nlohmann::json;
+
+namespace dirtest {
+namespace {
+
+class OrgLinksTest : public DirectoryTest {};
+
+TEST_F(OrgLinksTest, ResyncClearsDetailsButKeepsTheCurrentUserAndTheMarks) {
+  loadFixture();
+  exec("update employee set emp_mail = 'z@example.com', emp_info_flag = 'Y', emp_status = 0, emp_title = 'boss' "
+       "where emp_id = 2001");
+  exec("update emp_dept set permission = 1, is_special = 1 where emp_id = 2006");
+  ASSERT_TRUE(dao_->saveEmpDepts({link(2001, 11, "zhangsan", "张三", 5), link(2006, 11, "hidden", "隐身"),
+                                  link(1001, 12, "me", "我")}));
+  EXPECT_EQ(scalar("select ifnull(emp_mail, 'null') || '|' || emp_info_flag || '|' || emp_status || '|' || "
+                   "ifnull(emp_title, 'null') from employee where emp_id = 2001"),
+            "null|N|2|null");
+  EXPECT_EQ(scalar("select emp_sort from emp_dept where emp_id = 2001 and dept_id = 11"), "5");
+  // The permission store's marks survive the re-sync.
+  EXPECT_EQ(scalar("select permission || '|' || is_special from emp_dept where emp_id = 2006"), "1|1");
+  // The current user's row keeps its details; only the department moves.
+  EXPECT_EQ(scalar("select emp_mail || '|' || emp_info_flag || '|' || emp_dept_id from employee where emp_id = 1001"),
+            "me@example.com|Y|12");
+}
+
+TEST_F(OrgLinksTest, FailingLinkBatchRollsBackAndAnswersNo) {
+  loadFixture();
+  ASSERT_EQ(exec("create trigger refuse_link before insert on emp_dept when new.dept_id = 99 "
+                 "begin select raise(abort, 'refused'); end"),
+            SQLITE_OK);
+  EXPECT_FALSE(dao_->saveEmpDepts({link(3001, 12, "new", "新人"), link(3002, 99, "bad", "坏")}));
+  EXPECT_EQ(scalar("select count(*) from employee where emp_id in (3001, 3002)"), "0");
+  EXPECT_EQ(scalar("select count(*) from emp_dept where emp_id = 3001"), "0");
+  EXPECT_TRUE(sqlite3_get_autocommit(db()));
+}
+
+TEST_F(OrgLinksTest, DeletionsAndLookups) {
+  loadFixture();
+  // Only deletions: YES, and the employee rows stay.
+  EXPECT_TRUE(dao_->saveEmpDepts({link(2002, 12, "lisi", "李四", 0, 3)}));
+  EXPECT_FALSE(dao_->searchEmpDept("2002", "12"));
+  EXPECT_TRUE(dao_->searchEmpDept("2002", "11"));
+  EXPECT_EQ(scalar("select count(*) from employee where emp_id = 2002"), "1");
+  dao_->delEmpDepts(json::array({{{"emp_id", 2002}, {"dept_id", 11}}, {{"emp_id", 9}, {"dept_id", 9}}}));
+  EXPECT_FALSE(dao_->searchEmpDept("2002", "11"));
+  EXPECT_FALSE(dao_->searchEmpDept("", "11"));
+  // 1001 is linked but its row came first; every link here has a row.
+  EXPECT_EQ(dao_->getDeptEmpCount(), 6);
+}
+
+TEST_F(OrgLinksTest, PresenceWrites) {
+  loadFixture();
+  dao_->updateEmpStatus(json::array({{{"emp_id", 2001}, {"emp_status", 0}, {"emp_login_type", 3}},
+                                     {{"emp_id", 2002}, {"emp_status", 1}, {"emp_login_type", 1}}}));
+  dao_->updateEmpStatus(json::array({{{"emp_id", 2003}, {"emp_status", 0}, {"emp_login_type", 2}}}));
+  dao_->updateEmpStatus(json::array());
+  EXPECT_EQ(scalar("select group_concat(emp_status || ':' || emp_login_type) from employee "
+                   "where emp_id in (2001, 2002, 2003) order by emp_id"),
+            "0:3,1:1,0:2");
+  exec("update employee set emp_status = 3 where emp_id = 2004");
+  exec("update employee set emp_status = NULL where emp_id = 2005");
+  dao_->setAllEmpsToOffline();
+  EXPECT_EQ(scalar("select group_concat(ifnull(emp_status, 'null')) from employee "
+                   "where emp_id between 2001 and 2005 order by emp_id"),
+            "2,2,2,3,null");
+  dao_->updateUserStatusAndStatus("2003", 1);
+  EXPECT_EQ(scalar("select emp_status || ':' || emp_login_type from employee where emp_id = 2003"), "1:3");
+}
+
+TEST_F(OrgLinksTest, InMemoryTableHasOneRecordPerLinkWithItsOwnSpecialMark) {
+  loadFixture();
+  exec("update emp_dept set emp_sort = 9 where emp_id = 2005");
+  exec("update emp_dept set is_special = 1, permission = 4 where emp_id = 2002 and dept_id = 12");
+  dao_->getEmployeeList();
+  auto list = dao_->conn()->allEmpArray();
+  ASSERT_EQ(list->size(), 8u);
+  EXPECT_EQ((*list)[0]->empCode, "lizhang");  // emp_sort descending first
+  EXPECT_EQ((*list)[1]->empCode, "hidden");   // then by account
+  auto table = dao_->conn()->allEmpsDic();
+  ASSERT_TRUE(table->count("2002_11") && table->count("2002_12"));
+  EXPECT_FALSE(table->at("2002_11")->isSpecial);
+  EXPECT_TRUE(table->at("2002_12")->isSpecial);
+  EXPECT_TRUE(table->at("2002_12")->permission->hideState());
+  EXPECT_EQ(table->at("2002_12")->emp_name(), "李四");
+  EXPECT_EQ(table->at("2002_12")->emp_status(), 2);
+  EXPECT_EQ(dao_->conn()->getEmpByEmpId(2002).size(), 2u);
+  EXPECT_EQ(dao_->conn()->empCodeAndEmpDic()->count("wangwu"), 1u);
+}
+
+TEST(OrgLinksCountTest, SumsTheCountsOfTheNamedDepartments) {
+  json counts = {{"1", 3}, {"2", "4"}};
+  EXPECT_EQ(OrgDAO::getDeptEmpNumByAndSubDept(counts, "1,2,9"), 7);
+  EXPECT_EQ(OrgDAO::getDeptEmpNumByAndSubDept(counts, ""), 0);
+}
+
+}  // namespace
+}  // namespace dirtest
