@@ -1,7 +1,8 @@
 #include "store/directory/name_pinyin.h"
 
-#include <cctype>
 #include <mutex>
+
+#include "util/ChineseToPinyin.h"
 
 namespace store {
 namespace {
@@ -16,15 +17,9 @@ std::function<NamePinyin(const std::string&)>& converter() {
   return c;
 }
 
-NamePinyin fallback(const std::string& name) {
-  NamePinyin result;
-  for (unsigned char c : name) {
-    if (c >= 0x80) return {};
-    result.pinyin_all.push_back(static_cast<char>(std::tolower(c)));
-  }
-  result.pinyin_all_with_space = result.pinyin_all;
-  if (!result.pinyin_all.empty()) result.pinyin_simple = result.pinyin_all.substr(0, 1);
-  return result;
+NamePinyin fromUtilities(const std::string& name) {
+  util::PinyinForms forms = util::pinyinForms(name);
+  return {forms.all, forms.simple, forms.spaced};
 }
 
 }  // namespace
@@ -35,7 +30,7 @@ NamePinyin directoryNamePinyin(const std::string& name) {
     std::lock_guard<std::mutex> lock(converterMutex());
     c = converter();
   }
-  return c ? c(name) : fallback(name);
+  return c ? c(name) : fromUtilities(name);
 }
 
 void setDirectoryPinyinConverter(std::function<NamePinyin(const std::string&)> c) {

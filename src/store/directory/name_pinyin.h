@@ -1,7 +1,6 @@
 // The pinyin forms of a name that the directory stores beside it (full,
-// initials, full with spaces). The converter is a hook: the IM utilities'
-// Chinese-to-pinyin conversion installs itself here; until then the forms
-// are the lower-cased name for plain ASCII names and empty otherwise.
+// initials, full with spaces), from the IM utilities' Chinese-to-pinyin
+// conversion unless another converter is installed (tests).
 #pragma once
 
 #include <functional>
@@ -16,7 +15,7 @@ struct NamePinyin {
 };
 
 NamePinyin directoryNamePinyin(const std::string& name);
-// Installs the converter (nullptr: the built-in fallback).
+// Installs a converter (nullptr: the utilities' conversion).
 void setDirectoryPinyinConverter(std::function<NamePinyin(const std::string&)> converter);
 
 }  // namespace store

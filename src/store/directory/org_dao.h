@@ -13,8 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -78,12 +80,97 @@ class OrgDAO : public Orvix {
   void getSpecialEmps();
   static int32_t getDeptEmpNumByAndSubDept(const nlohmann::json& counts, const std::string& sub_depts);
 
+  // --- Employees ---
+  // Employee dictionaries keyed by column name; more than one runs in one
+  // transaction.
+  void addEmp(const nlohmann::json& emps);
+  bool addOneEmp(const nlohmann::json& emp);
+  void updateEmp(const nlohmann::json& emps);
+  bool updateOneEmp(const nlohmann::json& emp);
+  void updateEmpInfoFlag(const std::string& emp_id);
+  // Deletion records with "emp_id": files the employees under department 0.
+  void delEmps(const nlohmann::json& records);
+  bool isRecentContact(const std::string& /*emp_id*/) const { return true; }
+  void saveCurUserBriefInfo(const Emp& emp);
+  void refreshOrgByHand();
+
+  // Field updates of one employee: the column, then the in-memory records
+  // (only when the column was written).
+  bool updateUserPosition(const std::string& value, const std::string& emp_id);
+  bool updateUserMail(const std::string& value, const std::string& emp_id);
+  bool updateUserHomeTel(const std::string& value, const std::string& emp_id);
+  bool updateUserEmergencyTel(const std::string& value, const std::string& emp_id);
+  bool updateUserTelephone(const std::string& value, const std::string& emp_id);
+  bool updateUserMobile(const std::string& value, const std::string& emp_id);
+  bool updateUserSignature(const std::string& value, const std::string& emp_id);
+  bool updateUserSex(int32_t value, const std::string& emp_id);
+  bool updateUserAvatar(const std::string& value, const std::string& emp_id);
+  bool updateEmpLogoAndLogo(const std::string& emp_id, const std::string& logo);
+
+  std::optional<nlohmann::json> searchEmp(const std::string& emp_id);
+  std::shared_ptr<Emp> getEmployeeById(const std::string& emp_id);
+  std::shared_ptr<Emp> getEmpInfo(const std::string& emp_id);
+  std::shared_ptr<Emp> getEmpInfoByUsercode(const std::string& account);
+  std::optional<nlohmann::json> searchEmpInfoByUsercode(const std::string& account);
+  std::string getEmpNameByEmpId(const std::string& emp_id);
+  int32_t getEmpIdByUserAccount(const std::string& account);
+  std::shared_ptr<Emp> getEmpByUserAccount(const std::string& account);
+  std::shared_ptr<Emp> getEmpFromMemoryByEmpCode(const std::string& account);
+  void getUserInfoAndDownloadLogo(const std::string& emp_id);
+  int32_t selectFirstNoDetailEmpId();
+  std::optional<std::vector<int32_t>> getUserDeptsArray();
+  nlohmann::json getDeptCountByEmpId(int32_t emp_id);
+  std::string getDeptNameWithParentByDeptInfo(const nlohmann::json& dept);
+  static void putDicDataToEmp(const nlohmann::json& row, Emp& emp);
+  static std::shared_ptr<Emp> getEmpByDicData(const nlohmann::json& row);
+
+  // --- Tree and picker queries (hidden departments left out) ---
+  using DeptNodes = std::vector<std::shared_ptr<Dept>>;
+  using EmpNodes = std::vector<std::shared_ptr<Emp>>;
+  using PickerNode = std::variant<std::shared_ptr<RecentMember>, std::shared_ptr<Emp>>;
+  DeptNodes getLocalNextDeptInfoWithLevelAndLevel(const std::string& parent_id, int32_t level);
+  DeptNodes getLocalNextDeptInfoWithSelectedAndLevelAndSelected(const std::string& parent_id, int32_t level,
+                                                                 bool selected);
+  // Online or away first, then absent; each by account.
+  EmpNodes getDeptEmpInfoWithLevelAndLevel(const std::string& dept_id, int32_t level);
+  EmpNodes getDeptEmpInfoWithSelectedAndLevelAndSelected(const std::string& dept_id, int32_t level, bool selected);
+  EmpNodes getRecentEmpInfoWithSelectedAndLevelAndSelected(const std::string& parent_id, int32_t level,
+                                                           bool selected);
+  EmpNodes getRecentGroupMemberWithSelectedAndLevelAndSelectedAndConvId(const std::string& parent_id, int32_t level,
+                                                                        bool selected, const std::string& conv_id);
+  std::vector<std::shared_ptr<RecentMember>> getTypeArray();
+  std::vector<PickerNode> getChooseArray();
+  std::vector<std::shared_ptr<RecentGroup>> getGroupArray();
+  std::optional<std::string> getDeptNameByID(int32_t dept_id);
+  std::string getParentDeptListName(int32_t dept_id);
+  DeptNodes getDeptList();
+  int32_t getDeptNumBy(int32_t dept_id);
+
+  // --- Search and member lists ---
+  // Search types: 0 letters, 1 account, 2 other text (Chinese), 3 too short.
+  int getStringType(const std::string& text) const;
+  // Employees by text from the in-memory directory: exact hits, then
+  // leading, then inner; nothing for a type-3 text.
+  std::optional<EmpNodes> searchUserBy(const std::string& text);
+  EmpNodes getEmpsByNameOrPinyinAndType(const std::string& text, int type);
+  // Conditions: 0 letters (account, case kept), 2 account, 3 display name.
+  void searchUserFromMemory(EmpNodes& exact, EmpNodes& leading, EmpNodes& inner, const std::string& text,
+                            int condition);
+  DeptNodes getDeptByNameOrPinyinAndType(const std::string& text, int type);
+  // PC online, away, phone online, then offline or presence hidden; hidden
+  // members left out.
+  EmpNodes getEmpsByDeptIDAndLevel(int32_t dept_id, int32_t level);
+
   bool limitWhenSearchUser() const { return limit_when_search_user_; }
   void setLimitWhenSearchUser(bool limit) { limit_when_search_user_ = limit; }
 
  protected:
   // Runs statements inside one transaction; any failure rolls it back.
   bool runBatch(const std::vector<SqlStatement>& statements, const char* name);
+  // Sets one column of an employee row, then applies the change to the
+  // in-memory records when the row was written.
+  bool updateEmpField(const char* column, const nlohmann::json& value, const std::string& emp_id,
+                      const std::function<void(Emp&)>& apply);
   bool run(const SqlStatement& sql) { return operateSqlDatabaseToResult(sql, _handle, nullptr); }
 
  private:

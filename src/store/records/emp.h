@@ -28,6 +28,8 @@ class Emp {
   std::string emp_name() const;
   std::string getEmpName() const { return emp_name(); }
   void setEmp_name(const std::string& name) { emp_name_ = name; }
+  // The stored (Chinese) name, whatever the IM language.
+  const std::string& storedName() const { return emp_name_; }
 
   // A robot always reads as online (0) on a PC (3).
   int32_t emp_status() const { return isRobot ? 0 : emp_status_; }
