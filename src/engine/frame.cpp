@@ -1,6 +1,7 @@
 #include "engine/frame.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -152,6 +153,13 @@ int CLIENT_DecodeFrame(const uint8_t* frame, int frame_length, uint8_t* out, int
   return result;
 }
 
+namespace {
+bool peerHasClosed(int socket) {
+  pollfd p{socket, POLLRDHUP, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+}  // namespace
+
 int CLIENT_RecvFrame(int socket, uint8_t* out, int out_size, Waiter* waiter) {
   if (socket < 1) return kErrNoSocket;
   uint8_t peek[kPeekBufferBytes];
@@ -170,6 +178,10 @@ int CLIENT_RecvFrame(int socket, uint8_t* out, int out_size, Waiter* waiter) {
         return CLIENT_DecodeFrame(peek, static_cast<int>(length), out, &decoded, static_cast<size_t>(out_size));
       }
     }
+    // The peek keeps showing the bytes of a partial frame even after the
+    // peer has closed, so ask the socket: once the peer is gone the frame can
+    // never complete.
+    if (n > 0 && peerHasClosed(socket)) return kErrPeerClosed;
     if (attempt >= kRecvFrameTries) return kErrRecvTimeout;
     if (!sleepVia(waiter, kIoRetryWait)) return kErrRecvTimeout;
   }

@@ -171,6 +171,13 @@ TEST_F(RecvFrameTest, IncompleteFrameTimesOutAfterTenTries) {
   EXPECT_EQ(recv(client_, peek, sizeof peek, MSG_PEEK | MSG_DONTWAIT), 7);  // still there
 }
 
+TEST_F(RecvFrameTest, PeerClosingInMidFrameEndsTheLinkAtOnce) {
+  platform::ScopedManualClock clock;
+  serverSends(hex("69 00000020 0102"));
+  shutdown(server_, SHUT_WR);
+  EXPECT_EQ(CLIENT_RecvFrame(client_, out_, sizeof out_), engine::kErrPeerClosed);
+}
+
 TEST_F(RecvFrameTest, BadLengthsAreRefusedAtOnce) {
   struct Case { const char* bytes; int result; } cases[] = {
       {"64 00000000 00", engine::kErrFrameShort},      // length 0
