@@ -22,7 +22,7 @@ struct SetterSpec {
   std::optional<int64_t> fixedSelector = std::nullopt;
 };
 
-struct ActionSpec {
+struct ActionEntry {
   const char* className;
   int32_t tag;
   int32_t accessType;
@@ -59,8 +59,8 @@ void finishServiceList(PortalApi& api) {
   if (takeNumber) api.setTimeout(kServiceCountTimeoutSeconds);
 }
 
-const std::vector<ActionSpec>& catalogue() {
-  static const std::vector<ActionSpec> kTable = {
+const std::vector<ActionEntry>& catalogue() {
+  static const std::vector<ActionEntry> kTable = {
       {"ServerNewsListApi", 0, kGet, "newslist.html",
        {{"setParamListWithEmployeeId:", {"employeeid"}}}, {}, 1},
       {"REZAServerDetailTaskApi", 1, kPost, "m/getTaskInfo.do",
@@ -214,9 +214,9 @@ const std::vector<ActionSpec>& catalogue() {
   return kTable;
 }
 
-const ActionSpec* findSpec(const std::string& className) {
-  for (const ActionSpec& spec : catalogue()) {
-    if (className == spec.className) return &spec;
+const ActionEntry* findEntry(const std::string& className) {
+  for (const ActionEntry& entry : catalogue()) {
+    if (className == entry.className) return &entry;
   }
   return nullptr;
 }
@@ -231,49 +231,49 @@ int64_t Arg::asInteger() const {
 
 }  // namespace networks
 
-using networks::ActionSpec;
+using networks::ActionEntry;
 
-PortalApi::PortalApi(const ActionSpec* spec) : spec_(spec), tag_(spec->tag) {}
+PortalApi::PortalApi(const ActionEntry* entry) : entry_(entry), tag_(entry->tag) {}
 
 std::shared_ptr<PortalApi> PortalApi::make(const std::string& className,
                                            std::weak_ptr<ServerApiDelegate> delegate) {
-  const ActionSpec* spec = networks::findSpec(className);
-  if (!spec) return nullptr;
-  return ServerApi::initWithDelegate<PortalApi>(std::move(delegate), spec);
+  const ActionEntry* entry = networks::findEntry(className);
+  if (!entry) return nullptr;
+  return ServerApi::initWithDelegate<PortalApi>(std::move(delegate), entry);
 }
 
 std::vector<std::string> PortalApi::classNames() {
   std::vector<std::string> out;
-  for (const ActionSpec& spec : networks::catalogue()) out.emplace_back(spec.className);
+  for (const ActionEntry& entry : networks::catalogue()) out.emplace_back(entry.className);
   return out;
 }
 
 std::vector<std::string> PortalApi::setterNames(const std::string& className) {
   std::vector<std::string> out;
-  if (const ActionSpec* spec = networks::findSpec(className)) {
-    for (const auto& setter : spec->setters) out.emplace_back(setter.selector);
+  if (const ActionEntry* entry = networks::findEntry(className)) {
+    for (const auto& setter : entry->setters) out.emplace_back(setter.selector);
   }
   return out;
 }
 
-std::string PortalApi::className() const { return spec_->className; }
+std::string PortalApi::className() const { return entry_->className; }
 
-int32_t PortalApi::accessType() const { return spec_->accessType; }
-int32_t PortalApi::cookieType() const { return spec_->cookieType; }
+int32_t PortalApi::accessType() const { return entry_->accessType; }
+int32_t PortalApi::cookieType() const { return entry_->cookieType; }
 
 double PortalApi::timeout() const { return timeout_.value_or(ServerQZApi::timeout()); }
 
 std::string PortalApi::serverKeyWord() const {
   if (keyword_) return *keyword_;
-  for (const auto& [value, keyword] : spec_->keywordBySelector) {
+  for (const auto& [value, keyword] : entry_->keywordBySelector) {
     if (value == selector_) return keyword;
   }
-  return spec_->keyword;
+  return entry_->keyword;
 }
 
 bool PortalApi::setParamList(const std::string& setter, const std::vector<networks::Arg>& args) {
   const networks::SetterSpec* found = nullptr;
-  for (const auto& s : spec_->setters) {
+  for (const auto& s : entry_->setters) {
     if (setter == s.selector) found = &s;
   }
   if (!found || found->keys.size() != args.size()) return false;
@@ -286,7 +286,7 @@ bool PortalApi::setParamList(const std::string& setter, const std::vector<networ
       setParam(key, args[i].value());
     }
   }
-  if (spec_->finish) spec_->finish(*this);
-  if (spec_->baseParams) appendBaseParams();
+  if (entry_->finish) entry_->finish(*this);
+  if (entry_->baseParams) appendBaseParams();
   return true;
 }

@@ -46,7 +46,7 @@ class Arg {
   std::optional<ParamValue> value_;
 };
 
-struct ActionSpec;
+struct ActionEntry;
 
 }  // namespace networks
 
@@ -80,10 +80,10 @@ class PortalApi : public ServerQZApi {
   void setTimeout(double seconds) { timeout_ = seconds; }
 
  private:
-  explicit PortalApi(const networks::ActionSpec* spec);
+  explicit PortalApi(const networks::ActionEntry* entry);
   friend class ServerApi;
 
-  const networks::ActionSpec* spec_;
+  const networks::ActionEntry* entry_;
   int32_t tag_;
   int64_t selector_ = 0;
   std::optional<std::string> keyword_;
