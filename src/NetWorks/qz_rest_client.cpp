@@ -9,6 +9,7 @@
 #include "NetWorks/networks_tunables.h"
 #include "NetWorks/portal_context.h"
 #include "NetWorks/server_info.h"
+#include "Utils/string_helpers.h"
 
 namespace {
 
@@ -20,19 +21,7 @@ std::unique_ptr<QZRestClient>& instanceSlot() {
 
 // Escapes what may not stand in a URL, keeping the reserved characters.
 std::string escapeIllegalUrlCharacters(const std::string& url) {
-  static const std::string kAllowed = "-._~:/?#[]@!$&'()*+,;=%";
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : url) {
-    if (std::isalnum(c) || kAllowed.find(static_cast<char>(c)) != std::string::npos) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return utils::percentEncodeExcept(url, "-._~:/?#[]@!$&'()*+,;=%");
 }
 
 std::shared_ptr<networks::HttpRequest> makeRequest(const std::shared_ptr<ServerApi>& api,

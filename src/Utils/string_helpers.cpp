@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <regex>
@@ -326,6 +327,12 @@ std::string urlEncoded(const std::string& s) {
 
 std::string urlencode(const std::string& s) {
   return escapeBytes(s, [](unsigned char c) { return isUnreserved(c) || c == '%'; });
+}
+
+std::string percentEncodeExcept(const std::string& s, std::string_view allowed) {
+  return escapeBytes(s, [allowed](unsigned char c) {
+    return std::isalnum(c) || allowed.find(static_cast<char>(c)) != std::string_view::npos;
+  });
 }
 
 std::string percentEncodeUnreserved(const std::string& s) { return escapeBytes(s, isUnreserved); }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,8 @@ std::string urlencode(const std::string& s);
 // Every byte but ASCII letters, digits, "-", ".", "_" and "~" escaped: the
 // form of request parameters and login cookie values.
 std::string percentEncodeUnreserved(const std::string& s);
+// Every byte but ASCII letters, digits and the characters of allowed escaped.
+std::string percentEncodeExcept(const std::string& s, std::string_view allowed);
 std::optional<std::string> URLDecodedString(const std::string& s);
 std::optional<std::string> urlDecoded(const std::string& s);
 std::optional<std::string> urldecode(const std::string& s);
