@@ -1,8 +1,56 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the application's main job.
 # Arguments go to the application (for example --once, --home DIR).
+#
+# Unless the arguments name an access server (--access HOST:PORT), the test
+# IM server is started on loopback with its demo organisation and the
+# application logs its demo user in; the server stops with the application.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" >/dev/null
-exec "${BUILD_DIR:-$root/build}/src/app/tormi" "$@"
+
+for arg in "$@"; do
+  if [[ $arg == --access ]]; then
+    exec "$build/src/app/tormi" "$@"
+  fi
+done
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  if [[ -n $server_pid ]]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The demo user's password, in a file only we can read.
+(umask 077 && printf 'demo' >"$work/password")
+
+"$build/tools/imserver/imserver" --access-port 0 --im-port 0 --quiet >"$work/server.out" 2>&1 &
+server_pid=$!
+access_port=
+for _ in $(seq 1 100); do
+  access_port=$(sed -n 's/^imserver: access port \([0-9]*\), im port [0-9]*$/\1/p' "$work/server.out")
+  [[ -n $access_port ]] && break
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    cat "$work/server.out" >&2
+    echo "run: the test IM server did not start" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [[ -z $access_port ]]; then
+  echo "run: the test IM server did not report its ports" >&2
+  exit 1
+fi
+echo "run: test IM server on 127.0.0.1:$access_port (demo organisation)"
+
+status=0
+"$build/src/app/tormi" --access "127.0.0.1:$access_port" --account demo \
+  --password-file "$work/password" "$@" || status=$?
+exit $status

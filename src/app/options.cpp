@@ -1,9 +1,30 @@
 #include "app/options.h"
 
+#include <charconv>
+
 namespace app {
 
+namespace {
+
+// "HOST:PORT" with a non-empty host and a port from 1 to 65535.
+bool parseAccess(const std::string& text, std::string& host, uint16_t& port) {
+  auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+  unsigned value = 0;
+  const char* first = text.data() + colon + 1;
+  const char* last = text.data() + text.size();
+  auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end != last || value == 0 || value > 65535) return false;
+  host = text.substr(0, colon);
+  port = static_cast<uint16_t>(value);
+  return true;
+}
+
+}  // namespace
+
 const char* usage() {
-  return "usage: tormi [--home DIR] [--settings FILE] [--resources DIR] [--once] [--console]";
+  return "usage: tormi [--home DIR] [--settings FILE] [--resources DIR] [--once] [--console]\n"
+         "             [--access HOST:PORT] [--account NAME] [--password-file FILE]";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -30,6 +51,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.settings)) return std::nullopt;
     } else if (a == "--resources") {
       if (!value(o.resources)) return std::nullopt;
+    } else if (a == "--access") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      if (!parseAccess(text, o.accessHost, o.accessPort)) {
+        *error = "--access needs HOST:PORT, not " + text;
+        return std::nullopt;
+      }
+    } else if (a == "--account") {
+      if (!value(o.account)) return std::nullopt;
+    } else if (a == "--password-file") {
+      if (!value(o.passwordFile)) return std::nullopt;
     } else {
       *error = "unknown argument: " + a;
       return std::nullopt;

@@ -1,6 +1,7 @@
 // The application's command line.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,14 @@ struct Options {
   bool once = false;      // --once: run what is queued, then exit
   bool console = false;   // --console: the screens as text, driven from standard input
   bool help = false;
+  // The IM login: --access HOST:PORT names the access server (else the
+  // deployment settings do), --account NAME and --password-file FILE the
+  // user. The password is read from a file so it never shows in a process
+  // list or a shell history.
+  std::string accessHost;
+  uint16_t accessPort = 0;
+  std::string account;
+  std::string passwordFile;
 };
 
 // Nothing, with *error set to one line, when the arguments are not valid.

@@ -27,6 +27,21 @@ TEST(OptionsTest, ParsesEveryOptionAndRejectsTheRest) {
   EXPECT_EQ(error, "--home needs a value");
 }
 
+TEST(OptionsTest, AccessServerAndLogin) {
+  std::string error;
+  auto o = app::parseOptions(
+      {"--access", "127.0.0.1:9100", "--account", "demo", "--password-file", "pw"}, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->accessHost, "127.0.0.1");
+  EXPECT_EQ(o->accessPort, 9100);
+  EXPECT_EQ(o->account, "demo");
+  EXPECT_EQ(o->passwordFile, "pw");
+  for (const char* bad : {"127.0.0.1", ":9100", "host:", "host:0", "host:65536", "host:9x"}) {
+    EXPECT_FALSE(app::parseOptions({"--access", bad}, &error)) << bad;
+    EXPECT_EQ(error, std::string("--access needs HOST:PORT, not ") + bad);
+  }
+}
+
 namespace {
 struct Run {
   int status;
