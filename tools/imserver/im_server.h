@@ -17,12 +17,15 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "imserver/cipher.h"
 #include "imserver/directory.h"
 #include "imserver/frame.h"
 #include "imserver/login_codec.h"
 #include "imserver/message_codec.h"
+#include "imserver/message_contents.h"
 #include "imserver/packet.h"
 #include "imserver/presence_codec.h"
 #include "imserver/request_log.h"
@@ -81,6 +84,14 @@ class ImServer {
   // or when the send fails.
   bool pushPacket(uint16_t command, const Bytes& body, uint8_t frameType = kFramePush);
   bool pushMessage(const MsgNotice& notice);
+  // Pushes to the newest logged-in connection of the user and answers the
+  // net id it carried (a fresh one when the notice has 0), or 0 when the
+  // user has no such connection or the send failed. Pushing the same notice
+  // again with that net id is what a server does when it saw no receive
+  // acknowledgement.
+  uint32_t pushMessageTo(uint32_t userId, const MsgNotice& notice);
+  // The receive acknowledgements (64) recorded so far: message id, net id.
+  std::vector<std::pair<uint64_t, uint32_t>> receiveAcks() const;
   bool pushGroupedStatus(const std::array<std::vector<uint32_t>, 4>& groups, bool plainFrame = true);
   bool pushStatusBitmap(uint32_t firstId, uint32_t lastId, const std::map<uint32_t, uint8_t>& values);
   bool pushKick(uint32_t userId);

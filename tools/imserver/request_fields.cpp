@@ -3,6 +3,7 @@
 
 #include "imserver/commands.h"
 #include "imserver/login_codec.h"
+#include "imserver/message_contents.h"
 #include "imserver/message_codec.h"
 #include "imserver/request_log.h"
 
@@ -67,6 +68,14 @@ nlohmann::json sendMsgFields(const Bytes& body) {
                         {"contentLength", m->content.size()}, {"content", hex(m->content)}};
   if (m->msgType == 0) {
     if (auto text = textOfContent(m->content)) out["text"] = *text;
+  }
+  if (m->msgType == 1 || m->msgType == 2 || m->msgType == 4 || m->msgType == 7) {
+    if (auto file = readFileContent(m->msgType, m->content)) {
+      out["fileSize"] = file->size;
+      out["fileName"] = file->name;
+      out["fileKey"] = file->key;
+      if (m->msgType == 7) out["head"] = file->head;
+    }
   }
   return out;
 }
