@@ -22,7 +22,7 @@ _MSGNotice engineRecord(int8_t type, const std::vector<uint8_t>& content) {
   r.netId = 55;
   r.groupTime = 12;
   r.contentLength = static_cast<uint16_t>(content.size());
-  std::memcpy(r.content, content.data(), content.size());
+  if (!content.empty()) std::memcpy(r.content, content.data(), content.size());
   return r;
 }
 
