@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/clock.h"
+#include "store/conv/orvix_dao.h"
 #include "store/file_assistant_doa.h"
 #include "store/status_dao.h"
 #include "store/store_env.h"
@@ -41,10 +42,7 @@ std::string errorText(sqlite3* db) { return db ? sqlite3_errmsg(db) : "no databa
 
 Orvix::~Orvix() { setLastUserId(""); }
 
-std::shared_ptr<Orvix> Orvix::getDatabase() {
-  static std::shared_ptr<Orvix> shared = std::make_shared<Orvix>();
-  return shared;
-}
+std::shared_ptr<Orvix> Orvix::getDatabase() { return OrvixDAO::getDatabase(); }
 
 void Orvix::registerConnectionBorrower(const std::string& class_name, std::function<void(sqlite3*)> lend) {
   std::lock_guard<std::mutex> lock(borrowersMutex());
@@ -114,6 +112,10 @@ void Orvix::lendConnection() {
     std::string n = name;
     if (n == "StatusDAO") {
       StatusDAO::getDatabase()->setDbHandle(_handle);
+    } else if (n == "OrvixDAO") {
+      // The main database object, unless it is the one lending.
+      auto main_db = OrvixDAO::getDatabase();
+      if (main_db.get() != this) main_db->setDbHandle(_handle);
     } else if (n == "FileAssistantDOA") {
       FileAssistantDOA::getDatabase()->setDbHandle(_handle);
     } else if (auto it = registered.find(n); it != registered.end()) {

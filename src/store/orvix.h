@@ -21,6 +21,7 @@ class Orvix : public KRVSqlite {
   Orvix() = default;
   ~Orvix() override;
 
+  // The main database object (OrvixDAO), which opens the database.
   static std::shared_ptr<Orvix> getDatabase();
 
   // Opens (or reopens, for another user) the file and creates the schema.

@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <mutex>
 
+#include "store/conv/orvix_dao.h"
+
 namespace store {
 namespace {
-
-std::mutex& membersMutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::shared_ptr<ConversationMembers>& membersSlot() {
-  static std::shared_ptr<ConversationMembers> members;
-  return members;
-}
 
 int64_t timeValue(const std::string& text) {
   try {
@@ -25,16 +17,6 @@ int64_t timeValue(const std::string& text) {
 }
 
 }  // namespace
-
-void setConversationMembers(std::shared_ptr<ConversationMembers> members) {
-  std::lock_guard<std::mutex> lock(membersMutex());
-  membersSlot() = std::move(members);
-}
-
-std::shared_ptr<ConversationMembers> conversationMembers() {
-  std::lock_guard<std::mutex> lock(membersMutex());
-  return membersSlot();
-}
 
 void sortConversations(std::vector<std::shared_ptr<Conversation>>& list) {
   std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
@@ -84,21 +66,16 @@ std::optional<std::vector<std::shared_ptr<Emp>>> Conversation::getConvEmps() con
       if (auto e = emp.get()) one.push_back(e);
       return one;
     }
-    case 1: {
-      auto members = store::conversationMembers();
-      if (!members) return std::vector<std::shared_ptr<Emp>>{};
-      return members->getAllConvEmpBy(conv_id.get());
-    }
+    case 1:
+      return OrvixDAO::getDatabase()->getAllConvEmpBy(conv_id.get());
     default:
       return std::nullopt;
   }
 }
 
 void Conversation::getGroupLogoEmpArray() {
-  auto members = store::conversationMembers();
-  auto list = std::make_shared<std::vector<std::shared_ptr<Emp>>>();
-  if (members) *list = members->getGroupLogoEmpArrayBy(conv_id.get());
-  groupLogoEmpArray = list;
+  groupLogoEmpArray =
+      std::make_shared<std::vector<std::shared_ptr<Emp>>>(OrvixDAO::getDatabase()->getGroupLogoEmpArrayBy(conv_id.get()));
 }
 
 int Conversation::compareByLastMsgTime(const Conversation& other) const {

@@ -19,26 +19,6 @@
 #include "store/records/emp.h"
 #include "store/records/record_types.h"
 
-class Conversation;
-
-namespace store {
-
-// What the conversation records ask of the conversation store.
-class ConversationMembers {
- public:
-  virtual ~ConversationMembers() = default;
-  // The group's current members.
-  virtual std::vector<std::shared_ptr<Emp>> getAllConvEmpBy(const std::string& conv_id) = 0;
-  // At most four members for the merged group logo.
-  virtual std::vector<std::shared_ptr<Emp>> getGroupLogoEmpArrayBy(const std::string& conv_id) = 0;
-};
-
-// Installed by the conversation store; none until then.
-void setConversationMembers(std::shared_ptr<ConversationMembers> members);
-std::shared_ptr<ConversationMembers> conversationMembers();
-
-}  // namespace store
-
 class Conversation {
  public:
   template <typename T>

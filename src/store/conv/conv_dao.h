@@ -1,0 +1,252 @@
+// The conversation store: the tables "conversation", "conv_emp" and
+// "conv_records" of the per-user IM database, on the directory store's
+// connection and statement mutex.
+//
+// Conventions:
+//  - Operations report no errors: a failed read gives an empty result
+//    (nothing, an empty list, "" or 0); a failed write is logged as
+//    "<operation>,prepare state is <code>" or "<operation>,exe state is <code>".
+//  - Rows travel as row dictionaries (a NULL column has no key) and become
+//    records only through the conversions below. Times are whole seconds
+//    since 1970 as decimal text.
+//  - Every value is a bound parameter, search texts included.
+//  - The statement mutex is held only around one statement and never while
+//    a change notification ("NEW_CONVERSATION_NOTIFICATION") is posted, so
+//    an observer on the main thread can read the store at once.
+//  - A new record's row id is read from the insert itself, under the same
+//    locks as its step.
+//
+// Change kinds (the cmdId of the notification): 0 receive setting, 1 new
+// broadcast conversation or entry, 2 new record, 3 title, creator and
+// creation time, 4 all deleted, 5 title, 6 conversation deleted, 7 last
+// record changed, 8 draft, 9 last-message time, 11 group found by its
+// members, 12 one record read, 13 all records read, 14 send state, 15 group
+// created on the server, 16 avatar changed, 17 top mark, 18 broadcast
+// unread count.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "store/directory/org_dao.h"
+#include "store/records/conv_record.h"
+#include "store/records/conversation.h"
+#include "store/records/msg_notice.h"
+
+namespace store {
+using ConvList = std::vector<std::shared_ptr<Conversation>>;
+using RecordList = std::vector<std::shared_ptr<ConvRecord>>;
+using MemberList = std::vector<std::shared_ptr<Emp>>;
+}  // namespace store
+
+class ConvDAO : public OrgDAO {
+ public:
+  ConvDAO() = default;
+  ~ConvDAO() override = default;
+
+  // --- Conversations ---
+  // YES only when the row exists and its "recv_flag" is 1.
+  bool getRcvMsgFlagOfConvByConvId(const std::string& conv_id);
+  // Posts kind 0 with "conv_id" and "rcv_msg_flag" (text).
+  void updateRcvMsgFlagOfConvByConvIdAndRcvMsgFlag(const std::string& conv_id, int32_t flag);
+  // The row when exactly one has the id.
+  std::optional<nlohmann::json> searchConversationBy(const std::string& conv_id);
+  // Conversation dictionaries ("conv_id", "conv_type", "conv_title",
+  // "conv_remark", "recv_flag", "create_emp_id", "create_time",
+  // "last_msg_id"). An existing id keeps its row. A single chat also gets
+  // its peer as member. Posts nothing.
+  void addConversation(const nlohmann::json& convs);
+  // Sets "conv_title", "create_emp_id", "create_time"; posts kind 3.
+  void updateConversationAndValues(const std::string& conv_id, const nlohmann::json& values);
+  // Shown single chats and groups, latest first, at most 60.
+  store::ConvList getRecentConvForTransMsg();
+  // The conversation list: shown conversations (top-marked ones always
+  // included), at most 100, in display order.
+  store::ConvList getRecentConversation(int32_t unused = 0);
+  // Conversations whose title contains the text or that have a member the
+  // directory finds by it.
+  store::ConvList getConversationBy(const std::string& text);
+  int32_t getAllConvCount();
+  // 20 rows starting at (pages - page) * 20, latest first.
+  store::ConvList getConvsOfPageAndAllPageNum(int32_t page, int32_t pages);
+  store::ConvList searchChatRecordByConvName(const std::string& text);
+  // Deletes every record with its files and every conversation except
+  // system and common groups, which stay hidden. Posts kind 4.
+  void deleteAllConversation();
+  // Type 0 sets the title (posts kind 5); any other the remark.
+  void updateConvInfoAndTypeAndNewValue(const std::string& conv_id, int32_t type, const std::string& value);
+  int32_t getConvCreateEmpIdByConvId(const std::string& conv_id);
+
+  // --- Change notifications ---
+  void sendNewConvNotificationAndCmdType(const nlohmann::json& info, int32_t kind);
+
+  // --- Storing records ---
+  // Stores the first record dictionary of the array (see conv_records.cpp
+  // for its keys); raises the local alert for notice and acknowledges a
+  // received message ("rcv_msg_id", "rcv_net_id") whether or not it was
+  // stored. Answers {"msg_id", "origin_msg_id"}, or nothing.
+  std::optional<nlohmann::json> addConvRecord(const nlohmann::json& records,
+                                              std::shared_ptr<MsgNotice> notice = nullptr);
+  std::optional<nlohmann::json> addConvRecord_temp(const nlohmann::json& record);
+  void processReceiptMsgAndMsgId(const nlohmann::json& record, int32_t msg_id);
+  // After an upload: the server key (and file name) of a record, send
+  // state 0. Type 0 changes nothing.
+  void updateConvRecordAndMSGAndFileNameAndNewTimeAndConvIdAndMsgType(
+      const std::string& msg_id, const std::string& body, const std::optional<std::string>& file_name,
+      const std::string& time, const std::string& conv_id, int32_t msg_type);
+
+  // --- Rows to records ---
+  std::shared_ptr<ConvRecord> getConvRecordByDicData(const nlohmann::json& row);
+  std::shared_ptr<Conversation> getConversationByDicData(const nlohmann::json& row);
+  // Converts rows, fills unread counts, leaves out empty service, app and
+  // flight-group rows.
+  store::ConvList getConvListByResult(const nlohmann::json& rows);
+  bool getStateUnreadTipMeAndTip(const std::string& conv_id, const std::string& tip);
+  // Line feeds and carriage returns off both ends (leading "\n", leading
+  // "\r", trailing "\n", trailing "\r", in that order).
+  static std::string removeBackspaceLineOfMsgBody(const std::string& body);
+
+  // --- Members ---
+  // Member dictionaries ("conv_id", "emp_id"). Adds new members and makes
+  // removed ones valid again (their flags kept), in one transaction.
+  // Answers {emp_id: "1"} for each added or revalidated member.
+  nlohmann::json addConvEmp(const nlohmann::json& members);
+  // Marks the members removed ("is_valid" 1).
+  void deleteConvEmp(const nlohmann::json& members);
+  // Members, removed ones included, who are online or away.
+  int32_t getOnlineEmpNumByConvId(const std::string& conv_id);
+  // Valid members with an "employee" row and a department link.
+  int32_t getAllConvEmpNumByConvId(const std::string& conv_id);
+  // Valid members: online on a computer, away, online on a phone, others;
+  // each part by department sort (descending), then account.
+  store::MemberList getAllConvEmpBy(const std::string& conv_id);
+  // At most four faces: members with an avatar on the device first, then
+  // others with the default face (their avatar is requested).
+  store::MemberList getGroupLogoEmpArrayBy(const std::string& conv_id);
+  // Mention candidates other than the user: online and away, then offline.
+  store::MemberList getChooseTipEmp(const std::string& conv_id);
+  // "conv_id", "conv_type" of the ten latest single chats and groups.
+  nlohmann::json getRecentContact();
+  bool isFirstSndMsgToConvAndEmpId(const std::string& conv_id, int32_t emp_id);
+
+  // --- Flags and upkeep ---
+  // NO for a group that exists only on this device ("last_msg_id" -1).
+  bool isGroupCreate(const std::string& conv_id);
+  // "last_msg_id" 0; posts kind 15.
+  void setGroupCreateFlag(const std::string& conv_id);
+  void updateConversationTimeAndTime(const std::string& conv_id, int32_t time);
+  void deleteConvEmpBy(const std::string& conv_id);
+  bool userExistInConvEmp(const std::string& conv_id);
+  // Current members' ids, ascending, joined with ",".
+  std::string getConvEmpBy(const std::string& conv_id);
+  void setRcvMsgFlagOfConvAndEmpAndFlag(const std::string& conv_id, int32_t emp_id, int32_t flag);
+  void setAdminFlagOfConvAndEmpAndFlag(const std::string& conv_id, int32_t emp_id, int32_t flag);
+  int32_t getAdminFlagOfConvAndEmp(const std::string& conv_id, int32_t emp_id);
+  // Type 0: the first record (lowest time); any other: the last.
+  std::optional<nlohmann::json> getConvMsgTimeAndType(const std::string& conv_id, int32_t type);
+  void updateConvInfoToIsReadedSendReadLimt(const std::string& conv_id, int32_t unused = 0);
+  // The newest record becomes the last one (or the last body empties);
+  // posts kind 7.
+  void updateConvLastRecord(const std::string& conv_id);
+  // The shown conversation of the id, converted and counted.
+  std::shared_ptr<Conversation> getConversationByConvId(const std::string& conv_id);
+  // The user's own group with exactly these members (latest first); shows
+  // it again and posts kind 11.
+  std::shared_ptr<Conversation> searchConvsationByConvEmps(const store::MemberList& emps);
+  void updateDisplayFlagAndFlag(const std::string& conv_id, int32_t flag);
+  // Answers the server time it used; posts kind 17.
+  int32_t SetTopFlagAndConv(int32_t flag, const std::string& conv_id);
+  bool isSetTopWithConvId(const std::string& conv_id);
+  void updateGroupTypeOfConvAndGroupType(const std::string& conv_id, int32_t group_type);
+  int32_t getGroupTypeOfConv(const std::string& conv_id);
+  std::vector<std::string> selectConvNeedGetGroupInfo();
+  // Employee ids (text) to "Y"; nothing when empty.
+  std::optional<nlohmann::json> selectContactNeedDownLoadLogo();
+
+  // --- Reading records ---
+  int32_t getConvRecordCountBy(const std::string& conv_id);
+  // Unread received records of the 100 newest shown conversations plus
+  // unread broadcasts and IM notices; handed to the session manager.
+  int32_t getAllNumNotReadedMessge();
+  std::vector<int32_t> getNotReadMsgId(const std::string& conv_id);
+  // 20 records per page (from 1), oldest first.
+  store::RecordList getConvRecordListByAndPage(const std::string& conv_id, int32_t page);
+  std::shared_ptr<ConvRecord> getConvRecordByMsgId(const std::string& msg_id);
+  // The user's own records still sending, newest first.
+  store::RecordList getAllSendingRecords();
+  store::RecordList getConvRecordByAndLimitAndOffset(const std::string& conv_id, int32_t limit, int32_t offset);
+  store::RecordList getPicConvRecordBy(const std::string& conv_id);
+
+  // --- Read, send and draft states ---
+  void setAllUnReadToReaded();
+  // Posts kind 12 when the record exists.
+  void updateReadStatusByMsgIdSendRead(const std::string& msg_id, int32_t unused = 0);
+  void updateSendMsgReadStatusAndConvIdAndSenderId(const std::string& msg_id, const std::string& conv_id,
+                                                   const std::string& sender_id);
+  // Posts kind 13; answers 0.
+  int32_t updateTextMessageToReadState(const std::string& conv_id);
+  int32_t getIsRedStateByMsgID(const std::string& msg_id);
+  void updateMessageToReadState(const std::string& msg_id);
+  // Posts kind 14 when the record exists.
+  void updateSendFlagByMsgIdAndSendFlag(const std::string& msg_id, int32_t send_flag);
+  void updateSendFlagToUploadFailIfUploading();
+  // The user's own record with that network id (exactly one), as text.
+  std::optional<std::string> getMsgIdByOriginMsgId(const std::string& origin_msg_id);
+  std::optional<std::vector<std::string>> getMsgIdArrayByOriginMsgIdAndSenderId(const std::string& prefix,
+                                                                                 int32_t sender_id);
+  // "" for an unknown conversation; nothing when the row has no draft.
+  std::optional<std::string> getLastInputMsgByConvId(const std::string& conv_id);
+  // Posts kind 8; nothing clears the draft.
+  void updateLastInputMsgByConvIdLastInputMsg(const std::string& conv_id, const std::optional<std::string>& draft);
+  // Posts kind 9, then shows a hidden conversation again.
+  void updateLastInputMsgTimeByConvIdNowTime(const std::string& conv_id, const std::string& time);
+
+  // --- Deleting records and their files ---
+  // Removes the files a record names, inside the folder of received files.
+  void deleteMsgFile(const nlohmann::json& row);
+  void deleteOneMsg(const std::string& msg_id);
+  // Posts kind 7.
+  void deleteConvRecordBy(const std::string& conv_id);
+  // Posts kind 6.
+  void deleteConvAndConvRecordsBy(const std::string& conv_id);
+  void deleteGroupMemberEmpid(const std::string& conv_id, int32_t emp_id);
+
+  // --- The offline batch ---
+  // Stores the received-record dictionaries in one transaction together
+  // with the last records they set; a record already stored (same sender
+  // and network id) or with an empty body is skipped. Any other failure
+  // rolls the whole batch back. YES only when it committed: only then may
+  // the messages be acknowledged. A batch record older than a
+  // conversation's current last record does not replace it. After a commit
+  // the stored records ("conv_id", "msg_id") are added to the connection's
+  // offline list and the collected read sync is applied.
+  bool saveOfflineMsgs(const nlohmann::json& records);
+  // Read-sync entries ("conv_id", "msg_timestamp"): records up to that time
+  // become read.
+  void updateMsgReadFlag(const nlohmann::json& entries);
+  nlohmann::json getUnreadMsgCountOfMsgReadArray(const nlohmann::json& entries);
+  // Posts "com_tormi_orvix_im_unread" with "im_unread".
+  void sendUnreadMsgNumNotification();
+
+ protected:
+  struct StepResult {
+    bool prepared = false;
+    int code = SQLITE_ERROR;  // the step's result, or the prepare's
+    int64_t rowid = 0;        // of the insert, when it inserted
+    int changes = 0;
+  };
+  // One statement by the prepared-statement pattern: prepare under the
+  // mutex, bind and step under the mutex and the connection's own mutex
+  // (so the row id and change count are this statement's), finalise.
+  StepResult step(const char* operation, const SqlStatement& sql);
+  static bool stepOk(const StepResult& r) { return r.prepared && (r.code == SQLITE_DONE || r.code == SQLITE_OK); }
+
+ private:
+  store::ConvList convListOf(const SqlStatement& sql);
+  store::RecordList recordsOf(const SqlStatement& sql);
+};

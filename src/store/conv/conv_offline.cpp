@@ -1,0 +1,189 @@
+// The offline batch: every record the server kept while the user was away,
+// stored in one transaction together with the last records it sets, then
+// announced by the session layer (which acknowledges the messages only
+// after a commit). Also the read sync of the offline phase and the unread
+// total for the portal.
+//
+// The batch holds the statement mutex and the connection's own mutex from
+// its BEGIN to its COMMIT: statements of other threads on the shared
+// connection wait instead of joining the transaction, so a rolled-back
+// batch never takes a live message stored meanwhile with it.
+#include <chrono>
+#include <map>
+
+#include "platform/clock.h"
+#include "store/conv/conv_dao.h"
+#include "store/conv/conv_env.h"
+#include "store/records/record_fields.h"
+#include "store/store_log.h"
+#include "store/store_tunables.h"
+#include "util/NotificationUtil.h"
+
+using nlohmann::json;
+using store::rowInt;
+using store::rowText;
+using store::storeLog;
+
+namespace {
+
+// One statement on a connection whose mutexes the caller holds. Answers
+// the step's extended result code (SQLITE_DONE on success).
+int runHeld(sqlite3* db, const SqlStatement& sql, int64_t* rowid = nullptr) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) rc = store::bindValues(stmt, sql.values);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) {
+      if (rowid) *rowid = sqlite3_last_insert_rowid(db);
+    } else {
+      rc = sqlite3_extended_errcode(db);
+    }
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+json textOrNull(const json& d, const char* key) {
+  auto it = d.find(key);
+  if (it == d.end() || it->is_null()) return nullptr;
+  return rowText(d, key);
+}
+
+bool alreadyStored(int rc) { return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY; }
+
+struct Newest {
+  std::string time;
+  int64_t rowid = 0;
+  const json* record = nullptr;
+};
+
+}  // namespace
+
+bool ConvDAO::saveOfflineMsgs(const json& records) {
+  const auto started = platform::Clock::current().now();
+  sqlite3* db = _handle;
+  if (!db) return false;
+  json stored = json::array();
+  bool committed = false;
+  {
+    // Begin, retried while another store's transaction or another process
+    // holds the file.
+    std::unique_lock<std::mutex> lock(add_mutex, std::defer_lock);
+    sqlite3_mutex* connection = sqlite3_db_mutex(db);
+    const auto deadline = started + std::chrono::seconds(store::kBeginRetryLimitSeconds);
+    bool began = false;
+    for (;;) {
+      lock.lock();
+      if (connection) sqlite3_mutex_enter(connection);
+      began = sqlite3_get_autocommit(db) &&
+              sqlite3_exec(db, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK;
+      if (began) break;
+      if (connection) sqlite3_mutex_leave(connection);
+      lock.unlock();
+      const auto pause = std::chrono::seconds(store::kBeginRetryIntervalSeconds);
+      if (platform::Clock::current().now() + pause > deadline) break;
+      platform::Clock::current().sleepFor(pause);
+    }
+    if (!began) {
+      storeLog("-[ConvDAO saveOfflineMsgs:],the transaction did not begin");
+      return false;
+    }
+
+    bool failed = false;
+    std::map<std::string, Newest> newest;  // by conversation
+    for (const json& d : records.is_array() ? records : json::array()) {
+      if (!d.is_object()) continue;
+      const std::string body = removeBackspaceLineOfMsgBody(rowText(d, "msg_body"));
+      if (body.empty()) continue;
+      int64_t rowid = 0;
+      int rc = runHeld(db,
+                       {"insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time, read_flag, msg_flag, "
+                        "send_flag, file_size, file_name, origin_msg_id, is_set_redstate, receipt_msg_flag, "
+                        "read_notice_flag) values(?,?,?,?,?,?,?,?,?,?,?,?,?,0)",
+                        {rowText(d, "conv_id"), rowInt(d, "emp_id"), rowInt(d, "msg_type"), body,
+                         textOrNull(d, "msg_time"), rowInt(d, "read_flag"), rowInt(d, "msg_flag"),
+                         rowInt(d, "send_flag"), textOrNull(d, "file_size"), textOrNull(d, "file_name"),
+                         textOrNull(d, "origin_msg_id"), rowInt(d, "is_set_redstate"), rowInt(d, "receipt_msg_flag")}},
+                       &rowid);
+      if (alreadyStored(rc)) continue;  // delivered before
+      if (rc != SQLITE_DONE) {
+        storeLog("-[ConvDAO saveOfflineMsgs:],exe state is " + std::to_string(rc));
+        failed = true;
+        break;
+      }
+      const std::string conv_id = rowText(d, "conv_id");
+      stored.push_back({{"conv_id", conv_id}, {"msg_id", static_cast<int32_t>(rowid)}});
+      Newest& n = newest[conv_id];
+      const std::string time = rowText(d, "msg_time");
+      if (!n.record || n.time < time) n = {time, rowid, &d};  // the first of equal times stays
+    }
+
+    // Last records, in the same transaction; a conversation whose last
+    // record is later than the batch keeps it.
+    for (const auto& [conv_id, n] : newest) {
+      if (failed) break;
+      const json& d = *n.record;
+      const int32_t type = rowInt(d, "msg_type");
+      std::string last_body =
+          (type == 4 || type == 7) ? rowText(d, "file_name") : removeBackspaceLineOfMsgBody(rowText(d, "msg_body"));
+      int rc = runHeld(db, {"update conversation set last_msg_id = ?, last_msg_body = ?, last_emp_id = ?, "
+                            "last_msg_type = ?, display_flag = 0, last_msg_time = ? where conv_id = ? and "
+                            "ifnull(cast(last_msg_time as integer), 0) <= ?",
+                            {static_cast<int32_t>(n.rowid), last_body, rowInt(d, "emp_id"), type, n.time, conv_id,
+                             rowInt(d, "msg_time")}});
+      if (rc != SQLITE_DONE) {
+        storeLog("-[ConvDAO saveOfflineMsgs:],exe state is " + std::to_string(rc));
+        failed = true;
+      }
+    }
+
+    if (!failed && sqlite3_exec(db, "COMMIT TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      committed = true;
+    } else {
+      if (!failed) storeLog(std::string("-[ConvDAO saveOfflineMsgs:],commit failed: ") + sqlite3_errmsg(db));
+      if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
+    }
+    if (connection) sqlite3_mutex_leave(connection);
+  }
+
+  if (committed) {
+    if (!stored.empty()) store::convConn()->addOffLineMsgs(stored);
+    json read_sync = store::convConn()->takeMsgReadArray();
+    if (read_sync.is_array() && !read_sync.empty()) updateMsgReadFlag(read_sync);
+  }
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().now() - started);
+  storeLog("保存离线消息需要时间:" + std::to_string(seconds.count()));
+  return committed;
+}
+
+void ConvDAO::updateMsgReadFlag(const json& entries) {
+  if (!entries.is_array() || entries.empty()) return;
+  std::vector<SqlStatement> updates;
+  for (const json& e : entries) {
+    if (!e.is_object()) continue;
+    updates.push_back({"update conv_records set read_flag = 0 where conv_id = ? and read_flag = 1 and msg_time <= ?",
+                       {rowText(e, "conv_id"), rowText(e, "msg_timestamp")}});
+  }
+  if (!beginTransaction()) return;
+  for (const SqlStatement& sql : updates) run(sql);
+  commitTransaction();
+}
+
+json ConvDAO::getUnreadMsgCountOfMsgReadArray(const json& entries) {
+  json result = json::array();
+  if (!entries.is_array()) return result;
+  for (const json& e : entries) {
+    if (!e.is_object() || !e.contains("conv_id")) continue;
+    std::string conv_id = rowText(e, "conv_id");
+    json rows = querySql({"select count(*) as n from conv_records where conv_id = ? and read_flag = 1", {conv_id}});
+    result.push_back({{"conv_id", conv_id}, {"unread_msg_count", rows.empty() ? 0 : rowInt(rows[0], "n")}});
+  }
+  return result;
+}
+
+void ConvDAO::sendUnreadMsgNumNotification() {
+  int32_t total = getAllNumNotReadedMessge();
+  NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo("com_tormi_orvix_im_unread", {},
+                                                                           {{"im_unread", total}});
+}

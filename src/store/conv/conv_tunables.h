@@ -1,0 +1,13 @@
+// Every limit of the conversation store.
+#pragma once
+
+namespace store {
+
+constexpr int kConversationListRows = 100;  // the conversation list
+constexpr int kForwardListRows = 60;        // forwarding targets
+constexpr int kConversationPageRows = 20;   // one page of all conversations
+constexpr int kRecentContactRows = 10;      // recent single chats and groups
+constexpr int kRecordPageRows = 20;         // one page of a chat
+constexpr int kGroupLogoMembers = 4;        // faces in a merged group logo
+
+}  // namespace store
