@@ -90,8 +90,7 @@ TEST_F(ConvTest, SearchesFindByTitleAndByMembersEvenRemovedOnes) {
 
 TEST_F(ConvTest, PagesCountBackFromTheLastPage) {
   for (int i = 0; i < 45; ++i) {
-    char id[8];
-    std::snprintf(id, sizeof id, "g%02d", i);
+    std::string id = (i < 10 ? "g0" : "g") + std::to_string(i);
     addGroup(id, id, {1001}, std::to_string(1000 + i));
   }
   EXPECT_EQ(ids(db_->getConvsOfPageAndAllPageNum(3, 3)).front(), "g44");  // row 0

@@ -33,6 +33,7 @@ void ConvTest::SetUp() {
   db_ = OrvixDAO::getDatabase();
   db_->initDatabase("1001");
   ASSERT_NE(db_->getDbHandle(), nullptr);
+  exec("PRAGMA synchronous=OFF");  // no fsync per statement: quick tests
   platform::NotificationCenter::defaultCenter().addObserver(
       this, "NEW_CONVERSATION_NOTIFICATION", [this](const platform::Notification& n) {
         const auto* object = std::any_cast<std::shared_ptr<OrvixNotification>>(&n.object);

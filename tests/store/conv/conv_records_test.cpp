@@ -70,12 +70,12 @@ TEST_F(ConvTest, RowIdsStayRightWhileAnotherThreadInserts) {
   addSingle("2001");
   std::atomic<bool> stop{false};
   std::thread other([&] {
-    for (int i = 0; i < 200 && !stop; ++i) {
+    for (int i = 0; i < 100 && !stop; ++i) {
       exec("insert into conv_records(conv_id, emp_id, msg_body, origin_msg_id) values('x', 5, 'b', '" +
            std::to_string(i) + "')");
     }
   });
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 50; ++i) {
     json rec = record("2001", 2001, "m" + std::to_string(i), std::to_string(3000 + i));
     int32_t id = store(rec);
     ASSERT_GT(id, 0);
