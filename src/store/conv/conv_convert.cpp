@@ -51,17 +51,7 @@ std::shared_ptr<Conversation> ConvDAO::getConversationByDicData(const json& row)
   conv->groupType = rowInt(row, "group_type");
   const int32_t type = conv->conv_type.get();
 
-  // Merged group logo: the file when the list may show it, else the faces.
-  if (type == 1) {
-    std::string name = StringUtil::getDetailMergedGroupLogoName(conv_id);
-    std::error_code ec;
-    bool file = !name.empty() &&
-                std::filesystem::exists(StringUtil::getMergedGroupLogoPathWithName(name), ec);
-    conv->displayMergeLogo = file && rowText(row, "display_merge_logo") == "Y";
-    if (!conv->displayMergeLogo) {
-      conv->groupLogoEmpArray = std::make_shared<store::MemberList>(getGroupLogoEmpArrayBy(conv_id));
-    }
-  }
+  processAboutGroupMergedLogoWithConversationAndDicData(*conv, row);
 
   conv->isSetTop = rowInt(row, "is_set_top") == 1;
   conv->setTopTime = rowInt(row, "set_top_time");
@@ -102,6 +92,17 @@ std::shared_ptr<Conversation> ConvDAO::getConversationByDicData(const json& row)
   conv->last_record = last;
   conv->msg_time = row.contains("last_msg_time") ? last->msg_time.get() : conv->create_time.get();
   return conv;
+}
+
+void ConvDAO::processAboutGroupMergedLogoWithConversationAndDicData(Conversation& conv, const json& row) {
+  if (conv.conv_type.get() != 1) return;
+  std::string name = StringUtil::getDetailMergedGroupLogoName(conv.conv_id.get());
+  std::error_code ec;
+  bool file = !name.empty() && std::filesystem::exists(StringUtil::getMergedGroupLogoPathWithName(name), ec);
+  conv.displayMergeLogo = file && rowText(row, "display_merge_logo") == "Y";
+  if (!conv.displayMergeLogo) {
+    conv.groupLogoEmpArray = std::make_shared<store::MemberList>(getGroupLogoEmpArrayBy(conv.conv_id.get()));
+  }
 }
 
 store::ConvList ConvDAO::getConvListByResult(const json& rows) {

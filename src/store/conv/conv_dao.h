@@ -106,6 +106,10 @@ class ConvDAO : public OrgDAO {
   // Converts rows, fills unread counts, leaves out empty service, app and
   // flight-group rows.
   store::ConvList getConvListByResult(const nlohmann::json& rows);
+  // A group row shows its merged logo file when the list allows it ("Y")
+  // and the file exists; otherwise it gets the faces of its members.
+  // Drawing a missing logo is the group-logo store's.
+  virtual void processAboutGroupMergedLogoWithConversationAndDicData(Conversation& conv, const nlohmann::json& row);
   bool getStateUnreadTipMeAndTip(const std::string& conv_id, const std::string& tip);
   // Line feeds and carriage returns off both ends (leading "\n", leading
   // "\r", trailing "\n", trailing "\r", in that order).

@@ -62,9 +62,10 @@ void ConvDAO::deleteMsgFile(const json& row) {
     case 4: {
       const std::string file_name = rowText(row, "file_name");
       const std::string head = body.substr(0, body.find('_'));
+      // Every record whose key has the same head names the same local file.
       json rows = querySql({"select count(*) as n from conv_records where file_name = ? and "
-                            "(msg_body = ? or msg_body = ?)",
-                            {file_name, body, head}});
+                            "(msg_body = ? or substr(msg_body, 1, ?) = ?)",
+                            {file_name, head, static_cast<int32_t>(head.size()) + 1, head + "_"}});
       if (!rows.empty() && rowInt(rows[0], "n") == 1 && !file_name.empty()) {
         removeInFolder(folder, localFileName(file_name, body));
       }

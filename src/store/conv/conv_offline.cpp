@@ -92,7 +92,8 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
 
     bool failed = false;
     std::map<std::string, Newest> newest;  // by conversation
-    for (const json& d : records.is_array() ? records : json::array()) {
+    static const json kNone = json::array();
+    for (const json& d : records.is_array() ? records : kNone) {
       if (!d.is_object()) continue;
       const std::string body = removeBackspaceLineOfMsgBody(rowText(d, "msg_body"));
       if (body.empty()) continue;

@@ -2,7 +2,10 @@
 
 #include "platform/notification_center.h"
 #include "platform/paths.h"
+#include "store/conv/conv_wiring.h"
 #include "store/records/session_records.h"
+#include "store/side/conv_ops.h"
+#include "store/side/side_services.h"
 #include "store/store_log.h"
 #include "store/store_test_util.h"
 #include "util/im_services.h"
@@ -34,6 +37,7 @@ void ConvTest::SetUp() {
   db_->initDatabase("1001");
   ASSERT_NE(db_->getDbHandle(), nullptr);
   exec("PRAGMA synchronous=OFF");  // no fsync per statement: quick tests
+  store::installConversationStore();
   platform::NotificationCenter::defaultCenter().addObserver(
       this, "NEW_CONVERSATION_NOTIFICATION", [this](const platform::Notification& n) {
         const auto* object = std::any_cast<std::shared_ptr<OrvixNotification>>(&n.object);
@@ -45,6 +49,9 @@ void ConvTest::SetUp() {
 
 void ConvTest::TearDown() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
+  store::setConvOps(nullptr);
+  store::setSideDirectory(nullptr);
+  store::setConvNeighbours(nullptr);
   db_.reset();
   OrvixDAO::releaseDatabase();
   store::setStoreLogSink(nullptr);

@@ -1,0 +1,152 @@
+// Reading records (pages, ranges, counts, the unread total) and their read,
+// played, send and draft states.
+#include "conv_fixture.h"
+
+using nlohmann::json;
+
+namespace convtest {
+namespace {
+
+std::vector<std::string> bodies(const store::RecordList& list) {
+  std::vector<std::string> out;
+  for (const auto& r : list) out.push_back(r->msg_body.get());
+  return out;
+}
+
+class BroadcastCounts : public store::ConvNeighbours {
+ public:
+  int32_t getAllNoReadBroadcastNum(int32_t type) override { return type == 2 ? 2 : 0; }
+};
+
+TEST_F(ConvTest, PagesAndRangesOfAChat) {
+  addEmployees();
+  addSingle("2001");
+  for (int i = 0; i < 45; ++i) store(record("2001", 2001, "m" + std::to_string(i), std::to_string(2000 + i)));
+  store(record("2001", 4242, "sender not in the directory", "2100"));
+  EXPECT_EQ(db_->getConvRecordCountBy("2001"), 45);
+  EXPECT_EQ(bodies(db_->getConvRecordListByAndPage("2001", 0)), bodies(db_->getConvRecordListByAndPage("2001", 1)));
+  auto page3 = db_->getConvRecordListByAndPage("2001", 3);
+  ASSERT_EQ(page3.size(), 5u);
+  EXPECT_EQ(page3[0]->msg_body.get(), "m40");
+  EXPECT_EQ(page3[0]->emp_name(), "张三");
+  EXPECT_EQ(page3[0]->conv_type.get(), 0);
+  EXPECT_EQ(bodies(db_->getConvRecordByAndLimitAndOffset("2001", 2, 10)), (std::vector<std::string>{"m10", "m11"}));
+  auto one = db_->getConvRecordByMsgId(std::to_string(page3[0]->msgId.get()));
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->emp_code.get(), "zhangsan");
+  std::string orphan = scalar("select id from conv_records where emp_id = 4242");
+  EXPECT_FALSE(db_->getConvRecordByMsgId(orphan));
+  EXPECT_EQ(db_->getNotReadMsgId("2001").size(), 46u);
+  EXPECT_TRUE(db_->getPicConvRecordBy("2001").empty());
+}
+
+TEST_F(ConvTest, UnreadTotalCountsShownConversationsAndNotices) {
+  store::setConvNeighbours(std::make_shared<BroadcastCounts>());
+  addEmployees();
+  addSingle("2001");
+  addSingle("2002");
+  EXPECT_EQ(db_->getAllNumNotReadedMessge(), 2);  // two unread IM notices
+  EXPECT_EQ(conn_->no_read_count, 2);
+  store(record("2001", 2001, "a", "2000"));
+  store(record("2002", 2002, "b", "2001"));
+  store(record("2001", 1001, "own", "2002", 0));
+  db_->updateDisplayFlagAndFlag("2002", 1);
+  EXPECT_EQ(db_->getAllNumNotReadedMessge(), 3);
+}
+
+TEST_F(ConvTest, ReadAndPlayedStates) {
+  addEmployees();
+  addSingle("2001");
+  int32_t a = store(record("2001", 2001, "a", "2000"));
+  json voice = record("2001", 2001, "clip", "2001");
+  voice["msg_type"] = 2;
+  voice["is_set_redstate"] = 1;
+  std::string v = std::to_string(store(voice));
+  json own_voice = record("2001", 1001, "mine", "2002", 0);
+  own_voice["msg_type"] = 2;
+  own_voice["is_set_redstate"] = 1;
+  own_voice["read_flag"] = 1;
+  std::string ov = std::to_string(store(own_voice));
+
+  db_->updateReadStatusByMsgIdSendRead(std::to_string(a));
+  ASSERT_EQ(changesOf(12).size(), 1u);
+  EXPECT_EQ(changesOf(12)[0].info, (json{{"conv_id", "2001"}}));
+  db_->updateReadStatusByMsgIdSendRead("99999");
+  EXPECT_EQ(changesOf(12).size(), 1u);
+
+  EXPECT_EQ(db_->getIsRedStateByMsgID(v), 1);
+  db_->updateMessageToReadState(v);
+  db_->updateMessageToReadState(ov);  // an own clip keeps its mark
+  EXPECT_EQ(db_->getIsRedStateByMsgID(v), 0);
+  EXPECT_EQ(db_->getIsRedStateByMsgID(ov), 1);
+
+  EXPECT_EQ(db_->updateTextMessageToReadState("2001"), 0);
+  EXPECT_EQ(scalar("select count(*) from conv_records where read_flag = 1"), "0");  // own ones too
+  EXPECT_EQ(changesOf(13).size(), 1u);
+  exec("update conv_records set read_flag = 1");
+  db_->updateSendMsgReadStatusAndConvIdAndSenderId(v, "2001", "1001");  // wrong sender: nothing
+  EXPECT_EQ(scalar("select read_flag from conv_records where id = " + v), "1");
+  db_->setAllUnReadToReaded();
+  EXPECT_EQ(scalar("select count(*) from conv_records where read_flag = 1"), "0");
+  EXPECT_EQ(changesOf(12).size(), 1u);
+}
+
+TEST_F(ConvTest, SendStatesAndNetworkIds) {
+  addEmployees();
+  addSingle("2001");
+  addSingle("2002");
+  json own = record("2001", 1001, "sending", "2000", 0);
+  own["origin_msg_id"] = "555";
+  std::string mine = std::to_string(store(own));
+  json theirs = record("2001", 2001, "same id, other sender", "2001");
+  theirs["origin_msg_id"] = "555";
+  store(theirs);
+  EXPECT_EQ(db_->getMsgIdByOriginMsgId("555"), mine);
+  EXPECT_FALSE(db_->getMsgIdByOriginMsgId("556"));
+  auto prefixed = db_->getMsgIdArrayByOriginMsgIdAndSenderId("55", 1001);
+  ASSERT_TRUE(prefixed);
+  EXPECT_EQ(*prefixed, (std::vector<std::string>{mine}));
+  EXPECT_FALSE(db_->getMsgIdArrayByOriginMsgIdAndSenderId("9", 1001));
+
+  EXPECT_EQ(db_->getAllSendingRecords().size(), 1u);
+  db_->updateSendFlagByMsgIdAndSendFlag(mine, 1);
+  EXPECT_EQ(changesOf(14)[0].info, (json{{"conv_id", "2001"}, {"msg_id", mine}, {"send_flag", "1"}}));
+  EXPECT_TRUE(db_->getAllSendingRecords().empty());
+  db_->updateSendFlagByMsgIdAndSendFlag("99999", 1);
+  EXPECT_EQ(changesOf(14).size(), 1u);
+
+  for (const char* conv : {"2001", "2001", "2002"}) {
+    json up = record(conv, 1001, "file", "2010", 0);
+    up["send_flag"] = 2;
+    store(up);
+  }
+  db_->updateSendFlagToUploadFailIfUploading();
+  auto moved = changesOf(14);
+  ASSERT_EQ(moved.size(), 4u);
+  for (size_t i = 1; i < moved.size(); ++i) EXPECT_EQ(moved[i].info["send_flag"], "3");
+  EXPECT_EQ(scalar("select count(*) from conv_records where send_flag = 3"), "3");
+  db_->updateSendFlagToUploadFailIfUploading();
+  EXPECT_EQ(changesOf(14).size(), 4u);
+}
+
+TEST_F(ConvTest, DraftsAndTheLastMessageTime) {
+  addEmployees();
+  addSingle("2001");
+  EXPECT_EQ(db_->getLastInputMsgByConvId("nope"), std::string());
+  EXPECT_FALSE(db_->getLastInputMsgByConvId("2001"));
+  db_->updateLastInputMsgByConvIdLastInputMsg("2001", std::string("half typed"));
+  EXPECT_EQ(db_->getLastInputMsgByConvId("2001"), "half typed");
+  db_->updateLastInputMsgByConvIdLastInputMsg("2001", std::nullopt);
+  EXPECT_FALSE(db_->getLastInputMsgByConvId("2001"));
+  auto drafts = changesOf(8);
+  ASSERT_EQ(drafts.size(), 2u);
+  EXPECT_EQ(drafts[0].info, (json{{"conv_id", "2001"}, {"conv_draft", "half typed"}}));
+  EXPECT_EQ(drafts[1].info, (json{{"conv_id", "2001"}}));
+  db_->updateDisplayFlagAndFlag("2001", 1);
+  db_->updateLastInputMsgTimeByConvIdNowTime("2001", "3000");
+  EXPECT_EQ(scalar("select last_msg_time || '|' || display_flag from conversation"), "3000|0");
+  EXPECT_EQ(changesOf(9)[0].info, (json{{"conv_id", "2001"}, {"last_msg_time", "3000"}}));
+}
+
+}  // namespace
+}  // namespace convtest
