@@ -5,6 +5,7 @@
 
 #include "NetWorks/cookie_wrapper.h"
 #include "NetWorks/file_names.h"
+#include "NetWorks/http/download_cache.h"
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/networks_tunables.h"
 #include "NetWorks/portal_context.h"
@@ -118,8 +119,18 @@ void QZRestClient::executeDownloadRequestWithApi(const std::shared_ptr<ServerApi
   request->onProgress = [handle](float p) {
     if (auto h = handle.lock()) h->setProgress(p);
   };
-  // A download cache applies only with a cachePath, which the portal has not.
-  startRequest(api, request);
+  // The download cache applies only with a cachePath (the portal has none)
+  // and to descriptors that allow it.
+  ServerInfo* info = api->serverInfo();
+  const std::string cacheFolder = info ? info->cachePath() : std::string();
+  if (cacheFolder.empty() || !api->useCache) {
+    startRequest(api, request);
+    return;
+  }
+  api->handleRequest(*request);
+  setRequestCookieWithApi(*request, *api);
+  api->request = request;
+  networks::startCachedDownload(cacheFolder, request);
 }
 
 bool QZRestClient::setRequestCookieWithApi(networks::HttpRequest& request, ServerApi& api) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "NetWorks/http/http_request.h"
+#include "NetWorks/pkcs12_identity.h"
 #include "NetWorks/server_api.h"
 
 class RequestHandle {
@@ -40,6 +41,12 @@ class QZRestClient {
   static void executeDownloadRequestWithApi(const std::shared_ptr<ServerApi>& api);
   // Login cookies (type 1) go only to the portal's own hosts.
   static bool setRequestCookieWithApi(networks::HttpRequest& request, ServerApi& api);
+
+  // Imports PKCS#12 data with an empty passphrase: true with its first
+  // identity and its trust; false (and a diagnostic line) otherwise.
+  static bool extractIdentityAndTrustFromPKCS12Data(networks::Identity* outIdentity,
+                                                    networks::Trust* outTrust,
+                                                    const std::vector<uint8_t>& data);
 
   void remove(const ServerApi* api);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Utils/date_components.h"
 #include "platform/clock.h"
 #include "platform/date_format.h"
 
@@ -166,18 +167,20 @@ bool isDayTime(int64_t date) {
 }
 
 std::string stringOfDateWithFormatYYYYMMddHHmmss(int64_t date) {
-  return format(date, "yyyy-MM-dd HH:mm:ss");
+  return defaultDateFormatterWithFormatYYYYMMddHHmmss().stringFromDate(date);
 }
-std::string stringOfDateWithFormatMMddHHmm(int64_t date) { return format(date, "MM-dd HH:mm"); }
+std::string stringOfDateWithFormatMMddHHmm(int64_t date) {
+  return defaultDateFormatterWithFormatMMddHHmm().stringFromDate(date);
+}
 std::string stringOfDateWithFormatYYYYMMddHHmmInChinese(int64_t date) {
-  return format(date, "yyyy年MM月dd日 HH:mm");
+  return defaultDateFormatterWithFormatYYYYMMddHHmmInChinese().stringFromDate(date);
 }
 std::string stringOfDateWithFormatMMddHHmmInChinese(int64_t date) {
-  return format(date, "MM月dd日 HH:mm");
+  return defaultDateFormatterWithFormatMMddHHmmInChinese().stringFromDate(date);
 }
 
 std::string stringOfDateWithFormatYYYYMMdd(int64_t date) {
-  std::string s = format(date, "yyyy.MM.dd");
+  std::string s = defaultDateFormatterWithFormatYYYYMMdd().stringFromDate(date);
   for (char& c : s) {
     if (c == '.') c = '-';
   }

@@ -185,6 +185,49 @@ TEST_F(RestClient, DownloadsSucceedWithTheRawBytesAndProgress) {
   EXPECT_FLOAT_EQ(d->progress.back(), 1.0f);
 }
 
+// A server configuration with a download cache folder.
+class CachingInfo : public ServerInfo {
+ public:
+  explicit CachingInfo(std::string folder) : folder_(std::move(folder)) {}
+  std::string webServerName(int32_t tag) override {
+    return ServerQZInfo::sharedInstance().webServerName(tag);
+  }
+  std::string cachePath() override { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
+class CachedDownloadApi : public TestApi {
+ public:
+  explicit CachedDownloadApi(ServerInfo* info) : TestApi(2, "cached.bin"), info_(info) {}
+  ServerInfo* serverInfo() const override { return info_; }
+
+ private:
+  ServerInfo* info_;
+};
+
+TEST_F(RestClient, DownloadCacheLoadsOnlyWhatIsNotCachedYet) {
+  CachingInfo info((home_ / "dlcache").string());
+  server_.setBehavior("cached.bin", Behavior::make(Behavior::Kind::Echo));
+  auto download = [&](bool useCache) {
+    auto d = std::make_shared<ProgressDelegate>();
+    auto api = ServerApi::initWithDelegate<CachedDownloadApi>(d, &info);
+    api->setParam("k", std::string("v"));
+    api->useCache = useCache;
+    QZRestClient::execute(api);
+    EXPECT_TRUE(pumpCalls({d}));
+    EXPECT_EQ(d->successes.size(), 1u);
+    return d->successes.empty() ? nlohmann::json() : d->successes[0].dic->at("seq");
+  };
+  const auto first = download(true);
+  EXPECT_EQ(download(true), first);  // from the cache, no second request
+  EXPECT_EQ(server_.requests().size(), 1u);
+  EXPECT_NE(download(false), first);  // a descriptor that refuses the cache goes out
+  EXPECT_EQ(server_.requests().size(), 2u);
+  EXPECT_TRUE(QZRestClient::sharedInstance().allApis.empty());
+}
+
 TEST_F(RestClient, CancelledRequestEndsSilently) {
   server_.hold();
   auto d = std::make_shared<nettest::RecordingDelegate>();

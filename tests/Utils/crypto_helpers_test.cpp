@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Utils/string_helpers.h"
+#include "platform/bundle.h"
 #include "support/test_support.h"
 
 namespace {
@@ -59,6 +60,36 @@ TEST(RSAEncrypter, RoundTripThroughOpensslCommandLine) {
   EXPECT_EQ(RSAEncrypter::rsaEncryptStringWithCertificate("", der), "");
   EXPECT_EQ(RSAEncrypter::rsaEncryptStringWithCertificate("x", (dir / "missing.der").string()),
             std::nullopt);
+}
+
+// The shipped demo certificate: its private key lives only among the test
+// fixtures, so a deployment brings its own certificate in its place.
+TEST(RSAEncrypter, ShippedCertificateEncryptsForItsKey) {
+  testsupport::TempDir dir;
+  const std::string key = std::string(ORVIX_SOURCE_DIR) + "/tests/Utils/fixtures/public_key_demo_private.pem";
+  const std::filesystem::path resources = platform::Bundle::main().resourcePath();
+  RSAEncrypter::resetKey();
+  ASSERT_NE(RSAEncrypter::getPublicKey(), nullptr);
+  EXPECT_EQ(RSAEncrypter::getPublicKey(), RSAEncrypter::getPublicKey());  // loaded once
+  auto encrypted = RSAEncrypter::rsaEncryptString("会议室 passw0rd+/=");
+  ASSERT_TRUE(encrypted);
+  auto cipher = Base64EncodeDecode::decode(utils::URLDecodedString(*encrypted));
+  ASSERT_TRUE(cipher);
+  ASSERT_EQ(cipher->size(), 256u);  // one block of a 2048-bit key
+  const auto block = (dir / "block").string();
+  testsupport::writeFile(block, std::string(cipher->begin(), cipher->end()));
+  ASSERT_EQ(run("openssl pkeyutl -decrypt -inkey " + key + " -pkeyopt rsa_padding_mode:pkcs1 -in " +
+                block + " -out " + block + ".out 2>/dev/null"),
+            0);
+  EXPECT_EQ(testsupport::readFile(block + ".out"), "会议室 passw0rd+/=");
+
+  // Without the certificate there is no key and no encrypted text.
+  platform::Bundle::main().setResourcePath(dir.path());
+  RSAEncrypter::resetKey();
+  EXPECT_EQ(RSAEncrypter::getPublicKey(), nullptr);
+  EXPECT_EQ(RSAEncrypter::rsaEncryptString("x"), std::nullopt);
+  platform::Bundle::main().setResourcePath(resources);
+  RSAEncrypter::resetKey();
 }
 
 }  // namespace
