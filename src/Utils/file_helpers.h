@@ -3,9 +3,15 @@
 // caches folder). Each log starts over once it passes a tenth of a MiB.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform::ui {
+class Label;
+class ViewController;
+}  // namespace platform::ui
 
 class PathManager {
  public:
@@ -20,6 +26,14 @@ class OATool {
  public:
   static std::string getUserIconPathDirectory();
   static std::string getRebellionImagePathDirectory();
+
+  // The navigation-bar title look: bold 20-point white centred text on a
+  // clear background with a black shadow one point down.
+  static void setNavigationTitleLabel(const std::string& title, platform::ui::Label& label);
+  // A back button of the image "nav_icon_back" as the screen's left bar
+  // item; a tap (touch-up inside) runs the action.
+  static void setNavigationBackButtonMethodSelf(platform::ui::ViewController& screen,
+                                                std::function<void()> action);
 };
 
 namespace utils {

@@ -6,6 +6,10 @@
 
 #include "Utils/redact.h"
 #include "platform/paths.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/view_controller.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +79,27 @@ TEST(Redact, TableOfLines) {
       {"nothing secret here", "nothing secret here"},
   };
   for (const Case& c : cases) EXPECT_EQ(utils::redactSecrets(c.in), c.out) << c.in;
+}
+
+TEST(OAToolNavigation, TitleLookAndBackButton) {
+  platform::ui::Label label;
+  OATool::setNavigationTitleLabel("通知", label);
+  EXPECT_EQ(label.text, "通知");
+  EXPECT_EQ(label.font, platform::ui::Font::boldSystemFont(20));
+  EXPECT_EQ(label.textAlignment, platform::ui::TextAlignment::Center);
+  EXPECT_EQ(label.shadowOffset, (platform::ui::Size{0, 1}));
+
+  auto screen = std::make_shared<platform::ui::ViewController>();
+  int taps = 0;
+  OATool::setNavigationBackButtonMethodSelf(*screen, [&] { ++taps; });
+  auto item = screen->navigationItem().leftBarButtonItem();
+  ASSERT_TRUE(item);
+  auto button = std::dynamic_pointer_cast<platform::ui::Button>(item->customView);
+  ASSERT_TRUE(button);
+  button->sendActionsForControlEvents(platform::ui::kTouchDown);
+  EXPECT_EQ(taps, 0);
+  button->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+  EXPECT_EQ(taps, 1);
 }
 
 }  // namespace
