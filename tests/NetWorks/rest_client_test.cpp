@@ -6,6 +6,7 @@
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/portal_api.h"
 #include "network_test_support.h"
+#include "platform/deployment_settings.h"
 #include "portal-server/portal_server.h"
 
 namespace {
@@ -390,6 +391,41 @@ TEST_F(Tls, TestCaIsAcceptedAndAStrangersCertificateRefused) {
   auto unknown = login(good);
   ASSERT_EQ(unknown->errors.size(), 1u);
   EXPECT_TRUE(stranger.requests().empty());
+}
+
+// The demo road: the deployment names the https base of the login and the
+// CA of the test portal; the login goes to the TLS twin, the rest stays plain.
+TEST_F(Tls, DemoLoginRunsOverTheDeploymentsHttpsBase) {
+  ASSERT_TRUE(certs_);
+  PortalServer secure({true, certs_->serverCert, certs_->serverKey});
+  ASSERT_GT(secure.start(), 0);
+  std::string error;
+  auto settings = platform::DeploymentSettings::fromJson(
+      {{"portal_base_urls", {{"production", server_.baseUrl()}}},
+       {"portal_https_base_url", secure.baseUrl()},
+       {"portal_ca_file", certs_->caCert},
+       {"portal_cookie_domain", "tormi.example"}},
+      &error);
+  ASSERT_TRUE(settings) << error;
+  const platform::DeploymentSettings previous = platform::DeploymentSettings::current();
+  platform::DeploymentSettings::setCurrent(*settings);
+  ServerQZInfo::sharedInstance().setHosts(networks::PortalHosts::fromDeploymentSettings());
+  networks::HttpQueue::shared().setCaInfo(platform::DeploymentSettings::current().string("portal_ca_file"));
+  platform::DeploymentSettings::setCurrent(previous);
+
+  auto login = std::make_shared<nettest::RecordingDelegate>();
+  auto api = PortalApi::make("REZAServerMobileLoginApi", login);
+  api->setParamList("setParamListWithUserName:Password:", {"zhangsan", "pw"});
+  QZRestClient::execute(api);
+  auto plain = std::make_shared<nettest::RecordingDelegate>();
+  send(plain, 0, "userinfo.html");
+  ASSERT_TRUE(pumpCalls({login, plain}));
+  ASSERT_EQ(login->successes.size(), 1u);
+  EXPECT_EQ(login->successes[0].dic->at("AuthUser_LoginId"), "zhangsan");
+  ASSERT_EQ(secure.requests().size(), 1u);
+  EXPECT_TRUE(secure.requests()[0].tls);
+  EXPECT_EQ(plain->successes.size(), 1u);
+  EXPECT_EQ(server_.requests().size(), 1u);
 }
 
 }  // namespace

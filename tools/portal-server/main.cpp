@@ -1,9 +1,15 @@
-// portal-server [--port N] [--tls CERT KEY] [--fixtures FILE]
-// Serves the portal actions on 127.0.0.1 until interrupted.
+// portal-server [--port N] [--tls CERT KEY] [--tls-port N [--cert-dir DIR]] [--fixtures FILE]
+// Serves the portal actions on 127.0.0.1 until interrupted. With --tls the
+// one server speaks TLS with the given certificate; with --tls-port a TLS
+// twin runs beside the plain one (the login goes over https), with a test
+// CA and a "localhost" certificate made in DIR unless --tls names them. The
+// client trusts that CA when the deployment setting "portal_ca_file" names
+// the printed CA file.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -12,11 +18,20 @@
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
+
+int usage(const char* name) {
+  std::fprintf(stderr,
+               "usage: %s [--port N] [--tls CERT KEY] [--tls-port N [--cert-dir DIR]] "
+               "[--fixtures FILE]\n",
+               name);
+  return 2;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   portalserver::Options options;
-  int port = 8180;
+  int port = 8180, tlsPort = 0;
+  std::string certDir = "portal-certs";
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
       port = std::atoi(argv[++i]);
@@ -24,13 +39,40 @@ int main(int argc, char** argv) {
       options.tls = true;
       options.certPath = argv[++i];
       options.keyPath = argv[++i];
+    } else if (!std::strcmp(argv[i], "--tls-port") && i + 1 < argc) {
+      tlsPort = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--cert-dir") && i + 1 < argc) {
+      certDir = argv[++i];
     } else if (!std::strcmp(argv[i], "--fixtures") && i + 1 < argc) {
       options.fixturesFile = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--port N] [--tls CERT KEY] [--fixtures FILE]\n", argv[0]);
-      return 2;
+      return usage(argv[0]);
     }
   }
+
+  std::unique_ptr<portalserver::PortalServer> twin;
+  if (tlsPort > 0) {
+    portalserver::Options secure = options;
+    if (!options.tls) {
+      auto certs = portalserver::makeTestCertificates(certDir);
+      if (!certs) {
+        std::fprintf(stderr, "portal-server: cannot make test certificates in %s\n", certDir.c_str());
+        return 1;
+      }
+      secure.certPath = certs->serverCert;
+      secure.keyPath = certs->serverKey;
+      std::printf("portal-server test CA: %s\n", certs->caCert.c_str());
+    }
+    secure.tls = true;
+    options.tls = false;  // the first server stays plain
+    twin = std::make_unique<portalserver::PortalServer>(secure);
+    if (twin->start(tlsPort) == 0) {
+      std::fprintf(stderr, "portal-server: cannot listen on 127.0.0.1:%d\n", tlsPort);
+      return 1;
+    }
+    std::printf("portal-server listening on %s\n", twin->baseUrl().c_str());
+  }
+
   portalserver::PortalServer server(options);
   if (server.start(port) == 0) {
     std::fprintf(stderr, "portal-server: cannot listen on 127.0.0.1:%d\n", port);
@@ -42,5 +84,6 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, onSignal);
   while (!g_stop) pause();
   server.stop();
+  if (twin) twin->stop();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "NetWorks/networks_tunables.h"
+#include "platform/deployment_settings.h"
 #include "platform/run_loop.h"
 
 namespace networks {
@@ -243,7 +244,12 @@ HttpQueue::~HttpQueue() {
 }
 
 HttpQueue& HttpQueue::shared() {
-  static HttpQueue* queue = new HttpQueue(kHttpQueueWidth);  // lives to the end of the process
+  static HttpQueue* queue = [] {
+    auto* q = new HttpQueue(kHttpQueueWidth);  // lives to the end of the process
+    // A deployment whose portal has a certificate of its own CA names it.
+    q->setCaInfo(platform::DeploymentSettings::current().string("portal_ca_file"));
+    return q;
+  }();
   return *queue;
 }
 

@@ -31,7 +31,8 @@ class HttpQueue {
   int maxConcurrentOperationCount() const;
 
   // Trust anchors for https besides the system's (a test CA); empty restores
-  // the system store only.
+  // the system store only. The shared queue starts with the file that the
+  // deployment setting "portal_ca_file" names (none by default).
   void setCaInfo(const std::string& pemPath);
 
   // The shared cookie store: puts a cookie ("Set-Cookie" line form), or
