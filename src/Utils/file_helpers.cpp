@@ -13,6 +13,7 @@
 #include "Utils/utils_tunables.h"
 #include "platform/bundle.h"
 #include "platform/clock.h"
+#include "platform/console_log.h"
 #include "platform/date_format.h"
 #include "platform/paths.h"
 
@@ -148,7 +149,9 @@ void LogManage::writeWebServiceToLog(const std::optional<std::string>& text) {
   if (!text) return;
   const std::string line =
       stringFromDate(platform::Clock::current().wallMillis()) + utils::redactSecrets(*text);
-  appendLine(platform::Paths::cachesFolder() / "webServiceLog.txt", line);
+  const fs::path file = platform::Paths::cachesFolder() / "webServiceLog.txt";
+  platform::Console::log(file.string());
+  appendLine(file, line);
 }
 
 std::string LogManage::stringFromDate(int64_t millis) {
