@@ -1,7 +1,5 @@
 #include "imserver/directory.h"
 
-#include <set>
-
 namespace imserver {
 
 namespace {
@@ -161,46 +159,6 @@ std::vector<AnswerArea> packAnswerAreas(const std::vector<Bytes>& records, size_
   }
   if (!current.empty() || areas.empty()) flush();
   return areas;
-}
-
-std::vector<Bytes> listPages(const std::vector<Bytes>& records) {
-  std::vector<AnswerArea> areas = packAnswerAreas(records);
-  std::vector<Bytes> pages;
-  for (size_t i = 0; i < areas.size(); ++i) {
-    ByteWriter w;
-    w.u16(static_cast<uint16_t>(i + 1)).u8(i + 1 == areas.size() ? 1 : 0).u32(0);
-    w.u16(static_cast<uint16_t>(areas.size())).u16(static_cast<uint16_t>(areas[i].records));
-    w.bytes(areas[i].bytes);
-    pages.push_back(w.take());
-  }
-  return pages;
-}
-
-std::vector<Bytes> deptPages(const Directory& dir, uint32_t clientStamp) {
-  std::vector<Bytes> records;
-  if (clientStamp < dir.deptStamp) {
-    for (const auto& d : dir.depts) records.push_back(encodeDeptRecord(d));
-  }
-  return listPages(records);
-}
-
-std::vector<Bytes> userPages(const Directory& dir, uint32_t clientStamp) {
-  std::vector<Bytes> records;
-  if (clientStamp < dir.empStamp) {
-    std::set<uint32_t> seen;
-    for (const auto& e : dir.emps) {
-      if (seen.insert(e.id).second) records.push_back(encodeUserRecord(e.id, e.updateType));
-    }
-  }
-  return listPages(records);
-}
-
-std::vector<Bytes> linkPages(const Directory& dir, uint32_t clientStamp) {
-  std::vector<Bytes> records;
-  if (clientStamp < dir.linkStamp) {
-    for (const auto& e : dir.emps) records.push_back(encodeLinkRecord(e));
-  }
-  return listPages(records);
 }
 
 }  // namespace imserver

@@ -20,6 +20,7 @@ struct DeptEntry {
   uint8_t updateType = 1;
   uint16_t sort = 0;
   std::string tel;
+  uint32_t stamp = 0;  // directory stamp of the row's last change (0: from the start)
 };
 
 struct EmpEntry {
@@ -42,6 +43,7 @@ struct EmpEntry {
   std::string mail;
   std::string signature;
   uint32_t birthday = 0;
+  uint32_t stamp = 0;  // directory stamp of the link's last change (0: from the start)
 };
 
 struct Directory {
@@ -52,6 +54,10 @@ struct Directory {
   uint32_t linkStamp = 1;
   std::vector<DeptEntry> depts;
   std::vector<EmpEntry> emps;
+  // Rows removed since the start, kept with update type 3 so that an
+  // incremental sync learns of them (directory_pages.h).
+  std::vector<DeptEntry> deletedDepts;
+  std::vector<EmpEntry> deletedLinks;
   // Server-side presence by user id, as the grouped form's group (0 online,
   // 1 away, 2 offline, 3 away on a computer).
   std::map<uint32_t, uint8_t> presence;
@@ -83,13 +89,5 @@ struct AnswerArea {
   size_t records = 0;
 };
 std::vector<AnswerArea> packAnswerAreas(const std::vector<Bytes>& records, size_t areaBytes = kAnswerAreaBytes);
-
-// Page bodies of commands 38, 42 and 44: a 16-bit page number, a last-page
-// byte, the result, a 16-bit page total, the record count, then the area.
-std::vector<Bytes> listPages(const std::vector<Bytes>& records);
-// The pages of each list; a client stamp as new as ours gets one empty page.
-std::vector<Bytes> deptPages(const Directory& dir, uint32_t clientStamp);
-std::vector<Bytes> userPages(const Directory& dir, uint32_t clientStamp);
-std::vector<Bytes> linkPages(const Directory& dir, uint32_t clientStamp);
 
 }  // namespace imserver

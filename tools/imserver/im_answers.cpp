@@ -36,6 +36,11 @@ Bytes shortListAnswer(uint16_t flag, const AnswerArea& area) {
 
 void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json& f) {
   Directory dir = directory();
+  size_t pageRecords;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pageRecords = script_.directoryPageRecords;
+  }
   uint32_t userId = 0;
   {
     std::lock_guard<std::mutex> lock(s->mutex);
@@ -68,6 +73,8 @@ void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json
     }
     case cmd::kSendMsg: answerMessage(s, p); return;
     case cmd::kMsgRecvAck:
+      offline_.acknowledge(userId, f.value("msgId", uint64_t{0}), field32(f, "netId"));
+      return;
     case cmd::kCleanOrgAck: return;  // acknowledgements need no answer
     case cmd::kMsgRead: {
       ByteWriter w;
@@ -87,7 +94,7 @@ void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json
       reply(cmd::kCheckTimeAck, w.data());
       return;
     }
-    case cmd::kOfflineCount: reply(cmd::kOfflineCountAck, u32Body(0)); return;
+    case cmd::kOfflineCount: answerOfflineCount(s); return;
     case cmd::kUnreadCount: reply(cmd::kUnreadCountAck, u32Body(0)); return;
     case cmd::kModifyInfo: reply(cmd::kModifyInfoAck, u32Body(0)); return;
     case cmd::kLogoChange: {
@@ -104,22 +111,15 @@ void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json
       reply(cmd::kUserInfoAck, w.data());
       return;
     }
-    case cmd::kOrgSyncType: {
-      ByteWriter w;
-      w.u16(0).u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
-      for (int i = 0; i < 3; ++i) w.zeros(100).zeros(21);
-      w.u32(dir.deptStamp).u32(dir.linkStamp).u32(0);
-      reply(cmd::kOrgSyncTypeAck, w.data());
-      return;
-    }
+    case cmd::kOrgSyncType: answerOrgSyncType(s, f); return;
     case cmd::kDeptList:
-      for (const Bytes& page : deptPages(dir, field32(f, "stamp"))) reply(cmd::kDeptListAck, page);
+      sendPacketsOn(s, kFrameAnswer, cmd::kDeptListAck, deptPages(dir, field32(f, "stamp"), pageRecords));
       return;
     case cmd::kUserList:
-      for (const Bytes& page : userPages(dir, field32(f, "stamp"))) reply(cmd::kUserListAck, page);
+      sendPacketsOn(s, kFrameAnswer, cmd::kUserListAck, userPages(dir, field32(f, "stamp"), pageRecords));
       return;
     case cmd::kUserDeptList:
-      for (const Bytes& page : linkPages(dir, field32(f, "stamp"))) reply(cmd::kUserDeptListAck, page);
+      sendPacketsOn(s, kFrameAnswer, cmd::kUserDeptListAck, linkPages(dir, field32(f, "stamp"), pageRecords));
       return;
     case cmd::kRankList:
     case cmd::kProfessionList:
@@ -139,7 +139,7 @@ void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json
     case cmd::kModifyGroup:
     case cmd::kGroupInfo:
     case cmd::kModifyMember:
-    case cmd::kQuitGroup:
+    case cmd::kQuitGroup: answerGroupChange(s, p, f); return;
     case cmd::kSyncSystemGroup:
     case cmd::kConvRecvFlag: answerGroup(s, p, f); return;
     case cmd::kSyncUserData:
@@ -267,59 +267,7 @@ void ImServer::answerStatusQuery(const SessionPtr& s, const nlohmann::json& f) {
 
 void ImServer::answerGroup(const SessionPtr& s, const Packet& p, const nlohmann::json& f) {
   auto reply = [&](uint16_t command, const Bytes& body) { sendPacketOn(s, kFrameAnswer, command, body); };
-  std::string groupId = f.value("groupId", std::string());
   switch (p.command) {
-    case cmd::kCreateGroup: {
-      std::vector<uint32_t> ids = idList(f, "members");
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        groups_[groupId] = ids;
-      }
-      ByteWriter w;
-      w.u32(0).fixed(groupId, 20).fixed(f.value("name", std::string()), 51).u32(field32(f, "time"));
-      w.u16(static_cast<uint16_t>(ids.size()));
-      for (uint32_t id : ids) w.u32(id);
-      reply(cmd::kCreateGroupAck, w.data());
-      return;
-    }
-    case cmd::kModifyGroup: {
-      ByteWriter w;
-      w.u32(0).fixed(groupId, 20).u8(static_cast<uint8_t>(f.value("changeType", 0)));
-      w.fixed(f.value("value", std::string()), 51).u32(field32(f, "time"));
-      reply(cmd::kModifyGroupAck, w.data());
-      return;
-    }
-    case cmd::kGroupInfo: {
-      std::vector<uint32_t> ids;
-      bool known;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = groups_.find(groupId);
-        known = it != groups_.end();
-        if (known) ids = it->second;
-      }
-      ByteWriter w;
-      w.u32(known ? 0 : 1).u32(0).fixed(groupId, 20).fixed(groupId, 51).zeros(51).u32(0);
-      w.u16(static_cast<uint16_t>(ids.size()));
-      for (uint32_t id : ids) w.u32(id);
-      reply(cmd::kGroupInfoAck, w.data());
-      return;
-    }
-    case cmd::kModifyMember: {
-      std::vector<uint32_t> ids = idList(f, "members");
-      ByteWriter w;
-      w.u32(0).fixed(groupId, 20).u8(static_cast<uint8_t>(f.value("operation", 0))).u32(field32(f, "time"));
-      w.u16(static_cast<uint16_t>(ids.size()));
-      for (uint32_t id : ids) w.u32(id);
-      reply(cmd::kModifyMemberAck, w.data());
-      return;
-    }
-    case cmd::kQuitGroup: {
-      ByteWriter w;
-      w.u16(0).fixed(groupId, 20);
-      reply(cmd::kQuitGroupAck, w.data());
-      return;
-    }
     case cmd::kSyncSystemGroup: {
       ByteWriter w;
       w.u32(0).u16(0);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,10 +23,13 @@
 
 #include "imserver/cipher.h"
 #include "imserver/directory.h"
+#include "imserver/directory_sync.h"
 #include "imserver/frame.h"
+#include "imserver/group_service.h"
 #include "imserver/login_codec.h"
 #include "imserver/message_codec.h"
 #include "imserver/message_contents.h"
+#include "imserver/offline_messages.h"
 #include "imserver/packet.h"
 #include "imserver/presence_codec.h"
 #include "imserver/request_log.h"
@@ -42,7 +46,12 @@ struct ImScript {
   bool presenceAsBitmap = true;  // status queries: bitmap (frame 110) or grouped (frame 107)
   std::set<uint16_t> silenced;   // commands that get no answer
   bool verbose = false;          // print one line per request on standard output
+  size_t directoryPageRecords = 0;  // records per directory page (0: as many as fit)
+  bool deptsAsFile = false;         // sync-mode answer: departments as a zipped file
+  bool linksAsFile = false;         // sync-mode answer: employee-department links as a file
 };
+
+class FileService;
 
 class ImServer {
  public:
@@ -69,6 +78,20 @@ class ImServer {
   void setVerbose(bool on);
   void setDirectory(Directory directory);
   Directory directory() const;
+  // Edits the directory in place (directory_sync.h has the edits that move
+  // its stamps on).
+  void changeDirectory(const std::function<void(Directory&)>& edit);
+  void setDirectoryPageRecords(size_t records);
+  // What the sync-mode answer (107) offers for each part; a file needs the
+  // file service.
+  void setDirectoryFileMode(bool depts, bool links);
+  void setFileService(FileService* service);  // not owned; null: none
+
+  // Offline messages, handed out at the client's count request.
+  OfflineStore& offline() { return offline_; }
+  // Groups (thread-safe copies).
+  std::optional<GroupRecord> group(const std::string& groupId) const;
+  void putGroup(GroupRecord group);
 
   RequestLog& requests() { return log_; }
   const RequestLog& requests() const { return log_; }
@@ -135,6 +158,12 @@ class ImServer {
   void answerMessage(const SessionPtr& s, const Packet& p);
   void answerStatusQuery(const SessionPtr& s, const nlohmann::json& fields);
   void answerGroup(const SessionPtr& s, const Packet& p, const nlohmann::json& fields);
+  void answerGroupChange(const SessionPtr& s, const Packet& p, const nlohmann::json& fields);
+  void answerOfflineCount(const SessionPtr& s);
+  void answerOrgSyncType(const SessionPtr& s, const nlohmann::json& fields);
+  void pushToMembers(const std::vector<uint32_t>& users, uint32_t except, uint16_t command, const Bytes& body);
+  // Writes the packets to the link in one send.
+  bool sendPacketsOn(const SessionPtr& s, uint8_t frameType, uint16_t command, const std::vector<Bytes>& bodies);
   void answerRoaming(const SessionPtr& s, const Packet& p, const nlohmann::json& fields);
 
   SessionPtr newest() const;
@@ -154,7 +183,9 @@ class ImServer {
   RsaKeyPair key_;
   std::map<uint64_t, SessionPtr> sessions_;
   uint64_t sessions_seen_ = 0;
-  std::map<std::string, std::vector<uint32_t>> groups_;
+  std::map<std::string, GroupRecord> groups_;
+  OfflineStore offline_;
+  FileService* file_service_ = nullptr;
   std::atomic<uint32_t> sequence_{1};
   std::atomic<uint32_t> net_id_{1};
 };

@@ -1,7 +1,7 @@
 // imserver: the test IM server on loopback, for the application's run command
 // and for trying a client by hand.
-//   imserver [--access-port N] [--im-port N] [--key-file PATH] [--script FILE]
-//            [--check-passwords] [--quiet]
+//   imserver [--access-port N] [--im-port N] [--file-port N] [--key-file PATH]
+//            [--script FILE] [--check-passwords] [--quiet]
 // Prints the chosen ports, then serves the demo organisation until SIGINT or
 // SIGTERM.
 #include <csignal>
@@ -16,8 +16,8 @@ namespace {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: imserver [--access-port N] [--im-port N] [--key-file PATH] [--script FILE]\n"
-               "                [--check-passwords] [--quiet]\n");
+               "usage: imserver [--access-port N] [--im-port N] [--file-port N] [--key-file PATH]\n"
+               "                [--script FILE] [--check-passwords] [--quiet]\n");
 }
 
 bool parsePort(const char* text, uint16_t& port) {
@@ -33,6 +33,7 @@ bool parsePort(const char* text, uint16_t& port) {
 int main(int argc, char** argv) {
   uint16_t accessPort = 0;
   uint16_t imPort = 0;
+  uint16_t filePort = 0;
   std::string keyFile;
   std::string scriptFile;
   bool checkPasswords = false;
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
       if (!parsePort(argv[++i], accessPort)) return usage(), 2;
     } else if (arg == "--im-port" && hasValue) {
       if (!parsePort(argv[++i], imPort)) return usage(), 2;
+    } else if (arg == "--file-port" && hasValue) {
+      if (!parsePort(argv[++i], filePort)) return usage(), 2;
     } else if (arg == "--key-file" && hasValue) {
       keyFile = argv[++i];
     } else if (arg == "--script" && hasValue) {
@@ -65,7 +68,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any thread starts
 
   imserver::ServerPair servers;
-  if (!servers.start(accessPort, imPort)) {
+  if (!servers.start(accessPort, imPort, "127.0.0.1", filePort)) {
     std::fprintf(stderr, "imserver: cannot listen on the ports asked for\n");
     return 1;
   }
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("imserver: access port %u, im port %u\n", servers.access().port(), servers.im().port());
+  std::printf("imserver: file port %u\n", servers.files().port());
   std::fflush(stdout);
 
   int received = 0;

@@ -1,5 +1,7 @@
 #include "imserver/script_file.h"
 
+#include "imserver/sync_script.h"
+
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -71,6 +73,10 @@ bool applyScriptFile(const std::string& path, ServerPair& servers, std::string& 
     }
     servers.im().setCheckPasswords(script.value("checkPasswords", false));
     servers.im().setPresenceAsBitmap(script.value("presence", "bitmap") != "grouped");
+    if (!applySyncScript(script, servers, error)) {
+      error = "script " + path + ": " + error;
+      return false;
+    }
   } catch (const nlohmann::json::exception& e) {
     error = std::string("script ") + path + ": " + e.what();
     return false;

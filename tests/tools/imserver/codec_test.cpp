@@ -2,6 +2,7 @@
 
 #include "imserver/access_protocol.h"
 #include "imserver/directory.h"
+#include "imserver/directory_sync.h"
 #include "imserver/frame.h"
 #include "imserver/login_codec.h"
 #include "imserver/message_codec.h"
