@@ -7,7 +7,9 @@
 #include "engine/commands/directory_lists.h"
 #include "engine/result_codes.h"
 #include "imserver/directory_sync.h"
+#include "imserver/script_file.h"
 #include "imserver/server_pair.h"
+#include "support/test_support.h"
 #include "tools/imserver/raw_client.h"
 
 namespace {
@@ -346,6 +348,35 @@ TEST_F(SyncTest, GroupChangesAreAnsweredAndPushedToTheOtherMembers) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(got->body.data() + 28)), "new name");
   EXPECT_EQ(get16(got->body, 134), 1);
   EXPECT_EQ(get32(got->body, 136), 1001u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SyncScript, OfflineDirectoryAndFileKeysApplyAndUnknownNamesAreRefused) {
+  testsupport::TempDir dir;
+  imserver::ServerPair servers;
+  auto path = dir.path() / "script.json";
+  testsupport::writeFile(path, R"({"offline": {"fault": "no end", "batchSize": 2,
+      "messages": [{"to": 1001, "from": 1002, "text": "hi"}, {"to": 1001, "from": 1003, "text": "yo"}]},
+    "directory": {"generated": {"employees": 30, "departments": 3}, "pageRecords": 5, "files": ["links"]},
+    "files": {"requireSignature": false, "prefix": "im"}})");
+  std::string error;
+  ASSERT_TRUE(imserver::applyScriptFile(path.string(), servers, error)) << error;
+  EXPECT_EQ(servers.im().offline().fault(), imserver::OfflineFault::kNoEnd);
+  auto delivery = servers.im().offline().deliveryFor(1001);
+  EXPECT_EQ(delivery.count, 2u);
+  ASSERT_EQ(delivery.batches.size(), 1u);
+  EXPECT_EQ(delivery.batches[0][1].offlineTotal, 3);
+  EXPECT_EQ(servers.im().directory().emps.size(), 6u + 30 + 3);
+  EXPECT_EQ(servers.files().pathPrefix(), "/im/");
+
+  for (const char* bad : {R"({"offline": {"fault": "sometimes"}})", R"({"directory": {"files": ["ranks"]}})"}) {
+    testsupport::writeFile(path, bad);
+    EXPECT_FALSE(imserver::applyScriptFile(path.string(), servers, error)) << bad;
+    EXPECT_NE(error.find("unknown"), std::string::npos) << error;
+  }
 }
 
 }  // namespace
