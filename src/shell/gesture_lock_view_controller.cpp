@@ -1,0 +1,231 @@
+#include "shell/gesture_lock_view_controller.h"
+
+#include <cstdio>
+
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "shell/gesture_store.h"
+#include "shell/im_entry.h"
+#include "shell/login_manager.h"
+#include "shell/rez_account.h"
+#include "shell/shell_tunables.h"
+
+namespace shell {
+
+void GestureLockView::drawNodes(const std::vector<int>& nodes) {
+  std::string passcode;
+  for (int n : nodes) {
+    if (n < 0 || n > 8) continue;
+    passcode += (passcode.empty() ? "" : ",") + std::to_string(n);
+  }
+  if (delegate) {
+    delegate->gestureLockViewDidBeginWithPasscode(*this, passcode);
+    delegate->gestureLockViewDidEndWithPasscode(*this, passcode);
+  }
+}
+
+}  // namespace shell
+
+namespace {
+size_t nodeCount(const std::string& passcode) {
+  if (passcode.empty()) return 0;
+  size_t n = 1;
+  for (char c : passcode) n += c == ',';
+  return n;
+}
+}  // namespace
+
+GestureLockViewController::GestureLockViewController(const std::string& url, const shell::Query& query)
+    : QZViewController(url, query) {}
+
+std::string GestureLockViewController::userid() const { return account ? account->userid.value_or("") : ""; }
+
+void GestureLockViewController::viewDidLoad() {
+  QZViewController::viewDidLoad();
+  account = REZAAccountManager::sharedInstance().account();
+  userNameLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(23, 110, 274, 24));
+  userNameLabel->text = userid();
+  hintLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(23, 137, 274, 24));
+  hintLabel->accessibilityLabel = "hint";
+  lockView = std::make_shared<shell::GestureLockView>(platform::ui::Rect(0, 0, 320, 568));
+  lockView->delegate = this;
+  view()->addSubview(userNameLabel);
+  view()->addSubview(hintLabel);
+  view()->addSubview(lockView);
+  const std::string mode = queryText("gesturetype");
+  gestureLockSettingType = mode.empty() ? 0 : std::atoi(mode.c_str());
+  updateGestureViewWithType(gestureLockSettingType);
+  loginDataProvider = DataProvider::initWithDelegate<MobileLoginDataProvider>(this);
+  progress = std::make_shared<shell::ProgressOverlay>(*view(), "登录中，请稍后…");
+  view()->addSubview(progress);
+}
+
+void GestureLockViewController::hint(const std::string& text, bool red) {
+  hintLabel->text = text;
+  hintLabel->textColor = red ? platform::ui::Color::rgb255(255, 0, 0) : platform::ui::Color::white();
+  hintRed_ = red;
+}
+
+void GestureLockViewController::updateGestureViewWithType(int32_t type) {
+  if (type == kSet) hint("绘制解锁图案", false);
+  if (type == kChange) hint("请绘制当前解锁图案", false);
+  if (type == kVerify) hint("绘制解锁图案", false);
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  userImageName = "icon_userplaceholder";
+  shell::ImEntry::current().getPortraitPathCompletionHandler(
+      userid(), [weak](const std::optional<std::string>& path) {
+        auto self = std::static_pointer_cast<GestureLockViewController>(weak.lock());
+        if (self && path && !path->empty()) self->userImageName = *path;
+      });
+}
+
+void GestureLockViewController::gestureLockViewDidEndWithPasscode(shell::GestureLockView&,
+                                                                  const std::string& passcode) {
+  if (gestureLockSettingType == kSet) settingGesturePasscode(passcode);
+  if (gestureLockSettingType == kChange) modifyGesturePasscode(passcode);
+  if (gestureLockSettingType == kVerify) loginGesturePasscode(passcode);
+}
+
+void GestureLockViewController::settingGesturePasscode(const std::string& passcode) {
+  if (nodeCount(passcode) < shell::kGestureMinNodes) {
+    hint("至少连接4个点，请重新输入", true);
+    return;
+  }
+  ++inputPassscodeCount;
+  if (inputPassscodeCount == 1) {
+    firstPasscode = passcode;
+    hint("请再次绘制图案", false);
+    return;
+  }
+  if (passcode != firstPasscode) {
+    hint("与上次绘制不一致，请重新绘制", true);
+    return;
+  }
+  shell::gesture::storePattern(userid(), firstPasscode);
+  hint("密码绘制成功", false);
+  shell::Hud::showWarningWithText("密码绘制成功");
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(shell::kGestureDelayMillis), this, [weak] {
+    if (auto self = std::static_pointer_cast<GestureLockViewController>(weak.lock())) self->closePage(true);
+  });
+}
+
+bool GestureLockViewController::countFailure() {
+  const int count = shell::gesture::failureCount(userid()) + 1;
+  shell::gesture::setFailureCount(userid(), count);
+  return count >= shell::kGestureMaxFailures;
+}
+
+void GestureLockViewController::lockOut(int32_t sourceType, const std::string& toast) {
+  // Five wrong drawings in a row: the pattern is gone; only the full login is left.
+  shell::gesture::wipe(userid());
+  shell::Hud::showWarningWithText(toast);
+  lockView->userInteractionEnabled = false;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(shell::kGestureDelayMillis), this,
+                                              [weak, sourceType] {
+                                                auto self =
+                                                    std::static_pointer_cast<GestureLockViewController>(weak.lock());
+                                                if (self) self->askForForm(sourceType, false, false);
+                                              });
+}
+
+void GestureLockViewController::modifyGesturePasscode(const std::string& passcode) {
+  if (nodeCount(passcode) < shell::kGestureMinNodes) {
+    hint("至少连接4个点，请重新输入", true);
+    return;
+  }
+  if (shell::gesture::verifyPattern(userid(), passcode)) {
+    shell::gesture::setFailureCount(userid(), 0);
+    inputPassscodeCount = 0;
+    gestureLockSettingType = kSet;
+    updateGestureViewWithType(kSet);
+    hint("验证成功，请绘制新的解锁图案", false);
+    return;
+  }
+  if (countFailure()) {
+    lockOut(1, "解锁图案连续5次绘制错误，请使用普通登录后重新设置");
+  } else {
+    hint("与原有图案绘制不一致，请重新绘制", true);
+  }
+}
+
+void GestureLockViewController::loginGesturePasscode(const std::string& passcode) {
+  const bool shortDrawing = nodeCount(passcode) < shell::kGestureMinNodes;
+  if (!shortDrawing && shell::gesture::verifyPattern(userid(), passcode)) {
+    shell::gesture::setFailureCount(userid(), 0);
+    hint("绘制正确", false);
+    progress->show();
+    requestLogin();
+    return;
+  }
+  if (countFailure()) {
+    if (!shortDrawing) clearPasswordSetting();
+    lockOut(0, "解锁图案连续5次绘制错误，请使用普通登录");
+    return;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "密码错误，还可以输入%d次",
+                shell::kGestureMaxFailures - shell::gesture::failureCount(userid()));
+  hint(text, true);
+}
+
+void GestureLockViewController::requestLogin() {
+  loginDataProvider->setParamListWithUserNamePassword(account->loginName.value_or(""), account->password.value_or(""));
+  loginDataProvider->refresh();
+}
+
+void GestureLockViewController::querySuccessed(DataProvider* provider) {
+  QZViewController::querySuccessed(provider);
+  if (provider != loginDataProvider.get()) return;
+  progress->hide();
+  const REZAAccount& a = *REZAAccountManager::sharedInstance().account();
+  shell::ImEntry::current().imLoginWithNameAndPasswordCompletionHandler(a.loginName.value_or(""),
+                                                                       a.password.value_or(""), nullptr);
+  dismissViewControllerAnimated(true, [] { LoginManager::sharedInstance().loginSuccesBlock(true); });
+}
+
+void GestureLockViewController::netRequestFailed(DataProvider* provider) {
+  QZViewController::netRequestFailed(provider);
+  if (provider != loginDataProvider.get()) return;
+  askForForm(0, false, true);
+  if (provider->requestError && provider->requestError->code != networks::kConnectionFailureErrorType) {
+    platform::ui::AlertView::make("提示", "网络请求超时！", nullptr, "确定")->show();
+  }
+  progress->hide();
+}
+
+void GestureLockViewController::closePage(bool animated) { dismissViewControllerAnimated(animated); }
+
+void GestureLockViewController::askForForm(int32_t sourceType, bool deletePatternAfterLogin, bool blockTouches) {
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  const std::string user = userid();
+  LoginManager::sharedInstance().userLoginSourceTypeCompleteIsExecuteLastCompletion(
+      *this, sourceType,
+      [weak, user, deletePatternAfterLogin, blockTouches](bool success) {
+        if (success && deletePatternAfterLogin) shell::gesture::wipe(user);
+        auto self = weak.lock();
+        if (!self) return;
+        if (blockTouches) platform::ui::Application::shared().beginIgnoringInteractionEvents();
+        self->dismissViewControllerAnimated(!success);
+        if (blockTouches) platform::ui::Application::shared().endIgnoringInteractionEvents();
+      },
+      true);
+}
+
+void GestureLockViewController::forgotGesturePasscode() {
+  clearPasswordSetting();
+  askForForm(gestureLockSettingType == kChange ? 1 : 0, true, true);
+}
+
+void GestureLockViewController::useGeneralLoginBtnAction() {
+  clearPasswordSetting();
+  askForForm(0, false, true);
+}
+
+void GestureLockViewController::cancelBtn() { closePage(true); }
+
+void GestureLockViewController::clearPasswordSetting() {
+  if (account) account->isSavePasswordStatus = false;
+}

@@ -1,0 +1,71 @@
+#include "shell/hud.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/console_log.h"
+#include "platform/run_loop.h"
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
+#include "shell/shell_tunables.h"
+
+namespace shell {
+namespace {
+std::mutex g_mutex;
+std::vector<std::string>& warnings() {
+  static std::vector<std::string> v;
+  return v;
+}
+std::atomic<bool> g_reachable{true};
+}  // namespace
+
+void Hud::showWarningWithText(const std::string& text) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    warnings().push_back(text);
+  }
+  platform::ui::Window* window = platform::ui::Application::shared().keyWindow();
+  if (!window) return;
+  auto toast = std::make_shared<platform::ui::Label>(platform::ui::Rect(40, 250, 240, 40));
+  toast->text = text;
+  toast->accessibilityLabel = "toast";
+  toast->textAlignment = platform::ui::TextAlignment::Center;
+  window->addSubview(toast);
+  std::weak_ptr<platform::ui::Label> weak = toast;
+  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(kToastMillis), [weak] {
+    if (auto t = weak.lock()) t->removeFromSuperview();
+  });
+}
+
+std::vector<std::string> Hud::shownWarnings() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return warnings();
+}
+
+void Hud::clearShownWarnings() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  warnings().clear();
+}
+
+ProgressOverlay::ProgressOverlay(platform::ui::View& host, const std::string& text)
+    : platform::ui::View(host.bounds()) {
+  hidden = true;
+  backgroundColor = platform::ui::Color::rgb255(0, 0, 0, 0.4);
+  label_ = std::make_shared<platform::ui::Label>(platform::ui::Rect(60, 200, 200, 40));
+  label_->text = text;
+  label_->textAlignment = platform::ui::TextAlignment::Center;
+  accessibilityLabel = "progress";
+}
+
+void ProgressOverlay::show() {
+  if (label_->superview() == nullptr) addSubview(label_);
+  hidden = false;
+  if (superview()) superview()->bringSubviewToFront(this);
+}
+
+void ProgressOverlay::hide() { hidden = true; }
+
+bool isInternetReachable() { return g_reachable.load(); }
+void setInternetReachable(bool reachable) { g_reachable.store(reachable); }
+
+}  // namespace shell

@@ -1,0 +1,54 @@
+#include "shell/im_entry.h"
+
+#include <mutex>
+
+#include "shell/call_log.h"
+
+namespace shell {
+namespace {
+std::mutex g_mutex;
+std::shared_ptr<ImEntry>& slot() {
+  static std::shared_ptr<ImEntry> entry = std::make_shared<ImEntry>();
+  return entry;
+}
+}  // namespace
+
+void ImEntry::initAppTypeAsAppStoreApp() { CallLog::add("im.initAppTypeAsAppStoreApp"); }
+void ImEntry::initAppTypeAsEnterpriseApp() { CallLog::add("im.initAppTypeAsEnterpriseApp"); }
+void ImEntry::callWhenAppLaunch() { CallLog::add("im.callWhenAppLaunch"); }
+void ImEntry::initServerAndPort(const std::string& host, int port) {
+  CallLog::add("im.initServerAndPort " + host + ":" + std::to_string(port));
+}
+void ImEntry::initUserAndPasswd(const std::string& name, const std::string& /*password*/) {
+  CallLog::add("im.initUserAndPasswd " + name);
+}
+void ImEntry::initNetWork() { CallLog::add("im.initNetWork"); }
+void ImEntry::saveToken(const std::string& /*token*/) { CallLog::add("im.saveToken"); }
+void ImEntry::callWhenAppEnterBackground() { CallLog::add("im.callWhenAppEnterBackground"); }
+void ImEntry::callWhenAppActive() { CallLog::add("im.callWhenAppActive"); }
+void ImEntry::imLoginWithNameAndPasswordCompletionHandler(const std::string& name, const std::string& /*password*/,
+                                                          std::function<void(int)> /*completion*/) {
+  CallLog::add("im.imLogin " + name);
+}
+void ImEntry::imLogoutWithNameAndExitType(const std::string& name, int exitType) {
+  CallLog::add("im.imLogout " + name + " " + std::to_string(exitType));
+}
+void ImEntry::getPortraitPathCompletionHandler(const std::string& account,
+                                               std::function<void(const std::optional<std::string>&)> completion) {
+  CallLog::add("im.getPortraitPath " + account);
+  if (completion) completion(std::nullopt);
+}
+int ImEntry::getUnReadMsgCount() { return 0; }
+std::string ImEntry::getTips() { return "未连接"; }
+
+ImEntry& ImEntry::current() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return *slot();
+}
+
+void ImEntry::install(std::shared_ptr<ImEntry> entry) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  slot() = entry ? std::move(entry) : std::make_shared<ImEntry>();
+}
+
+}  // namespace shell

@@ -1,0 +1,55 @@
+// The portal's one door into the IM session manager.
+//
+// The portal drives the IM only through these calls, named after the
+// session manager's own operations (NetManger, reached by getManger). Until
+// the session layer installs its adapter with ImEntry::install(), the
+// default answers as an IM that is not connected: every call is recorded in
+// shell::CallLog (login names only, never a password), a login starts
+// nothing, the portrait request answers no path, the unread count is 0 and
+// the connection title is the "not connected" text.
+//
+// To put the real session manager behind it, derive from ImEntry, forward
+// each call to NetManger::getManger(), and install it before the
+// application delegate launches:
+//
+//   shell::ImEntry::install(std::make_shared<NetMangerEntry>());
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace shell {
+
+class ImEntry {
+ public:
+  virtual ~ImEntry() = default;
+
+  virtual void initAppTypeAsAppStoreApp();
+  virtual void initAppTypeAsEnterpriseApp();
+  virtual void callWhenAppLaunch();
+  virtual void initServerAndPort(const std::string& host, int port);
+  virtual void initUserAndPasswd(const std::string& name, const std::string& password);
+  virtual void initNetWork();
+  virtual void saveToken(const std::string& token);
+  virtual void callWhenAppEnterBackground();
+  virtual void callWhenAppActive();
+  // Starts the IM login and returns at once; the block (when given) gets the
+  // login result code later.
+  virtual void imLoginWithNameAndPasswordCompletionHandler(const std::string& name, const std::string& password,
+                                                          std::function<void(int)> completion);
+  virtual void imLogoutWithNameAndExitType(const std::string& name, int exitType);
+  // The block gets the local file of the user's portrait, or nothing.
+  virtual void getPortraitPathCompletionHandler(const std::string& account,
+                                                std::function<void(const std::optional<std::string>&)> completion);
+  virtual int getUnReadMsgCount();
+  // The title of the IM connection state (the status monitor's tips).
+  virtual std::string getTips();
+
+  static ImEntry& current();
+  // nullptr restores the recording default.
+  static void install(std::shared_ptr<ImEntry> entry);
+};
+
+}  // namespace shell

@@ -1,0 +1,43 @@
+// The gatekeeper of the portal login. Pages that need a signed-in user ask
+// it; when nobody is, it presents the gesture lock (a pattern is stored for
+// the account) or the login form, keeps the caller's completion and calls
+// it once when the login ends. It also checks the login when the
+// application returns to the foreground.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/ui/view_controller.h"
+
+class LoginManager {
+ public:
+  using Completion = std::function<void(bool)>;
+
+  static LoginManager& sharedInstance();
+  static void releaseInstance();
+
+  // Returns whether the portal account is logged in.
+  bool checkUserLoginNeedAutoOpenLoginComplete(platform::ui::ViewController& vc, bool needAutoOpenLogin,
+                                               Completion complete);
+  // The completion gets NO when nobody is logged in.
+  void checkUserLoginFromBackgroundComplete(platform::ui::ViewController& vc, Completion complete);
+  void presentLoginSourceTypeCompleteIsExecuteLastCompletion(platform::ui::ViewController& vc, int32_t sourceType,
+                                                             Completion complete, bool isExecuteLastCompletion);
+  void userLoginSourceTypeCompleteIsExecuteLastCompletion(platform::ui::ViewController& vc, int32_t sourceType,
+                                                          Completion complete, bool isExecuteLastCompletion);
+  void loginSuccesBlock(bool success);
+
+  Completion loginCompletion;
+  bool isShowLogin = false;
+  bool isOfficeHomeContainerNeedRefresh = false;
+  int32_t loginSourceType = 0;
+  Completion lastCompletion;
+
+ private:
+  LoginManager() = default;
+  void keepCompletion(Completion complete, bool isExecuteLastCompletion);
+  void presentChoice(platform::ui::ViewController& vc);
+  void presentForm(platform::ui::ViewController& vc);
+};

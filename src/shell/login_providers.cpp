@@ -1,0 +1,154 @@
+#include "shell/login_providers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "NetWorks/qz_rest_client.h"
+#include "NetWorks/server_info.h"
+#include "platform/notification_center.h"
+#include "shell/app_config.h"
+#include "shell/login_manager.h"
+#include "shell/rez_account.h"
+
+namespace shell {
+
+const nlohmann::json* member(const nlohmann::json& object, const std::string& key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> stringFromObject(const nlohmann::json* value) {
+  if (!value) return std::string();
+  if (value->is_null()) return std::nullopt;
+  if (value->is_string()) return value->get<std::string>();
+  if (value->is_array() || value->is_object()) return value->dump();
+  if (value->is_number_integer()) return std::to_string(value->get<int64_t>());
+  if (value->is_number_unsigned()) return std::to_string(value->get<uint64_t>());
+  return value->dump();
+}
+
+std::optional<double> numberFromObject(const nlohmann::json* value) {
+  if (!value || value->is_null()) return std::nullopt;
+  if (value->is_number()) return value->get<double>();
+  if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
+  if (value->is_string()) {
+    const std::string s = value->get<std::string>();
+    char* end = nullptr;
+    const double d = std::strtod(s.c_str(), &end);
+    if (end == s.c_str()) return std::nullopt;
+    return d;
+  }
+  return std::nullopt;
+}
+
+}  // namespace shell
+
+namespace {
+const char* const kOtherUserText = "请求服务器失败，请更换其它网络尝试";
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+const nlohmann::json& answerOf(const ServerResult& result) {
+  static const nlohmann::json kEmpty = nlohmann::json::object();
+  return result.dic && result.dic->is_object() ? *result.dic : kEmpty;
+}
+
+template <typename P>
+void start(P& provider, const char* className, const char* setter, const std::vector<networks::Arg>& args) {
+  provider.DataProvider::refresh();
+  provider.api = PortalApi::make(className, provider.weak_from_this());
+  provider.api->setParamList(setter, args);
+  QZRestClient::execute(provider.api);
+}
+
+}  // namespace
+
+void MobileLoginDataProvider::setParamListWithUserNamePassword(const std::string& userName,
+                                                               const std::string& password) {
+  substitutionDictionary = nlohmann::json::object();
+  substitutionDictionary["username"] = userName;
+  substitutionDictionary["password"] = password;
+}
+
+void MobileLoginDataProvider::refresh() {
+  const auto& s = substitutionDictionary;
+  start(*this, "REZAServerMobileLoginApi", "setParamListWithUserName:Password:",
+        {s.value("username", std::string()), s.value("password", std::string())});
+}
+
+void MobileLoginDataProvider::serverApi_FinishedSuccessed(ServerApi* sent, const ServerResult& result) {
+  const nlohmann::json& answer = answerOf(result);
+  const std::string answeredUser = shell::stringFromObject(shell::member(answer, "userId")).value_or("");
+  // 1. The answer must be for the user who logged in.
+  std::optional<std::string> typed = sent ? sent->textParam("username") : std::nullopt;
+  if (typed && lower(*typed) != answeredUser) {
+    dic = nlohmann::json{{"msg", kOtherUserText}, {"extramsg", kOtherUserText}, {"status", 7000}};
+    safeDelegate_NetRequestFailed(this);
+    return;
+  }
+  // 2. The login record.
+  nlohmann::json record = answer;
+  record.erase("msg");
+  record.erase("status");
+  record["deviceId"] = AppConfig::sharedInstance().imei();
+  record["appVersion"] = AppConfig::sharedInstance().stringClientVersion();
+  ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({record}));
+  // 3. A login as another user starts from a clean account.
+  REZAAccountManager& manager = REZAAccountManager::sharedInstance();
+  bool changed = false;
+  if (manager.account()->userid.value_or("") != answeredUser) {
+    manager.clearAccountInfo();
+    changed = true;
+  }
+  // 4. The account's fields, as typed.
+  REZAAccount& account = *manager.account();
+  account.vid = shell::stringFromObject(shell::member(answer, "vid"));
+  account.userid = answeredUser;
+  account.loginName = substitutionDictionary.value("username", std::string());
+  account.password = substitutionDictionary.value("password", std::string());
+  // 5.
+  const int32_t source = LoginManager::sharedInstance().loginSourceType;
+  if (changed && (source == 1 || source == 2)) {
+    platform::NotificationCenter::defaultCenter().post("NN_SwitchUserAccount");
+  }
+  // 6, 7.
+  manager.saveAccountInfoToDisk();
+  safeDelegate_QuerySuccessed(this);
+}
+
+void CheckupateDataProvider::setParamListWithUserid(const std::optional<std::string>& userid) {
+  substitutionDictionary = nlohmann::json::object();
+  if (userid) substitutionDictionary["userid"] = *userid;
+}
+
+void CheckupateDataProvider::refresh() {
+  networks::Arg userid;
+  if (substitutionDictionary.contains("userid")) userid = substitutionDictionary["userid"].get<std::string>();
+  start(*this, "ServerCheckupateApi", "setParamListWithUserid:", {userid});
+}
+
+void CheckupateDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
+  const nlohmann::json& answer = answerOf(result);
+  url = shell::stringFromObject(shell::member(answer, "url")).value_or("");
+  isUpdate = shell::numberFromObject(shell::member(answer, "ifupdate")).value_or(0) != 0;
+  safeDelegate_QuerySuccessed(this);
+}
+
+void GetUrlDataProvider::setParamWithUrlId(const std::string& urlId) {
+  substitutionDictionary = nlohmann::json::object();
+  substitutionDictionary["urlid"] = urlId;
+}
+
+void GetUrlDataProvider::refresh() {
+  start(*this, "ServerGetUrlFromUrlIdApi", "setParamWithUrlId:", {substitutionDictionary.value("urlid", std::string())});
+}
+
+void GetUrlDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
+  jumpUrl = shell::stringFromObject(shell::member(answerOf(result), "url")).value_or("");
+  safeDelegate_QuerySuccessed(this);
+}

@@ -1,0 +1,225 @@
+#include "shell/login_view_controller.h"
+
+#include "Utils/language_tools.h"
+#include "Utils/string_helpers.h"
+#include "platform/ui/application.h"
+#include "platform/ui/screen.h"
+#include "shell/im_entry.h"
+#include "shell/link_policy.h"
+#include "shell/login_manager.h"
+#include "shell/rez_account.h"
+#include "shell/sdk_navigation_controller.h"
+#include "shell/shell_tunables.h"
+
+using platform::ui::Rect;
+
+namespace shell {
+
+std::string firstCharacters(const std::string& text, size_t count) {
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) {
+      if (chars == count) return text.substr(0, i);
+      ++chars;
+    }
+  }
+  return text;
+}
+
+}  // namespace shell
+
+namespace {
+
+std::string localized(const std::string& key) {
+  return YCLanguageTools::shareInstance().locatizedStringForkey(key).value_or(key);
+}
+
+void showAlert(const std::string& message, platform::ui::AlertViewDelegate* delegate = nullptr) {
+  platform::ui::AlertView::make("提示", message, delegate, "确定")->show();
+}
+
+std::shared_ptr<platform::ui::TextField> makeField(Rect frame, const std::string& placeholder,
+                                                   platform::ui::ReturnKeyType returnKey) {
+  auto field = std::make_shared<platform::ui::TextField>(frame);
+  field->placeholder = placeholder;
+  field->returnKeyType = returnKey;
+  field->accessibilityLabel = placeholder;
+  return field;
+}
+
+}  // namespace
+
+void LoginViewController::viewDidLoad() {
+  QZViewController::viewDidLoad();
+  QZViewController::setTitle(localized("Login"));
+  SDKViewController::setTitle(localized("Login"));
+  navigationItem().setLeftBarButtonItem(platform::ui::BarButtonItem::withTitle(
+      "取消", platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { cancelAction(); }));
+  navigationItem().setRightBarButtonItem(platform::ui::BarButtonItem::withTitle(
+      "合作伙伴", platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { partnerAction(); }));
+
+  userNameTextField = makeField(Rect(30, 120, 260, 40), localized("Username"), platform::ui::ReturnKeyType::Next);
+  passwordTextField = makeField(Rect(30, 170, 260, 40), localized("Password"), platform::ui::ReturnKeyType::Go);
+  passwordTextField->secureTextEntry = true;
+  for (auto* field : {userNameTextField.get(), passwordTextField.get()}) {
+    field->delegate = this;
+    field->addTarget([this](platform::ui::Control& c) { textFieldTextDidChange(static_cast<platform::ui::TextField&>(c)); },
+                     platform::ui::kEditingChanged, this);
+  }
+  savePasswordBtn = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(30, 220, 160, 30));
+  savePasswordBtn->setTitle(localized("Remember Password"));
+  savePasswordBtn->addTarget([this](platform::ui::Control&) { savePasswordBtnClick(); }, platform::ui::kTouchUpInside,
+                             this);
+  loginBtn = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::System, Rect(30, 270, 260, 44));
+  loginBtn->setTitle(localized("Login"));
+  loginBtn->addTarget([this](platform::ui::Control&) { loginBtnClick(); }, platform::ui::kTouchUpInside, this);
+  auto prompt = std::make_shared<platform::ui::Label>(Rect(30, 80, 260, 30));
+  prompt->text = localized("Use OA Account Login");
+  for (auto v : std::vector<platform::ui::ViewPtr>{prompt, userNameTextField, passwordTextField, savePasswordBtn,
+                                                   loginBtn}) {
+    view()->addSubview(v);
+  }
+
+  const REZAAccount& account = *REZAAccountManager::sharedInstance().account();
+  userNameTextField->setText(account.loginName.value_or(""));
+  if (account.isSavePasswordStatus.value_or(false)) {
+    passwordTextField->setText(account.password.value_or(""));
+    savePasswordBtn->setSelected(true);
+  }
+
+  loginDataProvider = DataProvider::initWithDelegate<MobileLoginDataProvider>(this);
+  progress = std::make_shared<shell::ProgressOverlay>(*view(), "登录中，请稍后…");
+  view()->addSubview(progress);
+}
+
+double LoginViewController::restTop() const {
+  return platform::ui::Device::current().systemVersionBefore(7) ? 0 : 64;
+}
+
+void LoginViewController::moveViewTop(double top) {
+  Rect f = view()->frame();
+  f.origin.y = top;
+  view()->setFrame(f);
+}
+
+void LoginViewController::endEditing() {
+  userNameTextField->resignFirstResponder();
+  passwordTextField->resignFirstResponder();
+}
+
+void LoginViewController::loginBtnClick() {
+  moveViewTop(restTop());
+  endEditing();
+  const std::string name = utils::trimWhiteSpace(userNameTextField->text());
+  const std::string password = utils::trimWhiteSpace(passwordTextField->text());
+  if (name.empty()) {
+    showAlert("用户名不能为空！");
+    return;
+  }
+  if (password.empty()) {
+    showAlert("用户密码不能为空！");
+    return;
+  }
+  REZAAccount& account = *REZAAccountManager::sharedInstance().account();
+  account.loginName = name;
+  account.password = password;
+  loginDataProvider->setParamListWithUserNamePassword(name, password);
+  loginDataProvider->refresh();
+  progress->show();
+}
+
+void LoginViewController::savePasswordBtnClick() {
+  savePasswordBtn->setSelected(!savePasswordBtn->selected());
+  REZAAccountManager& manager = REZAAccountManager::sharedInstance();
+  manager.account()->isSavePasswordStatus = savePasswordBtn->selected();
+  manager.saveAccountInfoToDisk();
+}
+
+void LoginViewController::cancelAction() {
+  endEditing();
+  auto* host = navigationController() ? static_cast<platform::ui::ViewController*>(navigationController())
+                                      : static_cast<platform::ui::ViewController*>(this);
+  host->dismissViewControllerAnimated(true, [] { LoginManager::sharedInstance().loginSuccesBlock(false); });
+}
+
+void LoginViewController::partnerAction() {
+  moveViewTop(restTop());
+  endEditing();
+  if (auto nav = navigator()) {
+    nav->openStringWithQuery("vivuruza://OutServiceViewController", nlohmann::json{{"model", "合作伙伴"}});
+  }
+}
+
+void LoginViewController::querySuccessed(DataProvider* provider) {
+  QZViewController::querySuccessed(provider);
+  if (provider == loginDataProvider.get()) {
+    REZAAccountManager& manager = REZAAccountManager::sharedInstance();
+    REZAAccount& account = *manager.account();
+    account.isSavePasswordStatus = savePasswordBtn->selected();
+    account.loginName = utils::trimWhiteSpace(userNameTextField->text());
+    account.password = utils::trimWhiteSpace(passwordTextField->text());
+    manager.saveAccountInfoToDisk();
+    shell::ImEntry::current().imLoginWithNameAndPasswordCompletionHandler(account.loginName.value_or(""),
+                                                                         account.password.value_or(""), nullptr);
+  }
+  progress->hide();
+  LoginManager::sharedInstance().isOfficeHomeContainerNeedRefresh = true;
+  auto* host = navigationController() ? static_cast<platform::ui::ViewController*>(navigationController())
+                                      : static_cast<platform::ui::ViewController*>(this);
+  host->dismissViewControllerAnimated(true, [] { LoginManager::sharedInstance().loginSuccesBlock(true); });
+}
+
+void LoginViewController::netRequestFailed(DataProvider* provider) {
+  QZViewController::netRequestFailed(provider);
+  const nlohmann::json& dic = provider ? provider->dic : nlohmann::json::object();
+  const std::string msg = shell::stringFromObject(shell::member(dic, "msg")).value_or("");
+  const nlohmann::json* url = shell::member(dic, "url");
+  const bool hasUrl = url && url->is_string() && !url->get<std::string>().empty();
+  const bool forced = shell::numberFromObject(shell::member(dic, "ifforce")).value_or(0) != 0;
+  if (provider && provider->requestError && provider->requestError->code == networks::kRequestTimedOutErrorType) {
+    showAlert("网络请求超时！");
+  } else if (hasUrl) {
+    upgradeUrl_ = url->get<std::string>();
+    auto alert = forced ? platform::ui::AlertView::make("提示", msg, this, "", {"确定"})
+                        : platform::ui::AlertView::make("提示", msg, this, "取消", {"更新"});
+    alert->tag = forced ? kForcedUpgradeAlertTag : kOptionalUpgradeAlertTag;
+    alert->show();
+  } else if (!msg.empty()) {
+    shell::Hud::showWarningWithText(msg);
+  } else {
+    shell::Hud::showWarningWithText(isNetReachable() ? "数据请求失败" : "请检查网络");
+  }
+  progress->hide();
+}
+
+void LoginViewController::alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) {
+  const bool open = alert.tag == kForcedUpgradeAlertTag ||
+                    (alert.tag == kOptionalUpgradeAlertTag && index != alert.cancelButtonIndex);
+  if (open && platform::ui::Application::shared().canOpenURL(upgradeUrl_)) shell::links::openInSystem(upgradeUrl_);
+}
+
+bool LoginViewController::textFieldShouldReturn(platform::ui::TextField& field) {
+  if (field.returnKeyType == platform::ui::ReturnKeyType::Next) {
+    passwordTextField->becomeFirstResponder();
+  } else if (field.returnKeyType == platform::ui::ReturnKeyType::Go) {
+    loginBtnClick();
+  }
+  if (&field == passwordTextField.get()) moveViewTop(restTop());
+  return true;
+}
+
+void LoginViewController::textFieldDidBeginEditing(platform::ui::TextField& field) {
+  moveViewTop(&field == userNameTextField.get() ? -20 : -60);
+}
+
+void LoginViewController::textFieldDidEndEditing(platform::ui::TextField& field) {
+  REZAAccount& account = *REZAAccountManager::sharedInstance().account();
+  if (&field == userNameTextField.get()) account.loginName = utils::trimWhiteSpace(field.text());
+  if (&field == passwordTextField.get()) account.password = utils::trimWhiteSpace(field.text());
+}
+
+void LoginViewController::textFieldTextDidChange(platform::ui::TextField& field) {
+  const std::string cut = shell::firstCharacters(field.text(), shell::kLoginFieldMaxChars);
+  if (cut != field.text()) field.setText(cut);
+}

@@ -1,0 +1,25 @@
+#include "shell/page_registry.h"
+
+#include <map>
+
+namespace shell {
+namespace {
+std::map<std::string, PageClass>& classes() {
+  static std::map<std::string, PageClass> m;
+  return m;
+}
+}  // namespace
+
+void registerPageClass(const std::string& name, PageClass cls) { classes()[name] = std::move(cls); }
+
+const PageClass* pageClassNamed(const std::string& name) {
+  auto it = classes().find(name);
+  return it == classes().end() ? nullptr : &it->second;
+}
+
+bool isPageOfClass(const platform::ui::ViewController& vc, const std::string& name) {
+  const PageClass* cls = pageClassNamed(name);
+  return cls && cls->isKind && cls->isKind(vc);
+}
+
+}  // namespace shell

@@ -1,0 +1,79 @@
+#include "shell/placeholder_page.h"
+
+#include "NetWorks/server_info.h"
+#include "shell/app_delegate.h"
+#include "shell/gesture_lock_view_controller.h"
+#include "shell/im_entry.h"
+#include "shell/login_manager.h"
+#include "shell/login_view_controller.h"
+#include "shell/rez_account.h"
+
+PlaceholderViewController::PlaceholderViewController(std::string pageName, const std::string& url,
+                                                     const shell::Query& query)
+    : QZViewController(url, query), page_name_(std::move(pageName)) {
+  SDKViewController::setTitle(page_name_);
+}
+
+void PlaceholderViewController::viewDidLoad() {
+  QZViewController::viewDidLoad();
+  QZViewController::setTitle(page_name_);
+  messageLabel_ = std::make_shared<platform::ui::Label>(platform::ui::Rect(15, 80, 290, 40));
+  messageLabel_->text = page_name_ + ": 此页面尚未开放";
+  messageLabel_->numberOfLines = 0;
+  view()->addSubview(messageLabel_);
+}
+
+void HomePlaceholderViewController::viewDidLoad() {
+  PlaceholderViewController::viewDidLoad();
+  messageLabel_->text = "首页";
+  userLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(15, 130, 290, 30));
+  imStateLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(15, 170, 290, 30));
+  view()->addSubview(userLabel);
+  view()->addSubview(imStateLabel);
+  ServerQZInfo::sharedInstance().userLocalLogout();
+  refreshState();
+}
+
+void HomePlaceholderViewController::viewDidAppear(bool animated) {
+  PlaceholderViewController::viewDidAppear(animated);
+  refreshState();
+  if (LoginManager::sharedInstance().isShowLogin) return;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*this, true, [weak](bool) {
+    if (auto self = std::static_pointer_cast<HomePlaceholderViewController>(weak.lock())) self->refreshState();
+  });
+}
+
+void HomePlaceholderViewController::refreshState() {
+  const REZAAccount& account = *REZAAccountManager::sharedInstance().account();
+  userLabel->text = account.isLogin() ? "已登录: " + account.loginName.value_or("") : "未登录";
+  imStateLabel->text = "IM: " + shell::ImEntry::current().getTips();
+}
+
+namespace shell {
+
+namespace {
+PageClass placeholderClass(const std::string& name) {
+  return PageClass{[name](const std::string& url, const Query& q) -> std::shared_ptr<SDKViewController> {
+                     return std::make_shared<PlaceholderViewController>(name, url, q);
+                   },
+                   [name](const platform::ui::ViewController& vc) {
+                     auto* p = dynamic_cast<const PlaceholderViewController*>(&vc);
+                     return p && p->pageName() == name;
+                   }};
+}
+}  // namespace
+
+void registerShellPageClasses() {
+  for (const std::string& name : AppDelegate::qzControllers()) registerPageClass(name, placeholderClass(name));
+  for (const std::string& name : AppDelegate::oaControllers()) {
+    if (name == "ShareViewController" || name == "NewDocumentViewController") continue;  // no such page
+    registerPageClass(name, placeholderClass(name));
+  }
+  registerPageClass("HybridRootViewController", placeholderClass("HybridRootViewController"));
+  registerPageClass("HomeViewController", pageClassOf<HomePlaceholderViewController>());
+  registerPageClass("LoginViewController", pageClassOf<LoginViewController>());
+  registerPageClass("GestureLockViewController", pageClassOf<GestureLockViewController>());
+}
+
+}  // namespace shell

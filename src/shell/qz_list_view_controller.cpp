@@ -1,0 +1,129 @@
+#include "shell/qz_list_view_controller.h"
+
+namespace {
+const char* const kNoMore = "没有更多数据";
+const char* const kTimedOut = "加载超时";
+}  // namespace
+
+platform::ui::ScrollView* QZListViewController::matchedScrollView() {
+  const double height = view()->frame().size.height;
+  for (const auto& sub : view()->subviews()) {
+    auto* scroll = dynamic_cast<platform::ui::ScrollView*>(sub.get());
+    if (scroll && scroll->frame().size.height > height / 2) return scroll;
+  }
+  return nullptr;
+}
+
+platform::ui::View* QZListViewController::baseView() {
+  if (auto* scroll = matchedScrollView()) return scroll;
+  return view().get();
+}
+
+void QZListViewController::addRefreshLoadMoreView(int32_t type) {
+  auto* scroll = matchedScrollView();
+  if (!scroll || refreshLoadMoreView) return;
+  listType = type;
+  refreshLoadMoreView = std::make_unique<shell::RefreshLoadMoreControl>(type);
+  refreshLoadMoreView->scrollView = scroll;
+}
+
+void QZListViewController::setMyProvider(std::shared_ptr<DataProvider> provider) {
+  myProvider = std::move(provider);
+  if (!refreshLoadMoreView || !myProvider) return;
+  if (myProvider->internalStatus == DataProvider::kLoadingMore) {
+    refreshLoadMoreView->startLoadingMoreExpansionWithOutDelegate();
+  } else if (myProvider->internalStatus == DataProvider::kRefreshing) {
+    refreshLoadMoreView->startRefreshWithExpansionWithoutDelegate();
+  } else {
+    refreshLoadMoreView->endLoadingMoreWithRemind("");
+  }
+}
+
+void QZListViewController::slimeRefreshStartRefresh() {
+  if (refreshLoadMoreView) refreshLoadMoreView->banFunctionOfStartLoadMore(false, "");
+  if (myProvider) myProvider->refresh();
+}
+
+void QZListViewController::loadMoreViewStartLoad() {
+  if (myProvider && myProvider->haveDatas()) {
+    if (refreshLoadMoreView) refreshLoadMoreView->banFunctionOfStartLoadMore(false, "");
+    myProvider->loadMore();
+  } else if (refreshLoadMoreView) {
+    refreshLoadMoreView->banFunctionOfStartLoadMore(true, kNoMore);
+  }
+}
+
+void QZListViewController::netRequestBegin(DataProvider* provider) {
+  if (provider != myProvider.get()) return;
+  emptyViewType = kEmptyNone;
+  if (!refreshLoadMoreView) return;
+  if (provider->isRefresh) {
+    if (!refreshLoadMoreView->refreshing) {
+      refreshLoadMoreView->banFunctionOfStartLoadMore(false, "");
+      refreshLoadMoreView->startRefreshWithExpansionWithoutDelegate();
+    }
+  } else {
+    oldDataNum = static_cast<int32_t>(provider->allDatas.size());
+    if (!refreshLoadMoreView->loadingMore) refreshLoadMoreView->startLoadingMoreExpansionWithOutDelegate();
+  }
+}
+
+void QZListViewController::querySuccessed(DataProvider* provider) {
+  QZViewController::querySuccessed(provider);
+  if (provider != myProvider.get()) return;
+  if (provider->isRefresh) {
+    if (refreshLoadMoreView) refreshLoadMoreView->endRefreshWithRemindsWords("已经加载最新数据！");
+    reloadEmptyView();
+  } else if (refreshLoadMoreView) {
+    if (static_cast<int32_t>(provider->allDatas.size()) > oldDataNum) {
+      refreshLoadMoreView->endLoadingMoreWithRemind("");
+    } else {
+      refreshLoadMoreView->banFunctionOfStartLoadMore(true, kNoMore);
+    }
+  }
+}
+
+void QZListViewController::netRequestFailed(DataProvider* provider) {
+  QZViewController::netRequestFailed(provider);
+  if (!provider) return;
+  if (!provider->dic.is_object() || !provider->dic.contains("msg") || !provider->dic["msg"].is_string() ||
+      provider->dic["msg"].get<std::string>().empty()) {
+    nlohmann::json copy = provider->dic.is_object() ? provider->dic : nlohmann::json::object();
+    copy["msg"] = isNetReachable() ? "数据请求失败" : "请检查网络";
+    provider->dic = copy;
+  }
+  if (provider != myProvider.get()) return;
+  if (refreshLoadMoreView) {
+    if (provider->isRefresh) {
+      refreshLoadMoreView->endRefreshWithRemindsWords(kTimedOut);
+    } else {
+      refreshLoadMoreView->endLoadingMoreWithRemind(kTimedOut);
+    }
+  }
+  reloadEmptyView();
+}
+
+std::string QZListViewController::emptyText() const {
+  static const char* const kTexts[] = {"数据请求失败!点击刷新", "暂无数据，点击刷新", "网络请求超时!", "请检查网络!"};
+  std::string text = emptyTitle();
+  if (emptyViewType >= 0 && emptyViewType <= 3) text = kTexts[emptyViewType];
+  if (isNetReachable() && emptyViewType == kEmptyNoConnection) text = emptyTitle();
+  return text;
+}
+
+void QZListViewController::reloadEmptyView() {
+  auto empty = emptyView();
+  if (myProvider && myProvider->haveDatas()) {
+    empty->hidden = true;
+    empty->removeFromSuperview();
+    return;
+  }
+  empty->lblDescription().hidden = false;
+  platform::ui::Rect f = empty->frame();
+  f.origin.y = baseView()->frame().origin.y;
+  empty->setFrame(f);
+  empty->lblDescription().text = emptyText();
+  empty->hidden = false;
+  if (!empty->superview()) view()->addSubview(empty);
+  view()->bringSubviewToFront(empty.get());
+}

@@ -1,0 +1,132 @@
+#include "shell/qz_view_controller.h"
+
+#include "NetWorks/server_info.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/table_view.h"
+#include "shell/app_delegate.h"
+#include "shell/hud.h"
+
+namespace shell {
+
+EmptyDefaultView::EmptyDefaultView(platform::ui::Rect frame) : platform::ui::View(frame) {
+  backgroundColor = platform::ui::Color::white();
+  label_ = std::make_shared<platform::ui::Label>(platform::ui::Rect((frame.size.width - 320) / 2, 90, 320, 60));
+  label_->textAlignment = platform::ui::TextAlignment::Center;
+  addSubview(label_);
+  accessibilityLabel = "empty";
+}
+
+bool EmptyDefaultView::handleTap(platform::ui::View&, platform::ui::Point) {
+  if (!tapBlock) return false;
+  auto block = tapBlock;
+  block();
+  return true;
+}
+
+}  // namespace shell
+
+void QZViewController::viewDidLoad() {
+  SDKViewController::viewDidLoad();
+  view()->backgroundColor = platform::ui::Color::rgb255(244, 246, 249);
+  bbiBack = platform::ui::BarButtonItem::withTitle("返回", platform::ui::BarButtonItemStyle::Plain,
+                                                   [this](platform::ui::BarButtonItem&) { backAction(); });
+  navigationItem().setLeftBarButtonItem(bbiBack);
+  emptyViewType = kEmptyNone;
+  const std::string flag = queryText("isfromnotification");
+  isFromNotification = flag == "1" || flag == "true" || flag == "YES";
+}
+
+void QZViewController::viewWillAppear(bool animated) {
+  SDKViewController::viewWillAppear(animated);
+  if (auto* nav = navigationController()) {
+    const bool full = shell::isPageOfClass(*this, "HomeViewController") ||
+                      shell::isPageOfClass(*this, "GestureLockViewController") ||
+                      shell::isPageOfClass(*this, "QZOfficeTabViewController");
+    nav->setNavigationBarHidden(full, false);
+  }
+}
+
+void QZViewController::viewDidAppear(bool animated) {
+  SDKViewController::viewDidAppear(animated);
+  AppDelegate* app = AppDelegate::getAppDelegate();
+  if (app && app->isFromBackground) return;
+  if (shell::isPageOfClass(*this, "HomeViewController") || shell::isPageOfClass(*this, "LoginViewController") ||
+      shell::isPageOfClass(*this, "GestureLockViewController")) {
+    return;
+  }
+  ServerQZInfo::sharedInstance().updateCookieSaveTime();
+}
+
+void QZViewController::setTitle(const std::string& text) {
+  auto label = std::make_shared<platform::ui::Label>();
+  label->font = platform::ui::Font::boldSystemFont(20);
+  label->textColor = platform::ui::Color::white();
+  label->textAlignment = platform::ui::TextAlignment::Center;
+  label->text = text;
+  label->sizeToFit();
+  const auto size = label->frame().size;
+  label->setFrame(platform::ui::Rect((280 - size.width) / 2, (44 - size.height) / 2, size.width, size.height));
+  navigationItem().titleView = label;
+}
+
+bool QZViewController::isNetReachable() const { return shell::isInternetReachable(); }
+
+bool QZViewController::isTopViewController() const {
+  auto* nav = navigationController();
+  return nav && nav->topViewController() == this;
+}
+
+bool QZViewController::isExist(const platform::ui::ViewController& page) {
+  for (const char* name : {"HomeOfficeViewController", "contactViewController", "NewOrgViewController",
+                           "ServiceViewController", "OfficeMeViewController"}) {
+    if (shell::isPageOfClass(page, name)) return true;
+  }
+  return false;
+}
+
+std::shared_ptr<shell::EmptyDefaultView> QZViewController::emptyView() {
+  if (!emptyView_) emptyView_ = emptyViewFromRelateView(*baseView());
+  return emptyView_;
+}
+
+std::shared_ptr<shell::EmptyDefaultView> QZViewController::emptyViewFromRelateView(platform::ui::View& relate) {
+  platform::ui::Size size = relate.frame().size;
+  if (dynamic_cast<platform::ui::TableView*>(&relate)) size = {platform::ui::Screen::kWidthPoints,
+                                                               view()->frame().size.height};
+  return std::make_shared<shell::EmptyDefaultView>(platform::ui::Rect(0, 0, size.width, size.height));
+}
+
+void QZViewController::reloadEmptyView() {
+  auto empty = emptyView();
+  if (auto* table = dynamic_cast<platform::ui::TableView*>(baseView())) {
+    table->setTableFooterView(empty);
+  } else {
+    baseView()->addSubview(empty);
+  }
+}
+
+void QZViewController::removeEmptyView() {
+  if (!emptyView_) return;
+  emptyView_->hidden = true;
+  emptyView_->removeFromSuperview();
+}
+
+void QZViewController::querySuccessed(DataProvider*) { emptyViewType = kEmptySucceeded; }
+
+void QZViewController::netRequestFailed(DataProvider* provider) {
+  if (provider && provider->requestError) {
+    emptyViewType = provider->requestError->code == networks::kConnectionFailureErrorType ? kEmptyNoConnection
+                                                                                          : kEmptyFailed;
+  }
+}
+
+void QZViewController::serverApi_RequestFailed(ServerApi*, const networks::RequestError& error) {
+  if (error.code == networks::kRequestTimedOutErrorType) {
+    shell::Hud::showWarningWithText("网络超时");
+  } else if (error.code == networks::kConnectionFailureErrorType) {
+    shell::Hud::showWarningWithText("请检查网络");
+  } else {
+    shell::Hud::showWarningWithText("数据请求失败");
+  }
+}

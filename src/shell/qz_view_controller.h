@@ -1,0 +1,73 @@
+// The portal page: its drawn title and back button, portrait only, the
+// navigation bar hidden on the full-screen pages, the login's save time
+// renewed while it is shown, and an empty view chosen by the outcome of its
+// last request.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "NetWorks/data_provider.h"
+#include "NetWorks/server_api.h"
+#include "platform/ui/label.h"
+#include "shell/sdk_view_controller.h"
+
+namespace shell {
+
+// The empty-state view: a description line; a tap runs the tap block.
+class EmptyDefaultView : public platform::ui::View {
+ public:
+  explicit EmptyDefaultView(platform::ui::Rect frame);
+  platform::ui::Label& lblDescription() { return *label_; }
+  std::function<void()> tapBlock;
+  bool handleTap(platform::ui::View& hit, platform::ui::Point p) override;
+
+ private:
+  std::shared_ptr<platform::ui::Label> label_;
+};
+
+}  // namespace shell
+
+class QZViewController : public SDKViewController, public DataProviderDelegate, public ServerApiDelegate {
+ public:
+  enum EmptyViewType : int32_t { kEmptyNone = 0, kEmptySucceeded = 1, kEmptyFailed = 2, kEmptyNoConnection = 3 };
+
+  QZViewController(const std::string& url, const shell::Query& query) : SDKViewController(url, query) {}
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+
+  // Draws the title in the navigation bar; the page's own title is left as it is.
+  void setTitle(const std::string& text);
+
+  bool isNetReachable() const;
+  bool isTopViewController() const;
+  static bool isExist(const platform::ui::ViewController& page);
+
+  virtual std::string emptyTitle() const { return "数据请求失败!点击刷新"; }
+  std::shared_ptr<shell::EmptyDefaultView> emptyView();
+  std::shared_ptr<shell::EmptyDefaultView> emptyViewFromRelateView(platform::ui::View& relate);
+  virtual platform::ui::View* baseView() { return view().get(); }
+  virtual void reloadEmptyView();
+  void removeEmptyView();
+  virtual bool needAddLog() const { return true; }
+  virtual void updateDataWhenLoginSuccess() {}
+  virtual void viewOpenByNotification() {}
+
+  void querySuccessed(DataProvider* provider) override;
+  void netRequestFailed(DataProvider* provider) override;
+  void serverApi_RequestFailed(ServerApi* api, const networks::RequestError& error) override;
+  void serverApi_FinishedFailed(ServerApi*, const ServerResult&) override {}
+
+  bool shouldAutorotate() override { return false; }
+  unsigned supportedInterfaceOrientations() override { return platform::ui::kOrientationMaskPortrait; }
+
+  int32_t emptyViewType = kEmptyNone;
+  bool isFromNotification = false;
+  platform::ui::BarButtonItemPtr bbiBack;
+
+ protected:
+  std::shared_ptr<shell::EmptyDefaultView> emptyView_;
+};

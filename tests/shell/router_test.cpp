@@ -1,0 +1,190 @@
+#include "platform/ui/web_view.h"
+#include "platform/ui/window.h"
+#include "shell/app_delegate.h"
+#include "shell/placeholder_page.h"
+#include "shell/qz_list_view_controller.h"
+#include "shell/sdk_navigation_controller.h"
+#include "shell_test_support.h"
+
+namespace {
+
+// A page that records the router's hooks and may refuse to be left.
+class HookPage : public SDKViewController {
+ public:
+  using SDKViewController::SDKViewController;
+  bool shouldOpenViewControllerWithURL(const std::string& url) override {
+    calls.push_back("should " + url);
+    return allowOpen;
+  }
+  void willOpenViewController(SDKViewController& p) override { calls.push_back("will " + p.url()); }
+  void pushFromViewControllerWithURL(const std::string& from) override { calls.push_back("push " + from); }
+  void presentFromViewControllerWithURL(const std::string& from) override { calls.push_back("present " + from); }
+  void openedFromViewControllerWithURL(const std::string& from) override { calls.push_back("opened " + from); }
+  std::vector<std::string> calls;
+  bool allowOpen = true;
+};
+
+class Router : public shelltest::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    AppDelegate app;
+    app.mappingQZControllers();
+    app.mappingOAControllers();
+    SDKNavigationController::setViewControllerNameForURL("HookPage", "vivuruza://HookPage");
+    shell::registerPageClass("HookPage", shell::pageClassOf<HookPage>());
+    nav_ = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>("vivuruza://HookPage");
+    ASSERT_TRUE(nav_);
+    window_ = std::make_shared<platform::ui::Window>();
+    window_->setRootViewController(nav_);
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    window_->setRootViewController(nullptr);
+    ShellFixture::TearDown();
+  }
+  HookPage& root() { return *dynamic_cast<HookPage*>(nav_->rootViewController()); }
+  std::shared_ptr<QZNavigationController> nav_;
+  std::shared_ptr<platform::ui::Window> window_;
+};
+
+TEST_F(Router, PagesByUrl) {
+  struct Case {
+    const char* url;
+    const char* page;  // nullptr: no page
+  } cases[] = {
+      {"vivuruza://OaNoticeViewController", "OaNoticeViewController"},
+      {"vivuruza://OaNoticeViewController/extra?type=2#top", "OaNoticeViewController"},
+      {"vivuruza://ShareViewController", nullptr},
+      {"vivuruza://NewDocumentViewController", nullptr},
+      {"vivuruza://NoSuchViewController", nullptr},
+      {"https://portal.example/a?b=1", "HybridRootViewController"},
+      {"http://portal.example/", "HybridRootViewController"},
+      {"tel:10086", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto page = nav_->viewControllerForURLWithQuery(c.url, std::nullopt);
+    if (!c.page) {
+      EXPECT_FALSE(page) << c.url;
+      continue;
+    }
+    auto* placeholder = dynamic_cast<PlaceholderViewController*>(page.get());
+    ASSERT_NE(placeholder, nullptr) << c.url;
+    EXPECT_EQ(placeholder->pageName(), c.page);
+    EXPECT_EQ(page->navigator(), nav_);
+  }
+  EXPECT_EQ(SDKNavigationController::config().size(), 50u);  // 47 names, the two web keys, the test page
+}
+
+TEST_F(Router, PageParametersComeFromTheUrlAndTheQueryStaysApart) {
+  auto page = nav_->viewControllerForURLWithQuery(
+      "vivuruza://OaNoticeViewController?a=1&&b=x=y&%E5%90%8D=%E5%80%BC&a=2&c=", nlohmann::json{{"isfromnotification", true}});
+  ASSERT_TRUE(page);
+  const std::map<std::string, std::string> expected = {{"a", "2"}, {"c", ""}, {"名", "值"}};
+  EXPECT_EQ(page->params(), expected);
+  EXPECT_EQ(page->queryText("isfromnotification"), "1");
+  auto* qz = dynamic_cast<QZViewController*>(page.get());
+  qz->view();
+  EXPECT_TRUE(qz->isFromNotification);
+  EXPECT_TRUE(nav_->viewControllerForURLWithQuery("vivuruza://OaNoticeViewController", std::nullopt)->params().empty());
+}
+
+TEST_F(Router, OpenAsksTheTopPageAndTellsBoth) {
+  nav_->openURLWithQueryAnimate("vivuruza://HookPage?n=2", std::nullopt, false);
+  ASSERT_EQ(nav_->viewControllers().size(), 2u);
+  auto* second = dynamic_cast<HookPage*>(nav_->topViewController());
+  EXPECT_EQ(root().calls, (std::vector<std::string>{"should vivuruza://HookPage?n=2", "will vivuruza://HookPage?n=2"}));
+  EXPECT_EQ(second->calls, (std::vector<std::string>{"push vivuruza://HookPage", "opened vivuruza://HookPage"}));
+  second->allowOpen = false;
+  nav_->openURL("vivuruza://OaNoticeViewController");
+  EXPECT_EQ(nav_->viewControllers().size(), 2u);
+  second->backAction();
+  EXPECT_EQ(nav_->viewControllers().size(), 1u);
+}
+
+TEST_F(Router, UnknownUrlsNeverReachTheSystemButAllowedOnesDo) {
+  for (const char* url : {"vivuruza://ShareViewController", "vivuruza://Nope", "evil://x", "javascript:1"}) {
+    nav_->openURL(url);
+  }
+  EXPECT_TRUE(platform::ui::Application::shared().openedURLs().empty());
+  nav_->openURL("tel:10086");
+  EXPECT_EQ(platform::ui::Application::shared().openedURLs(), std::vector<std::string>{"tel:10086"});
+  EXPECT_EQ(nav_->viewControllers().size(), 1u);
+}
+
+TEST_F(Router, TextsAreEscapedBeforeOpening) {
+  nav_->openString("vivuruza://OaNoticeViewController?title=通知 一");
+  ASSERT_EQ(nav_->viewControllers().size(), 2u);
+  auto* page = dynamic_cast<SDKViewController*>(nav_->topViewController());
+  EXPECT_EQ(page->url(), "vivuruza://OaNoticeViewController?title=%E9%80%9A%E7%9F%A5%20%E4%B8%80");
+  EXPECT_EQ(page->params().at("title"), "通知 一");
+}
+
+TEST_F(Router, PresentShowsTheAnswerInARouterOfItsOwnAndCancelCloses) {
+  nav_->presentURLWithQuery("vivuruza://HookPage?modal=1", nlohmann::json{{"k", "v"}});
+  auto* presented = dynamic_cast<QZNavigationController*>(nav_->presentedViewController());
+  ASSERT_NE(presented, nullptr);
+  auto* page = dynamic_cast<HookPage*>(presented->rootViewController());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->navigator().get(), presented);
+  EXPECT_EQ(page->queryText("k"), "v");
+  EXPECT_EQ(page->calls, (std::vector<std::string>{"present vivuruza://HookPage", "opened vivuruza://HookPage"}));
+  presented->cancel();
+  EXPECT_EQ(nav_->presentedViewController(), nullptr);
+  nav_->presentURL("vivuruza://Nope");  // no page, no system fall-back
+  EXPECT_EQ(nav_->presentedViewController(), nullptr);
+  EXPECT_TRUE(platform::ui::Application::shared().openedURLs().empty());
+}
+
+TEST_F(Router, PopToNearestAndFarest) {
+  for (const char* url : {"vivuruza://OaNoticeViewController?i=1", "vivuruza://HookPage?i=2",
+                          "vivuruza://OaNoticeViewController?i=3", "vivuruza://HookPage?i=4"}) {
+    nav_->openURLWithQueryAnimate(url, std::nullopt, false);
+  }
+  EXPECT_FALSE(nav_->popToNearestViewControllerWithURL("vivuruza://SettingViewController"));
+  EXPECT_FALSE(nav_->popToNearestViewControllerWithURL("vivuruza://Unregistered"));
+  EXPECT_TRUE(nav_->popToNearestViewControllerWithURLAnimate("vivuruza://OaNoticeViewController", false));
+  EXPECT_EQ(dynamic_cast<SDKViewController*>(nav_->topViewController())->url(),
+            "vivuruza://OaNoticeViewController?i=3");
+  EXPECT_TRUE(nav_->popToFarestViewControllerWithURLAnimate("vivuruza://HookPage", false));
+  EXPECT_EQ(nav_->viewControllers().size(), 1u);
+}
+
+TEST_F(Router, WebViewLinksToPagesAndCommandsAreNotLoaded) {
+  std::vector<std::string> commands;
+  shell::setCommandUrlHandler([&](const std::string& url) { commands.push_back(url); });
+  platform::ui::WebView web;
+  using NT = platform::ui::WebViewNavigationType;
+  EXPECT_FALSE(root().webViewShouldStartLoadWithRequestNavigationType(web, "qzdo://scan?x=1", NT::LinkClicked));
+  EXPECT_FALSE(root().webViewShouldStartLoadWithRequestNavigationType(web, "vivuruza://OaNoticeViewController",
+                                                                      NT::LinkClicked));
+  EXPECT_TRUE(root().webViewShouldStartLoadWithRequestNavigationType(web, "https://portal.example/", NT::LinkClicked));
+  shell::setCommandUrlHandler(nullptr);
+  EXPECT_EQ(commands, std::vector<std::string>{"qzdo://scan?x=1"});
+  EXPECT_EQ(nav_->viewControllers().size(), 2u);
+}
+
+TEST_F(Router, BackSwipeRule) {
+  platform::ui::View plain;
+  platform::ui::Control control;
+  EXPECT_FALSE(nav_->gestureRecognizerShouldReceiveTouch(&plain));  // only the root
+  nav_->openURLWithQueryAnimate("vivuruza://OaNoticeViewController", std::nullopt, false);
+  EXPECT_TRUE(nav_->gestureRecognizerShouldReceiveTouch(&plain));
+  EXPECT_FALSE(nav_->gestureRecognizerShouldReceiveTouch(&control));
+  nav_->openURLWithQueryAnimate("vivuruza://QZTabBarViewController", std::nullopt, false);
+  EXPECT_FALSE(nav_->gestureRecognizerShouldReceiveTouch(&plain));
+}
+
+TEST_F(Router, ListEmptyViewTextFollowsTheOutcome) {
+  QZListViewController list("vivuruza://List", std::nullopt);
+  const char* texts[] = {"数据请求失败!点击刷新", "暂无数据，点击刷新", "网络请求超时!", "请检查网络!"};
+  shell::setInternetReachable(false);
+  for (int type = 0; type < 4; ++type) {
+    list.emptyViewType = type;
+    EXPECT_EQ(list.emptyText(), texts[type]);
+  }
+  shell::setInternetReachable(true);  // the connection is back
+  EXPECT_EQ(list.emptyText(), "数据请求失败!点击刷新");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// Set-up shared by the portal shell suites: a fresh home folder and
+// application, the singletons dropped, the recording stand-ins, and a
+// loopback portal the login requests go to.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "NetWorks/portal_context.h"
+#include "NetWorks/qz_rest_client.h"
+#include "NetWorks/server_info.h"
+#include "platform/paths.h"
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "portal-server/portal_server.h"
+#include "shell/app_config.h"
+#include "shell/call_log.h"
+#include "shell/hud.h"
+#include "shell/im_entry.h"
+#include "shell/login_manager.h"
+#include "shell/outside_services.h"
+#include "shell/portal_config.h"
+#include "shell/rez_account.h"
+#include "support/test_support.h"
+
+namespace shelltest {
+
+class ShellFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetSingletons();
+    platform::Paths::setHomeFolder(home_.path());
+    platform::ui::Application::shared().reset();
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+    shell::CallLog::clear();
+    shell::Hud::clearShownWarnings();
+    shell::ImEntry::install(nullptr);
+    shell::OutsideServices::install(nullptr);
+    shell::setInternetReachable(true);
+  }
+  void TearDown() override {
+    pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }, 3000);
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+    platform::RunLoop::main().runUntilIdle();
+    resetSingletons();
+    networks::PortalContext::install(nullptr);
+    platform::ui::Application::shared().reset();
+  }
+  static void resetSingletons() {
+    LoginManager::releaseInstance();
+    REZAAccountManager::releaseInstance();
+    REZAConfigManager::releaseInstance();
+    AppConfig::releaseInstance();
+    ServerQZInfo::releaseInstance();
+  }
+  // Starts the loopback portal and points every portal address at it.
+  void startPortal() {
+    ASSERT_GT(server_.start(), 0);
+    networks::PortalHosts h = ServerQZInfo::sharedInstance().hosts();
+    h.production = server_.baseUrl() + "/tormi3v";
+    h.productionHttps = server_.baseUrl() + "/tormi3v";
+    ServerQZInfo::sharedInstance().setHosts(h);
+  }
+  static bool pumpUntil(const std::function<bool()>& pred, int limitMillis = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMillis);
+    while (true) {
+      platform::RunLoop::main().runUntilIdle();
+      if (pred()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  static bool logged(const std::string& line) {
+    for (const auto& l : shell::CallLog::entries()) {
+      if (l == line) return true;
+    }
+    return false;
+  }
+  static std::string lastWarning() {
+    auto w = shell::Hud::shownWarnings();
+    return w.empty() ? std::string() : w.back();
+  }
+  REZAAccount& account() { return *REZAAccountManager::sharedInstance().account(); }
+
+  testsupport::TempDir home_;
+  portalserver::PortalServer server_;
+};
+
+}  // namespace shelltest

@@ -1,0 +1,160 @@
+#include <algorithm>
+
+#include "platform/deployment_settings.h"
+#include "shell/app_delegate.h"
+#include "shell/placeholder_page.h"
+#include "shell_test_support.h"
+
+namespace {
+
+using shelltest::ShellFixture;
+
+class Startup : public ShellFixture {
+ protected:
+  void TearDown() override {
+    delegate_.reset();
+    ShellFixture::TearDown();
+  }
+  AppDelegate& launch(const nlohmann::json& options = nlohmann::json::object()) {
+    delegate_ = std::make_unique<AppDelegate>();
+    EXPECT_TRUE(delegate_->applicationDidFinishLaunchingWithOptions(options));
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+    return *delegate_;
+  }
+  std::unique_ptr<AppDelegate> delegate_;
+};
+
+TEST_F(Startup, LaunchRunsItsStepsInOrder) {
+  AppDelegate& app = launch();
+  const std::vector<std::string> expected = {
+      "app.statusBar light portrait",
+      "app.initUserLanguage",
+      "web.clearCache",
+      "share.initAllKeys APP_QQ_KEY,APP_QQ_REDURL,APP_WEIBO_KEY,APP_WEIBO_REDURL,APP_WEIBO_SECRET,APP_WEICHAT_KEY",
+      "log.addConsoleLogger",
+      "analytics.start key policy=6 channel=App Store",
+      "cache.setup TormiOA.momd deleteOnMismatch",
+      "map.start",
+      "router.mappingQZControllers",
+      "router.mappingOAControllers",
+      "app.window root=vivuruza://HomeViewController",
+      "push.registerForRemoteNotificationTypes 7",
+      "im.initAppTypeAsEnterpriseApp",
+      "im.callWhenAppLaunch",
+      "im.initServerAndPort 127.0.0.1:9002",
+      "im.initNetWork",
+  };
+  std::vector<std::string> seen;
+  for (const auto& line : shell::CallLog::entries()) {
+    if (std::find(expected.begin(), expected.end(), line) != expected.end()) seen.push_back(line);
+  }
+  EXPECT_EQ(seen, expected);
+  // Share secrets come from the deployment settings and are never written down.
+  const std::string secret = platform::DeploymentSettings::current().string("share_weibo_app_secret");
+  ASSERT_FALSE(secret.empty());
+  for (const auto& line : shell::CallLog::entries()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+
+  EXPECT_EQ(AppDelegate::getAppDelegate(), &app);
+  ASSERT_TRUE(app.window && app.window->rootViewController() == app.sdkNav().get());
+  EXPECT_NE(dynamic_cast<QZNavigationController*>(app.sdkNav().get()), nullptr);
+  EXPECT_NE(dynamic_cast<HomePlaceholderViewController*>(app.sdkNav()->rootViewController()), nullptr);
+  EXPECT_EQ(platform::ui::Application::shared().statusBarStyle, platform::ui::StatusBarStyle::LightContent);
+}
+
+TEST_F(Startup, StoredAccountIsHandedToTheImWithoutItsPassword) {
+  account().userid = "10001";
+  account().loginName = "zhangsan";
+  account().password = "s3cret-pw";
+  REZAAccountManager::sharedInstance().saveAccountInfoToDisk();
+  launch();
+  EXPECT_TRUE(logged("im.initUserAndPasswd zhangsan"));
+  for (const auto& line : shell::CallLog::entries()) EXPECT_EQ(line.find("s3cret-pw"), std::string::npos);
+}
+
+TEST_F(Startup, PushOpensItsLinkOnlyWhenTheUserOpenedIt) {
+  AppDelegate& app = launch();
+  const nlohmann::json push = {{"url", "vivuruza://SettingViewController"}, {"aps", {{"badge", 3}}}};
+  app.applicationState = ApplicationState::Active;
+  app.applicationDidReceiveRemoteNotification(push);
+  EXPECT_EQ(app.sdkNav()->viewControllers().size(), 1u);
+  EXPECT_EQ(platform::ui::Application::shared().applicationIconBadgeNumber, 3);
+  EXPECT_EQ(app.pushInfo, push);
+
+  app.applicationState = ApplicationState::Inactive;
+  app.applicationDidReceiveRemoteNotification({{"url", "vivuruza://SettingViewController"}, {"aps", {{"badge", 0}}}});
+  ASSERT_EQ(app.sdkNav()->viewControllers().size(), 2u);
+  auto* page = dynamic_cast<PlaceholderViewController*>(app.sdkNav()->topViewController());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->pageName(), "SettingViewController");
+  EXPECT_TRUE(page->isFromNotification);
+  EXPECT_EQ(platform::ui::Application::shared().applicationIconBadgeNumber, 3);  // a zero badge changes nothing
+}
+
+TEST_F(Startup, LinksOutsideTheAllowedSchemesAndHostsAreDropped) {
+  AppDelegate& app = launch();
+  app.applicationState = ApplicationState::Background;
+  for (const char* url : {"evil://steal", "https://evil.example/page", "javascript:alert(1)", "file:///etc/passwd",
+                          "vivuruza://NoSuchPage", "zozazez://unknownhost"}) {
+    app.applicationDidReceiveRemoteNotification({{"url", url}});
+  }
+  EXPECT_TRUE(platform::ui::Application::shared().openedURLs().empty());
+  EXPECT_EQ(app.sdkNav()->viewControllers().size(), 1u);
+  app.applicationDidReceiveRemoteNotification({{"url", "tel:10086"}});
+  EXPECT_EQ(platform::ui::Application::shared().openedURLs(), std::vector<std::string>{"tel:10086"});
+}
+
+TEST_F(Startup, LaunchFromAPushLogsOutLocallyThenJumps) {
+  ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({{{"userId", "10001"}}}));
+  ASSERT_TRUE(account().isLogin());
+  AppDelegate& app = launch({{AppDelegate::kLaunchOptionsRemoteNotificationKey,
+                              {{"url", "vivuruza://OaNoticeViewController?type=1"}}}});
+  EXPECT_TRUE(app.isOpenByNotification);
+  EXPECT_FALSE(account().isLogin());
+  EXPECT_TRUE(app.pushInfo.is_null());
+  ASSERT_EQ(app.sdkNav()->viewControllers().size(), 2u);
+  EXPECT_EQ(dynamic_cast<SDKViewController*>(app.sdkNav()->topViewController())->params().at("type"), "1");
+}
+
+TEST_F(Startup, PushWithOnlyALinkIdAsksThePortal) {
+  startPortal();
+  AppDelegate& app = launch();
+  server_.setFixture("weburl.html", {{"status", 0}, {"url", "vivuruza://OfficeReportViewController"}});
+  app.applicationState = ApplicationState::Background;
+  app.applicationDidReceiveRemoteNotification({{"url", ""}, {"urlid", "42"}});
+  ASSERT_TRUE(pumpUntil([&] { return app.sdkNav()->viewControllers().size() == 2; }));
+  EXPECT_EQ(server_.requests().back().params.find("urlid")->second, "42");
+}
+
+TEST_F(Startup, CallbackUrlsGoToTheirSdkAndOthersAreAcceptedQuietly) {
+  AppDelegate& app = launch();
+  shell::CallLog::clear();
+  const std::string wechat = platform::DeploymentSettings::current().string("share_wechat_app_id");
+  const std::string weibo = platform::DeploymentSettings::current().string("share_weibo_app_key");
+  EXPECT_FALSE(app.applicationOpenURLSourceApplicationAnnotation(wechat + "://oauth?code=1", "wechat"));
+  EXPECT_FALSE(app.applicationOpenURLSourceApplicationAnnotation("sinaweibosso." + weibo + "://x", "weibo"));
+  EXPECT_TRUE(app.applicationOpenURLSourceApplicationAnnotation("zozazez://officehome", "other"));
+  EXPECT_EQ(shell::CallLog::entries(),
+            (std::vector<std::string>{"share.wechat.handleOpenURL", "share.weibo.handleOpenURL"}));
+}
+
+TEST_F(Startup, BackgroundAndForeground) {
+  platform::ScopedManualClock clock;
+  AppDelegate& app = launch();
+  app.sdkNav()->openURLWithQueryAnimate("vivuruza://SettingViewController", std::nullopt, false);
+  LoginManager::sharedInstance().isShowLogin = false;  // the home page's login form is not in the way
+  app.applicationDidEnterBackground();
+  EXPECT_TRUE(logged("im.callWhenAppEnterBackground"));
+  // Nobody is logged in and no tab shell is open: the check reports failure
+  // and the router goes back to the home page.
+  app.applicationWillEnterForeground();
+  EXPECT_EQ(app.sdkNav()->viewControllers().size(), 1u);
+  EXPECT_TRUE(app.isFromBackground);
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(2000));
+  app.applicationWillEnterForeground();
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(2500));
+  EXPECT_TRUE(app.isFromBackground);  // three seconds after the last return
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(600));
+  EXPECT_FALSE(app.isFromBackground);
+}
+
+}  // namespace
