@@ -56,6 +56,7 @@ AppDelegate::~AppDelegate() {
   if (g_delegate == this) g_delegate = nullptr;
   if (urlProvider_) urlProvider_->delegate = nullptr;
   resetFromBackground_.cancel();
+  platform::RunLoop::main().cancelPerformRequests(this);
 }
 
 AppDelegate* AppDelegate::getAppDelegate() { return g_delegate; }

@@ -85,6 +85,8 @@ class ShellFixture : public ::testing::Test {
     return w.empty() ? std::string() : w.back();
   }
   REZAAccount& account() { return *REZAAccountManager::sharedInstance().account(); }
+  // The account as a new run of the application reads it.
+  static void restartAccount() { REZAAccountManager::releaseInstance(); }
 
   testsupport::TempDir home_;
   portalserver::PortalServer server_;

@@ -1,0 +1,152 @@
+#include "platform/keychain.h"
+#include "platform/ui/window.h"
+#include "shell/app_delegate.h"
+#include "shell/gesture_lock_view_controller.h"
+#include "shell/gesture_store.h"
+#include "shell/login_view_controller.h"
+#include "shell_test_support.h"
+#include "Utils/string_helpers.h"
+
+namespace {
+
+class Gesture : public shelltest::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    AppDelegate app;
+    app.mappingOAControllers();
+    account().userid = "10001";
+    account().loginName = "10001";
+    account().password = "pw-1";
+    REZAAccountManager::sharedInstance().saveAccountInfoToDisk();
+    host_ = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
+        "vivuruza://SettingViewController");
+    window_ = std::make_shared<platform::ui::Window>();
+    window_->setRootViewController(host_);
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    window_->setRootViewController(nullptr);
+    ShellFixture::TearDown();
+  }
+  GestureLockViewController& open(int mode) {
+    if (host_->presentedViewController()) host_->dismissViewControllerAnimated(false);
+    auto page = std::make_shared<GestureLockViewController>("vivuruza://GestureLockViewController",
+                                                            nlohmann::json{{"gesturetype", mode}});
+    host_->presentViewController(page, false);
+    return *page;
+  }
+  static void draw(GestureLockViewController& page, std::vector<int> nodes) {
+    page.view();
+    page.lockView->drawNodes(nodes);
+  }
+  bool lockPresented() {
+    return host_->presentedViewController() &&
+           dynamic_cast<GestureLockViewController*>(host_->presentedViewController());
+  }
+
+  std::shared_ptr<QZNavigationController> host_;
+  std::shared_ptr<platform::ui::Window> window_;
+};
+
+TEST_F(Gesture, SetStoresASaltedSlowDigestOfTheConfirmedDrawing) {
+  platform::ScopedManualClock clock;
+  GestureLockViewController& page = open(GestureLockViewController::kSet);
+  draw(page, {0, 1, 2});
+  EXPECT_EQ(page.hintText(), "至少连接4个点，请重新输入");
+  draw(page, {0, 1, 2, 5});
+  EXPECT_EQ(page.hintText(), "请再次绘制图案");
+  draw(page, {0, 1});
+  draw(page, {0, 4, 8, 7});
+  EXPECT_EQ(page.hintText(), "与上次绘制不一致，请重新绘制");
+  EXPECT_FALSE(REZAAccountManager::sharedInstance().isSettingGesture());
+  draw(page, {0, 1, 2, 5});
+  EXPECT_EQ(page.hintText(), "密码绘制成功");
+  const auto stored = platform::Keychain::shared().password("gesturePasscode", "10001");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->rfind("pbkdf2-sha256$", 0), 0u);
+  EXPECT_EQ(stored->find(utils::md5("0,1,2,5")), std::string::npos);
+  EXPECT_TRUE(shell::gesture::verifyPattern("10001", "0,1,2,5"));
+  EXPECT_FALSE(shell::gesture::verifyPattern("10001", "0,4,8,7"));
+  // Two digests of one pattern differ (a new salt each time).
+  EXPECT_NE(shell::gesture::makeDigest("0,1,2,5"), shell::gesture::makeDigest("0,1,2,5"));
+  EXPECT_TRUE(lockPresented());
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(lockPresented());
+}
+
+TEST_F(Gesture, ChangeNeedsTheCurrentPatternFirst) {
+  shell::gesture::storePattern("10001", "0,1,2,5");
+  GestureLockViewController& page = open(GestureLockViewController::kChange);
+  EXPECT_EQ(page.hintText(), "请绘制当前解锁图案");
+  for (int i = 0; i < 4; ++i) draw(page, {3, 4, 5, 8});
+  EXPECT_EQ(page.hintText(), "与原有图案绘制不一致，请重新绘制");
+  EXPECT_TRUE(page.hintIsRed());
+  draw(page, {0, 1, 2, 5});
+  EXPECT_EQ(page.hintText(), "验证成功，请绘制新的解锁图案");
+  EXPECT_EQ(page.gestureLockSettingType, GestureLockViewController::kSet);
+  draw(page, {6, 7, 8, 5});
+  draw(page, {6, 7, 8, 5});
+  EXPECT_TRUE(shell::gesture::verifyPattern("10001", "6,7,8,5"));
+}
+
+TEST_F(Gesture, FiveWrongDrawingsAcrossReopeningWipeThePatternAndAskForTheLogin) {
+  platform::ScopedManualClock clock;
+  shell::gesture::storePattern("10001", "0,1,2,5");
+  {
+    GestureLockViewController& page = open(GestureLockViewController::kVerify);
+    draw(page, {0, 1});  // a short drawing counts in verify mode
+    EXPECT_EQ(page.hintText(), "密码错误，还可以输入4次");
+    draw(page, {3, 4, 5, 8});
+    EXPECT_EQ(page.hintText(), "密码错误，还可以输入3次");
+  }
+  // Closing and opening the lock again does not reset the count.
+  GestureLockViewController& page = open(GestureLockViewController::kVerify);
+  draw(page, {3, 4, 5, 8});
+  EXPECT_EQ(page.hintText(), "密码错误，还可以输入2次");
+  draw(page, {3, 4, 5, 8});
+  EXPECT_TRUE(REZAAccountManager::sharedInstance().isSettingGesture());
+  draw(page, {3, 4, 5, 8});
+  EXPECT_EQ(lastWarning(), "解锁图案连续5次绘制错误，请使用普通登录");
+  EXPECT_FALSE(REZAAccountManager::sharedInstance().isSettingGesture());
+  EXPECT_FALSE(shell::gesture::verifyPattern("10001", "0,1,2,5"));
+  EXPECT_EQ(shell::gesture::failureCount("10001"), 0);
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(1500));
+  auto* form = dynamic_cast<SDKNavigationController*>(page.presentedViewController());
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(dynamic_cast<LoginViewController*>(form->rootViewController()), nullptr);
+  EXPECT_EQ(LoginManager::sharedInstance().loginSourceType, 0);
+}
+
+TEST_F(Gesture, RightDrawingResetsTheCountAndLogsInToPortalAndIm) {
+  startPortal();
+  shell::gesture::storePattern("10001", "0,1,2,5");
+  std::optional<bool> outcome;
+  LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*host_, true, [&](bool ok) { outcome = ok; });
+  auto* page = dynamic_cast<GestureLockViewController*>(host_->presentedViewController());
+  ASSERT_NE(page, nullptr);
+  draw(*page, {3, 4, 5, 8});
+  EXPECT_EQ(shell::gesture::failureCount("10001"), 1);
+  draw(*page, {0, 1, 2, 5});
+  EXPECT_EQ(page->hintText(), "绘制正确");
+  EXPECT_EQ(shell::gesture::failureCount("10001"), 0);
+  ASSERT_TRUE(pumpUntil([&] { return outcome.has_value(); }));
+  EXPECT_EQ(outcome, true);
+  EXPECT_FALSE(lockPresented());
+  EXPECT_TRUE(account().isLogin());
+  EXPECT_TRUE(logged("im.imLogin 10001"));
+  EXPECT_EQ(server_.requests().back().params.find("password")->second, "pw-1");
+}
+
+TEST_F(Gesture, OldMd5DigestIsAcceptedOnceAndReplaced) {
+  platform::Keychain::shared().setPassword("gesturePasscode", "10001", utils::md5("0,1,2,5"));
+  EXPECT_FALSE(shell::gesture::verifyPattern("10001", "0,1,2,4"));
+  EXPECT_TRUE(shell::gesture::verifyPattern("10001", "0,1,2,5"));
+  EXPECT_EQ(shell::gesture::storedDigest("10001")->rfind("pbkdf2-sha256$", 0), 0u);
+  EXPECT_TRUE(shell::gesture::verifyPattern("10001", "0,1,2,5"));
+  for (const char* bad : {"", "pbkdf2-sha256$", "pbkdf2-sha256$0$00$00", "pbkdf2-sha256$x$zz$00", "plain"}) {
+    EXPECT_FALSE(shell::gesture::digestMatches("0,1,2,5", bad)) << bad;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include "platform/keychain.h"
+#include "platform/ui/window.h"
+#include "shell/app_delegate.h"
+#include "shell/login_view_controller.h"
+#include "shell/sdk_navigation_controller.h"
+#include "shell_test_support.h"
+
+namespace {
+
+using portalserver::Behavior;
+
+// Records the IM calls, with the password, to check what reaches the IM.
+class RecordingIm : public shell::ImEntry {
+ public:
+  void imLoginWithNameAndPasswordCompletionHandler(const std::string& name, const std::string& password,
+                                                   std::function<void(int)>) override {
+    logins.push_back(name + "/" + password);
+  }
+  std::vector<std::string> logins;
+};
+
+class Login : public shelltest::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    startPortal();
+    im_ = std::make_shared<RecordingIm>();
+    shell::ImEntry::install(im_);
+    AppDelegate app;
+    app.mappingOAControllers();
+    host_ = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
+        "vivuruza://SettingViewController");
+    window_ = std::make_shared<platform::ui::Window>();
+    window_->setRootViewController(host_);
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    window_->setRootViewController(nullptr);
+    ShellFixture::TearDown();
+  }
+  // Opens the form through the login manager, as a page that needs the login does.
+  LoginViewController& openForm() {
+    result_.reset();
+    LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*host_, true,
+                                                                           [this](bool ok) { result_ = ok; });
+    auto* nav = dynamic_cast<SDKNavigationController*>(host_->presentedViewController());
+    EXPECT_NE(nav, nullptr);
+    auto* form = dynamic_cast<LoginViewController*>(nav->rootViewController());
+    EXPECT_NE(form, nullptr);
+    return *form;
+  }
+  bool logIn(LoginViewController& form, const std::string& name, const std::string& password) {
+    form.userNameTextField->setText(name);
+    form.passwordTextField->setText(password);
+    form.loginBtnClick();
+    return pumpUntil([&] { return result_.has_value() || !form.progress->isShown(); });
+  }
+  void answer(nlohmann::json body) { server_.setBehavior("ssoLogin.html", Behavior::make(Behavior::Kind::Json, body)); }
+  static std::shared_ptr<platform::ui::ModalPanel> alert() { return platform::ui::ModalPanel::frontPanel(); }
+
+  std::shared_ptr<RecordingIm> im_;
+  std::shared_ptr<QZNavigationController> host_;
+  std::shared_ptr<platform::ui::Window> window_;
+  std::optional<bool> result_;
+};
+
+TEST_F(Login, GoodUserIsTrimmedStoredAndLoggedIntoTheIm) {
+  LoginViewController& form = openForm();
+  ASSERT_TRUE(logIn(form, "  10001 ", " pw-1 "));
+  ASSERT_EQ(result_, true);
+  EXPECT_EQ(host_->presentedViewController(), nullptr);
+  const auto sent = server_.requests().back();
+  EXPECT_EQ(sent.params.find("username")->second, "10001");
+  EXPECT_EQ(sent.params.find("password")->second, "pw-1");
+  EXPECT_EQ(account().userid, "10001");
+  EXPECT_EQ(account().vid, "v-10001");
+  EXPECT_EQ(platform::Keychain::shared().password("LoginPasscode", "10001"), "pw-1");
+  EXPECT_TRUE(account().isLogin());
+  EXPECT_EQ(im_->logins, std::vector<std::string>{"10001/pw-1"});
+  EXPECT_TRUE(LoginManager::sharedInstance().isOfficeHomeContainerNeedRefresh);
+}
+
+TEST_F(Login, NameWithCapitalsMatchesItsLowerCaseAnswerAndIsKeptAsTyped) {
+  answer({{"status", 0}, {"userId", "zhangsan"}, {"vid", "v-2"}});
+  LoginViewController& form = openForm();
+  ASSERT_TRUE(logIn(form, "ZhangSan", "pw"));
+  EXPECT_EQ(result_, true);
+  EXPECT_EQ(account().loginName, "ZhangSan");
+}
+
+TEST_F(Login, AnswerForAnotherUserFailsAndTouchesNothing) {
+  for (const nlohmann::json& body : {nlohmann::json{{"status", 0}, {"userId", "lisi"}},
+                                     nlohmann::json{{"status", 0}}, nlohmann::json{{"status", 0}, {"userId", nullptr}}}) {
+    answer(body);
+    LoginViewController& form = openForm();
+    ASSERT_TRUE(logIn(form, "zhangsan", "pw"));
+    EXPECT_FALSE(result_.has_value());
+    EXPECT_EQ(lastWarning(), "请求服务器失败，请更换其它网络尝试");
+    EXPECT_EQ(form.loginDataProvider->dic.value("status", 0), 7000);
+    EXPECT_FALSE(account().isLogin());
+    EXPECT_FALSE(account().userid.has_value() && !account().userid->empty());
+    EXPECT_TRUE(im_->logins.empty());
+    form.cancelAction();
+    EXPECT_EQ(result_, false);
+  }
+}
+
+TEST_F(Login, WrongPasswordShowsTheServersMessage) {
+  answer({{"status", 1}, {"msg", "用户名或密码错误"}});
+  LoginViewController& form = openForm();
+  ASSERT_TRUE(logIn(form, "10001", "bad"));
+  EXPECT_EQ(lastWarning(), "用户名或密码错误");
+  EXPECT_FALSE(account().isLogin());
+  EXPECT_NE(host_->presentedViewController(), nullptr);  // the form stays
+}
+
+TEST_F(Login, EmptyFieldsAreRefusedBeforeAnyRequest) {
+  LoginViewController& form = openForm();
+  struct Case {
+    const char* name;
+    const char* password;
+    const char* message;
+  } cases[] = {{"   ", "", "用户名不能为空！"}, {"", "pw", "用户名不能为空！"}, {"10001", "  ", "用户密码不能为空！"}};
+  for (const Case& c : cases) {
+    form.userNameTextField->setText(c.name);
+    form.passwordTextField->setText(c.password);
+    form.loginBtnClick();
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->message, c.message);
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+  }
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(Login, RememberChoiceDecidesWhetherThePasswordIsFilledIn) {
+  LoginViewController& form = openForm();
+  ASSERT_FALSE(form.savePasswordBtn->selected());
+  ASSERT_TRUE(logIn(form, "10001", "pw-1"));
+  LoginViewController& again = openForm();
+  EXPECT_EQ(again.userNameTextField->text(), "10001");
+  EXPECT_EQ(again.passwordTextField->text(), "");
+  again.savePasswordBtnClick();
+  ASSERT_TRUE(logIn(again, "10001", "pw-1"));
+  restartAccount();
+  LoginViewController& third = openForm();
+  EXPECT_EQ(third.passwordTextField->text(), "pw-1");
+  EXPECT_TRUE(third.savePasswordBtn->selected());
+}
+
+TEST_F(Login, FieldsKeepTwentyCharacters) {
+  LoginViewController& form = openForm();
+  form.userNameTextField->insertText("一二三四五六七八九十abcdefghijklmno");
+  EXPECT_EQ(form.userNameTextField->text(), "一二三四五六七八九十abcdefghij");
+}
+
+TEST_F(Login, UpgradeAnswersBringTheirAlerts) {
+  platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
+  const std::string url = server_.baseUrl() + "/tormi3v/app.ipa";
+  answer({{"status", 2}, {"msg", "请升级"}, {"ifforce", 1}, {"url", url}});
+  LoginViewController& form = openForm();
+  ASSERT_TRUE(logIn(form, "10001", "pw"));
+  ASSERT_TRUE(alert());
+  EXPECT_EQ(alert()->tag, LoginViewController::kForcedUpgradeAlertTag);
+  EXPECT_EQ(alert()->buttonTitles(), std::vector<std::string>{"确定"});
+  alert()->tapButtonAtIndex(0);
+  EXPECT_EQ(platform::ui::Application::shared().openedURLs(), std::vector<std::string>{url});
+
+  answer({{"status", 2}, {"msg", "有新版本"}, {"ifforce", 0}, {"url", url}});
+  ASSERT_TRUE(logIn(form, "10001", "pw"));
+  ASSERT_TRUE(alert());
+  EXPECT_EQ(alert()->tag, LoginViewController::kOptionalUpgradeAlertTag);
+  alert()->tapButtonAtIndex(alert()->cancelButtonIndex);
+  EXPECT_EQ(platform::ui::Application::shared().openedURLs().size(), 1u);
+
+  // An upgrade link to a host the application does not know is not followed.
+  answer({{"status", 2}, {"msg", "请升级"}, {"ifforce", 1}, {"url", "http://evil.example/app"}});
+  ASSERT_TRUE(logIn(form, "10001", "pw"));
+  alert()->tapButtonAtIndex(0);
+  EXPECT_EQ(platform::ui::Application::shared().openedURLs().size(), 1u);
+
+  answer({{"status", 2}, {"msg", "请升级"}, {"ifforce", 1}});
+  platform::ui::ModalPanel::dismissAllWithoutCalls();
+  ASSERT_TRUE(logIn(form, "10001", "pw"));
+  EXPECT_FALSE(alert());
+  EXPECT_EQ(lastWarning(), "请升级");
+}
+
+TEST_F(Login, ManagerChoosesGestureOrFormAndRunsEachCompletionOnce) {
+  std::optional<bool> outcome;
+  EXPECT_FALSE(LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(
+      *host_, false, [&](bool ok) { outcome = ok; }));
+  EXPECT_FALSE(outcome.has_value());
+  EXPECT_EQ(host_->presentedViewController(), nullptr);
+
+  account().userid = "10001";
+  platform::Keychain::shared().setPassword("gesturePasscode", "10001", "x");
+  LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*host_, true, [&](bool ok) { outcome = ok; });
+  EXPECT_TRUE(shell::isPageOfClass(*host_->presentedViewController(), "GestureLockViewController"));
+  // The lock hands over to the form; the page's completion survives and runs once.
+  int gestureCalls = 0;
+  LoginManager::sharedInstance().userLoginSourceTypeCompleteIsExecuteLastCompletion(
+      *host_->presentedViewController(), 0, [&](bool) { ++gestureCalls; }, true);
+  LoginManager::sharedInstance().loginSuccesBlock(false);
+  LoginManager::sharedInstance().loginSuccesBlock(true);
+  EXPECT_EQ(outcome, false);
+  EXPECT_EQ(gestureCalls, 1);
+}
+
+TEST_F(Login, BackgroundCheckReportsFailureWhenNobodyIsLoggedIn) {
+  std::optional<bool> outcome;
+  LoginManager::sharedInstance().checkUserLoginFromBackgroundComplete(*host_->rootViewController(),
+                                                                      [&](bool ok) { outcome = ok; });
+  EXPECT_EQ(outcome, false);
+  EXPECT_EQ(LoginManager::sharedInstance().loginSourceType, 2);
+  ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({{{"userId", "10001"}}}));
+  LoginManager::sharedInstance().checkUserLoginFromBackgroundComplete(*host_->rootViewController(),
+                                                                      [&](bool ok) { outcome = ok; });
+  EXPECT_EQ(outcome, true);
+}
+
+}  // namespace
