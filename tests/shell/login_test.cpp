@@ -136,11 +136,13 @@ TEST_F(Login, RememberChoiceDecidesWhetherThePasswordIsFilledIn) {
   LoginViewController& form = openForm();
   ASSERT_FALSE(form.savePasswordBtn->selected());
   ASSERT_TRUE(logIn(form, "10001", "pw-1"));
+  ServerQZInfo::sharedInstance().userLocalLogout();
   LoginViewController& again = openForm();
   EXPECT_EQ(again.userNameTextField->text(), "10001");
   EXPECT_EQ(again.passwordTextField->text(), "");
   again.savePasswordBtnClick();
   ASSERT_TRUE(logIn(again, "10001", "pw-1"));
+  ServerQZInfo::sharedInstance().userLocalLogout();
   restartAccount();
   LoginViewController& third = openForm();
   EXPECT_EQ(third.passwordTextField->text(), "pw-1");
