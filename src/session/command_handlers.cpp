@@ -1,0 +1,14 @@
+#include "session/command_handlers.h"
+
+#include <atomic>
+
+namespace session {
+
+void installCommandHandlers(bool again) {
+  static std::atomic<bool> installed{false};
+  if (installed.exchange(true) && !again) return;
+  installReceiveLoopHandlers();
+  installLoginHandlers();
+}
+
+}  // namespace session

@@ -1,0 +1,20 @@
+// The install functions of the command families; installCommandHandlers
+// runs each once when the connection object is created. A new family adds
+// its declaration here and one call in command_handlers.cpp.
+#pragma once
+
+namespace session {
+
+// Runs every install function below (once per process; later calls do
+// nothing unless `again` is set, which tests use after clearing the table).
+void installCommandHandlers(bool again = false);
+
+// Codes the receive loop answers itself: logout answer, heartbeat, the
+// check-time answer, the offline count, the receive-flag answer, the
+// directory-clean push, schedule pushes and the answers that are only
+// logged (receive_loop_handlers.cpp).
+void installReceiveLoopHandlers();
+// The login answer (login_conn.cpp).
+void installLoginHandlers();
+
+}  // namespace session

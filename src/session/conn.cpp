@@ -1,0 +1,323 @@
+// conn: creation, the engine context, connecting, login and logout, the
+// connection state and the server clock.
+#include "session/conn.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/engine.h"
+#include "platform/atomic_file.h"
+#include "platform/bundle.h"
+#include "platform/clock.h"
+#include "session/access_conn.h"
+#include "session/command_handlers.h"
+#include "session/conn_result.h"
+#include "session/session_log.h"
+#include "session/session_manager_hooks.h"
+#include "session/session_notifications.h"
+#include "session/session_services.h"
+#include "session/request_timeouts.h"
+#include "session/session_tunables.h"
+#include "store/orvix_user.h"
+#include "util/LogUtil.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+
+using session::logf;
+
+namespace {
+
+std::mutex& sharedMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::shared_ptr<conn>& sharedConn() {
+  static std::shared_ptr<conn> c;
+  return c;
+}
+
+int64_t nowSeconds() { return platform::Clock::current().wallMillis() / 1000; }
+
+}  // namespace
+
+std::shared_ptr<conn> conn::getConn() {
+  std::shared_ptr<conn> created;
+  {
+    std::lock_guard<std::mutex> lock(sharedMutex());
+    if (sharedConn()) return sharedConn();
+    sharedConn() = std::make_shared<conn>();
+    created = sharedConn();
+  }
+  // The layers below reach the session through their seams from now on.
+  session::installSessionServices();
+  return created;
+}
+
+void conn::destroyConn() {
+  std::shared_ptr<conn> old;
+  {
+    std::lock_guard<std::mutex> lock(sharedMutex());
+    old = sharedConn();
+  }
+  if (!old) return;
+  // Threads still reach the instance through getConn until they end.
+  old->shutdown();
+  {
+    std::lock_guard<std::mutex> lock(sharedMutex());
+    if (sharedConn() == old) sharedConn().reset();
+  }
+  session::uninstallSessionServices();
+  old.reset();
+}
+
+conn::conn() : deadlines_([this](session::RequestKind kind) { session::requestTimeout(*this, kind); }) {
+  session::installCommandHandlers();
+}
+
+conn::~conn() {
+  LogUtil::debug("-[conn dealloc]");
+  shutdown();
+  uninitConn();
+}
+
+void conn::shutdown() {
+  waitForConnectAttempt();
+  stopCheckTimeThread();
+  stopMessageThread();
+  {
+    std::lock_guard<std::mutex> lock(check_timer_mutex_);
+    if (check_time_timer_) check_time_timer_->invalidate();
+    check_time_timer_.reset();
+  }
+  deadlines_.clear();
+  org_queue_.waitUntilAllOperationsAreFinished();
+}
+
+// --- engine context ---
+
+void conn::uninitConn() {
+  std::unique_lock<std::shared_mutex> lock(context_mutex_);
+  if (!conncb_) return;
+  LogUtil::debug("-[conn uninitConn]");
+  conncb_ = CLIENT_UnInit(std::move(conncb_));
+}
+
+void conn::reInitConn() {
+  LogUtil::debug("-[conn reInitConn]");
+  uninitConn();
+  StringUtil::clearLogFile();
+  const std::string prefix = (std::filesystem::path(StringUtil::getHomeDir()) / "client").string();
+  auto ctx = CLIENT_Init(1, prefix.c_str());
+  // Lines go to the engine's daily log file, not to the console.
+  if (ctx && ctx->log) ctx->log->setEcho(false);
+  std::unique_lock<std::shared_mutex> lock(context_mutex_);
+  conncb_ = std::move(ctx);
+}
+
+_ConnCB* conn::getConnCB() const {
+  std::shared_lock<std::shared_mutex> lock(context_mutex_);
+  return conncb_.get();
+}
+
+int conn::withContext(const std::function<int(_ConnCB*)>& f) const {
+  std::shared_lock<std::shared_mutex> lock(context_mutex_);
+  return f(conncb_.get());
+}
+
+bool conn::debug(const std::string& text) {
+  std::shared_lock<std::shared_mutex> lock(context_mutex_, std::try_to_lock);
+  // A tear-down holds the context: the line goes to the file log instead.
+  if (!lock.owns_lock() || !conncb_) return false;
+  std::string line = text;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  CLIENT_Log(conncb_.get(), "%s", line.c_str());
+  return true;
+}
+
+int conn::getOnLineState() const {
+  return withContext([](_ConnCB* ctx) {
+    if (!ctx) return -1;
+    if (!ctx->connected.load() && !ctx->kicked.load()) return -2;
+    return 0;
+  });
+}
+
+// --- connecting ---
+
+bool conn::initConn() {
+  LogUtil::debug("-[conn initConn],开始连接...");
+  connStartTime = nowSeconds();
+  maxGroupMember = session::kDefaultMaxGroupMember;
+  isKick = false;
+  isDisable = false;
+  setConnStatus(1);
+
+  // The engine reads the key from the home copy, which the server may
+  // replace; the bundled key is copied only while no home copy exists.
+  const std::filesystem::path target = std::filesystem::path(StringUtil::getHomeDir()) / "rsa_public.key";
+  const std::filesystem::path source = platform::Bundle::main().pathForResource("rsa_public", "key");
+  std::error_code ec;
+  if (!source.empty() && !std::filesystem::exists(target, ec)) {
+    if (auto bytes = platform::readWholeFile(source)) platform::writeFileAtomically(target, *bytes);
+  }
+  LogUtil::debug(std::filesystem::exists(target, ec) ? "密钥文件存在" : "密钥文件不存在");
+  CLIENT_SetKeyFilePath(target.string().c_str());
+
+  reInitConn();
+  OrvixUser::getDatabase()->getServerConfig();
+  const int ret = AccessConn::getConn()->connectServer();
+  if (ret != 0) {
+    setConnStatus(0);
+    sendTormiLoginNotification(ret);
+    return false;
+  }
+  logf("连接服务器成功，所需时间：%d", static_cast<int>(nowSeconds() - connStartTime.load()));
+  connStartTime = nowSeconds();
+  return true;
+}
+
+bool conn::loginAndPasswd(const std::string&, const std::string&) {
+  const std::string account = UserDefaults::getUserAccount().value_or("");
+  const std::string password = UserDefaults::getUserPassword().value_or("");
+  userEmail = account;
+  userPasswd = password;
+  std::string appType = UserDefaults::getAppType().value_or("");
+  if (appType.empty()) appType = session::kDefaultAppType;
+  logf("%s,app type is %s", "-[conn login:andPasswd:]", appType.c_str());
+  const std::string token = UserDefaults::getDeviceToken().value_or("");
+  // The account only: the password never reaches a log.
+  logf("%s,userAccount is %s", "-[conn login:andPasswd:]", account.c_str());
+  static const uint8_t kDevice[6] = {'m', 'a', 'c', 0, 0, 0};
+  const int ret = withContext([&](_ConnCB* ctx) {
+    return CLIENT_Login(ctx, account.c_str(), password.c_str(), session::kClientType, appType.c_str(), kDevice,
+                        token.c_str());
+  });
+  logf("%s,nRet is %d", "-[conn login:andPasswd:]", ret);
+  if (ret != 0) {
+    sendTormiLoginNotification(1);
+    setConnStatus(0);
+    return false;
+  }
+  startTimeoutTimer(session::RequestKind::Login, session::kLoginTimeoutSeconds);
+  {
+    std::lock_guard<std::mutex> lock(threads_mutex_);
+    if (!msg_thread_running_.load()) {
+      if (msg_thread_.joinable()) msg_thread_.join();  // ended by a logout answer
+      msg_thread_cancelled_ = false;
+      msg_waiter_ = std::make_unique<engine::Waiter>();
+      msg_thread_running_ = true;
+      msg_thread_ = std::thread([this] { getMessage(); });
+    }
+  }
+  return true;
+}
+
+int conn::logout(int exitType) {
+  logf("%s,type is %d", "-[conn logout:]", exitType);
+  withContext([&](_ConnCB* ctx) {
+    if (ctx) CLIENT_Logout(ctx, session::kLogoutKind, static_cast<uint8_t>(exitType & 0xff));
+    return 0;
+  });
+  setConnStatus(0);
+  userStatus = 2;
+  if (exitType == 1) UserDefaults::setLogoutFlag(true);
+  return 1;
+}
+
+int conn::logout() {
+  withContext([&](_ConnCB* ctx) {
+    if (ctx) CLIENT_Logout(ctx, session::kLogoutKind, 0);
+    return 0;
+  });
+  if (getConnCB()) setConnStatus(0);
+  return 1;
+}
+
+// --- state ---
+
+void conn::setConnStatus(int status) {
+  conn_status_ = status;
+  StatusMonitor::getStatusMonitor().setConnStatus(status);
+}
+
+void conn::setCurConnStatus() {
+  const bool directoryDue = deptUpdateTime.load() > oldDeptUpdateTime.load() ||
+                            empDeptUpdateTime.load() > oldEmpDeptUpdateTime.load();
+  setConnStatus(directoryDue ? 2 : 3);
+}
+
+void conn::setDownloadOrgTips(const std::string& tips) {
+  download_org_tips_ = tips;
+  StatusMonitor::getStatusMonitor().setDownloadOrgTips(tips);
+}
+
+std::string conn::getTips() const { return session::tipsForState(connStatus(), downloadOrgTips()); }
+
+void conn::sendTormiLoginNotification(int code) {
+  session::postNotification("com_tormi_orvix_im_login", {{"login_ret_code", code}});
+}
+
+int conn::changeUserStatus(int status) {
+  logf("%s,status is %d", "-[conn changeUserStatus:]", status);
+  return 0;
+}
+
+bool conn::setRcvFlagOfConvAndRcvMsgFlag(const std::string& convId, int rcvMsgFlag) {
+  return sendRequest("-[conn setRcvFlagOfConv:andRcvMsgFlag:]", session::RequestKind::None,
+                     [&](_ConnCB* ctx) {
+                       return CLIENT_SetConvRecvFlag(ctx, convId.c_str(), static_cast<uint32_t>(rcvMsgFlag));
+                     });
+}
+
+// --- server clock ---
+
+int32_t conn::getCurrentTime() const {
+  const double local = static_cast<double>(platform::Clock::current().wallMillis()) / 1000.0;
+  const double now = static_cast<double>(nServerCurrentTime.load()) + (local - static_cast<double>(dTime.load()));
+  return static_cast<int32_t>(static_cast<int64_t>(now));
+}
+
+std::string conn::getSCurrentTime() const { return std::to_string(getCurrentTime()); }
+
+int64_t conn::getNewMsgId() const {
+  const uint32_t user = static_cast<uint32_t>(std::strtoul(userId.get().c_str(), nullptr, 10));
+  return static_cast<int64_t>(
+      CLIENT_NewMsgId(user, session::kClientType, static_cast<uint32_t>(getCurrentTime())));
+}
+
+void conn::saveServerTime(uint32_t serverTime) {
+  nServerCurrentTime = serverTime;
+  dTime = nowSeconds();
+}
+
+// --- requests ---
+
+bool conn::sendRequest(const char* name, session::RequestKind kind, const std::function<int(_ConnCB*)>& send) {
+  if (userStatus.load() != 0) {
+    logf("%s,user is offline, not sent", name);
+    return false;
+  }
+  const int ret = withContext([&](_ConnCB* ctx) { return ctx ? send(ctx) : engine::kErrInvalidArgument; });
+  if (ret != 0) {
+    logf("%s,nRet is %d", name, ret);
+    return false;
+  }
+  if (kind != session::RequestKind::None) startTimeoutTimer(kind, session::timeoutSecondsOf(kind));
+  return true;
+}
+
+void conn::startTimeoutTimer(session::RequestKind kind, int seconds) {
+  logf("-[conn startTimeoutTimer:] %s, %d s", session::requestKindName(kind), seconds);
+  deadlines_.start(kind, seconds);
+}
+
+void conn::stopTimeoutTimer(session::RequestKind kind) {
+  if (deadlines_.stop(kind)) logf("-[conn stopTimeoutTimer] %s", session::requestKindName(kind));
+}
+
+// --- queue ---
+
+void conn::addTaskToQueue(std::function<void()> task) { org_queue_.addOperation(std::move(task)); }
+
+void conn::waitForQueuedTasks() { org_queue_.waitUntilAllOperationsAreFinished(); }

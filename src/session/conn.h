@@ -1,0 +1,281 @@
+// conn: the one IM connection object of the process. It owns the protocol
+// engine's context, the current user and its credentials, the connection
+// state (0 not connected, 1 connecting, 2 loading the directory, 3
+// receiving, 4 normal) that the state monitor mirrors, the deadlines of the
+// requests that wait for an answer, the server clock, and the message
+// thread that takes every received record from the engine.
+//
+// Adding a receive handler. Every command code is dispatched through the
+// registry of session/command_registry.h. A family of commands lives in its
+// own file of src/session/ with an install function that registers one
+// handler per code:
+//     void installMessageHandlers() {
+//       session::registerCommandHandler(63, [](conn& c, const uint8_t* body) {...});
+//     }
+// declare it in session/command_handlers.h and add one call to
+// session::installCommandHandlers() (command_handlers.cpp). A handler runs on
+// the message thread and gets the engine's host-order body for the length
+// of the call only (copy it with engine::bodyAs<T>, command_registry.h);
+// work that must run later goes through addTaskToQueue with an object made
+// from it. A code without a handler is logged by code and dropped.
+//
+// Adding a request sender. A sender is a member (declared below in the
+// section of its family, defined in the family's file) that calls
+//     sendRequest("-[conn quitGroup:]", session::RequestKind::QuitGroup,
+//                 [&](_ConnCB* ctx) { return CLIENT_QuitGroup(ctx, id); });
+// which checks that the user is online, hands the one request to the
+// engine, and only when the engine accepted it marks the kind as waiting
+// and starts that request's own deadline (session/request_deadlines.h).
+// The answer's handler calls stopTimeoutTimer(kind), which ends the oldest
+// waiting request of that kind and no other. Pass RequestKind::None for a
+// request that has no deadline.
+//
+// Hooks of the login chain: the login answer's report (result, flags,
+// server clock, user online) is LoginConn's; everything after an accepted
+// login is the callback set with LoginConn::setAcceptedHandler
+// (session/login_conn.h). The session manager's part (network, application
+// state, reconnect) is session/session_manager_hooks.h.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/conn_cb.h"
+#include "platform/dispatch_queue.h"
+#include "session/request_deadlines.h"
+#include "store/records/atomic_property.h"
+#include "store/records/session_records.h"
+
+
+class conn {
+ public:
+  // The shared instance, created on first use.
+  static std::shared_ptr<conn> getConn();
+  // Ends the shared instance: threads stopped and joined, engine context
+  // torn down, the shared reference cleared (the next getConn makes a new
+  // one).
+  static void destroyConn();
+
+  conn();
+  ~conn();
+  conn(const conn&) = delete;
+  // Stops every thread of the object and waits for them (idempotent).
+  void shutdown();
+  conn& operator=(const conn&) = delete;
+
+  // --- life of the link (background threads only: they block) ---
+  // Key file, fresh engine context, access step and connection; true when
+  // the link is up. A failure posts the login code and leaves state 0.
+  bool initConn();
+  void reInitConn();
+  void uninitConn();
+  void closeConn() { uninitConn(); }
+  // Sends the login with the stored account and password (the arguments
+  // are not used); starts the message thread and the login deadline.
+  bool loginAndPasswd(const std::string& unusedAccount = {}, const std::string& unusedPassword = {});
+  // Logout request (kind 3 with the exit type), state 0, user offline; exit
+  // type 1 also sets the stored logout flag. Returns 1.
+  int logout(int exitType);
+  int logout();
+  // The engine context for companions that call the engine directly; null
+  // before initConn. Prefer withContext, which keeps a tear-down out.
+  _ConnCB* getConnCB() const;
+  // Runs f with the engine context (null when there is none) while no
+  // tear-down can free it; answers f's result.
+  int withContext(const std::function<int(_ConnCB*)>& f) const;
+  // One line into the engine log; false without an engine context.
+  bool debug(const std::string& text);
+  // -1 without a context, -2 when the link is neither up nor ended by a
+  // kick, 0 otherwise.
+  int getOnLineState() const;
+
+  // --- state and notifications ---
+  void setConnStatus(int status);
+  int connStatus() const { return conn_status_.load(); }
+  // 2 when the directory stamps say the directory must be fetched, else 3.
+  void setCurConnStatus();
+  void setDownloadOrgTips(const std::string& tips);
+  std::string downloadOrgTips() const { return download_org_tips_.get(); }
+  std::string getTips() const;
+  // Posts "com_tormi_orvix_im_login" with {"login_ret_code": code}.
+  void sendTormiLoginNotification(int code);
+
+  // --- small requests ---
+  bool setRcvFlagOfConvAndRcvMsgFlag(const std::string& convId, int rcvMsgFlag);
+  int getCompInfo() { return 1; }
+  int changeUserStatus(int status);
+
+  // --- server clock and message ids ---
+  // Server time of the login answer plus the local seconds since it came.
+  int32_t getCurrentTime() const;
+  std::string getSCurrentTime() const;
+  int64_t getNewMsgId() const;
+  // Sets the server clock: nServerCurrentTime and dTime (local now).
+  void saveServerTime(uint32_t serverTime);
+
+  // --- requests ---
+  // The one road of every request sender (see the top of this file).
+  bool sendRequest(const char* name, session::RequestKind kind, const std::function<int(_ConnCB*)>& send);
+  // Starts / ends the deadline of one waiting request of the kind (any
+  // thread; the deadline timers run on the main run loop).
+  void startTimeoutTimer(session::RequestKind kind, int seconds);
+  void stopTimeoutTimer(session::RequestKind kind);
+  bool isWaiting(session::RequestKind kind) const { return deadlines_.isWaiting(kind); }
+  session::RequestDeadlines& deadlines() { return deadlines_; }
+
+  // --- check-time probe ---
+  // Starts the probe thread when none runs (after the offline messages).
+  void startCheckTimeThread();
+  void stopCheckTimeThread();
+  void sendCheckTime();  // the probe thread's body
+  void checkTimeTimeout();
+  void stopCheckTimeTimer();
+  // Foreground probe: 0 sent, 1 the engine refused it, 2 not sent (state
+  // not 4, or a probe less than 4 seconds ago).
+  int sendConnCheckCmd();
+  // Sends the unread total (from unreadCountSource).
+  bool putUnreadMsgCountToServer();
+  std::function<int()> unreadCountSource;  // the main database object's unread total
+
+  // --- receive loop ---
+  void getMessage();  // the message thread's body
+  // The thread ends at the top of its next pass (the logout answer).
+  void cancelMessageThread();
+  // Stops and joins the message thread (tear-down).
+  void stopMessageThread();
+  bool hasMessageThread() const { return msg_thread_running_.load(); }
+  // Posts notificationName with notificationObject on the main thread and
+  // waits for the observers.
+  void notifyMessage(const nlohmann::json& userInfo);
+  // Runs the task on orgQueue, after every task queued before it.
+  void addTaskToQueue(std::function<void()> task);
+  // Waits until every queued task has run (tests, tear-down).
+  void waitForQueuedTasks();
+
+  // --- connection attempt (what the session manager runs) ---
+  // Unless one runs or the user is online: state 1, then initConn and the
+  // login on a thread of their own. With `automatic` only when
+  // needAutoConnect allows it. False when nothing was started.
+  bool startConnectAttempt(bool automatic);
+  void waitForConnectAttempt();
+
+  // --- fields ---
+  store::AtomicProperty<std::string> userId;
+  store::AtomicProperty<std::string> userEmail;
+  store::AtomicProperty<std::string> userPasswd;  // in memory only, never logged
+  store::AtomicProperty<std::string> userName;
+  store::AtomicProperty<std::string> deviceToken;
+  std::atomic<int32_t> emp_sex{0};
+  std::atomic<int32_t> userRcvMsgFlag{0};
+  std::atomic<int32_t> maxGroupMember{80};
+  std::atomic<int32_t> userStatus{2};  // 0 online, 2 offline
+
+  std::atomic<bool> isKick{false};
+  std::atomic<bool> isDisable{false};
+  std::atomic<bool> isInvalidPassword{false};
+
+  std::atomic<bool> forceUpdate{false};
+  std::atomic<bool> hasNewVersion{false};
+  store::AtomicProperty<std::string> updateVersion;
+  store::AtomicProperty<std::string> updateUrl;
+
+  std::atomic<int64_t> connStartTime{0};
+  std::atomic<uint32_t> nServerCurrentTime{0};
+  std::atomic<int64_t> dTime{0};  // local Unix seconds when the server time came
+
+  std::atomic<uint32_t> checkTimeSerial{0};
+  std::atomic<uint32_t> activeCheckTimeSerial{0};
+  std::atomic<int32_t> checkTimeInterval{0};
+  std::atomic<int32_t> lastSendCheckTimeCmdTime{0};
+
+  std::atomic<bool> isOfflineMsgFinish{true};
+  std::atomic<int32_t> offlineMsgTotal{0};
+  std::atomic<int32_t> curRcvOfflineMsgCount{0};
+
+  // Old (stored) and new (login answer) stamps of the directory.
+  std::atomic<int32_t> compUpdateTime{0};
+  std::atomic<int32_t> oldDeptUpdateTime{0};
+  std::atomic<int32_t> deptUpdateTime{0};
+  std::atomic<int32_t> oldEmpUpdateTime{0};
+  std::atomic<int32_t> empUpdateTime{0};
+  std::atomic<int32_t> oldEmpDeptUpdateTime{0};
+  std::atomic<int32_t> empDeptUpdateTime{0};
+  std::atomic<int32_t> oldVgroupTime{0};
+  std::atomic<int32_t> VgroupTime{0};
+  std::atomic<int32_t> oldRankUpdateTime{0};
+  std::atomic<int32_t> newRankUpdateTime{0};
+  std::atomic<int32_t> oldProfUpdateTime{0};
+  std::atomic<int32_t> newProfUpdateTime{0};
+  std::atomic<int32_t> oldAreaUpdateTime{0};
+  std::atomic<int32_t> newAreaUpdateTime{0};
+  store::AtomicProperty<std::string> oldBlacklistUpdateTime;
+  store::AtomicProperty<std::string> newBlacklistUpdateTime;
+  std::atomic<int32_t> oldCommonDeptUpdateTime{0};
+  std::atomic<int32_t> newCommonDeptUpdateTime{0};
+  std::atomic<int32_t> oldCommonEmpUpdateTime{0};
+  std::atomic<int32_t> newCommonEmpUpdateTime{0};
+  std::atomic<int32_t> oldDefaultCommonEmpUpdateTime{0};
+  std::atomic<int32_t> newDefaultCommonEmpUpdateTime{0};
+  std::atomic<int32_t> oldCurUserInfoUpdateTime{0};
+  std::atomic<int32_t> newCurUserInfoUpdateTime{0};
+  std::atomic<int32_t> oldCurUserLogoUpdateTime{0};
+  std::atomic<int32_t> newCurUserLogoUpdateTime{0};
+  std::atomic<int32_t> oldEmpLogoUpdateTime{0};
+  std::atomic<int32_t> newEmpLogoUpdateTime{0};
+  std::atomic<int32_t> oldRobotUpdateTime{0};
+  std::atomic<int32_t> newRobotUpdateTime{0};
+  std::atomic<bool> isRefreshOrgByHand{false};
+
+  std::atomic<int32_t> systemGroupSyncCount{0};
+  std::atomic<int32_t> systemGroupCurCount{0};
+
+  store::AtomicProperty<std::string> curConvId;
+
+  // The reusable notification of the receive loop (message thread only).
+  std::string notificationName;
+  std::shared_ptr<OrvixNotification> notificationObject = std::make_shared<OrvixNotification>();
+
+  // Stores the presence of the own user in the directory (the main
+  // database object's updateUserStatus); nothing until it is installed.
+  std::function<void(const std::string& userId, int32_t status)> updateOwnStatus;
+
+ private:
+  void reportReceiveError(int result);
+  void dispatch(uint16_t command, const uint8_t* body);
+  void probeLoop();
+  void armCheckTimeTimer();
+  void runConnectAttempt();
+
+  mutable std::shared_mutex context_mutex_;
+  std::unique_ptr<_ConnCB> conncb_;
+
+  std::atomic<int> conn_status_{0};
+  store::AtomicProperty<std::string> download_org_tips_;
+
+  session::RequestDeadlines deadlines_;
+  platform::OperationQueue org_queue_{1};
+
+  std::mutex threads_mutex_;  // the thread objects below
+  std::thread msg_thread_;
+  std::atomic<bool> msg_thread_running_{false};
+  std::atomic<bool> msg_thread_cancelled_{false};
+  std::unique_ptr<engine::Waiter> msg_waiter_;
+
+  std::thread check_time_thread_;
+  std::atomic<bool> check_time_running_{false};
+  std::atomic<bool> check_time_cancelled_{false};
+  std::unique_ptr<engine::Waiter> check_time_waiter_;
+  std::mutex check_timer_mutex_;
+  std::shared_ptr<platform::Timer> check_time_timer_;
+
+  std::thread attempt_thread_;
+  std::atomic<bool> attempt_running_{false};
+};

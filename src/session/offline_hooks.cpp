@@ -1,0 +1,44 @@
+#include "session/offline_hooks.h"
+
+#include <mutex>
+
+#include "session/conn.h"
+#include "session/session_log.h"
+
+namespace session {
+namespace {
+
+std::mutex& hooksMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::shared_ptr<OfflineHooks>& installed() {
+  static std::shared_ptr<OfflineHooks> h = std::make_shared<OfflineHooks>();
+  return h;
+}
+
+}  // namespace
+
+void OfflineHooks::processRcvOfflineMsgTimeout(conn&, int seconds) {
+  logf("-[conn processRcvOfflineMsgTimeout:] %d", seconds);
+}
+
+void OfflineHooks::sendRcvOfflineMsgFinishNotify(conn& c) {
+  logf("%s", "-[conn sendRcvOfflineMsgFinishNotify]");
+  c.isOfflineMsgFinish = true;
+  c.setConnStatus(4);
+  c.startCheckTimeThread();
+}
+
+std::shared_ptr<OfflineHooks> offlineHooks() {
+  std::lock_guard<std::mutex> lock(hooksMutex());
+  return installed();
+}
+
+void setOfflineHooks(std::shared_ptr<OfflineHooks> hooks) {
+  std::lock_guard<std::mutex> lock(hooksMutex());
+  installed() = hooks ? std::move(hooks) : std::make_shared<OfflineHooks>();
+}
+
+}  // namespace session

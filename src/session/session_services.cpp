@@ -1,0 +1,97 @@
+#include "session/session_services.h"
+
+#include "session/conn.h"
+#include "session/session_manager_hooks.h"
+#include "store/records/server_config.h"
+#include "store/store_env.h"
+#include "util/LanUtil.h"
+#include "util/UserDefaults.h"
+#include "util/im_services.h"
+
+namespace session {
+namespace {
+
+// What the utilities ask of the session. The employee-list count, the
+// avatar failure list, the own-avatar stamp and the
+// conversation notifications belong to steps that install their own
+// answers later; they keep the defaults of util::ImServices.
+class ConnImServices : public util::ImServices {
+ public:
+  std::string userId() const override { return conn::getConn()->userId.get(); }
+  int32_t currentServerTime() const override { return conn::getConn()->getCurrentTime(); }
+  bool debug(const std::string& text) override { return conn::getConn()->debug(text); }
+  std::string updateVersion() const override { return conn::getConn()->updateVersion.get(); }
+  int netType() const override { return sessionManager()->netType(); }
+  bool isNetworkOk() const override { return sessionManager()->isNetworkOk(); }
+  std::string getLogoUrlByEmpId(const std::string& empId) override { return ServerConfig::getLogoUrlByEmpId(empId); }
+  std::string getBigLogoUrlByEmpId(const std::string& empId) override {
+    return ServerConfig::getBigLogoUrlByEmpId(empId);
+  }
+};
+
+// What the storage core asks of the session. The robot list is the robot
+// store's and keeps the default.
+class ConnSessionContext : public store::SessionContext {
+ public:
+  std::string currentUserId() const override { return conn::getConn()->userId.get(); }
+  int32_t currentServerTime() const override { return conn::getConn()->getCurrentTime(); }
+  std::string storedAccount() const override { return UserDefaults::getUserAccount().value_or(""); }
+  bool storedPasswordMatches(const std::string& password) const override {
+    auto stored = UserDefaults::getUserPassword();
+    return stored && !stored->empty() && *stored == password;
+  }
+  int statusIntervalSeconds() const override { return UserDefaults::getStatusTimeInterval(); }
+  bool isChinese() const override { return LanUtil::isChinese(); }
+  int64_t syncStamp(store::SyncStamp which) const override {
+    auto c = conn::getConn();
+    using S = store::SyncStamp;
+    switch (which) {
+      case S::Comp: return c->compUpdateTime.load();
+      case S::Dept: return c->deptUpdateTime.load();
+      case S::EmpDept: return c->empDeptUpdateTime.load();
+      case S::Emp: return c->empUpdateTime.load();
+      case S::VGroup: return c->VgroupTime.load();
+      case S::Rank: return c->newRankUpdateTime.load();
+      case S::Prof: return c->newProfUpdateTime.load();
+      case S::Area: return c->newAreaUpdateTime.load();
+      case S::DefaultCommonEmp: return c->newDefaultCommonEmpUpdateTime.load();
+      case S::CommonEmp: return c->newCommonEmpUpdateTime.load();
+      case S::CommonDept: return c->newCommonDeptUpdateTime.load();
+      case S::CurUserInfo: return c->newCurUserInfoUpdateTime.load();
+      case S::CurUserLogo: return c->newCurUserLogoUpdateTime.load();
+      case S::EmpLogo: return c->newEmpLogoUpdateTime.load();
+      case S::Robot: return c->newRobotUpdateTime.load();
+    }
+    return 0;
+  }
+  std::string blacklistStamp() const override { return conn::getConn()->newBlacklistUpdateTime.get(); }
+  void setOldDeptUpdateTime(int32_t v) override { conn::getConn()->oldDeptUpdateTime = v; }
+  void setOldEmpDeptUpdateTime(int32_t v) override { conn::getConn()->oldEmpDeptUpdateTime = v; }
+};
+
+// The in-memory tables live in the base class. Loading them, the
+// profile request, the avatar download and the directory restart are the
+// directory steps' and keep the defaults until those are built.
+class ConnDirectory : public store::DirectoryConn {
+ public:
+  std::string userId() const override { return conn::getConn()->userId.get(); }
+};
+
+}  // namespace
+
+void installSessionServices() {
+  util::setImServices(std::make_shared<ConnImServices>());
+  store::setSessionContext(std::make_shared<ConnSessionContext>());
+}
+
+void uninstallSessionServices() {
+  util::setImServices(nullptr);
+  store::setSessionContext(nullptr);
+}
+
+std::shared_ptr<store::DirectoryConn> directoryConn() {
+  static std::shared_ptr<store::DirectoryConn> shared = std::make_shared<ConnDirectory>();
+  return shared;
+}
+
+}  // namespace session

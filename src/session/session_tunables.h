@@ -1,0 +1,43 @@
+// Every timing and limit of the session layer, with its unit in its name.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace session {
+
+using namespace std::chrono_literals;
+
+// Receive loop: the pause when the engine queue is empty, and the pause
+// between polls once a connection error has been reported.
+inline constexpr auto kReceiveIdleWait = 50ms;
+inline constexpr auto kReceiveOfflineWait = 1s;
+
+// Request deadlines by kind of request.
+inline constexpr int kLoginTimeoutSeconds = 30;
+inline constexpr int kCreateGroupTimeoutSeconds = 30;
+inline constexpr int kGetUserInfoTimeoutSeconds = 15;
+inline constexpr int kQuitGroupTimeoutSeconds = 30;
+inline constexpr int kOfflineMsgNumTimeoutSeconds = 5;
+inline constexpr int kUpdateUserDataTimeoutSeconds = 15;
+inline constexpr int kOtherRequestTimeoutSeconds = 30;
+
+// Check-time probe: the probe thread sleeps these two intervals in turn;
+// a probe's answer must arrive within the answer time-out; a foreground
+// probe is not sent again within the minimum gap.
+inline constexpr int kCheckTimeFirstIntervalSeconds = 30;
+inline constexpr int kCheckTimeSecondIntervalSeconds = 60;
+inline constexpr int kCheckTimeAnswerTimeoutSeconds = 15;
+inline constexpr int kForegroundProbeMinGapSeconds = 4;
+
+// Access step: connect (and answer) time-out on Wi-Fi and on mobile data.
+inline constexpr int kConnectTimeoutWifiSeconds = 5;
+inline constexpr int kConnectTimeoutCellularSeconds = 10;
+
+// Login request.
+inline constexpr int32_t kDefaultMaxGroupMember = 80;
+inline constexpr const char* kDefaultAppType = "1.01.001";
+inline constexpr uint8_t kClientType = 2;
+inline constexpr uint8_t kLogoutKind = 3;
+
+}  // namespace session

@@ -1,0 +1,143 @@
+// The connection object against the test IM server on loopback, under a
+// manual clock that the test's main thread moves while it serves the main
+// run loop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/waiter.h"
+#include "imserver/server_pair.h"
+#include "platform/bundle.h"
+#include "platform/clock.h"
+#include "platform/notification_center.h"
+#include "platform/paths.h"
+#include "platform/run_loop.h"
+#include "session/conn.h"
+#include "session/conn_result.h"
+#include "session/session_manager_hooks.h"
+#include "session/session_notifications.h"
+#include "store/orvix_user.h"
+#include "support/test_support.h"
+#include "util/LanUtil.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+#include "util/file_log.h"
+
+namespace sessiontest {
+
+using namespace std::chrono_literals;
+
+// The session manager's answers, settable by a test; counts reconnects.
+class TestManager : public session::SessionManagerHooks {
+ public:
+  std::atomic<bool> network{true};
+  std::atomic<bool> active{true};
+  std::atomic<int> checkTimeouts{0};
+  bool isNetworkOk() const override { return network.load(); }
+  bool isAppActive() const override { return active.load(); }
+  void connCheckTimeout() override {
+    ++checkTimeouts;
+    SessionManagerHooks::connCheckTimeout();
+  }
+};
+
+// Every notification the session posts, in order, with its command id
+// (-1 without an IM notification object) and user info.
+struct Seen {
+  std::string name;
+  int cmdId;
+  nlohmann::json info;
+  nlohmann::json userInfo;
+};
+
+class SessionE2E : public ::testing::Test {
+ public:
+  void SetUp() override {
+    platform::Paths::setHomeFolder(home.path());
+    platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
+    set_log_file_path((home.path() / "Orvix.log").c_str());
+    LanUtil::initUserLanguage();
+    ASSERT_TRUE(servers.start());
+    std::filesystem::create_directories(StringUtil::getHomeDir());
+    ASSERT_TRUE(servers.im().writePublicKeyFile(std::filesystem::path(StringUtil::getHomeDir()) / "rsa_public.key"));
+    auto userDb = OrvixUser::getDatabase();
+    userDb->initDatabase();
+    ServerConfig config = userDb->getServerConfig();
+    config.primaryServer = "127.0.0.1";
+    config.primaryPort = servers.access().port();
+    userDb->saveServerConfig(config);
+    UserDefaults::setUserAccount("demo");
+    UserDefaults::setUserPassword("demo-secret");
+    manager = std::make_shared<TestManager>();
+    session::setSessionManager(manager);
+    platform::NotificationCenter::defaultCenter().addObserver(this, "", [this](const platform::Notification& n) {
+      auto object = session::imNotificationOf(n.object);
+      std::lock_guard<std::mutex> lock(seen_mutex);
+      seen.push_back(Seen{n.name, object ? object->cmdId : -1, object ? object->info : nlohmann::json(), n.userInfo});
+    });
+    c = conn::getConn();
+  }
+
+  void TearDown() override {
+    c.reset();
+    conn::destroyConn();
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    session::setSessionManager(nullptr);
+    StatusMonitor::getStatusMonitor().reset();
+    servers.stop();
+    platform::RunLoop::main().runUntilIdle();
+    set_log_file_path("");
+  }
+
+  // Serves the main run loop and moves the clock by `step` (at most once
+  // per millisecond of real time, and only while a thread sleeps on it)
+  // until the condition holds; false after `limit` of real time.
+  bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s,
+                 platform::Clock::Duration step = 50ms) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      platform::RunLoop::main().runUntilIdle();
+      if (done()) return true;
+      if (clock->sleepers() + engine::Waiter::sleepers() > 0) clock->advance(step);
+      std::this_thread::sleep_for(1ms);
+    }
+    platform::RunLoop::main().runUntilIdle();
+    return done();
+  }
+
+  // Connects and logs in through conn's own attempt; true once state 4.
+  bool loginToState4() {
+    if (!c->startConnectAttempt(false)) return false;
+    return pumpUntil([&] { return c->connStatus() == 4; });
+  }
+
+  std::vector<Seen> seenNamed(const std::string& name) {
+    std::lock_guard<std::mutex> lock(seen_mutex);
+    std::vector<Seen> out;
+    for (const auto& s : seen) {
+      if (s.name == name) out.push_back(s);
+    }
+    return out;
+  }
+  size_t countNamed(const std::string& name) { return seenNamed(name).size(); }
+  imserver::ImServer& im() { return servers.im(); }
+
+  platform::ScopedManualClock clock;
+  testsupport::TempDir home;
+  imserver::ServerPair servers;
+  std::shared_ptr<TestManager> manager;
+  std::shared_ptr<conn> c;
+  std::mutex seen_mutex;
+  std::vector<Seen> seen;
+};
+
+}  // namespace sessiontest
