@@ -89,7 +89,19 @@ class SessionE2E : public ::testing::Test {
 
   void TearDown() override {
     c.reset();
-    conn::destroyConn();
+    {
+      // The engine's tear-down waits on the clock: keep it moving.
+      std::atomic<bool> stop{false};
+      std::thread pump([&] {
+        while (!stop.load()) {
+          if (clock->sleepers() + engine::Waiter::sleepers() > 0) clock->advance(100ms);
+          std::this_thread::sleep_for(1ms);
+        }
+      });
+      conn::destroyConn();
+      stop = true;
+      pump.join();
+    }
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     session::setSessionManager(nullptr);
     StatusMonitor::getStatusMonitor().reset();
@@ -99,16 +111,16 @@ class SessionE2E : public ::testing::Test {
   }
 
   // Serves the main run loop and moves the clock by `step` (at most once
-  // per millisecond of real time, and only while a thread sleeps on it)
+  // per two milliseconds of real time, and only while a thread sleeps on it)
   // until the condition holds; false after `limit` of real time.
   bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s,
-                 platform::Clock::Duration step = 50ms) {
+                 platform::Clock::Duration step = 20ms) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
       platform::RunLoop::main().runUntilIdle();
       if (done()) return true;
       if (clock->sleepers() + engine::Waiter::sleepers() > 0) clock->advance(step);
-      std::this_thread::sleep_for(1ms);
+      std::this_thread::sleep_for(2ms);
     }
     platform::RunLoop::main().runUntilIdle();
     return done();
