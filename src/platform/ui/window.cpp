@@ -55,6 +55,15 @@ ViewController* Window::topViewController() const {
   return vc->frontmostChild();
 }
 
+bool Window::deviceDidRotateTo(InterfaceOrientation orientation) {
+  ViewController* front = topViewController();
+  if (!front || orientation == orientation_ || !front->shouldAutorotate()) return false;
+  unsigned bit = 1u << static_cast<unsigned>(orientation);
+  if ((front->supportedInterfaceOrientations() & bit) == 0) return false;
+  orientation_ = orientation;
+  return true;
+}
+
 void Window::setFirstResponder(View* v) {
   first_responder_ = v;
   if (v && v->showsKeyboard()) {

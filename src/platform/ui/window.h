@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/view.h"
+#include "platform/ui/view_controller.h"
 
 namespace platform::ui {
 
@@ -33,6 +34,12 @@ class Window : public View {
   // The controller whose screen is in front: the last one presented over the
   // root, and inside it the top of a navigation stack or the selected tab.
   ViewController* topViewController() const;
+
+  // The interface's orientation. A turn of the device turns it when the
+  // front controller autorotates and supports the new orientation; answers
+  // whether it turned.
+  InterfaceOrientation interfaceOrientation() const { return orientation_; }
+  bool deviceDidRotateTo(InterfaceOrientation orientation);
 
   View* firstResponder() const { return first_responder_; }
   // Called by View; shows or hides the keyboard as text input starts or ends.
@@ -64,6 +71,7 @@ class Window : public View {
   View* first_responder_ = nullptr;
   bool visible_ = false;
   bool keeps_keyboard_ = false;
+  InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
   Tracking tracking_;
 };
 

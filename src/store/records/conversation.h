@@ -66,6 +66,10 @@ class Conversation {
   void getGroupLogoEmpArray();
   // -1 this one first, 1 the other first, 0 equal.
   int compareByLastMsgTime(const Conversation& other) const;
+  // Draws the group's merged logo from groupLogoEmpArray over the resource
+  // "big_group_logo_bg.png" and writes it to the merged-logo file of the
+  // conversation; logs why when it cannot.
+  static void mergedImageOfConv(const Conversation& conv);
 };
 
 namespace store {

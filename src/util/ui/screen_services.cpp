@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "platform/bundle.h"
 #include "platform/ui/application.h"
+#include "util/StringUtil.h"
 
 namespace util::ui {
 
@@ -11,6 +11,20 @@ namespace {
 std::mutex g_mutex;
 std::shared_ptr<ScreenServices> g_services;
 }  // namespace
+
+bool ScreenServices::isNetworkOK() { return StringUtil::isNetworkOK(); }
+
+std::string ScreenServices::logoFilePath(const std::string& empId, const std::string& logo) {
+  return StringUtil::getLogoFilePathByAndLogo(empId, logo);
+}
+
+std::string ScreenServices::microLogoFilePath(const std::string& empId, const std::string& logo) {
+  return StringUtil::getMicroLogoFilePathByAndLogo(empId, logo);
+}
+
+void ScreenServices::downloadUserLogo(const std::string& empId, const std::string& logo) {
+  StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl(empId, logo, false);
+}
 
 void ScreenServices::callNumber(const std::string& number) {
   platform::ui::Application::shared().openURL("tel://" + number);
@@ -27,13 +41,11 @@ void setScreenServices(std::shared_ptr<ScreenServices> services) {
   g_services = std::move(services);
 }
 
-std::string localized(const std::string& key) { return platform::Bundle::main().localizedString(key); }
-
-std::string appName() {
-  auto& bundle = platform::Bundle::main();
-  if (bundle.preferredLanguage() != "zh-Hans") return "Quendal";
-  std::string name = bundle.localizedString("CFBundleDisplayName", "InfoPlist");
-  return name == "CFBundleDisplayName" ? "Quendal" : name;
+std::string localized(const std::string& key) {
+  std::string text = StringUtil::getLocalizableString(key);
+  return text.empty() ? key : text;
 }
+
+std::string appName() { return StringUtil::getAppName(); }
 
 }  // namespace util::ui

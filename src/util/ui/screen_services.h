@@ -1,8 +1,9 @@
 // What the IM screen helpers need from the layers above the utilities: the
-// unread total of the main database object, the session's network and user
-// state, avatar files and downloads, phone calls and opening a chat. Those
-// layers install their implementation at start-up; until then the defaults
-// answer as a session that has not logged in.
+// unread total of the main database object, the connection's user state,
+// phone calls and opening a chat. Those layers install their implementation
+// at start-up; until then the defaults answer as a session that has not
+// logged in. The network check, the avatar files and their download default
+// to StringUtil, which reaches the session through util::ImServices.
 #pragma once
 
 #include <memory>
@@ -20,17 +21,17 @@ class ScreenServices {
 
   // Unread messages in all conversations.
   virtual int allUnreadCount() { return 0; }
-  // The session manager's network check.
-  virtual bool isNetworkOK() { return false; }
+  // The session manager's network check (StringUtil::isNetworkOK).
+  virtual bool isNetworkOK();
   // The connection's user status (0 logged in) and connection state
   // (4 normal).
   virtual int userStatus() { return 1; }
   virtual int connectionState() { return 0; }
   // Avatar files of an employee (empty when unknown) and the download of the
-  // normal avatar.
-  virtual std::string logoFilePath(const std::string& /*empId*/, const std::string& /*logo*/) { return {}; }
-  virtual std::string microLogoFilePath(const std::string& /*empId*/, const std::string& /*logo*/) { return {}; }
-  virtual void downloadUserLogo(const std::string& /*empId*/, const std::string& /*logo*/) {}
+  // normal avatar, from StringUtil's file layout.
+  virtual std::string logoFilePath(const std::string& empId, const std::string& logo);
+  virtual std::string microLogoFilePath(const std::string& empId, const std::string& logo);
+  virtual void downloadUserLogo(const std::string& empId, const std::string& logo);
   // The employee card's call.
   virtual void callNumber(const std::string& number);
   // The shared chat screen, set up for a one-to-one chat with the employee
@@ -50,10 +51,11 @@ std::shared_ptr<ScreenServices> screenServices();
 // Installs the services; nullptr restores the defaults.
 void setScreenServices(std::shared_ptr<ScreenServices> services);
 
-// An IM text by key from the bundle's "Localizable" table (the key itself
-// when it is missing).
+// An IM text by key from the "Localizable" table of the IM language
+// (StringUtil::getLocalizableString); the key itself when there is no text,
+// also before the IM language is set up.
 std::string localized(const std::string& key);
-// The application name shown as the title of IM alerts.
+// The application name shown as the title of IM alerts (StringUtil::getAppName).
 std::string appName();
 
 }  // namespace util::ui

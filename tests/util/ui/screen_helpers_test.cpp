@@ -4,6 +4,7 @@
 
 #include "platform/bundle.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
@@ -18,6 +19,8 @@
 #include "util/ui/PSBackButtonUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/UserTipsUtil.h"
+#include "support/test_support.h"
+#include "util/LanUtil.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
@@ -44,6 +47,9 @@ class FakeServices : public util::ui::ScreenServices {
 class HelperTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    platform::Paths::setHomeFolder(home_.path());
+    platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
+    LanUtil::initUserLanguage();
     Application::shared().reset();
     ModalPanel::dismissAllWithoutCalls();
     services_ = std::make_shared<FakeServices>();
@@ -66,6 +72,7 @@ class HelperTest : public ::testing::Test {
   double width17(const std::string& s) {
     return TextMeasurer::current().width(toUtf16(s), Font::systemFont(17));
   }
+  testsupport::TempDir home_;
   platform::ScopedManualClock clock_;
   std::shared_ptr<FakeServices> services_;
   std::shared_ptr<Window> window_;
@@ -333,4 +340,22 @@ TEST_F(HelperTest, OpeningAChatPopsBackToTheOneOnTheStack) {
   UIAdapterUtil::openConversationAndEmp(*card, 8, "Wang");
   EXPECT_EQ(nav->viewControllers().size(), 2u);  // popped back, no second copy
   EXPECT_EQ(nav->topViewController()->title(), "Wang#8");
+}
+
+TEST_F(HelperTest, EveryHelperTextHasAnEntryInBothLanguages) {
+  const char* keys[] = {"back", "cancel", "confirm", "search_tip", "no_search_result",
+                        "chats_talksession_group_remove_notice", "chats_talksession_tel",
+                        "chats_talksession_mobile", "check_network", "user_is_offline"};
+  for (const char* language : {"zh-Hans", "en"}) {
+    LanUtil::setUserlanguage(language);
+    for (const char* key : keys) {
+      std::string text = util::ui::localized(key);
+      EXPECT_FALSE(text.empty()) << language << " " << key;
+      EXPECT_NE(text, key) << language << " " << key;
+    }
+  }
+  EXPECT_EQ(util::ui::appName(), "Quendal");  // not Chinese: the fixed English name
+  LanUtil::setUserlanguage("zh-Hans");
+  EXPECT_EQ(util::ui::localized("back"), "返回");
+  EXPECT_EQ(util::ui::localized("no_such_key"), "no_such_key");
 }
