@@ -3,22 +3,31 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "app/console.h"
+#include "app/start_screen.h"
 #include "platform/bundle.h"
 #include "platform/deployment_settings.h"
 #include "platform/paths.h"
 #include "platform/run_loop.h"
+#include "util/LanUtil.h"
+#include "util/ui/UIAdapterUtil.h"
 
 namespace app {
 
 namespace {
 
-// Ctrl-C and SIGTERM are taken by one thread that stops the main loop; the
-// handler itself never touches the loop (not async-signal-safe).
+// Ctrl-C and SIGTERM are taken by one thread that stops the main loop and
+// whatever else waits (the console's input); no signal handler runs, so
+// nothing here needs to be async-signal-safe. Later Ctrl-Cs are taken and
+// dropped until the application has ended.
 class SignalWatcher {
  public:
   SignalWatcher() {
@@ -28,11 +37,23 @@ class SignalWatcher {
     sigaddset(&set_, SIGUSR1);  // our own wake-up at shutdown
     pthread_sigmask(SIG_BLOCK, &set_, nullptr);
     thread_ = std::thread([this] {
-      int sig = 0;
-      sigwait(&set_, &sig);
-      if (sig != SIGUSR1) std::fprintf(stderr, "tormi: stopping\n");
-      platform::RunLoop::main().stop();
+      bool stopping = false;
+      for (;;) {
+        int sig = 0;
+        if (sigwait(&set_, &sig) != 0 || sig == SIGUSR1) break;
+        if (stopping) continue;
+        stopping = true;
+        std::fprintf(stderr, "tormi: stopping\n");
+        platform::RunLoop::main().stop();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (on_stop_) on_stop_();
+      }
     });
+  }
+  // Also run at the first Ctrl-C (on the watcher's thread); nullptr clears.
+  void setOnStop(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    on_stop_ = std::move(fn);
   }
   ~SignalWatcher() {
     pthread_kill(thread_.native_handle(), SIGUSR1);
@@ -42,6 +63,8 @@ class SignalWatcher {
 
  private:
   sigset_t set_;
+  std::mutex mutex_;
+  std::function<void()> on_stop_;
   std::thread thread_;
 };
 
@@ -85,7 +108,17 @@ int runApplication(const Options& options) {
   std::fflush(stdout);
 
   auto& loop = platform::RunLoop::main();
-  if (options.console) return runConsole(std::cin, std::cout);
+  if (options.console) {
+    // The IM's language and bar looks, as its launch sets them up.
+    LanUtil::initUserLanguage();
+    UIAdapterUtil::customNavigationBar();
+    if (!hasConsoleRootFactory()) setConsoleRootFactory(makeStartScreen);
+    FdLineReader input(STDIN_FILENO);
+    signals.setOnStop([&input] { input.stop(); });
+    int status = runConsole(input, std::cout);
+    signals.setOnStop(nullptr);
+    return status;
+  }
   if (options.once) {
     loop.runUntilIdle();
     return 0;

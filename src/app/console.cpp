@@ -445,20 +445,44 @@ bool Console::execute(const std::string& raw) {
   }
   if (!ok) out_ << "? could not " << line << "\n";
   settle();
-  out_ << render();
+  shown_ = render();
+  out_ << shown_;
   out_.flush();
   return true;
 }
 
-int Console::run(std::istream& in) {
-  settle();
-  out_ << render();
+void Console::refresh() {
+  platform::RunLoop::main().runUntilIdle();
+  if (pendingAnimationCount() > 0) return;  // draw the end state, not the way there
+  std::string now = render();
+  if (now == shown_) return;
+  shown_ = std::move(now);
+  out_ << shown_;
   out_.flush();
-  for (std::string line; std::getline(in, line);) {
+}
+
+int Console::run(LineReader& in) {
+  settle();
+  shown_ = render();
+  out_ << shown_;
+  out_.flush();
+  std::string line;
+  for (;;) {
+    LineReader::Read r = in.next(line);
+    if (r == LineReader::Read::End) break;
+    if (r == LineReader::Read::Idle) {
+      refresh();
+      continue;
+    }
     out_ << "> " << line << "\n";
     if (!execute(line)) break;
   }
   return 0;
+}
+
+int Console::run(std::istream& in) {
+  StreamLineReader reader(in);
+  return run(reader);
 }
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/line_reader.h"
 #include "platform/ui/geometry.h"
 
 namespace platform::ui {
@@ -33,8 +34,14 @@ class Console {
   // Runs one command; false for "quit". Unknown commands print a hint.
   bool execute(const std::string& line);
   // Draws the screen, then runs commands from `in` until its end or "quit",
-  // drawing the screen after each. Answers the exit status.
+  // drawing the screen after each, and again whenever it changed on its own
+  // (a timer, an answer) while no command was waiting. Answers the exit
+  // status.
+  int run(LineReader& in);
   int run(std::istream& in);
+  // Serves what is due on the main loop and draws the screen if it changed
+  // since it was last drawn.
+  void refresh();
   // Lets the main loop finish what the last command started (animations,
   // delayed calls that are due).
   void settle();
@@ -65,14 +72,17 @@ class Console {
   platform::ui::Window& window_;
   std::ostream& out_;
   std::vector<Element> elements_;
+  std::string shown_;  // the screen as last drawn
 };
 
-// The screen the console opens when the application has given none: the
-// application's start screen once the shell provides it.
+// The screen the console opens: the application's start screen. Until one
+// is installed (the portal shell installs its own) the console opens
+// makeStartScreen().
 using RootFactory = std::function<std::shared_ptr<platform::ui::ViewController>()>;
 void setConsoleRootFactory(RootFactory factory);
+bool hasConsoleRootFactory();
 
 // The --console mode: a key window with the start screen, driven from `in`.
-int runConsole(std::istream& in, std::ostream& out);
+int runConsole(LineReader& in, std::ostream& out);
 
 }  // namespace app

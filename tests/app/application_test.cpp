@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +106,56 @@ TEST(ApplicationTest, CtrlCStopsTheMainLoop) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ApplicationTest, CtrlCEndsTheConsoleWhileItWaitsForInput) {
+  TempDir dir;
+  const std::string home = dir.str();
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[1]);
+    close(out[0]);
+    execl(TORMI_EXECUTABLE, TORMI_EXECUTABLE, "--console", "--home", home.c_str(), nullptr);
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  // Wait for the first screen; standard input stays open and silent.
+  std::string shown;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (shown.find("Settings >") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[512];
+    ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    shown.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_NE(shown.find("Settings >"), std::string::npos) << shown;
+  kill(pid, SIGINT);
+  int status = 0;
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the console did not stop after SIGINT";
+      break;
+    }
+    // Keep its output flowing so it never blocks on a full pipe.
+    char buf[512];
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, 10) > 0 && read(out[0], buf, sizeof buf) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  close(in[1]);
+  close(out[0]);
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -124,3 +124,41 @@ TEST(ConsoleCommands, TabsAlertsWithFieldsSwipeAndLongPress) {
   platform::RunLoop::main().runFor(std::chrono::seconds(5));
   Application::shared().reset();
 }
+
+TEST(ConsoleCommands, RedrawsWhatChangesWhileWaitingForInput) {
+  platform::ScopedManualClock clock;
+  auto screen = std::make_shared<ViewController>();
+  screen->setTitle("Waiting");
+  auto label = std::make_shared<Label>(Rect(10, 10, 300, 20));
+  label->text = "before";
+  screen->view()->addSubview(label);
+  platform::RunLoop::main().performAfterDelay(std::chrono::seconds(2), [label] { label->text = "after"; });
+  auto window = std::make_shared<Window>();
+  window->setRootViewController(screen);
+  window->makeKeyAndVisible();
+
+  // Input that stays silent for a while: the clock moves on meanwhile.
+  class Silent : public app::LineReader {
+   public:
+    explicit Silent(platform::ManualClock& c) : clock(c) {}
+    platform::ManualClock& clock;
+    int idles = 0;
+    Read next(std::string&) override {
+      if (idles == 3) return Read::End;
+      ++idles;
+      clock.advance(std::chrono::seconds(1));
+      return Read::Idle;
+    }
+  } input(clock.clock());
+  std::ostringstream out;
+  app::Console console(*window, out);
+  console.run(input);
+  std::string text = out.str();
+  size_t before = text.find("before"), after = text.find("after");
+  ASSERT_NE(before, std::string::npos) << text;
+  ASSERT_NE(after, std::string::npos) << text;
+  EXPECT_LT(before, after);
+  // Drawn once when it changed, not at every idle moment.
+  EXPECT_EQ(text.find("==== Waiting", text.find("==== Waiting") + 1), text.rfind("==== Waiting")) << text;
+  window->setRootViewController(nullptr);
+}
