@@ -139,7 +139,7 @@ void exec(sqlite3* db, const std::string& sql) {
 
 // The same rows with prepared statements in one transaction on stock
 // SQLite, with the store's own table definitions.
-double bareInsert(const fs::path& path, sqlite3* store_db, const Org& org, int page) {
+double bareInsert(const fs::path& path, sqlite3* store_db, const Org& org, int page, double* cpu_s) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   exec(db, "PRAGMA page_size=1024");
@@ -151,13 +151,16 @@ double bareInsert(const fs::path& path, sqlite3* store_db, const Org& org, int p
   while (sqlite3_step(schema) == SQLITE_ROW) exec(db, reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)));
   sqlite3_finalize(schema);
 
-  std::vector<store::NamePinyin> pinyin;
+  // The pinyin texts the store writes, computed outside the timing.
+  std::vector<store::NamePinyin> pinyin, emp_pinyin;
   for (const json& d : org.depts) pinyin.push_back(store::directoryNamePinyin(d["dept_name"].get<std::string>()));
+  for (const EmpDeptDL& l : org.links) emp_pinyin.push_back(store::directoryNamePinyin(l.empName));
 
   auto text = [](sqlite3_stmt* s, int i, const std::string& v) {
     sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
   };
   auto start = Clock::now();
+  double cpu = threadCpuSeconds();
   exec(db, "BEGIN");
   sqlite3_stmt* dept = nullptr;
   sqlite3_prepare_v2(db,
@@ -184,14 +187,16 @@ double bareInsert(const fs::path& path, sqlite3* store_db, const Org& org, int p
   sqlite3_stmt* link = nullptr;
   sqlite3_prepare_v2(db,
                      "insert or replace into employee(emp_id, emp_code, emp_dept_id, emp_status, emp_info_flag, "
-                     "emp_name, emp_name_eng, emp_logo, emp_sex) values (?,?,?,2,'N',?,?,?,?)",
+                     "emp_name, emp_name_eng, emp_logo, emp_sex, emp_pinyin, emp_pinyin_all, emp_pinyin_simple) "
+                     "values (?,?,?,2,'N',?,?,?,?,?,?,?)",
                      -1, &emp, nullptr);
   sqlite3_prepare_v2(db,
                      "insert or replace into emp_dept(emp_id, dept_id, rank_id, prof_id, area_id, emp_sort) "
                      "values (?,?,?,?,?,?)",
                      -1, &link, nullptr);
   size_t in_page = 0;
-  for (const EmpDeptDL& l : org.links) {
+  for (size_t i = 0; i < org.links.size(); ++i) {
+    const EmpDeptDL& l = org.links[i];
     sqlite3_bind_int(emp, 1, l.empId);
     text(emp, 2, l.empCode);
     sqlite3_bind_int(emp, 3, l.deptId);
@@ -199,6 +204,9 @@ double bareInsert(const fs::path& path, sqlite3* store_db, const Org& org, int p
     text(emp, 5, l.empNameEng);
     text(emp, 6, l.empLogo);
     sqlite3_bind_int(emp, 7, l.empSex);
+    text(emp, 8, emp_pinyin[i].pinyin_all_with_space);
+    text(emp, 9, emp_pinyin[i].pinyin_all);
+    text(emp, 10, emp_pinyin[i].pinyin_simple);
     sqlite3_step(emp);
     sqlite3_reset(emp);
     sqlite3_bind_int(link, 1, l.empId);
@@ -218,6 +226,7 @@ double bareInsert(const fs::path& path, sqlite3* store_db, const Org& org, int p
   }
   exec(db, "COMMIT");
   double elapsed = seconds(Clock::now() - start);
+  *cpu_s = threadCpuSeconds() - cpu;
   sqlite3_finalize(emp);
   sqlite3_finalize(link);
   sqlite3_close(db);
@@ -256,7 +265,8 @@ int main(int argc, char** argv) {
   bool stored = dao.addDept(org.depts) && syncAll(dao, org, o.page);
   double sync_s = seconds(Clock::now() - start);
   double sync_cpu = threadCpuSeconds() - cpu;
-  double bare_s = bareInsert(home / "bare.sqlite", dao.getDbHandle(), org, o.page);
+  double bare_cpu = 0;
+  double bare_s = bareInsert(home / "bare.sqlite", dao.getDbHandle(), org, o.page, &bare_cpu);
 
   start = Clock::now();
   cpu = threadCpuSeconds();
@@ -291,8 +301,9 @@ int main(int argc, char** argv) {
 
   const double store_ratio = sync_s / bare_s;
   std::printf("stored: %s\n", stored ? "yes" : "NO");
-  std::printf("sync path %.3f s (cpu %.3f s), bare SQLite %.3f s: ratio %.2f (target at most 1.5)\n", sync_s,
-              sync_cpu, bare_s, store_ratio);
+  std::printf("sync path %.3f s (cpu %.3f s), bare SQLite %.3f s (cpu %.3f s): ratio %.2f, cpu ratio %.2f "
+              "(target at most 1.5)\n",
+              sync_s, sync_cpu, bare_s, bare_cpu, store_ratio, sync_cpu / bare_cpu);
   std::printf("load into memory %.3f s (cpu %.3f s) for %zu records: ratio to 1 s %.2f (target under 1 s)\n", load_s,
               load_cpu, loaded, load_s / 1.0);
   std::printf("during %d background re-syncs: member list p95 %.2f ms, pinyin search p95 %.2f ms "

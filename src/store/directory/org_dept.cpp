@@ -1,6 +1,7 @@
 // Companies, the department sync, the department tree and the in-memory
 // department table.
 #include <functional>
+#include <map>
 #include <set>
 
 #include "platform/clock.h"
@@ -59,13 +60,41 @@ bool OrgDAO::runBatch(const std::vector<SqlStatement>& statements, const char* n
     storeLog(std::string(name) + ": could not begin the transaction");
     return false;
   }
-  for (const SqlStatement& sql : statements) {
-    if (!run(sql)) {
-      storeLog(std::string(name) + ": " + (_handle ? sqlite3_errmsg(_handle) : "_handle is null") +
-               "; batch rolled back");
-      rollbackTransaction();
-      return false;
+  // A batch repeats a few statement texts many times: each is prepared
+  // once and reset between rows.
+  std::map<std::string, sqlite3_stmt*> prepared;
+  bool ok = true;
+  {
+    // The mutex is held per statement, so readers of this store get in
+    // between the rows of a long batch.
+    for (const SqlStatement& sql : statements) {
+      std::lock_guard<std::mutex> lock(add_mutex);
+      sqlite3_stmt*& stmt = prepared[sql.text];
+      int rc = SQLITE_OK;
+      if (!stmt) {
+        rc = _handle ? sqlite3_prepare_v2(_handle, sql.text.c_str(), -1, &stmt, nullptr) : SQLITE_MISUSE;
+      } else {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+      }
+      if (rc == SQLITE_OK) rc = store::bindValues(stmt, sql.values);
+      if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) rc = SQLITE_DONE;
+      }
+      if (rc != SQLITE_DONE) {
+        storeLog(std::string(name) + ": " + (_handle ? sqlite3_errmsg(_handle) : "_handle is null") +
+                 "; batch rolled back");
+        ok = false;
+        break;
+      }
     }
+    std::lock_guard<std::mutex> lock(add_mutex);
+    for (auto& [text, stmt] : prepared) sqlite3_finalize(stmt);
+  }
+  if (!ok) {
+    rollbackTransaction();
+    return false;
   }
   return commitTransaction();
 }
