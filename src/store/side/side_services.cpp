@@ -43,7 +43,8 @@ int64_t SideServices::newMsgId() const {
 }
 
 std::string SideServices::localizedString(const std::string& key) const {
-  return platform::Bundle::main().localizedString(key);
+  std::string text = platform::Bundle::main().localizedString(key);
+  return text == key ? std::string() : text;
 }
 
 std::optional<std::string> SideServices::deptParentStr(int32_t dept_id) const {

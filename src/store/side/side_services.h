@@ -28,7 +28,7 @@ class SideServices {
   virtual std::string userName() const { return {}; }
   // A new 64-bit message id of the signed-in user at the server time.
   virtual int64_t newMsgId() const;
-  // A text of the IM's localisation tables (the key itself without one).
+  // A text of the application's localisation tables; empty without one.
   virtual std::string localizedString(const std::string& key) const;
   // Ancestor ids of a department as comma-separated text, nullopt when
   // it has none: the in-memory department's, else the stored tree's.
