@@ -186,7 +186,7 @@ TEST_F(SyncTest, LargeDirectoryPagesContinueAndASecondSyncSeesOnlyTheChanges) {
   auto all = links(first);
   ASSERT_EQ(all.size(), dir.emps.size());
   std::set<uint32_t> ids;
-  for (const auto& l : all) ids.insert(l.userId);
+  for (const auto& l : all) ids.insert(uint32_t{l.userId});  // packed: copy, never bind
   EXPECT_EQ(ids.size(), 3005u);
 
   std::vector<Page> depts = pages(c, 37, 0);
@@ -216,7 +216,7 @@ TEST_F(SyncTest, LargeDirectoryPagesContinueAndASecondSyncSeesOnlyTheChanges) {
   });
   auto changes = links(pages(c, 43, stamp));
   std::map<uint32_t, int> kinds;
-  for (const auto& l : changes) kinds[l.userId] = l.updateType;
+  for (const auto& l : changes) kinds[uint32_t{l.userId}] = l.updateType;
   uint32_t changedId = dir.emps[10].id;
   EXPECT_EQ(kinds, (std::map<uint32_t, int>{{changedId, 2}, {200001, 1}, {100500, 3}}));
 
@@ -225,7 +225,7 @@ TEST_F(SyncTest, LargeDirectoryPagesContinueAndASecondSyncSeesOnlyTheChanges) {
   for (const Page& p : userList) {
     int cursor = 0;
     engine::UserListItem item{};
-    while (CLIENT_ParseUserList(p.area.data(), &cursor, &item) == 0) users[item.userId] = item.mark;
+    while (CLIENT_ParseUserList(p.area.data(), &cursor, &item) == 0) users[uint32_t{item.userId}] = item.mark;
   }
   EXPECT_EQ(users, kinds);
 
@@ -235,7 +235,7 @@ TEST_F(SyncTest, LargeDirectoryPagesContinueAndASecondSyncSeesOnlyTheChanges) {
   engine::DeptListItem d{};
   ASSERT_EQ(CLIENT_ParseDeptList(deptChanges[0].area.data(), &cursor, &d), 0);
   EXPECT_STREQ(d.name, "新部门名");
-  EXPECT_EQ(d.updateType, 2);
+  EXPECT_EQ(int{d.updateType}, 2);
   EXPECT_EQ(CLIENT_ParseDeptList(deptChanges[0].area.data(), &cursor, &d), engine::kListEnd);
 }
 
