@@ -1,0 +1,48 @@
+#include "platform/local_notifications.h"
+
+namespace platform {
+
+namespace {
+constexpr size_t kKeptNotifications = 200;
+}
+
+LocalNotifications& LocalNotifications::shared() {
+  static LocalNotifications instance;
+  return instance;
+}
+
+bool LocalNotifications::alertsAllowed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return alerts_;
+}
+
+bool LocalNotifications::soundsAllowed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sounds_;
+}
+
+void LocalNotifications::setAllowed(bool alerts, bool sounds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  alerts_ = alerts;
+  sounds_ = sounds;
+}
+
+void LocalNotifications::presentLocalNotificationNow(LocalNotification notification) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (presented_.size() >= kKeptNotifications) presented_.erase(presented_.begin());
+  presented_.push_back(std::move(notification));
+}
+
+std::vector<LocalNotification> LocalNotifications::presented() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return presented_;
+}
+
+void LocalNotifications::reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  alerts_ = true;
+  sounds_ = true;
+  presented_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// Local notifications (the stand-in of the system's notification centre
+// for alerts that the application raises itself): what the user allowed
+// (alerts, sounds), and every notification presented, in order, so the
+// console and tests can see them.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+struct LocalNotification {
+  std::string alertBody;
+  std::string soundName;  // empty: silent
+  nlohmann::json userInfo = nlohmann::json::object();
+};
+
+inline constexpr const char* kLocalNotificationDefaultSoundName = "UILocalNotificationDefaultSoundName";
+
+class LocalNotifications {
+ public:
+  static LocalNotifications& shared();
+
+  // The user's settings for the application (both allowed by default).
+  bool alertsAllowed() const;
+  bool soundsAllowed() const;
+  void setAllowed(bool alerts, bool sounds);
+
+  void presentLocalNotificationNow(LocalNotification notification);
+  std::vector<LocalNotification> presented() const;
+  // Back to a fresh start (tests).
+  void reset();
+
+ private:
+  mutable std::mutex mutex_;
+  bool alerts_ = true;
+  bool sounds_ = true;
+  std::vector<LocalNotification> presented_;
+};
+
+}  // namespace platform
