@@ -9,6 +9,8 @@ void installCommandHandlers(bool again) {
   if (installed.exchange(true) && !again) return;
   installReceiveLoopHandlers();
   installLoginHandlers();
+  installMessageHandlers();
+  installLoginChain();
 }
 
 }  // namespace session

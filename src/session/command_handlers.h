@@ -16,5 +16,10 @@ void installCommandHandlers(bool again = false);
 void installReceiveLoopHandlers();
 // The login answer (login_conn.cpp).
 void installLoginHandlers();
+// Chat messages: the send answer and the incoming message (msg_handlers.cpp);
+// also installs the connection's answers to the conversation store.
+void installMessageHandlers();
+// The post-login chain as LoginConn's accepted-login handler (login_chain.cpp).
+void installLoginChain();
 
 }  // namespace session

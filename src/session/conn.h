@@ -45,15 +45,23 @@
 #include <shared_mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/conn_cb.h"
 #include "platform/dispatch_queue.h"
 #include "session/request_deadlines.h"
+#include "session/messages/outgoing_message.h"
+#include "store/records/conv_record.h"
+#include "store/records/emp.h"
+#include "store/records/msg_notice.h"
 #include "store/records/atomic_property.h"
 #include "store/records/session_records.h"
 
+
+struct _SendMSGAck;
+struct _MSGNotice;
 
 class conn {
  public:
@@ -166,6 +174,75 @@ class conn {
   // needAutoConnect allows it. False when nothing was started.
   bool startConnectAttempt(bool automatic);
   void waitForConnectAttempt();
+
+  // ===== Messages: sending, the send answer, the receive road and the
+  // login chain's stamps (session/msg_send.cpp, msg_receive.cpp,
+  // msg_alerts.cpp, login_chain.cpp) =====
+  // Senders: online check, one request to the engine; true when accepted.
+  bool sendMsgAndConvTypeAndMsgTypeAndMsgAndMsgIdAndTimeAndReceiptMsgFlag(const std::string& convId, int convType,
+                                                                        int msgType, const std::string& msg,
+                                                                        int64_t msgId, int32_t time,
+                                                                        int receiptMsgFlag);
+  bool sendMsgAndConvTypeAndMsgTypeAndFileSizeAndFileNameAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+      const std::string& convId, int convType, int msgType, int32_t fileSize, const std::string& fileName,
+      const std::string& fileUrl, int64_t msgId, int32_t time, int receiptMsgFlag);
+  bool sendLongMsgAndConvTypeAndMsgTypeAndFileSizeAndMessageHeadAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+      const std::string& convId, int convType, int msgType, int32_t fileSize, const std::string& messageHead,
+      const std::string& fileUrl, int64_t msgId, int32_t time, int receiptMsgFlag);
+  bool sendMsgReadNotice(const ConvRecord& record);
+  // Mass messages have no request of their own yet: always true.
+  bool sendMassMsgAndConvRecord(const std::vector<std::shared_ptr<Emp>>& members, const ConvRecord& record) {
+    (void)members;
+    (void)record;
+    return true;
+  }
+  // Sends a stored own record again with its message id, at the current
+  // server time; every own record still sending (the end of the login
+  // chain); answers how many went out.
+  bool reSendMsg(const ConvRecord& record);
+  int reSendUnsentMessages();
+  // The send answer (62): state 1 and command 13 {"MSG_ID": record id}, or
+  // state -1 and command 14 with the same info.
+  void processSendMsgAck(const _SendMSGAck& ack);
+  bool getUserInfoAuto(int32_t empId);
+  bool getGroupInfo(const std::string& groupId);
+
+  // The receive road (63): converted on the message thread, stored on the
+  // task queue, acknowledged (64) once per message, announced with
+  // "CONVERSATION_NOTIFICATION" command 19 and user info {"msg_notice":
+  // {"convId", "msgId" (record id text), "msgType" 0}}.
+  std::shared_ptr<MsgNotice> getMsgNoticeObject(const _MSGNotice& record);
+  void handleIncomingMessage(const _MSGNotice& record);
+  void processRcvMsg(std::shared_ptr<MsgNotice> notice);
+  void sendMsgNotice2AndConvIdAndAlert(const std::string& msgId, const std::string& convId, bool alert);
+  void saveGroupNotifyMsgAndMsgAndMsgTime(const std::string& convId, const std::string& msg,
+                                          const std::string& msgTime);
+  void createLocalNotification(const MsgNotice& notice);
+  void sendRcvMsgAckWithMsgIdAndNetId(int64_t msgId, int32_t netId);
+  // The in-app new-message alert (the IM settings' player): 2 when the
+  // conversation is open on screen, else 1. Nothing when unset.
+  std::function<void(int soundFlag)> playNewMessageAlert;
+  std::atomic<int64_t> lastRcvMsgId{0};
+  std::atomic<int32_t> lastRcvNetId{0};
+  std::atomic<int32_t> offlineMsgCurCount{0};
+  // Offline phase: command-19 notices held back ("msg_id", "conv_id") and
+  // offline records collected for the batch store; taken out by the
+  // offline completion.
+  void addOffLineMsgs(const nlohmann::json& rows);
+  nlohmann::json takeOffLineMsgs();
+  nlohmann::json takeOfflineMsgArray();
+
+ private:
+  bool sendOutgoing(const char* name, const std::optional<session::OutgoingMessage>& message);
+  void prepareSingleConversation(const std::string& convId, const MsgNotice& notice);
+  bool prepareGroupConversation(const std::string& convId, const MsgNotice& notice);
+  std::mutex rcv_ack_mutex_;
+  std::mutex offline_mutex_;  // offLineMsgs and offlineMsgArray
+  nlohmann::json offLineMsgs = nlohmann::json::array();
+  nlohmann::json offlineMsgArray = nlohmann::json::array();
+
+ public:
+  // ===== end of messages =====
 
   // --- fields ---
   store::AtomicProperty<std::string> userId;

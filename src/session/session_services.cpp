@@ -82,11 +82,13 @@ class ConnDirectory : public store::DirectoryConn {
 void installSessionServices() {
   util::setImServices(std::make_shared<ConnImServices>());
   store::setSessionContext(std::make_shared<ConnSessionContext>());
+  installMessageConvConn();
 }
 
 void uninstallSessionServices() {
   util::setImServices(nullptr);
   store::setSessionContext(nullptr);
+  uninstallMessageConvConn();
 }
 
 std::shared_ptr<store::DirectoryConn> directoryConn() {

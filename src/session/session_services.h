@@ -17,5 +17,8 @@ void uninstallSessionServices();
 // The in-memory directory of the connection object, for the directory
 // store of the main database object (OrgDAO::setConn).
 std::shared_ptr<store::DirectoryConn> directoryConn();
+// The connection's answers to the conversation store (msg_alerts.cpp).
+void installMessageConvConn();
+void uninstallMessageConvConn();
 
 }  // namespace session

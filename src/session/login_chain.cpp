@@ -1,0 +1,192 @@
+#include "session/login_chain.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "engine/commands/session.h"
+#include "session/conn.h"
+#include "session/login_conn.h"
+#include "session/messages/login_answer.h"
+#include "session/offline_hooks.h"
+#include "session/session_log.h"
+#include "session/session_notifications.h"
+#include "store/conv/orvix_dao.h"
+#include "store/orvix_user.h"
+#include "store/records/emp.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+
+namespace session {
+
+namespace {
+
+constexpr int64_t kBytesPerMiB = 1048576;
+
+std::mutex& hooksMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::shared_ptr<LoginChainHooks>& installedHooks() {
+  static std::shared_ptr<LoginChainHooks> h = std::make_shared<LoginChainHooks>();
+  return h;
+}
+
+int32_t intOf(const nlohmann::json& row, const char* key) {
+  auto it = row.find(key);
+  if (it == row.end()) return 0;
+  if (it->is_number()) return it->get<int32_t>();
+  if (it->is_string()) return std::atoi(it->get<std::string>().c_str());
+  return 0;
+}
+
+// Closes the previous user's database when another user logs in.
+void closeDatabaseOfAnotherUser(uint32_t userId) {
+  auto last = UserDefaults::getLastUserId();
+  auto db = OrvixDAO::getDatabase();
+  if (!last || last->empty() || std::atoll(last->c_str()) == static_cast<long long>(userId)) return;
+  if (db->lastUserId().empty() || db->lastUserId() != *last) return;
+  logf("更换了用户，关闭之前用户的数据库");
+  db->closeSqliteDatabase();
+  db->setLastUserId("");
+}
+
+// The received-files folder against the storage limit ("max_buffer_size"
+// MiB): larger, not equal, posts the storage warning.
+void checkReceivedFilesSize() {
+  std::error_code ec;
+  std::filesystem::path folder = StringUtil::newRcvFilePath();
+  int64_t total = 0;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec)) total += static_cast<int64_t>(it->file_size(ec));
+  }
+  if (total > UserDefaults::getMaxBufferSize() * kBytesPerMiB) postNotification("com_tormi_orvix_im_storewarm");
+}
+
+void saveCurUser(conn& c, const LoginAnswer& a) {
+  checkReceivedFilesSize();
+  auto db = OrvixDAO::getDatabase();
+  const std::string id = std::to_string(a.userId);
+  if (db->lastUserId() != id) db->initDatabase(id);
+  std::string name = a.userName;
+  std::string nameEng = a.userNameEng;
+  if (name.empty()) {
+    if (auto row = db->searchEmp(id)) {
+      if (row->contains("emp_name") && (*row)["emp_name"].is_string()) name = (*row)["emp_name"];
+      if (row->contains("emp_name_eng") && (*row)["emp_name_eng"].is_string()) nameEng = (*row)["emp_name_eng"];
+    }
+  }
+  Emp emp;
+  emp.setEmpId(static_cast<int32_t>(a.userId));
+  emp.emp_sex = a.sex;
+  emp.setEmp_name(name);
+  emp.empNameEng = nameEng;
+  emp.setEmp_status(0);
+  c.userName = name;
+  c.emp_sex = a.sex;
+  db->saveCurUserBriefInfo(emp);
+  c.userRcvMsgFlag = a.msgSyncFlag;
+  saveAuthority(a);
+}
+
+void saveUpdateTime(conn& c, const LoginAnswer& a) {
+  auto s = [&](int word) { return static_cast<int32_t>(a.stamps[static_cast<size_t>(word)]); };
+  c.compUpdateTime = s(kStampCompany);
+  c.deptUpdateTime = s(kStampDepts);
+  c.empUpdateTime = s(kStampEmps);
+  c.empDeptUpdateTime = s(kStampEmpDepts);
+  c.VgroupTime = s(kStampSystemGroups);
+  c.newBlacklistUpdateTime = a.blacklistStamp();
+  c.newDefaultCommonEmpUpdateTime = s(kStampDefaultCommonEmps);
+  c.newCommonEmpUpdateTime = s(kStampCommonEmps);
+  c.newCommonDeptUpdateTime = s(kStampCommonDepts);
+  c.newCurUserInfoUpdateTime = s(kStampCurUserInfo);
+  c.newCurUserLogoUpdateTime = s(kStampCurUserLogo);
+  c.newEmpLogoUpdateTime = s(kStampEmpLogos);
+  c.newRankUpdateTime = s(kStampRanks);
+  c.newProfUpdateTime = s(kStampProfs);
+  c.newAreaUpdateTime = s(kStampAreas);
+  c.newRobotUpdateTime = static_cast<int32_t>(a.robotStamp);
+}
+
+// The old stamps the user database keeps for this user.
+void getOrgInfo(conn& c) {
+  auto row = OrvixUser::getDatabase()->searchUserByUserid(c.userId.get());
+  nlohmann::json r = row ? *row : nlohmann::json::object();
+  c.oldDeptUpdateTime = intOf(r, "dept_updatetime");
+  c.oldEmpDeptUpdateTime = intOf(r, "emp_dept_updatetime");
+  c.oldEmpUpdateTime = intOf(r, "emp_updatetime");
+  c.oldCurUserInfoUpdateTime = intOf(r, "cur_user_info_updatetime");
+  c.oldCurUserLogoUpdateTime = intOf(r, "cur_user_logo_updatetime");
+}
+
+void syncCurUserInfo(conn& c) {
+  const int32_t oldStamp = c.oldCurUserInfoUpdateTime.load();
+  const int32_t newStamp = c.newCurUserInfoUpdateTime.load();
+  logf("%s,old time is %d, new time is %d", "-[LoginConn syncCurUserInfo]", oldStamp, newStamp);
+  if (oldStamp < newStamp) c.getUserInfoAuto(std::atoi(c.userId.get().c_str()));
+}
+
+void syncCurUserLogo(conn& c) {
+  const int32_t oldStamp = c.oldCurUserLogoUpdateTime.load();
+  const int32_t newStamp = c.newCurUserLogoUpdateTime.load();
+  logf("%s,old time is %d, new time is %d", "-[LoginConn syncCurUserLogo]", oldStamp, newStamp);
+  if (newStamp != 0 && oldStamp >= newStamp) return;
+  StringUtil::deleteUserLogoIfExist(c.userId.get());
+  logf("当前登录用户的头像时间戳有变化，启动下载");
+  loginChainHooks()->downloadOwnAvatar();
+}
+
+void afterDownloadDbFile(conn& c, const LoginAnswer& a) {
+  logf("%s", "-[LoginConn afterDownloadDbFile:]");
+  saveCurUser(c, a);
+  UserDefaults::setCompId(static_cast<int32_t>(a.companyId));
+  StoredSysParams stored = saveSysParams(a);
+  c.maxGroupMember = stored.maxGroupMember;
+  c.withContext([&](_ConnCB* ctx) { return ctx ? CLIENT_SetAliveInterval(ctx, stored.aliveIntervalSeconds) : 0; });
+  saveUpdateTime(c, a);
+  getOrgInfo(c);
+  c.setCurConnStatus();
+  syncCurUserInfo(c);
+  syncCurUserLogo(c);
+  loginChainHooks()->startDirectorySync(c);
+}
+
+void processAcceptedLogin(conn& c, const _LoginAck& ack) {
+  LoginAnswer a = readLoginAnswer(ack);
+  closeDatabaseOfAnotherUser(a.userId);
+  UserDefaults::setLastUserId(std::to_string(a.userId));
+  UserDefaults::setLastUserAccount(UserDefaults::getUserAccount().value_or(""));
+  OrvixUser::getDatabase()->saveCurUser();
+  StringUtil::createFolderForPath(StringUtil::getFileDir());
+  // The whole-database download of a first login is the directory step's.
+  afterDownloadDbFile(c, a);
+}
+
+}  // namespace
+
+void LoginChainHooks::startDirectorySync(conn& c) { finishLoginChain(c); }
+
+void LoginChainHooks::downloadOwnAvatar() { StringUtil::downloadCurUserLogo(); }
+
+std::shared_ptr<LoginChainHooks> loginChainHooks() {
+  std::lock_guard<std::mutex> lock(hooksMutex());
+  return installedHooks();
+}
+
+void setLoginChainHooks(std::shared_ptr<LoginChainHooks> hooks) {
+  std::lock_guard<std::mutex> lock(hooksMutex());
+  installedHooks() = hooks ? std::move(hooks) : std::make_shared<LoginChainHooks>();
+}
+
+void installLoginChain() { LoginConn::getConn()->setAcceptedHandler(processAcceptedLogin); }
+
+void finishLoginChain(conn& c) {
+  offlineHooks()->sendRcvOfflineMsgFinishNotify(c);
+  c.reSendUnsentMessages();
+}
+
+}  // namespace session

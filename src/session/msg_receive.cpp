@@ -1,0 +1,213 @@
+// conn: the receive road of an incoming chat message (63). The message
+// thread turns the engine's record into a MsgNotice; the serial task queue
+// makes sure its conversation exists, stores each of its records once
+// (acknowledged through the store, command 64) and announces each stored
+// record with "CONVERSATION_NOTIFICATION" command 19. Group membership is
+// never changed from a message: an unknown group, or one the user is not a
+// member of, is asked of the server, whose group answer sets the members.
+#include <any>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+#include "engine/commands/message.h"
+#include "session/conn.h"
+#include "session/messages/received_message.h"
+#include "session/offline_hooks.h"
+#include "session/session_log.h"
+#include "session/session_manager_hooks.h"
+#include "session/session_notifications.h"
+#include "store/conv/orvix_dao.h"
+#include "util/NotificationUtil.h"
+
+namespace {
+
+constexpr int32_t kKindSingle = 0;
+constexpr int32_t kKindGroup = 1;
+constexpr int32_t kKindSecondGroup = 2;
+
+int32_t rowInt(const nlohmann::json& row, const char* key) {
+  auto it = row.find(key);
+  if (it == row.end()) return 0;
+  if (it->is_number()) return it->get<int32_t>();
+  if (it->is_string()) return std::atoi(it->get<std::string>().c_str());
+  return 0;
+}
+
+// True when a record of this sender with this network id (whole, or as the
+// parts "<id>|<n>" of a text) was stored before: the server repeats a
+// message whose acknowledgement it did not see.
+bool storedBefore(int32_t senderId, int64_t msgId) {
+  std::string id = std::to_string(msgId);
+  nlohmann::json rows = OrvixDAO::getDatabase()->querySql(
+      {"select count(*) as n from conv_records where emp_id = ? and (origin_msg_id = ? or origin_msg_id like ?)",
+       {senderId, id, id + "|%"}});
+  return !rows.empty() && rowInt(rows[0], "n") > 0;
+}
+
+// Groups whose information this process asked for because of a message.
+bool firstGroupInfoRequest(const std::string& groupId) {
+  static std::mutex m;
+  static std::set<std::string> asked;
+  std::lock_guard<std::mutex> lock(m);
+  return asked.insert(groupId).second;
+}
+
+}  // namespace
+
+std::shared_ptr<MsgNotice> conn::getMsgNoticeObject(const _MSGNotice& record) {
+  return session::msgNoticeOf(record);
+}
+
+void conn::handleIncomingMessage(const _MSGNotice& record) {
+  auto notice = getMsgNoticeObject(record);
+  if (!notice) return;
+  if (notice->isOffline == 1) ++curRcvOfflineMsgCount;
+  addTaskToQueue([this, notice] { processRcvMsg(notice); });
+}
+
+// Single chats: shown again when hidden, or created with the peer's name
+// (the peer's profile is asked for when the directory does not know it).
+void conn::prepareSingleConversation(const std::string& convId, const MsgNotice& n) {
+  auto db = OrvixDAO::getDatabase();
+  if (auto conv = db->searchConversationBy(convId)) {
+    if (rowInt(*conv, "display_flag") == 1) db->updateDisplayFlagAndFlag(convId, 0);
+    return;
+  }
+  auto peer = db->searchEmp(convId);
+  std::string title = convId;
+  if (peer && peer->contains("emp_name") && (*peer)["emp_name"].is_string()) title = (*peer)["emp_name"];
+  if (!peer) {
+    session::logf("单聊用户不存在，需要主动获取用户资料");
+    getUserInfoAuto(std::atoi(convId.c_str()));
+  }
+  db->addConversation(nlohmann::json::array({{{"conv_id", convId},
+                                              {"conv_type", "0"},
+                                              {"conv_title", title},
+                                              {"recv_flag", "0"},
+                                              {"create_emp_id", std::to_string(n.senderId)},
+                                              {"create_time", getSCurrentTime()}}}));
+}
+
+// Groups: answers whether the group is muted. A group not known here is
+// created with a provisional title and asked of the server.
+bool conn::prepareGroupConversation(const std::string& convId, const MsgNotice& n) {
+  auto db = OrvixDAO::getDatabase();
+  auto conv = db->searchConversationBy(convId);
+  if (n.isGroup == kKindGroup && conv && !db->userExistInConvEmp(convId) && firstGroupInfoRequest(convId)) {
+    session::logf("群组%s的成员中没有当前用户，从服务器端取群组信息数据", convId.c_str());
+    getGroupInfo(convId);
+  }
+  if (conv) {
+    if (rowInt(*conv, "display_flag") == 1) db->updateDisplayFlagAndFlag(convId, 0);
+    return rowInt(*conv, "recv_flag") == 1;
+  }
+  if (n.isGroup != kKindGroup) return false;
+  session::logf("群组还没有创建，还没有收到创建群组通知，首先在本地先创建一个会话");
+  session::logf("群组消息对应的时间是%d", n.msgTime);
+  db->addConversation(nlohmann::json::array({{{"conv_id", convId},
+                                              {"conv_type", "1"},
+                                              {"conv_title", session::provisionalGroupTitle(n)},
+                                              {"recv_flag", "0"},
+                                              {"create_emp_id", "0"},
+                                              {"create_time", ""}}}));
+  session::logf("从服务器端取群组信息数据");
+  firstGroupInfoRequest(convId);
+  getGroupInfo(convId);
+  return false;
+}
+
+void conn::processRcvMsg(std::shared_ptr<MsgNotice> notice) {
+  if (!notice) return;
+  const MsgNotice& n = *notice;
+  const int32_t me = std::atoi(userId.get().c_str());
+  bool collect = false;
+  bool last = false;
+  if (n.isOffline == 1) {
+    collect = !isOfflineMsgFinish.load();
+    offlineMsgTotal = n.offMsgTotal;
+    const int count = ++offlineMsgCurCount;
+    session::logf("离线消息数量为%d，当前收到的离线消息数量为%d ", n.offMsgTotal, count);
+  }
+  if (!isOfflineMsgFinish.load() && offlineMsgTotal.load() >= 1 && offlineMsgCurCount.load() == offlineMsgTotal.load()) {
+    last = true;
+  }
+
+  const std::string convId = session::receivedConvId(n, me);
+  bool muted = false;
+  if (n.isGroup == kKindSingle) {
+    prepareSingleConversation(convId, n);
+  } else if (n.isGroup == kKindGroup || n.isGroup == kKindSecondGroup) {
+    muted = prepareGroupConversation(convId, n);
+  }
+  session::ReceivedStates states = session::receivedStates(n, me, muted);
+  std::vector<nlohmann::json> records = session::receivedRecords(n, convId, states, me);
+  session::logf("-[conn processRcvMsg:] msg id %lld, net id %d, kind %d, type %d, %d bytes, %zu records",
+                static_cast<long long>(n.msgId), n.netID, n.isGroup, n.msgType, n.msgLen, records.size());
+
+  if (convId.empty()) {
+    // No conversation to put it in (a message from outside the IM): not
+    // stored, but acknowledged so the server does not send it again.
+    if (!records.empty()) sendRcvMsgAckWithMsgIdAndNetId(n.msgId, n.netID);
+    records.clear();
+  } else if (!records.empty() && storedBefore(n.senderId, n.msgId)) {
+    session::logf("消息%lld已经保存过，不再重复保存", static_cast<long long>(n.msgId));
+    sendRcvMsgAckWithMsgIdAndNetId(n.msgId, n.netID);
+    records.clear();
+  }
+  auto db = OrvixDAO::getDatabase();
+  for (nlohmann::json& record : records) {
+    if (collect) {
+      std::lock_guard<std::mutex> lock(offline_mutex_);
+      offlineMsgArray.push_back(record);
+      continue;
+    }
+    auto stored = db->addConvRecord(nlohmann::json::array({record}), notice);
+    if (stored && stored->contains("msg_id")) {
+      sendMsgNotice2AndConvIdAndAlert(std::to_string(rowInt(*stored, "msg_id")), convId, states.alert);
+    }
+  }
+  if (last) session::offlineHooks()->sendRcvOfflineMsgFinishNotify(*this);
+}
+
+void conn::sendMsgNotice2AndConvIdAndAlert(const std::string& msgId, const std::string& convId, bool alert) {
+  if (!isOfflineMsgFinish.load()) {
+    std::lock_guard<std::mutex> lock(offline_mutex_);
+    offLineMsgs.push_back({{"msg_id", msgId}, {"conv_id", convId}});
+    return;
+  }
+  if (alert && session::sessionManager()->isAppActive() && playNewMessageAlert) {
+    playNewMessageAlert(!curConvId.get().empty() && curConvId.get() == convId ? 2 : 1);
+  }
+  auto object = std::make_shared<OrvixNotification>();
+  object->cmdId = 19;
+  nlohmann::json userInfo = {{"msg_notice", {{"convId", convId}, {"msgId", msgId}, {"msgType", 0}}}};
+  NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo("CONVERSATION_NOTIFICATION",
+                                                                          std::any(object), userInfo);
+}
+
+void conn::saveGroupNotifyMsgAndMsgAndMsgTime(const std::string& convId, const std::string& msg,
+                                              const std::string& msgTime) {
+  nlohmann::json record = {{"conv_id", convId}, {"emp_id", userId.get()}, {"msg_type", "8"},
+                           {"msg_body", msg},   {"msg_time", msgTime},   {"read_flag", "0"},
+                           {"msg_flag", "0"},   {"send_flag", "1"},      {"file_name", ""},
+                           {"file_size", "0"},  {"origin_msg_id", ""}};
+  auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array({record}));
+  if (stored && stored->contains("msg_id")) {
+    sendMsgNotice2AndConvIdAndAlert(std::to_string(rowInt(*stored, "msg_id")), convId, false);
+  }
+}
+
+nlohmann::json conn::takeOffLineMsgs() {
+  std::lock_guard<std::mutex> lock(offline_mutex_);
+  nlohmann::json out = std::move(offLineMsgs);
+  offLineMsgs = nlohmann::json::array();
+  return out;
+}
+
+nlohmann::json conn::takeOfflineMsgArray() {
+  std::lock_guard<std::mutex> lock(offline_mutex_);
+  nlohmann::json out = std::move(offlineMsgArray);
+  offlineMsgArray = nlohmann::json::array();
+  return out;
+}
