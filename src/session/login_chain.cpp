@@ -1,4 +1,5 @@
 #include "session/login_chain.h"
+#include "session/offline_phase.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -168,7 +169,7 @@ void processAcceptedLogin(conn& c, const _LoginAck& ack) {
 
 }  // namespace
 
-void LoginChainHooks::startDirectorySync(conn& c) { finishLoginChain(c); }
+void LoginChainHooks::startDirectorySync(conn& c) { startOfflinePhase(c); }
 
 void LoginChainHooks::downloadOwnAvatar() { StringUtil::downloadCurUserLogo(); }
 

@@ -5,8 +5,9 @@
 //
 // Where the chain stops for now: the directory step and the later ones
 // (departments, links, system groups, robots, offline messages) are
-// LoginChainHooks::startDirectorySync. Until they are installed it ends the
-// offline phase at once (offline finished, state 4, the check-time probe)
+// LoginChainHooks::startDirectorySync, which ends with startOfflinePhase
+// (offline_phase.h). Until they are installed it ends the offline phase at
+// once (offline finished, state 4, the check-time probe)
 // and sends again the user's own messages still sending. A step that later
 // takes over must end with finishLoginChain(c).
 #pragma once
@@ -21,8 +22,8 @@ namespace session {
 class LoginChainHooks {
  public:
   virtual ~LoginChainHooks() = default;
-  // The first synchronisation step (departments); the default ends the
-  // chain at once.
+  // The first synchronisation step (departments); the default goes
+  // straight to the offline messages.
   virtual void startDirectorySync(conn& c);
   // The own avatar changed or is unknown: start its download.
   virtual void downloadOwnAvatar();
