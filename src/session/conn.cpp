@@ -200,6 +200,7 @@ bool conn::loginAndPasswd(const std::string&, const std::string&) {
     return false;
   }
   startTimeoutTimer(session::RequestKind::Login, session::kLoginTimeoutSeconds);
+  logout_sent_ = false;
   {
     std::lock_guard<std::mutex> lock(threads_mutex_);
     if (!msg_thread_running_.load()) {
@@ -216,7 +217,7 @@ bool conn::loginAndPasswd(const std::string&, const std::string&) {
 int conn::logout(int exitType) {
   logf("%s,type is %d", "-[conn logout:]", exitType);
   withContext([&](_ConnCB* ctx) {
-    if (ctx) CLIENT_Logout(ctx, session::kLogoutKind, static_cast<uint8_t>(exitType & 0xff));
+    if (ctx && CLIENT_Logout(ctx, session::kLogoutKind, static_cast<uint8_t>(exitType & 0xff)) == 0) logout_sent_ = true;
     return 0;
   });
   setConnStatus(0);

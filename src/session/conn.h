@@ -344,6 +344,11 @@ class conn {
   std::thread msg_thread_;
   std::atomic<bool> msg_thread_running_{false};
   std::atomic<bool> msg_thread_cancelled_{false};
+  // Set by a logout request, cleared by the next login. The engine closes
+  // the link 50 ms after it queued the logout answer and then keeps queued
+  // packets back, so the loop may never see that answer: a closed link
+  // after the user's own logout ends the thread as the answer would.
+  std::atomic<bool> logout_sent_{false};
   std::unique_ptr<engine::Waiter> msg_waiter_;
 
   std::thread check_time_thread_;

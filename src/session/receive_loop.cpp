@@ -28,6 +28,10 @@ void conn::getMessage() {
       // CLIENT_GetMessage answers "missing argument" without a context.
       return CLIENT_GetMessage(ctx, buffer.data());
     });
+    if (ret == engine::kErrNotConnected && logout_sent_.load()) {
+      LogUtil::debug("退出收消息线程");
+      break;
+    }
     if (ret < 0) {
       if (userStatus.load() == 2) {
         msg_waiter_->sleepFor(session::kReceiveOfflineWait);

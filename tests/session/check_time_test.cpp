@@ -1,0 +1,64 @@
+// The check-time probe: its rhythm, a missing answer, the foreground probe.
+#include "session_fixture.h"
+
+namespace sessiontest {
+namespace {
+
+TEST_F(SessionE2E, ProbesAlternateThirtyAndSixtySecondsAndASilentServerMeansReconnect) {
+  ASSERT_TRUE(loginToState4());
+  std::vector<platform::Clock::TimePoint> sentAt;
+  auto probes = [&] { return im().requests().count(83); };
+  ASSERT_TRUE(pumpUntil([&] { return probes() >= 1; }));
+  sentAt.push_back(clock->now());
+  for (size_t n = 2; n <= 4; ++n) {
+    ASSERT_TRUE(pumpUntil([&] { return probes() >= n; }, 5s, 100ms)) << n;
+    sentAt.push_back(clock->now());
+  }
+  const std::chrono::seconds expected[] = {30s, 60s, 30s};
+  for (size_t i = 0; i < 3; ++i) {
+    const auto gap = sentAt[i + 1] - sentAt[i];
+    EXPECT_GT(gap, expected[i] - 1s) << i;
+    EXPECT_LT(gap, expected[i] + 1s) << i;
+  }
+  EXPECT_EQ(im().connectionCount(), 1u);
+  EXPECT_EQ(manager->checkTimeouts.load(), 0);
+
+  // The next probe gets no answer: 15 seconds later the session reconnects
+  // and logs in again.
+  im().silence(83);
+  const size_t before = probes();
+  ASSERT_TRUE(pumpUntil([&] { return probes() > before; }, 5s, 100ms));
+  const auto unanswered = clock->now();
+  ASSERT_TRUE(pumpUntil([&] { return manager->checkTimeouts.load() == 1; }, 5s, 100ms));
+  EXPECT_GE(clock->now() - unanswered, 15s);
+  EXPECT_LT(clock->now() - unanswered, 16s);
+  im().silence(83, false);
+  ASSERT_TRUE(pumpUntil([&] { return im().connectionCount() == 2 && c->connStatus() == 4; }));
+  EXPECT_EQ(im().requests().count(21), 2u);
+}
+
+TEST_F(SessionE2E, NoProbeWhileInTheBackgroundButTheSleepsGoOn) {
+  ASSERT_TRUE(loginToState4());
+  ASSERT_TRUE(pumpUntil([&] { return im().requests().count(83) == 1; }));
+  manager->active = false;
+  const auto end = clock->now() + 200s;
+  pumpUntil([&] { return clock->now() >= end; }, 5s, 500ms);
+  EXPECT_EQ(im().requests().count(83), 1u);
+  EXPECT_NE(c->checkTimeInterval.load(), 0);
+  manager->active = true;
+  ASSERT_TRUE(pumpUntil([&] { return im().requests().count(83) == 2; }, 5s, 500ms));
+}
+
+TEST_F(SessionE2E, ForegroundProbeWaitsFourSecondsAndItsAnswerRestoresState4) {
+  ASSERT_TRUE(loginToState4());
+  EXPECT_EQ(c->sendConnCheckCmd(), 2);  // the login counts as a probe
+  const auto end = clock->now() + 5s;
+  pumpUntil([&] { return clock->now() >= end; });
+  EXPECT_EQ(c->sendConnCheckCmd(), 0);
+  EXPECT_EQ(c->connStatus(), 3);
+  EXPECT_EQ(c->sendConnCheckCmd(), 2);  // not in state 4
+  ASSERT_TRUE(pumpUntil([&] { return c->connStatus() == 4; }));
+}
+
+}  // namespace
+}  // namespace sessiontest

@@ -1,0 +1,61 @@
+// Request deadlines: each waiting request times out on its own.
+#include "engine/engine.h"
+#include "session/command_registry.h"
+#include "session_fixture.h"
+
+namespace sessiontest {
+namespace {
+
+using session::RequestKind;
+
+TEST_F(SessionE2E, AnAnswerEndsOnlyItsOwnRequestsDeadline) {
+  ASSERT_TRUE(loginToState4());
+  // The quit-group answer ends the quit request's deadline.
+  session::registerCommandHandler(90, [](conn& k, const uint8_t*) { k.stopTimeoutTimer(RequestKind::QuitGroup); });
+  im().silence(45);  // the profile request gets no answer
+  ASSERT_TRUE(c->sendRequest("user info", RequestKind::GetUserInfo,
+                             [](_ConnCB* ctx) { return CLIENT_GetUserInfo(ctx, 1002, 1); }));
+  ASSERT_TRUE(c->sendRequest("quit group", RequestKind::QuitGroup,
+                             [](_ConnCB* ctx) { return CLIENT_QuitGroup(ctx, "g-1"); }));
+  EXPECT_TRUE(c->isWaiting(RequestKind::GetUserInfo));
+  ASSERT_TRUE(pumpUntil([&] { return !c->isWaiting(RequestKind::QuitGroup); }));
+  EXPECT_TRUE(c->isWaiting(RequestKind::GetUserInfo));
+
+  ASSERT_TRUE(pumpUntil([&] { return countNamed("GETUSERINFO_NOTIFICATION") == 1; }, 5s, 200ms));
+  EXPECT_EQ(seenNamed("GETUSERINFO_NOTIFICATION")[0].cmdId, 27);
+  EXPECT_FALSE(c->isWaiting(RequestKind::GetUserInfo));
+  const auto end = clock->now() + 40s;
+  pumpUntil([&] { return clock->now() >= end; }, 5s, 500ms);
+  EXPECT_EQ(countNamed("QUIT_GROUP_NOTIFICATION"), 0u);
+  EXPECT_EQ(countNamed("GETUSERINFO_NOTIFICATION"), 1u);
+  session::registerCommandHandler(90, nullptr);
+}
+
+TEST_F(SessionE2E, RequestsNeedAnOnlineUserAndAnAcceptedSend) {
+  // Offline: nothing is sent and nothing waits.
+  EXPECT_FALSE(c->sendRequest("quit group", RequestKind::QuitGroup,
+                              [](_ConnCB* ctx) { return CLIENT_QuitGroup(ctx, "g-1"); }));
+  EXPECT_FALSE(c->isWaiting(RequestKind::QuitGroup));
+  ASSERT_TRUE(loginToState4());
+  // Refused by the engine: no deadline either.
+  EXPECT_FALSE(c->sendRequest("too long", RequestKind::CreateGroup,
+                              [](_ConnCB*) { return static_cast<int>(engine::kErrTooLong); }));
+  EXPECT_FALSE(c->isWaiting(RequestKind::CreateGroup));
+}
+
+TEST_F(SessionE2E, UnansweredLoginTimesOutAfterThirtySeconds) {
+  im().silence(21);
+  ASSERT_TRUE(c->startConnectAttempt(false));
+  ASSERT_TRUE(pumpUntil([&] { return c->isWaiting(RequestKind::Login); }));
+  const auto sent = clock->now();
+  ASSERT_TRUE(pumpUntil([&] { return countNamed("LOGIN") == 1; }, 5s, 200ms));
+  EXPECT_GE(clock->now() - sent, 30s);
+  EXPECT_LT(clock->now() - sent, 31s);
+  EXPECT_EQ(seenNamed("LOGIN")[0].cmdId, 3);
+  EXPECT_EQ(seenNamed("com_tormi_orvix_im_login").back().userInfo.value("login_ret_code", 0), 5);
+  EXPECT_EQ(c->connStatus(), 0);
+  EXPECT_FALSE(c->isWaiting(RequestKind::Login));
+}
+
+}  // namespace
+}  // namespace sessiontest
