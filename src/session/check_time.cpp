@@ -57,10 +57,14 @@ void conn::sendCheckTime() {
         const uint32_t serial = deviceSeconds();
         checkTimeSerial = serial;
         logf("%s 线程检查和服务器的连接是否正常", "-[conn sendCheckTime]");
+        // Armed before the probe goes out: an answer that comes back at
+        // once must find the timer to stop, not be followed by it.
+        armCheckTimeTimer();
         const int ret = withContext([serial](_ConnCB* ctx) {
           return ctx ? CLIENT_CheckTime(ctx, serial) : engine::kErrInvalidArgument;
         });
         if (ret != 0) {
+          stopCheckTimeTimer();
           auto hooks = session::sessionManager();
           if (hooks->needAutoConnect()) {
             logf("%s,发checktime指令失败，退出线程，并自动重连", "-[conn sendCheckTime]");
@@ -68,7 +72,6 @@ void conn::sendCheckTime() {
           }
           break;
         }
-        armCheckTimeTimer();
       } else {
         LogUtil::debug("IM还没有就绪，不发检测指令");
       }
@@ -87,6 +90,11 @@ void conn::armCheckTimeTimer() {
   std::lock_guard<std::mutex> lock(check_timer_mutex_);
   if (check_time_timer_) check_time_timer_->invalidate();
   check_time_timer_ = std::move(timer);
+}
+
+bool conn::awaitsCheckTimeAnswer() const {
+  std::lock_guard<std::mutex> lock(check_timer_mutex_);
+  return check_time_timer_ != nullptr;
 }
 
 void conn::stopCheckTimeTimer() {

@@ -18,6 +18,7 @@
 #include "session/session_services.h"
 #include "session/request_timeouts.h"
 #include "session/session_tunables.h"
+#include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
@@ -51,6 +52,10 @@ std::shared_ptr<conn> conn::getConn() {
   }
   // The layers below reach the session through their seams from now on.
   session::installSessionServices();
+  created->updateOwnStatus = [](const std::string& userId, int32_t status) {
+    if (!userId.empty()) OrvixDAO::getDatabase()->updateUserStatusAndStatus(userId, status);
+  };
+  created->unreadCountSource = [] { return OrvixDAO::getDatabase()->getAllNumNotReadedMessge(); };
   return created;
 }
 

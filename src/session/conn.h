@@ -151,6 +151,8 @@ class conn {
   int sendConnCheckCmd();
   // Sends the unread total (from unreadCountSource).
   bool putUnreadMsgCountToServer();
+  // A probe is out and its answer has not come yet.
+  bool awaitsCheckTimeAnswer() const;
   std::function<int()> unreadCountSource;  // the main database object's unread total
 
   // --- receive loop ---
@@ -355,7 +357,7 @@ class conn {
   std::atomic<bool> check_time_running_{false};
   std::atomic<bool> check_time_cancelled_{false};
   std::unique_ptr<engine::Waiter> check_time_waiter_;
-  std::mutex check_timer_mutex_;
+  mutable std::mutex check_timer_mutex_;
   std::shared_ptr<platform::Timer> check_time_timer_;
 
   std::thread attempt_thread_;

@@ -2,6 +2,8 @@
 
 #include "session/conn.h"
 #include "session/session_manager_hooks.h"
+#include "store/conv/conv_wiring.h"
+#include "store/conv/orvix_dao.h"
 #include "store/records/server_config.h"
 #include "store/store_env.h"
 #include "util/LanUtil.h"
@@ -12,9 +14,9 @@ namespace session {
 namespace {
 
 // What the utilities ask of the session. The employee-list count, the
-// avatar failure list, the own-avatar stamp and the
-// conversation notifications belong to steps that install their own
-// answers later; they keep the defaults of util::ImServices.
+// avatar failure list and the own-avatar stamp belong to steps that
+// install their own answers later; they keep the defaults of
+// util::ImServices.
 class ConnImServices : public util::ImServices {
  public:
   std::string userId() const override { return conn::getConn()->userId.get(); }
@@ -26,6 +28,9 @@ class ConnImServices : public util::ImServices {
   std::string getLogoUrlByEmpId(const std::string& empId) override { return ServerConfig::getLogoUrlByEmpId(empId); }
   std::string getBigLogoUrlByEmpId(const std::string& empId) override {
     return ServerConfig::getBigLogoUrlByEmpId(empId);
+  }
+  void sendNewConvNotification(const nlohmann::json& info, int cmdType) override {
+    OrvixDAO::getDatabase()->sendNewConvNotificationAndCmdType(info, cmdType);
   }
 };
 
@@ -83,6 +88,10 @@ void installSessionServices() {
   util::setImServices(std::make_shared<ConnImServices>());
   store::setSessionContext(std::make_shared<ConnSessionContext>());
   installMessageConvConn();
+  // The main database object answers the directory from the connection's
+  // in-memory tables and is joined to the side stores.
+  OrvixDAO::getDatabase()->setConn(directoryConn());
+  store::installConversationStore();
 }
 
 void uninstallSessionServices() {

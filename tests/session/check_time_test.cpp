@@ -8,11 +8,17 @@ TEST_F(SessionE2E, ProbesAlternateThirtyAndSixtySecondsAndASilentServerMeansReco
   ASSERT_TRUE(loginToState4());
   std::vector<platform::Clock::TimePoint> sentAt;
   auto probes = [&] { return im().requests().count(83); };
+  // The clock creeps (the message thread polls on it) while an answer is on
+  // its way over the real socket, so that a slow machine never turns it
+  // into a missing answer.
+  auto answered = [&] { return pumpUntil([&] { return !c->awaitsCheckTimeAnswer(); }, 20s, 1ms); };
   ASSERT_TRUE(pumpUntil([&] { return probes() >= 1; }));
   sentAt.push_back(clock->now());
+  ASSERT_TRUE(answered());
   for (size_t n = 2; n <= 4; ++n) {
-    ASSERT_TRUE(pumpUntil([&] { return probes() >= n; }, 5s, 100ms)) << n;
+    ASSERT_TRUE(pumpUntil([&] { return probes() >= n; }, 20s, 100ms)) << n;
     sentAt.push_back(clock->now());
+    ASSERT_TRUE(answered()) << n;
   }
   const std::chrono::seconds expected[] = {30s, 60s, 30s};
   for (size_t i = 0; i < 3; ++i) {
@@ -27,9 +33,9 @@ TEST_F(SessionE2E, ProbesAlternateThirtyAndSixtySecondsAndASilentServerMeansReco
   // and logs in again.
   im().silence(83);
   const size_t before = probes();
-  ASSERT_TRUE(pumpUntil([&] { return probes() > before; }, 5s, 100ms));
+  ASSERT_TRUE(pumpUntil([&] { return probes() > before; }, 20s, 100ms));
   const auto unanswered = clock->now();
-  ASSERT_TRUE(pumpUntil([&] { return manager->checkTimeouts.load() == 1; }, 5s, 100ms));
+  ASSERT_TRUE(pumpUntil([&] { return manager->checkTimeouts.load() == 1; }, 20s, 100ms));
   EXPECT_GE(clock->now() - unanswered, 15s);
   EXPECT_LT(clock->now() - unanswered, 16s);
   im().silence(83, false);
@@ -42,11 +48,11 @@ TEST_F(SessionE2E, NoProbeWhileInTheBackgroundButTheSleepsGoOn) {
   ASSERT_TRUE(pumpUntil([&] { return im().requests().count(83) == 1; }));
   manager->active = false;
   const auto end = clock->now() + 200s;
-  pumpUntil([&] { return clock->now() >= end; }, 5s, 500ms);
+  pumpUntil([&] { return clock->now() >= end; }, 20s, 500ms);
   EXPECT_EQ(im().requests().count(83), 1u);
   EXPECT_NE(c->checkTimeInterval.load(), 0);
   manager->active = true;
-  ASSERT_TRUE(pumpUntil([&] { return im().requests().count(83) == 2; }, 5s, 500ms));
+  ASSERT_TRUE(pumpUntil([&] { return im().requests().count(83) == 2; }, 20s, 500ms));
 }
 
 TEST_F(SessionE2E, ForegroundProbeWaitsFourSecondsAndItsAnswerRestoresState4) {

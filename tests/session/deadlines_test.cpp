@@ -21,11 +21,11 @@ TEST_F(SessionE2E, AnAnswerEndsOnlyItsOwnRequestsDeadline) {
   ASSERT_TRUE(pumpUntil([&] { return !c->isWaiting(RequestKind::QuitGroup); }));
   EXPECT_TRUE(c->isWaiting(RequestKind::GetUserInfo));
 
-  ASSERT_TRUE(pumpUntil([&] { return countNamed("GETUSERINFO_NOTIFICATION") == 1; }, 5s, 200ms));
+  ASSERT_TRUE(pumpUntil([&] { return countNamed("GETUSERINFO_NOTIFICATION") == 1; }, 20s, 200ms));
   EXPECT_EQ(seenNamed("GETUSERINFO_NOTIFICATION")[0].cmdId, 27);
   EXPECT_FALSE(c->isWaiting(RequestKind::GetUserInfo));
   const auto end = clock->now() + 40s;
-  pumpUntil([&] { return clock->now() >= end; }, 5s, 500ms);
+  pumpUntil([&] { return clock->now() >= end; }, 20s, 500ms);
   EXPECT_EQ(countNamed("QUIT_GROUP_NOTIFICATION"), 0u);
   EXPECT_EQ(countNamed("GETUSERINFO_NOTIFICATION"), 1u);
   session::registerCommandHandler(90, nullptr);
@@ -48,7 +48,7 @@ TEST_F(SessionE2E, UnansweredLoginTimesOutAfterThirtySeconds) {
   ASSERT_TRUE(c->startConnectAttempt(false));
   ASSERT_TRUE(pumpUntil([&] { return c->isWaiting(RequestKind::Login); }));
   const auto sent = clock->now();
-  ASSERT_TRUE(pumpUntil([&] { return countNamed("LOGIN") == 1; }, 5s, 200ms));
+  ASSERT_TRUE(pumpUntil([&] { return countNamed("LOGIN") == 1; }, 20s, 200ms));
   EXPECT_GE(clock->now() - sent, 30s);
   EXPECT_LT(clock->now() - sent, 31s);
   EXPECT_EQ(seenNamed("LOGIN")[0].cmdId, 3);

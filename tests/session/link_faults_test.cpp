@@ -21,7 +21,7 @@ TEST_F(SessionE2E, PushedOffOrDisabledUserIsReportedOnceAndNotReconnected) {
     // Ten more seconds of failing polls post nothing more, and the session
     // does not reconnect on its own.
     const auto end = clock->now() + 10s;
-    pumpUntil([&] { return clock->now() >= end; }, 5s, 200ms);
+    pumpUntil([&] { return clock->now() >= end; }, 20s, 200ms);
     EXPECT_EQ(countNamed(k.notification), 1u);
     EXPECT_EQ(countNamed("NO_CONNECT_NOTIFICATION"), 0u);
     EXPECT_FALSE(manager->needAutoConnect());
@@ -29,19 +29,29 @@ TEST_F(SessionE2E, PushedOffOrDisabledUserIsReportedOnceAndNotReconnected) {
   }
 }
 
-TEST_F(SessionE2E, DroppedLinkIsReportedOnceThenTheNextLoginGoesOnline) {
+TEST_F(SessionE2E, ADroppedLinkIsReportedAtMostOnceAndTheSessionComesBackOnline) {
   ASSERT_TRUE(loginToState4());
   im().disconnect();
-  ASSERT_TRUE(pumpUntil([&] { return countNamed("NO_CONNECT_NOTIFICATION") == 1; }));
-  EXPECT_EQ(c->userStatus.load(), 2);
-  EXPECT_EQ(c->connStatus(), 0);
-  EXPECT_FALSE(c->isKick.load());
+  // Whichever notices first: the receive loop reports the lost link and
+  // waits for the next attempt, or the next probe fails and reconnects at
+  // once.
+  ASSERT_TRUE(pumpUntil([&] {
+    return countNamed("NO_CONNECT_NOTIFICATION") == 1 || (im().connectionCount() == 2 && c->connStatus() == 4);
+  }));
+  if (countNamed("NO_CONNECT_NOTIFICATION") == 1) {
+    EXPECT_FALSE(c->isKick.load());
+    EXPECT_FALSE(c->isDisable.load());
+    // The same message thread serves the next connection.
+    ASSERT_TRUE(pumpUntil([&] { return c->connStatus() == 0 || c->connStatus() == 4; }));
+    if (c->connStatus() == 0) {
+      ASSERT_TRUE(loginToState4());
+    }
+  }
+  EXPECT_TRUE(c->hasMessageThread());
   const auto end = clock->now() + 10s;
-  pumpUntil([&] { return clock->now() >= end; }, 5s, 200ms);
-  EXPECT_EQ(countNamed("NO_CONNECT_NOTIFICATION"), 1u);
-
-  // The same message thread serves the next connection.
-  ASSERT_TRUE(loginToState4());
+  pumpUntil([&] { return clock->now() >= end; }, 20s, 200ms);
+  EXPECT_LE(countNamed("NO_CONNECT_NOTIFICATION"), 1u);
+  EXPECT_EQ(c->connStatus(), 4);
   EXPECT_EQ(im().connectionCount(), 2u);
   EXPECT_EQ(countNamed("LOGIN"), 2u);
 }

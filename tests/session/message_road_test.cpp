@@ -254,5 +254,16 @@ TEST_F(MessageRoad, InTheBackgroundAStoredMessageRaisesALocalNotification) {
   EXPECT_EQ(shown[0].userInfo["url"], "vivuruza://contactViewController");
 }
 
+TEST_F(MessageRoad, TheUnreadTotalSentToTheServerCountsTheStoredUnreadMessages) {
+  ASSERT_TRUE(loginToState4());
+  ASSERT_NE(im().pushMessageTo(kMe, textFrom(kPeer, 9000000000040ULL, "one")), 0u);
+  ASSERT_NE(im().pushMessageTo(kMe, textFrom(kPeer, 9000000000041ULL, "two")), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return conversationNotices(19).size() >= 2; }));
+  ASSERT_TRUE(c->putUnreadMsgCountToServer());
+  ASSERT_TRUE(pumpUntil([&] { return im().requests().count(115) >= 1; }));
+  auto sent = im().requests().withCommand(115);
+  EXPECT_EQ(sent.back().fields.value("count", -1), 2);
+}
+
 }  // namespace
 }  // namespace sessiontest

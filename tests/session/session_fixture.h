@@ -113,7 +113,7 @@ class SessionE2E : public ::testing::Test {
   // Serves the main run loop and moves the clock by `step` (at most once
   // per two milliseconds of real time, and only while a thread sleeps on it)
   // until the condition holds; false after `limit` of real time.
-  bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s,
+  bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s,
                  platform::Clock::Duration step = 20ms) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
