@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "engine/engine.h"
 #include "platform/atomic_file.h"
 #include "platform/bundle.h"
 #include "platform/clock.h"
+#include "platform/run_loop.h"
 #include "session/access_conn.h"
 #include "session/command_handlers.h"
 #include "session/conn_result.h"
@@ -96,6 +98,13 @@ void conn::shutdown() {
     check_time_timer_.reset();
   }
   deadlines_.clear();
+  // A task may be waiting for the main thread (a notification posted
+  // there): serve it while the queue drains, or both would wait for ever.
+  if (platform::isMainThread()) {
+    while (org_queue_.operationCount() > 0) {
+      if (platform::RunLoop::main().runUntilIdle() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
   org_queue_.waitUntilAllOperationsAreFinished();
 }
 
