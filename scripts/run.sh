@@ -31,7 +31,7 @@ trap cleanup EXIT
 # The demo user's password, in a file only we can read.
 (umask 077 && printf 'demo' >"$work/password")
 
-"$build/tools/imserver/imserver" --access-port 0 --im-port 0 --quiet >"$work/server.out" 2>&1 &
+"$build/tools/imserver/imserver" --access-port 0 --im-port 0 --key-file "$work/server.key" --check-passwords --quiet >"$work/server.out" 2>&1 &
 server_pid=$!
 access_port=
 for _ in $(seq 1 100); do
@@ -52,5 +52,5 @@ echo "run: test IM server on 127.0.0.1:$access_port (demo organisation)"
 
 status=0
 "$build/src/app/tormi" --access "127.0.0.1:$access_port" --account demo \
-  --password-file "$work/password" "$@" || status=$?
+  --password-file "$work/password" --server-key "$work/server.key" "$@" || status=$?
 exit $status

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/console.h"
+#include "app/im_once.h"
 #include "app/start_screen.h"
 #include "platform/bundle.h"
 #include "platform/deployment_settings.h"
@@ -121,6 +122,8 @@ int runApplication(const Options& options) {
   }
   if (options.once) {
     loop.runUntilIdle();
+    // With an account the run is one IM session; without, start-up only.
+    if (!options.account.empty()) return runImOnce(options, std::cout);
     return 0;
   }
   loop.run();

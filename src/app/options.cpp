@@ -24,7 +24,8 @@ bool parseAccess(const std::string& text, std::string& host, uint16_t& port) {
 
 const char* usage() {
   return "usage: tormi [--home DIR] [--settings FILE] [--resources DIR] [--once] [--console]\n"
-         "             [--access HOST:PORT] [--account NAME] [--password-file FILE]";
+         "             [--access HOST:PORT] [--account NAME] [--password-file FILE]\n"
+         "             [--server-key FILE]";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -62,6 +63,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.account)) return std::nullopt;
     } else if (a == "--password-file") {
       if (!value(o.passwordFile)) return std::nullopt;
+    } else if (a == "--server-key") {
+      if (!value(o.serverKey)) return std::nullopt;
     } else {
       *error = "unknown argument: " + a;
       return std::nullopt;

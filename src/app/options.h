@@ -23,6 +23,9 @@ struct Options {
   uint16_t accessPort = 0;
   std::string account;
   std::string passwordFile;
+  // --server-key FILE: the IM server's public key, which replaces the home
+  // copy (a server of one's own, such as the test server).
+  std::string serverKey;
 };
 
 // Nothing, with *error set to one line, when the arguments are not valid.

@@ -1,0 +1,154 @@
+#include "app/im_once.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/atomic_file.h"
+#include "platform/notification_center.h"
+#include "platform/run_loop.h"
+#include "session/conn.h"
+#include "session/session_manager_hooks.h"
+#include "session/session_notifications.h"
+#include "store/orvix_user.h"
+#include "util/LanUtil.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+
+namespace app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Long enough for the access step, the login and the chain on a slow
+// link; the session's own request deadlines end most failures sooner.
+constexpr auto kOnceLimit = std::chrono::seconds(60);
+// Quiet time after the chain ended, for messages still being stored.
+constexpr auto kSettleTime = std::chrono::milliseconds(500);
+
+// A single session: no automatic reconnection behind the user's back.
+class OnceManager : public session::SessionManagerHooks {
+ public:
+  bool needAutoConnect() override { return false; }
+};
+
+struct Outcome {
+  std::mutex mutex;
+  int loginCmd = 0;        // "LOGIN": 1 accepted, 2 refused, 3 no answer
+  std::optional<int> portalCode;  // "com_tormi_orvix_im_login"
+  size_t received = 0;     // "CONVERSATION_NOTIFICATION" command id 19
+  Clock::time_point lastEvent = Clock::now();
+};
+
+std::string trimmedPassword(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+int runImOnce(const Options& options, std::ostream& out) {
+  auto password = platform::readWholeFile(options.passwordFile);
+  if (options.passwordFile.empty() || !password) {
+    std::fprintf(stderr, "tormi: cannot read the password file %s\n", options.passwordFile.c_str());
+    return 2;
+  }
+  LanUtil::initUserLanguage();
+  std::error_code ec;
+  std::filesystem::create_directories(StringUtil::getHomeDir(), ec);
+  if (!options.serverKey.empty()) {
+    auto key = platform::readWholeFile(options.serverKey);
+    if (!key || !platform::writeFileAtomically(std::filesystem::path(StringUtil::getHomeDir()) / "rsa_public.key", *key)) {
+      std::fprintf(stderr, "tormi: cannot use the server key %s\n", options.serverKey.c_str());
+      return 2;
+    }
+  }
+  UserDefaults::setUserAccount(options.account);
+  UserDefaults::setUserPassword(trimmedPassword(*password));
+  auto userDb = OrvixUser::getDatabase();
+  userDb->initDatabase();
+  ServerConfig config = userDb->getServerConfig();
+  if (!options.accessHost.empty()) {
+    config.primaryServer = options.accessHost;
+    config.primaryPort = options.accessPort;
+    userDb->saveServerConfig(config);
+  }
+  const std::string server = config.primaryServer + ":" + std::to_string(config.primaryPort);
+
+  session::setSessionManager(std::make_shared<OnceManager>());
+  Outcome outcome;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(&outcome, "", [&outcome](const platform::Notification& n) {
+    auto object = session::imNotificationOf(n.object);
+    std::lock_guard<std::mutex> lock(outcome.mutex);
+    outcome.lastEvent = Clock::now();
+    if (n.name == "LOGIN" && object) {
+      outcome.loginCmd = object->cmdId;
+    } else if (n.name == "com_tormi_orvix_im_login") {
+      outcome.portalCode = n.userInfo.value("login_ret_code", 0);
+    } else if (n.name == "CONVERSATION_NOTIFICATION" && object && object->cmdId == 19) {
+      ++outcome.received;
+    }
+  });
+
+  auto c = conn::getConn();
+  out << "tormi: connecting to the IM access server " << server << std::endl;
+  int status = 5;
+  auto& loop = platform::RunLoop::main();
+  const auto deadline = Clock::now() + kOnceLimit;
+  bool connected = false;
+  if (c->startConnectAttempt(false)) {
+    while (Clock::now() < deadline) {
+      loop.runFor(std::chrono::milliseconds(20));
+      std::lock_guard<std::mutex> lock(outcome.mutex);
+      if (c->connStatus() == 4 && Clock::now() - outcome.lastEvent >= kSettleTime) {
+        status = 0;
+        break;
+      }
+      if (c->connStatus() >= 2 && !connected) {
+        connected = true;
+        out << "tormi: connected" << std::endl;
+      }
+      if (outcome.loginCmd == 2) {
+        status = 3;
+        break;
+      }
+      if (outcome.loginCmd == 3) {
+        status = 5;
+        break;
+      }
+      if (outcome.portalCode && *outcome.portalCode != 0 && outcome.loginCmd == 0 && c->connStatus() == 0) {
+        status = connected ? 3 : 4;
+        break;
+      }
+    }
+  } else {
+    status = 4;
+  }
+  switch (status) {
+    case 0: {
+      std::lock_guard<std::mutex> lock(outcome.mutex);
+      out << "tormi: logged in as " << options.account << " (user " << c->userId.get() << ")" << std::endl;
+      out << "tormi: " << outcome.received << (outcome.received == 1 ? " message" : " messages") << " received"
+          << std::endl;
+      break;
+    }
+    case 3: std::fprintf(stderr, "tormi: the IM server refused the login of %s\n", options.account.c_str()); break;
+    case 4: std::fprintf(stderr, "tormi: cannot reach the IM server at %s\n", server.c_str()); break;
+    default: std::fprintf(stderr, "tormi: no answer from the IM server at %s in time\n", server.c_str()); break;
+  }
+  if (status == 0) c->logout(0);
+  c.reset();
+  conn::destroyConn();
+  center.removeObserver(&outcome);
+  session::setSessionManager(nullptr);
+  loop.runUntilIdle();
+  if (status == 0) out << "tormi: logged out" << std::endl;
+  return status;
+}
+
+}  // namespace app

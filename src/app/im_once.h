@@ -1,0 +1,16 @@
+// One IM session from the command line: log in with the given account,
+// let the post-login chain store what waits for the user, log out.
+#pragma once
+
+#include <ostream>
+
+#include "app/options.h"
+
+namespace app {
+
+// 0 after a good login; 3 when the login was refused, 4 when the server
+// could not be reached, 5 when no answer came in time, 2 for a bad
+// argument. Each failure is one line on standard error.
+int runImOnce(const Options& options, std::ostream& out);
+
+}  // namespace app

@@ -1,0 +1,83 @@
+// The command-line IM session against the test server, run as the user
+// runs it: the executable, a password file, the server's key.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "imserver/server_pair.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+struct Run {
+  int status;
+  std::string output;
+};
+
+Run runTormi(const std::string& args) {
+  std::string cmd = std::string(TORMI_EXECUTABLE) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class ImOnceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(servers.start());
+    servers.im().setCheckPasswords(true);
+    ASSERT_TRUE(servers.im().writePublicKeyFile(dir / "server.key"));
+  }
+  std::string args(const std::string& account, const std::string& password, uint16_t port) {
+    testsupport::writeFile(dir / "pw", password + "\n");
+    return "--home " + (dir / ("home-" + account + password)).string() + " --once --access 127.0.0.1:" +
+           std::to_string(port) + " --account " + account + " --password-file " + (dir / "pw").string() +
+           " --server-key " + (dir / "server.key").string();
+  }
+
+  TempDir dir;
+  imserver::ServerPair servers;
+};
+
+TEST_F(ImOnceTest, AGoodLoginStoresWhatWaitsLogsOutAndExitsZero) {
+  servers.im().offline().queueText(1001, 1002, "waiting for you", 1700000100);
+  auto r = runTormi(args("demo", "demo", servers.access().port()));
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("tormi: logged in as demo (user 1001)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("tormi: logged out"), std::string::npos) << r.output;
+  EXPECT_GE(servers.im().requests().count(23), 1u);
+  // Neither the password nor the message text shows on the console.
+  EXPECT_EQ(r.output.find("waiting for you"), std::string::npos) << r.output;
+}
+
+TEST_F(ImOnceTest, ARefusedOrUnreachableLoginExitsNonZeroWithOneLine) {
+  struct Case {
+    std::string account, password;
+    bool reachable;
+    int status;
+    const char* line;
+  };
+  uint16_t closed = 0;
+  {
+    imserver::ServerPair gone;
+    ASSERT_TRUE(gone.start());
+    closed = gone.access().port();
+  }
+  for (const Case& k : {Case{"demo", "wrong", true, 3, "tormi: the IM server refused the login of demo"},
+                        Case{"demo", "demo", false, 4, "tormi: cannot reach the IM server at 127.0.0.1:"}}) {
+    SCOPED_TRACE(k.line);
+    auto r = runTormi(args(k.account, k.password, k.reachable ? servers.access().port() : closed));
+    EXPECT_EQ(r.status, k.status) << r.output;
+    EXPECT_NE(r.output.find(k.line), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("logged in"), std::string::npos) << r.output;
+  }
+}
+
+}  // namespace
