@@ -11,6 +11,7 @@ void installCommandHandlers(bool again) {
   installLoginHandlers();
   installMessageHandlers();
   installLoginChain();
+  installOfflineHandlers();
 }
 
 }  // namespace session

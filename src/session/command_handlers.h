@@ -21,5 +21,7 @@ void installLoginHandlers();
 void installMessageHandlers();
 // The post-login chain as LoginConn's accepted-login handler (login_chain.cpp).
 void installLoginChain();
+// The offline phase as the connection's offline hooks (offline/offline_messages.cpp).
+void installOfflineHandlers();
 
 }  // namespace session

@@ -231,6 +231,9 @@ class conn {
   // offline records collected for the batch store; taken out by the
   // offline completion.
   void addOffLineMsgs(const nlohmann::json& rows);
+  // Sends the offline count request (85) and starts the offline phase;
+  // false when it did not go out (session/offline/offline_count.cpp).
+  bool getOfflineMsgNum();
   nlohmann::json takeOffLineMsgs();
   nlohmann::json takeOfflineMsgArray();
 

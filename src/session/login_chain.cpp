@@ -187,7 +187,6 @@ void installLoginChain() { LoginConn::getConn()->setAcceptedHandler(processAccep
 
 void finishLoginChain(conn& c) {
   offlineHooks()->sendRcvOfflineMsgFinishNotify(c);
-  c.reSendUnsentMessages();
 }
 
 }  // namespace session

@@ -36,8 +36,9 @@ void setLoginChainHooks(std::shared_ptr<LoginChainHooks> hooks);
 // Makes the chain LoginConn's accepted-login handler.
 void installLoginChain();
 
-// The end of the chain after the offline messages: the offline phase ends
-// (offline hooks) and own messages still sending go out again.
+// The end of the chain after the offline messages: the offline phase's
+// completion (offline hooks), which also sends again the own messages still
+// sending.
 void finishLoginChain(conn& c);
 
 }  // namespace session

@@ -17,6 +17,7 @@
 #include "session/session_log.h"
 #include "session/session_manager_hooks.h"
 #include "session/session_notifications.h"
+#include "session/session_tunables.h"
 #include "store/conv/orvix_dao.h"
 #include "util/NotificationUtil.h"
 
@@ -62,8 +63,10 @@ std::shared_ptr<MsgNotice> conn::getMsgNoticeObject(const _MSGNotice& record) {
 void conn::handleIncomingMessage(const _MSGNotice& record) {
   auto notice = getMsgNoticeObject(record);
   if (!notice) return;
-  if (notice->isOffline == 1) ++curRcvOfflineMsgCount;
+  // Queued before it is counted: a watchdog that sees every announced
+  // message counted queues the completion behind this one.
   addTaskToQueue([this, notice] { processRcvMsg(notice); });
+  if (notice->isOffline == 1) ++curRcvOfflineMsgCount;
 }
 
 // Single chats: shown again when hidden, or created with the peer's name
@@ -167,7 +170,12 @@ void conn::processRcvMsg(std::shared_ptr<MsgNotice> notice) {
       sendMsgNotice2AndConvIdAndAlert(std::to_string(rowInt(*stored, "msg_id")), convId, states.alert);
     }
   }
-  if (last) session::offlineHooks()->sendRcvOfflineMsgFinishNotify(*this);
+  if (last) {
+    session::offlineHooks()->sendRcvOfflineMsgFinishNotify(*this);
+  } else if (collect) {
+    // The next offline message must come within its own deadline.
+    session::offlineHooks()->processRcvOfflineMsgTimeout(*this, session::kOfflineNextMessageSeconds);
+  }
 }
 
 void conn::sendMsgNotice2AndConvIdAndAlert(const std::string& msgId, const std::string& convId, bool alert) {

@@ -29,6 +29,7 @@ void OfflineHooks::sendRcvOfflineMsgFinishNotify(conn& c) {
   c.isOfflineMsgFinish = true;
   c.setConnStatus(4);
   c.startCheckTimeThread();
+  c.reSendUnsentMessages();
 }
 
 std::shared_ptr<OfflineHooks> offlineHooks() {

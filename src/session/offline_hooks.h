@@ -17,7 +17,11 @@ class OfflineHooks {
   // wait up to `seconds` for the messages.
   virtual void processRcvOfflineMsgTimeout(conn& c, int seconds);
   // The offline phase ends (count 0, count time-out, or every message in).
+  // Default: offline finished, state 4, the check-time probe, and the own
+  // messages still sending go out again.
   virtual void sendRcvOfflineMsgFinishNotify(conn& c);
+  // The count request had no answer in time (main thread).
+  virtual void offlineCountTimeout(conn& c) { sendRcvOfflineMsgFinishNotify(c); }
 };
 
 std::shared_ptr<OfflineHooks> offlineHooks();

@@ -7,6 +7,7 @@
 #include "session/session_log.h"
 #include "session/session_manager_hooks.h"
 #include "session/session_notifications.h"
+#include "session/session_tunables.h"
 #include "platform/run_loop.h"
 #include "util/LogUtil.h"
 #include "util/UserDefaults.h"
@@ -50,7 +51,7 @@ void onOfflineCount(conn& c, const uint8_t* body) {
   c.offlineMsgTotal = static_cast<int32_t>(count);
   auto hooks = offlineHooks();
   if (count != 0) {
-    platform::performOnMain([&c, hooks] { hooks->processRcvOfflineMsgTimeout(c, 30); }, /*wait=*/true);
+    platform::performOnMain([&c, hooks] { hooks->processRcvOfflineMsgTimeout(c, kOfflineFirstMessageSeconds); }, /*wait=*/true);
   } else {
     hooks->sendRcvOfflineMsgFinishNotify(c);
   }

@@ -36,7 +36,7 @@ void requestTimeout(conn& c, RequestKind kind) {
     case RequestKind::CreateGroup: postImNotification("CONVERSATION_NOTIFICATION", 8); break;
     case RequestKind::GetUserInfo: postImNotification("GETUSERINFO_NOTIFICATION", 27); break;
     case RequestKind::QuitGroup: postImNotification("QUIT_GROUP_NOTIFICATION", 34); break;
-    case RequestKind::GetOfflineMsgNum: offlineHooks()->sendRcvOfflineMsgFinishNotify(c); break;
+    case RequestKind::GetOfflineMsgNum: offlineHooks()->offlineCountTimeout(c); break;
     case RequestKind::UpdateUserData: postImNotification("UPDATE_USER_DATA_NOTIFICATION", 202); break;
     case RequestKind::ModifyGroupMember:
     case RequestKind::ModifyGroupInfo:

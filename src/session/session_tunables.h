@@ -22,6 +22,13 @@ inline constexpr int kOfflineMsgNumTimeoutSeconds = 5;
 inline constexpr int kUpdateUserDataTimeoutSeconds = 15;
 inline constexpr int kOtherRequestTimeoutSeconds = 30;
 
+// Offline phase: the first offline message must come this long after the
+// count, each next one this long after the last handled one; the receive
+// acknowledgements of a stored batch go out this far apart.
+inline constexpr int kOfflineFirstMessageSeconds = 30;
+inline constexpr int kOfflineNextMessageSeconds = 5;
+inline constexpr auto kOfflineAckPause = 10ms;
+
 // Check-time probe: the probe thread sleeps these two intervals in turn;
 // a probe's answer must arrive within the answer time-out; a foreground
 // probe is not sent again within the minimum gap.

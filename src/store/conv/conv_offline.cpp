@@ -121,7 +121,10 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
     }
 
     // Last records, in the same transaction; a conversation whose last
-    // record is later than the batch keeps it.
+    // record is later than the batch keeps it. The comparison is with that
+    // record's own time: a conversation created for the batch carries its
+    // creation time (now) as its last time, which must not hold the batch's
+    // records back.
     for (const auto& [conv_id, n] : newest) {
       if (failed) break;
       const json& d = *n.record;
@@ -130,7 +133,8 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
           (type == 4 || type == 7) ? rowText(d, "file_name") : removeBackspaceLineOfMsgBody(rowText(d, "msg_body"));
       int rc = runHeld(db, {"update conversation set last_msg_id = ?, last_msg_body = ?, last_emp_id = ?, "
                             "last_msg_type = ?, display_flag = 0, last_msg_time = ? where conv_id = ? and "
-                            "ifnull(cast(last_msg_time as integer), 0) <= ?",
+                            "ifnull((select cast(r.msg_time as integer) from conv_records r where "
+                            "r.id = conversation.last_msg_id), 0) <= ?",
                             {static_cast<int32_t>(n.rowid), last_body, rowInt(d, "emp_id"), type, n.time, conv_id,
                              rowInt(d, "msg_time")}});
       if (rc != SQLITE_DONE) {

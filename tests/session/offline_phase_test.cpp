@@ -1,0 +1,208 @@
+// The offline phase against the test IM server: the batch, its notice and
+// acknowledgements, and the server's faults.
+#include "session_fixture.h"
+
+#include <sqlite3.h>
+
+#include "session/login_chain.h"
+#include "store/conv/orvix_dao.h"
+
+namespace sessiontest {
+namespace {
+
+constexpr uint32_t kMe = 1001;
+constexpr uint32_t kAlice = 1002;
+constexpr uint32_t kBob = 1003;
+
+class OfflinePhase : public SessionE2E {
+ protected:
+  void SetUp() override {
+    SessionE2E::SetUp();
+    session::setLoginChainHooks(std::make_shared<NoAvatar>());
+  }
+  void TearDown() override {
+    SessionE2E::TearDown();
+    session::setLoginChainHooks(nullptr);
+    db()->closeSqliteDatabase();
+    db()->setLastUserId("");
+  }
+  struct NoAvatar : session::LoginChainHooks {
+    void downloadOwnAvatar() override {}
+  };
+
+  std::shared_ptr<OrvixDAO> db() { return OrvixDAO::getDatabase(); }
+  // The user's database before the first login, for rows a test sets up.
+  void openOwnDatabase() {
+    std::filesystem::create_directories(std::filesystem::path(StringUtil::getHomeDir()) / "1001");
+    db()->initDatabase("1001");
+  }
+  void exec(const std::string& sql) {
+    ASSERT_EQ(sqlite3_exec(db()->getDbHandle(), sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  }
+  nlohmann::json bodiesOf(const std::string& convId) {
+    nlohmann::json out = nlohmann::json::array();
+    for (auto& r : db()->querySql({"select msg_body from conv_records where conv_id = ? order by id", {convId}})) {
+      out.push_back(r["msg_body"]);
+    }
+    return out;
+  }
+  std::vector<Seen> conversationNotices(int cmdId) {
+    std::vector<Seen> out;
+    for (const Seen& s : seenNamed("CONVERSATION_NOTIFICATION")) {
+      if (s.cmdId == cmdId) out.push_back(s);
+    }
+    return out;
+  }
+  // Logs in and waits for the end of the offline phase; long clock steps
+  // carry the watchdogs' seconds.
+  bool loginThroughPhase() {
+    const size_t before = countNamed("RCV_OFFLINE_MSG_NOTIFICATION");
+    if (!c->startConnectAttempt(false)) return false;
+    return pumpUntil([&] { return countNamed("RCV_OFFLINE_MSG_NOTIFICATION") > before && c->connStatus() == 4; }, 8s,
+                     100ms);
+  }
+  // The server drops the link; the client sees it and is offline.
+  bool dropLink() {
+    im().disconnectAll();
+    return pumpUntil([&] { return c->userStatus.load() == 2 && c->connStatus() == 0; }, 5s, 100ms);
+  }
+  bool acknowledged(size_t n) {
+    return pumpUntil([&] { return im().offline().acknowledgements().size() >= n; }, 3s);
+  }
+  // Serves the run loop for a while of clock time (nothing more may come).
+  void settle(platform::Clock::Duration d) {
+    const auto until = clock->now() + d;
+    pumpUntil([&] { return clock->now() >= until; }, 3s, 100ms);
+  }
+};
+
+TEST_F(OfflinePhase, TheBatchIsStoredAnnouncedOnceAndAcknowledgedAfterwards) {
+  // Bob's conversation already ends with a later record than the batch's.
+  openOwnDatabase();
+  db()->addConversation(nlohmann::json::array({{{"conv_id", "1003"}, {"conv_type", "0"}, {"conv_title", "Bob"},
+                                                {"recv_flag", "0"}, {"create_emp_id", "1001"},
+                                                {"create_time", "1700000000"}}}));
+  db()->addConvRecord(nlohmann::json::array({{{"conv_id", "1003"}, {"emp_id", "1001"}, {"msg_type", "0"},
+                                              {"msg_body", "sent later"}, {"msg_time", "1800000000"},
+                                              {"read_flag", "0"}, {"msg_flag", "0"}, {"send_flag", "1"},
+                                              {"file_name", ""}, {"file_size", "0"}, {"origin_msg_id", "42"}}}));
+  im().offline().queueText(kMe, kAlice, "first", 1700000001);
+  im().offline().queueText(kMe, kAlice, "second", 1700000002);
+  im().offline().queueText(kMe, kBob, "third", 1700000003);
+  im().offline().setBatchSize(2);
+
+  ASSERT_TRUE(loginThroughPhase());
+  EXPECT_EQ(bodiesOf("1002"), nlohmann::json({"first", "second"}));
+  EXPECT_EQ(bodiesOf("1003"), nlohmann::json({"sent later", "third"}));
+  EXPECT_EQ((*db()->searchConversationBy("1002"))["last_msg_body"], "second");
+  EXPECT_EQ((*db()->searchConversationBy("1003"))["last_msg_body"], "sent later");
+
+  // One notice for the whole batch, none per message.
+  EXPECT_TRUE(conversationNotices(19).empty());
+  auto batch = conversationNotices(20);
+  ASSERT_EQ(batch.size(), 1u);
+  ASSERT_EQ(batch[0].userInfo["offline_msgs"].size(), 3u);
+  EXPECT_EQ(batch[0].userInfo["offline_msgs"][0]["conv_id"], "1002");
+  EXPECT_EQ(countNamed("com_tormi_orvix_im_unread"), 1u);
+  EXPECT_TRUE(c->isOfflineMsgFinish.load());
+
+  ASSERT_TRUE(acknowledged(3));
+  EXPECT_EQ(im().offline().pending(kMe), 0u);
+  EXPECT_EQ(im().requests().count(85), 1u);
+}
+
+TEST_F(OfflinePhase, AStalledDeliveryIsEndedByItsDeadlines) {
+  struct Case {
+    const char* name;
+    imserver::OfflineFault fault;
+    bool silenceCount;
+    size_t stored;
+  };
+  const Case cases[] = {
+      {"fewer than announced", imserver::OfflineFault::kFewerThanAnnounced, false, 2},
+      {"no end", imserver::OfflineFault::kNoEnd, false, 3},
+      {"no count answer", imserver::OfflineFault::kNone, true, 0},
+  };
+  size_t acks = 0;
+  size_t round = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    im().offline().clear();
+    acks = 0;
+    im().offline().setFault(k.fault);
+    im().silence(85, k.silenceCount);
+    const std::string sender = std::to_string(kAlice + round);
+    for (int i = 0; i < 3; ++i) {
+      im().offline().queueText(kMe, kAlice + static_cast<uint32_t>(round), sender + "-" + std::to_string(i),
+                               1700000010 + i);
+    }
+    const auto started = clock->now();
+    ASSERT_TRUE(loginThroughPhase());
+    // Not before the deadline that ends it: 5 s after the last message or
+    // after the count request.
+    EXPECT_GE(clock->now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(bodiesOf(sender).size(), k.stored);
+    acks += k.stored;
+    if (k.stored > 0) {
+      ASSERT_TRUE(acknowledged(acks));
+    }
+    EXPECT_EQ(im().offline().pending(kMe), 3 - k.stored);
+    ASSERT_TRUE(dropLink());
+    ++round;
+  }
+}
+
+TEST_F(OfflinePhase, AFailedBatchIsNotAcknowledgedAndComesAgainAtTheNextLogin) {
+  openOwnDatabase();
+  exec("create trigger poison before insert on conv_records when new.msg_body = 'poison' "
+       "begin select raise(abort, 'poisoned'); end");
+  im().offline().queueText(kMe, kAlice, "fine", 1700000001);
+  im().offline().queueText(kMe, kAlice, "poison", 1700000002);
+
+  ASSERT_TRUE(loginThroughPhase());
+  settle(2s);
+  EXPECT_EQ(bodiesOf("1002").size(), 0u);  // rolled back whole
+  EXPECT_TRUE(im().offline().acknowledgements().empty());
+  EXPECT_EQ(im().offline().pending(kMe), 2u);
+
+  exec("drop trigger poison");
+  ASSERT_TRUE(dropLink());
+  ASSERT_TRUE(loginThroughPhase());
+  EXPECT_EQ(bodiesOf("1002"), nlohmann::json({"fine", "poison"}));
+  ASSERT_TRUE(acknowledged(2));
+  EXPECT_EQ(im().offline().pending(kMe), 0u);
+}
+
+TEST_F(OfflinePhase, ALiveMessageDuringThePhaseIsKeptAndAnnouncedWithTheBatch) {
+  im().offline().setFault(imserver::OfflineFault::kNoEnd);  // the phase waits for its watchdog
+  im().offline().queueText(kMe, kAlice, "offline one", 1700000001);
+  im().offline().queueText(kMe, kAlice, "offline two", 1700000002);
+  ASSERT_TRUE(c->startConnectAttempt(false));
+  ASSERT_TRUE(pumpUntil([&] { return c->curRcvOfflineMsgCount.load() == 2 && c->offlineMsgCurCount.load() == 2; }));
+  ASSERT_EQ(c->connStatus(), 3);
+
+  imserver::MsgNotice live;
+  live.senderId = kBob;
+  live.receiverId = kMe;
+  live.msgId = 9100000000001ULL;
+  live.time = 1700000050;
+  live.content = imserver::textContent("live words");
+  ASSERT_NE(im().pushMessageTo(kMe, live), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return bodiesOf("1003").size() == 1; }));  // stored at once
+  EXPECT_TRUE(conversationNotices(19).empty());                           // its notice waits
+
+  ASSERT_TRUE(pumpUntil([&] { return c->connStatus() == 4; }, 8s, 100ms));
+  EXPECT_EQ(bodiesOf("1002"), nlohmann::json({"offline one", "offline two"}));
+  EXPECT_EQ(bodiesOf("1003"), nlohmann::json({"live words"}));
+  auto batch = conversationNotices(20);
+  ASSERT_EQ(batch.size(), 1u);
+  nlohmann::json convs = nlohmann::json::array();
+  for (const auto& row : batch[0].userInfo["offline_msgs"]) convs.push_back(row["conv_id"]);
+  EXPECT_EQ(convs.size(), 3u);
+  EXPECT_NE(std::find(convs.begin(), convs.end(), "1003"), convs.end());
+  EXPECT_TRUE(conversationNotices(19).empty());
+  ASSERT_TRUE(pumpUntil([&] { return im().receiveAcks().size() >= 3; }));
+}
+
+}  // namespace
+}  // namespace sessiontest
