@@ -169,7 +169,7 @@ void AppDelegate::registerTalknet() {
     im.initAppTypeAsEnterpriseApp();
   }
   im.callWhenAppLaunch();
-  im.initServerAndPort(platform::DeploymentSettings::current().imHost, shell::kImAccessPort);
+  im.initServerAndPort(platform::DeploymentSettings::current().imHost, platform::DeploymentSettings::current().imPort);
   auto account = REZAAccountManager::sharedInstance().account();
   if (account && account->loginName && !account->loginName->empty() && account->password &&
       !account->password->empty()) {

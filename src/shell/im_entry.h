@@ -22,6 +22,12 @@
 
 namespace shell {
 
+// Posted (no object) on the main thread whenever the IM connection's title
+// may have changed; the portal pages that show it read getTips() again.
+constexpr const char* kImConnectionStateNotification = "NN_IMConnectionStateChanged";
+// Posted by the IM session when a portal-driven login ends.
+constexpr const char* kImLoginNotification = "com_tormi_orvix_im_login";
+
 class ImEntry {
  public:
   virtual ~ImEntry() = default;

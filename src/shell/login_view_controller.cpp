@@ -6,6 +6,7 @@
 #include "platform/ui/screen.h"
 #include "shell/im_entry.h"
 #include "shell/link_policy.h"
+#include "shell/log_recorder.h"
 #include "shell/login_manager.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
@@ -160,6 +161,7 @@ void LoginViewController::querySuccessed(DataProvider* provider) {
     account.loginName = utils::trimWhiteSpace(userNameTextField->text());
     account.password = utils::trimWhiteSpace(passwordTextField->text());
     manager.saveAccountInfoToDisk();
+    LogRecorder::sharedInstance().logUrlModelServiceAppCode("", "登录", "", "");
     shell::ImEntry::current().imLoginWithNameAndPasswordCompletionHandler(account.loginName.value_or(""),
                                                                          account.password.value_or(""), nullptr);
   }

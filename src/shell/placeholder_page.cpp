@@ -1,6 +1,7 @@
 #include "shell/placeholder_page.h"
 
 #include "NetWorks/server_info.h"
+#include "platform/notification_center.h"
 #include "shell/app_delegate.h"
 #include "shell/gesture_lock_view_controller.h"
 #include "shell/im_entry.h"
@@ -32,6 +33,14 @@ void HomePlaceholderViewController::viewDidLoad() {
   view()->addSubview(imStateLabel);
   ServerQZInfo::sharedInstance().userLocalLogout();
   refreshState();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const char* name : {shell::kImConnectionStateNotification, shell::kImLoginNotification}) {
+    center.addObserver(this, name, [this](const platform::Notification&) { refreshState(); });
+  }
+}
+
+HomePlaceholderViewController::~HomePlaceholderViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void HomePlaceholderViewController::viewDidAppear(bool animated) {

@@ -25,11 +25,13 @@ class PlaceholderViewController : public QZViewController {
 
 // The home page until it is built: it clears the portal login at its
 // first load (a cold start asks for the login), asks for the login when it
-// appears, then shows who is logged in and the IM connection's title.
+// appears, then shows who is logged in and the IM connection's title, which
+// it redraws whenever the IM reports a change.
 class HomePlaceholderViewController : public PlaceholderViewController {
  public:
   HomePlaceholderViewController(const std::string& url, const shell::Query& query)
       : PlaceholderViewController("HomeViewController", url, query) {}
+  ~HomePlaceholderViewController() override;
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
   void refreshState();

@@ -6,6 +6,8 @@
 #include "platform/ui/table_view.h"
 #include "shell/app_delegate.h"
 #include "shell/hud.h"
+#include "shell/log_recorder.h"
+#include "shell/portal_config.h"
 
 namespace shell {
 
@@ -35,6 +37,9 @@ void QZViewController::viewDidLoad() {
   emptyViewType = kEmptyNone;
   const std::string flag = queryText("isfromnotification");
   isFromNotification = flag == "1" || flag == "true" || flag == "YES";
+  if (needAddLog() && REZAConfigManager::sharedInstance().isDeviceRegister()) {
+    LogRecorder::sharedInstance().logViewController(*this);
+  }
 }
 
 void QZViewController::viewWillAppear(bool animated) {

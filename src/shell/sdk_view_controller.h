@@ -45,6 +45,10 @@ class SDKViewController : public platform::ui::ViewController, public platform::
   std::function<void()> pcCompletionBlock;
   std::function<void()> fvCompletionBlock;
 
+ protected:
+  // A page that shows another address than it was made with (the web page).
+  void setUrl(const std::string& url) { url_ = url; }
+
  private:
   std::string url_;
   std::map<std::string, std::string> params_;

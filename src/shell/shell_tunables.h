@@ -14,8 +14,6 @@ namespace shell {
 
 // A warning toast stays this long.
 constexpr int kToastMillis = 2000;
-// The IM access server's port.
-constexpr int kImAccessPort = 9002;
 // After a return to the foreground the pages leave the login's save time
 // alone for this long.
 constexpr int kFromBackgroundMillis = 3000;

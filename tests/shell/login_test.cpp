@@ -56,6 +56,13 @@ class Login : public shelltest::ShellFixture {
     return pumpUntil([&] { return result_.has_value() || !form.progress->isShown(); });
   }
   void answer(nlohmann::json body) { server_.setBehavior("ssoLogin.html", Behavior::make(Behavior::Kind::Json, body)); }
+  std::vector<portalserver::RecordedRequest> sentTo(const std::string& keyword) const {
+    std::vector<portalserver::RecordedRequest> out;
+    for (const auto& r : server_.requests()) {
+      if (r.path.find(keyword) != std::string::npos) out.push_back(r);
+    }
+    return out;
+  }
   static std::shared_ptr<platform::ui::ModalPanel> alert() { return platform::ui::ModalPanel::frontPanel(); }
 
   std::shared_ptr<RecordingIm> im_;
@@ -69,9 +76,17 @@ TEST_F(Login, GoodUserIsTrimmedStoredAndLoggedIntoTheIm) {
   ASSERT_TRUE(logIn(form, "  10001 ", " pw-1 "));
   ASSERT_EQ(result_, true);
   EXPECT_EQ(host_->presentedViewController(), nullptr);
-  const auto sent = server_.requests().back();
-  EXPECT_EQ(sent.params.find("username")->second, "10001");
-  EXPECT_EQ(sent.params.find("password")->second, "pw-1");
+  ASSERT_TRUE(pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  const auto login = sentTo("ssoLogin.html");
+  ASSERT_EQ(login.size(), 1u);
+  EXPECT_EQ(login[0].params.find("username")->second, "10001");
+  EXPECT_EQ(login[0].params.find("password")->second, "pw-1");
+  // The usage log of the login: module only, and never the password.
+  const auto usage = sentTo("addLog.html");
+  ASSERT_EQ(usage.size(), 1u);
+  EXPECT_EQ(usage[0].params.find("model")->second, "登录");
+  EXPECT_EQ(usage[0].params.find("userid")->second, "10001");
+  EXPECT_EQ(usage[0].params.count("password"), 0u);
   EXPECT_EQ(account().userid, "10001");
   EXPECT_EQ(account().vid, "v-10001");
   EXPECT_EQ(platform::Keychain::shared().password("LoginPasscode", "10001"), "pw-1");

@@ -55,7 +55,7 @@ std::string BarButtonItem::displayTitle() const {
   if (!title.empty()) return title;
   if (image) return image->name.empty() ? "[image]" : "[" + image->name + "]";
   static const char* kNames[] = {"", "Done", "Cancel", "Edit", "Save", "+", "", "",
-                                 "Compose", "Reply", "Action", "Search", "Refresh", "Trash"};
+                                 "Compose", "Reply", "Action", "Search", "Refresh", "Trash", "Stop"};
   return kNames[static_cast<int>(systemItem)];
 }
 

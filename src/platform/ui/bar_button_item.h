@@ -15,7 +15,7 @@ namespace platform::ui {
 
 enum class BarButtonItemStyle { Plain, Bordered, Done };
 enum class BarButtonSystemItem { None, Done, Cancel, Edit, Save, Add, FlexibleSpace, FixedSpace,
-                                 Compose, Reply, Action, Search, Refresh, Trash };
+                                 Compose, Reply, Action, Search, Refresh, Trash, Stop };
 
 class BarButtonItem {
  public:

@@ -41,6 +41,7 @@ WebView::~WebView() { ++*generation_; }
 void WebView::loadRequest(const std::string& url, WebViewNavigationType type) {
   if (delegate && !delegate->webViewShouldStartLoadWithRequestNavigationType(*this, url, type)) return;
   url_ = url;
+  if (type != WebViewNavigationType::BackForward && type != WebViewNavigationType::Reload) forward_.clear();
   if (history_.empty() || history_.back() != url) history_.push_back(url);
   loading_ = true;
   int gen = ++*generation_;
@@ -94,9 +95,17 @@ void WebView::stopLoading() {
 
 void WebView::goBack() {
   if (!canGoBack()) return;
+  forward_.push_back(history_.back());
   history_.pop_back();
   std::string url = history_.back();
   history_.pop_back();
+  loadRequest(url, WebViewNavigationType::BackForward);
+}
+
+void WebView::goForward() {
+  if (!canGoForward()) return;
+  std::string url = forward_.back();
+  forward_.pop_back();
   loadRequest(url, WebViewNavigationType::BackForward);
 }
 

@@ -54,6 +54,9 @@ class WebView : public View {
   const std::string& html() const { return html_; }
   bool canGoBack() const { return history_.size() > 1; }
   void goBack();
+  // Forward again over the pages that goBack left; a new load ends them.
+  bool canGoForward() const { return !forward_.empty(); }
+  void goForward();
 
   // "document.title" answers the page title; other scripts go to the
   // script handler (empty text without one).
@@ -69,6 +72,7 @@ class WebView : public View {
   std::string html_;
   bool loading_ = false;
   std::vector<std::string> history_;
+  std::vector<std::string> forward_;
   std::shared_ptr<int> generation_ = std::make_shared<int>(0);
 };
 

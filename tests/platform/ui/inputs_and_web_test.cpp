@@ -60,6 +60,47 @@ TEST_F(InputsTest, WebViewLoadsOnTheRunLoopAndAnswersItsTitle) {
   WebView::setLoader(nullptr);
 }
 
+TEST_F(InputsTest, WebViewGoesBackAndForwardAndANewLoadEndsTheForwardPages) {
+  WebView::setLoader([](const std::string& url) -> std::optional<std::string> {
+    return "<title>" + url.substr(url.rfind('/') + 1) + "</title>";
+  });
+  auto web = std::make_shared<WebView>(Rect(0, 0, 320, 400));
+  EXPECT_FALSE(web->canGoBack());
+  EXPECT_FALSE(web->canGoForward());
+  for (const char* u : {"http://portal/a", "http://portal/b", "http://portal/c"}) {
+    web->loadRequest(u);
+    pump();
+  }
+  web->goBack();
+  pump();
+  web->goBack();
+  pump();
+  EXPECT_EQ(web->pageTitle(), "a");
+  EXPECT_FALSE(web->canGoBack());
+  EXPECT_TRUE(web->canGoForward());
+  web->goForward();
+  pump();
+  EXPECT_EQ(web->pageTitle(), "b");
+  EXPECT_TRUE(web->canGoBack());
+  EXPECT_TRUE(web->canGoForward());
+  web->reload();  // a reload keeps the way forward
+  pump();
+  EXPECT_TRUE(web->canGoForward());
+  web->loadRequest("http://portal/d");
+  pump();
+  EXPECT_FALSE(web->canGoForward());
+  web->goBack();
+  pump();
+  EXPECT_EQ(web->pageTitle(), "b");
+  web->goForward();
+  pump();
+  EXPECT_EQ(web->pageTitle(), "d");
+  web->goForward();  // nothing ahead: stays
+  pump();
+  EXPECT_EQ(web->pageTitle(), "d");
+  WebView::setLoader(nullptr);
+}
+
 TEST_F(InputsTest, TextViewHeightFollowsTheText) {
   TextView tv(Rect(0, 0, 110, 40));  // 100 points for text after the padding
   tv.font = Font::systemFont(10);

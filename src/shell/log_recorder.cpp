@@ -1,0 +1,77 @@
+#include "shell/log_recorder.h"
+
+#include <fstream>
+
+#include "NetWorks/portal_api.h"
+#include "NetWorks/qz_rest_client.h"
+#include "platform/bundle.h"
+#include "platform/clock.h"
+#include "platform/console_log.h"
+#include "platform/date_format.h"
+#include "shell/call_log.h"
+#include "shell/page_registry.h"
+#include "shell/rez_account.h"
+#include "shell/sdk_view_controller.h"
+
+namespace {
+
+// "yyyy" is the calendar year; the week-based "YYYY" would date the last
+// days of December into the next year.
+constexpr const char* kLogTimePattern = "yyyy-MM-dd HH:mm:ss";
+constexpr int kPageViewKind = 0;
+
+std::string entryText(const nlohmann::json& entry, const char* key) {
+  auto it = entry.find(key);
+  return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+LogRecorder& LogRecorder::sharedInstance() {
+  static LogRecorder recorder;
+  return recorder;
+}
+
+const nlohmann::json& LogRecorder::pageList() {
+  if (!page_list_) {
+    page_list_ = nlohmann::json::object();
+    const auto path = platform::Bundle::main().pathForResource("ClassPageViewList", "json");
+    if (!path.empty()) {
+      std::ifstream in(path);
+      nlohmann::json list = nlohmann::json::parse(in, nullptr, false);
+      if (list.is_object()) {
+        page_list_ = std::move(list);
+      } else {
+        platform::Console::log("LogRecorder: the page list is not a JSON object; no page views are recorded");
+      }
+    }
+  }
+  return *page_list_;
+}
+
+void LogRecorder::setPageList(std::optional<nlohmann::json> list) { page_list_ = std::move(list); }
+
+void LogRecorder::logUrlModelServiceAppCode(const std::optional<std::string>& url,
+                                            const std::optional<std::string>& model,
+                                            const std::optional<std::string>& service,
+                                            const std::optional<std::string>& appCode) {
+  auto api = PortalApi::make("ServerLogRecoderApi");
+  if (!api) return;
+  const auto& account = REZAAccountManager::sharedInstance().account();
+  const std::string time = platform::formatDate(platform::Clock::current().wallMillis(), kLogTimePattern);
+  api->setParamList("setParamListWithUserid:pageview:url:time:model:service:appCode:",
+                    {account ? account->userid : std::nullopt, kPageViewKind, url, time, model, service, appCode});
+  shell::CallLog::add("log.page " + url.value_or("") + " " + model.value_or(""));
+  QZRestClient::execute(api);
+}
+
+void LogRecorder::logViewController(const SDKViewController& page) {
+  const nlohmann::json& list = pageList();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (!it->is_object() || !shell::isPageOfClass(page, it.key())) continue;
+    const std::string url = entryText(*it, "URL");
+    if (url.empty()) return;
+    logUrlModelServiceAppCode(url, entryText(*it, "Model"), entryText(*it, "Service"), page.queryText("appcode"));
+    return;
+  }
+}

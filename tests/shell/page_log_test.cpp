@@ -1,0 +1,113 @@
+// Page views and usage events reach the portal's page-view action.
+#include <string>
+
+#include "platform/bundle.h"
+#include "platform/clock.h"
+#include "shell/log_recorder.h"
+#include "shell/placeholder_page.h"
+#include "shell/qz_view_controller.h"
+#include "shell_test_support.h"
+
+namespace {
+
+class QuietPage : public PlaceholderViewController {
+ public:
+  QuietPage(const std::string& url, const shell::Query& q) : PlaceholderViewController("OaNoticeViewController", url, q) {}
+  bool needAddLog() const override { return false; }
+};
+
+class PageLog : public shelltest::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    startPortal();
+    shell::registerShellPageClasses();
+    LogRecorder::sharedInstance().setPageList(nlohmann::json{
+        {"OaNoticeViewController", {{"URL", "vivuruza://OaNoticeViewController"}, {"Model", "通知公告"}}},
+        {"ServiceDetailViewController",
+         {{"URL", "vivuruza://ServiceDetailViewController"}, {"Model", "服务大厅"}, {"Service", "服务详情"}}},
+        {"OfficeMeViewController", {{"Model", "我的"}}},  // no URL: not recorded
+    });
+    account().userid = "10001";
+    account().vid = "v-10001";  // the device is registered
+  }
+  void TearDown() override {
+    LogRecorder::sharedInstance().setPageList(std::nullopt);
+    ShellFixture::TearDown();
+  }
+  // Loads a page's view (which records it) and answers the page-view
+  // requests that reached the portal.
+  std::vector<portalserver::RecordedRequest> show(const std::string& name, const std::string& url,
+                                                  const shell::Query& query = std::nullopt) {
+    server_.clearRecords();
+    auto page = std::make_shared<PlaceholderViewController>(name, url, query);
+    page->view();
+    return pageViews();
+  }
+  std::vector<portalserver::RecordedRequest> pageViews() {
+    pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }, 3000);
+    std::vector<portalserver::RecordedRequest> out;
+    for (const auto& r : server_.requests()) {
+      if (r.path.find("addLog.html") != std::string::npos) out.push_back(r);
+    }
+    return out;
+  }
+  static std::string param(const portalserver::RecordedRequest& r, const std::string& key) {
+    auto it = r.params.find(key);
+    return it == r.params.end() ? "<none>" : it->second;
+  }
+};
+
+TEST_F(PageLog, ListedPagesAreRecordedWithTheirModuleServiceAndAppCode) {
+  auto sent = show("ServiceDetailViewController", "vivuruza://ServiceDetailViewController?x=1",
+                   nlohmann::json{{"appcode", "mail"}});
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "POST");
+  EXPECT_EQ(param(sent[0], "userid"), "10001");
+  EXPECT_EQ(param(sent[0], "pageview"), "0");
+  EXPECT_EQ(param(sent[0], "actionurl"), "vivuruza://ServiceDetailViewController");
+  EXPECT_EQ(param(sent[0], "model"), "服务大厅");
+  EXPECT_EQ(param(sent[0], "service"), "服务详情");
+  EXPECT_EQ(param(sent[0], "appcode"), "mail");
+  EXPECT_EQ(param(sent[0], "opertime").size(), 19u);
+
+  sent = show("OaNoticeViewController", "vivuruza://OaNoticeViewController");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(param(sent[0], "model"), "通知公告");
+  EXPECT_EQ(param(sent[0], "service"), "");
+  EXPECT_EQ(param(sent[0], "appcode"), "");
+}
+
+TEST_F(PageLog, UnlistedQuietAndUnregisteredPagesAreNotRecorded) {
+  EXPECT_TRUE(show("SettingViewController", "vivuruza://SettingViewController").empty());
+  EXPECT_TRUE(show("OfficeMeViewController", "vivuruza://OfficeMeViewController").empty());
+  server_.clearRecords();
+  std::make_shared<QuietPage>("vivuruza://OaNoticeViewController", std::nullopt)->view();
+  EXPECT_TRUE(pageViews().empty());
+  account().vid.reset();  // the device is not registered with the portal
+  EXPECT_TRUE(show("OaNoticeViewController", "vivuruza://OaNoticeViewController").empty());
+}
+
+TEST_F(PageLog, TheTimeIsTheCalendarYearAtTheYearsEnd) {
+  server_.clearRecords();
+  {
+    // 30 December 2026, 12:00 UTC: the week-based year would already be 2027.
+    platform::ScopedManualClock clock(1798632000000LL);
+    LogRecorder::sharedInstance().logUrlModelServiceAppCode(std::nullopt, "登录", std::nullopt, std::nullopt);
+  }
+  auto sent = pageViews();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(param(sent[0], "opertime").substr(0, 8), "2026-12-");
+  EXPECT_EQ(param(sent[0], "model"), "登录");
+  EXPECT_EQ(param(sent[0], "actionurl"), "<none>");
+}
+
+TEST_F(PageLog, TheShippedPageListReads) {
+  LogRecorder::sharedInstance().setPageList(std::nullopt);
+  platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
+  const nlohmann::json& list = LogRecorder::sharedInstance().pageList();
+  ASSERT_TRUE(list.contains("HomeViewController"));
+  EXPECT_EQ(list["HomeViewController"].value("URL", ""), "vivuruza://HomeViewController");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The update check: what it sends, how it reads the answer, and that a
+// failure keeps the last answer.
+#include <string>
+
+#include "shell/login_providers.h"
+#include "shell_test_support.h"
+
+namespace {
+
+using portalserver::Behavior;
+
+class UpdateCheck : public shelltest::ShellFixture, public DataProviderDelegate {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    startPortal();
+    provider_ = DataProvider::initWithDelegate<CheckupateDataProvider>(this);
+  }
+  void TearDown() override {
+    provider_->delegate = nullptr;
+    ShellFixture::TearDown();
+  }
+  void querySuccessed(DataProvider*) override { ++successes_; }
+  void netRequestFailed(DataProvider*) override { ++failures_; }
+  // Runs one check against the answer; true when it ended.
+  bool check(nlohmann::json answer, std::optional<std::string> userid = std::nullopt) {
+    server_.setBehavior("checkupate.html", Behavior::make(Behavior::Kind::Json, std::move(answer)));
+    const int before = successes_ + failures_;
+    provider_->setParamListWithUserid(userid);
+    provider_->refresh();
+    return pumpUntil([&] { return successes_ + failures_ > before; });
+  }
+
+  std::shared_ptr<CheckupateDataProvider> provider_;
+  int successes_ = 0;
+  int failures_ = 0;
+};
+
+TEST_F(UpdateCheck, ReadsTheLinkAndTheAnswer) {
+  struct Case {
+    nlohmann::json answer;
+    bool isUpdate;
+    std::string url;
+  } cases[] = {
+      {{{"status", 0}, {"ifupdate", "1"}, {"url", "https://portal.test/app.ipa"}}, true, "https://portal.test/app.ipa"},
+      {{{"status", 0}, {"ifupdate", 1}, {"url", 42}}, true, "42"},
+      {{{"status", 0}, {"ifupdate", 0}, {"url", "https://portal.test/app.ipa"}}, false, "https://portal.test/app.ipa"},
+      {{{"status", 0}, {"ifupdate", "0"}}, false, ""},
+      {{{"status", 0}}, false, ""},
+      {{{"status", 0}, {"ifupdate", "yes"}}, false, ""},  // not a number
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(check(c.answer)) << c.answer.dump();
+    EXPECT_EQ(provider_->isUpdate, c.isUpdate) << c.answer.dump();
+    EXPECT_EQ(provider_->url, c.url) << c.answer.dump();
+    EXPECT_EQ(provider_->currentStatus(), DataProvider::kDone);
+  }
+  EXPECT_EQ(failures_, 0);
+}
+
+TEST_F(UpdateCheck, SendsTheUserOnlyWhenGiven) {
+  ASSERT_TRUE(check({{"status", 0}}));
+  auto sent = server_.requests().back();
+  EXPECT_NE(sent.path.find("checkupate.html"), std::string::npos);
+  EXPECT_EQ(sent.params.count("userid"), 0u);
+  ASSERT_TRUE(check({{"status", 0}}, "10001"));
+  sent = server_.requests().back();
+  ASSERT_EQ(sent.params.count("userid"), 1u);
+  EXPECT_EQ(sent.params.find("userid")->second, "10001");
+  // A later call without a user sends none again: each setter starts afresh.
+  ASSERT_TRUE(check({{"status", 0}}));
+  EXPECT_EQ(server_.requests().back().params.count("userid"), 0u);
+}
+
+TEST_F(UpdateCheck, AFailureKeepsTheLastAnswer) {
+  ASSERT_TRUE(check({{"status", 0}, {"ifupdate", 1}, {"url", "https://portal.test/app.ipa"}}));
+  ASSERT_TRUE(check({{"status", 5}, {"msg", "服务器忙"}, {"ifupdate", 0}, {"url", ""}}));
+  EXPECT_EQ(failures_, 1);
+  EXPECT_EQ(provider_->currentStatus(), DataProvider::kFailed);
+  EXPECT_EQ(provider_->dic.value("msg", std::string()), "服务器忙");
+  EXPECT_TRUE(provider_->isUpdate);
+  EXPECT_EQ(provider_->url, "https://portal.test/app.ipa");
+  server_.setBehavior("checkupate.html", Behavior::make(Behavior::Kind::NotJson));
+  provider_->refresh();
+  ASSERT_TRUE(pumpUntil([&] { return failures_ == 2; }));
+  EXPECT_TRUE(provider_->isUpdate);
+  EXPECT_EQ(provider_->url, "https://portal.test/app.ipa");
+}
+
+}  // namespace
