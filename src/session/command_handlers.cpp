@@ -12,6 +12,9 @@ void installCommandHandlers(bool again) {
   installMessageHandlers();
   installLoginChain();
   installOfflineHandlers();
+  installPresenceHandlers();
+  installReadStateHandlers();
+  installSpecialListHandlers();
 }
 
 }  // namespace session

@@ -23,5 +23,11 @@ void installMessageHandlers();
 void installLoginChain();
 // The offline phase as the connection's offline hooks (offline/offline_messages.cpp).
 void installOfflineHandlers();
+// Presence lists and status notices (presence/presence_handlers.cpp).
+void installPresenceHandlers();
+// Read notices, their answer and the read-state sync (receipts/read_notices.cpp).
+void installReadStateHandlers();
+// The special list and its notice (permissions/black_list_conn.cpp).
+void installSpecialListHandlers();
 
 }  // namespace session

@@ -62,6 +62,9 @@
 
 struct _SendMSGAck;
 struct _MSGNotice;
+struct _GetUserStateListAck;
+struct _UserStatusNoticeList;
+struct _MsgReadNotice;
 
 class conn {
  public:
@@ -248,6 +251,46 @@ class conn {
 
  public:
   // ===== end of messages =====
+
+  // ===== Presence, read notices and the special-list stamps
+  // (session/presence/, session/receipts/) =====
+  // A presence list page (66): gathered until the last page; the first list
+  // of a login resets the stored and in-memory presence (saveEmpStatus on
+  // orgQueue), later ones only change it.
+  void processGetUserStateList(const _GetUserStateListAck& ack);
+  void saveEmpStatus();
+  // Status entries ("emp_id", "emp_status", "emp_login_type" as text):
+  // stores those that changed and posts "EMP_STATUS_CHANGE_NOTIFICATION".
+  void updateEmpStatusOfStatusNotice(const nlohmann::json& entries);
+  // Applies one entry to the in-memory records; true when one changed.
+  bool updateOnlineEmpCount(const nlohmann::json& entry);
+  // Status notices (25): a waiting portal request's answer, or changes.
+  void saveEmpStatusOfTormi(const _UserStatusNoticeList& list);
+  // A stored message shows its sender online.
+  void setUserStatusToOnlineIfNotOnline(const MsgNotice& notice);
+  // After the first presence list and after the offline messages.
+  void executeAfterSaveUserStatus();
+  // Sends nothing (the foreground probe's answer calls it).
+  bool getUserStateList(bool /*flag*/) { return false; }
+  // A peer read one of the user's receipt messages (75).
+  void processMsgReadNotice(const _MsgReadNotice& notice);
+  // The special-list and white-list stamps kept as "%d|%d" in
+  // newBlacklistUpdateTime; 0 when missing.
+  int32_t getWhiteTime() const;
+  int32_t getSpeicalTime() const;
+  void setNewBlacklistTimeAndWhiteTime(int32_t specialTime, int32_t whiteTime);
+  std::atomic<bool> isFirstProcessUserStateList{false};
+  // Employee ids (text) whose avatars are due, set by the follow-up steps.
+  store::AtomicProperty<nlohmann::json> contactNeedDownloadLogo;
+
+ private:
+  void saveEmpStatusOf(nlohmann::json entries);
+  void finishSaveEmpStatus(nlohmann::json entries, bool loaded);
+  std::mutex emp_status_mutex_;  // empStatusArray
+  nlohmann::json empStatusArray = nlohmann::json::array();
+
+ public:
+  // ===== end of presence =====
 
   // --- fields ---
   store::AtomicProperty<std::string> userId;

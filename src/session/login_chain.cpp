@@ -158,6 +158,7 @@ void afterDownloadDbFile(conn& c, const LoginAnswer& a) {
 
 void processAcceptedLogin(conn& c, const _LoginAck& ack) {
   LoginAnswer a = readLoginAnswer(ack);
+  c.isFirstProcessUserStateList = true;
   closeDatabaseOfAnotherUser(a.userId);
   UserDefaults::setLastUserId(std::to_string(a.userId));
   UserDefaults::setLastUserAccount(UserDefaults::getUserAccount().value_or(""));

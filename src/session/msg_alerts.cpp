@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 #include "session/conn.h"
 #include "session/messages/local_alert.h"
+#include "session/receipts/msg_conn.h"
 #include "session/session_log.h"
 #include "session/session_manager_hooks.h"
 #include "store/conv/conv_env.h"
@@ -87,6 +88,7 @@ class MessageConvConn : public store::ConvConn {
     conn::getConn()->sendRcvMsgAckWithMsgIdAndNetId(msgId, netId);
   }
   void addOffLineMsgs(const nlohmann::json& rows) override { conn::getConn()->addOffLineMsgs(rows); }
+  nlohmann::json takeMsgReadArray() override { return MsgConn::getConn()->takeMsgReadArray(); }
 };
 
 }  // namespace

@@ -169,6 +169,7 @@ void conn::processRcvMsg(std::shared_ptr<MsgNotice> notice) {
     if (stored && stored->contains("msg_id")) {
       sendMsgNotice2AndConvIdAndAlert(std::to_string(rowInt(*stored, "msg_id")), convId, states.alert);
     }
+    if (stored) setUserStatusToOnlineIfNotOnline(n);
   }
   if (last) {
     session::offlineHooks()->sendRcvOfflineMsgFinishNotify(*this);

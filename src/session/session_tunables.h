@@ -48,3 +48,21 @@ inline constexpr uint8_t kClientType = 2;
 inline constexpr uint8_t kLogoutKind = 3;
 
 }  // namespace session
+
+namespace session {
+
+// Presence: storing the first presence list waits for the employee load
+// (the in-memory records must match the stored links), checking every
+// poll interval and giving up after the limit; a status query carries at
+// most the record's capacity of ids.
+inline constexpr auto kEmployeeLoadPollInterval = 5ms;
+inline constexpr auto kEmployeeLoadWaitLimit = 30s;
+inline constexpr size_t kStatusQueryCapacity = 400;
+inline constexpr int kDefaultStatusIntervalSeconds = 180;
+
+// Read-state sync: entries read from one packet; special lists: entries of
+// each kind in one record.
+inline constexpr size_t kReadSyncEntryCapacity = 50;
+inline constexpr size_t kSpecialListCapacity = 100;
+
+}  // namespace session

@@ -237,6 +237,16 @@ class ConvDAO : public OrgDAO {
   // Posts "com_tormi_orvix_im_unread" with "im_unread".
   void sendUnreadMsgNumNotification();
 
+  // --- Read receipts (conv_receipts.cpp) ---
+  // Local ids of the records from that sender whose network id is exactly
+  // the text (oldest first).
+  std::vector<std::string> getMsgIdArrayByExactOriginMsgIdAndSenderId(const std::string& origin_msg_id,
+                                                                      int32_t sender_id);
+  // YES when the employee belongs to the conversation of the record: the
+  // peer of a single chat, or a member of a group (one who has left
+  // included: a read before leaving still counts).
+  bool isEmpInConvOfRecord(int32_t record_id, int32_t emp_id);
+
  protected:
   struct StepResult {
     bool prepared = false;

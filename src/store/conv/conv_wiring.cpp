@@ -2,6 +2,7 @@
 
 #include "store/conv/conv_env.h"
 #include "store/conv/orvix_dao.h"
+#include "store/conv/receipt_dao.h"
 #include "store/side/app_platform_doa.h"
 #include "store/side/conv_ops.h"
 #include "store/side/public_service_dao.h"
@@ -72,6 +73,10 @@ class SideNeighbours : public ConvNeighbours {
   std::shared_ptr<void> getAPPModelByAppid(const std::string& id) override { return apps()->getAPPModelByAppid(id); }
   void deleteAPPPushByAppid(const std::string& id) override { apps()->deleteAPPPushByAppid(id); }
   void setAllAppMsgInContactListToRead() override { apps()->setAllAppMsgInContactListToRead(); }
+  void addMsgReadStateAndUserList(int32_t id, const std::vector<std::string>& users) override {
+    ReceiptDAO::getDataBase()->addMsgReadStateAndUserList(id, users);
+  }
+  std::string getReadStateOfMsg(int32_t id) override { return ReceiptDAO::getDataBase()->getReadStateOfMsgId(id); }
 
  private:
   static std::shared_ptr<PublicServiceDAO> ps() { return PublicServiceDAO::getDatabase(); }
