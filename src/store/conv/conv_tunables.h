@@ -10,4 +10,7 @@ constexpr int kRecentContactRows = 10;      // recent single chats and groups
 constexpr int kRecordPageRows = 20;         // one page of a chat
 constexpr int kGroupLogoMembers = 4;        // faces in a merged group logo
 
+// A split single chat merges once its first message from the peer is older.
+constexpr int kMassMergeAgeSeconds = 259200;
+
 }  // namespace store

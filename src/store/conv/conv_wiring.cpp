@@ -1,6 +1,7 @@
 #include "store/conv/conv_wiring.h"
 
 #include "store/conv/conv_env.h"
+#include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/conv/receipt_dao.h"
 #include "store/side/app_platform_doa.h"
@@ -77,6 +78,9 @@ class SideNeighbours : public ConvNeighbours {
     ReceiptDAO::getDataBase()->addMsgReadStateAndUserList(id, users);
   }
   std::string getReadStateOfMsg(int32_t id) override { return ReceiptDAO::getDataBase()->getReadStateOfMsgId(id); }
+  std::optional<std::string> getMassLastInputMsgByConvId(const std::string& id) override {
+    return MassDAO::getDatabase()->getLastInputMsgByConvId(id);
+  }
 
  private:
   static std::shared_ptr<PublicServiceDAO> ps() { return PublicServiceDAO::getDatabase(); }
