@@ -15,9 +15,6 @@ void installCommandHandlers(bool again) {
   installPresenceHandlers();
   installReadStateHandlers();
   installSpecialListHandlers();
-  installRoamingHandlers();
-  installRobotHandlers();
-  installAvatarHandlers();
 }
 
 }  // namespace session

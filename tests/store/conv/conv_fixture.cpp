@@ -8,7 +8,6 @@
 #include "store/side/side_services.h"
 #include "store/store_log.h"
 #include "store/store_test_util.h"
-#include "util/background_tasks.h"
 #include "util/im_services.h"
 
 using nlohmann::json;
@@ -49,7 +48,6 @@ void ConvTest::SetUp() {
 }
 
 void ConvTest::TearDown() {
-  util::BackgroundTasks::shared().waitUntilIdle();  // logo drawings started by conversions
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   store::setConvOps(nullptr);
   store::setSideDirectory(nullptr);
