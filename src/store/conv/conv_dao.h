@@ -34,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store/directory/org_dao.h"
+#include "store/conv/statement_step.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "store/records/msg_notice.h"
@@ -248,17 +249,10 @@ class ConvDAO : public OrgDAO {
   bool isEmpInConvOfRecord(int32_t record_id, int32_t emp_id);
 
  protected:
-  struct StepResult {
-    bool prepared = false;
-    int code = SQLITE_ERROR;  // the step's result, or the prepare's
-    int64_t rowid = 0;        // of the insert, when it inserted
-    int changes = 0;
-  };
-  // One statement by the prepared-statement pattern: prepare under the
-  // mutex, bind and step under the mutex and the connection's own mutex
-  // (so the row id and change count are this statement's), finalise.
+  using StepResult = store::StepResult;
+  // One statement by the stores' prepared-statement pattern (statement_step.h).
   StepResult step(const char* operation, const SqlStatement& sql);
-  static bool stepOk(const StepResult& r) { return r.prepared && (r.code == SQLITE_DONE || r.code == SQLITE_OK); }
+  static bool stepOk(const StepResult& r) { return store::stepOk(r); }
 
  private:
   store::ConvList convListOf(const SqlStatement& sql);

@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store/orvix.h"
+#include "store/conv/statement_step.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "store/records/dept.h"
@@ -156,16 +157,10 @@ class MassDAO : public Orvix {
   bool mergeMassMessageToSingleConv(const Conversation& conv);
 
  private:
-  struct StepResult {
-    bool prepared = false;
-    int code = SQLITE_ERROR;
-    int64_t rowid = 0;
-    int changes = 0;
-  };
-  // The prepared-statement pattern; the row id and change count are this
-  // statement's own.
+  using StepResult = store::StepResult;
+  // One statement by the stores' prepared-statement pattern (statement_step.h).
   StepResult step(const char* operation, const SqlStatement& sql);
-  static bool stepOk(const StepResult& r) { return r.prepared && (r.code == SQLITE_DONE || r.code == SQLITE_OK); }
+  static bool stepOk(const StepResult& r) { return store::stepOk(r); }
   bool run(const SqlStatement& sql) { return operateSqlDatabaseToResult(sql, _handle, nullptr); }
   int32_t countOf(const SqlStatement& sql);
   store::MassRecordList recordsOf(const SqlStatement& sql);

@@ -3,33 +3,11 @@
 #include <mutex>
 
 #include "store/conv/mass_dao.h"
+#include "store/conv/statement_step.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/record_fields.h"
-#include "store/store_log.h"
 
 using nlohmann::json;
-using store::storeLog;
-
-namespace {
-
-// The connection's own mutex, so that no other store's statement runs
-// between a step and the reading of its row id and change count.
-class ConnectionMutex {
- public:
-  explicit ConnectionMutex(sqlite3* db) : mutex_(db ? sqlite3_db_mutex(db) : nullptr) {
-    if (mutex_) sqlite3_mutex_enter(mutex_);
-  }
-  ~ConnectionMutex() {
-    if (mutex_) sqlite3_mutex_leave(mutex_);
-  }
-  ConnectionMutex(const ConnectionMutex&) = delete;
-  ConnectionMutex& operator=(const ConnectionMutex&) = delete;
-
- private:
-  sqlite3_mutex* mutex_;
-};
-
-}  // namespace
 
 std::shared_ptr<MassDAO> MassDAO::getDatabase() {
   static std::shared_ptr<MassDAO> shared = [] {
@@ -47,41 +25,7 @@ std::shared_ptr<MassDAO> MassDAO::getDatabase() {
 }
 
 MassDAO::StepResult MassDAO::step(const char* operation, const SqlStatement& sql) {
-  StepResult result;
-  sqlite3* db = _handle;
-  sqlite3_stmt* stmt = nullptr;
-  int rc;
-  {
-    std::lock_guard<std::mutex> lock(add_mutex);
-    rc = db ? sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr) : SQLITE_MISUSE;
-    if (rc == SQLITE_OK && stmt) rc = store::bindValues(stmt, sql.values);
-  }
-  if (rc != SQLITE_OK || !stmt) {
-    storeLog(std::string(operation) + ",prepare state is " + std::to_string(rc));
-    std::lock_guard<std::mutex> lock(add_mutex);
-    sqlite3_finalize(stmt);
-    result.code = rc;
-    return result;
-  }
-  result.prepared = true;
-  {
-    std::lock_guard<std::mutex> lock(add_mutex);
-    ConnectionMutex connection(db);
-    rc = sqlite3_step(stmt);
-    if (rc == SQLITE_DONE) {
-      result.changes = sqlite3_changes(db);
-      if (result.changes > 0) result.rowid = sqlite3_last_insert_rowid(db);
-    } else if (rc != SQLITE_ROW) {
-      rc = sqlite3_extended_errcode(db);
-    }
-  }
-  result.code = rc;
-  if (rc != SQLITE_DONE && rc != SQLITE_OK) {
-    storeLog(std::string(operation) + ",exe state is " + std::to_string(rc));
-  }
-  std::lock_guard<std::mutex> lock(add_mutex);
-  sqlite3_finalize(stmt);
-  return result;
+  return store::stepStatement(_handle, add_mutex, operation, sql);
 }
 
 int32_t MassDAO::countOf(const SqlStatement& sql) {
