@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/options.h"
+#include "run_tormi.h"
 #include "support/test_support.h"
 
 using testsupport::TempDir;
@@ -43,22 +44,7 @@ TEST(OptionsTest, AccessServerAndLogin) {
   }
 }
 
-namespace {
-struct Run {
-  int status;
-  std::string output;
-};
-
-Run runTormi(const std::string& args) {
-  std::string cmd = std::string(TORMI_EXECUTABLE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-}  // namespace
+using apptest::runTormi;
 
 TEST(ApplicationTest, OnceStartsCreatesTheHomeAndExitsCleanly) {
   TempDir dir;

@@ -1,32 +1,17 @@
 // The command-line IM session against the test server, run as the user
 // runs it: the executable, a password file, the server's key.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "imserver/server_pair.h"
+#include "run_tormi.h"
 #include "support/test_support.h"
 
 namespace {
 
+using apptest::runTormi;
 using testsupport::TempDir;
-
-struct Run {
-  int status;
-  std::string output;
-};
-
-Run runTormi(const std::string& args) {
-  std::string cmd = std::string(TORMI_EXECUTABLE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 class ImOnceTest : public ::testing::Test {
  protected:
