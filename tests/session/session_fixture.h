@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "engine/waiter.h"
@@ -89,22 +90,18 @@ class SessionE2E : public ::testing::Test {
 
   void TearDown() override {
     c.reset();
-    {
-      // The engine's tear-down waits on the clock: keep it moving.
-      std::atomic<bool> stop{false};
-      std::thread pump([&] {
-        while (!stop.load()) {
-          if (clock->sleepers() + engine::Waiter::sleepers() > 0) clock->advance(100ms);
-          std::this_thread::sleep_for(1ms);
-        }
-      });
+    // Observers the test body added may capture its locals, which are gone
+    // by now; the shutdown below still changes the state.
+    StatusMonitor::getStatusMonitor().reset();
+    // Avatar downloads the login started reach the connection through
+    // getConn; they end before it goes (or they would make a new one while
+    // the test tears down). The engine's tear-down waits on the clock.
+    withClockMoving([] {
+      StringUtil::waitForLogoDownloads();
       conn::destroyConn();
-      stop = true;
-      pump.join();
-    }
+    });
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     session::setSessionManager(nullptr);
-    StatusMonitor::getStatusMonitor().reset();
     servers.stop();
     platform::RunLoop::main().runUntilIdle();
     set_log_file_path("");
@@ -127,8 +124,31 @@ class SessionE2E : public ::testing::Test {
   }
 
   // Connects and logs in through conn's own attempt; true once state 4.
+  // Runs a call that blocks this thread while other threads sleep on the
+  // manual clock (a tear-down, or a new attempt joining one still under
+  // way), moving the clock meanwhile.
+  template <typename Fn>
+  std::invoke_result_t<Fn> withClockMoving(Fn&& fn) {
+    std::atomic<bool> stop{false};
+    std::thread pump([&] {
+      while (!stop.load()) {
+        if (clock->sleepers() + engine::Waiter::sleepers() > 0) clock->advance(100ms);
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+    struct Join {
+      std::atomic<bool>& stop;
+      std::thread& pump;
+      ~Join() {
+        stop = true;
+        pump.join();
+      }
+    } join{stop, pump};
+    return fn();
+  }
+
   bool loginToState4() {
-    if (!c->startConnectAttempt(false)) return false;
+    if (!withClockMoving([&] { return c->startConnectAttempt(false); })) return false;
     return pumpUntil([&] { return c->connStatus() == 4; });
   }
 
