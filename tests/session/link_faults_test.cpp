@@ -29,29 +29,24 @@ TEST_F(SessionE2E, PushedOffOrDisabledUserIsReportedOnceAndNotReconnected) {
   }
 }
 
-TEST_F(SessionE2E, ADroppedLinkIsReportedAtMostOnceAndTheSessionComesBackOnline) {
+TEST_F(SessionE2E, ADroppedLinkIsReportedOnceThenTheNextLoginGoesOnline) {
   ASSERT_TRUE(loginToState4());
+  // No reconnection behind the test's back: the next login is its own.
+  manager->autoConnect = false;
   im().disconnect();
-  // Whichever notices first: the receive loop reports the lost link and
-  // waits for the next attempt, or the next probe fails and reconnects at
-  // once.
-  ASSERT_TRUE(pumpUntil([&] {
-    return countNamed("NO_CONNECT_NOTIFICATION") == 1 || (im().connectionCount() == 2 && c->connStatus() == 4);
-  }));
-  if (countNamed("NO_CONNECT_NOTIFICATION") == 1) {
-    EXPECT_FALSE(c->isKick.load());
-    EXPECT_FALSE(c->isDisable.load());
-    // The same message thread serves the next connection.
-    ASSERT_TRUE(pumpUntil([&] { return c->connStatus() == 0 || c->connStatus() == 4; }));
-    if (c->connStatus() == 0) {
-      ASSERT_TRUE(loginToState4());
-    }
-  }
-  EXPECT_TRUE(c->hasMessageThread());
+  ASSERT_TRUE(pumpUntil([&] { return countNamed("NO_CONNECT_NOTIFICATION") == 1; }));
+  EXPECT_EQ(c->userStatus.load(), 2);
+  EXPECT_EQ(c->connStatus(), 0);
+  EXPECT_FALSE(c->isKick.load());
+  EXPECT_FALSE(c->isDisable.load());
   const auto end = clock->now() + 10s;
   pumpUntil([&] { return clock->now() >= end; }, 20s, 200ms);
-  EXPECT_LE(countNamed("NO_CONNECT_NOTIFICATION"), 1u);
-  EXPECT_EQ(c->connStatus(), 4);
+  EXPECT_EQ(countNamed("NO_CONNECT_NOTIFICATION"), 1u);
+
+  // The same message thread serves the next connection.
+  EXPECT_TRUE(c->hasMessageThread());
+  manager->autoConnect = true;
+  ASSERT_TRUE(loginToState4());
   EXPECT_EQ(im().connectionCount(), 2u);
   EXPECT_EQ(countNamed("LOGIN"), 2u);
 }

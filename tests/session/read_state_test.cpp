@@ -185,7 +185,11 @@ TEST_F(ReadState, SpecialListStampsAndBlackMarks) {
   // and a newer white stamp replaces the kept one.
   imserver::WhiteEntry removed{{1003, 1001, 900}, {3, 0}};
   ASSERT_TRUE(im().pushPacket(132, imserver::encodeSpecialListNotice({}, {removed}, 20)));
-  ASSERT_TRUE(pumpUntil([&] { return c->getSpeicalTime() == 20; }));
+  // The stamp is kept before the lists are stored: wait for both.
+  ASSERT_TRUE(pumpUntil([&] {
+    auto black = db()->querySql("select isblack from black_list where user_id = 1003");
+    return c->getSpeicalTime() == 20 && !black.empty() && black[0]["isblack"] == 1;
+  }));
   EXPECT_EQ(c->getWhiteTime(), 900);
   EXPECT_EQ(db()->querySql("select isblack from black_list where user_id = 1003")[0]["isblack"], 1);
   EXPECT_TRUE(db()->querySql("select * from white_list where special_id = 1003").empty());

@@ -43,6 +43,9 @@ class TestManager : public session::SessionManagerHooks {
   std::atomic<bool> network{true};
   std::atomic<bool> active{true};
   std::atomic<int> checkTimeouts{0};
+  // Off: a lost link waits for the test to log in again.
+  std::atomic<bool> autoConnect{true};
+  bool needAutoConnect() override { return autoConnect.load() && SessionManagerHooks::needAutoConnect(); }
   bool isNetworkOk() const override { return network.load(); }
   bool isAppActive() const override { return active.load(); }
   void connCheckTimeout() override {
@@ -148,7 +151,7 @@ class SessionE2E : public ::testing::Test {
   }
 
   bool loginToState4() {
-    if (!withClockMoving([&] { return c->startConnectAttempt(false); })) return false;
+    if (!c->startConnectAttempt(false)) return false;
     return pumpUntil([&] { return c->connStatus() == 4; });
   }
 
