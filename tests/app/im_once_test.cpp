@@ -1,6 +1,10 @@
 // The command-line IM session against the test server, run as the user
 // runs it: the executable, a password file, the server's key.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -49,12 +53,17 @@ TEST_F(ImOnceTest, ARefusedOrUnreachableLoginExitsNonZeroWithOneLine) {
     int status;
     const char* line;
   };
-  uint16_t closed = 0;
-  {
-    imserver::ServerPair gone;
-    ASSERT_TRUE(gone.start());
-    closed = gone.access().port();
-  }
+  // A port bound but never listened on refuses connections, and stays
+  // ours, so no other test's server can take it meanwhile.
+  const int holder = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  socklen_t length = sizeof addr;
+  ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+  const uint16_t closed = ntohs(addr.sin_port);
   for (const Case& k : {Case{"demo", "wrong", true, 3, "tormi: the IM server refused the login of demo"},
                         Case{"demo", "demo", false, 4, "tormi: cannot reach the IM server at 127.0.0.1:"}}) {
     SCOPED_TRACE(k.line);
@@ -63,6 +72,7 @@ TEST_F(ImOnceTest, ARefusedOrUnreachableLoginExitsNonZeroWithOneLine) {
     EXPECT_NE(r.output.find(k.line), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("logged in"), std::string::npos) << r.output;
   }
+  close(holder);
 }
 
 }  // namespace
