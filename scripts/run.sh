@@ -4,7 +4,10 @@
 #
 # Unless the arguments name an access server (--access HOST:PORT), the test
 # IM server is started on loopback with its demo organisation and the
-# application logs its demo user in; the server stops with the application.
+# application logs its demo user in; unless they name a portal (--portal
+# URL), the test portal server is started on loopback too, and --console
+# opens the portal on it (its demo user is 10001, any password). The
+# servers stop with the application.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -17,13 +20,19 @@ for arg in "$@"; do
   fi
 done
 
+portal_given=
+for arg in "$@"; do
+  [[ $arg == --portal ]] && portal_given=1
+done
+
 work=$(mktemp -d)
 server_pid=
+portal_pid=
 cleanup() {
-  if [[ -n $server_pid ]]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  for pid in $server_pid $portal_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -50,7 +59,30 @@ if [[ -z $access_port ]]; then
 fi
 echo "run: test IM server on 127.0.0.1:$access_port (demo organisation)"
 
+portal_args=()
+if [[ -z $portal_given ]]; then
+  "$build/tools/portal-server/portal-server" --port 0 >"$work/portal.out" 2>&1 &
+  portal_pid=$!
+  portal_url=
+  for _ in $(seq 1 100); do
+    portal_url=$(sed -n 's|^portal-server listening on \(http://127\.0\.0\.1:[0-9]*\)$|\1|p' "$work/portal.out")
+    [[ -n $portal_url ]] && break
+    if ! kill -0 "$portal_pid" 2>/dev/null; then
+      cat "$work/portal.out" >&2
+      echo "run: the test portal server did not start" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  if [[ -z $portal_url ]]; then
+    echo "run: the test portal server did not report its address" >&2
+    exit 1
+  fi
+  echo "run: test portal server on $portal_url (user 10001)"
+  portal_args=(--portal "$portal_url")
+fi
+
 status=0
 "$build/src/app/tormi" --access "127.0.0.1:$access_port" --account demo \
-  --password-file "$work/password" --server-key "$work/server.key" "$@" || status=$?
+  --password-file "$work/password" --server-key "$work/server.key" "${portal_args[@]}" "$@" || status=$?
 exit $status

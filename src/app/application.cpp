@@ -13,6 +13,7 @@
 
 #include "app/console.h"
 #include "app/im_once.h"
+#include "app/portal_start.h"
 #include "app/start_screen.h"
 #include "platform/bundle.h"
 #include "platform/deployment_settings.h"
@@ -113,11 +114,13 @@ int runApplication(const Options& options) {
     // The IM's language and bar looks, as its launch sets them up.
     LanUtil::initUserLanguage();
     UIAdapterUtil::customNavigationBar();
+    if (!options.portal.empty()) installPortal(options);
     if (!hasConsoleRootFactory()) setConsoleRootFactory(makeStartScreen);
     FdLineReader input(STDIN_FILENO);
     signals.setOnStop([&input] { input.stop(); });
     int status = runConsole(input, std::cout);
     signals.setOnStop(nullptr);
+    closePortal();
     return status;
   }
   if (options.once) {

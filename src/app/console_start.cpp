@@ -36,6 +36,15 @@ int runConsole(LineReader& in, std::ostream& out) {
   }
   auto root = factory ? factory() : nullptr;
   if (!root) root = makeStartScreen();
+  // A start screen that already has its window (the portal's application
+  // delegate makes one, and presents over it) is driven in that window.
+  if (Window* own = root->isViewLoaded() ? root->view()->window() : nullptr) {
+    own->makeKeyAndVisible();
+    Console console(*own, out);
+    int status = console.run(in);
+    ModalPanel::dismissAllWithoutCalls();
+    return status;
+  }
   auto window = std::make_shared<Window>();
   window->setRootViewController(root);
   window->makeKeyAndVisible();

@@ -25,7 +25,7 @@ bool parseAccess(const std::string& text, std::string& host, uint16_t& port) {
 const char* usage() {
   return "usage: tormi [--home DIR] [--settings FILE] [--resources DIR] [--once] [--console]\n"
          "             [--access HOST:PORT] [--account NAME] [--password-file FILE]\n"
-         "             [--server-key FILE]";
+         "             [--server-key FILE] [--portal URL]";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -65,6 +65,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.passwordFile)) return std::nullopt;
     } else if (a == "--server-key") {
       if (!value(o.serverKey)) return std::nullopt;
+    } else if (a == "--portal") {
+      if (!value(o.portal)) return std::nullopt;
+      if (o.portal.rfind("http://", 0) != 0 && o.portal.rfind("https://", 0) != 0) {
+        *error = "--portal needs an http:// or https:// address, not " + o.portal;
+        return std::nullopt;
+      }
+      while (o.portal.size() > 8 && o.portal.back() == '/') o.portal.pop_back();
     } else {
       *error = "unknown argument: " + a;
       return std::nullopt;

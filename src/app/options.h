@@ -26,6 +26,9 @@ struct Options {
   // --server-key FILE: the IM server's public key, which replaces the home
   // copy (a server of one's own, such as the test server).
   std::string serverKey;
+  // --portal URL: the console opens the portal, with every portal base URL
+  // (plain and secure) at this address, and the IM at the access server.
+  std::string portal;
 };
 
 // Nothing, with *error set to one line, when the arguments are not valid.

@@ -1,0 +1,16 @@
+// The portal as the console's start screen: the portal's base URLs and the
+// IM access server taken from the command line, the IM session behind the
+// portal's IM entry, and the portal shell's window root opened first.
+#pragma once
+
+#include "app/options.h"
+
+namespace app {
+
+// Applies --portal and --access to the deployment settings in force and
+// installs the portal as the console's root screen.
+void installPortal(const Options& options);
+// Ends what the portal's IM started (its connection's threads and link).
+void closePortal();
+
+}  // namespace app
