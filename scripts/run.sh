@@ -6,8 +6,9 @@
 # IM server is started on loopback with its demo organisation and the
 # application logs its demo user in; unless they name a portal (--portal
 # URL), the test portal server is started on loopback too, and --console
-# opens the portal on it (its demo user is 10001, any password). The
-# servers stop with the application.
+# opens the portal on it; its login answers for the IM's demo user, so
+# "demo" with the password "demo" logs in to both. The servers stop with
+# the application.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -61,7 +62,7 @@ echo "run: test IM server on 127.0.0.1:$access_port (demo organisation)"
 
 portal_args=()
 if [[ -z $portal_given ]]; then
-  "$build/tools/portal-server/portal-server" --port 0 >"$work/portal.out" 2>&1 &
+  "$build/tools/portal-server/portal-server" --port 0 --user demo >"$work/portal.out" 2>&1 &
   portal_pid=$!
   portal_url=
   for _ in $(seq 1 100); do
@@ -78,7 +79,7 @@ if [[ -z $portal_given ]]; then
     echo "run: the test portal server did not report its address" >&2
     exit 1
   fi
-  echo "run: test portal server on $portal_url (user 10001)"
+  echo "run: test portal server on $portal_url (user demo, password demo)"
   portal_args=(--portal "$portal_url")
 fi
 

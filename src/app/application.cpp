@@ -105,6 +105,7 @@ int runApplication(const Options& options) {
                  platform::Paths::homeFolder().c_str());
     return 2;
   }
+  if (options.console && !options.portal.empty()) applyPortalSettings(options);
   std::printf("tormi: home %s\n", platform::Paths::homeFolder().c_str());
   std::printf("tormi: %s\n", platform::DeploymentSettings::current().describe().c_str());
   std::fflush(stdout);

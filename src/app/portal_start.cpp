@@ -19,16 +19,7 @@ std::shared_ptr<ImSessionEntry>& imEntrySlot() {
 }
 }  // namespace
 
-void installPortal(const Options& options) {
-  if (!options.serverKey.empty()) {
-    // A server of one's own (the test server) brings its own public key.
-    std::error_code ec;
-    std::filesystem::create_directories(StringUtil::getHomeDir(), ec);
-    auto key = platform::readWholeFile(options.serverKey);
-    if (!key || !platform::writeFileAtomically(std::filesystem::path(StringUtil::getHomeDir()) / "rsa_public.key", *key)) {
-      std::fprintf(stderr, "tormi: cannot use the server key %s\n", options.serverKey.c_str());
-    }
-  }
+void applyPortalSettings(const Options& options) {
   platform::DeploymentSettings settings = platform::DeploymentSettings::current();
   if (!options.portal.empty()) {
     for (const char* environment : {"production", "test", "development", "intranet"}) {
@@ -42,6 +33,18 @@ void installPortal(const Options& options) {
     settings.imPort = options.accessPort;
   }
   platform::DeploymentSettings::setCurrent(std::move(settings));
+}
+
+void installPortal(const Options& options) {
+  if (!options.serverKey.empty()) {
+    // A server of one's own (the test server) brings its own public key.
+    std::error_code ec;
+    std::filesystem::create_directories(StringUtil::getHomeDir(), ec);
+    auto key = platform::readWholeFile(options.serverKey);
+    if (!key || !platform::writeFileAtomically(std::filesystem::path(StringUtil::getHomeDir()) / "rsa_public.key", *key)) {
+      std::fprintf(stderr, "tormi: cannot use the server key %s\n", options.serverKey.c_str());
+    }
+  }
   imEntrySlot() = std::make_shared<ImSessionEntry>();
   shell::ImEntry::install(imEntrySlot());
   setConsoleRootFactory([] { return shell::makePortalRoot(); });

@@ -7,8 +7,10 @@
 
 namespace app {
 
-// Applies --portal and --access to the deployment settings in force and
-// installs the portal as the console's root screen.
+// Applies --portal and --access to the deployment settings in force.
+void applyPortalSettings(const Options& options);
+// Installs the portal (with the IM session behind its IM entry) as the
+// console's root screen.
 void installPortal(const Options& options);
 // Ends what the portal's IM started (its connection's threads and link).
 void closePortal();

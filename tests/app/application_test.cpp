@@ -44,6 +44,17 @@ TEST(OptionsTest, AccessServerAndLogin) {
   }
 }
 
+TEST(OptionsTest, PortalAddressIsAWebAddressWithoutTrailingSlashes) {
+  std::string error;
+  auto o = app::parseOptions({"--portal", "http://127.0.0.1:8180//"}, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->portal, "http://127.0.0.1:8180");
+  for (const char* bad : {"127.0.0.1:8180", "ftp://host", "file:///etc"}) {
+    EXPECT_FALSE(app::parseOptions({"--portal", bad}, &error)) << bad;
+    EXPECT_EQ(error, std::string("--portal needs an http:// or https:// address, not ") + bad);
+  }
+}
+
 using apptest::runTormi;
 
 TEST(ApplicationTest, OnceStartsCreatesTheHomeAndExitsCleanly) {

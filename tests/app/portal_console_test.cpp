@@ -3,12 +3,12 @@
 // connection's state.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "imserver/server_pair.h"
 #include "portal-server/portal_server.h"
+#include "run_tormi.h"
 #include "support/test_support.h"
 
 using testsupport::TempDir;
@@ -17,16 +17,10 @@ namespace {
 
 std::string runConsole(const TempDir& dir, const std::string& args, const std::string& script) {
   testsupport::writeFile(dir / "script.txt", script);
-  std::string command = std::string(TORMI_EXECUTABLE) + " --console --home " + (dir / "home").string() + " " +
-                        args + " < " + (dir / "script.txt").string() + " 2>&1";
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0);
-  return out;
+  const apptest::Run run =
+      apptest::runTormi("--console --home " + (dir / "home").string() + " " + args + " < " + (dir / "script.txt").string());
+  EXPECT_EQ(run.status, 0) << run.output;
+  return run.output;
 }
 
 // The screen drawn after the command (up to the next command's echo).

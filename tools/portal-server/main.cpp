@@ -1,10 +1,12 @@
 // portal-server [--port N] [--tls CERT KEY] [--tls-port N [--cert-dir DIR]] [--fixtures FILE]
+//               [--user ID]
 // Serves the portal actions on 127.0.0.1 until interrupted. With --tls the
 // one server speaks TLS with the given certificate; with --tls-port a TLS
 // twin runs beside the plain one (the login goes over https), with a test
 // CA and a "localhost" certificate made in DIR unless --tls names them. The
 // client trusts that CA when the deployment setting "portal_ca_file" names
-// the printed CA file.
+// the printed CA file. --user makes the login answer for that user id (any
+// password) instead of the fixtures' one.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,7 @@ void onSignal(int) { g_stop = 1; }
 int usage(const char* name) {
   std::fprintf(stderr,
                "usage: %s [--port N] [--tls CERT KEY] [--tls-port N [--cert-dir DIR]] "
-               "[--fixtures FILE]\n",
+               "[--fixtures FILE] [--user ID]\n",
                name);
   return 2;
 }
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
   portalserver::Options options;
   int port = 8180, tlsPort = 0;
   std::string certDir = "portal-certs";
+  std::string user;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
       port = std::atoi(argv[++i]);
@@ -45,10 +48,18 @@ int main(int argc, char** argv) {
       certDir = argv[++i];
     } else if (!std::strcmp(argv[i], "--fixtures") && i + 1 < argc) {
       options.fixturesFile = argv[++i];
+    } else if (!std::strcmp(argv[i], "--user") && i + 1 < argc) {
+      user = argv[++i];
     } else {
       return usage(argv[0]);
     }
   }
+
+  const auto answerLoginAs = [&user](portalserver::PortalServer& s) {
+    if (user.empty()) return;
+    s.setFixture("ssoLogin.html", {{"status", 0}, {"msg", "登录成功"}, {"userId", user}, {"vid", "v-" + user},
+                                   {"AuthUser_LoginId", user}, {"AuthUser_AuthToken", "demo-token-" + user}});
+  };
 
   std::unique_ptr<portalserver::PortalServer> twin;
   if (tlsPort > 0) {
@@ -66,6 +77,7 @@ int main(int argc, char** argv) {
     secure.tls = true;
     options.tls = false;  // the first server stays plain
     twin = std::make_unique<portalserver::PortalServer>(secure);
+    answerLoginAs(*twin);
     if (twin->start(tlsPort) == 0) {
       std::fprintf(stderr, "portal-server: cannot listen on 127.0.0.1:%d\n", tlsPort);
       return 1;
@@ -74,6 +86,7 @@ int main(int argc, char** argv) {
   }
 
   portalserver::PortalServer server(options);
+  answerLoginAs(server);
   if (server.start(port) == 0) {
     std::fprintf(stderr, "portal-server: cannot listen on 127.0.0.1:%d\n", port);
     return 1;
