@@ -7,6 +7,7 @@
 #include "shell/im_entry.h"
 #include "shell/login_manager.h"
 #include "shell/login_view_controller.h"
+#include "shell/portal_logout.h"
 #include "shell/rez_account.h"
 
 PlaceholderViewController::PlaceholderViewController(std::string pageName, const std::string& url,
@@ -29,8 +30,26 @@ void HomePlaceholderViewController::viewDidLoad() {
   messageLabel_->text = "首页";
   userLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(15, 130, 290, 30));
   imStateLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(15, 170, 290, 30));
+  // Logs out, or asks for the login again after a logout.
+  accountButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::System, platform::ui::Rect(15, 210, 120, 36));
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  accountButton->addTarget(
+      [weak](platform::ui::Control&) {
+        auto self = std::static_pointer_cast<HomePlaceholderViewController>(weak.lock());
+        if (!self) return;
+        if (REZAAccountManager::sharedInstance().account()->isLogin()) {
+          shell::requestPortalLogout();
+        } else {
+          LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*self, true, [weak](bool) {
+            if (auto p = std::static_pointer_cast<HomePlaceholderViewController>(weak.lock())) p->refreshState();
+          });
+        }
+        self->refreshState();
+      },
+      platform::ui::kTouchUpInside, this);
   view()->addSubview(userLabel);
   view()->addSubview(imStateLabel);
+  view()->addSubview(accountButton);
   ServerQZInfo::sharedInstance().userLocalLogout();
   refreshState();
   auto& center = platform::NotificationCenter::defaultCenter();
@@ -55,8 +74,10 @@ void HomePlaceholderViewController::viewDidAppear(bool animated) {
 
 void HomePlaceholderViewController::refreshState() {
   const REZAAccount& account = *REZAAccountManager::sharedInstance().account();
-  userLabel->text = account.isLogin() ? "已登录: " + account.loginName.value_or("") : "未登录";
+  const bool loggedIn = account.isLogin();
+  userLabel->text = loggedIn ? "已登录: " + account.loginName.value_or("") : "未登录";
   imStateLabel->text = "IM: " + shell::ImEntry::current().getTips();
+  accountButton->setTitle(loggedIn ? "退出登录" : "登录");
 }
 
 namespace shell {

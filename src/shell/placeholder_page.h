@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "shell/qz_view_controller.h"
 
@@ -26,7 +27,8 @@ class PlaceholderViewController : public QZViewController {
 // The home page until it is built: it clears the portal login at its
 // first load (a cold start asks for the login), asks for the login when it
 // appears, then shows who is logged in and the IM connection's title, which
-// it redraws whenever the IM reports a change.
+// it redraws whenever the IM reports a change. Its account button logs
+// out, or asks for the login again after a logout.
 class HomePlaceholderViewController : public PlaceholderViewController {
  public:
   HomePlaceholderViewController(const std::string& url, const shell::Query& query)
@@ -38,6 +40,7 @@ class HomePlaceholderViewController : public PlaceholderViewController {
 
   std::shared_ptr<platform::ui::Label> userLabel;
   std::shared_ptr<platform::ui::Label> imStateLabel;
+  std::shared_ptr<platform::ui::Button> accountButton;
 };
 
 namespace shell {

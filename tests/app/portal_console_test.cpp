@@ -1,6 +1,6 @@
 // The portal in the console: start-up against a loopback portal and IM
 // server, the login form, a login through it, the home page and the IM
-// connection's state.
+// connection's state, and the logout.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,7 +34,7 @@ std::string screenAfter(const std::string& out, const std::string& command) {
 
 }  // namespace
 
-TEST(PortalConsole, LogsInThroughTheFormAndShowsTheHomePageAndTheImState) {
+TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut) {
   TempDir dir;
   portalserver::PortalServer portal;
   ASSERT_GT(portal.start(), 0);
@@ -45,7 +45,7 @@ TEST(PortalConsole, LogsInThroughTheFormAndShowsTheHomePageAndTheImState) {
 
   const std::string out = runConsole(
       dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
-      "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap Login\nwait 3\nshow\nquit\n");
+      "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap Login\nwait 3\nshow\ntap 退出登录\nwait 1\nquit\n");
 
   // A cold start asks for the login over the home page.
   const std::string first = screenAfter(out, "");
@@ -64,6 +64,16 @@ TEST(PortalConsole, LogsInThroughTheFormAndShowsTheHomePageAndTheImState) {
   const std::string home = screenAfter(out, "show");
   EXPECT_NE(home.find("已登录: 10001"), std::string::npos) << out;
   EXPECT_NE(home.find("IM: 消息"), std::string::npos) << out;
+  // The logout tells the portal, ends the portal login and the IM's.
+  bool loggedOff = false;
+  for (const auto& r : portal.requests()) {
+    auto id = r.params.find("employeeid");
+    if (r.path.find("logoff.html") != std::string::npos) loggedOff = id != r.params.end() && id->second == "10001";
+  }
+  EXPECT_TRUE(loggedOff) << out;
+  const std::string after = screenAfter(out, "wait 1");
+  EXPECT_NE(after.find("未登录"), std::string::npos) << out;
+  EXPECT_NE(after.find("IM: 未连接"), std::string::npos) << out;
   // The password never shows.
   EXPECT_EQ(out.find("pw-1", out.find("> type pw-1") + 12), std::string::npos) << out;
 }

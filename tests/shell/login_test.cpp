@@ -2,6 +2,7 @@
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
 #include "shell/login_view_controller.h"
+#include "shell/portal_logout.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell_test_support.h"
 
@@ -16,7 +17,11 @@ class RecordingIm : public shell::ImEntry {
                                                    std::function<void(int)>) override {
     logins.push_back(name + "/" + password);
   }
+  void imLogoutWithNameAndExitType(const std::string& name, int exitType) override {
+    logouts.push_back(name + "/" + std::to_string(exitType));
+  }
   std::vector<std::string> logins;
+  std::vector<std::string> logouts;
 };
 
 class Login : public shelltest::ShellFixture {
@@ -93,6 +98,22 @@ TEST_F(Login, GoodUserIsTrimmedStoredAndLoggedIntoTheIm) {
   EXPECT_TRUE(account().isLogin());
   EXPECT_EQ(im_->logins, std::vector<std::string>{"10001/pw-1"});
   EXPECT_TRUE(LoginManager::sharedInstance().isOfficeHomeContainerNeedRefresh);
+}
+
+TEST_F(Login, LogoutTellsThePortalEndsTheLoginAndLogsTheImOutForGood) {
+  LoginViewController& form = openForm();
+  ASSERT_TRUE(logIn(form, "10001", "pw-1"));
+  ASSERT_TRUE(account().isLogin());
+  shell::requestPortalLogout();
+  ASSERT_TRUE(pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  const auto logoff = sentTo("logoff.html");
+  ASSERT_EQ(logoff.size(), 1u);
+  EXPECT_EQ(logoff[0].params.find("employeeid")->second, "10001");
+  EXPECT_FALSE(account().isLogin());
+  EXPECT_EQ(lastWarning(), "登出成功");
+  EXPECT_EQ(im_->logouts, std::vector<std::string>{"10001/1"});
+  // The name stays for the next form; the login is asked again.
+  EXPECT_EQ(openForm().userNameTextField->text(), "10001");
 }
 
 TEST_F(Login, NameWithCapitalsMatchesItsLowerCaseAnswerAndIsKeptAsTyped) {
