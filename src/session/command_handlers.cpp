@@ -15,6 +15,9 @@ void installCommandHandlers(bool again) {
   installPresenceHandlers();
   installReadStateHandlers();
   installSpecialListHandlers();
+  installRoamingHandlers();
+  installRobotHandlers();
+  installAvatarHandlers();
 }
 
 }  // namespace session

@@ -29,5 +29,10 @@ void installPresenceHandlers();
 void installReadStateHandlers();
 // The special list and its notice (permissions/black_list_conn.cpp).
 void installSpecialListHandlers();
+// Roaming data, system groups (roaming/system_groups.cpp), robots
+// (robots/robot_conn.cpp) and avatar changes (avatars/emp_logo_conn.cpp).
+void installRoamingHandlers();
+void installRobotHandlers();
+void installAvatarHandlers();
 
 }  // namespace session

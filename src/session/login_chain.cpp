@@ -11,6 +11,7 @@
 #include "session/login_conn.h"
 #include "session/messages/login_answer.h"
 #include "session/offline_hooks.h"
+#include "session/roaming/user_data_conn.h"
 #include "session/session_log.h"
 #include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
@@ -122,6 +123,7 @@ void getOrgInfo(conn& c) {
   c.oldEmpUpdateTime = intOf(r, "emp_updatetime");
   c.oldCurUserInfoUpdateTime = intOf(r, "cur_user_info_updatetime");
   c.oldCurUserLogoUpdateTime = intOf(r, "cur_user_logo_updatetime");
+  prepareRoamingSteps(c);
 }
 
 void syncCurUserInfo(conn& c) {

@@ -1,5 +1,6 @@
 #include "session/session_services.h"
 
+#include "session/avatars/emp_logo_conn.h"
 #include "session/conn.h"
 #include "session/session_manager_hooks.h"
 #include "store/conv/conv_wiring.h"
@@ -26,6 +27,12 @@ class ConnImServices : public util::ImServices {
   int netType() const override { return sessionManager()->netType(); }
   bool isNetworkOk() const override { return sessionManager()->isNetworkOk(); }
   std::string getLogoUrlByEmpId(const std::string& empId) override { return ServerConfig::getLogoUrlByEmpId(empId); }
+  bool isDownloadLogoFailEmp(const std::string& empId) override {
+    return EmpLogoConn::getConn()->isDownloadLogoFailEmp(empId);
+  }
+  void saveDownloadLogoFailEmp(const std::string& empId) override {
+    EmpLogoConn::getConn()->saveDownloadLogoFailEmp(empId);
+  }
   std::string getBigLogoUrlByEmpId(const std::string& empId) override {
     return ServerConfig::getBigLogoUrlByEmpId(empId);
   }

@@ -29,6 +29,7 @@ constexpr uint16_t kUserLogoList = 159, kUserLogoListAck = 160;
 constexpr uint16_t kSyncUserData = 175, kSyncUserDataAck = 176, kModifyUserData = 177, kModifyUserDataAck = 178;
 constexpr uint16_t kStatusQuery = 182, kStatusBitmap = 183, kKick = 184, kForbid = 185;
 constexpr uint16_t kSyncRobot = 190, kSyncRobotAck = 191, kCleanOrg = 192, kCleanOrgAck = 193;
+constexpr uint16_t kDeleteSystemGroupNotice = 137, kSystemGroupMembers = 188;
 constexpr uint16_t kContainer = 200;
 
 }  // namespace imserver::cmd

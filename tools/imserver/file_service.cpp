@@ -152,6 +152,13 @@ bool FileService::start(uint16_t port) {
       record(req.path, 200, "");
       return;
     }
+    if (rest == "FilesService/headdown") {
+      auto avatar = takeAvatar(param("dstid"));
+      if (!avatar) return refuse(404, "no avatar");
+      res.set_content(*avatar, "image/jpeg");
+      record(req.path, 200, "");
+      return;
+    }
     if (rest.rfind("orgfile/", 0) == 0 && rest.size() > 12 && rest.ends_with(".zip")) {
       std::string token = rest.substr(8, rest.size() - 12);
       std::optional<Ticket> ticket = ticketFor(token);

@@ -2,6 +2,7 @@
 //   <prefix>download/Orvix_encrypt.zip   the organisation database archive
 //   <prefix>download/orvix_user.sqlite   the user database copy
 //   <prefix>orgfile/<token>.zip          a zipped directory text file
+//   <prefix>FilesService/headdown?dstid=<id>&...   an employee's avatar
 // The two database paths take the signed query of the file-service digest
 // ("uid", "t", "guid", "mdkey": the MD5 of uid, t, guid and the shared
 // constant); a wrong or missing digest, or a "t" further than the allowed
@@ -69,6 +70,11 @@ class FileService {
   // `sinceStamp` needs.
   std::string directoryFileUrl(DirectoryFilePart part, uint32_t userId, uint32_t sinceStamp);
 
+  // Avatars by employee id (file_avatars.cpp): the bytes served, and how
+  // often each was asked for.
+  void setAvatar(uint32_t empId, std::string bytes);
+  size_t avatarRequests(uint32_t empId) const;
+
   struct Served {
     std::string path;
     int status = 0;
@@ -91,6 +97,8 @@ class FileService {
   std::string checkSignature(const std::string& uid, const std::string& t, const std::string& guid,
                              const std::string& mdkey) const;
   std::optional<Ticket> ticketFor(const std::string& token) const;
+  // The avatar of the "dstid" parameter; counted.
+  std::optional<std::string> takeAvatar(const std::string& dstid);
 
   DirectorySource source_;
   std::unique_ptr<Impl> impl_;
@@ -106,6 +114,8 @@ class FileService {
   int database_status_ = 0;
   std::map<std::string, Ticket> tickets_;
   std::vector<Served> served_;
+  std::map<uint32_t, std::string> avatars_;
+  std::map<uint32_t, size_t> avatar_requests_;
 };
 
 }  // namespace imserver

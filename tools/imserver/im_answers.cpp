@@ -127,6 +127,10 @@ void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json
       reply(static_cast<uint16_t>(p.command + 1), shortListAnswer(1, packAnswerAreas({}).front()));
       return;
     case cmd::kUserLogoList: {
+      if (roaming_.hasAvatarChanges()) {
+        answerRoaming(s, p, f);
+        return;
+      }
       std::vector<Bytes> records;
       if (field32(f, "stamp") < dir.empStamp) {
         for (const auto& e : dir.emps) records.push_back(encodeUserRecord(e.id, 1));
@@ -140,8 +144,8 @@ void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json
     case cmd::kGroupInfo:
     case cmd::kModifyMember:
     case cmd::kQuitGroup: answerGroupChange(s, p, f); return;
-    case cmd::kSyncSystemGroup:
     case cmd::kConvRecvFlag: answerGroup(s, p, f); return;
+    case cmd::kSyncSystemGroup:
     case cmd::kSyncUserData:
     case cmd::kModifyUserData:
     case cmd::kSyncRobot: answerRoaming(s, p, f); return;
@@ -268,12 +272,6 @@ void ImServer::answerStatusQuery(const SessionPtr& s, const nlohmann::json& f) {
 void ImServer::answerGroup(const SessionPtr& s, const Packet& p, const nlohmann::json& f) {
   auto reply = [&](uint16_t command, const Bytes& body) { sendPacketOn(s, kFrameAnswer, command, body); };
   switch (p.command) {
-    case cmd::kSyncSystemGroup: {
-      ByteWriter w;
-      w.u32(0).u16(0);
-      reply(cmd::kSyncSystemGroupAck, w.data());
-      return;
-    }
     case cmd::kConvRecvFlag: {
       ByteWriter w;
       w.fixed(f.value("convId", std::string()), 20).u32(0);
@@ -285,39 +283,7 @@ void ImServer::answerGroup(const SessionPtr& s, const Packet& p, const nlohmann:
 }
 
 void ImServer::answerRoaming(const SessionPtr& s, const Packet& p, const nlohmann::json& f) {
-  auto reply = [&](uint16_t command, const Bytes& body) { sendPacketOn(s, kFrameAnswer, command, body); };
-  uint8_t dataType = static_cast<uint8_t>(f.value("dataType", 0));
-  switch (p.command) {
-    case cmd::kSyncUserData: {
-      ByteWriter w;
-      w.u32(0).u8(0).u8(dataType).u16(0);
-      reply(cmd::kSyncUserDataAck, w.data());
-      return;
-    }
-    case cmd::kModifyUserData: {
-      std::vector<uint32_t> ids = idList(f, "ids");
-      ByteWriter w;
-      w.u32(0).u32(0).u8(static_cast<uint8_t>(f.value("clientType", 0))).u32(0).u8(dataType);
-      w.u8(static_cast<uint8_t>(f.value("updateType", 0)));
-      if (dataType == 1 || dataType == 3) {
-        w.u16(static_cast<uint16_t>(ids.size())).u16(0).u16(0).u16(0);
-      } else if (dataType == 2) {
-        w.u16(static_cast<uint16_t>(ids.size()));
-      }
-      if (dataType >= 1 && dataType <= 3) {
-        for (uint32_t id : ids) w.u32(id);
-      }
-      reply(cmd::kModifyUserDataAck, w.data());
-      return;
-    }
-    case cmd::kSyncRobot: {
-      ByteWriter w;
-      w.u32(0).u32(0).u8(0).u8(0).u32(field32(f, "stamp")).u16(0).u16(0).u16(0);
-      reply(cmd::kSyncRobotAck, w.data());
-      return;
-    }
-    default: return;
-  }
+  for (const OutPacket& out : roaming_.answer(p.command, f)) sendPacketOn(s, kFrameAnswer, out.first, out.second);
 }
 
 }  // namespace imserver

@@ -33,6 +33,7 @@
 #include "imserver/packet.h"
 #include "imserver/presence_codec.h"
 #include "imserver/request_log.h"
+#include "imserver/roaming_service.h"
 #include "imserver/tcp_listener.h"
 
 namespace imserver {
@@ -89,6 +90,8 @@ class ImServer {
 
   // Offline messages, handed out at the client's count request.
   OfflineStore& offline() { return offline_; }
+  // Roaming lists, system groups, robots and avatar changes.
+  RoamingService& roaming() { return roaming_; }
   // Groups (thread-safe copies).
   std::optional<GroupRecord> group(const std::string& groupId) const;
   void putGroup(GroupRecord group);
@@ -185,6 +188,7 @@ class ImServer {
   uint64_t sessions_seen_ = 0;
   std::map<std::string, GroupRecord> groups_;
   OfflineStore offline_;
+  RoamingService roaming_;
   FileService* file_service_ = nullptr;
   std::atomic<uint32_t> sequence_{1};
   std::atomic<uint32_t> net_id_{1};

@@ -103,6 +103,7 @@ void ConvDAO::processAboutGroupMergedLogoWithConversationAndDicData(Conversation
   if (!conv.displayMergeLogo) {
     conv.groupLogoEmpArray = std::make_shared<store::MemberList>(getGroupLogoEmpArrayBy(conv.conv_id.get()));
   }
+  if (!file) startMergedLogoDrawing(conv);
 }
 
 store::ConvList ConvDAO::getConvListByResult(const json& rows) {

@@ -111,6 +111,16 @@ class ConvDAO : public OrgDAO {
   // and the file exists; otherwise it gets the faces of its members.
   // Drawing a missing logo is the group-logo store's.
   virtual void processAboutGroupMergedLogoWithConversationAndDicData(Conversation& conv, const nlohmann::json& row);
+
+  // --- Merged group logos (conv_group_logos.cpp) ---
+  // Each drawing runs in the background on a queue of its own and writes
+  // "<conv_id>.png" from the members' faces as they are at that moment;
+  // the later of two drawings of one group wins.
+  // Draws the missing logo of a group conversation from its members.
+  void startMergedLogoDrawing(const Conversation& conv);
+  void asynCreateMergedLogoWithConvIdAndConvTitle(const std::string& conv_id, const std::string& conv_title);
+  // Redraws every group the employee is a valid member of.
+  void processWhenLogoChangeWithEmpId(const std::string& emp_id);
   bool getStateUnreadTipMeAndTip(const std::string& conv_id, const std::string& tip);
   // Line feeds and carriage returns off both ends (leading "\n", leading
   // "\r", trailing "\n", trailing "\r", in that order).

@@ -8,6 +8,7 @@
 #include "store/side/side_services.h"
 #include "store/store_log.h"
 #include "store/store_test_util.h"
+#include "util/background_tasks.h"
 #include "util/im_services.h"
 
 using nlohmann::json;
@@ -48,6 +49,7 @@ void ConvTest::SetUp() {
 }
 
 void ConvTest::TearDown() {
+  util::BackgroundTasks::shared().waitUntilIdle();  // logo drawings started by conversions
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   store::setConvOps(nullptr);
   store::setSideDirectory(nullptr);

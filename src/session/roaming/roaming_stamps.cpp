@@ -1,0 +1,34 @@
+#include <cstdlib>
+
+#include "session/avatars/emp_logo_conn.h"
+#include "session/conn.h"
+#include "session/roaming/user_data_conn.h"
+#include "store/orvix_user.h"
+
+namespace session {
+
+namespace {
+
+int32_t intOf(const nlohmann::json& row, const char* key) {
+  auto it = row.find(key);
+  if (it == row.end()) return 0;
+  if (it->is_number()) return it->get<int32_t>();
+  if (it->is_string()) return std::atoi(it->get<std::string>().c_str());
+  return 0;
+}
+
+}  // namespace
+
+void prepareRoamingSteps(conn& c) {
+  auto row = OrvixUser::getDatabase()->searchUserByUserid(c.userId.get());
+  const nlohmann::json r = row ? *row : nlohmann::json::object();
+  c.oldCommonEmpUpdateTime = intOf(r, "common_emp_updatetime");
+  c.oldCommonDeptUpdateTime = intOf(r, "common_dept_updatetime");
+  c.oldDefaultCommonEmpUpdateTime = intOf(r, "default_common_emp_updatetime");
+  c.oldVgroupTime = intOf(r, "vgroup_updatetime");
+  c.oldEmpLogoUpdateTime = intOf(r, "emp_logo_updatetime");
+  c.oldRobotUpdateTime = intOf(r, "robot_updatetime");
+  EmpLogoConn::getConn()->clearAllDownloadLogoFailEmp();
+}
+
+}  // namespace session

@@ -1,0 +1,242 @@
+// The roaming lists: sync after login, the user's changes and the notices
+// of changes made on the user's other devices.
+#include "session/roaming/user_data_conn.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/commands/presence.h"
+#include "engine/commands/roaming.h"
+#include "session/conn.h"
+#include "session/request_deadlines.h"
+#include "session/roaming/roaming_tunables.h"
+#include "session/session_log.h"
+#include "session/session_notifications.h"
+#include "session/session_tunables.h"
+#include "store/orvix_user.h"
+#include "store/side/user_data_dao.h"
+#include "util/UserDefaults.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr size_t kMaxRoamingIds = session::kRoamingMaxIds;
+
+struct TypeInfo {
+  const char* what;       // for the stamp log line
+  const char* sentLog;    // once the request went out
+  std::atomic<int32_t> conn::*oldStamp;
+  std::atomic<int32_t> conn::*newStamp;
+};
+
+const TypeInfo* typeInfo(int dataType) {
+  static const TypeInfo emps{"同步常用联系人", "发出同步常用联系人指令", &conn::oldCommonEmpUpdateTime,
+                             &conn::newCommonEmpUpdateTime};
+  static const TypeInfo depts{"同步常用部门", "发出同步常用部门指令", &conn::oldCommonDeptUpdateTime,
+                              &conn::newCommonDeptUpdateTime};
+  static const TypeInfo defaults{"同步缺省常用联系人", "发出同步缺省联系人请求",
+                                 &conn::oldDefaultCommonEmpUpdateTime, &conn::newDefaultCommonEmpUpdateTime};
+  switch (dataType) {
+    case session::kRoamingCommonEmps: return &emps;
+    case session::kRoamingCommonDepts: return &depts;
+    case session::kRoamingDefaultCommonEmps: return &defaults;
+    default: return nullptr;
+  }
+}
+
+uint32_t ownUserId(conn& c) { return static_cast<uint32_t>(std::strtoul(c.userId.get().c_str(), nullptr, 10)); }
+
+bool idOf(const json& id, uint32_t* out) {
+  if (id.is_number_integer()) {
+    *out = static_cast<uint32_t>(id.get<int64_t>());
+    return true;
+  }
+  if (id.is_string()) {
+    const std::string& s = id.get_ref<const std::string&>();
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0') return false;
+    *out = static_cast<uint32_t>(v);
+    return true;
+  }
+  return false;
+}
+
+// The department form of an id part: the ids as texts, the count clamped
+// to what the record holds.
+json deptIdsOf(const uint8_t* idPart) {
+  deptlist list;
+  std::memcpy(&list, idPart, sizeof list);
+  json ids = json::array();
+  const size_t n = std::min<size_t>(list.count, kMaxRoamingIds);
+  for (size_t i = 0; i < n; ++i) ids.push_back(std::to_string(list.ids[i]));
+  return ids;
+}
+
+}  // namespace
+
+std::shared_ptr<UserDataConn> UserDataConn::getConn() {
+  static std::shared_ptr<UserDataConn> shared = std::make_shared<UserDataConn>();
+  return shared;
+}
+
+bool UserDataConn::sendUserDataSync(int dataType) {
+  const TypeInfo* info = typeInfo(dataType);
+  if (!info) return false;
+  auto c = conn::getConn();
+  const int32_t oldStamp = ((*c).*(info->oldStamp)).load();
+  const int32_t newStamp = ((*c).*(info->newStamp)).load();
+  session::logf("%s,%s old time is %d,new time is %d", "-[UserDataConn sendUserDataSync:]", info->what, oldStamp,
+                newStamp);
+  if (oldStamp >= newStamp) return false;
+  engine::SyncUserDataRecord record{};
+  // The first word carries the own user id, the second the company.
+  record.companyId = ownUserId(*c);
+  record.userId = static_cast<uint32_t>(UserDefaults::getCompId());
+  record.clientType = session::kClientType;
+  record.dataType = static_cast<uint8_t>(dataType);
+  record.stamp = static_cast<uint32_t>(oldStamp);
+  const int ret = c->withContext([&](_ConnCB* ctx) { return ctx ? CLIENT_SyncUserData(ctx, &record) : -1; });
+  if (ret != 0) return false;
+  session::logf("%s", info->sentLog);
+  return true;
+}
+
+void UserDataConn::processUserDataSyncAck(const _roamingdata_synchronize_response& ack) {
+  json ids = json::array();
+  const size_t n = std::min<size_t>(ack.count, kMaxRoamingIds);
+  for (size_t i = 0; i < n; ++i) ids.push_back(std::to_string(ack.ids[i]));
+  auto dao = UserDataDAO::getDatabase();
+  auto user = OrvixUser::getDatabase();
+  switch (ack.dataType) {
+    case session::kRoamingDefaultCommonEmps:
+      session::logf("收到缺省联系人同步应答 %d 个", static_cast<int>(n));
+      dao->removeAllDefaultCommonEmp();
+      dao->addDefalutCommonEmp(ids);
+      user->saveDefaultCommomEmpUpdateTime();
+      break;
+    case session::kRoamingCommonDepts:
+      session::logf("收到常用部门同步应答 %d 个", static_cast<int>(n));
+      dao->removeAllCommonDepts();
+      dao->addCommonDept(ids);
+      user->saveCommomDeptUpdateTime();
+      break;
+    case session::kRoamingCommonEmps:
+      session::logf("收到常用联系人同步应答 %d 个", static_cast<int>(n));
+      dao->removeAllCommonEmps(false);
+      dao->addCommonEmpAndIsDefault(ids, false);
+      user->saveCommomEmpUpdateTime();
+      break;
+    default: break;
+  }
+}
+
+bool UserDataConn::sendModiRequestWithDataTypeAndUpdateTypeAndData(int dataType, int updateType, const json& ids) {
+  auto c = conn::getConn();
+  const char* name = "-[UserDataConn sendModiRequestWithDataType:andUpdateType:andData:]";
+  if (!c->getConnCB() || c->userStatus.load() != 0) {
+    session::logf("%s,未连接", name);
+    return false;
+  }
+  const json list = ids.is_array() ? ids : json::array();
+  if (list.size() > kMaxRoamingIds) {
+    session::logf("%s,too many ids: %zu", name, list.size());
+    return false;
+  }
+  auto record = std::make_unique<engine::ModifyUserDataRecord>();
+  std::memset(record.get(), 0, sizeof *record);
+  record->userId = ownUserId(*c);
+  record->clientType = session::kClientType;
+  record->dataType = static_cast<uint8_t>(dataType);
+  record->updateType = static_cast<uint8_t>(updateType);
+  for (const json& id : list) {
+    uint32_t value = 0;
+    if (!idOf(id, &value)) {
+      session::logf("%s,an id is not a number", name);
+      return false;
+    }
+    record->ids[record->count++] = value;
+  }
+  return c->sendRequest(name, session::RequestKind::UpdateUserData,
+                        [&](_ConnCB* ctx) { return CLIENT_ModifyUserData(ctx, record.get()); });
+}
+
+json UserDataConn::statusEntriesOf(const uint8_t* idPart, size_t available, json* ids) {
+  auto list = std::make_unique<_UserStatusNoticeList>();
+  json entries = json::array();
+  if (CLIENT_ParseStatusList(0, idPart, list.get(), available) != 0) return entries;
+  const size_t n = std::min<size_t>(list->count, kStatusListCapacity);
+  for (size_t i = 0; i < n; ++i) {
+    const auto& e = list->entries[i];
+    entries.push_back({{"emp_id", std::to_string(e.userId)},
+                       {"emp_status", std::to_string(e.status)},
+                       {"emp_login_type", std::to_string(e.loginType)}});
+    if (ids) ids->push_back(std::to_string(e.userId));
+  }
+  return entries;
+}
+
+void UserDataConn::processUserDataModiAck(const _roamingdata_modify_response& ack) {
+  auto c = conn::getConn();
+  c->stopTimeoutTimer(session::RequestKind::UpdateUserData);
+  if (ack.result != 0) {
+    session::logf("修改个人漫游数据失败");
+    session::postImNotification("UPDATE_USER_DATA_NOTIFICATION", 201);
+    return;
+  }
+  const int32_t stamp = static_cast<int32_t>(ack.value9);
+  if (ack.dataType == session::kRoamingCommonEmps) {
+    if (ack.updateType == session::kRoamingUpdateDelete) {
+      session::logf("删除常用联系人成功");
+    } else if (ack.updateType == session::kRoamingUpdateAdd) {
+      json entries = statusEntriesOf(ack.idPart, sizeof ack.idPart, nullptr);
+      if (saveEmpStatusOfTormi && !entries.empty()) saveEmpStatusOfTormi(entries);
+      session::logf("成功增加%d个常用联系人", static_cast<int>(entries.size()));
+    }
+    c->newCommonEmpUpdateTime = stamp;
+    OrvixUser::getDatabase()->saveCommomEmpUpdateTime();
+  } else if (ack.dataType == session::kRoamingCommonDepts) {
+    if (ack.updateType == session::kRoamingUpdateDelete) {
+      session::logf("删除常用部门成功");
+    } else if (ack.updateType == session::kRoamingUpdateAdd) {
+      session::logf("成功增加%d常用部门", static_cast<int>(deptIdsOf(ack.idPart).size()));
+    }
+    c->newCommonDeptUpdateTime = stamp;
+    OrvixUser::getDatabase()->saveCommomDeptUpdateTime();
+  }
+  session::postImNotification("UPDATE_USER_DATA_NOTIFICATION", 200);
+}
+
+void UserDataConn::processUserDataModiNotice(const _roamingdata_modify_notice& notice) {
+  auto c = conn::getConn();
+  auto dao = UserDataDAO::getDatabase();
+  const int32_t stamp = static_cast<int32_t>(notice.value5);
+  if (notice.dataType == session::kRoamingCommonEmps) {
+    json ids = json::array();
+    json entries = statusEntriesOf(notice.idPart, sizeof notice.idPart, &ids);
+    if (notice.updateType == session::kRoamingUpdateDelete) {
+      dao->removeCommonEmps(ids);
+      session::logf("接收通知，删除常用联系人成功");
+    } else if (notice.updateType == session::kRoamingUpdateAdd) {
+      dao->addCommonEmpAndIsDefault(ids, false);
+      session::logf("接收通知，增加了%d个常用联系人", static_cast<int>(ids.size()));
+      if (saveEmpStatusOfTormi && !entries.empty()) saveEmpStatusOfTormi(entries);
+    }
+    c->newCommonEmpUpdateTime = stamp;
+    OrvixUser::getDatabase()->saveCommomEmpUpdateTime();
+  } else if (notice.dataType == session::kRoamingCommonDepts) {
+    json ids = deptIdsOf(notice.idPart);
+    if (notice.updateType == session::kRoamingUpdateDelete) {
+      dao->removeCommonDepts(ids);
+      session::logf("接收通知，删除常用部门成功");
+    } else if (notice.updateType == session::kRoamingUpdateAdd) {
+      dao->addCommonDept(ids);
+      session::logf("接收通知，成功增加%d常用部门", static_cast<int>(ids.size()));
+    }
+    c->newCommonDeptUpdateTime = stamp;
+    OrvixUser::getDatabase()->saveCommomDeptUpdateTime();
+  }
+}
