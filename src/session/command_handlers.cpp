@@ -10,6 +10,7 @@ void installCommandHandlers(bool again) {
   installReceiveLoopHandlers();
   installLoginHandlers();
   installMessageHandlers();
+  installMassMessageHandlers();
   installLoginChain();
   installOfflineHandlers();
   installPresenceHandlers();

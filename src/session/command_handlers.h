@@ -19,6 +19,8 @@ void installLoginHandlers();
 // Chat messages: the send answer and the incoming message (msg_handlers.cpp);
 // also installs the connection's answers to the conversation store.
 void installMessageHandlers();
+// The mass-message send answer (70) (mass_send.cpp).
+void installMassMessageHandlers();
 // The post-login chain as LoginConn's accepted-login handler (login_chain.cpp).
 void installLoginChain();
 // The offline phase as the connection's offline hooks (offline/offline_messages.cpp).

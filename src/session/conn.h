@@ -195,12 +195,12 @@ class conn {
       const std::string& convId, int convType, int msgType, int32_t fileSize, const std::string& messageHead,
       const std::string& fileUrl, int64_t msgId, int32_t time, int receiptMsgFlag);
   bool sendMsgReadNotice(const ConvRecord& record);
-  // Mass messages have no request of their own yet: always true.
-  bool sendMassMsgAndConvRecord(const std::vector<std::shared_ptr<Emp>>& members, const ConvRecord& record) {
-    (void)members;
-    (void)record;
-    return true;
-  }
+  // A stored mass record to its receivers (the given employees, or, with
+  // none given, every employee its conversation reaches): one single-chat
+  // copy each through the send road (session/mass_send.cpp). True when
+  // every copy went out; the record then waits for the copies' answers.
+  // Otherwise it is marked failed (state -1, command 14 {"mass_msg_id"}).
+  bool sendMassMsgAndConvRecord(const std::vector<std::shared_ptr<Emp>>& members, const ConvRecord& record);
   // Sends a stored own record again with its message id, at the current
   // server time; every own record still sending (the end of the login
   // chain); answers how many went out.

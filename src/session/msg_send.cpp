@@ -9,6 +9,7 @@
 #include "engine/commands/message.h"
 #include "engine/commands/directory.h"
 #include "session/conn.h"
+#include "session/mass_send.h"
 #include "session/messages/outgoing_message.h"
 #include "session/session_log.h"
 #include "session/session_notifications.h"
@@ -105,6 +106,7 @@ int conn::reSendUnsentMessages() {
 }
 
 void conn::processSendMsgAck(const _SendMSGAck& ack) {
+  if (session::handleMassSendAnswer(ack)) return;  // a copy of a mass record
   const int32_t result = ack.result;
   const std::string id = std::to_string(static_cast<long long>(static_cast<int64_t>(ack.messageId)));
   auto db = OrvixDAO::getDatabase();

@@ -29,6 +29,9 @@ inline constexpr int kOfflineFirstMessageSeconds = 30;
 inline constexpr int kOfflineNextMessageSeconds = 5;
 inline constexpr auto kOfflineAckPause = 10ms;
 
+// A mass record fails when its copies' send answers are not all in by then.
+inline constexpr int kMassSendAckTimeoutSeconds = 30;
+
 // Check-time probe: the probe thread sleeps these two intervals in turn;
 // a probe's answer must arrive within the answer time-out; a foreground
 // probe is not sent again within the minimum gap.
