@@ -19,6 +19,9 @@ class OfflinePhase : public SessionE2E {
   void SetUp() override {
     SessionE2E::SetUp();
     session::setLoginChainHooks(std::make_shared<NoAvatar>());
+    // Every login here is the test's own: an automatic reconnection after a
+    // dropped link would race the next one.
+    manager->autoConnect = false;
   }
   void TearDown() override {
     SessionE2E::TearDown();
