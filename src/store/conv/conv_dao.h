@@ -38,11 +38,13 @@
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "store/records/msg_notice.h"
+#include "store/records/shared_records.h"
 
 namespace store {
 using ConvList = std::vector<std::shared_ptr<Conversation>>;
 using RecordList = std::vector<std::shared_ptr<ConvRecord>>;
 using MemberList = std::vector<std::shared_ptr<Emp>>;
+using HelperList = std::vector<std::shared_ptr<helperObject>>;
 }  // namespace store
 
 class ConvDAO : public OrgDAO {
@@ -258,11 +260,91 @@ class ConvDAO : public OrgDAO {
   // included: a read before leaving still counts).
   bool isEmpInConvOfRecord(int32_t record_id, int32_t emp_id);
 
+  // --- Broadcasts and IM notices ("system_broadcast"; broadcasts.cpp) ---
+  // Broadcast dictionaries: "sender_id", "recver_id", "msg_id", "sendtime",
+  // "msglen", "asz_titile", "asz_message" (texts), "broadcast_type" (0
+  // broadcast, 2 IM notice). Each row is stored unread and moves its
+  // kind's conversation (type 6 for IM notices, else 5); posts kind 1.
+  void saveBroadcast(const nlohmann::json& broadcasts);
+  bool isBroadcastSaved(const std::string& msg_id);
+  void createbroadcastConv(const nlohmann::json& broadcast);
+  // Rows of the type, newest "sendtime" first.
+  nlohmann::json getBroadcastList(int32_t type);
+  void deleteBroadcastByOne(const std::string& msg_id);
+  void deleteBroadcastByOneAndConvId(const std::string& msg_id, const std::string& conv_id);
+  void deleteAllBroadcast(int32_t type);
+  int32_t getAllNoReadBroadcastNum(int32_t type);
+  void setAllBroadcastToRead(int32_t type);
+  // YES when exactly one unread row has the id.
+  bool needUpdateBroadcastReadFlag(const std::string& msg_id);
+  // Posts kind 18 with "conv_id" and "unread_msg_count" (the type's count).
+  void updateBroadcastReadFlagToReadAndUpdateConvIdAndBroadcastType(const std::string& msg_id,
+                                                                   const std::string& conv_id, int32_t type);
+
+  // --- File messages, records of type 4 (conv_file_queries.cpp) ---
+  // Newest first, with sender (records without one left out) and
+  // conversation.
+  store::RecordList getFileConvRecordsWithLimitAndOffset(int32_t limit, int32_t offset);
+  // Records not failed (send state 0 or more), senders or not.
+  int32_t getFileConvRecordsCount();
+  // File name joined with the conversation title contains the text.
+  store::RecordList searchConvRecordsWithStr(const std::string& text);
+  // Send state 5 on every file record of the key.
+  void setConvRecordsHasExpiredWithUrl(const std::string& key);
+  void updateConvFileRecordWithOLdMSGAndMSG(const std::string& old_key, const std::string& new_key);
+
+  // --- Virtual groups ("vir_group_emps"; virtual_groups.cpp) ---
+  // Entries "virgroup_id", "virgroup_emp_id", "conv_title", replacing.
+  void addVirGroupEmp(const nlohmann::json& entries);
+  void insertContactPersonToVirGroup(int32_t emp_id);
+  void deleteContactPersonFromVirGroup(int32_t emp_id);
+  void deleteOffenGroupFromVirGroup(const std::string& conv_id);
+  store::MemberList getEmpsFromVirGroupByVirgroupid(const std::string& group_id);
+  // Online and away members, then offline ones, each by account.
+  store::MemberList getEmpFromVirGroupAndLevel(const std::string& group_id, int32_t level);
+  // Records with a sender in the directory, oldest first.
+  store::RecordList getConvRecordByVirGroupAndLimitAndOffset(const std::string& conv_id, int32_t limit,
+                                                             int32_t offset);
+  store::RecordList getVirGroupConvRecordListByAndPage(const std::string& conv_id, int32_t page);
+  std::shared_ptr<ConvRecord> getVirGroupConvRecordByDicData(const nlohmann::json& row);
+  void updateVirGroupTitleAndTitle(const std::string& conv_id, const std::string& title);
+  store::ConvList getOffenGroupAndLevel(const std::string& id, int32_t level);
+  nlohmann::json getVirGroups();
+
+  // --- Schedule helper items ("datehelper_new", "helper_emp"; schedule_items.cpp) ---
+  void addHelperSchedule(const nlohmann::json& items);
+  // Invitee rows ("helper_id", "emp_id") in one transaction.
+  void addHelperEmp(const nlohmann::json& members);
+  void deleteHelperSchedule(const std::string& helper_id);
+  void deleteHelperScheduleMember(const std::string& helper_id);
+  void setHadReaded(const std::string& start_date);
+  void setNewestBeUnread();
+  void setHadReadedByHelperID(const std::string& helper_id);
+  void updateHelperRingTypeByIDTypeTypeName(const std::string& helper_id, int32_t type, const std::string& name);
+  store::HelperList getHelperSchedule();
+  std::shared_ptr<helperObject> getNewestHelperSchedule();
+  bool isTheDateHasSchedule(const std::string& date);
+  // Marks the date's unread items read afterwards.
+  store::HelperList getTheDateSchedule(const std::string& date);
+  store::HelperList getTheDateAndFollowingSchedule(const std::string& date);
+  store::HelperList getNewestGetSchedule();
+  std::shared_ptr<helperObject> getTheDateScheduleByID(const std::string& helper_id);
+  std::shared_ptr<helperObject> getTheDateScheduleByGroupID(const std::string& conv_id);
+  store::MemberList getEmpByhelperid(const std::string& helper_id);
+  std::optional<std::string> getGroupIdByHelperID(const std::string& helper_id);
+  int32_t getUnreadHelperNum();
+  int32_t getUnreadHelperNumByDate(const std::string& date);
+  int32_t getHadreadHelperNumByDate(const std::string& date);
+  int32_t getUnreadHelperNumByYearMonth(const std::string& year_month);
+  int32_t getHadreadHelperNumByYearMonth(const std::string& year_month);
+
  protected:
   using StepResult = store::StepResult;
   // One statement by the stores' prepared-statement pattern (statement_step.h).
   StepResult step(const char* operation, const SqlStatement& sql);
   static bool stepOk(const StepResult& r) { return store::stepOk(r); }
+  // One statement; a failure is logged as "<operation>,error".
+  void stepOrLogError(const char* operation, const SqlStatement& sql);
 
  private:
   store::ConvList convListOf(const SqlStatement& sql);

@@ -81,6 +81,9 @@ class SideNeighbours : public ConvNeighbours {
   std::optional<std::string> getMassLastInputMsgByConvId(const std::string& id) override {
     return MassDAO::getDatabase()->getLastInputMsgByConvId(id);
   }
+  // Broadcasts are rows of the main database object.
+  int32_t getAllNoReadBroadcastNum(int32_t type) override { return OrvixDAO::getDatabase()->getAllNoReadBroadcastNum(type); }
+  void setAllBroadcastToRead(int32_t type) override { OrvixDAO::getDatabase()->setAllBroadcastToRead(type); }
 
  private:
   static std::shared_ptr<PublicServiceDAO> ps() { return PublicServiceDAO::getDatabase(); }
