@@ -1,0 +1,314 @@
+// History search over a generated message store: the conversation list's
+// message search (every stored record) and the history search of one large
+// group, each through the search store as the screens call it, against the
+// plain LIKE query of the same search run directly on the same data in the
+// same run.
+//
+//   search_bench [--records=N] [--conversations=C] [--big=B] [--queries=Q]
+//
+// Defaults: 1,000,000 records in 500 conversations (50 groups), of which
+// the group "g0" holds 100,000; 30 queries of each kind: one, two and
+// three Chinese characters taken from stored texts, and ASCII words.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+#include "store/conv/conv_env.h"
+#include "store/conv/orvix_dao.h"
+#include "store/conv/query_dao.h"
+#include "store/store_env.h"
+#include "store/store_log.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Options {
+  int records = 1000000;
+  int conversations = 500;
+  int big = 100000;
+  int queries = 30;
+};
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    auto value = [&](const char* flag) -> const char* {
+      size_t n = std::strlen(flag);
+      return std::strncmp(argv[i], flag, n) == 0 ? argv[i] + n : nullptr;
+    };
+    if (const char* v = value("--records=")) o.records = std::max(1000, std::atoi(v));
+    if (const char* v = value("--conversations=")) o.conversations = std::max(2, std::atoi(v));
+    if (const char* v = value("--big=")) o.big = std::max(1, std::atoi(v));
+    if (const char* v = value("--queries=")) o.queries = std::max(1, std::atoi(v));
+  }
+  o.big = std::min(o.big, o.records / 2);
+  return o;
+}
+
+class BenchSession : public store::SessionContext {
+ public:
+  std::string currentUserId() const override { return "1"; }
+};
+
+// Common characters of chat texts, and a few ASCII words.
+const char* const kHan =
+    "的一是了我不人在他有这个上们来到时大地为子中你说生国年着就那和要她出也得里后自以会家可下而过天去能对小多然于心"
+    "学么之都好看起发当没成只如事把还用第样道想作种开美总从无情己面最女但现前些所同日手又行意动方期它头经长儿回位分爱"
+    "老因很给名法间斯知世什两次使身者被高已亲其进此话常与活正感见明问力理尔点文几定本公特做外孩相西果走将月十实向声车"
+    "全信重三机工物气每并别真打太新比才便夫再书部水像眼等体却加电主界门利海受听表德少克代员许稀先口由死安写性马光白或"
+    "住难望教命花结乐色更拉东神记处让母父应直字场平报友关放至张认接告入笑内英军候民岁往何度山觉路带万男边风解叫任金快";
+const char* const kWords[] = {"ok", "review", "meeting", "PDF", "http", "build", "Test", "release", "bug", "v2"};
+
+std::vector<std::string> hanChars() {
+  std::vector<std::string> out;
+  const std::string all = kHan;
+  for (size_t i = 0; i + 3 <= all.size(); i += 3) out.push_back(all.substr(i, 3));
+  return out;
+}
+
+std::string body(std::mt19937& rng, const std::vector<std::string>& han) {
+  std::uniform_int_distribution<int> length(4, 30), pick(0, static_cast<int>(han.size()) - 1), word(0, 9), roll(0, 9);
+  std::string out;
+  int n = length(rng);
+  for (int i = 0; i < n; ++i) {
+    if (roll(rng) == 0) {
+      out += kWords[word(rng)];
+      out += ' ';
+    } else {
+      out += han[pick(rng)];
+    }
+  }
+  return out;
+}
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+bool generate(sqlite3* db, const Options& o, std::vector<std::string>& sample) {
+  std::mt19937 rng(20261215);
+  const std::vector<std::string> han = hanChars();
+  auto exec = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+  if (!exec("BEGIN")) return false;
+  sqlite3_stmt* emp = nullptr;
+  sqlite3_prepare_v2(db, "insert into employee(emp_id, emp_name, emp_code, emp_status, emp_login_type) values(?,?,?,0,1)",
+                     -1, &emp, nullptr);
+  for (int e = 1; e <= 500; ++e) {
+    std::string name = han[e % han.size()] + han[(e * 7) % han.size()];
+    std::string code = "user" + std::to_string(e);
+    sqlite3_bind_int(emp, 1, e);
+    sqlite3_bind_text(emp, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(emp, 3, code.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(emp);
+    sqlite3_reset(emp);
+  }
+  sqlite3_finalize(emp);
+
+  const int groups = std::max(1, o.conversations / 10);
+  auto convId = [groups](int c) { return c < groups ? "g" + std::to_string(c) : std::to_string(1 + c % 500); };
+  sqlite3_stmt* conv = nullptr;
+  sqlite3_prepare_v2(db, "insert or ignore into conversation(conv_id, conv_type, conv_title, last_msg_time) values(?,?,?,?)",
+                     -1, &conv, nullptr);
+  sqlite3_stmt* member = nullptr;
+  sqlite3_prepare_v2(db, "insert or ignore into conv_emp(conv_id, emp_id) values(?,?)", -1, &member, nullptr);
+  for (int c = 0; c < o.conversations; ++c) {
+    std::string id = convId(c), title = c < groups ? "群" + han[c % han.size()] : "";
+    sqlite3_bind_text(conv, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(conv, 2, c < groups ? 1 : 0);
+    sqlite3_bind_text(conv, 3, title.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(conv, 4, std::to_string(1600000000 + c).c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(conv);
+    sqlite3_reset(conv);
+    for (int m = 0; m < (c < groups ? 8 : 1); ++m) {
+      sqlite3_bind_text(member, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(member, 2, c < groups ? 1 + (c * 13 + m * 31) % 500 : 1 + c % 500);
+      sqlite3_step(member);
+      sqlite3_reset(member);
+    }
+  }
+  sqlite3_finalize(conv);
+  sqlite3_finalize(member);
+
+  sqlite3_stmt* rec = nullptr;
+  sqlite3_prepare_v2(db, "insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time, read_flag, msg_flag, "
+                     "send_flag, origin_msg_id) values(?,?,?,?,?,0,1,1,?)",
+                     -1, &rec, nullptr);
+  std::uniform_int_distribution<int> other(1, o.conversations - 1), sender(1, 500), type(0, 9);
+  for (int i = 0; i < o.records; ++i) {
+    int c = i < o.big ? 0 : other(rng);
+    std::string id = convId(c), text = body(rng, han);
+    int t = type(rng);
+    int msg_type = t < 8 ? 0 : (t == 8 ? 1 : 4);
+    if (i % 997 == 0 && msg_type == 0) sample.push_back(text);
+    sqlite3_bind_text(rec, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(rec, 2, sender(rng));
+    sqlite3_bind_int(rec, 3, msg_type);
+    sqlite3_bind_text(rec, 4, text.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(rec, 5, std::to_string(1600000000 + i).c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(rec, 6, std::to_string(1000000000000LL + i).c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(rec) != SQLITE_DONE) {
+      std::fprintf(stderr, "bench: insert failed: %s\n", sqlite3_errmsg(db));
+      sqlite3_finalize(rec);
+      exec("ROLLBACK");
+      return false;
+    }
+    sqlite3_reset(rec);
+  }
+  sqlite3_finalize(rec);
+  return exec("COMMIT");
+}
+
+// Substrings of stored texts: n UTF-8 characters of Chinese, or a word.
+std::vector<std::string> queriesOf(const std::vector<std::string>& sample, int chars, int count) {
+  std::mt19937 rng(chars * 7919 + 1);
+  std::vector<std::string> out;
+  for (int i = 0; out.size() < static_cast<size_t>(count) && i < count * 100; ++i) {
+    const std::string& text = sample[rng() % sample.size()];
+    if (chars == 0) {
+      out.push_back(kWords[rng() % 10]);
+      continue;
+    }
+    size_t at = rng() % text.size();
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    if (at + 3 * chars > text.size()) continue;
+    std::string piece = text.substr(at, 3 * chars);
+    bool han = std::all_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (han) out.push_back(piece);
+  }
+  return out;
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t i = static_cast<size_t>(p * (v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+struct Timing {
+  double p50_ms = 0, p95_ms = 0;
+  size_t rows = 0;
+  std::vector<double> ms;
+};
+
+template <typename F>
+Timing timeQueries(const std::vector<std::string>& queries, F run) {
+  std::vector<double> ms;
+  Timing t;
+  for (const std::string& q : queries) {
+    auto start = Clock::now();
+    t.rows += run(q);
+    ms.push_back(seconds(Clock::now() - start) * 1000);
+  }
+  t.p50_ms = percentile(ms, 0.5);
+  t.p95_ms = percentile(ms, 0.95);
+  t.ms = ms;
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = parse(argc, argv);
+  const fs::path home = fs::temp_directory_path() / ("search_bench_" + std::to_string(::getpid()));
+  fs::create_directories(home);
+  platform::Paths::setHomeFolder(home);
+  store::setSessionContext(std::make_shared<BenchSession>());
+  store::setStoreLogSink([](const std::string&) {});
+  fs::create_directories(store::userFolder("1"));
+
+  auto db = OrvixDAO::getDatabase();
+  db->initDatabase("1");
+  if (!db->getDbHandle()) {
+    std::fprintf(stderr, "bench: the IM database did not open\n");
+    return 1;
+  }
+  std::printf("%d records in %d conversations; group g0 holds %d\n", o.records, o.conversations, o.big);
+  std::vector<std::string> sample;
+  auto start = Clock::now();
+  if (!generate(db->getDbHandle(), o, sample)) return 1;
+  std::printf("generated and stored in one transaction: %.1f s\n", seconds(Clock::now() - start));
+
+  auto query = QueryDAO::getDatabase();
+  struct Kind {
+    const char* name;
+    int chars;
+  } kinds[] = {{"1 Chinese character", 1}, {"2 Chinese characters", 2}, {"3 Chinese characters", 3}, {"ASCII word", 0}};
+  std::printf("%d queries of each kind\n\n", o.queries);
+
+  sqlite3* handle = db->getDbHandle();
+  // The plain LIKE queries of the two searches, rows read and dropped.
+  auto plainLike = [handle](const char* sql, const std::vector<std::string>& values) {
+    sqlite3_stmt* stmt = nullptr;
+    size_t rows = 0;
+    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK) return rows;
+    for (size_t i = 0; i < values.size(); ++i) {
+      sqlite3_bind_text(stmt, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) ++rows;
+    sqlite3_finalize(stmt);
+    return rows;
+  };
+  struct Operation {
+    const char* name;
+    std::function<size_t(const std::string&)> run;
+    std::function<size_t(const std::string&)> plain;
+  } operations[] = {
+      {"message search over every record (conversation list)",
+       [&](const std::string& q) { return query->getConversationBySearchConvRecord(q).size(); },
+       [&](const std::string& q) {
+         return plainLike("select * from (select conv_id, count(*) as _count, msg_body, id as msgId from conv_records "
+                          "where msg_type = 0 and msg_body like ? group by conv_id) a, conversation b "
+                          "where a.conv_id = b.conv_id order by b.last_msg_time desc",
+                          {"%" + q + "%"});
+       }},
+      {"history search of group g0",
+       [&](const std::string& q) { return query->searchConvRecordsInConvWithSearchStrWithConvType("g0", q, 1).size(); },
+       [&](const std::string& q) {
+         return plainLike("select a.file_name, a.msg_type, a.id as last_msg_id, a.msg_time, a.msg_body, a.emp_id, "
+                          "b.emp_name, b.emp_sex, b.emp_status, b.emp_login_type from conv_records a, employee b "
+                          "where a.emp_id = b.emp_id and a.conv_id = 'g0' and a.msg_type = 0 and a.msg_body like ? "
+                          "order by a.msg_time desc",
+                          {"%" + q + "%"});
+       }},
+  };
+  for (const Operation& op : operations) {
+    std::printf("%s\n", op.name);
+    std::printf("  %-22s %12s %12s %12s %12s %8s\n", "query", "p50 ms", "p95 ms", "LIKE p50", "LIKE p95", "ratio");
+    auto print = [](const char* label, const Timing& fast, const Timing& plain) {
+      std::printf("  %-22s %12.2f %12.2f %12.2f %12.2f %7.1fx\n", label, fast.p50_ms, fast.p95_ms, plain.p50_ms,
+                  plain.p95_ms, fast.p95_ms > 0 ? plain.p95_ms / fast.p95_ms : 0.0);
+    };
+    Timing fast_all, plain_all;
+    for (const Kind& k : kinds) {
+      auto qs = queriesOf(sample, k.chars, o.queries);
+      Timing fast = timeQueries(qs, op.run);
+      Timing plain = timeQueries(qs, op.plain);
+      print(k.name, fast, plain);
+      fast_all.ms.insert(fast_all.ms.end(), fast.ms.begin(), fast.ms.end());
+      plain_all.ms.insert(plain_all.ms.end(), plain.ms.begin(), plain.ms.end());
+    }
+    for (Timing* t : {&fast_all, &plain_all}) {
+      t->p50_ms = percentile(t->ms, 0.5);
+      t->p95_ms = percentile(t->ms, 0.95);
+    }
+    print("all", fast_all, plain_all);
+    std::printf("\n");
+  }
+  OrvixDAO::releaseDatabase();
+  std::error_code ec;
+  fs::remove_all(home, ec);
+  return 0;
+}

@@ -1,0 +1,280 @@
+// The search store: see query_dao.h.
+#include "store/conv/query_dao.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+#include "store/conv/conv_like.h"
+#include "store/conv/conv_tunables.h"
+#include "store/conv/orvix_dao.h"
+#include "store/conv/search_index.h"
+#include "store/directory/org_values.h"
+#include "store/store_log.h"
+#include "util/StringUtil.h"
+
+using nlohmann::json;
+using store::rowInt;
+using store::rowText;
+
+namespace {
+
+// Fills "%@" with the text and "%d" with the number, in the order they
+// stand; the arguments are never read as formats.
+std::string fillFormat(const std::string& format, const std::string* text, const int32_t* number) {
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == '@' || format[i + 1] == 'd')) {
+      if (format[i + 1] == '@' && text) out += *text;
+      if (format[i + 1] == 'd' && number) out += std::to_string(*number);
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+std::shared_ptr<OrvixDAO> mainDb() { return OrvixDAO::getDatabase(); }
+
+}  // namespace
+
+std::shared_ptr<QueryDAO> QueryDAO::getDatabase() {
+  static std::shared_ptr<QueryDAO> shared = [] {
+    auto dao = std::make_shared<QueryDAO>();
+    Orvix::registerConnectionBorrower("QueryDAO", [weak = std::weak_ptr<QueryDAO>(dao)](sqlite3* db) {
+      if (auto d = weak.lock()) d->setDbHandle(db);
+    });
+    return dao;
+  }();
+  // A database opened before the first use is lent at once.
+  sqlite3* open = mainDb()->getDbHandle();
+  if (shared->getDbHandle() != open) shared->setDbHandle(open);
+  return shared;
+}
+
+void QueryDAO::putDicToConversation(const json& row, Conversation& conv) {
+  const std::string conv_id = rowText(row, "conv_id");
+  conv.conv_id = conv_id;
+  conv.conv_type = rowInt(row, "conv_type");
+  conv.conv_title = rowText(row, "conv_title");
+  conv.conv_remark = rowText(row, "conv_remark");
+  conv.create_time = rowText(row, "create_time");
+  conv.recv_flag = rowInt(row, "recv_flag");
+  conv.last_msg_id = rowInt(row, "last_msg_id");
+  auto db = mainDb();
+  db->processAboutGroupMergedLogoWithConversationAndDicData(conv, row);
+  if (conv.conv_type.get() != 0) return;
+  if (auto emp = db->getEmployeeById(std::to_string(store::idValue(conv_id)))) {
+    conv.emp = emp;
+    conv.conv_title = !emp->storedName().empty() ? emp->storedName() : emp->empCode;
+  } else {
+    auto only_id = std::make_shared<Emp>();
+    only_id->setEmpId(store::idValue(conv_id));
+    conv.emp = only_id;
+  }
+}
+
+store::ConvList QueryDAO::getConversationBySearchConvRecord(const std::string& text) {
+  // One group per conversation: the count of hits and, through max(), the
+  // newest hit's id and body.
+  SqlStatement match = store::textMessageMatch(_handle, "r", text);
+  SqlStatement sql{"select c.*, 'Y' as display_merge_logo, g._count, g.msgId, g.hit_body from "
+                   "(select r.conv_id, count(*) as _count, max(r.id) as msgId, r.msg_body as hit_body "
+                   "from conv_records r where " + match.text + " group by r.conv_id) g, conversation c "
+                   "where g.conv_id = c.conv_id order by c.last_msg_time desc",
+                   match.values};
+  store::ConvList list;
+  const std::string format = StringUtil::getLocalizableString("search_result_record_count");
+  for (const json& row : querySql(sql)) {
+    auto conv = std::make_shared<Conversation>();
+    putDicToConversation(row, *conv);
+    auto last = std::make_shared<ConvRecord>();
+    last->msg_type = 0;
+    const int32_t count = rowInt(row, "_count");
+    last->tryCount = count;
+    if (count == 1) {
+      last->msgId = rowInt(row, "msgId");
+      last->msg_body = rowText(row, "hit_body");
+    } else {
+      last->msg_body = fillFormat(format, nullptr, &count);
+    }
+    conv->last_record = last;
+    list.push_back(conv);
+  }
+  return list;
+}
+
+std::optional<store::ConvList> QueryDAO::getSearchResultsByConversationAndSearchStr(const Conversation& conv,
+                                                                                   const std::string& text) {
+  SqlStatement match = store::textMessageMatch(_handle, "r", text);
+  SqlStatement sql{"select r.id, r.msg_time, r.msg_body from conv_records r where r.conv_id = ? and " + match.text +
+                       " order by r.msg_time desc, r.id desc",
+                   {conv.conv_id.get()}};
+  sql.values.insert(sql.values.end(), match.values.begin(), match.values.end());
+  json rows = querySql(sql);
+  if (rows.empty()) return std::nullopt;
+  store::ConvList list;
+  for (const json& row : rows) {
+    auto hit = Conversation::initWithConversation(conv);
+    auto last = std::make_shared<ConvRecord>();
+    last->msgId = rowInt(row, "id");
+    last->msg_time = rowText(row, "msg_time");
+    last->msg_type = 0;
+    last->msg_body = rowText(row, "msg_body");
+    last->msgTimeDisplay = StringUtil::getDisplayTime_day(last->msg_time.get());
+    hit->last_record = last;
+    list.push_back(hit);
+  }
+  return list;
+}
+
+store::HistoryPage QueryDAO::getConvRecordListByConversation(const Conversation& conv) {
+  const std::string conv_id = conv.conv_id.get();
+  auto hit_record = conv.last_record.get();
+  const int32_t hit = hit_record ? hit_record->msgId.get() : 0;
+  // The counts run over the rows the page reads (records with a sender in
+  // the directory, in the page's order), so "offset" is the hit's index.
+  auto count = [&](const char* position) {
+    json rows = querySql({std::string("select count(*) as n from conv_records a, employee b, conversation c, "
+                                      "(select msg_time as t, id from conv_records where id = ?) h "
+                                      "where a.emp_id = b.emp_id and a.conv_id = c.conv_id and a.conv_id = ? and ") +
+                              position,
+                          {hit, conv_id}});
+    return rows.size() == 1 ? static_cast<int64_t>(rowInt(rows[0], "n")) : 0;
+  };
+  const int64_t before = count("(a.msg_time < h.t or (a.msg_time = h.t and a.id < h.id))");
+  const int64_t from = count("(a.msg_time > h.t or (a.msg_time = h.t and a.id >= h.id))");
+  const int64_t lead = store::kSearchPageLeadRows;
+  const int64_t shown = std::min(before, lead);
+  const int64_t offset = before <= lead ? 0 : before - lead;
+  store::HistoryPage page;
+  page.result_array = mainDb()->getConvRecordByAndLimitAndOffset(
+      conv_id, static_cast<int32_t>(std::min<int64_t>(shown + from, INT32_MAX)), static_cast<int32_t>(offset));
+  page.offset = std::to_string(shown);
+  page.total_count = std::to_string(before + from);
+  return page;
+}
+
+std::optional<store::ConvList> QueryDAO::getConversationBy(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const auto started = std::chrono::steady_clock::now();
+  const std::string pattern = store::containsPattern(text);
+  std::vector<json> ids;
+  std::set<std::string> member_matched;
+  auto add = [&ids](const json& rows, std::set<std::string>* mark) {
+    for (const json& row : rows) {
+      std::string id = rowText(row, "conv_id");
+      if (id.empty()) continue;
+      if (mark) mark->insert(id);
+      if (std::find(ids.begin(), ids.end(), json(id)) == ids.end()) ids.push_back(id);
+    }
+  };
+  add(querySql({std::string("select distinct conv_id from conversation where conv_title like ?") + store::kLikeEscape,
+                {pattern}}),
+      nullptr);
+  auto db = mainDb();
+  if (auto emps = db->searchUserBy(text); emps && !emps->empty()) {
+    SqlStatement sql{"select distinct conv_id from conv_emp where emp_id in ("};
+    for (size_t i = 0; i < emps->size(); ++i) {
+      sql.text += i ? ",?" : "?";
+      sql.values.push_back((*emps)[i]->emp_id());
+    }
+    sql.text += ")";
+    add(querySql(sql), &member_matched);
+  }
+  if (ids.empty()) return std::nullopt;
+
+  SqlStatement sql{"select *, 'Y' as display_merge_logo from conversation where conv_id in ("};
+  for (size_t i = 0; i < ids.size(); ++i) sql.text += i ? ",?" : "?";
+  sql.values = ids;
+  sql.text += ") order by last_msg_time desc";
+
+  const bool letters = StringUtil::getStringType(text) == 0;
+  const std::string include_format = StringUtil::getLocalizableString("include_some_one");
+  store::ConvList others, singles, groups;
+  for (const json& row : querySql(sql)) {
+    auto conv = std::make_shared<Conversation>();
+    putDicToConversation(row, *conv);
+    const std::string conv_id = conv->conv_id.get();
+    const int32_t type = conv->conv_type.get();
+    std::optional<std::string> member;
+    if (type == 1 && member_matched.count(conv_id)) {
+      json hit = querySql({std::string("select c.emp_name from conversation a, conv_emp b, employee c where "
+                                       "a.conv_id = b.conv_id and b.emp_id = c.emp_id and a.conv_id = ? and ") +
+                               (letters ? "c.emp_code" : "c.emp_name") + " like ?" + store::kLikeEscape + " limit 1",
+                           {conv_id, pattern}});
+      if (!hit.empty()) member = rowText(hit[0], "emp_name");
+    }
+    if (member) {
+      auto last = std::make_shared<ConvRecord>();
+      last->msg_body = fillFormat(include_format, &*member, nullptr);
+      conv->last_record = last;
+      conv->specialStr = *member;
+    } else {
+      conv->last_record = nullptr;
+      conv->specialStr = type == 0 ? std::string() : text;
+    }
+    if (type == 1) {
+      conv->conv_title = conv->conv_title.get() + "(" + std::to_string(db->getAllConvEmpNumByConvId(conv_id)) + ")";
+      groups.push_back(conv);
+    } else if (type == 0) {
+      singles.push_back(conv);
+    } else {
+      others.push_back(conv);
+    }
+  }
+  store::ConvList list = std::move(others);
+  list.insert(list.end(), singles.begin(), singles.end());
+  list.insert(list.end(), groups.begin(), groups.end());
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+  store::storeLog("匹配会话需要时间" + std::to_string(seconds.count()));
+  if (list.empty()) return std::nullopt;
+  return list;
+}
+
+json QueryDAO::searchConvRecordsInConvWithSearchStrWithConvType(const std::string& conv_id, const std::string& text,
+                                                                int32_t conv_type) {
+  const int text_type = StringUtil::getStringType(text);
+  std::vector<json> members;
+  if (conv_type == 1 && text_type != 3) {
+    json rows = querySql({std::string("select b.emp_id from conv_emp a, employee b where a.conv_id = ? and "
+                                      "a.emp_id = b.emp_id and ") +
+                              (text_type == 0 ? "b.emp_code" : "b.emp_name") + " like ?" + store::kLikeEscape,
+                          {conv_id, store::containsPattern(text)}});
+    for (const json& row : rows) members.push_back(rowInt(row, "emp_id"));
+  }
+  SqlStatement match = store::textMessageMatch(_handle, "a", text);
+  SqlStatement sql{"select a.file_name, a.msg_type, a.id as last_msg_id, a.msg_time, a.msg_body, a.emp_id, "
+                   "b.emp_name, b.emp_sex, b.emp_status, b.emp_login_type from conv_records a, employee b "
+                   "where a.emp_id = b.emp_id and a.conv_id = ? and ((" + match.text + ")",
+                   {conv_id}};
+  sql.values.insert(sql.values.end(), match.values.begin(), match.values.end());
+  if (!members.empty()) {
+    sql.text += " or a.emp_id in (";
+    for (size_t i = 0; i < members.size(); ++i) sql.text += i ? ",?" : "?";
+    sql.text += ")";
+    sql.values.insert(sql.values.end(), members.begin(), members.end());
+  }
+  sql.text += ") order by a.msg_time desc, a.id desc";
+  json rows = querySql(sql);
+  for (json& row : rows) {
+    switch (rowInt(row, "msg_type")) {
+      case 1:
+        row["msg_body"] = StringUtil::getLocalizableString("msg_type_pic");
+        break;
+      case 2:
+        row["msg_body"] = StringUtil::getLocalizableString("msg_type_record");
+        break;
+      case 4:
+        row["msg_body"] = StringUtil::getLocalizableString("msg_type_file") + rowText(row, "file_name");
+        break;
+      case 7:
+        row["msg_body"] = rowText(row, "file_name");
+        break;
+      default:
+        break;
+    }
+  }
+  return rows.is_array() ? rows : json::array();
+}
