@@ -6,8 +6,7 @@
 //
 // Every search text is matched as a substring: it is bound inside a LIKE
 // pattern with its own "%", "_" and "\" escaped. Text messages (type 0)
-// are matched through the search index (search_index.h), which answers
-// exactly the rows the plain LIKE test answers.
+// are matched through textMessageMatch (search_index.h).
 #pragma once
 
 #include <cstdint>
