@@ -19,6 +19,8 @@ void installCommandHandlers(bool again) {
   installRoamingHandlers();
   installRobotHandlers();
   installAvatarHandlers();
+  installGroupHandlers();
+  installProfileHandlers();
 }
 
 }  // namespace session

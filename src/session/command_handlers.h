@@ -36,5 +36,9 @@ void installSpecialListHandlers();
 void installRoamingHandlers();
 void installRobotHandlers();
 void installAvatarHandlers();
+// Group answers and pushes (groups/group_answers.cpp) and the profile
+// answers and notices (groups/profile_answers.cpp).
+void installGroupHandlers();
+void installProfileHandlers();
 
 }  // namespace session

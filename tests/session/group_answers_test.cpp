@@ -1,0 +1,188 @@
+// Group answers and pushes against the test IM server: the server's
+// records set the members, a chat message never does.
+#include "session_fixture.h"
+
+#include "engine/commands/group.h"
+#include "imserver/byte_io.h"
+#include "imserver/commands.h"
+#include "session/login_chain.h"
+#include "store/conv/orvix_dao.h"
+
+namespace sessiontest {
+namespace {
+
+constexpr uint32_t kMe = 1001;
+constexpr uint32_t kAlice = 1002;
+constexpr uint32_t kBob = 1003;
+constexpr uint32_t kCarol = 1004;
+
+class GroupAnswers : public SessionE2E {
+ protected:
+  void SetUp() override {
+    SessionE2E::SetUp();
+    session::setLoginChainHooks(std::make_shared<NoAvatar>());
+  }
+  void TearDown() override {
+    SessionE2E::TearDown();
+    session::setLoginChainHooks(nullptr);
+    db()->closeSqliteDatabase();
+    db()->setLastUserId("");
+  }
+  struct NoAvatar : session::LoginChainHooks {
+    void downloadOwnAvatar() override {}
+  };
+  std::shared_ptr<OrvixDAO> db() { return OrvixDAO::getDatabase(); }
+
+  // Current members, ascending (the directory of these tests is not synced,
+  // so the member table is read as it stands).
+  std::string members(const std::string& groupId) {
+    std::string out;
+    for (auto& r : db()->querySql({"select emp_id from conv_emp where conv_id = ? and ifnull(is_valid, 0) = 0 "
+                                   "order by emp_id", {groupId}})) {
+      out += (out.empty() ? "" : ",") + std::to_string(r["emp_id"].get<int>());
+    }
+    return out;
+  }
+  std::vector<std::string> noticeLines(const std::string& groupId) {
+    std::vector<std::string> out;
+    for (auto& r : db()->querySql({"select msg_body from conv_records where conv_id = ? and msg_type = 8 order by id",
+                                   {groupId}})) {
+      out.push_back(r["msg_body"]);
+    }
+    return out;
+  }
+  size_t countCmd(const std::string& name, int cmdId) {
+    size_t n = 0;
+    for (const Seen& s : seenNamed(name)) n += s.cmdId == cmdId ? 1 : 0;
+    return n;
+  }
+  std::optional<Seen> lastCmd(const std::string& name, int cmdId) {
+    std::optional<Seen> out;
+    for (const Seen& s : seenNamed(name)) {
+      if (s.cmdId == cmdId) out = s;
+    }
+    return out;
+  }
+  // Pushes a packet and waits until what it changes is there.
+  void pushAndWait(uint16_t command, const imserver::Bytes& body, const std::function<bool()>& done) {
+    ASSERT_TRUE(im().pushPacket(command, body));
+    ASSERT_TRUE(pumpUntil(done));
+  }
+  static void ids(imserver::ByteWriter& w, const std::vector<uint32_t>& list) {
+    w.u16(static_cast<uint16_t>(list.size()));
+    for (uint32_t id : list) w.u32(id);
+  }
+  imserver::Bytes createNotice(uint32_t creator, const std::string& id, const std::string& name, uint32_t time,
+                               const std::vector<uint32_t>& list) {
+    imserver::ByteWriter w;
+    w.u32(creator).fixed(id, 20).fixed(name, 51).u32(time);
+    ids(w, list);
+    return w.take();
+  }
+  imserver::Bytes memberNotice(uint32_t changer, const std::string& id, uint8_t op, uint32_t time,
+                               const std::vector<uint32_t>& list) {
+    imserver::ByteWriter w;
+    w.u32(changer).fixed(id, 20).u8(op).u32(time);
+    ids(w, list);
+    return w.take();
+  }
+  int engineCall(const std::function<int(_ConnCB*)>& f) { return c->withContext(f); }
+};
+
+TEST_F(GroupAnswers, PushesFromTheServerSetMembersNamesAndNoticeLines) {
+  ASSERT_TRUE(loginToState4());
+  const std::string alice = db()->getEmpNameByEmpId("1002");
+  const std::string bob = db()->getEmpNameByEmpId("1003");
+  const std::string carol = db()->getEmpNameByEmpId("1004");
+
+  // Alice created a group with the user and Bob.
+  pushAndWait(imserver::cmd::kCreateGroupNotice, createNotice(kAlice, "team1", "Team Room", 1700000500, {kAlice, kMe, kBob}),
+              [&] { return countCmd("CONVERSATION_NOTIFICATION", 5) >= 1 && noticeLines("team1").size() == 1; });
+  auto conv = db()->searchConversationBy("team1");
+  ASSERT_TRUE(conv);
+  EXPECT_EQ((*conv)["conv_title"], "Team Room");
+  EXPECT_EQ((*conv)["conv_type"], 1);
+  EXPECT_EQ((*conv)["create_emp_id"], 1002);
+  EXPECT_EQ((*conv)["display_flag"], 1);  // shown once a message comes
+  EXPECT_EQ(members("team1"), "1001,1002,1003");
+  ASSERT_EQ(noticeLines("team1").size(), 1u);
+  EXPECT_NE(noticeLines("team1")[0].find(alice), std::string::npos);
+  EXPECT_NE(noticeLines("team1")[0].find(bob), std::string::npos);
+  ASSERT_TRUE(lastCmd("CONVERSATION_NOTIFICATION", 35));
+  EXPECT_EQ(lastCmd("CONVERSATION_NOTIFICATION", 35)->userInfo["conv_id"], "team1");
+
+  // Carol is added, Bob removed, Carol leaves, the group is renamed.
+  pushAndWait(imserver::cmd::kModifyMemberNotice, memberNotice(kAlice, "team1", 0, 1700000600, {kCarol}),
+              [&] { return members("team1") == "1001,1002,1003,1004" && noticeLines("team1").size() == 2; });
+  EXPECT_NE(noticeLines("team1").back().find(carol), std::string::npos);
+  pushAndWait(imserver::cmd::kModifyMemberNotice, memberNotice(kAlice, "team1", 1, 1700000700, {kBob}),
+              [&] { return members("team1") == "1001,1002,1004"; });
+  imserver::ByteWriter quit;
+  quit.u32(kCarol).u32(1700000800).fixed("team1", 20);
+  pushAndWait(imserver::cmd::kQuitGroupNotice, quit.take(), [&] { return members("team1") == "1001,1002"; });
+  imserver::ByteWriter rename;
+  rename.fixed("team1", 20).u8(0).fixed("New Name", 51).u32(kAlice).u32(1700000900);
+  pushAndWait(imserver::cmd::kModifyGroupNotice, rename.take(),
+              [&] { return noticeLines("team1").size() == 5; });
+  EXPECT_EQ((*db()->searchConversationBy("team1"))["conv_title"], "New Name");
+  ASSERT_TRUE(lastCmd("CONVERSATION_NOTIFICATION", 36));
+  EXPECT_EQ(lastCmd("CONVERSATION_NOTIFICATION", 36)->userInfo["group_name"], "New Name");
+
+  // Notices about a group that is not stored change nothing.
+  const size_t before35 = countCmd("CONVERSATION_NOTIFICATION", 35);
+  pushAndWait(imserver::cmd::kModifyMemberNotice, memberNotice(kAlice, "nosuch", 0, 1700001000, {kCarol}),
+              [&] { return true; });
+  // A chat message from someone outside the group does not make them a member.
+  imserver::MsgNotice n;
+  n.senderId = 1005;
+  n.receiverId = kMe;
+  n.msgId = 9200000000001ULL;
+  n.time = 1700001100;
+  n.convKind = 1;
+  n.groupId = "team1";
+  n.content = imserver::textContent("hi all");
+  ASSERT_NE(im().pushMessageTo(kMe, n), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return countCmd("CONVERSATION_NOTIFICATION", 19) >= 1; }));
+  EXPECT_EQ(members("team1"), "1001,1002");
+  EXPECT_FALSE(db()->searchConversationBy("nosuch"));
+  EXPECT_EQ(countCmd("CONVERSATION_NOTIFICATION", 35), before35);
+}
+
+TEST_F(GroupAnswers, AnswersToOwnRequestsReportAndTheServersRecordWins) {
+  ASSERT_TRUE(loginToState4());
+  // A group the user started on this device: unknown to the server yet.
+  db()->addConversation(nlohmann::json::array({{{"conv_id", "mine1"}, {"conv_type", "1"}, {"conv_title", "Mine"},
+                                                {"recv_flag", "0"}, {"create_emp_id", "1001"},
+                                                {"create_time", "1700000000"}, {"last_msg_id", -1}}}));
+  const uint32_t list[] = {kMe, kAlice};
+  ASSERT_EQ(engineCall([&](_ConnCB* ctx) { return CLIENT_CreateGroup(ctx, "mine1", "Mine", 4, list, 2, 1700000100); }), 0);
+  ASSERT_TRUE(pumpUntil([&] { return countCmd("CONVERSATION_NOTIFICATION", 6) == 1; }));
+  EXPECT_EQ(lastCmd("CONVERSATION_NOTIFICATION", 6)->info["CONV_ID"], "mine1");
+  EXPECT_TRUE(db()->isGroupCreate("mine1"));
+
+  const uint32_t add[] = {kBob};
+  ASSERT_EQ(engineCall([&](_ConnCB* ctx) { return CLIENT_ModifyGroupMember(ctx, "mine1", add, 1, 0, 1700000200); }), 0);
+  ASSERT_TRUE(pumpUntil([&] { return countCmd("MODIFYMEBER_NOTIFICATION", 9) == 1; }));
+  ASSERT_EQ(engineCall([&](_ConnCB* ctx) { return CLIENT_ModifyGroup(ctx, "mine1", "Renamed", 0, 1700000300); }), 0);
+  ASSERT_TRUE(pumpUntil([&] { return countCmd("MODIFYGROUPNAME_NOTIFICATION", 11) == 1; }));
+  ASSERT_TRUE(pumpUntil([&] { return noticeLines("mine1").size() == 1; }));
+
+  // The group data answer replaces the members with the server's list.
+  ASSERT_EQ(engineCall([&](_ConnCB* ctx) { return CLIENT_GetGroupInfo(ctx, "mine1"); }), 0);
+  ASSERT_TRUE(pumpUntil([&] { return members("mine1") == "1001,1002,1003"; }));
+  EXPECT_EQ((*db()->searchConversationBy("mine1"))["conv_title"], "Renamed");
+
+  // The server refuses changes to a group the user is not in.
+  im().putGroup({"theirs", "Theirs", kAlice, 1700000000, {kAlice, kBob}});
+  ASSERT_EQ(engineCall([&](_ConnCB* ctx) { return CLIENT_ModifyGroupMember(ctx, "theirs", add, 1, 0, 1700000400); }), 0);
+  ASSERT_TRUE(pumpUntil([&] { return countCmd("MODIFYMEBER_NOTIFICATION", 10) == 1; }));
+  ASSERT_EQ(engineCall([&](_ConnCB* ctx) { return CLIENT_QuitGroup(ctx, "theirs"); }), 0);
+  ASSERT_TRUE(pumpUntil([&] { return countCmd("QUIT_GROUP_NOTIFICATION", 33) == 1; }));
+  EXPECT_FALSE(db()->searchConversationBy("theirs"));
+
+  ASSERT_EQ(engineCall([&](_ConnCB* ctx) { return CLIENT_QuitGroup(ctx, "mine1"); }), 0);
+  ASSERT_TRUE(pumpUntil([&] { return countCmd("QUIT_GROUP_NOTIFICATION", 32) == 1; }));
+}
+
+}  // namespace
+}  // namespace sessiontest
