@@ -237,6 +237,9 @@ class conn {
   // Sends the offline count request (85) and starts the offline phase;
   // false when it did not go out (session/offline/offline_count.cpp).
   bool getOfflineMsgNum();
+  // Offline records collected and not yet stored (the session manager does
+  // not reconnect on its own while there are any).
+  size_t offlineMsgArrayCount();
   nlohmann::json takeOffLineMsgs();
   nlohmann::json takeOfflineMsgArray();
 

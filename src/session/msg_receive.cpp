@@ -214,6 +214,11 @@ nlohmann::json conn::takeOffLineMsgs() {
   return out;
 }
 
+size_t conn::offlineMsgArrayCount() {
+  std::lock_guard<std::mutex> lock(offline_mutex_);
+  return offlineMsgArray.size();
+}
+
 nlohmann::json conn::takeOfflineMsgArray() {
   std::lock_guard<std::mutex> lock(offline_mutex_);
   nlohmann::json out = std::move(offlineMsgArray);

@@ -32,6 +32,14 @@ inline constexpr auto kOfflineAckPause = 10ms;
 // A mass record fails when its copies' send answers are not all in by then.
 inline constexpr int kMassSendAckTimeoutSeconds = 30;
 
+// Session manager: the auto-connect timer, the connection check after a
+// foreground probe, the background task's life and the keep-alive handler's
+// interval.
+inline constexpr int kAutoConnectSeconds = 5;
+inline constexpr int kConnCheckSeconds = 15;
+inline constexpr int kBackgroundTaskSeconds = 600;
+inline constexpr int kKeepAliveSeconds = 600;
+
 // Check-time probe: the probe thread sleeps these two intervals in turn;
 // a probe's answer must arrive within the answer time-out; a foreground
 // probe is not sent again within the minimum gap.
