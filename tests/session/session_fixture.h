@@ -26,6 +26,7 @@
 #include "session/conn_result.h"
 #include "session/session_manager_hooks.h"
 #include "session/session_notifications.h"
+#include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
 #include "support/test_support.h"
 #include "util/LanUtil.h"
@@ -105,6 +106,10 @@ class SessionE2E : public ::testing::Test {
     });
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     session::setSessionManager(nullptr);
+    // The user's IM database lives in this test's home folder, which goes
+    // with the test: the next test's login must open its own.
+    OrvixDAO::getDatabase()->closeSqliteDatabase();
+    OrvixDAO::getDatabase()->setLastUserId("");
     servers.stop();
     platform::RunLoop::main().runUntilIdle();
     set_log_file_path("");
