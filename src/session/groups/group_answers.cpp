@@ -3,6 +3,7 @@
 // that request's deadline; what is stored comes from the server's record
 // only (its member list, its name), never from a chat message.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,11 +28,20 @@ std::string fieldText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
 
-std::vector<std::string> memberIds(const uint32_t* ids, uint16_t count) {
+// The records are packed: their id lists need not be aligned, so each id
+// is copied out of the record's bytes.
+template <typename Record>
+std::vector<std::string> memberIds(const Record& record) {
+  constexpr size_t kCapacity = sizeof(record.memberIds) / sizeof(uint32_t);
   std::vector<std::string> out;
-  const size_t n = std::min<size_t>(count, kMaxGroupMembers);
+  const size_t n = std::min<size_t>({record.memberCount, kMaxGroupMembers, kCapacity});
   out.reserve(n);
-  for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(ids[i]));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&record) + offsetof(Record, memberIds);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t id = 0;
+    std::memcpy(&id, bytes + i * sizeof id, sizeof id);
+    out.push_back(std::to_string(id));
+  }
   return out;
 }
 
@@ -60,7 +70,7 @@ void onCreateGroupNotice(conn& c, const uint8_t* body) {
   const auto n = bodyAs<_CreateGroupNotice>(body);
   createGroupAndNameAndCreateorAndGroupTimeAndEmps(c, fieldText(n.groupId), fieldText(n.name),
                                                  static_cast<int32_t>(n.creatorId), std::to_string(n.time),
-                                                 memberIds(n.memberIds, n.memberCount));
+                                                 memberIds(n));
 }
 
 void onGroupInfoAnswer(conn& c, const uint8_t* body) {
@@ -73,7 +83,7 @@ void onGroupInfoAnswer(conn& c, const uint8_t* body) {
   logf("------empNum-: %d", static_cast<int>(ack.memberCount));
   createGroupAndNameAndCreateorAndGroupTimeAndEmps(c, fieldText(ack.groupId), fieldText(ack.name),
                                                  static_cast<int32_t>(ack.value4), std::to_string(ack.value130),
-                                                 memberIds(ack.memberIds, ack.memberCount));
+                                                 memberIds(ack));
 }
 
 void onModifyMemberAnswer(conn& c, const uint8_t* body) {
@@ -98,7 +108,7 @@ void onModifyMemberNotice(conn& c, const uint8_t* body) {
   }
   nlohmann::json rows = nlohmann::json::array();
   std::string names;
-  for (const std::string& id : memberIds(n.memberIds, n.memberCount)) {
+  for (const std::string& id : memberIds(n)) {
     rows.push_back({{"conv_id", groupId}, {"emp_id", id}});
     names += actedUponName(c, static_cast<uint32_t>(std::stoul(id))) + ",";
   }
