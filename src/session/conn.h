@@ -211,6 +211,12 @@ class conn {
   void processSendMsgAck(const _SendMSGAck& ack);
   bool getUserInfoAuto(int32_t empId);
   bool getGroupInfo(const std::string& groupId);
+  // Asks the server to create the group (47) with these members, even
+  // while offline (the engine refuses when it is not logged in); the
+  // answer comes as "CONVERSATION_NOTIFICATION" 6 created, 7 refused or 8
+  // no answer in time (session/groups/group_requests.cpp).
+  bool createConversationAndNameAndEmps(const std::string& groupId, const std::string& name,
+                                        const std::vector<std::shared_ptr<Emp>>& emps);
 
   // The receive road (63): converted on the message thread, stored on the
   // task queue, acknowledged (64) once per message, announced with

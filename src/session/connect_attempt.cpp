@@ -54,6 +54,7 @@ void conn::runConnectAttempt() {
   if (forceUpdate.load()) {
     setConnStatus(0);
     session::postNotification("NO_CONNECT_NOTIFICATION");
+    session::sessionManager()->forceUpdateDemanded();
     return;
   }
   if (!loginAndPasswd()) {

@@ -27,6 +27,8 @@ class SessionManagerHooks {
   virtual void connCheckTimeout();
   // The foreground probe was answered.
   virtual void stopConnCheckTimer() {}
+  // The access answer demanded an upgrade (called on the attempt's thread).
+  virtual void forceUpdateDemanded() {}
 };
 
 std::shared_ptr<SessionManagerHooks> sessionManager();

@@ -1,10 +1,18 @@
 // The session manager against the test IM server: reconnecting when the
-// network returns, and the background and foreground hooks.
+// network returns, the background and foreground hooks, the portal's
+// result blocks, chats opened for the portal and the directory-reload
+// prompt.
 #include "session_fixture.h"
 
+#include "imserver/byte_io.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/image.h"
+#include "platform/ui/view_controller.h"
 #include "session/login_chain.h"
 #include "session/manager/net_manger.h"
+#include "session/manager/portal_screens.h"
 #include "store/conv/orvix_dao.h"
+#include "store/records/emp.h"
 
 namespace sessiontest {
 namespace {
@@ -102,6 +110,261 @@ TEST_F(NetMangerE2E, LogoutIsRefusedWhileTheConnectionIsBusy) {
     EXPECT_EQ(text == "unchanged", k.allowed);
   }
   c->setConnStatus(0);
+}
+
+// The screens the portal gets, as plain view controllers that remember how
+// the manager set them up.
+struct RecordingScreens : session::PortalScreens {
+  struct Screen : platform::ui::ViewController {
+    std::string kind;
+    session::TalkSessionSetup setup;
+    std::shared_ptr<Emp> emp;
+  };
+  std::shared_ptr<platform::ui::ViewController> make(std::string kind) {
+    auto s = std::make_shared<Screen>();
+    s->kind = std::move(kind);
+    return s;
+  }
+  std::shared_ptr<platform::ui::ViewController> userInfoScreen(const std::shared_ptr<Emp>& emp) override {
+    auto s = make("UserInfoViewController");
+    static_cast<Screen&>(*s).emp = emp;
+    return s;
+  }
+  std::shared_ptr<platform::ui::ViewController> currentUserInfoScreen() override {
+    return make("CurrentUserInfoViewController");
+  }
+  std::shared_ptr<platform::ui::ViewController> talkSession(const session::TalkSessionSetup& setup) override {
+    auto s = make("talkSessionViewController");
+    static_cast<Screen&>(*s).setup = setup;
+    return s;
+  }
+  // The upload answers as the portrait helper does, on the default centre.
+  void uploadPortrait(const platform::ui::Image&) override {
+    platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_setportrait", uploadAnswer);
+  }
+  nlohmann::json uploadAnswer = nlohmann::json::object();
+};
+
+class NetMangerPortal : public NetMangerE2E {
+ protected:
+  void SetUp() override {
+    NetMangerE2E::SetUp();
+    screens = std::make_shared<RecordingScreens>();
+    session::setPortalScreens(screens);
+  }
+  void TearDown() override {
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+    session::setPortalScreens(nullptr);
+    NetMangerE2E::TearDown();
+  }
+  // Logged in, with these employees stored.
+  void loginWithDirectory() {
+    ASSERT_TRUE(portalLogin());
+    struct Row {
+      int id;
+      const char* code;
+      const char* name;
+    };
+    for (const Row& r : {Row{1001, "demo", "演示用户"}, Row{1002, "alice", "张丽"}, Row{1003, "bob", "王波"},
+                         Row{1004, "carol", "李芳"}}) {
+      ASSERT_TRUE(OrvixDAO::getDatabase()
+                      ->querySql({"insert or replace into employee(emp_id, emp_name, emp_code) values (?, ?, ?)",
+                                  {r.id, r.name, r.code}})
+                      .is_array());
+    }
+  }
+  struct Answer {
+    int code = 99;
+    std::shared_ptr<RecordingScreens::Screen> screen;
+  };
+  std::function<void(int, NetManger::Screen)> into(Answer& a) {
+    return [&a](int code, NetManger::Screen s) {
+      a.code = code;
+      a.screen = std::dynamic_pointer_cast<RecordingScreens::Screen>(s);
+    };
+  }
+  Answer open(const std::vector<std::string>& codes, const std::string& title = "") {
+    Answer a;
+    manger->createAndOpenConvWithEmpCodesAndConvTitleAndCompletionHandler(codes, title, into(a));
+    pumpUntil([&] { return a.code != 99; }, 10s);
+    return a;
+  }
+  std::shared_ptr<RecordingScreens> screens;
+};
+
+TEST_F(NetMangerPortal, StatusAndPortraitBlocksGetTheirNotificationsAnswers) {
+  std::vector<std::optional<nlohmann::json>> statuses;
+  // Nobody known: the empty answer comes at once and carries no list.
+  EXPECT_EQ(manger->getOnlineStatusCompletionHandler({"nobody"}, [&](const auto& s) { statuses.push_back(s); }), -1);
+  const nlohmann::json list = nlohmann::json::array({{{"userID", "alice"}, {"status", 2}}});
+  session::postNotification("com_tormi_orvix_im_status", {{"OnlineStatus", list}});
+  ASSERT_EQ(statuses.size(), 2u);
+  EXPECT_FALSE(statuses[0].has_value());
+  EXPECT_EQ(statuses[1], list);
+
+  std::vector<std::string> paths;
+  manger->getPortraitPathCompletionHandler("nobody", [&](const std::string& p) { paths.push_back(p); });
+  ASSERT_TRUE(pumpUntil([&] { return paths.size() == 1; }));
+  EXPECT_EQ(paths[0], "");  // the download failed
+  UserDefaults::setUserLogoPath(std::string("/kept.png"));
+  struct PortraitCase {
+    std::string posted;
+    std::string stored;  // the portrait path kept afterwards
+  };
+  for (const PortraitCase& k : {PortraitCase{"", "/kept.png"}, PortraitCase{"/home/u/logo.png", "/home/u/logo.png"}}) {
+    session::postNotification("com_tormi_orvix_im_getportrait", {{"logo_path", k.posted}});
+    EXPECT_EQ(paths.back(), k.posted);
+    EXPECT_EQ(UserDefaults::getUserLogoPath(), k.stored);
+  }
+
+  struct SetCase {
+    nlohmann::json object;
+    int code;
+    std::string text;
+  };
+  const platform::ui::Image image(4, 4);
+  for (const SetCase& k : {SetCase{{{"new_logo_path", "/home/u/new.png"}}, 0, "/home/u/new.png"},
+                           SetCase{{{"update_logo_error_msg", "too large"}}, -1, "too large"}}) {
+    screens->uploadAnswer = k.object;
+    std::optional<std::pair<int, std::string>> got;
+    manger->setPortraitCompletionHandler(image, [&](int code, const std::string& t) { got.emplace(code, t); });
+    ASSERT_TRUE(got.has_value()) << k.object;
+    EXPECT_EQ(*got, std::make_pair(k.code, k.text));
+  }
+  // Without an uploader the portal hears of the failure.
+  session::setPortalScreens(nullptr);
+  std::optional<int> code;
+  manger->setPortraitCompletionHandler(image, [&](int c, const std::string&) { code = c; });
+  EXPECT_EQ(code, -1);
+}
+
+TEST_F(NetMangerPortal, ChatsForThePortalOpenSingleChatsAndExistingOrNewGroups) {
+  EXPECT_EQ(open({"alice"}).code, -3);  // not logged in
+  loginWithDirectory();
+  auto db = OrvixDAO::getDatabase();
+  for (const std::vector<std::string>& codes :
+       {std::vector<std::string>{}, {"demo"}, {"nobody"}, {"demo", "nobody"}}) {
+    EXPECT_EQ(open(codes).code, -4) << codes.size();
+  }
+
+  // One other employee: the single chat whose id is that employee's id.
+  Answer single = open({"alice", "demo"});
+  ASSERT_EQ(single.code, 0);
+  ASSERT_TRUE(single.screen);
+  EXPECT_EQ(single.screen->kind, "talkSessionViewController");
+  EXPECT_EQ(single.screen->setup.convId, "1002");
+  EXPECT_EQ(single.screen->setup.talkType, 0);
+  EXPECT_EQ(single.screen->setup.titleStr, db->getEmpInfo("1002")->emp_name());
+  EXPECT_EQ(single.screen->setup.convEmps.size(), 2u);
+  EXPECT_EQ(im().requests().count(47), 0u);
+
+  // A group of these members that exists only on this device is created
+  // anew on the server; the answer opens it, stored and marked created.
+  screens->createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
+      1, "local-only", "local", "1", {db->getEmpInfo("1001"), db->getEmpInfo("1002"), db->getEmpInfo("1004")}, 0);
+  ASSERT_FALSE(db->isGroupCreate("local-only"));
+  Answer group = open({"alice", "carol"}, "Project");
+  ASSERT_EQ(group.code, 0);
+  auto created = im().requests().waitFor(47, 1s);
+  ASSERT_TRUE(created);
+  const std::string groupId = group.screen->setup.convId;
+  EXPECT_NE(groupId, "local-only");
+  EXPECT_EQ(created->fields.value("groupId", ""), groupId);
+  EXPECT_EQ(group.screen->setup.talkType, 1);
+  EXPECT_EQ(group.screen->setup.titleStr, "Project");
+  EXPECT_EQ(group.screen->setup.last_msg_id, 0);
+  EXPECT_TRUE(db->isGroupCreate(groupId));
+  EXPECT_EQ(UserDefaults::getUserAccount().value_or(""), "demo");
+
+  // The same members again: the group the server knows opens at once.
+  Answer again = open({"carol", "alice"});
+  ASSERT_EQ(again.code, 0);
+  EXPECT_EQ(again.screen->setup.convId, groupId);
+  EXPECT_EQ(im().requests().count(47), 1u);
+}
+
+TEST_F(NetMangerPortal, GroupCreationAnswersGiveTheirCodes) {
+  loginWithDirectory();
+  im().silence(47);
+  struct Case {
+    int cmdId;  // 0: no answer until the request's deadline
+    int code;
+  };
+  for (const Case& k : {Case{7, -1}, Case{8, -2}, Case{0, -2}, Case{13, 99}}) {
+    SCOPED_TRACE(k.cmdId);
+    Answer a;
+    manger->createAndOpenConvWithEmpCodesAndConvTitleAndCompletionHandler({"alice", "bob", "carol"}, "", into(a));
+    EXPECT_EQ(a.code, 99);  // waits for the server
+    if (k.cmdId != 0) session::postImNotification("CONVERSATION_NOTIFICATION", k.cmdId);
+    if (k.cmdId == 0) pumpUntil([&] { return a.code != 99; }, 20s, 500ms);
+    else pumpUntil([&] { return a.code != 99; }, 200ms);  // well inside the deadline
+    EXPECT_EQ(a.code, k.code);
+    c->stopTimeoutTimer(session::RequestKind::CreateGroup);
+  }
+  // An answer to another screen's group is not the portal's.
+  Answer a;
+  manger->createAndOpenConvWithEmpCodesAndConvTitleAndCompletionHandler({"alice", "bob", "carol"}, "", into(a));
+  session::postImNotification("CONVERSATION_NOTIFICATION", 6, {{"CONV_ID", "someone-elses"}});
+  EXPECT_EQ(a.code, 99);
+}
+
+TEST_F(NetMangerPortal, ProfileCardsForThePortal) {
+  loginWithDirectory();
+  struct Case {
+    std::string code;
+    int result;
+    std::string kind;
+  };
+  for (const Case& k : {Case{"", -1, ""}, Case{"nobody", -1, ""}, Case{"demo", 0, "CurrentUserInfoViewController"},
+                        Case{"bob", 0, "UserInfoViewController"}}) {
+    Answer a;
+    manger->viewUserInfoWithEmpCodeAndCompletionHandler(k.code, into(a));
+    EXPECT_EQ(a.code, k.result) << k.code;
+    EXPECT_EQ(a.screen ? a.screen->kind : "", k.kind) << k.code;
+  }
+  Answer bob;
+  manger->viewUserInfoWithEmpCodeAndCompletionHandler("bob", into(bob));
+  ASSERT_TRUE(bob.screen && bob.screen->emp);
+  EXPECT_EQ(bob.screen->emp->emp_id(), 1003);
+}
+
+TEST_F(NetMangerPortal, DirectoryReloadIsAskedAndAcknowledgedOnlyOnANormalConnection) {
+  constexpr int32_t kStamp = 1700000000;
+  // Offline: no prompt, no acknowledgement, and the mark is forgotten so
+  // that the push counts again after the next login.
+  ASSERT_TRUE(UserDefaults::saveCleanOrgTimestamp(kStamp));
+  session::postNotification("CLEAN_ORG_NOTIFICATION", {{"clean_org_timestamp", kStamp}});
+  EXPECT_EQ(platform::ui::ModalPanel::frontPanel(), nullptr);
+  EXPECT_TRUE(UserDefaults::saveCleanOrgTimestamp(kStamp));
+
+  loginWithDirectory();
+  // Online but still receiving: the same.
+  c->setConnStatus(3);
+  session::postNotification("CLEAN_ORG_NOTIFICATION", {{"clean_org_timestamp", kStamp}});
+  EXPECT_EQ(platform::ui::ModalPanel::frontPanel(), nullptr);
+  EXPECT_TRUE(UserDefaults::saveCleanOrgTimestamp(kStamp));
+  c->setConnStatus(4);
+
+  // The server's push on a normal connection: the prompt and the answer.
+  imserver::ByteWriter w;
+  w.u32(1001).u32(kStamp + 1).u32(0);
+  ASSERT_TRUE(im().pushPacket(192, w.take()));
+  ASSERT_TRUE(pumpUntil([] { return platform::ui::ModalPanel::frontPanel() != nullptr; }));
+  auto alert = platform::ui::ModalPanel::frontPanel();
+  EXPECT_EQ(alert->tag, 101);
+  auto ack = im().requests().waitFor(193, 3s);
+  ASSERT_TRUE(ack);
+  EXPECT_EQ(ack->fields.value("timestamp", 0u), static_cast<uint32_t>(kStamp + 1));
+  EXPECT_EQ(ack->fields.value("type", 0), 2);
+  // "Later" keeps the directory; "confirm" reloads it from scratch.
+  ASSERT_TRUE(alert->tapButtonAtIndex(0));
+  EXPECT_GE(OrvixDAO::getDatabase()->getEmpIdByUserAccount("carol"), 0);
+  manger->showCleanOrgAlert({{"clean_org_timestamp", kStamp + 2}});
+  ASSERT_TRUE(im().requests().waitFor(193, 3s, 2));
+  ASSERT_TRUE(platform::ui::ModalPanel::frontPanel());
+  ASSERT_TRUE(platform::ui::ModalPanel::frontPanel()->tapButtonAtIndex(1));
+  EXPECT_EQ(OrvixDAO::getDatabase()->getEmpIdByUserAccount("carol"), -1);
+  EXPECT_GE(OrvixDAO::getDatabase()->getEmpIdByUserAccount("demo"), 0);
 }
 
 }  // namespace

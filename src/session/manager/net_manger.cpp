@@ -117,10 +117,13 @@ void NetManger::registerObservers() {
     logf("%s", "-[NetManger beKick:]");
     session::postNotification("com_tormi_orvix_im_kick");
   });
+  registerPortalObservers();
 }
 
 void NetManger::removeObservers() {
-  if (observing_.exchange(false)) platform::NotificationCenter::defaultCenter().removeObserver(this);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  if (observing_.exchange(false)) center.removeObserver(this);
+  if (observing_create_group_.exchange(false)) center.removeObserver(&observing_create_group_);
 }
 
 void NetManger::processLogin(const nlohmann::json& userInfo) {

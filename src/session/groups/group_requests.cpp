@@ -1,0 +1,39 @@
+// The group requests the session manager and the screens send.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "engine/commands/group.h"
+#include "engine/result_codes.h"
+#include "session/conn.h"
+#include "session/request_timeouts.h"
+#include "store/records/emp.h"
+#include "session/session_log.h"
+
+namespace {
+constexpr size_t kMaxNameLengthField = 255;
+}  // namespace
+
+bool conn::createConversationAndNameAndEmps(const std::string& groupId, const std::string& name,
+                                            const std::vector<std::shared_ptr<Emp>>& emps) {
+  std::vector<uint32_t> ids;
+  ids.reserve(emps.size());
+  for (const auto& e : emps) {
+    if (e) ids.push_back(static_cast<uint32_t>(e->emp_id()));
+  }
+  if (ids.size() > UINT16_MAX) return false;
+  // The length field is one byte: a longer name must not wrap into a short
+  // one, so it is clamped and the engine refuses it as too long.
+  const auto nameLength = static_cast<uint8_t>(std::min(name.size(), kMaxNameLengthField));
+  const int ret = withContext([&](_ConnCB* ctx) {
+    if (!ctx) return engine::kErrInvalidArgument;
+    return CLIENT_CreateGroup(ctx, groupId.c_str(), name.c_str(), nameLength, ids.data(),
+                              static_cast<uint16_t>(ids.size()), static_cast<uint32_t>(getCurrentTime()));
+  });
+  if (ret != 0) {
+    session::logf("%s,nRet is %d", "-[conn createConversation:andName:andEmps:]", ret);
+    return false;
+  }
+  startTimeoutTimer(session::RequestKind::CreateGroup, session::timeoutSecondsOf(session::RequestKind::CreateGroup));
+  return true;
+}
