@@ -1,13 +1,12 @@
-// The portal's IM entry over the IM connection object: start-up prepares
-// the user database, the access server and the stored account; a portal
-// login stores the same account and password and starts a connection
-// attempt; the IM connection's title comes from the state monitor, whose
-// changes are announced to the portal pages on the main thread.
+// The portal's IM entry over the IM session manager: every call goes to
+// the operation of the same role of NetManger::getManger(). The IM
+// connection's title comes from the state monitor, whose changes are
+// announced to the portal pages on the main thread. At launch it also puts
+// the IM's own screens behind the session manager's portal operations.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "shell/im_entry.h"
@@ -16,7 +15,7 @@ namespace app {
 
 class ImSessionEntry : public shell::ImEntry {
  public:
-  ImSessionEntry();
+  ImSessionEntry() = default;
   ~ImSessionEntry() override;
 
   void initAppTypeAsAppStoreApp() override;
@@ -31,14 +30,15 @@ class ImSessionEntry : public shell::ImEntry {
   void imLoginWithNameAndPasswordCompletionHandler(const std::string& name, const std::string& password,
                                                   std::function<void(int)> completion) override;
   void imLogoutWithNameAndExitType(const std::string& name, int exitType) override;
+  void getPortraitPathCompletionHandler(const std::string& account,
+                                        std::function<void(const std::optional<std::string>&)> completion) override;
+  int getUnReadMsgCount() override;
   std::string getTips() override;
 
   // Ends the connection object's threads and link (the application's end).
   void shutdown();
 
  private:
-  std::mutex mutex_;
-  std::function<void(int)> login_completion_;
   uint64_t status_token_ = 0;
   bool launched_ = false;
 };

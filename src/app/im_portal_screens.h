@@ -1,0 +1,17 @@
+// The IM screens the session manager hands to the portal, made by the
+// chat and directory libraries (installed at launch by the IM entry).
+#pragma once
+
+#include "session/manager/portal_screens.h"
+
+namespace app {
+
+class ImPortalScreens : public session::PortalScreens {
+ public:
+  std::shared_ptr<platform::ui::ViewController> userInfoScreen(const std::shared_ptr<Emp>& emp) override;
+  std::shared_ptr<platform::ui::ViewController> currentUserInfoScreen() override;
+  std::shared_ptr<platform::ui::ViewController> talkSession(const session::TalkSessionSetup& setup) override;
+  std::shared_ptr<platform::ui::ViewController> chooseMemberScreen() override;
+};
+
+}  // namespace app
