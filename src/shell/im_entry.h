@@ -27,6 +27,9 @@ namespace shell {
 constexpr const char* kImConnectionStateNotification = "NN_IMConnectionStateChanged";
 // Posted by the IM session when a portal-driven login ends.
 constexpr const char* kImLoginNotification = "com_tormi_orvix_im_login";
+// Posted by the IM session when the server pushed this user off because the
+// account logged in elsewhere.
+constexpr const char* kImKickNotification = "com_tormi_orvix_im_kick";
 
 class ImEntry {
  public:

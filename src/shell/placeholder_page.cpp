@@ -2,6 +2,7 @@
 
 #include "NetWorks/server_info.h"
 #include "platform/notification_center.h"
+#include "platform/ui/alert_view.h"
 #include "shell/app_delegate.h"
 #include "shell/gesture_lock_view_controller.h"
 #include "shell/im_entry.h"
@@ -56,6 +57,18 @@ void HomePlaceholderViewController::viewDidLoad() {
   for (const char* name : {shell::kImConnectionStateNotification, shell::kImLoginNotification}) {
     center.addObserver(this, name, [this](const platform::Notification&) { refreshState(); });
   }
+  center.addObserver(this, shell::kImKickNotification, [this](const platform::Notification&) { userKicked(); });
+}
+
+void HomePlaceholderViewController::userKicked() {
+  auto alert = platform::ui::AlertView::make("", "您的账号已在其它设备使用，请重新登录!", nullptr, "知道了");
+  alert->tag = kKickAlertTag;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  alert->completion = [weak](int) {
+    shell::requestPortalLogout();
+    if (auto self = std::static_pointer_cast<HomePlaceholderViewController>(weak.lock())) self->refreshState();
+  };
+  alert->show();
 }
 
 HomePlaceholderViewController::~HomePlaceholderViewController() {

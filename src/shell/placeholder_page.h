@@ -28,15 +28,21 @@ class PlaceholderViewController : public QZViewController {
 // first load (a cold start asks for the login), asks for the login when it
 // appears, then shows who is logged in and the IM connection's title, which
 // it redraws whenever the IM reports a change. Its account button logs
-// out, or asks for the login again after a logout.
+// out, or asks for the login again after a logout. When the IM reports
+// that the account logged in on another device, it says so and logs out.
 class HomePlaceholderViewController : public PlaceholderViewController {
  public:
+  static constexpr int kKickAlertTag = 1001;
+
   HomePlaceholderViewController(const std::string& url, const shell::Query& query)
       : PlaceholderViewController("HomeViewController", url, query) {}
   ~HomePlaceholderViewController() override;
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
   void refreshState();
+  // The IM account is in use on another device: an alert whose one button
+  // runs the logout.
+  void userKicked();
 
   std::shared_ptr<platform::ui::Label> userLabel;
   std::shared_ptr<platform::ui::Label> imStateLabel;

@@ -1,7 +1,9 @@
 #include "platform/keychain.h"
+#include "platform/notification_center.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
 #include "shell/login_view_controller.h"
+#include "shell/placeholder_page.h"
 #include "shell/portal_logout.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell_test_support.h"
@@ -114,6 +116,32 @@ TEST_F(Login, LogoutTellsThePortalEndsTheLoginAndLogsTheImOutForGood) {
   EXPECT_EQ(im_->logouts, std::vector<std::string>{"10001/1"});
   // The name stays for the next form; the login is asked again.
   EXPECT_EQ(openForm().userNameTextField->text(), "10001");
+}
+
+TEST_F(Login, ImKickOnTheHomePageSaysWhyAndLogsOutOnItsButton) {
+  auto home = std::make_shared<HomePlaceholderViewController>("vivuruza://HomeViewController", std::nullopt);
+  home->view();  // the home page observes from its load on
+  LoginViewController& form = openForm();
+  ASSERT_TRUE(logIn(form, "10001", "pw-1"));
+  ASSERT_TRUE(account().isLogin());
+  ASSERT_EQ(alert(), nullptr);
+
+  platform::NotificationCenter::defaultCenter().post(shell::kImKickNotification);
+  auto kick = alert();
+  ASSERT_NE(kick, nullptr);
+  EXPECT_EQ(kick->tag, 1001);
+  EXPECT_EQ(kick->title, "");
+  EXPECT_EQ(kick->message, "您的账号已在其它设备使用，请重新登录!");
+  EXPECT_EQ(kick->buttonTitles(), std::vector<std::string>{"知道了"});
+  EXPECT_TRUE(account().isLogin());  // nothing happens before the button
+  EXPECT_TRUE(im_->logouts.empty());
+
+  ASSERT_TRUE(kick->tapButtonAtIndex(0));
+  EXPECT_FALSE(account().isLogin());
+  EXPECT_EQ(im_->logouts, std::vector<std::string>{"10001/1"});
+  EXPECT_EQ(lastWarning(), "登出成功");
+  EXPECT_EQ(home->accountButton->currentTitle(), "登录");
+  ASSERT_TRUE(pumpUntil([this] { return sentTo("logoff.html").size() == 1; }));
 }
 
 TEST_F(Login, NameWithCapitalsMatchesItsLowerCaseAnswerAndIsKeptAsTyped) {
