@@ -6,6 +6,7 @@
 
 #include "imserver/byte_io.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
 #include "platform/ui/image.h"
 #include "platform/ui/view_controller.h"
 #include "session/login_chain.h"
@@ -143,12 +144,20 @@ struct RecordingScreens : session::PortalScreens {
     platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_setportrait", uploadAnswer);
   }
   nlohmann::json uploadAnswer = nlohmann::json::object();
+  void clearStorage(bool pictures, bool files) override {
+    cleared.push_back({pictures, files, platform::isMainThread()});
+  }
+  struct Cleared {
+    bool pictures, files, onMain;
+  };
+  std::vector<Cleared> cleared;  // read after the completion came
 };
 
 class NetMangerPortal : public NetMangerE2E {
  protected:
   void SetUp() override {
     NetMangerE2E::SetUp();
+    platform::ui::Application::shared().reset();
     screens = std::make_shared<RecordingScreens>();
     session::setPortalScreens(screens);
   }
@@ -365,6 +374,43 @@ TEST_F(NetMangerPortal, DirectoryReloadIsAskedAndAcknowledgedOnlyOnANormalConnec
   ASSERT_TRUE(platform::ui::ModalPanel::frontPanel()->tapButtonAtIndex(1));
   EXPECT_EQ(OrvixDAO::getDatabase()->getEmpIdByUserAccount("carol"), -1);
   EXPECT_GE(OrvixDAO::getDatabase()->getEmpIdByUserAccount("demo"), 0);
+}
+
+TEST_F(NetMangerPortal, ClearingTheReceivedFilesRunsOffTheMainThreadAndAnswersOnIt) {
+  std::vector<bool> answeredOnMain;
+  manger->cleanIMBufferCompletionHandler(true, false, [&] { answeredOnMain.push_back(platform::isMainThread()); });
+  manger->cleanIMBufferCompletionHandler(false, true, nullptr);
+  manger->cleanIMBufferCompletionHandler(true, true, [&] { answeredOnMain.push_back(platform::isMainThread()); });
+  ASSERT_TRUE(pumpUntil([&] { return answeredOnMain.size() == 2; }));
+  EXPECT_EQ(answeredOnMain, (std::vector<bool>{true, true}));
+  ASSERT_EQ(screens->cleared.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const bool pictures[] = {true, false, true}, files[] = {false, true, true};
+    EXPECT_EQ(screens->cleared[i].pictures, pictures[i]) << i;
+    EXPECT_EQ(screens->cleared[i].files, files[i]) << i;
+    EXPECT_FALSE(screens->cleared[i].onMain) << i;
+  }
+}
+
+TEST_F(NetMangerPortal, AForcedUpgradeStopsTheLoginAndOffersOnlyTheUpgradeOnce) {
+  const auto upgrade = imserver::AccessStep::answer(
+      imserver::AccessReply::update(1, "9.0", "http://update.example/app", "127.0.0.1", im().port()));
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    servers.access().enqueue(upgrade);
+    c->waitForConnectAttempt();
+    manger->imLoginWithNameAndPasswordCompletionHandler("demo", "demo-secret", nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return countNamed("NO_CONNECT_NOTIFICATION") == static_cast<size_t>(attempt); }));
+    ASSERT_TRUE(pumpUntil([&] { return manger->isVersionAlertShown(); }));
+  }
+  EXPECT_EQ(platform::ui::ModalPanel::visiblePanels().size(), 1u);
+  auto alert = platform::ui::ModalPanel::frontPanel();
+  EXPECT_EQ(alert->tag, 1);
+  EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"马上更新"});
+  EXPECT_EQ(alert->message, StringUtil::getAppName() + StringUtil::getLocalizableString("has_new_version"));
+  EXPECT_EQ(im().requests().count(21), 0u);
+  ASSERT_TRUE(alert->tapButtonAtIndex(0));
+  EXPECT_EQ(platform::ui::Application::shared().openedURLs(), std::vector<std::string>{"http://update.example/app"});
+  EXPECT_FALSE(manger->isVersionAlertShown());
 }
 
 }  // namespace
