@@ -36,6 +36,14 @@ TEST_F(EngineE2E, HeartbeatAnswersTwoAndTwelveCloseTheLinkAsKickedOrForbidden) {
     int expected;
   };
   for (Case c : {Case{2, engine::kErrKicked}, Case{12, engine::kErrForbidden}}) {
+    // The free clock sends heartbeats faster than they are answered: the
+    // previous link's last ones must be read by the server before this
+    // case's answers are queued, or they would take them.
+    const auto drained = std::chrono::steady_clock::now() + kWait;
+    while (im().openConnections() > 0 && std::chrono::steady_clock::now() < drained) {
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(im().openConnections(), 0u);
     im().queueHeartbeatResult(0);
     im().queueHeartbeatResult(c.answer);
     auto ctx = newContext();

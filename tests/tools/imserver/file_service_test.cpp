@@ -45,7 +45,7 @@ HttpAnswer get(uint16_t port, const std::string& target) {
     ::close(fd);
     return out;
   }
-  timeval tv{3, 0};
+  timeval tv{30, 0};  // a bound, not a timing: archives build slowly under the sanitisers
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
   (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
