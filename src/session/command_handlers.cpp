@@ -8,6 +8,7 @@ void installCommandHandlers(bool again) {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true) && !again) return;
   installReceiveLoopHandlers();
+  installDirectoryHandlers();
   installLoginHandlers();
   installMessageHandlers();
   installMassMessageHandlers();

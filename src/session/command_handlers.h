@@ -14,6 +14,10 @@ void installCommandHandlers(bool again = false);
 // directory-clean push, schedule pushes and the answers that are only
 // logged (receive_loop_handlers.cpp).
 void installReceiveLoopHandlers();
+// The directory answers: department, link and employee-change pages, the
+// sync-mode answer and the rank, profession and area lists
+// (directory/org_side_steps.cpp).
+void installDirectoryHandlers();
 // The login answer (login_conn.cpp).
 void installLoginHandlers();
 // Chat messages: the send answer and the incoming message (msg_handlers.cpp);

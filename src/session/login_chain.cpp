@@ -8,6 +8,7 @@
 
 #include "engine/commands/session.h"
 #include "session/conn.h"
+#include "session/directory/org_conn.h"
 #include "session/login_conn.h"
 #include "session/messages/login_answer.h"
 #include "session/offline_hooks.h"
@@ -16,6 +17,7 @@
 #include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
+#include "store/records/server_config.h"
 #include "store/records/emp.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -42,6 +44,11 @@ int32_t intOf(const nlohmann::json& row, const char* key) {
   if (it->is_number()) return it->get<int32_t>();
   if (it->is_string()) return std::atoi(it->get<std::string>().c_str());
   return 0;
+}
+
+int32_t primaryPort() {
+  std::lock_guard<std::mutex> lock(ServerConfig::shareServerConfigMutex());
+  return ServerConfig::shareServerConfig().primaryPort;
 }
 
 // Closes the previous user's database when another user logs in.
@@ -166,13 +173,18 @@ void processAcceptedLogin(conn& c, const _LoginAck& ack) {
   UserDefaults::setLastUserAccount(UserDefaults::getUserAccount().value_or(""));
   OrvixUser::getDatabase()->saveCurUser();
   StringUtil::createFolderForPath(StringUtil::getFileDir());
-  // The whole-database download of a first login is the directory step's.
+  // The first login of this user on the device takes the whole directory
+  // as a database from the file service (not from a server on port 9001).
+  if (primaryPort() != 9001 && OrvixUser::getDatabase()->needDownloadOrgDb()) {
+    const bool downloaded = OrgConn::getConn()->downloadOrgDb(c);
+    if (!downloaded && c.userStatus.load() != 0) return;
+  }
   afterDownloadDbFile(c, a);
 }
 
 }  // namespace
 
-void LoginChainHooks::startDirectorySync(conn& c) { startOfflinePhase(c); }
+void LoginChainHooks::startDirectorySync(conn& c) { OrgConn::getConn()->startDirectorySync(c); }
 
 void LoginChainHooks::downloadOwnAvatar() { StringUtil::downloadCurUserLogo(); }
 

@@ -3,13 +3,14 @@
 // and avatar checks, and then the synchronisation steps, each started by
 // the answer that ends the step before it.
 //
-// Where the chain stops for now: the directory step and the later ones
+// At the first login of a user on the device (no directory stamps stored)
+// the whole directory comes first as a database from the file service
+// (OrgConn::downloadOrgDb); a failed download leaves the stored data alone
+// and the directory comes by pages. The directory step and the later ones
 // (departments, links, system groups, robots, offline messages) are
-// LoginChainHooks::startDirectorySync, which ends with startOfflinePhase
-// (offline_phase.h). Until they are installed it ends the offline phase at
-// once (offline finished, state 4, the check-time probe)
-// and sends again the user's own messages still sending. A step that later
-// takes over must end with finishLoginChain(c).
+// LoginChainHooks::startDirectorySync, by default OrgConn's directory sync
+// (session/directory/org_conn.h), which ends with startOfflinePhase
+// (offline_phase.h).
 #pragma once
 
 #include <functional>
@@ -22,8 +23,8 @@ namespace session {
 class LoginChainHooks {
  public:
   virtual ~LoginChainHooks() = default;
-  // The first synchronisation step (departments); the default goes
-  // straight to the offline messages.
+  // The first synchronisation step (departments); the default is the
+  // directory sync, then system groups, robots and offline messages.
   virtual void startDirectorySync(conn& c);
   // The own avatar changed or is unknown: start its download.
   virtual void downloadOwnAvatar();

@@ -4,6 +4,7 @@
 
 #include "session/conn.h"
 #include "session/session_log.h"
+#include "session/session_services.h"
 
 namespace session {
 namespace {
@@ -20,6 +21,12 @@ std::shared_ptr<OfflineHooks>& installed() {
 
 }  // namespace
 
+void loadDirectoryIntoMemory() {
+  auto dir = directoryConn();
+  dir->getAllDeptId();
+  dir->getAllEmpArray();
+}
+
 void OfflineHooks::processRcvOfflineMsgTimeout(conn&, int seconds) {
   logf("-[conn processRcvOfflineMsgTimeout:] %d", seconds);
 }
@@ -27,6 +34,7 @@ void OfflineHooks::processRcvOfflineMsgTimeout(conn&, int seconds) {
 void OfflineHooks::sendRcvOfflineMsgFinishNotify(conn& c) {
   logf("%s", "-[conn sendRcvOfflineMsgFinishNotify]");
   c.isOfflineMsgFinish = true;
+  loadDirectoryIntoMemory();
   c.setConnStatus(4);
   c.startCheckTimeThread();
   c.reSendUnsentMessages();

@@ -24,6 +24,9 @@ class OfflineHooks {
   virtual void offlineCountTimeout(conn& c) { sendRcvOfflineMsgFinishNotify(c); }
 };
 
+// The offline messages are all in: the in-memory directory may load now.
+void loadDirectoryIntoMemory();
+
 std::shared_ptr<OfflineHooks> offlineHooks();
 // nullptr restores the defaults.
 void setOfflineHooks(std::shared_ptr<OfflineHooks> hooks);

@@ -109,11 +109,6 @@ void installReceiveLoopHandlers() {
   registerCommandHandler(116, [](conn&, const uint8_t* body) {
     logf("收到设置未读消息数应答,%d", static_cast<int>(static_cast<int8_t>(body[0])));
   });
-  // Ranks, professions and areas are asked for by the directory step but
-  // not kept by this client.
-  logOnly(118, "收到了用户级别同步应答");
-  logOnly(120, "收到了用户业务同步应答");
-  logOnly(122, "收到了用户地域同步应答");
   // Special-list pushes: the permission store's step takes them over.
   registerCommandHandler(131, [](conn&, const uint8_t*) {});
   registerCommandHandler(132, [](conn&, const uint8_t*) {});

@@ -2,6 +2,7 @@
 
 #include "session/avatars/emp_logo_conn.h"
 #include "session/conn.h"
+#include "session/directory/directory_memory.h"
 #include "session/session_manager_hooks.h"
 #include "store/conv/conv_wiring.h"
 #include "store/conv/orvix_dao.h"
@@ -81,14 +82,6 @@ class ConnSessionContext : public store::SessionContext {
   void setOldEmpDeptUpdateTime(int32_t v) override { conn::getConn()->oldEmpDeptUpdateTime = v; }
 };
 
-// The in-memory tables live in the base class. Loading them, the
-// profile request, the avatar download and the directory restart are the
-// directory steps' and keep the defaults until those are built.
-class ConnDirectory : public store::DirectoryConn {
- public:
-  std::string userId() const override { return conn::getConn()->userId.get(); }
-};
-
 }  // namespace
 
 void installSessionServices() {
@@ -107,9 +100,11 @@ void uninstallSessionServices() {
   uninstallMessageConvConn();
 }
 
-std::shared_ptr<store::DirectoryConn> directoryConn() {
-  static std::shared_ptr<store::DirectoryConn> shared = std::make_shared<ConnDirectory>();
+std::shared_ptr<ConnDirectory> connDirectory() {
+  static std::shared_ptr<ConnDirectory> shared = std::make_shared<ConnDirectory>();
   return shared;
 }
+
+std::shared_ptr<store::DirectoryConn> directoryConn() { return connDirectory(); }
 
 }  // namespace session

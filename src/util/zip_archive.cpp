@@ -210,6 +210,13 @@ size_t writeZipArchive(const std::filesystem::path& archive, const std::string& 
 ExtractResult extractZipArchive(const std::filesystem::path& archive, const std::string& password,
                                 const std::filesystem::path& destination,
                                 const std::set<std::string>& expectedNames) {
+  return extractZipArchive(archive, password, destination,
+                           [&expectedNames](const std::string& name) { return expectedNames.count(name) > 0; });
+}
+
+ExtractResult extractZipArchive(const std::filesystem::path& archive, const std::string& password,
+                                const std::filesystem::path& destination,
+                                const std::function<bool(const std::string& name)>& accepted) {
   unzFile uf = unzOpen64(archive.c_str());
   if (uf == nullptr) return ExtractResult::kCannotOpen;
   struct Closer {
@@ -217,7 +224,7 @@ ExtractResult extractZipArchive(const std::filesystem::path& archive, const std:
     ~Closer() { unzClose(f); }
   } closer{uf};
 
-  // First pass: every entry name must be one of the expected plain names.
+  // First pass: every entry name must be an accepted plain name.
   std::vector<std::pair<std::string, unz_file_info64>> entries;
   for (int status = unzGoToFirstFile(uf); status == UNZ_OK; status = unzGoToNextFile(uf)) {
     unz_file_info64 info{};
@@ -227,7 +234,7 @@ ExtractResult extractZipArchive(const std::filesystem::path& archive, const std:
       return ExtractResult::kUnexpectedEntry;
     }
     const std::string entry(name);
-    if (!isSafeFileComponent(entry) || expectedNames.count(entry) == 0) {
+    if (!isSafeFileComponent(entry) || !accepted(entry)) {
       return ExtractResult::kUnexpectedEntry;
     }
     entries.emplace_back(entry, info);

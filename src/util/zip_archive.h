@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,5 +34,10 @@ enum class ExtractResult {
 ExtractResult extractZipArchive(const std::filesystem::path& archive, const std::string& password,
                                 const std::filesystem::path& destination,
                                 const std::set<std::string>& expectedNames);
+// The same with the accepted names told by a predicate; an entry name must
+// still be a plain base name (no folder, no parent, no absolute path).
+ExtractResult extractZipArchive(const std::filesystem::path& archive, const std::string& password,
+                                const std::filesystem::path& destination,
+                                const std::function<bool(const std::string& name)>& accepted);
 
 }  // namespace util

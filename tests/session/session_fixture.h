@@ -79,6 +79,10 @@ class SessionE2E : public ::testing::Test {
     ServerConfig config = userDb->getServerConfig();
     config.primaryServer = "127.0.0.1";
     config.primaryPort = servers.access().port();
+    // The test server's file service (the first login's directory database).
+    config.fileServer = "127.0.0.1";
+    config.fileServerPort = servers.files().port();
+    config.fileServerUrl = "/";
     userDb->saveServerConfig(config);
     UserDefaults::setUserAccount("demo");
     UserDefaults::setUserPassword("demo-secret");

@@ -92,6 +92,12 @@ Bytes encodeLinkRecord(const EmpEntry& e) {
   return withRecordLength(w);
 }
 
+Bytes encodeAttrRecord(const AttrEntry& a) {
+  ByteWriter w;
+  w.u16(0).u32(a.id).digit(1).digitsText(a.name, 3);
+  return withRecordLength(w);
+}
+
 Bytes encodeUserRecord(uint32_t id, uint8_t digit) {
   ByteWriter w;
   w.u32(id).digit(digit);

@@ -46,6 +46,12 @@ struct EmpEntry {
   uint32_t stamp = 0;  // directory stamp of the link's last change (0: from the start)
 };
 
+// A rank, profession or area of the attribute lists (117, 119, 121).
+struct AttrEntry {
+  uint32_t id = 0;
+  std::string name;
+};
+
 struct Directory {
   uint32_t companyId = 1;
   std::string companyName = "Demo Company";
@@ -61,6 +67,10 @@ struct Directory {
   // Server-side presence by user id, as the grouped form's group (0 online,
   // 1 away, 2 offline, 3 away on a computer).
   std::map<uint32_t, uint8_t> presence;
+  // The attribute lists by request command (117 ranks, 119 professions,
+  // 121 areas), with the stamp each list is at.
+  std::map<uint16_t, std::vector<AttrEntry>> attrs;
+  std::map<uint16_t, uint32_t> attrStamps;
   // A robot that answers every text it receives with the same text (0: none).
   uint32_t echoUserId = 0;
 
@@ -77,6 +87,9 @@ constexpr size_t kAnswerAreaBytes = 1904;
 Bytes encodeDeptRecord(const DeptEntry& d);
 Bytes encodeLinkRecord(const EmpEntry& e);
 Bytes encodeUserRecord(uint32_t id, uint8_t digit);
+// An attribute record: 16-bit length, 32-bit id, the change kind digit (1),
+// the name with 3 digits of length.
+Bytes encodeAttrRecord(const AttrEntry& a);
 // A user-information record carrying the fields named by `presenceMap`.
 Bytes encodeUserInfoRecord(const EmpEntry& e, uint32_t presenceMap = 0x003807FF);
 

@@ -123,9 +123,22 @@ void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json
       return;
     case cmd::kRankList:
     case cmd::kProfessionList:
-    case cmd::kAreaList:
-      reply(static_cast<uint16_t>(p.command + 1), shortListAnswer(1, packAnswerAreas({}).front()));
+    case cmd::kAreaList: {
+      // The whole list when the client is behind its stamp, else one empty
+      // page; the continuation value is the pages still to come.
+      std::vector<Bytes> records;
+      auto stamp = dir.attrStamps.find(p.command);
+      auto list = dir.attrs.find(p.command);
+      if (stamp != dir.attrStamps.end() && list != dir.attrs.end() && field32(f, "stamp") < stamp->second) {
+        for (const AttrEntry& a : list->second) records.push_back(encodeAttrRecord(a));
+      }
+      const auto areas = packAnswerAreas(records);
+      for (size_t i = 0; i < areas.size(); ++i) {
+        reply(static_cast<uint16_t>(p.command + 1),
+              shortListAnswer(static_cast<uint16_t>(areas.size() - 1 - i), areas[i]));
+      }
       return;
+    }
     case cmd::kUserLogoList: {
       if (roaming_.hasAvatarChanges()) {
         answerRoaming(s, p, f);
@@ -179,6 +192,13 @@ void ImServer::answerLogin(const SessionPtr& s, const nlohmann::json& f) {
   stamp(kStampDepts, dir.deptStamp);
   stamp(kStampEmps, dir.empStamp);
   stamp(kStampLinks, dir.linkStamp);
+  auto attrStamp = [&](uint16_t command) {
+    auto it = dir.attrStamps.find(command);
+    return it == dir.attrStamps.end() ? 0u : it->second;
+  };
+  stamp(kStampRanks, attrStamp(cmd::kRankList));
+  stamp(kStampProfessions, attrStamp(cmd::kProfessionList));
+  stamp(kStampAreas, attrStamp(cmd::kAreaList));
   stamp(kStampServerTime, nowSeconds());
   {
     std::lock_guard<std::mutex> lock(s->mutex);

@@ -147,6 +147,7 @@ void OfflineMessages::complete(conn& c, uint64_t phase) {
   }
   logf("收取离线消息完毕，时间：%d", static_cast<int>(nowSeconds() - c.connStartTime.load()));
   c.isOfflineMsgFinish = true;
+  loadDirectoryIntoMemory();
 
   if (c.userStatus.load() == 2) {
     // Stored, but not acknowledged: the messages come again at the next

@@ -44,8 +44,9 @@ class DirectoryConn {
   // After the manual refresh emptied the directory: the connection shows
   // the organisation download and asks for the departments again.
   virtual void restartOrgSync() {}
-  // Marks the robots among the in-memory employees (the robot store).
-  virtual void initRobots() {}
+  // Marks the robots among the employee records of a load that is not yet
+  // published (the robot store); nothing by default.
+  virtual void initRobots(const EmpTable& /*table*/) {}
 
   void setAllDeptsDic(std::shared_ptr<const DeptTable> table);
   void setOnlineEmpCountArray(std::shared_ptr<const DeptList> list);

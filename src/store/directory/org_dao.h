@@ -76,9 +76,18 @@ class OrgDAO : public Orvix {
   void setAllEmpsToOffline();
   void updateUserStatusAndStatus(const std::string& emp_id, int32_t status);
   int32_t getDeptEmpCount();
+  // Builds the employee tables, marks the special links and the robots on
+  // them, and only then hands them to the connection object.
   void getEmployeeList();
   void getSpecialEmps();
+  void markSpecialEmps(const store::EmpTable& table);
   static int32_t getDeptEmpNumByAndSubDept(const nlohmann::json& counts, const std::string& sub_depts);
+
+  // --- Ranks (kind 1), professions (2) and areas (3) ---
+  // Rows with "attr_id", "attr_name" and "update_type" (3 delete), stored
+  // in one transaction; YES when all of them were.
+  bool saveOrgAttrs(int32_t kind, const nlohmann::json& rows);
+  std::optional<std::string> getOrgAttrName(int32_t kind, int32_t id);
 
   // --- Employees ---
   // Employee dictionaries keyed by column name; more than one runs in one

@@ -158,24 +158,27 @@ void OrgDAO::getEmployeeList() {
     (*table)[std::to_string(emp->emp_id()) + "_" + std::to_string(emp->emp_dept)] = emp;
     (*by_code)[emp->empCode] = emp;
   }
-  conn_->setAllEmpsDic(table);
-  conn_->setAllEmpArray(list);
-  conn_->setEmpCodeAndEmpDic(by_code);
-  storeLog("-[OrgDAO getEmployeeList] , 职员总数为 " + std::to_string(list->size()) + " 个 ");
   {
     std::lock_guard<std::mutex> lock(add_mutex);
     sqlite3_finalize(stmt);
   }
-  getSpecialEmps();
-  conn_->initRobots();
+  // The special (hidden) and robot marks go on before the tables are
+  // published: a reader must never see a hidden employee unmarked.
+  markSpecialEmps(*table);
+  conn_->initRobots(*table);
+  conn_->setAllEmpsDic(table);
+  conn_->setAllEmpArray(list);
+  conn_->setEmpCodeAndEmpDic(by_code);
+  storeLog("-[OrgDAO getEmployeeList] , 职员总数为 " + std::to_string(list->size()) + " 个 ");
 }
 
-void OrgDAO::getSpecialEmps() {
+void OrgDAO::getSpecialEmps() { markSpecialEmps(*conn_->allEmpsDic()); }
+
+void OrgDAO::markSpecialEmps(const store::EmpTable& table) {
   json rows = querySql("select emp_id, dept_id, permission from emp_dept where is_special = 1");
-  auto table = conn_->allEmpsDic();
   for (const json& row : rows) {
-    auto it = table->find(std::to_string(rowInt(row, "emp_id")) + "_" + std::to_string(rowInt(row, "dept_id")));
-    if (it == table->end() || !it->second) continue;
+    auto it = table.find(std::to_string(rowInt(row, "emp_id")) + "_" + std::to_string(rowInt(row, "dept_id")));
+    if (it == table.end() || !it->second) continue;
     it->second->isSpecial = true;
     auto permission = std::make_shared<PermissionModel>();
     permission->setPermission(rowInt(row, "permission"));

@@ -70,11 +70,14 @@ void RobotDAO::initRobots(store::DirectoryConn* conn) {
     if (!dir) return;
     conn = dir->conn().get();
   }
+  markRobots(*conn->allEmpsDic());
+}
+
+void RobotDAO::markRobots(const store::EmpTable& table) {
   json rows = querySql("select emp_id, dept_id from emp_dept where emp_id in (select robot_id from robot)");
-  auto table = conn->allEmpsDic();
   for (const json& row : rows) {
-    auto it = table->find(std::to_string(rowInt(row, "emp_id")) + "_" + std::to_string(rowInt(row, "dept_id")));
-    if (it == table->end() || !it->second) continue;
+    auto it = table.find(std::to_string(rowInt(row, "emp_id")) + "_" + std::to_string(rowInt(row, "dept_id")));
+    if (it == table.end() || !it->second) continue;
     it->second->isRobot = true;
     it->second->setLoginType(3);
     it->second->setEmp_status(0);

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/directory/directory_conn.h"
 #include "store/side/side_store.h"
 
 namespace store {
@@ -33,6 +34,8 @@ class RobotDAO : public store::SideStore {
   // Marks the robots among the in-memory employees of the connection
   // object (the side directory's when none is given).
   void initRobots(store::DirectoryConn* conn = nullptr);
+  // The same on employee records that are not yet published.
+  void markRobots(const store::EmpTable& table);
   bool isRobotUser(int32_t emp_id);
   // Puts the robot's greeting at the end of its chat: the stored greeting
   // record moves to the current time, else a new record is added.
