@@ -8,6 +8,7 @@
 
 #include "engine/commands/session.h"
 #include "session/conn.h"
+#include "session/directory/directory_memory.h"
 #include "session/directory/org_conn.h"
 #include "session/login_conn.h"
 #include "session/messages/login_answer.h"
@@ -60,6 +61,7 @@ void closeDatabaseOfAnotherUser(uint32_t userId) {
   logf("更换了用户，关闭之前用户的数据库");
   db->closeSqliteDatabase();
   db->setLastUserId("");
+  connDirectory()->reset();
 }
 
 // The received-files folder against the storage limit ("max_buffer_size"

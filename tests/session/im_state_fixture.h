@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "session/directory/directory_memory.h"
 #include "session/session_services.h"
 #include "store/conv/conv_env.h"
 #include "store/conv/conv_wiring.h"
@@ -40,6 +41,8 @@ class ImStateE2E : public SessionE2E {
   // Stores the employees and their links, then puts one in-memory record
   // per employee (hidden ones with the hide-state permission).
   void storeAndLoadDirectory(const std::set<int32_t>& hidden = {}) {
+    // A load the login started must not replace the tables set below.
+    session::connDirectory()->waitForLoads();
     // The side stores (receipts among them) answer the conversation store.
     store::installConversationStore();
     for (int32_t id = 1002; id <= 1006; ++id) {

@@ -24,6 +24,7 @@
 #include "platform/run_loop.h"
 #include "session/conn.h"
 #include "session/conn_result.h"
+#include "session/directory/directory_memory.h"
 #include "session/session_manager_hooks.h"
 #include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
@@ -114,6 +115,7 @@ class SessionE2E : public ::testing::Test {
     // with the test: the next test's login must open its own.
     OrvixDAO::getDatabase()->closeSqliteDatabase();
     OrvixDAO::getDatabase()->setLastUserId("");
+    session::connDirectory()->reset();
     servers.stop();
     platform::RunLoop::main().runUntilIdle();
     set_log_file_path("");

@@ -1,0 +1,274 @@
+// The directory step against the test IM server and its file service: pages,
+// zipped files, the first login's directory database, a second sync that
+// changes, adds and deletes rows, the in-memory directory, and the bounds
+// of a stalled step.
+#include "session_fixture.h"
+
+#include <set>
+
+#include "imserver/commands.h"
+#include "imserver/directory_sync.h"
+#include "session/directory/directory_memory.h"
+#include "session/directory/directory_tunables.h"
+#include "session/directory/org_conn.h"
+#include "session/login_chain.h"
+#include "store/conv/orvix_dao.h"
+
+namespace sessiontest {
+namespace {
+
+constexpr const char* kMe = "1001";
+
+class DirectorySync : public SessionE2E {
+ protected:
+  void SetUp() override {
+    SessionE2E::SetUp();
+    manager->autoConnect = false;
+    session::setLoginChainHooks(std::make_shared<QuietChain>());
+  }
+  void TearDown() override {
+    SessionE2E::TearDown();
+    session::setLoginChainHooks(nullptr);
+  }
+  struct QuietChain : session::LoginChainHooks {
+    void downloadOwnAvatar() override {}
+  };
+
+  std::shared_ptr<OrvixDAO> db() { return OrvixDAO::getDatabase(); }
+  nlohmann::json query(const std::string& sql) { return db()->querySql(SqlStatement{sql, {}}); }
+  size_t rows(const std::string& table) { return query("select * from " + table).size(); }
+  int64_t storedStamp(const char* column) {
+    auto row = OrvixUser::getDatabase()->searchUserByUserid(kMe);
+    if (!row || !row->contains(column)) return 0;
+    const auto& v = (*row)[column];
+    return v.is_number() ? v.get<int64_t>() : std::atoll(v.get<std::string>().c_str());
+  }
+  size_t count(uint16_t command) { return im().requests().count(command); }
+  imserver::Directory serverDirectory() { return im().directory(); }
+
+  // Logs in and waits for the end of the chain (the offline phase ends it);
+  // long clock steps carry the step deadlines.
+  bool login(platform::Clock::Duration step = 100ms) {
+    if (!c->startConnectAttempt(false)) return false;
+    return pumpUntil([&] { return c->connStatus() == 4 && c->isOfflineMsgFinish.load(); }, 30s, step);
+  }
+  bool dropLink() {
+    im().disconnectAll();
+    return pumpUntil([&] { return c->userStatus.load() == 2 && c->connStatus() == 0; }, 5s, 100ms);
+  }
+  bool memoryLoaded() {
+    auto dir = session::connDirectory();
+    return pumpUntil([&] {
+      dir->waitForLoads();
+      return dir->employeesLoaded() && dir->deptsLoaded();
+    }, 5s);
+  }
+
+  // The stored directory against the server's live rows.
+  void expectStoreMatches(const imserver::Directory& d) {
+    EXPECT_EQ(rows("department"), d.depts.size());
+    std::set<std::string> links, stored;
+    for (const auto& e : d.emps) links.insert(std::to_string(e.id) + "_" + std::to_string(e.deptId));
+    for (const auto& r : query("select emp_id, dept_id from emp_dept")) {
+      stored.insert(std::to_string(r["emp_id"].get<int64_t>()) + "_" + std::to_string(r["dept_id"].get<int64_t>()));
+    }
+    EXPECT_EQ(stored, links);
+    EXPECT_EQ(storedStamp("dept_updatetime"), d.deptStamp);
+    EXPECT_EQ(storedStamp("emp_dept_updatetime"), d.linkStamp);
+  }
+  // The in-memory directory against the store: one record per stored link
+  // with an employee row, every department, lookups by link and account.
+  void expectMemoryMatchesStore() {
+    ASSERT_TRUE(memoryLoaded());
+    auto dir = session::connDirectory();
+    auto links = query("select a.emp_id, a.dept_id, b.emp_code, b.emp_name from emp_dept a join employee b "
+                       "on a.emp_id = b.emp_id");
+    EXPECT_EQ(dir->getAllEmpInfoArray().size(), links.size());
+    EXPECT_EQ(dir->getAllDeptInfoArray().size(), rows("department"));
+    auto byLink = dir->allEmpsDic();
+    for (const auto& r : links) {
+      const std::string key =
+          std::to_string(r["emp_id"].get<int64_t>()) + "_" + std::to_string(r["dept_id"].get<int64_t>());
+      auto it = byLink->find(key);
+      ASSERT_NE(it, byLink->end()) << key;
+      EXPECT_EQ(it->second->emp_name(), r.value("emp_name", ""));
+      // The own user's row is the login's brief record, without an account.
+      if (r.contains("emp_code")) {
+        EXPECT_NE(dir->getEmpByEmpCode(r["emp_code"].get<std::string>()), nullptr);
+      }
+    }
+    for (const auto& r : query("select dept_id from department")) {
+      EXPECT_NE(dir->getDeptInMemoryByDeptId(static_cast<int32_t>(r["dept_id"].get<int64_t>())), nullptr);
+    }
+  }
+};
+
+TEST_F(DirectorySync, AFewThousandEmployeesByPagesAreStoredOnceEachPartAndLoadedIntoMemory) {
+  im().changeDirectory([](imserver::Directory& d) { d = imserver::generatedDirectory(3000); });
+  im().setDirectoryPageRecords(40);
+  servers.files().setDatabaseStatus(404);  // no directory database: pages from the start
+  ASSERT_TRUE(login());
+
+  const auto d = serverDirectory();
+  expectStoreMatches(d);
+  EXPECT_EQ(count(imserver::cmd::kDeptList), 1u);
+  EXPECT_EQ(count(imserver::cmd::kUserDeptList), 1u);
+  EXPECT_GT(OrgConn::getConn()->userDeptPage(), 50);
+  // Announced once per part, after its last page.
+  EXPECT_EQ(seenNamed("ORG_NOTIFICATION").size(), 2u);
+  expectMemoryMatchesStore();
+  // An employee in two departments: one record per link, and one by account.
+  auto twice = session::connDirectory()->getEmpsOfEmployee(100001);
+  EXPECT_EQ(twice.size(), 2u);
+}
+
+TEST_F(DirectorySync, TheSecondSyncAsksFromTheStoredStampsAndAppliesChangesAdditionsAndDeletions) {
+  im().changeDirectory([](imserver::Directory& d) { d = imserver::generatedDirectory(300, 10); });
+  servers.files().setDatabaseStatus(404);
+  ASSERT_TRUE(login());
+  const auto first = serverDirectory();
+  ASSERT_TRUE(dropLink());
+
+  im().changeDirectory([](imserver::Directory& d) {
+    auto changed = d.emps[5];
+    changed.name = "renamed";
+    imserver::putLink(d, changed);
+    auto added = d.emps[6];
+    added.id = 900001;
+    added.code = added.account = "newcomer";
+    imserver::putLink(d, added);
+    imserver::deleteLink(d, d.emps[7].id, d.emps[7].deptId);
+    imserver::putDept(d, {700, "新部门", "New", 1, 1, 9, "010"});
+    imserver::deleteDept(d, 105);
+  });
+  ASSERT_TRUE(login());
+
+  auto deptRequests = im().requests().withCommand(imserver::cmd::kDeptList);
+  auto linkRequests = im().requests().withCommand(imserver::cmd::kUserDeptList);
+  ASSERT_EQ(deptRequests.size(), 2u);
+  ASSERT_EQ(linkRequests.size(), 2u);
+  EXPECT_EQ(deptRequests[1].fields["stamp"], first.deptStamp);
+  EXPECT_EQ(linkRequests[1].fields["stamp"], first.linkStamp);
+
+  const auto d = serverDirectory();
+  expectStoreMatches(d);
+  EXPECT_EQ(query("select emp_name from employee where emp_id = " + std::to_string(d.emps[5].id))[0]["emp_name"],
+            "renamed");
+  EXPECT_EQ(query("select * from department where dept_id = 105").size(), 0u);
+  EXPECT_EQ(query("select * from department where dept_id = 700").size(), 1u);
+  expectMemoryMatchesStore();
+  EXPECT_NE(session::connDirectory()->getEmpByEmpCode("newcomer"), nullptr);
+}
+
+TEST_F(DirectorySync, TheFirstLoginTakesTheDirectoryDatabaseAndALaterChangeComesAsZippedFiles) {
+  im().changeDirectory([](imserver::Directory& d) { d = imserver::generatedDirectory(2000); });
+  ASSERT_TRUE(login());
+  // Everything came with the database: no page was asked for.
+  EXPECT_EQ(count(imserver::cmd::kDeptList), 0u);
+  EXPECT_EQ(count(imserver::cmd::kUserDeptList), 0u);
+  expectStoreMatches(serverDirectory());
+  expectMemoryMatchesStore();
+  ASSERT_TRUE(dropLink());
+
+  im().setDirectoryFileMode(true, true);
+  im().changeDirectory([](imserver::Directory& d) {
+    auto changed = d.emps[3];
+    changed.name = "by file";
+    imserver::putLink(d, changed);
+    imserver::putDept(d, {701, "文件部门", "From file", 1, 1, 3, "020"});
+  });
+  ASSERT_TRUE(login());
+  EXPECT_EQ(count(imserver::cmd::kOrgSyncType), 1u);
+  EXPECT_EQ(count(imserver::cmd::kDeptList), 0u);
+  EXPECT_EQ(count(imserver::cmd::kUserDeptList), 0u);
+  const auto d = serverDirectory();
+  expectStoreMatches(d);
+  EXPECT_EQ(query("select emp_name from employee where emp_id = " + std::to_string(d.emps[3].id))[0]["emp_name"],
+            "by file");
+  expectMemoryMatchesStore();
+  // Nothing of the file step stays behind in the user's folder.
+  for (const auto& entry : std::filesystem::directory_iterator(StringUtil::getFileDir())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.ends_with(".zip") || name.ends_with(".txt") || name.rfind(".org-", 0) == 0) << name;
+  }
+}
+
+TEST_F(DirectorySync, ABrokenDirectoryDatabaseLeavesTheStoredDirectoryAndConversationsAndPagesFollow) {
+  std::filesystem::create_directories(std::filesystem::path(StringUtil::getHomeDir()) / kMe);
+  db()->initDatabase(kMe);
+  db()->addConversation(nlohmann::json::array({{{"conv_id", "1003"}, {"conv_type", "0"}, {"conv_title", "Bob"},
+                                                {"recv_flag", "0"}, {"create_emp_id", kMe},
+                                                {"create_time", "1700000000"}}}));
+  ASSERT_TRUE(db()->addDept(nlohmann::json::array({{{"dept_id", "55"}, {"dept_name", "kept"}, {"dept_parent", "1"},
+                                                    {"update_type", 1}}})));
+  servers.files().setArchivePassword("not the client's");  // the archive cannot be opened
+  ASSERT_TRUE(login());
+
+  EXPECT_EQ(query("select * from conversation where conv_id = '1003'").size(), 1u);
+  EXPECT_EQ(query("select dept_name from department where dept_id = 55")[0]["dept_name"], "kept");
+  // The pages brought the directory instead.
+  EXPECT_EQ(count(imserver::cmd::kDeptList), 1u);
+  EXPECT_EQ(count(imserver::cmd::kUserDeptList), 1u);
+  EXPECT_EQ(storedStamp("emp_dept_updatetime"), serverDirectory().linkStamp);
+  for (const auto& entry : std::filesystem::directory_iterator(StringUtil::getFileDir())) {
+    EXPECT_NE(entry.path().filename().string().rfind(".org-", 0), 0u) << entry.path();
+  }
+}
+
+TEST_F(DirectorySync, AStalledStepMovesTheChainOnAfterItsDeadlineAndKeepsItsStamp) {
+  struct Case {
+    const char* name;
+    uint16_t silenced;
+    bool deptsStored;
+    bool linksStored;
+  };
+  // A stalled part is given up; the parts after it still come.
+  for (const Case& k : {Case{"links", imserver::cmd::kUserDeptList, true, false},
+                        Case{"departments", imserver::cmd::kDeptList, false, true},
+                        Case{"sync mode", imserver::cmd::kOrgSyncType, true, true}}) {
+    SCOPED_TRACE(k.name);
+    servers.files().setDatabaseStatus(404);
+    im().silence(k.silenced);
+    const auto started = clock->now();
+    ASSERT_TRUE(login(1s));
+    EXPECT_GE(clock->now() - started, std::chrono::seconds(session::kDirectoryStepTimeoutSeconds));
+    // The chain went on: system groups, robots and the offline messages.
+    EXPECT_GE(count(imserver::cmd::kOfflineCount), 1u);
+    EXPECT_EQ(storedStamp("emp_dept_updatetime") > 0, k.linksStored);
+    EXPECT_EQ(storedStamp("dept_updatetime") > 0, k.deptsStored);
+    im().silence(k.silenced, false);
+    ASSERT_TRUE(dropLink());
+    // The next login catches up from the stamps it kept.
+    ASSERT_TRUE(login());
+    expectStoreMatches(serverDirectory());
+    ASSERT_TRUE(dropLink());
+    // A fresh start for the next case: nothing stored.
+    OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("dept_updatetime", 0);
+    OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("emp_dept_updatetime", 0);
+    OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("cur_user_info_updatetime", 0);
+    im().requests().clear();
+  }
+}
+
+TEST_F(DirectorySync, RankProfessionAndAreaListsAreStoredWithTheirStamps) {
+  im().changeDirectory([](imserver::Directory& d) {
+    d.attrs[imserver::cmd::kRankList] = {{1, "总监"}, {2, "经理"}};
+    d.attrs[imserver::cmd::kAreaList] = {{7, "北京"}};
+    d.attrStamps[imserver::cmd::kRankList] = 30;
+    d.attrStamps[imserver::cmd::kAreaList] = 40;
+  });
+  ASSERT_TRUE(login());
+  OrgConn::getConn()->getRankInfo(*c);
+  ASSERT_TRUE(pumpUntil([&] { return storedStamp("area_updatetime") == 40; }));
+  EXPECT_EQ(storedStamp("rank_updatetime"), 30);
+  EXPECT_EQ(db()->getOrgAttrName(1, 2).value_or(""), "经理");
+  EXPECT_EQ(db()->getOrgAttrName(3, 7).value_or(""), "北京");
+  EXPECT_EQ(count(imserver::cmd::kProfessionList), 0u);  // its stamp was current
+  // Current stamps ask for nothing.
+  OrgConn::getConn()->getRankInfo(*c);
+  pumpUntil([] { return false; }, 200ms);
+  EXPECT_EQ(count(imserver::cmd::kRankList), 1u);
+}
+
+}  // namespace
+}  // namespace sessiontest
