@@ -4,6 +4,8 @@
 // of a stalled step.
 #include "session_fixture.h"
 
+#include <cstdio>
+#include <fstream>
 #include <set>
 
 #include "imserver/commands.h"
@@ -268,6 +270,90 @@ TEST_F(DirectorySync, RankProfessionAndAreaListsAreStoredWithTheirStamps) {
   OrgConn::getConn()->getRankInfo(*c);
   pumpUntil([] { return false; }, 200ms);
   EXPECT_EQ(count(imserver::cmd::kRankList), 1u);
+}
+
+TEST_F(DirectorySync, DirectoryFileLinesAreReadByTheirFieldCounts) {
+  servers.files().setDatabaseStatus(404);
+  ASSERT_TRUE(login());
+  auto org = OrgConn::getConn();
+  OrgSyncTypeAck ack;
+  ack.updateTimeDept = 5000;
+  ack.updateTimeEmpDept = 6000;
+  org->setOrgSyncTypeAck(ack);
+  const auto file = home.path() / "x_dept_1.txt";
+  auto write = [&](const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  };
+  // Six fields: skipped; nine: the first seven count; a bad number: skipped.
+  write("801|1|six|Six|1|3\n802|1|nine|Nine|1|4|010|x|y\r\nabc|1|bad|Bad|1|1|0\n");
+  ASSERT_TRUE(org->parseAndSaveDeptData(*c, file));
+  EXPECT_TRUE(query("select * from department where dept_id = 801").empty());
+  EXPECT_EQ(query("select dept_tel from department where dept_id = 802")[0]["dept_tel"], "010");
+  EXPECT_EQ(storedStamp("dept_updatetime"), 5000);
+  // Seven fields: change kind 0; eight: the eighth is the kind (3 deletes).
+  write("2|9001|acc1|Seven|S|1|4\n2|9002|acc2|Eight|E|0|5|1\n");
+  ASSERT_TRUE(org->parseAndSaveEmpDeptData(*c, file));
+  EXPECT_EQ(query("select * from emp_dept where emp_id in (9001, 9002)").size(), 2u);
+  write("2|9002|acc2|Eight|E|0|5|3\n");
+  ASSERT_TRUE(org->parseAndSaveEmpDeptData(*c, file));
+  EXPECT_TRUE(query("select * from emp_dept where emp_id = 9002").empty());
+  EXPECT_EQ(storedStamp("emp_dept_updatetime"), 6000);
+  // No readable row: NO, and the stamp stays.
+  write("only|three|fields\n");
+  ack.updateTimeDept = 7000;
+  org->setOrgSyncTypeAck(ack);
+  EXPECT_FALSE(org->parseAndSaveDeptData(*c, file));
+  EXPECT_EQ(storedStamp("dept_updatetime"), 5000);
+}
+
+TEST_F(DirectorySync, TheCleanAcknowledgementEchoesTheStampWithTypeTwo) {
+  ASSERT_TRUE(login());
+  session::sendCleanOrgAck(*c, 1234567);
+  ASSERT_TRUE(pumpUntil([&] { return count(imserver::cmd::kCleanOrgAck) == 1; }));
+  auto ack = im().requests().withCommand(imserver::cmd::kCleanOrgAck)[0].fields;
+  EXPECT_EQ(ack["timestamp"], 1234567);
+  EXPECT_EQ(ack["type"], 2);
+}
+
+TEST(OrgAttrArea, BrokenAreasAreRefusedAndGoodOnesRead) {
+  auto record = [](uint32_t id, const std::string& name, int lengthDelta = 0) {
+    std::string r;
+    const size_t length = 10 + name.size() + static_cast<size_t>(lengthDelta);
+    r += static_cast<char>(length >> 8);
+    r += static_cast<char>(length & 0xff);
+    for (int shift : {24, 16, 8, 0}) r += static_cast<char>((id >> shift) & 0xff);
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "1%03zu", name.size());
+    return r + digits + name;
+  };
+  auto area = [](const std::string& records, int usedDelta = 0) {
+    char head[8];
+    std::snprintf(head, sizeof head, "%04zu", records.size() + 4 + static_cast<size_t>(usedDelta));
+    std::string a = head + records;
+    a.resize(64, '\0');
+    return a;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool ok;
+    size_t rows;
+  };
+  const Case cases[] = {
+      {"two records", area(record(1, "A") + record(2, "总监")), true, 2},
+      {"empty", area(""), true, 0},
+      {"record longer than told", area(record(1, "A", 1)), false, 0},
+      {"used length past the area", area(record(1, "A"), 100), false, 0},
+      {"used length cuts a record", area(record(1, "AB"), -1), false, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    nlohmann::json rows = nlohmann::json::array();
+    EXPECT_EQ(OrgConn::parseOrgAttrArea(reinterpret_cast<const uint8_t*>(k.bytes.data()), k.bytes.size(), rows), k.ok);
+    if (k.ok) {
+      EXPECT_EQ(rows.size(), k.rows);
+    }
+  }
 }
 
 }  // namespace

@@ -92,6 +92,35 @@ TEST_F(OrgLinksTest, InMemoryTableHasOneRecordPerLinkWithItsOwnSpecialMark) {
   EXPECT_EQ(dao_->conn()->empCodeAndEmpDic()->count("wangwu"), 1u);
 }
 
+// What a reader sees at the moment the robot marks go on: by then the
+// special marks must be set, and nothing of the load may be published yet.
+class WatchingConn : public store::DirectoryConn {
+ public:
+  void initRobots(const store::EmpTable& table) override {
+    publishedEarly = allEmpArray()->size() > 1 || !allEmpsDic()->empty();
+    auto it = table.find("2002_12");
+    markedBeforeRobots = it != table.end() && it->second->isSpecial && it->second->permission &&
+                         it->second->permission->hideState();
+    for (const auto& [key, emp] : table) emp->isRobot = key == "2003_111";
+  }
+  bool publishedEarly = true;
+  bool markedBeforeRobots = false;
+};
+
+TEST_F(OrgLinksTest, HiddenAndRobotMarksAreOnTheRecordsBeforeTheTablesArePublished) {
+  loadFixture();
+  exec("update emp_dept set is_special = 1, permission = 4 where emp_id = 2002 and dept_id = 12");
+  auto watching = std::make_shared<WatchingConn>();
+  watching->setAllEmpArray(std::make_shared<store::EmpList>(store::EmpList{std::make_shared<Emp>()}));
+  dao_->setConn(watching);
+  dao_->getEmployeeList();
+  EXPECT_FALSE(watching->publishedEarly);
+  EXPECT_TRUE(watching->markedBeforeRobots);
+  auto table = watching->allEmpsDic();
+  EXPECT_TRUE(table->at("2002_12")->permission->hideState());
+  EXPECT_TRUE(table->at("2003_111")->isRobot);
+}
+
 TEST(OrgLinksCountTest, SumsTheCountsOfTheNamedDepartments) {
   json counts = {{"1", 3}, {"2", "4"}};
   EXPECT_EQ(OrgDAO::getDeptEmpNumByAndSubDept(counts, "1,2,9"), 7);
