@@ -15,6 +15,7 @@
 #include "session/directory/org_conn.h"
 #include "session/login_chain.h"
 #include "store/conv/orvix_dao.h"
+#include "store/side/robot_dao.h"
 
 namespace sessiontest {
 namespace {
@@ -313,6 +314,90 @@ TEST_F(DirectorySync, TheCleanAcknowledgementEchoesTheStampWithTypeTwo) {
   auto ack = im().requests().withCommand(imserver::cmd::kCleanOrgAck)[0].fields;
   EXPECT_EQ(ack["timestamp"], 1234567);
   EXPECT_EQ(ack["type"], 2);
+}
+
+TEST_F(DirectorySync, APageWhoseCountDoesNotMatchIsReportedStoresNothingAndTheChainGoesOn) {
+  struct Case {
+    const char* name;
+    uint16_t answer;
+    const char* stampColumn;
+    const char* otherColumn;
+  };
+  for (const Case& k : {Case{"departments", imserver::cmd::kDeptListAck, "dept_updatetime", "emp_dept_updatetime"},
+                        Case{"links", imserver::cmd::kUserDeptListAck, "emp_dept_updatetime", "dept_updatetime"}}) {
+    SCOPED_TRACE(k.name);
+    servers.files().setDatabaseStatus(404);
+    im().setMiscountedList(k.answer);
+    const size_t reported = countNamed("NO_CONNECT_NOTIFICATION");
+    ASSERT_TRUE(login());
+    EXPECT_EQ(countNamed("NO_CONNECT_NOTIFICATION"), reported + 1);
+    EXPECT_EQ(storedStamp(k.stampColumn), 0);
+    EXPECT_GT(storedStamp(k.otherColumn), 0);
+    EXPECT_EQ(rows(k.answer == imserver::cmd::kDeptListAck ? "department" : "emp_dept"), 0u);
+    EXPECT_GE(count(imserver::cmd::kOfflineCount), 1u);
+    im().setMiscountedList(k.answer, false);
+    ASSERT_TRUE(dropLink());
+    OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("dept_updatetime", 0);
+    OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("emp_dept_updatetime", 0);
+    OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("cur_user_info_updatetime", 0);
+    query("delete from department");
+    query("delete from emp_dept");
+    im().requests().clear();
+  }
+}
+
+TEST_F(DirectorySync, TheMemoryLoadsOnlyAfterTheOfflineMessagesAndOneLoadRunsAtATime) {
+  servers.files().setDatabaseStatus(404);
+  ASSERT_TRUE(login());
+  ASSERT_TRUE(memoryLoaded());
+  auto dir = session::connDirectory();
+  dir->reset();
+  c->isOfflineMsgFinish = false;
+  dir->getAllEmpArray();
+  dir->getAllDeptId();
+  dir->waitForLoads();
+  EXPECT_FALSE(dir->employeesLoaded());
+  EXPECT_EQ(dir->getEmpByEmpCode("alice"), nullptr);
+  EXPECT_TRUE(dir->getEmpsByDeptId(2).empty());
+
+  c->isOfflineMsgFinish = true;
+  dir->getAllDeptId();
+  dir->getAllEmpArray();
+  dir->getAllEmpArray();  // sees the load under way
+  ASSERT_TRUE(memoryLoaded());
+  // Alice is in two departments: one record per link, one by account.
+  EXPECT_EQ(dir->getEmpsOfEmployee(1002).size(), 2u);
+  ASSERT_NE(dir->getEmpByEmpCode("alice"), nullptr);
+  EXPECT_EQ(dir->getEmpsByDeptId(3).size(), 3u);
+  // The robot shows online on a desktop whatever its stored status.
+  RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array({{{"robot_id", 1005}, {"robot_type", 1},
+                                                                 {"robot_attr", 0}, {"robot_greetings", ""}}}));
+  dir->reloadEmployees();
+  ASSERT_TRUE(memoryLoaded());
+  auto robot = dir->getEmpsOfEmployee(1005);
+  ASSERT_EQ(robot.size(), 1u);
+  EXPECT_TRUE(robot[0]->isRobot);
+  EXPECT_EQ(robot[0]->emp_status(), 0);
+  EXPECT_EQ(robot[0]->loginType(), 3);
+}
+
+TEST_F(DirectorySync, AManualRefreshFetchesEverythingAgainAndEndsWithItsOwnNotice) {
+  servers.files().setDatabaseStatus(404);
+  ASSERT_TRUE(login());
+  const size_t systemGroupRequests = count(imserver::cmd::kSyncSystemGroup);
+  db()->refreshOrgByHand();
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const auto& s : seenNamed("ORG_NOTIFICATION")) {
+      if (s.cmdId == 30) return c->connStatus() == 4;
+    }
+    return false;
+  }));
+  auto links = im().requests().withCommand(imserver::cmd::kUserDeptList);
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[1].fields["stamp"], 0);
+  EXPECT_EQ(count(imserver::cmd::kSyncSystemGroup), systemGroupRequests);
+  expectStoreMatches(serverDirectory());
+  EXPECT_FALSE(c->isRefreshOrgByHand.load());
 }
 
 TEST(OrgAttrArea, BrokenAreasAreRefusedAndGoodOnesRead) {

@@ -22,6 +22,15 @@ void ImServer::setDirectoryFileMode(bool depts, bool links) {
   script_.linksAsFile = links;
 }
 
+void ImServer::setMiscountedList(uint16_t answerCommand, bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (on) {
+    script_.miscountedLists.insert(answerCommand);
+  } else {
+    script_.miscountedLists.erase(answerCommand);
+  }
+}
+
 void ImServer::setFileService(FileService* service) {
   std::lock_guard<std::mutex> lock(mutex_);
   file_service_ = service;

@@ -37,10 +37,21 @@ Bytes shortListAnswer(uint16_t flag, const AnswerArea& area) {
 void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json& f) {
   Directory dir = directory();
   size_t pageRecords;
+  std::set<uint16_t> miscounted;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     pageRecords = script_.directoryPageRecords;
+    miscounted = script_.miscountedLists;
   }
+  // The record count sits at bytes 9 and 10 of a list page.
+  auto pagesOf = [&](uint16_t answer, std::vector<Bytes> pages) {
+    if (miscounted.count(answer) && !pages.empty() && pages[0].size() > 10) {
+      const uint16_t n = static_cast<uint16_t>((pages[0][9] << 8 | pages[0][10]) + 1);
+      pages[0][9] = static_cast<uint8_t>(n >> 8);
+      pages[0][10] = static_cast<uint8_t>(n & 0xff);
+    }
+    return pages;
+  };
   uint32_t userId = 0;
   {
     std::lock_guard<std::mutex> lock(s->mutex);
@@ -113,13 +124,15 @@ void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json
     }
     case cmd::kOrgSyncType: answerOrgSyncType(s, f); return;
     case cmd::kDeptList:
-      sendPacketsOn(s, kFrameAnswer, cmd::kDeptListAck, deptPages(dir, field32(f, "stamp"), pageRecords));
+      sendPacketsOn(s, kFrameAnswer, cmd::kDeptListAck,
+                    pagesOf(cmd::kDeptListAck, deptPages(dir, field32(f, "stamp"), pageRecords)));
       return;
     case cmd::kUserList:
       sendPacketsOn(s, kFrameAnswer, cmd::kUserListAck, userPages(dir, field32(f, "stamp"), pageRecords));
       return;
     case cmd::kUserDeptList:
-      sendPacketsOn(s, kFrameAnswer, cmd::kUserDeptListAck, linkPages(dir, field32(f, "stamp"), pageRecords));
+      sendPacketsOn(s, kFrameAnswer, cmd::kUserDeptListAck,
+                    pagesOf(cmd::kUserDeptListAck, linkPages(dir, field32(f, "stamp"), pageRecords)));
       return;
     case cmd::kRankList:
     case cmd::kProfessionList:
