@@ -80,7 +80,7 @@ void OrgConn::setOrgSyncTypeAck(std::optional<OrgSyncTypeAck> ack) {
 void OrgConn::startDirectorySync(conn& c, std::function<void()> next) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    next_ = next ? std::move(next) : [&c] { session::syncSystemGroups(c); };
+    next_ = next ? std::move(next) : [] { session::syncSystemGroups(*conn::getConn()); };
   }
   c.isRefreshOrgByHand = false;
   getOrgSyncType(c);
@@ -90,9 +90,9 @@ void OrgConn::startDirectorySync(conn& c, std::function<void()> next) {
 // bound, the open download is dropped and the chain goes on from where
 // that part would have ended.
 void OrgConn::openStep(conn& c, const char* what) {
-  conn* target = &c;
+  std::weak_ptr<conn> weak = session::weakConn(c);
   std::string name = what;
-  step_.open(session::kDirectoryStepTimeoutSeconds, [this, target, name] {
+  step_.open(session::kDirectoryStepTimeoutSeconds, [this, weak, name] {
     int open;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -101,13 +101,15 @@ void OrgConn::openStep(conn& c, const char* what) {
       dept_array_ = json::array();
       emp_dept_array_.clear();
     }
+    auto live = weak.lock();
+    if (!live) return;  // the connection object is gone
     session::logf("%s,没有按时收到应答，继续后面的步骤", name.c_str());
     if (open == 107) {
-      getDeptInfo(*target);
+      getDeptInfo(*live);
     } else if (open == 38) {
-      afterDepts(*target);
+      afterDepts(*live);
     } else {
-      finishDirectory(*target);
+      finishDirectory(*live);
     }
   });
 }
@@ -163,11 +165,13 @@ void OrgConn::processGetOrgSyncTypeAck(conn& c, const _GetDataListTypeAck& ack) 
   const std::string deptUrl = textOf(ack.deptFilePath);
   const std::string linkUrl = textOf(ack.linkFilePath);
   // The passwords open the archives only and never reach a log.
-  if (ack.deptMode == 0) session::logf("部门文件地址%s,时间戳%u", deptUrl.c_str(), ack.deptStamp);
+  // The file addresses carry the file service's token: they stay out of
+  // the log too.
+  if (ack.deptMode == 0) session::logf("文件方式同步部门,时间戳%u", ack.deptStamp);
   chosen.chooseDept(ack.deptMode, ack.deptFileType, deptUrl, textOf(ack.deptFilePassword),
                     static_cast<int32_t>(ack.deptStamp));
   if (chosen.syncTypeDept == 1) session::logf("数据包方式同步部门");
-  if (ack.linkMode == 0) session::logf("员工与部门关系文件地址%s,时间戳%u", linkUrl.c_str(), ack.linkStamp);
+  if (ack.linkMode == 0) session::logf("文件方式同步员工与部门关系,时间戳%u", ack.linkStamp);
   chosen.chooseEmpDept(ack.linkMode, ack.linkFileType, linkUrl, textOf(ack.linkFilePassword),
                        static_cast<int32_t>(ack.linkStamp));
   if (chosen.syncTypeEmpDept == 1) session::logf("数据包方式同步员工与部门关系");
@@ -482,6 +486,11 @@ void OrgConn::downloadOrgError(conn& c, const std::string& reason) {
 }
 
 namespace session {
+
+std::weak_ptr<conn> weakConn(conn& c) {
+  auto shared = conn::getConn();
+  return shared.get() == &c ? std::weak_ptr<conn>(shared) : std::weak_ptr<conn>();
+}
 
 void sendCleanOrgAck(conn& c, int32_t timestamp) {
   logf("%s,时间戳 is %d", "-[conn sendCleanOrgAck:]", timestamp);

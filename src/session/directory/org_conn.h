@@ -134,6 +134,9 @@ class OrgConn {
 
 namespace session {
 
+// The shared connection object when it is `c`, for deadlines that may fire
+// after it is gone.
+std::weak_ptr<conn> weakConn(conn& c);
 // The acknowledgement of a directory-clean push (193), type 2.
 void sendCleanOrgAck(conn& c, int32_t timestamp);
 

@@ -185,13 +185,13 @@ void OrgConn::getRankInfo(conn& c) {
     attr_rows_ = json::array();
     attr_page_ = 0;
   }
-  conn* target = &c;
-  attr_step_.open(session::kDirectoryStepTimeoutSeconds, [this, target] {
+  std::weak_ptr<conn> weak = session::weakConn(c);
+  attr_step_.open(session::kDirectoryStepTimeoutSeconds, [this, weak] {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       attr_open_ = 0;
     }
-    getProfInfo(*target);
+    if (auto live = weak.lock()) getProfInfo(*live);
   });
   c.withContext([&](_ConnCB* ctx) {
     return ctx ? CLIENT_GetOrgAttrInfo(ctx, s.request, static_cast<uint32_t>(oldStamp), kClientType) : -1;
@@ -212,13 +212,13 @@ void OrgConn::getProfInfo(conn& c) {
     attr_rows_ = json::array();
     attr_page_ = 0;
   }
-  conn* target = &c;
-  attr_step_.open(session::kDirectoryStepTimeoutSeconds, [this, target] {
+  std::weak_ptr<conn> weak = session::weakConn(c);
+  attr_step_.open(session::kDirectoryStepTimeoutSeconds, [this, weak] {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       attr_open_ = 0;
     }
-    getAreaInfo(*target);
+    if (auto live = weak.lock()) getAreaInfo(*live);
   });
   c.withContext([&](_ConnCB* ctx) {
     return ctx ? CLIENT_GetOrgAttrInfo(ctx, s.request, static_cast<uint32_t>(oldStamp), kClientType) : -1;
