@@ -9,6 +9,7 @@
 #include <set>
 
 #include "imserver/commands.h"
+#include "platform/deployment_settings.h"
 #include "imserver/directory_sync.h"
 #include "session/directory/directory_memory.h"
 #include "session/directory/directory_tunables.h"
@@ -197,24 +198,43 @@ TEST_F(DirectorySync, TheFirstLoginTakesTheDirectoryDatabaseAndALaterChangeComes
 }
 
 TEST_F(DirectorySync, ABrokenDirectoryDatabaseLeavesTheStoredDirectoryAndConversationsAndPagesFollow) {
-  std::filesystem::create_directories(std::filesystem::path(StringUtil::getHomeDir()) / kMe);
-  db()->initDatabase(kMe);
-  db()->addConversation(nlohmann::json::array({{{"conv_id", "1003"}, {"conv_type", "0"}, {"conv_title", "Bob"},
-                                                {"recv_flag", "0"}, {"create_emp_id", kMe},
-                                                {"create_time", "1700000000"}}}));
-  ASSERT_TRUE(db()->addDept(nlohmann::json::array({{{"dept_id", "55"}, {"dept_name", "kept"}, {"dept_parent", "1"},
-                                                    {"update_type", 1}}})));
-  servers.files().setArchivePassword("not the client's");  // the archive cannot be opened
-  ASSERT_TRUE(login());
+  struct Case {
+    const char* name;
+    std::function<void(imserver::FileService&)> fault;
+  };
+  const Case cases[] = {
+      {"archive that does not open", [](imserver::FileService& f) { f.setArchivePassword("not the client's"); }},
+      {"archive of a damaged database", [](imserver::FileService& f) { f.setDatabaseDamaged(true); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::filesystem::create_directories(std::filesystem::path(StringUtil::getHomeDir()) / kMe);
+    db()->initDatabase(kMe);
+    db()->addConversation(nlohmann::json::array({{{"conv_id", "1003"}, {"conv_type", "0"}, {"conv_title", "Bob"},
+                                                  {"recv_flag", "0"}, {"create_emp_id", kMe},
+                                                  {"create_time", "1700000000"}}}));
+    ASSERT_TRUE(db()->addDept(nlohmann::json::array({{{"dept_id", "55"}, {"dept_name", "kept"},
+                                                      {"dept_parent", "1"}, {"update_type", 1}}})));
+    k.fault(servers.files());
+    ASSERT_TRUE(login());
 
-  EXPECT_EQ(query("select * from conversation where conv_id = '1003'").size(), 1u);
-  EXPECT_EQ(query("select dept_name from department where dept_id = 55")[0]["dept_name"], "kept");
-  // The pages brought the directory instead.
-  EXPECT_EQ(count(imserver::cmd::kDeptList), 1u);
-  EXPECT_EQ(count(imserver::cmd::kUserDeptList), 1u);
-  EXPECT_EQ(storedStamp("emp_dept_updatetime"), serverDirectory().linkStamp);
-  for (const auto& entry : std::filesystem::directory_iterator(StringUtil::getFileDir())) {
-    EXPECT_NE(entry.path().filename().string().rfind(".org-", 0), 0u) << entry.path();
+    EXPECT_EQ(query("select * from conversation where conv_id = '1003'").size(), 1u);
+    EXPECT_EQ(query("select dept_name from department where dept_id = 55")[0]["dept_name"], "kept");
+    // The pages brought the directory instead.
+    EXPECT_EQ(count(imserver::cmd::kDeptList), 1u);
+    EXPECT_EQ(count(imserver::cmd::kUserDeptList), 1u);
+    EXPECT_EQ(storedStamp("emp_dept_updatetime"), serverDirectory().linkStamp);
+    for (const auto& entry : std::filesystem::directory_iterator(StringUtil::getFileDir())) {
+      EXPECT_NE(entry.path().filename().string().rfind(".org-", 0), 0u) << entry.path();
+    }
+    // The next case starts again from a user without stamps.
+    ASSERT_TRUE(dropLink());
+    servers.files().setArchivePassword(platform::DeploymentSettings::current().archivePassword);
+    servers.files().setDatabaseDamaged(false);
+    for (const char* column : {"dept_updatetime", "emp_dept_updatetime", "cur_user_info_updatetime"}) {
+      OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue(column, 0);
+    }
+    im().requests().clear();
   }
 }
 

@@ -119,10 +119,12 @@ bool FileService::start(uint16_t port) {
     if (database || userDatabase) {
       int faultStatus;
       bool require;
+      bool damaged;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         faultStatus = database_status_;
         require = require_signature_;
+        damaged = database_damaged_;
       }
       if (faultStatus != 0) return refuse(faultStatus, "scripted status");
       if (require) {
@@ -144,6 +146,9 @@ bool FileService::start(uint16_t port) {
       } else {
         fs::path orgDb = scratch.path() / "orvix.sqlite";
         if (!writeOrgDatabase(dir, orgDb, &error)) return refuse(500, error);
+        if (damaged) {
+          std::ofstream(orgDb, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+        }
         body = zipArchiveBytes(scratch.path() / kDatabaseArchive, archivePassword(),
                                {{"orvix.sqlite", orgDb}, {kUserDatabase, userDb}});
       }
@@ -246,6 +251,11 @@ void FileService::setArchivePassword(const std::string& password) {
 std::string FileService::archivePassword() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return password_;
+}
+
+void FileService::setDatabaseDamaged(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  database_damaged_ = on;
 }
 
 void FileService::setDatabaseStatus(int status) {

@@ -60,6 +60,8 @@ class FileService {
   std::string archivePassword() const;
   // A fault: answer the database paths with this status instead (0: off).
   void setDatabaseStatus(int status);
+  // A fault: the archive is sound but its database is not a database.
+  void setDatabaseDamaged(bool on);
 
   // URLs as the client builds them, without the signed query.
   std::string databaseUrl() const;
@@ -112,6 +114,7 @@ class FileService {
   std::string constant_;
   std::string password_;
   int database_status_ = 0;
+  bool database_damaged_ = false;
   std::map<std::string, Ticket> tickets_;
   std::vector<Served> served_;
   std::map<uint32_t, std::string> avatars_;
