@@ -10,10 +10,12 @@
 #include "platform/clock.h"
 #include "session/command_handlers.h"
 #include "session/command_registry.h"
+#include "session/avatars/emp_logo_conn.h"
 #include "session/conn.h"
 #include "session/directory/directory_tunables.h"
 #include "session/directory/org_conn.h"
 #include "session/presence/presence_hooks.h"
+#include "session/roaming/user_data_conn.h"
 #include "session/session_log.h"
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
@@ -297,11 +299,14 @@ void OrgConn::processOrgAttrAck(conn& c, uint16_t command, const engine::OrgAttr
 namespace session {
 namespace {
 
-// The presence step's follow-ups that belong to the directory.
+// The presence step's follow-ups: the directory's own steps, the changed
+// avatars and the roaming lists.
 class DirectoryPresenceHooks : public PresenceHooks {
  public:
   void getRankInfo(conn& c) override { OrgConn::getConn()->getRankInfo(c); }
   void getEmployeeInfo(conn& c) override { OrgConn::getConn()->getEmployeeInfo(c); }
+  void syncEmpLogo(conn&) override { EmpLogoConn::getConn()->syncEmpLogo(); }
+  void sendUserDataSync(conn&, int dataType) override { UserDataConn::getConn()->sendUserDataSync(dataType); }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "session/conn.h"
 #include "session/conn_result.h"
+#include "session/directory/org_conn.h"
 #include "session/manager/net_manger.h"
 #include "session/manager/portal_screens.h"
 #include "session/session_log.h"
@@ -90,5 +91,5 @@ void NetManger::showCleanOrgAlert(const nlohmann::json& userInfo) {
     OrvixDAO::getDatabase()->refreshOrgByHand();
   };
   alert->show();
-  session::sendCleanOrgAck(stamp);
+  session::sendCleanOrgAck(*c, stamp);
 }

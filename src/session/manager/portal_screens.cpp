@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/commands/group.h"
 #include "platform/notification_center.h"
 #include "session/conn.h"
 #include "session/session_log.h"
@@ -18,7 +17,6 @@ namespace session {
 namespace {
 
 constexpr int kGroupKind = 1;
-constexpr uint8_t kCleanOrgAckType = 2;
 constexpr size_t kConvIdUserChars = 8;
 
 std::mutex& slotMutex() {
@@ -31,17 +29,6 @@ std::shared_ptr<PortalScreens>& screensSlot() {
   return slot;
 }
 
-std::function<void(int32_t)>& ackSlot() {
-  static std::function<void(int32_t)> slot;
-  return slot;
-}
-
-void defaultCleanOrgAck(int32_t timestamp) {
-  logf("%s,时间戳 is %d", "-[conn sendCleanOrgAck:]", timestamp);
-  conn::getConn()->withContext([timestamp](_ConnCB* ctx) {
-    return ctx ? CLIENT_SendCleanOrgAck(ctx, static_cast<uint32_t>(timestamp), kCleanOrgAckType) : -1;
-  });
-}
 
 }  // namespace
 
@@ -111,21 +98,6 @@ std::shared_ptr<PortalScreens> portalScreens() {
 void setPortalScreens(std::shared_ptr<PortalScreens> screens) {
   std::lock_guard<std::mutex> lock(slotMutex());
   screensSlot() = std::move(screens);
-}
-
-void sendCleanOrgAck(int32_t timestamp) {
-  std::function<void(int32_t)> sender;
-  {
-    std::lock_guard<std::mutex> lock(slotMutex());
-    sender = ackSlot();
-  }
-  if (sender) sender(timestamp);
-  else defaultCleanOrgAck(timestamp);
-}
-
-void setCleanOrgAckSender(std::function<void(int32_t)> sender) {
-  std::lock_guard<std::mutex> lock(slotMutex());
-  ackSlot() = std::move(sender);
 }
 
 }  // namespace session

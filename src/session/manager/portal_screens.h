@@ -82,10 +82,4 @@ class PortalScreens {
 std::shared_ptr<PortalScreens> portalScreens();
 void setPortalScreens(std::shared_ptr<PortalScreens> screens);
 
-// Acknowledges a directory-clean push (command 193, type 2). The directory
-// sync installs its own sender; the default sends the acknowledgement
-// through the engine context of conn.
-void sendCleanOrgAck(int32_t timestamp);
-void setCleanOrgAckSender(std::function<void(int32_t)> sender);
-
 }  // namespace session
