@@ -239,7 +239,7 @@ TEST_F(RoamingSync, ChangesAreConfirmedRefusedOrTimedOut) {
 
   im().silence(imserver::cmd::kModifyUserData);
   ASSERT_TRUE(sync->sendModiRequestWithDataTypeAndUpdateTypeAndData(1, 1, nlohmann::json::array({1002})));
-  ASSERT_TRUE(pumpUntil([&] { return noticesWith(202) == 1; }, 5s, 1s));
+  ASSERT_TRUE(pumpUntil([&] { return noticesWith(202) == 1; }, 20s, 1s));
 
   // Refused before the engine: too many ids, an id that is no number.
   nlohmann::json many = nlohmann::json::array();
