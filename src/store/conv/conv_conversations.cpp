@@ -3,6 +3,7 @@
 // deleting every conversation.
 #include "store/conv/conv_dao.h"
 #include "store/conv/conv_env.h"
+#include "store/conv/conv_like.h"
 #include "store/conv/conv_tunables.h"
 #include "store/records/record_fields.h"
 #include "util/NotificationUtil.h"
@@ -19,8 +20,6 @@ json textValue(const json& dict, const char* key) {
   if (text.empty()) return nullptr;
   return text;
 }
-
-std::string likePattern(const std::string& text) { return "%" + text + "%"; }
 
 }  // namespace
 
@@ -101,7 +100,8 @@ store::ConvList ConvDAO::getConversationBy(const std::string& text) {
       if (id.is_string() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
   };
-  add(querySql({"select distinct conv_id from conversation where conv_title like ?", {likePattern(text)}}));
+  add(querySql({std::string("select distinct conv_id from conversation where conv_title like ?") + store::kLikeEscape,
+                {store::containsPattern(text)}}));
   if (auto emps = searchUserBy(text); emps && !emps->empty()) {
     SqlStatement sql{"select distinct conv_id from conv_emp where emp_id in ("};
     for (size_t i = 0; i < emps->size(); ++i) {
@@ -137,9 +137,9 @@ store::ConvList ConvDAO::getConvsOfPageAndAllPageNum(int32_t page, int32_t pages
 }
 
 store::ConvList ConvDAO::searchChatRecordByConvName(const std::string& text) {
-  return convListOf({"select *, 'Y' as display_merge_logo from conversation where conv_title like ? "
-                     "order by last_msg_time desc",
-                     {likePattern(text)}});
+  return convListOf({std::string("select *, 'Y' as display_merge_logo from conversation where conv_title like ?") +
+                         store::kLikeEscape + " order by last_msg_time desc",
+                     {store::containsPattern(text)}});
 }
 
 void ConvDAO::deleteAllConversation() {

@@ -5,6 +5,7 @@
 
 #include "store/conv/conv_dao.h"
 #include "store/conv/conv_env.h"
+#include "store/conv/conv_like.h"
 #include "store/directory/org_values.h"
 #include "util/StringUtil.h"
 
@@ -152,9 +153,10 @@ store::ConvList ConvDAO::getConvListByResult(const json& rows) {
 }
 
 bool ConvDAO::getStateUnreadTipMeAndTip(const std::string& conv_id, const std::string& tip) {
-  json rows = querySql({"select count(*) as n from conv_records where conv_id = ? and read_flag = 1 and "
-                        "msg_flag = 1 and msg_body like ?",
-                        {conv_id, "%" + tip + "%"}});
+  json rows = querySql({std::string("select count(*) as n from conv_records where conv_id = ? and read_flag = 1 and "
+                                    "msg_flag = 1 and msg_body like ?") +
+                            store::kLikeEscape,
+                        {conv_id, store::containsPattern(tip)}});
   return !rows.empty() && rowInt(rows[0], "n") > 0;
 }
 

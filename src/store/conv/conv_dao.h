@@ -214,7 +214,9 @@ class ConvDAO : public OrgDAO {
   void updateSendFlagToUploadFailIfUploading();
   // The user's own record with that network id (exactly one), as text.
   std::optional<std::string> getMsgIdByOriginMsgId(const std::string& origin_msg_id);
-  std::optional<std::vector<std::string>> getMsgIdArrayByOriginMsgIdAndSenderId(const std::string& prefix,
+  // The sender's records with that network id or one of its split-text
+  // parts ("<id>|<part>"); nothing when there is none.
+  std::optional<std::vector<std::string>> getMsgIdArrayByOriginMsgIdAndSenderId(const std::string& msg_id,
                                                                                  int32_t sender_id);
   // "" for an unknown conversation; nothing when the row has no draft.
   std::optional<std::string> getLastInputMsgByConvId(const std::string& conv_id);

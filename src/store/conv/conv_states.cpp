@@ -82,10 +82,14 @@ std::optional<std::string> ConvDAO::getMsgIdByOriginMsgId(const std::string& ori
   return std::to_string(rowInt(rows[0], "id"));
 }
 
-std::optional<std::vector<std::string>> ConvDAO::getMsgIdArrayByOriginMsgIdAndSenderId(const std::string& prefix,
+std::optional<std::vector<std::string>> ConvDAO::getMsgIdArrayByOriginMsgIdAndSenderId(const std::string& msg_id,
                                                                                         int32_t sender_id) {
-  json rows = querySql(
-      {"select id from conv_records where emp_id = ? and origin_msg_id like ?", {sender_id, prefix + "%"}});
+  // The record with exactly that network id, and the parts of a split text,
+  // stored as "<id>|<part>". A bare prefix would also take every longer id
+  // that starts with the same digits (a notice for 55 marking 551).
+  json rows = querySql({"select id from conv_records where emp_id = ?1 and (origin_msg_id = ?2 or "
+                        "substr(origin_msg_id, 1, length(?2) + 1) = ?2 || '|')",
+                        {sender_id, msg_id}});
   if (rows.empty()) return std::nullopt;
   std::vector<std::string> ids;
   for (const json& row : rows) ids.push_back(std::to_string(rowInt(row, "id")));

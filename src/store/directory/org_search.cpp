@@ -1,5 +1,6 @@
 // Directory search over the in-memory employees and the department rows,
 // and the member list of a department grouped by presence.
+#include "store/conv/conv_like.h"
 #include "store/directory/org_dao.h"
 #include "store/directory/org_values.h"
 #include "store/directory/directory_tunables.h"
@@ -102,15 +103,16 @@ OrgDAO::DeptNodes OrgDAO::getDeptByNameOrPinyinAndType(const std::string& text, 
   if (text.empty()) return nodes;
   std::string where;
   if (type == 2) {
-    where = "dept_name like ?1";
+    where = std::string("dept_name like ?1") + store::kLikeEscape;
   } else if (type == 0) {
-    where = "(dept_pinyin_simple like ?1 or dept_pinyin_all like ?1 or dept_name_eng like ?1)";
+    const std::string like = std::string(" like ?1") + store::kLikeEscape;
+    where = "(dept_pinyin_simple" + like + " or dept_pinyin_all" + like + " or dept_name_eng" + like + ")";
   } else {
     return nodes;
   }
   json rows = querySql({"select dept_id, dept_name, dept_tel, dept_parent, emp_count from department where " +
                             where + " and ifnull(dept_permission, 0) <> 1 order by dept_id asc",
-                        {"%" + text + "%"}});
+                        {store::containsPattern(text)}});
   for (const json& row : rows) {
     auto dept = std::make_shared<Dept>();
     dept->dept_id = rowInt(row, "dept_id");

@@ -1,6 +1,7 @@
 // Public-service accounts, messages, articles and read state.
 #include "store/side/public_service_dao.h"
 
+#include "store/conv/conv_like.h"
 #include "store/records/record_fields.h"
 #include "store/side/side_services.h"
 #include "store/store_log.h"
@@ -54,9 +55,9 @@ void PublicServiceDAO::createConversation(const ServiceModel& s) {
 }
 
 int32_t PublicServiceDAO::getServiceIdByName(const std::string& text) {
-  return queryInt({"select service_id from public_service where service_name like '%' || ? || '%' "
-                   "order by service_id asc limit 1",
-                   {text}},
+  return queryInt({std::string("select service_id from public_service where service_name like ?") + store::kLikeEscape +
+                       " order by service_id asc limit 1",
+                   {store::containsPattern(text)}},
                   -1);
 }
 

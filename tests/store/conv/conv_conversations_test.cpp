@@ -83,7 +83,12 @@ TEST_F(ConvTest, SearchesFindByTitleAndByMembersEvenRemovedOnes) {
   EXPECT_EQ(found, (std::vector<std::string>{"g1", "g3"}));
   EXPECT_TRUE(db_->getConversationBy("nothing like it").empty());
   EXPECT_EQ(ids(db_->searchChatRecordByConvName("et")), (std::vector<std::string>{"g2"}));
-  EXPECT_EQ(db_->searchChatRecordByConvName("%").size(), 3u);
+  // "%" and "_" in a search text stand for themselves
+  addGroup("g4", "50%_off", {1001});
+  for (const char* wildcard : {"%", "_"}) {
+    EXPECT_EQ(ids(db_->searchChatRecordByConvName(wildcard)), (std::vector<std::string>{"g4"})) << wildcard;
+    EXPECT_EQ(ids(db_->getConversationBy(wildcard)), (std::vector<std::string>{"g4"})) << wildcard;
+  }
   // a search text is a value, never statement text
   EXPECT_TRUE(db_->searchChatRecordByConvName("' or 1=1 --").empty());
 }

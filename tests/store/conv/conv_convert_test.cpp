@@ -109,6 +109,7 @@ TEST_F(ConvTest, ConversationRowsGetTitlesSendersMentionsAndUnreadCounts) {
   EXPECT_EQ(local->last_record.get()->send_flag.get(), 1);
   EXPECT_FALSE(local->is_tip_me.get());
   EXPECT_EQ(local->msg_time.get(), "");  // no last time and no creation time
+  EXPECT_FALSE(db_->getStateUnreadTipMeAndTip("g1", "%"));  // a literal "%", not any unread text
   db_->updateTextMessageToReadState("g1");
   EXPECT_FALSE(db_->getStateUnreadTipMeAndTip("g1", "@我"));
   store::setConvNeighbours(nullptr);

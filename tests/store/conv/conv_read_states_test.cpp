@@ -1,5 +1,7 @@
 // Reading records (pages, ranges, counts, the unread total) and their read,
 // played, send and draft states.
+#include <algorithm>
+
 #include "conv_fixture.h"
 
 using nlohmann::json;
@@ -103,10 +105,24 @@ TEST_F(ConvTest, SendStatesAndNetworkIds) {
   store(theirs);
   EXPECT_EQ(db_->getMsgIdByOriginMsgId("555"), mine);
   EXPECT_FALSE(db_->getMsgIdByOriginMsgId("556"));
-  auto prefixed = db_->getMsgIdArrayByOriginMsgIdAndSenderId("55", 1001);
-  ASSERT_TRUE(prefixed);
-  EXPECT_EQ(*prefixed, (std::vector<std::string>{mine}));
-  EXPECT_FALSE(db_->getMsgIdArrayByOriginMsgIdAndSenderId("9", 1001));
+  // A read notice names one message: its record and the parts of a split
+  // text, never a longer id that starts with the same digits.
+  std::vector<std::string> parts{mine};
+  for (const char* origin : {"555|2", "555|1", "5551", "55"}) {
+    json more = record("2001", 1001, origin, "2003", 0);
+    more["origin_msg_id"] = origin;
+    more["send_flag"] = 1;
+    std::string id = std::to_string(store(more));
+    if (std::string(origin).rfind("555|", 0) == 0) parts.push_back(id);
+  }
+  auto notified = db_->getMsgIdArrayByOriginMsgIdAndSenderId("555", 1001);
+  ASSERT_TRUE(notified);
+  std::sort(notified->begin(), notified->end());
+  std::sort(parts.begin(), parts.end());
+  EXPECT_EQ(*notified, parts);
+  EXPECT_EQ(db_->getMsgIdArrayByOriginMsgIdAndSenderId("5", 1001), std::nullopt);
+  EXPECT_EQ(db_->getMsgIdArrayByOriginMsgIdAndSenderId("5_5", 1001), std::nullopt);
+  EXPECT_FALSE(db_->getMsgIdArrayByOriginMsgIdAndSenderId("555", 2002));
 
   EXPECT_EQ(db_->getAllSendingRecords().size(), 1u);
   db_->updateSendFlagByMsgIdAndSendFlag(mine, 1);

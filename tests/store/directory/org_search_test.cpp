@@ -95,7 +95,6 @@ TEST_F(OrgSearchTest, DepartmentsByNamePinyinAndEnglishName) {
   EXPECT_EQ(ids(dao_->getDeptByNameOrPinyinAndType("yfz", 0)), (std::vector<int32_t>{11}));
   EXPECT_EQ(ids(dao_->getDeptByNameOrPinyinAndType("ZHONGXIN", 0)), (std::vector<int32_t>{11}));
   EXPECT_EQ(ids(dao_->getDeptByNameOrPinyinAndType("second", 0)), (std::vector<int32_t>{2}));
-  EXPECT_EQ(ids(dao_->getDeptByNameOrPinyinAndType("%", 2)), (std::vector<int32_t>{1, 2, 11, 12, 111}));
   EXPECT_TRUE(dao_->getDeptByNameOrPinyinAndType("保密", 2).empty());  // hidden
   EXPECT_TRUE(dao_->getDeptByNameOrPinyinAndType("", 2).empty());
   EXPECT_TRUE(dao_->getDeptByNameOrPinyinAndType("中心", 1).empty());
@@ -103,6 +102,11 @@ TEST_F(OrgSearchTest, DepartmentsByNamePinyinAndEnglishName) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0]->dept_parent, 11);
   EXPECT_EQ(found[0]->dept_tel, "010");
+  // "%" and "_" in a search text stand for themselves, in names and pinyin
+  exec("update department set dept_name = '达标100%', dept_pinyin_all = 'da_biao' where dept_id = 12");
+  EXPECT_EQ(ids(dao_->getDeptByNameOrPinyinAndType("%", 2)), (std::vector<int32_t>{12}));
+  EXPECT_TRUE(dao_->getDeptByNameOrPinyinAndType("_", 2).empty());
+  EXPECT_EQ(ids(dao_->getDeptByNameOrPinyinAndType("_", 0)), (std::vector<int32_t>{12}));
 }
 
 TEST_F(OrgSearchTest, MemberListGroupsByPresenceFromMemoryAndFromTheDatabase) {

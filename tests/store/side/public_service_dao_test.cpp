@@ -55,6 +55,7 @@ TEST_F(PublicServiceTest, AccountsOfTypeOneGetTheirConversationAndResavingEmptie
   for (const auto& s : ps_->getAllService()) listed.push_back(s->serviceId);
   EXPECT_EQ(listed, (std::vector<int32_t>{12, 15}));
   EXPECT_EQ(ps_->getServiceIdByName("食"), 15);
+  EXPECT_EQ(ps_->getServiceIdByName("%"), -1);  // matched as itself, not as any name
   EXPECT_EQ(ps_->getServiceByServiceId(99)->serviceId, -1);
 
   ps_->saveLastInputMsgOfServiceAndLastInputMsg(12, "草稿");
