@@ -1,8 +1,10 @@
 // History search over a generated message store: the conversation list's
 // message search (every stored record) and the history search of one large
-// group, each through the search store as the screens call it, against the
-// plain LIKE query of the same search run directly on the same data in the
-// same run.
+// group, each through the search store as the screens call it (the message
+// index narrows the records, LIKE checks them), against the plain LIKE
+// query of the same search run directly on the same data in the same run.
+// The records are stored before the index exists, so the run also shows
+// the one-time build of the index on opening an older database.
 //
 //   search_bench [--records=N] [--conversations=C] [--big=B] [--queries=Q]
 //
@@ -28,6 +30,7 @@
 #include "store/conv/conv_env.h"
 #include "store/conv/orvix_dao.h"
 #include "store/conv/query_dao.h"
+#include "store/conv/search_index.h"
 #include "store/store_env.h"
 #include "store/store_log.h"
 
@@ -97,10 +100,24 @@ std::string body(std::mt19937& rng, const std::vector<std::string>& han) {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+double fileMegabytes(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  double mb = 0;
+  if (sqlite3_prepare_v2(db, "select page_count * page_size from pragma_page_count, pragma_page_size", -1, &stmt,
+                         nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    mb = static_cast<double>(sqlite3_column_int64(stmt, 0)) / (1024.0 * 1024.0);
+  }
+  sqlite3_finalize(stmt);
+  return mb;
+}
+
 bool generate(sqlite3* db, const Options& o, std::vector<std::string>& sample) {
   std::mt19937 rng(20261215);
   const std::vector<std::string> han = hanChars();
-  auto exec = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+  auto exec = [db](const char* sql) { return ::exec(db, sql); };
   if (!exec("BEGIN")) return false;
   sqlite3_stmt* emp = nullptr;
   sqlite3_prepare_v2(db, "insert into employee(emp_id, emp_name, emp_code, emp_status, emp_login_type) values(?,?,?,0,1)",
@@ -236,10 +253,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%d records in %d conversations; group g0 holds %d\n", o.records, o.conversations, o.big);
+  // An older database: the records come before the message index.
+  exec(db->getDbHandle(),
+       "drop trigger conv_records_search_ai; drop trigger conv_records_search_ad; "
+       "drop trigger conv_records_search_au; drop table conv_records_search_terms; drop table conv_records_search");
   std::vector<std::string> sample;
   auto start = Clock::now();
   if (!generate(db->getDbHandle(), o, sample)) return 1;
   std::printf("generated and stored in one transaction: %.1f s\n", seconds(Clock::now() - start));
+  const double records_mb = fileMegabytes(db->getDbHandle());
+  start = Clock::now();
+  if (!store::ensureSearchIndex(db->getDbHandle())) {
+    std::fprintf(stderr, "bench: the message index was not built\n");
+    return 1;
+  }
+  std::printf("message index built once on the stored records: %.1f s; database %.0f MB -> %.0f MB\n",
+              seconds(Clock::now() - start), records_mb, fileMegabytes(db->getDbHandle()));
 
   auto query = QueryDAO::getDatabase();
   struct Kind {
@@ -286,7 +315,8 @@ int main(int argc, char** argv) {
   };
   for (const Operation& op : operations) {
     std::printf("%s\n", op.name);
-    std::printf("  %-22s %12s %12s %12s %12s %8s\n", "query", "p50 ms", "p95 ms", "LIKE p50", "LIKE p95", "ratio");
+    std::printf("  %-22s %12s %12s %12s %12s %8s\n", "query", "index p50", "index p95", "LIKE p50", "LIKE p95",
+                "ratio");
     auto print = [](const char* label, const Timing& fast, const Timing& plain) {
       std::printf("  %-22s %12.2f %12.2f %12.2f %12.2f %7.1fx\n", label, fast.p50_ms, fast.p95_ms, plain.p50_ms,
                   plain.p95_ms, fast.p95_ms > 0 ? plain.p95_ms / fast.p95_ms : 0.0);

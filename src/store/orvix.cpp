@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "store/conv/orvix_dao.h"
+#include "store/conv/search_index.h"
 #include "store/file_assistant_doa.h"
 #include "store/status_dao.h"
 #include "store/store_env.h"
@@ -100,6 +101,8 @@ void Orvix::initDatabase(const std::string& user_id) {
     storeLog("initDatabase: schema commit failed: " + errorText(_handle));
     sqlite3_exec(_handle, "ROLLBACK", nullptr, nullptr, nullptr);
   }
+  // Once per database: the message index over the records already stored.
+  if (_handle) store::ensureSearchIndex(_handle);
 }
 
 void Orvix::lendConnection() {

@@ -1,11 +1,196 @@
 #include "store/conv/search_index.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "store/conv/conv_like.h"
+#include "store/store_log.h"
 
 namespace store {
 
-SqlStatement textMessageMatch(sqlite3* /*db*/, const std::string& alias, const std::string& text) {
-  return {alias + ".msg_type = 0 and " + alias + ".msg_body like ?" + kLikeEscape, {containsPattern(text)}};
+namespace {
+
+constexpr const char* kIndexObjects[] = {"conv_records_search", "conv_records_search_terms", "conv_records_search_ai",
+                                         "conv_records_search_ad", "conv_records_search_au"};
+
+// The indexed form of a body: the part LIKE reads (up to a NUL), ASCII
+// letters lowered as LIKE folds them, and two U+0001 so that the last two
+// characters also start a trigram.
+std::string indexedBody(const char* row) {
+  const std::string b = std::string(row) + ".msg_body";
+  return "lower(substr(" + b + ", 1, length(" + b + "))) || char(1, 1)";
+}
+
+std::string indexedWhen(const char* row) {
+  return std::string(row) + ".msg_type = 0 and " + row + ".msg_body is not null";
+}
+
+// The candidates are never more than this many trigrams' records joined;
+// spread over the text they narrow as well as all of them would.
+constexpr size_t kMaxQueryTrigrams = 8;
+
+bool exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK) return true;
+  storeLog("message index: " + sql.substr(0, 60) + ": " + (error ? error : "failed"));
+  sqlite3_free(error);
+  return false;
+}
+
+// One character as SQLite's UTF-8 reader takes it: a lead byte and every
+// continuation byte after it; malformed forms, surrogates and U+FFFE/FFFF
+// read as U+FFFD.
+uint32_t readChar(const std::string& s, size_t& at) {
+  uint32_t c = static_cast<unsigned char>(s[at++]);
+  if (c < 0xC0) return c;
+  c = c < 0xE0 ? c - 0xC0 : c < 0xF0 ? c - 0xE0 : c < 0xF8 ? c - 0xF0 : c < 0xFC ? c - 0xF8 : c < 0xFE ? c - 0xFC : 0;
+  while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) {
+    c = (c << 6) + (0x3F & static_cast<unsigned char>(s[at++]));
+  }
+  if (c < 0x80 || (c & 0xFFFFF800) == 0xD800 || (c & 0xFFFFFFFE) == 0xFFFE) c = 0xFFFD;
+  return c;
+}
+
+// One character as the trigram tokenizer writes it into its terms.
+void writeChar(uint32_t c, std::string& out) {
+  auto put = [&out](uint32_t byte) { out.push_back(static_cast<char>(byte & 0xFF)); };
+  if (c < 0x80) {
+    put(c);
+  } else if (c < 0x800) {
+    put(0xC0 + ((c >> 6) & 0x1F));
+    put(0x80 + (c & 0x3F));
+  } else if (c < 0x10000) {
+    put(0xE0 + ((c >> 12) & 0x0F));
+    put(0x80 + ((c >> 6) & 0x3F));
+    put(0x80 + (c & 0x3F));
+  } else {
+    put(0xF0 + ((c >> 18) & 0x07));
+    put(0x80 + ((c >> 12) & 0x3F));
+    put(0x80 + ((c >> 6) & 0x3F));
+    put(0x80 + (c & 0x3F));
+  }
+}
+
+// The characters of a key, each as its encoded bytes.
+std::vector<std::string> charsOf(const std::string& key) {
+  std::vector<std::string> chars;
+  for (size_t i = 0; i < key.size();) {
+    size_t start = i++;
+    while (i < key.size() && (static_cast<unsigned char>(key[i]) & 0xC0) == 0x80) ++i;
+    chars.push_back(key.substr(start, i - start));
+  }
+  return chars;
+}
+
+// The smallest text above every text that begins with the key.
+std::string successorOf(std::string key) {
+  while (!key.empty() && static_cast<unsigned char>(key.back()) == 0xFF) key.pop_back();
+  if (!key.empty()) key.back() = static_cast<char>(static_cast<unsigned char>(key.back()) + 1);
+  return key;
+}
+
+std::string quotedTerm(const std::string& term) {
+  std::string out = "\"";
+  for (char c : term) {
+    out.push_back(c);
+    if (c == '"') out.push_back('"');
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string searchKeyOf(const std::string& text) {
+  std::string lowered = text.substr(0, text.find('\0'));
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  std::string key;
+  for (size_t at = 0; at < lowered.size();) writeChar(readChar(lowered, at), key);
+  return key;
+}
+
+bool hasSearchIndex(sqlite3* db) {
+  if (!db) return false;
+  SqlStatement sql{"select count(*) from sqlite_master where name in (?, ?, ?, ?, ?)"};
+  for (const char* name : kIndexObjects) sql.values.push_back(name);
+  sqlite3_stmt* stmt = nullptr;
+  int found = 0;
+  if (sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+      bindValues(stmt, sql.values) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+    found = sqlite3_column_int(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  return found == static_cast<int>(std::size(kIndexObjects));
+}
+
+bool ensureSearchIndex(sqlite3* db) {
+  if (!db) return false;
+  if (hasSearchIndex(db)) return true;
+  if (!exec(db, "BEGIN IMMEDIATE")) return false;
+  const std::string remove = "insert into conv_records_search(conv_records_search, rowid, body) ";
+  const std::string add = "insert into conv_records_search(rowid, body) ";
+  const std::vector<std::string> steps = {
+      // Leftovers of an index that lost a part are built again.
+      "drop trigger if exists conv_records_search_ai",
+      "drop trigger if exists conv_records_search_ad",
+      "drop trigger if exists conv_records_search_au",
+      "drop table if exists conv_records_search_terms",
+      "drop table if exists conv_records_search",
+      "create virtual table conv_records_search using fts5(body, content='', "
+      "tokenize='trigram case_sensitive 1', detail=none)",
+      "create virtual table conv_records_search_terms using fts5vocab(conv_records_search, instance)",
+      "create trigger conv_records_search_ai after insert on conv_records when " + indexedWhen("new") + " begin " +
+          add + "values (new.id, " + indexedBody("new") + "); end",
+      "create trigger conv_records_search_ad after delete on conv_records when " + indexedWhen("old") + " begin " +
+          remove + "values ('delete', old.id, " + indexedBody("old") + "); end",
+      "create trigger conv_records_search_au after update of id, msg_type, msg_body on conv_records begin " + remove +
+          "select 'delete', old.id, " + indexedBody("old") + " where " + indexedWhen("old") + "; " + add +
+          "select new.id, " + indexedBody("new") + " where " + indexedWhen("new") + "; end",
+      add + "select r.id, " + indexedBody("r") + " from conv_records r where " + indexedWhen("r"),
+  };
+  for (const std::string& step : steps) {
+    if (!exec(db, step)) {
+      exec(db, "ROLLBACK");
+      storeLog("message index: not built, searches read every record");
+      return false;
+    }
+  }
+  if (!exec(db, "COMMIT")) {
+    if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+    return false;
+  }
+  storeLog("message index: built");
+  return true;
+}
+
+SqlStatement textMessageMatch(sqlite3* db, const std::string& alias, const std::string& text) {
+  SqlStatement plain{alias + ".msg_type = 0 and " + alias + ".msg_body like ?" + kLikeEscape, {containsPattern(text)}};
+  const std::string key = searchKeyOf(text);
+  if (key.empty() || !hasSearchIndex(db)) return plain;
+  const std::vector<std::string> chars = charsOf(key);
+  SqlStatement candidates;
+  if (chars.size() < 3) {
+    // Every character of a body starts a trigram, so the records that
+    // contain a short text are those with a trigram beginning with it.
+    candidates = {"select doc from conv_records_search_terms where term >= ? and term < ?", {key, successorOf(key)}};
+  } else {
+    const size_t windows = chars.size() - 2;
+    const size_t used = std::min(windows, kMaxQueryTrigrams);
+    std::vector<std::string> terms;
+    for (size_t k = 0; k < used; ++k) {
+      size_t at = used == 1 ? 0 : k * (windows - 1) / (used - 1);
+      std::string term = quotedTerm(chars[at] + chars[at + 1] + chars[at + 2]);
+      if (std::find(terms.begin(), terms.end(), term) == terms.end()) terms.push_back(term);
+    }
+    std::string query;
+    for (const std::string& term : terms) query += (query.empty() ? "" : " AND ") + term;
+    candidates = {"select rowid from conv_records_search where conv_records_search match ?", {query}};
+  }
+  SqlStatement match{alias + ".id in (" + candidates.text + ") and " + plain.text, candidates.values};
+  match.values.insert(match.values.end(), plain.values.begin(), plain.values.end());
+  return match;
 }
 
 }  // namespace store

@@ -1,8 +1,22 @@
 // How the searches match text messages: the condition that a record of
 // alias is a text message (type 0) whose body contains the text, as a SQL
-// fragment with its bound values. The body test is the LIKE test with the
-// text escaped; every search of text messages goes through here, so a
-// faster matcher that answers the same rows can take its place in one spot.
+// fragment with its bound values. Every search of text messages goes
+// through here.
+//
+// The answer is always the plain LIKE test with the text escaped. When the
+// database holds the message index, the fragment first narrows the records
+// to the candidates the index gives for the text and runs the LIKE test on
+// those only, so the rows are the same as the plain test's by construction;
+// the index only has to hold every record that can match.
+//
+// The index ("conv_records_search") is a contentless full-text table of
+// character trigrams over the ASCII-lowered body of every text message,
+// followed by two U+0001 characters, so that every character of the body
+// starts one trigram. Texts of three characters and more find their
+// candidates by their trigrams; texts of one or two characters by the
+// trigrams that begin with them ("conv_records_search_terms"). Triggers on
+// "conv_records" keep the index in step with every insert, update and
+// delete, whichever connection makes them.
 #pragma once
 
 #include <string>
@@ -14,5 +28,19 @@
 namespace store {
 
 SqlStatement textMessageMatch(sqlite3* db, const std::string& alias, const std::string& text);
+
+// Whether the index and its triggers are all in place.
+bool hasSearchIndex(sqlite3* db);
+// Builds the index once for a database that does not have it yet, from the
+// records already stored, in one transaction of its own. On any failure
+// the transaction is rolled back: the records stay as they were, there is
+// no index and the searches use the plain LIKE test. Answers whether the
+// index is in place afterwards.
+bool ensureSearchIndex(sqlite3* db);
+
+// The text as the index writes it: cut at the first NUL (where LIKE stops
+// reading), ASCII letters lowered, each character decoded and encoded again
+// the way SQLite reads UTF-8. Exposed for the tests.
+std::string searchKeyOf(const std::string& text);
 
 }  // namespace store

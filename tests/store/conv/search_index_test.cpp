@@ -1,0 +1,218 @@
+// The message index behind the text searches: whatever the records and the
+// text, the indexed match gives exactly the rows of the plain LIKE test,
+// also after updates and deletes and for databases that had no index yet.
+#include <algorithm>
+#include <cctype>
+#include <random>
+
+#include "conv_fixture.h"
+#include "store/conv/conv_like.h"
+#include "store/conv/query_dao.h"
+#include "store/conv/search_index.h"
+
+using nlohmann::json;
+
+namespace convtest {
+namespace {
+
+class SearchIndexTest : public ConvTest {
+ protected:
+  sqlite3* handle() const { return db_->getDbHandle(); }
+
+  // Runs one statement with bound values; answers its result code.
+  int run(const SqlStatement& sql) const {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle(), sql.text.c_str(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = store::bindValues(stmt, sql.values);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_ROW ? SQLITE_DONE : rc;
+  }
+  std::vector<int64_t> idsOf(const SqlStatement& sql) const {
+    std::vector<int64_t> ids;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(handle(), sql.text.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        store::bindValues(stmt, sql.values) == SQLITE_OK) {
+      while (sqlite3_step(stmt) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    return ids;
+  }
+  std::vector<int64_t> indexed(const std::string& text) const {
+    SqlStatement match = store::textMessageMatch(handle(), "r", text);
+    return idsOf({"select r.id from conv_records r where " + match.text + " order by r.id", match.values});
+  }
+  std::vector<int64_t> plain(const std::string& text) const {
+    return idsOf({std::string("select id from conv_records where msg_type = 0 and msg_body like ?") +
+                      store::kLikeEscape + " order by id",
+                  {store::containsPattern(text)}});
+  }
+  int64_t add(const json& body, int type = 0, const std::string& conv = "2001") {
+    EXPECT_EQ(run({"insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time) values (?, 2001, ?, ?, ?)",
+                   {conv, type, body, std::to_string(++time_)}}),
+              SQLITE_DONE);
+    return sqlite3_last_insert_rowid(handle());
+  }
+  int64_t addBytes(const std::string& bytes) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(handle(),
+                       "insert into conv_records(conv_id, emp_id, msg_type, msg_body) values ('2001', 2001, 0, ?)", -1,
+                       &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+    sqlite3_finalize(stmt);
+    return sqlite3_last_insert_rowid(handle());
+  }
+  void reopen() {
+    OrvixDAO::releaseDatabase();
+    db_ = OrvixDAO::getDatabase();
+    db_->initDatabase("1001");
+    ASSERT_NE(handle(), nullptr);
+  }
+  int time_ = 1000;
+};
+
+// Chinese, upper- and lower-case Latin, digits, the LIKE wildcards and
+// escape, a blank and a non-ASCII letter with a case pair.
+const std::vector<std::string> kAlphabet = {"的", "一", "是", "会", "议", "明", "天", "a", "b", "c", "A",
+                                            "B",  "x",  "Z",  "0",  "7",  "%",  "_",  "\\", " ", "é", "É"};
+
+std::vector<std::string> charsOf(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    size_t start = i++;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    out.push_back(text.substr(start, i - start));
+  }
+  return out;
+}
+
+TEST_F(SearchIndexTest, RandomRecordsAndTextsGiveTheRowsOfThePlainLikeTest) {
+  ASSERT_TRUE(store::hasSearchIndex(handle()));
+  const uint32_t seed = 20261215;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+  auto randomText = [&](size_t max_chars) {
+    std::string out;
+    for (size_t n = pick(max_chars + 1); n > 0; --n) out += kAlphabet[pick(kAlphabet.size())];
+    return out;
+  };
+  auto randomBody = [&]() -> json { return pick(20) == 0 ? json(nullptr) : json(randomText(12)); };
+  std::vector<int64_t> ids;
+  auto addSome = [&](int n) {
+    for (int i = 0; i < n; ++i) ids.push_back(add(randomBody(), pick(5) == 0 ? 1 : 0, pick(2) ? "2001" : "g1"));
+  };
+  auto compare = [&](const char* phase) {
+    SCOPED_TRACE(phase);
+    std::vector<std::string> bodies;
+    for (const json& row : db_->querySql("select msg_body from conv_records where msg_body is not null")) {
+      bodies.push_back(row["msg_body"].get<std::string>());
+    }
+    for (int q = 0; q < 300; ++q) {
+      std::string text;
+      const size_t length = 1 + pick(5);
+      if (q % 2 == 0 && !bodies.empty()) {  // a piece of a stored text, its letters' case flipped at random
+        std::vector<std::string> chars = charsOf(bodies[pick(bodies.size())]);
+        if (chars.empty()) continue;
+        size_t from = pick(chars.size());
+        for (size_t i = from; i < std::min(chars.size(), from + length); ++i) {
+          std::string c = chars[i];
+          if (c.size() == 1 && std::isalpha(static_cast<unsigned char>(c[0])) && pick(2)) {
+            c[0] = static_cast<char>(c[0] ^ 0x20);
+          }
+          text += c;
+        }
+      } else {
+        for (size_t i = 0; i < length; ++i) text += kAlphabet[pick(kAlphabet.size())];
+      }
+      ASSERT_EQ(indexed(text), plain(text)) << "text \"" << text << "\"";
+    }
+  };
+
+  addSome(400);
+  compare("stored");
+  for (int i = 0; i < 250; ++i) {
+    int64_t id = ids[pick(ids.size())];
+    switch (pick(4)) {
+      case 0:
+        run({"update conv_records set msg_body = ? where id = ?", {randomBody(), id}});
+        break;
+      case 1:
+        run({"update conv_records set msg_type = ? where id = ?", {static_cast<int>(pick(2)), id}});
+        break;
+      case 2:
+        run({"delete from conv_records where id = ?", {id}});
+        break;
+      default:
+        run({"update conv_records set msg_body = ?, msg_type = 0, id = ? where id = ?",
+             {randomBody(), id + 100000, id}});
+        ids.push_back(id + 100000);
+        break;
+    }
+  }
+  addSome(100);
+  compare("after updates and deletes");
+  run({"delete from conv_records where conv_id = ?", {"g1"}});
+  compare("after deleting a conversation's records");
+}
+
+TEST_F(SearchIndexTest, CaseWildcardsAndOddBytesFollowTheLikeRules) {
+  for (const char* body : {"Review of 50%_done", "a\\b", "É à", "的", "明天", "ab", "b", "x"}) add(body);
+  add("的会议", 1);  // a picture's text is no text message
+  addBytes(std::string("ab\0cd", 5));
+  addBytes("\xC0\x80 \xFF\xFE lone\x80 \xED\xA0\x80 \xEF\xBF\xBF");
+  struct Case {
+    std::string text;
+    size_t rows;  // how many the plain LIKE test finds
+  } cases[] = {
+      {"review", 1}, {"REVIEW OF", 1}, {"%", 1},  {"_", 1},    {"%_", 1},       {"50%_d", 1},  {"\\", 1},
+      {"a\\b", 1},   {"É", 1},         {"é", 0},  {"À", 0},    {"的", 1},       {"的会", 0},   {"明天", 1},
+      {"天", 1},     {"b", 4},         {"ab", 2}, {"cd", 0},   {"\xEF\xBF\xBD", 1}, {"lone", 1}, {"zz", 0},
+      {std::string("b\0zz", 4), 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plain(c.text).size(), c.rows) << c.text;
+    EXPECT_EQ(indexed(c.text), plain(c.text)) << c.text;
+  }
+  // The screens' searches go through the index too.
+  addSingle("2001");
+  auto hits = QueryDAO::getDatabase()->getConversationBySearchConvRecord("50%");
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0]->last_record.get()->msg_body.get(), "Review of 50%_done");
+}
+
+TEST_F(SearchIndexTest, ADatabaseWithoutTheIndexGetsItOnOpenAndAFailedBuildKeepsTheRecords) {
+  const char* drop = "drop trigger conv_records_search_ai; drop trigger conv_records_search_ad; "
+                     "drop trigger conv_records_search_au; drop table conv_records_search_terms; "
+                     "drop table conv_records_search";
+  ASSERT_EQ(exec(drop), SQLITE_OK);
+  for (const char* body : {"旧的记录", "older text", "第三条"}) add(body);
+  // The build fails (an object in the index's place it may not remove):
+  // nothing is left half made and the searches read the records directly.
+  ASSERT_EQ(exec("create view conv_records_search as select 1"), SQLITE_OK);
+  reopen();
+  EXPECT_FALSE(store::hasSearchIndex(handle()));
+  EXPECT_EQ(scalar("select count(*) from sqlite_master where name like 'conv_records_search%'"), "1");
+  EXPECT_EQ(scalar("select group_concat(msg_body, '|') from conv_records"), "旧的记录|older text|第三条");
+  EXPECT_EQ(indexed("的").size(), 1u);
+
+  ASSERT_EQ(exec("drop view conv_records_search"), SQLITE_OK);
+  reopen();
+  ASSERT_TRUE(store::hasSearchIndex(handle()));
+  for (const char* text : {"的", "旧的", "OLDER", "第三条", "记录x"}) {
+    EXPECT_EQ(indexed(text), plain(text)) << text;
+  }
+  EXPECT_EQ(indexed("older").size(), 1u);
+  // Half an index (a part lost) is built again in full.
+  ASSERT_EQ(exec("drop trigger conv_records_search_ad"), SQLITE_OK);
+  reopen();
+  ASSERT_TRUE(store::hasSearchIndex(handle()));
+  exec("delete from conv_records where msg_body = 'older text'");
+  add("new older");
+  EXPECT_EQ(indexed("older"), plain("older"));
+  EXPECT_EQ(indexed("older").size(), 1u);
+}
+
+}  // namespace
+}  // namespace convtest
