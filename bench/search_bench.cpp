@@ -1,8 +1,10 @@
 // History search over a generated message store: the conversation list's
 // message search (every stored record) and the history search of one large
-// group, each through the search store as the screens call it (the message
-// index narrows the records, LIKE checks them), against the plain LIKE
-// query of the same search run directly on the same data in the same run.
+// group, each through the search store as the screens call it ("store",
+// rows made into records), and the text part of the same search as a bare
+// query, once through the message index (the index narrows the records,
+// LIKE checks them) and once as the plain LIKE query, on the same data in
+// the same run; the ratio is plain over indexed, at p95.
 // The records are stored before the index exists, so the run also shows
 // the one-time build of the index on opening an older database.
 //
@@ -29,6 +31,7 @@
 #include "platform/paths.h"
 #include "store/conv/conv_env.h"
 #include "store/conv/orvix_dao.h"
+#include "store/conv/conv_like.h"
 #include "store/conv/query_dao.h"
 #include "store/conv/search_index.h"
 #include "store/store_env.h"
@@ -256,7 +259,8 @@ int main(int argc, char** argv) {
   // An older database: the records come before the message index.
   exec(db->getDbHandle(),
        "drop trigger conv_records_search_ai; drop trigger conv_records_search_ad; "
-       "drop trigger conv_records_search_au; drop table conv_records_search_terms; drop table conv_records_search");
+       "drop trigger conv_records_search_au; drop table conv_records_search_terms; "
+       "drop table conv_records_search_counts; drop table conv_records_search");
   std::vector<std::string> sample;
   auto start = Clock::now();
   if (!generate(db->getDbHandle(), o, sample)) return 1;
@@ -278,63 +282,80 @@ int main(int argc, char** argv) {
   std::printf("%d queries of each kind\n\n", o.queries);
 
   sqlite3* handle = db->getDbHandle();
-  // The plain LIKE queries of the two searches, rows read and dropped.
-  auto plainLike = [handle](const char* sql, const std::vector<std::string>& values) {
+  // One query of a search, rows read and dropped.
+  auto rowsOf = [handle](const SqlStatement& sql) {
     sqlite3_stmt* stmt = nullptr;
     size_t rows = 0;
-    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK) return rows;
-    for (size_t i = 0; i < values.size(); ++i) {
-      sqlite3_bind_text(stmt, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_prepare_v2(handle, sql.text.c_str(), -1, &stmt, nullptr) != SQLITE_OK ||
+        store::bindValues(stmt, sql.values) != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      return rows;
     }
     while (sqlite3_step(stmt) == SQLITE_ROW) ++rows;
     sqlite3_finalize(stmt);
     return rows;
   };
+  auto plainMatch = [](const std::string& alias, const std::string& q) {
+    store::TextMatch m;
+    m.text = alias + ".msg_type = 0 and " + alias + ".msg_body like ?" + store::kLikeEscape;
+    m.values = {store::containsPattern(q)};
+    return m;
+  };
+  // The text part of each search as its own query, with a given match.
+  auto everyRecord = [](const store::TextMatch& m) {
+    return SqlStatement{"select * from (select r.conv_id, count(*) as _count, max(r.id) as msgId, r.msg_body from "
+                        "conv_records r where " + m.text + " group by r.conv_id) a, conversation b "
+                        "where a.conv_id = b.conv_id order by b.last_msg_time desc",
+                        m.values};
+  };
+  auto groupHistory = [](const store::TextMatch& m) {
+    SqlStatement sql{"select a.file_name, a.msg_type, a.id as last_msg_id, a.msg_time, a.msg_body, a.emp_id, "
+                     "b.emp_name, b.emp_sex, b.emp_status, b.emp_login_type from conv_records a, employee b "
+                     "where a.emp_id = b.emp_id and " + std::string(m.few_candidates ? "+" : "") +
+                         "a.conv_id = 'g0' and " + m.text + " order by a.msg_time desc, a.id desc",
+                     m.values};
+    return sql;
+  };
   struct Operation {
     const char* name;
     std::function<size_t(const std::string&)> run;
+    std::function<size_t(const std::string&)> indexed;
     std::function<size_t(const std::string&)> plain;
   } operations[] = {
       {"message search over every record (conversation list)",
        [&](const std::string& q) { return query->getConversationBySearchConvRecord(q).size(); },
-       [&](const std::string& q) {
-         return plainLike("select * from (select conv_id, count(*) as _count, msg_body, id as msgId from conv_records "
-                          "where msg_type = 0 and msg_body like ? group by conv_id) a, conversation b "
-                          "where a.conv_id = b.conv_id order by b.last_msg_time desc",
-                          {"%" + q + "%"});
-       }},
-      {"history search of group g0",
+       [&](const std::string& q) { return rowsOf(everyRecord(store::textMessageMatch(handle, "r", q))); },
+       [&](const std::string& q) { return rowsOf(everyRecord(plainMatch("r", q))); }},
+      {"history search of group g0 (the store's search also finds the records of matching members)",
        [&](const std::string& q) { return query->searchConvRecordsInConvWithSearchStrWithConvType("g0", q, 1).size(); },
-       [&](const std::string& q) {
-         return plainLike("select a.file_name, a.msg_type, a.id as last_msg_id, a.msg_time, a.msg_body, a.emp_id, "
-                          "b.emp_name, b.emp_sex, b.emp_status, b.emp_login_type from conv_records a, employee b "
-                          "where a.emp_id = b.emp_id and a.conv_id = 'g0' and a.msg_type = 0 and a.msg_body like ? "
-                          "order by a.msg_time desc",
-                          {"%" + q + "%"});
-       }},
+       [&](const std::string& q) { return rowsOf(groupHistory(store::textMessageMatch(handle, "a", q, true))); },
+       [&](const std::string& q) { return rowsOf(groupHistory(plainMatch("a", q))); }},
   };
   for (const Operation& op : operations) {
     std::printf("%s\n", op.name);
-    std::printf("  %-22s %12s %12s %12s %12s %8s\n", "query", "index p50", "index p95", "LIKE p50", "LIKE p95",
-                "ratio");
-    auto print = [](const char* label, const Timing& fast, const Timing& plain) {
-      std::printf("  %-22s %12.2f %12.2f %12.2f %12.2f %7.1fx\n", label, fast.p50_ms, fast.p95_ms, plain.p50_ms,
-                  plain.p95_ms, fast.p95_ms > 0 ? plain.p95_ms / fast.p95_ms : 0.0);
+    std::printf("  %-22s %10s %10s %10s %10s %10s %10s %8s\n", "query", "store p50", "store p95", "index p50",
+                "index p95", "LIKE p50", "LIKE p95", "ratio");
+    auto print = [](const char* label, const Timing& store_op, const Timing& fast, const Timing& plain) {
+      std::printf("  %-22s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f %7.1fx\n", label, store_op.p50_ms,
+                  store_op.p95_ms, fast.p50_ms, fast.p95_ms, plain.p50_ms, plain.p95_ms,
+                  fast.p95_ms > 0 ? plain.p95_ms / fast.p95_ms : 0.0);
     };
-    Timing fast_all, plain_all;
+    Timing store_all, fast_all, plain_all;
     for (const Kind& k : kinds) {
       auto qs = queriesOf(sample, k.chars, o.queries);
-      Timing fast = timeQueries(qs, op.run);
+      Timing store_op = timeQueries(qs, op.run);
+      Timing fast = timeQueries(qs, op.indexed);
       Timing plain = timeQueries(qs, op.plain);
-      print(k.name, fast, plain);
+      print(k.name, store_op, fast, plain);
+      store_all.ms.insert(store_all.ms.end(), store_op.ms.begin(), store_op.ms.end());
       fast_all.ms.insert(fast_all.ms.end(), fast.ms.begin(), fast.ms.end());
       plain_all.ms.insert(plain_all.ms.end(), plain.ms.begin(), plain.ms.end());
     }
-    for (Timing* t : {&fast_all, &plain_all}) {
+    for (Timing* t : {&store_all, &fast_all, &plain_all}) {
       t->p50_ms = percentile(t->ms, 0.5);
       t->p95_ms = percentile(t->ms, 0.95);
     }
-    print("all", fast_all, plain_all);
+    print("all", store_all, fast_all, plain_all);
     std::printf("\n");
   }
   OrvixDAO::releaseDatabase();

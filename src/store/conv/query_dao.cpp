@@ -78,7 +78,7 @@ void QueryDAO::putDicToConversation(const json& row, Conversation& conv) {
 store::ConvList QueryDAO::getConversationBySearchConvRecord(const std::string& text) {
   // One group per conversation: the count of hits and, through max(), the
   // newest hit's id and body.
-  SqlStatement match = store::textMessageMatch(_handle, "r", text);
+  store::TextMatch match = store::textMessageMatch(_handle, "r", text);
   SqlStatement sql{"select c.*, 'Y' as display_merge_logo, g._count, g.msgId, g.hit_body from "
                    "(select r.conv_id, count(*) as _count, max(r.id) as msgId, r.msg_body as hit_body "
                    "from conv_records r where " + match.text + " group by r.conv_id) g, conversation c "
@@ -107,8 +107,11 @@ store::ConvList QueryDAO::getConversationBySearchConvRecord(const std::string& t
 
 std::optional<store::ConvList> QueryDAO::getSearchResultsByConversationAndSearchStr(const Conversation& conv,
                                                                                    const std::string& text) {
-  SqlStatement match = store::textMessageMatch(_handle, "r", text);
-  SqlStatement sql{"select r.id, r.msg_time, r.msg_body from conv_records r where r.conv_id = ? and " + match.text +
+  store::TextMatch match = store::textMessageMatch(_handle, "r", text, true);
+  // With few candidates the plus keeps the planner from walking the
+  // conversation's records instead of reading the candidates.
+  SqlStatement sql{"select r.id, r.msg_time, r.msg_body from conv_records r where " +
+                       std::string(match.few_candidates ? "+" : "") + "r.conv_id = ? and " + match.text +
                        " order by r.msg_time desc, r.id desc",
                    {conv.conv_id.get()}};
   sql.values.insert(sql.values.end(), match.values.begin(), match.values.end());
@@ -244,10 +247,15 @@ json QueryDAO::searchConvRecordsInConvWithSearchStrWithConvType(const std::strin
                           {conv_id, store::containsPattern(text)}});
     for (const json& row : rows) members.push_back(rowInt(row, "emp_id"));
   }
-  SqlStatement match = store::textMessageMatch(_handle, "a", text);
+  store::TextMatch match = store::textMessageMatch(_handle, "a", text, true);
+  // The sender rule reads every record of the conversation anyway; without
+  // it, few candidates are read directly (the plus keeps the planner from
+  // walking the conversation instead).
+  const bool direct = match.few_candidates && members.empty();
   SqlStatement sql{"select a.file_name, a.msg_type, a.id as last_msg_id, a.msg_time, a.msg_body, a.emp_id, "
                    "b.emp_name, b.emp_sex, b.emp_status, b.emp_login_type from conv_records a, employee b "
-                   "where a.emp_id = b.emp_id and a.conv_id = ? and ((" + match.text + ")",
+                   "where a.emp_id = b.emp_id and " + std::string(direct ? "+" : "") + "a.conv_id = ? and ((" +
+                       match.text + ")",
                    {conv_id}};
   sql.values.insert(sql.values.end(), match.values.begin(), match.values.end());
   if (!members.empty()) {

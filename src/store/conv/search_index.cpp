@@ -11,7 +11,8 @@ namespace store {
 
 namespace {
 
-constexpr const char* kIndexObjects[] = {"conv_records_search", "conv_records_search_terms", "conv_records_search_ai",
+constexpr const char* kIndexObjects[] = {"conv_records_search",    "conv_records_search_terms",
+                                         "conv_records_search_counts", "conv_records_search_ai",
                                          "conv_records_search_ad", "conv_records_search_au"};
 
 // The indexed form of a body: the part LIKE reads (up to a NUL), ASCII
@@ -29,6 +30,12 @@ std::string indexedWhen(const char* row) {
 // The candidates are never more than this many trigrams' records joined;
 // spread over the text they narrow as well as all of them would.
 constexpr size_t kMaxQueryTrigrams = 8;
+// A search inside one conversation: below the first count of candidates it
+// reads them directly; from the second on it reads the conversation's
+// records with the plain test, which costs no more than the conversation
+// is long.
+constexpr int64_t kFewSearchCandidates = 2000;
+constexpr int64_t kManySearchCandidates = 20000;
 
 bool exec(sqlite3* db, const std::string& sql) {
   char* error = nullptr;
@@ -90,6 +97,47 @@ std::string successorOf(std::string key) {
   return key;
 }
 
+int64_t countOf(sqlite3* db, const SqlStatement& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int64_t n = 0;
+  if (sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+      bindValues(stmt, sql.values) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+    n = sqlite3_column_int64(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  return n;
+}
+
+// How many records the candidates of a short text are at most: the records
+// of each term in the range [from, to), added up. A range of more terms
+// than are looked at is taken as the limit.
+int64_t rangeCount(sqlite3* db, const std::vector<nlohmann::json>& range, int64_t limit) {
+  constexpr int64_t kTermsLookedAt = 1000;
+  SqlStatement sql{"select count(*), total(doc) from (select doc from conv_records_search_counts "
+                   "where term >= ? and term < ? limit ?)",
+                   range};
+  sql.values.push_back(kTermsLookedAt);
+  sqlite3_stmt* stmt = nullptr;
+  int64_t records = limit;
+  if (sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+      bindValues(stmt, sql.values) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW &&
+      sqlite3_column_int64(stmt, 0) < kTermsLookedAt) {
+    records = std::min<int64_t>(limit, sqlite3_column_int64(stmt, 1));
+  }
+  sqlite3_finalize(stmt);
+  return records;
+}
+
+// The records of the rarest of the terms, no more than the limit.
+int64_t fewestOf(sqlite3* db, const std::vector<std::string>& terms, int64_t limit) {
+  int64_t fewest = limit;
+  for (const std::string& term : terms) {
+    fewest = std::min(fewest, countOf(db, {"select doc from conv_records_search_counts where term = ?", {term}}));
+    if (fewest == 0) break;
+  }
+  return fewest;
+}
+
 std::string quotedTerm(const std::string& term) {
   std::string out = "\"";
   for (char c : term) {
@@ -113,8 +161,12 @@ std::string searchKeyOf(const std::string& text) {
 
 bool hasSearchIndex(sqlite3* db) {
   if (!db) return false;
-  SqlStatement sql{"select count(*) from sqlite_master where name in (?, ?, ?, ?, ?)"};
-  for (const char* name : kIndexObjects) sql.values.push_back(name);
+  SqlStatement sql{"select count(*) from sqlite_master where name in ("};
+  for (const char* name : kIndexObjects) {
+    sql.text += sql.values.empty() ? "?" : ", ?";
+    sql.values.push_back(name);
+  }
+  sql.text += ")";
   sqlite3_stmt* stmt = nullptr;
   int found = 0;
   if (sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
@@ -137,10 +189,12 @@ bool ensureSearchIndex(sqlite3* db) {
       "drop trigger if exists conv_records_search_ad",
       "drop trigger if exists conv_records_search_au",
       "drop table if exists conv_records_search_terms",
+      "drop table if exists conv_records_search_counts",
       "drop table if exists conv_records_search",
       "create virtual table conv_records_search using fts5(body, content='', "
-      "tokenize='trigram case_sensitive 1', detail=none)",
+      "tokenize='trigram case_sensitive 1', detail=none, columnsize=0)",
       "create virtual table conv_records_search_terms using fts5vocab(conv_records_search, instance)",
+      "create virtual table conv_records_search_counts using fts5vocab(conv_records_search, row)",
       "create trigger conv_records_search_ai after insert on conv_records when " + indexedWhen("new") + " begin " +
           add + "values (new.id, " + indexedBody("new") + "); end",
       "create trigger conv_records_search_ad after delete on conv_records when " + indexedWhen("old") + " begin " +
@@ -165,12 +219,16 @@ bool ensureSearchIndex(sqlite3* db) {
   return true;
 }
 
-SqlStatement textMessageMatch(sqlite3* db, const std::string& alias, const std::string& text) {
-  SqlStatement plain{alias + ".msg_type = 0 and " + alias + ".msg_body like ?" + kLikeEscape, {containsPattern(text)}};
+TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::string& text, bool one_conversation) {
+  TextMatch plain;
+  plain.text = alias + ".msg_type = 0 and " + alias + ".msg_body like ?" + kLikeEscape;
+  plain.values = {containsPattern(text)};
   const std::string key = searchKeyOf(text);
   if (key.empty() || !hasSearchIndex(db)) return plain;
   const std::vector<std::string> chars = charsOf(key);
   SqlStatement candidates;
+  // The trigram terms of the text, for a count of the candidates.
+  std::vector<std::string> counted;
   if (chars.size() < 3) {
     // Every character of a body starts a trigram, so the records that
     // contain a short text are those with a trigram beginning with it.
@@ -181,14 +239,22 @@ SqlStatement textMessageMatch(sqlite3* db, const std::string& alias, const std::
     std::vector<std::string> terms;
     for (size_t k = 0; k < used; ++k) {
       size_t at = used == 1 ? 0 : k * (windows - 1) / (used - 1);
-      std::string term = quotedTerm(chars[at] + chars[at + 1] + chars[at + 2]);
-      if (std::find(terms.begin(), terms.end(), term) == terms.end()) terms.push_back(term);
+      std::string term = chars[at] + chars[at + 1] + chars[at + 2];
+      if (std::find(counted.begin(), counted.end(), term) == counted.end()) counted.push_back(term);
     }
     std::string query;
-    for (const std::string& term : terms) query += (query.empty() ? "" : " AND ") + term;
+    for (const std::string& term : counted) query += (query.empty() ? "" : " AND ") + quotedTerm(term);
     candidates = {"select rowid from conv_records_search where conv_records_search match ?", {query}};
   }
-  SqlStatement match{alias + ".id in (" + candidates.text + ") and " + plain.text, candidates.values};
+  TextMatch match;
+  if (one_conversation) {
+    const int64_t estimate = chars.size() < 3 ? rangeCount(db, candidates.values, kManySearchCandidates)
+                                              : fewestOf(db, counted, kManySearchCandidates);
+    if (estimate >= kManySearchCandidates) return plain;
+    match.few_candidates = estimate < kFewSearchCandidates;
+  }
+  match.text = alias + ".id in (" + candidates.text + ") and " + plain.text;
+  match.values = candidates.values;
   match.values.insert(match.values.end(), plain.values.begin(), plain.values.end());
   return match;
 }

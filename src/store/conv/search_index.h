@@ -27,7 +27,18 @@
 
 namespace store {
 
-SqlStatement textMessageMatch(sqlite3* db, const std::string& alias, const std::string& text);
+struct TextMatch : SqlStatement {
+  // The index gives few candidates: a search inside one conversation reads
+  // them directly rather than walking the conversation's records.
+  bool few_candidates = false;
+};
+
+// one_conversation: the search is limited to one conversation, whose own
+// records it may read more cheaply than a long list of candidates from
+// every conversation; the match is then the plain test when the text
+// occurs in too many records.
+TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::string& text,
+                           bool one_conversation = false);
 
 // Whether the index and its triggers are all in place.
 bool hasSearchIndex(sqlite3* db);

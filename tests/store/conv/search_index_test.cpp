@@ -42,10 +42,19 @@ class SearchIndexTest : public ConvTest {
     SqlStatement match = store::textMessageMatch(handle(), "r", text);
     return idsOf({"select r.id from conv_records r where " + match.text + " order by r.id", match.values});
   }
-  std::vector<int64_t> plain(const std::string& text) const {
+  std::vector<int64_t> plain(const std::string& text, const std::string& conv = "") const {
     return idsOf({std::string("select id from conv_records where msg_type = 0 and msg_body like ?") +
-                      store::kLikeEscape + " order by id",
-                  {store::containsPattern(text)}});
+                      store::kLikeEscape + " and (? = '' or conv_id = ?) order by id",
+                  {store::containsPattern(text), conv, conv}});
+  }
+  // As a search inside one conversation asks for it.
+  std::vector<int64_t> inConversation(const std::string& text, const std::string& conv) const {
+    store::TextMatch match = store::textMessageMatch(handle(), "r", text, true);
+    SqlStatement sql{std::string("select r.id from conv_records r where ") + (match.few_candidates ? "+" : "") +
+                         "r.conv_id = ? and " + match.text + " order by r.id",
+                     {conv}};
+    sql.values.insert(sql.values.end(), match.values.begin(), match.values.end());
+    return idsOf(sql);
   }
   int64_t add(const json& body, int type = 0, const std::string& conv = "2001") {
     EXPECT_EQ(run({"insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time) values (?, 2001, ?, ?, ?)",
@@ -127,6 +136,7 @@ TEST_F(SearchIndexTest, RandomRecordsAndTextsGiveTheRowsOfThePlainLikeTest) {
         for (size_t i = 0; i < length; ++i) text += kAlphabet[pick(kAlphabet.size())];
       }
       ASSERT_EQ(indexed(text), plain(text)) << "text \"" << text << "\"";
+      ASSERT_EQ(inConversation(text, "g1"), plain(text, "g1")) << "text \"" << text << "\" in g1";
     }
   };
 
@@ -185,7 +195,7 @@ TEST_F(SearchIndexTest, CaseWildcardsAndOddBytesFollowTheLikeRules) {
 TEST_F(SearchIndexTest, ADatabaseWithoutTheIndexGetsItOnOpenAndAFailedBuildKeepsTheRecords) {
   const char* drop = "drop trigger conv_records_search_ai; drop trigger conv_records_search_ad; "
                      "drop trigger conv_records_search_au; drop table conv_records_search_terms; "
-                     "drop table conv_records_search";
+                     "drop table conv_records_search_counts; drop table conv_records_search";
   ASSERT_EQ(exec(drop), SQLITE_OK);
   for (const char* body : {"旧的记录", "older text", "第三条"}) add(body);
   // The build fails (an object in the index's place it may not remove):
