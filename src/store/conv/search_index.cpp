@@ -227,8 +227,8 @@ TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::str
   if (key.empty() || !hasSearchIndex(db)) return plain;
   const std::vector<std::string> chars = charsOf(key);
   SqlStatement candidates;
-  // The trigram terms of the text, for a count of the candidates.
-  std::vector<std::string> counted;
+  // The trigrams of a longer text (their records are counted below).
+  std::vector<std::string> terms;
   if (chars.size() < 3) {
     // Every character of a body starts a trigram, so the records that
     // contain a short text are those with a trigram beginning with it.
@@ -236,20 +236,19 @@ TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::str
   } else {
     const size_t windows = chars.size() - 2;
     const size_t used = std::min(windows, kMaxQueryTrigrams);
-    std::vector<std::string> terms;
     for (size_t k = 0; k < used; ++k) {
       size_t at = used == 1 ? 0 : k * (windows - 1) / (used - 1);
       std::string term = chars[at] + chars[at + 1] + chars[at + 2];
-      if (std::find(counted.begin(), counted.end(), term) == counted.end()) counted.push_back(term);
+      if (std::find(terms.begin(), terms.end(), term) == terms.end()) terms.push_back(term);
     }
     std::string query;
-    for (const std::string& term : counted) query += (query.empty() ? "" : " AND ") + quotedTerm(term);
+    for (const std::string& term : terms) query += (query.empty() ? "" : " AND ") + quotedTerm(term);
     candidates = {"select rowid from conv_records_search where conv_records_search match ?", {query}};
   }
   TextMatch match;
   if (one_conversation) {
     const int64_t estimate = chars.size() < 3 ? rangeCount(db, candidates.values, kManySearchCandidates)
-                                              : fewestOf(db, counted, kManySearchCandidates);
+                                              : fewestOf(db, terms, kManySearchCandidates);
     if (estimate >= kManySearchCandidates) return plain;
     match.few_candidates = estimate < kFewSearchCandidates;
   }

@@ -14,9 +14,11 @@
 // followed by two U+0001 characters, so that every character of the body
 // starts one trigram. Texts of three characters and more find their
 // candidates by their trigrams; texts of one or two characters by the
-// trigrams that begin with them ("conv_records_search_terms"). Triggers on
-// "conv_records" keep the index in step with every insert, update and
-// delete, whichever connection makes them.
+// trigrams that begin with them ("conv_records_search_terms"); the records
+// per trigram ("conv_records_search_counts") tell a search inside one
+// conversation whether the candidates are few. Triggers on "conv_records"
+// keep the index in step with every insert, update and delete, whichever
+// connection makes them.
 #pragma once
 
 #include <string>
