@@ -19,6 +19,7 @@
 #include "session/session_notifications.h"
 #include "session/session_tunables.h"
 #include "store/conv/orvix_dao.h"
+#include "store/records/record_fields.h"
 #include "util/NotificationUtil.h"
 
 namespace {
@@ -27,13 +28,7 @@ constexpr int32_t kKindSingle = 0;
 constexpr int32_t kKindGroup = 1;
 constexpr int32_t kKindSecondGroup = 2;
 
-int32_t rowInt(const nlohmann::json& row, const char* key) {
-  auto it = row.find(key);
-  if (it == row.end()) return 0;
-  if (it->is_number()) return it->get<int32_t>();
-  if (it->is_string()) return std::atoi(it->get<std::string>().c_str());
-  return 0;
-}
+using store::rowInt;
 
 // True when a record of this sender with this network id (whole, or as the
 // parts "<id>|<n>" of a text) was stored before: the server repeats a

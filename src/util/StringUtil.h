@@ -123,6 +123,9 @@ class StringUtil {
   static std::string getStringByCString(const char* text);
   static const char* getCStringByString(const std::string& text);
   static std::string trimString(const std::string& text);
+  // Fills each "%@" of a format text with the next argument, in order; the
+  // arguments are never read as formats themselves.
+  static std::string fillFormat(const std::string& format, const std::vector<std::string>& args);
   static size_t getMsgLen(const std::string& text);
   static size_t lenghtWithString(const std::string& text);
   // The name cut to at most 48 bytes of UTF-8, on a character boundary;

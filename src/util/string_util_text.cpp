@@ -23,6 +23,20 @@ std::string StringUtil::getStringByCString(const char* text) {
 
 const char* StringUtil::getCStringByString(const std::string& text) { return text.c_str(); }
 
+std::string StringUtil::fillFormat(const std::string& format, const std::vector<std::string>& args) {
+  std::string out;
+  size_t next = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '@') {
+      if (next < args.size()) out += args[next++];
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
 std::string StringUtil::trimString(const std::string& text) {
   const std::u16string u = util::toUtf16(text);
   size_t begin = 0;

@@ -64,6 +64,12 @@ TEST(TextTest, ConversionsAndTrim) {
   EXPECT_EQ(StringUtil::trimString("   "), "");
 }
 
+TEST(TextTest, FormatMarksTakeTheArgumentsInOrderAndNeverReadThemAsFormats) {
+  EXPECT_EQ(StringUtil::fillFormat("%@邀请%@加入群组", {"张三", "%@李四%d"}), "张三邀请%@李四%d加入群组");
+  EXPECT_EQ(StringUtil::fillFormat("%@ and %@", {"one"}), "one and ");
+  EXPECT_EQ(StringUtil::fillFormat("100% sure %", {"x"}), "100% sure %");
+}
+
 TEST(TextTest, MessageSplitAtEmoticonTokens) {
   std::vector<std::string> pieces;
   StringUtil::seperateMsgAndImageArray("hi [#smile] there", pieces);

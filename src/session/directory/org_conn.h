@@ -101,6 +101,9 @@ class OrgConn {
   int userDeptPage() const;
 
  private:
+  // List `index` of the rank, profession and area chain; the next one
+  // follows its answer or its deadline, the area list ends the chain.
+  void requestOrgAttr(conn& c, size_t index);
   bool saveDeptRows(conn& c, const nlohmann::json& rows);
   bool saveLinkRows(conn& c, const std::vector<EmpDeptDL>& links);
   void afterDepts(conn& c);

@@ -2,6 +2,7 @@
 // change list; ranks, professions and areas), the receive handlers of the
 // directory answers, and their hooks into the presence step.
 #include <cstring>
+#include <iterator>
 
 #include "engine/byte_order.h"
 #include "engine/commands/directory.h"
@@ -173,74 +174,33 @@ const AttrStep kAttrSteps[] = {
 
 }  // namespace
 
-void OrgConn::getRankInfo(conn& c) {
-  const AttrStep& s = kAttrSteps[0];
+void OrgConn::getRankInfo(conn& c) { requestOrgAttr(c, 0); }
+void OrgConn::getProfInfo(conn& c) { requestOrgAttr(c, 1); }
+void OrgConn::getAreaInfo(conn& c) { requestOrgAttr(c, 2); }
+
+void OrgConn::requestOrgAttr(conn& c, size_t index) {
+  const AttrStep& s = kAttrSteps[index];
+  const bool last = index + 1 == std::size(kAttrSteps);
   const int32_t oldStamp = (c.*s.oldStamp).load(), newStamp = (c.*s.newStamp).load();
   session::logf("%s,old time is %d , new time is %d", s.name, oldStamp, newStamp);
   if (oldStamp >= newStamp) {
-    getProfInfo(c);
+    if (!last) requestOrgAttr(c, index + 1);
     return;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    attr_open_ = kRankAnswer;
+    attr_open_ = static_cast<uint16_t>(s.request + 1);  // each answer follows its request's code
     attr_rows_ = json::array();
     attr_page_ = 0;
   }
   std::weak_ptr<conn> weak = session::weakConn(c);
-  attr_step_.open(session::kDirectoryStepTimeoutSeconds, [this, weak] {
+  attr_step_.open(session::kDirectoryStepTimeoutSeconds, [this, weak, index, last] {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       attr_open_ = 0;
     }
-    if (auto live = weak.lock()) getProfInfo(*live);
-  });
-  c.withContext([&](_ConnCB* ctx) {
-    return ctx ? CLIENT_GetOrgAttrInfo(ctx, s.request, static_cast<uint32_t>(oldStamp), kClientType) : -1;
-  });
-}
-
-void OrgConn::getProfInfo(conn& c) {
-  const AttrStep& s = kAttrSteps[1];
-  const int32_t oldStamp = (c.*s.oldStamp).load(), newStamp = (c.*s.newStamp).load();
-  session::logf("%s,old time is %d , new time is %d", s.name, oldStamp, newStamp);
-  if (oldStamp >= newStamp) {
-    getAreaInfo(c);
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    attr_open_ = kProfAnswer;
-    attr_rows_ = json::array();
-    attr_page_ = 0;
-  }
-  std::weak_ptr<conn> weak = session::weakConn(c);
-  attr_step_.open(session::kDirectoryStepTimeoutSeconds, [this, weak] {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      attr_open_ = 0;
-    }
-    if (auto live = weak.lock()) getAreaInfo(*live);
-  });
-  c.withContext([&](_ConnCB* ctx) {
-    return ctx ? CLIENT_GetOrgAttrInfo(ctx, s.request, static_cast<uint32_t>(oldStamp), kClientType) : -1;
-  });
-}
-
-void OrgConn::getAreaInfo(conn& c) {
-  const AttrStep& s = kAttrSteps[2];
-  const int32_t oldStamp = (c.*s.oldStamp).load(), newStamp = (c.*s.newStamp).load();
-  session::logf("%s,old time is %d , new time is %d", s.name, oldStamp, newStamp);
-  if (oldStamp >= newStamp) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    attr_open_ = kAreaAnswer;
-    attr_rows_ = json::array();
-    attr_page_ = 0;
-  }
-  attr_step_.open(session::kDirectoryStepTimeoutSeconds, [this] {
-    std::lock_guard<std::mutex> lock(mutex_);
-    attr_open_ = 0;
+    if (last) return;
+    if (auto live = weak.lock()) requestOrgAttr(*live, index + 1);
   });
   c.withContext([&](_ConnCB* ctx) {
     return ctx ? CLIENT_GetOrgAttrInfo(ctx, s.request, static_cast<uint32_t>(oldStamp), kClientType) : -1;

@@ -123,7 +123,7 @@ void onModifyMemberNotice(conn& c, const uint8_t* body) {
   if (names.size() > 1) {
     names.pop_back();
     const char* key = n.operation != 0 ? "group_notify_x_remove_y_from_group" : "group_notify_x_invite_y_join_group";
-    const std::string text = fillFormat(StringUtil::getLocalizableString(key), {actorName(c, n.changerId), names});
+    const std::string text = StringUtil::fillFormat(StringUtil::getLocalizableString(key), {actorName(c, n.changerId), names});
     saveGroupNotice(c, groupId, text, n.time);
   }
   sendGroupMemberModifyNotification(groupId);
@@ -143,7 +143,7 @@ void onModifyGroupAnswer(conn& c, const uint8_t* body) {
   postImNotification("MODIFYGROUPNAME_NOTIFICATION", 11, {{"GRP_ID", groupId}});
   sendGroupNameModifyNotification(groupId, value);
   const std::string text =
-      fillFormat(StringUtil::getLocalizableString("group_notify_you_change_group_name_to_x"), {value});
+      StringUtil::fillFormat(StringUtil::getLocalizableString("group_notify_you_change_group_name_to_x"), {value});
   saveGroupNotice(c, groupId, text, ack.time);
 }
 
@@ -155,7 +155,7 @@ void onModifyGroupNotice(conn& c, const uint8_t* body) {
   const std::string value = fieldText(n.value);
   OrvixDAO::getDatabase()->updateConvInfoAndTypeAndNewValue(groupId, n.changeType, value);
   sendGroupNameModifyNotification(groupId, value);
-  const std::string text = fillFormat(StringUtil::getLocalizableString("group_notify_x_change_group_name_to_y"),
+  const std::string text = StringUtil::fillFormat(StringUtil::getLocalizableString("group_notify_x_change_group_name_to_y"),
                                       {actorName(c, n.changerId), value});
   saveGroupNotice(c, groupId, text, n.time);
 }
@@ -177,7 +177,7 @@ void onQuitGroupNotice(conn& c, const uint8_t* body) {
   if (!groupStored(groupId)) return;
   OrvixDAO::getDatabase()->deleteConvEmp(
       nlohmann::json::array({{{"conv_id", groupId}, {"emp_id", std::to_string(n.userId)}}}));
-  const std::string text = fillFormat(StringUtil::getLocalizableString("group_notify_x_quit_group"),
+  const std::string text = StringUtil::fillFormat(StringUtil::getLocalizableString("group_notify_x_quit_group"),
                                       {OrvixDAO::getDatabase()->getEmpNameByEmpId(std::to_string(n.userId))});
   saveGroupNotice(c, groupId, text, n.time);
   sendGroupMemberModifyNotification(groupId);

@@ -8,19 +8,14 @@
 #include "session/session_log.h"
 #include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
+#include "store/records/record_fields.h"
 #include "util/NotificationUtil.h"
 #include "util/StringUtil.h"
 
 namespace session {
 namespace {
 
-int32_t rowInt(const nlohmann::json& row, const char* key) {
-  auto it = row.find(key);
-  if (it == row.end()) return 0;
-  if (it->is_number()) return it->get<int32_t>();
-  if (it->is_string()) return std::atoi(it->get<std::string>().c_str());
-  return 0;
-}
+using store::rowInt;
 
 std::string rowText(const nlohmann::json& row, const char* key) {
   auto it = row.find(key);
@@ -61,30 +56,16 @@ std::string invitationText(conn& c, const std::string& groupId, const std::strin
   if (invited.empty()) return {};
   const std::string creator = actorName(c, static_cast<uint32_t>(creatorId));
   if (creatorId == me) {
-    return fillFormat(StringUtil::getLocalizableString("group_notify_x_invite_y_join_group"), {creator, joined(invited)});
+    return StringUtil::fillFormat(StringUtil::getLocalizableString("group_notify_x_invite_y_join_group"), {creator, joined(invited)});
   }
   if (!groupId.empty() && groupId[0] == 'g') {
-    return fillFormat("%@加入了%@机组群", {c.userName.get() + "," + joined(invited), name});
+    return StringUtil::fillFormat("%@加入了%@机组群", {c.userName.get() + "," + joined(invited), name});
   }
-  return fillFormat(StringUtil::getLocalizableString("group_notify_x_invite_y_and_z_to_group"),
+  return StringUtil::fillFormat(StringUtil::getLocalizableString("group_notify_x_invite_y_and_z_to_group"),
                     {creator, joined(invited)});
 }
 
 }  // namespace
-
-std::string fillFormat(const std::string& format, const std::vector<std::string>& args) {
-  std::string out;
-  size_t next = 0;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '@') {
-      if (next < args.size()) out += args[next++];
-      ++i;
-    } else {
-      out += format[i];
-    }
-  }
-  return out;
-}
 
 std::string actorName(conn& c, uint32_t empId) {
   if (static_cast<int32_t>(empId) == ownId(c)) return StringUtil::getLocalizableString("group_notify_big_you");

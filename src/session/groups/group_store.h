@@ -31,8 +31,5 @@ void saveGroupNotice(conn& c, const std::string& groupId, const std::string& tex
 // or "group_notify_you" (acted upon), everyone else by directory name.
 std::string actorName(conn& c, uint32_t empId);
 std::string actedUponName(conn& c, uint32_t empId);
-// Fills each "%@" of a format with the next argument; arguments are never
-// read as formats.
-std::string fillFormat(const std::string& format, const std::vector<std::string>& args);
 
 }  // namespace session

@@ -13,26 +13,6 @@ using nlohmann::json;
 using store::rowInt;
 using store::rowText;
 
-namespace {
-
-// Fills each "%@" of a format text with the next argument, in order. The
-// arguments are never read as formats themselves.
-std::string fillFormat(const std::string& format, const std::vector<std::string>& args) {
-  std::string out;
-  size_t next = 0;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '@') {
-      if (next < args.size()) out += args[next++];
-      ++i;
-    } else {
-      out += format[i];
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 void UserDataDAO::addSystemGroupAndValues(const json& values, const json& members) {
   json copy = values.is_object() ? values : json::object();
   std::string conv_id = rowText(copy, "conv_id");
@@ -91,7 +71,7 @@ void UserDataDAO::updateSystemGroupName(const json& info) {
   } else {
     actor = std::to_string(modify_id);
   }
-  std::string notice = fillFormat(StringUtil::getLocalizableString("group_notify_x_change_group_name_to_y"),
+  std::string notice = StringUtil::fillFormat(StringUtil::getLocalizableString("group_notify_x_change_group_name_to_y"),
                                   {actor, name});
   store::sideServices().saveGroupNotifyMsg(*ops, conv_id, notice, time);
   ops->updateConversationTimeAndTime(conv_id, rowInt(info, "create_time"));
