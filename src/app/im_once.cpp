@@ -30,6 +30,11 @@ constexpr auto kOnceLimit = std::chrono::seconds(60);
 // Quiet time after the chain ended, for messages still being stored.
 constexpr auto kSettleTime = std::chrono::milliseconds(500);
 
+// Codes of "com_tormi_orvix_im_login" that come from this side, not from
+// the server's login answer.
+constexpr int kLoginNotSent = 1;
+constexpr int kLoginNoAnswer = 5;
+
 // A single session: no automatic reconnection behind the user's back.
 class OnceManager : public session::SessionManagerHooks {
  public:
@@ -122,7 +127,12 @@ int runImOnce(const Options& options, std::ostream& out) {
         break;
       }
       if (outcome.portalCode && *outcome.portalCode != 0 && outcome.loginCmd == 0 && c->connStatus() == 0) {
-        status = connected ? 3 : 4;
+        // The login code may come before the "LOGIN" notice and before this
+        // loop saw the link up: a code of the server's own login answer
+        // (positive, but not 1 "not sent" or 5 "no answer") is a refusal.
+        const int code = *outcome.portalCode;
+        const bool refused = code > 0 && code != kLoginNotSent && code != kLoginNoAnswer;
+        status = connected || refused ? 3 : 4;
         break;
       }
     }
