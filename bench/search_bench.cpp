@@ -2,8 +2,8 @@
 // message search (every stored record) and the history search of one large
 // group, each through the search store as the screens call it ("store",
 // rows made into records), and the text part of the same search as a bare
-// query, once through the message index (the index narrows the records,
-// LIKE checks them) and once as the plain LIKE query, on the same data in
+// query, once through the message index (the index finds the records and,
+// for the list, their conversations) and once as the plain LIKE query, on the same data in
 // the same run; the ratio is plain over indexed, at p95.
 // The records are stored before the index exists, so the run also shows
 // the one-time build of the index on opening an older database.
@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
   exec(db->getDbHandle(),
        "drop trigger conv_records_search_ai; drop trigger conv_records_search_ad; "
        "drop trigger conv_records_search_au; drop table conv_records_search_terms; "
-       "drop table conv_records_search_counts; drop table conv_records_search");
+       "drop table conv_records_search_counts; drop table conv_records_search; drop table conv_search_convs");
   std::vector<std::string> sample;
   auto start = Clock::now();
   if (!generate(db->getDbHandle(), o, sample)) return 1;
@@ -302,11 +302,16 @@ int main(int argc, char** argv) {
     return m;
   };
   // The text part of each search as its own query, with a given match.
-  auto everyRecord = [](const store::TextMatch& m) {
-    return SqlStatement{"select * from (select r.conv_id, count(*) as _count, max(r.id) as msgId, r.msg_body from "
-                        "conv_records r where " + m.text + " group by r.conv_id) a, conversation b "
-                        "where a.conv_id = b.conv_id order by b.last_msg_time desc",
-                        m.values};
+  auto everyRecord = [](const SqlStatement& hits) {
+    return SqlStatement{"select * from (select h.conv_id, count(*) as _count, max(h.id) as msgId from (" + hits.text +
+                            ") h group by h.conv_id) a, conv_records r, conversation b "
+                            "where r.id = a.msgId and a.conv_id = b.conv_id order by b.last_msg_time desc",
+                        hits.values};
+  };
+  auto plainHits = [](const std::string& q) {
+    return SqlStatement{std::string("select r.id, r.conv_id from conv_records r where r.msg_type = 0 and "
+                                    "r.msg_body like ?") + store::kLikeEscape,
+                        {store::containsPattern(q)}};
   };
   auto groupHistory = [](const store::TextMatch& m) {
     SqlStatement sql{"select a.file_name, a.msg_type, a.id as last_msg_id, a.msg_time, a.msg_body, a.emp_id, "
@@ -324,8 +329,8 @@ int main(int argc, char** argv) {
   } operations[] = {
       {"message search over every record (conversation list)",
        [&](const std::string& q) { return query->getConversationBySearchConvRecord(q).size(); },
-       [&](const std::string& q) { return rowsOf(everyRecord(store::textMessageMatch(handle, "r", q))); },
-       [&](const std::string& q) { return rowsOf(everyRecord(plainMatch("r", q))); }},
+       [&](const std::string& q) { return rowsOf(everyRecord(store::textMessageHits(handle, q))); },
+       [&](const std::string& q) { return rowsOf(everyRecord(plainHits(q))); }},
       {"history search of group g0 (the store's search also finds the records of matching members)",
        [&](const std::string& q) { return query->searchConvRecordsInConvWithSearchStrWithConvType("g0", q, 1).size(); },
        [&](const std::string& q) { return rowsOf(groupHistory(store::textMessageMatch(handle, "a", q, true))); },

@@ -76,14 +76,14 @@ void QueryDAO::putDicToConversation(const json& row, Conversation& conv) {
 }
 
 store::ConvList QueryDAO::getConversationBySearchConvRecord(const std::string& text) {
-  // One group per conversation: the count of hits and, through max(), the
-  // newest hit's id and body.
-  store::TextMatch match = store::textMessageMatch(_handle, "r", text);
-  SqlStatement sql{"select c.*, 'Y' as display_merge_logo, g._count, g.msgId, g.hit_body from "
-                   "(select r.conv_id, count(*) as _count, max(r.id) as msgId, r.msg_body as hit_body "
-                   "from conv_records r where " + match.text + " group by r.conv_id) g, conversation c "
-                   "where g.conv_id = c.conv_id order by c.last_msg_time desc",
-                   match.values};
+  // One group per conversation: the count of hits and the newest hit's id;
+  // only the newest hit's record is read for its body.
+  SqlStatement hits = store::textMessageHits(_handle, text);
+  SqlStatement sql{"select c.*, 'Y' as display_merge_logo, g._count, g.msgId, r.msg_body as hit_body from "
+                   "(select h.conv_id, count(*) as _count, max(h.id) as msgId from (" + hits.text +
+                       ") h group by h.conv_id) g, conv_records r, conversation c "
+                       "where r.id = g.msgId and g.conv_id = c.conv_id order by c.last_msg_time desc",
+                   hits.values};
   store::ConvList list;
   const std::string format = StringUtil::getLocalizableString("search_result_record_count");
   for (const json& row : querySql(sql)) {

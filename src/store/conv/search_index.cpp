@@ -12,8 +12,9 @@ namespace store {
 namespace {
 
 constexpr const char* kIndexObjects[] = {"conv_records_search",    "conv_records_search_terms",
-                                         "conv_records_search_counts", "conv_records_search_ai",
-                                         "conv_records_search_ad", "conv_records_search_au"};
+                                         "conv_records_search_counts", "conv_search_convs",
+                                         "conv_records_search_ai", "conv_records_search_ad",
+                                         "conv_records_search_au"};
 
 // The indexed form of a body: the part LIKE reads (up to a NUL), ASCII
 // letters lowered as LIKE folds them, and two U+0001 so that the last two
@@ -27,9 +28,9 @@ std::string indexedWhen(const char* row) {
   return std::string(row) + ".msg_type = 0 and " + row + ".msg_body is not null";
 }
 
-// The candidates are never more than this many trigrams' records joined;
-// spread over the text they narrow as well as all of them would.
-constexpr size_t kMaxQueryTrigrams = 8;
+// No more than this many trigrams, spread over the text, are counted to
+// tell whether a longer text's candidates are few.
+constexpr size_t kMaxEstimateTrigrams = 8;
 // A search inside one conversation: below the first count of candidates it
 // reads them directly; from the second on it reads the conversation's
 // records with the plain test, which costs no more than the conversation
@@ -183,6 +184,10 @@ bool ensureSearchIndex(sqlite3* db) {
   if (!exec(db, "BEGIN IMMEDIATE")) return false;
   const std::string remove = "insert into conv_records_search(conv_records_search, rowid, body) ";
   const std::string add = "insert into conv_records_search(rowid, body) ";
+  // The conversation of every indexed record, so that a search over all
+  // records counts its hits per conversation without reading the records.
+  const std::string keep = "insert or replace into conv_search_convs(id, conv_id) ";
+  const std::string drop = "delete from conv_search_convs where id = old.id";
   const std::vector<std::string> steps = {
       // Leftovers of an index that lost a part are built again.
       "drop trigger if exists conv_records_search_ai",
@@ -191,18 +196,24 @@ bool ensureSearchIndex(sqlite3* db) {
       "drop table if exists conv_records_search_terms",
       "drop table if exists conv_records_search_counts",
       "drop table if exists conv_records_search",
+      "drop table if exists conv_search_convs",
+      // The positions of the trigrams make a text of three characters and
+      // more one phrase of them: its records are exactly those that hold it.
       "create virtual table conv_records_search using fts5(body, content='', "
-      "tokenize='trigram case_sensitive 1', detail=none, columnsize=0)",
+      "tokenize='trigram case_sensitive 1', detail=full, columnsize=0)",
+      "create table conv_search_convs(id INTEGER primary key, conv_id TEXT)",
       "create virtual table conv_records_search_terms using fts5vocab(conv_records_search, instance)",
       "create virtual table conv_records_search_counts using fts5vocab(conv_records_search, row)",
       "create trigger conv_records_search_ai after insert on conv_records when " + indexedWhen("new") + " begin " +
-          add + "values (new.id, " + indexedBody("new") + "); end",
+          add + "values (new.id, " + indexedBody("new") + "); " + keep + "values (new.id, new.conv_id); end",
       "create trigger conv_records_search_ad after delete on conv_records when " + indexedWhen("old") + " begin " +
-          remove + "values ('delete', old.id, " + indexedBody("old") + "); end",
-      "create trigger conv_records_search_au after update of id, msg_type, msg_body on conv_records begin " + remove +
-          "select 'delete', old.id, " + indexedBody("old") + " where " + indexedWhen("old") + "; " + add +
-          "select new.id, " + indexedBody("new") + " where " + indexedWhen("new") + "; end",
+          remove + "values ('delete', old.id, " + indexedBody("old") + "); " + drop + "; end",
+      "create trigger conv_records_search_au after update of id, msg_type, msg_body, conv_id on conv_records begin " +
+          remove + "select 'delete', old.id, " + indexedBody("old") + " where " + indexedWhen("old") + "; " + drop +
+          "; " + add + "select new.id, " + indexedBody("new") + " where " + indexedWhen("new") + "; " + keep +
+          "select new.id, new.conv_id where " + indexedWhen("new") + "; end",
       add + "select r.id, " + indexedBody("r") + " from conv_records r where " + indexedWhen("r"),
+      keep + "select r.id, r.conv_id from conv_records r where " + indexedWhen("r"),
   };
   for (const std::string& step : steps) {
     if (!exec(db, step)) {
@@ -227,7 +238,7 @@ TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::str
   if (key.empty() || !hasSearchIndex(db)) return plain;
   const std::vector<std::string> chars = charsOf(key);
   SqlStatement candidates;
-  // The trigrams of a longer text (their records are counted below).
+  // Trigrams of a longer text (their records are counted below).
   std::vector<std::string> terms;
   if (chars.size() < 3) {
     // Every character of a body starts a trigram, so the records that
@@ -235,15 +246,13 @@ TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::str
     candidates = {"select doc from conv_records_search_terms where term >= ? and term < ?", {key, successorOf(key)}};
   } else {
     const size_t windows = chars.size() - 2;
-    const size_t used = std::min(windows, kMaxQueryTrigrams);
+    const size_t used = std::min(windows, kMaxEstimateTrigrams);
     for (size_t k = 0; k < used; ++k) {
       size_t at = used == 1 ? 0 : k * (windows - 1) / (used - 1);
       std::string term = chars[at] + chars[at + 1] + chars[at + 2];
       if (std::find(terms.begin(), terms.end(), term) == terms.end()) terms.push_back(term);
     }
-    std::string query;
-    for (const std::string& term : terms) query += (query.empty() ? "" : " AND ") + quotedTerm(term);
-    candidates = {"select rowid from conv_records_search where conv_records_search match ?", {query}};
+    candidates = {"select rowid from conv_records_search where conv_records_search match ?", {quotedTerm(key)}};
   }
   TextMatch match;
   if (one_conversation) {
@@ -252,10 +261,24 @@ TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::str
     if (estimate >= kManySearchCandidates) return plain;
     match.few_candidates = estimate < kFewSearchCandidates;
   }
-  match.text = alias + ".id in (" + candidates.text + ") and " + plain.text;
+  match.text = alias + ".id in (" + candidates.text + ")";
   match.values = candidates.values;
-  match.values.insert(match.values.end(), plain.values.begin(), plain.values.end());
+  // The candidates are the records that hold the text, unless the text has
+  // the padding character, which the index also finds at every body's end.
+  match.exact = key.find('\x01') == std::string::npos;
+  if (!match.exact) {
+    match.text += " and " + plain.text;
+    match.values.insert(match.values.end(), plain.values.begin(), plain.values.end());
+  }
   return match;
+}
+
+SqlStatement textMessageHits(sqlite3* db, const std::string& text) {
+  TextMatch match = textMessageMatch(db, "r", text);
+  if (!match.exact) {
+    return {"select r.id, r.conv_id from conv_records r where " + match.text, match.values};
+  }
+  return {"select r.id, r.conv_id from conv_search_convs r where " + match.text, match.values};
 }
 
 }  // namespace store

@@ -3,20 +3,21 @@
 // fragment with its bound values. Every search of text messages goes
 // through here.
 //
-// The answer is always the plain LIKE test with the text escaped. When the
-// database holds the message index, the fragment first narrows the records
-// to the candidates the index gives for the text and runs the LIKE test on
-// those only, so the rows are the same as the plain test's by construction;
-// the index only has to hold every record that can match.
+// The answer is always the rows of the plain LIKE test with the text
+// escaped. When the database holds the message index, the fragment takes
+// the records the index gives for the text; where the index cannot tell
+// alone (a text with the padding character below), the LIKE test then
+// checks those candidates.
 //
 // The index ("conv_records_search") is a contentless full-text table of
 // character trigrams over the ASCII-lowered body of every text message,
 // followed by two U+0001 characters, so that every character of the body
 // starts one trigram. Texts of three characters and more find their
-// candidates by their trigrams; texts of one or two characters by the
+// records as one phrase of their trigrams in a row; texts of one or two characters by the
 // trigrams that begin with them ("conv_records_search_terms"); the records
 // per trigram ("conv_records_search_counts") tell a search inside one
-// conversation whether the candidates are few. Triggers on "conv_records"
+// conversation whether the candidates are few; "conv_search_convs" holds
+// the conversation id of every indexed record. Triggers on "conv_records"
 // keep the index in step with every insert, update and delete, whichever
 // connection makes them.
 #pragma once
@@ -33,6 +34,8 @@ struct TextMatch : SqlStatement {
   // The index gives few candidates: a search inside one conversation reads
   // them directly rather than walking the conversation's records.
   bool few_candidates = false;
+  // The index alone decides: the fragment names no column but the id.
+  bool exact = false;
 };
 
 // one_conversation: the search is limited to one conversation, whose own
@@ -41,6 +44,11 @@ struct TextMatch : SqlStatement {
 // occurs in too many records.
 TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::string& text,
                            bool one_conversation = false);
+
+// The id and conversation id of every text message that contains the
+// text, as a query. Where the index alone decides, the records themselves
+// are not read.
+SqlStatement textMessageHits(sqlite3* db, const std::string& text);
 
 // Whether the index and its triggers are all in place.
 bool hasSearchIndex(sqlite3* db);

@@ -167,6 +167,44 @@ TEST_F(SearchIndexTest, RandomRecordsAndTextsGiveTheRowsOfThePlainLikeTest) {
   compare("after deleting a conversation's records");
 }
 
+// The hits of a search over every record come with their conversation
+// from the index's own table: it follows records that move between
+// conversations, change type or body, or go.
+TEST_F(SearchIndexTest, HitsCarryTheConversationOfTheirRecordThroughMovesAndDeletes) {
+  auto hits = [this](const std::string& text) {
+    SqlStatement sql = store::textMessageHits(handle(), text);
+    std::vector<std::string> rows;
+    for (const json& row : db_->querySql({"select id || ':' || conv_id as hit from (" + sql.text + ") order by id",
+                                          sql.values})) {
+      rows.push_back(row["hit"].get<std::string>());
+    }
+    return rows;
+  };
+  auto plainHits = [this](const std::string& text) {
+    std::vector<std::string> rows;
+    for (const json& row : db_->querySql({std::string("select id || ':' || conv_id as hit from conv_records where "
+                                                      "msg_type = 0 and msg_body like ?") +
+                                              store::kLikeEscape + " order by id",
+                                          {store::containsPattern(text)}})) {
+      rows.push_back(row["hit"].get<std::string>());
+    }
+    return rows;
+  };
+  const int64_t moved = add("明天的会议", 0, "2001");
+  const int64_t retyped = add("会议", 0, "g1");
+  const int64_t edited = add("会议纪要", 0, "g2");
+  const int64_t gone = add("开会", 0, "g3");
+  add("会议室", 1, "g4");  // a picture's text
+  run({"update conv_records set conv_id = 'g9' where id = ?", {moved}});
+  run({"update conv_records set msg_type = 1 where id = ?", {retyped}});
+  run({"update conv_records set msg_body = '纪要' where id = ?", {edited}});
+  run({"delete from conv_records where id = ?", {gone}});
+  for (const char* text : {"会", "会议", "的会议", "纪要", "开会", "x"}) {
+    EXPECT_EQ(hits(text), plainHits(text)) << text;
+  }
+  EXPECT_EQ(hits("会"), std::vector<std::string>{std::to_string(moved) + ":g9"});
+}
+
 TEST_F(SearchIndexTest, CaseWildcardsAndOddBytesFollowTheLikeRules) {
   for (const char* body : {"Review of 50%_done", "a\\b", "É à", "的", "明天", "ab", "b", "x"}) add(body);
   add("的会议", 1);  // a picture's text is no text message
@@ -179,7 +217,7 @@ TEST_F(SearchIndexTest, CaseWildcardsAndOddBytesFollowTheLikeRules) {
       {"review", 1}, {"REVIEW OF", 1}, {"%", 1},  {"_", 1},    {"%_", 1},       {"50%_d", 1},  {"\\", 1},
       {"a\\b", 1},   {"É", 1},         {"é", 0},  {"À", 0},    {"的", 1},       {"的会", 0},   {"明天", 1},
       {"天", 1},     {"b", 4},         {"ab", 2}, {"cd", 0},   {"\xEF\xBF\xBD", 1}, {"lone", 1}, {"zz", 0},
-      {std::string("b\0zz", 4), 4},
+      {std::string("b\0zz", 4), 4}, {"b\x01", 0}, {"\x01", 0}, {"ab\x01", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(plain(c.text).size(), c.rows) << c.text;
@@ -214,7 +252,12 @@ TEST_F(SearchIndexTest, ADatabaseWithoutTheIndexGetsItOnOpenAndAFailedBuildKeeps
     EXPECT_EQ(indexed(text), plain(text)) << text;
   }
   EXPECT_EQ(indexed("older").size(), 1u);
-  // Half an index (a part lost) is built again in full.
+  // Half an index (a part lost) is built again in full, also the table of
+  // the records' conversations.
+  ASSERT_EQ(exec("drop table conv_search_convs"), SQLITE_OK);
+  reopen();
+  ASSERT_TRUE(store::hasSearchIndex(handle()));
+  EXPECT_EQ(scalar("select count(*) from conv_search_convs"), "3");
   ASSERT_EQ(exec("drop trigger conv_records_search_ad"), SQLITE_OK);
   reopen();
   ASSERT_TRUE(store::hasSearchIndex(handle()));
