@@ -274,6 +274,14 @@ TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::str
 }
 
 SqlStatement textMessageHits(sqlite3* db, const std::string& text) {
+  const std::string key = searchKeyOf(text);
+  if (charsOf(key).size() >= 3 && key.find('\x01') == std::string::npos && hasSearchIndex(db)) {
+    // The phrase gives each record once: its ids join the conversations
+    // directly.
+    return {"select r.id, r.conv_id from conv_records_search f, conv_search_convs r where "
+            "conv_records_search match ? and r.id = f.rowid",
+            {quotedTerm(key)}};
+  }
   TextMatch match = textMessageMatch(db, "r", text);
   if (!match.exact) {
     return {"select r.id, r.conv_id from conv_records r where " + match.text, match.values};
