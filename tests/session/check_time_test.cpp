@@ -36,7 +36,8 @@ TEST_F(SessionE2E, ProbesAlternateThirtyAndSixtySecondsAndASilentServerMeansReco
   ASSERT_TRUE(pumpUntil([&] { return probes() > before; }, 20s, 100ms));
   const auto unanswered = clock->now();
   ASSERT_TRUE(pumpUntil([&] { return manager->checkTimeouts.load() == 1; }, 20s, 100ms));
-  EXPECT_GE(clock->now() - unanswered, 15s);
+  // The probe may be seen at the server one pump step after it went out.
+  EXPECT_GE(clock->now() - unanswered, 15s - 100ms);
   EXPECT_LT(clock->now() - unanswered, 16s);
   im().silence(83, false);
   ASSERT_TRUE(pumpUntil([&] { return im().connectionCount() == 2 && c->connStatus() == 4; }));
