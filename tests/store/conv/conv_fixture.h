@@ -91,4 +91,12 @@ class ConvTest : public ::testing::Test {
   mutable std::mutex mutex_;
 };
 
+// The employee ids of a list of employee records, in its order.
+template <class List>
+std::vector<int32_t> idsOf(const List& list) {
+  std::vector<int32_t> out;
+  for (const auto& e : list) out.push_back(e->emp_id());
+  return out;
+}
+
 }  // namespace convtest

@@ -8,12 +8,6 @@ using nlohmann::json;
 namespace convtest {
 namespace {
 
-std::vector<int32_t> idsOf(const store::MemberList& list) {
-  std::vector<int32_t> out;
-  for (const auto& e : list) out.push_back(e->emp_id());
-  return out;
-}
-
 TEST_F(ConvTest, MembersAreMarkedRemovedAndComeBackWithTheirFlags) {
   addEmployees();
   addEmp(2005, "赵六", "zhaoliu", 0, 1, /*with_dept=*/false);

@@ -18,12 +18,6 @@ class ClockConn : public TestConn {
   }
 };
 
-std::vector<int32_t> idsOf(const store::MassEmpList& list) {
-  std::vector<int32_t> out;
-  for (const auto& e : list) out.push_back(e->emp_id());
-  return out;
-}
-
 // Directory: 10 Head (covers 10, 11, 12) with 11 Sales and 12 Tech below
 // it, 20 Other. Links: 2001 Sales rank 8; 2002 Sales rank 3; 2003 Tech
 // rank 3 and Sales rank 8; 3001 Other rank 0. The conversation m1 names

@@ -8,12 +8,6 @@ using nlohmann::json;
 namespace convtest {
 namespace {
 
-std::vector<int32_t> idsOf(const store::MemberList& list) {
-  std::vector<int32_t> out;
-  for (const auto& e : list) out.push_back(e->emp_id());
-  return out;
-}
-
 TEST_F(ConvTest, VirtualGroupEntriesAndTheirDirectoryListing) {
   addEmployees();
   addEmp(2004, "赵六", "aaa", 2);
