@@ -1,10 +1,10 @@
 // History search over a generated message store: the conversation list's
 // message search (every stored record) and the history search of one large
 // group, each through the search store as the screens call it ("store",
-// rows made into records), and the text part of the same search as a bare
-// query, once through the message index (the index finds the records and,
-// for the list, their conversations) and once as the plain LIKE query, on the same data in
-// the same run; the ratio is plain over indexed, at p95.
+// rows made into records), and the text part of the same search on its
+// own, once through the message index (for the list: the hits counted per
+// conversation) and once as the plain LIKE query, on the same data in the
+// same run; the ratio is plain over indexed, at p95.
 // The records are stored before the index exists, so the run also shows
 // the one-time build of the index on opening an older database.
 //
@@ -258,9 +258,8 @@ int main(int argc, char** argv) {
   std::printf("%d records in %d conversations; group g0 holds %d\n", o.records, o.conversations, o.big);
   // An older database: the records come before the message index.
   exec(db->getDbHandle(),
-       "drop trigger conv_records_search_ai; drop trigger conv_records_search_ad; "
-       "drop trigger conv_records_search_au; drop table conv_records_search_terms; "
-       "drop table conv_records_search_counts; drop table conv_records_search; drop table conv_search_convs");
+       "drop trigger conv_records_grams_ai; drop trigger conv_records_grams_ad; drop trigger conv_records_grams_au; "
+       "drop table conv_records_grams; drop table conv_grams_convs");
   std::vector<std::string> sample;
   auto start = Clock::now();
   if (!generate(db->getDbHandle(), o, sample)) return 1;
@@ -301,22 +300,17 @@ int main(int argc, char** argv) {
     m.values = {store::containsPattern(q)};
     return m;
   };
-  // The text part of each search as its own query, with a given match.
-  auto everyRecord = [](const SqlStatement& hits) {
-    return SqlStatement{"select * from (select h.conv_id, count(*) as _count, max(h.id) as msgId from (" + hits.text +
-                            ") h group by h.conv_id) a, conv_records r, conversation b "
-                            "where r.id = a.msgId and a.conv_id = b.conv_id order by b.last_msg_time desc",
-                        hits.values};
-  };
-  auto plainHits = [](const std::string& q) {
-    return SqlStatement{std::string("select r.id, r.conv_id from conv_records r where r.msg_type = 0 and "
-                                    "r.msg_body like ?") + store::kLikeEscape,
+  // The text part of the search over every record: the hits counted per
+  // conversation, by the index and by the plain test.
+  auto plainCounts = [](const std::string& q) {
+    return SqlStatement{std::string("select conv_id, count(*), max(id) from conv_records where msg_type = 0 and "
+                                    "msg_body like ?") + store::kLikeEscape + " group by conv_id",
                         {store::containsPattern(q)}};
   };
   auto groupHistory = [](const store::TextMatch& m) {
     SqlStatement sql{"select a.file_name, a.msg_type, a.id as last_msg_id, a.msg_time, a.msg_body, a.emp_id, "
                      "b.emp_name, b.emp_sex, b.emp_status, b.emp_login_type from conv_records a, employee b "
-                     "where a.emp_id = b.emp_id and " + std::string(m.few_candidates ? "+" : "") +
+                     "where a.emp_id = b.emp_id and " + std::string(m.direct ? "+" : "") +
                          "a.conv_id = 'g0' and " + m.text + " order by a.msg_time desc, a.id desc",
                      m.values};
     return sql;
@@ -329,11 +323,12 @@ int main(int argc, char** argv) {
   } operations[] = {
       {"message search over every record (conversation list)",
        [&](const std::string& q) { return query->getConversationBySearchConvRecord(q).size(); },
-       [&](const std::string& q) { return rowsOf(everyRecord(store::textMessageHits(handle, q))); },
-       [&](const std::string& q) { return rowsOf(everyRecord(plainHits(q))); }},
+       [&](const std::string& q) { return store::textMessageHitsByConversation(handle, q).value_or(
+                                        std::vector<store::ConversationHits>{}).size(); },
+       [&](const std::string& q) { return rowsOf(plainCounts(q)); }},
       {"history search of group g0 (the store's search also finds the records of matching members)",
        [&](const std::string& q) { return query->searchConvRecordsInConvWithSearchStrWithConvType("g0", q, 1).size(); },
-       [&](const std::string& q) { return rowsOf(groupHistory(store::textMessageMatch(handle, "a", q, true))); },
+       [&](const std::string& q) { return rowsOf(groupHistory(store::textMessageMatch(handle, "a", q, std::string("g0")))); },
        [&](const std::string& q) { return rowsOf(groupHistory(plainMatch("a", q))); }},
   };
   for (const Operation& op : operations) {

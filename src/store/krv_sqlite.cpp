@@ -4,6 +4,7 @@
 
 #include "store/codec/codec_vfs.h"
 #include "store/store_log.h"
+#include "store/text_grams.h"
 
 namespace store {
 
@@ -76,8 +77,12 @@ std::string textForm(const nlohmann::json& value) {
 }
 
 int openPlain(sqlite3** db, const char* path) {
-  return sqlite3_open_v2(path, db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                         codecVfsName());
+  const int rc = sqlite3_open_v2(path, db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                 codecVfsName());
+  // The message index's triggers need its tokenizer on every connection
+  // that writes records.
+  if (rc == SQLITE_OK && !registerTextGrams(*db)) storeLog("the message index's tokenizer is not available");
+  return rc;
 }
 
 }  // namespace store

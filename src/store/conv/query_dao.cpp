@@ -53,7 +53,8 @@ std::shared_ptr<QueryDAO> QueryDAO::getDatabase() {
   return shared;
 }
 
-void QueryDAO::putDicToConversation(const json& row, Conversation& conv) {
+void QueryDAO::putDicToConversation(const json& row, Conversation& conv,
+                                    const std::map<int64_t, std::shared_ptr<Emp>>* partners) {
   const std::string conv_id = rowText(row, "conv_id");
   conv.conv_id = conv_id;
   conv.conv_type = rowInt(row, "conv_type");
@@ -65,7 +66,14 @@ void QueryDAO::putDicToConversation(const json& row, Conversation& conv) {
   auto db = mainDb();
   db->processAboutGroupMergedLogoWithConversationAndDicData(conv, row);
   if (conv.conv_type.get() != 0) return;
-  if (auto emp = db->getEmployeeById(std::to_string(store::idValue(conv_id)))) {
+  std::shared_ptr<Emp> emp;
+  if (partners) {
+    auto found = partners->find(store::idValue(conv_id));
+    if (found != partners->end()) emp = found->second;
+  } else {
+    emp = db->getEmployeeById(std::to_string(store::idValue(conv_id)));
+  }
+  if (emp) {
     conv.emp = emp;
     conv.conv_title = !emp->storedName().empty() ? emp->storedName() : emp->empCode;
   } else {
@@ -77,18 +85,38 @@ void QueryDAO::putDicToConversation(const json& row, Conversation& conv) {
 
 store::ConvList QueryDAO::getConversationBySearchConvRecord(const std::string& text) {
   // One group per conversation: the count of hits and the newest hit's id;
-  // only the newest hit's record is read for its body.
-  SqlStatement hits = store::textMessageHits(_handle, text);
-  SqlStatement sql{"select c.*, 'Y' as display_merge_logo, g._count, g.msgId, r.msg_body as hit_body from "
-                   "(select h.conv_id, count(*) as _count, max(h.id) as msgId from (" + hits.text +
-                       ") h group by h.conv_id) g, conv_records r, conversation c "
-                       "where r.id = g.msgId and g.conv_id = c.conv_id order by c.last_msg_time desc",
-                   hits.values};
+  // only the newest hit's record is read for its body. The index counts
+  // the hits itself; without it the plain test groups them.
+  // Only the columns the list fills in: a hit list can hold every
+  // conversation.
+  const std::string columns =
+      "select c.conv_id, c.conv_type, c.conv_title, c.conv_remark, c.create_time, c.recv_flag, c.last_msg_id, "
+      "'Y' as display_merge_logo, g._count, g.msgId, r.msg_body as hit_body from ";
+  const std::string rest = " g, conv_records r, conversation c where r.id = g.msgId and g.conv_id = c.conv_id "
+                           "order by c.last_msg_time desc";
+  SqlStatement sql;
+  if (auto counted = store::textMessageHitsByConversation(_handle, text)) {
+    json groups = json::array();
+    for (const store::ConversationHits& hits : *counted) groups.push_back({hits.conv_id, hits.count, hits.newest});
+    sql = {columns + "(select value ->> 0 as conv_id, value ->> 1 as _count, value ->> 2 as msgId from json_each(?))" +
+               rest,
+           {groups.dump()}};
+  } else {
+    sql = {columns + "(select conv_id, count(*) as _count, max(id) as msgId from conv_records where msg_type = 0 and "
+                     "msg_body like ?" + store::kLikeEscape + " group by conv_id)" + rest,
+           {store::containsPattern(text)}};
+  }
   store::ConvList list;
   const std::string format = StringUtil::getLocalizableString("search_result_record_count");
-  for (const json& row : querySql(sql)) {
+  const json rows = querySql(sql);
+  std::vector<int64_t> partner_ids;
+  for (const json& row : rows) {
+    if (rowInt(row, "conv_type") == 0) partner_ids.push_back(store::idValue(rowText(row, "conv_id")));
+  }
+  const auto partners = mainDb()->getEmployeesByIds(partner_ids);
+  for (const json& row : rows) {
     auto conv = std::make_shared<Conversation>();
-    putDicToConversation(row, *conv);
+    putDicToConversation(row, *conv, &partners);
     auto last = std::make_shared<ConvRecord>();
     last->msg_type = 0;
     const int32_t count = rowInt(row, "_count");
@@ -107,11 +135,11 @@ store::ConvList QueryDAO::getConversationBySearchConvRecord(const std::string& t
 
 std::optional<store::ConvList> QueryDAO::getSearchResultsByConversationAndSearchStr(const Conversation& conv,
                                                                                    const std::string& text) {
-  store::TextMatch match = store::textMessageMatch(_handle, "r", text, true);
-  // With few candidates the plus keeps the planner from walking the
-  // conversation's records instead of reading the candidates.
+  store::TextMatch match = store::textMessageMatch(_handle, "r", text, conv.conv_id.get());
+  // With the index the plus keeps the planner from walking the
+  // conversation's records instead of reading the index's hits by id.
   SqlStatement sql{"select r.id, r.msg_time, r.msg_body from conv_records r where " +
-                       std::string(match.few_candidates ? "+" : "") + "r.conv_id = ? and " + match.text +
+                       std::string(match.direct ? "+" : "") + "r.conv_id = ? and " + match.text +
                        " order by r.msg_time desc, r.id desc",
                    {conv.conv_id.get()}};
   sql.values.insert(sql.values.end(), match.values.begin(), match.values.end());
@@ -247,11 +275,11 @@ json QueryDAO::searchConvRecordsInConvWithSearchStrWithConvType(const std::strin
                           {conv_id, store::containsPattern(text)}});
     for (const json& row : rows) members.push_back(rowInt(row, "emp_id"));
   }
-  store::TextMatch match = store::textMessageMatch(_handle, "a", text, true);
-  // The sender rule reads every record of the conversation anyway; without
-  // it, few candidates are read directly (the plus keeps the planner from
-  // walking the conversation instead).
-  const bool direct = match.few_candidates && members.empty();
+  store::TextMatch match = store::textMessageMatch(_handle, "a", text, conv_id);
+  // With the index, the hits are read by id and the members' records by
+  // sender (the plus keeps the planner from walking the conversation
+  // instead).
+  const bool direct = match.direct;
   SqlStatement sql{"select a.file_name, a.msg_type, a.id as last_msg_id, a.msg_time, a.msg_body, a.emp_id, "
                    "b.emp_name, b.emp_sex, b.emp_status, b.emp_login_type from conv_records a, employee b "
                    "where a.emp_id = b.emp_id and " + std::string(direct ? "+" : "") + "a.conv_id = ? and ((" +

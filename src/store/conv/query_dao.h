@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,8 +41,10 @@ class QueryDAO : public Orvix {
   static std::shared_ptr<QueryDAO> getDatabase();
 
   // Fills the conversation fields of a "conversation" row, the logo fields
-  // and, for a single chat, the partner and its name as title.
-  void putDicToConversation(const nlohmann::json& row, Conversation& conv);
+  // and, for a single chat, the partner and its name as title. A list of
+  // many rows may hand in its partners, read at once (getEmployeesByIds).
+  void putDicToConversation(const nlohmann::json& row, Conversation& conv,
+                            const std::map<int64_t, std::shared_ptr<Emp>>* partners = nullptr);
   // Conversations with matching text messages, latest first; each with a
   // last record carrying the hit (one) or the localised count (several),
   // and the count in tryCount.

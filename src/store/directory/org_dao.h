@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -118,6 +119,9 @@ class OrgDAO : public Orvix {
 
   std::optional<nlohmann::json> searchEmp(const std::string& emp_id);
   std::shared_ptr<Emp> getEmployeeById(const std::string& emp_id);
+  // The employees of many ids in one query, each as getEmployeeById gives
+  // it; ids without an employee are left out.
+  std::map<int64_t, std::shared_ptr<Emp>> getEmployeesByIds(const std::vector<int64_t>& emp_ids);
   std::shared_ptr<Emp> getEmpInfo(const std::string& emp_id);
   std::shared_ptr<Emp> getEmpInfoByUsercode(const std::string& account);
   std::optional<nlohmann::json> searchEmpInfoByUsercode(const std::string& account);

@@ -43,6 +43,36 @@ std::shared_ptr<Emp> OrgDAO::getEmployeeById(const std::string& emp_id) {
   return emp;
 }
 
+std::map<int64_t, std::shared_ptr<Emp>> OrgDAO::getEmployeesByIds(const std::vector<int64_t>& emp_ids) {
+  std::map<int64_t, std::shared_ptr<Emp>> emps;
+  if (emp_ids.empty()) return emps;
+  // In the order searchEmp reads one employee's department rows, so the
+  // same row is chosen: the first with a permission, else the first.
+  json rows = querySql({"select a.*, b.permission, b.is_special from employee a left join emp_dept b "
+                        "on a.emp_id = b.emp_id where a.emp_id in (select value from json_each(?)) "
+                        "order by a.emp_id, b.rowid",
+                        {json(emp_ids).dump()}});
+  for (size_t i = 0; i < rows.size();) {
+    const int64_t id = rowInt(rows[i], "emp_id");
+    size_t end = i + 1;
+    while (end < rows.size() && rowInt(rows[end], "emp_id") == id) ++end;
+    size_t chosen = i;
+    if (end - i >= 2) {
+      for (size_t k = i; k < end; ++k) {
+        if (rowInt(rows[k], "permission") > 0) {
+          chosen = k;
+          break;
+        }
+      }
+    }
+    auto emp = std::make_shared<Emp>();
+    putDicDataToEmp(rows[chosen], *emp);
+    emps.emplace(id, std::move(emp));
+    i = end;
+  }
+  return emps;
+}
+
 std::shared_ptr<Emp> OrgDAO::getEmpInfo(const std::string& emp_id) {
   json depts = querySql({"select d.dept_id, d.dept_parent, d.dept_name, d.dept_name_eng from department d "
                          "join emp_dept e on d.dept_id = e.dept_id where e.emp_id = ? order by d.dept_id",

@@ -49,8 +49,8 @@ class SearchIndexTest : public ConvTest {
   }
   // As a search inside one conversation asks for it.
   std::vector<int64_t> inConversation(const std::string& text, const std::string& conv) const {
-    store::TextMatch match = store::textMessageMatch(handle(), "r", text, true);
-    SqlStatement sql{std::string("select r.id from conv_records r where ") + (match.few_candidates ? "+" : "") +
+    store::TextMatch match = store::textMessageMatch(handle(), "r", text, conv);
+    SqlStatement sql{std::string("select r.id from conv_records r where ") + (match.direct ? "+" : "") +
                          "r.conv_id = ? and " + match.text + " order by r.id",
                      {conv}};
     sql.values.insert(sql.values.end(), match.values.begin(), match.values.end());
@@ -82,9 +82,10 @@ class SearchIndexTest : public ConvTest {
 };
 
 // Chinese, upper- and lower-case Latin, digits, the LIKE wildcards and
-// escape, a blank and a non-ASCII letter with a case pair.
-const std::vector<std::string> kAlphabet = {"的", "一", "是", "会", "议", "明", "天", "a", "b", "c", "A",
-                                            "B",  "x",  "Z",  "0",  "7",  "%",  "_",  "\\", " ", "é", "É"};
+// escape, a blank, a non-ASCII letter with a case pair, a control
+// character and a byte that is no UTF-8.
+const std::vector<std::string> kAlphabet = {"的", "一", "是", "会", "议", "明", "天", "a", "b",    "c",    "A", "B",
+                                            "x",  "Z",  "0",  "7",  "%",  "_",  "\\", " ", "é", "É", "\x01", "\xFF"};
 
 std::vector<std::string> charsOf(const std::string& text) {
   std::vector<std::string> out;
@@ -167,24 +168,26 @@ TEST_F(SearchIndexTest, RandomRecordsAndTextsGiveTheRowsOfThePlainLikeTest) {
   compare("after deleting a conversation's records");
 }
 
-// The hits of a search over every record come with their conversation
-// from the index's own table: it follows records that move between
-// conversations, change type or body, or go.
-TEST_F(SearchIndexTest, HitsCarryTheConversationOfTheirRecordThroughMovesAndDeletes) {
-  auto hits = [this](const std::string& text) {
-    SqlStatement sql = store::textMessageHits(handle(), text);
+// The hits of a search over every record, counted per conversation by the
+// index: they follow records that move between conversations, change type
+// or body, or go; records without a conversation are left out.
+TEST_F(SearchIndexTest, HitsPerConversationFollowMovesAndDeletes) {
+  auto counted = [this](const std::string& text) {
     std::vector<std::string> rows;
-    for (const json& row : db_->querySql({"select id || ':' || conv_id as hit from (" + sql.text + ") order by id",
-                                          sql.values})) {
-      rows.push_back(row["hit"].get<std::string>());
+    const auto found = store::textMessageHitsByConversation(handle(), text);
+    EXPECT_TRUE(found.has_value());
+    for (const store::ConversationHits& hits : found.value_or(std::vector<store::ConversationHits>{})) {
+      rows.push_back(hits.conv_id + ":" + std::to_string(hits.count) + ":" + std::to_string(hits.newest));
     }
+    std::sort(rows.begin(), rows.end());
     return rows;
   };
-  auto plainHits = [this](const std::string& text) {
+  auto plainCounted = [this](const std::string& text) {
     std::vector<std::string> rows;
-    for (const json& row : db_->querySql({std::string("select id || ':' || conv_id as hit from conv_records where "
+    for (const json& row : db_->querySql({std::string("select conv_id || ':' || count(*) || ':' || max(id) as hit "
+                                                      "from conv_records where conv_id is not null and "
                                                       "msg_type = 0 and msg_body like ?") +
-                                              store::kLikeEscape + " order by id",
+                                              store::kLikeEscape + " group by conv_id order by 1",
                                           {store::containsPattern(text)}})) {
       rows.push_back(row["hit"].get<std::string>());
     }
@@ -195,14 +198,28 @@ TEST_F(SearchIndexTest, HitsCarryTheConversationOfTheirRecordThroughMovesAndDele
   const int64_t edited = add("会议纪要", 0, "g2");
   const int64_t gone = add("开会", 0, "g3");
   add("会议室", 1, "g4");  // a picture's text
+  add("会议", 0, "g2");
+  run({"insert into conv_records(conv_id, emp_id, msg_type, msg_body) values (null, 2001, 0, '会议')"});
   run({"update conv_records set conv_id = 'g9' where id = ?", {moved}});
   run({"update conv_records set msg_type = 1 where id = ?", {retyped}});
   run({"update conv_records set msg_body = '纪要' where id = ?", {edited}});
   run({"delete from conv_records where id = ?", {gone}});
   for (const char* text : {"会", "会议", "的会议", "纪要", "开会", "x"}) {
-    EXPECT_EQ(hits(text), plainHits(text)) << text;
+    EXPECT_EQ(counted(text), plainCounted(text)) << text;
   }
-  EXPECT_EQ(hits("会"), std::vector<std::string>{std::to_string(moved) + ":g9"});
+  EXPECT_EQ(counted("的"), std::vector<std::string>{"g9:1:" + std::to_string(moved)});
+}
+
+// Every piece of a text is one term or one phrase of the index's grams.
+TEST(TextGrams, TracksHoldEveryPieceAndQueriesSplitIntoPieces) {
+  using Positions = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(store::textGramsOf(""), Positions{});
+  EXPECT_EQ(store::textGramsOf("ab"), (Positions{{"ab", "a"}, {"\xFF"}, {"b"}}));
+  EXPECT_EQ(store::textGramsOf("会议室a"),
+            (Positions{{"会议室", "会议", "会"}, {"a"}, {"\xFF"}, {"议室a", "议室", "议"}, {"\xFF"}, {"室a", "室"}}));
+  EXPECT_EQ(store::queryGramsOf("meeting"), (std::vector<std::string>{"mee", "tin", "g"}));
+  EXPECT_EQ(store::queryGramsOf("会议"), (std::vector<std::string>{"会议"}));
+  EXPECT_EQ(store::searchKeyOf(std::string("AbC\0D", 5)), "abc");
 }
 
 TEST_F(SearchIndexTest, CaseWildcardsAndOddBytesFollowTheLikeRules) {
@@ -231,34 +248,33 @@ TEST_F(SearchIndexTest, CaseWildcardsAndOddBytesFollowTheLikeRules) {
 }
 
 TEST_F(SearchIndexTest, ADatabaseWithoutTheIndexGetsItOnOpenAndAFailedBuildKeepsTheRecords) {
-  const char* drop = "drop trigger conv_records_search_ai; drop trigger conv_records_search_ad; "
-                     "drop trigger conv_records_search_au; drop table conv_records_search_terms; "
-                     "drop table conv_records_search_counts; drop table conv_records_search";
+  const char* drop = "drop trigger conv_records_grams_ai; drop trigger conv_records_grams_ad; "
+                     "drop trigger conv_records_grams_au; drop table conv_records_grams; drop table conv_grams_convs";
   ASSERT_EQ(exec(drop), SQLITE_OK);
   for (const char* body : {"旧的记录", "older text", "第三条"}) add(body);
   // The build fails (an object in the index's place it may not remove):
   // nothing is left half made and the searches read the records directly.
-  ASSERT_EQ(exec("create view conv_records_search as select 1"), SQLITE_OK);
+  ASSERT_EQ(exec("create view conv_records_grams as select 1"), SQLITE_OK);
   reopen();
   EXPECT_FALSE(store::hasSearchIndex(handle()));
-  EXPECT_EQ(scalar("select count(*) from sqlite_master where name like 'conv_records_search%'"), "1");
+  EXPECT_EQ(scalar("select count(*) from sqlite_master where name like 'conv_records_grams%'"), "1");
   EXPECT_EQ(scalar("select group_concat(msg_body, '|') from conv_records"), "旧的记录|older text|第三条");
   EXPECT_EQ(indexed("的").size(), 1u);
 
-  ASSERT_EQ(exec("drop view conv_records_search"), SQLITE_OK);
+  ASSERT_EQ(exec("drop view conv_records_grams"), SQLITE_OK);
   reopen();
   ASSERT_TRUE(store::hasSearchIndex(handle()));
   for (const char* text : {"的", "旧的", "OLDER", "第三条", "记录x"}) {
     EXPECT_EQ(indexed(text), plain(text)) << text;
   }
   EXPECT_EQ(indexed("older").size(), 1u);
-  // Half an index (a part lost) is built again in full, also the table of
-  // the records' conversations.
-  ASSERT_EQ(exec("drop table conv_search_convs"), SQLITE_OK);
+  // Half an index (a part lost) is built again in full, also the
+  // conversations' numbers.
+  ASSERT_EQ(exec("drop table conv_grams_convs"), SQLITE_OK);
   reopen();
   ASSERT_TRUE(store::hasSearchIndex(handle()));
-  EXPECT_EQ(scalar("select count(*) from conv_search_convs"), "3");
-  ASSERT_EQ(exec("drop trigger conv_records_search_ad"), SQLITE_OK);
+  EXPECT_EQ(scalar("select count(*) from conv_grams_convs"), "1");
+  ASSERT_EQ(exec("drop trigger conv_records_grams_ad"), SQLITE_OK);
   reopen();
   ASSERT_TRUE(store::hasSearchIndex(handle()));
   exec("delete from conv_records where msg_body = 'older text'");

@@ -180,6 +180,7 @@ TEST_F(SearchTest, HistorySearchOfAGroupFindsMembersRecordsByTypeName) {
   typed("g1", 2001, 7, "longkey", "500", "长消息开头");
   store(record("g1", 2002, "无关", "600"));
   store(record("g1", 9999, "张三 ghost", "700"));  // sender missing from the directory
+  typed("g9", 2001, 1, "elsewhere", "800");          // the member in another chat
 
   json rows = query_->searchConvRecordsInConvWithSearchStrWithConvType("g1", "张三", 1);
   std::vector<std::string> bodies;

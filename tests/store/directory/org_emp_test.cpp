@@ -79,6 +79,13 @@ TEST_F(OrgEmpTest, SearchEmpPrefersAPermissionAndFillsTheRecord) {
   ASSERT_TRUE(lone);
   EXPECT_FALSE(lone->contains("permission"));
   EXPECT_TRUE(dao_->getEmployeeById("5001")->info_flag);  // no flag reads as YES
+  // Many at once choose the same rows.
+  auto many = dao_->getEmployeesByIds({2002, 5001, 9999});
+  ASSERT_EQ(many.size(), 2u);
+  EXPECT_TRUE(many.at(2002)->isSpecial);
+  EXPECT_TRUE(many.at(2002)->permission->hideState());
+  EXPECT_TRUE(many.at(5001)->info_flag);
+  EXPECT_EQ(many.at(5001)->storedName(), "无部门");
   EXPECT_FALSE(dao_->searchEmp(""));
   EXPECT_FALSE(dao_->searchEmp("9999"));
 }
