@@ -86,22 +86,7 @@ std::string quotedTerm(const std::string& term) {
   return out + "\"";
 }
 
-}  // namespace
-
-bool hasSearchIndex(sqlite3* db) {
-  if (!db) return false;
-  SqlStatement sql{"select count(*) from sqlite_master where name in ("};
-  for (const char* name : kIndexObjects) {
-    sql.text += sql.values.empty() ? "?" : ", ?";
-    sql.values.push_back(name);
-  }
-  sql.text += ")";
-  return integerOf(db, sql).value_or(0) == static_cast<int64_t>(std::size(kIndexObjects));
-}
-
-bool ensureSearchIndex(sqlite3* db) {
-  if (!db || !registerTextGrams(db)) return false;
-  if (hasSearchIndex(db)) return true;
+bool buildSearchIndex(sqlite3* db) {
   if (!exec(db, "BEGIN IMMEDIATE")) return false;
   const std::string remove = "insert into conv_records_grams(conv_records_grams, rowid, body) ";
   const std::string add = "insert into conv_records_grams(rowid, body) ";
@@ -152,6 +137,31 @@ bool ensureSearchIndex(sqlite3* db) {
   }
   storeLog("message index: built");
   return true;
+}
+
+}  // namespace
+
+bool hasSearchIndex(sqlite3* db) {
+  if (!db) return false;
+  SqlStatement sql{"select count(*) from sqlite_master where name in ("};
+  for (const char* name : kIndexObjects) {
+    sql.text += sql.values.empty() ? "?" : ", ?";
+    sql.values.push_back(name);
+  }
+  sql.text += ")";
+  return integerOf(db, sql).value_or(0) == static_cast<int64_t>(std::size(kIndexObjects));
+}
+
+bool ensureSearchIndex(sqlite3* db) {
+  if (!db || !registerTextGrams(db)) return false;
+  if (hasSearchIndex(db)) return true;
+  // The build reads every record and writes the index in large pieces: a
+  // larger page cache for its time saves most of the reading again.
+  const int64_t cache = integerOf(db, {"pragma cache_size"}).value_or(-2000);
+  exec(db, "pragma cache_size = -65536");
+  const bool built = buildSearchIndex(db);
+  exec(db, "pragma cache_size = " + std::to_string(cache));
+  return built;
 }
 
 TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::string& text,
