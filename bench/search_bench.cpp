@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
   // An older database: the records come before the message index.
   exec(db->getDbHandle(),
        "drop trigger conv_records_grams_ai; drop trigger conv_records_grams_ad; drop trigger conv_records_grams_au; "
-       "drop table conv_records_grams; drop table conv_grams_convs");
+       "drop table conv_records_grams; drop table conv_grams_convs; drop table conv_grams_pending");
   std::vector<std::string> sample;
   auto start = Clock::now();
   if (!generate(db->getDbHandle(), o, sample)) return 1;
@@ -357,6 +357,38 @@ int main(int argc, char** argv) {
     }
     print("all", store_all, fast_all, plain_all);
     std::printf("\n");
+  }
+  // What the index costs the writes: an offline batch of new records in
+  // one transaction, live records one by one, and deleting a
+  // conversation's records, each with the triggers keeping the index.
+  {
+    std::mt19937 rng(7);
+    const std::vector<std::string> han = hanChars();
+    sqlite3_stmt* rec = nullptr;
+    sqlite3_prepare_v2(handle, "insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time) "
+                       "values(?, 1, 0, ?, '1700000000')", -1, &rec, nullptr);
+    auto insert = [&](const std::string& conv) {
+      const std::string text = body(rng, han);
+      sqlite3_bind_text(rec, 1, conv.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(rec, 2, text.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(rec);
+      sqlite3_reset(rec);
+    };
+    const int batch = 20000, single = 500;
+    auto begin = Clock::now();
+    exec(handle, "BEGIN");
+    for (int i = 0; i < batch; ++i) insert(i % 2 ? "w1" : std::to_string(1 + i % 500));
+    exec(handle, "COMMIT");
+    const double batch_us = seconds(Clock::now() - begin) * 1e6 / batch;
+    begin = Clock::now();
+    for (int i = 0; i < single; ++i) insert(std::to_string(1 + i % 500));
+    const double single_us = seconds(Clock::now() - begin) * 1e6 / single;
+    sqlite3_finalize(rec);
+    begin = Clock::now();
+    exec(handle, "delete from conv_records where conv_id = 'w1'");
+    std::printf("writes with the index: %.0f us per record in a batch of %d, %.0f us per record alone, "
+                "deleting a conversation of %d records %.2f s\n",
+                batch_us, batch, single_us, batch / 2, seconds(Clock::now() - begin));
   }
   OrvixDAO::releaseDatabase();
   std::error_code ec;

@@ -9,14 +9,23 @@ namespace store {
 
 namespace {
 
-constexpr const char* kIndexObjects[] = {"conv_records_grams", "conv_grams_convs", "conv_records_grams_ai",
-                                         "conv_records_grams_ad", "conv_records_grams_au"};
+constexpr const char* kIndexObjects[] = {
+    "conv_records_grams",    "conv_grams_convs",      "conv_grams_pending",    "conv_grams_pending_ai",
+    "conv_records_grams_ai", "conv_records_grams_ad", "conv_records_grams_au"};
+
+// The triggers queue the index's changes ("conv_grams_pending") and move
+// them into the index this many at a time, in one statement: the
+// full-text table writes its pending terms out at the end of every
+// statement that changes it, which record by record would cost far more
+// than storing the record. A search moves what is queued first.
+constexpr int kPendingChanges = 256;
 
 // A row id of the index: the conversation's number above bit 40, the
-// record's id below. Records and numbers beyond these bounds are not
-// indexed; while such a record exists the searches take the plain test.
+// record's id below, so that a conversation's hits lie together. Records
+// and numbers beyond these bounds are not indexed; while such a record
+// exists the searches take the plain test.
 constexpr int64_t kIdBits = 40;
-constexpr int64_t kIdMask = (int64_t{1} << kIdBits) - 1;
+constexpr int64_t kMaxId = (int64_t{1} << kIdBits) - 1;
 constexpr int64_t kMaxConversationNumber = (int64_t{1} << (62 - kIdBits)) - 1;
 
 // The indexed form of a body: the part LIKE reads (up to a NUL), ASCII
@@ -29,7 +38,7 @@ std::string indexedBody(const char* row) {
 std::string indexedWhen(const char* row) {
   const std::string r = row;
   return r + ".msg_type = 0 and " + r + ".msg_body is not null and " + r + ".id between 0 and " +
-         std::to_string(kIdMask);
+         std::to_string(kMaxId);
 }
 
 // Records without a conversation are number 0.
@@ -38,6 +47,22 @@ std::string indexedRowid(const char* row) {
   return "(coalesce((select ordinal from conv_grams_convs where conv_id = " + r + ".conv_id), 0) << " +
          std::to_string(kIdBits) + ") + " + r + ".id";
 }
+
+// Queues the index change of a record, the delete form carrying the text
+// the index holds.
+std::string queueChange(const char* row, bool remove, bool guarded) {
+  const std::string values = indexedRowid(row) + ", " + indexedBody(row) + ", " + (remove ? "1" : "0");
+  return "insert into conv_grams_pending(doc, body, is_delete) " +
+         (guarded ? "select " + values + " where " + indexedWhen(row) : "values (" + values + ")");
+}
+
+// Moves the queued changes into the index, by row id and each row's in
+// their order: the full-text table also writes its pending terms out
+// whenever a row id comes lower than the one before, and records arrive
+// interleaved from many conversations.
+constexpr const char* kMovePending =
+    "insert into conv_records_grams(conv_records_grams, rowid, body) select case when is_delete then 'delete' end, "
+    "doc, body from conv_grams_pending order by doc, seq; delete from conv_grams_pending";
 
 // Numbers a new conversation. Not "insert or ignore": a statement's own
 // conflict rule would override it inside the trigger.
@@ -66,14 +91,23 @@ std::optional<int64_t> integerOf(sqlite3* db, const SqlStatement& sql) {
   return n;
 }
 
-// The index is in place and holds every text message.
+// The index is in place and holds every text message, the queued changes
+// moved in.
 bool indexUsable(sqlite3* db) {
   if (!hasSearchIndex(db)) return false;
+  if (integerOf(db, {"select exists (select 1 from conv_grams_pending)"}).value_or(1) != 0) {
+    // Within the caller's transaction, if one is open, so that a rollback
+    // takes the moved changes back with the records.
+    if (!exec(db, std::string("savepoint conv_grams_move; ") + kMovePending + "; release conv_grams_move")) {
+      exec(db, "rollback to conv_grams_move; release conv_grams_move");
+      return false;
+    }
+  }
   const std::optional<int64_t> fits =
       integerOf(db, {"select coalesce((select min(id) from conv_records), 0) >= 0 and "
                      "coalesce((select max(id) from conv_records), 0) <= ? and "
                      "coalesce((select max(ordinal) from conv_grams_convs), 0) <= ?",
-                     {kIdMask, kMaxConversationNumber}});
+                     {kMaxId, kMaxConversationNumber}});
   return fits.value_or(0) == 1;
 }
 
@@ -88,7 +122,6 @@ std::string quotedTerm(const std::string& term) {
 
 bool buildSearchIndex(sqlite3* db) {
   if (!exec(db, "BEGIN IMMEDIATE")) return false;
-  const std::string remove = "insert into conv_records_grams(conv_records_grams, rowid, body) ";
   const std::string add = "insert into conv_records_grams(rowid, body) ";
   const std::vector<std::string> steps = {
       // Earlier forms of the index, and leftovers of one that lost a part,
@@ -105,22 +138,27 @@ bool buildSearchIndex(sqlite3* db) {
       "drop trigger if exists conv_records_grams_au",
       "drop table if exists conv_records_grams",
       "drop table if exists conv_grams_convs",
+      "drop table if exists conv_grams_pending",
+      "drop trigger if exists conv_grams_pending_ai",
       "create virtual table conv_records_grams using fts5(body, content='', tokenize='" +
           std::string(kTextGramsTokenizer) + "', detail=full, columnsize=0)",
       "create table conv_grams_convs(ordinal INTEGER primary key, conv_id TEXT not null unique)",
+      "create table conv_grams_pending(seq INTEGER primary key, doc INTEGER not null, body TEXT, "
+      "is_delete INTEGER not null)",
+      // The queue is emptied whole each time, so its first entry tells its
+      // length without counting it.
+      "create trigger conv_grams_pending_ai after insert on conv_grams_pending when new.seq - "
+      "(select min(seq) from conv_grams_pending) >= " + std::to_string(kPendingChanges - 1) + " begin " +
+          kMovePending + "; end",
       "create trigger conv_records_grams_ai after insert on conv_records when " + indexedWhen("new") + " begin " +
-          numberConversation("new") + "; " + add + "values (" + indexedRowid("new") + ", " + indexedBody("new") +
-          "); end",
+          numberConversation("new") + "; " + queueChange("new", false, false) + "; end",
       "create trigger conv_records_grams_ad after delete on conv_records when " + indexedWhen("old") + " begin " +
-          remove + "values ('delete', " + indexedRowid("old") + ", " + indexedBody("old") + "); end",
+          queueChange("old", true, false) + "; end",
       "create trigger conv_records_grams_au after update of id, msg_type, msg_body, conv_id on conv_records begin " +
-          remove + "select 'delete', " + indexedRowid("old") + ", " + indexedBody("old") + " where " +
-          indexedWhen("old") + "; " + numberConversation("new") + "; " + add + "select " + indexedRowid("new") +
-          ", " + indexedBody("new") + " where " + indexedWhen("new") + "; end",
+          queueChange("old", true, true) + "; " + numberConversation("new") + "; " + queueChange("new", false, true) +
+          "; end",
       "insert into conv_grams_convs(conv_id) select distinct r.conv_id from conv_records r where " +
           indexedWhen("r") + " and r.conv_id is not null",
-      // In row id order: the full-text table writes its pending terms out
-      // whenever a row id comes lower than the one before.
       add + "select " + indexedRowid("r") + ", " + indexedBody("r") + " from conv_records r where " +
           indexedWhen("r") + " order by 1",
   };
@@ -172,7 +210,7 @@ TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::str
   const std::string key = searchKeyOf(text);
   if (key.empty() || !indexUsable(db)) return plain;
   TextMatch match;
-  match.text = alias + ".id in (select rowid & " + std::to_string(kIdMask) +
+  match.text = alias + ".id in (select rowid & " + std::to_string(kMaxId) +
                " from conv_records_grams where conv_records_grams match ?";
   match.values = {quotedTerm(key)};
   if (conv_id) {
@@ -192,22 +230,21 @@ TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::str
 std::optional<std::vector<ConversationHits>> textMessageHitsByConversation(sqlite3* db, const std::string& text) {
   const std::string key = searchKeyOf(text);
   if (key.empty() || !indexUsable(db)) return std::nullopt;
-  // The hits come in row id order, so each conversation's are together.
   struct Group {
-    int64_t number, count, newest;
+    int64_t count = 0, newest = 0;
   };
-  std::vector<Group> groups;
+  std::unordered_map<int64_t, Group> groups;
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db, "select rowid from conv_records_grams where conv_records_grams match ?", -1, &stmt,
                               nullptr);
   const std::string term = quotedTerm(key);
   if (rc == SQLITE_OK) rc = sqlite3_bind_text(stmt, 1, term.data(), static_cast<int>(term.size()), SQLITE_STATIC);
   while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    // In row id order: the last hit of a conversation is its newest.
     const int64_t rowid = sqlite3_column_int64(stmt, 0);
-    const int64_t number = rowid >> kIdBits;
-    if (groups.empty() || groups.back().number != number) groups.push_back({number, 0, 0});
-    ++groups.back().count;
-    groups.back().newest = rowid & kIdMask;
+    Group& group = groups[rowid >> kIdBits];
+    ++group.count;
+    group.newest = rowid & kMaxId;
     rc = SQLITE_OK;
   }
   sqlite3_finalize(stmt);
@@ -228,9 +265,9 @@ std::optional<std::vector<ConversationHits>> textMessageHitsByConversation(sqlit
   sqlite3_finalize(stmt);
   std::vector<ConversationHits> hits;
   hits.reserve(groups.size());
-  for (const Group& g : groups) {
-    auto found = conversations.find(g.number);
-    if (found != conversations.end()) hits.push_back({found->second, g.count, g.newest});
+  for (const auto& [number, group] : groups) {
+    auto found = conversations.find(number);
+    if (found != conversations.end()) hits.push_back({found->second, group.count, group.newest});
   }
   return hits;
 }

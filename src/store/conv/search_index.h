@@ -11,11 +11,12 @@
 // The index ("conv_records_grams") is a contentless full-text table of the
 // character grams of store/text_grams.h over the ASCII-lowered body of
 // every text message. Its row id is the record's id plus its
-// conversation's number ("conv_grams_convs") times 2^40, so the hits come
-// ordered by conversation and a search inside one conversation reads only
-// that conversation's part. Triggers on "conv_records" keep the index in
-// step with every insert, update and delete, whichever connection makes
-// them.
+// conversation's number ("conv_grams_convs") times 2^40, so the hits tell
+// their conversation without reading the records and a search inside one
+// conversation reads only that conversation's part. Triggers on "conv_records"
+// keep the index in step with every insert, update and delete, whichever
+// connection makes them: they queue the changes ("conv_grams_pending")
+// and move them in some hundred at a time; a search moves the rest first.
 #pragma once
 
 #include <cstdint>

@@ -210,6 +210,24 @@ TEST_F(SearchIndexTest, HitsPerConversationFollowMovesAndDeletes) {
   EXPECT_EQ(counted("的"), std::vector<std::string>{"g9:1:" + std::to_string(moved)});
 }
 
+// The triggers queue the index's changes and a search moves them in,
+// within the caller's transaction: a rollback takes them back with the
+// records.
+TEST_F(SearchIndexTest, QueuedChangesFollowTheTransactionOfTheirRecords) {
+  add("会议纪要");
+  ASSERT_EQ(exec("begin"), SQLITE_OK);
+  const int64_t inside = add("会议室");
+  EXPECT_EQ(indexed("会议"), plain("会议"));
+  EXPECT_EQ(indexed("会议室"), std::vector<int64_t>{inside});
+  ASSERT_EQ(exec("rollback"), SQLITE_OK);
+  EXPECT_EQ(indexed("会议室"), std::vector<int64_t>{});
+  EXPECT_EQ(indexed("会议"), plain("会议"));
+  EXPECT_EQ(scalar("select count(*) from conv_grams_pending"), "0");
+  // Stored later under the same id, it is found once.
+  EXPECT_EQ(add("会议室"), inside);
+  EXPECT_EQ(indexed("会议室"), std::vector<int64_t>{inside});
+}
+
 // Every piece of a text is one term or one phrase of the index's grams.
 TEST(TextGrams, TracksHoldEveryPieceAndQueriesSplitIntoPieces) {
   using Positions = std::vector<std::vector<std::string>>;
@@ -249,7 +267,8 @@ TEST_F(SearchIndexTest, CaseWildcardsAndOddBytesFollowTheLikeRules) {
 
 TEST_F(SearchIndexTest, ADatabaseWithoutTheIndexGetsItOnOpenAndAFailedBuildKeepsTheRecords) {
   const char* drop = "drop trigger conv_records_grams_ai; drop trigger conv_records_grams_ad; "
-                     "drop trigger conv_records_grams_au; drop table conv_records_grams; drop table conv_grams_convs";
+                     "drop trigger conv_records_grams_au; drop table conv_records_grams; drop table conv_grams_convs; "
+                     "drop table conv_grams_pending";
   ASSERT_EQ(exec(drop), SQLITE_OK);
   for (const char* body : {"旧的记录", "older text", "第三条"}) add(body);
   // The build fails (an object in the index's place it may not remove):
