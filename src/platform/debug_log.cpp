@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -26,9 +27,12 @@ struct DebugLogState {
   DebugLog::Sink sink;
 };
 
+// Never destroyed: a trace line may still come from a thread or another
+// object's destructor while the process exits.
 DebugLogState& state() {
-  static DebugLogState s;
-  return s;
+  alignas(DebugLogState) static unsigned char storage[sizeof(DebugLogState)];
+  static DebugLogState* s = ::new (storage) DebugLogState();
+  return *s;
 }
 
 // Moves a full file aside and opens a fresh one, with the lock held.
