@@ -1,18 +1,94 @@
 #include "platform/ui/scroll_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/run_loop.h"
+#include "platform/ui/gesture_recognizer.h"
 
 namespace platform::ui {
 
 namespace {
 constexpr auto kScrollAnimation = std::chrono::milliseconds(300);
+// A finger leaving a paging view faster than this turns the page.
+constexpr double kPagingFlickPointsPerSecond = 300;
+}  // namespace
+
+ScrollView::ScrollView() : ScrollView(Rect()) {}
+
+ScrollView::ScrollView(Rect frame) : View(frame) {
+  clipsToBounds = true;
+  pan_ = std::make_shared<PanGestureRecognizer>(
+      [this](GestureRecognizer& g) { handlePan(static_cast<PanGestureRecognizer&>(g)); });
+  pan_->shouldBegin = [this](GestureRecognizer& g) {
+    if (!scrollEnabled) return false;
+    Point t = static_cast<PanGestureRecognizer&>(g).translationInView(this);
+    bool sideways = std::abs(t.x) > std::abs(t.y);
+    return sideways ? canScrollHorizontally() : canScrollVertically();
+  };
+  addGestureRecognizer(pan_);
 }
 
-ScrollView::ScrollView() { clipsToBounds = true; }
-ScrollView::ScrollView(Rect frame) : View(frame) { clipsToBounds = true; }
 ScrollView::~ScrollView() { *alive_ = false; }
+
+void ScrollView::setContentSize(Size s) {
+  if (s == content_size_) return;
+  content_size_ = s;
+  notify(ScrollChange::ContentSize);
+}
+
+bool ScrollView::canScrollHorizontally() const {
+  return alwaysBounceHorizontal ||
+         content_size_.width + contentInset.left + contentInset.right > bounds().width();
+}
+
+bool ScrollView::canScrollVertically() const {
+  return alwaysBounceVertical ||
+         content_size_.height + contentInset.top + contentInset.bottom > bounds().height();
+}
+
+int ScrollView::addObserver(Observer observer) {
+  if (!observer) return 0;
+  int id = next_observer_++;
+  observers_[id] = std::make_shared<Observer>(std::move(observer));
+  return id;
+}
+
+void ScrollView::removeObserver(int id) { observers_.erase(id); }
+
+void ScrollView::notify(ScrollChange change) {
+  if (observers_.empty()) return;
+  auto keep = alive_;
+  auto observers = observers_;
+  for (auto& [id, fn] : observers) {
+    if (!*keep) return;  // an observer destroyed the view
+    if (observers_.count(id)) (*fn)(*this, change);
+  }
+}
+
+void ScrollView::handlePan(PanGestureRecognizer& pan) {
+  Point t = pan.translationInView(this);
+  switch (pan.state()) {
+    case GestureState::Began:
+      // The content follows the whole way the finger went, also the first
+      // points before the drag was told from a tap.
+      pan_translation_ = Point{};
+      beginDragging();
+      [[fallthrough]];
+    case GestureState::Changed:
+      dragBy(t.x - pan_translation_.x, t.y - pan_translation_.y);
+      pan_translation_ = t;
+      break;
+    case GestureState::Ended:
+      endDragging(pan.velocityInView(this));
+      break;
+    case GestureState::Cancelled:
+      endDragging();
+      break;
+    default:
+      break;
+  }
+}
 
 Point ScrollView::minimumContentOffset() const {
   return Point{-contentInset.left, -contentInset.top};
@@ -33,8 +109,10 @@ Point ScrollView::clampedOffset(Point p) const {
 void ScrollView::applyOffset(Point p) {
   if (p == contentOffset()) return;
   setBounds(Rect(p, bounds().size));
+  auto keep = alive_;
   didChangeContentOffset();
   if (scrollDelegate) scrollDelegate->scrollViewDidScroll(*this);
+  if (*keep) notify(ScrollChange::ContentOffset);
 }
 
 void ScrollView::setContentOffset(Point offset) { applyOffset(offset); }
@@ -53,7 +131,9 @@ void ScrollView::beginDragging() {
   if (!scrollEnabled || dragging_) return;
   dragging_ = true;
   decelerating_ = false;
+  drag_start_offset_ = contentOffset();
   if (scrollDelegate) scrollDelegate->scrollViewWillBeginDragging(*this);
+  notify(ScrollChange::Dragging);
 }
 
 void ScrollView::dragBy(double dx, double dy) {
@@ -68,20 +148,45 @@ void ScrollView::dragBy(double dx, double dy) {
     if (next > max && d < 0) return v > max ? v - d / 2 : max + (-d - (max - v)) / 2;
     return next;
   };
-  bool horizontal = content_size_.width > bounds().width();
-  applyOffset(Point{horizontal ? axis(p.x, dx, lo.x, hi.x) : p.x, axis(p.y, dy, lo.y, hi.y)});
+  // An axis the view cannot scroll keeps its offset.
+  applyOffset(Point{canScrollHorizontally() ? axis(p.x, dx, lo.x, hi.x) : p.x,
+                    canScrollVertically() ? axis(p.y, dy, lo.y, hi.y) : p.y});
 }
 
-void ScrollView::endDragging() {
+Point ScrollView::pagedOffset(Point velocity) const {
+  Point p = contentOffset();
+  Point lo = minimumContentOffset(), hi = maximumContentOffset();
+  auto axis = [](double offset, double start, double v, double page, double min, double max) {
+    if (page <= 0) return std::clamp(offset, min, max);
+    double index = std::round(offset / page);
+    // A flick turns one page on from where the drag began, the way it points
+    // (a finger moving left or up shows the next page).
+    if (std::abs(v) >= kPagingFlickPointsPerSecond) index = std::round(start / page) + (v < 0 ? 1 : -1);
+    return std::clamp(index * page, min, max);
+  };
+  Size page = bounds().size;
+  return Point{canScrollHorizontally() ? axis(p.x, drag_start_offset_.x, velocity.x, page.width, lo.x, hi.x) : p.x,
+               canScrollVertically() ? axis(p.y, drag_start_offset_.y, velocity.y, page.height, lo.y, hi.y) : p.y};
+}
+
+void ScrollView::endDragging(Point velocity) {
   if (!dragging_) return;
   dragging_ = false;
-  Point target = clampedOffset(contentOffset());
-  bool decelerate = target != contentOffset();
+  auto keep = alive_;
+  Point target = pagingEnabled ? pagedOffset(velocity) : clampedOffset(contentOffset());
+  // A paging view that moved always settles on its page, so that whoever
+  // follows the page hears the end of the deceleration even when the drag
+  // happened to stop right on a page.
+  bool decelerate = target != contentOffset() || (pagingEnabled && contentOffset() != drag_start_offset_);
   if (scrollDelegate) scrollDelegate->scrollViewDidEndDraggingWillDecelerate(*this, decelerate);
-  if (!decelerate) return;
+  if (!*keep) return;
+  notify(ScrollChange::Dragging);
+  if (!*keep || !decelerate) return;
   decelerating_ = true;
   if (scrollDelegate) scrollDelegate->scrollViewWillBeginDecelerating(*this);
+  if (!*keep) return;
   applyOffset(target);
+  if (!*keep) return;
   decelerating_ = false;
   if (scrollDelegate) scrollDelegate->scrollViewDidEndDecelerating(*this);
 }
