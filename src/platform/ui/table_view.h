@@ -173,6 +173,8 @@ class TableView : public ScrollView {
 
  protected:
   void didChangeContentOffset() override { layoutCells(); }
+  // After every reloadData, the rows laid out.
+  virtual void didReloadData() {}
 
  private:
   struct Section {
