@@ -221,4 +221,82 @@ void ScrollView::scrollToTop() {
 
 bool ScrollView::handleTap(View&, Point) { return false; }
 
+View* ScrollView::zoomingView() {
+  View* v = scrollDelegate ? scrollDelegate->viewForZoomingInScrollView(*this) : nullptr;
+  return v && v->isDescendantOfView(this) ? v : nullptr;
+}
+
+void ScrollView::applyZoom(double scale, Point center) {
+  View* v = zoomingView();
+  if (!v || scale <= 0) return;
+  Rect f = v->frame();
+  double k = scale / zoom_scale_;
+  Size base{f.width() / zoom_scale_, f.height() / zoom_scale_};
+  // The content point under the centre stays under it.
+  Point offset = contentOffset();
+  Point inView{center.x - offset.x, center.y - offset.y};
+  Point content{(center.x - f.minX()) * k + f.minX(), (center.y - f.minY()) * k + f.minY()};
+  zoom_scale_ = scale;
+  Size zoomed{base.width * scale, base.height * scale};
+  v->setFrame(Rect(f.origin, zoomed));
+  setContentSize(zoomed);
+  Point next{content.x - inView.x, content.y - inView.y};
+  applyOffset(zooming_ ? next : clampedOffset(next));
+  if (scrollDelegate) scrollDelegate->scrollViewDidZoom(*this);
+}
+
+void ScrollView::setZoomScale(double scale, bool animated) {
+  View* v = zoomingView();
+  if (!v) return;
+  scale = std::clamp(scale, minimumZoomScale, std::max(minimumZoomScale, maximumZoomScale));
+  Rect b = bounds();
+  if (scale != zoom_scale_) applyZoom(scale, Point{b.midX(), b.midY()});
+  applyOffset(clampedOffset(contentOffset()));
+  if (animated && scrollDelegate) scrollDelegate->scrollViewDidEndZoomingWithViewAtScale(*this, v, zoom_scale_);
+}
+
+void ScrollView::zoomToRect(Rect rect, bool animated) {
+  View* v = zoomingView();
+  if (!v || rect.width() <= 0 || rect.height() <= 0) return;
+  Rect b = bounds();
+  double scale = std::min(b.width() / rect.width(), b.height() / rect.height());
+  scale = std::clamp(scale, minimumZoomScale, std::max(minimumZoomScale, maximumZoomScale));
+  if (scale != zoom_scale_) applyZoom(scale, Point{b.midX(), b.midY()});
+  // The rectangle's centre comes to the middle of the bounds.
+  Point origin = v->frame().origin;
+  Point mid{origin.x + rect.midX() * scale, origin.y + rect.midY() * scale};
+  applyOffset(clampedOffset(Point{mid.x - b.width() / 2, mid.y - b.height() / 2}));
+  if (animated && scrollDelegate) scrollDelegate->scrollViewDidEndZoomingWithViewAtScale(*this, v, zoom_scale_);
+}
+
+bool ScrollView::pinch(Point center, double factor, int steps) {
+  View* v = zoomingView();
+  double hi = std::max(minimumZoomScale, maximumZoomScale);
+  if (!v || hi <= minimumZoomScale || factor <= 0) return false;
+  auto keep = alive_;
+  zooming_ = true;
+  if (scrollDelegate) scrollDelegate->scrollViewWillBeginZoomingWithView(*this, v);
+  if (!*keep) return true;
+  double start = zoom_scale_;
+  steps = std::max(1, steps);
+  // The fingers stay where they are on the screen while the content moves.
+  Point onScreen{center.x - contentOffset().x, center.y - contentOffset().y};
+  auto here = [&] { return Point{onScreen.x + contentOffset().x, onScreen.y + contentOffset().y}; };
+  for (int i = 1; i <= steps && *keep; ++i) {
+    double s = start * std::pow(factor, static_cast<double>(i) / steps);
+    // Past the range the zoom follows at a quarter of the pinch, or not at
+    // all without bouncing.
+    if (s > hi) s = bouncesZoom ? hi + (s - hi) / 4 : hi;
+    if (s < minimumZoomScale) s = bouncesZoom ? minimumZoomScale - (minimumZoomScale - s) / 4 : minimumZoomScale;
+    if (s != zoom_scale_) applyZoom(s, here());
+  }
+  if (!*keep) return true;
+  zooming_ = false;
+  double settled = std::clamp(zoom_scale_, minimumZoomScale, hi);
+  if (settled != zoom_scale_) applyZoom(settled, here());
+  applyOffset(clampedOffset(contentOffset()));
+  if (*keep && scrollDelegate) scrollDelegate->scrollViewDidEndZoomingWithViewAtScale(*this, v, zoom_scale_);
+  return true;
+}
+
 }  // namespace platform::ui

@@ -31,6 +31,12 @@ class ScrollViewDelegate {
   virtual void scrollViewDidEndDecelerating(ScrollView&) {}
   virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
   virtual void scrollViewDidScrollToTop(ScrollView&) {}
+  // Zooming: the view that zooms (none: the view does not zoom), and the
+  // zoom's course.
+  virtual View* viewForZoomingInScrollView(ScrollView&) { return nullptr; }
+  virtual void scrollViewWillBeginZoomingWithView(ScrollView&, View*) {}
+  virtual void scrollViewDidZoom(ScrollView&) {}
+  virtual void scrollViewDidEndZoomingWithViewAtScale(ScrollView&, View*, double /*scale*/) {}
 };
 
 class ScrollView : public View {
@@ -73,6 +79,26 @@ class ScrollView : public View {
   // vertical list stays with the row (or the view) that wants it.
   PanGestureRecognizer& panGestureRecognizer() { return *pan_; }
 
+  // Zooming scales the delegate's zooming view: its frame (from its origin)
+  // and the content size become its unzoomed size times the scale, and the
+  // offset keeps the zoom's centre in place. A pinch through the window
+  // zooms between the minimum and maximum scale; it may overshoot while the
+  // fingers move and settles within them when they lift.
+  double minimumZoomScale = 1;
+  double maximumZoomScale = 1;
+  bool bouncesZoom = true;
+  double zoomScale() const { return zoom_scale_; }
+  // Animated zooms report their end to the delegate.
+  void setZoomScale(double scale, bool animated = false);
+  // Zooms so that the rectangle (in the zooming view's unzoomed
+  // coordinates) fills the bounds as far as the scale range allows.
+  void zoomToRect(Rect rect, bool animated);
+  bool isZooming() const { return zooming_; }
+  // A pinch centred at the point (this view's coordinates) that scales the
+  // zoom by the factor, in steps (what the window's pinch calls). Answers
+  // whether the view zooms.
+  bool pinch(Point center, double factor, int steps = 4);
+
   // Observers hear every change of the offset and of the content size, and
   // the start and end of every drag (a pull-to-refresh or load-more view
   // watching the list it belongs to). Answers an id for removal.
@@ -114,10 +140,14 @@ class ScrollView : public View {
   void notify(ScrollChange change);
   void handlePan(PanGestureRecognizer& pan);
   Point pagedOffset(Point velocity) const;
+  View* zoomingView();
+  void applyZoom(double scale, Point center);
   Size content_size_;
   std::shared_ptr<PanGestureRecognizer> pan_;
   Point pan_translation_;
   Point drag_start_offset_;
+  double zoom_scale_ = 1;
+  bool zooming_ = false;
   std::map<int, std::shared_ptr<Observer>> observers_;
   int next_observer_ = 1;
   bool dragging_ = false;

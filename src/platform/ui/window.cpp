@@ -9,6 +9,7 @@
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/view_controller.h"
 
 namespace platform::ui {
@@ -244,6 +245,17 @@ bool Window::pan(Point from, Point to, int steps) {
     touchMove(Point{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
   }
   return touchUp(to);
+}
+
+bool Window::pinch(Point center, double factor, int steps) {
+  if (Application::shared().isIgnoringInteractionEvents()) return false;
+  for (View* v = hitTest(center); v; v = v->superview()) {
+    auto* scroll = dynamic_cast<ScrollView*>(v);
+    if (!scroll) continue;
+    auto keep = scroll->self();
+    if (scroll->pinch(scroll->convertPointFromView(center, nullptr), factor, steps)) return true;
+  }
+  return false;
 }
 
 bool Window::pan(Point from, Point to, int steps, double seconds) {

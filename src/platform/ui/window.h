@@ -65,6 +65,11 @@ class Window : public View {
   // between the moves), so that gestures measure its speed.
   bool pan(Point from, Point to, int steps, double seconds);
 
+  // Two fingers spreading (factor above 1) or closing around the point:
+  // the innermost zooming scroll view under it zooms. False when none does
+  // or touches are ignored.
+  bool pinch(Point center, double factor, int steps = 4);
+
   // The touch being delivered, or null.
   const Touch* currentTouch() const { return tracking_.active ? &tracking_.touch : nullptr; }
 

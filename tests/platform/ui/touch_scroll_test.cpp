@@ -252,3 +252,70 @@ TEST_F(PagingTest, WithoutPagingTheContentStopsWhereLeftAndOnlyScrollsItsAxis) {
   EXPECT_EQ(pages_->contentOffset(), (Point{200, 0}));
   EXPECT_TRUE(list_.calls.empty());
 }
+
+namespace {
+class Zoomer : public ScrollViewDelegate {
+ public:
+  View* zooming = nullptr;
+  Log log;
+  View* viewForZoomingInScrollView(ScrollView&) override { return zooming; }
+  void scrollViewWillBeginZoomingWithView(ScrollView&, View*) override { log.push_back("begin"); }
+  void scrollViewDidEndZoomingWithViewAtScale(ScrollView&, View*, double scale) override {
+    log.push_back("end " + std::to_string(scale).substr(0, 3));
+  }
+};
+}  // namespace
+
+class ZoomTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    page_ = std::make_shared<ScrollView>(Rect(0, 0, 320, 480));
+    picture_ = std::make_shared<View>(Rect(0, 0, 320, 480));
+    page_->addSubview(picture_);
+    page_->setContentSize(Size{320, 480});
+    page_->minimumZoomScale = 1;
+    page_->maximumZoomScale = 3;
+    zoomer_.zooming = picture_.get();
+    page_->scrollDelegate = &zoomer_;
+    window_->addSubview(page_);
+  }
+  Zoomer zoomer_;
+  std::shared_ptr<ScrollView> page_;
+  std::shared_ptr<View> picture_;
+};
+
+TEST_F(ZoomTest, ZoomToARectangleScalesTheViewAndShowsTheRectangle) {
+  page_->zoomToRect(Rect(0, 0, 320.0 / 3, 160), true);
+  EXPECT_EQ(page_->zoomScale(), 3);
+  EXPECT_EQ(picture_->frame().size, (Size{960, 1440}));
+  EXPECT_EQ(page_->contentSize(), (Size{960, 1440}));
+  EXPECT_EQ(page_->contentOffset(), (Point{0, 0}));
+  page_->zoomToRect(Rect(200, 300, 320.0 / 3, 160), false);
+  EXPECT_NEAR(page_->contentOffset().x, 600, 1e-9);
+  EXPECT_NEAR(page_->contentOffset().y, 900, 1e-9);
+  page_->setZoomScale(1, true);
+  EXPECT_EQ(picture_->frame().size, (Size{320, 480}));
+  EXPECT_EQ(page_->contentOffset(), (Point{0, 0}));
+  EXPECT_EQ(zoomer_.log, (Log{"end 3.0", "end 1.0"}));
+}
+
+TEST_F(ZoomTest, PinchThroughTheWindowZoomsWithinTheRange) {
+  struct Case {
+    double factor, scale;
+    Point offset;
+  };
+  // Spreading around the middle keeps the middle in place; past the range
+  // the zoom settles at its limit.
+  const Case cases[] = {{2, 2, {160, 240}}, {10, 3, {320, 480}}, {0.1, 1, {0, 0}}};
+  for (const Case& c : cases) {
+    zoomer_.log.clear();
+    EXPECT_TRUE(window_->pinch(Point{160, 240}, c.factor));
+    EXPECT_DOUBLE_EQ(page_->zoomScale(), c.scale);
+    EXPECT_NEAR(page_->contentOffset().x, c.offset.x, 1e-9);
+    EXPECT_NEAR(page_->contentOffset().y, c.offset.y, 1e-9);
+    EXPECT_EQ(zoomer_.log, (Log{"begin", "end " + std::to_string(c.scale).substr(0, 3)}));
+  }
+  page_->maximumZoomScale = 1;
+  EXPECT_FALSE(window_->pinch(Point{160, 240}, 2));
+}
