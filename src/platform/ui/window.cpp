@@ -1,5 +1,6 @@
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/run_loop.h"
@@ -106,6 +107,10 @@ void Window::beginTracking(Point p) {
   bool again = last_tap_count_ > 0 && t.timestamp - last_up_time_ <= kMultiTapInterval &&
                std::hypot(p.x - last_up_.x, p.y - last_up_.y) <= kMultiTapDistancePoints;
   t.tapCount = again ? last_tap_count_ + 1 : 1;
+  auto& gs = tracking_.gestures;
+  gs.erase(std::remove_if(gs.begin(), gs.end(),
+                          [&](const auto& g) { return g->shouldReceiveTouch && !g->shouldReceiveTouch(*g, t); }),
+           gs.end());
 }
 
 std::shared_ptr<Control> Window::trackedControl() const {

@@ -103,6 +103,22 @@ TEST_F(TouchTest, RecognisedGestureCancelsTheViewsTouch) {
   EXPECT_GT(pans, 0);
 }
 
+TEST_F(TouchTest, GestureThatRefusesTheTouchLeavesItToTheOthers) {
+  auto pad = std::make_shared<TouchPad>(Rect(0, 0, 320, 400));
+  window_->addSubview(pad);
+  int taps = 0;
+  auto tap = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { ++taps; });
+  // Only touches in the upper half.
+  tap->shouldReceiveTouch = [](GestureRecognizer&, const Touch& t) { return t.location.y < 200; };
+  pad->addGestureRecognizer(tap);
+  window_->tap(Point{100, 300});
+  EXPECT_EQ(taps, 0);
+  EXPECT_EQ(pad->log, (Log{"began", "ended"}));
+  window_->tap(Point{100, 100});
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(pad->log.back(), "cancelled");  // the tap took it
+}
+
 class ScrollTest : public UiTest {
  protected:
   void SetUp() override {
