@@ -20,12 +20,7 @@ ScrollView::ScrollView(Rect frame) : View(frame) {
   clipsToBounds = true;
   pan_ = std::make_shared<PanGestureRecognizer>(
       [this](GestureRecognizer& g) { handlePan(static_cast<PanGestureRecognizer&>(g)); });
-  pan_->shouldBegin = [this](GestureRecognizer& g) {
-    if (!scrollEnabled) return false;
-    Point t = static_cast<PanGestureRecognizer&>(g).translationInView(this);
-    bool sideways = std::abs(t.x) > std::abs(t.y);
-    return sideways ? canScrollHorizontally() : canScrollVertically();
-  };
+  pan_->shouldBegin = [this](GestureRecognizer& g) { return panShouldBegin(static_cast<PanGestureRecognizer&>(g)); };
   addGestureRecognizer(pan_);
 }
 
@@ -64,6 +59,13 @@ void ScrollView::notify(ScrollChange change) {
     if (!*keep) return;  // an observer destroyed the view
     if (observers_.count(id)) (*fn)(*this, change);
   }
+}
+
+bool ScrollView::panShouldBegin(PanGestureRecognizer& pan) {
+  if (!scrollEnabled) return false;
+  Point t = pan.translationInView(this);
+  bool sideways = std::abs(t.x) > std::abs(t.y);
+  return sideways ? canScrollHorizontally() : canScrollVertically();
 }
 
 void ScrollView::handlePan(PanGestureRecognizer& pan) {

@@ -134,11 +134,14 @@ class ScrollView : public View {
  protected:
   // Called after every change of the offset.
   virtual void didChangeContentOffset() {}
+  // The scrolling pan: whether it may begin, and its course. Subclasses may
+  // take some drags for themselves (a table's sideways swipe of a row).
+  virtual bool panShouldBegin(PanGestureRecognizer& pan);
+  virtual void handlePan(PanGestureRecognizer& pan);
 
  private:
   void applyOffset(Point p);
   void notify(ScrollChange change);
-  void handlePan(PanGestureRecognizer& pan);
   Point pagedOffset(Point velocity) const;
   View* zoomingView();
   void applyZoom(double scale, Point center);

@@ -39,6 +39,7 @@ class TouchPad : public View {
 class List : public TableViewDataSource, public TableViewDelegate {
  public:
   int rows = 30;
+  bool editable = true;
   Log calls;
   std::vector<int> selected;
   std::function<void(TableViewCell&)> prepare;
@@ -53,6 +54,7 @@ class List : public TableViewDataSource, public TableViewDelegate {
     return cell;
   }
   void tableViewDidSelectRowAtIndexPath(TableView&, IndexPath ip) override { selected.push_back(ip.row); }
+  bool tableViewCanEditRowAtIndexPath(TableView&, IndexPath) override { return editable; }
   void scrollViewWillBeginDragging(ScrollView&) override { calls.push_back("begin"); }
   void scrollViewDidEndDraggingWillDecelerate(ScrollView&, bool d) override {
     calls.push_back(d ? "end+decelerate" : "end");
@@ -206,6 +208,24 @@ TEST_F(ScrollTest, SidewaysSwipeGoesToTheRowAndDownwardDragToTheList) {
   window_->pan(Point{200, 300}, Point{190, 150});
   EXPECT_TRUE(swipes.empty());
   EXPECT_EQ(table_->contentOffset().y, 150);
+}
+
+TEST_F(ScrollTest, SidewaysSwipeOverAnEditableRowOffersDelete) {
+  table_->reloadData();
+  const double row2 = 64 + 2 * 44 + 22;
+  window_->pan(Point{300, row2}, Point{200, row2 + 5});
+  EXPECT_EQ(table_->deleteConfirmationIndexPath(), (IndexPath{0, 2}));
+  EXPECT_TRUE(table_->cellForRowAtIndexPath(IndexPath{0, 2})->showingDeleteConfirmation());
+  EXPECT_EQ(table_->contentOffset().y, 0);
+  EXPECT_TRUE(list_.calls.empty());
+  // Back to the right: the button goes.
+  window_->pan(Point{200, row2}, Point{300, row2});
+  EXPECT_FALSE(table_->deleteConfirmationIndexPath());
+  // A list whose rows cannot be edited keeps still.
+  list_.editable = false;
+  window_->pan(Point{300, row2}, Point{200, row2});
+  EXPECT_FALSE(table_->deleteConfirmationIndexPath());
+  EXPECT_EQ(table_->contentOffset().y, 0);
 }
 
 class PagingTest : public UiTest {
