@@ -122,10 +122,13 @@ void PreviewController::show() {
 void PreviewController::done() {
   auto keep = shared_from_this();
   if (delegate) delegate->previewControllerWillDismiss(*this);
-  if (presentingViewController()) {
+  // Pushed onto a stack it goes back one screen; shown on its own (or as the
+  // root of a presented stack) it is dismissed.
+  NavigationController* nav = navigationController();
+  if (nav && nav->viewControllers().size() > 1 && nav->topViewController() == this) {
+    nav->popViewControllerAnimated(true);
+  } else if (presentingViewController()) {
     dismissViewControllerAnimated(true);
-  } else if (navigationController() && navigationController()->topViewController() == this) {
-    navigationController()->popViewControllerAnimated(true);
   }
   if (delegate) delegate->previewControllerDidDismiss(*this);
 }
