@@ -236,35 +236,56 @@ void AssetsLibrary::assetForURL(const std::string& url, std::function<void(const
   });
 }
 
-void AssetsLibrary::writeImageFileToSavedPhotosAlbum(const fs::path& file,
-                                                     std::function<void(const std::string&, const MediaError*)> done) {
-  RunLoop::main().post([file, done = std::move(done)] {
-    auto fail = [&](MediaError e) {
-      if (done) done("", &e);
-    };
-    if (!accessAllowed()) return fail(deniedError());
-    fs::path root = libraryFolder();
-    std::error_code ec;
-    if (root.empty() || !fs::is_directory(root, ec) || !Image::fromFile(file)) {
+namespace {
+// Stores the bytes as a new picture after the ones in the saved photos and
+// answers its URL, or the error.
+void saveToRoll(const std::string& bytes, const std::string& ext, const AssetsLibrary::WriteDone& done) {
+  auto fail = [&](MediaError e) {
+    if (done) done("", &e);
+  };
+  if (!accessAllowed()) return fail(deniedError());
+  fs::path root = AssetsLibrary::libraryFolder();
+  std::error_code ec;
+  if (root.empty() || !fs::is_directory(root, ec) || !Image::decode(bytes)) {
+    return fail(MediaError{kAssetsLibraryErrorDomain, kAssetsLibraryWriteFailedError, "Write failed"});
+  }
+  static std::atomic<int> serial{0};
+  fs::path target;
+  do {
+    char name[32];
+    std::snprintf(name, sizeof name, "zz_saved_%05d", ++serial);
+    target = root / (name + ext);
+  } while (fs::exists(target, ec));
+  {
+    std::ofstream out(target, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+      out.close();
+      fs::remove(target, ec);
       return fail(MediaError{kAssetsLibraryErrorDomain, kAssetsLibraryWriteFailedError, "Write failed"});
     }
-    // A new name after the ones there, so the picture comes last in the roll.
-    static std::atomic<int> serial{0};
-    std::string ext = lower(file.extension().string());
-    fs::path target;
-    do {
-      char name[32];
-      std::snprintf(name, sizeof name, "zz_saved_%05d", ++serial);
-      target = root / (name + ext);
-    } while (fs::exists(target, ec));
-    if (!fs::copy_file(file, target, ec)) {
-      return fail(MediaError{kAssetsLibraryErrorDomain, kAssetsLibraryWriteFailedError, ec.message()});
-    }
-    std::string url;
-    for (const auto& a : assetsIn(root, "")) {
-      if (a->path() == target) url = a->url();
-    }
-    if (done) done(url, nullptr);
+  }
+  std::string url;
+  for (const auto& a : assetsIn(root, "")) {
+    if (a->path() == target) url = a->url();
+  }
+  if (done) done(url, nullptr);
+}
+}  // namespace
+
+void AssetsLibrary::writeImageFileToSavedPhotosAlbum(const fs::path& file, WriteDone done) {
+  RunLoop::main().post([file, done = std::move(done)] {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    saveToRoll(bytes.str(), lower(file.extension().string()), done);
+  });
+}
+
+void AssetsLibrary::writeImageToSavedPhotosAlbum(ImagePtr image, WriteDone done) {
+  RunLoop::main().post([image = std::move(image), done = std::move(done)] {
+    auto png = image ? image->pngData() : std::nullopt;
+    saveToRoll(png ? *png : std::string(), ".png", done);
   });
 }
 

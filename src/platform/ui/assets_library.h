@@ -123,8 +123,10 @@ class AssetsLibrary {
   // Copies the picture into the saved photos under a new name and answers its
   // URL on the main run loop; an unreadable picture or a library without
   // folder or access fails.
-  void writeImageFileToSavedPhotosAlbum(const std::filesystem::path& file,
-                                        std::function<void(const std::string& url, const MediaError* error)> done);
+  using WriteDone = std::function<void(const std::string& url, const MediaError* error)>;
+  void writeImageFileToSavedPhotosAlbum(const std::filesystem::path& file, WriteDone done);
+  // The same for a picture in memory (a photo just taken), stored as PNG.
+  void writeImageToSavedPhotosAlbum(ImagePtr image, WriteDone done);
 
   // The groups as they are in the folder now (synchronous, for callers on
   // the main thread that need no answer later).

@@ -122,6 +122,9 @@ TEST_F(DeviceTest, SavedPictureJoinsTheRollAndDeniedAccessFails) {
     EXPECT_TRUE(u.empty());
     failures += e != nullptr;
   });
+  std::string taken;
+  library.writeImageToSavedPhotosAlbum(Image::filled(Color::white(), Size{8, 8}),
+                                       [&](const std::string& u, const MediaError*) { taken = u; });
   pump();
   EXPECT_EQ(failures, 1);
   auto roll = AssetsLibrary::readGroups(kAssetsGroupSavedPhotos);
@@ -130,8 +133,9 @@ TEST_F(DeviceTest, SavedPictureJoinsTheRollAndDeniedAccessFails) {
   roll[0]->enumerateAssets([&](const AssetPtr& a, int, bool&) {
     if (a) urls.push_back(a->url());
   });
-  ASSERT_EQ(urls.size(), 3u);
-  EXPECT_EQ(urls.back(), url);
+  ASSERT_EQ(urls.size(), 4u);
+  EXPECT_EQ(urls[2], url);
+  EXPECT_EQ(urls[3], taken);
 
   AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Denied);
   std::vector<int> codes;
