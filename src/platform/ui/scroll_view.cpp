@@ -65,7 +65,21 @@ bool ScrollView::panShouldBegin(PanGestureRecognizer& pan) {
   if (!scrollEnabled) return false;
   Point t = pan.translationInView(this);
   bool sideways = std::abs(t.x) > std::abs(t.y);
-  return sideways ? canScrollHorizontally() : canScrollVertically();
+  if (!(sideways ? canScrollHorizontally() : canScrollVertically())) return false;
+  // Already at its edge the way the finger pushes, a view leaves the drag to
+  // an enclosing scroll view that moves that way (a zoomed picture at its
+  // side lets the pages turn).
+  Point at = contentOffset(), lo = minimumContentOffset(), hi = maximumContentOffset();
+  double d = sideways ? t.x : t.y;
+  bool atEdge = sideways ? (d > 0 ? at.x <= lo.x : at.x >= hi.x) : (d > 0 ? at.y <= lo.y : at.y >= hi.y);
+  if (!atEdge) return true;
+  for (View* v = superview(); v; v = v->superview()) {
+    auto* outer = dynamic_cast<ScrollView*>(v);
+    if (outer && outer->scrollEnabled && (sideways ? outer->canScrollHorizontally() : outer->canScrollVertically())) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void ScrollView::handlePan(PanGestureRecognizer& pan) {

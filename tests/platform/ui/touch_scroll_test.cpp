@@ -355,3 +355,29 @@ TEST_F(ZoomTest, PinchThroughTheWindowZoomsWithinTheRange) {
   page_->maximumZoomScale = 1;
   EXPECT_FALSE(window_->pinch(Point{160, 240}, 2));
 }
+
+TEST_F(PagingTest, ZoomedPageScrollsItselfUntilItsEdgeThenThePagesTurn) {
+  // The middle page is a zoomed picture twice the page's size.
+  Zoomer zoomer;
+  auto page = std::make_shared<ScrollView>(Rect(320, 0, 320, 200));
+  auto picture = std::make_shared<View>(Rect(0, 0, 320, 200));
+  page->addSubview(picture);
+  page->setContentSize(Size{320, 200});
+  page->maximumZoomScale = 2;
+  zoomer.zooming = picture.get();
+  page->scrollDelegate = &zoomer;
+  pages_->addSubview(page);
+  pages_->setContentOffset(Point{320, 0});
+  page->setZoomScale(2);
+  page->setContentOffset(Point{0, 0});
+  // The finger moves left: the picture moves, the pages stay.
+  window_->pan(Point{300, 200}, Point{200, 200});
+  EXPECT_EQ(page->contentOffset().x, 100);
+  EXPECT_EQ(pages_->contentOffset().x, 320);
+  // Back to the picture's left edge, then on to the right: the pages turn.
+  window_->pan(Point{200, 200}, Point{300, 200});
+  EXPECT_EQ(page->contentOffset().x, 0);
+  window_->pan(Point{100, 200}, Point{300, 200});
+  EXPECT_EQ(page->contentOffset().x, 0);
+  EXPECT_EQ(pages_->contentOffset().x, 0);
+}
