@@ -111,7 +111,7 @@ TEST(QuietConsoleTest, TheConsoleKeepsItsTracesInAPrivateFileOfTheHome) {
   ASSERT_TRUE(im.start());
   fs::create_directories(dir / "home/Documents");
   ASSERT_TRUE(im.im().writePublicKeyFile(dir / "home/Documents/rsa_public.key"));
-  testsupport::writeFile(dir / "script.txt", "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap Login\nwait 3\nquit\n");
+  testsupport::writeFile(dir / "script.txt", "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap 登录\nwait 3\nquit\n");
 
   const SplitRun r = runSplit(dir, "--console --home " + (dir / "home").string() + " --portal " + portal.baseUrl() +
                                        " --access 127.0.0.1:" + std::to_string(im.access().port()) + " < " +
