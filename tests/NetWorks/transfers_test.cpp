@@ -13,6 +13,7 @@
 #include "Utils/crypto_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/keychain.h"
+#include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "provider_test_support.h"
 
@@ -165,6 +166,43 @@ TEST_F(Transfers, TaskUploadIsAMultipartBodyTheServerParses) {
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->domain, body.dump());
   }
+}
+
+TEST_F(Transfers, DocumentUploadMovesTheZipUnderTheServersIdSafely) {
+  int finished = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(this, networks::kUploadFinishNotification,
+                                                            [&](const platform::Notification&) { ++finished; });
+  auto up = UploadDocumentDataProvider::instanceUploadWithDelegate(&recorder_);
+  EXPECT_EQ(UploadDocumentDataProvider::instanceUploadWithDelegate(nullptr).get(), up.get());
+  const json doc = {{"filePath", (home_.path() / "doc.bin").string()}, {"upload_name", "doc.zip"}};
+  ASSERT_TRUE(platform::writeFileAtomically(home_.path() / "doc.bin", "DOC"));
+  ASSERT_TRUE(platform::writeFileAtomically(home_.path() / "prepared.zip", "ZIP"));
+  struct Case {
+    json documentId;
+    std::string file;
+  };
+  for (const Case& c : {Case{42, "42.zip"}, Case{"../../evil", networks::safeFileName("../../evil.zip")}}) {
+    ASSERT_TRUE(platform::writeFileAtomically(home_.path() / "prepared.zip", "ZIP"));
+    server_.setFixture("m/addShareDocument.do", {{"status", 0}, {"document_id", c.documentId}});
+    up->zipPath = (home_.path() / "prepared.zip").string();
+    up->setParamListWithUserIdFileDocumentIDTitleContentPossessorTypeDocumentDic("zhangsan", "f1", "手册", "", "1",
+                                                                                 doc);
+    up->refresh();
+    ASSERT_TRUE(settle(*up));
+    EXPECT_EQ(up->currentStatus(), DataProvider::kDone);
+    EXPECT_EQ(platform::readWholeFile(platform::Paths::documentsFolder() / "zip" / c.file).value_or(""), "ZIP");
+  }
+  EXPECT_EQ(finished, 2);
+  EXPECT_EQ(server_.requests().back().files.count("document"), 1u);
+  // A refused upload is reported and leaves the zip where it was.
+  ASSERT_TRUE(platform::writeFileAtomically(home_.path() / "prepared.zip", "ZIP"));
+  server_.setBehavior("m/addShareDocument.do", Behavior::make(Behavior::Kind::Json, {{"status", 2}, {"msg", "满"}}));
+  up->refresh();
+  ASSERT_TRUE(settle(*up));
+  EXPECT_EQ(up->currentStatus(), DataProvider::kFailed);
+  EXPECT_TRUE(std::filesystem::exists(home_.path() / "prepared.zip"));
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  UploadDocumentDataProvider::releaseInstance();
 }
 
 TEST_F(Transfers, TheDemoLoginRefusesAWrongPassword) {
