@@ -246,6 +246,25 @@ TEST_F(Providers, FreshListsAnswerFromTheCacheUntilTheirExpiry) {
   EXPECT_EQ(requestsTo("oanotice.html"), 2u);
 }
 
+TEST_F(Providers, ARefreshCutsAnOverfullEntityToItsNewestRows) {
+  auto p = makeProvider<OaNoticeDataProvider>(&recorder_);
+  p->setParamListWithEmployeeIdTypePagetype("e1", 1, 5);
+  networks::PortalStore& store = networks::PortalStore::shared();
+  for (int i = 0; i < 3001; ++i) {
+    store.createObject("OaNoticeEntity", {{"onid", std::to_string(i)}, {"employeeid", "someone else"},
+                                          {"updatetime", static_cast<double>(i)}});
+  }
+  ASSERT_TRUE(store.save());
+  server_.setFixture("oanotice.html", {{"status", 0}, {"data", json::array({{{"id", "new"}}})}});
+  p->loadMore();  // a load-more never trims
+  ASSERT_TRUE(settle(*p));
+  EXPECT_EQ(store.count("OaNoticeEntity"), 3002u);
+  p->refresh();
+  ASSERT_TRUE(settle(*p));
+  EXPECT_EQ(store.count("OaNoticeEntity"), 75u);
+  EXPECT_EQ(p->allDatas.size(), 1u);  // the newest row, just stored, stays
+}
+
 TEST_F(Providers, EachPageViewAndTypeKeepsItsOwnRows) {
   server_.setFixture("oaapprovelist.html",
                      {{"status", 0}, {"data", json::array({{{"taskid", "a"}, {"type", 1}}, {{"taskid", "b"}, {"type", 2}}})}});
