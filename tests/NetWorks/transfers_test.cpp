@@ -2,6 +2,7 @@
 // download queue, the multipart task upload, the demo login's password
 // check, and the meeting-room client's session and password handling.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "NetWorks/file_names.h"
@@ -11,6 +12,7 @@
 #include "NetWorks/transfer/download_manager.h"
 #include "NetWorks/transfer/task_file_upload.h"
 #include "Utils/crypto_helpers.h"
+#include "Utils/file_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/keychain.h"
 #include "platform/notification_center.h"
@@ -222,14 +224,17 @@ TEST_F(Transfers, TheDemoLoginRefusesAWrongPassword) {
 
 class MeetingContext : public networks::MeetingRoomContext {
  public:
-  std::string serverBase(int type) override { return type == 3 ? meeting : type == 4 ? book : ""; }
+  std::string serverBase(int type) override {
+    return type == 3 ? meeting : type == 4 ? book : type == 1 ? article : type == 6 ? portrait : "";
+  }
+  int siteId() override { return 7; }
   std::string loginName() override { return "demo"; }
   std::optional<std::string> password() override { return clear; }
   std::optional<std::string> encryptedPassword() override {
     if (der.empty()) return clear;  // a peer that would get the clear text
     return RSAEncrypter::rsaEncryptStringWithCertificate(*clear, der);
   }
-  std::string meeting, book, der;
+  std::string meeting, book, article, portrait, der;
   std::optional<std::string> clear = std::string("demo");
 };
 
@@ -272,6 +277,8 @@ class Meeting : public nettest::NetworkTest {
     context_->meeting = server_->baseUrl() + "/mobileOffice_if_v1_2/meeting/";
     context_->book = server_->baseUrl() + "/mobileOffice_if_v1_2/addressBook/";
     context_->der = der_;
+    context_->article = server_->baseUrl() + "/mobileOffice_if_v1_2/";
+    context_->portrait = server_->baseUrl();
     networks::MeetingRoomContext::install(context_);
   }
   void TearDown() override {
@@ -338,6 +345,41 @@ TEST_F(Meeting, TimesAndTheRedactedLogUrl) {
   pumpUntil([] { return false; }, 200);
   EXPECT_EQ(rec.types.size(), 1u);
   EXPECT_TRUE(net.queue.empty());
+  // The shake search's URL went to the web-service log without its password.
+  const std::string log = platform::readWholeFile(platform::Paths::cachesFolder() / "webServiceLog.txt").value_or("");
+  const size_t at = log.find("getBookableRoomOfCurrentDay?loginName=demo&passwd=");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string rest = log.substr(at + std::strlen("getBookableRoomOfCurrentDay?loginName=demo&passwd="));
+  EXPECT_EQ(rest.substr(0, rest.find_first_of("&\n")).find_first_not_of('*'), std::string::npos) << log;
+}
+
+TEST_F(Meeting, NewsArticlesAndPortraitsGoWithoutASessionHeader) {
+  MeetingRecorder rec;
+  QZNetwork net;
+  net.delegate = &rec;
+  server_->setFixture("cms/list", {{"articles", json::array()}});
+  net.getDataWithUrlIsAsyn(server_->baseUrl() + "/cms/list?columnId=3", false);  // never blocks
+  const std::filesystem::path attachment = home_.path() / "pic.jpg";
+  ASSERT_TRUE(platform::writeFileAtomically(attachment, "JPEG"));
+  net.submitArticleDescriptionContentFilesData("标题%20一", "d", "c", {attachment.string()});
+  server_->setFile("/portraits/u1.png", "PNG");
+  net.getUserIconWithImageUrlSaveName("/portraits/u1.png", "../u1");
+  ASSERT_TRUE(pumpUntil([&] { return rec.types.size() == 3; }));
+  EXPECT_EQ(rec.codes.size(), 0u);
+  const auto sent = server_->requests();
+  const auto news = std::find_if(sent.begin(), sent.end(), [](const auto& r) { return r.path == "/cms/list"; });
+  ASSERT_NE(news, sent.end());
+  EXPECT_EQ(news->params.find("siteId")->second, "7");
+  EXPECT_EQ(news->params.count("passwd"), 0u);
+  const auto article = std::find_if(sent.begin(), sent.end(), [](const auto& r) {
+    return r.path.find("article/submitArticle") != std::string::npos;
+  });
+  ASSERT_NE(article, sent.end());
+  EXPECT_EQ(article->params.find("title")->second, "标题 一");
+  EXPECT_EQ(article->files.at("files"), "pic.jpg");
+  const std::filesystem::path icon =
+      std::filesystem::path(OATool::getUserIconPathDirectory()) / networks::safeFileName("../u1.jpg");
+  EXPECT_EQ(platform::readWholeFile(icon).value_or(""), "PNG");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "NetWorks/file_names.h"
 #include "NetWorks/http/http_queue.h"
 #include "Utils/crypto_helpers.h"
 #include "Utils/file_helpers.h"
@@ -125,11 +127,22 @@ void QZNetwork::finished(networks::HttpRequest& request, const std::string& type
   for (const auto& q : queue) {
     if (q.get() == &request) keep = q;
   }
+  // These three answer without a session header.
+  const bool sessionless = typeText == "QZNews" || typeText == "getUserIcon" || typeText == "submitArticle";
   std::optional<std::string> session;
   for (const auto& [k, v] : request.responseHeaders) {
     std::string name = k;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     if (name == "sessionid") session = v;
+  }
+  if (sessionless) {
+    LogManage::writeWebServiceToLog(request.responseBody);
+    nlohmann::json parsed = nlohmann::json::parse(request.responseBody, nullptr, false);
+    std::optional<nlohmann::json> object;
+    if (parsed.is_object() || parsed.is_array()) object = std::move(parsed);
+    leaveQueue(request);
+    if (delegate) delegate->networkFinishedWithObjectAndType(object, typeText);
+    return;
   }
   if (!session || session->empty() || *session == "null") {
     leaveQueue(request);
@@ -161,6 +174,59 @@ void QZNetwork::failed(networks::HttpRequest& request, const std::string& typeTe
   leaveQueue(request);
   if (request.isCancelled()) return;
   if (delegate) delegate->networkFailedWithErrorCodeAndType(code, typeText);
+}
+
+void QZNetwork::startPlain(std::shared_ptr<networks::HttpRequest> request, const std::string& typeText) {
+  request->timeoutSeconds = kMeetingTimeoutSeconds;
+  queue.push_back(request);
+  request->onFinished = [this, typeText](networks::HttpRequest& r) { finished(r, typeText); };
+  request->onFailed = [this, typeText](networks::HttpRequest& r) { failed(r, typeText); };
+  networks::HttpQueue::shared().start(request);
+}
+
+void QZNetwork::submitArticleDescriptionContentFilesData(const std::string& title, const std::string& description,
+                                                         const std::string& content,
+                                                         const std::vector<std::string>& files) {
+  std::optional<std::string> url = getBaseRequestStrWithNameAndType("article/submitArticle", 1);
+  if (!url) {
+    if (delegate) delegate->networkFailedWithErrorCodeAndType(networks::kUnableToCreateRequestErrorType, "submitArticle");
+    return;
+  }
+  auto request = std::make_shared<networks::HttpRequest>(*url, networks::HttpRequest::Method::Post);
+  request->headers = {{"sessionId", storedSessionId().value_or("")}};
+  for (const auto& [key, value] : std::vector<std::pair<const char*, const std::string*>>{
+           {"title", &title}, {"description", &description}, {"content", &content}}) {
+    request->form.push_back({networks::FormPart::Kind::Text, key, utils::URLDecodedString(*value).value_or(*value)});
+  }
+  for (const std::string& path : files) {
+    networks::FormPart part;
+    part.kind = networks::FormPart::Kind::File;
+    part.name = "files";
+    part.filePath = path;
+    part.fileName = std::filesystem::path(path).filename().string();
+    request->form.push_back(part);
+  }
+  startPlain(request, "submitArticle");
+}
+
+void QZNetwork::getDataWithUrlIsAsyn(const std::string& url, bool) {
+  const std::string full = url + "&siteId=" + std::to_string(networks::MeetingRoomContext::current().siteId());
+  LogManage::writeWebServiceToLog(networks::redactedMeetingUrl(full));
+  startPlain(std::make_shared<networks::HttpRequest>(full), "QZNews");
+}
+
+void QZNetwork::getUserIconWithImageUrlSaveName(const std::string& imagePath, const std::string& saveName) {
+  const std::string base = networks::MeetingRoomContext::current().serverBase(6);
+  char time[64];
+  std::snprintf(time, sizeof time, "%f", nowSeconds());
+  auto request = std::make_shared<networks::HttpRequest>(base + imagePath + "?time=" + time);
+  const std::filesystem::path file =
+      std::filesystem::path(OATool::getUserIconPathDirectory()) / networks::safeFileName(saveName + ".jpg");
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::filesystem::remove(file, ec);
+  request->downloadDestination = file.string();
+  startPlain(request, "getUserIcon");
 }
 
 void QZNetwork::resetNetWorkFunc() {

@@ -91,6 +91,18 @@ class QZNetwork {
   std::optional<std::string> getTaskInfoTaskTypeExtensionId(const std::string& taskId, const std::string& taskType,
                                                             const std::string& extensionId) const;
 
+  // The article server's multipart submission: the texts URL-decoded, one
+  // file part "files" per path.
+  void submitArticleDescriptionContentFilesData(const std::string& title, const std::string& description,
+                                                const std::string& content, const std::vector<std::string>& files);
+  // A plain GET of the URL plus "&siteId=N" (no login pair, no session
+  // header), answered as "QZNews". Always asynchronous: the flag that asked
+  // the caller's thread to wait is ignored, so no caller blocks on the
+  // network.
+  void getDataWithUrlIsAsyn(const std::string& url, bool isAsyn);
+  // Downloads the portrait to <portrait folder>/<safe name>.jpg ("getUserIcon").
+  void getUserIconWithImageUrlSaveName(const std::string& imagePath, const std::string& saveName);
+
   // Cancels every request not yet ended, with no callback, and empties the queue.
   void resetNetWorkFunc();
 
@@ -107,6 +119,7 @@ class QZNetwork {
   void send(int serverType, const std::string& name, const std::vector<std::pair<std::string, std::string>>& params,
             const std::string& typeText, bool post = false, bool logUrl = false);
   void finished(networks::HttpRequest& request, const std::string& typeText);
+  void startPlain(std::shared_ptr<networks::HttpRequest> request, const std::string& typeText);
   void failed(networks::HttpRequest& request, const std::string& typeText);
   void leaveQueue(const networks::HttpRequest& request);
 };
