@@ -46,7 +46,8 @@ networks::Arg PortalDataProvider::kept(const std::string& key) const {
   if (v.is_number_integer()) return networks::Arg(v.get<int64_t>());
   if (v.is_number()) return networks::Arg(std::to_string(v.get<double>()));
   if (v.is_object() && v.contains("filePath")) {
-    return networks::Arg(networks::FileParam{v.value("filePath", ""), v.value("upload_name", "")});
+    return networks::Arg(networks::FileParam{networks::textOf(v, "filePath").value_or(""),
+                                             networks::textOf(v, "upload_name").value_or("")});
   }
   if (v.is_object() || v.is_array()) return networks::Arg(v.dump());
   return networks::Arg();

@@ -41,7 +41,11 @@ void ServiceContentDataProvider::setParamListWithEmployeeidServiceResId(const st
 }
 
 std::string ServiceContentDataProvider::getWelcomeMessageKey() const {
-  return keptValue("employeeid").get<std::string>() + "-" + keptValue("serviceresid").get<std::string>();
+  const auto text = [this](const char* key) {
+    const nlohmann::json v = keptValue(key);
+    return v.is_string() ? v.get<std::string>() : std::string();
+  };
+  return text("employeeid") + "-" + text("serviceresid");
 }
 
 std::shared_ptr<networks::FetchedResultsController> ServiceContentDataProvider::customFetchedResultsController() {

@@ -83,8 +83,9 @@ std::shared_ptr<networks::FetchedResultsController> TaskListDataProvider::custom
 
 void TaskListDataProvider::sendPage(networks::Arg page) {
   const nlohmann::json kind = keptValue("taskType");
-  networks::Arg kindArg = kind.is_string() ? networks::Arg(static_cast<int64_t>(std::stoll(kind.get<std::string>())))
-                                           : networks::Arg();
+  networks::Arg kindArg =
+      kind.is_string() ? networks::Arg(static_cast<int64_t>(std::strtoll(kind.get<std::string>().c_str(), nullptr, 10)))
+                       : networks::Arg();
   send("REZAServerTaskListApi", "setParamListWithUserID:pagenum:pagesize:taskType:whereresult:",
        {kept("userid"), std::move(page), kept("pagesize"), kindArg, ""});
 }

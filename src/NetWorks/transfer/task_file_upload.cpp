@@ -1,6 +1,7 @@
 #include "NetWorks/transfer/task_file_upload.h"
 
 #include "NetWorks/http/http_queue.h"
+#include "NetWorks/providers/answer_values.h"
 #include "NetWorks/server_info.h"
 
 namespace {
@@ -22,8 +23,8 @@ std::shared_ptr<networks::HttpRequest> REZADataServerForUpFile::requestWithURLPa
         networks::FormPart part;
         part.kind = networks::FormPart::Kind::File;
         part.name = "filename";
-        part.filePath = v.value("filepath", "");
-        part.fileName = v.value("filename", "");
+        part.filePath = networks::textOf(v, "filepath").value_or("");
+        part.fileName = networks::textOf(v, "filename").value_or("");
         part.contentType = "zip";
         file = part;  // the one handled last wins
       } else if (v.is_string()) {
