@@ -64,7 +64,7 @@ struct Options {
   // PEM private key matching the certificate the meeting-room client
   // encrypts passwords with; without it the meeting-room operations accept
   // any encrypted password but never the clear one.
-  std::string meetingKeyPath;
+  std::string meetingKeyPath = "";
 };
 
 class PortalServer {

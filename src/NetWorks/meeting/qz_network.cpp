@@ -99,7 +99,7 @@ void QZNetwork::send(int serverType, const std::string& name,
   auto request = std::make_shared<networks::HttpRequest>(
       "", post ? networks::HttpRequest::Method::Post : networks::HttpRequest::Method::Get);
   if (post) {
-    for (const auto& [k, v] : params) request->form.push_back({networks::FormPart::Kind::Text, k, v});
+    for (const auto& [k, v] : params) request->form.push_back(networks::FormPart::text(k, v));
   } else {
     for (const auto& [k, v] : params) *url += "&" + k + "=" + enc(v);
   }
@@ -196,7 +196,7 @@ void QZNetwork::submitArticleDescriptionContentFilesData(const std::string& titl
   request->headers = {{"sessionId", storedSessionId().value_or("")}};
   for (const auto& [key, value] : std::vector<std::pair<const char*, const std::string*>>{
            {"title", &title}, {"description", &description}, {"content", &content}}) {
-    request->form.push_back({networks::FormPart::Kind::Text, key, utils::URLDecodedString(*value).value_or(*value)});
+    request->form.push_back(networks::FormPart::text(key, utils::URLDecodedString(*value).value_or(*value)));
   }
   for (const std::string& path : files) {
     networks::FormPart part;

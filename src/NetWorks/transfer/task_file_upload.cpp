@@ -28,9 +28,9 @@ std::shared_ptr<networks::HttpRequest> REZADataServerForUpFile::requestWithURLPa
         part.contentType = "zip";
         file = part;  // the one handled last wins
       } else if (v.is_string()) {
-        request->form.push_back({networks::FormPart::Kind::Text, it.key(), v.get<std::string>()});
+        request->form.push_back(networks::FormPart::text(it.key(), v.get<std::string>()));
       } else if (!v.is_null() && !v.is_binary()) {
-        request->form.push_back({networks::FormPart::Kind::Text, it.key(), v.dump()});
+        request->form.push_back(networks::FormPart::text(it.key(), v.dump()));
       }
     }
   }
