@@ -133,7 +133,8 @@ TEST_F(ProviderRules, TaskActionsSendTheirValuesAndFeedbackPicksItsFormByIsCompl
                                                                                "true,true", "OK", "");
   approve->query();
   approve->query();  // no rows: every query sends
-  ASSERT_TRUE(settle(*approve));
+  ASSERT_TRUE(server_.waitForArrivals(2));
+  ASSERT_TRUE(pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }));
   EXPECT_EQ(requestsTo("m/taskApprove.do"), 2u);
   EXPECT_EQ(lastParam("m/taskApprove.do", "opinion"), "同意 & 好");
   EXPECT_EQ(approve->dic.value("msg", ""), "earlier");

@@ -1,8 +1,8 @@
-// Reading the values of a portal answer the way every provider stores them:
-// a missing text key is the empty text, a JSON null no value, a number its
-// decimal text, a list or an object its JSON text; a number is a number or
-// the leading number of a text; a list is a list or the JSON list inside
-// a text.
+// Reading the values of a portal answer the way every provider stores them,
+// through the portal's value readers (QZUtils): a missing text key is the
+// empty text, a JSON null no value, a number its decimal text, a list or an
+// object its JSON text; a number is a number or a text's value; a list is a
+// list or the JSON list inside a text.
 #pragma once
 
 #include <cstdint>
