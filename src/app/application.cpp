@@ -107,7 +107,11 @@ int runApplication(const Options& options) {
   }
   if (options.console && !options.portal.empty()) applyPortalSettings(options);
   std::printf("tormi: home %s\n", platform::Paths::homeFolder().c_str());
-  std::printf("tormi: %s\n", platform::DeploymentSettings::current().describe().c_str());
+  // A --once session reports the servers it really uses; the settings'
+  // default IM server would only stand beside them.
+  if (!(options.once && !options.account.empty())) {
+    std::printf("tormi: %s\n", platform::DeploymentSettings::current().describe().c_str());
+  }
   std::fflush(stdout);
 
   auto& loop = platform::RunLoop::main();

@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kOnceLimit = std::chrono::seconds(60);
 // Quiet time after the chain ended, for messages still being stored.
 constexpr auto kSettleTime = std::chrono::milliseconds(500);
+// How long the logout waits for the server to answer and close the link.
+constexpr auto kLogoutAnswerWait = std::chrono::seconds(2);
 
 // Codes of "com_tormi_orvix_im_login" that come from this side, not from
 // the server's login answer.
@@ -45,7 +47,9 @@ struct Outcome {
   std::mutex mutex;
   int loginCmd = 0;        // "LOGIN": 1 accepted, 2 refused, 3 no answer
   std::optional<int> portalCode;  // "com_tormi_orvix_im_login"
-  size_t received = 0;     // "CONVERSATION_NOTIFICATION" command id 19
+  // Received records stored: one per command-19 notice, one per entry of
+  // the offline completion's command-20 list.
+  size_t received = 0;
   Clock::time_point lastEvent = Clock::now();
 };
 
@@ -97,6 +101,9 @@ int runImOnce(const Options& options, std::ostream& out) {
       outcome.portalCode = n.userInfo.value("login_ret_code", 0);
     } else if (n.name == "CONVERSATION_NOTIFICATION" && object && object->cmdId == 19) {
       ++outcome.received;
+    } else if (n.name == "CONVERSATION_NOTIFICATION" && object && object->cmdId == 20) {
+      auto list = n.userInfo.find("offline_msgs");
+      if (list != n.userInfo.end() && list->is_array()) outcome.received += list->size();
     }
   });
 
@@ -116,7 +123,10 @@ int runImOnce(const Options& options, std::ostream& out) {
       }
       if (c->connStatus() >= 2 && !connected) {
         connected = true;
-        out << "tormi: connected" << std::endl;
+        // The IM server the access step assigned, which the link really
+        // goes to.
+        out << "tormi: connected to the IM server " << UserDefaults::getLastConnIp().value_or("?") << ":"
+            << UserDefaults::getLastConnPort() << std::endl;
       }
       if (outcome.loginCmd == 2) {
         status = 3;
@@ -143,15 +153,22 @@ int runImOnce(const Options& options, std::ostream& out) {
     case 0: {
       std::lock_guard<std::mutex> lock(outcome.mutex);
       out << "tormi: logged in as " << options.account << " (user " << c->userId.get() << ")" << std::endl;
-      out << "tormi: " << outcome.received << (outcome.received == 1 ? " message" : " messages") << " received"
-          << std::endl;
+      const int offline = c->offlineMsgStoredCount.load();
+      out << "tormi: " << outcome.received << (outcome.received == 1 ? " message" : " messages") << " received ("
+          << offline << " offline)" << std::endl;
       break;
     }
     case 3: std::fprintf(stderr, "tormi: the IM server refused the login of %s\n", options.account.c_str()); break;
     case 4: std::fprintf(stderr, "tormi: cannot reach the IM server at %s\n", server.c_str()); break;
     default: std::fprintf(stderr, "tormi: no answer from the IM server at %s in time\n", server.c_str()); break;
   }
-  if (status == 0) c->logout(0);
+  if (status == 0) {
+    c->logout(0);
+    // The server's answer closes the link; the tear-down waits for that
+    // (briefly), so the logout is the session's only one.
+    const auto closeBy = Clock::now() + kLogoutAnswerWait;
+    while (Clock::now() < closeBy && c->getOnLineState() == 0) loop.runFor(std::chrono::milliseconds(10));
+  }
   c.reset();
   conn::destroyConn();
   center.removeObserver(&outcome);

@@ -137,7 +137,7 @@ class conn {
   bool sendRequest(const char* name, session::RequestKind kind, const std::function<int(_ConnCB*)>& send);
   // Starts / ends the deadline of one waiting request of the kind (any
   // thread; the deadline timers run on the main run loop).
-  void startTimeoutTimer(session::RequestKind kind, int seconds);
+  uint64_t startTimeoutTimer(session::RequestKind kind, int seconds);
   void stopTimeoutTimer(session::RequestKind kind);
   bool isWaiting(session::RequestKind kind) const { return deadlines_.isWaiting(kind); }
   session::RequestDeadlines& deadlines() { return deadlines_; }
@@ -152,6 +152,9 @@ class conn {
   // Foreground probe: 0 sent, 1 the engine refused it, 2 not sent (state
   // not 4, or a probe less than 4 seconds ago).
   int sendConnCheckCmd();
+  // The engine call that sends the foreground probe (83 with its serial);
+  // CLIENT_CheckTime when unset. Replaceable to watch the probe.
+  std::function<int(_ConnCB*, uint32_t serial)> sendForegroundProbe;
   // Sends the unread total (from unreadCountSource).
   bool putUnreadMsgCountToServer();
   // A probe is out and its answer has not come yet.
@@ -236,6 +239,9 @@ class conn {
   std::atomic<int64_t> lastRcvMsgId{0};
   std::atomic<int32_t> lastRcvNetId{0};
   std::atomic<int32_t> offlineMsgCurCount{0};
+  // Records of the last offline batch that the store wrote (copies of
+  // records stored before are not counted).
+  std::atomic<int32_t> offlineMsgStoredCount{0};
   // Offline phase: command-19 notices held back ("msg_id", "conv_id") and
   // offline records collected for the batch store; taken out by the
   // offline completion.
@@ -251,6 +257,10 @@ class conn {
 
  private:
   bool sendOutgoing(const char* name, const std::optional<session::OutgoingMessage>& message);
+  // Hands one request to the engine with its deadline armed first, so that
+  // an answer handled before the send returns finds it to stop; a refused
+  // send drops that deadline again. No online check (sendRequest has it).
+  bool sendWithDeadline(const char* name, session::RequestKind kind, const std::function<int(_ConnCB*)>& send);
   void prepareSingleConversation(const std::string& convId, const MsgNotice& notice);
   bool prepareGroupConversation(const std::string& convId, const MsgNotice& notice);
   std::mutex rcv_ack_mutex_;
@@ -289,6 +299,8 @@ class conn {
   int32_t getSpeicalTime() const;
   void setNewBlacklistTimeAndWhiteTime(int32_t specialTime, int32_t whiteTime);
   std::atomic<bool> isFirstProcessUserStateList{false};
+  // The follow-up steps of executeAfterSaveUserStatus are due in this login.
+  std::atomic<bool> followUpsDue{false};
   // Employee ids (text) whose avatars are due, set by the follow-up steps.
   store::AtomicProperty<nlohmann::json> contactNeedDownloadLogo;
 
@@ -331,6 +343,10 @@ class conn {
   std::atomic<int32_t> lastSendCheckTimeCmdTime{0};
 
   std::atomic<bool> isOfflineMsgFinish{true};
+  // The completion of this login's offline phase has done all of its
+  // steps (announcements, resends, requests, follow-ups); set again by the
+  // next login's count request.
+  std::atomic<bool> offlineCompletionDone{false};
   std::atomic<int32_t> offlineMsgTotal{0};
   std::atomic<int32_t> curRcvOfflineMsgCount{0};
 

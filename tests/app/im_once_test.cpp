@@ -41,7 +41,15 @@ TEST_F(ImOnceTest, AGoodLoginStoresWhatWaitsLogsOutAndExitsZero) {
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("tormi: logged in as demo (user 1001)"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("tormi: logged out"), std::string::npos) << r.output;
-  EXPECT_GE(servers.im().requests().count(23), 1u);
+  // The stored offline message counts as received.
+  EXPECT_NE(r.output.find("tormi: 1 message received (1 offline)"), std::string::npos) << r.output;
+  // The IM server it really went to, not the settings' default.
+  EXPECT_NE(r.output.find("tormi: connected to the IM server 127.0.0.1:" + std::to_string(servers.im().port())),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("tormi: IM "), std::string::npos) << r.output;
+  // One logout.
+  EXPECT_EQ(servers.im().requests().count(23), 1u);
   // Neither the password nor the message text shows on the console.
   EXPECT_EQ(r.output.find("waiting for you"), std::string::npos) << r.output;
 }

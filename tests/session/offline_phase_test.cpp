@@ -61,8 +61,10 @@ class OfflinePhase : public SessionE2E {
   bool loginThroughPhase() {
     const size_t before = countNamed("RCV_OFFLINE_MSG_NOTIFICATION");
     if (!c->startConnectAttempt(false)) return false;
-    return pumpUntil([&] { return countNamed("RCV_OFFLINE_MSG_NOTIFICATION") > before && c->connStatus() == 4; }, 8s,
-                     100ms);
+    return pumpUntil([&] {
+      return countNamed("RCV_OFFLINE_MSG_NOTIFICATION") > before && c->connStatus() == 4 &&
+             c->offlineCompletionDone.load();
+    }, 8s, 100ms);
   }
   // The server drops the link; the client sees it and is offline.
   bool dropLink() {
@@ -112,6 +114,18 @@ TEST_F(OfflinePhase, TheBatchIsStoredAnnouncedOnceAndAcknowledgedAfterwards) {
   ASSERT_TRUE(acknowledged(3));
   EXPECT_EQ(im().offline().pending(kMe), 0u);
   EXPECT_EQ(im().requests().count(85), 1u);
+}
+
+TEST_F(OfflinePhase, TheSessionIsReadyBeforeTheCompletionAnnouncesItAndSendsAgain) {
+  std::vector<int> statesAtNotice;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      &statesAtNotice, "RCV_OFFLINE_MSG_NOTIFICATION",
+      [&](const platform::Notification&) { statesAtNotice.push_back(c->connStatus()); });
+  im().offline().queueText(kMe, kAlice, "one", 1700000001);
+  ASSERT_TRUE(loginThroughPhase());
+  platform::NotificationCenter::defaultCenter().removeObserver(&statesAtNotice);
+  ASSERT_EQ(statesAtNotice.size(), 1u);
+  EXPECT_EQ(statesAtNotice[0], 4);
 }
 
 TEST_F(OfflinePhase, AStalledDeliveryIsEndedByItsDeadlines) {

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "session/command_handlers.h"
 #include "session/conn.h"
+#include "session/receipts/msg_conn.h"
 #include "session/session_log.h"
 #include "session/session_notifications.h"
 #include "session/session_tunables.h"
@@ -45,6 +46,12 @@ void acknowledgeBatch(conn& c, const nlohmann::json& batch) {
     platform::Clock::current().sleepFor(kOfflineAckPause);
   }
   logf("离线消息应答已经发送完毕");
+}
+
+// The read-state syncs collected during the phase, applied once.
+void applyCollectedReadSync(OrvixDAO& db) {
+  const nlohmann::json entries = MsgConn::getConn()->takeMsgReadArray();
+  if (entries.is_array() && !entries.empty()) db.updateMsgReadFlag(entries);
 }
 
 }  // namespace
@@ -125,19 +132,30 @@ void OfflineMessages::complete(conn& c, uint64_t phase) {
     // acknowledged, so the server sends it all again.
     c.takeOfflineMsgArray();
     c.takeOffLineMsgs();
+    applyCollectedReadSync(*db);
     c.isOfflineMsgFinish = true;
+    loadDirectoryIntoMemory();
     c.setConnStatus(0);
     logf("保存离线消息完毕的时候，发现用户已经离线了，这时把离线消息清空");
     return;
   }
 
   const nlohmann::json batch = c.takeOfflineMsgArray();
+  // The held-back notices of live messages come first in the list; the
+  // store adds the records of the batch that it wrote.
+  nlohmann::json notices = c.takeOffLineMsgs();
   bool committed = false;
   if (!batch.empty()) {
     committed = db->saveOfflineMsgs(batch);
     if (!committed) logf("离线消息保存失败(%zu条记录)，不发送应答，下次登录服务器会重发", batch.size());
   }
-  const nlohmann::json notices = c.takeOffLineMsgs();
+  // The store applies the read-state syncs of the phase with a batch it
+  // wrote; without one they are applied here, so that no phase leaves
+  // them unapplied.
+  if (!committed) applyCollectedReadSync(*db);
+  const nlohmann::json stored = c.takeOffLineMsgs();
+  c.offlineMsgStoredCount = static_cast<int32_t>(stored.size());
+  for (const auto& row : stored) notices.push_back(row);
   if (!notices.empty()) {
     logf("需要处理未发出通知的消息");
     auto object = std::make_shared<OrvixNotification>();
@@ -159,12 +177,22 @@ void OfflineMessages::complete(conn& c, uint64_t phase) {
     return;
   }
 
+  // The own records still sending are taken before the session is ready:
+  // one the user sends once it is ready must not go out twice.
+  const auto sending = db->getAllSendingRecords();
+  // Ready first, then the announcements, the resends and the requests.
+  c.setConnStatus(4);
   postImNotification("RCV_OFFLINE_MSG_NOTIFICATION", 31);
   db->sendUnreadMsgNumNotification();
-  c.reSendUnsentMessages();
+  int resent = 0;
+  for (const auto& record : sending) {
+    if (record && c.reSendMsg(*record)) ++resent;
+  }
+  logf("-[conn reSendUnsentMessages] %d sent again", resent);
   for (const std::string& groupId : db->selectConvNeedGetGroupInfo()) c.getGroupInfo(groupId);
-  c.setConnStatus(4);
+  c.executeAfterSaveUserStatus();
   c.startCheckTimeThread();
+  c.offlineCompletionDone = true;
   if (committed) acknowledgeBatch(c, batch);
 }
 
