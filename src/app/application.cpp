@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -131,7 +132,13 @@ int runApplication(const Options& options) {
   if (options.once) {
     loop.runUntilIdle();
     // With an account the run is one IM session; without, start-up only.
-    if (!options.account.empty()) return runImOnce(options, std::cout);
+    if (!options.account.empty()) {
+      std::atomic<bool> stop{false};
+      signals.setOnStop([&stop] { stop = true; });
+      const int status = runImOnce(options, std::cout, &stop);
+      signals.setOnStop(nullptr);
+      return status;
+    }
     return 0;
   }
   loop.run();

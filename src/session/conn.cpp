@@ -90,6 +90,7 @@ conn::~conn() {
 
 void conn::shutdown() {
   waitForConnectAttempt();
+  stopOfflineAcks();
   stopCheckTimeThread();
   stopMessageThread();
   {
@@ -233,6 +234,9 @@ bool conn::loginAndPasswd(const std::string&, const std::string&) {
 
 int conn::logout(int exitType) {
   logf("%s,type is %d", "-[conn logout:]", exitType);
+  // What the acknowledgement sender has not sent the server sends again;
+  // nothing of this login runs on after its logout.
+  stopOfflineAcks();
   withContext([&](_ConnCB* ctx) {
     // One logout per login: a second call sends nothing more.
     if (ctx && !ctx->logoutSent.load() &&

@@ -232,7 +232,8 @@ class conn {
   void saveGroupNotifyMsgAndMsgAndMsgTime(const std::string& convId, const std::string& msg,
                                           const std::string& msgTime);
   void createLocalNotification(const MsgNotice& notice);
-  void sendRcvMsgAckWithMsgIdAndNetId(int64_t msgId, int32_t netId);
+  // True when the engine took it (or it was the last one sent).
+  bool sendRcvMsgAckWithMsgIdAndNetId(int64_t msgId, int32_t netId);
   // The in-app new-message alert (the IM settings' player): 2 when the
   // conversation is open on screen, else 1. Nothing when unset.
   std::function<void(int soundFlag)> playNewMessageAlert;
@@ -252,6 +253,25 @@ class conn {
   // Offline records collected and not yet stored (the session manager does
   // not reconnect on its own while there are any).
   size_t offlineMsgArrayCount();
+
+  // --- acknowledgements of the offline phase (session/offline/offline_acks.cpp) ---
+  // During the phase, an offline message that needs no storing (a copy of
+  // one stored before) is acknowledged with the batch, after the completion.
+  void addOfflinePhaseAck(int64_t msgId, int32_t netId);
+  std::vector<std::pair<int64_t, int32_t>> takeOfflinePhaseAcks();
+  // Sends the receive acknowledgements (64) of a completed phase on a
+  // thread of its own, in order and paced; it stops when the link closes
+  // or the user goes offline (what it did not send the server sends
+  // again). A second batch waits for the first.
+  void startOfflineAcks(std::vector<std::pair<int64_t, int32_t>> acks);
+  struct OfflineAckProgress {
+    size_t total = 0;
+    size_t sent = 0;
+    bool running = false;
+  };
+  OfflineAckProgress offlineAckProgress() const;
+  // Stops the sender and waits for it (a logout, the tear-down).
+  void stopOfflineAcks();
   nlohmann::json takeOffLineMsgs();
   nlohmann::json takeOfflineMsgArray();
 
@@ -261,6 +281,7 @@ class conn {
   // an answer handled before the send returns finds it to stop; a refused
   // send drops that deadline again. No online check (sendRequest has it).
   bool sendWithDeadline(const char* name, session::RequestKind kind, const std::function<int(_ConnCB*)>& send);
+  void acknowledgeUnstored(const MsgNotice& notice, bool collect);
   void prepareSingleConversation(const std::string& convId, const MsgNotice& notice);
   bool prepareGroupConversation(const std::string& convId, const MsgNotice& notice);
   std::mutex rcv_ack_mutex_;
@@ -430,6 +451,15 @@ class conn {
   std::unique_ptr<engine::Waiter> check_time_waiter_;
   mutable std::mutex check_timer_mutex_;
   std::shared_ptr<platform::Timer> check_time_timer_;
+
+  void offlineAckLoop();
+  std::vector<std::pair<int64_t, int32_t>> offline_phase_acks_;  // under offline_mutex_
+  std::thread offline_ack_thread_;  // under threads_mutex_
+  std::atomic<bool> offline_ack_running_{false};
+  std::unique_ptr<engine::Waiter> offline_ack_waiter_;
+  mutable std::mutex offline_ack_mutex_;
+  std::vector<std::pair<int64_t, int32_t>> offline_acks_;
+  std::atomic<size_t> offline_acks_sent_{0};
 
   std::thread attempt_thread_;
   std::atomic<bool> attempt_running_{false};

@@ -54,6 +54,25 @@ TEST_F(ImOnceTest, AGoodLoginStoresWhatWaitsLogsOutAndExitsZero) {
   EXPECT_EQ(r.output.find("waiting for you"), std::string::npos) << r.output;
 }
 
+TEST_F(ImOnceTest, EveryOfflineMessageIsAcknowledgedBeforeTheLogoutAndTheReportSaysSo) {
+  constexpr uint32_t kCount = 200;
+  for (uint32_t i = 0; i < kCount; ++i) servers.im().offline().queueText(1001, 1002, "m" + std::to_string(i), 1700000000 + i);
+  auto r = runTormi(args("demo", "demo", servers.access().port()));
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("tormi: 200 messages received (200 offline)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("tormi: 200 offline messages, 200 acknowledged"), std::string::npos) << r.output;
+  EXPECT_EQ(servers.im().offline().pending(1001), 0u);
+  EXPECT_EQ(servers.im().receiveAcks().size(), kCount);
+  const auto log = servers.im().requests().all();
+  size_t lastAck = 0, logout = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i].command == 64) lastAck = i;
+    if (log[i].command == 23) logout = i;
+  }
+  EXPECT_GT(logout, lastAck);
+  EXPECT_EQ(servers.im().requests().count(23), 1u);
+}
+
 TEST_F(ImOnceTest, ARefusedOrUnreachableLoginExitsNonZeroWithOneLine) {
   struct Case {
     std::string account, password;

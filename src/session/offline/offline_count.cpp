@@ -17,6 +17,7 @@ bool conn::getOfflineMsgNum() {
   offlineMsgTotal = 0;
   curRcvOfflineMsgCount = 0;
   takeOfflineMsgArray();
+  takeOfflinePhaseAcks();
   // Read-state syncs collected in an earlier phase belong to it, not to
   // this one.
   MsgConn::getConn()->setMsgReadArray(nlohmann::json::array());

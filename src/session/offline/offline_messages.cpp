@@ -28,24 +28,15 @@ int64_t int64Of(const nlohmann::json& d, const char* key) {
   return 0;
 }
 
-// The receive acknowledgements of a committed batch, paced, once per
-// message (a message of several parts has one record per part).
-void acknowledgeBatch(conn& c, const nlohmann::json& batch) {
-  logf("离线消息应答开始发送");
-  int64_t lastMsgId = 0;
-  int32_t lastNetId = 0;
-  bool any = false;
+// The acknowledgements of a committed batch, once per message (a message
+// of several parts has one record per part), in the batch's order.
+void addBatchAcks(const nlohmann::json& batch, std::vector<std::pair<int64_t, int32_t>>& acks) {
   for (const nlohmann::json& d : batch) {
     const int64_t msgId = int64Of(d, "rcv_msg_id");
     const auto netId = static_cast<int32_t>(int64Of(d, "rcv_net_id"));
-    if (any && msgId == lastMsgId && netId == lastNetId) continue;
-    c.sendRcvMsgAckWithMsgIdAndNetId(msgId, netId);
-    lastMsgId = msgId;
-    lastNetId = netId;
-    any = true;
-    platform::Clock::current().sleepFor(kOfflineAckPause);
+    if (!acks.empty() && acks.back().first == msgId && acks.back().second == netId) continue;
+    acks.emplace_back(msgId, netId);
   }
-  logf("离线消息应答已经发送完毕");
 }
 
 // The read-state syncs collected during the phase, applied once.
@@ -132,6 +123,7 @@ void OfflineMessages::complete(conn& c, uint64_t phase) {
     // acknowledged, so the server sends it all again.
     c.takeOfflineMsgArray();
     c.takeOffLineMsgs();
+    c.takeOfflinePhaseAcks();
     applyCollectedReadSync(*db);
     c.isOfflineMsgFinish = true;
     loadDirectoryIntoMemory();
@@ -170,6 +162,7 @@ void OfflineMessages::complete(conn& c, uint64_t phase) {
   if (c.userStatus.load() == 2) {
     // Stored, but not acknowledged: the messages come again at the next
     // login, where the store refuses the copies and they are acknowledged.
+    c.takeOfflinePhaseAcks();
     c.setConnStatus(0);
     postImNotification("RCV_OFFLINE_MSG_NOTIFICATION", 31);
     db->sendUnreadMsgNumNotification();
@@ -192,8 +185,12 @@ void OfflineMessages::complete(conn& c, uint64_t phase) {
   for (const std::string& groupId : db->selectConvNeedGetGroupInfo()) c.getGroupInfo(groupId);
   c.executeAfterSaveUserStatus();
   c.startCheckTimeThread();
+  // Acknowledged last, and only what is stored: the copies of messages
+  // stored before, then the batch once it committed.
+  std::vector<std::pair<int64_t, int32_t>> acks = c.takeOfflinePhaseAcks();
+  if (committed) addBatchAcks(batch, acks);
+  c.startOfflineAcks(std::move(acks));
   c.offlineCompletionDone = true;
-  if (committed) acknowledgeBatch(c, batch);
 }
 
 std::shared_ptr<OfflineMessages> installOfflineMessages() {
