@@ -325,3 +325,29 @@ TEST(ReceiptColours, AsDesigned) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TalkSessionUtilTest, TextFilesAreRewrittenAsUtf16UnderTheirOwnName) {
+  // "中" in GB 18030 is D6 D0; it is not valid UTF-8.
+  putReceived("gb_K7.txt", "a\xD6\xD0");
+  putReceived("u8_K8.txt", "b\xE4\xB8\xAD");
+  putReceived("caps_K9.TXT", "\xD6\xD0");
+  putReceived("bad_K6.txt", "\x81\x20");
+  const auto folder = std::filesystem::path(services->receiveFolder());
+
+  EXPECT_TRUE(talkSessionUtil::transferFile(*record(4, 1, "K7", "gb.txt")));
+  EXPECT_EQ(testsupport::readFile(folder / "gb_K7.txt"), std::string("\xFF\xFE" "a\0\x2D\x4E", 6));
+  EXPECT_TRUE(talkSessionUtil::transferFile(*record(4, 1, "K8", "u8.txt")));
+  EXPECT_EQ(testsupport::readFile(folder / "u8_K8.txt"), std::string("\xFF\xFE" "b\0\x2D\x4E", 6));
+
+  EXPECT_FALSE(talkSessionUtil::transferFile(*record(4, 1, "K9", "caps.TXT")));
+  EXPECT_EQ(testsupport::readFile(folder / "caps_K9.TXT"), "\xD6\xD0");
+  // Undecodable: the download is kept untouched and no stray file remains.
+  EXPECT_FALSE(talkSessionUtil::transferFile(*record(4, 1, "K6", "bad.txt")));
+  EXPECT_EQ(testsupport::readFile(folder / "bad_K6.txt"), "\x81\x20");
+  EXPECT_FALSE(std::filesystem::exists(folder / "new_bad_K6.txt"));
+  EXPECT_FALSE(talkSessionUtil::transferFile(*record(0, 1, "K5", "x.txt")));
+}
+
+}  // namespace

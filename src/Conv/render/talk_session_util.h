@@ -98,6 +98,12 @@ class talkSessionUtil {
   // The part of file_name after its last "."; none without a dot.
   static std::optional<std::string> getFileExt(const ConvRecord& record);
 
+  // A downloaded file whose extension is exactly "txt" is decoded as UTF-8,
+  // else GB 18030, and written back under its own name as UTF-16 with a
+  // byte-order mark; true when the file was replaced. On any failure the
+  // download stays as it was.
+  static bool transferFile(const ConvRecord& record);
+
   static platform::ui::Color getBgColorOfModifyGroupNameButton();
   static platform::ui::Color getBgColorOfReceiptModelColor();
   static platform::ui::Color getHLBgColorOfReceiptModelColor();
