@@ -77,6 +77,15 @@ size_t phoneLength(std::string_view s, size_t from) {
 
 std::vector<LinkMatch> detectLinks(std::string_view s, uint32_t types) {
   std::vector<LinkMatch> matches;
+  // Most messages hold neither a dot nor a colon nor seven digits: nothing
+  // can match there.
+  size_t digits = 0;
+  bool dotOrColon = false;
+  for (const char c : s) {
+    digits += isDigit(c) ? 1 : 0;
+    dotOrColon = dotOrColon || c == '.' || c == ':';
+  }
+  if (!dotOrColon && digits < 7) return matches;
   const bool wantLinks = (types & static_cast<uint32_t>(LinkType::Link)) != 0;
   const bool wantPhones = (types & static_cast<uint32_t>(LinkType::PhoneNumber)) != 0;
   size_t i = 0;

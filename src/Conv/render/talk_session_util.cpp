@@ -1,6 +1,7 @@
 #include "Conv/render/talk_session_util.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -70,13 +71,19 @@ platform::ui::ImagePtr RenderServices::fileTypeIcon(const std::string& fileName)
 
 namespace {
 
+// The installed services: the owner is kept under the mutex, readers take
+// the raw pointer without locking (every row asks for it several times).
 std::mutex& servicesMutex() {
   static std::mutex m;
   return m;
 }
-std::shared_ptr<RenderServices>& servicesSlot() {
-  static std::shared_ptr<RenderServices> slot = std::make_shared<RenderServices>();
-  return slot;
+std::shared_ptr<RenderServices>& servicesOwner() {
+  static std::shared_ptr<RenderServices> owner = std::make_shared<RenderServices>();
+  return owner;
+}
+std::atomic<RenderServices*>& servicesPointer() {
+  static std::atomic<RenderServices*> pointer{servicesOwner().get()};
+  return pointer;
 }
 
 bool fileExists(const std::string& path) {
@@ -102,14 +109,14 @@ bool isValidUtf8(const std::string& s) {
 
 }  // namespace
 
-RenderServices& renderServices() {
-  std::lock_guard lock(servicesMutex());
-  return *servicesSlot();
-}
+RenderServices& renderServices() { return *servicesPointer().load(std::memory_order_acquire); }
 
 void setRenderServices(std::shared_ptr<RenderServices> services) {
   std::lock_guard lock(servicesMutex());
-  servicesSlot() = services ? std::move(services) : std::make_shared<RenderServices>();
+  // The services are replaced at start-up and in tests, while no row is
+  // being prepared, so the previous ones may go at once.
+  servicesOwner() = services ? std::move(services) : std::make_shared<RenderServices>();
+  servicesPointer().store(servicesOwner().get(), std::memory_order_release);
 }
 
 // --- shared sizes ---
@@ -239,7 +246,7 @@ double talkSessionUtil::getMsgBodyHeight(ConvRecord& record) {
     case 8: getGroupInfoSize(record); return time + record.msgSize.get().height + 25;
     default: break;
   }
-  const double bodyHeight = record.msgSize.get().height;
+  const double bodyHeight = record.msgSize.get().height;  // read once: every read locks
   double bubble = type == 2 ? bodyHeight : std::max(bodyHeight + 20, 45.0);
   const bool received = record.msg_flag.get() == 1;
   switch (type) {
@@ -257,12 +264,13 @@ double talkSessionUtil::getMsgBodyHeight(ConvRecord& record) {
 void talkSessionUtil::getTextMsgSize(ConvRecord& record) {
   const std::string body = record.msg_body.get();
   const Font font = Font::systemFont(renderServices().chatFontSize());
-  if (record.isLinkText.get() || record.isTextPic.get()) {
+  const bool linkText = record.isLinkText.get();
+  if (linkText || record.isTextPic.get()) {
     // Link text is laid out by the same rule as text with faces (faces stay
     // squares), so a link text holding faces gets the height it is drawn at.
     std::vector<std::string> runs;
     MessageView::getMessageView().getImageRange(body, runs);
-    if (record.isLinkText.get()) {
+    if (linkText) {
       bool anyFace = false;
       for (const auto& run : runs) anyFace = anyFace || isFaceRun(run);
       if (!anyFace) {
