@@ -86,3 +86,24 @@ TEST(FaceTokens, PictureNamesAllowOnlySafeCodes) {
 }
 
 }  // namespace
+
+#include <filesystem>
+
+#include "platform/ui/image.h"
+
+namespace {
+
+TEST(FacePictures, EveryPickerCodeAndTheDeleteKeyHaveAShippedPicture) {
+  const std::filesystem::path resources = ORVIX_RESOURCES_DIR;
+  std::vector<std::string> names;
+  for (const auto code : conv::faceCodes()) names.push_back(conv::facePictureName(code));
+  names.push_back(conv::facePictureName(conv::kDeleteKeyCode));
+  names.push_back("default_pic.png");
+  for (const auto& name : names) {
+    const auto image = platform::ui::Image::fromFile(resources / name);
+    ASSERT_TRUE(image) << name;
+    EXPECT_GT(image->size().width, 0) << name;
+  }
+}
+
+}  // namespace
