@@ -46,8 +46,14 @@ class FakeServices : public conv::RenderServices {
     return named;
   }
 
+  bool sendMsgReadNotice(const ConvRecord& record) override {
+    noticed.push_back(record.msgId.get());
+    return true;
+  }
+
   std::map<std::string, int32_t> states;
   std::vector<int32_t> removed;
+  std::vector<int32_t> noticed;
 
  private:
   const testsupport::TempDir& dir_;
@@ -348,6 +354,30 @@ TEST_F(TalkSessionUtilTest, TextFilesAreRewrittenAsUtf16UnderTheirOwnName) {
   EXPECT_EQ(testsupport::readFile(folder / "bad_K6.txt"), "\x81\x20");
   EXPECT_FALSE(std::filesystem::exists(folder / "new_bad_K6.txt"));
   EXPECT_FALSE(talkSessionUtil::transferFile(*record(0, 1, "K5", "x.txt")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TalkSessionUtilTest, ReadNoticesLeaveOnlyByHand) {
+  auto receipt = record(0, 1, "please read");
+  receipt->receiptMsgFlag = 1;
+  receipt->readNoticeFlag = 0;
+  EXPECT_FALSE(talkSessionUtil::sendReadNotice(*receipt));
+  EXPECT_TRUE(services->noticed.empty());
+  EXPECT_TRUE(talkSessionUtil::sendReadNoticeByHand(*receipt));
+  EXPECT_EQ(services->noticed, std::vector<int32_t>{42});
+  EXPECT_EQ(receipt->readNoticeFlag.get(), 0);  // the record is left as it is
+
+  auto own = record(0, 0, "mine");
+  own->receiptMsgFlag = 1;
+  auto noReceipt = record(0, 1, "plain");
+  auto done = record(0, 1, "seen");
+  done->receiptMsgFlag = 1;
+  done->readNoticeFlag = 1;
+  for (auto r : {own, noReceipt, done}) EXPECT_FALSE(talkSessionUtil::sendReadNoticeByHand(*r));
+  EXPECT_EQ(services->noticed.size(), 1u);
 }
 
 }  // namespace

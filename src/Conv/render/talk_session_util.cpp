@@ -12,6 +12,7 @@
 #include "Conv/render/link_detector.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/ui/utf16.h"
+#include "session/conn.h"
 #include "store/file_assistant_doa.h"
 #include "store/records/conv_record.h"
 #include "util/LogUtil.h"
@@ -69,7 +70,16 @@ platform::ui::ImagePtr RenderServices::fileTypeIcon(const std::string& fileName)
   return image;
 }
 
+bool RenderServices::sendMsgReadNotice(const ConvRecord& record) {
+  const auto connection = conn::getConn();
+  return connection && connection->sendMsgReadNotice(record);
+}
+
 namespace {
+
+bool awaitsReadNotice(const ConvRecord& record) {
+  return record.msg_flag.get() == 1 && record.isReceiptMsg() && record.readNoticeFlag.get() == 0;
+}
 
 // The installed services: the owner is kept under the mutex, readers take
 // the raw pointer without locking (every row asks for it several times).
@@ -404,6 +414,18 @@ std::optional<std::string> talkSessionUtil::getFileExt(const ConvRecord& record)
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return std::nullopt;
   return name.substr(dot + 1);
+}
+
+// --- read notices ---
+
+bool talkSessionUtil::sendReadNotice(const ConvRecord& record) {
+  (void)awaitsReadNotice(record);
+  return false;
+}
+
+bool talkSessionUtil::sendReadNoticeByHand(const ConvRecord& record) {
+  if (!awaitsReadNotice(record)) return false;
+  return renderServices().sendMsgReadNotice(record);
 }
 
 // --- colours ---

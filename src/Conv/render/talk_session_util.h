@@ -37,6 +37,8 @@ class RenderServices {
   // A named picture of the IM resource bundle ("default_pic.png"), or none.
   virtual platform::ui::ImagePtr bundleImage(const std::string& fileName) const;
   virtual platform::ui::ImagePtr fileTypeIcon(const std::string& fileName) const;
+  // Sends the read notice of a receipt message through the connection.
+  virtual bool sendMsgReadNotice(const ConvRecord& record);
 };
 RenderServices& renderServices();
 // Installs services; nullptr restores the defaults.
@@ -97,6 +99,12 @@ class talkSessionUtil {
   static std::string getFileName(const ConvRecord& record);
   // The part of file_name after its last "."; none without a dot.
   static std::optional<std::string> getFileExt(const ConvRecord& record);
+
+  // Read notices of received receipt messages not yet noticed: by hand it
+  // is sent; the automatic form sends nothing, because a read notice leaves
+  // only when the user asks for it. True when a notice was sent.
+  static bool sendReadNotice(const ConvRecord& record);
+  static bool sendReadNoticeByHand(const ConvRecord& record);
 
   // A downloaded file whose extension is exactly "txt" is decoded as UTF-8,
   // else GB 18030, and written back under its own name as UTF-16 with a
