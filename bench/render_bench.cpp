@@ -111,20 +111,27 @@ const std::vector<std::string>& plainTexts() {
   return list;
 }
 
-void renderAll() {
+// kind -1: every record; else only the records of that msg_type.
+void renderKind(int kind) {
   for (const auto& r : records()) {
+    if (kind >= 0 && r->msg_type.get() != kind) continue;
     conv::talkSessionUtil::setPropertyOfConvRecord(*r);
     benchmark::DoNotOptimize(conv::talkSessionUtil::getMsgBodyHeight(*r));
   }
 }
 
-void measureAll() {
+void measureKind(int kind) {
   const auto& measurer = platform::ui::TextMeasurer::current();
   const auto font = platform::ui::Font::systemFont(16);
-  for (const auto& text : plainTexts()) {
-    benchmark::DoNotOptimize(measurer.boundingSize(text, font, platform::ui::Size{200, 0}));
+  const auto& texts = plainTexts();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (kind >= 0 && records()[i]->msg_type.get() != kind) continue;
+    benchmark::DoNotOptimize(measurer.boundingSize(texts[i], font, platform::ui::Size{200, 0}));
   }
 }
+
+void renderAll() { renderKind(-1); }
+void measureAll() { measureKind(-1); }
 
 void BM_RenderRecords(benchmark::State& state) {
   for (auto _ : state) renderAll();
@@ -165,6 +172,13 @@ int main(int argc, char** argv) {
   std::printf("properties and height   %10.2f ms\n", render * 1000);
   std::printf("plain text measuring    %10.2f ms\n", plain * 1000);
   std::printf("ratio rendering / plain measuring: %.2f\n", render / plain);
+  // Where the time goes: each kind against plain measuring of its texts.
+  for (const auto& [kind, label] : std::vector<std::pair<int, const char*>>{
+           {0, "text"}, {1, "picture"}, {2, "voice"}, {4, "file"}, {7, "long"}, {8, "notice"}}) {
+    const double r = bestRound([kind] { renderKind(kind); });
+    const double p = bestRound([kind] { measureKind(kind); });
+    std::printf("  %-8s %8.2f ms against %6.2f ms\n", label, r * 1000, p * 1000);
+  }
   conv::setRenderServices(nullptr);
   return 0;
 }

@@ -98,13 +98,13 @@ std::vector<LinkMatch> detectLinks(std::string_view s, uint32_t types) {
     const bool atWordStart = i == 0 || !isAsciiWord(s[i - 1]);
     if (atWordStart && wantLinks && isAsciiAlpha(s[i])) {
       size_t end = 0;
-      const size_t scheme = s.find("://", i);
       size_t letters = i;
       while (letters < s.size() && (isAsciiWord(s[letters]) || s[letters] == '+' ||
                                     s[letters] == '-' || s[letters] == '.')) {
         ++letters;
       }
-      if (scheme == letters && scheme + 3 < s.size() && isUrlChar(s[scheme + 3])) {
+      if (s.compare(letters, 3, "://") == 0 && letters + 3 < s.size() &&
+          isUrlChar(s[letters + 3])) {
         end = urlEnd(s, i);
       } else {
         const size_t candidateEnd = urlEnd(s, i);
