@@ -91,3 +91,30 @@ TEST_F(OpenWebViewTest, BackWhileLoadingStopsAndTurnsTheIndicatorOff) {
 }
 
 }  // namespace
+
+#include "Conv/render/link_taps.h"
+#include "Conv/talk_session_view_controller.h"
+#include "platform/notification_center.h"
+
+namespace {
+
+TEST_F(OpenWebViewTest, TheVisibleChatScreenOpensTappedAddresses) {
+  auto chat = std::make_shared<talkSessionViewController>();
+  nav = std::make_shared<platform::ui::NavigationController>(chat);
+  chat->viewWillAppear(false);
+  conv::LinkTapHandler taps;
+  taps.didClickLink(conv::LinkType::Link, "www.example.com");
+  pump();
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  auto page = std::dynamic_pointer_cast<openWebViewController>(nav->viewControllers().back());
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->urlstr(), "http://www.example.com");
+
+  // Hidden behind the page, the chat screen no longer opens addresses.
+  chat->viewWillDisappear(false);
+  taps.didClickLink(conv::LinkType::Link, "www.example.org");
+  pump();
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+}  // namespace
