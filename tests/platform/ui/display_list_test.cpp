@@ -13,7 +13,11 @@ TEST(DisplayLists, DescribeCountsShapesAndNamesPicturesAndTexts) {
   list.add(draw::SaveState{});
   list.add(draw::ClipRect{Rect(0, 0, 10, 10)});
   list.add(draw::RoundedRect{Rect(1, 1, 38, 18), 6, DrawMode::Stroke, Color::gray()});
-  list.add(draw::Arc{Point{20, 10}, 8, 0, std::numbers::pi});
+  draw::Arc arc;
+  arc.center = Point{20, 10};
+  arc.radius = 8;
+  arc.endAngle = std::numbers::pi;
+  list.add(arc);
   list.add(draw::RestoreState{});
   auto img = Image::filled(Color::black(), Size{4, 4});
   list.add(draw::DrawImage{img, "bubble_right", Rect(0, 0, 40, 20), true, EdgeInsets{2, 2, 2, 2}});
