@@ -67,6 +67,8 @@ class Console {
   Element* find(const std::string& ref);
   bool tap(Element& e);
   bool longPress(Element& e);
+  // Draws a pattern ("1 2 5 8") on the gesture-lock view of the screen.
+  bool drawPattern(const std::string& arg);
   platform::ui::ViewController* front() const;
 
   platform::ui::Window& window_;
