@@ -77,6 +77,12 @@ Rect Label::drawnTextFrame() const {
   return drawn_;
 }
 
+std::optional<size_t> Label::characterIndexAtPoint(Point p) const {
+  Rect drawn = drawnTextFrame();
+  Rect b = bounds();
+  return textLayout().characterIndexAtPoint(Point{p.x - b.minX(), p.y - drawn.minY()});
+}
+
 void Label::drawRect(GraphicsContext& context, Rect rect) {
   context_ = &context;
   drawTextInRect(rect);

@@ -56,6 +56,9 @@ class Label : public View {
   // The text as the label lays it out in its width and line limit (the
   // attributed text, or the plain text in the label's font and colour).
   TextLayout textLayout() const;
+  // The character under a point of the label's coordinates, where drawing
+  // puts the text; nothing where no character is.
+  std::optional<size_t> characterIndexAtPoint(Point p) const;
   // The text shown, in the label's font and colour where nothing else is set.
   AttributedString shownText() const;
   void drawRect(GraphicsContext& context, Rect rect) override;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/attributed_string.h"
+#include "platform/ui/data_detector.h"
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_layout.h"
@@ -197,4 +198,34 @@ TEST(AttributedText, LabelsShowAttributedTextAndDrawItsRunsAndFaces) {
   EXPECT_EQ(label.drawingDescription(), "text \"see www.example.com\xEF\xBF\xBC\", image face_05.png");
   // Sizes come from the same layout.
   EXPECT_EQ(label.sizeThatFits(Size{200, 0}), layout.fittingSize());
+}
+
+TEST(AttributedText, ATappedLinkIsFoundUnderTheFinger) {
+  // What a message label does: mark what the detector finds as links, then
+  // look up the character under a tap.
+  std::string message = "资料在 www.example.com 或打 13812345678";
+  AttributedString s(message);
+  for (const auto& match : DataDetector(kTextCheckingTypeLink | kTextCheckingTypePhoneNumber).matches(message)) {
+    s.setLink(match.url, match.range);
+    s.setColor(Color::rgb255(0, 0, 255), match.range);
+  }
+  Label label(Rect(0, 0, 120, 60));
+  label.font = Font::systemFont(10);
+  label.numberOfLines = 0;
+  label.attributedText = s;
+  auto layout = label.textLayout();
+  Rect drawn = label.drawnTextFrame();
+  auto linkAt = [&](Point p) -> std::string {
+    auto i = label.characterIndexAtPoint(p);
+    return i ? s.attributesAt(*i).link : std::string("(none)");
+  };
+  // The centre of each link's first box, moved to where the label draws.
+  auto web = layout.rectsForRange(TextRange{4, 15});
+  ASSERT_FALSE(web.empty());
+  EXPECT_EQ(linkAt(Point{web[0].midX(), drawn.minY() + web[0].midY()}), "http://www.example.com");
+  auto phone = layout.rectsForRange(TextRange{23, 11});
+  ASSERT_FALSE(phone.empty());
+  EXPECT_EQ(linkAt(Point{phone[0].midX(), drawn.minY() + phone[0].midY()}), "13812345678");
+  EXPECT_EQ(linkAt(Point{5, drawn.minY() + 5}), "");                // plain text
+  EXPECT_EQ(linkAt(Point{5, drawn.maxY() + 5}), "(none)");          // below the text
 }
