@@ -54,8 +54,8 @@ struct Path {
   Path& addRoundedRect(Rect r, double radius);
   Path& addEllipse(Rect r);
   bool empty() const { return elements.empty(); }
-  // The box of every point and control point (arcs count their full circle's
-  // box clipped to nothing finer).
+  // The box of every point and control point; an arc counts its whole
+  // circle.
   Rect bounds() const;
   bool operator==(const Path&) const = default;
 };
@@ -183,9 +183,12 @@ struct DisplayList {
   void append(const DisplayList& other) {
     commands.insert(commands.end(), other.commands.begin(), other.commands.end());
   }
-  // Every command of one kind, in order.
+  // Every command of one kind, in order (pointers into this list, so not
+  // for a list about to go away).
   template <typename T>
-  std::vector<const T*> all() const {
+  std::vector<const T*> all() const&& = delete;
+  template <typename T>
+  std::vector<const T*> all() const& {
     std::vector<const T*> out;
     for (const auto& c : commands) {
       if (const T* t = std::get_if<T>(&c)) out.push_back(t);
@@ -194,7 +197,9 @@ struct DisplayList {
   }
   template <typename T>
   size_t count() const {
-    return all<T>().size();
+    size_t n = 0;
+    for (const auto& c : commands) n += std::holds_alternative<T>(c) ? 1 : 0;
+    return n;
   }
   // One line for the console: the painting commands counted by kind, the
   // pictures by name and the texts quoted ("2 rounded rects, arc, image

@@ -173,14 +173,15 @@ TEST(ProgressViews, BarAndRingShowTheirProgress) {
   ProgressRing ring(Rect(0, 0, 44, 44));
   ring.setProgress(0.75);
   ring.centerText = "75%";
-  auto arcs = ring.drawing().all<draw::Arc>();
+  DisplayList ringList = ring.drawing();
+  auto arcs = ringList.all<draw::Arc>();
   ASSERT_EQ(arcs.size(), 2u);
   EXPECT_DOUBLE_EQ(arcs[0]->endAngle - arcs[0]->startAngle, 2 * std::numbers::pi);  // the track
   EXPECT_DOUBLE_EQ(arcs[1]->startAngle, -std::numbers::pi / 2);                    // from the top
   EXPECT_DOUBLE_EQ(arcs[1]->endAngle - arcs[1]->startAngle, 1.5 * std::numbers::pi);
   EXPECT_DOUBLE_EQ(arcs[1]->radius, 20.5);
   EXPECT_EQ(ring.drawingDescription(), "progress ring 75% \"75%\"");
-  auto texts = ring.drawing().all<draw::DrawText>();
+  auto texts = ringList.all<draw::DrawText>();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NEAR(texts[0]->frame.midX(), 22, 1e-9);  // centred
   EXPECT_NEAR(texts[0]->frame.midY(), 22, 1e-9);
