@@ -11,14 +11,9 @@ using platform::ui::ImagePtr;
 using platform::ui::Size;
 
 namespace {
-// A named image, or a small placeholder that carries the name when the
-// bundle has no artwork for it, so that screens always get a picture.
-ImagePtr named(const std::string& name) {
-  if (auto img = Image::imageNamed(name)) return img;
-  auto placeholder = std::make_shared<Image>(*Image::filled(platform::ui::Color::lightGray(), Size{40, 40}, 2));
-  placeholder->name = name;
-  return placeholder;
-}
+// A named picture by the view layer's one rule (a placeholder that keeps
+// the name where there is no artwork).
+ImagePtr named(const std::string& name) { return Image::pictureNamed(name); }
 ImagePtr fromFile(const std::string& path) {
   if (path.empty()) return nullptr;
   std::error_code ec;
