@@ -1,5 +1,7 @@
 #include "shell/placeholder_page.h"
 
+#include "NetWorks/cache/portal_store.h"
+#include "NetWorks/providers/office_list_providers.h"
 #include "NetWorks/server_info.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
@@ -45,8 +47,11 @@ void HomePlaceholderViewController::viewDidLoad() {
         if (REZAAccountManager::sharedInstance().account()->isLogin()) {
           shell::requestPortalLogout();
         } else {
-          LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*self, true, [weak](bool) {
-            if (auto p = std::static_pointer_cast<HomePlaceholderViewController>(weak.lock())) p->refreshState();
+          LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*self, true, [weak](bool ok) {
+            auto p = std::static_pointer_cast<HomePlaceholderViewController>(weak.lock());
+            if (!p) return;
+            p->refreshState();
+            if (ok) p->refreshOfficeCounts();
           });
         }
         self->refreshState();
@@ -110,9 +115,44 @@ void HomePlaceholderViewController::viewDidAppear(bool animated) {
   refreshState();
   if (LoginManager::sharedInstance().isShowLogin) return;
   std::weak_ptr<ViewController> weak = weak_from_this();
-  LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*this, true, [weak](bool) {
-    if (auto self = std::static_pointer_cast<HomePlaceholderViewController>(weak.lock())) self->refreshState();
+  // The completion also runs at once when the account is logged in already.
+  LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*this, true, [weak](bool ok) {
+    auto self = std::static_pointer_cast<HomePlaceholderViewController>(weak.lock());
+    if (!self) return;
+    self->refreshState();
+    if (ok) self->refreshOfficeCounts();
   });
+}
+
+namespace {
+// The providers of the office counts live here rather than in the page: the
+// page hangs off the application's window, which outlives the portal store
+// at exit, and a provider must go before the store it reads. Made after the
+// store was first opened, this holder goes before it.
+struct OfficeCountsProviders {
+  std::shared_ptr<OaApproveListDataProvider> approvals;
+  std::shared_ptr<OaNoticeDataProvider> notices;
+};
+OfficeCountsProviders& officeCountsProviders() {
+  networks::PortalStore::shared();
+  static OfficeCountsProviders providers;
+  return providers;
+}
+}  // namespace
+
+void HomePlaceholderViewController::refreshOfficeCounts() {
+  const REZAAccount& account = *REZAAccountManager::sharedInstance().account();
+  if (!account.isLogin() || !account.userid || account.userid->empty()) return;
+  OfficeCountsProviders& p = officeCountsProviders();
+  if (!p.approvals) p.approvals = DataProvider::initWithDelegate<OaApproveListDataProvider>(nullptr);
+  if (!p.notices) p.notices = DataProvider::initWithDelegate<OaNoticeDataProvider>(nullptr);
+  // The office home's lists: the approvals waiting (type 1) and the notices
+  // (type 0), whose answers carry the counts.
+  p.approvals->setParamListWithEmployeeIdAndDatetimeTypePageview(*account.userid, 0, 1,
+                                                                OfficeDataManager::kPageOfficeHome);
+  p.notices->setParamListWithEmployeeIdTypePagetype(*account.userid, 0, OfficeDataManager::kPageOfficeHome);
+  p.approvals->refresh();
+  p.notices->refresh();
 }
 
 void HomePlaceholderViewController::refreshState() {

@@ -30,6 +30,8 @@ class PlaceholderViewController : public QZViewController {
 // it redraws whenever the IM reports a change. Its account button logs
 // out, or asks for the login again after a logout. When the IM reports
 // that the account logged in on another device, it says so and logs out.
+// While logged in it asks the portal for the approvals and notices lists of
+// the office home, whose answers bring the counts it shows.
 class HomePlaceholderViewController : public PlaceholderViewController {
  public:
   static constexpr int kKickAlertTag = 1001;
@@ -40,6 +42,8 @@ class HomePlaceholderViewController : public PlaceholderViewController {
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
   void refreshState();
+  // Refreshes the office home's approvals and notices lists (logged in only).
+  void refreshOfficeCounts();
   // The IM account is in use on another device: an alert whose one button
   // runs the logout.
   void userKicked();

@@ -2,7 +2,11 @@
 
 #include <memory>
 
+#include "NetWorks/meeting/qz_network.h"
 #include "NetWorks/portal_context.h"
+#include "NetWorks/providers/portal_hooks.h"
+#include "NetWorks/server_info.h"
+#include "platform/keychain.h"
 #include "shell/app_config.h"
 #include "shell/office_data_manager.h"
 #include "shell/portal_config.h"
@@ -32,11 +36,106 @@ class ShellPortalContext : public networks::PortalContext {
   std::string platformString() override { return AppConfig::sharedInstance().platformString(); }
   std::string resolutionString() override { return AppConfig::sharedInstance().resolutionString(); }
   int apiVersion() override { return AppConfig::sharedInstance().apiVersion(); }
-  void didLocalLogout() override { OfficeDataManager::sharedInstance().clearData(); }
+  void didLocalLogout() override {
+    OfficeDataManager::sharedInstance().clearData();
+    installPortalReceivers();
+  }
+};
+
+// The receivers hold nothing themselves: they read and write the keeper of
+// the office counts and the account each time, so a released keeper or a
+// re-read account is always the one they reach.
+class ShellOfficeCountsReceiver : public networks::OfficeCountsReceiver {
+ public:
+  // The providers pass "" for an answer without a code; that leaves the
+  // stored code as it was, like an absent one.
+  static std::optional<std::string> code(const std::string& c) {
+    return c.empty() ? std::nullopt : std::optional<std::string>(c);
+  }
+  void setOaAppCode(const std::string& c) override { OfficeDataManager::sharedInstance().setOaAppCode(code(c)); }
+  void setOaNumber(int32_t n) override { OfficeDataManager::sharedInstance().setOaNumber(n); }
+  void setNoticeAppCode(const std::string& c) override {
+    OfficeDataManager::sharedInstance().setNoticeAppCode(code(c));
+  }
+  void setNoticeNumber(int32_t n) override { OfficeDataManager::sharedInstance().setNoticeNumber(n); }
+  void setReportAppCode(const std::string& c) override {
+    OfficeDataManager::sharedInstance().setReportAppCode(code(c));
+  }
+  void setReportNumber(int32_t n) override { OfficeDataManager::sharedInstance().setReportNumber(n); }
+};
+
+class ShellAccountProfileReceiver : public networks::AccountProfileReceiver {
+ public:
+  std::optional<std::string> userid() override {
+    auto v = REZAAccountManager::sharedInstance().account()->userid;
+    return v && !v->empty() ? v : std::nullopt;
+  }
+  bool hasProfile() override {
+    const REZAAccount& a = *REZAAccountManager::sharedInstance().account();
+    return a.employeeId && !a.employeeId->empty() && a.name && !a.name->empty();
+  }
+  void saveProfile(const nlohmann::json& fields) override {
+    if (!fields.is_object()) return;
+    REZAAccountManager& manager = REZAAccountManager::sharedInstance();
+    REZAAccount& a = *manager.account();
+    const std::pair<const char*, REZAAccount::Text REZAAccount::*> kFields[] = {
+        {"employeeId", &REZAAccount::employeeId}, {"imageurl", &REZAAccount::imageurl},
+        {"name", &REZAAccount::name},             {"apartment", &REZAAccount::apartment},
+        {"nameid", &REZAAccount::nameid},         {"position", &REZAAccount::position},
+        {"email", &REZAAccount::email},           {"mobile", &REZAAccount::mobile},
+        {"tel", &REZAAccount::tel},               {"fax", &REZAAccount::fax},
+        {"address", &REZAAccount::address},
+    };
+    for (const auto& [key, field] : kFields) {
+      auto it = fields.find(key);
+      if (it != fields.end() && it->is_string()) a.*field = it->get<std::string>();
+    }
+    manager.saveAccountInfoToDisk();
+  }
+};
+
+class ShellMeetingRoomContext : public networks::MeetingRoomContext {
+ public:
+  std::string serverBase(int type) override {
+    switch (type) {
+      case 1: return OptionsManage::getLoginServer();
+      case 2: return OptionsManage::getTaskServer().value_or("");
+      case 3: return OptionsManage::getMeetingRoomServer();
+      case 4: return OptionsManage::getAddressBookServer();
+      case 5: return ServerIf::sharedServerIf().cmsServer;
+      case 6: return OptionsManage::getUserIconServer().value_or("");
+      default: return {};
+    }
+  }
+  std::string loginName() override { return REZAAccountManager::sharedInstance().account()->loginName.value_or(""); }
+  // The account holds the password read from the keychain; a login made
+  // in this run may not have re-read it yet, so the keychain is asked too.
+  std::optional<std::string> password() override {
+    const REZAAccount& a = *REZAAccountManager::sharedInstance().account();
+    if (a.password && !a.password->empty()) return a.password;
+    if (!a.userid || a.userid->empty()) return std::nullopt;
+    return platform::Keychain::shared().password(REZAAccountManager::kLoginPasscodeService, *a.userid);
+  }
+  int siteId() override { return AppInfo::sharedAppInfo().siteId; }
 };
 
 }  // namespace
 
-void installPortalContext() { networks::PortalContext::install(std::make_shared<ShellPortalContext>()); }
+void installPortalReceivers() {
+  networks::OfficeCountsReceiver::install(std::make_shared<ShellOfficeCountsReceiver>());
+  networks::AccountProfileReceiver::install(std::make_shared<ShellAccountProfileReceiver>());
+  networks::MeetingRoomContext::install(std::make_shared<ShellMeetingRoomContext>());
+}
+
+void uninstallPortalReceivers() {
+  networks::OfficeCountsReceiver::install(nullptr);
+  networks::AccountProfileReceiver::install(nullptr);
+  networks::MeetingRoomContext::install(nullptr);
+}
+
+void installPortalContext() {
+  networks::PortalContext::install(std::make_shared<ShellPortalContext>());
+  installPortalReceivers();
+}
 
 }  // namespace shell

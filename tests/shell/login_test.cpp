@@ -1,3 +1,7 @@
+#include "NetWorks/meeting/qz_network.h"
+#include "NetWorks/providers/home_providers.h"
+#include "NetWorks/providers/office_list_providers.h"
+#include "NetWorks/providers/portal_hooks.h"
 #include "Utils/language_tools.h"
 #include "platform/keychain.h"
 #include "platform/notification_center.h"
@@ -312,6 +316,115 @@ TEST_F(Login, FormTextsComeFromBothStringsTables) {
     LoginManager::releaseInstance();
   }
   YCLanguageTools::shareInstance().saveDefineUserLanguage(std::string("zh-Hans"));
+}
+
+// After a login the providers' results reach the shell: the office counts
+// the keeper and the icon badge, the profile the saved account, and the
+// meeting-room client reads its addresses and login from the shell.
+class PortalReceivers : public Login {
+ protected:
+  void SetUp() override {
+    Login::SetUp();
+    LoginViewController& form = openForm();
+    ASSERT_TRUE(logIn(form, "10001", "pw-1"));
+    ASSERT_TRUE(account().isLogin());
+  }
+  template <typename T>
+  bool run(T& provider) {
+    provider.refresh();
+    return pumpUntil([&] {
+      return provider.currentStatus() != DataProvider::kRefreshing &&
+             provider.currentStatus() != DataProvider::kLoadingMore;
+    });
+  }
+  void fetchCounts() {
+    auto approvals = DataProvider::initWithDelegate<OaApproveListDataProvider>(nullptr);
+    approvals->setParamListWithEmployeeIdAndDatetimeTypePageview("10001", 0, 1, OfficeDataManager::kPageOfficeHome);
+    ASSERT_TRUE(run(*approvals));
+    auto notices = DataProvider::initWithDelegate<OaNoticeDataProvider>(nullptr);
+    notices->setParamListWithEmployeeIdTypePagetype("10001", 0, OfficeDataManager::kPageOfficeHome);
+    ASSERT_TRUE(run(*notices));
+  }
+};
+
+TEST_F(PortalReceivers, OfficeListCountsReachTheKeeperAndTheBadgeAndNeverGoNegative) {
+  fetchCounts();
+  OfficeDataManager& office = OfficeDataManager::sharedInstance();
+  EXPECT_EQ(office.oaNumber(), 1);
+  EXPECT_EQ(office.noticeNumber(), 1);
+  EXPECT_EQ(office.oaAppCode(), "oa");
+  EXPECT_EQ(office.noticeAppCode(), "notice");
+  EXPECT_EQ(platform::ui::Application::shared().applicationIconBadgeNumber, 1);
+
+  // A negative count is kept as 0; an answer without a code holds no code
+  // but leaves the stored one.
+  server_.setFixture("oaapprovelist.html", {{"status", 0}, {"count", -4}, {"data", nlohmann::json::array()}});
+  fetchCounts();
+  EXPECT_EQ(office.oaNumber(), 0);
+  EXPECT_EQ(office.oaAppCode(), std::nullopt);
+  EXPECT_EQ(OAGlobalManager::sharedInstance().getNSUserDefaultsValueForKey("UKey_AppCodeOfOA"), nlohmann::json("oa"));
+  EXPECT_EQ(platform::ui::Application::shared().applicationIconBadgeNumber, 0);
+
+  // The local logout clears the counts; the receivers stay the shell's.
+  server_.setFixture("oaapprovelist.html", {{"status", 0}, {"count", 3}, {"appcode", "oa"}, {"data", nlohmann::json::array()}});
+  fetchCounts();
+  ASSERT_EQ(office.oaNumber(), 3);
+  ServerQZInfo::sharedInstance().userLocalLogout();
+  EXPECT_EQ(office.oaNumber(), 0);
+  EXPECT_EQ(office.noticeNumber(), 0);
+  networks::OfficeCountsReceiver::current().setNoticeNumber(2);
+  EXPECT_EQ(office.noticeNumber(), 2);
+}
+
+TEST_F(PortalReceivers, ProfileAnswerIsSavedIntoTheAccount) {
+  EXPECT_EQ(networks::AccountProfileReceiver::current().userid(), "10001");
+  server_.setFixture("userinfo.html", {{"status", 0},
+                                       {"data",
+                                        {{"userid", "e-7"},
+                                         {"name", "张三"},
+                                         {"position", "工程师"},
+                                         {"imageurl", "http://h/portrait/"}}}});
+  auto profile = DataProvider::initWithDelegate<OfficeMeUserInfoDataProvider>(nullptr);
+  profile->setParamListWithUserid("10001");
+  ASSERT_TRUE(run(*profile));
+  EXPECT_TRUE(profile->haveDatas());
+  restartAccount();  // saved, not only held
+  EXPECT_EQ(account().employeeId, "e-7");
+  EXPECT_EQ(account().name, "张三");
+  EXPECT_EQ(account().position, "工程师");
+  EXPECT_EQ(account().imageurl, "http://h/portrait/e-7.jpg");
+  EXPECT_EQ(account().userid, "10001");
+
+  // An answer without a profile keeps the stored one.
+  server_.setFixture("userinfo.html", {{"status", 0}, {"msg", "ok"}});
+  ASSERT_TRUE(run(*profile));
+  restartAccount();
+  EXPECT_EQ(account().name, "张三");
+}
+
+TEST_F(PortalReceivers, MeetingRoomClientTakesItsAddressesAndLoginFromTheShell) {
+  AppInfo::sharedAppInfo().siteId = 7;
+  OptionsManage::setTaskServer("http://task.example/");
+  QZNetwork client;
+  const struct {
+    int type;
+    std::string base;
+  } cases[] = {
+      {1, OptionsManage::getLoginServer()},
+      {2, "http://task.example/"},
+      {3, OptionsManage::getMeetingRoomServer()},
+      {4, OptionsManage::getAddressBookServer()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const auto url = client.getBaseRequestStrWithNameAndType("op", c.type);
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(url->rfind(c.base + "op?loginName=10001&passwd=", 0), 0u) << *url;
+    EXPECT_EQ(url->find("pw-1"), std::string::npos);  // encrypted, never in the clear
+  }
+  EXPECT_FALSE(client.getBaseRequestStrWithNameAndType("op", 9).has_value());
+  EXPECT_EQ(networks::MeetingRoomContext::current().password(), "pw-1");
+  EXPECT_EQ(networks::MeetingRoomContext::current().siteId(), 7);
 }
 
 }  // namespace

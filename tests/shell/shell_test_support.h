@@ -28,6 +28,7 @@
 #include "shell/outside_services.h"
 #include "shell/portal_config.h"
 #include "shell/rez_account.h"
+#include "shell/shell_portal_context.h"
 #include "support/test_support.h"
 
 namespace shelltest {
@@ -51,6 +52,7 @@ class ShellFixture : public ::testing::Test {
     platform::RunLoop::main().runUntilIdle();
     resetSingletons();
     networks::PortalContext::install(nullptr);
+    shell::uninstallPortalReceivers();
     platform::ui::Application::shared().reset();
   }
   static void resetSingletons() {
