@@ -157,7 +157,9 @@ TEST_F(TalkSessionUtilTest, EveryKindThroughPropertiesAndHeight) {
       EXPECT_EQ(r.fileNameAndSize.get(), c.cardText);
       EXPECT_EQ(r.download_flag.get(), c.downloadFlag);
     }
-    if (c.body.width > 0) EXPECT_EQ(r.msgSize.get(), c.body);
+    if (c.body.width > 0) {
+      EXPECT_EQ(r.msgSize.get(), c.body);
+    }
     EXPECT_GT(r.msgSize.get().height, 0);
     EXPECT_LE(r.msgSize.get().width, 266);
     EXPECT_GE(row, r.msgSize.get().height + 20);

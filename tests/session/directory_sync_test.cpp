@@ -311,7 +311,7 @@ TEST_F(DirectorySync, EachAnswerToTheSyncModeRequestOfARefreshLeadsToTheDirector
     im().setOrgSyncTypeResult(k.result);
     im().silence(imserver::cmd::kOrgSyncType, k.silent);
     im().changeDirectory([round](imserver::Directory& d) {
-      imserver::putDept(d, {800 + round, "部门" + std::to_string(round), "Dept", 1, 1, 3, "020"});
+      imserver::putDept(d, {static_cast<uint32_t>(800 + round), "部门" + std::to_string(round), "Dept", 1, 1, 3, "020"});
     });
     c->deptUpdateTime = static_cast<int32_t>(serverDirectory().deptStamp);
     const size_t pagesBefore = count(imserver::cmd::kDeptList);

@@ -219,9 +219,13 @@ TEST_F(RoamingSync, ChangesAreConfirmedRefusedOrTimedOut) {
     for (const Seen& s : seenNamed("UPDATE_USER_DATA_NOTIFICATION")) n += s.cmdId == cmdId ? 1 : 0;
     return n;
   };
+  // Answers are waited for with the clock at half of real time, so that
+  // the request's deadline cannot pass before a busy machine's server has
+  // answered; only the silent case below lets the clock run ahead.
+  auto answered = [&](const std::function<bool()>& done) { return pumpUntil(done, 20s, 1ms); };
   im().roaming().setModifyAnswer(0, 77);
   ASSERT_TRUE(sync->sendModiRequestWithDataTypeAndUpdateTypeAndData(2, 1, nlohmann::json::array({"2", 3})));
-  ASSERT_TRUE(pumpUntil([&] { return noticesWith(200) == 1; }));
+  ASSERT_TRUE(answered([&] { return noticesWith(200) == 1; }));
   EXPECT_EQ(storedStamp("common_dept_updatetime"), 77);
   auto sent = im().requests().withCommand(imserver::cmd::kModifyUserData);
   ASSERT_EQ(sent.size(), 1u);
@@ -229,12 +233,12 @@ TEST_F(RoamingSync, ChangesAreConfirmedRefusedOrTimedOut) {
 
   // A change with no ids still goes out.
   ASSERT_TRUE(sync->sendModiRequestWithDataTypeAndUpdateTypeAndData(1, 2, nlohmann::json::array()));
-  ASSERT_TRUE(pumpUntil([&] { return noticesWith(200) == 2; }));
+  ASSERT_TRUE(answered([&] { return noticesWith(200) == 2; }));
   EXPECT_EQ(storedStamp("common_emp_updatetime"), 77);
 
   im().roaming().setModifyAnswer(5, 78);
   ASSERT_TRUE(sync->sendModiRequestWithDataTypeAndUpdateTypeAndData(1, 1, nlohmann::json::array({1002})));
-  ASSERT_TRUE(pumpUntil([&] { return noticesWith(201) == 1; }));
+  ASSERT_TRUE(answered([&] { return noticesWith(201) == 1; }));
   EXPECT_EQ(storedStamp("common_emp_updatetime"), 77);
 
   im().silence(imserver::cmd::kModifyUserData);

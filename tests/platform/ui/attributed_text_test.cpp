@@ -91,7 +91,9 @@ TEST(AttributedText, LinesTakeTheirTallestRunAndBoxesStandOnTheBaseline) {
   AttributedString s = plain("ab", 10);
   s.appendBox(InlineBox::ofSize(Size{24, 24}, "face_01.png"));
   s.appendBox(InlineBox::ofSize(Size{24, 24}, "face_02.png"));
-  s.append("cd", TextAttributes{.font = Font::systemFont(20)});
+  TextAttributes big;
+  big.font = Font::systemFont(20);
+  s.append("cd", big);
   s.append("\nx");
   TextLayout layout(s, Size{0, 0});
   ASSERT_EQ(layout.lines().size(), 2u);
@@ -174,8 +176,11 @@ TEST(AttributedText, LabelsShowAttributedTextAndDrawItsRunsAndFaces) {
   label.textColor = Color::darkGray();
   label.numberOfLines = 0;
   AttributedString s("see ");
-  s.append("www.example.com", TextAttributes{.color = Color::rgb255(0, 0, 255), .underline = 1,
-                                             .link = "http://www.example.com"});
+  TextAttributes blue;
+  blue.color = Color::rgb255(0, 0, 255);
+  blue.underline = 1;
+  blue.link = "http://www.example.com";
+  s.append("www.example.com", blue);
   s.appendBox(InlineBox::ofSize(Size{16, 16}, "face_05.png"));
   label.attributedText = s;
   auto layout = label.textLayout();
