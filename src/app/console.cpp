@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -257,14 +258,27 @@ bool Console::execute(const std::string& raw) {
     std::string dir;
     double points = 0;
     a >> dir >> points;
-    ok = false;
+    // The list on the screen, else its first scroll view.
+    ScrollView* scroller = nullptr;
     for (auto& e : elements_) {
-      if (e.kind == Kind::Row && (dir == "up" || dir == "down")) {
-        double d = points > 0 ? points : e.table->bounds().height() * 0.8;
-        e.table->scrollBy(0, dir == "down" ? d : -d);
-        ok = true;
+      if (e.kind == Kind::Row) {
+        scroller = e.table;
         break;
       }
+    }
+    std::function<ScrollView*(View&)> firstScroller = [&](View& v) -> ScrollView* {
+      if (v.hidden) return nullptr;
+      if (auto* s = dynamic_cast<ScrollView*>(&v); s && s->scrollEnabled) return s;
+      for (auto& sub : v.subviews()) {
+        if (ScrollView* s = firstScroller(*sub)) return s;
+      }
+      return nullptr;
+    };
+    if (!scroller && front()) scroller = firstScroller(*front()->view());
+    ok = scroller && (dir == "up" || dir == "down");
+    if (ok) {
+      double d = points > 0 ? points : scroller->bounds().height() * 0.8;
+      scroller->scrollBy(0, dir == "down" ? d : -d);
     }
   } else if (cmd == "answer") {
     auto panel = ModalPanel::frontPanel();

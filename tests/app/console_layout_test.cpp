@@ -135,6 +135,9 @@ TEST_F(ConsoleLayout, WhatCannotBeSeenIsNeitherPrintedNorNumbered) {
   text = out.str();
   EXPECT_NE(text.find("[1] (Far button)"), std::string::npos) << text;
   EXPECT_EQ(text.find("first page"), std::string::npos) << text;
+  out.str("");
+  ASSERT_TRUE(console.execute("scroll up 400"));
+  EXPECT_NE(out.str().find("first page"), std::string::npos) << out.str();
 }
 
 // A list whose rows carry a call button and a switch.
