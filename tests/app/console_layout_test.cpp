@@ -8,6 +8,7 @@
 
 #include "app/console.h"
 #include "app/console_text.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -197,6 +198,29 @@ TEST_F(ConsoleLayout, ControlsInsideRowsAndBarsHaveNumbers) {
   EXPECT_NE(out.str().find("张丽   [Delete]  [2] (Call)  [3] <off>"), std::string::npos) << out.str();
   console.execute("delete");
   EXPECT_EQ(contacts->names, std::vector<std::string>{"王波"});
+}
+
+TEST_F(ConsoleLayout, ControlsInTheNavigationBarsTitleHaveNumbers) {
+  // A title made of two buttons (a two-way switch), then a plain one.
+  auto title = std::make_shared<View>(Rect(0, 0, 160, 30));
+  std::string picked;
+  for (const char* name : {"消息", "通话"}) {
+    auto b = std::make_shared<Button>(ButtonType::System, Rect(name == std::string("消息") ? 0 : 80, 0, 80, 30));
+    b->setTitle(name);
+    b->addTarget([&picked, name](Control&) { picked = name; }, kTouchUpInside, nullptr);
+    title->addSubview(b);
+  }
+  screen->navigationItem().titleView = title;
+  screen->navigationItem().setRightBarButtonItem(BarButtonItem::withTitle("编辑", BarButtonItemStyle::Plain, [](BarButtonItem&) {}));
+  app::Console console(window(), out);
+  std::string text = console.render();
+  EXPECT_NE(text.find("[1] (消息)  [2] (通话)   [3] 编辑"), std::string::npos) << text;
+  console.execute("tap 2");
+  EXPECT_EQ(picked, "通话");
+  auto words = std::make_shared<Label>(Rect(0, 0, 160, 30));
+  words->text = "张丽";
+  screen->navigationItem().titleView = words;
+  EXPECT_NE(console.render().find("==== 张丽 ===="), std::string::npos);
 }
 
 TEST_F(ConsoleLayout, CheckBoxesShowTheirStateAndToastsAreNotCut) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "imserver/commands.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
@@ -51,6 +53,22 @@ TEST_F(LightFixture, AFingerReachesOnlyWhatShowsAndTypesIntoTheFocus) {
   EXPECT_EQ(field->text(), "张丽");
   EXPECT_NE(screenText().find("[张丽 <typing>]"), std::string::npos) << screenText();
   field->resignFirstResponder();
+}
+
+TEST_F(LightFixture, KnowsWhatATestLeftOnTheScreen) {
+  auto screen = std::make_shared<ViewController>();
+  showRoot(screen);
+  auto field = std::make_shared<TextField>(Rect(15, 160, 200, 40));
+  screen->view()->addSubview(field);
+  ASSERT_TRUE(tap(*field));
+  AlertView::make("提示", "保存吗？", nullptr, "取消", {"保存"})->show();
+  MenuController::shared().menuItems = {{"复制", [] {}}};
+  MenuController::shared().setMenuVisible(true);
+  EXPECT_EQ(leftOnScreen(), (std::vector<std::string>{"alert", "menu", "keyboard"}));
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  MenuController::shared().setMenuVisible(false);
+  field->resignFirstResponder();
+  EXPECT_EQ(leftOnScreen(), std::vector<std::string>{});
 }
 
 class DemoSession : public testsupport::ImScreenFixture {};

@@ -77,11 +77,17 @@ void ScreenFixture::SetUp() {
   settle();
 }
 
-void ScreenFixture::TearDown() {
+std::vector<std::string> ScreenFixture::leftOnScreen() {
   settle();
-  EXPECT_EQ(ModalPanel::frontPanel(), nullptr) << "an alert or sheet was left on screen";
-  EXPECT_FALSE(MenuController::shared().isMenuVisible()) << "the edit menu was left on screen";
-  EXPECT_FALSE(Keyboard::shared().isVisible()) << "the keyboard was left on screen";
+  std::vector<std::string> left;
+  if (ModalPanel::frontPanel()) left.push_back("alert");
+  if (MenuController::shared().isMenuVisible()) left.push_back("menu");
+  if (Keyboard::shared().isVisible()) left.push_back("keyboard");
+  return left;
+}
+
+void ScreenFixture::TearDown() {
+  EXPECT_EQ(leftOnScreen(), std::vector<std::string>{}) << "the test left these on the screen";
   ModalPanel::dismissAllWithoutCalls();
   MenuController::shared().setMenuVisible(false);
   if (window_->firstResponder()) window_->firstResponder()->resignFirstResponder();

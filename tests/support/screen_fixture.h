@@ -67,6 +67,9 @@ class ScreenFixture : public ::testing::Test {
   void advance(platform::Clock::Duration d);
   // The screen as the console draws it.
   std::string screenText();
+  // What a test must not leave behind, by name ("alert", "menu",
+  // "keyboard"); empty when nothing is left.
+  std::vector<std::string> leftOnScreen();
 
   platform::ScopedManualClock clock;
   TempDir home;
