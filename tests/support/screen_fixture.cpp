@@ -250,6 +250,8 @@ void ImScreenFixture::SetUp() {
 
 void ImScreenFixture::TearDown() {
   ScreenFixture::TearDown();
+  // The session's last lines still go to the test's log.
+  set_log_file_path((home.path() / "Orvix.log").c_str());
   util::ui::setScreenServices(nullptr);
   withClockMoving(clock.clock(), [] {
     StringUtil::waitForLogoDownloads();
@@ -265,6 +267,7 @@ void ImScreenFixture::TearDown() {
   session::connDirectory()->reset();
   if (servers_) servers_->stop();
   platform::RunLoop::main().runUntilIdle();
+  set_log_file_path("");
 }
 
 bool ImScreenFixture::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
