@@ -182,6 +182,13 @@ void Console::walk(View& v, Rect clip, std::vector<Piece>& out) {
   }
   if (dynamic_cast<Toolbar*>(&v)) {
     if (shows) walkToolbar(v, at, out);
+  } else if (auto* pages = dynamic_cast<PageControl*>(&v)) {
+    // The page dots, the current one filled.
+    if (shows && (pages->numberOfPages() > 1 || (pages->numberOfPages() == 1 && !pages->hidesForSinglePage))) {
+      std::string dots;
+      for (int i = 0; i < pages->numberOfPages(); ++i) dots += (i ? " " : "") + std::string(i == pages->currentPage() ? "●" : "○");
+      piece(dots);
+    }
   } else if (auto* a = dynamic_cast<ActivityIndicatorView*>(&v); a && a->isAnimating()) {
     if (shows) piece("(working...)");
   } else if (auto* l = dynamic_cast<Label*>(&v); l && !l->text.empty()) {

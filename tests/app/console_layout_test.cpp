@@ -87,6 +87,10 @@ TEST_F(ConsoleLayout, RowsSidesPicturesAndBars) {
   label(v, Rect(15, 200, 100, 20), "left");
   auto meter = std::make_shared<Meter>(Rect(15, 240, 290, 10));
   v.addSubview(meter);
+  auto pages = std::make_shared<PageControl>(Rect(110, 270, 100, 20));
+  pages->setNumberOfPages(3);
+  pages->setCurrentPage(1);
+  v.addSubview(pages);
   std::string text = draw();
 
   const std::string received = lineWith(text, "你好，张丽");
@@ -97,6 +101,7 @@ TEST_F(ConsoleLayout, RowsSidesPicturesAndBars) {
   EXPECT_EQ(app::displayWidth(own), app::kConsoleColumns) << text;
   EXPECT_EQ(lineWith(text, "left"), "left  right") << text;
   EXPECT_EQ(lineWith(text, "%"), "[#####-----] 50%") << text;
+  EXPECT_NE(lineWith(text, "○ ● ○"), "") << text;
   // Top to bottom.
   EXPECT_LT(text.find("你好"), text.find("收到"));
   EXPECT_LT(text.find("收到"), text.find("left"));
