@@ -79,6 +79,12 @@ class Console {
   struct Piece {
     platform::ui::Rect at;
     std::vector<Segment> segments;
+    int order = 0;  // when it was drawn: what is drawn later lies on top
+  };
+  // An opaque view, which hides what was drawn before it beneath it.
+  struct Cover {
+    platform::ui::Rect at;
+    int order = 0;
   };
 
   // console_render.cpp
@@ -108,6 +114,8 @@ class Console {
   std::vector<int> numbers_;       // by pending_ index: 0 until printed
   std::vector<Element> elements_;  // by number - 1
   bool overlay_ = false;           // drawing the window's overlays
+  int order_ = 0;                  // views drawn so far
+  std::vector<Cover> covers_;
   bool echo_ = true;
   std::string shown_;  // the screen as last drawn
 };

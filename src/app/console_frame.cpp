@@ -135,6 +135,8 @@ std::string Console::render() {
   pending_.clear();
   numbers_.clear();
   elements_.clear();
+  covers_.clear();
+  order_ = 0;
   std::vector<std::string> lines;
   renderHeader(lines);
   if (ViewController* top = front()) {

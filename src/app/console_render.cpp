@@ -107,7 +107,7 @@ std::string Console::segmentText(const Segment& s) {
 void Console::walkToolbar(View& bar, Rect at, std::vector<Piece>& out) {
   auto* toolbar = dynamic_cast<Toolbar*>(&bar);
   if (!toolbar) return;
-  Piece p{at, {}};
+  Piece p{at, {}, ++order_};
   for (auto& item : toolbar->items) {
     if (item->isSpace()) continue;
     p.segments.push_back({item->displayTitle(), add(Element{Kind::BarItem, {}, item, nullptr, {}, -1,
@@ -120,8 +120,12 @@ void Console::walk(View& v, Rect clip, std::vector<Piece>& out) {
   if (v.hidden || v.alpha < 0.01) return;
   const Rect at = intersect(v.convertRectToView(v.bounds(), nullptr), clip);
   const bool shows = !at.isEmpty();
+  const int order = ++order_;
+  if (shows && v.alpha >= 0.99 && v.backgroundColor.alpha >= 0.99) covers_.push_back(Cover{at, order});
   auto self = v.weak_from_this();
-  auto piece = [&](std::string text, int element = -1) { out.push_back(Piece{at, {{std::move(text), element}}}); };
+  auto piece = [&](std::string text, int element = -1) {
+    out.push_back(Piece{at, {{std::move(text), element}}, order});
+  };
   auto element = [&](Kind kind, const std::string& name) {
     return add(Element{kind, self, nullptr, nullptr, {}, -1, name, false, at});
   };
@@ -224,7 +228,7 @@ Console::Piece Console::describeCell(TableView& t, IndexPath ip, Rect visible) {
   if (cell->accessoryType == TableViewCellAccessoryType::Checkmark) text += " ✓";
   if (cell->isSelected()) text = "*" + text;
   if (t.deleteConfirmationIndexPath() == ip) text += "   [" + t.deleteConfirmationTitle() + "]";
-  Piece row{visible, {{text, add(Element{Kind::Row, cell, nullptr, &t, ip, -1, text, false, visible})}}};
+  Piece row{visible, {{text, add(Element{Kind::Row, cell, nullptr, &t, ip, -1, text, false, visible})}}, ++order_};
   row.segments.insert(row.segments.end(), controls.begin(), controls.end());
   return row;
 }
@@ -248,7 +252,9 @@ void Console::walkTable(TableView& t, Rect clip, std::vector<Piece>& out) {
         walk(*hv, Rect(-1e6, -1e6, 2e6, 2e6), inside);
         std::string title = piecesText(std::move(inside), " ", false);
         // Just above its first row, on a line of its own.
-        if (!title.empty()) out.push_back(Piece{Rect(at.minX(), at.minY() - 0.5, at.width(), 0.25), {{"  == " + title + " =="}}});
+        if (!title.empty()) {
+          out.push_back(Piece{Rect(at.minX(), at.minY() - 0.5, at.width(), 0.25), {{"  == " + title + " =="}}, ++order_});
+        }
       }
     }
     out.push_back(describeCell(t, ip, at));
@@ -271,6 +277,17 @@ std::string Console::piecesText(std::vector<Piece> pieces, const std::string& se
 }
 
 std::vector<std::string> Console::layOut(std::vector<Piece> pieces) {
+  // What an opaque view drawn later lies over wholly is not seen.
+  auto under = [this](const Piece& p) {
+    for (const Cover& c : covers_) {
+      if (c.order > p.order && c.at.minX() <= p.at.minX() && c.at.minY() <= p.at.minY() &&
+          c.at.maxX() >= p.at.maxX() && c.at.maxY() >= p.at.maxY()) {
+        return true;
+      }
+    }
+    return false;
+  };
+  pieces.erase(std::remove_if(pieces.begin(), pieces.end(), under), pieces.end());
   std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
     return a.at.minY() < b.at.minY() || (a.at.minY() == b.at.minY() && a.at.minX() < b.at.minX());
   });

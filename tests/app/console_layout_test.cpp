@@ -126,8 +126,18 @@ TEST_F(ConsoleLayout, WhatCannotBeSeenIsNeitherPrintedNorNumbered) {
   auto button = std::make_shared<Button>(ButtonType::System, Rect(15, 340, 100, 30));
   button->setTitle("Far button");
   scroller->addSubview(button);
+  // A button under an opaque panel drawn after it; a label on the panel.
+  auto under = std::make_shared<Button>(ButtonType::System, Rect(15, 260, 100, 30));
+  under->setTitle("Covered button");
+  v.addSubview(under);
+  auto panel = std::make_shared<View>(Rect(0, 250, 320, 60));
+  panel->backgroundColor = Color::white();
+  v.addSubview(panel);
+  label(*panel, Rect(15, 10, 200, 20), "on the panel");
   std::string text = draw();
-  for (const char* gone : {"below the window", "clipped by the box", "Clipped button", "further down", "Far button"}) {
+  EXPECT_NE(text.find("on the panel"), std::string::npos) << text;
+  for (const char* gone : {"below the window", "clipped by the box", "Clipped button", "further down", "Far button",
+                           "Covered button"}) {
     EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
   }
   EXPECT_NE(text.find("inside the box"), std::string::npos) << text;
