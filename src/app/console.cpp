@@ -24,6 +24,7 @@
 #include "platform/ui/text_view.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
+#include "shell/gesture_lock_view.h"
 
 namespace app {
 
@@ -34,7 +35,8 @@ Console::Console(Window& window, std::ostream& out) : window_(window), out_(out)
 const char* Console::help() {
   return "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
          "          drag N up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
-         "          answer N | menu N | wait SECONDS | show | help | quit";
+         "          answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
+         "          wait SECONDS | show | help | quit";
 }
 
 ViewController* Console::front() const { return window_.topViewController(); }
@@ -138,6 +140,34 @@ bool Console::drag(Element& e, const std::string& direction, double points) {
   return true;
 }
 
+namespace {
+shell::GestureLockView* findPatternView(View& v) {
+  if (v.hidden || v.alpha < 0.01) return nullptr;
+  if (auto* p = dynamic_cast<shell::GestureLockView*>(&v)) return p;
+  for (auto& sub : v.subviews()) {
+    if (auto* p = findPatternView(*sub)) return p;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool Console::drawPattern(const std::string& arg) {
+  if (Application::shared().isIgnoringInteractionEvents() || ModalPanel::frontPanel() || !front()) return false;
+  std::istringstream in(arg);
+  std::vector<int> nodes;
+  std::string word;
+  while (in >> word) {
+    if (word.size() != 1 || word[0] < '0' || word[0] > '8') return false;
+    const int node = word[0] - '0';
+    // A finger passes each node once.
+    if (std::find(nodes.begin(), nodes.end(), node) != nodes.end()) return false;
+    nodes.push_back(node);
+  }
+  if (nodes.empty()) return false;
+  shell::GestureLockView* pattern = findPatternView(*front()->view());
+  return pattern && pattern->drawNodes(nodes);
+}
+
 void Console::settle() {
   auto& loop = platform::RunLoop::main();
   loop.runUntilIdle();
@@ -236,6 +266,8 @@ bool Console::execute(const std::string& raw) {
     } else {
       ok = false;
     }
+  } else if (cmd == "draw") {
+    ok = drawPattern(arg);
   } else if (cmd == "back") {
     ok = false;
     // The system back item, or the screen's own first left item (the IM's

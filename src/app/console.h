@@ -104,6 +104,8 @@ class Console {
   bool tap(Element& e);
   bool longPress(Element& e);
   bool drag(Element& e, const std::string& direction, double points);
+  // Draws a pattern ("1 2 5 8") on the gesture-lock view of the screen.
+  bool drawPattern(const std::string& arg);
   platform::ui::Point aimAt(const Element& e) const;
   platform::ui::ViewController* front() const;
   void show();

@@ -19,6 +19,7 @@
 #include "platform/ui/text_view.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
+#include "shell/gesture_lock_view.h"
 
 namespace app {
 
@@ -167,6 +168,14 @@ void Console::walk(View& v, Rect clip, std::vector<Piece>& out) {
       if (line.find_first_not_of(" \t\r") != std::string::npos) text += "\n  " + line;
     }
     piece(text);
+    return;
+  }
+  if (dynamic_cast<shell::GestureLockView*>(&v)) {
+    // The nodes are the view itself; its subviews (if any) are its drawing.
+    if (shows) {
+      piece(std::string("[pattern: nodes 0 1 2 / 3 4 5 / 6 7 8") +
+            (v.userInteractionEnabled ? ", draw N N N ...]" : ", locked]"));
+    }
     return;
   }
   if (hasTapGesture(v)) {
