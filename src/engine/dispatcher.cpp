@@ -11,6 +11,7 @@
 #include "engine/conn_cb.h"
 #include "engine/engine_config.h"
 #include "engine/packet.h"
+#include "platform/debug_log.h"
 
 namespace engine {
 namespace {
@@ -182,7 +183,7 @@ int CLIENT_DispatchPacket(_ConnCB* ctx, const uint8_t* packet, size_t received, 
     default:
       converted = convertReceivedBody(command, body, length);
       if (converted == kNotInTable) {
-        printf("wCmdID:%d\n", int(command));
+        platform::debugLog("wCmdID:%d\n", int(command));
         logLine(ctx, "nRet == 0 return \n");
         return 0;
       }

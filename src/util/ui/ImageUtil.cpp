@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/debug_log.h"
 #include "util/ui/screen_services.h"
 
 using platform::ui::Image;
@@ -112,7 +113,7 @@ ImagePtr ImageUtil::imageWithColor(platform::ui::Color color) { return Image::fi
 
 ImagePtr UIRoundedRectImage::createRoundedRectImageSize(const ImagePtr& image, Size) {
   if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) {
-    std::fprintf(stderr, "%s,context is nil\n", "+[UIImage(UIRoundedRectImage) createRoundedRectImage:size:]");
+    platform::debugLog("%s,context is nil\n", "+[UIImage(UIRoundedRectImage) createRoundedRectImage:size:]");
     return nullptr;
   }
   auto rounded = image->roundedCorners(kCornerRadius, kCornerRadius);
