@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -116,7 +117,11 @@ int runApplication(const Options& options) {
   platform::tightenPrivateTree(platform::Paths::homeFolder());
   if (options.console && !options.portal.empty()) applyPortalSettings(options);
   std::printf("tormi: home %s\n", platform::Paths::homeFolder().c_str());
-  std::printf("tormi: %s\n", platform::DeploymentSettings::current().describe().c_str());
+  // A --once session reports the servers it really uses; the settings'
+  // default IM server would only stand beside them.
+  if (!(options.once && !options.account.empty())) {
+    std::printf("tormi: %s\n", platform::DeploymentSettings::current().describe().c_str());
+  }
   if (options.console && !options.verbose) {
     // The screens own the terminal: trace lines go to a file of the home.
     const auto trace = platform::Paths::logsFolder() / "trace.log";
@@ -142,7 +147,13 @@ int runApplication(const Options& options) {
   if (options.once) {
     loop.runUntilIdle();
     // With an account the run is one IM session; without, start-up only.
-    if (!options.account.empty()) return runImOnce(options, std::cout);
+    if (!options.account.empty()) {
+      std::atomic<bool> stop{false};
+      signals.setOnStop([&stop] { stop = true; });
+      const int status = runImOnce(options, std::cout, &stop);
+      signals.setOnStop(nullptr);
+      return status;
+    }
     return 0;
   }
   loop.run();

@@ -110,7 +110,7 @@ std::unique_ptr<_ConnCB> CLIENT_Init(int /*unused*/, const char* log_prefix) {
 
 std::unique_ptr<_ConnCB> CLIENT_UnInit(std::unique_ptr<_ConnCB> ctx) {
   if (!ctx) return nullptr;
-  if (ctx->loggedIn) CLIENT_Logout(ctx.get(), 3, 0);
+  if (ctx->loggedIn && !ctx->logoutSent) CLIENT_Logout(ctx.get(), 3, 0);
   closeLink(ctx.get());
   joinLinkThreads(ctx.get());
   releaseLink(ctx.get());

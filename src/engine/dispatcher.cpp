@@ -110,7 +110,10 @@ int CLIENT_DispatchPacket(_ConnCB* ctx, const uint8_t* packet, size_t received, 
       std::memcpy(body, &ack, sizeof ack);
       converted = sizeof ack;
       logLine(ctx, "CMD_LOGINACK cmd=%d,result:%d", int(command), int(ack.result));
-      if (ack.result == 0) ctx->loggedIn = true;
+      if (ack.result == 0) {
+        ctx->logoutSent = false;
+        ctx->loggedIn = true;
+      }
       break;
     }
     case 25: {

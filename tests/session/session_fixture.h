@@ -55,6 +55,8 @@ class TestManager : public session::SessionManagerHooks {
     ++checkTimeouts;
     SessionManagerHooks::connCheckTimeout();
   }
+  std::atomic<int> foregroundProbeAnswers{0};
+  void stopConnCheckTimer() override { ++foregroundProbeAnswers; }
 };
 
 // Every notification the session posts, in order, with its command id
@@ -139,7 +141,8 @@ class SessionE2E : public ::testing::Test {
   // Connects and logs in through conn's own attempt; true once state 4.
   bool loginToState4() {
     if (!c->startConnectAttempt(false)) return false;
-    return pumpUntil([&] { return c->connStatus() == 4; });
+    // State 4 comes first; the completion's requests follow it.
+    return pumpUntil([&] { return c->connStatus() == 4 && c->offlineCompletionDone.load(); });
   }
 
   std::vector<Seen> seenNamed(const std::string& name) {
