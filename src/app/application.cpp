@@ -138,7 +138,8 @@ int runApplication(const Options& options) {
     if (!hasConsoleRootFactory()) setConsoleRootFactory(makeStartScreen);
     FdLineReader input(STDIN_FILENO);
     signals.setOnStop([&input] { input.stop(); });
-    int status = runConsole(input, std::cout);
+    // A terminal shows what the person types; a pipe or a file does not.
+    int status = runConsole(input, std::cout, !isatty(STDIN_FILENO));
     signals.setOnStop(nullptr);
     closePortal();
     return status;

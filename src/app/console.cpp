@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
@@ -28,250 +30,16 @@ namespace app {
 
 using namespace platform::ui;
 
-namespace {
-constexpr const char* kRule = "----------------------------------------";
-
-std::string oneLine(std::string s) {
-  std::replace(s.begin(), s.end(), '\n', ' ');
-  return s;
-}
-
-bool hasTapGesture(const View& v) {
-  for (auto& g : v.gestureRecognizers()) {
-    if (g->enabled && (dynamic_cast<TapGestureRecognizer*>(g.get()) ||
-                       dynamic_cast<LongPressGestureRecognizer*>(g.get()))) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The texts of the labels inside a view (a cell's content).
-void collectTexts(const View& v, std::vector<std::string>& out) {
-  if (v.hidden || v.alpha < 0.01) return;
-  if (auto* l = dynamic_cast<const Label*>(&v); l && !l->text.empty()) out.push_back(oneLine(l->text));
-  if (auto* b = dynamic_cast<const Button*>(&v)) {
-    if (!b->currentTitle().empty()) out.push_back("(" + b->currentTitle() + ")");
-    return;
-  }
-  for (auto& s : v.subviews()) collectTexts(*s, out);
-}
-
-std::string join(const std::vector<std::string>& parts, const std::string& sep) {
-  std::string out;
-  for (const auto& p : parts) {
-    if (p.empty()) continue;
-    if (!out.empty()) out += sep;
-    out += p;
-  }
-  return out;
-}
-}  // namespace
-
 Console::Console(Window& window, std::ostream& out) : window_(window), out_(out) {}
 
 const char* Console::help() {
   return "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
-         "          scroll up|down [POINTS] | swipe N | delete | answer N | menu N | wait SECONDS |\n"
-         "          draw N N N ... (a pattern over the nodes 0-8) | show | help | quit";
-}
-
-int Console::add(Element e) {
-  elements_.push_back(std::move(e));
-  return static_cast<int>(elements_.size());
+         "          drag N up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
+         "          answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
+         "          wait SECONDS | show | help | quit";
 }
 
 ViewController* Console::front() const { return window_.topViewController(); }
-
-void Console::renderTable(TableView& t, std::vector<std::string>& lines) {
-  if (auto h = t.tableHeaderView()) walk(*h, lines, 1);
-  int lastSection = -1;
-  for (const IndexPath& ip : t.indexPathsForVisibleRows()) {
-    if (ip.section != lastSection) {
-      lastSection = ip.section;
-      if (auto hv = t.headerViewForSection(ip.section)) {
-        std::vector<std::string> texts;
-        collectTexts(*hv, texts);
-        if (!texts.empty()) lines.push_back("  == " + join(texts, " ") + " ==");
-      }
-    }
-    auto cell = t.cellForRowAtIndexPath(ip);
-    if (!cell) continue;
-    std::vector<std::string> texts;
-    collectTexts(cell->contentView(), texts);
-    std::string text = join(texts, " | ");
-    if (cell->accessoryType == TableViewCellAccessoryType::DisclosureIndicator) text += " >";
-    if (cell->accessoryType == TableViewCellAccessoryType::Checkmark) text += " ✓";
-    if (cell->isSelected()) text = "*" + text;
-    if (t.deleteConfirmationIndexPath() == ip) text += "   [" + t.deleteConfirmationTitle() + "]";
-    Element e{Kind::Row, cell, nullptr, &t, ip, -1, text};
-    int n = add(e);
-    lines.push_back("[" + std::to_string(n) + "] " + text);
-  }
-  if (auto f = t.tableFooterView()) walk(*f, lines, 1);
-}
-
-void Console::walk(View& v, std::vector<std::string>& lines, int depth) {
-  if (v.hidden || v.alpha < 0.01) return;
-  auto self = v.weak_from_this();
-  if (auto* t = dynamic_cast<TableView*>(&v)) {
-    renderTable(*t, lines);
-    return;
-  }
-  if (auto* b = dynamic_cast<Button*>(&v)) {
-    std::string title = b->currentTitle();
-    if (title.empty()) {
-      auto img = b->currentImage() ? b->currentImage() : b->currentBackgroundImage();
-      title = !b->accessibilityLabel.empty() ? b->accessibilityLabel
-                                              : (img && !img->name.empty() ? "[" + img->name + "]" : "button");
-    }
-    if (!b->enabled()) title += " (disabled)";
-    int n = add(Element{Kind::Button, self, nullptr, nullptr, {}, -1, title});
-    lines.push_back("[" + std::to_string(n) + "] (" + title + ")");
-    return;
-  }
-  if (auto* f = dynamic_cast<TextField*>(&v)) {
-    std::string shown = f->text().empty() ? f->placeholder + "_"
-                                          : (f->secureTextEntry ? std::string(f->text().size(), '*') : f->text());
-    if (f->isFirstResponder()) shown += " <typing>";
-    int n = add(Element{Kind::Field, self, nullptr, nullptr, {}, -1, f->placeholder});
-    lines.push_back("[" + std::to_string(n) + "] [" + shown + "]");
-    return;
-  }
-  if (auto* tv = dynamic_cast<TextView*>(&v)) {
-    std::string shown = oneLine(tv->text());
-    if (tv->isFirstResponder()) shown += " <typing>";
-    int n = add(Element{Kind::TextArea, self, nullptr, nullptr, {}, -1, ""});
-    lines.push_back("[" + std::to_string(n) + "] {" + shown + "}");
-    return;
-  }
-  if (auto* s = dynamic_cast<Switch*>(&v)) {
-    int n = add(Element{Kind::Switch, self, nullptr, nullptr, {}, -1, ""});
-    lines.push_back("[" + std::to_string(n) + "] <" + (s->isOn() ? "on" : "off") + ">");
-    return;
-  }
-  if (auto* w = dynamic_cast<WebView*>(&v)) {
-    lines.push_back("web: " + w->pageTitle() + (w->isLoading() ? " (loading)" : ""));
-    std::istringstream text(w->pageText());
-    for (std::string line; std::getline(text, line);) {
-      if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back("  " + line);
-    }
-    return;
-  }
-  if (dynamic_cast<shell::GestureLockView*>(&v)) {
-    lines.push_back(std::string("[pattern: nodes 0 1 2 / 3 4 5 / 6 7 8") +
-                    (v.userInteractionEnabled ? ", draw N N N ...]" : ", locked]"));
-    // The nodes are the view itself; its subviews (if any) are its drawing.
-  } else if (hasTapGesture(v)) {
-    std::vector<std::string> texts;
-    collectTexts(v, texts);
-    std::string text = texts.empty() ? (v.accessibilityLabel.empty() ? "view" : v.accessibilityLabel) : join(texts, " ");
-    int n = add(Element{Kind::Tappable, self, nullptr, nullptr, {}, -1, text});
-    lines.push_back("[" + std::to_string(n) + "] <" + text + ">");
-    return;
-  }
-  if (auto* a = dynamic_cast<ActivityIndicatorView*>(&v); a && a->isAnimating()) lines.push_back("(working...)");
-  if (auto* l = dynamic_cast<Label*>(&v); l && !l->text.empty()) {
-    std::istringstream text(l->visibleText());
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-  }
-  for (auto& sub : std::vector<std::shared_ptr<View>>(v.subviews())) walk(*sub, lines, depth + 1);
-}
-
-std::string Console::render() {
-  window_.layoutIfNeeded();
-  elements_.clear();
-  std::vector<std::string> lines;
-  ViewController* top = front();
-  NavigationController* nav = top ? top->navigationController() : nullptr;
-  if (nav && !nav->isNavigationBarHidden()) {
-    NavigationItem& item = top->navigationItem();
-    std::string title = item.title.empty() ? top->title() : item.title;
-    if (item.titleView) {
-      std::vector<std::string> texts;
-      collectTexts(*item.titleView, texts);
-      if (!texts.empty()) title = join(texts, " ");
-    }
-    lines.push_back("==== " + title + " ====");
-    std::vector<std::string> bar;
-    std::string back = nav->backButtonTitle();
-    if (!back.empty()) {
-      int n = add(Element{Kind::BarItem, {}, nullptr, nullptr, {}, -1, "<", true});
-      bar.push_back("[" + std::to_string(n) + "] < " + back);
-    }
-    for (auto* items : {&item.leftBarButtonItems, &item.rightBarButtonItems}) {
-      for (auto& i : *items) {
-        if (i->isSpace()) continue;
-        int n = add(Element{Kind::BarItem, {}, i, nullptr, {}, -1, i->displayTitle(), items == &item.leftBarButtonItems});
-        bar.push_back("[" + std::to_string(n) + "] " + i->displayTitle());
-      }
-    }
-    if (!bar.empty()) lines.push_back(join(bar, "   "));
-    lines.push_back(kRule);
-  } else if (top && !top->title().empty()) {
-    lines.push_back("==== " + top->title() + " ====");
-    lines.push_back(kRule);
-  }
-  if (top) walk(*top->view(), lines, 0);
-  // Overlays the window holds outside the screens (the loading indicator).
-  for (auto& sub : std::vector<std::shared_ptr<View>>(window_.subviews())) {
-    bool isScreen = false;
-    for (ViewController* vc = window_.rootViewController(); vc; vc = vc->presentedViewController()) {
-      if (vc->isViewLoaded() && vc->view() == sub) isScreen = true;
-    }
-    if (isScreen || sub->hidden || sub->alpha < 0.01) continue;
-    std::vector<std::string> overlay;
-    walk(*sub, overlay, 0);
-    if (!overlay.empty()) lines.push_back("~~ " + join(overlay, " / ") + " ~~");
-  }
-  // The tab bar of the screen's tab controller.
-  if (auto* tabs = top ? top->tabBarController() : nullptr; tabs && !tabs->isTabBarHidden()) {
-    lines.push_back(kRule);
-    std::vector<std::string> items;
-    for (size_t i = 0; i < tabs->viewControllers().size(); ++i) {
-      ViewController* tab = tabs->viewControllers()[i].get();
-      TabBarItem& item = tab->tabBarItem();
-      std::string title = item.title;
-      // A navigation stack without its own item shows its root screen's.
-      auto* stack = dynamic_cast<NavigationController*>(tab);
-      if (title.empty() && stack && !stack->viewControllers().empty()) {
-        title = stack->viewControllers().front()->tabBarItem().title;
-      }
-      std::string t = "{tab " + std::to_string(i + 1) + "} " + title;
-      if (!item.badgeValue.empty()) t += " (" + item.badgeValue + ")";
-      if (static_cast<int>(i) == tabs->selectedIndex()) t = "*" + t;
-      items.push_back(t);
-    }
-    lines.push_back(join(items, "  "));
-  }
-  if (auto panel = ModalPanel::frontPanel()) {
-    lines.push_back(panel->isActionSheet() ? "!! SHEET: " + panel->title : "!! ALERT: " + panel->title);
-    if (!panel->message.empty()) lines.push_back("!! " + oneLine(panel->message));
-    if (auto* alert = dynamic_cast<AlertView*>(panel.get())) {
-      for (int i = 0; TextField* f = alert->textFieldAtIndex(i); ++i) {
-        std::string shown = f->secureTextEntry ? std::string(f->text().size(), '*') : f->text();
-        lines.push_back("!! [" + (shown.empty() ? f->placeholder + "_" : shown) + "]");
-      }
-    }
-    std::vector<std::string> buttons;
-    for (int i = 0; i < panel->numberOfButtons(); ++i) {
-      buttons.push_back("{answer " + std::to_string(i) + "} " + panel->buttonTitleAtIndex(i));
-    }
-    lines.push_back("!! " + join(buttons, "  "));
-  }
-  auto& menu = MenuController::shared();
-  if (menu.isMenuVisible()) {
-    std::vector<std::string> items;
-    for (size_t i = 0; i < menu.menuItems.size(); ++i) {
-      items.push_back("{menu " + std::to_string(i) + "} " + menu.menuItems[i].title);
-    }
-    lines.push_back("## MENU: " + join(items, "  "));
-  }
-  if (Application::shared().isIgnoringInteractionEvents()) lines.push_back("(touches blocked)");
-  std::string out;
-  for (const auto& l : lines) out += l + "\n";
-  return out;
-}
 
 Console::Element* Console::find(const std::string& ref) {
   if (!ref.empty() && std::all_of(ref.begin(), ref.end(), ::isdigit)) {
@@ -310,26 +78,66 @@ bool Console::tap(Element& e) {
   if (!v) return false;
   if (auto* f = dynamic_cast<TextField*>(v.get())) return f->becomeFirstResponder();
   if (auto* tv = dynamic_cast<TextView*>(v.get())) return tv->becomeFirstResponder();
-  Point centre = v->convertPointToView(Point{v->bounds().midX(), v->bounds().midY()}, nullptr);
-  if (window_.hitTest(centre) && window_.hitTest(centre)->isDescendantOfView(v.get())) return window_.tap(centre);
-  // Covered or outside the window: tap the control itself.
-  if (auto* c = dynamic_cast<Control*>(v.get())) {
-    c->simulateTap();
-    return true;
+  // A view outside the window's tree (a bar's custom view) takes the tap
+  // itself; one in it is touched where it shows, and not when another view
+  // covers that place.
+  if (v->window() != &window_) {
+    if (auto* c = dynamic_cast<Control*>(v.get())) {
+      c->simulateTap();
+      return true;
+    }
+    return false;
   }
-  return false;
+  const Point at = aimAt(e);
+  View* hit = window_.hitTest(at);
+  return hit && hit->isDescendantOfView(v.get()) && window_.tap(at);
+}
+
+Point Console::aimAt(const Element& e) const {
+  if (!e.visible.isEmpty()) return Point{e.visible.midX(), e.visible.midY()};
+  if (e.kind == Kind::Row && e.table) {
+    if (auto cell = e.table->cellForRowAtIndexPath(e.row)) {
+      return cell->convertPointToView(Point{cell->bounds().midX(), cell->bounds().midY()}, nullptr);
+    }
+  }
+  auto v = e.view.lock();
+  return v ? v->convertPointToView(Point{v->bounds().midX(), v->bounds().midY()}, nullptr) : Point{};
 }
 
 bool Console::longPress(Element& e) {
-  if (e.kind == Kind::Row) {
-    auto cell = e.table->cellForRowAtIndexPath(e.row);
-    if (!cell) return false;
-    Point c = cell->convertPointToView(Point{cell->bounds().midX(), cell->bounds().midY()}, nullptr);
-    return window_.longPress(c);
-  }
+  if (e.kind == Kind::BarItem || e.kind == Kind::Tab) return false;
+  if (e.kind != Kind::Row && !e.view.lock()) return false;
+  return window_.longPress(aimAt(e));
+}
+
+bool Console::drag(Element& e, const std::string& direction, double points) {
+  if (e.kind == Kind::BarItem || e.kind == Kind::Tab) return false;
+  const bool horizontal = direction == "left" || direction == "right";
+  if (!horizontal && direction != "up" && direction != "down") return false;
+  // The scroll view the finger lands in, to tell whether the pan moved it.
+  ScrollView* scroller = e.table;
   auto v = e.view.lock();
-  if (!v) return false;
-  return window_.longPress(v->convertPointToView(Point{v->bounds().midX(), v->bounds().midY()}, nullptr));
+  for (View* up = v.get(); !scroller && up; up = up->superview()) scroller = dynamic_cast<ScrollView*>(up);
+  if (points <= 0) points = horizontal ? 120 : (scroller ? scroller->bounds().height() * 0.6 : 200);
+  // "up" moves the finger up, which scrolls the content on (as on a phone).
+  const double dx = direction == "left" ? -points : direction == "right" ? points : 0;
+  const double dy = direction == "up" ? -points : direction == "down" ? points : 0;
+  const Point from = aimAt(e);
+  const Point offset = scroller ? scroller->contentOffset() : Point{};
+  const auto confirmation = e.table ? e.table->deleteConfirmationIndexPath() : std::nullopt;
+  if (!window_.pan(from, Point{from.x + dx, from.y + dy}, 8)) return false;
+  platform::RunLoop::main().runUntilIdle();
+  if (scroller && scroller->contentOffset() != offset) return true;
+  if (e.table && e.table->deleteConfirmationIndexPath() != confirmation) return true;
+  // Where the window's pan does not move scroll views itself, the console
+  // does what it would: a sideways drag over a row opens its swipe action,
+  // a drag over a scroll view drags its content.
+  if (e.kind == Kind::Row && horizontal) return dx < 0 && e.table->swipeToDeleteRowAtIndexPath(e.row);
+  if (!scroller || !scroller->scrollEnabled) return true;  // the pan went to the views under the finger
+  scroller->beginDragging();
+  scroller->dragBy(dx, dy);
+  scroller->endDragging();
+  return true;
 }
 
 namespace {
@@ -380,9 +188,37 @@ bool Console::execute(const std::string& raw) {
   if (cmd == "quit" || cmd == "exit") return false;
   if (cmd == "help") {
     out_ << help() << "\n";
+    out_.flush();
     return true;
   }
   if (cmd == "show") {
+  } else if (cmd == "drag") {
+    // drag N DIRECTION [POINTS], or drag DIRECTION [POINTS] from the middle
+    // of the screen.
+    std::istringstream a(arg);
+    std::string first, direction;
+    double points = 0;
+    a >> first;
+    Element* e = nullptr;
+    Element middle{Kind::Tappable, {}, nullptr, nullptr, {}, -1, "", false, {}};
+    if (first == "up" || first == "down" || first == "left" || first == "right") {
+      direction = first;
+      if (ViewController* top = front()) {
+        middle.view = top->view();
+        for (auto& sub : top->view()->subviews()) {
+          if (dynamic_cast<ScrollView*>(sub.get()) && !sub->hidden) {
+            middle.view = sub;
+            break;
+          }
+        }
+        e = &middle;
+      }
+    } else {
+      e = find(first);
+      a >> direction;
+    }
+    a >> points;
+    ok = e && drag(*e, direction, points);
   } else if (cmd == "tap" || cmd == "longpress" || cmd == "swipe") {
     Element* e = find(arg);
     if (!e) {
@@ -454,14 +290,27 @@ bool Console::execute(const std::string& raw) {
     std::string dir;
     double points = 0;
     a >> dir >> points;
-    ok = false;
+    // The list on the screen, else its first scroll view.
+    ScrollView* scroller = nullptr;
     for (auto& e : elements_) {
-      if (e.kind == Kind::Row && (dir == "up" || dir == "down")) {
-        double d = points > 0 ? points : e.table->bounds().height() * 0.8;
-        e.table->scrollBy(0, dir == "down" ? d : -d);
-        ok = true;
+      if (e.kind == Kind::Row) {
+        scroller = e.table;
         break;
       }
+    }
+    std::function<ScrollView*(View&)> firstScroller = [&](View& v) -> ScrollView* {
+      if (v.hidden) return nullptr;
+      if (auto* s = dynamic_cast<ScrollView*>(&v); s && s->scrollEnabled) return s;
+      for (auto& sub : v.subviews()) {
+        if (ScrollView* s = firstScroller(*sub)) return s;
+      }
+      return nullptr;
+    };
+    if (!scroller && front()) scroller = firstScroller(*front()->view());
+    ok = scroller && (dir == "up" || dir == "down");
+    if (ok) {
+      double d = points > 0 ? points : scroller->bounds().height() * 0.8;
+      scroller->scrollBy(0, dir == "down" ? d : -d);
     }
   } else if (cmd == "answer") {
     auto panel = ModalPanel::frontPanel();
@@ -476,14 +325,21 @@ bool Console::execute(const std::string& raw) {
         std::chrono::duration<double>(std::clamp(seconds, 0.0, 60.0))));
   } else {
     out_ << "? unknown command: " << cmd << "\n" << help() << "\n";
+    out_.flush();
     return true;
   }
   if (!ok) out_ << "? could not " << line << "\n";
+  show();
+  return true;
+}
+
+void Console::show() {
   settle();
   shown_ = render();
   out_ << shown_;
+  // Also when standard output is a pipe: the person (or the script) on the
+  // other end reads each screen as soon as it is drawn.
   out_.flush();
-  return true;
 }
 
 void Console::refresh() {
@@ -497,10 +353,7 @@ void Console::refresh() {
 }
 
 int Console::run(LineReader& in) {
-  settle();
-  shown_ = render();
-  out_ << shown_;
-  out_.flush();
+  show();
   std::string line;
   for (;;) {
     LineReader::Read r = in.next(line);
@@ -509,7 +362,7 @@ int Console::run(LineReader& in) {
       refresh();
       continue;
     }
-    out_ << "> " << line << "\n";
+    if (echo_) out_ << "> " << line << "\n";
     if (!execute(line)) break;
   }
   return 0;

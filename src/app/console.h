@@ -1,8 +1,12 @@
-// The console front end: the application's window drawn as text (the
-// navigation title and bar buttons, the labels, buttons, fields and table
-// rows on screen with their numbers, the tabs, any alert, menu or loading
-// indicator) after every change, and commands that tap, type, go back, pick
-// a tab, scroll, answer an alert or long-press. A person in a terminal and a
+// The console front end: the application's window drawn as text after
+// every change, and commands that act on it as a person's finger would.
+// What a person can see is drawn in rows by its place on the screen (the
+// navigation title and bar buttons first, then the screen top to bottom,
+// each row left to right, a row that sits on the right printed on the
+// right), with what cannot be seen (outside the window, a clipping view or
+// a scroll view's bounds) left out; every control that can be used gets a
+// number, also inside table rows and bars. Then the window's overlays, the
+// tabs, any alert, menu or loading indicator. A person in a terminal and a
 // test script drive it the same way, through standard input.
 #pragma once
 
@@ -48,6 +52,10 @@ class Console {
 
   static const char* help();
 
+  // Off: a command read is not printed back (a terminal shows what the
+  // person typed already).
+  void setEchoCommands(bool on) { echo_ = on; }
+
  private:
   enum class Kind { BarItem, Button, Field, TextArea, Switch, Row, Tappable, Tab };
   struct Element {
@@ -58,22 +66,59 @@ class Console {
     platform::ui::IndexPath row;
     int tab = -1;
     std::string text;
-    bool left = false;  // a bar item on the left (the back position)
+    bool left = false;          // a bar item on the left (the back position)
+    platform::ui::Rect visible;  // where a person sees it, in the window
+  };
+  // A run of text, numbered when it names an element (an index into
+  // pending_).
+  struct Segment {
+    std::string text;
+    int element = -1;
+  };
+  // What one view shows, where it shows.
+  struct Piece {
+    platform::ui::Rect at;
+    std::vector<Segment> segments;
+    int order = 0;  // when it was drawn: what is drawn later lies on top
+  };
+  // An opaque view, which hides what was drawn before it beneath it.
+  struct Cover {
+    platform::ui::Rect at;
+    int order = 0;
   };
 
-  void walk(platform::ui::View& v, std::vector<std::string>& lines, int depth);
-  void renderTable(platform::ui::TableView& t, std::vector<std::string>& lines);
+  // console_render.cpp
+  void walk(platform::ui::View& v, platform::ui::Rect clip, std::vector<Piece>& out);
+  void walkTable(platform::ui::TableView& t, platform::ui::Rect clip, std::vector<Piece>& out);
+  void walkToolbar(platform::ui::View& bar, platform::ui::Rect at, std::vector<Piece>& out);
+  Piece describeCell(platform::ui::TableView& t, platform::ui::IndexPath ip, platform::ui::Rect clip);
+  std::vector<std::string> layOut(std::vector<Piece> pieces);
+  std::string segmentText(const Segment& s);
+  std::string piecesText(std::vector<Piece> pieces, const std::string& separator, bool numbered);
+  void renderHeader(std::vector<std::string>& lines);
+  void renderFooter(std::vector<std::string>& lines);
   int add(Element e);
+
+  // console.cpp
   Element* find(const std::string& ref);
   bool tap(Element& e);
   bool longPress(Element& e);
+  bool drag(Element& e, const std::string& direction, double points);
   // Draws a pattern ("1 2 5 8") on the gesture-lock view of the screen.
   bool drawPattern(const std::string& arg);
+  platform::ui::Point aimAt(const Element& e) const;
   platform::ui::ViewController* front() const;
+  void show();
 
   platform::ui::Window& window_;
   std::ostream& out_;
-  std::vector<Element> elements_;
+  std::vector<Element> pending_;   // found while drawing, numbered as printed
+  std::vector<int> numbers_;       // by pending_ index: 0 until printed
+  std::vector<Element> elements_;  // by number - 1
+  bool overlay_ = false;           // drawing the window's overlays
+  int order_ = 0;                  // views drawn so far
+  std::vector<Cover> covers_;
+  bool echo_ = true;
   std::string shown_;  // the screen as last drawn
 };
 
@@ -84,7 +129,8 @@ using RootFactory = std::function<std::shared_ptr<platform::ui::ViewController>(
 void setConsoleRootFactory(RootFactory factory);
 bool hasConsoleRootFactory();
 
-// The --console mode: a key window with the start screen, driven from `in`.
-int runConsole(LineReader& in, std::ostream& out);
+// The --console mode: a key window with the start screen, driven from `in`;
+// commands are printed back unless `echo` is off.
+int runConsole(LineReader& in, std::ostream& out, bool echo = true);
 
 }  // namespace app

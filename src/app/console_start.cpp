@@ -28,7 +28,7 @@ bool hasConsoleRootFactory() {
   return static_cast<bool>(g_factory);
 }
 
-int runConsole(LineReader& in, std::ostream& out) {
+int runConsole(LineReader& in, std::ostream& out, bool echo) {
   RootFactory factory;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -41,6 +41,7 @@ int runConsole(LineReader& in, std::ostream& out) {
   if (Window* own = root->isViewLoaded() ? root->view()->window() : nullptr) {
     own->makeKeyAndVisible();
     Console console(*own, out);
+    console.setEchoCommands(echo);
     int status = console.run(in);
     ModalPanel::dismissAllWithoutCalls();
     return status;
@@ -49,6 +50,7 @@ int runConsole(LineReader& in, std::ostream& out) {
   window->setRootViewController(root);
   window->makeKeyAndVisible();
   Console console(*window, out);
+  console.setEchoCommands(echo);
   int status = console.run(in);
   ModalPanel::dismissAllWithoutCalls();
   window->setRootViewController(nullptr);

@@ -1,6 +1,7 @@
 #include "app/im_session_entry.h"
 
 #include "app/im_portal_screens.h"
+#include "app/im_screen_services.h"
 #include "platform/notification_center.h"
 #include "session/conn.h"
 #include "session/conn_result.h"
@@ -26,6 +27,7 @@ void ImSessionEntry::initAppTypeAsEnterpriseApp() { NetManger::getManger()->init
 
 void ImSessionEntry::callWhenAppLaunch() {
   session::setPortalScreens(std::make_shared<ImPortalScreens>());
+  util::ui::setScreenServices(std::make_shared<ImScreenServices>());
   NetManger::getManger()->callWhenAppLaunch();
   if (!status_token_) {
     status_token_ = StatusMonitor::getStatusMonitor().addObserver("connStatus", [](const std::string&) { announceState(); });
@@ -85,6 +87,8 @@ void ImSessionEntry::shutdown() {
   if (!launched_) return;
   if (status_token_) StatusMonitor::getStatusMonitor().removeObserver(status_token_);
   status_token_ = 0;
+  // The screen services read the connection: they go before it does.
+  util::ui::setScreenServices(nullptr);
   conn::destroyConn();
   session::setPortalScreens(nullptr);
   set_log_file_path("");

@@ -20,6 +20,13 @@ using namespace platform::ui;
 
 namespace {
 
+// The IM text of the key with its one "%@" filled in.
+std::string localizedWith(const std::string& key, const std::string& value) {
+  std::string text = util::ui::localized(key);
+  size_t at = text.find("%@");
+  return at == std::string::npos ? text : text.replace(at, 2, value);
+}
+
 // One part of the application: what it is, a greeting that asks first, and
 // the check that the server can be reached.
 class TopicScreen : public ViewController {
@@ -32,22 +39,24 @@ class TopicScreen : public ViewController {
       if (navigationController()) navigationController()->popViewControllerAnimated(true);
     });
     auto label = std::make_shared<Label>(Rect(15, 20, 290, 40));
-    label->text = "This is " + topic_ + ".";
+    label->text = localizedWith("console_this_is", topic_);
     view()->addSubview(label);
     status_ = std::make_shared<Label>(Rect(15, 70, 290, 40));
     view()->addSubview(status_);
-    addButton("Say hello", 120, [this] {
-      auto alert = AlertView::make(util::ui::appName(), "Say hello to " + topic_ + "?", nullptr,
+    addButton(util::ui::localized("console_say_hello"), 120, [this] {
+      auto alert = AlertView::make(util::ui::appName(), localizedWith("console_say_hello_to", topic_), nullptr,
                                    util::ui::localized("cancel"), {util::ui::localized("confirm")});
       // The screen may have gone when the alert is answered.
       std::weak_ptr<Label> status = status_;
       alert->completion = [status](int index) {
-        if (auto s = status.lock()) s->text = index == 1 ? "Hello said." : "Nothing said.";
+        if (auto s = status.lock()) {
+          s->text = util::ui::localized(index == 1 ? "console_hello_said" : "console_nothing_said");
+        }
       };
       alert->show();
     });
-    addButton("Check connection", 174, [this] {
-      if (UserTipsUtil::checkNetworkAndUserstatus()) status_->text = "Connected.";
+    addButton(util::ui::localized("console_check_connection"), 174, [this] {
+      if (UserTipsUtil::checkNetworkAndUserstatus()) status_->text = util::ui::localized("console_connected");
     });
   }
   void viewWillAppear(bool) override {
@@ -94,7 +103,9 @@ class StartScreen : public BaseViewController, public TableViewDataSource, publi
   }
 
  private:
-  std::vector<std::string> topics_{"Messages", "Contacts", "Settings"};
+  std::vector<std::string> topics_{util::ui::localized("console_topic_messages"),
+                                   util::ui::localized("console_topic_contacts"),
+                                   util::ui::localized("console_topic_settings")};
   std::shared_ptr<TableView> table_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/bundle.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -87,7 +88,20 @@ std::string Bundle::localizedString(const std::string& key, const std::string& t
   std::lock_guard<std::mutex> lock(mutex_);
   const auto& t = tableLocked(language.empty() ? language_ : language, table);
   auto it = t.find(key);
-  return it == t.end() ? key : it->second;
+  if (it != t.end()) return it->second;
+  std::string miss = (language.empty() ? language_ : language) + ": " + key;
+  if (std::find(missing_.begin(), missing_.end(), miss) == missing_.end()) missing_.push_back(std::move(miss));
+  return key;
+}
+
+std::vector<std::string> Bundle::missingKeys() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return missing_;
+}
+
+void Bundle::clearMissingKeys() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  missing_.clear();
 }
 
 }  // namespace platform

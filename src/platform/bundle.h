@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -29,6 +30,11 @@ class Bundle {
   std::string localizedString(const std::string& key, const std::string& table = "Localizable",
                               const std::string& language = "");
 
+  // The "language: key" of every key asked for that its table did not
+  // have, in the order first asked (tests look for raw keys on screens).
+  std::vector<std::string> missingKeys();
+  void clearMissingKeys();
+
   // The preferred language folder name without ".lproj" (default "zh-Hans").
   std::string preferredLanguage();
   void setPreferredLanguage(const std::string& language);
@@ -41,6 +47,7 @@ class Bundle {
   std::filesystem::path resources_;
   std::string language_ = "zh-Hans";
   std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> tables_;
+  std::vector<std::string> missing_;
 };
 
 }  // namespace platform

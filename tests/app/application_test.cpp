@@ -127,7 +127,7 @@ TEST(ApplicationTest, CtrlCEndsTheConsoleWhileItWaitsForInput) {
   // Wait for the first screen; standard input stays open and silent.
   std::string shown;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (shown.find("Settings >") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+  while (shown.find("设置 >") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     pollfd p{out[0], POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     char buf[512];
@@ -135,7 +135,7 @@ TEST(ApplicationTest, CtrlCEndsTheConsoleWhileItWaitsForInput) {
     if (n <= 0) break;
     shown.append(buf, static_cast<size_t>(n));
   }
-  EXPECT_NE(shown.find("Settings >"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("设置 >"), std::string::npos) << shown;
   kill(pid, SIGINT);
   int status = 0;
   deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -155,4 +155,57 @@ TEST(ApplicationTest, CtrlCEndsTheConsoleWhileItWaitsForInput) {
   close(out[0]);
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ApplicationTest, TheConsoleAnswersEachCommandAtOnceThroughPipesAndEchoesItOnce) {
+  TempDir dir;
+  const std::string home = dir.str();
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[1]);
+    close(out[0]);
+    execl(TORMI_EXECUTABLE, TORMI_EXECUTABLE, "--console", "--home", home.c_str(), nullptr);
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  std::string shown;
+  // Reads until the text shows, with standard input left open.
+  auto waitFor = [&](const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (shown.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{out[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[512];
+      ssize_t n = read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      shown.append(buf, static_cast<size_t>(n));
+    }
+    return shown.find(text) != std::string::npos;
+  };
+  auto send = [&](const std::string& line) { return write(in[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()); };
+  EXPECT_TRUE(waitFor("设置 >")) << shown;
+  for (const auto& [command, answer] : {std::pair<std::string, std::string>{"help", "commands: tap N"},
+                                        {"bogus", "? unknown command: bogus"},
+                                        {"tap 通讯录", "这里是通讯录。"}}) {
+    ASSERT_TRUE(send(command + "\n"));
+    EXPECT_TRUE(waitFor(answer)) << command << "\n" << shown;
+  }
+  close(in[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  char buf[512];
+  while (read(out[0], buf, sizeof buf) > 0) {
+  }
+  close(out[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // A pipe does not show what was sent: the console prints it, once.
+  size_t first = shown.find("> tap 通讯录\n");
+  EXPECT_NE(first, std::string::npos) << shown;
+  EXPECT_EQ(shown.find("> tap 通讯录\n", first + 1), std::string::npos) << shown;
 }

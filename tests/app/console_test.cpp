@@ -36,37 +36,37 @@ std::string screenAfter(const std::string& out, const std::string& command) {
 TEST(ConsoleScript, ReadTheFirstScreenTapAndSeeTheNext) {
   TempDir dir;
   std::string out = runConsole(dir,
-                               "tap Contacts\n"
-                               "tap Check connection\n"
+                               "tap 通讯录\n"
+                               "tap 检查连接\n"
                                "answer 0\n"
-                               "tap Say hello\n"
+                               "tap 打个招呼\n"
                                "answer 1\n"
                                "back\n"
                                "tap 9\n"
                                "quit\n");
   std::string first = screenAfter(out, "");
   EXPECT_NE(first.find("==== Quendal ===="), std::string::npos) << out;
-  EXPECT_NE(first.find("[2] Contacts >"), std::string::npos) << out;
+  EXPECT_NE(first.find("[2] 通讯录 >"), std::string::npos) << out;
 
   // The IM's own back button, in the IM language (Chinese at first start).
-  std::string detail = screenAfter(out, "tap Contacts");
-  EXPECT_NE(detail.find("==== Contacts ===="), std::string::npos) << out;
+  std::string detail = screenAfter(out, "tap 通讯录");
+  EXPECT_NE(detail.find("==== 通讯录 ===="), std::string::npos) << out;
   EXPECT_NE(detail.find("[1] 返回\n"), std::string::npos) << out;
-  EXPECT_NE(detail.find("This is Contacts."), std::string::npos) << out;
-  EXPECT_NE(detail.find("(Say hello)"), std::string::npos) << out;
+  EXPECT_NE(detail.find("这里是通讯录。"), std::string::npos) << out;
+  EXPECT_NE(detail.find("(打个招呼)"), std::string::npos) << out;
 
   // No session: the server check says the network is down, in words.
-  std::string check = screenAfter(out, "tap Check connection");
+  std::string check = screenAfter(out, "tap 检查连接");
   EXPECT_NE(check.find("!! ALERT: Quendal"), std::string::npos) << out;
   EXPECT_NE(check.find("!! 网络不可用，请检查网络设置"), std::string::npos) << out;
   EXPECT_NE(check.find("{answer 0} 确定"), std::string::npos) << out;
   EXPECT_EQ(screenAfter(out, "answer 0").find("!! ALERT"), std::string::npos) << out;
 
-  std::string alert = screenAfter(out, "tap Say hello");
+  std::string alert = screenAfter(out, "tap 打个招呼");
   EXPECT_NE(alert.find("{answer 1} 确定"), std::string::npos) << out;
 
   std::string answered = screenAfter(out, "answer 1");
-  EXPECT_NE(answered.find("Hello said."), std::string::npos) << out;
+  EXPECT_NE(answered.find("已打招呼。"), std::string::npos) << out;
   EXPECT_EQ(answered.find("!! ALERT"), std::string::npos) << out;
 
   EXPECT_NE(screenAfter(out, "back").find("==== Quendal ===="), std::string::npos) << out;

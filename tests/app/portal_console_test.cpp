@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "imserver/server_pair.h"
@@ -76,4 +78,30 @@ TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut)
   EXPECT_NE(after.find("IM: 未连接"), std::string::npos) << out;
   // The password never shows.
   EXPECT_EQ(out.find("pw-1", out.find("> type pw-1") + 12), std::string::npos) << out;
+}
+
+// Standard output belongs to the console: a whole session, from the login
+// through the IM's sync to the logout, prints screens and start-up lines,
+// and no trace line of the engine or the session.
+TEST(PortalConsole, ASessionPrintsScreensAndNoTraceLine) {
+  TempDir dir;
+  portalserver::PortalServer portal;
+  portal.setFixture("ssoLogin.html", {{"status", 0}, {"msg", "登录成功"}, {"userId", "demo"}, {"vid", "v-demo"},
+                                      {"AuthUser_LoginId", "demo"}, {"AuthUser_AuthToken", "demo-token"}});
+  ASSERT_GT(portal.start(), 0);
+  imserver::ServerPair im;
+  ASSERT_TRUE(im.start());
+  std::filesystem::create_directories(dir / "home/Documents");
+  ASSERT_TRUE(im.im().writePublicKeyFile(dir / "home/Documents/rsa_public.key"));
+  testsupport::writeFile(dir / "script.txt", "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\nshow\ntap 1\nwait 1\nquit\n");
+  // Standard output alone: what goes to standard error is not the console's.
+  const apptest::Run run = apptest::runTormi("--console --home " + (dir / "home").string() + " --portal " +
+                                             portal.baseUrl() + " --access 127.0.0.1:" +
+                                             std::to_string(im.access().port()) + " < " +
+                                             (dir / "script.txt").string() + " 2>/dev/null; exit $?; :");
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_NE(run.output.find("已登录: demo"), std::string::npos) << run.output;
+  static const std::regex kTrace(R"(^\d\d:\d\d:\d\d\.\d{3} |^[A-Z]+(_[A-Z]+)+:|thread exit|\[(DEBU|INFO|WARN|ERRO)\])");
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) EXPECT_FALSE(std::regex_search(line, kTrace)) << line;
 }

@@ -29,6 +29,7 @@
 #include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
+#include "support/clock_pump.h"
 #include "support/test_support.h"
 #include "util/LanUtil.h"
 #include "util/StringUtil.h"
@@ -123,46 +124,21 @@ class SessionE2E : public ::testing::Test {
     set_log_file_path("");
   }
 
-  // Serves the main run loop and moves the clock by `step` (at most once
-  // per two milliseconds of real time, and only while a thread sleeps on it)
-  // until the condition holds; false after `limit` of real time.
+  // Serves the main run loop and moves the clock while threads wait on it
+  // until the condition holds (clock_pump.h).
   bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s,
                  platform::Clock::Duration step = 20ms) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      platform::RunLoop::main().runUntilIdle();
-      if (done()) return true;
-      if (clock->sleepers() + engine::Waiter::sleepers() > 0) clock->advance(step);
-      std::this_thread::sleep_for(2ms);
-    }
-    platform::RunLoop::main().runUntilIdle();
-    return done();
+    return testsupport::pumpUntil(clock.clock(), done, limit, step);
+  }
+
+  // Runs a call that blocks this thread while other threads sleep on the
+  // manual clock, moving the clock meanwhile.
+  template <typename Fn>
+  std::invoke_result_t<Fn> withClockMoving(Fn&& fn) {
+    return testsupport::withClockMoving(clock.clock(), std::forward<Fn>(fn));
   }
 
   // Connects and logs in through conn's own attempt; true once state 4.
-  // Runs a call that blocks this thread while other threads sleep on the
-  // manual clock (a tear-down, or a new attempt joining one still under
-  // way), moving the clock meanwhile.
-  template <typename Fn>
-  std::invoke_result_t<Fn> withClockMoving(Fn&& fn) {
-    std::atomic<bool> stop{false};
-    std::thread pump([&] {
-      while (!stop.load()) {
-        if (clock->sleepers() + engine::Waiter::sleepers() > 0) clock->advance(100ms);
-        std::this_thread::sleep_for(1ms);
-      }
-    });
-    struct Join {
-      std::atomic<bool>& stop;
-      std::thread& pump;
-      ~Join() {
-        stop = true;
-        pump.join();
-      }
-    } join{stop, pump};
-    return fn();
-  }
-
   bool loginToState4() {
     if (!c->startConnectAttempt(false)) return false;
     // State 4 comes first; the completion's requests follow it.

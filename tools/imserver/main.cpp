@@ -1,15 +1,18 @@
 // imserver: the test IM server on loopback, for the application's run command
 // and for trying a client by hand.
 //   imserver [--access-port N] [--im-port N] [--file-port N] [--key-file PATH]
-//            [--script FILE] [--check-passwords] [--quiet]
-// Prints the chosen ports, then serves the demo organisation until SIGINT or
+//            [--script FILE] [--check-passwords] [--quiet] [--demo DIR]
+// Prints the chosen ports, then serves the demo organisation (the files of
+// DIR, by default the source tree's tools/imserver/demo) until SIGINT or
 // SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
+#include "imserver/demo_organisation.h"
 #include "imserver/script_file.h"
 
 namespace {
@@ -17,7 +20,7 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: imserver [--access-port N] [--im-port N] [--file-port N] [--key-file PATH]\n"
-               "                [--script FILE] [--check-passwords] [--quiet]\n");
+               "                [--script FILE] [--check-passwords] [--quiet] [--demo DIR]\n");
 }
 
 bool parsePort(const char* text, uint16_t& port) {
@@ -38,6 +41,7 @@ int main(int argc, char** argv) {
   std::string scriptFile;
   bool checkPasswords = false;
   bool quiet = false;
+  std::string demoFolder = imserver::demoOrganisationFolder().string();
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
@@ -53,6 +57,8 @@ int main(int argc, char** argv) {
       scriptFile = argv[++i];
     } else if (arg == "--check-passwords") {
       checkPasswords = true;
+    } else if (arg == "--demo" && hasValue) {
+      demoFolder = argv[++i];
     } else if (arg == "--quiet") {
       quiet = true;
     } else {
@@ -67,15 +73,21 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any thread starts
 
-  imserver::ServerPair servers;
+  std::string error;
+  auto demo = imserver::loadDemoOrganisation(demoFolder, static_cast<uint32_t>(std::time(nullptr)), &error);
+  if (!demo) {
+    std::fprintf(stderr, "imserver: %s\n", error.c_str());
+    return 1;
+  }
+  imserver::ServerPair servers(demo->directory);
   if (!servers.start(accessPort, imPort, "127.0.0.1", filePort)) {
     std::fprintf(stderr, "imserver: cannot listen on the ports asked for\n");
     return 1;
   }
+  imserver::applyDemoOrganisation(servers, *demo);
   servers.im().setCheckPasswords(checkPasswords);
   servers.im().setVerbose(!quiet);
   if (!scriptFile.empty()) {
-    std::string error;
     if (!imserver::applyScriptFile(scriptFile, servers, error)) {
       std::fprintf(stderr, "imserver: %s\n", error.c_str());
       return 1;

@@ -33,6 +33,7 @@ void ImServer::answerOfflineCount(const SessionPtr& s) {
     for (const MsgNotice& n : batch) bodies.push_back(encodeMsgNotice(n));
     if (!sendPacketsOn(s, kFramePush, cmd::kMsgNotice, bodies)) return;
   }
+  for (const auto& [command, body] : offline_.takePushes(userId)) sendPacketOn(s, kFramePush, command, body);
 }
 
 }  // namespace imserver

@@ -41,9 +41,24 @@ size_t OfflineStore::pending(uint32_t userId) const {
   return it == queued_.end() ? 0 : it->second.size();
 }
 
+void OfflineStore::queuePush(uint32_t userId, uint16_t command, Bytes body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pushes_[userId].emplace_back(command, std::move(body));
+}
+
+std::vector<std::pair<uint16_t, Bytes>> OfflineStore::takePushes(uint32_t userId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = pushes_.find(userId);
+  if (it == pushes_.end()) return {};
+  auto out = std::move(it->second);
+  pushes_.erase(it);
+  return out;
+}
+
 void OfflineStore::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   queued_.clear();
+  pushes_.clear();
   acks_.clear();
   acknowledged_ = 0;
 }

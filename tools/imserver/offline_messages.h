@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imserver/message_codec.h"
@@ -54,6 +55,10 @@ class OfflineStore {
                  const std::string& groupId = "");
   size_t pending(uint32_t userId) const;
   void clear();
+  // Packets that wait for the user beside the messages (broadcasts,
+  // public-service messages): sent once, after the next delivery.
+  void queuePush(uint32_t userId, uint16_t command, Bytes body);
+  std::vector<std::pair<uint16_t, Bytes>> takePushes(uint32_t userId);
 
   void setFault(OfflineFault fault);
   OfflineFault fault() const;
@@ -73,6 +78,7 @@ class OfflineStore {
   mutable std::mutex mutex_;
   mutable std::condition_variable cv_;
   std::map<uint32_t, std::vector<MsgNotice>> queued_;
+  std::map<uint32_t, std::vector<std::pair<uint16_t, Bytes>>> pushes_;
   std::vector<OfflineAck> acks_;
   size_t acknowledged_ = 0;
   OfflineFault fault_ = OfflineFault::kNone;

@@ -87,6 +87,10 @@ class View : public std::enable_shared_from_this<View> {
   // follow it.
   AffineTransform transform;
   Rect transformedFrame() const;
+  // A view that draws itself (a progress bar, a custom-drawn bubble) says in
+  // one line what a person sees in it, for the console; empty: the console
+  // describes it by its kind and its subviews.
+  virtual std::string consoleDescription() const { return {}; }
 
   // True when neither this view nor an ancestor is hidden or transparent.
   bool isVisibleInTree() const;
@@ -180,5 +184,9 @@ class View : public std::enable_shared_from_this<View> {
 };
 
 using ViewPtr = std::shared_ptr<View>;
+
+// A determinate progress as the console shows it: "[#####-----] 50%" (the
+// fraction is clamped to 0..1).
+std::string consoleProgressBar(double fraction);
 
 }  // namespace platform::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/view_controller.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -9,9 +10,16 @@
 
 namespace platform::ui {
 
-ViewController::ViewController() = default;
+namespace {
+std::atomic<size_t> g_live_controllers{0};
+}  // namespace
+
+ViewController::ViewController() { ++g_live_controllers; }
+
+size_t ViewController::liveCount() { return g_live_controllers.load(); }
 
 ViewController::~ViewController() {
+  --g_live_controllers;
   for (auto& c : children_) c->parent_ = nullptr;
   if (presented_) presented_->presenting_ = nullptr;
 }

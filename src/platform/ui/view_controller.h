@@ -6,6 +6,7 @@
 // presenting call returns.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   virtual ~ViewController();
   ViewController(const ViewController&) = delete;
   ViewController& operator=(const ViewController&) = delete;
+  // Screens alive now (tests check that none is left behind).
+  static size_t liveCount();
 
   // The view, made on first access.
   std::shared_ptr<View> view();

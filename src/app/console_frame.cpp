@@ -1,0 +1,153 @@
+// Drawing what frames the screen: the navigation bar with its title and
+// items, then (after the screen) the window's overlays, the tab bar, any
+// alert or sheet, the edit menu, and whether touches are blocked.
+#include "app/console.h"
+#include "app/console_text.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/window.h"
+
+namespace app {
+
+using namespace platform::ui;
+
+namespace {
+constexpr const char* kRule = "----------------------------------------";
+}  // namespace
+
+void Console::renderHeader(std::vector<std::string>& lines) {
+  ViewController* top = front();
+  NavigationController* nav = top ? top->navigationController() : nullptr;
+  if (nav && !nav->isNavigationBarHidden()) {
+    NavigationItem& item = top->navigationItem();
+    std::string title = item.title.empty() ? top->title() : item.title;
+    std::vector<Piece> inTitle;
+    if (item.titleView) {
+      walk(*item.titleView, Rect(-1e6, -1e6, 2e6, 2e6), inTitle);
+      bool controls = false;
+      for (auto& p : inTitle) {
+        for (auto& s : p.segments) controls = controls || s.element >= 0;
+      }
+      // A title made of words replaces the title; controls in it (a
+      // segmented switch) go on the bar's line.
+      if (!controls) {
+        std::string words = piecesText(std::move(inTitle), " ", false);
+        if (!words.empty()) title = words;
+        inTitle.clear();
+      }
+    }
+    lines.push_back("==== " + title + " ====");
+    std::vector<std::string> bar;
+    std::string back = nav->backButtonTitle();
+    if (!back.empty()) bar.push_back(segmentText({"< " + back, add(Element{Kind::BarItem, {}, nullptr, nullptr, {}, -1, "<", true, {}})}));
+    for (auto* items : {&item.leftBarButtonItems, &item.rightBarButtonItems}) {
+      for (auto& i : *items) {
+        if (i->isSpace()) continue;
+        bar.push_back(segmentText({i->displayTitle(), add(Element{Kind::BarItem, {}, i, nullptr, {}, -1, i->displayTitle(),
+                                                                  items == &item.leftBarButtonItems, {}})}));
+      }
+      if (items == &item.leftBarButtonItems && !inTitle.empty()) bar.push_back(piecesText(std::move(inTitle), "  ", true));
+    }
+    if (!bar.empty()) lines.push_back(joinTexts(bar, "   "));
+    lines.push_back(kRule);
+  } else if (top && !top->title().empty()) {
+    lines.push_back("==== " + top->title() + " ====");
+    lines.push_back(kRule);
+  }
+}
+
+void Console::renderFooter(std::vector<std::string>& lines) {
+  ViewController* top = front();
+  // Overlays the window holds outside the screens (the loading indicator,
+  // a toast), their texts whole and wrapped.
+  for (auto& sub : std::vector<ViewPtr>(window_.subviews())) {
+    bool isScreen = false;
+    for (ViewController* vc = window_.rootViewController(); vc; vc = vc->presentedViewController()) {
+      if (vc->isViewLoaded() && vc->view() == sub) isScreen = true;
+    }
+    if (isScreen || sub->hidden || sub->alpha < 0.01) continue;
+    std::vector<Piece> overlay;
+    overlay_ = true;
+    walk(*sub, window_.bounds(), overlay);
+    overlay_ = false;
+    std::string text = piecesText(std::move(overlay), " / ", true);
+    if (text.empty()) continue;
+    std::vector<std::string> wrapped = wrapToColumns(text, kConsoleColumns - 6);
+    for (size_t i = 0; i < wrapped.size(); ++i) {
+      lines.push_back((i == 0 ? "~~ " : "   ") + wrapped[i] + (i + 1 == wrapped.size() ? " ~~" : ""));
+    }
+  }
+  // The tab bar of the screen's tab controller.
+  if (auto* tabs = top ? top->tabBarController() : nullptr; tabs && !tabs->isTabBarHidden()) {
+    lines.push_back(kRule);
+    std::vector<std::string> items;
+    for (size_t i = 0; i < tabs->viewControllers().size(); ++i) {
+      ViewController* tab = tabs->viewControllers()[i].get();
+      TabBarItem& item = tab->tabBarItem();
+      std::string title = item.title;
+      // A navigation stack without its own item shows its root screen's.
+      auto* stack = dynamic_cast<NavigationController*>(tab);
+      if (title.empty() && stack && !stack->viewControllers().empty()) {
+        title = stack->viewControllers().front()->tabBarItem().title;
+      }
+      std::string t = "{tab " + std::to_string(i + 1) + "} " + title;
+      if (!item.badgeValue.empty()) t += " (" + item.badgeValue + ")";
+      if (static_cast<int>(i) == tabs->selectedIndex()) t = "*" + t;
+      items.push_back(t);
+    }
+    lines.push_back(joinTexts(items, "  "));
+  }
+  if (auto panel = ModalPanel::frontPanel()) {
+    lines.push_back(panel->isActionSheet() ? "!! SHEET: " + panel->title : "!! ALERT: " + panel->title);
+    if (!panel->message.empty()) {
+      for (const auto& l : wrapToColumns(panel->message, kConsoleColumns - 3)) lines.push_back("!! " + l);
+    }
+    if (auto* alert = dynamic_cast<AlertView*>(panel.get())) {
+      for (int i = 0; TextField* f = alert->textFieldAtIndex(i); ++i) {
+        std::string shown = f->secureTextEntry ? std::string(f->text().size(), '*') : f->text();
+        lines.push_back("!! [" + (shown.empty() ? f->placeholder + "_" : shown) + "]");
+      }
+    }
+    std::vector<std::string> buttons;
+    for (int i = 0; i < panel->numberOfButtons(); ++i) {
+      buttons.push_back("{answer " + std::to_string(i) + "} " + panel->buttonTitleAtIndex(i));
+    }
+    lines.push_back("!! " + joinTexts(buttons, "  "));
+  }
+  auto& menu = MenuController::shared();
+  if (menu.isMenuVisible()) {
+    std::vector<std::string> items;
+    for (size_t i = 0; i < menu.menuItems.size(); ++i) {
+      items.push_back("{menu " + std::to_string(i) + "} " + menu.menuItems[i].title);
+    }
+    lines.push_back("## MENU: " + joinTexts(items, "  "));
+  }
+  if (Application::shared().isIgnoringInteractionEvents()) lines.push_back("(touches blocked)");
+}
+
+std::string Console::render() {
+  window_.layoutIfNeeded();
+  pending_.clear();
+  numbers_.clear();
+  elements_.clear();
+  covers_.clear();
+  order_ = 0;
+  std::vector<std::string> lines;
+  renderHeader(lines);
+  if (ViewController* top = front()) {
+    std::vector<Piece> pieces;
+    walk(*top->view(), window_.bounds(), pieces);
+    for (auto& l : layOut(std::move(pieces))) lines.push_back(std::move(l));
+  }
+  renderFooter(lines);
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+}  // namespace app

@@ -1,0 +1,17 @@
+// The IM screen helpers' services as the application answers them: the
+// unread total from the conversation store and the connection's states
+// from the shared connection object. Installed at launch by the IM entry.
+#pragma once
+
+#include "util/ui/screen_services.h"
+
+namespace app {
+
+class ImScreenServices : public util::ui::ScreenServices {
+ public:
+  int allUnreadCount() override;
+  int userStatus() override;
+  int connectionState() override;
+};
+
+}  // namespace app

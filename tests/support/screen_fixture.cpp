@@ -1,0 +1,306 @@
+#include "support/screen_fixture.h"
+
+#include <sstream>
+
+#include "app/console.h"
+#include "app/im_screen_services.h"
+#include "imserver/commands.h"
+#include "platform/bundle.h"
+#include "platform/paths.h"
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/application.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
+#include "platform/ui/window.h"
+#include "session/conn.h"
+#include "session/directory/directory_memory.h"
+#include "session/login_chain.h"
+#include "session/session_manager_hooks.h"
+#include "store/conv/conv_env.h"
+#include "store/conv/conv_wiring.h"
+#include "store/conv/orvix_dao.h"
+#include "store/orvix_user.h"
+#include "store/side/conv_ops.h"
+#include "store/side/side_services.h"
+#include "support/clock_pump.h"
+#include "util/LanUtil.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+#include "util/file_log.h"
+#include "util/ui/screen_services.h"
+
+namespace testsupport {
+
+using namespace platform::ui;
+
+namespace {
+
+Rect intersect(const Rect& a, const Rect& b) {
+  double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+  double x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+  return x1 <= x0 || y1 <= y0 ? Rect() : Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// The session's questions to the manager: network up, application active,
+// and no connecting on its own (a dropped link waits for the test).
+class QuietManager : public session::SessionManagerHooks {
+ public:
+  bool needAutoConnect() override { return false; }
+};
+
+// No avatar downloads behind the test's back.
+class QuietChain : public session::LoginChainHooks {
+ public:
+  void downloadOwnAvatar() override {}
+};
+
+}  // namespace
+
+void ScreenFixture::SetUp() {
+  platform::Paths::setHomeFolder(home.path());
+  platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
+  platform::Bundle::main().clearMissingKeys();
+  set_log_file_path((home.path() / "Orvix.log").c_str());
+  LanUtil::initUserLanguage();
+  screens_before_ = ViewController::liveCount();
+  window_ = std::make_shared<Window>();
+  navigation_ = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+  window_->setRootViewController(navigation_);
+  window_->makeKeyAndVisible();
+  settle();
+}
+
+std::vector<std::string> ScreenFixture::leftOnScreen() {
+  settle();
+  std::vector<std::string> left;
+  if (ModalPanel::frontPanel()) left.push_back("alert");
+  if (MenuController::shared().isMenuVisible()) left.push_back("menu");
+  if (Keyboard::shared().isVisible()) left.push_back("keyboard");
+  return left;
+}
+
+void ScreenFixture::TearDown() {
+  EXPECT_EQ(leftOnScreen(), std::vector<std::string>{}) << "the test left these on the screen";
+  ModalPanel::dismissAllWithoutCalls();
+  MenuController::shared().setMenuVisible(false);
+  if (window_->firstResponder()) window_->firstResponder()->resignFirstResponder();
+  window_->setRootViewController(nullptr);
+  navigation_.reset();
+  window_.reset();
+  settle();
+  EXPECT_EQ(ViewController::liveCount(), screens_before_) << "a screen outlived the test";
+  Application::shared().reset();
+  set_log_file_path("");
+}
+
+void ScreenFixture::showRoot(std::shared_ptr<ViewController> screen) {
+  navigation_->setViewControllers({std::move(screen)}, false);
+  settle();
+}
+
+ViewController* ScreenFixture::topScreen() const { return window_->topViewController(); }
+
+std::optional<Point> ScreenFixture::touchPoint(View& view) {
+  settle();
+  if (view.window() != window_.get() || !view.isVisibleInTree()) {
+    ADD_FAILURE() << "the view is not on the screen";
+    return std::nullopt;
+  }
+  // What shows of the view: inside the window and every clipping view or
+  // scroll view above it.
+  Rect shown = view.convertRectToView(view.bounds(), nullptr);
+  for (View* up = view.superview(); up; up = up->superview()) {
+    if (up->clipsToBounds || dynamic_cast<ScrollView*>(up) || up == window_.get()) {
+      shown = intersect(shown, up->convertRectToView(up->bounds(), nullptr));
+    }
+  }
+  if (shown.isEmpty()) {
+    ADD_FAILURE() << "the view is outside what the screen shows";
+    return std::nullopt;
+  }
+  Point p{shown.midX(), shown.midY()};
+  View* hit = window_->hitTest(p);
+  if (!hit || !hit->isDescendantOfView(&view)) {
+    ADD_FAILURE() << "another view covers the view" << (hit && !hit->accessibilityLabel.empty() ? ": " + hit->accessibilityLabel : "");
+    return std::nullopt;
+  }
+  return p;
+}
+
+bool ScreenFixture::tap(View& view) {
+  auto p = touchPoint(view);
+  bool ok = p && window_->tap(*p);
+  // A touched text input takes the focus (as the console's tap does).
+  if (ok && view.canBecomeFirstResponder() && !view.isFirstResponder()) ok = view.becomeFirstResponder();
+  settle();
+  return ok;
+}
+
+bool ScreenFixture::longPress(View& view) {
+  auto p = touchPoint(view);
+  bool ok = p && window_->longPress(*p);
+  settle();
+  return ok;
+}
+
+bool ScreenFixture::tapRow(TableView& table, IndexPath ip) {
+  settle();
+  auto cell = table.cellForRowAtIndexPath(ip);
+  if (!cell) {
+    ADD_FAILURE() << "no row " << ip.section << "/" << ip.row << " on the screen";
+    return false;
+  }
+  return tap(*cell);
+}
+
+bool ScreenFixture::type(const std::string& text) {
+  View* focus = window_->firstResponder();
+  bool ok = false;
+  if (auto* f = dynamic_cast<TextField*>(focus)) ok = f->insertText(text);
+  if (auto* t = dynamic_cast<TextView*>(focus)) ok = t->insertText(text);
+  if (!focus) ADD_FAILURE() << "no text input has the focus";
+  settle();
+  return ok;
+}
+
+bool ScreenFixture::pressReturn() {
+  View* focus = window_->firstResponder();
+  bool ok = false;
+  if (auto* f = dynamic_cast<TextField*>(focus)) ok = f->pressReturn();
+  if (auto* t = dynamic_cast<TextView*>(focus)) ok = t->insertText("\n");
+  if (!focus) ADD_FAILURE() << "no text input has the focus";
+  settle();
+  return ok;
+}
+
+bool ScreenFixture::drag(View& view, double dx, double dy) {
+  auto p = touchPoint(view);
+  bool ok = p && window_->pan(*p, Point{p->x + dx, p->y + dy}, 8);
+  settle();
+  return ok;
+}
+
+void ScreenFixture::settle() {
+  auto& loop = platform::RunLoop::main();
+  loop.runUntilIdle();
+  // Animations run on the manual clock: move it until they are over.
+  for (int i = 0; i < 100 && pendingAnimationCount() > 0; ++i) advance(std::chrono::milliseconds(50));
+  loop.runUntilIdle();
+}
+
+void ScreenFixture::advance(platform::Clock::Duration d) {
+  clock->advance(d);
+  platform::RunLoop::main().runUntilIdle();
+}
+
+std::string ScreenFixture::screenText() {
+  settle();
+  std::ostringstream ignored;
+  app::Console console(*window_, ignored);
+  return console.render();
+}
+
+void ImScreenFixture::SetUp() {
+  ScreenFixture::SetUp();
+  std::string error;
+  const auto now = static_cast<uint32_t>(clock->wallMillis() / 1000);
+  auto demo = imserver::loadDemoOrganisation(imserver::demoOrganisationFolder(), now, &error);
+  ASSERT_TRUE(demo) << error;
+  demo_ = std::move(*demo);
+  servers_ = std::make_unique<imserver::ServerPair>(demo_.directory);
+  ASSERT_TRUE(servers_->start());
+  imserver::applyDemoOrganisation(*servers_, demo_);
+  std::filesystem::create_directories(StringUtil::getHomeDir());
+  ASSERT_TRUE(im().writePublicKeyFile(std::filesystem::path(StringUtil::getHomeDir()) / "rsa_public.key"));
+  auto userDb = OrvixUser::getDatabase();
+  userDb->initDatabase();
+  ServerConfig config = userDb->getServerConfig();
+  config.primaryServer = "127.0.0.1";
+  config.primaryPort = servers_->access().port();
+  config.fileServer = "127.0.0.1";
+  config.fileServerPort = servers_->files().port();
+  config.fileServerUrl = "/";
+  userDb->saveServerConfig(config);
+  const imserver::EmpEntry* me = demo_.directory.findUser(demo_.userId);
+  ASSERT_NE(me, nullptr) << "the demo messages wait for a user the organisation lacks";
+  UserDefaults::setUserAccount(me->account);
+  UserDefaults::setUserPassword(me->password);
+  session::setSessionManager(std::make_shared<QuietManager>());
+  session::setLoginChainHooks(std::make_shared<QuietChain>());
+  store::installConversationStore();
+  util::ui::setScreenServices(std::make_shared<app::ImScreenServices>());
+  auto c = conn::getConn();
+  ASSERT_TRUE(c->startConnectAttempt(false));
+  ASSERT_TRUE(pumpUntil([&] {
+    return c->connStatus() == 4 && c->isOfflineMsgFinish.load() && im().offline().pending(demo_.userId) == 0;
+  }, std::chrono::seconds(30))) << "the demo user did not log in and receive what waited";
+  auto dir = session::connDirectory();
+  ASSERT_TRUE(pumpUntil([&] {
+    dir->waitForLoads();
+    return dir->employeesLoaded() && dir->deptsLoaded();
+  })) << "the directory did not load";
+}
+
+void ImScreenFixture::TearDown() {
+  ScreenFixture::TearDown();
+  // The session's last lines still go to the test's log.
+  set_log_file_path((home.path() / "Orvix.log").c_str());
+  util::ui::setScreenServices(nullptr);
+  withClockMoving(clock.clock(), [] {
+    StringUtil::waitForLogoDownloads();
+    conn::destroyConn();
+  });
+  session::setSessionManager(nullptr);
+  session::setLoginChainHooks(nullptr);
+  store::setConvNeighbours(nullptr);
+  store::setConvOps(nullptr);
+  store::setSideDirectory(nullptr);
+  OrvixDAO::getDatabase()->closeSqliteDatabase();
+  OrvixDAO::getDatabase()->setLastUserId("");
+  session::connDirectory()->reset();
+  if (servers_) servers_->stop();
+  platform::RunLoop::main().runUntilIdle();
+  set_log_file_path("");
+}
+
+bool ImScreenFixture::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  return testsupport::pumpUntil(clock.clock(), done, limit);
+}
+
+uint32_t ImScreenFixture::pushMessageFrom(uint32_t senderId, const std::string& text, const std::string& groupId) {
+  imserver::MsgNotice n;
+  n.senderId = senderId;
+  n.receiverId = demo_.userId;
+  n.groupId = groupId;
+  n.convKind = groupId.empty() ? 0 : 1;
+  n.time = static_cast<uint32_t>(clock->wallMillis() / 1000);
+  n.msgId = (uint64_t{3} << 61) | (uint64_t{senderId & 0xFFFFFF} << 37) | ++next_msg_counter_;
+  n.content = imserver::textContent(text);
+  const uint32_t netId = im().pushMessageTo(demo_.userId, n);
+  if (netId == 0) {
+    ADD_FAILURE() << "the server could not push the message";
+    return 0;
+  }
+  const bool stored = pumpUntil([&] {
+    for (const auto& [msgId, acked] : im().receiveAcks()) {
+      if (msgId == n.msgId && acked == netId) return true;
+    }
+    return false;
+  });
+  if (!stored) ADD_FAILURE() << "the session did not acknowledge the message";
+  settle();
+  return stored ? netId : 0;
+}
+
+std::vector<imserver::RecordedRequest> ImScreenFixture::received(uint16_t command) const {
+  return servers_->im().requests().withCommand(command);
+}
+
+}  // namespace testsupport
