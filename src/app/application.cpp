@@ -19,6 +19,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/paths.h"
 #include "platform/run_loop.h"
+#include "render/screen_picture.h"
 #include "util/LanUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
@@ -112,6 +113,9 @@ int runApplication(const Options& options) {
 
   auto& loop = platform::RunLoop::main();
   if (options.console) {
+    // Text is measured with the font the screen pictures draw with, so a
+    // picture shows each text on the lines the screen laid it out on.
+    render::installPangoTextMeasurer();
     // The IM's language and bar looks, as its launch sets them up.
     LanUtil::initUserLanguage();
     UIAdapterUtil::customNavigationBar();

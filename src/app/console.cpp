@@ -15,6 +15,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/text_view.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
+#include "render/screen_picture.h"
 
 namespace app {
 
@@ -72,7 +74,7 @@ Console::Console(Window& window, std::ostream& out) : window_(window), out_(out)
 const char* Console::help() {
   return "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
          "          scroll up|down [POINTS] | swipe N | delete | answer N | menu N | wait SECONDS |\n"
-         "          show | help | quit";
+         "          show | snap FILE.png | help | quit";
 }
 
 int Console::add(Element e) {
@@ -335,6 +337,21 @@ void Console::settle() {
   loop.runUntilIdle();
 }
 
+// Writes a picture of the window as it is now; the screen itself does not
+// change, so it is not drawn again.
+void Console::snap(const std::string& file) {
+  if (file.empty()) {
+    out_ << "? snap needs a file name: snap FILE.png\n";
+  } else if (std::string error; render::writeWindowPicture(window_, file, &error)) {
+    Size px = window_.bounds().size;
+    out_ << "snap: " << file << " (" << px.width * Screen::kScale << " x " << px.height * Screen::kScale
+         << " pixels)\n";
+  } else {
+    out_ << "? could not snap " << file << ": " << error << "\n";
+  }
+  out_.flush();
+}
+
 bool Console::execute(const std::string& raw) {
   std::string line = raw;
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -347,6 +364,10 @@ bool Console::execute(const std::string& raw) {
   if (cmd == "quit" || cmd == "exit") return false;
   if (cmd == "help") {
     out_ << help() << "\n";
+    return true;
+  }
+  if (cmd == "snap") {
+    snap(arg);
     return true;
   }
   if (cmd == "show") {

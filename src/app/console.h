@@ -2,7 +2,7 @@
 // navigation title and bar buttons, the labels, buttons, fields and table
 // rows on screen with their numbers, the tabs, any alert, menu or loading
 // indicator) after every change, and commands that tap, type, go back, pick
-// a tab, scroll, answer an alert or long-press. A person in a terminal and a
+// a tab, scroll, answer an alert, long-press or take a picture (snap). A person in a terminal and a
 // test script drive it the same way, through standard input.
 #pragma once
 
@@ -67,6 +67,7 @@ class Console {
   Element* find(const std::string& ref);
   bool tap(Element& e);
   bool longPress(Element& e);
+  void snap(const std::string& file);
   platform::ui::ViewController* front() const;
 
   platform::ui::Window& window_;
