@@ -119,7 +119,7 @@ cairo_surface_t* Painter::surfaceFor(const Image& image) {
 }
 
 // Draws the pixel rectangle `src` of the surface into `dst` (points).
-void Painter::drawPart(cairo_surface_t* s, Rect src, Rect dst) {
+void Painter::drawPart(cairo_surface_t* s, Rect src, Rect dst, double alpha) {
   if (src.isEmpty() || dst.isEmpty()) return;
   cairo_surface_t* part = cairo_surface_create_for_rectangle(s, src.minX(), src.minY(), src.width(), src.height());
   cairo_save(cr_);
@@ -130,19 +130,20 @@ void Painter::drawPart(cairo_surface_t* s, Rect src, Rect dst) {
   cairo_set_source_surface(cr_, part, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
-  cairo_paint(cr_);
+  cairo_paint_with_alpha(cr_, alpha);
   cairo_restore(cr_);
   cairo_surface_destroy(part);
 }
 
-void Painter::drawImage(const Image& image, Rect r) {
-  if (r.isEmpty() || image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return;
+void Painter::drawImage(const Image& image, Rect r, const EdgeInsets* capsGiven, double alpha) {
+  if (r.isEmpty() || image.pixelWidth() <= 0 || image.pixelHeight() <= 0 || alpha <= 0) return;
   cairo_surface_t* s = surfaceFor(image);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return;
   double pw = image.pixelWidth(), ph = image.pixelHeight(), k = image.scale() > 0 ? image.scale() : 1;
-  const EdgeInsets& caps = image.capInsets();
-  if (!image.isResizable() || (caps.left + caps.right <= 0 && caps.top + caps.bottom <= 0)) {
-    drawPart(s, Rect(0, 0, pw, ph), r);
+  bool resizable = capsGiven || image.isResizable();
+  const EdgeInsets& caps = capsGiven ? *capsGiven : image.capInsets();
+  if (!resizable || (caps.left + caps.right <= 0 && caps.top + caps.bottom <= 0)) {
+    drawPart(s, Rect(0, 0, pw, ph), r, alpha);
     return;
   }
   // Source columns and rows in pixels, destination ones in points; caps
@@ -158,7 +159,7 @@ void Painter::drawImage(const Image& image, Rect r) {
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       drawPart(s, Rect(sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]),
-               Rect(dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]));
+               Rect(dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]), alpha);
     }
   }
 }

@@ -36,8 +36,9 @@ class Painter {
   void hairline(double x0, double x1, double y, platform::ui::Color c);
 
   // The image scaled into the rectangle; a resizable image keeps its caps
-  // and stretches its middle.
-  void drawImage(const platform::ui::Image& image, platform::ui::Rect r);
+  // and stretches its middle. `caps` (in points) overrides the image's own.
+  void drawImage(const platform::ui::Image& image, platform::ui::Rect r,
+                 const platform::ui::EdgeInsets* caps = nullptr, double alpha = 1);
   // The image placed in the rectangle the way an image view's content mode
   // places it.
   void drawImageInMode(const platform::ui::Image& image, platform::ui::Rect r,
@@ -60,7 +61,7 @@ class Painter {
 
  private:
   cairo_surface_t* surfaceFor(const platform::ui::Image& image);
-  void drawPart(cairo_surface_t* s, platform::ui::Rect src, platform::ui::Rect dst);
+  void drawPart(cairo_surface_t* s, platform::ui::Rect src, platform::ui::Rect dst, double alpha);
 
   cairo_t* cr_;
   PangoLayout* layout_ = nullptr;
