@@ -31,8 +31,19 @@ PangoAttrList* newTextAttributes() {
   return attrs;
 }
 
+PangoFontMap* sharedFontMap() {
+  static PangoFontMap* map = pango_cairo_font_map_new();
+  return map;
+}
+
+std::mutex& pangoMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 bool fontFamilyInstalled() {
-  PangoFontMap* map = pango_cairo_font_map_new();
+  std::lock_guard<std::mutex> lock(pangoMutex());
+  PangoFontMap* map = sharedFontMap();
   PangoFontFamily** families = nullptr;
   int n = 0;
   pango_font_map_list_families(map, &families, &n);
@@ -41,8 +52,12 @@ bool fontFamilyInstalled() {
     found = std::strcmp(pango_font_family_get_name(families[i]), kFontFamily) == 0;
   }
   g_free(families);
-  g_object_unref(map);
   return found;
 }
 
 }  // namespace render
+
+// Fontconfig keeps its match results and caches for the life of the
+// process and frees some of them nowhere; in builds with the leak checker
+// those are not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -6,6 +6,7 @@
 #include <pango/pango.h>
 
 #include <memory>
+#include <mutex>
 
 #include "platform/ui/font.h"
 
@@ -21,6 +22,12 @@ using FontDescription = std::unique_ptr<PangoFontDescription, FontDescriptionFre
 
 // The font at its point size in user space (one point is one unit).
 FontDescription fontDescription(const platform::ui::Font& font);
+
+// The process's one font map, made at first use and kept for its life (the
+// fonts it loaded stay loaded). Pango's objects are not safe to share
+// between threads: every call into pango holds pangoMutex().
+PangoFontMap* sharedFontMap();
+std::mutex& pangoMutex();
 
 // Applies the measuring settings to a pango context.
 void configureContext(PangoContext* context);

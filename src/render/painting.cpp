@@ -60,15 +60,21 @@ ImagePtr imageFromSurface(cairo_surface_t* surface, double scale) {
 }
 
 Painter::Painter(cairo_t* cr) : cr_(cr) {
-  layout_ = pango_cairo_create_layout(cr_);
-  configureContext(pango_layout_get_context(layout_));
+  std::lock_guard<std::mutex> lock(pangoMutex());
+  PangoContext* context = pango_font_map_create_context(sharedFontMap());
+  configureContext(context);
+  layout_ = pango_layout_new(context);
+  g_object_unref(context);
   PangoAttrList* attrs = newTextAttributes();
   pango_layout_set_attributes(layout_, attrs);
   pango_attr_list_unref(attrs);
 }
 
 Painter::~Painter() {
-  g_object_unref(layout_);
+  {
+    std::lock_guard<std::mutex> lock(pangoMutex());
+    g_object_unref(layout_);
+  }
   for (auto& [image, s] : surfaces_) cairo_surface_destroy(s);
 }
 
@@ -200,6 +206,7 @@ void Painter::drawTextLine(std::u16string_view shown, const Font& font, Color co
                            double top, double lineHeight, double width) {
   if (shown.empty() || color.alpha <= 0) return;
   std::string utf8 = toUtf8(std::u16string(shown));
+  std::lock_guard<std::mutex> lock(pangoMutex());
   FontDescription d = fontDescription(font);
   pango_layout_set_font_description(layout_, d.get());
   pango_layout_set_text(layout_, utf8.data(), static_cast<int>(utf8.size()));

@@ -22,17 +22,15 @@ bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 }  // namespace
 
+// Every use holds pangoMutex().
 struct PangoTextMeasurer::Impl {
-  std::mutex mutex;
-  PangoFontMap* map = nullptr;
   PangoContext* context = nullptr;
   PangoLayout* layout[2] = {nullptr, nullptr};  // regular, bold
   std::unordered_map<char16_t, double> em[2];
   double lineEm[2] = {0, 0};
 
   Impl() {
-    map = pango_cairo_font_map_new();
-    context = pango_font_map_create_context(map);
+    context = pango_font_map_create_context(sharedFontMap());
     configureContext(context);
     for (int bold = 0; bold < 2; ++bold) {
       layout[bold] = pango_layout_new(context);
@@ -51,7 +49,6 @@ struct PangoTextMeasurer::Impl {
   ~Impl() {
     for (auto* l : layout) g_object_unref(l);
     g_object_unref(context);
-    g_object_unref(map);
   }
 
   double measure(char16_t unit, int bold) {
@@ -66,8 +63,15 @@ struct PangoTextMeasurer::Impl {
   }
 };
 
-PangoTextMeasurer::PangoTextMeasurer() : impl_(std::make_unique<Impl>()) {}
-PangoTextMeasurer::~PangoTextMeasurer() = default;
+PangoTextMeasurer::PangoTextMeasurer() {
+  std::lock_guard<std::mutex> lock(pangoMutex());
+  impl_ = std::make_unique<Impl>();
+}
+
+PangoTextMeasurer::~PangoTextMeasurer() {
+  std::lock_guard<std::mutex> lock(pangoMutex());
+  impl_.reset();
+}
 
 double PangoTextMeasurer::advance(char16_t unit, const Font& font) const {
   // The same zero-width units as the metric model; an astral character
@@ -75,7 +79,7 @@ double PangoTextMeasurer::advance(char16_t unit, const Font& font) const {
   // that sees one unit at a time.
   if (unit < 0x20 || unit == 0x7F || unit == 0x200B || unit == 0xFEFF || isLowSurrogate(unit)) return 0;
   if (isHighSurrogate(unit)) return font.pointSize;
-  std::lock_guard<std::mutex> lock(impl_->mutex);
+  std::lock_guard<std::mutex> lock(pangoMutex());
   return impl_->measure(unit, font.bold ? 1 : 0) * font.pointSize;
 }
 
