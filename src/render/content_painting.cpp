@@ -262,7 +262,10 @@ void ViewRenderer::drawContent(View& v, Rect b) {
   if (auto* l = dynamic_cast<Label*>(&v)) {
     drawLabel(painter_, *l, b);
   } else if (auto* iv = dynamic_cast<ImageView*>(&v)) {
-    if (auto img = iv->currentImage()) painter_.drawImageInMode(*img, b, iv->contentMode);
+    // An animating view shows its first frame.
+    ImagePtr img = iv->currentImage();
+    if (!img && !iv->animationImages.empty()) img = iv->animationImages.front();
+    if (img) painter_.drawImageInMode(*img, b, iv->contentMode);
   } else if (auto* button = dynamic_cast<Button*>(&v)) {
     if (auto img = button->currentBackgroundImage()) painter_.drawImage(*img, b);
   } else if (auto* f = dynamic_cast<TextField*>(&v)) {
