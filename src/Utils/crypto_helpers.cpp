@@ -132,12 +132,18 @@ std::optional<std::vector<uint8_t>> Base64EncodeDecode::decodeLength(const char*
     for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<uint8_t>(i);
     return t;
   }();
-  if (!chars || length % 4 != 0) return std::nullopt;
+  if (!chars || length < 0 || length % 4 != 0) return std::nullopt;
   int32_t n = length;
   int64_t outLen = 3LL * length;
   while (n > 0 && chars[n - 1] == '=') {
     --n;
     outLen -= 3;
+  }
+  // Padding only closes the text: at most two "=", and none before them.
+  // A "=" inside would otherwise read as a zero and give wrong bytes.
+  if (length - n > 2) return std::nullopt;
+  for (int32_t i = 0; i < n; ++i) {
+    if (chars[i] == '=') return std::nullopt;
   }
   outLen /= 4;
   std::vector<uint8_t> out;

@@ -24,6 +24,7 @@
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 #include "render/screen_picture.h"
+#include "shell/gesture_lock_view.h"
 
 namespace app {
 
@@ -74,7 +75,8 @@ Console::Console(Window& window, std::ostream& out) : window_(window), out_(out)
 const char* Console::help() {
   return "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
          "          scroll up|down [POINTS] | swipe N | delete | answer N | menu N | wait SECONDS |\n"
-         "          show | snap FILE.png | help | quit";
+         "          draw N N N ... (a pattern over the nodes 0-8) | show | snap FILE.png |\n"
+         "          help | quit";
 }
 
 int Console::add(Element e) {
@@ -159,7 +161,11 @@ void Console::walk(View& v, std::vector<std::string>& lines, int depth) {
     }
     return;
   }
-  if (hasTapGesture(v)) {
+  if (dynamic_cast<shell::GestureLockView*>(&v)) {
+    lines.push_back(std::string("[pattern: nodes 0 1 2 / 3 4 5 / 6 7 8") +
+                    (v.userInteractionEnabled ? ", draw N N N ...]" : ", locked]"));
+    // The nodes are the view itself; its subviews (if any) are its drawing.
+  } else if (hasTapGesture(v)) {
     std::vector<std::string> texts;
     collectTexts(v, texts);
     std::string text = texts.empty() ? (v.accessibilityLabel.empty() ? "view" : v.accessibilityLabel) : join(texts, " ");
@@ -329,6 +335,34 @@ bool Console::longPress(Element& e) {
   return window_.longPress(v->convertPointToView(Point{v->bounds().midX(), v->bounds().midY()}, nullptr));
 }
 
+namespace {
+shell::GestureLockView* findPatternView(View& v) {
+  if (v.hidden || v.alpha < 0.01) return nullptr;
+  if (auto* p = dynamic_cast<shell::GestureLockView*>(&v)) return p;
+  for (auto& sub : v.subviews()) {
+    if (auto* p = findPatternView(*sub)) return p;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool Console::drawPattern(const std::string& arg) {
+  if (Application::shared().isIgnoringInteractionEvents() || ModalPanel::frontPanel() || !front()) return false;
+  std::istringstream in(arg);
+  std::vector<int> nodes;
+  std::string word;
+  while (in >> word) {
+    if (word.size() != 1 || word[0] < '0' || word[0] > '8') return false;
+    const int node = word[0] - '0';
+    // A finger passes each node once.
+    if (std::find(nodes.begin(), nodes.end(), node) != nodes.end()) return false;
+    nodes.push_back(node);
+  }
+  if (nodes.empty()) return false;
+  shell::GestureLockView* pattern = findPatternView(*front()->view());
+  return pattern && pattern->drawNodes(nodes);
+}
+
 void Console::settle() {
   auto& loop = platform::RunLoop::main();
   loop.runUntilIdle();
@@ -418,6 +452,8 @@ bool Console::execute(const std::string& raw) {
     } else {
       ok = false;
     }
+  } else if (cmd == "draw") {
+    ok = drawPattern(arg);
   } else if (cmd == "back") {
     ok = false;
     // The system back item, or the screen's own first left item (the IM's

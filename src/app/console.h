@@ -68,6 +68,8 @@ class Console {
   bool tap(Element& e);
   bool longPress(Element& e);
   void snap(const std::string& file);
+  // Draws a pattern ("1 2 5 8") on the gesture-lock view of the screen.
+  bool drawPattern(const std::string& arg);
   platform::ui::ViewController* front() const;
 
   platform::ui::Window& window_;

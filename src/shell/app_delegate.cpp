@@ -13,6 +13,9 @@
 #include "shell/hud.h"
 #include "shell/im_entry.h"
 #include "shell/link_policy.h"
+#include "shell/oa_global_manager.h"
+#include "shell/office_data_manager.h"
+#include "Utils/qz_utils.h"
 #include "shell/login_manager.h"
 #include "shell/outside_services.h"
 #include "shell/placeholder_page.h"
@@ -25,36 +28,10 @@ namespace {
 AppDelegate* g_delegate = nullptr;
 }  // namespace
 
-namespace shell {
-
-bool jumpToLink(SDKNavigationController& nav, const std::string& url, bool animated) {
-  const std::string scheme = links::schemeOf(url);
-  if (scheme == "qzdo") {
-    execCommandURL(url);
-    return true;
-  }
-  if (scheme == "vivuruza" || links::isAllowedWebLink(url)) {
-    if (!nav.viewControllerForURLWithQuery(url, std::nullopt)) {
-      platform::Console::log("jumpToLink: no page for the link");
-      return false;
-    }
-    nav.openURLWithQueryAnimate(url, nlohmann::json{{"isfromnotification", true}}, animated);
-    return true;
-  }
-  if (links::isInAppLink(url)) {
-    platform::Console::log("jumpToLink: deep link of host not handled yet");
-    return false;
-  }
-  return links::openInSystem(url);
-}
-
-}  // namespace shell
-
 AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate() {
   if (g_delegate == this) g_delegate = nullptr;
-  if (urlProvider_) urlProvider_->delegate = nullptr;
   resetFromBackground_.cancel();
   platform::RunLoop::main().cancelPerformRequests(this);
 }
@@ -229,21 +206,15 @@ void AppDelegate::applicationHandelNotificationUserInfo(const nlohmann::json& pa
 
 void AppDelegate::pushToRelateRedirectResult(const nlohmann::json& payload) {
   if (!payload.is_object() || !sdkNav()) return;
-  const std::string url = shell::stringFromObject(shell::member(payload, "url")).value_or("");
+  const std::string url = QZUtils::stringFromObject(QZUtils::member(payload, "url")).value_or("");
+  OAGlobalManager& manager = OAGlobalManager::sharedInstance();
   if (!url.empty()) {
-    shell::jumpToLink(*sdkNav(), url, false);
+    manager.sorvaneJumpWithNavigationRedirectResultAnimate(*sdkNav(), RedirectUrlResultParser(url), false);
     return;
   }
-  const std::string urlId = shell::stringFromObject(shell::member(payload, "urlid")).value_or("");
-  if (urlId.empty()) return;
-  if (!urlProvider_) urlProvider_ = DataProvider::initWithDelegate<GetUrlDataProvider>(this);
-  urlProvider_->setParamWithUrlId(urlId);
-  urlProvider_->query();
-}
-
-void AppDelegate::querySuccessed(DataProvider* provider) {
-  if (provider != urlProvider_.get() || urlProvider_->jumpUrl.empty() || !sdkNav()) return;
-  shell::jumpToLink(*sdkNav(), urlProvider_->jumpUrl, false);
+  manager.initLoadingView(*sdkNav()->view());
+  const std::string urlId = QZUtils::stringFromObject(QZUtils::member(payload, "urlid")).value_or("");
+  manager.getUrlFromUrlIdNavigationController(urlId, sdkNav());
 }
 
 bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(const std::string& url, const std::string&) {
@@ -294,7 +265,7 @@ void AppDelegate::applicationWillEnterForeground() {
 void AppDelegate::applicationDidBecomeActive() {
   applicationState = ApplicationState::Active;
   if (REZAAccountManager::sharedInstance().account()->isLogin()) shell::ImEntry::current().callWhenAppActive();
-  platform::ui::Application::shared().applicationIconBadgeNumber = shell::ImEntry::current().getUnReadMsgCount();
+  OfficeDataManager::sharedInstance().updateIconBadgeNumber();
   REZAConfigManager::sharedInstance().registerDeviceWithCompletion(
       [](bool success, const std::optional<std::string>& message) {
         if (AppDelegate* self = getAppDelegate()) self->deviceRegistrationDone(success, message);

@@ -15,12 +15,11 @@
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/window.h"
-#include "shell/login_providers.h"
 #include "shell/sdk_navigation_controller.h"
 
 enum class ApplicationState { Active, Inactive, Background };
 
-class AppDelegate : public platform::ui::AlertViewDelegate, public DataProviderDelegate {
+class AppDelegate : public platform::ui::AlertViewDelegate {
  public:
   static constexpr const char* kLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
   static constexpr int kPushAlertTag = 1000;
@@ -62,8 +61,6 @@ class AppDelegate : public platform::ui::AlertViewDelegate, public DataProviderD
   void changeAccount() {}
   void registerNetStatus() {}
 
-  void querySuccessed(DataProvider* provider) override;
-
   std::shared_ptr<platform::ui::Window> window;
   bool isFromBackground = false;
   bool isOpenByNotification = false;
@@ -75,14 +72,5 @@ class AppDelegate : public platform::ui::AlertViewDelegate, public DataProviderD
  private:
   void deviceRegistrationDone(bool success, const std::optional<std::string>& message);
   std::shared_ptr<SDKNavigationController> sdkNav_;
-  std::shared_ptr<GetUrlDataProvider> urlProvider_;
   platform::Cancelable resetFromBackground_;
 };
-
-namespace shell {
-// Follows a link from a push, an advert or a page on the router: pages and
-// allowed web addresses open in the application, commands go to the command
-// handler, the allowed outgoing schemes go to the system, anything else is
-// dropped. False when nothing was opened.
-bool jumpToLink(SDKNavigationController& nav, const std::string& url, bool animated);
-}  // namespace shell

@@ -10,10 +10,12 @@
 #include "shell/login_manager.h"
 #include "shell/rez_account.h"
 #include "shell/shell_tunables.h"
+#include "Utils/language_tools.h"
 
 namespace shell {
 
-void GestureLockView::drawNodes(const std::vector<int>& nodes) {
+bool GestureLockView::drawNodes(const std::vector<int>& nodes) {
+  if (hidden || !userInteractionEnabled) return false;
   std::string passcode;
   for (int n : nodes) {
     if (n < 0 || n > 8) continue;
@@ -23,6 +25,7 @@ void GestureLockView::drawNodes(const std::vector<int>& nodes) {
     delegate->gestureLockViewDidBeginWithPasscode(*this, passcode);
     delegate->gestureLockViewDidEndWithPasscode(*this, passcode);
   }
+  return true;
 }
 
 }  // namespace shell
@@ -53,6 +56,24 @@ void GestureLockViewController::viewDidLoad() {
   view()->addSubview(userNameLabel);
   view()->addSubview(hintLabel);
   view()->addSubview(lockView);
+  // The buttons lie above the pattern view, so that a tap reaches them.
+  auto makeButton = [this](platform::ui::Rect frame, const std::string& key, void (GestureLockViewController::*action)()) {
+    auto button = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, frame);
+    button->setTitle(YCLanguageTools::shareInstance().locatizedStringForkey(key).value_or(key));
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    button->addTarget(
+        [weak, action](platform::ui::Control&) {
+          if (auto self = std::static_pointer_cast<GestureLockViewController>(weak.lock())) ((*self).*action)();
+        },
+        platform::ui::kTouchUpInside, this);
+    view()->addSubview(button);
+    return button;
+  };
+  forgotGesturePasscodeBtn = makeButton(platform::ui::Rect(20, 504, 130, 30), "gesture_forgot_pattern",
+                                        &GestureLockViewController::forgotGesturePasscode);
+  useGeneralLoginBtn = makeButton(platform::ui::Rect(170, 504, 130, 30), "gesture_normal_login",
+                                  &GestureLockViewController::useGeneralLoginBtnAction);
+  cancelButton = makeButton(platform::ui::Rect(10, 24, 60, 30), "gesture_close", &GestureLockViewController::cancelBtn);
   const std::string mode = queryText("gesturetype");
   gestureLockSettingType = mode.empty() ? 0 : std::atoi(mode.c_str());
   updateGestureViewWithType(gestureLockSettingType);
@@ -68,9 +89,22 @@ void GestureLockViewController::hint(const std::string& text, bool red) {
 }
 
 void GestureLockViewController::updateGestureViewWithType(int32_t type) {
-  if (type == kSet) hint("绘制解锁图案", false);
-  if (type == kChange) hint("请绘制当前解锁图案", false);
-  if (type == kVerify) hint("绘制解锁图案", false);
+  if (type == kSet) {
+    hint("绘制解锁图案", false);
+    forgotGesturePasscodeBtn->hidden = true;
+    useGeneralLoginBtn->hidden = true;
+  }
+  if (type == kChange) {
+    hint("请绘制当前解锁图案", false);
+    forgotGesturePasscodeBtn->setFrame(platform::ui::Rect(95, 504, 130, 30));
+    forgotGesturePasscodeBtn->hidden = false;
+    useGeneralLoginBtn->hidden = true;
+  }
+  if (type == kVerify) {
+    hint("绘制解锁图案", false);
+    forgotGesturePasscodeBtn->hidden = false;
+    useGeneralLoginBtn->hidden = false;
+  }
   std::weak_ptr<ViewController> weak = weak_from_this();
   userImageName = "icon_userplaceholder";
   shell::ImEntry::current().getPortraitPathCompletionHandler(

@@ -8,34 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "shell/gesture_lock_view.h"
 #include "shell/hud.h"
 #include "shell/login_providers.h"
 #include "shell/qz_view_controller.h"
 #include "shell/rez_account.h"
 
-namespace shell {
-
-class GestureLockView;
-
-class GestureLockViewDelegate {
- public:
-  virtual ~GestureLockViewDelegate() = default;
-  virtual void gestureLockViewDidBeginWithPasscode(GestureLockView&, const std::string&) {}
-  virtual void gestureLockViewDidEndWithPasscode(GestureLockView&, const std::string&) {}
-};
-
-// A 3 by 3 grid of nodes 0..8, row by row; a drag reports the touched nodes
-// joined by ",".
-class GestureLockView : public platform::ui::View {
- public:
-  explicit GestureLockView(platform::ui::Rect frame) : platform::ui::View(frame) { accessibilityLabel = "pattern"; }
-  // The finger runs over the nodes and lifts.
-  void drawNodes(const std::vector<int>& nodes);
-  GestureLockViewDelegate* delegate = nullptr;  // not owned
-};
-
-}  // namespace shell
 
 class GestureLockViewController : public QZViewController, public shell::GestureLockViewDelegate {
  public:
@@ -69,6 +49,11 @@ class GestureLockViewController : public QZViewController, public shell::Gesture
   int32_t inputPassscodeCount = 0;
   std::shared_ptr<platform::ui::Label> hintLabel;
   std::shared_ptr<platform::ui::Label> userNameLabel;
+  // Forgotten pattern (change and verify modes), log in with name and
+  // password (verify mode), close (always).
+  std::shared_ptr<platform::ui::Button> forgotGesturePasscodeBtn;
+  std::shared_ptr<platform::ui::Button> useGeneralLoginBtn;
+  std::shared_ptr<platform::ui::Button> cancelButton;
   std::string userImageName;
   std::shared_ptr<MobileLoginDataProvider> loginDataProvider;
   std::shared_ptr<shell::ProgressOverlay> progress;

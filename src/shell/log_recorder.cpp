@@ -1,6 +1,8 @@
 #include "shell/log_recorder.h"
 
 #include <fstream>
+#include <memory>
+#include <mutex>
 
 #include "NetWorks/portal_api.h"
 #include "NetWorks/qz_rest_client.h"
@@ -18,7 +20,12 @@ namespace {
 // "yyyy" is the calendar year; the week-based "YYYY" would date the last
 // days of December into the next year.
 constexpr const char* kLogTimePattern = "yyyy-MM-dd HH:mm:ss";
-constexpr int kPageViewKind = 0;
+
+std::mutex g_mutex;
+std::unique_ptr<LogRecorder>& slot() {
+  static std::unique_ptr<LogRecorder> recorder;
+  return recorder;
+}
 
 std::string entryText(const nlohmann::json& entry, const char* key) {
   auto it = entry.find(key);
@@ -28,8 +35,33 @@ std::string entryText(const nlohmann::json& entry, const char* key) {
 }  // namespace
 
 LogRecorder& LogRecorder::sharedInstance() {
-  static LogRecorder recorder;
-  return recorder;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!slot()) slot().reset(new LogRecorder());
+  return *slot();
+}
+
+void LogRecorder::releaseInstance() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  slot().reset();
+}
+
+std::optional<nlohmann::json> LogRecorder::getInfoForClass(const std::string& className) {
+  const nlohmann::json& list = pageList();
+  auto it = list.find(className);
+  if (it == list.end() || !it->is_object()) return std::nullopt;
+  return *it;
+}
+
+std::optional<std::string> LogRecorder::pageViewForClass(const std::string& className) {
+  auto info = getInfoForClass(className);
+  if (!info) return std::nullopt;
+  auto it = info->find("PageViewName");
+  if (it == info->end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+void LogRecorder::logPageView(const std::optional<std::string>& pageView) {
+  post(pageView, std::nullopt, std::string(), std::string(), std::string());
 }
 
 const nlohmann::json& LogRecorder::pageList() {
@@ -55,13 +87,19 @@ void LogRecorder::logUrlModelServiceAppCode(const std::optional<std::string>& ur
                                             const std::optional<std::string>& model,
                                             const std::optional<std::string>& service,
                                             const std::optional<std::string>& appCode) {
+  post(std::nullopt, url, model, service, appCode);
+}
+
+void LogRecorder::post(const std::optional<std::string>& pageView, const std::optional<std::string>& url,
+                       const std::optional<std::string>& model, const std::optional<std::string>& service,
+                       const std::optional<std::string>& appCode) {
   auto api = PortalApi::make("ServerLogRecoderApi");
   if (!api) return;
   const auto& account = REZAAccountManager::sharedInstance().account();
   const std::string time = platform::formatDate(platform::Clock::current().wallMillis(), kLogTimePattern);
   api->setParamList("setParamListWithUserid:pageview:url:time:model:service:appCode:",
-                    {account ? account->userid : std::nullopt, kPageViewKind, url, time, model, service, appCode});
-  shell::CallLog::add("log.page " + url.value_or("") + " " + model.value_or(""));
+                    {account ? account->userid : std::nullopt, pageView, url, time, model, service, appCode});
+  shell::CallLog::add("log.page " + (url ? *url : pageView.value_or("")) + " " + model.value_or(""));
   QZRestClient::execute(api);
 }
 

@@ -19,10 +19,18 @@ class SDKViewController;
 class LogRecorder {
  public:
   static LogRecorder& sharedInstance();
+  // The next sharedInstance() reads the page list again.
+  static void releaseInstance();
 
   // Sends one page-view record; each value may be absent.
   void logUrlModelServiceAppCode(const std::optional<std::string>& url, const std::optional<std::string>& model,
                                  const std::optional<std::string>& service, const std::optional<std::string>& appCode);
+  // A record of a page name alone (no action URL; empty module, service
+  // and application code).
+  void logPageView(const std::optional<std::string>& pageView);
+  // The page list's entry of a class, and its "PageViewName".
+  std::optional<nlohmann::json> getInfoForClass(const std::string& className);
+  std::optional<std::string> pageViewForClass(const std::string& className);
   // Records a view of the page when its class is in the page list; the
   // application code is the page query's "appcode".
   void logViewController(const SDKViewController& page);
@@ -33,5 +41,10 @@ class LogRecorder {
   void setPageList(std::optional<nlohmann::json> list);
 
  private:
+  LogRecorder() = default;
+  // A field whose value is absent is left out of the request.
+  void post(const std::optional<std::string>& pageView, const std::optional<std::string>& url,
+            const std::optional<std::string>& model, const std::optional<std::string>& service,
+            const std::optional<std::string>& appCode);
   std::optional<nlohmann::json> page_list_;
 };

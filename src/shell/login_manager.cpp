@@ -70,14 +70,10 @@ void LoginManager::checkUserLoginFromBackgroundComplete(platform::ui::ViewContro
       }
     }
   }
-  const bool logged = accountIsLogin();
-  if (logged) {
+  // Without the portal tab shell no open page needs the login, so the
+  // check passes even for a logged-out user: the pages on screen stay.
+  if (!shellShown || accountIsLogin()) {
     if (complete) complete(true);
-    return;
-  }
-  if (!shellShown) {
-    // Nobody is logged in and no page that needs the login is open: say so.
-    if (complete) complete(false);
     return;
   }
   isShowLogin = true;

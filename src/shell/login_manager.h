@@ -21,7 +21,9 @@ class LoginManager {
   // Returns whether the portal account is logged in.
   bool checkUserLoginNeedAutoOpenLoginComplete(platform::ui::ViewController& vc, bool needAutoOpenLogin,
                                                Completion complete);
-  // The completion gets NO when nobody is logged in.
+  // YES when someone is logged in or the portal tab shell is not in the
+  // page's navigator; otherwise the login is presented and the completion
+  // waits for its end.
   void checkUserLoginFromBackgroundComplete(platform::ui::ViewController& vc, Completion complete);
   void presentLoginSourceTypeCompleteIsExecuteLastCompletion(platform::ui::ViewController& vc, int32_t sourceType,
                                                              Completion complete, bool isExecuteLastCompletion);

@@ -5,45 +5,12 @@
 #include <cstdlib>
 
 #include "NetWorks/qz_rest_client.h"
+#include "Utils/qz_utils.h"
 #include "NetWorks/server_info.h"
 #include "platform/notification_center.h"
 #include "shell/app_config.h"
 #include "shell/login_manager.h"
 #include "shell/rez_account.h"
-
-namespace shell {
-
-const nlohmann::json* member(const nlohmann::json& object, const std::string& key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-std::optional<std::string> stringFromObject(const nlohmann::json* value) {
-  if (!value) return std::string();
-  if (value->is_null()) return std::nullopt;
-  if (value->is_string()) return value->get<std::string>();
-  if (value->is_array() || value->is_object()) return value->dump();
-  if (value->is_number_integer()) return std::to_string(value->get<int64_t>());
-  if (value->is_number_unsigned()) return std::to_string(value->get<uint64_t>());
-  return value->dump();
-}
-
-std::optional<double> numberFromObject(const nlohmann::json* value) {
-  if (!value || value->is_null()) return std::nullopt;
-  if (value->is_number()) return value->get<double>();
-  if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
-  if (value->is_string()) {
-    const std::string s = value->get<std::string>();
-    char* end = nullptr;
-    const double d = std::strtod(s.c_str(), &end);
-    if (end == s.c_str()) return std::nullopt;
-    return d;
-  }
-  return std::nullopt;
-}
-
-}  // namespace shell
 
 namespace {
 const char* const kOtherUserText = "请求服务器失败，请更换其它网络尝试";
@@ -83,7 +50,7 @@ void MobileLoginDataProvider::refresh() {
 
 void MobileLoginDataProvider::serverApi_FinishedSuccessed(ServerApi* sent, const ServerResult& result) {
   const nlohmann::json& answer = answerOf(result);
-  const std::string answeredUser = shell::stringFromObject(shell::member(answer, "userId")).value_or("");
+  const std::string answeredUser = QZUtils::stringFromObject(QZUtils::member(answer, "userId")).value_or("");
   // 1. The answer must be for the user who logged in.
   std::optional<std::string> typed = sent ? sent->textParam("username") : std::nullopt;
   if (typed && lower(*typed) != answeredUser) {
@@ -107,7 +74,7 @@ void MobileLoginDataProvider::serverApi_FinishedSuccessed(ServerApi* sent, const
   }
   // 4. The account's fields, as typed.
   REZAAccount& account = *manager.account();
-  account.vid = shell::stringFromObject(shell::member(answer, "vid"));
+  account.vid = QZUtils::stringFromObject(QZUtils::member(answer, "vid"));
   account.userid = answeredUser;
   account.loginName = substitutionDictionary.value("username", std::string());
   account.password = substitutionDictionary.value("password", std::string());
@@ -134,8 +101,8 @@ void CheckupateDataProvider::refresh() {
 
 void CheckupateDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   const nlohmann::json& answer = answerOf(result);
-  url = shell::stringFromObject(shell::member(answer, "url")).value_or("");
-  isUpdate = shell::numberFromObject(shell::member(answer, "ifupdate")).value_or(0) != 0;
+  url = QZUtils::stringFromObject(QZUtils::member(answer, "url")).value_or("");
+  isUpdate = QZUtils::numberFromObject(QZUtils::member(answer, "ifupdate")).value_or(0) != 0;
   safeDelegate_QuerySuccessed(this);
 }
 
@@ -149,6 +116,6 @@ void GetUrlDataProvider::refresh() {
 }
 
 void GetUrlDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  jumpUrl = shell::stringFromObject(shell::member(answerOf(result), "url")).value_or("");
+  jumpUrl = QZUtils::stringFromObject(QZUtils::member(answerOf(result), "url")).value_or("");
   safeDelegate_QuerySuccessed(this);
 }

@@ -42,13 +42,3 @@ class GetUrlDataProvider : public DataProvider {
   std::string jumpUrl;
   std::shared_ptr<PortalApi> api;
 };
-
-namespace shell {
-// An answer value as text: missing gives "", null gives nothing, a number
-// its decimal text, an array or object its JSON text.
-std::optional<std::string> stringFromObject(const nlohmann::json* value);
-// An answer value as a number: a number, or a text that reads as one.
-std::optional<double> numberFromObject(const nlohmann::json* value);
-// The value of a key of an object (nullptr when missing).
-const nlohmann::json* member(const nlohmann::json& object, const std::string& key);
-}  // namespace shell

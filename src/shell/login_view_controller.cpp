@@ -1,6 +1,7 @@
 #include "shell/login_view_controller.h"
 
 #include "Utils/language_tools.h"
+#include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
@@ -175,10 +176,10 @@ void LoginViewController::querySuccessed(DataProvider* provider) {
 void LoginViewController::netRequestFailed(DataProvider* provider) {
   QZViewController::netRequestFailed(provider);
   const nlohmann::json& dic = provider ? provider->dic : nlohmann::json::object();
-  const std::string msg = shell::stringFromObject(shell::member(dic, "msg")).value_or("");
-  const nlohmann::json* url = shell::member(dic, "url");
+  const std::string msg = QZUtils::stringFromObject(QZUtils::member(dic, "msg")).value_or("");
+  const nlohmann::json* url = QZUtils::member(dic, "url");
   const bool hasUrl = url && url->is_string() && !url->get<std::string>().empty();
-  const bool forced = shell::numberFromObject(shell::member(dic, "ifforce")).value_or(0) != 0;
+  const bool forced = QZUtils::numberFromObject(QZUtils::member(dic, "ifforce")).value_or(0) != 0;
   if (provider && provider->requestError && provider->requestError->code == networks::kRequestTimedOutErrorType) {
     showAlert("网络请求超时！");
   } else if (hasUrl) {

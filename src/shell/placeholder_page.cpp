@@ -3,13 +3,17 @@
 #include "NetWorks/server_info.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
 #include "shell/app_delegate.h"
 #include "shell/gesture_lock_view_controller.h"
+#include "shell/hud.h"
 #include "shell/im_entry.h"
 #include "shell/login_manager.h"
 #include "shell/login_view_controller.h"
+#include "shell/office_data_manager.h"
 #include "shell/portal_logout.h"
 #include "shell/rez_account.h"
+#include "shell/upgrade_manager.h"
 
 PlaceholderViewController::PlaceholderViewController(std::string pageName, const std::string& url,
                                                      const shell::Query& query)
@@ -48,9 +52,28 @@ void HomePlaceholderViewController::viewDidLoad() {
         self->refreshState();
       },
       platform::ui::kTouchUpInside, this);
+  // The office counts and the icon badge, and the upgrade check the
+  // settings page runs, until the office home and the settings are built.
+  countsLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(15, 256, 290, 30));
+  upgradeButton =
+      std::make_shared<platform::ui::Button>(platform::ui::ButtonType::System, platform::ui::Rect(15, 296, 120, 36));
+  upgradeButton->setTitle("检查更新");
+  upgradeButton->addTarget(
+      [](platform::ui::Control&) {
+        UpgradeManager::shared().checkUpgrade([](bool success, const std::string& message) {
+          if (!success) {
+            shell::Hud::showWarningWithText(message);
+          } else if (UpgradeManager::shared().isLatestVersion) {
+            shell::Hud::showWarningWithText("已经是最新版本");
+          }
+        });
+      },
+      platform::ui::kTouchUpInside, this);
   view()->addSubview(userLabel);
   view()->addSubview(imStateLabel);
   view()->addSubview(accountButton);
+  view()->addSubview(countsLabel);
+  view()->addSubview(upgradeButton);
   ServerQZInfo::sharedInstance().userLocalLogout();
   refreshState();
   auto& center = platform::NotificationCenter::defaultCenter();
@@ -58,6 +81,13 @@ void HomePlaceholderViewController::viewDidLoad() {
     center.addObserver(this, name, [this](const platform::Notification&) { refreshState(); });
   }
   center.addObserver(this, shell::kImKickNotification, [this](const platform::Notification&) { userKicked(); });
+  center.addObserver(this, "com_tormi_orvix_im_unread", [this](const platform::Notification&) {
+    OfficeDataManager::sharedInstance().updateIconBadgeNumber();
+    refreshState();
+  });
+  for (const char* name : {"NN_NumberOfOA", "NN_NumberOfNotice", "NN_NumberOfReport"}) {
+    center.addObserver(this, name, [this](const platform::Notification&) { refreshState(); });
+  }
 }
 
 void HomePlaceholderViewController::userKicked() {
@@ -91,6 +121,9 @@ void HomePlaceholderViewController::refreshState() {
   userLabel->text = loggedIn ? "已登录: " + account.loginName.value_or("") : "未登录";
   imStateLabel->text = "IM: " + shell::ImEntry::current().getTips();
   accountButton->setTitle(loggedIn ? "退出登录" : "登录");
+  const OfficeDataManager& counts = OfficeDataManager::sharedInstance();
+  countsLabel->text = "待审批 " + std::to_string(counts.oaNumber()) + "  通知 " + std::to_string(counts.noticeNumber()) +
+                      "  角标 " + std::to_string(platform::ui::Application::shared().applicationIconBadgeNumber);
 }
 
 namespace shell {

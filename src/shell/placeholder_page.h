@@ -47,6 +47,8 @@ class HomePlaceholderViewController : public PlaceholderViewController {
   std::shared_ptr<platform::ui::Label> userLabel;
   std::shared_ptr<platform::ui::Label> imStateLabel;
   std::shared_ptr<platform::ui::Button> accountButton;
+  std::shared_ptr<platform::ui::Label> countsLabel;
+  std::shared_ptr<platform::ui::Button> upgradeButton;
 };
 
 namespace shell {

@@ -2,6 +2,7 @@
 
 #include "Utils/string_helpers.h"
 #include "shell/link_policy.h"
+#include "shell/sdk_command_manager.h"
 #include "shell/sdk_navigation_controller.h"
 
 namespace shell {
@@ -17,7 +18,11 @@ void setCommandUrlHandler(std::function<void(const std::string& url)> handler) {
 }
 
 void execCommandURL(const std::string& url) {
-  if (commandHandler()) commandHandler()(url);
+  if (commandHandler()) {
+    commandHandler()(url);
+    return;
+  }
+  SDKCommandManager().execURL(url);
 }
 
 }  // namespace shell

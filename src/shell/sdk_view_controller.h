@@ -57,7 +57,7 @@ class SDKViewController : public platform::ui::ViewController, public platform::
 };
 
 namespace shell {
-// Where "qzdo" command links go (the command bus); nothing by default.
+// Where "qzdo" command links go: the command bus, unless a handler is set.
 void setCommandUrlHandler(std::function<void(const std::string& url)> handler);
 void execCommandURL(const std::string& url);
 }  // namespace shell

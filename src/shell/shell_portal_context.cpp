@@ -4,6 +4,7 @@
 
 #include "NetWorks/portal_context.h"
 #include "shell/app_config.h"
+#include "shell/office_data_manager.h"
 #include "shell/portal_config.h"
 #include "shell/rez_account.h"
 
@@ -31,6 +32,7 @@ class ShellPortalContext : public networks::PortalContext {
   std::string platformString() override { return AppConfig::sharedInstance().platformString(); }
   std::string resolutionString() override { return AppConfig::sharedInstance().resolutionString(); }
   int apiVersion() override { return AppConfig::sharedInstance().apiVersion(); }
+  void didLocalLogout() override { OfficeDataManager::sharedInstance().clearData(); }
 };
 
 }  // namespace

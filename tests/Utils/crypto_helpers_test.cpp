@@ -23,6 +23,17 @@ TEST(Base64, EncodeDecodeTable) {
   EXPECT_EQ(utils::decodeBase64String("5Lit5paH"), "中文");
   EXPECT_EQ(utils::decodeBase64String("//79"), std::nullopt);  // bytes that are not UTF-8
   EXPECT_EQ(utils::decodeBase64String("a*=="), std::nullopt);
+}
+
+// Padding belongs at the end only, and never more than two; the length
+// must be a multiple of four.
+TEST(Base64, DecodeRefusesMisplacedPaddingAndWrongLength) {
+  for (const char* text : {"YW=I", "=WJj", "YWJj=AAA", "Y===", "====", "YWJjY", "YWJjYW="}) {
+    EXPECT_EQ(Base64EncodeDecode::decode(std::string(text)), std::nullopt) << text;
+  }
+  EXPECT_EQ(utils::decodeBase64String("YW=I"), std::nullopt);
+  EXPECT_EQ(Base64EncodeDecode::decode(std::string("YQ==")), bytes("a"));
+  EXPECT_EQ(Base64EncodeDecode::decode(std::string("YWJjYWI=")), bytes("abcab"));
   EXPECT_EQ(EncryptHelper::md5Encrypt(std::string("abc")), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(EncryptHelper::md5Encrypt(std::nullopt), std::nullopt);
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
+#include "shell/gesture_lock_view.h"
 
 using namespace platform::ui;
 
@@ -161,4 +162,48 @@ TEST(ConsoleCommands, RedrawsWhatChangesWhileWaitingForInput) {
   // Drawn once when it changed, not at every idle moment.
   EXPECT_EQ(text.find("==== Waiting", text.find("==== Waiting") + 1), text.rfind("==== Waiting")) << text;
   window->setRootViewController(nullptr);
+}
+
+namespace {
+class PatternRecorder : public shell::GestureLockViewDelegate {
+ public:
+  void gestureLockViewDidEndWithPasscode(shell::GestureLockView&, const std::string& passcode) override {
+    drawn.push_back(passcode);
+  }
+  std::vector<std::string> drawn;
+};
+}  // namespace
+
+TEST(ConsoleCommands, DrawPutsAPatternOnTheGestureLockView) {
+  platform::ScopedManualClock clock;
+  auto screen = std::make_shared<ViewController>();
+  screen->setTitle("Lock");
+  auto pattern = std::make_shared<shell::GestureLockView>(Rect(0, 100, 320, 320));
+  PatternRecorder recorder;
+  pattern->delegate = &recorder;
+  screen->view()->addSubview(pattern);
+  auto window = std::make_shared<Window>();
+  window->setRootViewController(screen);
+  window->makeKeyAndVisible();
+  std::ostringstream out;
+  app::Console console(*window, out);
+  EXPECT_NE(console.render().find("[pattern: nodes 0 1 2 / 3 4 5 / 6 7 8, draw N N N ...]"), std::string::npos);
+
+  console.execute("draw 1 2 5 8");
+  EXPECT_EQ(recorder.drawn, std::vector<std::string>{"1,2,5,8"});
+  // Nodes outside the grid, a node twice, or nothing at all draw nothing.
+  for (const char* bad : {"draw 1 2 9", "draw 1 1 2 3", "draw", "draw a b c d", "draw 12 3"}) {
+    out.str("");
+    console.execute(bad);
+    EXPECT_NE(out.str().find("? could not"), std::string::npos) << bad;
+  }
+  // A locked pattern view takes no drawing.
+  pattern->userInteractionEnabled = false;
+  out.str("");
+  console.execute("draw 0 1 2 5");
+  EXPECT_NE(out.str().find("? could not"), std::string::npos);
+  EXPECT_NE(out.str().find("locked]"), std::string::npos);
+  EXPECT_EQ(recorder.drawn.size(), 1u);
+  window->setRootViewController(nullptr);
+  Application::shared().reset();
 }

@@ -45,11 +45,11 @@ TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut)
 
   const std::string out = runConsole(
       dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
-      "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap Login\nwait 3\nshow\ntap 退出登录\nwait 1\nquit\n");
+      "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap 登录\nwait 3\nshow\ntap 退出登录\nwait 1\nquit\n");
 
   // A cold start asks for the login over the home page.
   const std::string first = screenAfter(out, "");
-  EXPECT_NE(first.find("==== Login ===="), std::string::npos) << out;
+  EXPECT_NE(first.find("==== 登录 ===="), std::string::npos) << out;
   EXPECT_EQ(first.find("已登录"), std::string::npos) << out;
 
   // The form logged the portal user in, then the home page shows the user

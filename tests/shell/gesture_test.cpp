@@ -5,6 +5,7 @@
 #include "shell/gesture_store.h"
 #include "shell/login_view_controller.h"
 #include "shell_test_support.h"
+#include "Utils/language_tools.h"
 #include "Utils/string_helpers.h"
 
 namespace {
@@ -147,6 +148,50 @@ TEST_F(Gesture, OldMd5DigestIsAcceptedOnceAndReplaced) {
   for (const char* bad : {"", "pbkdf2-sha256$", "pbkdf2-sha256$0$00$00", "pbkdf2-sha256$x$zz$00", "plain"}) {
     EXPECT_FALSE(shell::gesture::digestMatches("0,1,2,5", bad)) << bad;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A tap at the centre of a view, through the window's hit testing.
+bool tapThroughWindow(platform::ui::Window& window, platform::ui::View& v) {
+  auto centre = v.convertPointToView(platform::ui::Point{v.bounds().midX(), v.bounds().midY()}, nullptr);
+  auto* hit = window.hitTest(centre);
+  return hit && hit->isDescendantOfView(&v) && window.tap(centre);
+}
+
+TEST_F(Gesture, ButtonsOnScreenByModeLeadToTheFormOrClose) {
+  YCLanguageTools::shareInstance().initUserLanguage();
+  shell::gesture::storePattern("10001", "0,1,2,5");
+  struct Case {
+    int mode;
+    bool forgot, general;
+  } cases[] = {{GestureLockViewController::kSet, false, false},
+               {GestureLockViewController::kChange, true, false},
+               {GestureLockViewController::kVerify, true, true}};
+  for (const Case& c : cases) {
+    GestureLockViewController& page = open(c.mode);
+    page.view();
+    window_->layoutIfNeeded();
+    EXPECT_EQ(page.forgotGesturePasscodeBtn->isVisibleInTree(), c.forgot) << c.mode;
+    EXPECT_EQ(page.useGeneralLoginBtn->isVisibleInTree(), c.general) << c.mode;
+    EXPECT_EQ(page.forgotGesturePasscodeBtn->currentTitle(), "忘记手势密码");
+    EXPECT_TRUE(tapThroughWindow(*window_, *page.cancelButton)) << c.mode;
+    EXPECT_FALSE(lockPresented()) << c.mode;
+  }
+  // Verify mode: the normal login opens the form over the lock and keeps the pattern.
+  GestureLockViewController& page = open(GestureLockViewController::kVerify);
+  window_->layoutIfNeeded();
+  ASSERT_TRUE(tapThroughWindow(*window_, *page.useGeneralLoginBtn));
+  auto* form = dynamic_cast<SDKNavigationController*>(page.presentedViewController());
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(dynamic_cast<LoginViewController*>(form->rootViewController()), nullptr);
+  EXPECT_TRUE(REZAAccountManager::sharedInstance().isSettingGesture());
+  page.dismissViewControllerAnimated(false);
+  // The forgotten pattern also opens the form.
+  ASSERT_TRUE(tapThroughWindow(*window_, *page.forgotGesturePasscodeBtn));
+  EXPECT_NE(dynamic_cast<SDKNavigationController*>(page.presentedViewController()), nullptr);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "Utils/language_tools.h"
 #include "platform/keychain.h"
 #include "platform/notification_center.h"
 #include "platform/ui/window.h"
@@ -272,16 +273,45 @@ TEST_F(Login, ManagerChoosesGestureOrFormAndRunsEachCompletionOnce) {
   EXPECT_EQ(gestureCalls, 1);
 }
 
-TEST_F(Login, BackgroundCheckReportsFailureWhenNobodyIsLoggedIn) {
+TEST_F(Login, BackgroundCheckPassesWithoutTheTabShell) {
+  // Nobody is logged in, but no page that needs the login is open.
   std::optional<bool> outcome;
   LoginManager::sharedInstance().checkUserLoginFromBackgroundComplete(*host_->rootViewController(),
                                                                       [&](bool ok) { outcome = ok; });
-  EXPECT_EQ(outcome, false);
+  EXPECT_EQ(outcome, true);
+  EXPECT_EQ(host_->presentedViewController(), nullptr);
   EXPECT_EQ(LoginManager::sharedInstance().loginSourceType, 2);
   ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({{{"userId", "10001"}}}));
   LoginManager::sharedInstance().checkUserLoginFromBackgroundComplete(*host_->rootViewController(),
                                                                       [&](bool ok) { outcome = ok; });
   EXPECT_EQ(outcome, true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Login, FormTextsComeFromBothStringsTables) {
+  struct Case {
+    const char* language;
+    const char* title;
+    const char* user;
+    const char* password;
+    const char* remember;
+  } cases[] = {{"zh-Hans", "登录", "用户名", "密码", "记住密码"},
+               {"en", "Log in", "User name", "Password", "Remember password"}};
+  for (const Case& c : cases) {
+    YCLanguageTools::shareInstance().saveDefineUserLanguage(std::string(c.language));
+    LoginViewController& form = openForm();
+    EXPECT_EQ(form.title(), c.title) << c.language;
+    EXPECT_EQ(form.loginBtn->currentTitle(), c.title) << c.language;
+    EXPECT_EQ(form.userNameTextField->placeholder, c.user) << c.language;
+    EXPECT_EQ(form.passwordTextField->placeholder, c.password) << c.language;
+    EXPECT_EQ(form.savePasswordBtn->currentTitle(), c.remember) << c.language;
+    host_->dismissViewControllerAnimated(false);
+    LoginManager::releaseInstance();
+  }
+  YCLanguageTools::shareInstance().saveDefineUserLanguage(std::string("zh-Hans"));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(PageLog, ListedPagesAreRecordedWithTheirModuleServiceAndAppCode) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].method, "POST");
   EXPECT_EQ(param(sent[0], "userid"), "10001");
-  EXPECT_EQ(param(sent[0], "pageview"), "0");
+  EXPECT_EQ(param(sent[0], "pageview"), "<none>");
   EXPECT_EQ(param(sent[0], "actionurl"), "vivuruza://ServiceDetailViewController");
   EXPECT_EQ(param(sent[0], "model"), "服务大厅");
   EXPECT_EQ(param(sent[0], "service"), "服务详情");
@@ -108,6 +108,33 @@ TEST_F(PageLog, TheShippedPageListReads) {
   const nlohmann::json& list = LogRecorder::sharedInstance().pageList();
   ASSERT_TRUE(list.contains("HomeViewController"));
   EXPECT_EQ(list["HomeViewController"].value("URL", ""), "vivuruza://HomeViewController");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageLog, PageNameRecordsCarryNoActionUrlAndUrlRecordsNoPageName) {
+  server_.clearRecords();
+  LogRecorder::sharedInstance().logPageView(std::string("公告详情"));
+  LogRecorder::sharedInstance().logUrlModelServiceAppCode(std::string("http://x/page"), std::string("M"), std::nullopt,
+                                                          std::string("A"));
+  auto sent = pageViews();
+  ASSERT_EQ(sent.size(), 2u);
+  // The two requests run side by side; the page-name record first.
+  if (param(sent[0], "pageview") == "<none>") std::swap(sent[0], sent[1]);
+  EXPECT_EQ(param(sent[0], "pageview"), "公告详情");
+  EXPECT_EQ(param(sent[0], "actionurl"), "<none>");
+  EXPECT_EQ(param(sent[0], "model"), "");
+  EXPECT_EQ(param(sent[0], "userid"), "10001");
+  EXPECT_EQ(param(sent[1], "pageview"), "<none>");
+  EXPECT_EQ(param(sent[1], "actionurl"), "http://x/page");
+  EXPECT_EQ(param(sent[1], "service"), "<none>");
+  EXPECT_EQ(param(sent[1], "appcode"), "A");
+
+  LogRecorder::sharedInstance().setPageList(nlohmann::json{{"A", {{"PageViewName", "甲"}}}});
+  EXPECT_EQ(LogRecorder::sharedInstance().pageViewForClass("A"), "甲");
+  EXPECT_EQ(LogRecorder::sharedInstance().pageViewForClass("B"), std::nullopt);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 #include "shell/hud.h"
 #include "shell/im_entry.h"
 #include "shell/login_manager.h"
+#include "shell/oa_global_manager.h"
+#include "shell/office_data_manager.h"
+#include "shell/upgrade_manager.h"
 #include "shell/outside_services.h"
 #include "shell/portal_config.h"
 #include "shell/rez_account.h"
@@ -56,6 +59,9 @@ class ShellFixture : public ::testing::Test {
     REZAConfigManager::releaseInstance();
     AppConfig::releaseInstance();
     ServerQZInfo::releaseInstance();
+    OAGlobalManager::releaseInstance();
+    OfficeDataManager::releaseInstance();
+    UpgradeManager::releaseInstance();
   }
   // Starts the loopback portal and points every portal address at it.
   void startPortal() {

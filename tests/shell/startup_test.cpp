@@ -73,7 +73,7 @@ TEST_F(Startup, StoredAccountIsHandedToTheImWithoutItsPassword) {
 
 TEST_F(Startup, PushOpensItsLinkOnlyWhenTheUserOpenedIt) {
   AppDelegate& app = launch();
-  const nlohmann::json push = {{"url", "vivuruza://SettingViewController"}, {"aps", {{"badge", 3}}}};
+  const nlohmann::json push = {{"url", "zozazez://contactViewController"}, {"aps", {{"badge", 3}}}};
   app.applicationState = ApplicationState::Active;
   app.applicationDidReceiveRemoteNotification(push);
   EXPECT_EQ(app.sdkNav()->viewControllers().size(), 1u);
@@ -81,11 +81,11 @@ TEST_F(Startup, PushOpensItsLinkOnlyWhenTheUserOpenedIt) {
   EXPECT_EQ(app.pushInfo, push);
 
   app.applicationState = ApplicationState::Inactive;
-  app.applicationDidReceiveRemoteNotification({{"url", "vivuruza://SettingViewController"}, {"aps", {{"badge", 0}}}});
+  app.applicationDidReceiveRemoteNotification({{"url", "zozazez://contactViewController"}, {"aps", {{"badge", 0}}}});
   ASSERT_EQ(app.sdkNav()->viewControllers().size(), 2u);
   auto* page = dynamic_cast<PlaceholderViewController*>(app.sdkNav()->topViewController());
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->pageName(), "SettingViewController");
+  EXPECT_EQ(page->pageName(), "QZOfficeTabViewController");
   EXPECT_TRUE(page->isFromNotification);
   EXPECT_EQ(platform::ui::Application::shared().applicationIconBadgeNumber, 3);  // a zero badge changes nothing
 }
@@ -93,6 +93,7 @@ TEST_F(Startup, PushOpensItsLinkOnlyWhenTheUserOpenedIt) {
 TEST_F(Startup, LinksOutsideTheAllowedSchemesAndHostsAreDropped) {
   AppDelegate& app = launch();
   app.applicationState = ApplicationState::Background;
+  platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
   for (const char* url : {"evil://steal", "https://evil.example/page", "javascript:alert(1)", "file:///etc/passwd",
                           "vivuruza://NoSuchPage", "zozazez://unknownhost"}) {
     app.applicationDidReceiveRemoteNotification({{"url", url}});
@@ -107,18 +108,25 @@ TEST_F(Startup, LaunchFromAPushLogsOutLocallyThenJumps) {
   ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({{{"userId", "10001"}}}));
   ASSERT_TRUE(account().isLogin());
   AppDelegate& app = launch({{AppDelegate::kLaunchOptionsRemoteNotificationKey,
-                              {{"url", "vivuruza://OaNoticeViewController?type=1"}}}});
+                              {{"url", "zozazez://notice?type=1"}}}});
   EXPECT_TRUE(app.isOpenByNotification);
   EXPECT_FALSE(account().isLogin());
   EXPECT_TRUE(app.pushInfo.is_null());
-  ASSERT_EQ(app.sdkNav()->viewControllers().size(), 2u);
-  EXPECT_EQ(dynamic_cast<SDKViewController*>(app.sdkNav()->topViewController())->params().at("type"), "1");
+  // The notices need the login, so the link leads through it.
+  EXPECT_EQ(app.sdkNav()->viewControllers().size(), 1u);
+  EXPECT_TRUE(LoginManager::sharedInstance().isShowLogin);
+  ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({{{"userId", "10001"}}}));
+  LoginManager::sharedInstance().loginSuccesBlock(true);
+  auto* page = dynamic_cast<SDKViewController*>(app.sdkNav()->topViewController());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(dynamic_cast<PlaceholderViewController*>(page)->pageName(), "OaNoticeViewController");
+  EXPECT_EQ(page->queryText("type"), "1");
 }
 
 TEST_F(Startup, PushWithOnlyALinkIdAsksThePortal) {
   startPortal();
   AppDelegate& app = launch();
-  server_.setFixture("weburl.html", {{"status", 0}, {"url", "vivuruza://OfficeReportViewController"}});
+  server_.setFixture("weburl.html", {{"status", 0}, {"url", "zozazez://contactViewController"}});
   app.applicationState = ApplicationState::Background;
   app.applicationDidReceiveRemoteNotification({{"url", ""}, {"urlid", "42"}});
   ASSERT_TRUE(pumpUntil([&] { return app.sdkNav()->viewControllers().size() == 2; }));
@@ -144,10 +152,10 @@ TEST_F(Startup, BackgroundAndForeground) {
   LoginManager::sharedInstance().isShowLogin = false;  // the home page's login form is not in the way
   app.applicationDidEnterBackground();
   EXPECT_TRUE(logged("im.callWhenAppEnterBackground"));
-  // Nobody is logged in and no tab shell is open: the check reports failure
-  // and the router goes back to the home page.
+  // Nobody is logged in, but no tab shell is open, so no page needs the
+  // login: the pushed page stays where it is.
   app.applicationWillEnterForeground();
-  EXPECT_EQ(app.sdkNav()->viewControllers().size(), 1u);
+  EXPECT_EQ(app.sdkNav()->viewControllers().size(), 2u);
   EXPECT_TRUE(app.isFromBackground);
   platform::RunLoop::main().runFor(std::chrono::milliseconds(2000));
   app.applicationWillEnterForeground();

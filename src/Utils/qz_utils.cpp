@@ -1,0 +1,180 @@
+#include "Utils/qz_utils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <regex>
+
+namespace {
+
+std::string describeNumber(const nlohmann::json& v) {
+  if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
+  if (v.is_number_unsigned()) return std::to_string(v.get<uint64_t>());
+  if (v.is_boolean()) return v.get<bool>() ? "1" : "0";
+  const double d = v.get<double>();
+  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<int64_t>(d));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.15g", d);
+  return buf;
+}
+
+std::optional<nlohmann::json> parsedOfKind(const nlohmann::json* value, bool wantObject) {
+  if (!value) return std::nullopt;
+  auto fits = [wantObject](const nlohmann::json& j) { return wantObject ? j.is_object() : j.is_array(); };
+  if (fits(*value)) return *value;
+  if (!value->is_string()) return std::nullopt;
+  nlohmann::json parsed = nlohmann::json::parse(value->get<std::string>(), nullptr, false);
+  if (parsed.is_discarded() || !fits(parsed)) return std::nullopt;
+  return parsed;
+}
+
+bool matchesWhole(const std::string& text, const char* pattern) {
+  static thread_local std::map<std::string, std::regex> cache;
+  auto it = cache.find(pattern);
+  if (it == cache.end()) it = cache.emplace(pattern, std::regex(pattern)).first;
+  return std::regex_match(text, it->second);
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string trimSpaces(const std::string& s, const char* set) {
+  const size_t b = s.find_first_not_of(set);
+  if (b == std::string::npos) return {};
+  const size_t e = s.find_last_not_of(set);
+  return s.substr(b, e - b + 1);
+}
+
+std::string digitsOf(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c >= '0' && c <= '9') out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+const nlohmann::json* QZUtils::member(const nlohmann::json& object, const std::string& key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> QZUtils::stringFromObject(const nlohmann::json* value) {
+  if (!value) return std::string();
+  if (value->is_null()) return std::nullopt;
+  if (value->is_string()) return value->get<std::string>();
+  if (value->is_array() || value->is_object()) return value->dump();
+  if (value->is_number() || value->is_boolean()) return describeNumber(*value);
+  return value->dump();
+}
+
+std::optional<nlohmann::json> QZUtils::dictionaryFromObject(const nlohmann::json* value) {
+  return parsedOfKind(value, true);
+}
+
+std::optional<nlohmann::json> QZUtils::arrayFromObject(const nlohmann::json* value) {
+  return parsedOfKind(value, false);
+}
+
+std::optional<double> QZUtils::numberFromObject(const nlohmann::json* value) {
+  if (!value) return std::nullopt;
+  if (value->is_number()) return value->get<double>();
+  if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
+  if (value->is_string()) return std::strtod(value->get<std::string>().c_str(), nullptr);  // 0 for no number
+  return std::nullopt;
+}
+
+bool QZUtils::isAValidChinaMobileNumber(const std::string& text) { return matchesWhole(text, "1\\d{10}"); }
+
+bool QZUtils::isValidateEmail(const std::string& text) {
+  return matchesWhole(text, "[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}");
+}
+
+bool QZUtils::stringIsNumber(const std::string& text) { return matchesWhole(text, "[1-9]\\d*|0"); }
+
+bool QZUtils::isValidateDocument(const std::string& name) {
+  for (const char* ending : {"doc", "docx", "pdf", "xlsx", "xls", "ppt", "pptx", "txt"}) {
+    if (endsWith(name, ending)) return true;
+  }
+  return false;
+}
+
+bool QZUtils::hasPrefixWithWhiteSpaeOrPageHtml(const std::string& text) {
+  return text.rfind(" ", 0) == 0 || (text.rfind("<p>", 0) == 0 && endsWith(text, "</p>"));
+}
+
+std::string QZUtils::stringFromIntPrice(int32_t hundredths) {
+  char buf[64];
+  const float value = static_cast<float>(hundredths) / 100.0f;
+  std::snprintf(buf, sizeof buf, "%.2f", value);
+  std::string text = buf;
+  if (endsWith(text, ".00")) return text.substr(0, text.find('.'));
+  if (endsWith(text, "0")) {
+    std::snprintf(buf, sizeof buf, "%.1f", value);
+    return buf;
+  }
+  return text;
+}
+
+std::string QZUtils::stringFromIntPoint(int32_t hundredths) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<float>(hundredths) / 100.0f);
+  std::string text = buf;
+  if (endsWith(text, ".0")) return text.substr(0, text.find('.'));
+  return text;
+}
+
+std::string QZUtils::safeFormatString(const nlohmann::json* value) {
+  if (!value || value->is_null()) return {};
+  if (!value->is_string()) return stringFromObject(value).value_or("");
+  const std::string text = value->get<std::string>();
+  return text == "(null)" ? std::string() : text;
+}
+
+std::string QZUtils::stringFromTel(const nlohmann::json* value) {
+  static const char* kNoTel = "该商户暂无电话";
+  if (!value || value->is_null()) return kNoTel;
+  if (!value->is_string()) return trimSpaces(stringFromObject(value).value_or(""), " \t\r\n");
+  const std::string text = value->get<std::string>();
+  if (text == "(null)") return kNoTel;
+  return trimSpaces(text, " \t\r\n");
+}
+
+std::optional<std::string> QZUtils::numberStringWithString(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return digitsOf(*text);
+}
+
+std::string QZUtils::stringToNumberString(const std::string& text) { return digitsOf(text); }
+
+std::string QZUtils::removePrefixWhiteSpaeAndPageTag(const std::string& text) {
+  std::string s = text;
+  while (hasPrefixWithWhiteSpaeOrPageHtml(s)) {
+    s = trimSpaces(s, " \t");
+    if (s.rfind("<p>", 0) == 0) {
+      s = s.substr(3);
+      if (endsWith(s, "</p>")) s = s.substr(0, s.size() - 4);
+    }
+  }
+  return s;
+}
+
+std::string QZUtils::remainingTimeWithNewTimeEndTime(double now, double end) {
+  const int32_t d = static_cast<int32_t>(
+      std::floor(static_cast<float>(end) / 86400.0f - static_cast<float>(now) / 86400.0f));
+  if (d == 0) return "今天到期";
+  if (d < 0) return "已过期";
+  if (d <= 3) return "还有" + std::to_string(d) + "天到期";
+  return {};
+}
+
+float QZUtils::progressFromBeginTimeEndTimeCurrentTime(float begin, float end, float current) {
+  const float span = end - begin;
+  if (span <= 0) return current >= end ? 1.0f : 0.0f;
+  return std::max(0.0f, current - begin) / span;
+}

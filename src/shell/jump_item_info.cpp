@@ -1,0 +1,65 @@
+#include "shell/jump_item_info.h"
+
+#include <fstream>
+
+#include "platform/bundle.h"
+#include "platform/console_log.h"
+
+namespace {
+
+int32_t intValue(const nlohmann::json& info, const char* key) {
+  auto it = info.find(key);
+  if (it == info.end()) return 0;
+  if (it->is_number()) return static_cast<int32_t>(it->get<double>());
+  if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
+  if (it->is_string()) return static_cast<int32_t>(std::atol(it->get<std::string>().c_str()));
+  return 0;
+}
+
+bool boolValue(const nlohmann::json& info, const char* key) {
+  auto it = info.find(key);
+  if (it == info.end()) return false;
+  if (it->is_boolean()) return it->get<bool>();
+  if (it->is_number()) return it->get<double>() != 0;
+  if (it->is_string()) {
+    const std::string s = it->get<std::string>();
+    return !s.empty() && (s[0] == 'Y' || s[0] == 'y' || s[0] == 'T' || s[0] == 't' || (s[0] >= '1' && s[0] <= '9'));
+  }
+  return false;
+}
+
+std::string textValue(const nlohmann::json& info, const char* key) {
+  auto it = info.find(key);
+  return it != info.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+std::shared_ptr<JumpItemInfo> JumpItemInfo::initWithInfo(const nlohmann::json& info) {
+  auto item = std::make_shared<JumpItemInfo>();
+  if (!info.is_object()) return item;
+  item->vcName = textValue(info, "vcName");
+  item->selectorMethod = textValue(info, "selectorMethod");
+  item->frontVCId = intValue(info, "frontVCId");
+  item->vcId = intValue(info, "vcId");
+  item->selectedIndex = intValue(info, "selectedIndex");
+  item->isTabBarController = boolValue(info, "isTabBarController");
+  item->isIndependenceVC = boolValue(info, "isIndependenceVC");
+  item->isNeedLogin = boolValue(info, "isNeedLogin");
+  item->navIndex = intValue(info, "navIndex");
+  return item;
+}
+
+std::vector<std::shared_ptr<JumpItemInfo>> JumpItemInfo::loadRouteList() {
+  std::vector<std::shared_ptr<JumpItemInfo>> out;
+  const auto path = platform::Bundle::main().pathForResource("JumpViewControllerList", "json");
+  if (path.empty()) return out;
+  std::ifstream in(path);
+  nlohmann::json list = nlohmann::json::parse(in, nullptr, false);
+  if (!list.is_array()) {
+    platform::Console::log("JumpViewControllerList: not a list of steps");
+    return out;
+  }
+  for (const auto& step : list) out.push_back(initWithInfo(step));
+  return out;
+}

@@ -1,0 +1,77 @@
+// The generic table store: statements built from dictionaries with every
+// value bound, the column filter, conditions, and the batch transaction.
+#include <gtest/gtest.h>
+
+#include "Utils/base_db_manager.h"
+#include "support/test_support.h"
+
+namespace {
+
+using nlohmann::json;
+
+class People : public BaseDBManager {
+ public:
+  std::string tableName() const override { return "people"; }
+  std::string databaseName() const override { return "people.db"; }
+};
+
+class TableStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(store_.openDatabaseInFolder(dir_.path()));
+    ASSERT_TRUE(store_.queryUpdate({"CREATE TABLE people (UserId TEXT, name TEXT, age INTEGER, score REAL)", {}}));
+  }
+  json all() { return store_.querySelect(store_.getSelectAllQueryWithAttribute(json::object())); }
+
+  testsupport::TempDir dir_;
+  People store_;
+};
+
+TEST_F(TableStore, ValuesAreBoundNeverPastedAndOnlyColumnsAreUsed) {
+  EXPECT_EQ(store_.getColumnNames(), (std::vector<std::string>{"userid", "name", "age", "score"}));
+  const std::string hostile = "x'); DROP TABLE people; --";
+  DBQuery insert = store_.getInsertQueryWithdata(
+      {{"userid", "u1"}, {"name", hostile}, {"age", 5000000000LL}, {"score", 1.5}, {"nosuch", 1}, {"UserId", "U"}});
+  EXPECT_EQ(insert.sql.find(hostile), std::string::npos);
+  EXPECT_EQ(insert.sql.find("nosuch"), std::string::npos);
+  EXPECT_EQ(insert.sql.find("\"UserId\""), std::string::npos);  // keys compare with the lower-case names
+  ASSERT_TRUE(store_.queryUpdate(insert));
+  ASSERT_TRUE(store_.queryUpdate(store_.getInsertQueryWithdata({{"userid", "u2"}, {"name", "Bo"}, {"age", 7}})));
+  // A whole number keeps its value, beyond 32 bits too.
+  EXPECT_EQ(all(), (json::array({{{"UserId", "u1"}, {"name", hostile}, {"age", 5000000000LL}, {"score", 1.5}},
+                                 {{"UserId", "u2"}, {"name", "Bo"}, {"age", 7}}})));
+
+  EXPECT_EQ(store_.querySelect(store_.getSelectAllQueryWithAttribute({{"name", hostile}})).size(), 1u);
+  EXPECT_EQ(store_.querySelect(store_.getSelectAllQueryWithAttribute({{"age", 7}})).size(), 1u);
+  EXPECT_EQ(store_.querySelect(store_.getSelectAllQueryWithAttribute({{"name", json::array({"B%"})}})).size(), 1u);
+  EXPECT_EQ(store_.querySelect(store_.getSelectAllQueryWithAttribute({{"name", json::array({"B%", "x%"})}})).size(), 2u);
+  // Conditions that name no column select every row.
+  EXPECT_EQ(store_.querySelect(store_.getSelectAllQueryWithAttribute({{"UserId", "u1"}, {"x", 1}})).size(), 2u);
+}
+
+TEST_F(TableStore, UpdateDeleteAndTheBatchThatRollsBack) {
+  ASSERT_TRUE(store_.queryUpdate(store_.getInsertQueryWithdata({{"userid", "u1"}, {"name", "Ann"}, {"age", 1}})));
+  ASSERT_TRUE(store_.queryUpdate(store_.getInsertQueryWithdata({{"userid", "u2"}, {"name", "Bo"}, {"age", 2}})));
+  EXPECT_TRUE(store_.getUpdateQueryWithDataAttribute(json::object(), {{"userid", "u1"}}).empty());
+  EXPECT_TRUE(store_.getUpdateQueryWithDataAttribute({{"nosuch", 1}}, {{"userid", "u1"}}).empty());
+  ASSERT_TRUE(store_.queryUpdate(store_.getUpdateQueryWithDataAttribute({{"name", "Cy"}, {"age", 9}}, {{"userid", "u1"}})));
+  EXPECT_EQ(store_.querySelect(store_.getSelectAllQueryWithAttribute({{"userid", "u1"}})),
+            (json::array({{{"UserId", "u1"}, {"name", "Cy"}, {"age", 9}}})));
+
+  // The second statement fails: the first one's change is undone.
+  EXPECT_FALSE(store_.queryUpdates({store_.getDeleteQueryWithArribute({{"userid", "u1"}}), {"INSERT INTO nosuch VALUES (1)", {}}}));
+  EXPECT_EQ(all().size(), 2u);
+  EXPECT_TRUE(store_.queryUpdates({store_.getDeleteQueryWithArribute({{"userid", "u1"}}),
+                                   store_.getUpdateQueryWithDataAttribute({{"age", 3}}, {{"userid", "u2"}})}));
+  EXPECT_EQ(all(), (json::array({{{"UserId", "u2"}, {"name", "Bo"}, {"age", 3}}})));
+  EXPECT_TRUE(store_.queryUpdate(store_.getDeleteQueryWithArribute(json::object())));
+  EXPECT_TRUE(all().empty());
+  EXPECT_TRUE(store_.querySelect({"SELECT * FROM nosuch", {}}).empty());
+  EXPECT_FALSE(store_.queryUpdate({"SELECT ?", {}}));  // a value missing for its placeholder
+
+  UserModelManager plain;
+  EXPECT_TRUE(plain.getColumnNames().empty());
+  EXPECT_TRUE(plain.getInsertQueryWithdata({{"a", 1}}).empty());
+}
+
+}  // namespace

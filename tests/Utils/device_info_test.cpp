@@ -1,0 +1,58 @@
+// Device facts: the identifier from the hardware address, the stored push
+// token, the screen size, and the high-density picture paths.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Utils/device_info.h"
+#include "platform/bundle.h"
+#include "platform/paths.h"
+#include "platform/user_defaults.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(DeviceInfo, IdentifierTokenAndScreen) {
+  const auto mac = DeviceInfo::MacAddress();
+  if (mac) {
+    EXPECT_EQ(mac->size(), 12u);
+    EXPECT_EQ(DeviceInfo::getUDID(), DeviceInfo::MD5(*mac));
+    EXPECT_EQ(DeviceInfo::getUDID(), DeviceInfo::getMHID());
+  } else {
+    EXPECT_EQ(DeviceInfo::getUDID(), std::nullopt);
+  }
+  EXPECT_EQ(DeviceInfo::MD5("abc"), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(DeviceInfo::getDeviceSize(), "640*1136");
+  EXPECT_TRUE(DeviceInfo::IsRetinaDisplay());
+  EXPECT_EQ(DeviceInfo::cellularProvider(), "WIFI");
+  EXPECT_GT(DeviceInfo::availableMemory(), 0);
+
+  testsupport::TempDir home;
+  const fs::path before = platform::Paths::homeFolder();
+  platform::Paths::setHomeFolder(home.path());
+  EXPECT_EQ(DeviceInfo::getDeviceToken(), "(null)");
+  platform::UserDefaults::standard().setString("deviceToken", "abc123");
+  EXPECT_EQ(DeviceInfo::getDeviceToken(), "abc123");
+  platform::Paths::setHomeFolder(before);
+}
+
+TEST(DeviceInfo, HighDensityPicturesOnlyWhenSwitchedOnAndPresent) {
+  testsupport::TempDir resources;
+  const fs::path before = platform::Bundle::main().resourcePath();
+  platform::Bundle::main().setResourcePath(resources.path());
+  const fs::path picture = resources.path() / "bg.png";
+  testsupport::writeFile(picture, "x");
+  EXPECT_EQ(DeviceInfo::resultHighOrLowImagePath(picture.string()), picture.string());  // no options list
+  EXPECT_EQ(DeviceInfo::result2xImagePath("bg"), "bg");
+  testsupport::writeFile(resources.path() / "ReaderUIOptionsForiPhone5.json", R"({"UseRetinaResources": true})");
+  testsupport::writeFile(resources.path() / "ReaderUIOptions.json", R"({"UseRetinaResources": true})");
+  EXPECT_EQ(DeviceInfo::resultHighOrLowImagePath(picture.string()), picture.string());  // no "@2x" file
+  testsupport::writeFile(resources.path() / "bg@2x.png", "x");
+  EXPECT_EQ(DeviceInfo::resultHighOrLowImagePath(picture.string()), (resources.path() / "bg@2x.png").string());
+  EXPECT_EQ(DeviceInfo::result2xImagePath("bg"), "bg@2x");
+  platform::Bundle::main().setResourcePath(before);
+}
+
+}  // namespace
