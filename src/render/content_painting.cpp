@@ -13,6 +13,7 @@
 #include "platform/ui/text_view.h"
 #include "platform/ui/utf16.h"
 #include "platform/ui/web_view.h"
+#include "render/display_list_replay.h"
 #include "render/view_renderer.h"
 
 namespace render {
@@ -259,6 +260,8 @@ void drawDeleteConfirmation(Painter& p, TableView& t) {
 }  // namespace
 
 void ViewRenderer::drawContent(View& v, Rect b) {
+  // A view that records its own drawing shows that instead of its kind's.
+  if (replayOwnDrawing(painter_, v)) return;
   if (auto* l = dynamic_cast<Label*>(&v)) {
     drawLabel(painter_, *l, b);
   } else if (auto* iv = dynamic_cast<ImageView*>(&v)) {

@@ -59,7 +59,7 @@ ImagePtr imageFromSurface(cairo_surface_t* surface, double scale) {
   return std::make_shared<Image>(w, h, scale, std::move(rgba));
 }
 
-Painter::Painter(cairo_t* cr) : cr_(cr) {
+Painter::Painter(cairo_t* cr) : cr_(cr), measurer_(platform::ui::TextMeasurer::current()) {
   std::lock_guard<std::mutex> lock(pangoMutex());
   PangoContext* context = pango_font_map_create_context(sharedFontMap());
   configureContext(context);

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/ui/font.h"
 #include "platform/ui/geometry.h"
@@ -26,7 +27,9 @@ class Painter {
   Painter& operator=(const Painter&) = delete;
 
   cairo_t* cr() const { return cr_; }
-  const platform::ui::TextMeasurer& measurer() const { return platform::ui::TextMeasurer::current(); }
+  // The measurer in use when the painter was made, held for the whole
+  // picture so every text of it is measured alike.
+  const platform::ui::TextMeasurer& measurer() const { return deref(measurer_); }
 
   void setColor(platform::ui::Color c);
   void roundedRectPath(platform::ui::Rect r, double radius);
@@ -63,7 +66,22 @@ class Painter {
   cairo_surface_t* surfaceFor(const platform::ui::Image& image);
   void drawPart(cairo_surface_t* s, platform::ui::Rect src, platform::ui::Rect dst, double alpha);
 
+  // What TextMeasurer::current() hands out: a reference, or a handle that
+  // shares ownership of the measurer.
+  using MeasurerHandle = std::remove_cvref_t<decltype(platform::ui::TextMeasurer::current())>;
+  template <class H>
+  static const platform::ui::TextMeasurer& deref(const H& h) {
+    if constexpr (std::is_base_of_v<platform::ui::TextMeasurer, H>) {
+      return h;
+    } else {
+      return *h;
+    }
+  }
+
   cairo_t* cr_;
+  std::conditional_t<std::is_base_of_v<platform::ui::TextMeasurer, MeasurerHandle>,
+                     const platform::ui::TextMeasurer&, MeasurerHandle>
+      measurer_;
   PangoLayout* layout_ = nullptr;
   // Converted bitmaps, for the images drawn more than once in a picture.
   std::map<const platform::ui::Image*, cairo_surface_t*> surfaces_;

@@ -6,6 +6,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
+#include "render/display_list_replay.h"
 
 namespace render {
 
@@ -46,6 +47,7 @@ void ViewRenderer::drawView(View& v, Point origin) {
   Rect local(0, 0, v.frame().width(), v.frame().height());
   cairo_save(cr_);
   cairo_translate(cr_, origin.x, origin.y);
+  applyViewTransform(cr_, v);
   bool group = v.alpha < 0.999;
   if (group) cairo_push_group(cr_);
 
