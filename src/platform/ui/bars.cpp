@@ -67,9 +67,11 @@ class SearchBar::FieldDelegate : public TextFieldDelegate {
   }
   void textFieldDidBeginEditing(TextField&) override {
     if (bar_.delegate) bar_.delegate->searchBarTextDidBeginEditing(bar_);
+    if (bar_.displayDelegate) bar_.displayDelegate->searchBarTextDidBeginEditing(bar_);
   }
   void textFieldDidEndEditing(TextField&) override {
     if (bar_.delegate) bar_.delegate->searchBarTextDidEndEditing(bar_);
+    if (bar_.displayDelegate) bar_.displayDelegate->searchBarTextDidEndEditing(bar_);
   }
   bool textFieldShouldReturn(TextField&) override {
     bar_.pressSearch();
@@ -91,12 +93,15 @@ SearchBar::SearchBar(Rect frame)
   field_->addTarget(
       [this](Control&) {
         if (delegate) delegate->searchBarTextDidChange(*this, field_->text());
+        if (displayDelegate) displayDelegate->searchBarTextDidChange(*this, field_->text());
       },
       kEditingChanged, this);
   addSubview(container_);
   container_->addSubview(field_);
   layoutSubviews();
 }
+
+SearchBar::~SearchBar() = default;
 
 void SearchBar::setShowsCancelButton(bool shows, bool) {
   if (shows == showsCancelButton()) return;
@@ -120,10 +125,12 @@ void SearchBar::type(const std::string& text) {
 
 void SearchBar::pressSearch() {
   if (delegate) delegate->searchBarSearchButtonClicked(*this);
+  if (displayDelegate) displayDelegate->searchBarSearchButtonClicked(*this);
 }
 
 void SearchBar::pressCancel() {
   if (delegate) delegate->searchBarCancelButtonClicked(*this);
+  if (displayDelegate) displayDelegate->searchBarCancelButtonClicked(*this);
 }
 
 void SearchBar::layoutSubviews() {

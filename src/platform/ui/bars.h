@@ -90,6 +90,7 @@ class SearchBar : public View {
  public:
   SearchBar();
   explicit SearchBar(Rect frame);
+  ~SearchBar() override;
   static BarLook& appearance();
   // Title colour of the bar buttons inside search bars.
   static std::optional<Color>& buttonTitleColorAppearance();
@@ -100,6 +101,9 @@ class SearchBar : public View {
   Color barTintColor = Color::rgb255(201, 201, 206);
   ImagePtr backgroundImage;
   SearchBarDelegate* delegate = nullptr;  // not owned
+  // A search display following the bar: hears every event after the
+  // delegate (it has no say in whether editing begins). Not owned.
+  SearchBarDelegate* displayDelegate = nullptr;
 
   bool showsCancelButton() const { return cancel_ != nullptr; }
   void setShowsCancelButton(bool shows, bool animated = false);

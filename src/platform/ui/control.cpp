@@ -65,6 +65,11 @@ void Control::touchCancelled() {
   sendActionsForControlEvents(kTouchCancel);
 }
 
+void Control::setTouch(const Touch* t) {
+  has_touch_ = t != nullptr;
+  if (t) touch_ = *t;
+}
+
 void Control::simulateTap() {
   touchDown();
   touchUp(true);

@@ -61,6 +61,18 @@ class Control : public View {
   // A whole tap inside: down, then up inside.
   void simulateTap();
 
+  // The touch that drives the events being sent (its location tells an
+  // action where the control was touched); null outside touch events, for
+  // example in simulateTap.
+  const Touch* touch() const { return has_touch_ ? &touch_ : nullptr; }
+  void setTouch(const Touch* t);
+
+  // A control keeps the touches it tracks.
+  void touchesBegan(const Touch&) override {}
+  void touchesMoved(const Touch&) override {}
+  void touchesEnded(const Touch&) override {}
+  void touchesCancelled(const Touch&) override {}
+
  private:
   struct Target {
     Action action;
@@ -72,6 +84,8 @@ class Control : public View {
   bool selected_ = false;
   bool highlighted_ = false;
   bool tracking_ = false;
+  Touch touch_;
+  bool has_touch_ = false;
 };
 
 }  // namespace platform::ui

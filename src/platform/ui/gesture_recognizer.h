@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/touch.h"
 
 namespace platform {
 class Cancelable;
@@ -39,6 +40,9 @@ class GestureRecognizer {
   bool cancelsTouchesInView = true;
   // Asked before the gesture leaves the possible state; false fails it.
   std::function<bool(GestureRecognizer&)> shouldBegin;
+  // Asked for every new touch before the gesture sees it; false leaves the
+  // touch to the others, as if the gesture were not there.
+  std::function<bool(GestureRecognizer&, const Touch&)> shouldReceiveTouch;
 
   // Touch delivery, points in window coordinates.
   virtual void touchesBegan(Point p);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/screen.h"
+#include "platform/ui/tab_bar_controller.h"
 
 namespace platform::ui {
 
@@ -60,7 +61,13 @@ void NavigationController::transition(ViewController* from, const std::shared_pt
   if (isViewLoaded()) {
     if (from && from->isViewLoaded()) from->view()->removeFromSuperview();
     if (to) view()->insertSubviewBelowSubview(to->view(), bar_.get());
-    layoutContent();
+    // A pushed screen may hide the tab bar (or a pop bring it back), which
+    // changes the room this stack has.
+    if (auto* tabs = tabBarController(); tabs && tabs->selectedViewController() == this) {
+      tabs->layoutTabContent();
+    } else {
+      layoutContent();
+    }
   }
   if (shown && from) from->endAppearanceTransition();
   if (shown && to) to->endAppearanceTransition();

@@ -55,6 +55,7 @@ class NavigationController : public ViewController {
   std::vector<ViewController*> appearanceChildren() override;
 
  private:
+  friend class TabBarController;
   void transition(ViewController* from, const std::shared_ptr<ViewController>& to, bool animated);
   void layoutContent();
   std::vector<std::shared_ptr<ViewController>> stack_;

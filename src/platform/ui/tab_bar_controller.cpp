@@ -11,10 +11,26 @@ void TabBarController::loadView() {
   auto v = std::make_shared<View>(Screen::bounds());
   setView(v);
   v->addSubview(bar_);
-  if (ViewController* s = selectedViewController()) {
-    s->view()->setFrame(Rect(0, 0, v->bounds().width(), v->bounds().height() - Screen::kTabBarHeightPoints));
-    v->insertSubviewAtIndex(s->view(), 0);
+  if (ViewController* s = selectedViewController()) v->insertSubviewAtIndex(s->view(), 0);
+  layoutTabContent();
+}
+
+void TabBarController::layoutTabContent() {
+  if (!isViewLoaded()) return;
+  View& v = *view();
+  Rect b = v.bounds();
+  bool pushed = hiddenForPush();
+  if (pushed && bar_->superview()) {
+    bar_->removeFromSuperview();
+  } else if (!pushed && !bar_->superview()) {
+    v.addSubview(bar_);
   }
+  bar_->setFrame(Rect(0, b.height() - Screen::kTabBarHeightPoints, b.width(), Screen::kTabBarHeightPoints));
+  ViewController* s = selectedViewController();
+  if (!s || !s->isViewLoaded()) return;
+  double h = isTabBarHidden() ? b.height() : b.height() - Screen::kTabBarHeightPoints;
+  s->view()->setFrame(Rect(0, 0, b.width(), h));
+  if (auto* nav = dynamic_cast<NavigationController*>(s)) nav->layoutContent();
 }
 
 void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool) {
@@ -51,9 +67,12 @@ void TabBarController::show(int index) {
   selected_ = index;
   if (isViewLoaded()) {
     if (from && from->isViewLoaded()) from->view()->removeFromSuperview();
-    Rect b = view()->bounds();
-    to->view()->setFrame(Rect(0, 0, b.width(), b.height() - Screen::kTabBarHeightPoints));
-    view()->insertSubviewBelowSubview(to->view(), bar_.get());
+    if (bar_->superview()) {
+      view()->insertSubviewBelowSubview(to->view(), bar_.get());
+    } else {
+      view()->addSubview(to->view());
+    }
+    layoutTabContent();
   }
   if (shown && from) from->endAppearanceTransition();
   if (shown) to->endAppearanceTransition();
@@ -75,8 +94,9 @@ bool TabBarController::selectTabAtIndex(int index) {
   return true;
 }
 
-bool TabBarController::isTabBarHidden() const {
-  if (bar_->hidden) return true;
+bool TabBarController::isTabBarHidden() const { return bar_->hidden || hiddenForPush(); }
+
+bool TabBarController::hiddenForPush() const {
   auto* nav = dynamic_cast<NavigationController*>(selectedViewController());
   if (!nav) return false;
   const auto& stack = nav->viewControllers();

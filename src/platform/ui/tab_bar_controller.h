@@ -34,8 +34,13 @@ class TabBarController : public ViewController {
   bool selectTabAtIndex(int index);
 
   TabBar& tabBar() { return *bar_; }
-  // Hidden while the selected navigation stack's top screen asks for it.
+  // Hidden while the selected navigation stack holds a pushed screen that
+  // asks for it (the bar then leaves the view and the screen gets its room),
+  // or while the bar itself is hidden.
   bool isTabBarHidden() const;
+  // Places the bar and the selected screen again; navigation controllers in
+  // a tab call it when their stack changes.
+  void layoutTabContent();
   TabBarControllerDelegate* delegate = nullptr;  // not owned
 
   void loadView() override;
@@ -46,6 +51,7 @@ class TabBarController : public ViewController {
 
  private:
   void show(int index);
+  bool hiddenForPush() const;
   std::vector<std::shared_ptr<ViewController>> tabs_;
   int selected_ = -1;
   std::shared_ptr<TabBar> bar_;

@@ -292,6 +292,7 @@ void TableView::reloadData() {
     if (p.y > maximumContentOffset().y) setContentOffset(Point{p.x, maximumContentOffset().y});
   }
   layoutCells();
+  didReloadData();
 }
 
 void TableView::setFrame(Rect frame) {

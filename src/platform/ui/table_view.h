@@ -159,7 +159,10 @@ class TableView : public ScrollView {
   bool isEditing() const { return editing_; }
   virtual void setEditing(bool editing, bool animated);
   // The user swipes a row: shows the delete confirmation when the row may be
-  // edited with the delete style; answers whether it is shown.
+  // edited with the delete style; answers whether it is shown. A sideways
+  // drag through the window to the left over such a row does the same
+  // (unless the row's own gesture takes it); to the right, or any sideways
+  // drag while the confirmation shows, hides it.
   bool swipeToDeleteRowAtIndexPath(IndexPath ip);
   std::optional<IndexPath> deleteConfirmationIndexPath() const { return delete_confirmation_; }
   std::string deleteConfirmationTitle() const;
@@ -173,6 +176,10 @@ class TableView : public ScrollView {
 
  protected:
   void didChangeContentOffset() override { layoutCells(); }
+  // After every reloadData, the rows laid out.
+  virtual void didReloadData() {}
+  bool panShouldBegin(PanGestureRecognizer& pan) override;
+  void handlePan(PanGestureRecognizer& pan) override;
 
  private:
   struct Section {
@@ -187,6 +194,8 @@ class TableView : public ScrollView {
     std::set<int> insertedSections, deletedSections, reloadedSections;
   };
 
+  bool canSwipeToDelete(IndexPath ip);
+  std::optional<IndexPath> rowUnderPanStart(PanGestureRecognizer& pan) const;
   void computeGeometry();
   void layoutCells();
   void recycle(IndexPath ip, const TableViewCellPtr& cell);
@@ -213,6 +222,7 @@ class TableView : public ScrollView {
   bool loaded_ = false;
   bool laying_out_ = false;
   std::optional<IndexPath> delete_confirmation_;
+  bool swiping_ = false;
 };
 
 }  // namespace platform::ui

@@ -4,6 +4,10 @@
 
 #include "platform/ui/table_view.h"
 
+#include <cmath>
+
+#include "platform/ui/gesture_recognizer.h"
+
 namespace platform::ui {
 
 void TableView::beginUpdates() { ++update_depth_; }
@@ -184,13 +188,55 @@ void TableView::setEditing(bool editing, bool) {
   cancelDeleteConfirmation();
 }
 
-bool TableView::swipeToDeleteRowAtIndexPath(IndexPath ip) {
+bool TableView::canSwipeToDelete(IndexPath ip) {
   if (editing_ || !data_source_) return false;
   if (ip.row < 0 || ip.row >= numberOfRowsInSection(ip.section)) return false;
   if (!data_source_->tableViewCanEditRowAtIndexPath(*this, ip)) return false;
   auto style = delegate_ ? delegate_->tableViewEditingStyleForRowAtIndexPath(*this, ip)
                          : TableViewCellEditingStyle::Delete;
-  if (style != TableViewCellEditingStyle::Delete) return false;
+  return style == TableViewCellEditingStyle::Delete;
+}
+
+std::optional<IndexPath> TableView::rowUnderPanStart(PanGestureRecognizer& pan) const {
+  Point now = pan.locationInView(nullptr);
+  Point t = pan.translationInView(nullptr);
+  return indexPathForRowAtPoint(convertPointFromView(Point{now.x - t.x, now.y - t.y}, nullptr));
+}
+
+bool TableView::panShouldBegin(PanGestureRecognizer& pan) {
+  swiping_ = false;
+  Point t = pan.translationInView(this);
+  if (std::abs(t.x) > std::abs(t.y) && !canScrollHorizontally()) {
+    if (delete_confirmation_) {
+      swiping_ = true;
+    } else if (auto ip = rowUnderPanStart(pan); ip && t.x < 0 && canSwipeToDelete(*ip)) {
+      swiping_ = true;
+    }
+    return swiping_;
+  }
+  return ScrollView::panShouldBegin(pan);
+}
+
+void TableView::handlePan(PanGestureRecognizer& pan) {
+  if (!swiping_) {
+    ScrollView::handlePan(pan);
+    return;
+  }
+  if (pan.state() == GestureState::Began) {
+    auto ip = rowUnderPanStart(pan);
+    bool left = pan.translationInView(this).x < 0;
+    if (delete_confirmation_ && (!left || !ip || *ip != *delete_confirmation_)) {
+      cancelDeleteConfirmation();
+    } else if (ip && left) {
+      swipeToDeleteRowAtIndexPath(*ip);
+    }
+  } else if (pan.state() != GestureState::Changed) {
+    swiping_ = false;
+  }
+}
+
+bool TableView::swipeToDeleteRowAtIndexPath(IndexPath ip) {
+  if (!canSwipeToDelete(ip)) return false;
   cancelDeleteConfirmation();
   delete_confirmation_ = ip;
   if (auto c = cellForRowAtIndexPath(ip)) c->setShowingDeleteConfirmation(true);

@@ -21,6 +21,12 @@ bool TextField::becomeFirstResponder() {
   return true;
 }
 
+void TextField::touchUp(bool inside) {
+  bool tracking = highlighted();
+  Control::touchUp(inside);
+  if (tracking && inside) becomeFirstResponder();
+}
+
 bool TextField::resignFirstResponder() {
   if (!isFirstResponder()) return true;
   if (delegate && !delegate->textFieldShouldEndEditing(*this)) return false;

@@ -65,6 +65,8 @@ class TextField : public Control {
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
   bool isEditing() const { return editing_; }
+  // A tap that lifts inside the field starts editing.
+  void touchUp(bool inside) override;
 
   // The user's editing. Each returns true when the text changed.
   bool replaceRange(TextRange range, const std::string& replacement);

@@ -78,4 +78,10 @@ void TextView::setFrame(Rect frame) {
   updateContentSize();
 }
 
+bool TextView::handleTap(View&, Point) {
+  if (!editable) return false;
+  becomeFirstResponder();
+  return true;
+}
+
 }  // namespace platform::ui

@@ -51,6 +51,8 @@ class TextView : public ScrollView {
   bool showsKeyboard() const override { return editable; }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
+  // A tap on an editable text view starts editing.
+  bool handleTap(View& hit, Point p) override;
 
   // The user's editing; each returns true when the text changed.
   bool replaceRange(TextRange range, const std::string& replacement);

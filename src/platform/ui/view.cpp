@@ -248,6 +248,27 @@ View* View::hitTest(Point p) {
   return this;
 }
 
+void View::touchesBegan(const Touch& t) {
+  if (superview_) superview_->touchesBegan(t);
+}
+void View::touchesMoved(const Touch& t) {
+  if (superview_) superview_->touchesMoved(t);
+}
+void View::touchesEnded(const Touch& t) {
+  if (superview_) superview_->touchesEnded(t);
+}
+void View::touchesCancelled(const Touch& t) {
+  if (superview_) superview_->touchesCancelled(t);
+}
+
+Point Touch::locationInView(const View* v) const {
+  return v ? v->convertPointFromView(location, nullptr) : location;
+}
+
+Point Touch::previousLocationInView(const View* v) const {
+  return v ? v->convertPointFromView(previousLocation, nullptr) : previousLocation;
+}
+
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> g) {
   if (!g) return;
   g->attachTo(this);

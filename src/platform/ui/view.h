@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/geometry.h"
+#include "platform/ui/touch.h"
 
 namespace platform::ui {
 
@@ -108,6 +109,13 @@ class View : public std::enable_shared_from_this<View> {
   // to the window; true when handled. `hit` is the touched view, `p` the
   // point in window coordinates.
   virtual bool handleTap(View& /*hit*/, Point /*p*/) { return false; }
+
+  // The touch in the view it began in, with its location. A view that does
+  // not handle a phase hands it to its superview (controls keep theirs).
+  virtual void touchesBegan(const Touch& t);
+  virtual void touchesMoved(const Touch& t);
+  virtual void touchesEnded(const Touch& t);
+  virtual void touchesCancelled(const Touch& t);
 
   // Gestures attached to this view.
   void addGestureRecognizer(std::shared_ptr<GestureRecognizer> g);

@@ -132,13 +132,32 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
   if (completion) completion();
 }
 
-void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
-  // Called on the presented screen itself, it asks its presenter.
-  ViewController* presenter = presented_ ? this : presenting_;
-  if (!presenter || !presenter->presented_) {
-    if (completion) completion();
-    return;
+ViewController* ViewController::presentedViewController() const {
+  for (const ViewController* p = this; p; p = p->parent_) {
+    if (p->presented_) return p->presented_.get();
   }
+  return nullptr;
+}
+
+ViewController* ViewController::presentingViewController() const {
+  for (const ViewController* p = this; p; p = p->parent_) {
+    if (p->presenting_) return p->presenting_;
+  }
+  return nullptr;
+}
+
+void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+  // What this screen or one of its containers presented goes first; else the
+  // presented screen (or container) that holds this one asks its presenter.
+  ViewController* presenter = nullptr;
+  for (ViewController* p = this; p && !presenter; p = p->parent_) {
+    if (p->presented_) {
+      presenter = p;
+    } else if (p->presenting_) {
+      presenter = p->presenting_;
+    }
+  }
+  if (!presenter || !presenter->presented_) return;
   auto keep = presenter->shared_from_this();
   std::shared_ptr<ViewController> gone = presenter->presented_;
   // Everything presented above goes too; the top one is the one that is seen.

@@ -80,9 +80,14 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // Modal presentation over the whole screen.
   void presentViewController(std::shared_ptr<ViewController> vc, bool animated,
                              std::function<void()> completion = {});
+  // Dismisses what this screen (or the container it is in) presented, or
+  // else the presented container this screen is part of. The completion
+  // runs only when something was dismissed.
   void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
-  ViewController* presentedViewController() const { return presented_.get(); }
-  ViewController* presentingViewController() const { return presenting_; }
+  // Both look through the containers this screen is in: a screen inside a
+  // presented navigation stack sees who presented the stack.
+  ViewController* presentedViewController() const;
+  ViewController* presentingViewController() const;
 
   // Appearance transitions (containers forward them to their visible child).
   void beginAppearanceTransition(bool appearing, bool animated);

@@ -1,10 +1,16 @@
 #include "platform/ui/window.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/run_loop.h"
+
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/view_controller.h"
 
 namespace platform::ui {
@@ -73,6 +79,12 @@ void Window::setFirstResponder(View* v) {
   }
 }
 
+namespace {
+// Taps count up when the next one comes this soon and this close.
+constexpr auto kMultiTapInterval = std::chrono::milliseconds(350);
+constexpr double kMultiTapDistancePoints = 20;
+}  // namespace
+
 void Window::beginTracking(Point p) {
   tracking_ = Tracking{};
   View* hit = hitTest(p);
@@ -87,29 +99,98 @@ void Window::beginTracking(Point p) {
       tracking_.control = c->weak_from_this();
     }
   }
+  Touch& t = tracking_.touch;
+  t.phase = TouchPhase::Began;
+  t.location = t.previousLocation = p;
+  t.timestamp = Clock::current().now();
+  t.view = hit;
+  bool again = last_tap_count_ > 0 && t.timestamp - last_up_time_ <= kMultiTapInterval &&
+               std::hypot(p.x - last_up_.x, p.y - last_up_.y) <= kMultiTapDistancePoints;
+  t.tapCount = again ? last_tap_count_ + 1 : 1;
+  auto& gs = tracking_.gestures;
+  gs.erase(std::remove_if(gs.begin(), gs.end(),
+                          [&](const auto& g) { return g->shouldReceiveTouch && !g->shouldReceiveTouch(*g, t); }),
+           gs.end());
+}
+
+std::shared_ptr<Control> Window::trackedControl() const {
+  return std::dynamic_pointer_cast<Control>(tracking_.control.lock());
+}
+
+void Window::moveTouch(Point p, TouchPhase phase) {
+  Touch& t = tracking_.touch;
+  t.previousLocation = t.location;
+  t.location = p;
+  t.phase = phase;
+  t.timestamp = Clock::current().now();
+}
+
+void Window::cancelViewTouches() {
+  if (tracking_.cancelled) return;
+  tracking_.cancelled = true;
+  tracking_.touch.phase = TouchPhase::Cancelled;
+  if (auto hit = tracking_.hit.lock()) hit->touchesCancelled(tracking_.touch);
+  if (auto c = trackedControl()) {
+    c->setTouch(&tracking_.touch);
+    c->touchCancelled();
+    c->setTouch(nullptr);
+  }
 }
 
 bool Window::touchDown(Point p) {
   if (Application::shared().isIgnoringInteractionEvents()) return false;
   beginTracking(p);
-  for (auto& g : tracking_.gestures) g->touchesBegan(p);
-  if (auto c = std::dynamic_pointer_cast<Control>(tracking_.control.lock())) c->touchDown();
+  if (!tracking_.active) return true;
+  auto gestures = tracking_.gestures;
+  for (auto& g : gestures) g->touchesBegan(p);
+  if (auto hit = tracking_.hit.lock()) hit->touchesBegan(tracking_.touch);
+  if (auto c = trackedControl()) {
+    c->setTouch(&tracking_.touch);
+    c->touchDown();
+    c->setTouch(nullptr);
+  }
   return true;
 }
 
 bool Window::touchMove(Point p) {
   if (!tracking_.active) return false;
-  for (auto& g : tracking_.gestures) g->touchesMoved(p);
-  if (auto c = std::dynamic_pointer_cast<Control>(tracking_.control.lock())) {
+  moveTouch(p, TouchPhase::Moved);
+  auto gestures = tracking_.gestures;
+  auto recognising = [&](const GestureRecognizer* except) {
+    for (auto& g : gestures) {
+      if (g.get() != except && g->isRecognizing()) return g.get();
+    }
+    return static_cast<GestureRecognizer*>(nullptr);
+  };
+  for (auto& g : gestures) {
+    // One gesture takes the touch; the ones that have not begun fail.
+    if (g->state() == GestureState::Possible && recognising(g.get())) {
+      g->failIfPossible();
+      continue;
+    }
+    g->touchesMoved(p);
+  }
+  if (!tracking_.active) return true;  // an action ended the touch
+  GestureRecognizer* taker = recognising(nullptr);
+  if (taker && taker->cancelsTouchesInView) cancelViewTouches();
+  if (tracking_.cancelled) return true;
+  if (auto hit = tracking_.hit.lock()) hit->touchesMoved(tracking_.touch);
+  if (auto c = trackedControl()) {
+    c->setTouch(&tracking_.touch);
     c->touchMoved(c->pointInside(c->convertPointFromView(p, nullptr)));
+    c->setTouch(nullptr);
   }
   return true;
 }
 
 bool Window::touchUp(Point p) {
   if (!tracking_.active) return false;
+  moveTouch(p, TouchPhase::Ended);
   Tracking t = std::move(tracking_);
   tracking_ = Tracking{};
+  last_up_ = p;
+  last_up_time_ = t.touch.timestamp;
+  last_tap_count_ = t.touch.tapCount;
   // A continuous gesture that is under way takes the touch from the others.
   bool continuing = false;
   for (auto& g : t.gestures) continuing = continuing || g->isRecognizing();
@@ -122,19 +203,31 @@ bool Window::touchUp(Point p) {
     g->touchesEnded(p);
     if (g->state() == GestureState::Ended && g->cancelsTouchesInView) recognised = true;
   }
+  if (t.cancelled) return true;
+  auto hit = t.hit.lock();
   auto control = std::dynamic_pointer_cast<Control>(t.control.lock());
+  if (recognised) t.touch.phase = TouchPhase::Cancelled;
+  if (hit) {
+    if (recognised) {
+      hit->touchesCancelled(t.touch);
+    } else {
+      hit->touchesEnded(t.touch);
+    }
+  }
   if (control) {
+    control->setTouch(&t.touch);
     if (recognised) {
       control->touchCancelled();
     } else {
       control->touchUp(control->pointInside(control->convertPointFromView(p, nullptr)));
     }
+    control->setTouch(nullptr);
     return true;
   }
   if (recognised) return true;
   // Plain views pass a tap up the tree (a table selects the row).
-  for (auto v = t.hit.lock(); v; v = v->superview() ? v->superview()->self() : nullptr) {
-    if (v->handleTap(*t.hit.lock(), p)) break;
+  for (auto v = hit; v; v = v->superview() ? v->superview()->self() : nullptr) {
+    if (v->handleTap(*hit, p)) break;
   }
   return true;
 }
@@ -153,6 +246,29 @@ bool Window::pan(Point from, Point to, int steps) {
   if (!touchDown(from)) return false;
   steps = steps < 1 ? 1 : steps;
   for (int i = 1; i <= steps; ++i) {
+    double f = static_cast<double>(i) / steps;
+    touchMove(Point{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+  }
+  return touchUp(to);
+}
+
+bool Window::pinch(Point center, double factor, int steps) {
+  if (Application::shared().isIgnoringInteractionEvents()) return false;
+  for (View* v = hitTest(center); v; v = v->superview()) {
+    auto* scroll = dynamic_cast<ScrollView*>(v);
+    if (!scroll) continue;
+    auto keep = scroll->self();
+    if (scroll->pinch(scroll->convertPointFromView(center, nullptr), factor, steps)) return true;
+  }
+  return false;
+}
+
+bool Window::pan(Point from, Point to, int steps, double seconds) {
+  if (!touchDown(from)) return false;
+  steps = steps < 1 ? 1 : steps;
+  auto step = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds / steps));
+  for (int i = 1; i <= steps; ++i) {
+    RunLoop::main().runFor(step);
     double f = static_cast<double>(i) / steps;
     touchMove(Point{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
   }

@@ -48,7 +48,11 @@ class Window : public View {
   // one text input to another).
   void setKeepsKeyboard(bool keep) { keeps_keyboard_ = keep; }
 
-  // Touches. Each returns false when the application ignores touches.
+  // Touches. Each returns false when the application ignores touches. The
+  // gestures of the touched view and its ancestors see the touch, deepest
+  // first; once one is recognised the others that have not begun fail, and
+  // the touched view and control hear the touch cancelled when the gesture
+  // cancels touches in view (a drag over a button scrolls, it does not tap).
   bool touchDown(Point p);
   bool touchMove(Point p);
   bool touchUp(Point p);
@@ -57,6 +61,17 @@ class Window : public View {
   bool longPress(Point p);
   // A drag from one point to another in the given number of equal moves.
   bool pan(Point from, Point to, int steps = 4);
+  // The same drag lasting the given time on the clock (the run loop runs
+  // between the moves), so that gestures measure its speed.
+  bool pan(Point from, Point to, int steps, double seconds);
+
+  // Two fingers spreading (factor above 1) or closing around the point:
+  // the innermost zooming scroll view under it zooms. False when none does
+  // or touches are ignored.
+  bool pinch(Point center, double factor, int steps = 4);
+
+  // The touch being delivered, or null.
+  const Touch* currentTouch() const { return tracking_.active ? &tracking_.touch : nullptr; }
 
  private:
   struct Tracking {
@@ -64,8 +79,13 @@ class Window : public View {
     std::weak_ptr<View> control;
     std::vector<std::shared_ptr<GestureRecognizer>> gestures;
     bool active = false;
+    bool cancelled = false;  // a gesture took the touch from the view
+    Touch touch;
   };
   void beginTracking(Point p);
+  void moveTouch(Point p, TouchPhase phase);
+  void cancelViewTouches();
+  std::shared_ptr<Control> trackedControl() const;
 
   std::shared_ptr<ViewController> root_;
   View* first_responder_ = nullptr;
@@ -73,6 +93,10 @@ class Window : public View {
   bool keeps_keyboard_ = false;
   InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
   Tracking tracking_;
+  // The last lifted touch, for counting taps.
+  Point last_up_;
+  Clock::TimePoint last_up_time_{};
+  int last_tap_count_ = 0;
 };
 
 }  // namespace platform::ui

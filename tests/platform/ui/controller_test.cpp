@@ -137,3 +137,67 @@ TEST_F(ControllerTest, TabsSwitchAppearanceAndBadges) {
   a->navigationController()->pushViewController(hiding, false);
   EXPECT_TRUE(tabs->isTabBarHidden());
 }
+
+TEST_F(ControllerTest, ScreenInsidePresentedStackDismissesTheStack) {
+  auto root = make("root");
+  window_->setRootViewController(std::make_shared<NavigationController>(root));
+  window_->makeKeyAndVisible();
+  auto form = make("form");
+  auto stack = std::make_shared<NavigationController>(form);
+  root->presentViewController(stack, false);
+  auto second = make("second");
+  stack->pushViewController(second, false);
+  // Every screen of the presented stack sees who presented it.
+  auto* host = window_->rootViewController();
+  EXPECT_EQ(form->presentingViewController(), host);
+  EXPECT_EQ(second->presentingViewController(), host);
+  EXPECT_EQ(root->presentedViewController(), stack.get());
+  take();
+  int done = 0;
+  second->dismissViewControllerAnimated(false, [&] { ++done; });
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(take(), (Log{"second.willDisappear", "root.willAppear", "second.didDisappear", "root.didAppear"}));
+  EXPECT_EQ(host->presentedViewController(), nullptr);
+  EXPECT_EQ(form->presentingViewController(), nullptr);
+  EXPECT_FALSE(stack->view()->window());
+  EXPECT_EQ(window_->topViewController(), root.get());
+  // Nothing left to dismiss: nothing happens and the completion does not
+  // claim otherwise.
+  second->dismissViewControllerAnimated(false, [&] { ++done; });
+  root->dismissViewControllerAnimated(false, [&] { ++done; });
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(take().empty());
+}
+
+TEST_F(ControllerTest, PushedScreenThatHidesTheTabBarGetsItsRoom) {
+  auto home = make("home");
+  auto nav = std::make_shared<NavigationController>(home);
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({nav, make("other")});
+  window_->setRootViewController(tabs);
+  window_->makeKeyAndVisible();
+  const Point onBar{40, 568 - 20};
+  auto barHit = [&] {
+    View* hit = window_->hitTest(onBar);
+    return hit && hit->isDescendantOfView(&tabs->tabBar());
+  };
+  EXPECT_TRUE(barHit());
+  double shortHeight = home->view()->frame().height();
+  auto detail = make("detail");
+  detail->hidesBottomBarWhenPushed = true;
+  nav->pushViewController(detail, false);
+  EXPECT_TRUE(tabs->isTabBarHidden());
+  EXPECT_EQ(tabs->tabBar().window(), nullptr);
+  EXPECT_FALSE(barHit());
+  EXPECT_TRUE(window_->hitTest(onBar)->isDescendantOfView(detail->view().get()));
+  EXPECT_EQ(detail->view()->frame().height(), shortHeight + 49);
+  // A further push keeps it hidden; going back brings the bar and the short
+  // content back.
+  auto deeper = make("deeper");
+  nav->pushViewController(deeper, false);
+  EXPECT_FALSE(barHit());
+  nav->popToRootViewControllerAnimated(false);
+  EXPECT_FALSE(tabs->isTabBarHidden());
+  EXPECT_TRUE(barHit());
+  EXPECT_EQ(home->view()->frame().height(), shortHeight);
+}
