@@ -195,14 +195,15 @@ void ViewRenderer::drawKeyboard() {
 
 void ViewRenderer::drawMenu() {
   MenuController& menu = MenuController::shared();
-  if (!menu.isMenuVisible() || menu.menuItems.empty()) return;
+  const std::vector<MenuItem>& items = menu.visibleMenuItems();
+  if (!menu.isMenuVisible() || items.empty()) return;
   Rect target = menu.targetView() ? menu.targetView()->convertRectToView(menu.targetRect(), nullptr)
                                   : menu.targetRect();
   Font font = Font::systemFont(14);
   const double padX = 11, h = 36, arrow = 8;
   double total = 0;
   std::vector<double> widths;
-  for (const auto& item : menu.menuItems) {
+  for (const auto& item : items) {
     widths.push_back(painter_.measurer().width(toUtf16(item.title), font) + 2 * padX);
     total += widths.back();
   }
@@ -232,8 +233,8 @@ void ViewRenderer::drawMenu() {
   cairo_save(cr_);
   cairo_rectangle(cr_, box.minX(), box.minY(), box.width(), box.height());
   cairo_clip(cr_);
-  for (size_t i = 0; i < menu.menuItems.size(); ++i) {
-    std::u16string t = toUtf16(menu.menuItems[i].title);
+  for (size_t i = 0; i < items.size(); ++i) {
+    std::u16string t = toUtf16(items[i].title);
     if (i > 0) painter_.fillRect(Rect(ix, box.minY(), 0.5, h), Color::white(0.35));
     painter_.drawTextLine(t, font, Color::white(), ix + padX, box.minY() + (h - lh) / 2, lh,
                           widths[i] - 2 * padX);

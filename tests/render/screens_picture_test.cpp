@@ -127,11 +127,13 @@ TEST_F(ScreenPictures, AlertsSheetsMenusAndKeyboardShowOverTheScreen) {
   EXPECT_LT(sheetShown.at(160, 100).red, 0.7);
   sheet->dismissWithClickedButtonIndex(0, false);
 
-  MenuController::shared().menuItems = {{"复制", [] {}}, {"转发", [] {}}};
+  // Only the items that can perform show: two of the three.
+  MenuController::shared().menuItems = {{"复制", [] {}}, {"删除", [] {}, [] { return false; }}, {"转发", [] {}}};
   MenuController::shared().setTargetRectInView(Rect(100, 100, 120, 40), screen->view().get());
   MenuController::shared().setMenuVisible(true);
   Picture menu = rendertest::snap(*window_);
-  EXPECT_GT(menu.count(Rect(100, 56, 120, 36), Color::black(), 0.25), 500);  // above the target
+  EXPECT_GT(menu.count(Rect(110, 56, 100, 36), Color::black(), 0.25), 500);  // above the target
+  EXPECT_EQ(menu.count(Rect(0, 56, 90, 36), Color::black(), 0.25), 0);       // two items wide
   EXPECT_EQ(menu.count(Rect(0, 150, 320, 100), Color::black(), 0.25), 0);
   MenuController::shared().setMenuVisible(false);
 
