@@ -1,3 +1,12 @@
+# orvix_precompile(<target> <headers>...)
+# Precompiles the heaviest third-party headers once per target instead of once
+# per source file (ORVIX_PCH=OFF turns it off, for example to check includes).
+function(orvix_precompile target)
+  if(ORVIX_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 # orvix_library(<folder> [DEPS <targets>...])
 # One static library per folder of src/, built from every source below it.
 # Headers are included by their path under src/ ("platform/run_loop.h").
@@ -8,6 +17,7 @@ function(orvix_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  orvix_precompile(${name} <nlohmann/json.hpp>)
 endfunction()
 
 # orvix_test(<folder> [DEPS <targets>...])
@@ -18,6 +28,7 @@ function(orvix_test name)
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} testsupport GTest::gmock GTest::gtest_main)
+  orvix_precompile(${name}_tests <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
   target_compile_definitions(${name}_tests PRIVATE
     ORVIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVIX_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources"

@@ -62,7 +62,7 @@ echo "run: test IM server on 127.0.0.1:$access_port (demo organisation)"
 
 portal_args=()
 if [[ -z $portal_given ]]; then
-  "$build/tools/portal-server/portal-server" --port 0 --user demo >"$work/portal.out" 2>&1 &
+  "$build/tools/portal-server/portal-server" --port 0 --user demo --password-file "$work/password" >"$work/portal.out" 2>&1 &
   portal_pid=$!
   portal_url=
   for _ in $(seq 1 100); do

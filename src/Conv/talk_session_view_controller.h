@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Conv/web_link_opener.h"
 #include "platform/ui/view_controller.h"
 
 class Emp;
@@ -31,6 +32,11 @@ class talkSessionViewController : public platform::ui::ViewController {
   void setLast_msg_id(int32_t id) { last_msg_id_ = id; }
   int32_t last_msg_id() const { return last_msg_id_; }
 
+  // While the screen is visible, tapped web addresses open in the in-app
+  // web view.
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
  private:
   std::string title_str_;
   int32_t talk_type_ = 0;
@@ -38,4 +44,5 @@ class talkSessionViewController : public platform::ui::ViewController {
   std::string conv_id_;
   bool need_update_tag_ = false;
   int32_t last_msg_id_ = 0;
+  conv::WebLinkOpener web_link_opener_;
 };

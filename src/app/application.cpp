@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -16,8 +17,10 @@
 #include "app/portal_start.h"
 #include "app/start_screen.h"
 #include "platform/bundle.h"
+#include "platform/debug_log.h"
 #include "platform/deployment_settings.h"
 #include "platform/paths.h"
+#include "platform/private_files.h"
 #include "platform/run_loop.h"
 #include "render/screen_picture.h"
 #include "util/LanUtil.h"
@@ -77,6 +80,11 @@ int runApplication(const Options& options) {
   // Signals are taken from here on, so a Ctrl-C during start-up also ends
   // the application cleanly.
   SignalWatcher signals;
+  // Trace lines go back to standard error when the run ends.
+  struct TraceDestination {
+    ~TraceDestination() { platform::DebugLog::toStandardError(); }
+  } trace_destination;
+  if (options.verbose) platform::DebugLog::toStandardOutput();
   if (!options.resources.empty()) platform::Bundle::main().setResourcePath(options.resources);
   if (!options.settings.empty()) {
     std::string error;
@@ -106,9 +114,20 @@ int runApplication(const Options& options) {
                  platform::Paths::homeFolder().c_str());
     return 2;
   }
+  // A home folder made by an earlier version may still be open to others.
+  platform::tightenPrivateTree(platform::Paths::homeFolder());
   if (options.console && !options.portal.empty()) applyPortalSettings(options);
   std::printf("tormi: home %s\n", platform::Paths::homeFolder().c_str());
-  std::printf("tormi: %s\n", platform::DeploymentSettings::current().describe().c_str());
+  // A --once session reports the servers it really uses; the settings'
+  // default IM server would only stand beside them.
+  if (!(options.once && !options.account.empty())) {
+    std::printf("tormi: %s\n", platform::DeploymentSettings::current().describe().c_str());
+  }
+  if (options.console && !options.verbose) {
+    // The screens own the terminal: trace lines go to a file of the home.
+    const auto trace = platform::Paths::logsFolder() / "trace.log";
+    if (platform::DebugLog::toFile(trace)) std::printf("tormi: trace lines go to %s\n", trace.c_str());
+  }
   std::fflush(stdout);
 
   auto& loop = platform::RunLoop::main();
@@ -131,7 +150,13 @@ int runApplication(const Options& options) {
   if (options.once) {
     loop.runUntilIdle();
     // With an account the run is one IM session; without, start-up only.
-    if (!options.account.empty()) return runImOnce(options, std::cout);
+    if (!options.account.empty()) {
+      std::atomic<bool> stop{false};
+      signals.setOnStop([&stop] { stop = true; });
+      const int status = runImOnce(options, std::cout, &stop);
+      signals.setOnStop(nullptr);
+      return status;
+    }
     return 0;
   }
   loop.run();

@@ -1,5 +1,6 @@
 #include "app/im_once.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "session/conn.h"
 #include "session/session_manager_hooks.h"
 #include "session/session_notifications.h"
+#include "session/session_tunables.h"
 #include "store/orvix_user.h"
 #include "util/LanUtil.h"
 #include "util/StringUtil.h"
@@ -29,6 +31,16 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kOnceLimit = std::chrono::seconds(60);
 // Quiet time after the chain ended, for messages still being stored.
 constexpr auto kSettleTime = std::chrono::milliseconds(500);
+// The wait for the offline acknowledgements (see waitForOfflineAcks), and
+// how often it reports how far they are.
+constexpr auto kAckWaitSlack = std::chrono::seconds(5);
+constexpr auto kAckWaitLimit = std::chrono::seconds(60);
+constexpr auto kAckProgressEvery = std::chrono::seconds(2);
+// Exit status of a session whose offline messages were not all
+// acknowledged, or that was stopped before it was ready.
+constexpr int kIncomplete = 6;
+// How long the logout waits for the server to answer and close the link.
+constexpr auto kLogoutAnswerWait = std::chrono::seconds(2);
 
 // Codes of "com_tormi_orvix_im_login" that come from this side, not from
 // the server's login answer.
@@ -45,9 +57,45 @@ struct Outcome {
   std::mutex mutex;
   int loginCmd = 0;        // "LOGIN": 1 accepted, 2 refused, 3 no answer
   std::optional<int> portalCode;  // "com_tormi_orvix_im_login"
-  size_t received = 0;     // "CONVERSATION_NOTIFICATION" command id 19
+  // Received records stored: one per command-19 notice, one per entry of
+  // the offline completion's command-20 list.
+  size_t received = 0;
   Clock::time_point lastEvent = Clock::now();
 };
+
+// The acknowledgements of the offline messages go out before the logout
+// (the server sends again what it did not see acknowledged). They are
+// paced, so the wait is what the pacing needs for those left plus some
+// slack, and never more than a minute: 2,000 messages take 20 s, and a
+// larger backlog is better sent again by the server than holding the user
+// for minutes (the store takes copies without a second row). False when
+// some were not sent.
+bool waitForOfflineAcks(conn& c, std::ostream& out) {
+  auto& loop = platform::RunLoop::main();
+  conn::OfflineAckProgress p = c.offlineAckProgress();
+  const size_t left = p.running ? p.total - p.sent : 0;
+  const auto bound = std::min<Clock::duration>(kAckWaitLimit, session::kOfflineAckPause * left + kAckWaitSlack);
+  const auto until = Clock::now() + bound;
+  auto nextProgress = Clock::now() + kAckProgressEvery;
+  while (p.running && Clock::now() < until) {
+    loop.runFor(std::chrono::milliseconds(20));
+    p = c.offlineAckProgress();
+    if (p.running && Clock::now() >= nextProgress) {
+      out << "tormi: acknowledging offline messages, " << p.sent << " of " << p.total << std::endl;
+      nextProgress += kAckProgressEvery;
+    }
+  }
+  const size_t offline = static_cast<size_t>(std::max(0, c.offlineMsgCurCount.load()));
+  const size_t acknowledged = std::min(p.sent, offline);
+  out << "tormi: " << offline << (offline == 1 ? " offline message, " : " offline messages, ") << acknowledged
+      << " acknowledged" << std::endl;
+  if (acknowledged < offline) {
+    out << "tormi: " << offline - acknowledged
+        << " not acknowledged; the server sends them again at the next login" << std::endl;
+    return false;
+  }
+  return true;
+}
 
 std::string trimmedPassword(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -56,7 +104,7 @@ std::string trimmedPassword(std::string text) {
 
 }  // namespace
 
-int runImOnce(const Options& options, std::ostream& out) {
+int runImOnce(const Options& options, std::ostream& out, const std::atomic<bool>* stop) {
   auto password = platform::readWholeFile(options.passwordFile);
   if (options.passwordFile.empty() || !password) {
     std::fprintf(stderr, "tormi: cannot read the password file %s\n", options.passwordFile.c_str());
@@ -97,6 +145,9 @@ int runImOnce(const Options& options, std::ostream& out) {
       outcome.portalCode = n.userInfo.value("login_ret_code", 0);
     } else if (n.name == "CONVERSATION_NOTIFICATION" && object && object->cmdId == 19) {
       ++outcome.received;
+    } else if (n.name == "CONVERSATION_NOTIFICATION" && object && object->cmdId == 20) {
+      auto list = n.userInfo.find("offline_msgs");
+      if (list != n.userInfo.end() && list->is_array()) outcome.received += list->size();
     }
   });
 
@@ -106,17 +157,29 @@ int runImOnce(const Options& options, std::ostream& out) {
   auto& loop = platform::RunLoop::main();
   const auto deadline = Clock::now() + kOnceLimit;
   bool connected = false;
+  bool stopped = false;
   if (c->startConnectAttempt(false)) {
     while (Clock::now() < deadline) {
       loop.runFor(std::chrono::milliseconds(20));
       std::lock_guard<std::mutex> lock(outcome.mutex);
-      if (c->connStatus() == 4 && Clock::now() - outcome.lastEvent >= kSettleTime) {
+      if (c->connStatus() == 4 && c->offlineCompletionDone.load() && Clock::now() - outcome.lastEvent >= kSettleTime) {
         status = 0;
+        break;
+      }
+      if (stop && stop->load()) {
+        // Ctrl-C or SIGTERM: a session that is ready still gets its
+        // acknowledgements out before its logout.
+        stopped = true;
+        if (c->connStatus() == 4 && c->offlineCompletionDone.load()) status = 0;
         break;
       }
       if (c->connStatus() >= 2 && !connected) {
         connected = true;
-        out << "tormi: connected" << std::endl;
+        // The IM server the access step assigned, which the link really
+        // goes to.
+        out << ("tormi: connected to the IM server " + UserDefaults::getLastConnIp().value_or("?") + ":" +
+                std::to_string(UserDefaults::getLastConnPort()) + "\n")
+            << std::flush;
       }
       if (outcome.loginCmd == 2) {
         status = 3;
@@ -139,25 +202,38 @@ int runImOnce(const Options& options, std::ostream& out) {
   } else {
     status = 4;
   }
+  if (stopped && status != 0) {
+    status = kIncomplete;
+    c->logout(0);
+  }
   switch (status) {
     case 0: {
       std::lock_guard<std::mutex> lock(outcome.mutex);
       out << "tormi: logged in as " << options.account << " (user " << c->userId.get() << ")" << std::endl;
-      out << "tormi: " << outcome.received << (outcome.received == 1 ? " message" : " messages") << " received"
-          << std::endl;
+      const int offline = c->offlineMsgStoredCount.load();
+      out << "tormi: " << outcome.received << (outcome.received == 1 ? " message" : " messages") << " received ("
+          << offline << " offline)" << std::endl;
       break;
     }
+    case 6: std::fprintf(stderr, "tormi: stopped before the IM session was ready\n"); break;
     case 3: std::fprintf(stderr, "tormi: the IM server refused the login of %s\n", options.account.c_str()); break;
     case 4: std::fprintf(stderr, "tormi: cannot reach the IM server at %s\n", server.c_str()); break;
     default: std::fprintf(stderr, "tormi: no answer from the IM server at %s in time\n", server.c_str()); break;
   }
-  if (status == 0) c->logout(0);
+  if (status == 0 && !waitForOfflineAcks(*c, out)) status = kIncomplete;
+  if (status == 0 || status == kIncomplete) {
+    c->logout(0);
+    // The server's answer closes the link; the tear-down waits for that
+    // (briefly), so the logout is the session's only one.
+    const auto closeBy = Clock::now() + kLogoutAnswerWait;
+    while (Clock::now() < closeBy && c->getOnLineState() == 0) loop.runFor(std::chrono::milliseconds(10));
+  }
   c.reset();
   conn::destroyConn();
   center.removeObserver(&outcome);
   session::setSessionManager(nullptr);
   loop.runUntilIdle();
-  if (status == 0) out << "tormi: logged out" << std::endl;
+  if (status == 0 || status == kIncomplete) out << "tormi: logged out" << std::endl;
   return status;
 }
 

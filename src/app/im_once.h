@@ -2,6 +2,7 @@
 // let the post-login chain store what waits for the user, log out.
 #pragma once
 
+#include <atomic>
 #include <ostream>
 
 #include "app/options.h"
@@ -9,8 +10,11 @@
 namespace app {
 
 // 0 after a good login; 3 when the login was refused, 4 when the server
-// could not be reached, 5 when no answer came in time, 2 for a bad
-// argument. Each failure is one line on standard error.
-int runImOnce(const Options& options, std::ostream& out);
+// could not be reached, 5 when no answer came in time, 6 when it was
+// incomplete (offline messages left unacknowledged at the logout, or
+// stopped before the session was ready), 2 for a bad argument. Each
+// failure is one line on standard error. `stop` (Ctrl-C, SIGTERM) ends the
+// session early, with the same logout.
+int runImOnce(const Options& options, std::ostream& out, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace app

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,6 +8,9 @@
 #include "app/options.h"
 
 int main(int argc, char** argv) {
+  // What the application writes (databases, logs, keys, received files) is
+  // private to the user: folders 0700, files 0600, whichever code makes them.
+  umask(077);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = app::parseOptions(args, &error);

@@ -23,7 +23,7 @@ bool parseAccess(const std::string& text, std::string& host, uint16_t& port) {
 }  // namespace
 
 const char* usage() {
-  return "usage: tormi [--home DIR] [--settings FILE] [--resources DIR] [--once] [--console]\n"
+  return "usage: tormi [--home DIR] [--settings FILE] [--resources DIR] [--once] [--console] [--verbose]\n"
          "             [--access HOST:PORT] [--account NAME] [--password-file FILE]\n"
          "             [--server-key FILE] [--portal URL]";
 }
@@ -44,6 +44,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.once = true;
     } else if (a == "--console") {
       o.console = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--home") {

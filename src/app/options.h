@@ -14,6 +14,9 @@ struct Options {
   std::string resources;  // --resources DIR: the shipped resources
   bool once = false;      // --once: run what is queued, then exit
   bool console = false;   // --console: the screens as text, driven from standard input
+  // --verbose: trace lines on standard output (else on standard error, or in
+  // the console into <home>/Library/Logs/trace.log).
+  bool verbose = false;
   bool help = false;
   // The IM login: --access HOST:PORT names the access server (else the
   // deployment settings do), --account NAME and --password-file FILE the

@@ -12,6 +12,7 @@
 #include "engine/engine_config.h"
 #include "engine/link_threads.h"
 #include "engine/socket_util.h"
+#include "platform/debug_log.h"
 
 namespace engine {
 
@@ -21,8 +22,7 @@ void logLine(_ConnCB* ctx, const char* format, ...) {
   if (ctx && ctx->log) {
     ctx->log->VPrintLog(SysLog::kDebug, format, args);
   } else {
-    vprintf(format, args);
-    printf("\n");
+    platform::debugLogV(format, args);
   }
   va_end(args);
 }
@@ -110,7 +110,7 @@ std::unique_ptr<_ConnCB> CLIENT_Init(int /*unused*/, const char* log_prefix) {
 
 std::unique_ptr<_ConnCB> CLIENT_UnInit(std::unique_ptr<_ConnCB> ctx) {
   if (!ctx) return nullptr;
-  if (ctx->loggedIn) CLIENT_Logout(ctx.get(), 3, 0);
+  if (ctx->loggedIn && !ctx->logoutSent) CLIENT_Logout(ctx.get(), 3, 0);
   closeLink(ctx.get());
   joinLinkThreads(ctx.get());
   releaseLink(ctx.get());
@@ -166,8 +166,7 @@ int CLIENT_Log(_ConnCB* ctx, const char* format, ...) {
   if (ctx && ctx->log) {
     ctx->log->VPrintLog(SysLog::kDebug, format, args);
   } else {
-    vprintf(format, args);
-    printf("\n");
+    platform::debugLogV(format, args);
   }
   va_end(args);
   return 0;

@@ -35,6 +35,9 @@ struct _ConnCB {
   std::atomic<bool> loggedIn{false};
   std::atomic<bool> kicked{false};
   std::atomic<bool> forbidden{false};
+  // A logout request went out on this login: the tear-down sends no second
+  // one (the link may already be closing after the server's answer).
+  std::atomic<bool> logoutSent{false};
   std::mutex connectMutex;              // held for a whole CLIENT_ConnectByAccess
   tagLOGINACCESSACK accessAck{};        // the last access answer received
   std::atomic<int32_t> aliveInterval{30};

@@ -11,6 +11,7 @@
 #include "engine/conn_cb.h"
 #include "engine/engine_config.h"
 #include "engine/packet.h"
+#include "platform/debug_log.h"
 
 namespace engine {
 namespace {
@@ -109,7 +110,10 @@ int CLIENT_DispatchPacket(_ConnCB* ctx, const uint8_t* packet, size_t received, 
       std::memcpy(body, &ack, sizeof ack);
       converted = sizeof ack;
       logLine(ctx, "CMD_LOGINACK cmd=%d,result:%d", int(command), int(ack.result));
-      if (ack.result == 0) ctx->loggedIn = true;
+      if (ack.result == 0) {
+        ctx->logoutSent = false;
+        ctx->loggedIn = true;
+      }
       break;
     }
     case 25: {
@@ -182,7 +186,7 @@ int CLIENT_DispatchPacket(_ConnCB* ctx, const uint8_t* packet, size_t received, 
     default:
       converted = convertReceivedBody(command, body, length);
       if (converted == kNotInTable) {
-        printf("wCmdID:%d\n", int(command));
+        platform::debugLog("wCmdID:%d\n", int(command));
         logLine(ctx, "nRet == 0 return \n");
         return 0;
       }

@@ -12,6 +12,8 @@
 #include "engine/cipher.h"
 #include "engine/engine_config.h"
 #include "engine/waiter.h"
+#include "platform/debug_log.h"
+#include "platform/private_files.h"
 
 namespace engine {
 
@@ -91,10 +93,10 @@ int CLIENT_SendFrame(uint8_t type, int socket, const uint8_t* packet, int length
   Result built = buildFrame(type, packet, static_cast<size_t>(length), frame);
   if (built <= 0) return built;
   switch (type) {
-    case kFrameAesRequest: printf("CMD_ENCRYPT_SEND_DATA_REQ:%d\n", built); break;
+    case kFrameAesRequest: platform::debugLog("CMD_ENCRYPT_SEND_DATA_REQ:%d\n", built); break;
     case kFramePlain:
-    case kFramePlainContainer: printf("CMD_SEND_OR_RECV_DATA:%d\n", built); break;
-    case kFrameAesContainer: printf("CMD_PROTOCOL_SEND_OR_RECV_DATA_ENCRYPT:%d\n", built); break;
+    case kFramePlainContainer: platform::debugLog("CMD_SEND_OR_RECV_DATA:%d\n", built); break;
+    case kFrameAesContainer: platform::debugLog("CMD_PROTOCOL_SEND_OR_RECV_DATA_ENCRYPT:%d\n", built); break;
     default: break;  // the login frame is never traced
   }
   int result = CLIENT_SendAll(socket, frame, built, waiter);
@@ -113,7 +115,7 @@ int CLIENT_DecodeFrame(const uint8_t* frame, int frame_length, uint8_t* out, int
     case kFrameNewKey: {
       if (payload_length < 20) return kErrFrameShort;
       std::string path = keyFilePath();
-      FILE* file = fopen(path.c_str(), "w");
+      FILE* file = platform::openPrivateFile(path, "w");
       if (file == nullptr) return kErrKeyFileWrite;
       size_t written = fwrite(payload, 1, 20, file);
       fclose(file);

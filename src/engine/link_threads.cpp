@@ -12,6 +12,7 @@
 #include "engine/engine_config.h"
 #include "engine/frame.h"
 #include "engine/keep_alive.h"
+#include "platform/debug_log.h"
 
 using namespace engine;
 
@@ -50,7 +51,7 @@ void CLIENT_RecvThread(_ConnCB* ctx) {
     break;
   }
   logLine(ctx, "recvthread exit");
-  printf("recvthread exit\n");
+  platform::debugLog("recvthread exit\n");
   releaseLink(ctx);
 }
 
@@ -65,5 +66,5 @@ void CLIENT_AliveThread(_ConnCB* ctx) {
     if (ctx->connected && ctx->loggedIn && CLIENT_SendAlive(ctx) != 0) closeLink(ctx);
   }
   logLine(ctx, "alivethread exit\n");
-  printf("alivethread exit\n");
+  platform::debugLog("alivethread exit\n");
 }

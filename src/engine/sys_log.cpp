@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/debug_log.h"
+#include "platform/private_files.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ bool SysLog::OpenLogFile(const char* prefix) {
 bool SysLog::reopenLocked() {
   file_.reset();
   std::string name = dailyFileName();
-  file_.reset(fopen(name.c_str(), "a"));
+  file_.reset(platform::openPrivateFile(name, "a"));
   day_ = localNow().tm_yday;
   return file_ != nullptr;
 }
@@ -59,7 +61,7 @@ void SysLog::rollOverLocked() {
   std::string rolled = name + "_" + std::to_string(roll_counter_);
   std::remove(rolled.c_str());
   std::rename(name.c_str(), rolled.c_str());
-  file_.reset(fopen(name.c_str(), "a"));
+  file_.reset(platform::openPrivateFile(name, "a"));
 }
 
 bool SysLog::SetLogLevel(int level) {
@@ -96,9 +98,6 @@ bool SysLog::VPrintLog(int level, const char* format, va_list args) {
   vsnprintf(message, sizeof message, format, args);
   fprintf(file_.get(), "%s %s %s\n", stamp, levelName(level), message);
   fflush(file_.get());
-  if (echo_) {
-    printf("%s %s %s\n", stamp, levelName(level), message);
-    fflush(stdout);
-  }
+  if (echo_) platform::debugLog("%s %s %s", stamp, levelName(level), message);
   return true;
 }

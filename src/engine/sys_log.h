@@ -33,6 +33,7 @@ class SysLog {
   bool SetLogLevel(int level);
 
   int level() const { return level_; }
+  // Echo: every line also goes to the trace destination (platform/debug_log.h).
   void setEcho(bool echo) { echo_ = echo; }
   void setSizeLimit(int64_t bytes) { size_limit_ = bytes; }
   int rollCounter() const { return roll_counter_; }

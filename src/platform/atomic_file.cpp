@@ -8,12 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/private_files.h"
+
 namespace platform {
 
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes,
                          std::filesystem::perms perms) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
+  if (!path.parent_path().empty()) createPrivateDirectories(path.parent_path());
   std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
   int fd = mkstemp(tmpl.data());
   if (fd < 0) return false;

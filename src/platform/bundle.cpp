@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/atomic_file.h"
+#include "platform/debug_log.h"
 #include "platform/paths.h"
 #include "platform/strings_file.h"
 
@@ -74,7 +75,7 @@ const std::map<std::string, std::string>& Bundle::tableLocked(const std::string&
     if (auto parsed = parseStringsFile(*text, &error)) {
       loaded = std::move(*parsed);
     } else {
-      std::fprintf(stderr, "Bundle: %s: %s\n", file.c_str(), error.c_str());
+      debugLog("Bundle: %s: %s\n", file.c_str(), error.c_str());
     }
   }
   return tables_.emplace(key, std::move(loaded)).first->second;

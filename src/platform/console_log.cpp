@@ -1,7 +1,8 @@
 #include "platform/console_log.h"
 
-#include <cstdio>
 #include <mutex>
+
+#include "platform/debug_log.h"
 
 namespace platform {
 namespace {
@@ -24,7 +25,7 @@ void Console::log(const std::string& line) {
     sink()(line);
     return;
   }
-  std::fprintf(stderr, "%s\n", line.c_str());
+  debugLogLine(line);
 }
 
 void Console::setSink(Sink s) {

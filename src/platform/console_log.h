@@ -1,6 +1,7 @@
-// The system console: plain lines on standard error, the way the platform's
-// own log call writes them (not the application's file log). Tests install
-// a sink to read what was written.
+// The system console: plain lines the way the platform's own log call writes
+// them (not the application's file log). They go where every trace line
+// goes (platform/debug_log.h: standard error unless the application chose
+// another destination). Tests install a sink to read what was written.
 #pragma once
 
 #include <functional>
@@ -13,7 +14,7 @@ class Console {
   using Sink = std::function<void(const std::string& line)>;
 
   static void log(const std::string& line);
-  // Replaces the destination; an empty sink restores standard error.
+  // Replaces the destination; an empty sink restores the trace destination.
   static void setSink(Sink sink);
 };
 

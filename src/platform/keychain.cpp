@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/debug_log.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -126,7 +127,7 @@ bool Keychain::loadKeyLocked() {
   if (std::filesystem::exists(key_file)) {
     // A damaged key cannot open the items it sealed; keep both files for
     // inspection rather than silently sealing new items under a new key.
-    std::fprintf(stderr, "Keychain: key file %s is damaged\n", key_file.c_str());
+    debugLog("Keychain: key file %s is damaged\n", key_file.c_str());
     return false;
   }
   std::string key(kKeyBytes, '\0');
@@ -141,7 +142,7 @@ bool Keychain::loadItemsLocked() {
   if (auto bytes = readWholeFile(folder_ / "keychain.json")) {
     auto parsed = nlohmann::json::parse(*bytes, nullptr, false);
     if (!parsed.is_object()) {
-      std::fprintf(stderr, "Keychain: item file is damaged; starting empty\n");
+      debugLog("Keychain: item file is damaged; starting empty\n");
       parsed = nlohmann::json::object();
     }
     items_ = std::move(parsed);

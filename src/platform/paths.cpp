@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/private_files.h"
+
 namespace platform {
 
 namespace {
@@ -18,8 +20,7 @@ std::filesystem::path defaultHome() {
 }
 
 std::filesystem::path ensure(const std::filesystem::path& p) {
-  std::error_code ec;
-  std::filesystem::create_directories(p, ec);
+  createPrivateDirectories(p);
   return p;
 }
 }  // namespace
@@ -39,6 +40,7 @@ std::filesystem::path Paths::documentsFolder() { return ensure(homeFolder() / "D
 std::filesystem::path Paths::libraryFolder() { return ensure(homeFolder() / "Library"); }
 std::filesystem::path Paths::cachesFolder() { return ensure(libraryFolder() / "Caches"); }
 std::filesystem::path Paths::tmpFolder() { return ensure(homeFolder() / "tmp"); }
+std::filesystem::path Paths::logsFolder() { return ensure(libraryFolder() / "Logs"); }
 
 std::filesystem::path Paths::executableFolder() {
   std::error_code ec;

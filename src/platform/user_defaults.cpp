@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/debug_log.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -17,8 +18,8 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) 
     values_ = std::move(parsed);
     return;
   }
-  std::fprintf(stderr, "UserDefaults: %s is not a valid settings file; starting empty\n",
-               file_.c_str());
+  debugLog("UserDefaults: %s is not a valid settings file; starting empty\n",
+           file_.c_str());
   recovered_ = true;
   std::error_code ec;
   std::filesystem::rename(file_, file_.string() + ".corrupt", ec);

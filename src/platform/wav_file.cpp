@@ -85,7 +85,7 @@ WavWriter::~WavWriter() { close(); }
 
 bool WavWriter::open(const std::filesystem::path& path, int sample_rate) {
   close();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd_ < 0) return false;
   data_bytes_ = 0;
   unsigned char h[kHeaderBytes] = {};

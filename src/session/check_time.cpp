@@ -121,12 +121,21 @@ int conn::sendConnCheckCmd() {
   if (now - lastSendCheckTimeCmdTime.load() < session::kForegroundProbeMinGapSeconds) return 2;
   const uint32_t serial = deviceSeconds();
   activeCheckTimeSerial = serial;
-  const int ret = withContext([serial](_ConnCB* ctx) {
-    return ctx ? CLIENT_CheckTime(ctx, serial) : engine::kErrInvalidArgument;
-  });
-  if (ret != 0) return 1;
+  // State 3 before the probe goes out, as the periodic probe arms its
+  // timer first: an answer handled before the send returns must find it
+  // and bring back state 4, not be followed by it.
+  const int32_t previousProbe = lastSendCheckTimeCmdTime.exchange(now);
   setConnStatus(3);
-  lastSendCheckTimeCmdTime = now;
+  const int ret = withContext([this, serial](_ConnCB* ctx) {
+    if (!ctx) return engine::kErrInvalidArgument;
+    return sendForegroundProbe ? sendForegroundProbe(ctx, serial) : CLIENT_CheckTime(ctx, serial);
+  });
+  if (ret != 0) {
+    // Not sent: nothing changed (the caller reconnects).
+    lastSendCheckTimeCmdTime = previousProbe;
+    if (connStatus() == 3) setConnStatus(4);
+    return 1;
+  }
   return 0;
 }
 

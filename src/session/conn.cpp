@@ -90,6 +90,7 @@ conn::~conn() {
 
 void conn::shutdown() {
   waitForConnectAttempt();
+  stopOfflineAcks();
   stopCheckTimeThread();
   stopMessageThread();
   {
@@ -203,17 +204,20 @@ bool conn::loginAndPasswd(const std::string&, const std::string&) {
   // The account only: the password never reaches a log.
   logf("%s,userAccount is %s", "-[conn login:andPasswd:]", account.c_str());
   static const uint8_t kDevice[6] = {'m', 'a', 'c', 0, 0, 0};
+  // The deadline is armed before the request: the message thread may
+  // already run (it survives reconnections) and handle the answer first.
+  const uint64_t deadline = startTimeoutTimer(session::RequestKind::Login, session::kLoginTimeoutSeconds);
   const int ret = withContext([&](_ConnCB* ctx) {
     return CLIENT_Login(ctx, account.c_str(), password.c_str(), session::kClientType, appType.c_str(), kDevice,
                         token.c_str());
   });
   logf("%s,nRet is %d", "-[conn login:andPasswd:]", ret);
   if (ret != 0) {
+    deadlines_.cancel(session::RequestKind::Login, deadline);
     sendTormiLoginNotification(1);
     setConnStatus(0);
     return false;
   }
-  startTimeoutTimer(session::RequestKind::Login, session::kLoginTimeoutSeconds);
   logout_sent_ = false;
   {
     std::lock_guard<std::mutex> lock(threads_mutex_);
@@ -230,8 +234,15 @@ bool conn::loginAndPasswd(const std::string&, const std::string&) {
 
 int conn::logout(int exitType) {
   logf("%s,type is %d", "-[conn logout:]", exitType);
+  // What the acknowledgement sender has not sent the server sends again;
+  // nothing of this login runs on after its logout.
+  stopOfflineAcks();
   withContext([&](_ConnCB* ctx) {
-    if (ctx && CLIENT_Logout(ctx, session::kLogoutKind, static_cast<uint8_t>(exitType & 0xff)) == 0) logout_sent_ = true;
+    // One logout per login: a second call sends nothing more.
+    if (ctx && !ctx->logoutSent.load() &&
+        CLIENT_Logout(ctx, session::kLogoutKind, static_cast<uint8_t>(exitType & 0xff)) == 0) {
+      logout_sent_ = true;
+    }
     return 0;
   });
   setConnStatus(0);
@@ -242,7 +253,7 @@ int conn::logout(int exitType) {
 
 int conn::logout() {
   withContext([&](_ConnCB* ctx) {
-    if (ctx) CLIENT_Logout(ctx, session::kLogoutKind, 0);
+    if (ctx && !ctx->logoutSent.load()) CLIENT_Logout(ctx, session::kLogoutKind, 0);
     return 0;
   });
   if (getConnCB()) setConnStatus(0);
@@ -313,18 +324,24 @@ bool conn::sendRequest(const char* name, session::RequestKind kind, const std::f
     logf("%s,user is offline, not sent", name);
     return false;
   }
+  return sendWithDeadline(name, kind, send);
+}
+
+bool conn::sendWithDeadline(const char* name, session::RequestKind kind, const std::function<int(_ConnCB*)>& send) {
+  const uint64_t deadline =
+      kind != session::RequestKind::None ? startTimeoutTimer(kind, session::timeoutSecondsOf(kind)) : 0;
   const int ret = withContext([&](_ConnCB* ctx) { return ctx ? send(ctx) : engine::kErrInvalidArgument; });
   if (ret != 0) {
+    deadlines_.cancel(kind, deadline);
     logf("%s,nRet is %d", name, ret);
     return false;
   }
-  if (kind != session::RequestKind::None) startTimeoutTimer(kind, session::timeoutSecondsOf(kind));
   return true;
 }
 
-void conn::startTimeoutTimer(session::RequestKind kind, int seconds) {
+uint64_t conn::startTimeoutTimer(session::RequestKind kind, int seconds) {
   logf("-[conn startTimeoutTimer:] %s, %d s", session::requestKindName(kind), seconds);
-  deadlines_.start(kind, seconds);
+  return deadlines_.start(kind, seconds);
 }
 
 void conn::stopTimeoutTimer(session::RequestKind kind) {

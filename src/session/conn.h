@@ -137,7 +137,7 @@ class conn {
   bool sendRequest(const char* name, session::RequestKind kind, const std::function<int(_ConnCB*)>& send);
   // Starts / ends the deadline of one waiting request of the kind (any
   // thread; the deadline timers run on the main run loop).
-  void startTimeoutTimer(session::RequestKind kind, int seconds);
+  uint64_t startTimeoutTimer(session::RequestKind kind, int seconds);
   void stopTimeoutTimer(session::RequestKind kind);
   bool isWaiting(session::RequestKind kind) const { return deadlines_.isWaiting(kind); }
   session::RequestDeadlines& deadlines() { return deadlines_; }
@@ -152,6 +152,9 @@ class conn {
   // Foreground probe: 0 sent, 1 the engine refused it, 2 not sent (state
   // not 4, or a probe less than 4 seconds ago).
   int sendConnCheckCmd();
+  // The engine call that sends the foreground probe (83 with its serial);
+  // CLIENT_CheckTime when unset. Replaceable to watch the probe.
+  std::function<int(_ConnCB*, uint32_t serial)> sendForegroundProbe;
   // Sends the unread total (from unreadCountSource).
   bool putUnreadMsgCountToServer();
   // A probe is out and its answer has not come yet.
@@ -229,13 +232,17 @@ class conn {
   void saveGroupNotifyMsgAndMsgAndMsgTime(const std::string& convId, const std::string& msg,
                                           const std::string& msgTime);
   void createLocalNotification(const MsgNotice& notice);
-  void sendRcvMsgAckWithMsgIdAndNetId(int64_t msgId, int32_t netId);
+  // True when the engine took it (or it was the last one sent).
+  bool sendRcvMsgAckWithMsgIdAndNetId(int64_t msgId, int32_t netId);
   // The in-app new-message alert (the IM settings' player): 2 when the
   // conversation is open on screen, else 1. Nothing when unset.
   std::function<void(int soundFlag)> playNewMessageAlert;
   std::atomic<int64_t> lastRcvMsgId{0};
   std::atomic<int32_t> lastRcvNetId{0};
   std::atomic<int32_t> offlineMsgCurCount{0};
+  // Records of the last offline batch that the store wrote (copies of
+  // records stored before are not counted).
+  std::atomic<int32_t> offlineMsgStoredCount{0};
   // Offline phase: command-19 notices held back ("msg_id", "conv_id") and
   // offline records collected for the batch store; taken out by the
   // offline completion.
@@ -246,11 +253,35 @@ class conn {
   // Offline records collected and not yet stored (the session manager does
   // not reconnect on its own while there are any).
   size_t offlineMsgArrayCount();
+
+  // --- acknowledgements of the offline phase (session/offline/offline_acks.cpp) ---
+  // During the phase, an offline message that needs no storing (a copy of
+  // one stored before) is acknowledged with the batch, after the completion.
+  void addOfflinePhaseAck(int64_t msgId, int32_t netId);
+  std::vector<std::pair<int64_t, int32_t>> takeOfflinePhaseAcks();
+  // Sends the receive acknowledgements (64) of a completed phase on a
+  // thread of its own, in order and paced; it stops when the link closes
+  // or the user goes offline (what it did not send the server sends
+  // again). A second batch waits for the first.
+  void startOfflineAcks(std::vector<std::pair<int64_t, int32_t>> acks);
+  struct OfflineAckProgress {
+    size_t total = 0;
+    size_t sent = 0;
+    bool running = false;
+  };
+  OfflineAckProgress offlineAckProgress() const;
+  // Stops the sender and waits for it (a logout, the tear-down).
+  void stopOfflineAcks();
   nlohmann::json takeOffLineMsgs();
   nlohmann::json takeOfflineMsgArray();
 
  private:
   bool sendOutgoing(const char* name, const std::optional<session::OutgoingMessage>& message);
+  // Hands one request to the engine with its deadline armed first, so that
+  // an answer handled before the send returns finds it to stop; a refused
+  // send drops that deadline again. No online check (sendRequest has it).
+  bool sendWithDeadline(const char* name, session::RequestKind kind, const std::function<int(_ConnCB*)>& send);
+  void acknowledgeUnstored(const MsgNotice& notice, bool collect);
   void prepareSingleConversation(const std::string& convId, const MsgNotice& notice);
   bool prepareGroupConversation(const std::string& convId, const MsgNotice& notice);
   std::mutex rcv_ack_mutex_;
@@ -289,6 +320,8 @@ class conn {
   int32_t getSpeicalTime() const;
   void setNewBlacklistTimeAndWhiteTime(int32_t specialTime, int32_t whiteTime);
   std::atomic<bool> isFirstProcessUserStateList{false};
+  // The follow-up steps of executeAfterSaveUserStatus are due in this login.
+  std::atomic<bool> followUpsDue{false};
   // Employee ids (text) whose avatars are due, set by the follow-up steps.
   store::AtomicProperty<nlohmann::json> contactNeedDownloadLogo;
 
@@ -331,6 +364,10 @@ class conn {
   std::atomic<int32_t> lastSendCheckTimeCmdTime{0};
 
   std::atomic<bool> isOfflineMsgFinish{true};
+  // The completion of this login's offline phase has done all of its
+  // steps (announcements, resends, requests, follow-ups); set again by the
+  // next login's count request.
+  std::atomic<bool> offlineCompletionDone{false};
   std::atomic<int32_t> offlineMsgTotal{0};
   std::atomic<int32_t> curRcvOfflineMsgCount{0};
 
@@ -414,6 +451,15 @@ class conn {
   std::unique_ptr<engine::Waiter> check_time_waiter_;
   mutable std::mutex check_timer_mutex_;
   std::shared_ptr<platform::Timer> check_time_timer_;
+
+  void offlineAckLoop();
+  std::vector<std::pair<int64_t, int32_t>> offline_phase_acks_;  // under offline_mutex_
+  std::thread offline_ack_thread_;  // under threads_mutex_
+  std::atomic<bool> offline_ack_running_{false};
+  std::unique_ptr<engine::Waiter> offline_ack_waiter_;
+  mutable std::mutex offline_ack_mutex_;
+  std::vector<std::pair<int64_t, int32_t>> offline_acks_;
+  std::atomic<size_t> offline_acks_sent_{0};
 
   std::thread attempt_thread_;
   std::atomic<bool> attempt_running_{false};

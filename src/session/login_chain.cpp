@@ -170,6 +170,7 @@ void afterDownloadDbFile(conn& c, const LoginAnswer& a) {
 void processAcceptedLogin(conn& c, const _LoginAck& ack) {
   LoginAnswer a = readLoginAnswer(ack);
   c.isFirstProcessUserStateList = true;
+  c.followUpsDue = true;
   closeDatabaseOfAnotherUser(a.userId);
   UserDefaults::setLastUserId(std::to_string(a.userId));
   UserDefaults::setLastUserAccount(UserDefaults::getUserAccount().value_or(""));

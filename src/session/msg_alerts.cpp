@@ -55,21 +55,24 @@ void conn::createLocalNotification(const MsgNotice& n) {
   center.presentLocalNotificationNow(std::move(note));
 }
 
-void conn::sendRcvMsgAckWithMsgIdAndNetId(int64_t msgId, int32_t netId) {
+bool conn::sendRcvMsgAckWithMsgIdAndNetId(int64_t msgId, int32_t netId) {
   if (userStatus.load() == 2) {
     session::logf("用户已经离线，不再发送消息收到应答");
-    return;
+    return false;
   }
   std::lock_guard<std::mutex> lock(rcv_ack_mutex_);
   if (msgId == lastRcvMsgId.load() && netId == lastRcvNetId.load()) {
     session::logf("和上次发的一致，不再重复发送");
-    return;
+    return true;
   }
-  withContext([&](_ConnCB* ctx) {
-    return ctx ? CLIENT_SendMsgRecvAck(ctx, static_cast<uint64_t>(msgId), static_cast<uint32_t>(netId)) : 0;
+  const int ret = withContext([&](_ConnCB* ctx) {
+    return ctx ? CLIENT_SendMsgRecvAck(ctx, static_cast<uint64_t>(msgId), static_cast<uint32_t>(netId))
+               : engine::kErrInvalidArgument;
   });
+  if (ret != 0) return false;
   lastRcvMsgId = msgId;
   lastRcvNetId = netId;
+  return true;
 }
 
 namespace session {

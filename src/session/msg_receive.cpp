@@ -115,6 +115,16 @@ bool conn::prepareGroupConversation(const std::string& convId, const MsgNotice& 
   return false;
 }
 
+// A message that is not stored is acknowledged at once, or, during the
+// offline phase, with the phase's batch after its completion.
+void conn::acknowledgeUnstored(const MsgNotice& n, bool collect) {
+  if (collect) {
+    addOfflinePhaseAck(n.msgId, n.netID);
+  } else {
+    sendRcvMsgAckWithMsgIdAndNetId(n.msgId, n.netID);
+  }
+}
+
 void conn::processRcvMsg(std::shared_ptr<MsgNotice> notice) {
   if (!notice) return;
   const MsgNotice& n = *notice;
@@ -146,11 +156,11 @@ void conn::processRcvMsg(std::shared_ptr<MsgNotice> notice) {
   if (convId.empty()) {
     // No conversation to put it in (a message from outside the IM): not
     // stored, but acknowledged so the server does not send it again.
-    if (!records.empty()) sendRcvMsgAckWithMsgIdAndNetId(n.msgId, n.netID);
+    if (!records.empty()) acknowledgeUnstored(n, collect);
     records.clear();
   } else if (!records.empty() && storedBefore(n.senderId, n.msgId)) {
     session::logf("消息%lld已经保存过，不再重复保存", static_cast<long long>(n.msgId));
-    sendRcvMsgAckWithMsgIdAndNetId(n.msgId, n.netID);
+    acknowledgeUnstored(n, collect);
     records.clear();
   }
   auto db = OrvixDAO::getDatabase();
@@ -210,8 +220,12 @@ nlohmann::json conn::takeOffLineMsgs() {
 }
 
 size_t conn::offlineMsgArrayCount() {
+  // Acknowledgements still to send count too: no automatic reconnection
+  // cuts them short.
+  const OfflineAckProgress acks = offlineAckProgress();
+  const size_t unsent = acks.running ? acks.total - acks.sent : 0;
   std::lock_guard<std::mutex> lock(offline_mutex_);
-  return offlineMsgArray.size();
+  return offlineMsgArray.size() + unsent;
 }
 
 nlohmann::json conn::takeOfflineMsgArray() {

@@ -38,6 +38,7 @@ void OfflineHooks::sendRcvOfflineMsgFinishNotify(conn& c) {
   c.setConnStatus(4);
   c.startCheckTimeThread();
   c.reSendUnsentMessages();
+  c.offlineCompletionDone = true;
 }
 
 std::shared_ptr<OfflineHooks> offlineHooks() {

@@ -27,14 +27,30 @@ RequestDeadlines::RequestDeadlines(ExpiryHandler onExpiry) : state_(std::make_sh
 
 RequestDeadlines::~RequestDeadlines() { clear(); }
 
-void RequestDeadlines::start(RequestKind kind, int seconds) {
-  if (kind == RequestKind::None) return;
+uint64_t RequestDeadlines::start(RequestKind kind, int seconds) {
+  if (kind == RequestKind::None) return 0;
   std::lock_guard<std::mutex> lock(state_->mutex);
   const uint64_t id = state_->next_id++;
   std::weak_ptr<State> weak = state_;
   auto timer = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(seconds), false,
                                                        [weak, kind, id] { expire(weak, kind, id); });
   state_->pending[static_cast<size_t>(kind)].push_back(Pending{id, std::move(timer)});
+  return id;
+}
+
+bool RequestDeadlines::cancel(RequestKind kind, uint64_t id) {
+  if (kind == RequestKind::None || id == 0) return false;
+  std::shared_ptr<platform::Timer> timer;
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto& queue = state_->pending[static_cast<size_t>(kind)];
+    auto it = std::find_if(queue.begin(), queue.end(), [id](const Pending& p) { return p.id == id; });
+    if (it == queue.end()) return false;
+    timer = std::move(it->timer);
+    queue.erase(it);
+  }
+  if (timer) timer->invalidate();
+  return true;
 }
 
 bool RequestDeadlines::stop(RequestKind kind) {

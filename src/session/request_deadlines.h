@@ -43,8 +43,12 @@ class RequestDeadlines {
   RequestDeadlines(const RequestDeadlines&) = delete;
   RequestDeadlines& operator=(const RequestDeadlines&) = delete;
 
-  // One more waiting request of the kind, due in `seconds` (any thread).
-  void start(RequestKind kind, int seconds);
+  // One more waiting request of the kind, due in `seconds` (any thread);
+  // answers its id (0 for RequestKind::None).
+  uint64_t start(RequestKind kind, int seconds);
+  // Drops that one request's deadline without a report (its request could
+  // not be sent); false when it is no longer waiting.
+  bool cancel(RequestKind kind, uint64_t id);
   // The oldest waiting request of the kind was answered; false when none
   // waited (a late answer after its time-out).
   bool stop(RequestKind kind);

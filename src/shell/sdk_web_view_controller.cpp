@@ -14,12 +14,9 @@ constexpr double kToolbarHeightPoints = 49;
 constexpr double kToolbarLiftPoints = 64;
 constexpr double kToolbarLiftBefore7Points = 44;
 
-// A resource image, or a blank one that still carries the name.
+// A resource image, or a bar-icon-sized placeholder that carries the name.
 platform::ui::ImagePtr barImage(const std::string& name) {
-  if (auto image = platform::ui::Image::imageNamed(name)) return image;
-  auto blank = std::make_shared<platform::ui::Image>(22, 22);
-  blank->name = name;
-  return blank;
+  return platform::ui::Image::pictureNamed(name, platform::ui::Size{22, 22});
 }
 
 // The text before "://" ("" when there is none).

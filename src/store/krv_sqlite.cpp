@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/private_files.h"
 #include "store/codec/codec_vfs.h"
 #include "store/store_log.h"
 #include "store/text_grams.h"
@@ -102,8 +103,7 @@ bool KRVSqlite::isSqliteDatabasePath(const std::string& path) const {
 bool KRVSqlite::createFolderForPath(const std::string& path) const {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return true;
-  std::filesystem::create_directories(path, ec);
-  return !ec;
+  return platform::createPrivateDirectories(path);
 }
 
 sqlite3* KRVSqlite::openSqliteDatabaseAtPath(const std::string& path) {

@@ -1,4 +1,5 @@
-// Lines for the developer's console (standard output), outside the file log.
+// Lines for the developer's console, outside the file log: trace lines, so
+// they go to the platform's trace destination (platform/debug_log.h).
 #pragma once
 
 #include <string_view>

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/debug_log.h"
+#include "platform/private_files.h"
 #include "util/tunables.h"
 
 namespace {
@@ -35,7 +37,7 @@ std::FILE* openLocked(const std::string& path) {
     std::filesystem::remove(backup, ec);
     std::filesystem::rename(path, backup, ec);  // on failure the line is appended as is
   }
-  return std::fopen(path.c_str(), "a+");
+  return platform::openPrivateFile(path, "a+");
 }
 
 }  // namespace
@@ -94,9 +96,7 @@ int write_log_line(const char* format, ...) {
     std::fwrite(text.data(), 1, length, f);
     std::fclose(f);
   }
-  if (s.echo != 1) {
-    std::fwrite(text.data(), 1, length, stdout);
-    std::fflush(stdout);
-  }
+  // The echo is a trace line: never on standard output beside the screens.
+  if (s.echo != 1) platform::debugLogLine(std::string_view(text.data(), length));
   return needed;
 }

@@ -8,10 +8,11 @@
 #include <string>
 
 // Sets the log file's path (once, at launch). An empty path turns the file
-// log off; lines then reach standard output only.
+// log off; lines then reach the trace destination only.
 void set_log_file_path(const char* path);
-// Appends the formatted text to the log file and echoes it to standard
-// output (unless the echo switch is 1). Returns the bytes formatted.
+// Appends the formatted text to the log file (created 0600) and echoes it
+// to the trace destination of platform/debug_log.h (unless the echo switch
+// is 1). Returns the bytes formatted.
 int write_log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Rotates the log when it is too large and opens it for appending; nullptr
 // when there is no path or it cannot be opened. The caller closes it.

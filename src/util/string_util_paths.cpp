@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/private_files.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/console.h"
@@ -146,8 +147,9 @@ void StringUtil::deleteUserLogoIfExist(const std::string& empId) {
 bool StringUtil::createFolderForPath(const std::string& path) {
   std::error_code ec;
   if (fs::exists(path, ec)) return true;
-  fs::create_directories(path, ec);
-  if (ec && !fs::is_directory(path)) {  // a folder made by another caller counts
+  // Private to the user, like everything under the home folder; a folder
+  // made meanwhile by another caller counts.
+  if (!platform::createPrivateDirectories(path)) {
     util::console("创建应用程序目录失败");
     return false;
   }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/private_files.h"
 #include "util/safe_path.h"
 #include "util/zip_crypto.h"
 
@@ -133,7 +134,7 @@ bool extractCurrent(unzFile uf, const unz_file_info64& info, const std::string& 
     if (!crypto->checkHeader(header, check)) return false;
   }
 
-  std::FILE* out = std::fopen(target.c_str(), "wb");
+  std::FILE* out = platform::openPrivateFile(target, "wb");
   if (out == nullptr) return false;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(out, std::fclose);
   const bool deflated = info.compression_method == Z_DEFLATED;
@@ -196,6 +197,8 @@ struct TempFolder {
 
 size_t writeZipArchive(const std::filesystem::path& archive, const std::string& password,
                        const std::vector<std::pair<std::string, std::filesystem::path>>& sources) {
+  // The archive is made private first; minizip then truncates and fills it.
+  if (std::FILE* f = platform::openPrivateFile(archive, "wb")) std::fclose(f);
   zipFile zf = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
   if (zf == nullptr) return 0;
   size_t written = 0;

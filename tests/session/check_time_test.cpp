@@ -1,4 +1,5 @@
 // The check-time probe: its rhythm, a missing answer, the foreground probe.
+#include "engine/engine.h"
 #include "session_fixture.h"
 
 namespace sessiontest {
@@ -65,6 +66,30 @@ TEST_F(SessionE2E, ForegroundProbeWaitsFourSecondsAndItsAnswerRestoresState4) {
   EXPECT_EQ(c->connStatus(), 3);
   EXPECT_EQ(c->sendConnCheckCmd(), 2);  // not in state 4
   ASSERT_TRUE(pumpUntil([&] { return c->connStatus() == 4; }));
+}
+
+TEST_F(SessionE2E, AForegroundProbeAnsweredBeforeItsSendReturnsLeavesState4) {
+  ASSERT_TRUE(loginToState4());
+  const auto end = clock->now() + 5s;
+  pumpUntil([&] { return clock->now() >= end; });
+  // The send returns only after the message thread handled the answer.
+  c->sendForegroundProbe = [this](_ConnCB* ctx, uint32_t serial) {
+    const int ret = CLIENT_CheckTime(ctx, serial);
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (manager->foregroundProbeAnswers.load() == 0 && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(1ms);
+    }
+    return ret;
+  };
+  std::atomic<int> result{-1};
+  std::thread prober([&] { result = c->sendConnCheckCmd(); });
+  const bool returned = pumpUntil([&] { return result.load() != -1; });
+  prober.join();
+  c->sendForegroundProbe = nullptr;
+  ASSERT_TRUE(returned);
+  EXPECT_EQ(result.load(), 0);
+  EXPECT_EQ(manager->foregroundProbeAnswers.load(), 1);
+  EXPECT_EQ(c->connStatus(), 4);
 }
 
 }  // namespace

@@ -31,6 +31,39 @@ TEST_F(SessionE2E, AnAnswerEndsOnlyItsOwnRequestsDeadline) {
   session::registerCommandHandler(90, nullptr);
 }
 
+TEST_F(SessionE2E, AnAnswerHandledBeforeItsSendReturnsEndsItsDeadline) {
+  ASSERT_TRUE(loginToState4());
+  // The group is created on the server and its answer handled by the
+  // message thread before the send returns.
+  auto created = [this] {
+    for (const Seen& s : seenNamed("CONVERSATION_NOTIFICATION")) {
+      if (s.cmdId == 6) return true;
+    }
+    return false;
+  };
+  std::atomic<int> sent{-1};
+  std::thread sender([&] {
+    const bool ok = c->sendRequest("create group", RequestKind::CreateGroup, [&](_ConnCB* ctx) {
+      const uint32_t members[] = {1001, 1002, 1003};
+      const int ret = CLIENT_CreateGroup(ctx, "g-early", "early", 5, members, 3, 1700000000);
+      const auto limit = std::chrono::steady_clock::now() + 5s;
+      while (!created() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+      return ret;
+    });
+    sent = ok ? 1 : 0;
+  });
+  const bool returned = pumpUntil([&] { return sent.load() != -1; });
+  sender.join();
+  ASSERT_TRUE(returned);
+  EXPECT_EQ(sent.load(), 1);
+  EXPECT_TRUE(created());
+  EXPECT_FALSE(c->isWaiting(RequestKind::CreateGroup));
+  // No "timed out" after the creation.
+  const auto end = clock->now() + 40s;
+  pumpUntil([&] { return clock->now() >= end; }, 20s, 500ms);
+  for (const Seen& s : seenNamed("CONVERSATION_NOTIFICATION")) EXPECT_NE(s.cmdId, 8);
+}
+
 TEST_F(SessionE2E, RequestsNeedAnOnlineUserAndAnAcceptedSend) {
   // Offline: nothing is sent and nothing waits.
   EXPECT_FALSE(c->sendRequest("quit group", RequestKind::QuitGroup,

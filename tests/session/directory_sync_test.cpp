@@ -54,7 +54,7 @@ class DirectorySync : public SessionE2E {
   // long clock steps carry the step deadlines.
   bool login(platform::Clock::Duration step = 100ms) {
     if (!c->startConnectAttempt(false)) return false;
-    return pumpUntil([&] { return c->connStatus() == 4 && c->isOfflineMsgFinish.load(); }, 30s, step);
+    return pumpUntil([&] { return c->connStatus() == 4 && c->offlineCompletionDone.load(); }, 30s, step);
   }
   bool dropLink() {
     im().disconnectAll();
@@ -172,8 +172,10 @@ TEST_F(DirectorySync, TheFirstLoginTakesTheDirectoryDatabaseAndALaterChangeComes
   EXPECT_EQ(count(imserver::cmd::kUserDeptList), 0u);
   expectStoreMatches(serverDirectory());
   expectMemoryMatchesStore();
-  ASSERT_TRUE(dropLink());
+  // The chain itself never asks for the sync mode.
+  EXPECT_EQ(count(imserver::cmd::kOrgSyncType), 0u);
 
+  // A refresh of one's own asks for it, and the server offers files.
   im().setDirectoryFileMode(true, true);
   im().changeDirectory([](imserver::Directory& d) {
     auto changed = d.emps[3];
@@ -181,7 +183,10 @@ TEST_F(DirectorySync, TheFirstLoginTakesTheDirectoryDatabaseAndALaterChangeComes
     imserver::putLink(d, changed);
     imserver::putDept(d, {701, "文件部门", "From file", 1, 1, 3, "020"});
   });
-  ASSERT_TRUE(login());
+  c->deptUpdateTime = static_cast<int32_t>(serverDirectory().deptStamp);
+  c->empDeptUpdateTime = static_cast<int32_t>(serverDirectory().linkStamp);
+  OrgConn::getConn()->getOrgSyncType(*c);
+  ASSERT_TRUE(pumpUntil([&] { return storedStamp("emp_dept_updatetime") == serverDirectory().linkStamp; }));
   EXPECT_EQ(count(imserver::cmd::kOrgSyncType), 1u);
   EXPECT_EQ(count(imserver::cmd::kDeptList), 0u);
   EXPECT_EQ(count(imserver::cmd::kUserDeptList), 0u);
@@ -247,8 +252,7 @@ TEST_F(DirectorySync, AStalledStepMovesTheChainOnAfterItsDeadlineAndKeepsItsStam
   };
   // A stalled part is given up; the parts after it still come.
   for (const Case& k : {Case{"links", imserver::cmd::kUserDeptList, true, false},
-                        Case{"departments", imserver::cmd::kDeptList, false, true},
-                        Case{"sync mode", imserver::cmd::kOrgSyncType, true, true}}) {
+                        Case{"departments", imserver::cmd::kDeptList, false, true}}) {
     SCOPED_TRACE(k.name);
     servers.files().setDatabaseStatus(404);
     im().silence(k.silenced);
@@ -271,6 +275,53 @@ TEST_F(DirectorySync, AStalledStepMovesTheChainOnAfterItsDeadlineAndKeepsItsStam
     OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("cur_user_info_updatetime", 0);
     im().requests().clear();
   }
+}
+
+TEST_F(DirectorySync, AServerSilentOnTheSyncModeRequestStillLeadsToTheOfflineMessagesAtOnce) {
+  servers.files().setDatabaseStatus(404);
+  im().silence(imserver::cmd::kOrgSyncType);
+  im().offline().queueText(1001, 1002, "waiting", 1700000100);
+  const auto started = clock->now();
+  ASSERT_TRUE(login());
+  // Within the sync-mode step's own bound: nothing waited on it.
+  EXPECT_LT(clock->now() - started, std::chrono::seconds(session::kDirectoryStepTimeoutSeconds));
+  EXPECT_EQ(count(imserver::cmd::kOrgSyncType), 0u);
+  EXPECT_EQ(count(imserver::cmd::kDeptList), 1u);
+  EXPECT_EQ(count(imserver::cmd::kOfflineCount), 1u);
+  EXPECT_EQ(query("select * from conv_records where msg_body = 'waiting'").size(), 1u);
+  expectStoreMatches(serverDirectory());
+}
+
+TEST_F(DirectorySync, EachAnswerToTheSyncModeRequestOfARefreshLeadsToTheDirectory) {
+  struct Case {
+    const char* name;
+    bool files;       // the server offers zipped files
+    int32_t result;   // the answer's result
+    bool silent;      // no answer at all
+    bool byPages;     // the changed departments then come as pages
+  };
+  servers.files().setDatabaseStatus(404);
+  ASSERT_TRUE(login());
+  int round = 0;
+  for (const Case& k : {Case{"files", true, 0, false, false}, Case{"packets", false, 0, false, true},
+                        Case{"refused", true, 9, false, true}, Case{"silent", true, 0, true, true}}) {
+    SCOPED_TRACE(k.name);
+    ++round;
+    im().setDirectoryFileMode(k.files, k.files);
+    im().setOrgSyncTypeResult(k.result);
+    im().silence(imserver::cmd::kOrgSyncType, k.silent);
+    im().changeDirectory([round](imserver::Directory& d) {
+      imserver::putDept(d, {800 + round, "部门" + std::to_string(round), "Dept", 1, 1, 3, "020"});
+    });
+    c->deptUpdateTime = static_cast<int32_t>(serverDirectory().deptStamp);
+    const size_t pagesBefore = count(imserver::cmd::kDeptList);
+    OrgConn::getConn()->getOrgSyncType(*c);
+    ASSERT_TRUE(pumpUntil([&] { return storedStamp("dept_updatetime") == serverDirectory().deptStamp; }, 20s,
+                          k.silent ? 1s : 20ms));
+    EXPECT_EQ(count(imserver::cmd::kDeptList) - pagesBefore, k.byPages ? 1u : 0u);
+    EXPECT_EQ(query("select * from department where dept_id = " + std::to_string(800 + round)).size(), 1u);
+  }
+  im().silence(imserver::cmd::kOrgSyncType, false);
 }
 
 TEST_F(DirectorySync, RankProfessionAndAreaListsAreStoredWithTheirStamps) {

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "session/access_conn.h"
+#include "session/halvern.h"
 #include "session_fixture.h"
 
 namespace sessiontest {
@@ -68,6 +69,42 @@ TEST_F(SessionE2E, AcceptedLoginGoesOnlineWithTheServerClock) {
   EXPECT_EQ(UserDefaults::getLastConnPort(), im().port());
   c->shutdown();
   EXPECT_TRUE(noFileContains(home.path(), "demo-secret"));
+}
+
+TEST_F(SessionE2E, OneLogoutPerSessionEvenWhenTheTearDownFollowsAtOnce) {
+  ASSERT_TRUE(loginToState4());
+  c->logout(0);
+  c->logout(0);  // a second call sends nothing more
+  c.reset();
+  // The tear-down comes before the server's answer could close the link.
+  withClockMoving([] { conn::destroyConn(); });
+  ASSERT_TRUE(im().waitForConnections(1, 2s));
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (im().openConnections() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(im().requests().count(23), 1u);
+  c = conn::getConn();
+}
+
+TEST_F(SessionE2E, TheEntryFacadeSetsUpServerUserLanguageAndLogsIn) {
+  Halvern h;
+  h.initServerAndPort("127.0.0.1", servers.access().port());
+  EXPECT_EQ(OrvixUser::getDatabase()->getServerConfig().primaryServer, "127.0.0.1");
+  EXPECT_EQ(OrvixUser::getDatabase()->getServerConfig().primaryPort, servers.access().port());
+  h.initUserAndPasswd("demo", "demo-secret");
+  EXPECT_EQ(UserDefaults::getUserAccount().value_or(""), "demo");
+  EXPECT_TRUE(c->userId.get().empty());  // not known on this device yet
+  h.initLanguage();
+  h.initOrgData();
+  ASSERT_TRUE(pumpUntil([&] { return c->connStatus() == 4; }));
+  EXPECT_EQ(im().requests().count(21), 1u);
+
+  // Known now: the next start takes the user's id and opens its database.
+  OrvixDAO::getDatabase()->closeSqliteDatabase();
+  OrvixDAO::getDatabase()->setLastUserId("");
+  c->userId = "";
+  h.initUserAndPasswd("demo", "demo-secret");
+  EXPECT_EQ(c->userId.get(), "1001");
+  EXPECT_EQ(OrvixDAO::getDatabase()->lastUserId(), "1001");
 }
 
 TEST_F(SessionE2E, RefusedLoginReportsTheCodeAndKeepsItsFlag) {

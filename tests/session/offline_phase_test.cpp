@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 #include "session/login_chain.h"
 #include "store/conv/orvix_dao.h"
 
@@ -61,8 +63,10 @@ class OfflinePhase : public SessionE2E {
   bool loginThroughPhase() {
     const size_t before = countNamed("RCV_OFFLINE_MSG_NOTIFICATION");
     if (!c->startConnectAttempt(false)) return false;
-    return pumpUntil([&] { return countNamed("RCV_OFFLINE_MSG_NOTIFICATION") > before && c->connStatus() == 4; }, 8s,
-                     100ms);
+    return pumpUntil([&] {
+      return countNamed("RCV_OFFLINE_MSG_NOTIFICATION") > before && c->connStatus() == 4 &&
+             c->offlineCompletionDone.load();
+    }, 8s, 100ms);
   }
   // The server drops the link; the client sees it and is offline.
   bool dropLink() {
@@ -112,6 +116,96 @@ TEST_F(OfflinePhase, TheBatchIsStoredAnnouncedOnceAndAcknowledgedAfterwards) {
   ASSERT_TRUE(acknowledged(3));
   EXPECT_EQ(im().offline().pending(kMe), 0u);
   EXPECT_EQ(im().requests().count(85), 1u);
+}
+
+TEST_F(OfflinePhase, TheSessionIsReadyBeforeTheCompletionAnnouncesItAndSendsAgain) {
+  std::vector<int> statesAtNotice;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      &statesAtNotice, "RCV_OFFLINE_MSG_NOTIFICATION",
+      [&](const platform::Notification&) { statesAtNotice.push_back(c->connStatus()); });
+  im().offline().queueText(kMe, kAlice, "one", 1700000001);
+  ASSERT_TRUE(loginThroughPhase());
+  platform::NotificationCenter::defaultCenter().removeObserver(&statesAtNotice);
+  ASSERT_EQ(statesAtNotice.size(), 1u);
+  EXPECT_EQ(statesAtNotice[0], 4);
+}
+
+TEST_F(OfflinePhase, TwoThousandMessagesAreAcknowledgedOnceBeforeTheLogoutAndARedeliveryAddsNothing) {
+  constexpr size_t kCount = 2000;
+  std::vector<imserver::MsgNotice> batch;
+  for (size_t i = 0; i < kCount; ++i) {
+    imserver::MsgNotice n;
+    n.senderId = kAlice + static_cast<uint32_t>(i % 3);
+    n.receiverId = kMe;
+    n.msgId = 7100000000000ULL + i;
+    n.time = 1700000000 + static_cast<uint32_t>(i);
+    n.content = imserver::textContent("offline " + std::to_string(i));
+    batch.push_back(n);
+  }
+  auto queueAll = [&] {
+    for (const auto& n : batch) im().offline().queue(kMe, n);
+  };
+  auto rows = [&] { return db()->querySql({"select count(*) as n from conv_records", {}})[0]["n"].get<size_t>(); };
+  // Each message id acknowledged how many times.
+  auto ackCounts = [&] {
+    std::map<uint64_t, size_t> counts;
+    for (const auto& [msgId, netId] : im().receiveAcks()) ++counts[msgId];
+    return counts;
+  };
+  auto acksDone = [&] { return pumpUntil([&] { return !c->offlineAckProgress().running; }, 20s); };
+
+  queueAll();
+  ASSERT_TRUE(c->startConnectAttempt(false));
+  ASSERT_TRUE(pumpUntil([&] { return c->offlineCompletionDone.load(); }, 30s, 100ms));
+  EXPECT_EQ(rows(), kCount);
+  // Not reconnecting on its own while acknowledgements wait.
+  EXPECT_GT(c->offlineMsgArrayCount(), 0u);
+  ASSERT_TRUE(acksDone());
+  EXPECT_EQ(c->offlineAckProgress().sent, kCount);
+  c->logout(0);
+  ASSERT_TRUE(pumpUntil([&] { return im().requests().count(23) == 1; }));
+  auto counts = ackCounts();
+  ASSERT_EQ(counts.size(), kCount);
+  for (const auto& [msgId, n] : counts) ASSERT_EQ(n, 1u) << msgId;
+  // The logout came after the last acknowledgement.
+  const auto log = im().requests().all();
+  size_t lastAck = 0, logout = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i].command == 64) lastAck = i;
+    if (log[i].command == 23) logout = i;
+  }
+  EXPECT_GT(logout, lastAck);
+  EXPECT_EQ(im().offline().pending(kMe), 0u);
+  const int32_t unread = db()->getAllNumNotReadedMessge();
+  EXPECT_EQ(unread, static_cast<int32_t>(kCount));
+
+  // The server delivers the same batch again: no second row, no second
+  // unread count, and every message acknowledged again.
+  ASSERT_TRUE(pumpUntil([&] { return c->connStatus() == 0 && c->getOnLineState() != 0; }, 5s, 100ms));
+  queueAll();
+  ASSERT_TRUE(c->startConnectAttempt(false));
+  ASSERT_TRUE(pumpUntil([&] { return c->offlineCompletionDone.load() && c->connStatus() == 4; }, 30s, 100ms));
+  ASSERT_TRUE(acksDone());
+  EXPECT_EQ(rows(), kCount);
+  EXPECT_EQ(db()->getAllNumNotReadedMessge(), unread);
+  counts = ackCounts();
+  ASSERT_EQ(counts.size(), kCount);
+  for (const auto& [msgId, n] : counts) ASSERT_EQ(n, 2u) << msgId;
+  EXPECT_EQ(im().offline().pending(kMe), 0u);
+}
+
+TEST_F(OfflinePhase, TheAcknowledgementsStopWhenTheUserLogsOutAndTheRestComesAgain) {
+  for (int i = 0; i < 300; ++i) im().offline().queueText(kMe, kAlice, "m" + std::to_string(i), 1700000000 + i);
+  ASSERT_TRUE(c->startConnectAttempt(false));
+  ASSERT_TRUE(pumpUntil([&] { return c->offlineAckProgress().sent >= 50; }, 20s));
+  c->logout(1);  // the user's own logout: the rest is not sent
+  const auto sent = c->offlineAckProgress().sent;
+  EXPECT_FALSE(c->offlineAckProgress().running);
+  EXPECT_LT(sent, 300u);
+  settle(10s);  // nothing runs on
+  EXPECT_EQ(c->offlineAckProgress().sent, sent);
+  EXPECT_LE(im().receiveAcks().size(), sent);
+  EXPECT_GE(im().offline().pending(kMe), 300 - sent);
 }
 
 TEST_F(OfflinePhase, AStalledDeliveryIsEndedByItsDeadlines) {

@@ -153,6 +153,29 @@ TEST_F(ReadState, ReadSyncMarksConversationsReadUpToTheirTimes) {
   c->isOfflineMsgFinish = true;
 }
 
+TEST_F(ReadState, AReadSyncDuringAPhaseWithoutOfflineMessagesIsAppliedAtItsEnd) {
+  ASSERT_TRUE(loginToState4());
+  addSingle("1002");
+  addSingle("1004");
+  int64_t origin = 800;
+  for (const char* t : {"1700000100", "1700000200"}) storeRecord(record("1002", 1002, t, ++origin, 0, 1));
+  storeRecord(record("1004", 1004, "1700000100", ++origin, 0, 1));
+  // Left over from an earlier phase: not this phase's to apply.
+  MsgConn::getConn()->setMsgReadArray(nlohmann::json::array({{{"conv_id", "1004"}, {"msg_timestamp", 1800000000}}}));
+
+  // A phase whose count never comes: it ends after its deadline with no
+  // offline message, and the sync that came meanwhile is applied then.
+  im().silence(85);
+  ASSERT_TRUE(c->getOfflineMsgNum());
+  ASSERT_TRUE(im().pushPacket(187, imserver::encodeReadSync({{1700000300, 1, 1002, ""}})));
+  ASSERT_TRUE(pumpUntil([&] { return !MsgConn::getConn()->msgReadArray().empty(); }));
+  EXPECT_EQ(MsgConn::getConn()->msgReadArray().size(), 1u);
+  ASSERT_TRUE(pumpUntil([&] { return c->offlineCompletionDone.load() && c->connStatus() == 4; }, 20s, 100ms));
+  EXPECT_EQ(unreadIn("1002"), 0);
+  EXPECT_EQ(unreadIn("1004"), 1);
+  im().silence(85, false);
+}
+
 TEST_F(ReadState, SpecialListStampsAndBlackMarks) {
   // The stamp text: special before the bar, white after it.
   struct Case {

@@ -54,6 +54,8 @@ class TestManager : public session::SessionManagerHooks {
     ++checkTimeouts;
     SessionManagerHooks::connCheckTimeout();
   }
+  std::atomic<int> foregroundProbeAnswers{0};
+  void stopConnCheckTimer() override { ++foregroundProbeAnswers; }
 };
 
 // Every notification the session posts, in order, with its command id
@@ -163,7 +165,8 @@ class SessionE2E : public ::testing::Test {
 
   bool loginToState4() {
     if (!c->startConnectAttempt(false)) return false;
-    return pumpUntil([&] { return c->connStatus() == 4; });
+    // State 4 comes first; the completion's requests follow it.
+    return pumpUntil([&] { return c->connStatus() == 4 && c->offlineCompletionDone.load(); });
   }
 
   std::vector<Seen> seenNamed(const std::string& name) {

@@ -9,6 +9,7 @@
 #include "store/krv_sqlite.h"
 #include "store/store_log.h"
 #include "store/store_test_util.h"
+#include "support/private_modes.h"
 #include "support/test_support.h"
 
 using namespace storetest;
@@ -154,6 +155,27 @@ TEST(KRVSqlitePaths, DatabasePathsAndPlainSignature) {
   }
   EXPECT_TRUE(s.createFolderForPath((dir / "x" / "y").string()));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "x" / "y"));
+}
+
+TEST(KRVSqlitePaths, NewDatabasesTheirJournalsAndFoldersArePrivateToTheUser) {
+  testsupport::ScopedUmask mask(022);  // the usual shell mask would leave them readable
+  testsupport::TempDir dir;
+  KRVSqlite s;
+  ASSERT_TRUE(s.createFolderForPath((dir / "1001/sub").string()));
+  EXPECT_EQ(testsupport::modeOf(dir / "1001"), 0700);
+  EXPECT_EQ(testsupport::modeOf(dir / "1001/sub"), 0700);
+  for (bool keyed : {true, false}) {
+    SCOPED_TRACE(keyed);
+    const auto path = dir / "1001" / (keyed ? "orvix.sqlite" : "plain.sqlite");
+    sqlite3* db = s.openSqliteDatabaseWithPathAndNeedEncrypt(path.string(), keyed);
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN; CREATE TABLE t(x); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(testsupport::modeOf(path.string() + "-journal"), 0600);  // the open transaction's journal
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(db);
+    EXPECT_EQ(testsupport::modeOf(path), 0600);
+  }
 }
 
 class MigrationTest : public ::testing::Test {

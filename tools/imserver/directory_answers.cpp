@@ -45,8 +45,10 @@ void ImServer::answerOrgSyncType(const SessionPtr& s, const nlohmann::json& f) {
   Directory dir;
   bool deptFile, linkFile;
   FileService* files;
+  int32_t result;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    result = script_.orgSyncTypeResult;
     dir = directory_;
     files = file_service_;
     deptFile = script_.deptsAsFile && files;
@@ -60,7 +62,7 @@ void ImServer::answerOrgSyncType(const SessionPtr& s, const nlohmann::json& f) {
   if (linkFile) linkUrl = files->directoryFileUrl(DirectoryFilePart::kLinks, userId, f.value("linkStamp", 0u));
   if (deptFile || linkFile) password = files->archivePassword();
   ByteWriter w;
-  w.u16(0).u32(0).u8(1).u8(1).u8(0).u8(deptFile ? 0 : 1).u8(linkFile ? 0 : 1).u8(1);
+  w.u16(0).u32(static_cast<uint32_t>(result)).u8(1).u8(1).u8(0).u8(deptFile ? 0 : 1).u8(linkFile ? 0 : 1).u8(1);
   w.fixed(deptUrl, 100).fixed(deptFile ? password : "", 21);
   w.fixed(linkUrl, 100).fixed(linkFile ? password : "", 21);
   w.zeros(100).zeros(21);

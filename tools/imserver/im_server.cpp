@@ -56,6 +56,11 @@ void ImServer::setPresenceAsBitmap(bool on) {
   script_.presenceAsBitmap = on;
 }
 
+void ImServer::setOrgSyncTypeResult(int32_t result) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  script_.orgSyncTypeResult = result;
+}
+
 void ImServer::silence(uint16_t command, bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (on) {

@@ -50,6 +50,7 @@ struct ImScript {
   size_t directoryPageRecords = 0;  // records per directory page (0: as many as fit)
   bool deptsAsFile = false;         // sync-mode answer: departments as a zipped file
   bool linksAsFile = false;         // sync-mode answer: employee-department links as a file
+  int32_t orgSyncTypeResult = 0;    // sync-mode answer: its result (not 0: refused)
   // A fault: the first page of these list answers (38, 44) claims one
   // record more than it carries.
   std::set<uint16_t> miscountedLists;
@@ -89,6 +90,8 @@ class ImServer {
   // What the sync-mode answer (107) offers for each part; a file needs the
   // file service.
   void setDirectoryFileMode(bool depts, bool links);
+  // The result the sync-mode answer carries (0 accepted; a refusal otherwise).
+  void setOrgSyncTypeResult(int32_t result);
   // The fault above for one list answer command (on or off).
   void setMiscountedList(uint16_t answerCommand, bool on = true);
   void setFileService(FileService* service);  // not owned; null: none

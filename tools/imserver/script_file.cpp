@@ -71,6 +71,10 @@ bool applyScriptFile(const std::string& path, ServerPair& servers, std::string& 
     for (const auto& r : script.value("heartbeat", nlohmann::json::array())) {
       servers.im().queueHeartbeatResult(r.get<int32_t>());
     }
+    // Requests the server never answers (the client's bounds must carry on).
+    for (const auto& command : script.value("silent", nlohmann::json::array())) {
+      servers.im().silence(command.get<uint16_t>());
+    }
     servers.im().setCheckPasswords(script.value("checkPasswords", false));
     servers.im().setPresenceAsBitmap(script.value("presence", "bitmap") != "grouped");
     if (!applySyncScript(script, servers, error)) {

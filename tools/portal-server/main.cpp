@@ -1,16 +1,20 @@
 // portal-server [--port N] [--tls CERT KEY] [--tls-port N [--cert-dir DIR]] [--fixtures FILE]
-//               [--user ID]
+//               [--user ID] [--password-file FILE] [--meeting-key PEM]
 // Serves the portal actions on 127.0.0.1 until interrupted. With --tls the
 // one server speaks TLS with the given certificate; with --tls-port a TLS
 // twin runs beside the plain one (the login goes over https), with a test
 // CA and a "localhost" certificate made in DIR unless --tls names them. The
 // client trusts that CA when the deployment setting "portal_ca_file" names
 // the printed CA file. --user makes the login answer for that user id (any
-// password) instead of the fixtures' one.
+// password) instead of the fixtures' one; with --password-file the login
+// (and the meeting-room operations) accept that user only with the file's
+// password. --meeting-key names the private key that reads the meeting-room
+// client's encrypted passwords.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -24,7 +28,7 @@ void onSignal(int) { g_stop = 1; }
 int usage(const char* name) {
   std::fprintf(stderr,
                "usage: %s [--port N] [--tls CERT KEY] [--tls-port N [--cert-dir DIR]] "
-               "[--fixtures FILE] [--user ID]\n",
+               "[--fixtures FILE] [--user ID] [--password-file FILE] [--meeting-key PEM]\n",
                name);
   return 2;
 }
@@ -35,6 +39,8 @@ int main(int argc, char** argv) {
   int port = 8180, tlsPort = 0;
   std::string certDir = "portal-certs";
   std::string user;
+  std::string password;
+  bool passwordGiven = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
       port = std::atoi(argv[++i]);
@@ -50,13 +56,24 @@ int main(int argc, char** argv) {
       options.fixturesFile = argv[++i];
     } else if (!std::strcmp(argv[i], "--user") && i + 1 < argc) {
       user = argv[++i];
+    } else if (!std::strcmp(argv[i], "--password-file") && i + 1 < argc) {
+      std::ifstream in(argv[++i], std::ios::binary);
+      if (!in) {
+        std::fprintf(stderr, "portal-server: cannot read the password file\n");
+        return 1;
+      }
+      std::getline(in, password);
+      passwordGiven = true;
+    } else if (!std::strcmp(argv[i], "--meeting-key") && i + 1 < argc) {
+      options.meetingKeyPath = argv[++i];
     } else {
       return usage(argv[0]);
     }
   }
 
-  const auto answerLoginAs = [&user](portalserver::PortalServer& s) {
+  const auto answerLoginAs = [&](portalserver::PortalServer& s) {
     if (user.empty()) return;
+    if (passwordGiven) s.setLoginPassword(user, password);
     s.setFixture("ssoLogin.html", {{"status", 0}, {"msg", "登录成功"}, {"userId", user}, {"vid", "v-" + user},
                                    {"AuthUser_LoginId", user}, {"AuthUser_AuthToken", "demo-token-" + user}});
   };

@@ -1,5 +1,7 @@
 #include "portal-server/portal_server.h"
 
+#include "portal-server/meeting_room.h"
+
 #include <httplib.h>
 
 #include <atomic>
@@ -26,10 +28,16 @@ struct PortalServer::Impl {
   bool stopping = false;
   int inFlight = 0;
   int maxInFlight = 0;
+  std::optional<std::pair<std::string, std::string>> login;  // user, password
+  std::map<std::string, std::string> files;
+  int nextSession = 1;
 
   void handle(const httplib::Request& req, httplib::Response& res);
   Behavior behaviorFor(const std::string& path) const;
-  nlohmann::json fixtureFor(const std::string& path) const;
+  nlohmann::json fixtureFor(const std::string& path, const RecordedRequest& r) const;
+  bool loginRefused(const RecordedRequest& r) const;
+  // The meeting-room operation's session header ("" for none).
+  std::string meetingSession(const RecordedRequest& r);
 };
 
 namespace {
@@ -68,7 +76,7 @@ Behavior PortalServer::Impl::behaviorFor(const std::string& path) const {
   return {};
 }
 
-nlohmann::json PortalServer::Impl::fixtureFor(const std::string& path) const {
+nlohmann::json PortalServer::Impl::fixtureFor(const std::string& path, const RecordedRequest& r) const {
   // The longest fixture key that ends the path names the answer.
   const nlohmann::json* best = nullptr;
   size_t bestLength = 0;
@@ -78,7 +86,39 @@ nlohmann::json PortalServer::Impl::fixtureFor(const std::string& path) const {
       bestLength = it.key().size();
     }
   }
-  return best ? *best : nlohmann::json{{"status", 0}, {"msg", "ok"}};
+  if (!best) return nlohmann::json{{"status", 0}, {"msg", "ok"}};
+  if (best->is_object() && best->contains("$pages")) {
+    const nlohmann::json& pages = (*best)["$pages"];
+    const std::string param = pages.value("param", "");
+    auto it = r.params.find(param);
+    const std::string page = it == r.params.end() ? "" : it->second;
+    if (pages.contains("answers") && pages["answers"].contains(page)) return pages["answers"][page];
+    if (pages.contains("default")) return pages["default"];
+    return nlohmann::json{{"status", 0}, {"msg", "ok"}, {"data", nlohmann::json::array()}};
+  }
+  return *best;
+}
+
+bool PortalServer::Impl::loginRefused(const RecordedRequest& r) const {
+  if (!login || !endsWith(r.path, "ssoLogin.html")) return false;
+  auto user = r.params.find("username");
+  auto password = r.params.find("password");
+  return user == r.params.end() || password == r.params.end() || lower(user->second) != lower(login->first) ||
+         password->second != login->second;
+}
+
+std::string PortalServer::Impl::meetingSession(const RecordedRequest& r) {
+  auto name = r.params.find("loginName");
+  auto passwd = r.params.find("passwd");
+  if (name == r.params.end() || passwd == r.params.end() || passwd->second.empty()) return "";
+  if (login) {
+    if (lower(name->second) != lower(login->first) || passwd->second == login->second) return "-1";
+    if (!options.meetingKeyPath.empty() &&
+        decryptMeetingPassword(passwd->second, options.meetingKeyPath) != login->second) {
+      return "-1";
+    }
+  }
+  return "session-" + std::to_string(nextSession++);
 }
 
 void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& res) {
@@ -101,18 +141,31 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
 
   Behavior behavior;
   nlohmann::json fixture;
+  std::string fileBody;
+  bool isFile = false;
   nlohmann::json echo = {{"status", 0}, {"msg", "ok"}, {"method", req.method}};
   for (const auto& [k, v] : r.params) echo["params"][k] = v;
   {
     std::unique_lock<std::mutex> lock(mutex);
     echo["seq"] = records.size();
+    const RecordedRequest arrived = r;
     records.push_back(std::move(r));
     ++inFlight;
     maxInFlight = std::max(maxInFlight, inFlight);
     cv.notify_all();
     cv.wait(lock, [&] { return !held || stopping; });
     behavior = behaviorFor(req.path);
-    fixture = fixtureFor(req.path);
+    fixture = fixtureFor(req.path, arrived);
+    if (loginRefused(arrived)) fixture = {{"status", 1}, {"msg", "用户名或密码错误"}};
+    if (req.path.find(kMeetingRoot) != std::string::npos) {
+      const std::string session = meetingSession(arrived);
+      if (!session.empty()) res.set_header("sessionId", session);
+    }
+    auto file = files.find(req.path);
+    if (file != files.end() && behavior.kind == Behavior::Kind::Fixture) {
+      fileBody = file->second;
+      isFile = true;
+    }
     if (behavior.delayMillis > 0) {
       cv.wait_for(lock, std::chrono::milliseconds(behavior.delayMillis), [&] { return stopping; });
     }
@@ -120,6 +173,11 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     cv.notify_all();
   }
   for (const std::string& c : behavior.setCookies) res.set_header("Set-Cookie", c);
+  res.status = behavior.httpStatus;
+  if (isFile) {
+    res.set_content(fileBody, "application/octet-stream");
+    return;
+  }
   switch (behavior.kind) {
     case Behavior::Kind::Fixture:
       res.set_content(fixture.dump(), "application/json; charset=utf-8");
@@ -222,6 +280,16 @@ void PortalServer::clearBehaviors() {
 void PortalServer::setFixture(const std::string& keyword, nlohmann::json answer) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->fixtures[keyword] = std::move(answer);
+}
+
+void PortalServer::setLoginPassword(const std::string& user, const std::string& password) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->login = std::make_pair(user, password);
+}
+
+void PortalServer::setFile(const std::string& path, std::string bytes) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->files[path] = std::move(bytes);
 }
 
 void PortalServer::hold() {

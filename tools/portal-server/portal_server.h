@@ -2,7 +2,16 @@
 // action path from fixture JSON (the keyword after the last path segment
 // names the fixture), records what each request carried, and can be told
 // to misbehave per path: an empty body, a body that is not JSON, a JSON
-// array, a delay, a dropped connection, or Set-Cookie headers.
+// array, a delay, a dropped connection, another HTTP status, or Set-Cookie
+// headers.
+//
+// A fixture may page: {"$pages": {"param": "pagenum", "answers": {"1": {...},
+// "2": {...}}, "default": {...}}} answers by the request's value of the
+// named parameter (the default, or an empty list, for any other page).
+// With a login password set, the login action refuses any other user name
+// or password. Files put with setFile are served whole (with their length,
+// so a client sees progress), and the meeting-room and address-book
+// operations answer beside the portal (see meeting_room.h).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +42,7 @@ struct Behavior {
   Kind kind = Kind::Fixture;
   nlohmann::json body;                  // for Json
   int delayMillis = 0;                  // before answering
+  int httpStatus = 200;                 // the answer's HTTP status
   std::vector<std::string> setCookies;  // "name=value; Path=/"
 
   static Behavior make(Kind kind, nlohmann::json body = {}, int delayMillis = 0,
@@ -51,6 +61,10 @@ struct Options {
   std::string certPath;  // PEM, for TLS
   std::string keyPath;   // PEM, for TLS
   std::string fixturesFile = "";  // defaults to the shipped fixtures/routes.json
+  // PEM private key matching the certificate the meeting-room client
+  // encrypts passwords with; without it the meeting-room operations accept
+  // any encrypted password but never the clear one.
+  std::string meetingKeyPath = "";
 };
 
 class PortalServer {
@@ -72,6 +86,10 @@ class PortalServer {
   void setBehavior(const std::string& pathSuffix, Behavior behavior);
   void clearBehaviors();
   void setFixture(const std::string& keyword, nlohmann::json answer);
+  // The login action then answers only this user name and password.
+  void setLoginPassword(const std::string& user, const std::string& password);
+  // Serves bytes at a path (GET), as a file download.
+  void setFile(const std::string& path, std::string bytes);
 
   // While held, requests wait at the door until release.
   void hold();

@@ -295,8 +295,14 @@ std::vector<ObjectPtr> PortalStore::fetch(const FetchRequest& request) {
     where += (where.empty() ? " WHERE \"" : " AND \"") + c.key + "\" " +
              (c.value.is_null() ? (c.op == "!=" ? "IS NOT NULL" : "IS NULL") : c.op + " ?");
   }
-  std::string sql = "SELECT * FROM \"" + request.entity + "\"" + where;
   const std::string sortKey = hasKey(*d, request.sortKey) ? request.sortKey : "updatetime";
+  const bool paged = request.after && !request.after->value.is_null();
+  if (paged) {
+    const char* beyond = request.ascending ? " > ?" : " < ?";
+    where += std::string(where.empty() ? " WHERE " : " AND ") + "(\"" + sortKey + "\"" + beyond + " OR (\"" +
+             sortKey + "\" = ? AND objectID > ?))";
+  }
+  std::string sql = "SELECT * FROM \"" + request.entity + "\"" + where;
   sql += " ORDER BY \"" + sortKey + "\" " + (request.ascending ? "ASC" : "DESC") + ", objectID ASC";
   if (request.limit > 0) sql += " LIMIT " + std::to_string(request.limit);
   Statement st(db_, sql);
@@ -304,6 +310,11 @@ std::vector<ObjectPtr> PortalStore::fetch(const FetchRequest& request) {
   int index = 1;
   for (const Condition& c : request.predicate) {
     if (!c.value.is_null()) bindValue(st.st, index++, c.value);
+  }
+  if (paged) {
+    bindValue(st.st, index++, request.after->value);
+    bindValue(st.st, index++, request.after->value);
+    sqlite3_bind_int64(st.st, index++, request.after->objectID);
   }
   while (sqlite3_step(st.st) == SQLITE_ROW) {
     auto object = std::make_shared<ManagedObject>();

@@ -52,12 +52,22 @@ struct Condition {
   nlohmann::json value;
 };
 
+// A place in a fetch's order: the sort key's value and the row id (rows of
+// equal value follow each other by rising id).
+struct FetchPosition {
+  nlohmann::json value;
+  int64_t objectID = 0;
+};
+
 struct FetchRequest {
   std::string entity;
   std::vector<Condition> predicate;
   std::string sortKey = "updatetime";
   bool ascending = true;
   int limit = 0;  // 0 = all
+  // Only the rows that come after this place in the order (keyset paging:
+  // none is skipped or read twice, whatever rows share a value).
+  std::optional<FetchPosition> after;
 };
 
 enum ChangeType : unsigned { kChangeInsert = 1, kChangeDelete = 2, kChangeMove = 3, kChangeUpdate = 4 };

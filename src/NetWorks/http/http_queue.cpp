@@ -150,7 +150,8 @@ void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
       curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
       if (!request->cookieHeader.empty()) curl_easy_setopt(h, CURLOPT_COOKIE, request->cookieHeader.c_str());
       for (const auto& [name, value] : request->headers) {
-        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        // "Name;" is how libcurl sends a header with an empty value ("Name:" removes it).
+        headers = curl_slist_append(headers, (value.empty() ? name + ";" : name + ": " + value).c_str());
       }
       if (request->method == HttpRequest::Method::Post) {
         if (request->multipart()) {

@@ -35,6 +35,13 @@ struct FormPart {
   std::string filePath;   // file parts
   std::string fileName;   // announced name of data and file parts
   std::string contentType;
+
+  static FormPart text(std::string name, std::string value) {
+    FormPart p;
+    p.name = std::move(name);
+    p.value = std::move(value);
+    return p;
+  }
 };
 
 class HttpRequest {

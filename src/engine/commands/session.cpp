@@ -174,7 +174,9 @@ int CLIENT_Logout(_ConnCB* ctx, uint8_t logout_type, uint8_t exit_type) {
   if (ctx == nullptr) return kErrNoContext;
   logLine(ctx, "CLIENT_Logout,socket:%d", ctx->socket.load());
   if (Result r = checkLoggedIn(ctx)) return r;
-  return sendRequest(ctx, 23, LogoutBody{ctx->userId, logout_type, 0, exit_type}, sizeof(LogoutBody));
+  const int ret = sendRequest(ctx, 23, LogoutBody{ctx->userId, logout_type, 0, exit_type}, sizeof(LogoutBody));
+  if (ret == 0) ctx->logoutSent = true;
+  return ret;
 }
 
 int CLIENT_SendAlive(_ConnCB* ctx) {

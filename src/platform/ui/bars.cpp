@@ -35,7 +35,7 @@ std::map<unsigned, Color>& TabBar::itemTitleColorAppearance() {
 }
 
 TabBar::TabBar()
-    : View(Rect(0, Screen::kHeightPoints - Screen::kTabBarHeightPoints, Screen::kWidthPoints,
+    : View(Rect(0, Screen::height() - Screen::kTabBarHeightPoints, Screen::kWidthPoints,
                 Screen::kTabBarHeightPoints)) {
   applyLook(appearance(), barTintColor, tintColor, backgroundImage);
 }
@@ -45,7 +45,7 @@ BarLook& Toolbar::appearance() {
   return look;
 }
 
-Toolbar::Toolbar() : View(Rect(0, Screen::kHeightPoints - 44, Screen::kWidthPoints, 44)) {
+Toolbar::Toolbar() : View(Rect(0, Screen::height() - 44, Screen::kWidthPoints, 44)) {
   applyLook(appearance(), barTintColor, tintColor, backgroundImage);
 }
 

@@ -31,7 +31,7 @@ ImagePtr Image::fromFile(const std::filesystem::path& path) {
   return img;
 }
 
-ImagePtr Image::imageNamed(const std::string& name) {
+ImagePtr Image::bundleImageNamed(const std::string& name) {
   if (name.empty()) return nullptr;
   auto& bundle = Bundle::main();
   std::filesystem::path given(name);

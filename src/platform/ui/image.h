@@ -28,9 +28,19 @@ class Image {
   // Nothing for bytes that are no PNG, JPEG or GIF (the first frame).
   static ImagePtr decode(const std::string& bytes, double scale = 1);
   static ImagePtr fromFile(const std::filesystem::path& path);
-  // A named resource image: "<name>@2x.png" or "<name>.png" (or the name as
-  // given when it has an extension) in the main bundle's resources.
-  static ImagePtr imageNamed(const std::string& name);
+  // The one rule for named pictures, used everywhere a picture is named:
+  // the bundle's image ("<name>@2x.png" or "<name>.png", or the name as
+  // given when it has an extension, in the main bundle's resources, where
+  // our own artwork ships), else a picture of ours drawn in code for the
+  // name (builtInPictureNames), else a placeholder of `size` (40 x 40
+  // points when no size is asked) that keeps the name, so that every
+  // screen shows and names a picture. Nothing only for an empty name.
+  static ImagePtr pictureNamed(const std::string& name, Size size = {});
+  static ImagePtr imageNamed(const std::string& name) { return pictureNamed(name); }
+  // The image of the name in the bundle only; nothing when it has none.
+  static ImagePtr bundleImageNamed(const std::string& name);
+  // The names drawn in code (without "@2x" and extension).
+  static std::vector<std::string> builtInPictureNames();
   // A size of `points` filled with the colour.
   static ImagePtr filled(Color color, Size points, double scale = 1);
 
@@ -46,6 +56,8 @@ class Image {
   // Where the image came from (a resource name or file), for diagnostics and
   // the console.
   std::string name;
+  // A stand-in for a picture we have no artwork for; it carries the name.
+  bool isPlaceholder = false;
 
   // Resizable images keep their caps and stretch the middle.
   const EdgeInsets& capInsets() const { return cap_insets_; }

@@ -17,12 +17,12 @@ Keyboard& Keyboard::shared() {
 }
 
 Rect Keyboard::shownFrame() {
-  return Rect(0, Screen::kHeightPoints - Screen::kKeyboardHeightPoints, Screen::kWidthPoints,
+  return Rect(0, Screen::height() - Screen::kKeyboardHeightPoints, Screen::kWidthPoints,
               Screen::kKeyboardHeightPoints);
 }
 
 Rect Keyboard::hiddenFrame() {
-  return Rect(0, Screen::kHeightPoints, Screen::kWidthPoints, Screen::kKeyboardHeightPoints);
+  return Rect(0, Screen::height(), Screen::kWidthPoints, Screen::kKeyboardHeightPoints);
 }
 
 Rect Keyboard::frame() const { return visible_ ? shownFrame() : hiddenFrame(); }

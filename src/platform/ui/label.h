@@ -2,10 +2,13 @@
 // lines. Headless, "drawing" lays the text out and remembers where it went.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/attributed_string.h"
 #include "platform/ui/font.h"
+#include "platform/ui/text_layout.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/ui/view.h"
 
@@ -31,6 +34,11 @@ class Label : public View {
   double minimumScaleFactor = 0;
   double preferredMaxLayoutWidth = 0;
 
+  // Attributed text, shown instead of `text` when set; unset fonts and
+  // colours in it fall back to the label's, and the label's alignment and
+  // break mode apply.
+  std::optional<AttributedString> attributedText;
+
   // The font after shrinking to fit the width (single-line labels that
   // adjust their font size).
   Font effectiveFont() const;
@@ -42,8 +50,18 @@ class Label : public View {
   virtual void drawTextInRect(Rect rect);
   // Draws into the bounds (what the window does when the label shows).
   void display() { drawTextInRect(bounds()); }
-  // Where the last drawing put the text, in the label's coordinates.
-  Rect drawnTextFrame() const { return drawn_; }
+  // Where drawing the label now puts the text, in the label's coordinates;
+  // always from the label's present text and bounds, drawn or not.
+  Rect drawnTextFrame() const;
+  // The text as the label lays it out in its width and line limit (the
+  // attributed text, or the plain text in the label's font and colour).
+  TextLayout textLayout() const;
+  // The character under a point of the label's coordinates, where drawing
+  // puts the text; nothing where no character is.
+  std::optional<size_t> characterIndexAtPoint(Point p) const;
+  // The text shown, in the label's font and colour where nothing else is set.
+  AttributedString shownText() const;
+  void drawRect(GraphicsContext& context, Rect rect) override;
 
   // The lines the label shows within its width and line limit.
   std::vector<TextLine> visibleLines() const;
@@ -54,6 +72,7 @@ class Label : public View {
 
  private:
   Rect drawn_;
+  GraphicsContext* context_ = nullptr;  // while drawRect runs
 };
 
 }  // namespace platform::ui

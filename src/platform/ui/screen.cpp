@@ -4,6 +4,16 @@
 
 namespace platform::ui {
 
+namespace {
+Size g_screen{Screen::kWidthPoints, Screen::kHeightPoints};
+}
+
+Size Screen::size() { return g_screen; }
+
+void Screen::setSize(Size points) {
+  g_screen = points.width > 0 && points.height > 0 ? points : Size{kWidthPoints, kHeightPoints};
+}
+
 Device& Device::current() {
   static Device device;
   return device;

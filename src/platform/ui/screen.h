@@ -1,6 +1,7 @@
-// The fixed device the headless application runs as: a 4-inch phone,
-// 320 x 568 points at scale 2, with a settable system version so that code
-// that differs by system generation can be tested on both sides.
+// The device the headless application runs as: a phone of 320 x 568 points
+// (the 4-inch screen) at scale 2 unless a test sets the 3.5-inch 320 x 480,
+// with a settable system version so that code that differs by system
+// generation can be tested on both sides.
 #pragma once
 
 #include <string>
@@ -11,21 +12,44 @@ namespace platform::ui {
 
 struct Screen {
   static constexpr double kWidthPoints = 320;
+  // The tall screen's height, the default; screens lay out by height().
   static constexpr double kHeightPoints = 568;
+  static constexpr double kShortHeightPoints = 480;
   static constexpr double kScale = 2;
   static constexpr double kStatusBarHeightPoints = 20;
   static constexpr double kNavigationBarHeightPoints = 44;
   static constexpr double kTabBarHeightPoints = 49;
   static constexpr double kKeyboardHeightPoints = 216;
 
-  static Rect bounds() { return Rect(0, 0, kWidthPoints, kHeightPoints); }
+  // The screen's size in points; set it before building the window and
+  // screens (on the main thread). A size with no area restores the default.
+  static Size size();
+  static void setSize(Size points);
+  static double width() { return size().width; }
+  static double height() { return size().height; }
+  // True on the 4-inch screen (the test screens make for the tall layout).
+  static bool isTall() { return height() >= kHeightPoints; }
+
+  static Rect bounds() { return Rect(Point{0, 0}, size()); }
   static double scale() { return kScale; }
-  // The screen's mode in pixels (640 x 1136).
-  static Size pixelSize() { return Size{kWidthPoints * kScale, kHeightPoints * kScale}; }
+  // The screen's mode in pixels (640 x 1136 on the tall screen).
+  static Size pixelSize() { return Size{width() * kScale, height() * kScale}; }
   // Below the status bar.
   static Rect applicationFrame() {
-    return Rect(0, kStatusBarHeightPoints, kWidthPoints, kHeightPoints - kStatusBarHeightPoints);
+    return Rect(0, kStatusBarHeightPoints, width(), height() - kStatusBarHeightPoints);
   }
+};
+
+// Sets the screen size for a scope (a test), restoring the one before.
+class ScopedScreenSize {
+ public:
+  explicit ScopedScreenSize(Size points) : saved_(Screen::size()) { Screen::setSize(points); }
+  ~ScopedScreenSize() { Screen::setSize(saved_); }
+  ScopedScreenSize(const ScopedScreenSize&) = delete;
+  ScopedScreenSize& operator=(const ScopedScreenSize&) = delete;
+
+ private:
+  Size saved_;
 };
 
 class Device {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/debug_log.h"
 #include "platform/ui/table_view.h"
 
 #include <cmath>
@@ -75,7 +76,7 @@ void TableView::applyUpdate(const Update& u) {
     }
   }
   if (!consistent) {
-    std::fprintf(stderr, "TableView: row counts after the update do not match the changes; reloading\n");
+    platform::debugLog("TableView: row counts after the update do not match the changes; reloading\n");
     inconsistent_ = true;
   }
   if (!consistent || sectionChanges) {

@@ -95,14 +95,19 @@ Size TextMeasurer::sizeOfLine(std::string_view utf8, const Font& font) const {
   return Size{ceilPoints(w), ceilPoints(lineHeight(font))};
 }
 
-std::vector<TextLine> TextMeasurer::layout(std::u16string_view text, const Font& font,
-                                           double maxWidth, LineBreakMode mode,
-                                           int maxLines) const {
-  std::vector<TextLine> lines;
-  if (text.empty()) return lines;
-  bool wraps = maxWidth > 0 && mode != LineBreakMode::Clip &&
-               !(maxLines == 1 && mode != LineBreakMode::WordWrap && mode != LineBreakMode::CharWrap);
-  bool truncated = false;
+LineBreaks breakLines(std::u16string_view text, const std::vector<double>& advances,
+                      double maxWidth, bool wraps, LineBreakMode mode, int maxLines) {
+  LineBreaks out;
+  std::vector<TextLine>& lines = out.lines;
+  bool& truncated = out.truncated;
+  if (text.empty() || advances.size() < text.size()) return out;
+  auto widthOf = [&](size_t from, size_t to) {
+    double w = 0;
+    for (size_t j = from; j < to; ++j) w += advances[j];
+    return w;
+  };
+  // Ideographs and inline boxes may break on either side.
+  auto breaksAround = [](char16_t c) { return MetricTextMeasurer::isWide(c) || c == 0xFFFC; };
   size_t i = 0;
   const size_t n = text.size();
   while (i <= n) {
@@ -127,7 +132,7 @@ std::vector<TextLine> TextMeasurer::layout(std::u16string_view text, const Font&
       double widthAtBreak = 0;
       while (k < end) {
         char16_t c = text[k];
-        double a = advance(c, font);
+        double a = advances[k];
         if (wraps && k > start && !isLowSurrogate(c) && w + a > maxWidth + 1e-9 &&
             !isBreakSpace(c)) {
           break;
@@ -136,14 +141,14 @@ std::vector<TextLine> TextMeasurer::layout(std::u16string_view text, const Font&
           if (isBreakSpace(c)) {
             lastBreak = k + 1;
             widthAtBreak = w;
-          } else if (MetricTextMeasurer::isWide(c) && k > start) {
+          } else if (breaksAround(c) && k > start) {
             lastBreak = k;
             widthAtBreak = w;
           }
         }
         w += a;
         ++k;
-        if (mode == LineBreakMode::WordWrap && MetricTextMeasurer::isWide(c) && k < end) {
+        if (mode == LineBreakMode::WordWrap && breaksAround(c) && k < end) {
           lastBreak = k;
           widthAtBreak = w;
         }
@@ -160,10 +165,9 @@ std::vector<TextLine> TextMeasurer::layout(std::u16string_view text, const Font&
       while (visibleEnd > start && isBreakSpace(text[visibleEnd - 1]) && wraps) {
         --visibleEnd;
       }
-      if (wraps && visibleEnd != k) w = width(text.substr(start, visibleEnd - start), font);
+      if (wraps && visibleEnd != k) w = widthOf(start, visibleEnd);
       while (wraps && next < end && isBreakSpace(text[next])) ++next;
       line.length = visibleEnd - start;
-      line.shown = std::u16string(text.substr(start, line.length));
       line.width = w;
       lines.push_back(line);
       start = next;
@@ -174,6 +178,22 @@ std::vector<TextLine> TextMeasurer::layout(std::u16string_view text, const Font&
     i = end + 1;
     if (text[end] == u'\r' && i < n && text[i] == u'\n') ++i;
   }
+  return out;
+}
+
+std::vector<TextLine> TextMeasurer::layout(std::u16string_view text, const Font& font,
+                                           double maxWidth, LineBreakMode mode,
+                                           int maxLines) const {
+  if (text.empty()) return {};
+  bool wraps = maxWidth > 0 && mode != LineBreakMode::Clip &&
+               !(maxLines == 1 && mode != LineBreakMode::WordWrap && mode != LineBreakMode::CharWrap);
+  std::vector<double> advances(text.size());
+  for (size_t k = 0; k < text.size(); ++k) advances[k] = advance(text[k], font);
+  LineBreaks broken = breakLines(text, advances, maxWidth, wraps, mode, maxLines);
+  std::vector<TextLine>& lines = broken.lines;
+  bool truncated = broken.truncated;
+  const size_t n = text.size();
+  for (auto& line : lines) line.shown = std::u16string(text.substr(line.start, line.length));
   if (!lines.empty() && mode != LineBreakMode::WordWrap && mode != LineBreakMode::CharWrap) {
     TextLine& last = lines.back();
     bool over = maxWidth > 0 && width(text.substr(last.start, last.length), font) > maxWidth + 1e-9;
@@ -209,10 +229,10 @@ Size TextMeasurer::boundingSize(std::string_view utf8, const Font& font, Size bo
   return Size{ceilPoints(w), ceilPoints(lh * static_cast<double>(lines.size()))};
 }
 
-const TextMeasurer& TextMeasurer::current() {
+TextMeasurer::Ref TextMeasurer::current() {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (!g_current) g_current = std::make_shared<MetricTextMeasurer>();
-  return *g_current;
+  return Ref(g_current);
 }
 
 void TextMeasurer::setCurrent(std::shared_ptr<const TextMeasurer> measurer) {

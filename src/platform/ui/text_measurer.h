@@ -24,6 +24,16 @@ struct TextLine {
   double width = 0;
 };
 
+// The lines of a text broken within maxWidth from the advance of each of its
+// UTF-16 units (`shown` left empty), and whether maxLines cut text off. The
+// one line-breaking rule of the layer: plain and attributed text both use it.
+struct LineBreaks {
+  std::vector<TextLine> lines;
+  bool truncated = false;
+};
+LineBreaks breakLines(std::u16string_view text, const std::vector<double>& advances,
+                      double maxWidth, bool wraps, LineBreakMode mode, int maxLines);
+
 class TextMeasurer {
  public:
   virtual ~TextMeasurer() = default;
@@ -33,6 +43,10 @@ class TextMeasurer {
   virtual double advance(char16_t unit, const Font& font) const = 0;
   // Height of one line in the font.
   virtual double lineHeight(const Font& font) const = 0;
+  // Parts of the line above and below the baseline; they add up to the line
+  // height.
+  virtual double ascent(const Font& font) const { return lineHeight(font) * 0.8; }
+  virtual double descent(const Font& font) const { return lineHeight(font) - ascent(font); }
 
   double width(std::u16string_view text, const Font& font) const;
   // Size of the text on one line (line breaks count as nothing), rounded up
@@ -50,9 +64,40 @@ class TextMeasurer {
   Size boundingSize(std::string_view utf8, const Font& font, Size bound,
                     LineBreakMode mode = LineBreakMode::WordWrap, int maxLines = 0) const;
 
-  static const TextMeasurer& current();
+  class Ref;
+  // The measurer in use. The answer shares ownership of it, so installing
+  // another measurer meanwhile does not pull it away from a caller that is
+  // still measuring; keep it as `auto` (or call through it at once).
+  static Ref current();
   // Installs a measurer; nullptr restores the metric model.
   static void setCurrent(std::shared_ptr<const TextMeasurer> measurer);
+};
+
+// A shared hold on a measurer that measures like one.
+class TextMeasurer::Ref {
+ public:
+  explicit Ref(std::shared_ptr<const TextMeasurer> m) : m_(std::move(m)) {}
+  const TextMeasurer& operator*() const { return *m_; }
+  const TextMeasurer* operator->() const { return m_.get(); }
+  const std::shared_ptr<const TextMeasurer>& shared() const { return m_; }
+
+  double advance(char16_t unit, const Font& font) const { return m_->advance(unit, font); }
+  double lineHeight(const Font& font) const { return m_->lineHeight(font); }
+  double ascent(const Font& font) const { return m_->ascent(font); }
+  double descent(const Font& font) const { return m_->descent(font); }
+  double width(std::u16string_view text, const Font& font) const { return m_->width(text, font); }
+  Size sizeOfLine(std::string_view utf8, const Font& font) const { return m_->sizeOfLine(utf8, font); }
+  std::vector<TextLine> layout(std::u16string_view text, const Font& font, double maxWidth,
+                               LineBreakMode mode, int maxLines = 0) const {
+    return m_->layout(text, font, maxWidth, mode, maxLines);
+  }
+  Size boundingSize(std::string_view utf8, const Font& font, Size bound,
+                    LineBreakMode mode = LineBreakMode::WordWrap, int maxLines = 0) const {
+    return m_->boundingSize(utf8, font, bound, mode, maxLines);
+  }
+
+ private:
+  std::shared_ptr<const TextMeasurer> m_;
 };
 
 // The deterministic model: CJK ideographs, kana, Hangul and full-width forms

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/graphics_context.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -200,21 +201,59 @@ void View::sizeToFit() {
   setFrame(Rect(frame_.origin, s));
 }
 
-Point View::toRoot(Point p) const {
-  for (const View* v = this; v; v = v->superview_) {
-    p.x += v->frame_.origin.x - v->bounds_origin_.x;
-    p.y += v->frame_.origin.y - v->bounds_origin_.y;
-    if (!v->superview_) {
-      // The root's own frame origin is its place on the screen.
-      break;
-    }
+namespace {
+
+// A point of the view's own coordinates in its superview's, and back; a
+// transform turns and scales about the view's centre.
+Point toSuperview(const View& v, Point p) {
+  Rect b = v.bounds();
+  Rect f = v.frame();
+  if (v.transform.isIdentity()) return Point{p.x + f.minX() - b.minX(), p.y + f.minY() - b.minY()};
+  Point q = v.transform.apply(Point{p.x - b.midX(), p.y - b.midY()});
+  return Point{q.x + f.midX(), q.y + f.midY()};
+}
+
+Point fromSuperview(const View& v, Point p) {
+  Rect b = v.bounds();
+  Rect f = v.frame();
+  if (v.transform.isIdentity()) return Point{p.x - f.minX() + b.minX(), p.y - f.minY() + b.minY()};
+  Point q = v.transform.inverted().apply(Point{p.x - f.midX(), p.y - f.midY()});
+  return Point{q.x + b.midX(), q.y + b.midY()};
+}
+
+bool transformedOnTheWay(const View* v) {
+  for (; v; v = v->superview()) {
+    if (!v->transform.isIdentity()) return true;
   }
+  return false;
+}
+
+}  // namespace
+
+Rect View::transformedFrame() const {
+  if (transform.isIdentity()) return frame_;
+  Rect b = bounds();
+  Point c[4] = {toSuperview(*this, b.origin), toSuperview(*this, Point{b.maxX(), b.minY()}),
+                toSuperview(*this, Point{b.minX(), b.maxY()}), toSuperview(*this, Point{b.maxX(), b.maxY()})};
+  double x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const auto& p : c) {
+    x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+  }
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+Point View::toRoot(Point p) const {
+  // The root's own frame origin is its place on the screen.
+  for (const View* v = this; v; v = v->superview_) p = toSuperview(*v, p);
   return p;
 }
 
 Point View::fromRoot(Point p) const {
-  Point zero = toRoot(Point{0, 0});
-  return Point{p.x - zero.x, p.y - zero.y};
+  std::vector<const View*> chain;
+  for (const View* v = this; v; v = v->superview_) chain.push_back(v);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = fromSuperview(**it, p);
+  return p;
 }
 
 Point View::convertPointToView(Point p, const View* to) const {
@@ -228,11 +267,46 @@ Point View::convertPointFromView(Point p, const View* from) const {
 }
 
 Rect View::convertRectToView(Rect r, const View* to) const {
-  return Rect(convertPointToView(r.origin, to), r.size);
+  if (!transformedOnTheWay(this) && !transformedOnTheWay(to)) {
+    return Rect(convertPointToView(r.origin, to), r.size);
+  }
+  // Under a transform the rectangle's corners move apart: the box around them.
+  Point c[4] = {convertPointToView(r.origin, to), convertPointToView(Point{r.maxX(), r.minY()}, to),
+                convertPointToView(Point{r.minX(), r.maxY()}, to),
+                convertPointToView(Point{r.maxX(), r.maxY()}, to)};
+  double x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const auto& p : c) {
+    x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+  }
+  return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
 Rect View::convertRectFromView(Rect r, const View* from) const {
-  return Rect(convertPointFromView(r.origin, from), r.size);
+  if (!transformedOnTheWay(this) && !transformedOnTheWay(from)) {
+    return Rect(convertPointFromView(r.origin, from), r.size);
+  }
+  if (from) return from->convertRectToView(r, this);
+  Point c[4] = {fromRoot(r.origin), fromRoot(Point{r.maxX(), r.minY()}), fromRoot(Point{r.minX(), r.maxY()}),
+                fromRoot(Point{r.maxX(), r.maxY()})};
+  double x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const auto& p : c) {
+    x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+  }
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+DisplayList View::drawing() {
+  DisplayList list;
+  GraphicsContext context(list);
+  drawRect(context, bounds());
+  return list;
+}
+
+std::string View::drawingDescription() {
+  DisplayList list = drawing();
+  return list.empty() ? std::string() : list.describe();
 }
 
 bool View::pointInside(Point p) const { return bounds().contains(p); }
@@ -241,8 +315,7 @@ View* View::hitTest(Point p) {
   if (hidden || !userInteractionEnabled || alpha < 0.01 || !pointInside(p)) return nullptr;
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
     View* sub = it->get();
-    Point q{p.x - sub->frame_.origin.x + sub->bounds_origin_.x,
-            p.y - sub->frame_.origin.y + sub->bounds_origin_.y};
+    Point q = fromSuperview(*sub, p);
     if (View* hit = sub->hitTest(q)) return hit;
   }
   return this;

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/affine_transform.h"
+#include "platform/ui/display_list.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/touch.h"
 
 namespace platform::ui {
 
 class GestureRecognizer;
+class GraphicsContext;
 class Window;
 
 enum AutoresizingMask : unsigned {
@@ -79,6 +82,11 @@ class View : public std::enable_shared_from_this<View> {
   ContentMode contentMode = ContentMode::ScaleToFill;
   // A name for the console and for diagnostics (like an accessibility label).
   std::string accessibilityLabel;
+  // Turns and scales the view about its centre (frame and bounds stay as
+  // set; transformedFrame is where it shows). Conversions and hit testing
+  // follow it.
+  AffineTransform transform;
+  Rect transformedFrame() const;
 
   // True when neither this view nor an ancestor is hidden or transparent.
   bool isVisibleInTree() const;
@@ -93,6 +101,16 @@ class View : public std::enable_shared_from_this<View> {
   void sizeToFit();
   virtual void setNeedsDisplay() { ++display_count_; }
   int displayCount() const { return display_count_; }
+
+  // Custom drawing: a view that draws itself records its drawing into the
+  // context, in its own coordinates, for `rect` (its bounds). Drawing must
+  // not change what the view lays out or shows.
+  virtual void drawRect(GraphicsContext& /*context*/, Rect /*rect*/) {}
+  // What the view draws now: drawRect over its bounds, recorded afresh.
+  DisplayList drawing();
+  // One line saying what the view draws, for the console; empty when it
+  // draws nothing.
+  virtual std::string drawingDescription();
 
   // Coordinate conversion between views of one tree; a null view means the
   // window (root) coordinates.

@@ -83,7 +83,10 @@ void OrgConn::startDirectorySync(conn& c, std::function<void()> next) {
     next_ = next ? std::move(next) : [] { session::syncSystemGroups(*conn::getConn()); };
   }
   c.isRefreshOrgByHand = false;
-  getOrgSyncType(c);
+  // The chain starts the packet sync itself: the sync-mode request is an
+  // operation of its own (a server need not answer it), so the chain never
+  // waits on it.
+  getDeptInfo(c);
 }
 
 // The chain step that waits for answers: when nothing arrives within the
@@ -145,19 +148,25 @@ void OrgConn::getOrgSyncType(conn& c) {
   c.withContext([&](_ConnCB* ctx) { return ctx ? CLIENT_GetOrgSyncType(ctx, &record) : -1; });
 }
 
+// The answer is acted on whenever it arrives, asked for or late.
 void OrgConn::processGetOrgSyncTypeAck(conn& c, const _GetDataListTypeAck& ack) {
+  bool waited = false;
+  bool busy = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    const bool waited = open_download_ == 107;
-    open_download_ = 0;
-    if (!waited) {
-      // An answer nobody waits for is taken as the current choice only.
-      session::logf("%s,没有等待中的请求", "-[OrgConn processGetOrgSyncTypeAck:]");
-    }
-    if (!waited) return;
+    waited = open_download_ == 107;
+    // A packet download of this chain is under way: the answer only tells
+    // how the links go on (afterDepts reads it); starting a second sync
+    // beside the running one would mix their pages.
+    busy = open_download_ == 38 || open_download_ == 44;
+    if (waited) open_download_ = 0;
   }
-  step_.close();
-  if (ack.result != 0) {
+  if (waited) step_.close();
+  if (busy && ack.result != 0) {
+    session::logf("%s,同步方式应答失败，继续数据包方式", "-[OrgConn processGetOrgSyncTypeAck:]");
+    return;
+  }
+  if (!busy && ack.result != 0) {
     getDeptInfo(c);
     return;
   }
@@ -176,6 +185,7 @@ void OrgConn::processGetOrgSyncTypeAck(conn& c, const _GetDataListTypeAck& ack) 
                        static_cast<int32_t>(ack.linkStamp));
   if (chosen.syncTypeEmpDept == 1) session::logf("数据包方式同步员工与部门关系");
   setOrgSyncTypeAck(chosen);
+  if (busy) return;
   syncDept(c);
 }
 

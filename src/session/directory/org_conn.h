@@ -3,8 +3,8 @@
 // than the login answer's, come as pages of packets (or, when a sync-mode
 // answer chose it, as a zipped text file of the file service); a part is
 // stored in one call after its last page and only then is its stamp stored.
-// The chain goes on with the system groups, the robots and the offline
-// messages. The employee change list and the rank, profession and area
+// The chain starts with the packets of the departments and goes on with
+// the system groups, the robots and the offline messages. The employee change list and the rank, profession and area
 // lists are asked for after the first presence list.
 //
 // Every waiting step has a deadline: a step whose pages stop coming (or
@@ -52,7 +52,11 @@ class OrgConn {
   void startDirectorySync(conn& c, std::function<void()> next = nullptr);
 
   // --- sync mode (packets or zipped files) ---
-  // Sends the sync-mode request when a part changed, else goes on.
+  // Sends the sync-mode request when a part changed, else goes on. The
+  // login chain does not send it (it starts with the packets); a refresh
+  // of one's own may. Its answer (107) is acted on whenever it comes: with
+  // no download running it starts the sync it chose; during the chain's
+  // packet download it only decides how the links go on.
   void getOrgSyncType(conn& c);
   void processGetOrgSyncTypeAck(conn& c, const _GetDataListTypeAck& ack);
   void syncDept(conn& c);

@@ -4,6 +4,7 @@
 // the user's folder (entry names must be plain base names), checked, and
 // only then used; the scratch folder and the archive go at the end of the
 // step whatever its outcome.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/deployment_settings.h"
+#include "platform/private_files.h"
 #include "session/conn.h"
 #include "session/directory/directory_tunables.h"
 #include "session/directory/org_conn.h"
@@ -51,11 +53,12 @@ class ScratchFolder {
   fs::path path_;
 };
 
+// The downloaded databases become the user's own: private from the start.
 bool writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+  std::FILE* out = platform::openPrivateFile(path, "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && written;
 }
 
 std::optional<std::string> readFile(const fs::path& path) {

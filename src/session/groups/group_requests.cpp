@@ -25,15 +25,10 @@ bool conn::createConversationAndNameAndEmps(const std::string& groupId, const st
   // The length field is one byte: a longer name must not wrap into a short
   // one, so it is clamped and the engine refuses it as too long.
   const auto nameLength = static_cast<uint8_t>(std::min(name.size(), kMaxNameLengthField));
-  const int ret = withContext([&](_ConnCB* ctx) {
-    if (!ctx) return engine::kErrInvalidArgument;
-    return CLIENT_CreateGroup(ctx, groupId.c_str(), name.c_str(), nameLength, ids.data(),
-                              static_cast<uint16_t>(ids.size()), static_cast<uint32_t>(getCurrentTime()));
-  });
-  if (ret != 0) {
-    session::logf("%s,nRet is %d", "-[conn createConversation:andName:andEmps:]", ret);
-    return false;
-  }
-  startTimeoutTimer(session::RequestKind::CreateGroup, session::timeoutSecondsOf(session::RequestKind::CreateGroup));
-  return true;
+  return sendWithDeadline("-[conn createConversation:andName:andEmps:]", session::RequestKind::CreateGroup,
+                          [&](_ConnCB* ctx) {
+                            return CLIENT_CreateGroup(ctx, groupId.c_str(), name.c_str(), nameLength, ids.data(),
+                                                      static_cast<uint16_t>(ids.size()),
+                                                      static_cast<uint32_t>(getCurrentTime()));
+                          });
 }

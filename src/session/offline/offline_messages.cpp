@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "session/command_handlers.h"
 #include "session/conn.h"
+#include "session/receipts/msg_conn.h"
 #include "session/session_log.h"
 #include "session/session_notifications.h"
 #include "session/session_tunables.h"
@@ -27,24 +28,21 @@ int64_t int64Of(const nlohmann::json& d, const char* key) {
   return 0;
 }
 
-// The receive acknowledgements of a committed batch, paced, once per
-// message (a message of several parts has one record per part).
-void acknowledgeBatch(conn& c, const nlohmann::json& batch) {
-  logf("离线消息应答开始发送");
-  int64_t lastMsgId = 0;
-  int32_t lastNetId = 0;
-  bool any = false;
+// The acknowledgements of a committed batch, once per message (a message
+// of several parts has one record per part), in the batch's order.
+void addBatchAcks(const nlohmann::json& batch, std::vector<std::pair<int64_t, int32_t>>& acks) {
   for (const nlohmann::json& d : batch) {
     const int64_t msgId = int64Of(d, "rcv_msg_id");
     const auto netId = static_cast<int32_t>(int64Of(d, "rcv_net_id"));
-    if (any && msgId == lastMsgId && netId == lastNetId) continue;
-    c.sendRcvMsgAckWithMsgIdAndNetId(msgId, netId);
-    lastMsgId = msgId;
-    lastNetId = netId;
-    any = true;
-    platform::Clock::current().sleepFor(kOfflineAckPause);
+    if (!acks.empty() && acks.back().first == msgId && acks.back().second == netId) continue;
+    acks.emplace_back(msgId, netId);
   }
-  logf("离线消息应答已经发送完毕");
+}
+
+// The read-state syncs collected during the phase, applied once.
+void applyCollectedReadSync(OrvixDAO& db) {
+  const nlohmann::json entries = MsgConn::getConn()->takeMsgReadArray();
+  if (entries.is_array() && !entries.empty()) db.updateMsgReadFlag(entries);
 }
 
 }  // namespace
@@ -125,19 +123,31 @@ void OfflineMessages::complete(conn& c, uint64_t phase) {
     // acknowledged, so the server sends it all again.
     c.takeOfflineMsgArray();
     c.takeOffLineMsgs();
+    c.takeOfflinePhaseAcks();
+    applyCollectedReadSync(*db);
     c.isOfflineMsgFinish = true;
+    loadDirectoryIntoMemory();
     c.setConnStatus(0);
     logf("保存离线消息完毕的时候，发现用户已经离线了，这时把离线消息清空");
     return;
   }
 
   const nlohmann::json batch = c.takeOfflineMsgArray();
+  // The held-back notices of live messages come first in the list; the
+  // store adds the records of the batch that it wrote.
+  nlohmann::json notices = c.takeOffLineMsgs();
   bool committed = false;
   if (!batch.empty()) {
     committed = db->saveOfflineMsgs(batch);
     if (!committed) logf("离线消息保存失败(%zu条记录)，不发送应答，下次登录服务器会重发", batch.size());
   }
-  const nlohmann::json notices = c.takeOffLineMsgs();
+  // The store applies the read-state syncs of the phase with a batch it
+  // wrote; without one they are applied here, so that no phase leaves
+  // them unapplied.
+  if (!committed) applyCollectedReadSync(*db);
+  const nlohmann::json stored = c.takeOffLineMsgs();
+  c.offlineMsgStoredCount = static_cast<int32_t>(stored.size());
+  for (const auto& row : stored) notices.push_back(row);
   if (!notices.empty()) {
     logf("需要处理未发出通知的消息");
     auto object = std::make_shared<OrvixNotification>();
@@ -152,6 +162,7 @@ void OfflineMessages::complete(conn& c, uint64_t phase) {
   if (c.userStatus.load() == 2) {
     // Stored, but not acknowledged: the messages come again at the next
     // login, where the store refuses the copies and they are acknowledged.
+    c.takeOfflinePhaseAcks();
     c.setConnStatus(0);
     postImNotification("RCV_OFFLINE_MSG_NOTIFICATION", 31);
     db->sendUnreadMsgNumNotification();
@@ -159,13 +170,27 @@ void OfflineMessages::complete(conn& c, uint64_t phase) {
     return;
   }
 
+  // The own records still sending are taken before the session is ready:
+  // one the user sends once it is ready must not go out twice.
+  const auto sending = db->getAllSendingRecords();
+  // Ready first, then the announcements, the resends and the requests.
+  c.setConnStatus(4);
   postImNotification("RCV_OFFLINE_MSG_NOTIFICATION", 31);
   db->sendUnreadMsgNumNotification();
-  c.reSendUnsentMessages();
+  int resent = 0;
+  for (const auto& record : sending) {
+    if (record && c.reSendMsg(*record)) ++resent;
+  }
+  logf("-[conn reSendUnsentMessages] %d sent again", resent);
   for (const std::string& groupId : db->selectConvNeedGetGroupInfo()) c.getGroupInfo(groupId);
-  c.setConnStatus(4);
+  c.executeAfterSaveUserStatus();
   c.startCheckTimeThread();
-  if (committed) acknowledgeBatch(c, batch);
+  // Acknowledged last, and only what is stored: the copies of messages
+  // stored before, then the batch once it committed.
+  std::vector<std::pair<int64_t, int32_t>> acks = c.takeOfflinePhaseAcks();
+  if (committed) addBatchAcks(batch, acks);
+  c.startOfflineAcks(std::move(acks));
+  c.offlineCompletionDone = true;
 }
 
 std::shared_ptr<OfflineMessages> installOfflineMessages() {

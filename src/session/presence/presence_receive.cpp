@@ -181,6 +181,11 @@ void conn::setUserStatusToOnlineIfNotOnline(const MsgNotice& notice) {
 }
 
 void conn::executeAfterSaveUserStatus() {
+  // Once per login, after the first presence list or at the end of the
+  // offline phase, whichever comes first: a server that sends no presence
+  // list still gets them, and a second round would only ask again for
+  // parts whose first answers are still coming in (the avatar pages).
+  if (!followUpsDue.exchange(false)) return;
   StatusConn::getConn()->getCommonEmpStatus();
   auto due = OrvixDAO::getDatabase()->selectContactNeedDownLoadLogo();
   contactNeedDownloadLogo.set(due ? *due : json());

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/private_files.h"
 #include "store/codec/io_faults.h"
 #include "store/codec/page_codec.h"
 
@@ -176,6 +177,9 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
   auto state = std::make_unique<FileState>();
   if (flags & SQLITE_OPEN_MAIN_DB) {
     state->kind = Kind::MainDb;
+    // A new database starts as an empty file private to the user; its
+    // journals take the database file's mode.
+    if (name && (flags & SQLITE_OPEN_CREATE)) platform::ensurePrivateFile(name);
   } else if (flags & SQLITE_OPEN_MAIN_JOURNAL) {
     state->kind = Kind::Journal;
     if (name) {

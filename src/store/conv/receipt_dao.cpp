@@ -87,8 +87,10 @@ bool ReceiptDAO::addMsgReadStateAndUserList(int32_t msg_id, const std::vector<st
     if (id && (!own || *id != *own)) receivers.push_back(*id);
   }
   if (!beginTransaction()) {
+    // Nothing was stored: a YES here would show the message read by all
+    // of its (no) receivers.
     storeLog("-[ReceiptDAO addMsgReadState:andUserList:],could not begin the transaction");
-    return true;
+    return false;
   }
   for (int64_t id : receivers) {
     run("-[ReceiptDAO addMsgReadState:andUserList:]",

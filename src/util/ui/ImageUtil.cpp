@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/debug_log.h"
 #include "util/ui/screen_services.h"
 
 using platform::ui::Image;
@@ -10,14 +11,9 @@ using platform::ui::ImagePtr;
 using platform::ui::Size;
 
 namespace {
-// A named image, or a small placeholder that carries the name when the
-// bundle has no artwork for it, so that screens always get a picture.
-ImagePtr named(const std::string& name) {
-  if (auto img = Image::imageNamed(name)) return img;
-  auto placeholder = std::make_shared<Image>(*Image::filled(platform::ui::Color::lightGray(), Size{40, 40}, 2));
-  placeholder->name = name;
-  return placeholder;
-}
+// A named picture by the view layer's one rule (a placeholder that keeps
+// the name where there is no artwork).
+ImagePtr named(const std::string& name) { return Image::pictureNamed(name); }
 ImagePtr fromFile(const std::string& path) {
   if (path.empty()) return nullptr;
   std::error_code ec;
@@ -112,7 +108,7 @@ ImagePtr ImageUtil::imageWithColor(platform::ui::Color color) { return Image::fi
 
 ImagePtr UIRoundedRectImage::createRoundedRectImageSize(const ImagePtr& image, Size) {
   if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) {
-    std::fprintf(stderr, "%s,context is nil\n", "+[UIImage(UIRoundedRectImage) createRoundedRectImage:size:]");
+    platform::debugLog("%s,context is nil\n", "+[UIImage(UIRoundedRectImage) createRoundedRectImage:size:]");
     return nullptr;
   }
   auto rounded = image->roundedCorners(kCornerRadius, kCornerRadius);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/debug_log.h"
 #include "platform/ui/utf16.h"
 
 namespace {
@@ -153,7 +154,7 @@ void UMView::removeAllSubviews(View& v) {
 
 platform::ui::ImagePtr UMView::imageFromView(const View& v) {
   platform::ui::Size s = v.bounds().size;
-  std::printf("imageFromView size: {%g, %g}\n", s.width, s.height);
+  platform::debugLog("imageFromView size: {%g, %g}\n", s.width, s.height);
   if (s.width < 1 || s.height < 1) return nullptr;
   return platform::ui::Image::filled(v.backgroundColor, s, 1);
 }

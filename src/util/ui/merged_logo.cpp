@@ -39,8 +39,10 @@ platform::ui::ImagePtr drawMergedLogo(const platform::ui::ImagePtr& background,
 
 }  // namespace util::ui
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+
+#include "platform/private_files.h"
 
 namespace util::ui {
 
@@ -54,10 +56,14 @@ MergedLogoWrite writeMergedLogo(const platform::ui::ImagePtr& logo, const std::s
   std::filesystem::path temp = target;
   temp += ".tmp";
   {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return MergedLogoWrite::WriteFailed;
-    out.write(jpeg->data(), static_cast<std::streamsize>(jpeg->size()));
-    if (!out) return MergedLogoWrite::WriteFailed;
+    std::FILE* out = platform::openPrivateFile(temp, "wb");
+    if (out == nullptr) return MergedLogoWrite::WriteFailed;
+    const bool written = std::fwrite(jpeg->data(), 1, jpeg->size(), out) == jpeg->size();
+    if (std::fclose(out) != 0 || !written) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return MergedLogoWrite::WriteFailed;
+    }
   }
   std::error_code ec;
   std::filesystem::rename(temp, target, ec);

@@ -7,7 +7,7 @@
 using namespace platform::ui;
 
 namespace {
-const TextMeasurer& m() { return TextMeasurer::current(); }
+TextMeasurer::Ref m() { return TextMeasurer::current(); }
 std::vector<std::string> shown(const std::string& text, double width, LineBreakMode mode, int lines = 0,
                                double size = 10) {
   std::vector<std::string> out;
@@ -101,4 +101,41 @@ TEST(Utf16, ConversionAndRanges) {
   EXPECT_EQ(toUtf16("\xFF" "a"), (std::u16string{0xFFFD, u'a'}));
   EXPECT_EQ(replacingRange("中文ab", TextRange{1, 2}, "x"), "中xb");
   EXPECT_EQ(replacingRange("ab", TextRange{1, 5}, "x"), std::nullopt);
+}
+
+namespace {
+// A measurer that says when it is gone, to catch a caller left holding it.
+struct WatchedMeasurer : TextMeasurer {
+  explicit WatchedMeasurer(bool* gone) : gone_(gone) {}
+  ~WatchedMeasurer() override { *gone_ = true; }
+  double advance(char16_t, const Font& f) const override { return f.pointSize / 2; }
+  double lineHeight(const Font& f) const override { return f.pointSize; }
+  bool* gone_;
+};
+}  // namespace
+
+TEST(MeasurerInUse, ReplacingTheMeasurerKeepsTheOneACallerHolds) {
+  bool gone = false;
+  TextMeasurer::setCurrent(std::make_shared<WatchedMeasurer>(&gone));
+  {
+    const auto& held = TextMeasurer::current();
+    TextMeasurer::setCurrent(nullptr);  // another part of the program swaps it meanwhile
+    EXPECT_FALSE(gone);
+    EXPECT_DOUBLE_EQ(held.width(u"abcd", Font::systemFont(10)), 20);
+  }
+  EXPECT_TRUE(gone);
+  EXPECT_DOUBLE_EQ(TextMeasurer::current().lineHeight(Font::systemFont(10)), 12);  // the metric model again
+}
+
+TEST(LabelText, DrawnTextFrameFollowsTheLabelWithoutADraw) {
+  Label label(Rect(0, 0, 100, 40));
+  label.font = Font::systemFont(10);
+  label.text = "一二";
+  // Nobody drew the label: where its text goes is known all the same.
+  EXPECT_EQ(label.drawnTextFrame(), Rect(0, 14, 20, 12));
+  label.display();
+  label.text = "一二三四";
+  label.textAlignment = TextAlignment::Right;
+  label.setFrame(Rect(0, 0, 100, 20));
+  EXPECT_EQ(label.drawnTextFrame(), Rect(60, 4, 40, 12));
 }

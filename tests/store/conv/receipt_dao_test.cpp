@@ -63,6 +63,12 @@ TEST_F(ReceiptTest, ReceiverRowsLeaveOutTheUserAndKeepOneRowPerReceiver) {
 
   receipts_->deleteReadStateOfMsg(7);
   EXPECT_EQ(receipts_->getTotalUserCountOfMsg(7), 0);
+
+  // A transaction that cannot begin stores nothing and says so.
+  ASSERT_EQ(exec("pragma query_only = 1"), 0);
+  EXPECT_FALSE(receipts_->addMsgReadStateAndUserList(10, {"2001"}));
+  ASSERT_EQ(exec("pragma query_only = 0"), 0);
+  EXPECT_EQ(receipts_->getTotalUserCountOfMsg(10), 0);
 }
 
 TEST_F(ReceiptTest, TipsFollowTheReadersOfSentAndTheNoticeOfReceivedMessages) {

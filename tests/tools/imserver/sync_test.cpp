@@ -6,6 +6,7 @@
 
 #include "engine/commands/directory_lists.h"
 #include "engine/result_codes.h"
+#include "imserver/commands.h"
 #include "imserver/directory_sync.h"
 #include "imserver/script_file.h"
 #include "imserver/server_pair.h"
@@ -105,6 +106,44 @@ class SyncTest : public ::testing::Test {
 
   imserver::ServerPair servers;
 };
+
+TEST_F(SyncTest, TheSyncModeRequestIsAnsweredRefusedOrLeftUnanswered) {
+  // The request of a client whose departments changed since stamp 0.
+  Bytes request;
+  put32(request, 1001);
+  put32(request, 1);
+  for (uint8_t b : {2, 0, 1, 0, 0}) request.push_back(b);
+  put32(request, 0);
+  put32(request, 0);
+  put32(request, 0);
+  struct Case {
+    const char* name;
+    int32_t result;
+    bool silent;
+  };
+  for (const Case& k : {Case{"accepted", 0, false}, Case{"refused", 7, false}, Case{"silent", 0, true}}) {
+    SCOPED_TRACE(k.name);
+    testsupport::TempDir dir;
+    const auto script = dir.path() / "script.json";
+    testsupport::writeFile(script, k.silent ? R"({"silent": [106]})" : "{}");
+    std::string error;
+    ASSERT_TRUE(imserver::applyScriptFile(script.string(), servers, error)) << error;
+    im().setOrgSyncTypeResult(k.result);
+    RawClient c;
+    login(c);
+    ASSERT_TRUE(c.sendRequest(imserver::cmd::kOrgSyncType, request));
+    auto a = c.readAnswer(milliseconds(k.silent ? 300 : 3000));
+    if (k.silent) {
+      EXPECT_FALSE(a);
+      im().silence(imserver::cmd::kOrgSyncType, false);
+      continue;
+    }
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->command, imserver::cmd::kOrgSyncTypeAck);
+    EXPECT_EQ(static_cast<int32_t>(get32(a->body, 2)), k.result);
+    EXPECT_EQ(a->body[9], 1);  // departments by packets (no file service offered)
+  }
+}
 
 TEST_F(SyncTest, OfflineMessagesCountBatchesAndAcknowledgements) {
   struct Case {

@@ -1,0 +1,65 @@
+// Emoticons (faces) inside message texts. A face is written as "[/", its
+// code and "]"; a body is cut into an ordered list of text runs and face runs,
+// and every screen that draws, measures or flattens message text works on
+// those runs. MessageView is the shared object that owns the two token
+// operations; its drawing operations come with the message views.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace conv {
+
+// The codes the emoticon picker offers, in picker order.
+constexpr size_t kFaceCodeCount = 136;
+std::span<const std::string_view> faceCodes();
+
+// The picker's pages: 32 cells each; the first four hold 31 faces and, in the
+// last cell, the delete key; the fifth holds the last 12 faces.
+constexpr size_t kFacePageCells = 32;
+constexpr size_t kFacePageCount = 5;
+// The face codes of one page (0-based); empty past the last page.
+std::vector<std::string_view> facePage(size_t page);
+// Whether the page ends with the delete key (shown with the picture of
+// kDeleteKeyCode, which is never inserted).
+bool facePageHasDeleteKey(size_t page);
+inline constexpr std::string_view kDeleteKeyCode = "sc";
+
+// "[/code]".
+std::string faceToken(std::string_view code);
+// A run is a face run when it begins with "[/" and ends with "]".
+bool isFaceRun(std::string_view run);
+// The characters between a face run's first two and its last character.
+std::string_view faceCodeOfRun(std::string_view run);
+
+// Face codes name resource files, and a received message can carry any
+// code: only ASCII letters, digits and "_" are allowed (the empty code too).
+bool isSafeFaceCode(std::string_view code);
+// The picture file of a face: "rtx_face_<rest>.gif" for a code that begins
+// with "r_", else "face_<code>.png". Empty for a code that is not safe: that
+// face keeps its place and shows nothing.
+std::string facePictureName(std::string_view code);
+
+// The plain-text stand-in for every face.
+inline constexpr std::string_view kFacePlainText = "[表情]";
+
+class MessageView {
+ public:
+  // The one shared instance, made on first use.
+  static MessageView& getMessageView();
+
+  // Appends the runs of the text, in order. An empty text appends nothing
+  // (a user sees nothing there either).
+  void getImageRange(std::string_view text, std::vector<std::string>& runs) const;
+  // The text with every face run replaced by "[表情]".
+  std::string replaceFaceStrWithText(std::string_view text) const;
+
+ private:
+  MessageView() = default;
+};
+
+}  // namespace conv

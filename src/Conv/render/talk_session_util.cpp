@@ -1,0 +1,449 @@
+#include "Conv/render/talk_session_util.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <sstream>
+
+#include "Conv/render/face_tokens.h"
+#include "Conv/render/link_detector.h"
+#include "platform/ui/text_measurer.h"
+#include "platform/ui/utf16.h"
+#include "session/conn.h"
+#include "store/file_assistant_doa.h"
+#include "store/records/conv_record.h"
+#include "util/LogUtil.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+#include "util/number_text.h"
+#include "util/safe_path.h"
+
+namespace conv {
+
+namespace fs = std::filesystem;
+using platform::ui::Font;
+using platform::ui::Size;
+using platform::ui::TextMeasurer;
+
+// --- services ---
+
+std::string RenderServices::receiveFolder() const { return StringUtil::newRcvFilePath(); }
+std::string RenderServices::receiveTempFolder() const { return StringUtil::newRcvFileTemPath(); }
+
+double RenderServices::chatFontSize() const {
+  const auto stored = UserDefaults::getStringValueForKey("custom_font_size");
+  const int32_t size = stored ? util::intValue(*stored) : UserDefaults::getIntValueForKey("custom_font_size");
+  // A stored size no one could read falls back to the default as well.
+  return size > 0 && size <= 64 ? size : 16;
+}
+
+std::string RenderServices::displayTime(const std::string& msgTime) const {
+  return StringUtil::getDisplayTime_day(msgTime);
+}
+
+std::optional<int32_t> RenderServices::storedDownloadState(const std::string& downloadId) const {
+  const auto row = FileAssistantDOA::getDatabase()->getDownloadFileWithUploadid(downloadId);
+  if (row.download_id.empty()) return std::nullopt;
+  return row.download_state;
+}
+
+void RenderServices::storeDownloadState(const std::string& downloadId, int32_t state) {
+  FileAssistantDOA::getDatabase()->updateDownloadStateWithDownloadidWithState(downloadId, state);
+}
+
+void RenderServices::removeRecordFromDownloadList(int32_t msgId) { (void)msgId; }
+
+platform::ui::ImagePtr RenderServices::bundleImage(const std::string& fileName) const {
+  const std::string path = StringUtil::getImageByResName(fileName);
+  if (path.empty()) return nullptr;
+  return platform::ui::Image::fromFile(path);
+}
+
+platform::ui::ImagePtr RenderServices::fileTypeIcon(const std::string& fileName) const {
+  const std::string path = StringUtil::getFileDefaultImage(fileName);
+  auto image = path.empty() ? nullptr : platform::ui::Image::fromFile(path);
+  // Without the icon resource the card still has its height.
+  if (!image) image = platform::ui::Image::filled(platform::ui::Color::lightGray(), Size{40, 40});
+  return image;
+}
+
+bool RenderServices::sendMsgReadNotice(const ConvRecord& record) {
+  const auto connection = conn::getConn();
+  return connection && connection->sendMsgReadNotice(record);
+}
+
+namespace {
+
+bool awaitsReadNotice(const ConvRecord& record) {
+  return record.msg_flag.get() == 1 && record.isReceiptMsg() && record.readNoticeFlag.get() == 0;
+}
+
+// The installed services: the owner is kept under the mutex, readers take
+// the raw pointer without locking (every row asks for it several times).
+std::mutex& servicesMutex() {
+  static std::mutex m;
+  return m;
+}
+std::shared_ptr<RenderServices>& servicesOwner() {
+  static std::shared_ptr<RenderServices> owner = std::make_shared<RenderServices>();
+  return owner;
+}
+std::atomic<RenderServices*>& servicesPointer() {
+  static std::atomic<RenderServices*> pointer{servicesOwner().get()};
+  return pointer;
+}
+
+bool fileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  return (fs::path(folder) / util::safeFileComponent(name)).string();
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool isValidUtf8(const std::string& s) {
+  return platform::ui::toUtf8(platform::ui::toUtf16(s)) == s;
+}
+
+}  // namespace
+
+RenderServices& renderServices() { return *servicesPointer().load(std::memory_order_acquire); }
+
+void setRenderServices(std::shared_ptr<RenderServices> services) {
+  std::lock_guard lock(servicesMutex());
+  // The services are replaced at start-up and in tests, while no row is
+  // being prepared, so the previous ones may go at once.
+  servicesOwner() = services ? std::move(services) : std::make_shared<RenderServices>();
+  servicesPointer().store(servicesOwner().get(), std::memory_order_release);
+}
+
+// --- shared sizes ---
+
+Size MessageSizes::getTextMessageViewSize(const std::vector<std::string>& runs, double maxWidth) {
+  const auto& measurer = TextMeasurer::current();
+  const Font font = Font::systemFont(renderServices().chatFontSize());
+  const double line = measurer.sizeOfLine("我", font).height;
+  double x = 0;
+  int lines = 1;
+  for (const auto& run : runs) {
+    if (isFaceRun(run)) {
+      x += line;
+      if (x > maxWidth) {
+        x = line;
+        ++lines;
+      }
+      continue;
+    }
+    for (const char16_t unit : platform::ui::toUtf16(run)) {
+      if (unit == u'\n' || unit == u'\r') {
+        ++lines;
+        x = 0;
+        continue;
+      }
+      const double w = measurer.advance(unit, font);
+      x += w;
+      if (x > maxWidth) {
+        x = w;
+        ++lines;
+      }
+    }
+  }
+  if (lines == 1) return Size{x, line};
+  return Size{maxWidth, line * lines};
+}
+
+Size MessageSizes::getImageDisplaySize(const platform::ui::ImagePtr& image) {
+  Size size = image ? image->size() : Size{};
+  if (size.width > 0 && size.height > 0) {
+    const double r = size.width / size.height;
+    if (r >= 1 && size.width >= 120) {
+      size = Size{120, 120 / r};
+    } else if (r < 1 && size.height >= 120) {
+      size = Size{120 * r, 120};
+    }
+  }
+  size.height = std::max(size.height, 40.0);
+  size.width = std::max(size.width, 55.0);
+  return size;
+}
+
+// --- properties ---
+
+void talkSessionUtil::setPropertyOfConvRecord(ConvRecord& record) {
+  auto& services = renderServices();
+  record.tryCount = 0;
+  record.msgTimeDisplay = services.displayTime(record.msg_time.get());
+  const int32_t type = record.msg_type.get();
+  if (type == 0) {
+    const std::string body = record.msg_body.get();
+    if (!detectLinks(body).empty()) {
+      record.isLinkText = true;
+    } else {
+      record.isLinkText = false;
+      const size_t open = body.find("[/");
+      const size_t close = body.find(']');
+      record.isTextPic = open != std::string::npos && close != std::string::npos && open < close;
+    }
+  } else if (type == 2) {
+    record.isAudioExist = fileExists(getAudioPath(record));
+  } else if (type == 1) {
+    record.isBigPicExist = fileExists(getBigPicPath(record));
+    record.isSmallPicExist = fileExists(getSmallPicPath(record));
+  } else if (type == 7) {
+    record.isLongMsgExist = fileExists(getLongMsgPath(record));
+  } else if (type == 4) {
+    const std::string downloadId = std::to_string(record.msgId.get());
+    if (fileExists(getFilePath(record))) {
+      record.isFileExists = true;
+      record.download_flag = 1;
+      services.storeDownloadState(downloadId, 1);
+      services.removeRecordFromDownloadList(record.msgId.get());
+    } else if (fileExists(getTempFilePath(record))) {
+      record.isFileExists = false;
+      if (auto state = services.storedDownloadState(downloadId)) record.download_flag = *state;
+    } else {
+      record.isFileExists = false;
+      if (record.send_flag.get() == 5) {
+        record.download_flag = 6;
+      } else {
+        record.download_flag = 0;
+        services.storeDownloadState(downloadId, 0);
+      }
+    }
+    record.fileNameAndSize = record.file_name.get() + "(" +
+                             StringUtil::getDisplayFileSize(util::intValue(record.file_size.get())) +
+                             ")";
+  }
+}
+
+// --- heights and sizes ---
+
+double talkSessionUtil::getTimeHeight(const ConvRecord& record) {
+  if (!record.isTimeDisplay.get()) return 0;
+  const Size size = getSizeOfTextMsgWithFontWithMaxWidth(record.msg_time.get(), Font::systemFont(12),
+                                                         std::numeric_limits<double>::max());
+  return size.height + 6 + 8;
+}
+
+double talkSessionUtil::getReceiptTipsHeight(const ConvRecord& record) {
+  if (!record.isReceiptMsg()) return 0;
+  const Size size = getSizeOfTextMsgWithFontWithMaxWidth(
+      record.receiptTips.get(), Font::systemFont(14), std::numeric_limits<double>::max());
+  return size.height + 6;
+}
+
+double talkSessionUtil::getMsgBodyHeight(ConvRecord& record) {
+  const double time = getTimeHeight(record);
+  const int32_t type = record.msg_type.get();
+  switch (type) {
+    case 0: getTextMsgSize(record); break;
+    case 1: getPicMsgSize(record); break;
+    case 2: getAudioMsgSize(record); break;
+    case 4: getFileMsgSize(record); break;
+    case 7: getLongMsgSize(record); break;
+    case 8: getGroupInfoSize(record); return time + record.msgSize.get().height + 25;
+    default: break;
+  }
+  const double bodyHeight = record.msgSize.get().height;  // read once: every read locks
+  double bubble = type == 2 ? bodyHeight : std::max(bodyHeight + 20, 45.0);
+  const bool received = record.msg_flag.get() == 1;
+  switch (type) {
+    case 0: bubble += received ? 18 : 0; break;
+    case 1: bubble += received ? 6 : -11; break;
+    case 2: bubble += received ? 20 : 4; break;
+    case 4: bubble += received ? 20 : -1; break;
+    case 7: bubble += received ? 24 : 6; break;
+    default: break;
+  }
+  if (record.recordType.get() == 1) return time + bubble + 10;
+  return time + bubble + 20 + getReceiptTipsHeight(record);
+}
+
+void talkSessionUtil::getTextMsgSize(ConvRecord& record) {
+  const std::string body = record.msg_body.get();
+  const Font font = Font::systemFont(renderServices().chatFontSize());
+  const bool linkText = record.isLinkText.get();
+  if (linkText || record.isTextPic.get()) {
+    // Link text is laid out by the same rule as text with faces (faces stay
+    // squares), so a link text holding faces gets the height it is drawn at.
+    std::vector<std::string> runs;
+    MessageView::getMessageView().getImageRange(body, runs);
+    if (linkText) {
+      bool anyFace = false;
+      for (const auto& run : runs) anyFace = anyFace || isFaceRun(run);
+      if (!anyFace) {
+        record.msgSize = getSizeOfTextMsgWithFontWithMaxWidth(body, font, kTextMaxWidth);
+        return;
+      }
+    }
+    record.msgSize = MessageSizes::getTextMessageViewSize(runs, kTextMaxWidth);
+    return;
+  }
+  record.msgSize = getSizeOfTextMsgWithFontWithMaxWidth(body, font, kTextMaxWidth);
+}
+
+void talkSessionUtil::getPicMsgSize(ConvRecord& record) {
+  platform::ui::ImagePtr image = platform::ui::Image::fromFile(getBigPicPath(record));
+  if (!image) image = platform::ui::Image::fromFile(getSmallPicPath(record));
+  if (!image) image = renderServices().bundleImage("default_pic.png");
+  record.imageDisplay = image;
+  record.msgSize = MessageSizes::getImageDisplaySize(image);
+}
+
+void talkSessionUtil::getAudioMsgSize(ConvRecord& record) {
+  const double seconds = std::max(0, util::intValue(record.file_size.get()));
+  record.msgSize = Size{std::min(50 + 2.8 * seconds, 218.0), 44};
+}
+
+void talkSessionUtil::getFileMsgSize(ConvRecord& record) {
+  auto icon = renderServices().fileTypeIcon(record.file_name.get());
+  record.imageDisplay = icon;
+  record.msgSize = Size{200, icon ? icon->size().height : 0};
+}
+
+void talkSessionUtil::getLongMsgSize(ConvRecord& record) {
+  std::string text = record.file_name.get();
+  if (auto content = readWholeFile(getLongMsgPath(record)); content && isValidUtf8(*content)) {
+    text = std::move(*content);
+  }
+  record.msgSize = getSizeOfTextMsgWithFontWithMaxWidth(
+      text, Font::systemFont(renderServices().chatFontSize()), kTextMaxWidth);
+}
+
+void talkSessionUtil::getGroupInfoSize(ConvRecord& record) {
+  record.msgSize = getSizeOfTextMsgWithFontWithMaxWidth(
+      record.msg_body.get(), Font::systemFont(renderServices().chatFontSize() - 2),
+      kGroupInfoMaxWidth);
+}
+
+Size talkSessionUtil::getSizeOfTextMsgWithFontWithMaxWidth(const std::string& text, const Font& font,
+                                                           double maxWidth) {
+  if (text.empty()) return Size{};
+  Size size = TextMeasurer::current().boundingSize(text, font, Size{maxWidth, 0});
+  size.width = std::min(size.width, maxWidth);
+  return size;
+}
+
+// --- picture scaling ---
+
+Size talkSessionUtil::getImageSizeAfterCropForUpload(Size image, bool tallScreen) {
+  if (image.width <= 0 || image.height <= 0) return Size{};
+  const double heightLimit = tallScreen ? 1136 : 960;
+  const double r = image.width / image.height;
+  if (r > 1 && image.width > 640) return Size{640, 640 / r};
+  if (r <= 1 && image.height > heightLimit) return Size{heightLimit * r, heightLimit};
+  return Size{};
+}
+
+Size talkSessionUtil::getImageSizeAfterCrop(Size image) {
+  if (image.width <= 0 || image.height <= 0) return Size{};
+  const double r = image.width / image.height;
+  if (r > 1 && image.width > 1280) return Size{1280, 1280 / r};
+  if (r <= 1 && image.height > 1280) return Size{1280 * r, 1280};
+  return Size{};
+}
+
+Size talkSessionUtil::getImageSizeAfterCropForPomvel(Size image) {
+  LogUtil::debug("---width,height ---  " + std::to_string(image.width) + "  , " +
+                 std::to_string(image.height));
+  if (image.width > 1080) return Size{1080, 1080 * image.height / image.width};
+  return image;
+}
+
+Size talkSessionUtil::getLogoImageSize(Size image) {
+  if (image.width <= 0 || image.height <= 0) return Size{};
+  if (image.width > 100) return Size{100, 100 / (image.width / image.height)};
+  return Size{};
+}
+
+// --- local files ---
+
+std::string talkSessionUtil::getBigPicPath(const ConvRecord& record) {
+  return joinPath(renderServices().receiveFolder(), record.msg_body.get() + ".png");
+}
+
+std::string talkSessionUtil::getSmallPicPath(const ConvRecord& record) {
+  return joinPath(renderServices().receiveFolder(), "small" + record.msg_body.get() + ".png");
+}
+
+std::string talkSessionUtil::getAudioPath(const ConvRecord& record) {
+  if (record.file_name.get().empty()) return {};
+  return joinPath(renderServices().receiveFolder(), record.file_name.get());
+}
+
+std::string talkSessionUtil::getLongMsgPath(const ConvRecord& record) {
+  return joinPath(renderServices().receiveFolder(), record.msg_body.get() + ".txt");
+}
+
+std::string talkSessionUtil::getFilePath(const ConvRecord& record) {
+  return joinPath(renderServices().receiveFolder(), getFileName(record));
+}
+
+std::string talkSessionUtil::getTempFilePath(const ConvRecord& record) {
+  return joinPath(renderServices().receiveTempFolder(),
+                  std::to_string(record.msgId.get()) + "_" + getFileName(record) + ".zip");
+}
+
+std::string talkSessionUtil::getFileName(const ConvRecord& record) {
+  const std::string body = record.msg_body.get();
+  const std::string key = body.substr(0, body.find('_'));
+  // The name is made safe before it is cut, so a "." inside a folder part
+  // of a hostile name cannot become the extension's dot.
+  const std::string name = util::safeFileComponent(record.file_name.get());
+  const size_t dot = name.rfind('.');
+  std::string local = dot == std::string::npos
+                          ? name + "_" + key
+                          : name.substr(0, dot) + "_" + key + "." + name.substr(dot + 1);
+  return util::safeFileComponent(local);
+}
+
+std::optional<std::string> talkSessionUtil::getFileExt(const ConvRecord& record) {
+  const std::string name = record.file_name.get();
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return std::nullopt;
+  return name.substr(dot + 1);
+}
+
+// --- read notices ---
+
+bool talkSessionUtil::sendReadNotice(const ConvRecord& record) {
+  (void)awaitsReadNotice(record);
+  return false;
+}
+
+bool talkSessionUtil::sendReadNoticeByHand(const ConvRecord& record) {
+  if (!awaitsReadNotice(record)) return false;
+  return renderServices().sendMsgReadNotice(record);
+}
+
+// --- colours ---
+
+platform::ui::Color talkSessionUtil::getBgColorOfModifyGroupNameButton() {
+  return platform::ui::Color::rgb255(243, 245, 242);
+}
+platform::ui::Color talkSessionUtil::getBgColorOfReceiptModelColor() {
+  return platform::ui::Color::rgb255(102, 153, 0, 0.8);
+}
+platform::ui::Color talkSessionUtil::getHLBgColorOfReceiptModelColor() {
+  return platform::ui::Color::rgb255(102, 204, 0, 0.8);
+}
+platform::ui::Color talkSessionUtil::getReceiptTipsColorOfActive() {
+  return platform::ui::Color::rgb255(16, 135, 247);
+}
+platform::ui::Color talkSessionUtil::getReceiptTipsColorOfInActive() {
+  return platform::ui::Color::darkGray();
+}
+
+}  // namespace conv

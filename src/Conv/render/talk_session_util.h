@@ -1,0 +1,122 @@
+// Preparing a stored message record for a message list: its display
+// properties (time text, link and face marks, which media files are on
+// disk, a file's download state), the size of its body by message kind, and
+// the row height, which lays out from that stored body size. The class keeps
+// no state; what it needs of the stores and the file layout comes through
+// RenderServices, which a test replaces.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/font.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/image.h"
+
+class ConvRecord;
+
+namespace conv {
+
+class RenderServices {
+ public:
+  virtual ~RenderServices() = default;
+  // The per-user receive folder and its temporary folder.
+  virtual std::string receiveFolder() const;
+  virtual std::string receiveTempFolder() const;
+  // The chat font size: the stored setting "custom_font_size", 16 unset.
+  virtual double chatFontSize() const;
+  virtual std::string displayTime(const std::string& msgTime) const;
+  // The stored download row of a message (by its id as decimal text).
+  virtual std::optional<int32_t> storedDownloadState(const std::string& downloadId) const;
+  virtual void storeDownloadState(const std::string& downloadId, int32_t state);
+  // Drops the message from the list of downloads that are running.
+  virtual void removeRecordFromDownloadList(int32_t msgId);
+  // A named picture of the IM resource bundle ("default_pic.png"), or none.
+  virtual platform::ui::ImagePtr bundleImage(const std::string& fileName) const;
+  virtual platform::ui::ImagePtr fileTypeIcon(const std::string& fileName) const;
+  // Sends the read notice of a receipt message through the connection.
+  virtual bool sendMsgReadNotice(const ConvRecord& record);
+};
+RenderServices& renderServices();
+// Installs services; nullptr restores the defaults.
+void setRenderServices(std::shared_ptr<RenderServices> services);
+
+// Sizes of text with faces and of pictures, shared by the message views.
+struct MessageSizes {
+  // A face is a square of the height of "我" in the chat font; text and faces
+  // wrap unit by unit at the maximum width; "\n" and "\r" break lines.
+  static platform::ui::Size getTextMessageViewSize(const std::vector<std::string>& runs,
+                                                   double maxWidth);
+  // A picture at most 120 on its long side, at least 55 wide and 40 high.
+  static platform::ui::Size getImageDisplaySize(const platform::ui::ImagePtr& image);
+};
+
+class talkSessionUtil {
+ public:
+  talkSessionUtil() = delete;
+
+  static constexpr double kTextMaxWidth = 200;
+  static constexpr double kGroupInfoMaxWidth = 266;
+
+  static void setPropertyOfConvRecord(ConvRecord& record);
+  // The row height; stores the body size in msgSize.
+  static double getMsgBodyHeight(ConvRecord& record);
+  static double getTimeHeight(const ConvRecord& record);
+  static double getReceiptTipsHeight(const ConvRecord& record);
+
+  static void getTextMsgSize(ConvRecord& record);
+  static void getPicMsgSize(ConvRecord& record);
+  static void getAudioMsgSize(ConvRecord& record);
+  static void getFileMsgSize(ConvRecord& record);
+  static void getLongMsgSize(ConvRecord& record);
+  static void getGroupInfoSize(ConvRecord& record);
+
+  // The size of the word-wrapped text, its width at most maxWidth.
+  static platform::ui::Size getSizeOfTextMsgWithFontWithMaxWidth(const std::string& text,
+                                                                 const platform::ui::Font& font,
+                                                                 double maxWidth);
+
+  // Target sizes of pictures; the zero size means "keep it unscaled".
+  static platform::ui::Size getImageSizeAfterCropForUpload(platform::ui::Size image,
+                                                           bool tallScreen = false);
+  static platform::ui::Size getImageSizeAfterCrop(platform::ui::Size image);
+  static platform::ui::Size getImageSizeAfterCropForPomvel(platform::ui::Size image);
+  static platform::ui::Size getLogoImageSize(platform::ui::Size image);
+
+  // Local files of received media. Every name made from a server value goes
+  // through the path sanitiser, so it stays inside the receive folder.
+  static std::string getBigPicPath(const ConvRecord& record);
+  static std::string getSmallPicPath(const ConvRecord& record);
+  static std::string getAudioPath(const ConvRecord& record);
+  static std::string getLongMsgPath(const ConvRecord& record);
+  static std::string getFilePath(const ConvRecord& record);
+  static std::string getTempFilePath(const ConvRecord& record);
+  // "name_KEY.ext" from the file name and the key before the body's first
+  // "_"; sanitised.
+  static std::string getFileName(const ConvRecord& record);
+  // The part of file_name after its last "."; none without a dot.
+  static std::optional<std::string> getFileExt(const ConvRecord& record);
+
+  // Read notices of received receipt messages not yet noticed: by hand it
+  // is sent; the automatic form sends nothing, because a read notice leaves
+  // only when the user asks for it. True when a notice was sent.
+  static bool sendReadNotice(const ConvRecord& record);
+  static bool sendReadNoticeByHand(const ConvRecord& record);
+
+  // A downloaded file whose extension is exactly "txt" is decoded as UTF-8,
+  // else GB 18030, and written back under its own name as UTF-16 with a
+  // byte-order mark; true when the file was replaced. On any failure the
+  // download stays as it was.
+  static bool transferFile(const ConvRecord& record);
+
+  static platform::ui::Color getBgColorOfModifyGroupNameButton();
+  static platform::ui::Color getBgColorOfReceiptModelColor();
+  static platform::ui::Color getHLBgColorOfReceiptModelColor();
+  static platform::ui::Color getReceiptTipsColorOfActive();
+  static platform::ui::Color getReceiptTipsColorOfInActive();
+};
+
+}  // namespace conv

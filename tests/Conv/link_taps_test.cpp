@@ -1,0 +1,87 @@
+#include "Conv/render/link_taps.h"
+
+#include <any>
+
+#include <gtest/gtest.h>
+
+#include "platform/notification_center.h"
+#include "platform/ui/web_view.h"
+
+namespace {
+
+using conv::LinkTapHandler;
+using conv::LinkType;
+using Outcome = LinkTapHandler::Outcome;
+
+class LinkTapsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, conv::kOpenWebNotification, [this](const platform::Notification& n) {
+          opened.push_back(std::any_cast<std::string>(n.object));
+          EXPECT_TRUE(n.userInfo.is_null() || n.userInfo.empty());
+        });
+  }
+  void TearDown() override { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+
+  std::vector<std::string> opened;
+};
+
+TEST_F(LinkTapsTest, WebAddressesOpenOnlyAsHttpOrHttps) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> opens;
+  };
+  const std::vector<Case> cases = {
+      {"www.example.com", "http://www.example.com"},
+      {"example.com/a?b=1", "http://example.com/a?b=1"},
+      {"HtTp://Example.com", "HtTp://Example.com"},
+      {"https://a.b/c", "https://a.b/c"},
+      {"HTTPS://a.b", "HTTPS://a.b"},
+      {"host.example:8080/x", "http://host.example:8080/x"},
+      {"ftp://files.example.com", std::nullopt},
+      {"file:///etc/passwd.txt", std::nullopt},
+      {"javascript:alert(1).x", std::nullopt},
+      {"mailto:a@b.com", std::nullopt},
+      {"tel:1234567.8", std::nullopt},
+      {"a.b c", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LinkTapHandler::webAddressOfLinkText(c.text), c.opens) << c.text;
+  }
+
+  LinkTapHandler handler;
+  EXPECT_EQ(handler.didClickLink(LinkType::Link, "www.example.com"), Outcome::OpenedWeb);
+  EXPECT_EQ(handler.didClickLink(LinkType::Link, "ftp://files.example.com"), Outcome::Refused);
+  EXPECT_EQ(opened, std::vector<std::string>{"http://www.example.com"});
+}
+
+TEST_F(LinkTapsTest, OnlyDetectedPhoneNumbersAreDialled) {
+  LinkTapHandler handler;
+  EXPECT_EQ(handler.callPhoneWebVw(), nullptr);
+  // A link without a dot is neither a web page nor, by its looks, a number.
+  EXPECT_EQ(handler.didClickLink(LinkType::Link, "13800138000"), Outcome::Refused);
+  EXPECT_EQ(handler.callPhoneWebVw(), nullptr);
+
+  EXPECT_EQ(handler.didClickLink(LinkType::PhoneNumber, "+86 138-0013-8000"), Outcome::Dialled);
+  const auto* dialler = handler.callPhoneWebVw();
+  ASSERT_NE(dialler, nullptr);
+  EXPECT_EQ(dialler->url(), "tel:+8613800138000");
+  EXPECT_EQ(handler.didClickLink(LinkType::PhoneNumber, "1234567"), Outcome::Dialled);
+  EXPECT_EQ(handler.callPhoneWebVw(), dialler);  // the same hidden view
+  EXPECT_EQ(LinkTapHandler::telephoneAddress("12;javascript:x"), "tel:12");
+  EXPECT_EQ(LinkTapHandler::telephoneAddress("--"), std::nullopt);
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(LinkTapsTest, DetectedMatchesFlowIntoTheTap) {
+  LinkTapHandler handler;
+  for (const auto& match : conv::detectLinks("see a.example.org or call 021-6666-8888")) {
+    handler.didClickLink(match);
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{"http://a.example.org"});
+  ASSERT_NE(handler.callPhoneWebVw(), nullptr);
+  EXPECT_EQ(handler.callPhoneWebVw()->url(), "tel:02166668888");
+}
+
+}  // namespace

@@ -1,0 +1,385 @@
+// Downloads (one per URL, progress, cancel, error pages), the document
+// download queue, the multipart task upload, the demo login's password
+// check, and the meeting-room client's session and password handling.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "NetWorks/file_names.h"
+#include "NetWorks/meeting/qz_network.h"
+#include "NetWorks/portal_api.h"
+#include "NetWorks/providers/document_providers.h"
+#include "NetWorks/transfer/download_manager.h"
+#include "NetWorks/transfer/task_file_upload.h"
+#include "Utils/crypto_helpers.h"
+#include "Utils/file_helpers.h"
+#include "platform/atomic_file.h"
+#include "platform/keychain.h"
+#include "platform/notification_center.h"
+#include "platform/paths.h"
+#include "provider_test_support.h"
+
+namespace {
+
+using nlohmann::json;
+using portalserver::Behavior;
+
+class RecordingDownload : public DownloadApiDelegate {
+ public:
+  void downloadFinishResponseData(DownloadApi*, const std::string& data) override { finished.push_back(data); }
+  void downloadFailedError(DownloadApi*, const networks::RequestError& e) override { errors.push_back(e); }
+  void downloadNewProcess(DownloadApi*, float p) override { progress.push_back(p); }
+  std::vector<std::string> finished;
+  std::vector<networks::RequestError> errors;
+  std::vector<float> progress;
+};
+
+class RecordingCell : public networks::DownloadCell {
+ public:
+  void setProgressFrame(double x, double width) override {
+    x_ = x;
+    width_ = width;
+  }
+  double progressWidth() const override { return width_; }
+  void showDownloadedStatus(const std::string& text) override { status = text; }
+  void setIsDownloading(bool d) override { downloading = d; }
+  double x_ = 0, width_ = 0;
+  std::string status;
+  bool downloading = true;
+};
+
+class Transfers : public nettest::ProviderTest {
+ protected:
+  void TearDown() override {
+    pumpUntil([] { return DownloadManager::sharedInstance().allApis.empty(); }, 3000);
+    DownloadManager::releaseInstance();
+    networks::MeetingRoomContext::install(nullptr);
+    ProviderTest::TearDown();
+  }
+  std::string url(const std::string& path) { return server_.baseUrl() + path; }
+};
+
+TEST_F(Transfers, OneDownloadPerUrlWithProgressCancelAndErrorPages) {
+  const std::string big(300000, 'x');
+  server_.setFile("/files/big.zip", big);
+  DownloadManager& dm = DownloadManager::sharedInstance();
+  auto first = std::make_shared<DownloadApi>(url("/files/big.zip"));
+  auto second = std::make_shared<DownloadApi>(url("/files/big.zip"));
+  auto d1 = std::make_shared<RecordingDownload>(), d2 = std::make_shared<RecordingDownload>();
+  first->delegate = d1;
+  second->delegate = d2;
+  dm.executeDownloadApi(first);
+  dm.executeDownloadApi(second);  // the same URL: not started
+  EXPECT_TRUE(dm.isApiDownloading(*second));
+  EXPECT_EQ(dm.allApis.size(), 1u);
+  ASSERT_TRUE(pumpUntil([&] { return !d1->finished.empty() || !d1->errors.empty(); }));
+  ASSERT_EQ(d1->finished.size(), 1u);
+  EXPECT_EQ(d1->finished[0], big);
+  ASSERT_FALSE(d1->progress.empty());
+  EXPECT_FLOAT_EQ(d1->progress.back(), 1.0f);
+  EXPECT_TRUE(d2->finished.empty() && d2->errors.empty());
+  EXPECT_FALSE(dm.isApiDownloading(*second));
+
+  // Cancelled through another object of the same URL: the running one fails
+  // to its own delegate and the URL can be loaded again.
+  server_.hold();
+  dm.executeDownloadApi(second);
+  ASSERT_TRUE(server_.waitForArrivals(2));
+  auto other = std::make_shared<DownloadApi>(url("/files/big.zip"));
+  dm.cancelDownloadApi(*other);
+  server_.release();
+  ASSERT_TRUE(pumpUntil([&] { return !d2->errors.empty(); }));
+  EXPECT_EQ(d2->errors[0].code, networks::kRequestCancelledErrorType);
+  EXPECT_TRUE(pumpUntil([&] { return dm.allApis.empty(); }));
+
+  // An error page is a failure, not the file.
+  auto missing = std::make_shared<DownloadApi>(url("/files/none.zip"));
+  auto d3 = std::make_shared<RecordingDownload>();
+  missing->delegate = d3;
+  Behavior notFound = Behavior::make(Behavior::Kind::NotJson);
+  notFound.httpStatus = 404;
+  server_.setBehavior("none.zip", notFound);
+  dm.executeDownloadApi(missing);
+  ASSERT_TRUE(pumpUntil([&] { return !d3->errors.empty() || !d3->finished.empty(); }));
+  EXPECT_TRUE(d3->finished.empty());
+}
+
+TEST_F(Transfers, DocumentQueueRunsInTurnAndWritesSafeNamesUnderDocumentsZip) {
+  server_.setFile("/files/a", "AAA");
+  server_.setFile("/files/b", "BBB");
+  auto docs = DataProvider::initWithDelegate<DocumentListDataProvider>(&recorder_);
+  auto cellA = std::make_shared<RecordingCell>(), cellB = std::make_shared<RecordingCell>();
+  docs->addDownloadTaskAndDocumentNameWithFileInfoCell(url("/files/a"), "../../escape.zip", cellA);
+  docs->addDownloadTaskAndDocumentNameWithFileInfoCell(url("/files/a"), "twice.zip", cellB);  // refused
+  docs->addDownloadTaskAndDocumentNameWithFileInfoCell(url("/files/b"), "b.zip", cellB);
+  EXPECT_EQ(docs->taskArray.size(), 2u);
+  ASSERT_TRUE(pumpUntil([&] { return docs->taskArray.empty(); }));
+  const std::filesystem::path zip = platform::Paths::documentsFolder() / "zip";
+  EXPECT_EQ(platform::readWholeFile(zip / networks::safeFileName("../../escape.zip")).value_or(""), "AAA");
+  EXPECT_EQ(platform::readWholeFile(zip / "b.zip").value_or(""), "BBB");
+  EXPECT_FALSE(std::filesystem::exists(zip / "twice.zip"));
+  EXPECT_FALSE(std::filesystem::exists(platform::Paths::homeFolder() / "escape.zip"));
+  EXPECT_EQ(cellA->status, "已下载");
+  EXPECT_FALSE(cellA->downloading);
+  clock_->advance(std::chrono::milliseconds(1000));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(cellA->width_, 0);
+}
+
+TEST_F(Transfers, TaskUploadIsAMultipartBodyTheServerParses) {
+  const std::filesystem::path file = home_.path() / "att.zip";
+  ASSERT_TRUE(platform::writeFileAtomically(file, "PK-zip-bytes"));
+  std::optional<json> answer;
+  std::optional<networks::UploadError> error;
+  int calls = 0;
+  server_.setFixture("m/taskInsertAddFile.do", {{"status", 0}, {"msg", "ok"}, {"id", "t7"}});
+  REZADataServerForUpFile::requestWithURLParamsBlock(
+      "/m/taskInsertAddFile.do",
+      {{"taskinfo", "{\"name\":\"任务\"}"}, {"attach", {{"filepath", file.string()}, {"filename", "附件.zip"}}},
+       {"none", json::object()}},
+      [&](const std::optional<json>& a, const std::optional<networks::UploadError>& e) {
+        answer = a;
+        error = e;
+        ++calls;
+      });
+  ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->value("id", ""), "t7");
+  const auto r = server_.requests().back();
+  EXPECT_EQ(r.method, "POST");
+  EXPECT_EQ(r.files.at("filename"), "附件.zip");
+  EXPECT_EQ(r.fileContents.at("filename"), "PK-zip-bytes");
+  EXPECT_EQ(r.params.find("taskinfo")->second, "{\"name\":\"任务\"}");
+  EXPECT_EQ(r.params.count("none"), 0u);
+
+  // A refusal or a body without "status" is an error carrying the answer text.
+  for (const json& body : {json{{"status", 3}, {"msg", "no"}}, json{{"msg", "?"}}}) {
+    server_.setBehavior("m/taskInsert.do", Behavior::make(Behavior::Kind::Json, body));
+    calls = 0;
+    REZADataServerForUpFile::requestWithURLParamsBlock(
+        "/m/taskInsert.do", {{"taskinfo", "x"}},
+        [&](const std::optional<json>& a, const std::optional<networks::UploadError>& e) {
+          answer = a;
+          error = e;
+          ++calls;
+        });
+    ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
+    EXPECT_FALSE(answer.has_value());
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->domain, body.dump());
+  }
+}
+
+TEST_F(Transfers, DocumentUploadMovesTheZipUnderTheServersIdSafely) {
+  int finished = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(this, networks::kUploadFinishNotification,
+                                                            [&](const platform::Notification&) { ++finished; });
+  auto up = UploadDocumentDataProvider::instanceUploadWithDelegate(&recorder_);
+  EXPECT_EQ(UploadDocumentDataProvider::instanceUploadWithDelegate(nullptr).get(), up.get());
+  const json doc = {{"filePath", (home_.path() / "doc.bin").string()}, {"upload_name", "doc.zip"}};
+  ASSERT_TRUE(platform::writeFileAtomically(home_.path() / "doc.bin", "DOC"));
+  ASSERT_TRUE(platform::writeFileAtomically(home_.path() / "prepared.zip", "ZIP"));
+  struct Case {
+    json documentId;
+    std::string file;
+  };
+  for (const Case& c : {Case{42, "42.zip"}, Case{"../../evil", networks::safeFileName("../../evil.zip")}}) {
+    ASSERT_TRUE(platform::writeFileAtomically(home_.path() / "prepared.zip", "ZIP"));
+    server_.setFixture("m/addShareDocument.do", {{"status", 0}, {"document_id", c.documentId}});
+    up->zipPath = (home_.path() / "prepared.zip").string();
+    up->setParamListWithUserIdFileDocumentIDTitleContentPossessorTypeDocumentDic("zhangsan", "f1", "手册", "", "1",
+                                                                                 doc);
+    up->refresh();
+    ASSERT_TRUE(settle(*up));
+    EXPECT_EQ(up->currentStatus(), DataProvider::kDone);
+    EXPECT_EQ(platform::readWholeFile(platform::Paths::documentsFolder() / "zip" / c.file).value_or(""), "ZIP");
+  }
+  EXPECT_EQ(finished, 2);
+  EXPECT_EQ(server_.requests().back().files.count("document"), 1u);
+  // A refused upload is reported and leaves the zip where it was.
+  ASSERT_TRUE(platform::writeFileAtomically(home_.path() / "prepared.zip", "ZIP"));
+  server_.setBehavior("m/addShareDocument.do", Behavior::make(Behavior::Kind::Json, {{"status", 2}, {"msg", "满"}}));
+  up->refresh();
+  ASSERT_TRUE(settle(*up));
+  EXPECT_EQ(up->currentStatus(), DataProvider::kFailed);
+  EXPECT_TRUE(std::filesystem::exists(home_.path() / "prepared.zip"));
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  UploadDocumentDataProvider::releaseInstance();
+}
+
+TEST_F(Transfers, TheDemoLoginRefusesAWrongPassword) {
+  server_.setLoginPassword("demo", "demo");
+  for (const auto& [password, ok] : std::vector<std::pair<std::string, bool>>{{"demo", true}, {"wrong", false}}) {
+    auto d = std::make_shared<nettest::RecordingDelegate>();
+    auto api = PortalApi::make("REZAServerMobileLoginApi", d);
+    api->setParamList("setParamListWithUserName:Password:", {"demo", password});
+    QZRestClient::execute(api);
+    ASSERT_TRUE(pumpUntil([&] { return d->calls > 0; }));
+    EXPECT_EQ(d->successes.size(), ok ? 1u : 0u) << password;
+    EXPECT_EQ(d->failures.size(), ok ? 0u : 1u) << password;
+  }
+}
+
+// ---- the meeting-room client
+
+class MeetingContext : public networks::MeetingRoomContext {
+ public:
+  std::string serverBase(int type) override {
+    return type == 3 ? meeting : type == 4 ? book : type == 1 ? article : type == 6 ? portrait : "";
+  }
+  int siteId() override { return 7; }
+  std::string loginName() override { return "demo"; }
+  std::optional<std::string> password() override { return clear; }
+  std::optional<std::string> encryptedPassword() override {
+    if (der.empty()) return clear;  // a peer that would get the clear text
+    return RSAEncrypter::rsaEncryptStringWithCertificate(*clear, der);
+  }
+  std::string meeting, book, article, portrait, der;
+  std::optional<std::string> clear = std::string("demo");
+};
+
+class MeetingRecorder : public QZNetworkDelegate {
+ public:
+  void networkFinishedWithObjectAndType(const std::optional<json>& o, const std::string& type) override {
+    objects.push_back(o);
+    types.push_back(type);
+  }
+  void networkFailedWithErrorCodeAndType(int64_t code, const std::string& type) override {
+    codes.push_back(code);
+    types.push_back(type);
+  }
+  void networkFailedInPasswordWithType(const std::string& type) override {
+    ++passwordFailures;
+    types.push_back(type);
+  }
+  std::vector<std::optional<json>> objects;
+  std::vector<int64_t> codes;
+  std::vector<std::string> types;
+  int passwordFailures = 0;
+};
+
+class Meeting : public nettest::NetworkTest {
+ protected:
+  void SetUp() override {
+    NetworkTest::SetUp();
+    // An RSA certificate the client encrypts with and its key for the server.
+    der_ = (home_.path() / "meeting.der").string();
+    const std::string key = (home_.path() / "meeting-key.pem").string();
+    const std::string cmd = "openssl req -x509 -newkey rsa:1024 -nodes -days 2 -subj /CN=meeting -keyout '" + key +
+                            "' -outform DER -out '" + der_ + "' 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    portalserver::Options o;
+    o.meetingKeyPath = key;
+    server_ = std::make_unique<portalserver::PortalServer>(o);
+    ASSERT_GT(server_->start(), 0);
+    server_->setLoginPassword("demo", "demo");
+    context_ = std::make_shared<MeetingContext>();
+    context_->meeting = server_->baseUrl() + "/mobileOffice_if_v1_2/meeting/";
+    context_->book = server_->baseUrl() + "/mobileOffice_if_v1_2/addressBook/";
+    context_->der = der_;
+    context_->article = server_->baseUrl() + "/mobileOffice_if_v1_2/";
+    context_->portrait = server_->baseUrl();
+    networks::MeetingRoomContext::install(context_);
+  }
+  void TearDown() override {
+    networks::MeetingRoomContext::install(nullptr);
+    server_->stop();
+    NetworkTest::TearDown();
+  }
+  std::string der_;
+  std::unique_ptr<portalserver::PortalServer> server_;
+  std::shared_ptr<MeetingContext> context_;
+};
+
+TEST_F(Meeting, SessionIdIsKeptAndSentAndAWrongPasswordIsReported) {
+  MeetingRecorder rec;
+  QZNetwork net;
+  net.delegate = &rec;
+  server_->setFixture("meeting/myBooking", {{"bookings", json::array()}});
+  net.fetchMyBookingInfo();
+  ASSERT_TRUE(pumpUntil([&] { return rec.types.size() == 1; }));
+  ASSERT_EQ(rec.objects.size(), 1u) << (rec.codes.empty() ? rec.passwordFailures : rec.codes[0]);
+  EXPECT_EQ(rec.types[0], "MyBooking");
+  const auto firstSent = server_->requests()[0];
+  // The empty id (the test server's parser reads an empty header as none).
+  auto firstId = firstSent.headers.find("sessionid");
+  EXPECT_EQ(firstId == firstSent.headers.end() ? "" : firstId->second, "");
+  const std::optional<std::string> session = QZNetwork::storedSessionId();
+  ASSERT_TRUE(session.has_value());
+
+  // A second client sends the stored id; the comment reaches the server intact.
+  QZNetwork other;
+  other.delegate = &rec;
+  other.complaintMeetingMeetingRoomSubject("b1", "r1", "空调 坏了 & 很吵");
+  ASSERT_TRUE(pumpUntil([&] { return rec.types.size() == 2; }));
+  const auto sent = server_->requests()[1];
+  EXPECT_EQ(sent.headers.find("sessionid")->second, *session);
+  EXPECT_EQ(sent.params.find("comments")->second, "空调 坏了 & 很吵");
+  EXPECT_NE(sent.params.find("passwd")->second, "demo");  // encrypted, never clear
+
+  // The clear password is refused ("-1"), and the stored id stays.
+  const std::optional<std::string> before = QZNetwork::storedSessionId();
+  context_->der.clear();
+  net.fetchMyBookingInfo();
+  ASSERT_TRUE(pumpUntil([&] { return rec.passwordFailures == 1; }));
+  EXPECT_EQ(QZNetwork::storedSessionId(), before);
+}
+
+TEST_F(Meeting, TimesAndTheRedactedLogUrl) {
+  EXPECT_EQ(QZNetwork::startTimeText(1767225600.1239), "1767225600123");
+  EXPECT_EQ(networks::redactedMeetingUrl("http://h/m/op?loginName=demo&passwd=SECRET&roomId=1"),
+            "http://h/m/op?loginName=demo&passwd=&roomId=1");
+  MeetingRecorder rec;
+  QZNetwork net;
+  net.delegate = &rec;
+  net.bookMeetingRoomFromTimeToTimeWithTitle("r1", 1767229200, 1767234600, "例会");
+  ASSERT_TRUE(pumpUntil([&] { return rec.types.size() == 1; }));
+  const auto r = server_->requests()[0];
+  EXPECT_EQ(std::stoll(r.params.find("endTime")->second) - std::stoll(r.params.find("startTime")->second), 5400000);
+  // A reset before the answer: no callback at all.
+  server_->hold();
+  net.searchMeetingRoomByShark();
+  ASSERT_TRUE(server_->waitForArrivals(2));
+  net.resetNetWorkFunc();
+  server_->release();
+  pumpUntil([] { return false; }, 200);
+  EXPECT_EQ(rec.types.size(), 1u);
+  EXPECT_TRUE(net.queue.empty());
+  // The shake search's URL went to the web-service log without its password.
+  const std::string log = platform::readWholeFile(platform::Paths::cachesFolder() / "webServiceLog.txt").value_or("");
+  const size_t at = log.find("getBookableRoomOfCurrentDay?loginName=demo&passwd=");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string rest = log.substr(at + std::strlen("getBookableRoomOfCurrentDay?loginName=demo&passwd="));
+  EXPECT_EQ(rest.substr(0, rest.find_first_of("&\n")).find_first_not_of('*'), std::string::npos) << log;
+}
+
+TEST_F(Meeting, NewsArticlesAndPortraitsGoWithoutASessionHeader) {
+  MeetingRecorder rec;
+  QZNetwork net;
+  net.delegate = &rec;
+  server_->setFixture("cms/list", {{"articles", json::array()}});
+  net.getDataWithUrlIsAsyn(server_->baseUrl() + "/cms/list?columnId=3", false);  // never blocks
+  const std::filesystem::path attachment = home_.path() / "pic.jpg";
+  ASSERT_TRUE(platform::writeFileAtomically(attachment, "JPEG"));
+  net.submitArticleDescriptionContentFilesData("标题%20一", "d", "c", {attachment.string()});
+  server_->setFile("/portraits/u1.png", "PNG");
+  net.getUserIconWithImageUrlSaveName("/portraits/u1.png", "../u1");
+  ASSERT_TRUE(pumpUntil([&] { return rec.types.size() == 3; }));
+  EXPECT_EQ(rec.codes.size(), 0u);
+  const auto sent = server_->requests();
+  const auto news = std::find_if(sent.begin(), sent.end(), [](const auto& r) { return r.path == "/cms/list"; });
+  ASSERT_NE(news, sent.end());
+  EXPECT_EQ(news->params.find("siteId")->second, "7");
+  EXPECT_EQ(news->params.count("passwd"), 0u);
+  const auto article = std::find_if(sent.begin(), sent.end(), [](const auto& r) {
+    return r.path.find("article/submitArticle") != std::string::npos;
+  });
+  ASSERT_NE(article, sent.end());
+  EXPECT_EQ(article->params.find("title")->second, "标题 一");
+  EXPECT_EQ(article->files.at("files"), "pic.jpg");
+  const std::filesystem::path icon =
+      std::filesystem::path(OATool::getUserIconPathDirectory()) / networks::safeFileName("../u1.jpg");
+  EXPECT_EQ(platform::readWholeFile(icon).value_or(""), "PNG");
+}
+
+}  // namespace
