@@ -23,6 +23,7 @@ packages=(
   sox libsox-fmt-all
   libsqlcipher-dev
   openssl
+  libcairo2-dev libpango1.0-dev fonts-wqy-microhei
 )
 
 missing=()

@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/private_files.h"
 #include "platform/run_loop.h"
+#include "render/screen_picture.h"
 #include "util/LanUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
@@ -131,6 +132,9 @@ int runApplication(const Options& options) {
 
   auto& loop = platform::RunLoop::main();
   if (options.console) {
+    // Text is measured with the font the screen pictures draw with, so a
+    // picture shows each text on the lines the screen laid it out on.
+    render::installPangoTextMeasurer();
     // The IM's language and bar looks, as its launch sets them up.
     LanUtil::initUserLanguage();
     UIAdapterUtil::customNavigationBar();

@@ -17,6 +17,7 @@
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/text_view.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
+#include "render/screen_picture.h"
 #include "shell/gesture_lock_view.h"
 
 namespace app {
@@ -36,7 +38,7 @@ const char* Console::help() {
   return "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
          "          drag N up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
          "          answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
-         "          wait SECONDS | show | help | quit";
+         "          wait SECONDS | show | snap FILE.png | help | quit";
 }
 
 ViewController* Console::front() const { return window_.topViewController(); }
@@ -176,6 +178,21 @@ void Console::settle() {
   loop.runUntilIdle();
 }
 
+// Writes a picture of the window as it is now; the screen itself does not
+// change, so it is not drawn again.
+void Console::snap(const std::string& file) {
+  if (file.empty()) {
+    out_ << "? snap needs a file name: snap FILE.png\n";
+  } else if (std::string error; render::writeWindowPicture(window_, file, &error)) {
+    Size px = window_.bounds().size;
+    out_ << "snap: " << file << " (" << px.width * Screen::kScale << " x " << px.height * Screen::kScale
+         << " pixels)\n";
+  } else {
+    out_ << "? could not snap " << file << ": " << error << "\n";
+  }
+  out_.flush();
+}
+
 bool Console::execute(const std::string& raw) {
   std::string line = raw;
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -189,6 +206,10 @@ bool Console::execute(const std::string& raw) {
   if (cmd == "help") {
     out_ << help() << "\n";
     out_.flush();
+    return true;
+  }
+  if (cmd == "snap") {
+    snap(arg);
     return true;
   }
   if (cmd == "show") {

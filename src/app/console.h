@@ -7,7 +7,8 @@
 // a scroll view's bounds) left out; every control that can be used gets a
 // number, also inside table rows and bars. Then the window's overlays, the
 // tabs, any alert, menu or loading indicator. A person in a terminal and a
-// test script drive it the same way, through standard input.
+// test script drive it the same way, through standard input; `snap
+// FILE.png` writes a picture of the screen.
 #pragma once
 
 #include <functional>
@@ -104,6 +105,7 @@ class Console {
   bool tap(Element& e);
   bool longPress(Element& e);
   bool drag(Element& e, const std::string& direction, double points);
+  void snap(const std::string& file);
   // Draws a pattern ("1 2 5 8") on the gesture-lock view of the screen.
   bool drawPattern(const std::string& arg);
   platform::ui::Point aimAt(const Element& e) const;

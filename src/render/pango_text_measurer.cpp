@@ -1,0 +1,90 @@
+#include "render/pango_text_measurer.h"
+
+#include <pango/pangocairo.h>
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/ui/utf16.h"
+#include "render/fonts.h"
+
+namespace render {
+
+using platform::ui::Font;
+
+namespace {
+// Advances grow linearly with the size once hinting is off, so each
+// character is measured once at this size and scaled.
+constexpr double kReferencePoints = 1000;
+
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+}  // namespace
+
+// Every use holds pangoMutex().
+struct PangoTextMeasurer::Impl {
+  PangoContext* context = nullptr;
+  PangoLayout* layout[2] = {nullptr, nullptr};  // regular, bold
+  std::unordered_map<char16_t, double> em[2];
+  double lineEm[2] = {0, 0};
+
+  Impl() {
+    context = pango_font_map_create_context(sharedFontMap());
+    configureContext(context);
+    for (int bold = 0; bold < 2; ++bold) {
+      layout[bold] = pango_layout_new(context);
+      FontDescription d = fontDescription(Font{kReferencePoints, bold == 1});
+      pango_layout_set_font_description(layout[bold], d.get());
+      PangoAttrList* attrs = newTextAttributes();
+      pango_layout_set_attributes(layout[bold], attrs);
+      pango_attr_list_unref(attrs);
+      PangoFontMetrics* m = pango_context_get_metrics(context, d.get(), nullptr);
+      lineEm[bold] = static_cast<double>(pango_font_metrics_get_ascent(m) +
+                                         pango_font_metrics_get_descent(m)) /
+                     PANGO_SCALE / kReferencePoints;
+      pango_font_metrics_unref(m);
+    }
+  }
+  ~Impl() {
+    for (auto* l : layout) g_object_unref(l);
+    g_object_unref(context);
+  }
+
+  double measure(char16_t unit, int bold) {
+    if (auto it = em[bold].find(unit); it != em[bold].end()) return it->second;
+    std::string utf8 = platform::ui::toUtf8(std::u16string(1, unit));
+    pango_layout_set_text(layout[bold], utf8.data(), static_cast<int>(utf8.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout[bold], nullptr, &logical);
+    double value = static_cast<double>(logical.width) / PANGO_SCALE / kReferencePoints;
+    em[bold].emplace(unit, value);
+    return value;
+  }
+};
+
+PangoTextMeasurer::PangoTextMeasurer() {
+  std::lock_guard<std::mutex> lock(pangoMutex());
+  impl_ = std::make_unique<Impl>();
+}
+
+PangoTextMeasurer::~PangoTextMeasurer() {
+  std::lock_guard<std::mutex> lock(pangoMutex());
+  impl_.reset();
+}
+
+double PangoTextMeasurer::advance(char16_t unit, const Font& font) const {
+  // The same zero-width units as the metric model; an astral character
+  // (emoji) puts one em on its high unit, as the layer expects of a measurer
+  // that sees one unit at a time.
+  if (unit < 0x20 || unit == 0x7F || unit == 0x200B || unit == 0xFEFF || isLowSurrogate(unit)) return 0;
+  if (isHighSurrogate(unit)) return font.pointSize;
+  std::lock_guard<std::mutex> lock(pangoMutex());
+  return impl_->measure(unit, font.bold ? 1 : 0) * font.pointSize;
+}
+
+double PangoTextMeasurer::lineHeight(const Font& font) const {
+  return impl_->lineEm[font.bold ? 1 : 0] * font.pointSize;
+}
+
+}  // namespace render

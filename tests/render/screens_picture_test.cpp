@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/ui/alert_view.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/ui_fixture.h"
+#include "render/picture_support.h"
+#include "support/test_support.h"
+
+using namespace platform::ui;
+using rendertest::Picture;
+
+namespace {
+
+const Color kWhite = Color::white();
+
+bool bluish(Color c) { return c.blue > 0.7 && c.red < 0.4; }
+
+int countWhere(const Picture& p, Rect r, bool (*pred)(Color)) {
+  int n = 0;
+  for (double y = r.minY(); y < r.maxY(); y += 0.5) {
+    for (double x = r.minX(); x < r.maxX(); x += 0.5) n += pred(p.at(x, y)) ? 1 : 0;
+  }
+  return n;
+}
+
+std::shared_ptr<ViewController> whiteScreen(const std::string& title) {
+  auto vc = std::make_shared<ViewController>();
+  vc->setTitle(title);
+  vc->view()->backgroundColor = kWhite;
+  return vc;
+}
+
+class ScreenPictures : public UiTest {
+ protected:
+  void show(std::shared_ptr<ViewController> root) {
+    window_->setRootViewController(std::move(root));
+    window_->makeKeyAndVisible();
+  }
+};
+
+}  // namespace
+
+TEST_F(ScreenPictures, PngHasTheWindowsSizeAtTheScreenScale) {
+  show(whiteScreen("首页"));
+  testsupport::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(render::writeWindowPicture(*window_, dir / "screen.png", &error)) << error;
+  auto image = Image::fromFile(dir / "screen.png");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->pixelWidth(), Screen::kWidthPoints * Screen::kScale);
+  EXPECT_EQ(image->pixelHeight(), Screen::kHeightPoints * Screen::kScale);
+  // The status bar's dark text over the white screen.
+  Picture picture{image, Screen::kScale};
+  EXPECT_GT(picture.ink(Rect(120, 0, 80, 20), kWhite), 20);
+
+  testsupport::writeFile(dir / "file", "x");
+  EXPECT_FALSE(render::writeWindowPicture(*window_, dir / "file" / "screen.png", &error));
+  EXPECT_NE(error.find("screen.png"), std::string::npos);
+}
+
+TEST_F(ScreenPictures, NavigationBarShowsTitleBackButtonAndItems) {
+  auto nav = std::make_shared<NavigationController>(whiteScreen("通讯录"));
+  show(nav);
+  auto detail = whiteScreen("详情");
+  detail->navigationItem().setRightBarButtonItem(
+      BarButtonItem::withTitle("编辑", BarButtonItemStyle::Plain, [](BarButtonItem&) {}));
+  nav->pushViewController(detail, false);
+  Picture p = rendertest::snap(*window_, 2);
+  Color bar = nav->navigationBar().barTintColor;
+  // The bar's colour reaches up under the status bar.
+  EXPECT_LT(rendertest::distance(p.at(5, 2), bar), 0.05);
+  // The title in the middle, the back chevron and title left and the item
+  // right, in the tint.
+  EXPECT_GT(p.ink(Rect(130, 24, 60, 36), bar), 30);
+  EXPECT_GT(countWhere(p, Rect(0, 20, 90, 44), bluish), 20);
+  EXPECT_GT(countWhere(p, Rect(260, 20, 60, 44), bluish), 20);
+  EXPECT_EQ(countWhere(p, Rect(100, 20, 120, 44), bluish), 0);
+}
+
+TEST_F(ScreenPictures, TabBarShowsItemsAndBadges) {
+  auto first = whiteScreen("消息");
+  first->tabBarItem().title = "消息";
+  auto second = whiteScreen("联系人");
+  second->tabBarItem().title = "联系人";
+  second->tabBarItem().badgeValue = "3";
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({first, second});
+  show(tabs);
+  Picture p = rendertest::snap(*window_, 2);
+  Rect bar = tabs->tabBar().frame();
+  auto reddish = [](Color c) { return c.red > 0.8 && c.green < 0.4 && c.blue < 0.4; };
+  EXPECT_EQ(countWhere(p, Rect(0, bar.minY(), 160, bar.height()), reddish), 0);
+  EXPECT_GT(countWhere(p, Rect(160, bar.minY(), 160, bar.height()), reddish), 50);
+  // Each title, the selected one in the tint.
+  EXPECT_GT(countWhere(p, Rect(0, bar.minY(), 160, bar.height()), bluish), 10);
+  EXPECT_GT(p.ink(Rect(200, bar.minY() + 20, 40, 29), tabs->tabBar().barTintColor), 10);
+}
+
+TEST_F(ScreenPictures, AlertsSheetsMenusAndKeyboardShowOverTheScreen) {
+  auto screen = whiteScreen("");
+  auto field = std::make_shared<TextField>(Rect(20, 300, 280, 30));
+  screen->view()->addSubview(field);
+  show(screen);
+  Picture plain = rendertest::snap(*window_);
+  EXPECT_LT(rendertest::distance(plain.at(10, 500), kWhite), 0.01);
+
+  auto alert = AlertView::make("提示", "网络连接失败，请稍后再试", nullptr, "取消", {"重试"});
+  alert->show();
+  Picture dimmed = rendertest::snap(*window_);
+  EXPECT_LT(dimmed.at(10, 500).red, 0.7);                        // dimmed around
+  EXPECT_GT(dimmed.at(160, 284).red, 0.9);                       // the panel itself
+  EXPECT_GT(dimmed.ink(Rect(25, 230, 270, 110), Color::rgb255(247, 247, 247)), 100);  // its texts
+  alert->dismissWithClickedButtonIndex(0, false);
+
+  auto sheet = ActionSheet::make("", nullptr, "取消", "删除", {"转发"});
+  sheet->showInView(screen->view().get());
+  Picture sheetShown = rendertest::snap(*window_);
+  EXPECT_GT(sheetShown.at(160, 540).red, 0.9);     // the cancel button at the bottom
+  EXPECT_LT(sheetShown.at(160, 100).red, 0.7);
+  sheet->dismissWithClickedButtonIndex(0, false);
+
+  // Only the items that can perform show: two of the three.
+  MenuController::shared().menuItems = {{"复制", [] {}}, {"删除", [] {}, [] { return false; }}, {"转发", [] {}}};
+  MenuController::shared().setTargetRectInView(Rect(100, 100, 120, 40), screen->view().get());
+  MenuController::shared().setMenuVisible(true);
+  Picture menu = rendertest::snap(*window_);
+  EXPECT_GT(menu.count(Rect(110, 56, 100, 36), Color::black(), 0.25), 500);  // above the target
+  EXPECT_EQ(menu.count(Rect(0, 56, 90, 36), Color::black(), 0.25), 0);       // two items wide
+  EXPECT_EQ(menu.count(Rect(0, 150, 320, 100), Color::black(), 0.25), 0);
+  MenuController::shared().setMenuVisible(false);
+
+  field->becomeFirstResponder();
+  ASSERT_TRUE(Keyboard::shared().isVisible());
+  Picture typing = rendertest::snap(*window_);
+  Rect keys = Keyboard::shownFrame();
+  EXPECT_GT(rendertest::distance(typing.at(1, keys.minY() + 5), kWhite), 0.1);
+  EXPECT_GT(typing.ink(keys, Color::rgb255(209, 213, 219)), 1000);
+  field->resignFirstResponder();
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/label.h"
+#include "platform/ui/ui_fixture.h"
+#include "platform/ui/utf16.h"
+#include "render/pango_text_measurer.h"
+#include "render/picture_support.h"
+
+using namespace platform::ui;
+using rendertest::Picture;
+
+TEST(PangoTextMeasurer, MeasuresWithTheFontItDrawsWith) {
+  render::PangoTextMeasurer m;
+  Font f = Font::systemFont(20);
+  // Ideographs are one em; Latin letters keep their own widths.
+  EXPECT_NEAR(m.advance(u'中', f), 20, 0.5);
+  EXPECT_GT(m.advance(u'W', f), m.advance(u'i', f));
+  EXPECT_NEAR(m.advance(u'W', Font::systemFont(40)), 2 * m.advance(u'W', f), 1e-6);
+  EXPECT_EQ(m.advance(u'\n', f), 0);
+  EXPECT_GT(m.lineHeight(f), 20);
+  EXPECT_LT(m.lineHeight(f), 32);
+  // The layer's line breaking runs on these advances.
+  auto lines = m.layout(u"文泉驿微米黑 covers both scripts", f, 120, LineBreakMode::WordWrap);
+  ASSERT_GT(lines.size(), 1u);
+  for (const auto& l : lines) EXPECT_LE(l.width, 120 + 1e-9);
+}
+
+namespace {
+
+class TextPictures : public UiTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    if (GetParam()) measurer_ = std::make_unique<rendertest::ScopedMeasurer>(std::make_shared<render::PangoTextMeasurer>());
+    root_ = std::make_shared<ViewController>();
+    root_->view()->backgroundColor = Color::white();
+    window_->setRootViewController(root_);
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    root_.reset();
+    measurer_.reset();
+    UiTest::TearDown();
+  }
+  std::unique_ptr<rendertest::ScopedMeasurer> measurer_;
+  std::shared_ptr<ViewController> root_;
+};
+
+}  // namespace
+
+// Each line the measurer laid out is drawn in its own band, as wide as the
+// measurer said and no wider, with either measurer installed.
+TEST_P(TextPictures, LabelsDrawTheLinesTheMeasurerLaidOut) {
+  auto label = std::make_shared<Label>(Rect(20, 60, 200, 0));
+  label->text = "文泉驿微米黑覆盖中文和拉丁字母, and Latin words wrap at their spaces 一行排不下就换行";
+  label->numberOfLines = 0;
+  label->font = Font::systemFont(16);
+  label->textColor = Color::black();
+  Size s = label->sizeThatFits(Size{200, 0});
+  label->setFrame(Rect(20, 60, 200, s.height));
+  root_->view()->addSubview(label);
+
+  auto lines = label->visibleLines();
+  ASSERT_GE(lines.size(), 3u);
+  double lh = TextMeasurer::current().lineHeight(label->font);
+  Picture p = rendertest::snap(*window_, 2);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    double top = 60 + lh * static_cast<double>(i);
+    const double w = lines[i].width;
+    // Ink in the band up to the line's end, none past it but a glyph's
+    // overhang (in the middle of the band, which the neighbouring lines'
+    // glyphs do not reach).
+    EXPECT_GT(p.ink(Rect(20, top, w, lh), Color::white()), 30) << i;
+    EXPECT_GT(p.ink(Rect(20 + w - 8, top, 8, lh), Color::white()), 0) << i;
+    EXPECT_EQ(p.ink(Rect(20 + w + 2.5, top + lh / 4, 200 - w - 2.5, lh / 2), Color::white()), 0)
+        << i << ": " << toUtf8(lines[i].shown);
+  }
+  // Nothing below the last line.
+  EXPECT_EQ(p.ink(Rect(0, 60 + lh * static_cast<double>(lines.size()) + 1, 320, 100), Color::white()), 0);
+}
+
+TEST_P(TextPictures, AlignmentAndTruncationFollowTheLayout) {
+  auto centred = std::make_shared<Label>(Rect(0, 60, 320, 30));
+  centred->text = "居中";
+  centred->textAlignment = TextAlignment::Center;
+  auto right = std::make_shared<Label>(Rect(0, 100, 320, 30));
+  right->text = "靠右";
+  right->textAlignment = TextAlignment::Right;
+  auto cut = std::make_shared<Label>(Rect(0, 140, 100, 30));
+  cut->text = "这一行太长了放不下所以最后是省略号";
+  for (auto& l : {centred, right, cut}) root_->view()->addSubview(l);
+  Picture p = rendertest::snap(*window_);
+  EXPECT_EQ(p.ink(Rect(0, 60, 120, 30), Color::white()), 0);
+  EXPECT_GT(p.ink(Rect(140, 60, 40, 30), Color::white()), 10);
+  EXPECT_EQ(p.ink(Rect(0, 100, 250, 30), Color::white()), 0);
+  EXPECT_GT(p.ink(Rect(280, 100, 40, 30), Color::white()), 10);
+  EXPECT_EQ(p.ink(Rect(100, 140, 220, 30), Color::white()), 0);
+  ASSERT_EQ(cut->visibleLines().size(), 1u);
+  EXPECT_EQ(cut->visibleLines()[0].shown.back(), u'…');
+}
+
+INSTANTIATE_TEST_SUITE_P(Measurers, TextPictures, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Pango" : "Metric"; });

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/simple_controls.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/ui_fixture.h"
+#include "render/picture_support.h"
+
+using namespace platform::ui;
+using rendertest::Picture;
+
+namespace {
+
+const Color kRed = Color::rgb255(255, 0, 0);
+const Color kGreen = Color::rgb255(0, 255, 0);
+const Color kBlue = Color::rgb255(0, 0, 255);
+const Color kYellow = Color::rgb255(255, 255, 0);
+const Color kWhite = Color::white();
+
+std::shared_ptr<View> box(Rect frame, Color color) {
+  auto v = std::make_shared<View>(frame);
+  v->backgroundColor = color;
+  return v;
+}
+
+class ViewPictures : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    root_ = std::make_shared<ViewController>();
+    root_->view()->backgroundColor = kWhite;
+    window_->setRootViewController(root_);
+    window_->makeKeyAndVisible();
+  }
+  View& screen() { return *root_->view(); }
+
+  std::shared_ptr<ViewController> root_;
+};
+
+struct Expect {
+  const char* what;
+  Point at;
+  Color color;
+};
+
+void check(const Picture& p, const std::vector<Expect>& cases) {
+  for (const auto& c : cases) {
+    Color got = p.at(c.at.x, c.at.y);
+    EXPECT_LT(rendertest::distance(got, c.color), 0.08)
+        << c.what << " at " << toString(c.at) << ": got " << got.red << "," << got.green << "," << got.blue;
+  }
+}
+
+}  // namespace
+
+TEST_F(ViewPictures, BackgroundsCornersBordersAlphaAndClipping) {
+  screen().addSubview(box(Rect(20, 40, 100, 50), kRed));
+  auto round = box(Rect(150, 40, 100, 100), kGreen);
+  round->cornerRadius = 30;
+  screen().addSubview(round);
+  auto framed = box(Rect(20, 160, 100, 50), kWhite);
+  framed->borderWidth = 4;
+  framed->borderColor = kBlue;
+  screen().addSubview(framed);
+  auto clipping = box(Rect(150, 160, 50, 50), kYellow);
+  clipping->clipsToBounds = true;
+  clipping->addSubview(box(Rect(25, 25, 100, 100), kBlue));
+  screen().addSubview(clipping);
+  auto open = box(Rect(20, 260, 50, 50), kYellow);
+  open->addSubview(box(Rect(25, 25, 100, 100), kBlue));
+  screen().addSubview(open);
+  auto hidden = box(Rect(200, 300, 50, 50), kRed);
+  hidden->hidden = true;
+  screen().addSubview(hidden);
+  auto faint = box(Rect(200, 400, 50, 50), Color::black());
+  faint->alpha = 0.5;
+  screen().addSubview(faint);
+
+  Picture p = rendertest::snap(*window_);
+  ASSERT_NE(p.image, nullptr);
+  check(p, {
+               {"background", {70, 65}, kRed},
+               {"rounded middle", {200, 90}, kGreen},
+               {"rounded corner cut", {152, 42}, kWhite},
+               {"square edge of the rounded view", {200, 41}, kGreen},
+               {"border", {21.5, 185}, kBlue},
+               {"inside the border", {70, 185}, kWhite},
+               {"clipping view", {160, 170}, kYellow},
+               {"child inside the clip", {190, 200}, kBlue},
+               {"child outside the clip", {220, 220}, kWhite},
+               {"child outside an unclipping view", {100, 330}, kBlue},
+               {"hidden view", {225, 325}, kWhite},
+               {"half transparent black", {225, 425}, Color{0.5, 0.5, 0.5, 1}},
+           });
+}
+
+TEST_F(ViewPictures, ImagesKeepTheirCapsWhenStretched) {
+  // 12 x 12: a red frame 4 wide around a green middle.
+  Canvas c(12, 12);
+  c.fill(kRed);
+  c.fillRect(Rect(4, 4, 4, 4), kGreen);
+  ImagePtr plain = c.image();
+  auto stretched = std::make_shared<ImageView>(Rect(20, 40, 200, 60));
+  stretched->image = plain->resizableImageWithCapInsets(EdgeInsets{4, 4, 4, 4});
+  screen().addSubview(stretched);
+  auto scaled = std::make_shared<ImageView>(Rect(20, 120, 120, 120));
+  scaled->image = plain;
+  screen().addSubview(scaled);
+  auto centred = std::make_shared<ImageView>(Rect(160, 120, 120, 120));
+  centred->image = plain;
+  centred->contentMode = ContentMode::Center;
+  screen().addSubview(centred);
+
+  Picture p = rendertest::snap(*window_);
+  check(p, {
+               {"left cap", {22, 70}, kRed},
+               {"top cap", {120, 42}, kRed},
+               {"right cap", {218, 70}, kRed},
+               {"stretched middle", {120, 70}, kGreen},
+               {"middle near the left cap", {26, 70}, kGreen},
+               {"scaled frame", {30, 130}, kRed},
+               {"scaled middle", {80, 180}, kGreen},
+               {"centred image", {220, 180}, kGreen},
+               {"around the centred image", {170, 130}, kWhite},
+           });
+}
+
+TEST_F(ViewPictures, ScrolledContentShowsAtItsOffsetInsideTheScrollView) {
+  auto scroll = std::make_shared<ScrollView>(Rect(0, 100, 320, 200));
+  scroll->setContentSize(Size{320, 1000});
+  scroll->addSubview(box(Rect(0, 0, 320, 100), kBlue));
+  scroll->addSubview(box(Rect(0, 300, 320, 100), kRed));
+  screen().addSubview(scroll);
+  scroll->setContentOffset(Point{0, 250});
+
+  Picture p = rendertest::snap(*window_);
+  check(p, {
+               {"content above the offset is gone", {160, 110}, kWhite},
+               {"content at the offset", {160, 160}, kRed},
+               {"content scrolled out above the view", {160, 60}, kWhite},
+           });
+}
+
+TEST_F(ViewPictures, ControlsShowTheirStateAndText) {
+  auto placeholder = std::make_shared<TextField>(Rect(20, 40, 200, 30));
+  placeholder->placeholder = "用户名";
+  placeholder->borderStyle = TextBorderStyle::RoundedRect;
+  screen().addSubview(placeholder);
+  auto typed = std::make_shared<TextField>(Rect(20, 80, 200, 30));
+  typed->setText("demo");
+  screen().addSubview(typed);
+  auto secret = std::make_shared<TextField>(Rect(20, 120, 200, 30));
+  secret->setText("secret");
+  secret->secureTextEntry = true;
+  screen().addSubview(secret);
+  auto on = std::make_shared<Switch>(Rect(20, 170, 0, 0));
+  on->setOn(true);
+  screen().addSubview(on);
+  auto off = std::make_shared<Switch>(Rect(100, 170, 0, 0));
+  screen().addSubview(off);
+  auto button = std::make_shared<Button>(ButtonType::Custom, Rect(20, 220, 200, 44));
+  button->backgroundColor = kBlue;
+  button->setTitle("登录");
+  screen().addSubview(button);
+
+  Picture p = rendertest::snap(*window_);
+  // The placeholder is light gray, typed text dark.
+  Rect placeholderText(30, 45, 100, 20);
+  EXPECT_GT(p.ink(placeholderText, kWhite, 0.1), 20);
+  EXPECT_EQ(p.count(placeholderText, Color::black(), 0.3), 0);
+  EXPECT_GT(p.count(Rect(20, 85, 60, 20), Color::black(), 0.3), 10);
+  // Bullets, not the secret: narrower than the word and with no letters'
+  // ascenders (the "t" of "secret" stands above the bullets' band).
+  EXPECT_GT(p.ink(Rect(20, 120, 80, 30), kWhite), 10);
+  EXPECT_EQ(p.ink(Rect(20, 120, 200, 8), kWhite), 0);
+  EXPECT_GT(p.count(Rect(20, 170, 51, 31), on->onTintColor), 100);
+  EXPECT_EQ(p.count(Rect(100, 170, 51, 31), on->onTintColor), 0);
+  // The title is drawn in white over the blue in the middle of the button.
+  EXPECT_GT(p.count(Rect(90, 225, 60, 34), kWhite, 0.3), 20);
+  EXPECT_EQ(p.count(Rect(20, 220, 40, 44), kWhite, 0.3), 0);
+}
+
+namespace {
+class Rows : public TableViewDataSource {
+ public:
+  int tableViewNumberOfRowsInSection(TableView&, int) override { return 3; }
+  TableViewCellPtr tableViewCellForRowAtIndexPath(TableView&, IndexPath ip) override {
+    auto cell = std::make_shared<TableViewCell>();
+    cell->textLabel().text = "第" + std::to_string(ip.row + 1) + "行";
+    if (ip.row == 1) cell->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
+    return cell;
+  }
+};
+}  // namespace
+
+TEST_F(ViewPictures, TableRowsWithSeparatorsAndAccessories) {
+  Rows rows;
+  auto table = std::make_shared<TableView>(Rect(0, 0, 320, 400), TableViewStyle::Plain);
+  table->separatorColor = kRed;
+  table->setDataSource(&rows);
+  screen().addSubview(table);
+  table->reloadData();
+  ASSERT_EQ(table->visibleCells().size(), 3u);
+  Rect second = table->rectForRowAtIndexPath(IndexPath{0, 1});
+
+  Picture p = rendertest::snap(*window_, 2);
+  // A separator under each row, from the inset on.
+  EXPECT_GT(p.count(Rect(20, second.minY() - 1, 280, 1.5), kRed, 0.3), 200);
+  EXPECT_EQ(p.count(Rect(0, second.minY() - 1, 14, 1.5), kRed, 0.3), 0);
+  // Each row's title, and the chevron only on the second row.
+  for (int row = 0; row < 3; ++row) {
+    Rect r = table->rectForRowAtIndexPath(IndexPath{0, row});
+    EXPECT_GT(p.ink(Rect(15, r.minY() + 5, 100, r.height() - 10), kWhite), 20) << row;
+    int chevron = p.ink(Rect(r.maxX() - 33, r.minY() + 5, 33, r.height() - 10), kWhite, 0.1);
+    if (row == 1) {
+      EXPECT_GT(chevron, 10);
+    } else {
+      EXPECT_EQ(chevron, 0) << row;
+    }
+  }
+}
