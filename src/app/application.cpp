@@ -145,7 +145,7 @@ int runApplication(const Options& options) {
     // A terminal shows what the person types; a pipe or a file does not.
     int status = runConsole(input, std::cout, !isatty(STDIN_FILENO));
     signals.setOnStop(nullptr);
-    closePortal();
+    closePortal(std::cout);
     return status;
   }
   if (options.once) {

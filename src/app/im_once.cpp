@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/offline_ack_wait.h"
 #include "platform/atomic_file.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
@@ -31,11 +32,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kOnceLimit = std::chrono::seconds(60);
 // Quiet time after the chain ended, for messages still being stored.
 constexpr auto kSettleTime = std::chrono::milliseconds(500);
-// The wait for the offline acknowledgements (see waitForOfflineAcks), and
-// how often it reports how far they are.
-constexpr auto kAckWaitSlack = std::chrono::seconds(5);
-constexpr auto kAckWaitLimit = std::chrono::seconds(60);
-constexpr auto kAckProgressEvery = std::chrono::seconds(2);
 // Exit status of a session whose offline messages were not all
 // acknowledged, or that was stopped before it was ready.
 constexpr int kIncomplete = 6;
@@ -62,40 +58,6 @@ struct Outcome {
   size_t received = 0;
   Clock::time_point lastEvent = Clock::now();
 };
-
-// The acknowledgements of the offline messages go out before the logout
-// (the server sends again what it did not see acknowledged). They are
-// paced, so the wait is what the pacing needs for those left plus some
-// slack, and never more than a minute: 2,000 messages take 20 s, and a
-// larger backlog is better sent again by the server than holding the user
-// for minutes (the store takes copies without a second row). False when
-// some were not sent.
-bool waitForOfflineAcks(conn& c, std::ostream& out) {
-  auto& loop = platform::RunLoop::main();
-  conn::OfflineAckProgress p = c.offlineAckProgress();
-  const size_t left = p.running ? p.total - p.sent : 0;
-  const auto bound = std::min<Clock::duration>(kAckWaitLimit, session::kOfflineAckPause * left + kAckWaitSlack);
-  const auto until = Clock::now() + bound;
-  auto nextProgress = Clock::now() + kAckProgressEvery;
-  while (p.running && Clock::now() < until) {
-    loop.runFor(std::chrono::milliseconds(20));
-    p = c.offlineAckProgress();
-    if (p.running && Clock::now() >= nextProgress) {
-      out << "tormi: acknowledging offline messages, " << p.sent << " of " << p.total << std::endl;
-      nextProgress += kAckProgressEvery;
-    }
-  }
-  const size_t offline = static_cast<size_t>(std::max(0, c.offlineMsgCurCount.load()));
-  const size_t acknowledged = std::min(p.sent, offline);
-  out << "tormi: " << offline << (offline == 1 ? " offline message, " : " offline messages, ") << acknowledged
-      << " acknowledged" << std::endl;
-  if (acknowledged < offline) {
-    out << "tormi: " << offline - acknowledged
-        << " not acknowledged; the server sends them again at the next login" << std::endl;
-    return false;
-  }
-  return true;
-}
 
 std::string trimmedPassword(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

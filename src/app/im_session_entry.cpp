@@ -2,6 +2,7 @@
 
 #include "app/im_portal_screens.h"
 #include "app/im_screen_services.h"
+#include "app/offline_ack_wait.h"
 #include "platform/notification_center.h"
 #include "session/conn.h"
 #include "session/conn_result.h"
@@ -83,12 +84,15 @@ std::string ImSessionEntry::getTips() {
   return launched_ ? StatusMonitor::getStatusMonitor().getTips() : ImEntry::getTips();
 }
 
-void ImSessionEntry::shutdown() {
+void ImSessionEntry::shutdown(std::ostream& out) {
   if (!launched_) return;
   if (status_token_) StatusMonitor::getStatusMonitor().removeObserver(status_token_);
   status_token_ = 0;
   // The screen services read the connection: they go before it does.
   util::ui::setScreenServices(nullptr);
+  // Quitting is a logout of the application's own: what the server has not
+  // seen acknowledged it would deliver again at the next login.
+  if (auto c = conn::getConn(); c->offlineAckProgress().running) waitForOfflineAcks(*c, out);
   conn::destroyConn();
   session::setPortalScreens(nullptr);
   set_log_file_path("");

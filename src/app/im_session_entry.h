@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "shell/im_entry.h"
@@ -35,8 +36,10 @@ class ImSessionEntry : public shell::ImEntry {
   int getUnReadMsgCount() override;
   std::string getTips() override;
 
-  // Ends the connection object's threads and link (the application's end).
-  void shutdown();
+  // Ends the connection object's threads and link (the application's end),
+  // after the acknowledgements of the offline messages have gone out, with
+  // their progress on `out`.
+  void shutdown(std::ostream& out);
 
  private:
   uint64_t status_token_ = 0;

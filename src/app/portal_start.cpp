@@ -50,9 +50,9 @@ void installPortal(const Options& options) {
   setConsoleRootFactory([] { return shell::makePortalRoot(); });
 }
 
-void closePortal() {
+void closePortal(std::ostream& out) {
   if (!imEntrySlot()) return;
-  imEntrySlot()->shutdown();
+  imEntrySlot()->shutdown(out);
   shell::ImEntry::install(nullptr);
   imEntrySlot().reset();
 }

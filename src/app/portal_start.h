@@ -3,6 +3,8 @@
 // portal's IM entry, and the portal shell's window root opened first.
 #pragma once
 
+#include <ostream>
+
 #include "app/options.h"
 
 namespace app {
@@ -13,6 +15,6 @@ void applyPortalSettings(const Options& options);
 // console's root screen.
 void installPortal(const Options& options);
 // Ends what the portal's IM started (its connection's threads and link).
-void closePortal();
+void closePortal(std::ostream& out);
 
 }  // namespace app

@@ -112,7 +112,8 @@ TEST_P(ConsoleWalk, ThePortalScreensFromTheLoginToTheLogout) {
       "tap 2\nshow\nback\n"
       "tap 3\ntype demo\nreturn\ntype demo\ntap 5\ntap 6\nwait 3\nshow\n"
       "tap 1\nwait 1\ntap 1\nshow\ntap 1\nshow\nquit\n");
-  app::closePortal();
+  std::ostringstream quit;
+  app::closePortal(quit);
   app::setConsoleRootFactory(nullptr);
 
   // The walk reached the home page: both logins happened.

@@ -105,3 +105,26 @@ TEST(PortalConsole, ASessionPrintsScreensAndNoTraceLine) {
   std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);) EXPECT_FALSE(std::regex_search(line, kTrace)) << line;
 }
+
+TEST(PortalConsole, QuittingLetsTheOfflineAcknowledgementsGoOutFirst) {
+  TempDir dir;
+  portalserver::PortalServer portal;
+  portal.setFixture("ssoLogin.html", {{"status", 0}, {"msg", "登录成功"}, {"userId", "demo"}, {"vid", "v-demo"},
+                                      {"AuthUser_LoginId", "demo"}, {"AuthUser_AuthToken", "demo-token"}});
+  ASSERT_GT(portal.start(), 0);
+  imserver::ServerPair im;
+  // Paced 10 ms apart, these take five seconds to acknowledge: the quit
+  // comes while most are still to go.
+  constexpr uint32_t kCount = 500;
+  for (uint32_t i = 0; i < kCount; ++i) im.im().offline().queueText(1001, 1002, "q" + std::to_string(i), 1700000000 + i);
+  ASSERT_TRUE(im.start());
+  std::filesystem::create_directories(dir / "home/Documents");
+  ASSERT_TRUE(im.im().writePublicKeyFile(dir / "home/Documents/rsa_public.key"));
+  const std::string out = runConsole(dir,
+                                     "--portal " + portal.baseUrl() + " --access 127.0.0.1:" +
+                                         std::to_string(im.access().port()),
+                                     "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\nquit\n");
+  EXPECT_NE(out.find("tormi: 500 offline messages, 500 acknowledged"), std::string::npos) << out;
+  EXPECT_EQ(im.im().receiveAcks().size(), kCount);
+  EXPECT_EQ(im.im().offline().pending(1001), 0u);
+}

@@ -1,0 +1,17 @@
+// The wait, at a logout the application starts on its own (the end of
+// --once, quitting the console, Ctrl-C, SIGTERM), for the receive
+// acknowledgements of the offline messages still going out.
+#pragma once
+
+#include <ostream>
+
+class conn;
+
+namespace app {
+
+// Lets the acknowledgement sender finish, up to a bound, reporting how far
+// it is on `out`; then says how many offline messages were acknowledged.
+// False when some were not sent (the server delivers them again).
+bool waitForOfflineAcks(conn& c, std::ostream& out);
+
+}  // namespace app
