@@ -83,16 +83,26 @@ TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut)
 // Standard output belongs to the console: a whole session, from the login
 // through the IM's sync to the logout, prints screens and start-up lines,
 // and no trace line of the engine or the session.
-TEST(PortalConsole, ASessionPrintsScreensAndNoTraceLine) {
-  TempDir dir;
-  portalserver::PortalServer portal;
+namespace {
+
+// A portal whose login answers for the IM's demo user, and the IM server
+// whose key the home holds.
+void startDemoServers(const TempDir& dir, portalserver::PortalServer& portal, imserver::ServerPair& im) {
   portal.setFixture("ssoLogin.html", {{"status", 0}, {"msg", "登录成功"}, {"userId", "demo"}, {"vid", "v-demo"},
                                       {"AuthUser_LoginId", "demo"}, {"AuthUser_AuthToken", "demo-token"}});
   ASSERT_GT(portal.start(), 0);
-  imserver::ServerPair im;
   ASSERT_TRUE(im.start());
   std::filesystem::create_directories(dir / "home/Documents");
   ASSERT_TRUE(im.im().writePublicKeyFile(dir / "home/Documents/rsa_public.key"));
+}
+
+}  // namespace
+
+TEST(PortalConsole, ASessionPrintsScreensAndNoTraceLine) {
+  TempDir dir;
+  portalserver::PortalServer portal;
+  imserver::ServerPair im;
+  ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
   testsupport::writeFile(dir / "script.txt", "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\nshow\ntap 1\nwait 1\nquit\n");
   // Standard output alone: what goes to standard error is not the console's.
   const apptest::Run run = apptest::runTormi("--console --home " + (dir / "home").string() + " --portal " +
@@ -109,17 +119,12 @@ TEST(PortalConsole, ASessionPrintsScreensAndNoTraceLine) {
 TEST(PortalConsole, QuittingLetsTheOfflineAcknowledgementsGoOutFirst) {
   TempDir dir;
   portalserver::PortalServer portal;
-  portal.setFixture("ssoLogin.html", {{"status", 0}, {"msg", "登录成功"}, {"userId", "demo"}, {"vid", "v-demo"},
-                                      {"AuthUser_LoginId", "demo"}, {"AuthUser_AuthToken", "demo-token"}});
-  ASSERT_GT(portal.start(), 0);
   imserver::ServerPair im;
   // Paced 10 ms apart, these take five seconds to acknowledge: the quit
   // comes while most are still to go.
   constexpr uint32_t kCount = 500;
   for (uint32_t i = 0; i < kCount; ++i) im.im().offline().queueText(1001, 1002, "q" + std::to_string(i), 1700000000 + i);
-  ASSERT_TRUE(im.start());
-  std::filesystem::create_directories(dir / "home/Documents");
-  ASSERT_TRUE(im.im().writePublicKeyFile(dir / "home/Documents/rsa_public.key"));
+  ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
   const std::string out = runConsole(dir,
                                      "--portal " + portal.baseUrl() + " --access 127.0.0.1:" +
                                          std::to_string(im.access().port()),
