@@ -15,6 +15,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_view.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
@@ -41,14 +42,6 @@ std::shared_ptr<ImageView> picture(View& parent, Rect frame, const std::string& 
   parent.addSubview(v);
   return v;
 }
-
-// A bar that draws itself.
-class Meter : public View {
- public:
-  using View::View;
-  double fraction = 0.5;
-  std::string consoleDescription() const override { return consoleProgressBar(fraction); }
-};
 
 // The line of the text that contains `needle`.
 std::string lineWith(const std::string& text, const std::string& needle) {
@@ -85,7 +78,8 @@ TEST_F(ConsoleLayout, RowsSidesPicturesAndBars) {
   // Two labels on one row, left to right.
   label(v, Rect(200, 200, 100, 20), "right");
   label(v, Rect(15, 200, 100, 20), "left");
-  auto meter = std::make_shared<Meter>(Rect(15, 240, 290, 10));
+  auto meter = std::make_shared<ProgressView>(Rect(15, 240, 290, 10));
+  meter->setProgress(0.5);
   v.addSubview(meter);
   auto pages = std::make_shared<PageControl>(Rect(110, 270, 100, 20));
   pages->setNumberOfPages(3);

@@ -98,7 +98,7 @@ void ProgressRing::drawRect(GraphicsContext& context, Rect rect) {
   }
 }
 
-std::string ProgressRing::drawingDescription() {
+std::string ProgressRing::consoleDescription() const {
   std::string s = "progress ring " + percent(progress_);
   if (!centerText.empty()) s += " \"" + centerText + "\"";
   return s;

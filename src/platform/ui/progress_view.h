@@ -42,6 +42,7 @@ class ProgressView : public View {
   Size sizeThatFits(Size size) const override;
   void drawRect(GraphicsContext& context, Rect rect) override;
   std::string drawingDescription() override { return "progress " + bar(); }
+  std::string consoleDescription() const override { return bar(); }
 
  private:
   ProgressViewStyle style_;
@@ -70,7 +71,8 @@ class ProgressRing : public View {
   double endAngle() const;
 
   void drawRect(GraphicsContext& context, Rect rect) override;
-  std::string drawingDescription() override;
+  std::string drawingDescription() override { return consoleDescription(); }
+  std::string consoleDescription() const override;
 
  private:
   double progress_ = 0;
