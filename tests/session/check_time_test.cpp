@@ -16,12 +16,17 @@ TEST_F(SessionE2E, ProbesAlternateThirtyAndSixtySecondsAndASilentServerMeansReco
   ASSERT_TRUE(pumpUntil([&] { return probes() >= 1; }));
   sentAt.push_back(clock->now());
   ASSERT_TRUE(answered());
+  const std::chrono::seconds expected[] = {30s, 60s, 30s};
   for (size_t n = 2; n <= 4; ++n) {
-    ASSERT_TRUE(pumpUntil([&] { return probes() >= n; }, 20s, 100ms)) << n;
+    // Quickly to two seconds before the probe is due, then in small steps,
+    // so that the moment the server sees it stays close to when it went
+    // out also when the server's thread is slow to run.
+    const auto near = sentAt.back() + expected[n - 2] - 2s;
+    pumpUntil([&] { return clock->now() >= near || probes() >= n; }, 20s, 100ms);
+    ASSERT_TRUE(pumpUntil([&] { return probes() >= n; }, 20s, 5ms)) << n;
     sentAt.push_back(clock->now());
     ASSERT_TRUE(answered()) << n;
   }
-  const std::chrono::seconds expected[] = {30s, 60s, 30s};
   for (size_t i = 0; i < 3; ++i) {
     const auto gap = sentAt[i + 1] - sentAt[i];
     EXPECT_GT(gap, expected[i] - 1s) << i;
