@@ -34,12 +34,7 @@ Rect ProgressView::progressRect() const {
   return Rect(b.minX(), b.minY(), b.width() * progress_, b.height());
 }
 
-std::string ProgressView::bar(int cells) const {
-  cells = std::max(1, cells);
-  int done = static_cast<int>(std::lround(progress_ * cells));
-  return "[" + std::string(static_cast<size_t>(done), '#') + std::string(static_cast<size_t>(cells - done), '-') +
-         "] " + percent(progress_);
-}
+std::string ProgressView::bar(int cells) const { return consoleProgressBar(progress_, cells); }
 
 Size ProgressView::sizeThatFits(Size size) const {
   double h = style_ == ProgressViewStyle::Bar ? kBarHeightPoints : kDefaultHeightPoints;

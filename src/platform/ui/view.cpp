@@ -387,11 +387,11 @@ bool View::endEditing() {
   return w->firstResponder()->resignFirstResponder();
 }
 
-std::string consoleProgressBar(double fraction) {
-  constexpr int kCells = 10;
+std::string consoleProgressBar(double fraction, int cells) {
+  cells = std::max(1, cells);
   const double f = std::clamp(fraction, 0.0, 1.0);
-  const int full = static_cast<int>(f * kCells + 0.5);
-  return "[" + std::string(full, '#') + std::string(kCells - full, '-') + "] " +
+  const int full = static_cast<int>(f * cells + 0.5);
+  return "[" + std::string(full, '#') + std::string(cells - full, '-') + "] " +
          std::to_string(static_cast<int>(f * 100 + 0.5)) + "%";
 }
 

@@ -187,6 +187,6 @@ using ViewPtr = std::shared_ptr<View>;
 
 // A determinate progress as the console shows it: "[#####-----] 50%" (the
 // fraction is clamped to 0..1).
-std::string consoleProgressBar(double fraction);
+std::string consoleProgressBar(double fraction, int cells = 10);
 
 }  // namespace platform::ui
