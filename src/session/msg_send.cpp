@@ -141,6 +141,13 @@ bool conn::getUserInfoAuto(int32_t empId) {
   });
 }
 
+bool conn::getUserInfo(int32_t empId) {
+  constexpr uint32_t kExplicitRequest = 1;
+  return sendWithDeadline("-[conn getUserInfo:]", session::RequestKind::GetUserInfo, [&](_ConnCB* ctx) {
+    return CLIENT_GetUserInfo(ctx, static_cast<uint32_t>(empId), kExplicitRequest);
+  });
+}
+
 bool conn::getGroupInfo(const std::string& groupId) {
   session::logf("-[conn getGroupInfo:] %s", groupId.c_str());
   int ret = withContext([&](_ConnCB* ctx) {
