@@ -139,6 +139,19 @@ Level loadLevel(const std::vector<DirItem>& path) {
   return level;
 }
 
+ImagePtr pictureOr(const std::string& name, Color colour, Size points) {
+  ImagePtr picture = Image::pictureNamed(name);
+  if (picture && !picture->isPlaceholder) return picture;
+  return Image::filled(colour, points, 2);
+}
+
+void setSearchLayerHidden(View& searchBar, bool hidden) {
+  View* layer = &searchBar;
+  while (layer->superview() && !dynamic_cast<Window*>(layer->superview())) layer = layer->superview();
+  // Only the display's own layer, which sits straight on the window.
+  if (layer != &searchBar && dynamic_cast<Window*>(layer->superview())) layer->hidden = hidden;
+}
+
 std::string entryName(const DirItem& item) {
   if (const auto* d = asDept(item)) return (*d)->dept_name();
   if (const auto* c = asConversation(item)) {

@@ -11,7 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/ui/image.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/window.h"
 
 class Conversation;
 class Dept;
@@ -46,6 +48,15 @@ std::string verticalName(const std::string& name);
 // Whether the permission rules hide the employee from the user (on any of
 // his in-memory records).
 bool isHidden(const Emp& emp);
+
+// While a search display is active its bar and results lie in a layer over
+// the window; a screen pushed over the searching screen hides that layer
+// and shows it again when the searching screen returns.
+void setSearchLayerHidden(platform::ui::View& searchBar, bool hidden);
+
+// The named picture, or, where the bundle has no artwork for it, a plain
+// picture of the colour (so a control still shows where it is).
+platform::ui::ImagePtr pictureOr(const std::string& name, platform::ui::Color colour, platform::ui::Size points);
 
 const std::shared_ptr<Dept>* asDept(const DirItem& item);
 const std::shared_ptr<Emp>* asEmp(const DirItem& item);

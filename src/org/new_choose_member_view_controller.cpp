@@ -164,7 +164,7 @@ void NewChooseMemberViewController::addBottomBar() {
   line->backgroundColor = Color::rgb255(217, 217, 217);
   bottom_bar_->addSubview(line);
   add_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(bounds.width() - 60, 19, 50, 30));
-  add_button_->setBackgroundImage(Image::pictureNamed("Button_exit_ico"));
+  add_button_->setBackgroundImage(org::pictureOr("Button_exit_ico", Color::rgb255(63, 141, 226), Size{50, 30}));
   add_button_->setTitle(util::ui::localized("confirm"));
   add_button_->titleLabel().font = Font::boldSystemFont(14);
   add_button_->setEnabled(false);
@@ -176,6 +176,10 @@ void NewChooseMemberViewController::addBottomBar() {
 }
 
 void NewChooseMemberViewController::viewWillAppear(bool /*animated*/) {
+  if (search_display_->isActive()) {
+    org::setSearchLayerHidden(*search_bar_, false);
+    if (navigationController()) navigationController()->setNavigationBarHidden(true, false);
+  }
   if (auto c = conn::getConn()) max_group_num_ = c->maxGroupMember.load();
   if (max_group_num_ <= 0) max_group_num_ = org::kDefaultMaxGroupMembers;
   if (is_detail_action_) {
@@ -209,7 +213,10 @@ void NewChooseMemberViewController::viewWillAppear(bool /*animated*/) {
   bottomScrollviewShow();
 }
 
-void NewChooseMemberViewController::viewWillDisappear(bool /*animated*/) { search_bar_->endEditing(); }
+void NewChooseMemberViewController::viewWillDisappear(bool /*animated*/) {
+  search_bar_->endEditing();
+  if (search_display_->isActive()) org::setSearchLayerHidden(*search_bar_, true);
+}
 
 // --- tree ---
 

@@ -1,5 +1,6 @@
 #include "org/new_emp_select_cell.h"
 
+#include "org/directory_tree.h"
 #include "org/org_tunables.h"
 #include "org/user_display_util.h"
 #include "platform/ui/image_view.h"
@@ -51,7 +52,8 @@ NewEmpSelectCell::NewEmpSelectCell(const std::string& reuseIdentifier)
 Button& NewEmpSelectCell::selectMark() { return *static_cast<Button*>(contentView().viewWithTag(kSelectTag)); }
 
 void NewEmpSelectCell::selectBtnAndSelected(Button& button, bool selected) {
-  auto picture = Image::pictureNamed(selected ? "Selection_01_ok" : "Selection_01");
+  auto picture = org::pictureOr(selected ? "Selection_01_ok" : "Selection_01",
+                                selected ? Color::rgb255(63, 141, 226) : Color::rgb255(224, 224, 224), Size{30, 30});
   for (unsigned state : {kStateNormal, kStateHighlighted, kStateSelected}) button.setImage(picture, state);
   button.accessibilityLabel = selected ? "Selection_01_ok" : "Selection_01";
 }

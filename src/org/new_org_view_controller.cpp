@@ -153,6 +153,10 @@ void NewOrgViewController::viewDidLoad() {
 }
 
 void NewOrgViewController::viewWillAppear(bool /*animated*/) {
+  if (search_display_->isActive()) {
+    org::setSearchLayerHidden(*search_bar_, false);
+    if (navigationController()) navigationController()->setNavigationBarHidden(true, false);
+  }
   if (auto sc = StatusConn::getConn()) {
     sc->setCurViewController(std::dynamic_pointer_cast<StatusViewSource>(shared_from_this()));
     sc->getStatus();
@@ -160,6 +164,7 @@ void NewOrgViewController::viewWillAppear(bool /*animated*/) {
 }
 
 void NewOrgViewController::viewWillDisappear(bool /*animated*/) {
+  if (search_display_->isActive()) org::setSearchLayerHidden(*search_bar_, true);
   if (auto sc = StatusConn::getConn()) sc->setCurViewController({});
 }
 

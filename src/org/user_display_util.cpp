@@ -20,7 +20,17 @@ std::shared_ptr<ImageView> makeAvatar(double side, Point badgeAt) {
   auto view = std::make_shared<ImageView>(Rect(0, 0, side, side));
   view->contentMode = ContentMode::ScaleAspectFit;
   for (int i = 0; i < 4; ++i) {
-    auto badge = std::make_shared<ImageView>(Image::pictureNamed(kBadgePictures[i]));
+    auto picture = Image::pictureNamed(kBadgePictures[i]);
+    // Without artwork of its own a badge still tells the states apart by
+    // colour: green online, orange away, grey offline.
+    if (!picture || picture->isPlaceholder) {
+      const Color colours[] = {Color::rgb255(76, 175, 80), Color::rgb255(255, 152, 0), Color::rgb255(33, 150, 243),
+                               Color::rgb255(158, 158, 158)};
+      picture = Image::filled(colours[i], Size{kBadgeSidePoints, kBadgeSidePoints}, 2);
+    }
+    auto badge = std::make_shared<ImageView>(picture);
+    badge->cornerRadius = kBadgeSidePoints / 2;
+    badge->clipsToBounds = true;
     badge->setFrame(Rect(badgeAt.x, badgeAt.y, kBadgeSidePoints, kBadgeSidePoints));
     badge->tag = kBadgeTags[i];
     badge->accessibilityLabel = kBadgePictures[i];

@@ -3,6 +3,7 @@
 #include "Conv/talk_session_view_controller.h"
 #include <algorithm>
 
+#include "org/directory_tree.h"
 #include "org/new_org_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/application.h"
@@ -79,11 +80,12 @@ void UserInfoViewController::viewDidLoad() {
   const double w = b.width() / 2 - 18.5;
   auto makeButton = [&](Rect frame, const char* picture, const char* icon, const char* key, std::function<void()> action) {
     auto button = std::make_shared<Button>(ButtonType::Custom, frame);
-    button->setBackgroundImage(Image::pictureNamed(picture));
-    button->setBackgroundImage(Image::pictureNamed(std::string(picture) + "_press"), kStateHighlighted);
+    button->setBackgroundImage(org::pictureOr(picture, Color::rgb255(63, 141, 226), frame.size));
+    button->setBackgroundImage(org::pictureOr(std::string(picture) + "_press", Color::rgb255(45, 110, 190), frame.size),
+                               kStateHighlighted);
     button->cornerRadius = 4.8;
     button->clipsToBounds = true;
-    auto iconView = std::make_shared<ImageView>(Image::pictureNamed(icon));
+    auto iconView = std::make_shared<ImageView>(org::pictureOr(icon, Color::white(0.35), Size{27, 27}));
     iconView->setFrame(Rect(8, 7, 27, 27));
     iconView->userInteractionEnabled = false;
     button->addSubview(iconView);
@@ -136,6 +138,11 @@ void UserInfoViewController::refreshData() {
     emp_->emp_tel.clear();
   }
   person_table_->reloadData();
+}
+
+void UserInfoViewController::viewWillAppear(bool /*animated*/) {
+  // A search display over the screen below hides the bar; the card has it.
+  if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
 }
 
 void UserInfoViewController::viewDidAppear(bool /*animated*/) { getEmpInfo(); }
@@ -295,11 +302,11 @@ TableViewCellPtr UserInfoViewController::tableViewCellForRowAtIndexPath(TableVie
     cell->selectionStyle = TableViewCellSelectionStyle::Gray;
     icon->hidden = false;
     const char* picture = row.action == Row::Action::Call ? "homeTel" : row.action == Row::Action::Mobile ? "mobile" : "icon_mail";
-    icon->image = Image::pictureNamed(picture);
+    icon->image = org::pictureOr(picture, Color::rgb255(63, 141, 226), Size{30, 30});
     icon->accessibilityLabel = picture;
     if (row.action == Row::Action::Mobile) {
       sms->hidden = false;
-      sms->image = Image::pictureNamed("shortMsg");
+      sms->image = org::pictureOr("shortMsg", Color::rgb255(76, 175, 80), Size{30, 30});
       sms->accessibilityLabel = "shortMsg";
     }
   }
@@ -325,7 +332,8 @@ void UserInfoViewController::refreshStar() {
   if (!star_ || !emp_) return;
   auto user = UserDataDAO::getDatabase();
   const bool common = user && user->isCommonEmp(emp_->emp_id());
-  star_->image = Image::pictureNamed(common ? "addContact_click" : "addContact");
+  star_->image = org::pictureOr(common ? "addContact_click" : "addContact",
+                                common ? Color::rgb255(255, 193, 7) : Color::rgb255(224, 224, 224), Size{40, 40});
   star_->accessibilityLabel = common ? "addContact_click" : "addContact";
 }
 

@@ -35,6 +35,7 @@ class UserInfoViewController : public platform::ui::ViewController,
   bool isRobot() const { return is_robot_; }
 
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void viewDidDisappear(bool animated) override;
