@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
       ++resyncs;
     }
   });
-  std::vector<double> members_s, search_s, tab_search_s, big_dept_s;
+  std::vector<double> members_s, search_s, tab_search_s, big_dept_s, big_members_s;
   size_t found = 0;
   const char* const kSearches[] = {"zhang", "wl", "li", "yanfa", "zw"};
   for (int i = 0; i < o.queries; ++i) {
@@ -344,9 +344,11 @@ int main(int argc, char** argv) {
     t = Clock::now();
     found += org::DirectorySearch::shared().firstRowsIn(snapshot, kTabSearches[i % 8], org::kSearchFirstScreenRows).emps.size();
     tab_search_s.push_back(seconds(Clock::now() - t));
-    // What opening a department asks: its members, then its sub-departments.
+    // What opening a department asks: its members (from the in-memory
+    // directory), then its sub-departments (from the database).
     t = Clock::now();
-    found += dao.getEmpsByDeptIDAndLevel(o.depts + 1, 1).size();
+    found += org::deptMembers(snapshot, o.depts + 1, 1).size();
+    big_members_s.push_back(seconds(Clock::now() - t));
     found += dao.getLocalNextDeptInfoWithLevelAndLevel(std::to_string(o.depts + 1), 1).size();
     big_dept_s.push_back(seconds(Clock::now() - t));
   }
@@ -370,8 +372,9 @@ int main(int argc, char** argv) {
               index_s, org::kSearchFirstScreenRows, p95Millis(tab_search_s), p95Millis(full_s), fullHits,
               sizeof(kTabSearches) / sizeof(kTabSearches[0]), p95Millis(tab_search_s) / p95Millis(full_s),
               sameRows ? "yes" : "NO");
-  std::printf("opening a department of %d members: p95 %.2f ms during the re-syncs (target 5 ms)\n", kBigDeptMembers,
-              p95Millis(big_dept_s));
+  std::printf("opening a department of %d members: p95 %.2f ms during the re-syncs (target 5 ms), of which its "
+              "members p95 %.2f ms\n",
+              kBigDeptMembers, p95Millis(big_dept_s), p95Millis(big_members_s));
 
   std::error_code ec;
   fs::remove_all(home, ec);

@@ -169,6 +169,50 @@ SearchAnswer DirectorySearch::allRowsIn(const std::shared_ptr<const store::EmpLi
   return answer;
 }
 
+std::vector<std::shared_ptr<Emp>> deptMembers(const std::shared_ptr<const store::EmpList>& snapshot, int32_t deptId,
+                                              int32_t level) {
+  using Members = std::unordered_map<int32_t, std::vector<std::shared_ptr<Emp>>>;
+  static std::mutex mutex;
+  static std::shared_ptr<const store::EmpList> indexed;
+  static std::shared_ptr<const Members> members;
+  std::shared_ptr<const Members> table;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (indexed != snapshot) {
+      auto fresh = std::make_shared<Members>();
+      if (snapshot) {
+        for (const auto& e : *snapshot) {
+          if (e) (*fresh)[e->emp_dept].push_back(e);
+        }
+      }
+      indexed = snapshot;
+      members = fresh;
+    }
+    table = members;
+  }
+  std::vector<std::shared_ptr<Emp>> groups[4];
+  auto it = table->find(deptId);
+  if (it == table->end()) return {};
+  for (const auto& emp : it->second) {
+    if (hidden(*emp)) continue;
+    emp->emp_level = level;
+    int group = 3;
+    if (emp->permission && emp->permission->hideState()) {
+      group = 3;
+    } else if (emp->emp_status() == 0 && emp->loginType() == 3) {
+      group = 0;
+    } else if (emp->emp_status() == 1) {
+      group = 1;
+    } else if (emp->emp_status() == 0) {
+      group = 2;
+    }
+    groups[group].push_back(emp);
+  }
+  std::vector<std::shared_ptr<Emp>> out;
+  for (auto& g : groups) out.insert(out.end(), g.begin(), g.end());
+  return out;
+}
+
 SearchAnswer DirectorySearch::firstRows(const std::string& text, size_t limit) {
   auto dir = session::directoryConn();
   if (!dir) return {};

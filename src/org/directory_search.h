@@ -78,4 +78,12 @@ class DirectorySearch {
   std::unordered_map<std::string, std::pair<std::string, std::string>> pinyin_cache_;
 };
 
+// The members of a department as the tree lists them, from the in-memory
+// directory: each department's records are indexed once per snapshot (in
+// the snapshot's order), hidden members are left out, and the rest are
+// grouped by presence (PC online, away, phone online, then everybody
+// else), each carrying the given level.
+std::vector<std::shared_ptr<Emp>> deptMembers(const std::shared_ptr<const store::EmpList>& snapshot, int32_t deptId,
+                                              int32_t level);
+
 }  // namespace org

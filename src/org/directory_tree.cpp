@@ -1,5 +1,6 @@
 #include "org/directory_tree.h"
 
+#include "org/directory_search.h"
 #include "org/org_tunables.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -98,7 +99,12 @@ Level loadLevel(const std::vector<DirItem>& path) {
   auto user = UserDataDAO::getDatabase();
   switch (dept.dept_type) {
     case kRealDept: {
-      auto emps = db->getEmpsByDeptIDAndLevel(dept.dept_id, dept.dept_level + 1);
+      // The in-memory directory, indexed by department; before it has
+      // loaded, the store reads the database.
+      auto dir = session::directoryConn();
+      auto snapshot = dir ? dir->allEmpArray() : nullptr;
+      auto emps = snapshot && snapshot->size() > 1 ? deptMembers(snapshot, dept.dept_id, dept.dept_level + 1)
+                                                   : db->getEmpsByDeptIDAndLevel(dept.dept_id, dept.dept_level + 1);
       for (auto& e : emps) level.items.emplace_back(e);
       level.empCount = static_cast<int>(emps.size());
       for (auto& d : db->getLocalNextDeptInfoWithLevelAndLevel(std::to_string(dept.dept_id), 1)) level.items.emplace_back(d);
