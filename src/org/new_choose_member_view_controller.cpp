@@ -647,7 +647,11 @@ void NewChooseMemberViewController::createConv() {
   old_emps_.clear();
   old_emp_dic_.clear();
   auto screens = session::portalScreens();
-  new_conv_title_ = screens->getDefaultTitleAndConvEmpArray(1, now_selected_);
+  // A group name holds at most 48 bytes of UTF-8: the default title of
+  // people with long names is cut on a character boundary, so the server
+  // can take it (a longer one would be refused as a whole).
+  const std::string title = screens->getDefaultTitleAndConvEmpArray(1, now_selected_);
+  new_conv_title_ = StringUtil::getNewGrpName(title).value_or(title);
   new_conv_id_.clear();
   auto db = OrvixDAO::getDatabase();
   if (auto existing = db ? db->searchConvsationByConvEmps(now_selected_) : nullptr) {

@@ -78,6 +78,7 @@ class NewChooseMemberViewController : public platform::ui::ViewController,
   platform::ui::Button& addButton() { return *add_button_; }
   platform::ui::Button& selectAllButton() { return *right_btn_; }
   platform::ui::ScrollView& bottomScrollview() { return *bottom_scrollview_; }
+  org::PathBar& pathBar() { return *path_bar_; }
   const std::string& newConvId() const { return new_conv_id_; }
 
   // Actions.

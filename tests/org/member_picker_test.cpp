@@ -183,6 +183,28 @@ TEST_F(MemberPicker, ThreePeopleMakeAGroupOnTheServerAndItsChatOpens) {
   EXPECT_TRUE(OrvixDAO::getDatabase()->searchConversationBy(convId));
   EXPECT_TRUE(OrvixDAO::getDatabase()->isGroupCreate(convId));
   EXPECT_EQ(handed->convEmps().size(), 3u);
+  EXPECT_LE(handed->titleStr().size(), 48u);
+  EXPECT_EQ(group->name, handed->titleStr());
+}
+
+TEST_F(MemberPicker, ALongDefaultGroupNameIsCutToFitTheServersField) {
+  // Long names make a default title well past the 48 bytes of a group name.
+  for (int id : {1013, 1003}) {
+    for (auto& r : session::directoryConn()->getEmpByEmpId(id)) r->setEmp_name("一个很长很长很长很长的名字" + std::to_string(id));
+  }
+  openPicker(80);
+  tapName("演示科技有限公司");
+  tapName("一个很长很长很长很长的名字1013");
+  tapName("市场部");
+  tapName("一个很长很长很长很长的名字1003");
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return handed != nullptr || ModalPanel::frontPanel() != nullptr; }));
+  ASSERT_TRUE(handed) << alertMessage();
+  const std::string title = handed->titleStr();
+  EXPECT_LE(title.size(), 48u);
+  EXPECT_EQ(im().group(handed->convId())->name, title);
+  // Cut between characters, never inside one.
+  EXPECT_NE(static_cast<unsigned char>(title.back()) & 0xC0, 0xC0);
 }
 
 TEST_F(MemberPicker, AGroupTheServerRefusesLeavesThePickerWithTheAlert) {
@@ -199,6 +221,69 @@ TEST_F(MemberPicker, AGroupTheServerRefusesLeavesThePickerWithTheAlert) {
   EXPECT_EQ(alertMessage(), "创建群组失败");
   EXPECT_FALSE(handed);
   EXPECT_EQ(chosen().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The conversation details screen as the picker sees it.
+class DetailsScreen : public ChooseMemberDelegate {
+ public:
+  std::string id;
+  std::vector<std::shared_ptr<Emp>> members;
+  std::string changedId;
+  std::vector<std::shared_ptr<Emp>> changedMembers;
+  std::string convId() const override { return id; }
+  int32_t talkType() const override { return 1; }
+  std::vector<std::shared_ptr<Emp>> dataArray() const override { return members; }
+  void membersChanged(const std::string& convId, const std::string&, int32_t,
+                      const std::vector<std::shared_ptr<Emp>>& m) override {
+    changedId = convId;
+    changedMembers = m;
+  }
+};
+
+TEST_F(MemberPicker, AddsMembersToAGroupOnTheServerWithinTheLimit) {
+  const std::string group = "g-demo-dev";
+  auto db = OrvixDAO::getDatabase();
+  ASSERT_TRUE(db->searchConversationBy(group)) << "the demo messages bring the group";
+  auto details = std::make_shared<DetailsScreen>();
+  details->id = group;
+  details->members = db->getAllConvEmpBy(group);
+  ASSERT_EQ(details->members.size(), 4u);
+  db->setGroupCreateFlag(group);
+
+  conn::getConn()->maxGroupMember = 5;
+  auto root = std::make_shared<ViewController>();
+  showRoot(root);
+  picker = std::make_shared<NewChooseMemberViewController>();
+  picker->setTypeTag(1);
+  picker->setDelegete(details);
+  root->presentViewController(std::make_shared<NavigationController>(picker), false);
+  settle();
+  EXPECT_TRUE(chosen().empty());
+  EXPECT_FALSE(picker->addButton().enabled());
+  tapName("演示科技有限公司");
+  tapName("研发部");
+  tapName("张丽");  // already a member: nothing
+  EXPECT_TRUE(chosen().empty());
+  tapName("回声机器人");
+  ASSERT_TRUE(tap(*picker->pathBar().viewWithTag(org::PathBar::kFirstButtonTag + 1)));
+  tapName("市场部");
+  tapName("王波");  // a sixth member would pass the limit of five
+  EXPECT_EQ(alertMessage(), "群组成员不能超过5人");
+  EXPECT_EQ(chosen(), std::vector<std::string>{"回声机器人"});
+
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return !details->changedId.empty(); }));
+  EXPECT_EQ(details->changedId, group);
+  EXPECT_EQ(details->changedMembers.size(), 5u);
+  auto requests = received(imserver::cmd::kModifyMember);
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().fields.value("groupId", std::string()), group);
+  EXPECT_EQ(im().group(group)->members.size(), 5u);
+  EXPECT_EQ(db->getAllConvEmpBy(group).size(), 5u);
 }
 
 }  // namespace
