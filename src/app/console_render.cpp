@@ -137,6 +137,11 @@ void Console::walk(View& v, Rect clip, std::vector<Piece>& out) {
   }
   if (std::string own = v.consoleDescription(); !own.empty()) {
     if (shows) piece(own, hasTapGesture(v) ? element(Kind::Tappable, own) : -1);
+    // Buttons laid over a view that describes itself (the links of a
+    // rich text) stay tappable.
+    for (auto& sub : std::vector<ViewPtr>(v.subviews())) {
+      if (shows && dynamic_cast<Button*>(sub.get())) walk(*sub, at, out);
+    }
     return;
   }
   if (auto* b = dynamic_cast<Button*>(&v)) {

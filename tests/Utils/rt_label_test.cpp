@@ -123,6 +123,11 @@ TEST_F(RTLabelLinks, ALinkIsBoldUnderlinedRedWhileHeldAndTellsItsAddress) {
   window().layoutIfNeeded();
   auto buttons = l->linkButtons();
   ASSERT_EQ(buttons.size(), 1u);
+  // The console shows the text and offers the link to tap.
+  const std::string text = screenText();
+  EXPECT_NE(text.find("详见 办事指南 一文"), std::string::npos) << text;
+  EXPECT_NE(text.find("(办事指南)"), std::string::npos) << text;
+  buttons = l->linkButtons();
   const size_t at = 3;
   EXPECT_TRUE(l->attributedText().fontAt(at).bold);
   EXPECT_EQ(l->attributedText().attributesAt(at).underline, 1);
