@@ -2,7 +2,11 @@
 
 #include <optional>
 
+#include "Utils/controls/base_animation.h"
 #include "Utils/controls/view_helpers.h"
+#include "platform/clock.h"
+#include "platform/run_loop.h"
+#include "platform/ui/animation.h"
 
 using namespace platform::ui;
 
@@ -90,6 +94,37 @@ TEST(ViewHelpersTest, GeometryInDictionaries) {
   EXPECT_EQ(utils::pointForKey(d, "missing"), Point{});
   d["bad"] = "text";
   EXPECT_EQ(utils::sizeForKey(d, "bad"), Size{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BaseAnimationTest, ARepeatingAnimationStopsAfterTheRunningPass) {
+  platform::ScopedManualClock clock;
+  auto v = std::make_shared<View>(Rect(0, 0, 10, 10));
+  EXPECT_EQ(utils::baseAnimationType(*v), "");
+  utils::setBaseAnimationType(*v, "pulse");
+  utils::setDuration(*v, 0.4);
+  utils::setDelay(*v, 0.1);
+  EXPECT_EQ(utils::duration(*v), 0.4);
+  int passes = 0;
+  utils::registerNamedAnimation("counted", [&](View& view, double d, double delay, utils::AnimationCompletion done) {
+    ++passes;
+    view.alpha = 0.5;
+    platform::ui::animateWithDuration(d, delay, 0, [] {}, done);
+  });
+  utils::setBaseAnimationType(*v, "counted");
+  utils::startBaseAnimationRepeatedly(*v);
+  EXPECT_TRUE(utils::isInBaseAnimation(*v));
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(1200));  // two passes of 0.5 s, a third begun
+  EXPECT_EQ(passes, 3);
+  utils::stopBaseAnimation(*v);
+  EXPECT_TRUE(utils::isInBaseAnimation(*v));
+  platform::RunLoop::main().runFor(std::chrono::seconds(2));
+  EXPECT_EQ(passes, 3);
+  EXPECT_FALSE(utils::isInBaseAnimation(*v));
+  EXPECT_FALSE(utils::isReapeted(*v));
 }
 
 }  // namespace
