@@ -216,6 +216,12 @@ class conn {
   // The profile card's request: the answer comes as
   // "GETUSERINFO_NOTIFICATION" 25 stored, 26 failed, 27 no answer in time.
   bool getUserInfo(int32_t empId);
+  // Changes one field of the logged-in user's own entry (29): the answer
+  // comes as "MODIFYUSER_NOTIFICATION" 15 accepted or 16 refused, or
+  // "TIMEOUT_NOTIFICATION" 0. A value longer than the request's value field
+  // (kModifyUserInfoValueBytes of UTF-8) is refused here, never cut.
+  static constexpr size_t kModifyUserInfoValueBytes = 50;
+  bool modifyUserInfoAndNewValue(int fieldType, const std::string& value);
   bool getGroupInfo(const std::string& groupId);
   // Asks the server to create the group (47) with these members, even
   // while offline (the engine refuses when it is not logged in); the
