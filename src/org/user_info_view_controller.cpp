@@ -429,3 +429,81 @@ void UserInfoViewController::sendMail() {
 }
 
 void UserInfoViewController::callNumber(const std::string& number) { util::ui::screenServices()->callNumber(number); }
+
+// --- the user's own profile ---
+
+void CurrentUserInfoViewController::viewDidLoad() {
+  UIAdapterUtil::setBackGroundColorOfController(*this);
+  UIAdapterUtil::processController(*this);
+  setTitle(util::ui::localized("userInfo_userInfo"));
+  const Rect b = view()->bounds();
+  person_table_ = std::make_shared<TableView>(Rect(0, 0, b.width(), b.height()), TableViewStyle::Grouped);
+  person_table_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  person_table_->backgroundColor = Color::clear();
+  person_table_->showsVerticalScrollIndicator = false;
+  person_table_->setDataSource(this);
+  person_table_->setDelegate(this);
+  view()->addSubview(person_table_);
+}
+
+void CurrentUserInfoViewController::viewWillAppear(bool /*animated*/) {
+  if (tag_type_ != 1 && navigationController()) navigationController()->setNavigationBarHidden(false, false);
+  auto c = conn::getConn();
+  auto db = OrvixDAO::getDatabase();
+  emp_ = c && db ? db->getEmpInfo(c->userId.get()) : nullptr;
+  person_table_->reloadData();
+}
+
+std::vector<std::pair<const char*, std::string>> CurrentUserInfoViewController::rows() const {
+  if (!emp_) return std::vector<std::pair<const char*, std::string>>(7, {"", ""});
+  return {{"userInfo_post", emp_->titleName}, {"userInfo_dept", emp_->deptName},  {"userInfo_tel", emp_->emp_hometel},
+          {"userInfo_mobile", emp_->emp_mobile}, {"userInfo_fax", emp_->empFax}, {"userInfo_email", emp_->emp_mail},
+          {"userInfo_address", emp_->empAddress}};
+}
+
+double CurrentUserInfoViewController::tableViewHeightForRowAtIndexPath(TableView&, IndexPath ip) {
+  if (ip.section == 0) return 86;
+  return valueHeight(rows().at(static_cast<size_t>(ip.row)).second);
+}
+
+TableViewCellPtr CurrentUserInfoViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
+  auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, ip.section == 0 ? "myCell" : kValueCellId);
+  cell->setFrame(Rect(0, 0, table.bounds().width(), ip.section == 0 ? 86 : 45));
+  cell->selectionStyle = TableViewCellSelectionStyle::None;
+  if (ip.section == 0) {
+    if (!emp_) return cell;
+    AvatarEmp a;
+    a.emp_id = emp_->emp_id();
+    a.emp_logo = emp_->emp_logo();
+    a.emp_sex = emp_->emp_sex;
+    auto icon = std::make_shared<ImageView>(ImageUtil::getOnlineEmpLogo(a));
+    icon->setFrame(Rect(10, 7, 54, 72));
+    icon->clipsToBounds = true;
+    icon->accessibilityLabel = "portrait";
+    cell->contentView().addSubview(icon);
+    auto name = std::make_shared<Label>(Rect(77, 18, 200, 24));
+    name->text = emp_->emp_name();
+    name->font = Font::boldSystemFont(18);
+    cell->contentView().addSubview(name);
+    auto code = std::make_shared<Label>(Rect(77, 51, 200, 30));
+    code->text = emp_->empCode;
+    code->font = Font::systemFont(16);
+    code->textColor = Color::gray();
+    cell->contentView().addSubview(code);
+    return cell;
+  }
+  const auto row = rows().at(static_cast<size_t>(ip.row));
+  auto key = std::make_shared<Label>(Rect(15, 3, 80, 40));
+  key->tag = kKeyTag;
+  key->text = util::ui::localized(row.first);
+  key->textColor = Color::gray();
+  key->font = Font::systemFont(15);
+  cell->contentView().addSubview(key);
+  auto value = std::make_shared<Label>(Rect(77, 0, 200, valueHeight(row.second)));
+  value->tag = kValueTag;
+  value->text = row.second;
+  value->numberOfLines = 0;
+  value->font = Font::systemFont(15);
+  cell->contentView().addSubview(value);
+  return cell;
+}

@@ -90,12 +90,38 @@ class UserInfoViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::ActionSheet> sheet_;
 };
 
-// The user's own profile; tag type 1 when the portal opens it.
-class CurrentUserInfoViewController : public platform::ui::ViewController {
+// The user's own profile: the head row and seven detail rows of his own
+// directory entry, read again each time it comes into view; tag type 1
+// when another screen opens it on top of itself.
+class CurrentUserInfoViewController : public platform::ui::ViewController,
+                                      public platform::ui::TableViewDataSource,
+                                      public platform::ui::TableViewDelegate {
  public:
   void setTagType(int32_t type) { tag_type_ = type; }
   int32_t tagType() const { return tag_type_; }
+  const std::shared_ptr<Emp>& emp() const { return emp_; }
+  platform::ui::TableView& personTable() { return *person_table_; }
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+  int numberOfSectionsInTableView(platform::ui::TableView&) override { return 2; }
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override { return section == 0 ? 1 : 7; }
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
+                                                              platform::ui::IndexPath ip) override;
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
+  double tableViewHeightForRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
+  double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override {
+    return section == 0 ? 18 : 9;
+  }
+  bool tableViewShouldHighlightRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override {
+    return false;
+  }
 
  private:
+  std::vector<std::pair<const char*, std::string>> rows() const;
+
   int32_t tag_type_ = 0;
+  std::shared_ptr<Emp> emp_;
+  std::shared_ptr<platform::ui::TableView> person_table_;
 };

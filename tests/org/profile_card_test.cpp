@@ -165,4 +165,20 @@ TEST_F(ProfileCard, AHiddenEmployeeShowsTheAlertOnEveryRoad) {
   for (auto& r : records) r->permission = std::make_shared<PermissionModel>();
 }
 
+TEST_F(ProfileCard, TheOwnIdOpensTheOwnProfile) {
+  auto tab = std::make_shared<NewOrgViewController>();
+  showRoot(tab);
+  NewOrgViewController::openUserInfoByIdAndCurController(std::to_string(userId()), *tab);
+  settle();
+  auto* own = dynamic_cast<CurrentUserInfoViewController*>(topScreen());
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->tagType(), 1);
+  ASSERT_TRUE(own->emp());
+  EXPECT_EQ(own->emp()->emp_name(), "演示用户");
+  EXPECT_EQ(own->title(), "个人资料");
+  auto row = own->personTable().cellForRowAtIndexPath(IndexPath{1, 0});
+  ASSERT_TRUE(row);
+  EXPECT_EQ(static_cast<Label*>(row->contentView().viewWithTag(2))->text, "工程师");
+}
+
 }  // namespace
