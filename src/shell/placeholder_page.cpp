@@ -12,6 +12,7 @@
 #include "shell/im_entry.h"
 #include "shell/login_manager.h"
 #include "shell/login_view_controller.h"
+#include "shell/oa_global_manager.h"
 #include "shell/office_data_manager.h"
 #include "shell/portal_logout.h"
 #include "shell/rez_account.h"
@@ -84,6 +85,8 @@ void HomePlaceholderViewController::viewDidLoad() {
   view()->addSubview(countsLabel);
   view()->addSubview(upgradeButton);
   ServerQZInfo::sharedInstance().userLocalLogout();
+  // The home background of the time of day, fetched at every load.
+  OAGlobalManager::sharedInstance().loadAppHomeBgImage();
   refreshState();
   auto& center = platform::NotificationCenter::defaultCenter();
   for (const char* name : {shell::kImConnectionStateNotification, shell::kImLoginNotification}) {
