@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -34,11 +35,29 @@ using namespace platform::ui;
 
 Console::Console(Window& window, std::ostream& out) : window_(window), out_(out) {}
 
-const char* Console::help() {
-  return "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
+namespace {
+struct ExtraCommand {
+  std::string help;
+  ConsoleCommand run;
+};
+std::map<std::string, ExtraCommand>& extraCommands() {
+  static std::map<std::string, ExtraCommand> commands;
+  return commands;
+}
+}  // namespace
+
+void addConsoleCommand(const std::string& name, const std::string& helpLine, ConsoleCommand command) {
+  extraCommands()[name] = ExtraCommand{helpLine, std::move(command)};
+}
+
+std::string Console::help() {
+  std::string extra;
+  for (const auto& [name, command] : extraCommands()) extra += (extra.empty() ? "" : " | ") + command.help;
+  return std::string("commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
          "          drag N up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
          "          answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
-         "          wait SECONDS | show | snap FILE.png | help | quit";
+         "          wait SECONDS | show | snap FILE.png | help | quit") +
+         (extra.empty() ? "" : "\n         " + extra);
 }
 
 ViewController* Console::front() const { return window_.topViewController(); }
@@ -344,6 +363,8 @@ bool Console::execute(const std::string& raw) {
     double seconds = arg.empty() ? 1 : std::atof(arg.c_str());
     platform::RunLoop::main().runFor(std::chrono::duration_cast<platform::Clock::Duration>(
         std::chrono::duration<double>(std::clamp(seconds, 0.0, 60.0))));
+  } else if (auto extra = extraCommands().find(cmd); extra != extraCommands().end()) {
+    ok = extra->second.run(arg, window_);
   } else {
     out_ << "? unknown command: " << cmd << "\n" << help() << "\n";
     out_.flush();

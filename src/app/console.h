@@ -30,6 +30,12 @@ class Window;
 
 namespace app {
 
+// A command a part of the application adds to the console (for example
+// "chat EMPLOYEE"): its help line and what it does with the argument in the
+// console's window; false prints "? could not ...".
+using ConsoleCommand = std::function<bool(const std::string& arg, platform::ui::Window& window)>;
+void addConsoleCommand(const std::string& name, const std::string& helpLine, ConsoleCommand command);
+
 class Console {
  public:
   Console(platform::ui::Window& window, std::ostream& out);
@@ -51,7 +57,7 @@ class Console {
   // delayed calls that are due).
   void settle();
 
-  static const char* help();
+  static std::string help();
 
   // Off: a command read is not printed back (a terminal shows what the
   // person typed already).
