@@ -108,6 +108,8 @@ void talkSessionViewController::viewDidLoad() {
 void talkSessionViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
   if (!chatTableView_) initControls();  // a screen made without getTalkSession
+  // The chat shows its title bar also over a stack whose screens hide it.
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
   sendMsgEnable_ = true;
   initObserver();
   // The receipt mode of the conversation; mass messages have none.
@@ -462,7 +464,7 @@ double talkSessionViewController::tableViewHeightForRowAtIndexPath(TableView&, I
   // reload of a long list lays it out without measuring every text again.
   ConvRecord& record = *convRecordArray_[i];
   auto [it, fresh] = row_heights_.try_emplace(record.msgId.get(), 0.0);
-  if (fresh) it->second = conv::talkSessionUtil::getMsgBodyHeight(record);
+  if (fresh) it->second = conv::chatRowHeight(record);
   return it->second;
 }
 
@@ -479,8 +481,15 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     return cell;
   }
   ConvRecord& record = *convRecordArray_[i];
-  const int32_t id = record.msgId.get();
-  return conv::makeChatRow(table, record, [this, id] { reUploadOrDownload(id); });
+  return conv::makeChatRow(table, record, [this](TableViewCell& row) {
+    // The row's cell shows whichever record it was reused for.
+    auto at = chatTableView_->indexPathForCell(&row);
+    if (!at) return;
+    const int index = getIndexByIndexPath(*at);
+    if (index >= 0 && index < static_cast<int>(convRecordArray_.size())) {
+      reUploadOrDownload(convRecordArray_[index]->msgId.get());
+    }
+  });
 }
 
 void talkSessionViewController::tableViewDidSelectRowAtIndexPath(TableView&, IndexPath) {

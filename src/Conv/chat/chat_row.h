@@ -1,9 +1,8 @@
-// The chat list's own plain message row, used until the message cells of
-// the rendering library take over: the time separator, the sender's name
-// and the text (faces as "[表情]"), on the right for the user's own
-// messages, with the sending spinner (tag 302) and the failure mark (tag
-// 301) beside an own message. makeChatRow is the one place that makes a
-// row, so the cell factory can replace it.
+// A message row of the chat list, made by the message cell factory and
+// filled for its record, with what the chat screen adds: the sending
+// spinner (tag 302) of an own message while it goes, and the failure mark
+// (tag 301) of an own message that failed, whose tap asks to send again.
+// makeChatRow is the one place that makes a row.
 #pragma once
 
 #include <functional>
@@ -19,8 +18,11 @@ namespace conv {
 inline constexpr int kFailureMarkTag = 301;
 inline constexpr int kSendingSpinnerTag = 302;
 
-// The row of a record; onFailureMark runs when the failure mark is tapped.
+// The row of a record; onFailureMark runs with the row's cell when its
+// failure mark is tapped.
 platform::ui::TableViewCellPtr makeChatRow(platform::ui::TableView& table, ConvRecord& record,
-                                           std::function<void()> onFailureMark);
+                                           std::function<void(platform::ui::TableViewCell&)> onFailureMark);
+// Its height (measured from the record's body).
+double chatRowHeight(ConvRecord& record);
 
 }  // namespace conv
