@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Conv/chat/emoticon_board.h"
+#include "Conv/choose_tip_view_controller.h"
 #include "Conv/render/face_tokens.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/bar_button_item.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/text_measurer.h"
 #include "platform/ui/utf16.h"
 #include "session/conn.h"
+#include "store/conv/orvix_dao.h"
 #include "util/StringUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
@@ -221,6 +223,19 @@ void talkSessionViewController::textViewDidBeginEditing(TextView&) {
 }
 
 void talkSessionViewController::textViewDidChange(TextView& field) {
+  // "@" typed (or pasted) at the end of a group's input opens the mention
+  // picker; a text that got shorter opens nothing.
+  const std::string& now = field.text();
+  const auto units = static_cast<int32_t>(utf16Length(now));
+  if (talkType_ == 1 && !now.empty() && now.back() == '@' && message_len_ < units) {
+    message_len_ = units;
+    if (auto* nav = navigationController()) {
+      auto picker = std::make_shared<chooseTipViewController>();
+      picker->predelegate = this;
+      picker->dataArray = orvix()->getChooseTipEmp(convId_);
+      nav->pushViewController(picker, false);
+    }
+  }
   // The field grows with its text up to three lines, then scrolls.
   const double line = TextMeasurer::current().lineHeight(field.font);
   const double content = std::max(kFieldHeight, field.textHeight());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Conv/chat/chat_text.h"
+#include "Conv/choose_tip_view_controller.h"
 #include "Conv/talk_session_view_controller.h"
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
@@ -18,9 +19,11 @@
 #include "platform/ui/pasteboard.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_view.h"
+#include "platform/ui/utf16.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
+#include "store/records/emp.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/ui/UIAdapterUtil.h"
@@ -139,7 +142,7 @@ TEST_F(ChatScreen, SendsTextWithAFaceAndShowsItSentOnlyOnTheAnswer) {
   EXPECT_NE(screenText().find("你好"), std::string::npos) << screenText();
 }
 
-TEST_F(ChatScreen, AMentionInAGroupGoesAsPlainText) {
+TEST_F(ChatScreen, AnAtInAGroupPicksAMemberWhoseNameGoesAsPlainText) {
   auto members = OrvixDAO::getDatabase()->getAllConvEmpBy("g-demo-dev");
   chat->setTalkType(1);
   chat->setTitleStr("研发讨论组");
@@ -149,11 +152,37 @@ TEST_F(ChatScreen, AMentionInAGroupGoesAsPlainText) {
   chat->setNeedUpdateTag(true);
   navigation().pushViewController(chat, false);
   settle();
-  typeAndSend("@张丽 明天评审");
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  ASSERT_TRUE(type("明天评审 @"));
+  auto* picker = dynamic_cast<chooseTipViewController*>(topScreen());
+  ASSERT_NE(picker, nullptr);
+  // The group's other members, not the user.
+  ASSERT_EQ(picker->dataArray.size(), 3u);
+  for (const auto& emp : picker->dataArray) EXPECT_NE(emp->emp_id(), static_cast<int32_t>(userId()));
+  const std::string name = picker->dataArray.front()->emp_name();
+  ASSERT_TRUE(tapRow(*picker->personGroupTable(), IndexPath{0, 0}));
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  EXPECT_EQ(chat->messageTextField()->text(), "明天评审 @" + name + " ");
+  // Deleting back to the "@" opens nothing.
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  for (size_t i = 0; i < platform::ui::utf16Length(name) + 1; ++i) chat->messageTextField()->deleteBackward();
+  settle();
+  EXPECT_EQ(topScreen(), chat.get());
+  ASSERT_TRUE(type(name + " "));
+  pressReturn();
   ASSERT_TRUE(pumpUntil([&] { return !sent().empty(); }));
   EXPECT_EQ(sent().back().value("groupId", ""), "g-demo-dev");
-  EXPECT_EQ(sent().back().value("text", ""), "@张丽 明天评审");
+  EXPECT_EQ(sent().back().value("text", ""), "明天评审 @" + name);
   EXPECT_TRUE(pumpUntil([&] { return last() && last()->send_flag.get() == 1; }));
+}
+
+TEST_F(ChatScreen, AnAtInASingleChatIsPlainText) {
+  open(1004, "李芳");
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  ASSERT_TRUE(type("邮件 @"));
+  EXPECT_EQ(topScreen(), chat.get());
+  chat->messageTextField()->setText("");
 }
 
 TEST_F(ChatScreen, ASilentServerLeavesTheRowFailedAndResendSendsTheSameIdOnce) {
