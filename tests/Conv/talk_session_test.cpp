@@ -3,6 +3,7 @@
 // pushed messages, history pages and the long-message road.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -337,6 +338,38 @@ TEST_F(ChatScreen, LongTextsTravelThroughTheFileService) {
     EXPECT_EQ(record->msg_body.get(), key);
     EXPECT_TRUE(pumpUntil([&] { return record->send_flag.get() == 1; }));
   }
+}
+
+TEST_F(ChatScreen, AnUploadKeyThatIsNoFileNameOrAFailedUploadLeavesTheLongMessageFailed) {
+  struct Case {
+    std::string key;
+    int status;
+  };
+  const std::vector<Case> cases = {{"../../outside", 0}, {"a/b", 0}, {"", 500}};
+  open(1004, "李芳");
+  for (const auto& c : cases) {
+    servers().files().setUploadKey(c.key);
+    servers().files().setUploadStatus(c.status);
+    const size_t before = sent().size();
+    ASSERT_TRUE(tap(*chat->messageTextField()));
+    chat->messageTextField()->setText(std::string(2000, 'k'));
+    pressReturn();
+    ASSERT_TRUE(pumpUntil([&] { return last() && last()->isLongMsg() && last()->send_flag.get() == 3; }))
+        << c.key << " " << c.status;
+    EXPECT_EQ(sent().size(), before);  // no long-message notice
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(StringUtil::newRcvFilePath()) / "../../outside.txt"));
+    settle();
+    EXPECT_FALSE(lastFailureMark()->hidden);
+  }
+  // Sent again once the service answers as it should.
+  servers().files().setUploadKey("");
+  servers().files().setUploadStatus(0);
+  dropKeyboard();
+  ASSERT_TRUE(tap(*lastFailureMark()));
+  ASSERT_NE(ModalPanel::frontPanel(), nullptr);
+  ModalPanel::frontPanel()->tapButtonAtIndex(1);
+  ASSERT_TRUE(pumpUntil([&] { return last()->send_flag.get() == 1; }));
+  EXPECT_EQ(sent().back().value("msgType", 0), 7);
 }
 
 TEST_F(ChatScreen, LongPressOffersCopyAndDeleteOfAText) {

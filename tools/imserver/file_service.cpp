@@ -227,9 +227,10 @@ bool FileService::start(uint16_t port) {
     }
     unsigned char raw[kTokenBytes];
     if (RAND_bytes(raw, sizeof raw) != 1) return refuse(500, "no key");
-    const std::string key = hexOf(raw, sizeof raw);
+    std::string key = hexOf(raw, sizeof raw);
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      if (!upload_key_.empty()) key = upload_key_;
       files_[key] = part.content;
       upload_keys_.push_back(key);
     }
@@ -361,6 +362,11 @@ std::vector<std::string> FileService::uploadKeys() const {
 void FileService::putFile(const std::string& key, std::string bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   files_[key] = std::move(bytes);
+}
+
+void FileService::setUploadKey(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  upload_key_ = key;
 }
 
 void FileService::setUploadStatus(int status) {

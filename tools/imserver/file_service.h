@@ -87,6 +87,8 @@ class FileService {
   void putFile(const std::string& key, std::string bytes);
   // A fault: uploads answer this status (0: off).
   void setUploadStatus(int status);
+  // A fault: uploads answer this key instead of a fresh one (empty: off).
+  void setUploadKey(const std::string& key);
 
   struct Served {
     std::string path;
@@ -135,6 +137,7 @@ class FileService {
   std::map<std::string, std::string> files_;
   std::vector<std::string> upload_keys_;
   int upload_status_ = 0;
+  std::string upload_key_;
   std::map<uint32_t, size_t> avatar_requests_;
 };
 
