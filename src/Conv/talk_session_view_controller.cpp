@@ -1,16 +1,761 @@
+// The chat screen: its one instance, configuration and life cycle, the
+// message list and its paging, and the road of an own text from the send
+// key to the session layer. The controls are built in
+// talk_session_controls.cpp, the input bar's actions live in
+// talk_session_input.cpp.
 #include "Conv/talk_session_view_controller.h"
 
+#include <algorithm>
+#include <any>
+#include <mutex>
+
+#include "Conv/chat/chat_paging.h"
+#include "Conv/chat/chat_row.h"
+#include "Conv/chat/chat_text.h"
+#include "Conv/render/talk_session_util.h"
+#include "platform/notification_center.h"
+#include "platform/ui/button.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/simple_controls.h"
+#include "session/conn.h"
+#include "session/session_notifications.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conv_record.h"
+#include "store/records/emp.h"
+#include "util/StringUtil.h"
+#include "util/ui/UIAdapterUtil.h"
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr const char* kConversationNotification = "CONVERSATION_NOTIFICATION";
+constexpr const char* kLoginNotification = "LOGIN";
+constexpr const char* kUserInfoNotification = "GETUSERINFO_NOTIFICATION";
+constexpr const char* kOfflineNotification = "RCV_OFFLINE_MSG_NOTIFICATION";
+constexpr int32_t kStateSending = 0;
+constexpr int32_t kStateSent = 1;
+constexpr int32_t kStateUploading = 2;
+constexpr int32_t kStateUploadFailed = 3;
+constexpr int32_t kStateSendFailed = -1;
+constexpr double kLoadingRowHeight = 40;
+
+std::string textOf(const nlohmann::json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number()) return it->dump();
+  return {};
+}
+
+}  // namespace
+
+talkSessionViewController::talkSessionViewController() = default;
+
+talkSessionViewController::~talkSessionViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  platform::RunLoop::main().cancelPerformRequests(this);
+}
+
 std::shared_ptr<talkSessionViewController> talkSessionViewController::getTalkSession() {
-  static std::shared_ptr<talkSessionViewController> shared = std::make_shared<talkSessionViewController>();
+  static std::mutex lock;
+  static std::shared_ptr<talkSessionViewController> shared;
+  std::lock_guard<std::mutex> guard(lock);
+  if (!shared) {
+    shared = std::make_shared<talkSessionViewController>();
+    shared->initControls();
+  }
   return shared;
+}
+
+// --- configuration ---
+
+void talkSessionViewController::setConvId(const std::string& id) {
+  if (id != convId_) {
+    cancelSomeStatus();
+    // The list never shows the previous conversation's records in a new
+    // one: they go now, and the next appearance loads the new conversation.
+    clearRecords();
+  }
+  convId_ = id;
+}
+
+void talkSessionViewController::cancelSomeStatus() {
+  if (receiptMsgFlag_ == 1) receiptMsgFlag_ = 0;
+  history_load_.cancel();
+  isLoading_ = false;
+}
+
+void talkSessionViewController::clearRecords() {
+  for (auto& [id, deadline] : send_deadlines_) deadline.cancel();
+  send_deadlines_.clear();
+  convRecordArray_.clear();
+  row_heights_.clear();
+  totalCount_ = loadCount_ = limit_ = offset_ = 0;
+  loaded_conv_id_.clear();
+  if (chatTableView_) chatTableView_->reloadData();
+}
+
+// --- life cycle ---
+
+void talkSessionViewController::viewDidLoad() {
+  UIAdapterUtil::processController(*this);
+  view()->backgroundColor = UIAdapterUtil::screenBackgroundColor();
 }
 
 void talkSessionViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
+  if (!chatTableView_) initControls();  // a screen made without getTalkSession
+  // The chat shows its title bar also over a stack whose screens hide it.
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
+  sendMsgEnable_ = true;
+  initObserver();
+  // The receipt mode of the conversation; mass messages have none.
+  receiptMsgFlag_ = 0;
+  // Every record of the conversation becomes read; the unread ones are
+  // shown first.
+  showNoReadNum();
+  if (!convId_.empty()) orvix()->updateTextMessageToReadState(convId_);
+  initConversation();
+  getSendEnable();
+  setRightBtn();
+  initData();
+  initTitle();
+  sendButton_->setTitle(StringUtil::getLocalizableString("send"));
+  pressButton_->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
+  connection()->curConvId = convId_;
   web_link_opener_.start(*this);
 }
 
 void talkSessionViewController::viewWillDisappear(bool animated) {
   ViewController::viewWillDisappear(animated);
+  if (!chatTableView_) return;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const char* name : {"EMP_STATUS_CHANGE_NOTIFICATION", kOfflineNotification, kLoginNotification,
+                           kUserInfoNotification}) {
+    center.removeObserver(this, name);
+  }
   web_link_opener_.stop();
+  messageTextField_->resignFirstResponder();
+  saveDraft();
+  center.removeObserver(this, kKeyboardWillShowNotification);
+  center.removeObserver(this, kKeyboardWillHideNotification);
 }
+
+void talkSessionViewController::initObserver() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  auto handler = [this](const platform::Notification& n) { handleCmd(n); };
+  // One registration per name, however often the screen appears.
+  for (const char* name : {kLoginNotification, kUserInfoNotification}) {
+    center.removeObserver(this, name);
+    center.addObserver(this, name, handler);
+  }
+  center.removeObserver(this, kOfflineNotification);
+  center.addObserver(this, kOfflineNotification, [this](const platform::Notification&) {
+    if (connection()->userStatus.load() == 0) showNoReadNum();
+  });
+  center.removeObserver(this, kKeyboardWillShowNotification);
+  center.addObserver(this, kKeyboardWillShowNotification, [this](const platform::Notification& n) {
+    double h = Keyboard::shownFrame().height();
+    if (auto it = n.userInfo.find(kKeyboardFrameEndUserInfoKey); it != n.userInfo.end() && it->is_array() &&
+                                                                it->size() == 4) {
+      h = (*it)[3].get<double>();
+    }
+    keyboard_move_.cancel();
+    keyboard_move_ = platform::RunLoop::main().performAfterDelay(
+        std::chrono::milliseconds(200), this, [this, h] { autoMovekeyBoard(h); });
+  });
+  center.removeObserver(this, kKeyboardWillHideNotification);
+  center.addObserver(this, kKeyboardWillHideNotification, [this](const platform::Notification&) {
+    keyboard_move_.cancel();
+    autoMovekeyBoard(0);
+  });
+  if (!isHaveBeingHere_) {
+    center.addObserver(this, kConversationNotification, handler);
+    isHaveBeingHere_ = true;
+  }
+}
+
+void talkSessionViewController::removeConvNotification() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this, kConversationNotification);
+  isHaveBeingHere_ = false;
+}
+
+void talkSessionViewController::initConversation() {
+  if (talkType_ != 1 || convId_.empty() || last_msg_id_ != -1) return;
+  nlohmann::json members = nlohmann::json::array();
+  for (const auto& emp : convEmps_) {
+    members.push_back({{"conv_id", convId_}, {"emp_id", std::to_string(emp->emp_id())}});
+  }
+  if (members.empty()) return;
+  const nlohmann::json added = orvix()->addConvEmp(members);
+  std::string names;
+  for (const auto& emp : convEmps_) {
+    if (added.contains(std::to_string(emp->emp_id()))) names += emp->getEmpName() + ",";
+  }
+  if (names.size() >= 2) {
+    names.pop_back();
+    std::string text = StringUtil::getLocalizableString("group_notify_you_invite_x_join_group");
+    if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, names);
+    connection()->saveGroupNotifyMsgAndMsgAndMsgTime(convId_, text, connection()->getSCurrentTime());
+  }
+}
+
+void talkSessionViewController::getSendEnable() {
+  if (talkType_ == 1) sendMsgEnable_ = orvix()->userExistInConvEmp(convId_);
+}
+
+void talkSessionViewController::setRightBtn() {
+  telButton_->hidden = true;
+  telButton_->setEnabled(false);
+  addButton_->hidden = false;
+  if (convId_.find('|') != std::string::npos || talkType_ == 7 || talkType_ == 8) {
+    addButton_->hidden = true;
+  } else if (talkType_ == 0) {
+    addButton_->setBackgroundImage(Image::pictureNamed("SingleMember.png", Size{44, 44}));
+    addButton_->setEnabled(true);
+  } else if (talkType_ == 1) {
+    addButton_->setBackgroundImage(
+        Image::pictureNamed(sendMsgEnable_ ? "GroupMember.png" : "GroupMember_disable.png", Size{44, 44}));
+    addButton_->setEnabled(sendMsgEnable_);
+  }
+}
+
+void talkSessionViewController::initData() {
+  // A list that holds another conversation's records (or none yet) loads
+  // the newest page of this one whatever the caller asked for.
+  if (loaded_conv_id_ != convId_) needUpdateTag_ = 1;
+  if (needUpdateTag_ == 1) {
+    needUpdateTag_ = 0;
+    convRecordArray_.clear();
+    chatTableView_->reloadData();
+    getRecordsByConvId();
+  }
+}
+
+void talkSessionViewController::initTitle() {
+  if (talkType_ != 1) {
+    setTitle(titleStr_);
+    return;
+  }
+  setTitle(titleStr_ + "(" + std::to_string(orvix()->getAllConvEmpNumByConvId(convId_)) + ")");
+}
+
+void talkSessionViewController::showNoReadNum() {
+  if (convId_.empty()) return;
+  for (int32_t id : orvix()->getNotReadMsgId(convId_)) displayMsg(std::to_string(id));
+}
+
+void talkSessionViewController::saveDraft() {
+  if (convId_.empty()) return;
+  const std::string text = messageTextField_->text();
+  const std::string stored = orvix()->getLastInputMsgByConvId(convId_).value_or("");
+  if (text == stored) return;
+  if (talkType_ == 0) createSingleConversation();
+  orvix()->updateLastInputMsgByConvIdLastInputMsg(convId_, text);
+  if (!text.empty()) orvix()->updateLastInputMsgTimeByConvIdNowTime(convId_, connection()->getSCurrentTime());
+}
+
+void talkSessionViewController::initDraft() {
+  const std::string draft = convId_.empty() ? "" : orvix()->getLastInputMsgByConvId(convId_).value_or("");
+  messageTextField_->setText(draft);
+  message_len_ = static_cast<int32_t>(utf16Length(draft));
+}
+
+void talkSessionViewController::createSingleConversation() {
+  if (talkType_ != 0 || convId_.empty() || orvix()->searchConversationBy(convId_)) return;
+  orvix()->addConversation(nlohmann::json::array({{{"conv_id", convId_},
+                                                  {"conv_type", "0"},
+                                                  {"conv_title", titleStr_},
+                                                  {"recv_flag", "0"},
+                                                  {"create_emp_id", connection()->userId.get()},
+                                                  {"create_time", connection()->getSCurrentTime()}}}));
+}
+
+// --- the list ---
+
+std::shared_ptr<ConvRecord> talkSessionViewController::getConvRecordByMsgId(const std::string& msgId) {
+  return orvix()->getConvRecordByMsgId(msgId);
+}
+
+void talkSessionViewController::prepareRecord(ConvRecord& record) {
+  conv::talkSessionUtil::setPropertyOfConvRecord(record);
+  row_heights_.erase(record.msgId.get());
+}
+
+// Pages are read by their place before the oldest record shown, so opening
+// or paging a conversation of any length reads one page. totalCount_ is
+// what is loaded plus one while older records remain (counting the store
+// would read every record); offset_ 0 means the oldest record is loaded.
+void talkSessionViewController::loadPageBefore(const std::shared_ptr<ConvRecord>& oldest,
+                                               std::vector<std::shared_ptr<ConvRecord>>& page) {
+  std::optional<std::pair<std::string, int32_t>> before;
+  if (oldest) before = std::make_pair(oldest->msg_time.get(), oldest->msgId.get());
+  page = convId_.empty() ? store::RecordList{}
+                         : orvix()->getConvRecordsBeforeAndLimit(convId_, before, conv::kChatPageRecords + 1);
+  const bool more = page.size() > static_cast<size_t>(conv::kChatPageRecords);
+  if (more) page.erase(page.begin());
+  limit_ = static_cast<int32_t>(page.size());
+  offset_ = more ? 1 : 0;
+}
+
+void talkSessionViewController::getRecordsByConvId() {
+  history_load_.cancel();
+  isLoading_ = false;
+  convRecordArray_.clear();
+  row_heights_.clear();
+  loaded_conv_id_ = convId_;
+  loadPageBefore(nullptr, convRecordArray_);
+  for (size_t i = 0; i < convRecordArray_.size(); ++i) {
+    conv::setTimeDisplay(convRecordArray_, static_cast<int>(i));
+    prepareRecord(*convRecordArray_[i]);
+  }
+  loadCount_ = static_cast<int32_t>(convRecordArray_.size());
+  totalCount_ = loadCount_ + (offset_ > 0 ? 1 : 0);
+  chatTableView_->reloadData();
+  if (!convRecordArray_.empty()) scrollToEnd();
+  last_scroll_y_ = chatTableView_->contentOffset().y;
+  initDraft();
+}
+
+void talkSessionViewController::getHistoryRecord() {
+  if (convId_ != loaded_conv_id_ || convRecordArray_.empty()) {
+    hideLoadingCell();
+    return;
+  }
+  store::RecordList older;
+  loadPageBefore(convRecordArray_.front(), older);
+  convRecordArray_.insert(convRecordArray_.begin(), older.begin(), older.end());
+  for (size_t i = 0; i < older.size(); ++i) {
+    conv::setTimeDisplay(convRecordArray_, static_cast<int>(i));
+    prepareRecord(*convRecordArray_[i]);
+  }
+  loadCount_ = static_cast<int32_t>(convRecordArray_.size());
+  totalCount_ = loadCount_ + (offset_ > 0 ? 1 : 0);
+  const double h0 = chatTableView_->contentSize().height;
+  const double y0 = chatTableView_->contentOffset().y;
+  chatTableView_->reloadData();
+  hideLoadingCell();
+  const double h1 = chatTableView_->contentSize().height;
+  // The rows the user was looking at stay where they were, with a little
+  // of the new page showing above them.
+  chatTableView_->setContentOffset(Point{0, std::max(0.0, h1 - h0 + std::max(0.0, y0) - 20)});
+  last_scroll_y_ = chatTableView_->contentOffset().y;
+}
+
+void talkSessionViewController::hideLoadingCell() {
+  loadingIndic_->stopAnimating();
+  loadingIndic_->hidden = true;
+  isLoading_ = false;
+}
+
+void talkSessionViewController::scrollViewDidScroll(ScrollView& scroll) {
+  if (&scroll == faceScrollview_.get()) return;
+  if (&scroll != chatTableView_.get()) return;
+  const double y = scroll.contentOffset().y;
+  const bool movedUp = y < last_scroll_y_;
+  last_scroll_y_ = y;
+  // A pull past the top, or (where a scroll stops at the edge) reaching the
+  // top while moving up, brings the next older page.
+  if (!(y < 0 || (y <= 0 && movedUp))) return;
+  if (static_cast<int32_t>(convRecordArray_.size()) >= totalCount_ || offset_ == 0 || isLoading_) return;
+  isLoading_ = true;
+  loadingIndic_->hidden = false;
+  loadingIndic_->startAnimating();
+  history_load_ = platform::RunLoop::main().performAfterDelay(
+      std::chrono::milliseconds(static_cast<int>(conv::kHistoryDelaySeconds * 1000)), this,
+      [this] { getHistoryRecord(); });
+}
+
+void talkSessionViewController::scrollViewDidEndDecelerating(ScrollView& scroll) {
+  if (&scroll != faceScrollview_.get()) return;
+  pageControl_->setCurrentPage(static_cast<int>(scroll.contentOffset().x / 320));
+}
+
+void talkSessionViewController::displayMsg(const std::string& msgId) {
+  auto record = getConvRecordByMsgId(msgId);
+  if (!record || record->conv_id.get() != convId_) return;
+  if (record->read_flag.get() != 1 && record->msg_flag.get() != 0) return;
+  // A record already shown (the page loaded it) is not shown twice.
+  if (const int shown = getArrayIndexByMsgId(record->msgId.get()); shown >= 0) {
+    if (record->read_flag.get() == 1 && !isMass()) {
+      orvix()->updateReadStatusByMsgIdSendRead(msgId, 0);
+      convRecordArray_[shown]->read_flag = 0;
+    }
+    return;
+  }
+  const double y = chatTableView_->contentOffset().y;
+  const double h = chatTableView_->contentSize().height;
+  const bool follow = !(y < h - chatTableView_->bounds().height() - 300);
+  addOneRecordAndScrollToEnd(record, false);
+  if (follow) scrollToEnd();
+  if (record->read_flag.get() == 1 && !isMass()) {
+    orvix()->updateReadStatusByMsgIdSendRead(msgId, 0);
+    record->read_flag = 0;
+  }
+  if (record->msg_type.get() == 8) initTitle();
+}
+
+void talkSessionViewController::addOneRecordAndScrollToEnd(std::shared_ptr<ConvRecord> record, bool scroll) {
+  if (!record) return;
+  convRecordArray_.push_back(record);
+  ++totalCount_;
+  conv::setTimeDisplay(convRecordArray_, static_cast<int>(convRecordArray_.size()) - 1);
+  prepareRecord(*record);
+  chatTableView_->reloadData();
+  if (scroll) scrollToEnd();
+}
+
+void talkSessionViewController::scrollToEnd() {
+  if (convRecordArray_.empty()) return;
+  chatTableView_->scrollToRowAtIndexPath(getIndexPathByIndex(static_cast<int>(convRecordArray_.size()) - 1),
+                                         TableViewScrollPosition::Bottom, false);
+  last_scroll_y_ = chatTableView_->contentOffset().y;
+}
+
+void talkSessionViewController::reloadTableData() { chatTableView_->reloadData(); }
+
+int talkSessionViewController::getArrayIndexByMsgId(int32_t msgId) const {
+  for (int i = static_cast<int>(convRecordArray_.size()) - 1; i >= 0; --i) {
+    if (convRecordArray_[i]->msgId.get() == msgId) return i;
+  }
+  return -1;
+}
+
+IndexPath talkSessionViewController::getIndexPathByIndex(int index) const {
+  return isMass() ? IndexPath{index + 1, 0} : IndexPath{0, index + 1};
+}
+
+int talkSessionViewController::getIndexByIndexPath(IndexPath ip) const {
+  return isMass() ? ip.section - 1 : ip.row - 1;
+}
+
+void talkSessionViewController::refresh() {
+  setRightBtn();
+  if (needUpdateTag_ == 1) {
+    needUpdateTag_ = 0;
+    convRecordArray_.clear();
+    chatTableView_->reloadData();
+    platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(1), this, [this] { getRecordsByConvId(); });
+  }
+  initTitle();
+}
+
+void talkSessionViewController::refreshRowOf(int index) {
+  if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;
+  prepareRecord(*convRecordArray_[index]);
+  chatTableView_->reloadData();
+}
+
+int talkSessionViewController::numberOfSectionsInTableView(TableView&) {
+  return isMass() ? static_cast<int>(convRecordArray_.size()) + 1 : 1;
+}
+
+int talkSessionViewController::tableViewNumberOfRowsInSection(TableView&, int) {
+  return isMass() ? 1 : static_cast<int>(convRecordArray_.size()) + 1;
+}
+
+double talkSessionViewController::tableViewHeightForRowAtIndexPath(TableView&, IndexPath ip) {
+  const int i = getIndexByIndexPath(ip);
+  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return kLoadingRowHeight;
+  // A row's height is measured once (until its record changes), so a
+  // reload of a long list lays it out without measuring every text again.
+  ConvRecord& record = *convRecordArray_[i];
+  auto [it, fresh] = row_heights_.try_emplace(record.msgId.get(), 0.0);
+  if (fresh) it->second = conv::chatRowHeight(record);
+  return it->second;
+}
+
+TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
+  const int i = getIndexByIndexPath(ip);
+  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) {
+    auto cell = table.dequeueReusableCellWithIdentifier("chat_loading_row");
+    if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "chat_loading_row");
+    cell->selectionStyle = TableViewCellSelectionStyle::None;
+    if (loadingIndic_->superview() != &cell->contentView()) {
+      loadingIndic_->removeFromSuperview();
+      cell->contentView().addSubview(loadingIndic_);
+    }
+    return cell;
+  }
+  ConvRecord& record = *convRecordArray_[i];
+  return conv::makeChatRow(table, record, [this](TableViewCell& row) {
+    // The row's cell shows whichever record it was reused for.
+    auto at = chatTableView_->indexPathForCell(&row);
+    if (!at) return;
+    const int index = getIndexByIndexPath(*at);
+    if (index >= 0 && index < static_cast<int>(convRecordArray_.size())) {
+      reUploadOrDownload(convRecordArray_[index]->msgId.get());
+    }
+  });
+}
+
+void talkSessionViewController::tableViewDidSelectRowAtIndexPath(TableView&, IndexPath) {
+  messageTextField_->resignFirstResponder();
+}
+
+// --- sending ---
+
+void talkSessionViewController::sendMessage_Click() {
+  if (!sendMsgEnable_) {
+    AlertView::make("", StringUtil::getLocalizableString("chats_talksession_group_remove_notice"), nullptr,
+                    StringUtil::getLocalizableString("confirm"))
+        ->show();
+    return;
+  }
+  const std::string text = messageTextField_->text();
+  if (!conv::isLongMessage(text)) {
+    sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(0, text, -1, "", std::nullopt);
+  } else {
+    displayAndUploadLongMsg(conv::cutToUnits(text, conv::kLongMsgMaxUnits));
+  }
+  if (!convId_.empty() && orvix()->searchConversationBy(convId_)) {
+    orvix()->updateLastInputMsgByConvIdLastInputMsg(convId_, std::string());
+  }
+}
+
+void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(
+    int32_t msgType, const std::string& message, int32_t fileSize, const std::string& fileName,
+    const std::optional<std::string>& oldMsgId) {
+  const std::string body = conv::trimMessage(message);
+  if (body.empty()) return;
+  const int32_t now = connection()->getCurrentTime();
+  const bool known = talkType_ == 0 || (talkType_ == 1 && last_msg_id_ != -1) || talkType_ == 7 || talkType_ == 8;
+  if (talkType_ == 1 && last_msg_id_ == -1) {
+    createConversionIfNotCreate(msgType, body, fileSize, fileName, oldMsgId);
+    return;
+  }
+  if (!known) return;
+  if (talkType_ == 0) createSingleConversation();
+  int32_t msgId = 0;
+  int64_t originMsgId = 0;
+  if (!oldMsgId) {
+    nlohmann::json row = {{"conv_id", convId_},
+                          {"emp_id", connection()->userId.get()},
+                          {"msg_type", std::to_string(msgType)},
+                          {"msg_body", body},
+                          {"msg_time", std::to_string(now)},
+                          {"msg_flag", "0"},
+                          {"send_flag", "0"},
+                          {"read_flag", "0"},
+                          {"receipt_msg_flag", std::to_string(receiptMsgFlag_)}};
+    auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
+    if (!answer) return;
+    msgId = std::atoi(textOf(*answer, "msg_id").c_str());
+    originMsgId = std::strtoll(textOf(*answer, "origin_msg_id").c_str(), nullptr, 10);
+  } else {
+    msgId = std::atoi(oldMsgId->c_str());
+  }
+  if (msgType == 0) {
+    addAndDisplayTextMessageAndMsgId(msgId);
+    watchSendAnswer(msgId);
+    connection()->sendMsgAndConvTypeAndMsgTypeAndMsgAndMsgIdAndTimeAndReceiptMsgFlag(convId_, talkType_, 0, body,
+                                                                             originMsgId, now, receiptMsgFlag_);
+  } else if (auto record = getConvRecordByMsgId(std::to_string(msgId))) {
+    watchSendAnswer(msgId);
+    if (msgType == 7) {
+      connection()->sendLongMsgAndConvTypeAndMsgTypeAndFileSizeAndMessageHeadAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+          record->conv_id.get(), talkType_, 7, fileSize, record->file_name.get(), body, record->origin_msg_id.get(),
+          now, record->receiptMsgFlag.get());
+    } else {
+      connection()->sendMsgAndConvTypeAndMsgTypeAndFileSizeAndFileNameAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+          record->conv_id.get(), talkType_, msgType, fileSize, record->file_name.get(), record->msg_body.get(),
+          record->origin_msg_id.get(), now, record->receiptMsgFlag.get());
+    }
+  }
+  // Receipt mode covers one message.
+  receiptMsgFlag_ = 0;
+}
+
+void talkSessionViewController::createConversionIfNotCreate(int32_t msgType, const std::string& message,
+                                                            int32_t fileSize, const std::string& fileName,
+                                                            const std::optional<std::string>& oldMsgId) {
+  firstMsgId_ = oldMsgId;
+  firstMsgStr_ = message;
+  firstMsgType_ = msgType;
+  firstFileSize_ = fileSize;
+  firstFileName_ = fileName;
+  if (msgType == 7 && oldMsgId) {
+    if (auto record = getConvRecordByMsgId(*oldMsgId)) firstFileName_ = record->file_name.get();
+  }
+  connection()->createConversationAndNameAndEmps(convId_, titleStr_, convEmps_);
+}
+
+std::optional<std::string> talkSessionViewController::addMediaRecordAndMessageAndFilesizeAndFilename(
+    int32_t msgType, const std::string& body, int32_t fileSize, const std::string& fileName) {
+  if (body.empty()) return std::nullopt;
+  if (talkType_ == 0) createSingleConversation();
+  nlohmann::json row = {{"conv_id", convId_},
+                        {"emp_id", connection()->userId.get()},
+                        {"msg_type", std::to_string(msgType)},
+                        {"msg_body", body},
+                        {"msg_time", std::to_string(connection()->getCurrentTime())},
+                        {"msg_flag", "0"},
+                        {"send_flag", std::to_string(kStateUploading)},
+                        {"read_flag", "0"},
+                        {"file_size", std::to_string(fileSize)},
+                        {"file_name", fileName},
+                        {"receipt_msg_flag", std::to_string(receiptMsgFlag_)}};
+  auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
+  if (!answer) return std::nullopt;
+  const std::string id = textOf(*answer, "msg_id");
+  return id.empty() ? std::nullopt : std::optional<std::string>(id);
+}
+
+void talkSessionViewController::addAndDisplayTextMessageAndMsgId(int32_t msgId) {
+  addOneRecordAndScrollToEnd(getConvRecordByMsgId(std::to_string(msgId)), true);
+  messageTextField_->setText("");
+  message_len_ = 0;
+  textViewDidChange(*messageTextField_);
+}
+
+void talkSessionViewController::watchSendAnswer(int32_t msgId) {
+  send_deadlines_[msgId].cancel();
+  send_deadlines_[msgId] = platform::RunLoop::main().performAfterDelay(
+      std::chrono::seconds(conv::kSendAnswerWaitSeconds), this, [this, msgId] { sendAnswerMissing(msgId); });
+}
+
+void talkSessionViewController::sendAnswerMissing(int32_t msgId) {
+  send_deadlines_.erase(msgId);
+  auto stored = getConvRecordByMsgId(std::to_string(msgId));
+  // Only a record still waiting for its answer fails; an answer that came
+  // in the meantime stands.
+  if (!stored || stored->send_flag.get() != kStateSending) return;
+  orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateSendFailed);
+  markSendFlag(msgId, kStateSendFailed);
+}
+
+void talkSessionViewController::markSendFlag(int32_t msgId, int32_t sendFlag) {
+  const int i = getArrayIndexByMsgId(msgId);
+  if (i < 0) return;
+  convRecordArray_[i]->send_flag = sendFlag;
+  refreshRowOf(i);
+}
+
+void talkSessionViewController::updateStatusAndStatus(const std::string& msgId, const std::string& status) {
+  const int32_t id = std::atoi(msgId.c_str());
+  if (auto it = send_deadlines_.find(id); it != send_deadlines_.end()) {
+    it->second.cancel();
+    send_deadlines_.erase(it);
+  }
+  if (status == "0") markSendFlag(id, kStateSent);
+}
+
+void talkSessionViewController::reUploadOrDownload(int32_t msgId) {
+  const int i = getArrayIndexByMsgId(msgId);
+  if (i < 0) return;
+  const ConvRecord& record = *convRecordArray_[i];
+  const int32_t state = record.send_flag.get();
+  if (record.msg_flag.get() != 0 || (state != kStateUploadFailed && state != kStateSendFailed)) return;
+  if (reSendAlert_ && reSendAlert_->isVisible()) return;
+  resend_msg_id_ = msgId;
+  reSendAlert_ = AlertView::make(StringUtil::getLocalizableString("chats_talksession_message_retransmit"), "", this,
+                                 StringUtil::getLocalizableString("cancel"),
+                                 {StringUtil::getLocalizableString("confirm")});
+  reSendAlert_->show();
+}
+
+void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
+  if (&alert != reSendAlert_.get()) return;
+  reSendAlert_.reset();
+  if (index != 1 || connection()->userStatus.load() == 2) return;
+  const int i = getArrayIndexByMsgId(resend_msg_id_);
+  if (i < 0) return;
+  auto record = convRecordArray_[i];
+  const std::string id = std::to_string(record->msgId.get());
+  if (record->send_flag.get() == kStateSendFailed) {
+    // The message went out before: the same message id goes again, once.
+    orvix()->updateSendFlagByMsgIdAndSendFlag(id, kStateSending);
+    markSendFlag(record->msgId.get(), kStateSending);
+    watchSendAnswer(record->msgId.get());
+    if (auto stored = getConvRecordByMsgId(id)) connection()->reSendMsg(*stored);
+  } else if (record->send_flag.get() == kStateUploadFailed && record->isLongMsg()) {
+    orvix()->updateSendFlagByMsgIdAndSendFlag(id, kStateUploading);
+    markSendFlag(record->msgId.get(), kStateUploading);
+    uploadLongMsg(record);
+  }
+}
+
+// --- notifications ---
+
+void talkSessionViewController::handleCmd(const platform::Notification& note) {
+  auto im = session::imNotificationOf(note.object);
+  if (!im) return;
+  const nlohmann::json& info = im->info;
+  switch (im->cmdId) {
+    case 6: {
+      if (textOf(info, "CONV_ID") != convId_) return;
+      last_msg_id_ = 0;
+      if (!firstMsgId_) {
+        sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(firstMsgType_, firstMsgStr_, firstFileSize_,
+                                                                   firstFileName_, std::nullopt);
+      } else {
+        sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(firstMsgType_, firstMsgStr_, firstFileSize_,
+                                                                   firstFileName_, firstMsgId_);
+      }
+      firstMsgId_.reset();
+      return;
+    }
+    case 7:
+      if (textOf(info, "CONV_ID") == convId_) {
+        AlertView::make("", StringUtil::getLocalizableString("create_group_fail"), nullptr,
+                        StringUtil::getLocalizableString("confirm"))
+            ->show();
+      }
+      return;
+    case 13: {
+      const std::string id = textOf(info, "MSG_ID");
+      if (!id.empty()) updateStatusAndStatus(id, "0");
+      return;
+    }
+    case 14: {
+      // A refused send shows failed, with the resend action.
+      const std::string id = textOf(info, "MSG_ID");
+      if (id.empty()) return;
+      updateStatusAndStatus(id, "1");
+      markSendFlag(std::atoi(id.c_str()), kStateSendFailed);
+      return;
+    }
+    case 19: {
+      auto it = note.userInfo.find("msg_notice");
+      if (it == note.userInfo.end() || !it->is_object()) return;
+      if (textOf(*it, "convId") == convId_ && isAppeared()) displayMsg(textOf(*it, "msgId"));
+      return;
+    }
+    case 20: {
+      auto it = note.userInfo.find("offline_msgs");
+      if (it == note.userInfo.end() || !it->is_array() || !isAppeared()) return;
+      std::vector<std::string> mine;
+      for (const auto& m : *it) {
+        if (textOf(m, "conv_id") == convId_) mine.push_back(textOf(m, "msg_id"));
+      }
+      if (mine.size() > static_cast<size_t>(conv::kChatPageRecords)) {
+        orvix()->updateTextMessageToReadState(convId_);
+        getRecordsByConvId();
+      } else {
+        for (const auto& id : mine) displayMsg(id);
+      }
+      return;
+    }
+    case 35:
+      if (textOf(note.userInfo, "conv_id") == convId_) {
+        getSendEnable();
+        setRightBtn();
+      }
+      return;
+    case 36:
+      if (textOf(note.userInfo, "conv_id") == convId_) titleStr_ = textOf(note.userInfo, "group_name");
+      return;
+    case 25:
+      if (talkType_ == 0) setRightBtn();
+      return;
+    default:
+      return;
+  }
+}
+
+talkSessionViewController::orvixPtr talkSessionViewController::orvix() const { return OrvixDAO::getDatabase(); }
+
+talkSessionViewController::connPtr talkSessionViewController::connection() const { return conn::getConn(); }

@@ -1,48 +1,277 @@
-// The chat screen of one conversation. For now it carries what the session
-// manager sets before the portal shows it: the title, the talk type (0
-// single chat, 1 group), the members, the conversation id, whether it
-// reloads on appearing and the conversation's last record id.
+// The chat screen of one conversation (single chat, group, mass message,
+// or the two-party kind 8). The process has one instance; every screen that
+// opens a chat takes it with getTalkSession, sets the configuration and
+// pushes it. It shows the conversation's records newest at the bottom and
+// pages older ones in by ten, sends typed text (long texts as long messages
+// through the file service) and shows each record's send state as the
+// session layer reports it.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Conv/web_link_opener.h"
+#include "platform/dispatch_queue.h"
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
 
+class ConvRecord;
 class Emp;
+class OrvixDAO;
+class conn;
+struct LaunchChatParm;
 
-class talkSessionViewController : public platform::ui::ViewController {
+namespace platform {
+struct Notification;
+}
+namespace platform::ui {
+class Button;
+class ImageView;
+class PageControl;
+class ActivityIndicatorView;
+class View;
+}  // namespace platform::ui
+
+namespace conv {
+// How long an own text may wait for the server's send answer before it
+// shows as failed (the user may then send it again).
+constexpr int kSendAnswerWaitSeconds = 30;
+// History paging waits this long after the pull, as the spinner shows.
+constexpr double kHistoryDelaySeconds = 0.5;
+}  // namespace conv
+
+class talkSessionViewController : public platform::ui::ViewController,
+                                  public platform::ui::TableViewDataSource,
+                                  public platform::ui::TableViewDelegate,
+                                  public platform::ui::TextViewDelegate,
+                                  public platform::ui::AlertViewDelegate {
  public:
-  // The one chat screen that every chat opens in.
+  talkSessionViewController();
+  ~talkSessionViewController() override;
+
+  // The one chat screen that every chat opens in; its controls are built
+  // when it is made.
   static std::shared_ptr<talkSessionViewController> getTalkSession();
 
-  void setTitleStr(const std::string& title) { title_str_ = title; }
-  const std::string& titleStr() const { return title_str_; }
-  void setTalkType(int32_t type) { talk_type_ = type; }
-  int32_t talkType() const { return talk_type_; }
-  void setConvEmps(std::vector<std::shared_ptr<Emp>> emps) { conv_emps_ = std::move(emps); }
-  const std::vector<std::shared_ptr<Emp>>& convEmps() const { return conv_emps_; }
-  void setConvId(const std::string& id) { conv_id_ = id; }
-  const std::string& convId() const { return conv_id_; }
-  void setNeedUpdateTag(bool need) { need_update_tag_ = need; }
-  bool needUpdateTag() const { return need_update_tag_; }
+  // --- configuration, set by the caller before the screen is pushed ---
+  void setTitleStr(const std::string& title) { titleStr_ = title; }
+  const std::string& titleStr() const { return titleStr_; }
+  void setTalkType(int32_t type) { talkType_ = type; }
+  int32_t talkType() const { return talkType_; }
+  void setConvEmps(std::vector<std::shared_ptr<Emp>> emps) { convEmps_ = std::move(emps); }
+  const std::vector<std::shared_ptr<Emp>>& convEmps() const { return convEmps_; }
+  // A different id first ends the pending states of the previous
+  // conversation and drops its records from the list.
+  void setConvId(const std::string& id);
+  const std::string& convId() const { return convId_; }
+  void setNeedUpdateTag(bool need) { needUpdateTag_ = need ? 1 : 0; }
+  bool needUpdateTag() const { return needUpdateTag_ == 1; }
   void setLast_msg_id(int32_t id) { last_msg_id_ = id; }
   int32_t last_msg_id() const { return last_msg_id_; }
+  void setFromType(int32_t type) { fromType_ = type; }
+  int32_t fromType() const { return fromType_; }
+  bool sendForwardMsgFlag = false;
+  bool sendFileAssistantForwardMsgFlag = false;
+  bool sendMsgFromTormiFlag = false;
 
-  // While the screen is visible, tapped web addresses open in the in-app
-  // web view.
+  // --- state other screens and tests read ---
+  const std::vector<std::shared_ptr<ConvRecord>>& convRecordArray() const { return convRecordArray_; }
+  int32_t totalCount() const { return totalCount_; }
+  int32_t limit() const { return limit_; }
+  int32_t offset() const { return offset_; }
+  bool isLoading() const { return isLoading_; }
+  bool sendMsgEnable() const { return sendMsgEnable_; }
+  bool isHaveBeingHere() const { return isHaveBeingHere_; }
+  platform::ui::TableView* chatTableView() const { return chatTableView_.get(); }
+  platform::ui::TextView* messageTextField() const { return messageTextField_.get(); }
+  platform::ui::Button* iconButton() const { return iconButton_.get(); }
+  platform::ui::Button* talkButton() const { return talkButton_.get(); }
+  platform::ui::Button* picButton() const { return picButton_.get(); }
+  platform::ui::Button* sendButton() const { return sendButton_.get(); }
+  platform::ui::ScrollView* faceScrollview() const { return faceScrollview_.get(); }
+  platform::ui::View* footerView() const { return footerView_.get(); }
+  platform::ui::Button* tableBackGroudButton() const { return tableBackGroudButton_.get(); }
+
+  // --- life cycle ---
+  void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  void removeConvNotification();
+  void cancelSomeStatus();
+
+  // --- list ---
+  void getRecordsByConvId();
+  void getHistoryRecord();
+  void hideLoadingCell();
+  void displayMsg(const std::string& msgId);
+  void addOneRecordAndScrollToEnd(std::shared_ptr<ConvRecord> record, bool scroll);
+  void scrollToEnd();
+  void reloadTableData();
+  int getArrayIndexByMsgId(int32_t msgId) const;
+  platform::ui::IndexPath getIndexPathByIndex(int index) const;
+  int getIndexByIndexPath(platform::ui::IndexPath ip) const;
+  void refresh();
+
+  // --- sending ---
+  void sendMessage_Click();
+  // Stores and announces one message; the local id of an existing record
+  // (after its upload), or nothing for a new text.
+  void sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(int32_t msgType, const std::string& message,
+                                                                 int32_t fileSize, const std::string& fileName,
+                                                                 const std::optional<std::string>& oldMsgId);
+  std::optional<std::string> addMediaRecordAndMessageAndFilesizeAndFilename(int32_t msgType, const std::string& body,
+                                                                          int32_t fileSize,
+                                                                          const std::string& fileName);
+  void displayAndUploadLongMsg(const std::string& text);
+  void updateStatusAndStatus(const std::string& msgId, const std::string& status);
+  // The tap on an own record's failure mark: the resend question.
+  void reUploadOrDownload(int32_t msgId);
+
+  // --- long-press menu ---
+  void prepareToShowCopyMenu(platform::ui::Point pointInList);
+  void copyAction();
+  void deleteAction();
+  const std::shared_ptr<ConvRecord>& editRecord() const { return editRecord_; }
+
+  // --- notifications ---
+  void handleCmd(const platform::Notification& note);
+
+  // --- input bar ---
+  void moodIconAction();
+  void talkAction();
+  void chooseItemAction();
+  void choosefacePic(size_t slot);
+  void autoMovekeyBoard(double keyboardHeight);
+  void tableBackGroudAction();
+  void backButtonPressed();
+
+  // TableView
+  int numberOfSectionsInTableView(platform::ui::TableView&) override;
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
+                                                               platform::ui::IndexPath ip) override;
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
+  double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
+  void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
+  void scrollViewDidScroll(platform::ui::ScrollView& scroll) override;
+  void scrollViewDidEndDecelerating(platform::ui::ScrollView& scroll) override;
+  // TextView
+  void textViewDidBeginEditing(platform::ui::TextView&) override;
+  void textViewDidChange(platform::ui::TextView&) override;
+  bool textViewShouldChangeTextInRangeReplacementText(platform::ui::TextView&, platform::ui::TextRange,
+                                                      const std::string& text) override;
+  // AlertView
+  void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
  private:
-  std::string title_str_;
-  int32_t talk_type_ = 0;
-  std::vector<std::shared_ptr<Emp>> conv_emps_;
-  std::string conv_id_;
-  bool need_update_tag_ = false;
+  void initControls();
+  void buildInputBar();
+  void updateScrollview();
+  void initObserver();
+  void removeObservers();
+  void initConversation();
+  void getSendEnable();
+  void setRightBtn();
+  void initData();
+  void initTitle();
+  void initDraft();
+  void showNoReadNum();
+  void saveDraft();
+  void createSingleConversation();
+  void createConversionIfNotCreate(int32_t msgType, const std::string& message, int32_t fileSize,
+                                   const std::string& fileName, const std::optional<std::string>& oldMsgId);
+  void addAndDisplayTextMessageAndMsgId(int32_t msgId);
+  void prepareRecord(ConvRecord& record);
+  void loadPageBefore(const std::shared_ptr<ConvRecord>& oldest, std::vector<std::shared_ptr<ConvRecord>>& page);
+  void clearRecords();
+  void uploadLongMsg(std::shared_ptr<ConvRecord> record);
+  void uploadFileComplete(int32_t msgId, const std::string& key);
+  void uploadFileFail(int32_t msgId);
+  // The send answer's deadline of an own text.
+  void watchSendAnswer(int32_t msgId);
+  void sendAnswerMissing(int32_t msgId);
+  void markSendFlag(int32_t msgId, int32_t sendFlag);
+  void refreshRowOf(int index);
+  std::shared_ptr<ConvRecord> getConvRecordByMsgId(const std::string& msgId);
+  bool isMass() const { return talkType_ == 7; }
+
+  // configuration
+  std::string titleStr_;
+  int32_t talkType_ = 0;
+  std::vector<std::shared_ptr<Emp>> convEmps_;
+  std::string convId_;
+  int32_t needUpdateTag_ = 0;
   int32_t last_msg_id_ = 0;
+  int32_t fromType_ = 0;
+
+  // The main IM store and the session object, taken when used: both are
+  // process-wide, and a new login may replace them.
+  using orvixPtr = std::shared_ptr<OrvixDAO>;
+  using connPtr = std::shared_ptr<conn>;
+  orvixPtr orvix() const;
+  connPtr connection() const;
+  // Long-message uploads, one after another, off the main thread.
+  std::unique_ptr<platform::SerialQueue> upload_queue_;
+
+  // conversation and sending state
+  bool sendMsgEnable_ = true;
+  int32_t receiptMsgFlag_ = 0;
+  bool isHaveBeingHere_ = false;
+  std::string loaded_conv_id_;  // the conversation whose records the list holds
+  std::optional<std::string> firstMsgId_;
+  std::string firstMsgStr_;
+  int32_t firstMsgType_ = 0;
+  int32_t firstFileSize_ = -1;
+  std::string firstFileName_;
+  std::map<int32_t, platform::Cancelable> send_deadlines_;
+
+  // list state
+  std::vector<std::shared_ptr<ConvRecord>> convRecordArray_;
+  int32_t totalCount_ = 0;
+  int32_t loadCount_ = 0;
+  int32_t limit_ = 0;
+  int32_t offset_ = 0;
+  bool isLoading_ = false;
+  platform::Cancelable history_load_;
+  std::map<int32_t, double> row_heights_;  // by record id
+  double last_scroll_y_ = 0;
+
+  // controls
+  std::shared_ptr<platform::ui::TableView> chatTableView_;
+  std::shared_ptr<platform::ui::Button> tableBackGroudButton_;
+  std::shared_ptr<platform::ui::ActivityIndicatorView> loadingIndic_;
+  std::shared_ptr<platform::ui::Button> backButton_;
+  std::shared_ptr<platform::ui::Button> addButton_;
+  std::shared_ptr<platform::ui::Button> telButton_;
+  std::shared_ptr<platform::ui::View> footerView_;
+  std::shared_ptr<platform::ui::View> subfooterView_;
+  std::shared_ptr<platform::ui::Button> talkButton_;
+  std::shared_ptr<platform::ui::TextView> messageTextField_;
+  std::shared_ptr<platform::ui::Button> pressButton_;
+  std::shared_ptr<platform::ui::Button> iconButton_;
+  std::shared_ptr<platform::ui::Button> picButton_;
+  std::shared_ptr<platform::ui::PageControl> pageControl_;
+  std::shared_ptr<platform::ui::Button> sendButton_;
+  std::shared_ptr<platform::ui::ScrollView> faceScrollview_;
+  std::shared_ptr<platform::ui::ScrollView> addScrollview_;
+  double messageTextField_x_ = 10;
+  double messageTextField_width_ = 220;
+  bool isEmtiom_ = false;
+  int32_t message_len_ = 0;
+  platform::Cancelable keyboard_move_;
+
+  std::shared_ptr<ConvRecord> editRecord_;
+  std::shared_ptr<platform::ui::AlertView> reSendAlert_;
+  int32_t resend_msg_id_ = 0;
   conv::WebLinkOpener web_link_opener_;
 };

@@ -1,10 +1,19 @@
 #include "app/im_screen_services.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "Conv/talk_session_view_controller.h"
+#include "app/console.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/window.h"
 #include "session/conn.h"
 #include "session/session_services.h"
 #include "store/directory/directory_conn.h"
 #include "store/conv/orvix_dao.h"
+#include "store/records/emp.h"
+#include "util/ui/UIAdapterUtil.h"
 
 namespace app {
 
@@ -15,18 +24,52 @@ int ImScreenServices::userStatus() { return conn::getConn()->userStatus.load(); 
 int ImScreenServices::connectionState() { return conn::getConn()->connStatus(); }
 
 std::shared_ptr<platform::ui::ViewController> ImScreenServices::prepareSingleChat(int empId,
-                                                                                 const std::string& empName) {
+                                                                               const std::string& empName) {
   auto chat = talkSessionViewController::getTalkSession();
+  auto emp = OrvixDAO::getDatabase()->getEmployeeById(std::to_string(empId));
   chat->setTalkType(0);
   chat->setTitleStr(empName);
+  chat->setConvEmps(emp ? std::vector<std::shared_ptr<Emp>>{emp} : std::vector<std::shared_ptr<Emp>>{});
   chat->setConvId(std::to_string(empId));
   chat->setNeedUpdateTag(true);
-  std::vector<std::shared_ptr<Emp>> members;
-  if (auto db = OrvixDAO::getDatabase()) {
-    if (auto emp = db->getEmpInfo(std::to_string(empId))) members.push_back(emp);
-  }
-  chat->setConvEmps(members);
+  chat->setLast_msg_id(0);
   return chat;
+}
+
+namespace {
+
+// The employee a person names: a numeric id, an account, or a name (the
+// first match in the directory).
+std::shared_ptr<Emp> employeeNamed(const std::string& text) {
+  auto db = OrvixDAO::getDatabase();
+  if (!text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    if (auto emp = db->getEmployeeById(text)) return emp;
+  }
+  if (auto emp = db->getEmpInfoByUsercode(text)) return emp;
+  for (const auto& emp : db->getEmpsByNameOrPinyinAndType(text, 0)) {
+    if (emp) return db->getEmployeeById(std::to_string(emp->emp_id()));
+  }
+  return nullptr;
+}
+
+platform::ui::NavigationController* frontNavigation(platform::ui::ViewController* top) {
+  if (!top) return nullptr;
+  if (auto* nav = top->navigationController()) return nav;
+  if (auto* nav = dynamic_cast<platform::ui::NavigationController*>(top)) return nav;
+  return nullptr;
+}
+
+}  // namespace
+
+void installChatConsoleCommand() {
+  Console::addCommand("chat", "chat EMPLOYEE (id, account or name)", [](platform::ui::ViewController* front,
+                                                                          const std::string& arg) {
+    auto emp = employeeNamed(arg);
+    auto* nav = frontNavigation(front);
+    if (!emp || !nav || nav->viewControllers().empty()) return false;
+    UIAdapterUtil::openConversationAndEmp(*nav->viewControllers().back(), emp->emp_id(), emp->getEmpName());
+    return true;
+  });
 }
 
 }  // namespace app

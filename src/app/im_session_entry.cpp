@@ -29,6 +29,7 @@ void ImSessionEntry::initAppTypeAsEnterpriseApp() { NetManger::getManger()->init
 void ImSessionEntry::callWhenAppLaunch() {
   session::setPortalScreens(std::make_shared<ImPortalScreens>());
   util::ui::setScreenServices(std::make_shared<ImScreenServices>());
+  installChatConsoleCommand();
   NetManger::getManger()->callWhenAppLaunch();
   if (!status_token_) {
     status_token_ = StatusMonitor::getStatusMonitor().addObserver("connStatus", [](const std::string&) { announceState(); });

@@ -234,6 +234,10 @@ class conn {
   // "TIMEOUT_NOTIFICATION" 0 when none comes in time.
   bool modifyGroupMemberAndEmpsAndOperType(const std::string& groupId, const std::vector<std::shared_ptr<Emp>>& emps,
                                            int operation);
+  // Asks the server to change a group's name (value type 0) or other
+  // information (51); the answer comes as "MODIFYGROUPNAME_NOTIFICATION" 11
+  // {"GRP_ID"} or 12, no answer in time as "TIMEOUT_NOTIFICATION" 0.
+  bool modifyGroupInfoAndValueAndValueType(const std::string& groupId, const std::string& value, int valueType);
 
   // The receive road (63): converted on the message thread, stored on the
   // task queue, acknowledged (64) once per message, announced with

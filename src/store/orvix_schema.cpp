@@ -75,6 +75,9 @@ void Orvix::createIndexs() {
   runSchema({
       "create index if not exists conversation_index_1 on conversation(last_msg_time, display_flag)",
       "create index if not exists conv_records_index_3 on conv_records(conv_id, msg_time)",
+      // The unread records of one conversation, found without reading the
+      // others (opening a long chat marks its unread records read).
+      "create index if not exists conv_records_index_4 on conv_records(conv_id, read_flag)",
   });
 }
 

@@ -16,13 +16,21 @@ size_t appendBody(char* data, size_t size, size_t count, void* context) {
 struct CurlDeleter {
   void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
+struct MimeDeleter {
+  void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+
 
 }  // namespace
 
-std::optional<std::string> httpGet(const std::string& url, int timeoutSeconds) {
-  if (url.empty()) return std::nullopt;
+static void initCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::optional<std::string> httpGet(const std::string& url, int timeoutSeconds) {
+  if (url.empty()) return std::nullopt;
+  initCurlOnce();
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) return std::nullopt;
   std::string body;
@@ -33,6 +41,31 @@ std::optional<std::string> httpGet(const std::string& url, int timeoutSeconds) {
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+  if (curl_easy_perform(curl.get()) != CURLE_OK) return std::nullopt;
+  return body;
+}
+
+std::optional<std::string> httpPostFile(const std::string& url, const std::string& field,
+                                        const std::string& fileName, const std::string& bytes,
+                                        int timeoutSeconds) {
+  if (url.empty()) return std::nullopt;
+  initCurlOnce();
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) return std::nullopt;
+  std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(curl.get()));
+  curl_mimepart* part = curl_mime_addpart(mime.get());
+  curl_mime_name(part, field.c_str());
+  curl_mime_filename(part, fileName.c_str());
+  curl_mime_data(part, bytes.data(), bytes.size());
+  std::string body;
+  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendBody);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
+  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
   if (curl_easy_perform(curl.get()) != CURLE_OK) return std::nullopt;
   return body;

@@ -11,3 +11,13 @@ namespace util {
 std::optional<std::string> httpGet(const std::string& url, int timeoutSeconds);
 
 }  // namespace util
+
+namespace util {
+
+// One blocking multipart POST of a file (form part `field`, content type
+// "multipart/form-data"); the answer's body on a 2xx status, else nullopt.
+std::optional<std::string> httpPostFile(const std::string& url, const std::string& field,
+                                        const std::string& fileName, const std::string& bytes,
+                                        int timeoutSeconds);
+
+}  // namespace util

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/run_loop.h"
+#include "session/conn.h"
 #include "platform/clock.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
@@ -115,6 +116,9 @@ TEST_F(OpenWebViewTest, TheVisibleChatScreenOpensTappedAddresses) {
   taps.didClickLink(conv::LinkType::Link, "www.example.org");
   pump();
   EXPECT_EQ(nav->viewControllers().size(), 2u);
+  // The chat screen's appearance reached the session object; it goes with
+  // the test.
+  conn::destroyConn();
 }
 
 }  // namespace

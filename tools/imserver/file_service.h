@@ -77,6 +77,19 @@ class FileService {
   void setAvatar(uint32_t empId, std::string bytes);
   size_t avatarRequests(uint32_t empId) const;
 
+  // Uploaded files (long messages, voice clips, files) by the key the
+  // upload answered; "fileupload" takes a multipart part "body" with the
+  // signed upload query (its digest begins with the file name), "filedown"
+  // serves a key with the signed download query, 404 for an unknown key.
+  std::optional<std::string> uploadedFile(const std::string& key) const;
+  std::vector<std::string> uploadKeys() const;
+  // A file another user uploaded, served under the key.
+  void putFile(const std::string& key, std::string bytes);
+  // A fault: uploads answer this status (0: off).
+  void setUploadStatus(int status);
+  // A fault: uploads answer this key instead of a fresh one (empty: off).
+  void setUploadKey(const std::string& key);
+
   struct Served {
     std::string path;
     int status = 0;
@@ -99,6 +112,9 @@ class FileService {
   std::string checkSignature(const std::string& uid, const std::string& t, const std::string& guid,
                              const std::string& mdkey) const;
   std::optional<Ticket> ticketFor(const std::string& token) const;
+  // As checkSignature, the digest over the signed text led by `lead`.
+  std::string checkSignatureWith(const std::string& lead, const std::string& uid, const std::string& t,
+                                 const std::string& guid, const std::string& mdkey) const;
   // The avatar of the "dstid" parameter; counted.
   std::optional<std::string> takeAvatar(const std::string& dstid);
 
@@ -118,6 +134,10 @@ class FileService {
   std::map<std::string, Ticket> tickets_;
   std::vector<Served> served_;
   std::map<uint32_t, std::string> avatars_;
+  std::map<std::string, std::string> files_;
+  std::vector<std::string> upload_keys_;
+  int upload_status_ = 0;
+  std::string upload_key_;
   std::map<uint32_t, size_t> avatar_requests_;
 };
 

@@ -63,11 +63,9 @@ platform::ui::ImagePtr RenderServices::bundleImage(const std::string& fileName) 
 }
 
 platform::ui::ImagePtr RenderServices::fileTypeIcon(const std::string& fileName) const {
-  const std::string path = StringUtil::getFileDefaultImage(fileName);
-  auto image = path.empty() ? nullptr : platform::ui::Image::fromFile(path);
-  // Without the icon resource the card still has its height.
-  if (!image) image = platform::ui::Image::filled(platform::ui::Color::lightGray(), Size{40, 40});
-  return image;
+  // The named picture (shipped at scale 2); without artwork a placeholder
+  // of the icon's size, so the card still has its height.
+  return platform::ui::Image::pictureNamed(StringUtil::getFileDefaultImageName(fileName), Size{40, 46});
 }
 
 bool RenderServices::sendMsgReadNotice(const ConvRecord& record) {

@@ -18,6 +18,11 @@
 
 class ConvRecord;
 
+namespace platform::ui {
+class TableViewCell;
+class View;
+}  // namespace platform::ui
+
 namespace conv {
 
 class RenderServices {
@@ -111,6 +116,41 @@ class talkSessionUtil {
   // byte-order mark; true when the file was replaced. On any failure the
   // download stays as it was.
   static bool transferFile(const ConvRecord& record);
+
+  // --- the drawing half (talk_session_cells.cpp) ---
+  // The cell's views are found by tag (msg_cell_tags.h) from its content
+  // view; a tag the cell lacks is skipped. The record's properties and body
+  // size (getMsgBodyHeight) must be set first: configuration lays out from
+  // msgSize and never measures a body again.
+  using Cell = platform::ui::TableViewCell;
+  // Hides every tagged view, then fills time, head, bubble and body, and
+  // status marks. File records then need their transfer state below.
+  static void configureCellAndConvRecord(Cell& cell, const ConvRecord& record);
+  // Hides the subtree for reuse: progress views (401, 317) become
+  // transparent, activity indicators and the speaker picture are left.
+  static void hideView(platform::ui::View& view);
+  static void configureTimeConvRecord(Cell& cell, const ConvRecord& record);
+  static void configureHeadConvRecord(Cell& cell, const ConvRecord& record);
+  static platform::ui::ImagePtr getEmpLogoAndHeadView(const ConvRecord& record, platform::ui::View* headView);
+  static void configureMsgBodyConvRecord(Cell& cell, const ConvRecord& record);
+  static void configureTextMsgConvRecord(Cell& cell, const ConvRecord& record);
+  static void configureFileMsgConvRecord(Cell& cell, const ConvRecord& record);
+  static void configurePicMsgConvRecord(Cell& cell, const ConvRecord& record);
+  static void configureAudioMsgConvRecord(Cell& cell, const ConvRecord& record);
+  static void configureLongMsgConvRecord(Cell& cell, const ConvRecord& record);
+  static void configureGroupInfoConvRecord(Cell& cell, const ConvRecord& record);
+  static void configureStatusConvRecord(Cell& cell, const ConvRecord& record);
+  static void configureReceiptTipsConvRecord(Cell& cell, const ConvRecord& record);
+  // The file's transfer-state text (316) and its stop / retry control
+  // (318). Every state sets both, so a reused cell never shows the text or
+  // control of the record it showed before.
+  static void configureFileDownOrUpLoadSateLabelCellConvRecord(Cell& cell, const ConvRecord& record);
+  static void configureFileResumeDownOrUpLoadSateLabelCellConvRecord(Cell& cell, const ConvRecord& record);
+  static void configureFileUnResumeDownOrUpLoadSateLabelCellConvRecord(Cell& cell, const ConvRecord& record);
+  static void displayProgressView(platform::ui::View& view);
+  static void hideProgressView(platform::ui::View& view);
+  // A cell holding the views of every kind.
+  static std::shared_ptr<Cell> tableViewCellWithReuseIdentifier(const std::string& reuseIdentifier);
 
   static platform::ui::Color getBgColorOfModifyGroupNameButton();
   static platform::ui::Color getBgColorOfReceiptModelColor();

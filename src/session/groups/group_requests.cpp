@@ -14,6 +14,15 @@ namespace {
 constexpr size_t kMaxNameLengthField = 255;
 }  // namespace
 
+bool conn::modifyGroupInfoAndValueAndValueType(const std::string& groupId, const std::string& value, int valueType) {
+  return sendWithDeadline("-[conn modifyGroupInfo:andValue:andValueType:]", session::RequestKind::ModifyGroupInfo,
+                          [&](_ConnCB* ctx) {
+                            return CLIENT_ModifyGroup(ctx, groupId.c_str(), value.c_str(),
+                                                      static_cast<uint8_t>(valueType),
+                                                      static_cast<uint32_t>(getCurrentTime()));
+                          });
+}
+
 bool conn::createConversationAndNameAndEmps(const std::string& groupId, const std::string& name,
                                             const std::vector<std::shared_ptr<Emp>>& emps) {
   std::vector<uint32_t> ids;

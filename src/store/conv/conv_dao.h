@@ -197,6 +197,12 @@ class ConvDAO : public OrgDAO {
   // The user's own records still sending, newest first.
   store::RecordList getAllSendingRecords();
   store::RecordList getConvRecordByAndLimitAndOffset(const std::string& conv_id, int32_t limit, int32_t offset);
+  // The `limit` newest records before the record (its time and id), or the
+  // newest of all without one; oldest first. Reads only the page, however
+  // long the conversation.
+  store::RecordList getConvRecordsBeforeAndLimit(const std::string& conv_id,
+                                                 const std::optional<std::pair<std::string, int32_t>>& before,
+                                                 int32_t limit);
   store::RecordList getPicConvRecordBy(const std::string& conv_id);
 
   // --- Read, send and draft states ---

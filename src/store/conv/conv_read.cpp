@@ -1,6 +1,8 @@
 // Reading message records: counts, the unread total, pages and ranges of a
 // chat, one record, the records still sending and the pictures. Lists join
 // the sender's "employee" row and the conversation's row (inner joins).
+#include <algorithm>
+
 #include "store/conv/conv_dao.h"
 #include "store/conv/conv_env.h"
 #include "store/conv/conv_tunables.h"
@@ -69,6 +71,20 @@ store::RecordList ConvDAO::getConvRecordByAndLimitAndOffset(const std::string& c
                                                             int32_t offset) {
   return recordsOf({std::string(kFullList) + "and a.conv_id = ? order by a.msg_time asc, a.id asc limit ? offset ?",
                     {conv_id, limit, offset}});
+}
+
+store::RecordList ConvDAO::getConvRecordsBeforeAndLimit(const std::string& conv_id,
+                                                        const std::optional<std::pair<std::string, int32_t>>& before,
+                                                        int32_t limit) {
+  store::RecordList list =
+      before ? recordsOf({std::string(kFullList) +
+                              "and a.conv_id = ? and (a.msg_time < ? or (a.msg_time = ? and a.id < ?)) "
+                              "order by a.msg_time desc, a.id desc limit ?",
+                          {conv_id, before->first, before->first, before->second, limit}})
+             : recordsOf({std::string(kFullList) + "and a.conv_id = ? order by a.msg_time desc, a.id desc limit ?",
+                          {conv_id, limit}});
+  std::reverse(list.begin(), list.end());
+  return list;
 }
 
 store::RecordList ConvDAO::getPicConvRecordBy(const std::string& conv_id) {

@@ -1,0 +1,47 @@
+#include "Conv/chat/chat_row.h"
+
+#include "Conv/render/message_cell_factory.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/simple_controls.h"
+#include "store/records/conv_record.h"
+#include "util/StringUtil.h"
+
+namespace conv {
+
+using namespace platform::ui;
+
+TableViewCellPtr makeChatRow(TableView& table, ConvRecord& record,
+                             std::function<void(TableViewCell&)> onFailureMark) {
+  TableViewCellPtr cell = messageCellForRecord(table, record, [onFailureMark](TableViewCell& made, const ConvRecord&) {
+    View* mark = made.contentView().viewWithTag(kFailureMarkTag);
+    if (!mark) return;
+    mark->userInteractionEnabled = true;
+    mark->accessibilityLabel = StringUtil::getLocalizableString("chats_talksession_message_retransmit");
+    TableViewCell* owner = &made;
+    mark->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([owner, onFailureMark](GestureRecognizer&) {
+      if (onFailureMark) onFailureMark(*owner);
+    }));
+  });
+  configureMessageCell(*cell, record);
+  View& content = cell->contentView();
+  const bool own = record.msg_flag.get() == 0;
+  const int32_t state = record.send_flag.get();
+  if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(content.viewWithTag(kSendingSpinnerTag))) {
+    const bool sending = own && (state == 0 || state == 2 || state == 6 || record.download_flag.get() == 3);
+    if (sending) {
+      spinner->startAnimating();
+    } else {
+      spinner->stopAnimating();
+    }
+    spinner->hidden = !sending;
+  }
+  if (View* mark = content.viewWithTag(kFailureMarkTag)) {
+    // A file shows its own state instead.
+    mark->hidden = !(own && (state == 3 || state == -1) && !record.isFileMsg());
+  }
+  return cell;
+}
+
+double chatRowHeight(ConvRecord& record) { return messageRowHeight(record); }
+
+}  // namespace conv

@@ -1,0 +1,24 @@
+#include "Conv/chat/message_menu.h"
+
+#include "store/records/conv_record.h"
+
+namespace conv {
+
+namespace {
+constexpr int32_t kDownloadExpired = 6;
+}
+
+std::vector<std::string> menuKeysFor(const ConvRecord& record, const MenuFacts& facts) {
+  const int32_t type = record.msg_type.get();
+  const bool expired = record.download_flag.get() == kDownloadExpired;
+  std::vector<std::string> keys;
+  if (type == 0 || type == 7 || type == 1) keys.emplace_back("copy");
+  if (type != 8) keys.emplace_back("delete");
+  if (!facts.massConversation) {
+    if (type == 0 || type == 7 || type == 1 || (type == 4 && !expired)) keys.emplace_back("forward");
+    if (type == 4 && !facts.fileOnDisk && !record.isDownLoading.get() && !expired) keys.emplace_back("download");
+  }
+  return keys;
+}
+
+}  // namespace conv

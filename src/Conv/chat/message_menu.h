@@ -1,0 +1,23 @@
+// The long-press menu of a chat message: which actions a record offers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class ConvRecord;
+
+namespace conv {
+
+struct MenuFacts {
+  bool massConversation = false;
+  bool fileOnDisk = false;  // a file record's file is on the device
+};
+
+// The keys of the actions, in menu order: "copy" (text, long message,
+// picture), "delete" (all but group notice lines), "forward" (text, long
+// message, picture, a file not expired; not in mass conversations),
+// "download" (a file not on the device, not downloading, not expired; not
+// in mass conversations).
+std::vector<std::string> menuKeysFor(const ConvRecord& record, const MenuFacts& facts);
+
+}  // namespace conv

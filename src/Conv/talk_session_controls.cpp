@@ -1,0 +1,379 @@
+// The chat screen's controls, built once when its one instance is made, and
+// the input bar's actions: typing, the keyboard, the three toggles
+// (voice, emoticon board, add panel), the emoticon board and the back
+// button.
+#include <cmath>
+
+#include "Conv/chat/emoticon_board.h"
+#include "Conv/choose_tip_view_controller.h"
+#include "Conv/render/face_tokens.h"
+#include "Conv/talk_session_view_controller.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/simple_controls.h"
+#include "platform/ui/text_measurer.h"
+#include "platform/ui/utf16.h"
+#include "session/conn.h"
+#include "store/conv/orvix_dao.h"
+#include "util/StringUtil.h"
+#include "util/ui/UIAdapterUtil.h"
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr double kInputBarHeight = 50;
+constexpr double kFieldHeight = 34;
+constexpr double kFieldMaxHeight = 70;
+constexpr double kBoardHeight = 216;
+
+bool isTallScreen() {
+  const auto pixels = Screen::pixelSize();
+  return pixels.width == 640 && pixels.height == 1136;
+}
+
+// The list's height with no keyboard or board: 370, 88 more on a tall
+// screen.
+double listHeight() { return isTallScreen() ? 458 : 370; }
+
+std::shared_ptr<Button> imageButton(Rect frame, const std::string& picture, const std::string& label, int tag) {
+  auto b = std::make_shared<Button>(ButtonType::Custom, frame);
+  b->setImage(Image::pictureNamed(picture, frame.size));
+  b->accessibilityLabel = label;
+  b->tag = tag;
+  return b;
+}
+
+}  // namespace
+
+void talkSessionViewController::initControls() {
+  // Using the view makes it load (viewDidLoad runs now, before any caller
+  // configured the screen).
+  View& root = *view();
+  const double W = root.bounds().width() > 0 ? root.bounds().width() : 320;
+  const double H = root.bounds().height() > 0 ? root.bounds().height() : Screen::bounds().height();
+  const double L = listHeight();
+
+  auto background = std::make_shared<ImageView>(Rect(0, 0, W, H));
+  background->clipsToBounds = true;
+  background->contentMode = ContentMode::ScaleAspectFill;
+  root.addSubview(background);
+
+  chatTableView_ = std::make_shared<TableView>(Rect(0, 0, 320, L), TableViewStyle::Grouped);
+  chatTableView_->setDataSource(this);
+  chatTableView_->setDelegate(this);
+  chatTableView_->backgroundColor = Color::clear();
+  chatTableView_->separatorStyle = TableViewCellSeparatorStyle::None;
+  auto press = std::make_shared<LongPressGestureRecognizer>([this](GestureRecognizer& g) {
+    if (g.state() == GestureState::Began) prepareToShowCopyMenu(g.locationInView(chatTableView_.get()));
+  });
+  press->minimumPressDuration = 0.5;
+  chatTableView_->addGestureRecognizer(press);
+  root.addSubview(chatTableView_);
+
+  tableBackGroudButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 320, L));
+  tableBackGroudButton_->addTarget([this](Control&) { tableBackGroudAction(); }, kTouchDown, this);
+  tableBackGroudButton_->hidden = true;
+  root.addSubview(tableBackGroudButton_);
+
+  loadingIndic_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
+  loadingIndic_->setFrame(Rect(145, 5, 30, 30));
+  loadingIndic_->hidden = true;
+  isLoading_ = false;
+
+  // Title bar.
+  backButton_ = UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(
+      StringUtil::getLocalizableString("main_chats"), *this, [this] { backButtonPressed(); });
+  addButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
+  addButton_->accessibilityLabel = StringUtil::getLocalizableString("chat_details");
+  telButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
+  telButton_->setImage(Image::pictureNamed("tel.png", Size{44, 44}));
+  telButton_->accessibilityLabel = StringUtil::getLocalizableString("phone");
+  navigationItem().rightBarButtonItems = {BarButtonItem::withCustomView(addButton_),
+                                          BarButtonItem::withCustomView(telButton_)};
+
+  // Input bar.
+  double Y = std::floor(H - kInputBarHeight - 44);
+  if (!UIAdapterUtil::isBefore7()) Y -= 20;
+  footerView_ = std::make_shared<View>(Rect(0, Y, 320, kInputBarHeight));
+  footerView_->borderWidth = 1;
+  footerView_->borderColor = Color::rgb255(212, 212, 212);
+  footerView_->backgroundColor = Color::rgb255(242, 245, 241);
+  root.addSubview(footerView_);
+  subfooterView_ = std::make_shared<View>(Rect(0, 0, 320, 260));
+  footerView_->addSubview(subfooterView_);
+
+  talkButton_ = imageButton(Rect(5, 7, 30, 30), "speaking_ico.png",
+                            StringUtil::getLocalizableString("chats_talksession_message_audio"), 1);
+  talkButton_->addTarget([this](Control&) { talkAction(); }, kTouchUpInside, this);
+  subfooterView_->addSubview(talkButton_);
+
+  messageTextField_x_ = 10;
+  messageTextField_width_ = 220;
+  messageTextField_ = std::make_shared<TextView>(Rect(10, 5, 220, kFieldHeight));
+  messageTextField_->borderWidth = 1;
+  messageTextField_->borderColor = Color::gray();
+  messageTextField_->cornerRadius = 5;
+  messageTextField_->font = Font::systemFont(14);
+  messageTextField_->backgroundColor = Color::white();
+  messageTextField_->delegate = this;
+  footerView_->addSubview(messageTextField_);
+
+  pressButton_ = std::make_shared<Button>(ButtonType::Custom,
+                                          Rect(40, 5, UIAdapterUtil::isBefore7() ? 198 : 192, kFieldHeight));
+  pressButton_->hidden = true;
+  pressButton_->setTitleColor(Color::black());
+  pressButton_->setTitleColor(Color::white(), kStateHighlighted);
+  pressButton_->backgroundColor = Color::rgb255(250, 250, 250);
+  footerView_->addSubview(pressButton_);
+
+  iconButton_ = imageButton(Rect(UIAdapterUtil::isBefore7() ? 243 : 239, 7, 30, 30), "facepic_ico.png",
+                            StringUtil::getLocalizableString("face"), 1);
+  iconButton_->addTarget([this](Control&) { moodIconAction(); }, kTouchUpInside, this);
+  subfooterView_->addSubview(iconButton_);
+
+  picButton_ = imageButton(Rect(270, 7, 50, 30), "type_select_btn_nor.png",
+                           StringUtil::getLocalizableString("more"), 1);
+  picButton_->addTarget([this](Control&) { chooseItemAction(); }, kTouchUpInside, this);
+  subfooterView_->addSubview(picButton_);
+
+  auto line = std::make_shared<ImageView>(Image::pictureNamed("Layer_line.png", Size{320, 1}));
+  line->setFrame(Rect(0, 50, 320, 1));
+  subfooterView_->addSubview(line);
+
+  pageControl_ = std::make_shared<PageControl>(Rect(20, 230, 280, 20));
+  pageControl_->pageIndicatorTintColor = Color::white();
+  pageControl_->addTarget(
+      [this](Control&) { faceScrollview_->setContentOffset(Point{pageControl_->currentPage() * 320.0, 0}); },
+      kValueChanged, this);
+  subfooterView_->addSubview(pageControl_);
+
+  sendButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(250, 220, 60, 30));
+  sendButton_->setTitle(StringUtil::getLocalizableString("send"));
+  sendButton_->titleLabel().font = Font::boldSystemFont(14);
+  sendButton_->backgroundColor = Color::rgb255(102, 153, 0);
+  sendButton_->setTitleColor(Color::white());
+  sendButton_->addTarget([this](Control&) { sendMessage_Click(); }, kTouchUpInside, this);
+  subfooterView_->addSubview(sendButton_);
+
+  faceScrollview_ = std::make_shared<ScrollView>(Rect(0, 53, 320, 170));
+  faceScrollview_->pagingEnabled = true;
+  faceScrollview_->showsHorizontalScrollIndicator = false;
+  faceScrollview_->showsVerticalScrollIndicator = false;
+  faceScrollview_->scrollDelegate = this;
+  subfooterView_->addSubview(faceScrollview_);
+  updateScrollview();
+
+  addScrollview_ = std::make_shared<ScrollView>(Rect(0, 53, 320, 207));
+  addScrollview_->pagingEnabled = true;
+  addScrollview_->backgroundColor = Color::rgb255(250, 250, 250);
+  addScrollview_->hidden = true;
+  subfooterView_->addSubview(addScrollview_);
+}
+
+void talkSessionViewController::updateScrollview() {
+  for (auto sub : std::vector<std::shared_ptr<View>>(faceScrollview_->subviews())) sub->removeFromSuperview();
+  const auto& codes = conv::boardCodes();
+  const size_t rows = (codes.size() + conv::kBoardColumns - 1) / conv::kBoardColumns;
+  const size_t pages = (rows + conv::kBoardRowsPerPage - 1) / conv::kBoardRowsPerPage;
+  for (size_t j = 0; j < codes.size(); ++j) {
+    const size_t i = j / conv::kBoardColumns;
+    const size_t k = j % conv::kBoardColumns;
+    const double x = static_cast<double>(i / conv::kBoardRowsPerPage) * 320 + static_cast<double>(k) * 40 + 5;
+    const double y = static_cast<double>(i % conv::kBoardRowsPerPage) * 40 + 10;
+    const bool del = conv::isDeleteSlot(j);
+    auto b = imageButton(Rect(x, y, 30, 30), "face_" + codes[j] + ".png",
+                         del ? StringUtil::getLocalizableString("delete") : conv::faceToken(codes[j]),
+                         static_cast<int>(j));
+    b->addTarget([this, j](Control&) { choosefacePic(j); }, kTouchUpInside, this);
+    faceScrollview_->addSubview(b);
+  }
+  faceScrollview_->setContentSize(Size{static_cast<double>(pages) * 320, 170});
+  pageControl_->setNumberOfPages(static_cast<int>(pages));
+  pageControl_->setCurrentPage(0);
+}
+
+void talkSessionViewController::choosefacePic(size_t slot) {
+  const auto& codes = conv::boardCodes();
+  if (slot >= codes.size()) return;
+  std::string text = messageTextField_->text();
+  if (!conv::isDeleteSlot(slot)) {
+    // Always at the end, wherever the cursor stands.
+    text += conv::faceToken(codes[slot]);
+  } else {
+    text = conv::deleteFromEnd(text);
+  }
+  messageTextField_->setText(text);
+  textViewDidChange(*messageTextField_);
+}
+
+// --- typing ---
+
+void talkSessionViewController::textViewDidBeginEditing(TextView&) {
+  iconButton_->tag = 1;
+  iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
+  picButton_->tag = 1;
+}
+
+void talkSessionViewController::textViewDidChange(TextView& field) {
+  // "@" typed (or pasted) at the end of a group's input opens the mention
+  // picker; a text that got shorter opens nothing.
+  const std::string& now = field.text();
+  const auto units = static_cast<int32_t>(utf16Length(now));
+  if (talkType_ == 1 && !now.empty() && now.back() == '@' && message_len_ < units) {
+    message_len_ = units;
+    if (auto* nav = navigationController()) {
+      auto picker = std::make_shared<chooseTipViewController>();
+      picker->predelegate = this;
+      picker->dataArray = orvix()->getChooseTipEmp(convId_);
+      nav->pushViewController(picker, false);
+    }
+  }
+  // The field grows with its text up to three lines, then scrolls.
+  const double line = TextMeasurer::current().lineHeight(field.font);
+  const double content = std::max(kFieldHeight, field.textHeight());
+  const int lines = line > 0 ? static_cast<int>(content / line) : 1;
+  const double height = lines < 4 ? content : kFieldMaxHeight;
+  const double delta = height - field.frame().height();
+  if (std::abs(delta) > 0.5) {
+    Rect f = footerView_->frame();
+    footerView_->setFrame(Rect(f.minX(), f.minY() - delta, f.width(), f.height() + delta));
+    field.setFrame(Rect(messageTextField_x_, 5, messageTextField_width_, height));
+    Rect s = subfooterView_->frame();
+    subfooterView_->setFrame(Rect(0, s.minY() + delta, 320, 260));
+  }
+  message_len_ = static_cast<int32_t>(utf16Length(field.text()));
+}
+
+bool talkSessionViewController::textViewShouldChangeTextInRangeReplacementText(TextView&, TextRange,
+                                                                                const std::string& text) {
+  if (text == "\n") {
+    // The keyboard's Send key sends; no line break is typed.
+    sendMessage_Click();
+    return false;
+  }
+  return true;
+}
+
+// --- keyboard and boards ---
+
+void talkSessionViewController::autoMovekeyBoard(double h) {
+  tableBackGroudButton_->hidden = !(h > 0);
+  if (isEmtiom_) {
+    isEmtiom_ = false;
+    return;
+  }
+  const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
+  footerView_->setFrame(Rect(0, (view()->bounds().height() - 45 - h) - fieldExtra, 320, 310));
+  subfooterView_->setFrame(Rect(0, 0, 320, 260));
+  addScrollview_->hidden = true;
+  chatTableView_->setFrame(Rect(0, 0, 320, listHeight() - h));
+  if (convRecordArray_.size() > 1) scrollToEnd();
+}
+
+void talkSessionViewController::moodIconAction() {
+  addScrollview_->hidden = true;
+  talkButton_->tag = 1;
+  picButton_->tag = 1;
+  talkButton_->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
+  pressButton_->hidden = true;
+  messageTextField_->hidden = false;
+  if (iconButton_->tag == 1) {
+    iconButton_->tag = 2;
+    iconButton_->setImage(Image::pictureNamed("Keyboard_ios.png", Size{30, 30}));
+    if (messageTextField_->isFirstResponder()) {
+      isEmtiom_ = true;
+      messageTextField_->resignFirstResponder();
+    }
+    const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
+    footerView_->setFrame(Rect(0, (view()->bounds().height() - kBoardHeight - 45) - fieldExtra, 320, 310));
+    tableBackGroudButton_->hidden = false;
+    chatTableView_->setFrame(Rect(0, 0, 320, isTallScreen() ? 242 : 154));
+    if (!convRecordArray_.empty()) scrollToEnd();
+    textViewDidChange(*messageTextField_);
+  } else {
+    iconButton_->tag = 1;
+    iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
+    messageTextField_->becomeFirstResponder();
+    textViewDidChange(*messageTextField_);
+  }
+}
+
+void talkSessionViewController::talkAction() {
+  picButton_->tag = 1;
+  if (talkButton_->tag == 1) {
+    talkButton_->tag = 2;
+    talkButton_->setImage(Image::pictureNamed("Keyboard_ios.png", Size{30, 30}));
+    pressButton_->hidden = false;
+    messageTextField_->hidden = true;
+    messageTextField_->resignFirstResponder();
+    autoMovekeyBoard(0);
+    iconButton_->tag = 1;
+    iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
+  } else {
+    talkButton_->tag = 1;
+    talkButton_->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
+    pressButton_->hidden = true;
+    messageTextField_->hidden = false;
+    messageTextField_->becomeFirstResponder();
+  }
+}
+
+void talkSessionViewController::chooseItemAction() {
+  addScrollview_->hidden = false;
+  talkButton_->tag = 1;
+  talkButton_->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
+  pressButton_->hidden = true;
+  messageTextField_->hidden = false;
+  iconButton_->tag = 1;
+  iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
+  if (picButton_->tag == 1) {
+    picButton_->tag = 2;
+    if (messageTextField_->isFirstResponder()) {
+      isEmtiom_ = true;
+      messageTextField_->resignFirstResponder();
+    }
+    const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
+    footerView_->setFrame(Rect(0, (view()->bounds().height() - kBoardHeight - 45) - fieldExtra, 320, 310));
+    tableBackGroudButton_->hidden = false;
+    chatTableView_->setFrame(Rect(0, 0, 320, isTallScreen() ? 242 : 154));
+    if (!convRecordArray_.empty()) scrollToEnd();
+  } else {
+    picButton_->tag = 1;
+    messageTextField_->becomeFirstResponder();
+  }
+}
+
+void talkSessionViewController::tableBackGroudAction() {
+  tableBackGroudButton_->hidden = true;
+  picButton_->tag = 1;
+  iconButton_->tag = 1;
+  iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
+  if (messageTextField_->isFirstResponder()) {
+    messageTextField_->resignFirstResponder();
+  } else {
+    autoMovekeyBoard(0);
+  }
+}
+
+void talkSessionViewController::backButtonPressed() {
+  cancelSomeStatus();
+  connection()->curConvId = std::string();
+  removeConvNotification();
+  const int32_t from = fromType_;
+  fromType_ = 0;
+  NavigationController* nav = navigationController();
+  if (!nav) return;
+  if (from != 11 && from != 2 && from != 5 && from != 6 && convId_.find('|') != std::string::npos) {
+    nav->popToRootViewControllerAnimated(true);
+  } else {
+    nav->popViewControllerAnimated(true);
+  }
+}

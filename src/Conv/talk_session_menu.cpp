@@ -1,0 +1,77 @@
+// The chat screen's long-press menu: the pressed record, the actions it
+// offers, copy (a text's raw body with its face tokens, a long message's
+// whole text) and delete (from the device only).
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Conv/chat/message_menu.h"
+#include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_view_controller.h"
+#include "platform/ui/image.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/pasteboard.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conv_record.h"
+#include "util/StringUtil.h"
+
+using namespace platform::ui;
+
+void talkSessionViewController::prepareToShowCopyMenu(Point pointInList) {
+  auto ip = chatTableView_->indexPathForRowAtPoint(pointInList);
+  if (!ip) return;
+  const int i = getIndexByIndexPath(*ip);
+  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return;
+  editRecord_ = convRecordArray_[i];
+  std::error_code ec;
+  conv::MenuFacts facts;
+  facts.massConversation = isMass();
+  facts.fileOnDisk = editRecord_->isFileMsg() &&
+                     std::filesystem::exists(conv::talkSessionUtil::getFilePath(*editRecord_), ec);
+  std::vector<MenuItem> items;
+  for (const std::string& key : conv::menuKeysFor(*editRecord_, facts)) {
+    // Forwarding and file downloads open screens of the file transfers;
+    // the menu offers what this screen does itself.
+    if (key == "copy") items.push_back({StringUtil::getLocalizableString(key), [this] { copyAction(); }});
+    if (key == "delete") items.push_back({StringUtil::getLocalizableString(key), [this] { deleteAction(); }});
+  }
+  auto& menu = MenuController::shared();
+  menu.menuItems = items;
+  menu.onHide = [this] { editRecord_.reset(); };
+  if (auto cell = chatTableView_->cellForRowAtIndexPath(*ip)) {
+    const Point inCell = cell->convertPointFromView(pointInList, chatTableView_.get());
+    menu.setTargetRectInView(Rect(160, inCell.y, 1, 1), cell.get());
+  }
+  menu.setMenuVisible(true, true);
+}
+
+void talkSessionViewController::copyAction() {
+  if (!editRecord_) return;
+  auto& board = Pasteboard::generalPasteboard();
+  if (editRecord_->isTextMsg()) {
+    board.setString(editRecord_->msg_body.get());
+  } else if (editRecord_->isLongMsg()) {
+    std::ifstream in(conv::talkSessionUtil::getLongMsgPath(*editRecord_), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    board.setString(text.str());
+  } else if (editRecord_->isPicMsg()) {
+    auto picture = Image::fromFile(conv::talkSessionUtil::getBigPicPath(*editRecord_));
+    if (picture) {
+      board.setImage(picture);
+    } else {
+      board.setString("");
+    }
+  }
+}
+
+void talkSessionViewController::deleteAction() {
+  if (!editRecord_) return;
+  const int32_t id = editRecord_->msgId.get();
+  orvix()->deleteOneMsg(std::to_string(id));
+  const int i = getArrayIndexByMsgId(id);
+  if (i >= 0) {
+    convRecordArray_.erase(convRecordArray_.begin() + i);
+    chatTableView_->reloadData();
+  }
+}

@@ -1,0 +1,151 @@
+// A chat table with one message of each kind, drawn as the console's
+// picture draws the screen. Set ORVIX_CELLS_PICTURE to a folder to keep
+// the pictures for looking at them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Conv/render/message_cell_factory.h"
+#include "Conv/render/talk_session_util.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/view_controller.h"
+#include "render/pango_text_measurer.h"
+#include "render/picture_support.h"
+#include "store/records/conv_record.h"
+#include "support/screen_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace platform::ui;
+
+class PictureServices : public conv::RenderServices {
+ public:
+  explicit PictureServices(const testsupport::TempDir& dir) : dir_(dir) {
+    std::filesystem::create_directories(dir_ / "r");
+    std::filesystem::create_directories(dir_ / "t");
+  }
+  std::string receiveFolder() const override { return (dir_ / "r").string(); }
+  std::string receiveTempFolder() const override { return (dir_ / "t").string(); }
+  double chatFontSize() const override { return 16; }
+  std::string displayTime(const std::string& t) const override { return t; }
+  std::optional<int32_t> storedDownloadState(const std::string&) const override { return 3; }
+  void storeDownloadState(const std::string&, int32_t) override {}
+
+ private:
+  const testsupport::TempDir& dir_;
+};
+
+class ChatRows : public TableViewDataSource, public TableViewDelegate {
+ public:
+  std::vector<std::shared_ptr<ConvRecord>> records;
+  int tableViewNumberOfRowsInSection(TableView&, int) override { return static_cast<int>(records.size()); }
+  double tableViewHeightForRowAtIndexPath(TableView&, IndexPath path) override {
+    return conv::messageRowHeight(*records[static_cast<size_t>(path.row)]);
+  }
+  TableViewCellPtr tableViewCellForRowAtIndexPath(TableView& table, IndexPath path) override {
+    const auto& r = *records[static_cast<size_t>(path.row)];
+    auto cell = conv::messageCellForRecord(table, r);
+    conv::configureMessageCell(*cell, r);
+    return cell;
+  }
+};
+
+class MessageCellsPicture : public testsupport::ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    services = std::make_shared<PictureServices>(dir);
+    conv::setRenderServices(services);
+  }
+  void TearDown() override {
+    conv::setRenderServices(nullptr);
+    ScreenFixture::TearDown();
+  }
+
+  std::shared_ptr<ConvRecord> add(int32_t type, int32_t flag, const std::string& body) {
+    auto r = std::make_shared<ConvRecord>();
+    r->msgId = static_cast<int32_t>(rows.records.size() + 1);
+    r->msg_type = type;
+    r->msg_flag = flag;
+    r->msg_body = body;
+    r->msg_time = "10:30";
+    r->send_flag = 1;
+    r->emp_sex = flag;
+    r->setEmp_name(flag ? "王小明" : "我");
+    rows.records.push_back(r);
+    return r;
+  }
+
+  rendertest::Picture draw(const char* name) {
+    for (auto& r : rows.records) conv::talkSessionUtil::setPropertyOfConvRecord(*r);
+    auto vc = std::make_shared<ViewController>();
+    vc->view()->backgroundColor = Color::rgb255(235, 235, 235);
+    auto table = std::make_shared<TableView>(Rect(0, 0, 320, 568), TableViewStyle::Plain);
+    table->separatorStyle = TableViewCellSeparatorStyle::None;
+    table->backgroundColor = Color::rgb255(235, 235, 235);
+    table->setDataSource(&rows);
+    table->setDelegate(&rows);
+    vc->setTitle("王小明");
+    showRoot(vc);
+    table->setFrame(vc->view()->bounds());
+    vc->view()->addSubview(table);
+    table->reloadData();
+    auto picture = rendertest::snap(window(), 2);
+    if (const char* folder = std::getenv("ORVIX_CELLS_PICTURE")) {
+      picture.image->pngData();
+      testsupport::writeFile(std::filesystem::path(folder) / name, *picture.image->pngData());
+    }
+    return picture;
+  }
+
+  testsupport::TempDir dir;
+  std::shared_ptr<PictureServices> services;
+  ChatRows rows;
+  rendertest::ScopedMeasurer measurer{std::make_shared<render::PangoTextMeasurer>()};
+};
+
+int greenish(const rendertest::Picture& p) {
+  // The own bubble's fill.
+  return p.count(Rect(0, 0, 320, 568), Color::rgb255(158, 234, 106), 0.05);
+}
+
+TEST_F(MessageCellsPicture, TextKinds) {
+  add(0, 1, "你好，今天下午三点在三楼会议室开会，记得带上季度报告。")->isTimeDisplay = true;
+  add(0, 0, "好的，收到[/wx][/ok]");
+  add(0, 1, "资料在 http://intranet.example.com/docs 里，有事打 13800138000");
+  add(8, 1, "张三邀请李四加入了群聊");
+  auto tip = add(0, 0, "请大家周五前确认");
+  tip->receiptMsgFlag = 1;
+  tip->receiptTips = "3人未读";
+  auto longMsg = add(7, 1, "LM1");
+  longMsg->file_name = "会议纪要.txt";
+  testsupport::writeFile(dir / "r" / "LM1.txt", "会议纪要：第一项，预算；第二项，人员安排；第三项，下周出差。");
+  auto p = draw("cells_text.png");
+  EXPECT_GT(greenish(p), 200);
+}
+
+TEST_F(MessageCellsPicture, MediaAndFiles) {
+  testsupport::writeFile(dir / "r" / "P1.png",
+                         *Image::filled(Color::rgb255(70, 130, 180), Size{240, 160})->pngData());
+  add(1, 1, "P1");
+  add(1, 0, "P2");
+  auto voice = add(2, 1, "V1");
+  voice->file_name = "V1.amr";
+  voice->file_size = "8";
+  auto mine = add(2, 0, "V2");
+  mine->file_name = "V2.amr";
+  mine->file_size = "25";
+  auto file = add(4, 1, "F1_x");
+  file->file_name = "季度计划.docx";
+  file->file_size = "123456";
+  testsupport::writeFile(dir / "t" / ("5_" + conv::talkSessionUtil::getFileName(*file) + ".zip"), "p");
+  auto sent = add(4, 0, "F2_x");
+  sent->file_name = "预算.xlsx";
+  sent->file_size = "2048";
+  sent->send_flag = 4;
+  auto p = draw("cells_media.png");
+  EXPECT_GT(greenish(p), 100);
+}
+
+}  // namespace

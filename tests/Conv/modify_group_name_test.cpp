@@ -1,0 +1,136 @@
+// The group rename screen against the test IM server: the length limit in
+// the IM's units at its boundaries, a rename the server answers, a local
+// group renamed on the device, and answers that are not this request's.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Conv/modify_group_name_view_controller.h"
+#include "imserver/commands.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/text_field.h"
+#include "session/session_notifications.h"
+#include "session/session_tunables.h"
+#include "store/conv/orvix_dao.h"
+#include "support/screen_fixture.h"
+#include "util/StringUtil.h"
+
+namespace {
+
+using namespace platform::ui;
+
+std::string repeat(const std::string& piece, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+class RenameScreen : public testsupport::ImScreenFixture {
+ protected:
+  std::shared_ptr<modifyGroupNameViewController> open(const std::string& convId, const std::string& name,
+                                                      int32_t lastMsgId) {
+    auto screen = std::make_shared<modifyGroupNameViewController>();
+    screen->convId = convId;
+    screen->oldGroupName = name;
+    screen->last_msg_id = lastMsgId;
+    screen->delegete = [this](const std::string& t) { told = t; };
+    navigation().pushViewController(screen, false);
+    settle();
+    return screen;
+  }
+  std::string told;
+};
+
+TEST_F(RenameScreen, TheLimitIs48UnitsAndNeverHalfACharacter) {
+  struct Case {
+    const char* what;
+    std::string start, typed;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"the 16th ideograph", repeat("群", 15), "群", true},
+      {"a 17th ideograph", repeat("群", 16), "群", false},
+      {"the 48th letter", repeat("a", 47), "a", true},
+      {"a 49th letter", repeat("a", 48), "a", false},
+      {"a paste that would pass the limit", repeat("a", 40), repeat("b", 9), false},
+      {"an ideograph that would make 50 units", repeat("a", 47), "群", false},
+      // 1 unit each but 3 bytes: the name field holds 48 bytes.
+      {"a 17th full-width comma", repeat("，", 16), "，", false},
+  };
+  auto screen = open("g-demo-dev", "研发讨论组", 0);
+  for (const auto& c : cases) {
+    screen->inputField()->setText(c.start);
+    ASSERT_TRUE(screen->inputField()->isFirstResponder() || tap(*screen->inputField()));
+    type(c.typed);
+    EXPECT_EQ(screen->inputField()->text(), c.accepted ? c.start + c.typed : c.start) << c.what;
+  }
+  screen->inputField()->setText(repeat("群", 16));
+  screen->groupNameLenTip(screen->inputField()->text());
+  EXPECT_EQ(screen->tipLabel()->text, "48/48");
+  screen->groupNameLenTip(repeat("群", 17));
+  EXPECT_EQ(screen->tipLabel()->text,
+            StringUtil::getLocalizableString("modifyGroupName_GroupName_Length_too_long") + "51/48");
+  navigation().popToRootViewControllerAnimated(false);
+}
+
+TEST_F(RenameScreen, TheServersAnswerToThisRequestRenamesTheGroup) {
+  auto screen = open("g-demo-dev", "研发讨论组", 0);
+  screen->inputField()->setText("评审小组");
+  screen->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return topScreen() != screen.get(); }));
+  const auto requests = received(imserver::cmd::kModifyGroup);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].fields.value("groupId", ""), "g-demo-dev");
+  EXPECT_EQ(requests[0].fields.value("value", ""), "评审小组");
+  EXPECT_EQ(told, "评审小组");
+  auto row = OrvixDAO::getDatabase()->searchConversationBy("g-demo-dev");
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)["conv_title"].get<std::string>(), "评审小组");
+}
+
+TEST_F(RenameScreen, AnAnswerForAnotherGroupIsNotThisOneAndSilenceEndsInTheTimeout) {
+  im().silence(imserver::cmd::kModifyGroup);
+  auto screen = open("g-demo-dev", "研发讨论组", 0);
+  screen->inputField()->setText("新名字");
+  screen->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return received(imserver::cmd::kModifyGroup).size() == 1; }));
+  ASSERT_TRUE(screen->isWaiting());
+  session::postImNotification("MODIFYGROUPNAME_NOTIFICATION", 11, {{"GRP_ID", "g-demo-all"}});
+  settle();
+  EXPECT_TRUE(screen->isWaiting());
+  EXPECT_EQ(topScreen(), screen.get());
+  EXPECT_TRUE(told.empty());
+  advance(std::chrono::seconds(session::kOtherRequestTimeoutSeconds + 1));
+  ASSERT_TRUE(pumpUntil([&] { return ModalPanel::frontPanel() != nullptr; }));
+  EXPECT_FALSE(screen->isWaiting());
+  auto* alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
+  ASSERT_NE(alert, nullptr);
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  settle();
+  auto row = OrvixDAO::getDatabase()->searchConversationBy("g-demo-dev");
+  ASSERT_TRUE(row);
+  EXPECT_NE((*row)["conv_title"].get<std::string>(), "新名字");
+  navigation().popToRootViewControllerAnimated(false);
+}
+
+TEST_F(RenameScreen, ALocalGroupIsRenamedOnTheDeviceAlone) {
+  OrvixDAO::getDatabase()->addConversation(nlohmann::json::array(
+      {{{"conv_id", "local-1"}, {"conv_type", "1"}, {"conv_title", "会话"}, {"recv_flag", "0"},
+        {"create_emp_id", std::to_string(userId())}, {"create_time", "0"}, {"last_msg_id", "-1"}}}));
+  auto screen = open("local-1", "会话", -1);
+  screen->inputField()->setText("周末聚餐");
+  screen->addButtonPressed();
+  settle();
+  EXPECT_NE(topScreen(), screen.get());
+  EXPECT_TRUE(received(imserver::cmd::kModifyGroup).empty());
+  EXPECT_EQ(told, "周末聚餐");
+  auto row = OrvixDAO::getDatabase()->searchConversationBy("local-1");
+  ASSERT_TRUE(row);
+  EXPECT_EQ((*row)["conv_title"].get<std::string>(), "周末聚餐");
+}
+
+}  // namespace

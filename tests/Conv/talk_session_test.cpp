@@ -1,0 +1,405 @@
+// The chat screen against the test IM server with the demo organisation:
+// sending texts and faces, the send answer and its absence, resending,
+// pushed messages, history pages and the long-message road.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Conv/chat/chat_text.h"
+#include "Conv/choose_tip_view_controller.h"
+#include "Conv/talk_session_view_controller.h"
+#include "imserver/commands.h"
+#include "imserver/file_service.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/pasteboard.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/text_view.h"
+#include "platform/ui/utf16.h"
+#include "session/conn.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conv_record.h"
+#include "store/records/emp.h"
+#include "support/screen_fixture.h"
+#include "util/StringUtil.h"
+#include "util/ui/UIAdapterUtil.h"
+
+namespace {
+
+using namespace platform::ui;
+namespace cmd = imserver::cmd;
+
+class ChatScreen : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    // The one chat screen lives as long as the process: made before the
+    // fixture counts the screens, it is not a screen the test left behind.
+    chat = talkSessionViewController::getTalkSession();
+    ImScreenFixture::SetUp();
+  }
+  void TearDown() override {
+    if (chat->navigationController()) navigation().popToRootViewControllerAnimated(false);
+    chat->setConvId("");
+    chat->removeConvNotification();
+    ImScreenFixture::TearDown();
+  }
+
+  void open(int empId, const std::string& name) {
+    UIAdapterUtil::openConversationAndEmp(*navigation().viewControllers().front(), empId, name);
+    settle();
+    ASSERT_EQ(topScreen(), chat.get());
+  }
+
+  std::vector<nlohmann::json> sent() const {
+    std::vector<nlohmann::json> out;
+    for (const auto& r : received(cmd::kSendMsg)) out.push_back(r.fields);
+    return out;
+  }
+
+  std::shared_ptr<ConvRecord> last() const {
+    return chat->convRecordArray().empty() ? nullptr : chat->convRecordArray().back();
+  }
+
+  // The failure mark of the last row, where a person sees it.
+  View* lastFailureMark() {
+    const int n = static_cast<int>(chat->convRecordArray().size());
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, n});
+    return cell ? cell->contentView().viewWithTag(301) : nullptr;
+  }
+
+  void typeAndSend(const std::string& text) {
+    ASSERT_TRUE(tap(*chat->messageTextField()));
+    ASSERT_TRUE(type(text));
+    pressReturn();  // the Send key: the text goes, no line break is typed
+  }
+
+  // A tap on the list while the keyboard (and the cover over the list) is up.
+  void dropKeyboard() {
+    if (!chat->tableBackGroudButton()->hidden) {
+      ASSERT_TRUE(tap(*chat->tableBackGroudButton()));
+    }
+    settle();
+  }
+
+  // Pulls the list down past its top, as often as it takes, and waits for
+  // the page.
+  void pullPastTop() {
+    for (int i = 0; i < 20 && !chat->isLoading(); ++i) {
+      if (!drag(*chat->chatTableView(), 0, 300)) break;
+    }
+    advance(std::chrono::milliseconds(600));
+    settle();
+  }
+
+  // Records of a conversation, oldest first, a minute apart.
+  void storeRecords(const std::string& convId, int n) {
+    auto db = OrvixDAO::getDatabase();
+    db->addConversation(nlohmann::json::array(
+        {{{"conv_id", convId}, {"conv_type", "0"}, {"conv_title", convId}, {"recv_flag", "0"},
+          {"create_emp_id", std::to_string(userId())}, {"create_time", "0"}}}));
+    const int32_t start = conn::getConn()->getCurrentTime() - n * 60;
+    for (int i = 1; i <= n; ++i) {
+      nlohmann::json row = {{"conv_id", convId},          {"emp_id", convId},
+                            {"msg_type", "0"},            {"msg_body", "m" + std::to_string(i)},
+                            {"msg_time", std::to_string(start + i * 60)},
+                            {"msg_flag", "1"},            {"send_flag", "1"},
+                            {"read_flag", "0"}};
+      ASSERT_TRUE(db->addConvRecord(nlohmann::json::array({row})));
+    }
+  }
+
+  std::shared_ptr<talkSessionViewController> chat;
+};
+
+TEST_F(ChatScreen, SendsTextWithAFaceAndShowsItSentOnlyOnTheAnswer) {
+  open(1002, "张丽");
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  ASSERT_TRUE(type("你好"));
+  ASSERT_TRUE(tap(*chat->iconButton()));  // the board opens over the keyboard's place
+  View* wx = nullptr;
+  for (const auto& b : chat->faceScrollview()->subviews()) {
+    if (b->accessibilityLabel == "[/wx]") wx = b.get();
+  }
+  ASSERT_NE(wx, nullptr);
+  ASSERT_TRUE(tap(*wx));
+  EXPECT_EQ(chat->messageTextField()->text(), "你好[/wx]");
+  ASSERT_TRUE(tap(*chat->sendButton()));
+  ASSERT_NE(last(), nullptr);
+  EXPECT_EQ(last()->msg_body.get(), "你好[/wx]");
+  EXPECT_EQ(chat->messageTextField()->text(), "");
+  ASSERT_TRUE(pumpUntil([&] { return !sent().empty(); }));
+  const auto request = sent().back();
+  EXPECT_EQ(request.value("text", ""), "你好[/wx]");
+  EXPECT_EQ(request.value("receiverId", 0u), 1002u);
+  EXPECT_EQ(request.value("msgId", uint64_t{0}), static_cast<uint64_t>(last()->origin_msg_id.get()));
+  ASSERT_TRUE(pumpUntil([&] { return last()->send_flag.get() == 1; }));
+  settle();
+  EXPECT_TRUE(lastFailureMark()->hidden);
+  EXPECT_NE(screenText().find("你好"), std::string::npos) << screenText();
+}
+
+TEST_F(ChatScreen, AnAtInAGroupPicksAMemberWhoseNameGoesAsPlainText) {
+  auto members = OrvixDAO::getDatabase()->getAllConvEmpBy("g-demo-dev");
+  chat->setTalkType(1);
+  chat->setTitleStr("研发讨论组");
+  chat->setConvId("g-demo-dev");
+  chat->setConvEmps(members);
+  chat->setLast_msg_id(0);
+  chat->setNeedUpdateTag(true);
+  navigation().pushViewController(chat, false);
+  settle();
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  ASSERT_TRUE(type("明天评审 @"));
+  auto* picker = dynamic_cast<chooseTipViewController*>(topScreen());
+  ASSERT_NE(picker, nullptr);
+  // The group's other members, not the user.
+  ASSERT_EQ(picker->dataArray.size(), 3u);
+  for (const auto& emp : picker->dataArray) EXPECT_NE(emp->emp_id(), static_cast<int32_t>(userId()));
+  const std::string name = picker->dataArray.front()->emp_name();
+  ASSERT_TRUE(tapRow(*picker->personGroupTable(), IndexPath{0, 0}));
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  EXPECT_EQ(chat->messageTextField()->text(), "明天评审 @" + name + " ");
+  // Deleting back to the "@" opens nothing.
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  for (size_t i = 0; i < platform::ui::utf16Length(name) + 1; ++i) chat->messageTextField()->deleteBackward();
+  settle();
+  EXPECT_EQ(topScreen(), chat.get());
+  ASSERT_TRUE(type(name + " "));
+  pressReturn();
+  ASSERT_TRUE(pumpUntil([&] { return !sent().empty(); }));
+  EXPECT_EQ(sent().back().value("groupId", ""), "g-demo-dev");
+  EXPECT_EQ(sent().back().value("text", ""), "明天评审 @" + name);
+  EXPECT_TRUE(pumpUntil([&] { return last() && last()->send_flag.get() == 1; }));
+}
+
+TEST_F(ChatScreen, AnAtInASingleChatIsPlainText) {
+  open(1004, "李芳");
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  ASSERT_TRUE(type("邮件 @"));
+  EXPECT_EQ(topScreen(), chat.get());
+  chat->messageTextField()->setText("");
+}
+
+TEST_F(ChatScreen, ASilentServerLeavesTheRowFailedAndResendSendsTheSameIdOnce) {
+  open(1003, "王波");
+  im().silence(cmd::kSendMsg);
+  typeAndSend("在吗");
+  ASSERT_TRUE(pumpUntil([&] { return sent().size() == 1; }));
+  const uint64_t msgId = sent().back().value("msgId", uint64_t{0});
+  // Not sent before the answer, however long it takes.
+  advance(std::chrono::seconds(conv::kSendAnswerWaitSeconds - 1));
+  settle();
+  EXPECT_EQ(last()->send_flag.get(), 0);
+  EXPECT_TRUE(lastFailureMark()->hidden);
+  advance(std::chrono::seconds(2));
+  settle();
+  EXPECT_EQ(last()->send_flag.get(), -1);
+  ASSERT_FALSE(lastFailureMark()->hidden);
+  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(last()->msgId.get()))->send_flag.get(), -1);
+
+  im().silence(cmd::kSendMsg, false);
+  dropKeyboard();
+  ASSERT_TRUE(tap(*lastFailureMark()));
+  auto alert = ModalPanel::frontPanel();
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(alert->tapButtonAtIndex(1));
+  settle();
+  // A second tap while it is on its way asks nothing.
+  EXPECT_TRUE(lastFailureMark()->hidden);
+  ASSERT_TRUE(pumpUntil([&] { return last()->send_flag.get() == 1; }));
+  const auto requests = sent();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].value("msgId", uint64_t{0}), msgId);
+  EXPECT_EQ(requests[1].value("text", ""), "在吗");
+}
+
+TEST_F(ChatScreen, ARefusedSendShowsFailed) {
+  open(1003, "王波");
+  im().setMessageAckResult(1);
+  typeAndSend("被拒绝");
+  ASSERT_TRUE(pumpUntil([&] { return last() && last()->send_flag.get() == -1; }));
+  settle();
+  EXPECT_FALSE(lastFailureMark()->hidden);
+  dropKeyboard();
+  ASSERT_TRUE(tap(*lastFailureMark()));
+  ASSERT_NE(ModalPanel::frontPanel(), nullptr);
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);  // cancel: it stays failed
+  settle();
+  EXPECT_EQ(last()->send_flag.get(), -1);
+}
+
+TEST_F(ChatScreen, APushedMessageAppearsAtTheBottom) {
+  open(1006, "陈杰");
+  const size_t before = chat->convRecordArray().size();
+  ASSERT_NE(pushMessageFrom(1006, "下午三点开会"), 0u);
+  // The session announces the stored message on the main loop.
+  ASSERT_TRUE(pumpUntil([&] { return chat->convRecordArray().size() == before + 1; }));
+  settle();
+  EXPECT_EQ(last()->msg_body.get(), "下午三点开会");
+  EXPECT_EQ(last()->read_flag.get(), 0);  // read, since it is on the screen
+  EXPECT_NE(screenText().find("下午三点开会"), std::string::npos) << screenText();
+  // Another conversation's message does not show here.
+  ASSERT_NE(pushMessageFrom(1007, "别的会话"), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getConvRecordCountBy("1007") > 0; }));
+  settle();
+  EXPECT_EQ(chat->convRecordArray().size(), before + 1);
+}
+
+TEST_F(ChatScreen, HistoryComesInPagesOfTen) {
+  struct Case {
+    int records;
+    std::vector<size_t> shownAfterPulls;  // first page, then after each pull
+  };
+  const std::vector<Case> cases = {{10, {10, 10}}, {11, {10, 11}}, {25, {10, 20, 25, 25}}};
+  int emp = 1009;  // colleagues with nothing waiting in the demo messages
+  for (const auto& c : cases) {
+    const std::string convId = std::to_string(emp);
+    storeRecords(convId, c.records);
+    open(emp, convId);
+    for (size_t pull = 0; pull < c.shownAfterPulls.size(); ++pull) {
+      if (pull > 0) pullPastTop();
+      const auto& shown = chat->convRecordArray();
+      ASSERT_EQ(shown.size(), c.shownAfterPulls[pull]) << c.records << " records, pull " << pull;
+      // Exactly the newest records, oldest first.
+      EXPECT_EQ(shown.front()->msg_body.get(), "m" + std::to_string(c.records - shown.size() + 1));
+      EXPECT_EQ(shown.back()->msg_body.get(), "m" + std::to_string(c.records));
+    }
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+    ++emp;
+  }
+}
+
+TEST_F(ChatScreen, TheNextConversationShowsNoneOfThePreviousRecords) {
+  storeRecords("1010", 3);
+  open(1010, "周强");
+  ASSERT_EQ(chat->convRecordArray().size(), 3u);
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  // A caller that forgets to ask for a reload.
+  chat->setConvId("1011");
+  chat->setTitleStr("吴霞");
+  chat->setTalkType(0);
+  chat->setNeedUpdateTag(false);
+  navigation().pushViewController(chat, false);
+  settle();
+  EXPECT_TRUE(chat->convRecordArray().empty());
+  EXPECT_EQ(screenText().find("m1"), std::string::npos) << screenText();
+}
+
+TEST_F(ChatScreen, LongTextsTravelThroughTheFileService) {
+  struct Case {
+    std::string text;
+    bool longMessage;
+  };
+  const std::vector<Case> cases = {
+      {std::string(1790, 'a'), false},
+      {std::string(1791, 'b'), true},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 597; ++i) s += "长";
+         return s;
+       }(),
+       true},
+  };
+  open(1002, "张丽");
+  size_t uploads = 0;
+  for (const auto& c : cases) {
+    const size_t before = sent().size();
+    ASSERT_TRUE(tap(*chat->messageTextField()));
+    chat->messageTextField()->setText(c.text);
+    pressReturn();  // the Send key: the text goes, no line break is typed
+    ASSERT_TRUE(pumpUntil([&] { return sent().size() == before + 1; })) << c.text.size();
+    const auto request = sent().back();
+    EXPECT_EQ(chat->messageTextField()->text(), "");
+    if (!c.longMessage) {
+      EXPECT_EQ(request.value("msgType", 0), 0);
+      EXPECT_EQ(request.value("text", ""), c.text);
+      EXPECT_EQ(servers().files().uploadKeys().size(), uploads);
+      continue;
+    }
+    ++uploads;
+    EXPECT_EQ(request.value("msgType", 0), 7);
+    ASSERT_EQ(servers().files().uploadKeys().size(), uploads);
+    const std::string key = servers().files().uploadKeys().back();
+    EXPECT_EQ(servers().files().uploadedFile(key), c.text);
+    EXPECT_EQ(request.value("fileKey", ""), key);
+    EXPECT_EQ(request.value("fileSize", 0u), c.text.size());
+    EXPECT_EQ(request.value("head", ""), conv::cutToUnits(c.text, conv::kLongMsgHeadUnits));
+    auto record = last();
+    EXPECT_EQ(record->msg_type.get(), 7);
+    EXPECT_EQ(record->file_size.get(), std::to_string(c.text.size()));
+    EXPECT_EQ(record->msg_body.get(), key);
+    EXPECT_TRUE(pumpUntil([&] { return record->send_flag.get() == 1; }));
+  }
+}
+
+TEST_F(ChatScreen, AnUploadKeyThatIsNoFileNameOrAFailedUploadLeavesTheLongMessageFailed) {
+  struct Case {
+    std::string key;
+    int status;
+  };
+  const std::vector<Case> cases = {{"../../outside", 0}, {"a/b", 0}, {"", 500}};
+  open(1004, "李芳");
+  for (const auto& c : cases) {
+    servers().files().setUploadKey(c.key);
+    servers().files().setUploadStatus(c.status);
+    const size_t before = sent().size();
+    ASSERT_TRUE(tap(*chat->messageTextField()));
+    chat->messageTextField()->setText(std::string(2000, 'k'));
+    pressReturn();
+    ASSERT_TRUE(pumpUntil([&] { return last() && last()->isLongMsg() && last()->send_flag.get() == 3; }))
+        << c.key << " " << c.status;
+    EXPECT_EQ(sent().size(), before);  // no long-message notice
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(StringUtil::newRcvFilePath()) / "../../outside.txt"));
+    settle();
+    EXPECT_FALSE(lastFailureMark()->hidden);
+  }
+  // Sent again once the service answers as it should.
+  servers().files().setUploadKey("");
+  servers().files().setUploadStatus(0);
+  dropKeyboard();
+  ASSERT_TRUE(tap(*lastFailureMark()));
+  ASSERT_NE(ModalPanel::frontPanel(), nullptr);
+  ModalPanel::frontPanel()->tapButtonAtIndex(1);
+  ASSERT_TRUE(pumpUntil([&] { return last()->send_flag.get() == 1; }));
+  EXPECT_EQ(sent().back().value("msgType", 0), 7);
+}
+
+TEST_F(ChatScreen, LongPressOffersCopyAndDeleteOfAText) {
+  storeRecords("1004", 2);
+  open(1004, "李芳");
+  auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, 2});
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(longPress(*cell));
+  auto& menu = MenuController::shared();
+  ASSERT_TRUE(menu.isMenuVisible());
+  std::vector<std::string> titles;
+  for (const auto& item : menu.visibleMenuItems()) titles.push_back(item.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{StringUtil::getLocalizableString("copy"),
+                                              StringUtil::getLocalizableString("delete")}));
+  ASSERT_TRUE(menu.tapItemAtIndex(0));
+  EXPECT_EQ(Pasteboard::generalPasteboard().string(), "m2");
+  EXPECT_FALSE(menu.isMenuVisible());
+
+  cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, 2});
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(longPress(*cell));
+  ASSERT_TRUE(menu.tapItemAtIndex(1));
+  settle();
+  ASSERT_EQ(chat->convRecordArray().size(), 1u);
+  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordCountBy("1004"), 1);
+  // The loading row offers nothing.
+  auto loadingRow = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, 0});
+  ASSERT_NE(loadingRow, nullptr);
+  ASSERT_TRUE(longPress(*loadingRow));
+  EXPECT_FALSE(menu.isMenuVisible());
+}
+
+}  // namespace
