@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "Conv/render/face_tokens.h"
-#include "Conv/render/link_detector.h"
+#include "Conv/render/link_taps.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/ui/utf16.h"
 #include "session/conn.h"
@@ -188,7 +188,7 @@ void talkSessionUtil::setPropertyOfConvRecord(ConvRecord& record) {
   const int32_t type = record.msg_type.get();
   if (type == 0) {
     const std::string body = record.msg_body.get();
-    if (!detectLinks(body).empty()) {
+    if (messageLinkDetector().firstMatch(body)) {
       record.isLinkText = true;
     } else {
       record.isLinkText = false;
