@@ -113,7 +113,14 @@ void TextMessageView::drawRect(GraphicsContext& context, Rect) {
 
 std::string TextMessageView::consoleDescription() const {
   std::string out;
-  for (const auto& run : message_) out += isFaceRun(run) ? std::string(kFacePlainText) : run;
+  for (const auto& run : message_) {
+    if (!isFaceRun(run)) {
+      out += run;
+      continue;
+    }
+    const std::string picture = facePictureName(faceCodeOfRun(run));
+    out += "[img: " + (picture.empty() ? std::string("picture") : picture) + "]";
+  }
   return out;
 }
 

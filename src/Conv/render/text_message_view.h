@@ -24,7 +24,7 @@ class TextMessageView : public platform::ui::View {
   void setMaxWidth(double width);
 
   void drawRect(platform::ui::GraphicsContext& context, platform::ui::Rect rect) override;
-  // The message as a person reads it, faces as "[表情]".
+  // The message as a person reads it, each face as "[img: name]".
   std::string consoleDescription() const override;
 
  private:

@@ -11,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/touch.h"
+#include "platform/ui/utf16.h"
 
 namespace conv {
 
@@ -387,6 +388,27 @@ Size VarnAttributedLabel::sizeThatFits(Size size) const {
   const auto s = self->attributedTextWithLinks();
   if (!s) return Size{};
   return sizeConstrainedToSize(*s, size);
+}
+
+std::string VarnAttributedLabel::consoleDescription() const {
+  if (!attributed_) return {};
+  // Describing lays nothing out for good (a new layout would place the
+  // pictures again).
+  const std::string shown = text_frame_ ? text_frame_->visibleText()
+                                        : TextLayout(*attributed_, Size{bounds().width(), bounds().height()}).visibleText();
+  const std::string box = platform::ui::toUtf8(std::u16string(1, AttributedString::kBoxCharacter));
+  std::string out;
+  size_t image = 0;
+  size_t at = 0;
+  for (size_t found; (found = shown.find(box, at)) != std::string::npos; at = found + box.size()) {
+    out += shown.substr(at, found - at);
+    const std::string name = image < images_.size() ? images_[image].fileName : std::string();
+    out += "[img: " + (name.empty() ? std::string("picture") : name) + "]";
+    ++image;
+  }
+  out += shown.substr(at);
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\n')) out.pop_back();
+  return out;
 }
 
 // --- touches ---

@@ -150,6 +150,9 @@ class VarnAttributedLabel : public platform::ui::Label {
   void setNeedsDisplay() override;
   void drawRect(platform::ui::GraphicsContext& context, platform::ui::Rect rect) override;
 
+  // The lines as laid out, each inline picture as "[img: name]".
+  std::string consoleDescription() const override;
+
   platform::ui::View* hitTest(platform::ui::Point p) override;
   void touchesBegan(const platform::ui::Touch& t) override;
   void touchesEnded(const platform::ui::Touch& t) override;
