@@ -119,8 +119,13 @@ TEST(IrregularView, TheMaskClipsThePictureAndNoPointsHideIt) {
   // The chat cell's own-message outline.
   view->setTrackPoints({{0, 0}, {33, 0}, {33, 15}, {40, 18}, {33, 21}, {33, 30}, {0, 30}});
   view->cornerRadius = 3;
+  view->backgroundColor = Color::white();
   view->setMask();
   auto list = view->drawing();
+  // The background shows inside the outline only.
+  EXPECT_EQ(view->backgroundColor, Color::clear());
+  ASSERT_EQ(list.count<platform::ui::draw::FillRect>(), 1u);
+  EXPECT_TRUE(std::holds_alternative<platform::ui::draw::ClipPath>(list.commands.at(1)));
   const auto clips = list.all<platform::ui::draw::ClipPath>();
   ASSERT_EQ(clips.size(), 1u);
   EXPECT_EQ(clips[0]->path, *view->tempPath());

@@ -7,6 +7,7 @@
 #include "Conv/render/link_taps.h"
 #include "Conv/render/link_text_view_controller.h"
 #include "Conv/render/pic_text_view_controller.h"
+#include "Conv/render/talk_session_util.h"
 #include "Conv/render/test_core_text_view.h"
 #include "Conv/render/text_message_view.h"
 #include "platform/ui/button.h"
@@ -98,35 +99,7 @@ double ChatRowBuilders::linkTextWidth(const std::string& text) {
 }
 
 Size ChatRowBuilders::faceTextSize(const std::vector<std::string>& runs) {
-  auto m = platform::ui::TextMeasurer::current();
-  const Font font = Font::systemFont(16);
-  const double line = kFaceLinePoints;
-  double x = 0;
-  int lines = 1;
-  for (const auto& run : runs) {
-    if (isFaceRun(run)) {
-      x += line;
-      if (x > kBodyMaxWidthPoints) {
-        x = line;
-        ++lines;
-      }
-      continue;
-    }
-    for (const char16_t unit : platform::ui::toUtf16(run)) {
-      if (unit == u'\n' || unit == u'\r') {
-        ++lines;
-        x = 0;
-        continue;
-      }
-      const double w = m.advance(unit, font);
-      x += w;
-      if (x > kBodyMaxWidthPoints) {
-        x = w;
-        ++lines;
-      }
-    }
-  }
-  return lines == 1 ? Size{x, line} : Size{kBodyMaxWidthPoints, line * lines};
+  return MessageSizes::getTextMessageViewSize(runs, kBodyMaxWidthPoints, Font::systemFont(16), kFaceLinePoints);
 }
 
 ViewPtr ChatRowBuilders::assembleMessageAtIndexFrom(const std::string& text, bool) {

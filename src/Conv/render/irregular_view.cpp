@@ -75,6 +75,12 @@ Path IrregularView::outlineOfPoints(const std::vector<Point>& points, double r) 
 
 void IrregularView::setMask() {
   temp_path_ = outlineOfPoints(trackPoints, cornerRadius);
+  // The background goes inside the outline with the picture (a view's own
+  // background would fill its whole rectangle).
+  if (backgroundColor.alpha > 0) {
+    masked_background_ = backgroundColor;
+    backgroundColor = platform::ui::Color::clear();
+  }
   setNeedsDisplay();
 }
 
@@ -83,7 +89,7 @@ void IrregularView::drawRect(platform::ui::GraphicsContext& context, Rect rect) 
   if (!temp_path_) return;
   context.save();
   context.clipToPath(*temp_path_);
-  if (backgroundColor.alpha > 0) context.fillRect(rect, backgroundColor);
+  if (masked_background_.alpha > 0) context.fillRect(rect, masked_background_);
   if (auto image = currentImage()) context.drawImage(image, imageRect(*image, rect, contentMode));
   context.restore();
   // One outline stroke for the current mask (a mask applied again replaces

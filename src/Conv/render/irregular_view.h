@@ -3,6 +3,8 @@
 // corners are cut back by cornerRadius along both edges and rounded with a
 // quadratic curve. setMask builds the outline from the points and applies
 // it; without points the outline is empty and hides the whole picture.
+// Once masked, the view's background colour too shows only inside the
+// outline.
 #pragma once
 
 #include <optional>
@@ -37,6 +39,7 @@ class IrregularView : public platform::ui::ImageView {
 
  private:
   std::optional<platform::ui::Path> temp_path_;
+  platform::ui::Color masked_background_ = platform::ui::Color::clear();
 };
 
 }  // namespace conv

@@ -132,9 +132,13 @@ void setRenderServices(std::shared_ptr<RenderServices> services) {
 // --- shared sizes ---
 
 Size MessageSizes::getTextMessageViewSize(const std::vector<std::string>& runs, double maxWidth) {
-  const auto& measurer = TextMeasurer::current();
   const Font font = Font::systemFont(renderServices().chatFontSize());
-  const double line = measurer.sizeOfLine("我", font).height;
+  return getTextMessageViewSize(runs, maxWidth, font, TextMeasurer::current().sizeOfLine("我", font).height);
+}
+
+Size MessageSizes::getTextMessageViewSize(const std::vector<std::string>& runs, double maxWidth,
+                                          const Font& font, double line) {
+  const auto& measurer = TextMeasurer::current();
   double x = 0;
   int lines = 1;
   for (const auto& run : runs) {

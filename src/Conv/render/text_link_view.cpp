@@ -34,7 +34,7 @@ Size TextLinkView::getViewSize() {
   sized_text_ = textstr;
   sized_width_ = textWidth;
   const Rect labelFrame = label_ex_->view()->frame();
-  setFrame(Rect(frame().origin, labelFrame.size));
+  setFrame(labelFrame);
   return labelFrame.size;
 }
 
@@ -44,7 +44,8 @@ void TextLinkView::updateShowContent() {
   auto label = label_ex_->view();
   if (label->superview() != this) addSubview(label);
   label_ex_->setFrameOrigin(Point{0, 0});
-  setFrame(Rect(frame().origin, label->frame().size));
+  // The view lies at its container's origin, as large as the label.
+  setFrame(label->frame());
 }
 
 void TextLinkView::attributedLabelExDidClickLinkWithURL(VarnAttributedLabelEx&, const LinkResult& link) {

@@ -26,8 +26,8 @@ class TextLinkView : public platform::ui::View, public VarnAttributedLabelExDele
   void setTextstr(std::string text) { textstr = std::move(text); }
   void setTextWidth(double width) { textWidth = width; }
 
-  // A new label for the current text and width; the view takes its frame's
-  // size. Returns that size.
+  // A new label for the current text and width; the view takes its frame
+  // (at the origin of the container). Returns its size.
   platform::ui::Size getViewSize();
   // Shows the label at the origin (sized first when the text or width
   // changed since the last sizing).
