@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "Conv/render/face_tokens.h"
 #include "Conv/render/link_taps.h"
 #include "Conv/render/message_markup.h"
 #include "Conv/render/text_link_view.h"
 #include "Conv/render/varn_attributed_label_ex.h"
+#include "app/console.h"
 #include "platform/notification_center.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image_view.h"
@@ -316,6 +319,22 @@ TEST_F(MessageLabelTest, TheLabelAloneOpensOnlyHttpAndHttps) {
   }
   EXPECT_EQ(platform::ui::Application::shared().openedURLs(),
             std::vector<std::string>{"http://www.b.com"});
+}
+
+TEST_F(MessageLabelTest, TheConsoleNumbersLinksAndTapsThem) {
+  auto view = showLinkView("see www.example.com [/wx] or 13800138000");
+  std::ostringstream out;
+  app::Console console(window(), out);
+  const std::string screen = console.render();
+  EXPECT_NE(screen.find("[1] www.example.com"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("[img: face_wx.png]"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("[2] 13800138000"), std::string::npos) << screen;
+  EXPECT_TRUE(console.execute("tap 1"));
+  EXPECT_EQ(opened, std::vector<std::string>{"http://www.example.com"});
+  console.execute("tap 2");
+  ASSERT_NE(view->callPhoneWebVw(), nullptr);
+  EXPECT_EQ(view->callPhoneWebVw()->url(), "tel:13800138000");
+  advance(std::chrono::seconds(1));
 }
 
 }  // namespace

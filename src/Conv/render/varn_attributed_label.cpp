@@ -390,24 +390,69 @@ Size VarnAttributedLabel::sizeThatFits(Size size) const {
   return sizeConstrainedToSize(*s, size);
 }
 
-std::string VarnAttributedLabel::consoleDescription() const {
-  if (!attributed_) return {};
+std::vector<VarnAttributedLabel::ConsoleSegment> VarnAttributedLabel::consoleSegments() const {
+  std::vector<ConsoleSegment> out;
+  if (!attributed_) return out;
   // Describing lays nothing out for good (a new layout would place the
   // pictures again).
-  const std::string shown = text_frame_ ? text_frame_->visibleText()
-                                        : TextLayout(*attributed_, Size{bounds().width(), bounds().height()}).visibleText();
-  const std::string box = platform::ui::toUtf8(std::u16string(1, AttributedString::kBoxCharacter));
-  std::string out;
-  size_t image = 0;
-  size_t at = 0;
-  for (size_t found; (found = shown.find(box, at)) != std::string::npos; at = found + box.size()) {
-    out += shown.substr(at, found - at);
-    const std::string name = image < images_.size() ? images_[image].fileName : std::string();
-    out += "[img: " + (name.empty() ? std::string("picture") : name) + "]";
-    ++image;
+  const Rect area = text_frame_ ? drawing_rect_ : Rect(0, 0, bounds().width(), bounds().height());
+  const TextLayout layout = text_frame_ ? *text_frame_ : TextLayout(*attributed_, area.size);
+  std::vector<LinkResult> links = custom_links_;
+  if (link_types_ != 0) {
+    for (auto& m : platform::ui::DataDetector(link_types_).matches(attributed_->units())) links.push_back(m);
   }
-  out += shown.substr(at);
-  while (!out.empty() && (out.back() == ' ' || out.back() == '\n')) out.pop_back();
+  const auto& units = attributed_->units();
+  size_t image = 0;
+  auto linkAt = [&](size_t i) -> const LinkResult* {
+    for (const auto& link : links) {
+      if (inRange(i, link.range)) return &link;
+    }
+    return nullptr;
+  };
+  const auto& lines = layout.lines();
+  for (size_t li = 0; li < lines.size(); ++li) {
+    if (li > 0) {
+      if (out.empty() || out.back().link) out.push_back({});
+      out.back().text += "\n";
+    }
+    const size_t end = lines[li].range.location + lines[li].range.length;
+    for (size_t i = lines[li].range.location; i < end;) {
+      const LinkResult* link = linkAt(i);
+      size_t j = i + 1;
+      while (j < end && linkAt(j) == link) ++j;
+      std::string text;
+      size_t from = i;
+      for (size_t k = i; k < j; ++k) {
+        if (units[k] != AttributedString::kBoxCharacter) continue;
+        text += platform::ui::toUtf8(units.substr(from, k - from));
+        const std::string name = image < images_.size() ? images_[image].fileName : std::string();
+        text += "[img: " + (name.empty() ? std::string("picture") : name) + "]";
+        ++image;
+        from = k + 1;
+      }
+      text += platform::ui::toUtf8(units.substr(from, j - from));
+      if (link) {
+        const double x = layout.offsetForIndex(li, std::max(i, link->range.location));
+        const Rect box(x, lines[li].frame.minY(), layout.offsetForIndex(li, j) - x, lines[li].frame.height());
+        out.push_back({text, box.offsetBy(area.minX(), area.minY())});
+      } else if (!out.empty() && !out.back().link) {
+        out.back().text += text;
+      } else {
+        out.push_back({text, std::nullopt});
+      }
+      i = j;
+    }
+  }
+  while (!out.empty() && !out.back().link && !out.back().text.empty() &&
+         (out.back().text.back() == ' ' || out.back().text.back() == '\n')) {
+    out.back().text.pop_back();
+  }
+  return out;
+}
+
+std::string VarnAttributedLabel::consoleDescription() const {
+  std::string out;
+  for (const auto& segment : consoleSegments()) out += segment.text;
   return out;
 }
 

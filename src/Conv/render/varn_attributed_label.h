@@ -152,6 +152,13 @@ class VarnAttributedLabel : public platform::ui::Label {
 
   // The lines as laid out, each inline picture as "[img: name]".
   std::string consoleDescription() const override;
+  // The same cut into pieces, each link a piece of its own with where its
+  // text starts (label coordinates), so that the console can tap it.
+  struct ConsoleSegment {
+    std::string text;
+    std::optional<platform::ui::Rect> link;
+  };
+  std::vector<ConsoleSegment> consoleSegments() const;
 
   platform::ui::View* hitTest(platform::ui::Point p) override;
   void touchesBegan(const platform::ui::Touch& t) override;
