@@ -337,4 +337,28 @@ TEST_F(MessageLabelTest, TheConsoleNumbersLinksAndTapsThem) {
   advance(std::chrono::seconds(1));
 }
 
+TEST_F(MessageLabelTest, PlainTextAndTheDrawingArea) {
+  VarnAttributedLabel label(Rect(0, 0, 200, 100));
+  label.setFont(Font::systemFont(16));
+  label.setText("  one\r\ntwo \n");
+  EXPECT_EQ(label.text, "one\ntwo");
+  const double needed = platform::ui::TextLayout(label.attributedText(), Size{200, 0}).size().height;
+  struct Case {
+    double height;
+    double grows;
+  };
+  // The area grows below the label to hold all the text, and 10 more.
+  for (const Case c : {Case{needed - 25.5, 26 + 10}, Case{100, 10}}) {
+    label.setFrame(Rect(0, 0, 200, c.height));
+    label.setExtendBottomToFit(true);
+    label.textFrame();
+    EXPECT_DOUBLE_EQ(label.drawingRect().height(), c.height + c.grows) << c.height;
+    EXPECT_EQ(label.textFrame().lines().size(), 2u);
+  }
+  label.setExtendBottomToFit(false);
+  label.setCenterVertically(true);
+  label.textFrame();
+  EXPECT_DOUBLE_EQ(label.drawingRect().minY(), (100 - needed) / 2);
+}
+
 }  // namespace
