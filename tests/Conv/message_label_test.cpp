@@ -227,6 +227,13 @@ TEST_F(MessageLabelTest, WrappedSizesOfTextWithFaces) {
               size.width)
         << c.text;
   }
+  // A row is sized as the link view lays its text out.
+  for (const auto& c : cases) {
+    TextLinkView view;
+    view.setTextWidth(200);
+    view.setTextstr(c.text);
+    EXPECT_EQ(TextLinkView::sizeOfText(c.text, 200), view.getViewSize()) << c.text;
+  }
   auto placed = labelFor("x");
   placed->setFrameOrigin(Point{5, 7});
   EXPECT_EQ(placed->label->frame().origin, (Point{5, 7}));
