@@ -9,7 +9,8 @@
 #include <sstream>
 
 #include "Conv/render/face_tokens.h"
-#include "Conv/render/link_detector.h"
+#include "Conv/render/link_taps.h"
+#include "Conv/render/text_link_view.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/ui/utf16.h"
 #include "session/conn.h"
@@ -130,9 +131,13 @@ void setRenderServices(std::shared_ptr<RenderServices> services) {
 // --- shared sizes ---
 
 Size MessageSizes::getTextMessageViewSize(const std::vector<std::string>& runs, double maxWidth) {
-  const auto& measurer = TextMeasurer::current();
   const Font font = Font::systemFont(renderServices().chatFontSize());
-  const double line = measurer.sizeOfLine("我", font).height;
+  return getTextMessageViewSize(runs, maxWidth, font, TextMeasurer::current().sizeOfLine("我", font).height);
+}
+
+Size MessageSizes::getTextMessageViewSize(const std::vector<std::string>& runs, double maxWidth,
+                                          const Font& font, double line) {
+  const auto& measurer = TextMeasurer::current();
   double x = 0;
   int lines = 1;
   for (const auto& run : runs) {
@@ -186,7 +191,7 @@ void talkSessionUtil::setPropertyOfConvRecord(ConvRecord& record) {
   const int32_t type = record.msg_type.get();
   if (type == 0) {
     const std::string body = record.msg_body.get();
-    if (!detectLinks(body).empty()) {
+    if (messageLinkDetector().firstMatch(body)) {
       record.isLinkText = true;
     } else {
       record.isLinkText = false;
@@ -272,20 +277,14 @@ double talkSessionUtil::getMsgBodyHeight(ConvRecord& record) {
 void talkSessionUtil::getTextMsgSize(ConvRecord& record) {
   const std::string body = record.msg_body.get();
   const Font font = Font::systemFont(renderServices().chatFontSize());
-  const bool linkText = record.isLinkText.get();
-  if (linkText || record.isTextPic.get()) {
-    // Link text is laid out by the same rule as text with faces (faces stay
-    // squares), so a link text holding faces gets the height it is drawn at.
+  if (record.isLinkText.get()) {
+    // Link text takes the size of the view that shows it.
+    record.msgSize = TextLinkView::sizeOfText(body, kTextMaxWidth);
+    return;
+  }
+  if (record.isTextPic.get()) {
     std::vector<std::string> runs;
     MessageView::getMessageView().getImageRange(body, runs);
-    if (linkText) {
-      bool anyFace = false;
-      for (const auto& run : runs) anyFace = anyFace || isFaceRun(run);
-      if (!anyFace) {
-        record.msgSize = getSizeOfTextMsgWithFontWithMaxWidth(body, font, kTextMaxWidth);
-        return;
-      }
-    }
     record.msgSize = MessageSizes::getTextMessageViewSize(runs, kTextMaxWidth);
     return;
   }

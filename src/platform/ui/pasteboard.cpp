@@ -8,13 +8,18 @@ Pasteboard& Pasteboard::generalPasteboard() {
 }
 
 void Pasteboard::setString(std::string text) {
-  string_ = std::move(text);
   image_.reset();
+  string_ = std::move(text);
 }
 
 void Pasteboard::setImage(ImagePtr image) {
+  string_.reset();
   image_ = std::move(image);
-  string_.clear();
+}
+
+void Pasteboard::clear() {
+  string_.reset();
+  image_.reset();
 }
 
 }  // namespace platform::ui

@@ -1,6 +1,8 @@
-// The general pasteboard: the text or picture the last copy put there.
+// The general pasteboard that copy and paste share: it holds one item at a
+// time, a text or a picture; putting one on it replaces what was there.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/ui/image.h"
@@ -10,14 +12,18 @@ namespace platform::ui {
 class Pasteboard {
  public:
   static Pasteboard& generalPasteboard();
-  // Setting one empties the other, as a copy replaces what was there.
+
+  std::optional<std::string> string() const { return string_; }
   void setString(std::string text);
-  void setImage(ImagePtr image);
-  const std::string& string() const { return string_; }
   ImagePtr image() const { return image_; }
+  void setImage(ImagePtr image);
+  bool hasStrings() const { return string_.has_value(); }
+  bool hasImages() const { return image_ != nullptr; }
+  // Empty again (tests, and a fresh start).
+  void clear();
 
  private:
-  std::string string_;
+  std::optional<std::string> string_;
   ImagePtr image_;
 };
 
