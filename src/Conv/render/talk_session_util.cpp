@@ -8,6 +8,8 @@
 #include <mutex>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "Conv/render/face_tokens.h"
 #include "Conv/render/link_detector.h"
 #include "platform/ui/text_measurer.h"
@@ -94,16 +96,30 @@ std::atomic<RenderServices*>& servicesPointer() {
   return pointer;
 }
 
+// Message lists check several files per record; a plain stat and string
+// joining keep that cheap (the results are those of std::filesystem).
 bool fileExists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(path, ec);
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
-  return (fs::path(folder) / util::safeFileComponent(name)).string();
+  std::string safe = util::safeFileComponent(name);
+  if (folder.empty()) return safe;
+  std::string out;
+  out.reserve(folder.size() + 1 + safe.size());
+  out += folder;
+  if (out.back() != '/') out += '/';
+  out += safe;
+  return out;
+}
+
+platform::ui::ImagePtr imageIfPresent(const std::string& path) {
+  return fileExists(path) ? platform::ui::Image::fromFile(path) : nullptr;
 }
 
 std::optional<std::string> readWholeFile(const std::string& path) {
+  if (!fileExists(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream out;
@@ -273,6 +289,12 @@ void talkSessionUtil::getTextMsgSize(ConvRecord& record) {
   const std::string body = record.msg_body.get();
   const Font font = Font::systemFont(renderServices().chatFontSize());
   const bool linkText = record.isLinkText.get();
+  // A text without "[/" holds no face: a link text of that kind is measured
+  // as plain text without cutting it into runs.
+  if (linkText && body.find("[/") == std::string::npos) {
+    record.msgSize = getSizeOfTextMsgWithFontWithMaxWidth(body, font, kTextMaxWidth);
+    return;
+  }
   if (linkText || record.isTextPic.get()) {
     // Link text is laid out by the same rule as text with faces (faces stay
     // squares), so a link text holding faces gets the height it is drawn at.
@@ -293,8 +315,8 @@ void talkSessionUtil::getTextMsgSize(ConvRecord& record) {
 }
 
 void talkSessionUtil::getPicMsgSize(ConvRecord& record) {
-  platform::ui::ImagePtr image = platform::ui::Image::fromFile(getBigPicPath(record));
-  if (!image) image = platform::ui::Image::fromFile(getSmallPicPath(record));
+  platform::ui::ImagePtr image = imageIfPresent(getBigPicPath(record));
+  if (!image) image = imageIfPresent(getSmallPicPath(record));
   if (!image) image = renderServices().bundleImage("default_pic.png");
   record.imageDisplay = image;
   record.msgSize = MessageSizes::getImageDisplaySize(image);
