@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/console.h"
+#include "Conv/render/varn_attributed_label.h"
 #include "app/console_text.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/bars.h"
@@ -132,6 +133,21 @@ void Console::walk(View& v, Rect clip, std::vector<Piece>& out) {
   };
   if (auto* t = dynamic_cast<TableView*>(&v)) {
     walkTable(*t, clip, out);
+    return;
+  }
+  if (auto* label = dynamic_cast<conv::VarnAttributedLabel*>(&v)) {
+    // The message text with each link numbered, tapped where it shows.
+    if (!shows) return;
+    Piece text{at, {}, order};
+    for (auto& segment : label->consoleSegments()) {
+      int link = -1;
+      if (segment.link) {
+        const Rect where = label->convertRectToView(*segment.link, nullptr);
+        link = add(Element{Kind::Tappable, self, nullptr, nullptr, {}, -1, segment.text, false, where});
+      }
+      text.segments.push_back({std::move(segment.text), link});
+    }
+    if (!text.segments.empty()) out.push_back(std::move(text));
     return;
   }
   if (std::string own = v.consoleDescription(); !own.empty()) {

@@ -179,6 +179,9 @@ void replayDisplayList(Painter& p, const DisplayList& list) {
             cairo_new_path(cr);
             cairo_rectangle(cr, c.rect.minX(), c.rect.minY(), c.rect.width(), c.rect.height());
             cairo_clip(cr);
+          } else if constexpr (std::is_same_v<T, draw::ClipPath>) {
+            pathOf(cr, c.path);
+            cairo_clip(cr);
           } else if constexpr (std::is_same_v<T, draw::ConcatTransform>) {
             const AffineTransform& t = c.transform;
             cairo_matrix_t m;

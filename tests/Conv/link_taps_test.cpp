@@ -10,7 +10,7 @@
 namespace {
 
 using conv::LinkTapHandler;
-using conv::LinkType;
+using Kind = platform::ui::TextCheckingResult::Kind;
 using Outcome = LinkTapHandler::Outcome;
 
 class LinkTapsTest : public ::testing::Test {
@@ -51,8 +51,8 @@ TEST_F(LinkTapsTest, WebAddressesOpenOnlyAsHttpOrHttps) {
   }
 
   LinkTapHandler handler;
-  EXPECT_EQ(handler.didClickLink(LinkType::Link, "www.example.com"), Outcome::OpenedWeb);
-  EXPECT_EQ(handler.didClickLink(LinkType::Link, "ftp://files.example.com"), Outcome::Refused);
+  EXPECT_EQ(handler.didClickLink(Kind::WebAddress, "www.example.com"), Outcome::OpenedWeb);
+  EXPECT_EQ(handler.didClickLink(Kind::WebAddress, "ftp://files.example.com"), Outcome::Refused);
   EXPECT_EQ(opened, std::vector<std::string>{"http://www.example.com"});
 }
 
@@ -60,14 +60,14 @@ TEST_F(LinkTapsTest, OnlyDetectedPhoneNumbersAreDialled) {
   LinkTapHandler handler;
   EXPECT_EQ(handler.callPhoneWebVw(), nullptr);
   // A link without a dot is neither a web page nor, by its looks, a number.
-  EXPECT_EQ(handler.didClickLink(LinkType::Link, "13800138000"), Outcome::Refused);
+  EXPECT_EQ(handler.didClickLink(Kind::WebAddress, "13800138000"), Outcome::Refused);
   EXPECT_EQ(handler.callPhoneWebVw(), nullptr);
 
-  EXPECT_EQ(handler.didClickLink(LinkType::PhoneNumber, "+86 138-0013-8000"), Outcome::Dialled);
+  EXPECT_EQ(handler.didClickLink(Kind::PhoneNumber, "+86 138-0013-8000"), Outcome::Dialled);
   const auto* dialler = handler.callPhoneWebVw();
   ASSERT_NE(dialler, nullptr);
   EXPECT_EQ(dialler->url(), "tel:+8613800138000");
-  EXPECT_EQ(handler.didClickLink(LinkType::PhoneNumber, "1234567"), Outcome::Dialled);
+  EXPECT_EQ(handler.didClickLink(Kind::PhoneNumber, "1234567"), Outcome::Dialled);
   EXPECT_EQ(handler.callPhoneWebVw(), dialler);  // the same hidden view
   EXPECT_EQ(LinkTapHandler::telephoneAddress("12;javascript:x"), "tel:12");
   EXPECT_EQ(LinkTapHandler::telephoneAddress("--"), std::nullopt);
@@ -76,9 +76,11 @@ TEST_F(LinkTapsTest, OnlyDetectedPhoneNumbersAreDialled) {
 
 TEST_F(LinkTapsTest, DetectedMatchesFlowIntoTheTap) {
   LinkTapHandler handler;
-  for (const auto& match : conv::detectLinks("see a.example.org or call 021-6666-8888")) {
+  for (const auto& match :
+       conv::messageLinkDetector().matches("see a.example.org, mail a@b.com or call 021-6666-8888")) {
     handler.didClickLink(match);
   }
+  // The e-mail address is no web page and is not opened.
   EXPECT_EQ(opened, std::vector<std::string>{"http://a.example.org"});
   ASSERT_NE(handler.callPhoneWebVw(), nullptr);
   EXPECT_EQ(handler.callPhoneWebVw()->url(), "tel:02166668888");

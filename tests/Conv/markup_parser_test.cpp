@@ -105,13 +105,15 @@ TEST(MessageMarkup, EveryFaceRoundTripsToItsPicture) {
     EXPECT_EQ(parser.images()[0], (MarkupImage{19, 19, conv::facePictureName(code), 1}));
   }
   MarkupParser parser;
-  const auto out =
-      parser.attrStringFromMarkup(conv::messageMarkup("[/r_3][/r_3][/a b][/../x]", 20));
-  EXPECT_EQ(out.utf8(), "\xEF\xBC\x8D\xEF\xBC\x8D[/a b]\xEF\xBC\x8D ");
+  // A code with a blank is no token, and one that cannot name a picture
+  // stays as typed; "[/a [/wx]" holds a token after its blank.
+  const auto out = parser.attrStringFromMarkup(
+      conv::messageMarkup("[/r_3][/r_3][/a b][/../x][/a [/wx]<[/中]", 20));
+  EXPECT_EQ(out.utf8(), "\xEF\xBC\x8D\xEF\xBC\x8D[/a b][/../x][/a \xEF\xBC\x8D<[/中] ");
   ASSERT_EQ(parser.images().size(), 3u);
   EXPECT_EQ(parser.images()[0].fileName, "rtx_face_3.gif");
   EXPECT_EQ(parser.images()[1].location, 1u);
-  EXPECT_EQ(parser.images()[2].fileName, "");  // unsafe code: no picture
+  EXPECT_EQ(parser.images()[2].fileName, "face_wx.png");
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(OpenWebViewTest, TheVisibleChatScreenOpensTappedAddresses) {
   nav = std::make_shared<platform::ui::NavigationController>(chat);
   chat->viewWillAppear(false);
   conv::LinkTapHandler taps;
-  taps.didClickLink(conv::LinkType::Link, "www.example.com");
+  taps.didClickLink(platform::ui::TextCheckingResult::Kind::WebAddress, "www.example.com");
   pump();
   ASSERT_EQ(nav->viewControllers().size(), 2u);
   auto page = std::dynamic_pointer_cast<openWebViewController>(nav->viewControllers().back());
@@ -112,7 +112,7 @@ TEST_F(OpenWebViewTest, TheVisibleChatScreenOpensTappedAddresses) {
 
   // Hidden behind the page, the chat screen no longer opens addresses.
   chat->viewWillDisappear(false);
-  taps.didClickLink(conv::LinkType::Link, "www.example.org");
+  taps.didClickLink(platform::ui::TextCheckingResult::Kind::WebAddress, "www.example.org");
   pump();
   EXPECT_EQ(nav->viewControllers().size(), 2u);
 }

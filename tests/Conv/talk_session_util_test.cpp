@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Conv/render/link_detector.h"
+#include "Conv/render/link_taps.h"
 #include "platform/ui/text_measurer.h"
 #include "store/records/conv_record.h"
 #include "support/test_support.h"
@@ -295,36 +295,41 @@ TEST(PictureScaling, UploadAndDisplayTargets) {
   EXPECT_EQ(talkSessionUtil::getLogoImageSize({0, 0}), Size{});
 }
 
-TEST(LinkDetector, LinksAndPhoneNumbersWithTheirRanges) {
+TEST(MessageLinkDetector, LinksAndPhoneNumbersWithTheirRanges) {
+  using Kind = platform::ui::TextCheckingResult::Kind;
   struct Case {
     std::string text;
-    std::vector<std::pair<conv::LinkType, std::string>> found;
+    std::vector<std::pair<Kind, std::string>> found;
   };
-  using T = conv::LinkType;
   const std::vector<Case> cases = {
       {"plain words", {}},
-      {"go to http://a.b/c?d=1, now", {{T::Link, "http://a.b/c?d=1"}}},
-      {"www.example.com.", {{T::Link, "www.example.com"}}},
-      {"看example.org/x看", {{T::Link, "example.org/x"}}},
-      {"ftp://host/file", {{T::Link, "ftp://host/file"}}},
-      {"call +86 138-0013-8000 or 1234567", {{T::PhoneNumber, "+86 138-0013-8000"}, {T::PhoneNumber, "1234567"}}},
+      {"go to http://a.b/c?d=1, now", {{Kind::WebAddress, "http://a.b/c?d=1"}}},
+      {"www.example.com.", {{Kind::WebAddress, "www.example.com"}}},
+      {"看example.org/x看", {{Kind::WebAddress, "example.org/x"}}},
+      {"ftp://host/file", {{Kind::WebAddress, "ftp://host/file"}}},
+      {"call +86 138-0013-8000 or 1234567",
+       {{Kind::PhoneNumber, "+86 138-0013-8000"}, {Kind::PhoneNumber, "1234567"}}},
       {"pi 3.1415926 and v1.2", {}},
       {"123456 is short", {}},
       {"abc1234567", {}},
+      // Where the platform's rules are stricter than a bare run of digits:
+      // a 9-digit id or a time is no phone number, a file name no address.
+      {"id 123456789 at 12:30", {}},
+      {"report.txt", {}},
+      {"mail a@b.com", {{Kind::EmailAddress, "a@b.com"}}},
   };
   for (const auto& c : cases) {
-    const auto found = conv::detectLinks(c.text);
+    const auto found = conv::messageLinkDetector().matches(c.text);
     ASSERT_EQ(found.size(), c.found.size()) << c.text;
     for (size_t i = 0; i < found.size(); ++i) {
-      EXPECT_EQ(found[i].type, c.found[i].first) << c.text;
+      EXPECT_EQ(found[i].kind, c.found[i].first) << c.text;
       EXPECT_EQ(found[i].text, c.found[i].second) << c.text;
     }
   }
-  const auto ranged = conv::detectLinks("看看 www.a.cn");
+  const auto ranged = conv::messageLinkDetector().matches("看看 www.a.cn");
   ASSERT_EQ(ranged.size(), 1u);
-  EXPECT_EQ(ranged[0].location, 3u);  // two CJK units and a blank
-  EXPECT_EQ(ranged[0].length, 8u);
-  EXPECT_TRUE(conv::detectLinks("www.a.cn 1234567", 2048).size() == 1);
+  EXPECT_EQ(ranged[0].range, (platform::ui::TextRange{3, 8}));  // two CJK units and a blank
+  EXPECT_EQ(platform::ui::DataDetector(2048).matches("www.a.cn 1234567").size(), 1u);
 }
 
 TEST(ReceiptColours, AsDesigned) {

@@ -31,6 +31,11 @@ std::optional<std::string> schemeOf(std::string_view text) {
 
 }  // namespace
 
+const platform::ui::DataDetector& messageLinkDetector() {
+  static const platform::ui::DataDetector detector(kMessageLinkTypes);
+  return detector;
+}
+
 LinkTapHandler::LinkTapHandler() = default;
 LinkTapHandler::~LinkTapHandler() = default;
 
@@ -87,11 +92,14 @@ bool LinkTapHandler::showTelephone(std::string_view number) {
   return true;
 }
 
-LinkTapHandler::Outcome LinkTapHandler::didClickLink(LinkType type, std::string_view text) {
+LinkTapHandler::Outcome LinkTapHandler::didClickLink(LinkKind kind, std::string_view text) {
   LogUtil::debug("-linkURL--- " + std::string(text));
-  if (type == LinkType::PhoneNumber) {
+  if (kind == LinkKind::PhoneNumber) {
     return showTelephone(text) ? Outcome::Dialled : Outcome::Refused;
   }
+  // There is no mail composer to hand an e-mail address to, and it is no
+  // web page ("http://name@host" would open the host).
+  if (kind == LinkKind::EmailAddress) return Outcome::Refused;
   // A web address holds a dot; a link without one is neither opened nor
   // dialled, since only the detector may call a text a phone number.
   if (text.find('.') == std::string_view::npos) return Outcome::Refused;

@@ -4,17 +4,22 @@
 // web view that is never shown, so that the platform offers the call.
 //
 // Only http and https addresses are opened; an address without a scheme
-// gets "http://" in front, one with any other scheme is refused. Whether a
-// match is dialled is decided by the detector's type, never by the text's
-// shape: a link without a dot is refused, not dialled.
+// gets "http://" in front, one with any other scheme (an e-mail address
+// among them) is refused. Whether a match is dialled is decided by the
+// detector's type, never by the text's shape: a link without a dot is
+// refused, not dialled.
+//
+// Every message text is searched by one detector, the platform's, with the
+// types of links and phone numbers (2080).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "Conv/render/link_detector.h"
+#include "platform/ui/data_detector.h"
 
 namespace platform::ui {
 class WebView;
@@ -24,6 +29,12 @@ namespace conv {
 
 inline constexpr const char* kOpenWebNotification = "OPEN_WEB_NOTIFICATION";
 
+inline constexpr uint64_t kMessageLinkTypes =
+    platform::ui::kTextCheckingTypeLink | platform::ui::kTextCheckingTypePhoneNumber;
+static_assert(kMessageLinkTypes == 2080);
+// The detector of links and phone numbers in message texts.
+const platform::ui::DataDetector& messageLinkDetector();
+
 class LinkTapHandler {
  public:
   enum class Outcome { OpenedWeb, Dialled, Refused };
@@ -31,8 +42,11 @@ class LinkTapHandler {
   LinkTapHandler();
   ~LinkTapHandler();
 
-  Outcome didClickLink(LinkType type, std::string_view text);
-  Outcome didClickLink(const LinkMatch& match) { return didClickLink(match.type, match.text); }
+  using LinkKind = platform::ui::TextCheckingResult::Kind;
+  Outcome didClickLink(LinkKind kind, std::string_view text);
+  Outcome didClickLink(const platform::ui::TextCheckingResult& match) {
+    return didClickLink(match.kind, match.text);
+  }
 
   bool showUrl(std::string_view text);
   bool showTelephone(std::string_view number);

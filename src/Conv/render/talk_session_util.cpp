@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "Conv/render/face_tokens.h"
-#include "Conv/render/link_detector.h"
+#include "Conv/render/link_taps.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/ui/utf16.h"
 #include "session/conn.h"
@@ -146,9 +146,13 @@ void setRenderServices(std::shared_ptr<RenderServices> services) {
 // --- shared sizes ---
 
 Size MessageSizes::getTextMessageViewSize(const std::vector<std::string>& runs, double maxWidth) {
-  const auto& measurer = TextMeasurer::current();
   const Font font = Font::systemFont(renderServices().chatFontSize());
-  const double line = measurer.sizeOfLine("我", font).height;
+  return getTextMessageViewSize(runs, maxWidth, font, TextMeasurer::current().sizeOfLine("我", font).height);
+}
+
+Size MessageSizes::getTextMessageViewSize(const std::vector<std::string>& runs, double maxWidth,
+                                          const Font& font, double line) {
+  const auto& measurer = TextMeasurer::current();
   double x = 0;
   int lines = 1;
   for (const auto& run : runs) {
@@ -202,7 +206,7 @@ void talkSessionUtil::setPropertyOfConvRecord(ConvRecord& record) {
   const int32_t type = record.msg_type.get();
   if (type == 0) {
     const std::string body = record.msg_body.get();
-    if (!detectLinks(body).empty()) {
+    if (messageLinkDetector().firstMatch(body)) {
       record.isLinkText = true;
     } else {
       record.isLinkText = false;

@@ -55,6 +55,10 @@ struct MessageSizes {
   // wrap unit by unit at the maximum width; "\n" and "\r" break lines.
   static platform::ui::Size getTextMessageViewSize(const std::vector<std::string>& runs,
                                                    double maxWidth);
+  // The same in the given font, with faces and lines `line` high.
+  static platform::ui::Size getTextMessageViewSize(const std::vector<std::string>& runs,
+                                                   double maxWidth, const platform::ui::Font& font,
+                                                   double line);
   // A picture at most 120 on its long side, at least 55 wide and 40 high.
   static platform::ui::Size getImageDisplaySize(const platform::ui::ImagePtr& image);
 };

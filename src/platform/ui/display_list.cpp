@@ -177,6 +177,10 @@ struct Describer {
   std::string operator()(const draw::SaveState&) const { return "save"; }
   std::string operator()(const draw::RestoreState&) const { return "restore"; }
   std::string operator()(const draw::ClipRect& c) const { return "clip " + toString(c.rect); }
+  std::string operator()(const draw::ClipPath& c) const {
+    return "clip to path of " + std::to_string(c.path.elements.size()) + " elements in " +
+           toString(c.path.bounds());
+  }
   std::string operator()(const draw::ConcatTransform& c) const {
     const auto& t = c.transform;
     return "transform [" + fmt(t.a) + " " + fmt(t.b) + " " + fmt(t.c) + " " + fmt(t.d) + " " +

@@ -5,7 +5,8 @@
 //
 // Replaying: commands run in order over the view's bounds. SaveState and
 // RestoreState bracket changes to the clip, the transform and the alpha;
-// ClipRect narrows the clip to a rectangle (in the current transform);
+// ClipRect narrows the clip to a rectangle (in the current transform),
+// ClipPath to the inside of a path;
 // ConcatTransform applies a transform before the current one; SetAlpha
 // multiplies what follows by the alpha. Every other command paints.
 #pragma once
@@ -160,6 +161,10 @@ struct RestoreState {};
 struct ClipRect {
   Rect rect;
 };
+// Narrows the clip to the inside of a path (a picture masked to an outline).
+struct ClipPath {
+  Path path;
+};
 struct ConcatTransform {
   AffineTransform transform;
 };
@@ -172,7 +177,8 @@ struct SetAlpha {
 using DrawCommand =
     std::variant<draw::FillRect, draw::StrokeRect, draw::RoundedRect, draw::Ellipse, draw::Arc,
                  draw::DrawPath, draw::Gradient, draw::DrawImage, draw::DrawText, draw::SaveState,
-                 draw::RestoreState, draw::ClipRect, draw::ConcatTransform, draw::SetAlpha>;
+                 draw::RestoreState, draw::ClipRect, draw::ConcatTransform, draw::SetAlpha,
+                 draw::ClipPath>;
 
 struct DisplayList {
   std::vector<DrawCommand> commands;

@@ -82,6 +82,7 @@ Rect GraphicsContext::drawString(std::string_view utf8, Point origin, const Font
 void GraphicsContext::save() { list_->add(draw::SaveState{}); }
 void GraphicsContext::restore() { list_->add(draw::RestoreState{}); }
 void GraphicsContext::clipToRect(Rect r) { list_->add(draw::ClipRect{r}); }
+void GraphicsContext::clipToPath(const Path& path) { list_->add(draw::ClipPath{path}); }
 void GraphicsContext::concatTransform(const AffineTransform& t) { list_->add(draw::ConcatTransform{t}); }
 void GraphicsContext::setAlpha(double alpha) { list_->add(draw::SetAlpha{alpha}); }
 

@@ -59,6 +59,7 @@ class GraphicsContext {
   void save();
   void restore();
   void clipToRect(Rect r);
+  void clipToPath(const Path& path);
   void concatTransform(const AffineTransform& t);
   void translate(double dx, double dy) { concatTransform(AffineTransform::translation(dx, dy)); }
   void rotate(double angle) { concatTransform(AffineTransform::rotation(angle)); }
