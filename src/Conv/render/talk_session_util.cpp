@@ -114,6 +114,18 @@ std::string joinPath(const std::string& folder, const std::string& name) {
   return out;
 }
 
+// Every match of the message detector needs one of ".", ":" (a scheme) or
+// "@" (a mail address), or seven digits (a phone number); most chat lines
+// hold none of them and need no detection.
+bool mayHoldLinkOrPhone(const std::string& text) {
+  int digits = 0;
+  for (const char c : text) {
+    if (c == '.' || c == ':' || c == '@') return true;
+    if (c >= '0' && c <= '9' && ++digits >= 7) return true;
+  }
+  return false;
+}
+
 platform::ui::ImagePtr imageIfPresent(const std::string& path) {
   return fileExists(path) ? platform::ui::Image::fromFile(path) : nullptr;
 }
@@ -206,7 +218,7 @@ void talkSessionUtil::setPropertyOfConvRecord(ConvRecord& record) {
   const int32_t type = record.msg_type.get();
   if (type == 0) {
     const std::string body = record.msg_body.get();
-    if (messageLinkDetector().firstMatch(body)) {
+    if (mayHoldLinkOrPhone(body) && messageLinkDetector().firstMatch(body)) {
       record.isLinkText = true;
     } else {
       record.isLinkText = false;
