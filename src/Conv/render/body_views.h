@@ -1,7 +1,6 @@
-// The body views of text with faces (tag 601), text with links (700) and
-// pictures (400), and the few calls the cell configuration makes on them.
-// Kept in one place so the cells and the configuration do not depend on how
-// each view draws.
+// The body views of text with faces (tag 601, TextMessageView), text with
+// links (700, TextLinkView) and pictures (400, IrregularView), and the few
+// calls the cell configuration makes on them.
 #pragma once
 
 #include <memory>

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "Conv/render/face_tokens.h"
 #include "Conv/render/link_taps.h"
 #include "Conv/render/text_link_view.h"
@@ -95,16 +97,42 @@ std::atomic<RenderServices*>& servicesPointer() {
   return pointer;
 }
 
+// Message lists check several files per record; a plain stat and string
+// joining keep that cheap (the results are those of std::filesystem).
 bool fileExists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(path, ec);
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
-  return (fs::path(folder) / util::safeFileComponent(name)).string();
+  std::string safe = util::safeFileComponent(name);
+  if (folder.empty()) return safe;
+  std::string out;
+  out.reserve(folder.size() + 1 + safe.size());
+  out += folder;
+  if (out.back() != '/') out += '/';
+  out += safe;
+  return out;
+}
+
+// Every match of the message detector needs one of ".", ":" (a scheme) or
+// "@" (a mail address), or seven digits (a phone number); most chat lines
+// hold none of them and need no detection.
+bool mayHoldLinkOrPhone(const std::string& text) {
+  int digits = 0;
+  for (const char c : text) {
+    if (c == '.' || c == ':' || c == '@') return true;
+    if (c >= '0' && c <= '9' && ++digits >= 7) return true;
+  }
+  return false;
+}
+
+platform::ui::ImagePtr imageIfPresent(const std::string& path) {
+  return fileExists(path) ? platform::ui::Image::fromFile(path) : nullptr;
 }
 
 std::optional<std::string> readWholeFile(const std::string& path) {
+  if (!fileExists(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream out;
@@ -191,7 +219,7 @@ void talkSessionUtil::setPropertyOfConvRecord(ConvRecord& record) {
   const int32_t type = record.msg_type.get();
   if (type == 0) {
     const std::string body = record.msg_body.get();
-    if (messageLinkDetector().firstMatch(body)) {
+    if (mayHoldLinkOrPhone(body) && messageLinkDetector().firstMatch(body)) {
       record.isLinkText = true;
     } else {
       record.isLinkText = false;
@@ -292,8 +320,8 @@ void talkSessionUtil::getTextMsgSize(ConvRecord& record) {
 }
 
 void talkSessionUtil::getPicMsgSize(ConvRecord& record) {
-  platform::ui::ImagePtr image = platform::ui::Image::fromFile(getBigPicPath(record));
-  if (!image) image = platform::ui::Image::fromFile(getSmallPicPath(record));
+  platform::ui::ImagePtr image = imageIfPresent(getBigPicPath(record));
+  if (!image) image = imageIfPresent(getSmallPicPath(record));
   if (!image) image = renderServices().bundleImage("default_pic.png");
   record.imageDisplay = image;
   record.msgSize = MessageSizes::getImageDisplaySize(image);
