@@ -97,6 +97,13 @@ FileService::FileService(DirectorySource source) : source_(std::move(source)) {
   const auto& settings = platform::DeploymentSettings::current();
   constant_ = settings.fileServiceConstant;
   password_ = settings.archivePassword;
+  message_files_ = std::make_unique<MessageFiles>(
+      [this](const std::string& uid, const std::string& t, const std::string& guid, const std::string& mdkey,
+             const std::string& signedPrefix) { return checkSignature(uid, t, guid, mdkey, signedPrefix); },
+      [this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return require_signature_;
+      });
 }
 
 FileService::~FileService() { stop(); }
@@ -104,6 +111,7 @@ FileService::~FileService() { stop(); }
 bool FileService::start(uint16_t port) {
   if (impl_) return false;
   impl_ = std::make_unique<Impl>();
+  message_files_->install(impl_->server, [this] { return pathPrefix(); });
   impl_->server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
     auto param = [&](const char* name) { return req.has_param(name) ? req.get_param_value(name) : std::string(); };
     auto refuse = [&](int status, const std::string& reason) {
@@ -205,6 +213,7 @@ bool FileService::start(uint16_t port) {
 
 void FileService::stop() {
   if (!impl_) return;
+  message_files_->interrupt();
   impl_->server.stop();
   if (thread_.joinable()) thread_.join();
   impl_.reset();
@@ -292,7 +301,7 @@ std::string FileService::signedQuery(uint32_t userId, int64_t t, const std::stri
 }
 
 std::string FileService::checkSignature(const std::string& uid, const std::string& t, const std::string& guid,
-                                        const std::string& mdkey) const {
+                                        const std::string& mdkey, const std::string& signedPrefix) const {
   std::string constant;
   int64_t maxAge;
   {
@@ -302,7 +311,7 @@ std::string FileService::checkSignature(const std::string& uid, const std::strin
   }
   auto stamp = numberOf(t);
   if (!numberOf(uid) || !stamp || mdkey.empty()) return "missing signature";
-  if (!sameText(mdkey, md5Hex(uid + t + guid + constant))) return "bad signature";
+  if (!sameText(mdkey, md5Hex(signedPrefix + uid + t + guid + constant))) return "bad signature";
   int64_t age = now() - *stamp;
   if (age > maxAge || age < -maxAge) return "stale signature";
   return "";
