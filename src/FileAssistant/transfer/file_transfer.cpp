@@ -213,7 +213,6 @@ void commonOptions(CURL* c, const TransferRequest& r, Attempt& a) {
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &a);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &a);
-  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(kCurlBufferBytes));
 }
 
 std::string errorText(CURLcode code, const char* detail) {

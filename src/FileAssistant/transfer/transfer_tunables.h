@@ -7,9 +7,6 @@ namespace fileassistant {
 
 // An answer body kept in memory (upload answers, refused downloads).
 inline constexpr size_t kKeptAnswerBytes = 1 << 20;
-// libcurl's receive buffer; larger than its default for fast loopback and
-// local networks.
-inline constexpr size_t kCurlBufferBytes = 256 * 1024;
 // Time-outs and retries of the chat's transfers: seconds without any data,
 // and how often a timed-out request is tried again.
 inline constexpr int kDownloadRetriesOnTimeout = 3;
