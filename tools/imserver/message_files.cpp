@@ -124,6 +124,14 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
     }
     r.status = req.ranges.empty() ? 200 : 206;
     log(r);
+    if (bytes->empty()) {
+      // The library's providers are not asked for an empty body.
+      const_cast<httplib::Request&>(req).ranges.clear();
+      r.status = 200;
+      res.status = 200;
+      res.set_content("", "application/octet-stream");
+      return;
+    }
     // The library answers a "Range" request with 206 and the slice asked for.
     auto sent = std::make_shared<int64_t>(0);
     res.set_content_provider(bytes->size(), "application/octet-stream",
