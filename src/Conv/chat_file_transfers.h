@@ -15,56 +15,31 @@
 #include <string>
 
 #include "FileAssistant/transfer/file_transfer.h"
+#include "FileAssistant/transfer/transfer_service.h"
 #include "store/records/conv_record.h"
 #include "store/records/upload_file_model.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
 
-class ChatFileTransfers {
+class ChatFileTransfers : public fileassistant::TransferService {
  public:
   // What the chat screen lends: its shown records and their redrawing.
-  class Screen {
-   public:
-    virtual ~Screen() = default;
-    // The shown record with the id, or none (the stored one is used then).
-    virtual std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) {
-      (void)msgId;
-      return nullptr;
-    }
-    virtual void recordChanged(const ConvRecord& record) { (void)record; }
-    virtual void transferProgress(int32_t msgId, double fraction) {
-      (void)msgId;
-      (void)fraction;
-    }
-    // Every file message with this key has expired on the service (the
-    // store is already marked): mark the shown ones, show the notice.
-    virtual void fileExpired(const std::string& key) { (void)key; }
-    // On mobile data a download is asked for first; "confirm" answers with
-    // confirmDownload(msg id).
-    virtual void askDownloadOnMobileData(const ConvRecord& record) { (void)record; }
-    // A transfer failed for a local reason (full disk, unwritable folder).
-    virtual void transferFailed(int32_t msgId, const std::string& message) {
-      (void)msgId;
-      (void)message;
-    }
-    // The record's file is on the service under its new body: announce it.
-    virtual void announce(const ConvRecord& record) { (void)record; }
-  };
+  using Screen = fileassistant::TransferScreen;
 
   explicit ChatFileTransfers(Screen& screen);
-  ~ChatFileTransfers();  // cancels what runs
+  ~ChatFileTransfers() override;  // cancels what runs
   ChatFileTransfers(const ChatFileTransfers&) = delete;
   ChatFileTransfers& operator=(const ChatFileTransfers&) = delete;
 
   // A tap on a received file that is not present: on mobile data the
   // question first, else the download.
-  void onClickFile(int32_t msgId);
-  void confirmDownload(int32_t msgId);
+  void onClickFile(int32_t msgId) override;
+  void confirmDownload(int32_t msgId) override;
   void downloadResumeFile(int32_t msgId);
   // The stop control: a running download stops (state 5), a stopped or
   // failed one starts again from its partial file.
-  void onClickFileToStop(int32_t msgId);
+  void onClickFileToStop(int32_t msgId) override;
 
   // Uploads in the current mode: resumable (token, then the rest from the
   // offset the service holds) or the legacy multipart form.
@@ -73,7 +48,7 @@ class ChatFileTransfers {
   void uploadFile(int32_t msgId);
   void stopUpload(int32_t msgId);
 
-  bool isTransferring(int32_t msgId) const { return running_.count(msgId) > 0; }
+  bool isTransferring(int32_t msgId) const override { return running_.count(msgId) > 0; }
   // Seconds without data before a transfer gives up (default: the request
   // time-out); tests set it small.
   void setTimeoutSeconds(int seconds) { timeout_override_ = seconds; }

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "FileAssistant/file_assistant_view_controller.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
@@ -38,6 +39,7 @@ const char* Console::help() {
   return "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
          "          drag N up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
          "          answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
+         "          files (the file assistant) |\n"
          "          wait SECONDS | show | snap FILE.png | help | quit";
 }
 
@@ -287,6 +289,14 @@ bool Console::execute(const std::string& raw) {
     } else {
       ok = false;
     }
+  } else if (cmd == "files") {
+    // The file assistant, until the tab shell offers it.
+    auto* top = front();
+    auto* nav = top ? (dynamic_cast<NavigationController*>(top) ? dynamic_cast<NavigationController*>(top)
+                                                                : top->navigationController())
+                    : nullptr;
+    ok = nav != nullptr;
+    if (ok) nav->pushViewController(std::make_shared<FileAssistantViewController>(), true);
   } else if (cmd == "draw") {
     ok = drawPattern(arg);
   } else if (cmd == "back") {

@@ -59,6 +59,7 @@ class TransferFixture : public ::testing::Test {
   void SetUp() override {
     platform::Paths::setHomeFolder(home_.path());
     services_ = std::make_shared<Services>();
+    previous_ = util::imServices();
     util::setImServices(services_);
     ASSERT_TRUE(server_.start());
     std::lock_guard<std::mutex> lock(ServerConfig::shareServerConfigMutex());
@@ -70,7 +71,7 @@ class TransferFixture : public ::testing::Test {
   void TearDown() override {
     files().setAnswerDelayMillis(0);
     server_.stop();
-    util::setImServices(nullptr);
+    util::setImServices(previous_);
   }
 
   imserver::MessageFiles& files() { return server_.messageFiles(); }
@@ -90,6 +91,7 @@ class TransferFixture : public ::testing::Test {
 
   testsupport::TempDir home_;
   std::shared_ptr<Services> services_;
+  std::shared_ptr<util::ImServices> previous_;
   imserver::FileService server_{[] { return imserver::Directory{}; }};
 };
 

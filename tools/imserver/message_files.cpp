@@ -327,6 +327,11 @@ std::string MessageFiles::putFile(std::string bytes, const std::string& name) {
   return key;
 }
 
+void MessageFiles::putFileAs(const std::string& key, std::string bytes, const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  files_[key] = Held{std::move(bytes), name, false};
+}
+
 std::optional<std::string> MessageFiles::fileBytes(const std::string& key) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = files_.find(key);

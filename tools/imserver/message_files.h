@@ -53,6 +53,8 @@ class MessageFiles {
 
   // A held file under a new key (as if someone had uploaded it).
   std::string putFile(std::string bytes, const std::string& name = "file.bin");
+  // A held file under a given key (the demo messages' files).
+  void putFileAs(const std::string& key, std::string bytes, const std::string& name);
   std::optional<std::string> fileBytes(const std::string& key) const;
   void removeFile(const std::string& key);
   // Bytes of an unfinished resumable upload held for a token.

@@ -4,6 +4,7 @@
 #include "store/records/server_config.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/safe_path.h"
 
 namespace fileassistant {
 
@@ -60,6 +61,15 @@ std::string legacyDownloadUrl(const std::string& key) {
 
 std::string legacyUploadUrl(const std::string& uploadUrl, const std::string& uploadName) {
   return uploadUrl + StringUtil::getUploadAddStr(uploadName);
+}
+
+std::string storedFileName(const std::string& fileName, const std::string& body) {
+  const std::string key = downloadToken(body);
+  const std::string name = util::safeFileComponent(fileName);
+  const size_t dot = name.rfind('.');
+  return util::safeFileComponent(dot == std::string::npos
+                                     ? name + "_" + key
+                                     : name.substr(0, dot) + "_" + key + "." + name.substr(dot + 1));
 }
 
 std::string partialFileName(int32_t msgId, int32_t msgType) {

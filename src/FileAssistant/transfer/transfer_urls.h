@@ -35,6 +35,10 @@ std::string pictureDownloadUrl(const std::string& body);
 std::string legacyDownloadUrl(const std::string& key);
 std::string legacyUploadUrl(const std::string& uploadUrl, const std::string& uploadName);
 
+// The local name of a file message in the receive folder: the file name
+// with "_<key>" before its extension, made safe (the name comes from a peer).
+std::string storedFileName(const std::string& fileName, const std::string& body);
+
 // The partial file of a message's download, in the temporary receive
 // folder: "<msg id>_<msg type>.zip". Built from local ids only, never from
 // a name a peer chose.

@@ -1,0 +1,357 @@
+#include "FileAssistant/file_assistant_view_controller.h"
+
+#include <filesystem>
+
+#include "FileAssistant/look_file_view_controller.h"
+#include "FileAssistant/transfer/transfer_urls.h"
+#include "platform/date_format.h"
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_view.h"
+#include "platform/ui/table_view_cell.h"
+#include "store/conv/orvix_dao.h"
+#include "store/file_assistant_doa.h"
+#include "util/StringUtil.h"
+#include "util/im_services.h"
+#include "util/ui/UIAdapterUtil.h"
+#include "util/ui/screen_services.h"
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCellName = "CellName";
+constexpr double kLoadMoreSlackPoints = 40;
+
+std::string localizedWith(const std::string& key, const std::string& value) {
+  std::string text = util::ui::localized(key);
+  size_t at = text.find("%@");
+  return at == std::string::npos ? text : text.replace(at, 2, value);
+}
+
+std::string timeText(const ConvRecord& r) {
+  const std::string t = r.msg_time.get();
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return t;
+  return platform::formatDate(std::stoll(t) * 1000, "yyyy-MM-dd HH:mm");
+}
+
+std::string sizeText(const ConvRecord& r) {
+  const std::string s = r.file_size.get();
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 9) return s;
+  return StringUtil::getDisplayFileSize(std::stoi(s));
+}
+
+template <typename T>
+T* tagged(TableViewCell& cell, int tag) {
+  return dynamic_cast<T*>(cell.contentView().viewWithTag(tag));
+}
+
+}  // namespace
+
+FileAssistantViewController::FileAssistantViewController() { setTitle(util::ui::localized("me_file_assistant")); }
+
+FileAssistantViewController::~FileAssistantViewController() {
+  platform::RunLoop::main().cancelPerformRequests(this);
+}
+
+void FileAssistantViewController::viewDidLoad() {
+  UIAdapterUtil::setBackGroundColorOfController(*this);
+  org_table_ = std::make_shared<TableView>(view()->bounds(), TableViewStyle::Plain);
+  org_table_->setDataSource(this);
+  org_table_->setDelegate(this);
+  view()->addSubview(org_table_);
+  transfers_ = fileassistant::makeTransferService(*this);
+}
+
+void FileAssistantViewController::viewWillAppear(bool) {
+  setTitle(util::ui::localized("me_file_assistant"));
+  // Portal pages hide the bar; this screen and its viewer need its back item.
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
+  // Every appearance appends the next page (also on return from the viewer).
+  getFileConvRecords();
+}
+
+void FileAssistantViewController::setFileState(ConvRecord& r) {
+  const fs::path file = fs::path(StringUtil::newRcvFilePath()) /
+                        fileassistant::storedFileName(r.file_name.get(), r.msg_body.get());
+  std::error_code ec;
+  const std::string id = std::to_string(r.msgId.get());
+  auto doa = FileAssistantDOA::getDatabase();
+  r.fileNameAndSize = r.file_name.get() + "(" + sizeText(r) + ")";
+  if (fs::exists(file, ec) && fs::file_size(file, ec) > 0) {
+    r.isFileExists = true;
+    r.download_flag = 1;
+    return;
+  }
+  r.isFileExists = false;
+  DownloadFileModel row = doa->getDownloadFileWithUploadid(id);
+  if (r.send_flag.get() == 5) {
+    r.download_flag = 6;
+  } else if (!row.download_id.empty() && row.download_state != 1) {
+    r.download_flag = row.download_state;
+  } else {
+    r.download_flag = 0;
+  }
+}
+
+void FileAssistantViewController::getFileConvRecords() {
+  auto db = OrvixDAO::getDatabase();
+  total_count_ = db->getFileConvRecordsCount();
+  const int loaded = static_cast<int>(item_array_.size());
+  const int limit = loaded + kPageSize < total_count_ ? kPageSize : std::max(total_count_ - loaded, 0);
+  for (auto& r : db->getFileConvRecordsWithLimitAndOffset(limit, loaded)) item_array_.push_back(r);
+  for (auto& r : item_array_) {
+    // A record whose download runs here keeps its state.
+    if (transfers_ && transfers_->isTransferring(r->msgId.get())) continue;
+    setFileState(*r);
+  }
+  is_loading_ = false;
+  if (org_table_) {
+    org_table_->reloadData();
+    updateFooter();
+  }
+}
+
+void FileAssistantViewController::updateFooter() {
+  if (item_array_.empty()) {
+    org_table_->setTableFooterView(nullptr);
+    return;
+  }
+  auto footer = std::make_shared<View>(Rect(0, 0, org_table_->bounds().width(), 40));
+  footer_label_ = std::make_shared<Label>(Rect((org_table_->bounds().width() - 200) / 2, 0, 200, 40));
+  footer_label_->font = Font::systemFont(12);
+  footer_label_->textAlignment = TextAlignment::Center;
+  footer_label_->text = util::ui::localized(static_cast<int>(item_array_.size()) < total_count_
+                                                ? "file_pull_up_more_records"
+                                                : "file_no_more_records");
+  footer->addSubview(footer_label_);
+  org_table_->setTableFooterView(footer);
+}
+
+void FileAssistantViewController::scrollViewDidScroll(ScrollView& scroll) {
+  if (static_cast<int>(item_array_.size()) >= total_count_ || is_loading_) return;
+  if (scroll.contentOffset().y + scroll.bounds().height() > scroll.contentSize().height + kLoadMoreSlackPoints) {
+    is_loading_ = true;
+    platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(500), this,
+                                                [this] { getFileConvRecords(); });
+  }
+}
+
+int FileAssistantViewController::tableViewNumberOfRowsInSection(TableView&, int) {
+  return static_cast<int>(item_array_.size());
+}
+
+TableViewCellPtr FileAssistantViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
+  auto cell = table.dequeueReusableCellWithIdentifier(kCellName);
+  if (!cell) {
+    cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kCellName);
+    View& content = cell->contentView();
+    auto name = std::make_shared<Label>(Rect(10, 6, 220, 20));
+    name->tag = 1;
+    name->font = Font::systemFont(15);
+    content.addSubview(name);
+    auto time = std::make_shared<Label>(Rect(10, 30, 110, 16));
+    time->tag = kTimeLabelTag;
+    time->font = Font::systemFont(11);
+    time->textColor = Color::gray();
+    content.addSubview(time);
+    auto source = std::make_shared<Label>(Rect(120, 30, 120, 16));
+    source->tag = kSourceLabelTag;
+    source->font = Font::systemFont(11);
+    source->textColor = Color::gray();
+    content.addSubview(source);
+    auto expired = std::make_shared<Label>(Rect(10, 46, 120, 14));
+    expired->tag = kExpiredLabelTag;
+    expired->font = Font::systemFont(11);
+    expired->textColor = Color::rgb255(220, 40, 40);
+    content.addSubview(expired);
+    auto progress = std::make_shared<ProgressView>(Rect(10, 52, 220, 4));
+    progress->tag = kProgressViewTag;
+    content.addSubview(progress);
+    auto button = std::make_shared<Button>(ButtonType::System, Rect(245, 14, 68, 36));
+    button->tag = kActionButtonTag;
+    content.addSubview(button);
+  }
+  const auto& r = item_array_[static_cast<size_t>(ip.row)];
+  if (auto* name = tagged<Label>(*cell, 1)) name->text = r->fileNameAndSize.get();
+  auto* button = tagged<Button>(*cell, kActionButtonTag);
+  if (button) {
+    button->removeTarget(this);
+    const int row = ip.row;
+    button->addTarget([this, row](Control&) { clickOnDownLoadButton(row); }, kTouchUpInside, this);
+  }
+  configureFileResumeDownOrUpLoadSateLabelCell(*cell, *r, false);
+  return cell;
+}
+
+void FileAssistantViewController::configureFileResumeDownOrUpLoadSateLabelCell(TableViewCell& cell,
+                                                                             const ConvRecord& r,
+                                                                             bool editState) {
+  auto* expired = tagged<Label>(cell, kExpiredLabelTag);
+  auto* time = tagged<Label>(cell, kTimeLabelTag);
+  auto* source = tagged<Label>(cell, kSourceLabelTag);
+  auto* button = tagged<Button>(cell, kActionButtonTag);
+  auto* progress = tagged<ProgressView>(cell, kProgressViewTag);
+  if (!expired || !time || !source || !button || !progress) return;
+  auto show = [&](bool details, bool bar) {
+    time->hidden = !details;
+    source->hidden = !details;
+    progress->alpha = bar ? 1 : 0;
+  };
+  expired->hidden = true;
+  time->text = timeText(r);
+  const bool group = r.conv_type.get() != 0;
+  const bool sent = r.msg_flag.get() == 0;
+  source->text = localizedWith(sent ? (group ? "file_source_group_send" : "file_source_single_send")
+                                    : (group ? "file_source_group_rec" : "file_source_single_rec"),
+                               r.conv_title.get());
+  show(true, false);
+  bool buttonShown = true;
+  if (sent) {
+    switch (r.send_flag.get()) {
+      case 2:
+        show(false, true);
+        break;
+      case 5:
+        expired->text = util::ui::localized("file_has_expired");
+        expired->hidden = false;
+        buttonShown = false;
+        break;
+      default:
+        break;
+    }
+  }
+  switch (r.download_flag.get()) {
+    case 0:
+    case 4:
+    case 5:
+      button->setTitle(util::ui::localized("download"));
+      break;
+    case 1:
+      button->setTitle(util::ui::localized("file_browse"));
+      break;
+    case 3:
+      show(false, true);
+      button->setTitle(util::ui::localized("file_stop"));
+      break;
+    case 6:
+      expired->text = util::ui::localized("file_has_expired");
+      expired->hidden = false;
+      show(true, false);
+      buttonShown = false;
+      break;
+    default:
+      break;
+  }
+  if (editState) {
+    buttonShown = false;
+    show(true, false);
+  }
+  button->hidden = !buttonShown;
+  button->accessibilityLabel = button->titleForState(kStateNormal);
+}
+
+void FileAssistantViewController::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
+  table.deselectRowAtIndexPath(ip, true);
+}
+
+void FileAssistantViewController::clickOnDownLoadButton(int row) {
+  if (row < 0 || row >= static_cast<int>(item_array_.size())) return;
+  auto record = item_array_[static_cast<size_t>(row)];
+  switch (record->download_flag.get()) {
+    case 0:
+    case 4:
+    case 5:
+      if (transfers_) transfers_->onClickFile(record->msgId.get());
+      break;
+    case 1: {
+      auto file = std::make_shared<FileRecord>();
+      file->setConvRecord(record);
+      auto viewer = std::make_shared<LookFileViewController>();
+      viewer->setFileRecord(file);
+      if (navigationController()) navigationController()->pushViewController(viewer, false);
+      break;
+    }
+    case 3:
+      if (transfers_) transfers_->onClickFileToStop(record->msgId.get());
+      break;
+    default:
+      break;
+  }
+  if (org_table_) org_table_->reloadData();
+}
+
+int FileAssistantViewController::indexOfMsgId(int32_t msgId) const {
+  for (int i = static_cast<int>(item_array_.size()) - 1; i >= 0; --i) {
+    if (item_array_[static_cast<size_t>(i)]->msgId.get() == msgId) return i;
+  }
+  return -1;
+}
+
+std::shared_ptr<ConvRecord> FileAssistantViewController::shownRecord(int32_t msgId) {
+  int i = indexOfMsgId(msgId);
+  return i < 0 ? nullptr : item_array_[static_cast<size_t>(i)];
+}
+
+void FileAssistantViewController::recordChanged(const ConvRecord& record) {
+  int i = indexOfMsgId(record.msgId.get());
+  if (i < 0 || !org_table_) return;
+  auto& r = *item_array_[static_cast<size_t>(i)];
+  if (r.download_flag.get() == 1) setFileState(r);
+  org_table_->reloadData();
+}
+
+void FileAssistantViewController::transferProgress(int32_t msgId, double fraction) {
+  int i = indexOfMsgId(msgId);
+  if (i < 0 || !org_table_) return;
+  if (auto cell = org_table_->cellForRowAtIndexPath(IndexPath{0, i})) {
+    if (auto* bar = tagged<ProgressView>(*cell, kProgressViewTag)) bar->setProgress(fraction);
+  }
+}
+
+void FileAssistantViewController::fileExpired(const std::string& key) {
+  for (auto& r : item_array_) {
+    if (r->msg_type.get() == 4 && r->msg_body.get() == key) {
+      r->send_flag = 5;
+      r->download_flag = 6;
+    }
+  }
+  if (org_table_) org_table_->reloadData();
+  showNotice(util::ui::localized("file_has_expired_tips"));
+}
+
+void FileAssistantViewController::showNotice(const std::string& text) {
+  auto notice = std::make_shared<Label>(Rect(20, 120, 280, 44));
+  notice->text = text;
+  notice->textAlignment = TextAlignment::Center;
+  notice->textColor = Color::white();
+  notice->backgroundColor = Color::black();
+  notice->alpha = 0.8;
+  notice->numberOfLines = 2;
+  view()->addSubview(notice);
+  std::weak_ptr<Label> weak = notice;
+  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(700), this, [weak] {
+    if (auto n = weak.lock()) n->removeFromSuperview();
+  });
+}
+
+void FileAssistantViewController::askDownloadOnMobileData(const ConvRecord& record) {
+  const int32_t msgId = record.msgId.get();
+  auto alert = AlertView::make(util::ui::appName(),
+                               util::ui::localized("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?",
+                               nullptr, util::ui::localized("cancel"), {util::ui::localized("confirm")});
+  alert->tag = 102;
+  // The screen may have gone when the alert is answered.
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  alert->completion = [weak, msgId](int index) {
+    auto self = std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock());
+    if (index == 1 && self && self->transfers_) self->transfers_->confirmDownload(msgId);
+  };
+  alert->show();
+}
+
+void FileAssistantViewController::transferFailed(int32_t, const std::string& message) { showNotice(message); }

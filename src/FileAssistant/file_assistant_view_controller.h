@@ -1,0 +1,76 @@
+// The file assistant: the file messages of all conversations, newest first,
+// ten at a time, each with its name and size, time, where it came from and
+// its transfer state, and one action button (download, open, stop).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FileAssistant/transfer/transfer_service.h"
+#include "platform/ui/table_view.h"
+#include "util/ui/BaseViewController.h"
+
+class FileAssistantViewController : public BaseViewController,
+                                    public platform::ui::TableViewDataSource,
+                                    public platform::ui::TableViewDelegate,
+                                    public fileassistant::TransferScreen {
+ public:
+  // Row subviews by tag.
+  static constexpr int kExpiredLabelTag = 113;
+  static constexpr int kTimeLabelTag = 114;
+  static constexpr int kSourceLabelTag = 115;
+  static constexpr int kActionButtonTag = 116;
+  static constexpr int kProgressViewTag = 118;
+  static constexpr int kPageSize = 10;
+  static constexpr double kRowHeight = 64;
+
+  FileAssistantViewController();
+  ~FileAssistantViewController() override;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+  // Paging: the next page of the store's file records.
+  void getFileConvRecords();
+  void clickOnDownLoadButton(int row);
+
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
+                                                                platform::ui::IndexPath) override;
+  double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override {
+    return kRowHeight;
+  }
+  void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
+  void scrollViewDidScroll(platform::ui::ScrollView&) override;
+
+  // fileassistant::TransferScreen
+  std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override;
+  void recordChanged(const ConvRecord& record) override;
+  void transferProgress(int32_t msgId, double fraction) override;
+  void fileExpired(const std::string& key) override;
+  void askDownloadOnMobileData(const ConvRecord& record) override;
+  void transferFailed(int32_t msgId, const std::string& message) override;
+
+  const std::vector<std::shared_ptr<ConvRecord>>& itemArray() const { return item_array_; }
+  int totalCount() const { return total_count_; }
+
+  // The look of a row for a record's state.
+  static void configureFileResumeDownOrUpLoadSateLabelCell(platform::ui::TableViewCell& cell,
+                                                            const ConvRecord& record, bool editState);
+  // Derives isFileExists and download_flag from the receive folder and the
+  // stored download row.
+  static void setFileState(ConvRecord& record);
+
+ private:
+  int indexOfMsgId(int32_t msgId) const;
+  void updateFooter();
+  void showNotice(const std::string& text);
+
+  std::shared_ptr<platform::ui::TableView> org_table_;
+  std::shared_ptr<platform::ui::Label> footer_label_;
+  std::vector<std::shared_ptr<ConvRecord>> item_array_;
+  std::unique_ptr<fileassistant::TransferService> transfers_;
+  int total_count_ = 0;
+  bool is_loading_ = false;
+};

@@ -1,0 +1,115 @@
+// The file assistant driven as a person would, against the test IM server
+// with the demo organisation: its rows, downloading and opening a file, and
+// paging.
+#include "Conv/chat_file_transfers.h"
+#include "FileAssistant/file_assistant_view_controller.h"
+#include "FileAssistant/look_file_view_controller.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/table_view_cell.h"
+#include "store/conv/orvix_dao.h"
+#include "support/screen_fixture.h"
+#include "util/ui/screen_services.h"
+
+namespace {
+
+using namespace platform::ui;
+
+class FileAssistantScreenTest : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    ImScreenFixture::SetUp();
+    fileassistant::setTransferServiceFactory(
+        [](fileassistant::TransferScreen& s) { return std::make_unique<ChatFileTransfers>(s); });
+  }
+  void TearDown() override {
+    screen_.reset();
+    fileassistant::setTransferServiceFactory(nullptr);
+    ImScreenFixture::TearDown();
+  }
+  void open() {
+    screen_ = std::make_shared<FileAssistantViewController>();
+    showRoot(screen_);
+    settle();
+  }
+  TableView& table() {
+    for (auto& v : screen_->view()->subviews()) {
+      if (auto* t = dynamic_cast<TableView*>(v.get())) return *t;
+    }
+    throw std::runtime_error("no table");
+  }
+  Button* actionButton(int row) {
+    auto cell = table().cellForRowAtIndexPath(IndexPath{0, row});
+    return cell ? dynamic_cast<Button*>(cell->contentView().viewWithTag(FileAssistantViewController::kActionButtonTag))
+                : nullptr;
+  }
+  int rowOf(const std::string& name) {
+    const auto& items = screen_->itemArray();
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i]->file_name.get() == name) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  std::shared_ptr<FileAssistantViewController> screen_;
+};
+
+TEST_F(FileAssistantScreenTest, DemoFileDownloadsThenOpensInTheViewer) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  open();
+  const int row = rowOf("会议纪要.txt");
+  ASSERT_GE(row, 0);
+  std::string text = screenText();
+  EXPECT_NE(text.find("会议纪要.txt"), std::string::npos) << text;
+  EXPECT_NE(text.find(util::ui::localized("download")), std::string::npos) << text;
+  ASSERT_TRUE(actionButton(row));
+  ASSERT_TRUE(tap(*actionButton(row)));
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    Button* b = actionButton(row);
+    return b && b->titleForState(kStateNormal) == util::ui::localized("file_browse");
+  }));
+  ASSERT_TRUE(tap(*actionButton(row)));
+  settle();
+  EXPECT_TRUE(dynamic_cast<LookFileViewController*>(topScreen()));
+  EXPECT_NE(screenText().find("项目例会纪要"), std::string::npos) << screenText();
+  navigation().popViewControllerAnimated(false);
+  settle();
+}
+
+TEST_F(FileAssistantScreenTest, PagesOfTenThenTheRest) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  auto db = OrvixDAO::getDatabase();
+  const int before = db->getFileConvRecordsCount();
+  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
+                                              {"conv_title", "peer"}, {"recv_flag", "0"},
+                                              {"create_emp_id", std::to_string(userId())},
+                                              {"create_time", "1700000000"}}}));
+  for (int i = 0; i < 25 - before; ++i) {
+    db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
+          {"msg_body", "key" + std::to_string(i)}, {"msg_time", std::to_string(1700000000 + i)},
+          {"read_flag", "0"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "f" + std::to_string(i) + ".bin"},
+          {"file_size", "10"}}}));
+  }
+  ASSERT_EQ(db->getFileConvRecordsCount(), 25);
+  open();
+  EXPECT_EQ(screen_->itemArray().size(), 10u);
+  for (size_t expected : {20u, 25u}) {
+    ASSERT_TRUE(drag(table(), 0, -2000));
+    advance(std::chrono::milliseconds(600));
+    settle();
+    EXPECT_EQ(screen_->itemArray().size(), expected);
+  }
+  // The footer below the last row says that nothing more is to come.
+  auto footer = table().tableFooterView();
+  ASSERT_TRUE(footer && !footer->subviews().empty());
+  auto* label = dynamic_cast<Label*>(footer->subviews()[0].get());
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text, util::ui::localized("file_no_more_records"));
+}
+
+}  // namespace
