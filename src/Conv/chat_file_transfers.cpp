@@ -74,7 +74,18 @@ ChatFileTransfers::ChatFileTransfers(Screen& screen) : screen_(screen), alive_(s
 
 ChatFileTransfers::~ChatFileTransfers() {
   alive_->alive = false;
-  for (auto& [id, t] : running_) t->cancel();
+  // What still runs stops with the screen; the store says so, so no row
+  // stays "downloading" and no message "uploading" (the screen is not asked:
+  // it is going away). A stopped download continues from its partial file.
+  for (auto& [id, t] : running_) {
+    t->cancel();
+    const std::string msgId = std::to_string(id);
+    if (t->request().kind == TransferRequest::Kind::kDownload) {
+      FileAssistantDOA::getDatabase()->updateDownloadStateWithDownloadidWithState(msgId, 5);
+    } else {
+      OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(msgId, 4);
+    }
+  }
 }
 
 int ChatFileTransfers::timeoutSeconds() const {

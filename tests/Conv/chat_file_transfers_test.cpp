@@ -96,6 +96,17 @@ TEST_F(ChatFileTransfersTest, FinishedDownloadLeavesNoRowDownloading) {
   EXPECT_EQ(stored(hollow)->send_flag.get(), -1);
 }
 
+TEST_F(ChatFileTransfersTest, TransfersThatOutliveTheScreenAreStoredAsStopped) {
+  const std::string key = files().putFile(std::string(300000, 'z'));
+  const int32_t id = storeRecord(4, key, "long.bin", "300000", 1, 1);
+  files().holdNextDownloadAfter(1000);
+  transfers_->downloadResumeFile(id);
+  ASSERT_EQ(downloadRow(id), 3);
+  transfers_.reset();
+  files().releaseHeldDownload();
+  EXPECT_EQ(downloadRow(id), 5);
+}
+
 TEST_F(ChatFileTransfersTest, UploadAnswerCommitsOnlyWithASuccessStatus) {
   struct Case {
     int status;
