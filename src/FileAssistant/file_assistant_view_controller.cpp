@@ -7,6 +7,8 @@
 #include "platform/date_format.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/bars.h"
+#include "platform/dispatch_queue.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -60,10 +62,19 @@ FileAssistantViewController::~FileAssistantViewController() {
 
 void FileAssistantViewController::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
-  org_table_ = std::make_shared<TableView>(view()->bounds(), TableViewStyle::Plain);
+  const Rect bounds = view()->bounds();
+  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), 44));
+  search_bar_->placeholder = util::ui::localized("file_search_tip");
+  search_bar_->delegate = this;
+  view()->addSubview(search_bar_);
+  org_table_ = std::make_shared<TableView>(Rect(0, 44, bounds.width(), bounds.height() - 44), TableViewStyle::Plain);
   org_table_->setDataSource(this);
   org_table_->setDelegate(this);
   view()->addSubview(org_table_);
+  search_ = std::make_unique<SearchDisplayController>(search_bar_, this);
+  search_->delegate = this;
+  search_->setSearchResultsDataSource(this);
+  search_->setSearchResultsDelegate(this);
   transfers_ = fileassistant::makeTransferService(*this);
 }
 
@@ -141,8 +152,17 @@ void FileAssistantViewController::scrollViewDidScroll(ScrollView& scroll) {
   }
 }
 
-int FileAssistantViewController::tableViewNumberOfRowsInSection(TableView&, int) {
-  return static_cast<int>(item_array_.size());
+bool FileAssistantViewController::isResults(const TableView& table) const {
+  return search_ && &table == &search_->searchResultsTableView();
+}
+
+int FileAssistantViewController::tableViewNumberOfRowsInSection(TableView& table, int) {
+  return static_cast<int>((isResults(table) ? search_results_ : item_array_).size());
+}
+
+void FileAssistantViewController::reloadTables() {
+  if (org_table_) org_table_->reloadData();
+  if (search_ && is_search_) search_->searchResultsTableView().reloadData();
 }
 
 TableViewCellPtr FileAssistantViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
@@ -176,13 +196,17 @@ TableViewCellPtr FileAssistantViewController::tableViewCellForRowAtIndexPath(Tab
     button->tag = kActionButtonTag;
     content.addSubview(button);
   }
-  const auto& r = item_array_[static_cast<size_t>(ip.row)];
+  const bool inResults = isResults(table);
+  const auto& list = inResults ? search_results_ : item_array_;
+  if (ip.row < 0 || ip.row >= static_cast<int>(list.size())) return cell;
+  const auto& r = list[static_cast<size_t>(ip.row)];
   if (auto* name = tagged<Label>(*cell, 1)) name->text = r->fileNameAndSize.get();
   auto* button = tagged<Button>(*cell, kActionButtonTag);
   if (button) {
     button->removeTarget(this);
     const int row = ip.row;
-    button->addTarget([this, row](Control&) { clickOnDownLoadButton(row); }, kTouchUpInside, this);
+    button->addTarget([this, row, inResults](Control&) { clickOnDownLoadButton(row, inResults); }, kTouchUpInside,
+                      this);
   }
   configureFileResumeDownOrUpLoadSateLabelCell(*cell, *r, false);
   return cell;
@@ -259,9 +283,10 @@ void FileAssistantViewController::tableViewDidSelectRowAtIndexPath(TableView& ta
   table.deselectRowAtIndexPath(ip, true);
 }
 
-void FileAssistantViewController::clickOnDownLoadButton(int row) {
-  if (row < 0 || row >= static_cast<int>(item_array_.size())) return;
-  auto record = item_array_[static_cast<size_t>(row)];
+void FileAssistantViewController::clickOnDownLoadButton(int row, bool inResults) {
+  auto& list = listFor(inResults);
+  if (row < 0 || row >= static_cast<int>(list.size())) return;
+  auto record = list[static_cast<size_t>(row)];
   switch (record->download_flag.get()) {
     case 0:
     case 4:
@@ -282,7 +307,7 @@ void FileAssistantViewController::clickOnDownLoadButton(int row) {
     default:
       break;
   }
-  if (org_table_) org_table_->reloadData();
+  reloadTables();
 }
 
 int FileAssistantViewController::indexOfMsgId(int32_t msgId) const {
@@ -293,24 +318,42 @@ int FileAssistantViewController::indexOfMsgId(int32_t msgId) const {
 }
 
 std::shared_ptr<ConvRecord> FileAssistantViewController::shownRecord(int32_t msgId) {
+  if (is_search_) {
+    for (auto& r : search_results_) {
+      if (r->msgId.get() == msgId) return r;
+    }
+  }
   int i = indexOfMsgId(msgId);
   return i < 0 ? nullptr : item_array_[static_cast<size_t>(i)];
 }
 
 void FileAssistantViewController::recordChanged(const ConvRecord& record) {
-  int i = indexOfMsgId(record.msgId.get());
-  if (i < 0 || !org_table_) return;
-  auto& r = *item_array_[static_cast<size_t>(i)];
-  if (r.download_flag.get() == 1) setFileState(r);
-  org_table_->reloadData();
+  // The same message may be listed twice (list and results): both follow.
+  for (auto* list : {&item_array_, &search_results_}) {
+    for (auto& r : *list) {
+      if (r->msgId.get() != record.msgId.get()) continue;
+      if (r.get() != &record) {
+        r->download_flag = record.download_flag.get();
+        r->send_flag = record.send_flag.get();
+        r->isDownLoading = record.isDownLoading.get();
+      }
+      if (r->download_flag.get() == 1) setFileState(*r);
+    }
+  }
+  reloadTables();
 }
 
 void FileAssistantViewController::transferProgress(int32_t msgId, double fraction) {
-  int i = indexOfMsgId(msgId);
-  if (i < 0 || !org_table_) return;
-  if (auto cell = org_table_->cellForRowAtIndexPath(IndexPath{0, i})) {
-    if (auto* bar = tagged<ProgressView>(*cell, kProgressViewTag)) bar->setProgress(fraction);
-  }
+  auto show = [&](TableView& table, const std::vector<std::shared_ptr<ConvRecord>>& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i]->msgId.get() != msgId) continue;
+      if (auto cell = table.cellForRowAtIndexPath(IndexPath{0, static_cast<int>(i)})) {
+        if (auto* bar = tagged<ProgressView>(*cell, kProgressViewTag)) bar->setProgress(fraction);
+      }
+    }
+  };
+  if (org_table_) show(*org_table_, item_array_);
+  if (search_ && is_search_) show(search_->searchResultsTableView(), search_results_);
 }
 
 void FileAssistantViewController::fileExpired(const std::string& key) {
@@ -320,7 +363,13 @@ void FileAssistantViewController::fileExpired(const std::string& key) {
       r->download_flag = 6;
     }
   }
-  if (org_table_) org_table_->reloadData();
+  for (auto& r : search_results_) {
+    if (r->msg_type.get() == 4 && r->msg_body.get() == key) {
+      r->send_flag = 5;
+      r->download_flag = 6;
+    }
+  }
+  reloadTables();
   showNotice(util::ui::localized("file_has_expired_tips"));
 }
 
@@ -355,3 +404,78 @@ void FileAssistantViewController::askDownloadOnMobileData(const ConvRecord& reco
 }
 
 void FileAssistantViewController::transferFailed(int32_t, const std::string& message) { showNotice(message); }
+
+// ----- Search -----
+
+void FileAssistantViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
+  is_search_ = true;
+  search_str_ = StringUtil::trimString(text);
+  if (search_str_.empty()) {
+    search_results_.clear();
+    if (search_) search_->searchResultsTableView().reloadData();
+  }
+}
+
+void FileAssistantViewController::searchBarSearchButtonClicked(SearchBar& bar) {
+  size_t characters = 0;
+  for (unsigned char c : search_str_) characters += (c & 0xC0) != 0x80;
+  if (characters < 2) {
+    auto alert = AlertView::make(util::ui::localized("search_tip"), "", nullptr, util::ui::localized("confirm"), {});
+    alert->show();
+    return;
+  }
+  bar.textField().resignFirstResponder();
+  searchOrg();
+}
+
+void FileAssistantViewController::searchOrg() {
+  // The query runs on a queue of its own; only the main loop changes the
+  // results.
+  const std::string text = search_str_;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  if (!search_queue_) search_queue_ = std::make_unique<platform::SerialQueue>("search org");
+  search_queue_->async([text, weak] {
+    store::RecordList found = OrvixDAO::getDatabase()->searchConvRecordsWithStr(text);
+    platform::RunLoop::main().post([weak, found] {
+      auto self = std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock());
+      if (!self || !self->search_) return;
+      for (const auto& r : found) {
+        if (self->transfers_ && self->transfers_->isTransferring(r->msgId.get())) {
+          if (auto listed = self->shownRecord(r->msgId.get())) {
+            r->download_flag = listed->download_flag.get();
+            r->isDownLoading = listed->isDownLoading.get();
+            continue;
+          }
+        }
+        setFileState(*r);
+      }
+      self->search_results_ = found;
+      self->search_->searchResultsTableView().reloadData();
+      self->search_->setSearchResultsTitle(found.empty() ? util::ui::localized("no_search_result") : "");
+    });
+  });
+}
+
+void FileAssistantViewController::searchDisplayControllerWillShowSearchResultsTableView(SearchDisplayController& s,
+                                                                                      TableView&) {
+  s.setSearchResultsTitle("");
+}
+
+void FileAssistantViewController::searchDisplayControllerWillEndSearch(SearchDisplayController&) {
+  // The main list's rows take over the states the results reached.
+  for (auto& found : search_results_) {
+    int i = indexOfMsgId(found->msgId.get());
+    if (i < 0) continue;
+    auto& r = *item_array_[static_cast<size_t>(i)];
+    r.download_flag = found->download_flag.get();
+    r.send_flag = found->send_flag.get();
+    r.isDownLoading = found->isDownLoading.get();
+    r.isFileExists = found->isFileExists.get();
+  }
+  search_results_.clear();
+  if (org_table_) org_table_->reloadData();
+}
+
+void FileAssistantViewController::searchDisplayControllerDidEndSearch(SearchDisplayController&) {
+  is_search_ = false;
+}

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "FileAssistant/transfer/transfer_service.h"
+#include "platform/dispatch_queue.h"
+#include "platform/ui/search_display_controller.h"
 #include "platform/ui/table_view.h"
 #include "util/ui/BaseViewController.h"
 
 class FileAssistantViewController : public BaseViewController,
                                     public platform::ui::TableViewDataSource,
                                     public platform::ui::TableViewDelegate,
+                                    public platform::ui::SearchBarDelegate,
+                                    public platform::ui::SearchDisplayDelegate,
                                     public fileassistant::TransferScreen {
  public:
   // Row subviews by tag.
@@ -33,7 +37,7 @@ class FileAssistantViewController : public BaseViewController,
 
   // Paging: the next page of the store's file records.
   void getFileConvRecords();
-  void clickOnDownLoadButton(int row);
+  void clickOnDownLoadButton(int row, bool inResults = false);
 
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
@@ -43,6 +47,18 @@ class FileAssistantViewController : public BaseViewController,
   }
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
   void scrollViewDidScroll(platform::ui::ScrollView&) override;
+
+  // Search by file name or conversation title (2 characters or more).
+  void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
+  void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
+  void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController&,
+                                                            platform::ui::TableView&) override;
+  void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
+  void searchDisplayControllerDidEndSearch(platform::ui::SearchDisplayController&) override;
+  void searchOrg();
+  bool isSearchState() const { return is_search_; }
+  const std::vector<std::shared_ptr<ConvRecord>>& searchResults() const { return search_results_; }
+  platform::ui::SearchDisplayController* searchDisplay() { return search_.get(); }
 
   // fileassistant::TransferScreen
   std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override;
@@ -64,12 +80,24 @@ class FileAssistantViewController : public BaseViewController,
 
  private:
   int indexOfMsgId(int32_t msgId) const;
+  bool isResults(const platform::ui::TableView& table) const;
+  std::vector<std::shared_ptr<ConvRecord>>& listFor(bool inResults) {
+    return inResults ? search_results_ : item_array_;
+  }
+  void reloadTables();
   void updateFooter();
   void showNotice(const std::string& text);
 
   std::shared_ptr<platform::ui::TableView> org_table_;
   std::shared_ptr<platform::ui::Label> footer_label_;
   std::vector<std::shared_ptr<ConvRecord>> item_array_;
+  std::vector<std::shared_ptr<ConvRecord>> search_results_;
+  std::shared_ptr<platform::ui::SearchBar> search_bar_;
+  std::unique_ptr<platform::ui::SearchDisplayController> search_;
+  // The search query's queue; its end waits for a query under way.
+  std::unique_ptr<platform::SerialQueue> search_queue_;
+  std::string search_str_;
+  bool is_search_ = false;
   std::unique_ptr<fileassistant::TransferService> transfers_;
   int total_count_ = 0;
   bool is_loading_ = false;

@@ -4,6 +4,7 @@
 #include "Conv/chat_file_transfers.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "FileAssistant/look_file_view_controller.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -76,6 +77,37 @@ TEST_F(FileAssistantScreenTest, DemoFileDownloadsThenOpensInTheViewer) {
   EXPECT_TRUE(dynamic_cast<LookFileViewController*>(topScreen()));
   EXPECT_NE(screenText().find("项目例会纪要"), std::string::npos) << screenText();
   navigation().popViewControllerAnimated(false);
+  settle();
+}
+
+TEST_F(FileAssistantScreenTest, SearchNeedsTwoCharactersAndFindsByNameOrConversation) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  open();
+  auto& search = *screen_->searchDisplay();
+  ASSERT_TRUE(tap(search.searchBar().textField()));
+  ASSERT_TRUE(type("会"));
+  ASSERT_TRUE(pressReturn());
+  settle();
+  EXPECT_NE(screenText().find(util::ui::localized("search_tip")), std::string::npos) << screenText();
+  ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(0));
+  EXPECT_TRUE(screen_->searchResults().empty());
+  struct Case {
+    std::string text;
+    size_t found;
+  } cases[] = {{"会议", 1}, {"赵敏", 1}, {"没有这个", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(tap(search.searchBar().textField()));
+    search.searchBar().textField().clearText();
+    ASSERT_TRUE(type(c.text));
+    ASSERT_TRUE(pressReturn());
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      return screen_->searchResults().size() == c.found &&
+             (c.found > 0 || search.searchResultsTitle() == util::ui::localized("no_search_result"));
+    }));
+  }
+  search.setActive(false);
   settle();
 }
 
