@@ -10,6 +10,8 @@
 #include "platform/ui/bars.h"
 #include "platform/dispatch_queue.h"
 #include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_view.h"
@@ -75,6 +77,17 @@ void FileAssistantViewController::viewDidLoad() {
   search_->delegate = this;
   search_->setSearchResultsDataSource(this);
   search_->setSearchResultsDelegate(this);
+  // A long press on a row of either table opens its menu.
+  for (TableView* table : {org_table_.get(), &search_->searchResultsTableView()}) {
+    // A press timer may outlast the screen: the action holds it weakly.
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto press = std::make_shared<LongPressGestureRecognizer>([weak, table](GestureRecognizer& g) {
+      auto self = std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock());
+      if (self && g.state() == GestureState::Began) self->prepareToShowCopyMenu(*table, g.locationInView(table));
+    });
+    press->minimumPressDuration = 0.5;
+    table->addGestureRecognizer(press);
+  }
   transfers_ = fileassistant::makeTransferService(*this);
 }
 
@@ -478,4 +491,70 @@ void FileAssistantViewController::searchDisplayControllerWillEndSearch(SearchDis
 
 void FileAssistantViewController::searchDisplayControllerDidEndSearch(SearchDisplayController&) {
   is_search_ = false;
+}
+
+// ----- Long-press menu -----
+
+void FileAssistantViewController::prepareToShowCopyMenu(TableView& table, Point p) {
+  auto ip = table.indexPathForRowAtPoint(p);
+  if (!ip) return;
+  auto& list = listFor(isResults(table));
+  if (ip->row < 0 || ip->row >= static_cast<int>(list.size())) return;
+  edit_record_ = list[static_cast<size_t>(ip->row)];
+  auto cell = table.cellForRowAtIndexPath(*ip);
+  if (!cell) return;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto self = [weak] { return std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock()); };
+  MenuController& menu = MenuController::shared();
+  menu.menuItems = {
+      {util::ui::localized("delete"),
+       [self] {
+         if (auto s = self()) s->deleteFileAction();
+       },
+       [self] {
+         auto s = self();
+         return s && s->edit_record_ && s->edit_record_->msg_type.get() != 8;
+       }},
+      {util::ui::localized("download"),
+       [self] {
+         if (auto s = self()) s->downloadFileAction();
+       },
+       [self] {
+         auto s = self();
+         if (!s || !s->edit_record_) return false;
+         const ConvRecord& r = *s->edit_record_;
+         return r.msg_type.get() == 4 && !r.isFileExists.get() && r.download_flag.get() != 3 &&
+                r.download_flag.get() != 6;
+       }},
+  };
+  menu.onHide = [self] {
+    if (auto s = self()) s->edit_record_.reset();
+  };
+  // Pointed from the table, which outlives the row's cell (a delete reloads
+  // the rows while the menu still closes).
+  menu.setTargetRectInView(Rect(cell->frame().midX(), p.y, 1, 1), &table);
+  menu.setMenuVisible(true, true);
+}
+
+void FileAssistantViewController::deleteFileAction() {
+  if (!edit_record_) return;
+  std::shared_ptr<ConvRecord> record = edit_record_;
+  const int32_t msgId = record->msgId.get();
+  // A download under way stops first; the store then drops the record, its
+  // file when no other message names it, and its transfer rows.
+  if (transfers_ && transfers_->isTransferring(msgId)) transfers_->onClickFileToStop(msgId);
+  OrvixDAO::getDatabase()->deleteOneMsg(std::to_string(msgId));
+  for (auto* list : {&search_results_, &item_array_}) {
+    list->erase(std::remove_if(list->begin(), list->end(),
+                               [msgId](const std::shared_ptr<ConvRecord>& r) { return r->msgId.get() == msgId; }),
+                list->end());
+  }
+  total_count_ = std::max(total_count_ - 1, 0);
+  reloadTables();
+  if (org_table_ && !is_search_) updateFooter();
+}
+
+void FileAssistantViewController::downloadFileAction() {
+  if (edit_record_ && transfers_) transfers_->onClickFile(edit_record_->msgId.get());
+  reloadTables();
 }

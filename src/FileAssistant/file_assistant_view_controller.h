@@ -60,6 +60,11 @@ class FileAssistantViewController : public BaseViewController,
   const std::vector<std::shared_ptr<ConvRecord>>& searchResults() const { return search_results_; }
   platform::ui::SearchDisplayController* searchDisplay() { return search_.get(); }
 
+  // The long-press menu of a row: delete, download.
+  void prepareToShowCopyMenu(platform::ui::TableView& table, platform::ui::Point p);
+  void deleteFileAction();
+  void downloadFileAction();
+
   // fileassistant::TransferScreen
   std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override;
   void recordChanged(const ConvRecord& record) override;
@@ -98,6 +103,7 @@ class FileAssistantViewController : public BaseViewController,
   std::unique_ptr<platform::SerialQueue> search_queue_;
   std::string search_str_;
   bool is_search_ = false;
+  std::shared_ptr<ConvRecord> edit_record_;  // the long-pressed record
   std::unique_ptr<fileassistant::TransferService> transfers_;
   int total_count_ = 0;
   bool is_loading_ = false;

@@ -7,6 +7,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
@@ -78,6 +79,38 @@ TEST_F(FileAssistantScreenTest, DemoFileDownloadsThenOpensInTheViewer) {
   EXPECT_NE(screenText().find("项目例会纪要"), std::string::npos) << screenText();
   navigation().popViewControllerAnimated(false);
   settle();
+}
+
+TEST_F(FileAssistantScreenTest, LongPressMenuDownloadsOrDeletesTheRow) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  open();
+  const int row = rowOf("会议纪要.txt");
+  ASSERT_GE(row, 0);
+  const int32_t id = screen_->itemArray()[static_cast<size_t>(row)]->msgId.get();
+  auto cell = table().cellForRowAtIndexPath(IndexPath{0, row});
+  ASSERT_TRUE(cell && longPress(*cell));
+  settle();
+  auto titles = [] {
+    std::vector<std::string> out;
+    for (const auto& item : MenuController::shared().visibleMenuItems()) out.push_back(item.title);
+    return out;
+  };
+  EXPECT_EQ(titles(), (std::vector<std::string>{util::ui::localized("delete"), util::ui::localized("download")}));
+  ASSERT_TRUE(MenuController::shared().tapItemAtIndex(1));
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return !screen_->itemArray().empty() && screen_->itemArray()[static_cast<size_t>(row)]->download_flag.get() == 1;
+  }));
+  // On disk now: the menu offers no download, and delete takes the row and
+  // the stored record.
+  cell = table().cellForRowAtIndexPath(IndexPath{0, row});
+  ASSERT_TRUE(cell && longPress(*cell));
+  settle();
+  EXPECT_EQ(titles(), (std::vector<std::string>{util::ui::localized("delete")}));
+  ASSERT_TRUE(MenuController::shared().tapItemAtIndex(0));
+  settle();
+  EXPECT_EQ(rowOf("会议纪要.txt"), -1);
+  EXPECT_FALSE(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id)));
 }
 
 TEST_F(FileAssistantScreenTest, SearchNeedsTwoCharactersAndFindsByNameOrConversation) {
