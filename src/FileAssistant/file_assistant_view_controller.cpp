@@ -11,6 +11,7 @@
 #include "platform/dispatch_queue.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -56,7 +57,12 @@ T* tagged(TableViewCell& cell, int tag) {
 
 }  // namespace
 
-FileAssistantViewController::FileAssistantViewController() { setTitle(util::ui::localized("me_file_assistant")); }
+FileAssistantViewController::FileAssistantViewController() {
+  setTitle(util::ui::localized("me_file_assistant"));
+  // The bar item exists before the navigation shows the screen.
+  add_button_ = UIAdapterUtil::setRightButtonItemWithTitleAndTargetAndSelector(util::ui::localized("edit"), *this,
+                                                                               [this] { addButtonPressed(); });
+}
 
 FileAssistantViewController::~FileAssistantViewController() {
   platform::RunLoop::main().cancelPerformRequests(this);
@@ -72,11 +78,32 @@ void FileAssistantViewController::viewDidLoad() {
   org_table_ = std::make_shared<TableView>(Rect(0, 44, bounds.width(), bounds.height() - 44), TableViewStyle::Plain);
   org_table_->setDataSource(this);
   org_table_->setDelegate(this);
+  org_table_->autoresizingMask = kFlexibleHeight | kFlexibleWidth;
   view()->addSubview(org_table_);
   search_ = std::make_unique<SearchDisplayController>(search_bar_, this);
   search_->delegate = this;
   search_->setSearchResultsDataSource(this);
   search_->setSearchResultsDelegate(this);
+  // The edit mode's bottom bar: download and delete what is chosen.
+  bottom_navibar_ = std::make_shared<View>(Rect(0, bounds.height() - 46, bounds.width(), 46));
+  bottom_navibar_->backgroundColor = Color::rgb255(246, 246, 246);
+  bottom_navibar_->hidden = true;
+  // The view shrinks below the navigation bar once shown: the bar keeps to
+  // the bottom, the table to the space between.
+  bottom_navibar_->autoresizingMask = kFlexibleTopMargin | kFlexibleWidth;
+  const std::pair<int, const char*> barButtons[] = {{kBarDownloadTag, "download"}, {kBarDeleteTag, "delete"}};
+  double x = 0;
+  const double width = bounds.width() / 2;
+  for (const auto& [tag, key] : barButtons) {
+    auto b = std::make_shared<Button>(ButtonType::System, Rect(x, 0, width, 46));
+    b->tag = tag;
+    b->setTitle(util::ui::localized(key));
+    const int t = tag;
+    b->addTarget([this, t](Control&) { clickOnBottomNavibarBtn(t); }, kTouchUpInside, this);
+    bottom_navibar_->addSubview(b);
+    x += width;
+  }
+  view()->addSubview(bottom_navibar_);
   // A long press on a row of either table opens its menu.
   for (TableView* table : {org_table_.get(), &search_->searchResultsTableView()}) {
     // A press timer may outlast the screen: the action holds it weakly.
@@ -93,6 +120,7 @@ void FileAssistantViewController::viewDidLoad() {
 
 void FileAssistantViewController::viewWillAppear(bool) {
   setTitle(util::ui::localized("me_file_assistant"));
+  if (add_button_) add_button_->setTitle(util::ui::localized(editing_ ? "cancel" : "edit"));
   // Portal pages hide the bar; this screen and its viewer need its back item.
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
   // Every appearance appends the next page (also on return from the viewer).
@@ -208,6 +236,10 @@ TableViewCellPtr FileAssistantViewController::tableViewCellForRowAtIndexPath(Tab
     auto button = std::make_shared<Button>(ButtonType::System, Rect(245, 14, 68, 36));
     button->tag = kActionButtonTag;
     content.addSubview(button);
+    auto select = std::make_shared<Button>(ButtonType::Custom, Rect(270, 17, 30, 30));
+    select->tag = kSelectButtonTag;
+    select->hidden = true;
+    content.addSubview(select);
   }
   const bool inResults = isResults(table);
   const auto& list = inResults ? search_results_ : item_array_;
@@ -221,7 +253,17 @@ TableViewCellPtr FileAssistantViewController::tableViewCellForRowAtIndexPath(Tab
     button->addTarget([this, row, inResults](Control&) { clickOnDownLoadButton(row, inResults); }, kTouchUpInside,
                       this);
   }
-  configureFileResumeDownOrUpLoadSateLabelCell(*cell, *r, false);
+  const bool editRow = editing_ && !inResults;
+  configureFileResumeDownOrUpLoadSateLabelCell(*cell, *r, editRow);
+  if (auto* select = tagged<Button>(*cell, kSelectButtonTag)) {
+    select->hidden = !editRow;
+    select->removeTarget(this);
+    const bool chosen = r->isChosen.get();
+    select->setImage(Image::pictureNamed(chosen ? "Selection_01_ok" : "Selection_01"));
+    select->accessibilityLabel = util::ui::localized(chosen ? "file_chosen" : "file_not_chosen");
+    const int row = ip.row;
+    select->addTarget([this, row](Control&) { clickOnSelectButton(row); }, kTouchUpInside, this);
+  }
   return cell;
 }
 
@@ -294,6 +336,9 @@ void FileAssistantViewController::configureFileResumeDownOrUpLoadSateLabelCell(T
 
 void FileAssistantViewController::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
   table.deselectRowAtIndexPath(ip, true);
+  // In edit mode a row of the list acts as its select button; a search
+  // result chooses nothing.
+  if (editing_ && !isResults(table)) clickOnSelectButton(ip.row);
 }
 
 void FileAssistantViewController::clickOnDownLoadButton(int row, bool inResults) {
@@ -513,7 +558,7 @@ void FileAssistantViewController::prepareToShowCopyMenu(TableView& table, Point 
        },
        [self] {
          auto s = self();
-         return s && s->edit_record_ && s->edit_record_->msg_type.get() != 8;
+         return s && s->edit_record_ && (!s->editing_ || s->is_search_) && s->edit_record_->msg_type.get() != 8;
        }},
       {util::ui::localized("download"),
        [self] {
@@ -521,7 +566,7 @@ void FileAssistantViewController::prepareToShowCopyMenu(TableView& table, Point 
        },
        [self] {
          auto s = self();
-         if (!s || !s->edit_record_) return false;
+         if (!s || !s->edit_record_ || (s->editing_ && !s->is_search_)) return false;
          const ConvRecord& r = *s->edit_record_;
          return r.msg_type.get() == 4 && !r.isFileExists.get() && r.download_flag.get() != 3 &&
                 r.download_flag.get() != 6;
@@ -537,24 +582,135 @@ void FileAssistantViewController::prepareToShowCopyMenu(TableView& table, Point 
 }
 
 void FileAssistantViewController::deleteFileAction() {
-  if (!edit_record_) return;
-  std::shared_ptr<ConvRecord> record = edit_record_;
-  const int32_t msgId = record->msgId.get();
   // A download under way stops first; the store then drops the record, its
   // file when no other message names it, and its transfer rows.
-  if (transfers_ && transfers_->isTransferring(msgId)) transfers_->onClickFileToStop(msgId);
-  OrvixDAO::getDatabase()->deleteOneMsg(std::to_string(msgId));
-  for (auto* list : {&search_results_, &item_array_}) {
-    list->erase(std::remove_if(list->begin(), list->end(),
-                               [msgId](const std::shared_ptr<ConvRecord>& r) { return r->msgId.get() == msgId; }),
-                list->end());
-  }
-  total_count_ = std::max(total_count_ - 1, 0);
-  reloadTables();
-  if (org_table_ && !is_search_) updateFooter();
+  if (edit_record_) deleteRecords({edit_record_});
 }
 
 void FileAssistantViewController::downloadFileAction() {
   if (edit_record_ && transfers_) transfers_->onClickFile(edit_record_->msgId.get());
   reloadTables();
+}
+
+// ----- Edit mode -----
+
+void FileAssistantViewController::addButtonPressed() {
+  if (!org_table_) return;
+  if (editing_) {
+    endEditing();
+    return;
+  }
+  editing_ = true;
+  add_button_->setTitle(util::ui::localized("cancel"));
+  bottom_navibar_->hidden = false;
+  Rect f = org_table_->frame();
+  f.size.height = view()->bounds().height() - 44 - 46;
+  org_table_->setFrame(f);
+  org_table_->reloadData();
+}
+
+void FileAssistantViewController::endEditing() {
+  editing_ = false;
+  if (add_button_) add_button_->setTitle(util::ui::localized("edit"));
+  if (bottom_navibar_) bottom_navibar_->hidden = true;
+  for (auto& r : choose_results_) r->isChosen = false;
+  choose_results_.clear();
+  if (org_table_) {
+    Rect f = org_table_->frame();
+    f.size.height = view()->bounds().height() - 44;
+    org_table_->setFrame(f);
+    org_table_->reloadData();
+  }
+}
+
+void FileAssistantViewController::clickOnSelectButton(int row) {
+  if (row < 0 || row >= static_cast<int>(item_array_.size())) return;
+  auto record = item_array_[static_cast<size_t>(row)];
+  record->isChosen = !record->isChosen.get();
+  if (record->isChosen.get()) {
+    choose_results_.push_back(record);
+  } else {
+    choose_results_.erase(std::remove(choose_results_.begin(), choose_results_.end(), record), choose_results_.end());
+  }
+  org_table_->reloadData();
+}
+
+std::string FileAssistantViewController::getChooseResultsDownloadTotalSize() const {
+  int64_t total = 0;
+  for (const auto& r : choose_results_) {
+    const int flag = r->download_flag.get();
+    if (flag == 3 || flag == 1 || r->send_flag.get() == 5) continue;
+    const std::string s = r->file_size.get();
+    if (!s.empty() && s.size() <= 12 && s.find_first_not_of("0123456789") == std::string::npos) total += std::stoll(s);
+  }
+  return StringUtil::getDisplayFileSize(static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
+}
+
+void FileAssistantViewController::clickOnBottomNavibarBtn(int tag) {
+  if (choose_results_.empty()) return;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto self = [weak] { return std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock()); };
+  if (tag == kBarDownloadTag) {
+    if (util::imServices()->netType() == 1) {
+      auto alert = AlertView::make(localizedWith("download_traffic_tips", getChooseResultsDownloadTotalSize()),
+                                   util::ui::localized("download_gprs_tips"), nullptr,
+                                   util::ui::localized("cancel"), {util::ui::localized("confirm")});
+      alert->tag = 103;
+      alert->completion = [self](int index) {
+        if (auto s = self(); s && index == 1) s->downloadAction();
+      };
+      alert->show();
+    } else {
+      downloadAction();
+    }
+  } else if (tag == kBarDeleteTag) {
+    const std::string first = choose_results_.front()->file_name.get();
+    std::string message = first;
+    if (choose_results_.size() > 1) {
+      message = util::ui::localized("confirm_delete_meaasge");
+      size_t at = message.find("%@");
+      if (at != std::string::npos) message.replace(at, 2, first);
+      at = message.find("%d");
+      if (at != std::string::npos) message.replace(at, 2, std::to_string(choose_results_.size()));
+    }
+    auto alert = AlertView::make(util::ui::localized("confirm_delete"), message, nullptr,
+                                 util::ui::localized("cancel"), {util::ui::localized("confirm")});
+    alert->tag = 104;
+    alert->completion = [self](int index) {
+      if (auto s = self(); s && index == 1) s->deleteAction();
+    };
+    alert->show();
+  }
+}
+
+void FileAssistantViewController::downloadAction() {
+  for (const auto& r : choose_results_) {
+    const int flag = r->download_flag.get();
+    if (r->msg_type.get() != 4 || flag == 3 || flag == 1 || r->send_flag.get() == 5) continue;
+    // Asked once for all of them already: straight to the download.
+    if (transfers_) transfers_->confirmDownload(r->msgId.get());
+  }
+  endEditing();
+}
+
+void FileAssistantViewController::deleteRecords(const std::vector<std::shared_ptr<ConvRecord>>& records) {
+  for (const auto& record : records) {
+    const int32_t msgId = record->msgId.get();
+    if (transfers_ && transfers_->isTransferring(msgId)) transfers_->onClickFileToStop(msgId);
+    OrvixDAO::getDatabase()->deleteOneMsg(std::to_string(msgId));
+    for (auto* list : {&search_results_, &item_array_}) {
+      list->erase(std::remove_if(list->begin(), list->end(),
+                                 [msgId](const std::shared_ptr<ConvRecord>& r) { return r->msgId.get() == msgId; }),
+                  list->end());
+    }
+  }
+  total_count_ = OrvixDAO::getDatabase()->getFileConvRecordsCount();
+  reloadTables();
+  if (org_table_) updateFooter();
+}
+
+void FileAssistantViewController::deleteAction() {
+  std::vector<std::shared_ptr<ConvRecord>> chosen = choose_results_;
+  deleteRecords(chosen);
+  endEditing();
 }

@@ -26,6 +26,10 @@ class FileAssistantViewController : public BaseViewController,
   static constexpr int kSourceLabelTag = 115;
   static constexpr int kActionButtonTag = 116;
   static constexpr int kProgressViewTag = 118;
+  static constexpr int kSelectButtonTag = 117;
+  // Buttons of the edit mode's bottom bar.
+  static constexpr int kBarDownloadTag = 117;
+  static constexpr int kBarDeleteTag = 119;
   static constexpr int kPageSize = 10;
   static constexpr double kRowHeight = 64;
 
@@ -59,6 +63,18 @@ class FileAssistantViewController : public BaseViewController,
   bool isSearchState() const { return is_search_; }
   const std::vector<std::shared_ptr<ConvRecord>>& searchResults() const { return search_results_; }
   platform::ui::SearchDisplayController* searchDisplay() { return search_.get(); }
+
+  // Edit mode: choose rows, then download or delete them all.
+  void addButtonPressed();
+  void clickOnSelectButton(int row);
+  void clickOnBottomNavibarBtn(int tag);
+  void downloadAction();
+  void deleteAction();
+  std::string getChooseResultsDownloadTotalSize() const;
+  bool isEditing() const { return editing_; }
+  platform::ui::Button* editButton() const { return add_button_.get(); }
+  platform::ui::View* bottomBar() const { return bottom_navibar_.get(); }
+  const std::vector<std::shared_ptr<ConvRecord>>& chooseResults() const { return choose_results_; }
 
   // The long-press menu of a row: delete, download.
   void prepareToShowCopyMenu(platform::ui::TableView& table, platform::ui::Point p);
@@ -104,6 +120,12 @@ class FileAssistantViewController : public BaseViewController,
   std::string search_str_;
   bool is_search_ = false;
   std::shared_ptr<ConvRecord> edit_record_;  // the long-pressed record
+  void deleteRecords(const std::vector<std::shared_ptr<ConvRecord>>& records);
+  void endEditing();
+  bool editing_ = false;
+  std::vector<std::shared_ptr<ConvRecord>> choose_results_;
+  std::shared_ptr<platform::ui::Button> add_button_;
+  std::shared_ptr<platform::ui::View> bottom_navibar_;
   std::unique_ptr<fileassistant::TransferService> transfers_;
   int total_count_ = 0;
   bool is_loading_ = false;

@@ -5,6 +5,7 @@
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "FileAssistant/look_file_view_controller.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
@@ -111,6 +112,48 @@ TEST_F(FileAssistantScreenTest, LongPressMenuDownloadsOrDeletesTheRow) {
   settle();
   EXPECT_EQ(rowOf("会议纪要.txt"), -1);
   EXPECT_FALSE(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id)));
+}
+
+TEST_F(FileAssistantScreenTest, EditModeDeletesTheChosenFilesAfterOneQuestion) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  auto db = OrvixDAO::getDatabase();
+  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
+                                              {"conv_title", "peer"}, {"recv_flag", "0"},
+                                              {"create_emp_id", std::to_string(userId())},
+                                              {"create_time", "1700000000"}}}));
+  for (int i = 0; i < 3; ++i) {
+    db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
+          {"msg_body", "k" + std::to_string(i)}, {"msg_time", std::to_string(1900000000 + i)}, {"read_flag", "0"},
+          {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "n" + std::to_string(i) + ".bin"},
+          {"file_size", "10"}}}));
+  }
+  const int before = db->getFileConvRecordsCount();
+  open();
+  // The bar's right item (its button sits partly past the screen's edge).
+  ASSERT_FALSE(screen_->navigationItem().rightBarButtonItems.empty());
+  screen_->navigationItem().rightBarButtonItems.back()->press();
+  settle();
+  EXPECT_TRUE(screen_->isEditing());
+  EXPECT_FALSE(screen_->bottomBar()->hidden);
+  // The newest first: n2, n1 are the first two rows.
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 0}));
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 1}));
+  ASSERT_EQ(screen_->chooseResults().size(), 2u);
+  ASSERT_TRUE(tap(*screen_->bottomBar()->viewWithTag(FileAssistantViewController::kBarDeleteTag)));
+  settle();
+  const std::string text = screenText();
+  EXPECT_NE(text.find(util::ui::localized("confirm_delete")), std::string::npos) << text;
+  EXPECT_NE(text.find("n2.bin"), std::string::npos) << text;
+  ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(1));
+  settle();
+  EXPECT_FALSE(screen_->isEditing());
+  EXPECT_TRUE(screen_->bottomBar()->hidden);
+  EXPECT_EQ(db->getFileConvRecordsCount(), before - 2);
+  EXPECT_EQ(rowOf("n2.bin"), -1);
+  EXPECT_EQ(rowOf("n1.bin"), -1);
+  EXPECT_GE(rowOf("n0.bin"), 0);
 }
 
 TEST_F(FileAssistantScreenTest, SearchNeedsTwoCharactersAndFindsByNameOrConversation) {
