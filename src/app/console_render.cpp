@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/console.h"
+#include "Utils/controls/water_refresh_load_more_view.h"
 #include "app/console_text.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/bars.h"
@@ -136,11 +137,23 @@ void Console::walk(View& v, Rect clip, std::vector<Piece>& out) {
   }
   if (std::string own = v.consoleDescription(); !own.empty()) {
     if (shows) piece(own, hasTapGesture(v) ? element(Kind::Tappable, own) : -1);
+    // Buttons laid over a view that describes itself (the links of a
+    // rich text) stay tappable.
+    for (auto& sub : std::vector<ViewPtr>(v.subviews())) {
+      if (shows && dynamic_cast<Button*>(sub.get())) walk(*sub, at, out);
+    }
     return;
   }
   if (auto* b = dynamic_cast<Button*>(&v)) {
     std::string text = buttonText(*b);
-    if (shows) piece(text, element(Kind::Button, text.substr(1, text.size() - 2)));
+    const std::string name = text.substr(1, text.size() - 2);
+    // What a button carries on it that describes itself (a badge) follows
+    // its title.
+    for (auto& sub : b->subviews()) {
+      if (sub->hidden || sub->alpha < 0.01) continue;
+      if (std::string own = sub->consoleDescription(); !own.empty()) text += " " + own;
+    }
+    if (shows) piece(text, element(Kind::Button, name));
     return;
   }
   if (auto* f = dynamic_cast<TextField*>(&v)) {
@@ -269,6 +282,14 @@ void Console::walkTable(TableView& t, Rect clip, std::vector<Piece>& out) {
     out.push_back(describeCell(t, ip, at));
   }
   if (auto f = t.tableFooterView()) walk(*f, seen, out);
+  // A pull-to-refresh header and its load-more footer ride on the table
+  // outside its rows.
+  for (auto& sub : std::vector<ViewPtr>(t.subviews())) {
+    auto* refresh = dynamic_cast<WaterRefreshLoadMoreView*>(sub.get());
+    if (!refresh) continue;
+    walk(*refresh, seen, out);
+    if (View* footer = refresh->loadMoreView(); footer && footer->superview() == &t) walk(*footer, seen, out);
+  }
 }
 
 std::string Console::piecesText(std::vector<Piece> pieces, const std::string& separator, bool numbered) {

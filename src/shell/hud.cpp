@@ -1,5 +1,7 @@
 #include "shell/hud.h"
 
+#include "Utils/controls/hud_helpers.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -24,17 +26,7 @@ void Hud::showWarningWithText(const std::string& text) {
     std::lock_guard<std::mutex> lock(g_mutex);
     warnings().push_back(text);
   }
-  platform::ui::Window* window = platform::ui::Application::shared().keyWindow();
-  if (!window) return;
-  auto toast = std::make_shared<platform::ui::Label>(platform::ui::Rect(40, 250, 240, 40));
-  toast->text = text;
-  toast->accessibilityLabel = "toast";
-  toast->textAlignment = platform::ui::TextAlignment::Center;
-  window->addSubview(toast);
-  std::weak_ptr<platform::ui::Label> weak = toast;
-  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(kToastMillis), [weak] {
-    if (auto t = weak.lock()) t->removeFromSuperview();
-  });
+  MBHUDHelper::showWarningWithText(text);
 }
 
 std::vector<std::string> Hud::shownWarnings() {

@@ -14,7 +14,8 @@ namespace shell {
 
 class Hud {
  public:
-  // Shows the text over the key window for two seconds.
+  // Shows the text over the key window for two seconds (the portal's
+  // text-only HUD).
   static void showWarningWithText(const std::string& text);
   // The toasts shown so far (tests, console).
   static std::vector<std::string> shownWarnings();

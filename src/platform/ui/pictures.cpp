@@ -166,6 +166,14 @@ ImagePtr datePill(const std::string& name) {
   return s.image(name);
 }
 
+// The portal's red count pill, stretched between its round ends to the
+// width the badge needs.
+ImagePtr redPill(const std::string& name) {
+  Sketch s(Size{23, 15});
+  s.fill(roundedRect(Rect(0, 0, 23, 15), 7.5), Color::rgb255(240, 60, 50));
+  return s.image(name)->resizableImageWithCapInsets(EdgeInsets{0, 7.5, 0, 7.5});
+}
+
 // An emoticon: a yellow face.
 ImagePtr face(const std::string& name) {
   Sketch s(Size{24, 24});
@@ -221,6 +229,9 @@ const std::map<std::string, Painter>& painters() {
       {"userImage", [](const std::string& n) { return avatar(n, Color::rgb255(74, 144, 226)); }},
       {"new_msg_icon", [](const std::string& n) { return badge(n, 18); }},
       {"app_new_push", [](const std::string& n) { return badge(n, 10); }},
+      {"dot_little_red", [](const std::string& n) { return badge(n, 5); }},
+      {"redDot_short", [](const std::string& n) { return badge(n, 15); }},
+      {"redDot_long", redPill},
       {"nav_icon_back", backArrow},
       {"send_fail", sendFailed},
       {"date_bg", datePill},

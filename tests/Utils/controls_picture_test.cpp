@@ -1,0 +1,96 @@
+// A small screen holding the controls, drawn as a picture to look at: the
+// segment strip with its badges above a list that is refreshing, the
+// segmented buttons, and the HUD over it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Utils/controls/badge_view_item.h"
+#include "Utils/controls/hud_helpers.h"
+#include "Utils/controls/segment_controller.h"
+#include "Utils/controls/water_refresh_load_more_view.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/text_measurer.h"
+#include "platform/ui/view_controller.h"
+#include "render/screen_picture.h"
+#include "support/screen_fixture.h"
+
+using namespace platform::ui;
+
+namespace {
+
+class Notices : public TableViewDataSource {
+ public:
+  int tableViewNumberOfRowsInSection(TableView&, int) override { return 12; }
+  TableViewCellPtr tableViewCellForRowAtIndexPath(TableView& t, IndexPath ip) override {
+    auto cell = t.dequeueReusableCellWithIdentifier("n");
+    if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, "n");
+    cell->textLabel().text = "关于年终总结的通知 " + std::to_string(ip.row + 1);
+    cell->detailTextLabel().text = "行政部 · 12月16日";
+    return cell;
+  }
+};
+
+class ControlsPicture : public testsupport::ScreenFixture {
+ protected:
+  void TearDown() override {
+    TextMeasurer::setCurrent(nullptr);
+    ScreenFixture::TearDown();
+  }
+  // The picture, and beside it the screen as the console prints it.
+  void write(const std::string& name) {
+    const auto dir = std::filesystem::path(ORVIX_BINARY_DIR) / "pictures";
+    std::filesystem::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(render::writeWindowPicture(window(), dir / (name + ".png"), &error)) << error;
+    std::ofstream(dir / (name + ".txt")) << screenText();
+  }
+};
+
+TEST_F(ControlsPicture, NoticeListWithSegmentsRefreshAndHud) {
+  render::installPangoTextMeasurer();
+  auto screen = std::make_shared<ViewController>();
+  screen->setTitle("通知公告");
+  showRoot(screen);
+  View& page = *screen->view();
+  page.backgroundColor = Color::white();
+  const double w = page.bounds().width();
+  auto strip = CYSegmentContoller::initWithFrameStyleItemsActionBlock(Rect(0, 0, w, 44), 1,
+                                                                     {"全部", "未读", "已读"}, nullptr);
+  strip->setSelectedTextColor(Color::rgb255(33, 83, 140));
+  strip->setUnderlineHeight(3);
+  page.addSubview(strip);
+  strip->setBadgeNumberAtIndex(5, 1);
+  strip->setBadgeNumberAtIndex(120, 2);
+  auto buttons = std::make_shared<SegmentedButton>(Rect(20, 52, w - 40, 30));
+  page.addSubview(buttons);
+  buttons->initWithTitlesButtonTintNormalButtonTintPressedActionHandler({"进行中", "已完成", "已归档"}, Color::white(),
+                                                                      Color::rgb255(33, 83, 140), nullptr);
+  buttons->setCornerRadius(5);
+  Notices notices;
+  auto table = std::make_shared<TableView>(Rect(0, 90, w, page.bounds().height() - 90), TableViewStyle::Plain);
+  table->setDataSource(&notices);
+  page.addSubview(table);
+  table->reloadData();
+  auto refresh = WaterRefreshLoadMoreView::initWithWithType(0);
+  table->addSubview(refresh);
+  settle();
+  refresh->startRefreshWithExpansionWithoutDelegate();
+  settle();
+  const std::string text = screenText();
+  EXPECT_NE(text.find("未读) (5)"), std::string::npos) << text;
+  EXPECT_NE(text.find("(working...)"), std::string::npos) << text;
+  write("controls_refreshing");
+
+  ActivityHUDHelper::displayMBHUDDeterminateActivityViewInWithTextDescription(page, "正在上传附件", "2/5");
+  ActivityHUDHelper::MBHUDActivityViewInViewSetProgress(page, 0.4f);
+  settle();
+  write("controls_hud");
+  ActivityHUDHelper::removeMBHUDActivityViewIn(page);
+  refresh->endRefreshWithRemindsWordsRemindImage(std::nullopt, nullptr);
+  settle();
+  refresh->deallocWithCloseConnect();
+}
+
+}  // namespace

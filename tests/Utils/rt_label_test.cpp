@@ -1,0 +1,155 @@
+// The rich-text label: what its markup turns into, and its links tapped
+// through the window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Utils/controls/rt_label.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
+#include "support/screen_fixture.h"
+
+using namespace platform::ui;
+
+namespace {
+
+std::shared_ptr<QZRTLabel> labelWith(const std::string& markup, double width = 300, double height = 200) {
+  auto l = std::make_shared<QZRTLabel>(Rect(0, 0, width, height));
+  l->setText(markup);
+  l->render();
+  return l;
+}
+
+TEST(RTLabelTest, TagsLeaveThePlainTextAndTheirRuns) {
+  auto l = labelWith("one <b>two</b> three");
+  EXPECT_EQ(l->plainText(), "one two three");
+  ASSERT_EQ(l->textComponents().size(), 1u);
+  EXPECT_EQ(l->textComponents()[0].tagLabel, "b");
+  EXPECT_EQ(l->textComponents()[0].position, 4);
+  EXPECT_EQ(l->textComponents()[0].text, "two");
+  EXPECT_TRUE(l->attributedText().fontAt(4).bold);
+  EXPECT_FALSE(l->attributedText().fontAt(0).bold);
+
+  // Escaped brackets act as markup; capital tags have no effect but vanish.
+  EXPECT_TRUE(labelWith("a &lt;b&gt;word&lt;/b&gt;")->attributedText().fontAt(2).bold);
+  auto caps = labelWith("a <B>word</B>");
+  EXPECT_EQ(caps->plainText(), "a word");
+  EXPECT_FALSE(caps->attributedText().fontAt(2).bold);
+
+  for (const char* br : {"<br>", "<br/>", "<br />"}) {
+    auto two = labelWith(std::string("top") + br + "bottom");
+    EXPECT_EQ(two->plainText(), "top\nbottom") << br;
+    EXPECT_EQ(two->visibleText(), "top\nbottom");
+  }
+}
+
+TEST(RTLabelTest, NestedRunsParagraphsAndColours) {
+  auto nested = labelWith("<b>out <b>in</b> more</b>");
+  ASSERT_EQ(nested->textComponents().size(), 2u);
+  EXPECT_EQ(nested->textComponents()[0].text, "out in more");
+  EXPECT_EQ(nested->textComponents()[1].text, "in");
+
+  auto p = labelWith("<p align=center>x</p>");
+  EXPECT_EQ(p->plainText(), "\nx");
+  EXPECT_EQ(p->textComponents()[0].text, "\nx");
+  EXPECT_EQ(p->attributedText().paragraph.alignment, TextAlignment::Center);
+
+  struct Case {
+    const char* markup;
+    Color colour;
+  };
+  for (Case c : {Case{"<font color=black>t</font>", Color::black()},
+                 Case{"<font color='#4F70A1'>t</font>", QZRTLabel::colorForHex("4F70A1")},
+                 Case{"<font color=fuchsiaish>t</font>", Color::rgb255(10, 20, 30)},
+                 Case{"<font color=red>t</font>", Color{1, 0, 0, 1}}}) {
+    auto l = std::make_shared<QZRTLabel>(Rect(0, 0, 300, 100));
+    l->textColor = Color::rgb255(10, 20, 30);
+    l->setText(c.markup);
+    l->render();
+    EXPECT_EQ(l->attributedText().colorAt(0), c.colour) << c.markup;
+  }
+  EXPECT_EQ(QZRTLabel::colorForHex(" 4F70A1\n"), Color::rgb255(79, 112, 161));
+  auto u = labelWith("<u color='#FF0000'>under</u>");
+  EXPECT_EQ(u->attributedText().attributesAt(0).underline, 1);
+  EXPECT_EQ(u->attributedText().attributesAt(0).underlineColor, Color::rgb255(255, 0, 0));
+  auto sized = labelWith("<font size=20>big</font><font size='20'>zero</font>");
+  EXPECT_EQ(sized->attributedText().fontAt(0).pointSize, 20);
+  EXPECT_EQ(sized->attributedText().fontAt(3).pointSize, 0);
+}
+
+TEST(RTLabelTest, KeywordMarkup) {
+  EXPECT_EQ(QZRTLabel::getAttributedStringWithStrKeyWord("会议室预订", "预订"),
+            "<font size=17 color=black>会议室</font><font size=17 color='#4F70A1'>预订</font>"
+            "<font size=17 color=black></font>");
+  EXPECT_EQ(QZRTLabel::getAttributedStringWithStrKeyWord("会议室", "会议"),
+            "<font size=17 color='#4F70A1'>会议</font><font  size=17 color=black>室</font>");
+  EXPECT_EQ(QZRTLabel::getAttributedStringWithStrKeyWord("会议室", "通知"), "会议室");
+  auto l = std::make_shared<QZRTLabel>(Rect(0, 0, 300, 40));
+  l->setAttributedStringWithStrKeyWord("本周会议室安排", "会议室");
+  l->render();
+  EXPECT_EQ(l->plainText(), "本周会议室安排");
+  EXPECT_EQ(l->attributedText().colorAt(2), Color::rgb255(79, 112, 161));
+  EXPECT_EQ(l->attributedText().colorAt(0), Color::black());
+  EXPECT_EQ(l->attributedText().fontAt(0).pointSize, 17);
+}
+
+TEST(RTLabelTest, SizesAndTheVisiblePart) {
+  auto empty = labelWith("");
+  EXPECT_EQ(empty->optimumSize(), Size{});
+  auto lines = labelWith("one<br>two<br>three<br>four", 300, 40);
+  EXPECT_GT(lines->optimumSize().height, 40);
+  const std::string seen = lines->visibleText();
+  EXPECT_EQ(seen.rfind("one", 0), 0u);
+  EXPECT_EQ(seen.find("four"), std::string::npos) << seen;
+}
+
+class Links : public RTLabelDelegate {
+ public:
+  std::vector<std::string> urls;
+  void rtLabelDidSelectLinkWithURL(QZRTLabel&, const std::string& url) override { urls.push_back(url); }
+};
+
+class RTLabelLinks : public testsupport::ScreenFixture {};
+
+TEST_F(RTLabelLinks, ALinkIsBoldUnderlinedRedWhileHeldAndTellsItsAddress) {
+  auto screen = std::make_shared<ViewController>();
+  showRoot(screen);
+  auto l = std::make_shared<QZRTLabel>(Rect(10, 10, 300, 60));
+  Links links;
+  l->delegate = &links;
+  l->setText("详见 <a href='guide'>办事指南</a> 一文");
+  screen->view()->addSubview(l);
+  window().layoutIfNeeded();
+  auto buttons = l->linkButtons();
+  ASSERT_EQ(buttons.size(), 1u);
+  // The console shows the text and offers the link to tap.
+  const std::string text = screenText();
+  EXPECT_NE(text.find("详见 办事指南 一文"), std::string::npos) << text;
+  EXPECT_NE(text.find("(办事指南)"), std::string::npos) << text;
+  buttons = l->linkButtons();
+  const size_t at = 3;
+  EXPECT_TRUE(l->attributedText().fontAt(at).bold);
+  EXPECT_EQ(l->attributedText().attributesAt(at).underline, 1);
+  buttons[0]->touchDown();
+  EXPECT_EQ(l->attributedText().colorAt(at), Color::rgb255(255, 0, 0));
+  buttons[0]->touchUp(false);
+  EXPECT_TRUE(links.urls.empty());
+  window().layoutIfNeeded();
+  ASSERT_TRUE(tap(*l->linkButtons()[0]));
+  EXPECT_EQ(links.urls, std::vector<std::string>{"guide"});
+  window().layoutIfNeeded();
+  EXPECT_EQ(l->attributedText().attributesAt(at).underline, 1);
+
+  // A link broken over two lines has a button on each, with one address.
+  auto narrow = std::make_shared<QZRTLabel>(Rect(10, 80, 90, 80));
+  narrow->setText("请看<a href=x>这里有一条很长的链接</a>");
+  screen->view()->addSubview(narrow);
+  window().layoutIfNeeded();
+  auto two = narrow->linkButtons();
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0]->url, "x");
+  EXPECT_EQ(two[1]->componentIndex, two[0]->componentIndex);
+}
+
+}  // namespace
