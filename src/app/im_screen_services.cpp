@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/file_assistant_view_controller.h"
 #include "app/console.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -61,13 +62,20 @@ platform::ui::NavigationController* frontNavigation(platform::ui::ViewController
 
 }  // namespace
 
-void installChatConsoleCommand() {
+void installImConsoleCommands() {
   Console::addCommand("chat", "chat EMPLOYEE (id, account or name)", [](platform::ui::ViewController* front,
                                                                           const std::string& arg) {
     auto emp = employeeNamed(arg);
     auto* nav = frontNavigation(front);
     if (!emp || !nav || nav->viewControllers().empty()) return false;
     UIAdapterUtil::openConversationAndEmp(*nav->viewControllers().back(), emp->emp_id(), emp->getEmpName());
+    return true;
+  });
+  Console::addCommand("files", "files (the file assistant)", [](platform::ui::ViewController* front,
+                                                                 const std::string&) {
+    auto* nav = frontNavigation(front);
+    if (!nav) return false;
+    nav->pushViewController(std::make_shared<FileAssistantViewController>(), true);
     return true;
   });
 }

@@ -16,8 +16,9 @@ class ImScreenServices : public util::ui::ScreenServices {
   std::shared_ptr<platform::ui::ViewController> prepareSingleChat(int empId, const std::string& empName) override;
 };
 
-// The console's "chat EMPLOYEE" command: opens the chat with the employee
-// named by id, account or name, over the screen in front.
-void installChatConsoleCommand();
+// The console's IM commands: "chat EMPLOYEE" opens the chat with the
+// employee named by id, account or name, "files" the file assistant, over
+// the screen in front.
+void installImConsoleCommands();
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include "app/im_portal_screens.h"
 #include "app/im_screen_services.h"
 #include "app/offline_ack_wait.h"
+#include "Conv/chat_file_transfers.h"
 #include "platform/notification_center.h"
 #include "session/conn.h"
 #include "session/conn_result.h"
@@ -29,7 +30,11 @@ void ImSessionEntry::initAppTypeAsEnterpriseApp() { NetManger::getManger()->init
 void ImSessionEntry::callWhenAppLaunch() {
   session::setPortalScreens(std::make_shared<ImPortalScreens>());
   util::ui::setScreenServices(std::make_shared<ImScreenServices>());
-  installChatConsoleCommand();
+  installImConsoleCommands();
+  // The file screens transfer through the chat's transfers.
+  fileassistant::setTransferServiceFactory([](fileassistant::TransferScreen& screen) {
+    return std::make_unique<ChatFileTransfers>(screen);
+  });
   NetManger::getManger()->callWhenAppLaunch();
   if (!status_token_) {
     status_token_ = StatusMonitor::getStatusMonitor().addObserver("connStatus", [](const std::string&) { announceState(); });
@@ -91,6 +96,7 @@ void ImSessionEntry::shutdown(std::ostream& out) {
   status_token_ = 0;
   // The screen services read the connection: they go before it does.
   util::ui::setScreenServices(nullptr);
+  fileassistant::setTransferServiceFactory(nullptr);
   // Quitting is a logout of the application's own: what the server has not
   // seen acknowledged it would deliver again at the next login.
   if (auto c = conn::getConn(); c->offlineAckProgress().running) waitForOfflineAcks(*c, out);

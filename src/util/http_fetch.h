@@ -10,6 +10,18 @@ namespace util {
 // error status or an empty URL. Certificates are checked as usual.
 std::optional<std::string> httpGet(const std::string& url, int timeoutSeconds);
 
+// A GET whose answer counts whatever its status: the status and the body;
+// nullopt when no answer came (no connection, time-out without data).
+struct HttpAnswer {
+  int status = 0;
+  std::string body;
+};
+std::optional<HttpAnswer> httpRequest(const std::string& url, int timeoutSeconds);
+
+// The URL as a log line may show it: scheme, host, port and path, without
+// the query (tokens, signatures) or fragment.
+std::string urlWithoutQuery(const std::string& url);
+
 }  // namespace util
 
 namespace util {

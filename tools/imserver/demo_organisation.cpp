@@ -228,6 +228,12 @@ void applyDemoOrganisation(ServerPair& servers, const DemoOrganisation& demo) {
   for (const auto& g : demo.groups) servers.im().putGroup(g);
   for (const auto& m : demo.messages) servers.im().offline().queue(demo.userId, m);
   for (const auto& [command, body] : demo.pushes) servers.im().offline().queuePush(demo.userId, command, body);
+  // The files the messages carry, under their keys, for the chats' downloads.
+  for (const auto& f : demo.files) {
+    std::ifstream in(f.path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.good() || in.eof()) servers.files().messageFiles().putFileAs(f.key, std::move(bytes), f.name);
+  }
 }
 
 }  // namespace imserver

@@ -97,6 +97,13 @@ FileService::FileService(DirectorySource source) : source_(std::move(source)) {
   const auto& settings = platform::DeploymentSettings::current();
   constant_ = settings.fileServiceConstant;
   password_ = settings.archivePassword;
+  message_files_ = std::make_unique<MessageFiles>(
+      [this](const std::string& uid, const std::string& t, const std::string& guid, const std::string& mdkey,
+             const std::string& signedPrefix) { return checkSignature(uid, t, guid, mdkey, signedPrefix); },
+      [this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return require_signature_;
+      });
 }
 
 FileService::~FileService() { stop(); }
@@ -104,6 +111,7 @@ FileService::~FileService() { stop(); }
 bool FileService::start(uint16_t port) {
   if (impl_) return false;
   impl_ = std::make_unique<Impl>();
+  message_files_->install(impl_->server, [this] { return pathPrefix(); });
   impl_->server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
     auto param = [&](const char* name) { return req.has_param(name) ? req.get_param_value(name) : std::string(); };
     auto refuse = [&](int status, const std::string& reason) {
@@ -157,22 +165,6 @@ bool FileService::start(uint16_t port) {
       record(req.path, 200, "");
       return;
     }
-    if (rest == "filedown") {
-      bool require;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        require = require_signature_;
-      }
-      if (require) {
-        std::string why = checkSignature(param("uid"), param("t"), param("guid"), param("mdkey"));
-        if (!why.empty()) return refuse(403, why);
-      }
-      auto file = uploadedFile(param("key"));
-      if (!file) return refuse(404, "no such file");
-      res.set_content(*file, "application/octet-stream");
-      record(req.path, 200, "");
-      return;
-    }
     if (rest == "FilesService/headdown") {
       auto avatar = takeAvatar(param("dstid"));
       if (!avatar) return refuse(404, "no avatar");
@@ -202,41 +194,6 @@ bool FileService::start(uint16_t port) {
     }
     refuse(404, "not found");
   });
-  impl_->server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
-    auto param = [&](const char* name) { return req.has_param(name) ? req.get_param_value(name) : std::string(); };
-    auto refuse = [&](int status, const std::string& reason) {
-      res.status = status;
-      res.set_content(reason, "text/plain");
-      record(req.path, status, reason);
-    };
-    std::string prefix = pathPrefix();
-    if (req.path != prefix + "fileupload") return refuse(404, "not found");
-    if (!req.has_file("body")) return refuse(400, "no file part \"body\"");
-    const auto part = req.get_file_value("body");
-    int status;
-    bool require;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      status = upload_status_;
-      require = require_signature_;
-    }
-    if (status != 0) return refuse(status, "scripted status");
-    if (require) {
-      std::string why = checkSignatureWith(part.filename, param("uid"), param("t"), param("guid"), param("mdkey"));
-      if (!why.empty()) return refuse(403, why);
-    }
-    unsigned char raw[kTokenBytes];
-    if (RAND_bytes(raw, sizeof raw) != 1) return refuse(500, "no key");
-    std::string key = hexOf(raw, sizeof raw);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!upload_key_.empty()) key = upload_key_;
-      files_[key] = part.content;
-      upload_keys_.push_back(key);
-    }
-    res.set_content(key, "text/plain");
-    record(req.path, 200, "");
-  });
   impl_->server.set_keep_alive_max_count(1);
   int bound = port == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
                         : (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1);
@@ -256,6 +213,7 @@ bool FileService::start(uint16_t port) {
 
 void FileService::stop() {
   if (!impl_) return;
+  message_files_->interrupt();
   impl_->server.stop();
   if (thread_.joinable()) thread_.join();
   impl_.reset();
@@ -343,39 +301,7 @@ std::string FileService::signedQuery(uint32_t userId, int64_t t, const std::stri
 }
 
 std::string FileService::checkSignature(const std::string& uid, const std::string& t, const std::string& guid,
-                                        const std::string& mdkey) const {
-  return checkSignatureWith("", uid, t, guid, mdkey);
-}
-
-std::optional<std::string> FileService::uploadedFile(const std::string& key) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = files_.find(key);
-  if (it == files_.end()) return std::nullopt;
-  return it->second;
-}
-
-std::vector<std::string> FileService::uploadKeys() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return upload_keys_;
-}
-
-void FileService::putFile(const std::string& key, std::string bytes) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  files_[key] = std::move(bytes);
-}
-
-void FileService::setUploadKey(const std::string& key) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  upload_key_ = key;
-}
-
-void FileService::setUploadStatus(int status) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  upload_status_ = status;
-}
-
-std::string FileService::checkSignatureWith(const std::string& lead, const std::string& uid, const std::string& t,
-                                            const std::string& guid, const std::string& mdkey) const {
+                                        const std::string& mdkey, const std::string& signedPrefix) const {
   std::string constant;
   int64_t maxAge;
   {
@@ -385,7 +311,7 @@ std::string FileService::checkSignatureWith(const std::string& lead, const std::
   }
   auto stamp = numberOf(t);
   if (!numberOf(uid) || !stamp || mdkey.empty()) return "missing signature";
-  if (!sameText(mdkey, md5Hex(lead + uid + t + guid + constant))) return "bad signature";
+  if (!sameText(mdkey, md5Hex(signedPrefix + uid + t + guid + constant))) return "bad signature";
   int64_t age = now() - *stamp;
   if (age > maxAge || age < -maxAge) return "stale signature";
   return "";
@@ -420,5 +346,20 @@ std::vector<FileService::Served> FileService::served() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return served_;
 }
+
+// The chats' files live in MessageFiles; these are the chat screen tests' view of it.
+std::optional<std::string> FileService::uploadedFile(const std::string& key) const {
+  return message_files_->fileBytes(key);
+}
+
+std::vector<std::string> FileService::uploadKeys() const { return message_files_->uploadKeys(); }
+
+void FileService::putFile(const std::string& key, std::string bytes) {
+  message_files_->putFileAs(key, std::move(bytes), "file.bin");
+}
+
+void FileService::setUploadKey(const std::string& key) { message_files_->setUploadKey(key); }
+
+void FileService::setUploadStatus(int status) { message_files_->setUploadStatus(status); }
 
 }  // namespace imserver

@@ -11,7 +11,8 @@
 // for the same age. Archives are protected with the archive password; the
 // database in Orvix_encrypt.zip is written through the client's own page
 // codec and schema, filled from the directory, with the stamps in its
-// user database.
+// user database. The chats' files in both transfer modes are MessageFiles
+// (message_files.h), served on the same port.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "imserver/directory.h"
+#include "imserver/message_files.h"
 
 namespace imserver {
 
@@ -97,6 +99,9 @@ class FileService {
   };
   std::vector<Served> served() const;
 
+  // The chats' files in both transfer modes (message_files.h).
+  MessageFiles& messageFiles() { return *message_files_; }
+
  private:
   struct Impl;
   struct Ticket {
@@ -109,12 +114,10 @@ class FileService {
   int64_t now() const;
   void record(const std::string& path, int status, const std::string& reason);
   // Empty when the query is good, else why not.
+  // A legacy upload signs its file name in front of the other values.
   std::string checkSignature(const std::string& uid, const std::string& t, const std::string& guid,
-                             const std::string& mdkey) const;
+                             const std::string& mdkey, const std::string& signedPrefix = "") const;
   std::optional<Ticket> ticketFor(const std::string& token) const;
-  // As checkSignature, the digest over the signed text led by `lead`.
-  std::string checkSignatureWith(const std::string& lead, const std::string& uid, const std::string& t,
-                                 const std::string& guid, const std::string& mdkey) const;
   // The avatar of the "dstid" parameter; counted.
   std::optional<std::string> takeAvatar(const std::string& dstid);
 
@@ -134,11 +137,8 @@ class FileService {
   std::map<std::string, Ticket> tickets_;
   std::vector<Served> served_;
   std::map<uint32_t, std::string> avatars_;
-  std::map<std::string, std::string> files_;
-  std::vector<std::string> upload_keys_;
-  int upload_status_ = 0;
-  std::string upload_key_;
   std::map<uint32_t, size_t> avatar_requests_;
+  std::unique_ptr<MessageFiles> message_files_;
 };
 
 }  // namespace imserver

@@ -97,7 +97,9 @@ void LongPressGestureRecognizer::touchesBegan(Point p) {
 }
 
 void LongPressGestureRecognizer::pressDurationElapsed() {
-  timer_.reset();
+  // A driver that does not wait calls this before the timer fires: the timer
+  // goes too, or it would fire on a recognizer that may be gone by then.
+  cancelTimer();
   if (!pressing_ || state() != GestureState::Possible) return;
   if (mayBegin()) setState(GestureState::Began);
 }

@@ -1,0 +1,716 @@
+#include "FileAssistant/file_assistant_view_controller.h"
+
+#include <filesystem>
+
+#include "FileAssistant/look_file_view_controller.h"
+#include "FileAssistant/transfer/transfer_urls.h"
+#include "platform/date_format.h"
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/bars.h"
+#include "platform/dispatch_queue.h"
+#include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_view.h"
+#include "platform/ui/table_view_cell.h"
+#include "store/conv/orvix_dao.h"
+#include "store/file_assistant_doa.h"
+#include "util/StringUtil.h"
+#include "util/im_services.h"
+#include "util/ui/UIAdapterUtil.h"
+#include "util/ui/screen_services.h"
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCellName = "CellName";
+constexpr double kLoadMoreSlackPoints = 40;
+
+std::string localizedWith(const std::string& key, const std::string& value) {
+  std::string text = util::ui::localized(key);
+  size_t at = text.find("%@");
+  return at == std::string::npos ? text : text.replace(at, 2, value);
+}
+
+std::string timeText(const ConvRecord& r) {
+  const std::string t = r.msg_time.get();
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return t;
+  return platform::formatDate(std::stoll(t) * 1000, "yyyy-MM-dd HH:mm");
+}
+
+std::string sizeText(const ConvRecord& r) {
+  const std::string s = r.file_size.get();
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 9) return s;
+  return StringUtil::getDisplayFileSize(std::stoi(s));
+}
+
+template <typename T>
+T* tagged(TableViewCell& cell, int tag) {
+  return dynamic_cast<T*>(cell.contentView().viewWithTag(tag));
+}
+
+}  // namespace
+
+FileAssistantViewController::FileAssistantViewController() {
+  setTitle(util::ui::localized("me_file_assistant"));
+  // The bar item exists before the navigation shows the screen.
+  add_button_ = UIAdapterUtil::setRightButtonItemWithTitleAndTargetAndSelector(util::ui::localized("edit"), *this,
+                                                                               [this] { addButtonPressed(); });
+}
+
+FileAssistantViewController::~FileAssistantViewController() {
+  platform::RunLoop::main().cancelPerformRequests(this);
+}
+
+void FileAssistantViewController::viewDidLoad() {
+  UIAdapterUtil::setBackGroundColorOfController(*this);
+  const Rect bounds = view()->bounds();
+  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), 44));
+  search_bar_->placeholder = util::ui::localized("file_search_tip");
+  search_bar_->delegate = this;
+  view()->addSubview(search_bar_);
+  org_table_ = std::make_shared<TableView>(Rect(0, 44, bounds.width(), bounds.height() - 44), TableViewStyle::Plain);
+  org_table_->setDataSource(this);
+  org_table_->setDelegate(this);
+  org_table_->autoresizingMask = kFlexibleHeight | kFlexibleWidth;
+  view()->addSubview(org_table_);
+  search_ = std::make_unique<SearchDisplayController>(search_bar_, this);
+  search_->delegate = this;
+  search_->setSearchResultsDataSource(this);
+  search_->setSearchResultsDelegate(this);
+  // The edit mode's bottom bar: download and delete what is chosen.
+  bottom_navibar_ = std::make_shared<View>(Rect(0, bounds.height() - 46, bounds.width(), 46));
+  bottom_navibar_->backgroundColor = Color::rgb255(246, 246, 246);
+  bottom_navibar_->hidden = true;
+  // The view shrinks below the navigation bar once shown: the bar keeps to
+  // the bottom, the table to the space between.
+  bottom_navibar_->autoresizingMask = kFlexibleTopMargin | kFlexibleWidth;
+  const std::pair<int, const char*> barButtons[] = {{kBarDownloadTag, "download"}, {kBarDeleteTag, "delete"}};
+  double x = 0;
+  const double width = bounds.width() / 2;
+  for (const auto& [tag, key] : barButtons) {
+    auto b = std::make_shared<Button>(ButtonType::System, Rect(x, 0, width, 46));
+    b->tag = tag;
+    b->setTitle(util::ui::localized(key));
+    const int t = tag;
+    b->addTarget([this, t](Control&) { clickOnBottomNavibarBtn(t); }, kTouchUpInside, this);
+    bottom_navibar_->addSubview(b);
+    x += width;
+  }
+  view()->addSubview(bottom_navibar_);
+  // A long press on a row of either table opens its menu.
+  for (TableView* table : {org_table_.get(), &search_->searchResultsTableView()}) {
+    // A press timer may outlast the screen: the action holds it weakly.
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto press = std::make_shared<LongPressGestureRecognizer>([weak, table](GestureRecognizer& g) {
+      auto self = std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock());
+      if (self && g.state() == GestureState::Began) self->prepareToShowCopyMenu(*table, g.locationInView(table));
+    });
+    press->minimumPressDuration = 0.5;
+    table->addGestureRecognizer(press);
+  }
+  transfers_ = fileassistant::makeTransferService(*this);
+}
+
+void FileAssistantViewController::viewWillAppear(bool) {
+  setTitle(util::ui::localized("me_file_assistant"));
+  if (add_button_) add_button_->setTitle(util::ui::localized(editing_ ? "cancel" : "edit"));
+  // Portal pages hide the bar; this screen and its viewer need its back item.
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
+  // Every appearance appends the next page (also on return from the viewer).
+  getFileConvRecords();
+}
+
+void FileAssistantViewController::setFileState(ConvRecord& r) {
+  const fs::path file = fs::path(StringUtil::newRcvFilePath()) /
+                        fileassistant::storedFileName(r.file_name.get(), r.msg_body.get());
+  std::error_code ec;
+  const std::string id = std::to_string(r.msgId.get());
+  auto doa = FileAssistantDOA::getDatabase();
+  r.fileNameAndSize = r.file_name.get() + "(" + sizeText(r) + ")";
+  if (fs::exists(file, ec) && fs::file_size(file, ec) > 0) {
+    r.isFileExists = true;
+    r.download_flag = 1;
+    return;
+  }
+  r.isFileExists = false;
+  DownloadFileModel row = doa->getDownloadFileWithUploadid(id);
+  if (r.send_flag.get() == 5) {
+    r.download_flag = 6;
+  } else if (!row.download_id.empty() && row.download_state != 1) {
+    r.download_flag = row.download_state;
+  } else {
+    r.download_flag = 0;
+  }
+}
+
+void FileAssistantViewController::getFileConvRecords() {
+  auto db = OrvixDAO::getDatabase();
+  total_count_ = db->getFileConvRecordsCount();
+  const int loaded = static_cast<int>(item_array_.size());
+  const int limit = loaded + kPageSize < total_count_ ? kPageSize : std::max(total_count_ - loaded, 0);
+  for (auto& r : db->getFileConvRecordsWithLimitAndOffset(limit, loaded)) item_array_.push_back(r);
+  for (auto& r : item_array_) {
+    // A record whose download runs here keeps its state.
+    if (transfers_ && transfers_->isTransferring(r->msgId.get())) continue;
+    setFileState(*r);
+  }
+  is_loading_ = false;
+  if (org_table_) {
+    org_table_->reloadData();
+    updateFooter();
+  }
+}
+
+void FileAssistantViewController::updateFooter() {
+  if (item_array_.empty()) {
+    org_table_->setTableFooterView(nullptr);
+    return;
+  }
+  auto footer = std::make_shared<View>(Rect(0, 0, org_table_->bounds().width(), 40));
+  footer_label_ = std::make_shared<Label>(Rect((org_table_->bounds().width() - 200) / 2, 0, 200, 40));
+  footer_label_->font = Font::systemFont(12);
+  footer_label_->textAlignment = TextAlignment::Center;
+  footer_label_->text = util::ui::localized(static_cast<int>(item_array_.size()) < total_count_
+                                                ? "file_pull_up_more_records"
+                                                : "file_no_more_records");
+  footer->addSubview(footer_label_);
+  org_table_->setTableFooterView(footer);
+}
+
+void FileAssistantViewController::scrollViewDidScroll(ScrollView& scroll) {
+  if (static_cast<int>(item_array_.size()) >= total_count_ || is_loading_) return;
+  if (scroll.contentOffset().y + scroll.bounds().height() > scroll.contentSize().height + kLoadMoreSlackPoints) {
+    is_loading_ = true;
+    platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(500), this,
+                                                [this] { getFileConvRecords(); });
+  }
+}
+
+bool FileAssistantViewController::isResults(const TableView& table) const {
+  return search_ && &table == &search_->searchResultsTableView();
+}
+
+int FileAssistantViewController::tableViewNumberOfRowsInSection(TableView& table, int) {
+  return static_cast<int>((isResults(table) ? search_results_ : item_array_).size());
+}
+
+void FileAssistantViewController::reloadTables() {
+  if (org_table_) org_table_->reloadData();
+  if (search_ && is_search_) search_->searchResultsTableView().reloadData();
+}
+
+TableViewCellPtr FileAssistantViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
+  auto cell = table.dequeueReusableCellWithIdentifier(kCellName);
+  if (!cell) {
+    cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kCellName);
+    View& content = cell->contentView();
+    auto name = std::make_shared<Label>(Rect(10, 6, 220, 20));
+    name->tag = 1;
+    name->font = Font::systemFont(15);
+    content.addSubview(name);
+    auto time = std::make_shared<Label>(Rect(10, 30, 110, 16));
+    time->tag = kTimeLabelTag;
+    time->font = Font::systemFont(11);
+    time->textColor = Color::gray();
+    content.addSubview(time);
+    auto source = std::make_shared<Label>(Rect(120, 30, 120, 16));
+    source->tag = kSourceLabelTag;
+    source->font = Font::systemFont(11);
+    source->textColor = Color::gray();
+    content.addSubview(source);
+    auto expired = std::make_shared<Label>(Rect(10, 46, 120, 14));
+    expired->tag = kExpiredLabelTag;
+    expired->font = Font::systemFont(11);
+    expired->textColor = Color::rgb255(220, 40, 40);
+    content.addSubview(expired);
+    auto progress = std::make_shared<ProgressView>(Rect(10, 52, 220, 4));
+    progress->tag = kProgressViewTag;
+    content.addSubview(progress);
+    auto button = std::make_shared<Button>(ButtonType::System, Rect(245, 14, 68, 36));
+    button->tag = kActionButtonTag;
+    content.addSubview(button);
+    auto select = std::make_shared<Button>(ButtonType::Custom, Rect(270, 17, 30, 30));
+    select->tag = kSelectButtonTag;
+    select->hidden = true;
+    content.addSubview(select);
+  }
+  const bool inResults = isResults(table);
+  const auto& list = inResults ? search_results_ : item_array_;
+  if (ip.row < 0 || ip.row >= static_cast<int>(list.size())) return cell;
+  const auto& r = list[static_cast<size_t>(ip.row)];
+  if (auto* name = tagged<Label>(*cell, 1)) name->text = r->fileNameAndSize.get();
+  auto* button = tagged<Button>(*cell, kActionButtonTag);
+  if (button) {
+    button->removeTarget(this);
+    const int row = ip.row;
+    button->addTarget([this, row, inResults](Control&) { clickOnDownLoadButton(row, inResults); }, kTouchUpInside,
+                      this);
+  }
+  const bool editRow = editing_ && !inResults;
+  configureFileResumeDownOrUpLoadSateLabelCell(*cell, *r, editRow);
+  if (auto* select = tagged<Button>(*cell, kSelectButtonTag)) {
+    select->hidden = !editRow;
+    select->removeTarget(this);
+    const bool chosen = r->isChosen.get();
+    select->setImage(Image::pictureNamed(chosen ? "Selection_01_ok" : "Selection_01"));
+    select->accessibilityLabel = util::ui::localized(chosen ? "file_chosen" : "file_not_chosen");
+    const int row = ip.row;
+    select->addTarget([this, row](Control&) { clickOnSelectButton(row); }, kTouchUpInside, this);
+  }
+  return cell;
+}
+
+void FileAssistantViewController::configureFileResumeDownOrUpLoadSateLabelCell(TableViewCell& cell,
+                                                                             const ConvRecord& r,
+                                                                             bool editState) {
+  auto* expired = tagged<Label>(cell, kExpiredLabelTag);
+  auto* time = tagged<Label>(cell, kTimeLabelTag);
+  auto* source = tagged<Label>(cell, kSourceLabelTag);
+  auto* button = tagged<Button>(cell, kActionButtonTag);
+  auto* progress = tagged<ProgressView>(cell, kProgressViewTag);
+  if (!expired || !time || !source || !button || !progress) return;
+  auto show = [&](bool details, bool bar) {
+    time->hidden = !details;
+    source->hidden = !details;
+    progress->alpha = bar ? 1 : 0;
+  };
+  expired->hidden = true;
+  time->text = timeText(r);
+  const bool group = r.conv_type.get() != 0;
+  const bool sent = r.msg_flag.get() == 0;
+  source->text = localizedWith(sent ? (group ? "file_source_group_send" : "file_source_single_send")
+                                    : (group ? "file_source_group_rec" : "file_source_single_rec"),
+                               r.conv_title.get());
+  show(true, false);
+  bool buttonShown = true;
+  if (sent) {
+    switch (r.send_flag.get()) {
+      case 2:
+        show(false, true);
+        break;
+      case 5:
+        expired->text = util::ui::localized("file_has_expired");
+        expired->hidden = false;
+        buttonShown = false;
+        break;
+      default:
+        break;
+    }
+  }
+  switch (r.download_flag.get()) {
+    case 0:
+    case 4:
+    case 5:
+      button->setTitle(util::ui::localized("download"));
+      break;
+    case 1:
+      button->setTitle(util::ui::localized("file_browse"));
+      break;
+    case 3:
+      show(false, true);
+      button->setTitle(util::ui::localized("file_stop"));
+      break;
+    case 6:
+      expired->text = util::ui::localized("file_has_expired");
+      expired->hidden = false;
+      show(true, false);
+      buttonShown = false;
+      break;
+    default:
+      break;
+  }
+  if (editState) {
+    buttonShown = false;
+    show(true, false);
+  }
+  button->hidden = !buttonShown;
+  button->accessibilityLabel = button->titleForState(kStateNormal);
+}
+
+void FileAssistantViewController::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
+  table.deselectRowAtIndexPath(ip, true);
+  // In edit mode a row of the list acts as its select button; a search
+  // result chooses nothing.
+  if (editing_ && !isResults(table)) clickOnSelectButton(ip.row);
+}
+
+void FileAssistantViewController::clickOnDownLoadButton(int row, bool inResults) {
+  auto& list = listFor(inResults);
+  if (row < 0 || row >= static_cast<int>(list.size())) return;
+  auto record = list[static_cast<size_t>(row)];
+  switch (record->download_flag.get()) {
+    case 0:
+    case 4:
+    case 5:
+      if (transfers_) transfers_->onClickFile(record->msgId.get());
+      break;
+    case 1: {
+      auto file = std::make_shared<FileRecord>();
+      file->setConvRecord(record);
+      auto viewer = std::make_shared<LookFileViewController>();
+      viewer->setFileRecord(file);
+      if (navigationController()) navigationController()->pushViewController(viewer, false);
+      break;
+    }
+    case 3:
+      if (transfers_) transfers_->onClickFileToStop(record->msgId.get());
+      break;
+    default:
+      break;
+  }
+  reloadTables();
+}
+
+int FileAssistantViewController::indexOfMsgId(int32_t msgId) const {
+  for (int i = static_cast<int>(item_array_.size()) - 1; i >= 0; --i) {
+    if (item_array_[static_cast<size_t>(i)]->msgId.get() == msgId) return i;
+  }
+  return -1;
+}
+
+std::shared_ptr<ConvRecord> FileAssistantViewController::shownRecord(int32_t msgId) {
+  if (is_search_) {
+    for (auto& r : search_results_) {
+      if (r->msgId.get() == msgId) return r;
+    }
+  }
+  int i = indexOfMsgId(msgId);
+  return i < 0 ? nullptr : item_array_[static_cast<size_t>(i)];
+}
+
+void FileAssistantViewController::recordChanged(const ConvRecord& record) {
+  // The same message may be listed twice (list and results): both follow.
+  for (auto* list : {&item_array_, &search_results_}) {
+    for (auto& r : *list) {
+      if (r->msgId.get() != record.msgId.get()) continue;
+      if (r.get() != &record) {
+        r->download_flag = record.download_flag.get();
+        r->send_flag = record.send_flag.get();
+        r->isDownLoading = record.isDownLoading.get();
+      }
+      if (r->download_flag.get() == 1) setFileState(*r);
+    }
+  }
+  reloadTables();
+}
+
+void FileAssistantViewController::transferProgress(int32_t msgId, double fraction) {
+  auto show = [&](TableView& table, const std::vector<std::shared_ptr<ConvRecord>>& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i]->msgId.get() != msgId) continue;
+      if (auto cell = table.cellForRowAtIndexPath(IndexPath{0, static_cast<int>(i)})) {
+        if (auto* bar = tagged<ProgressView>(*cell, kProgressViewTag)) bar->setProgress(fraction);
+      }
+    }
+  };
+  if (org_table_) show(*org_table_, item_array_);
+  if (search_ && is_search_) show(search_->searchResultsTableView(), search_results_);
+}
+
+void FileAssistantViewController::fileExpired(const std::string& key) {
+  for (auto& r : item_array_) {
+    if (r->msg_type.get() == 4 && r->msg_body.get() == key) {
+      r->send_flag = 5;
+      r->download_flag = 6;
+    }
+  }
+  for (auto& r : search_results_) {
+    if (r->msg_type.get() == 4 && r->msg_body.get() == key) {
+      r->send_flag = 5;
+      r->download_flag = 6;
+    }
+  }
+  reloadTables();
+  showNotice(util::ui::localized("file_has_expired_tips"));
+}
+
+void FileAssistantViewController::showNotice(const std::string& text) {
+  auto notice = std::make_shared<Label>(Rect(20, 120, 280, 44));
+  notice->text = text;
+  notice->textAlignment = TextAlignment::Center;
+  notice->textColor = Color::white();
+  notice->backgroundColor = Color::black();
+  notice->alpha = 0.8;
+  notice->numberOfLines = 2;
+  view()->addSubview(notice);
+  std::weak_ptr<Label> weak = notice;
+  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(700), this, [weak] {
+    if (auto n = weak.lock()) n->removeFromSuperview();
+  });
+}
+
+void FileAssistantViewController::askDownloadOnMobileData(const ConvRecord& record) {
+  const int32_t msgId = record.msgId.get();
+  auto alert = AlertView::make(util::ui::appName(),
+                               util::ui::localized("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?",
+                               nullptr, util::ui::localized("cancel"), {util::ui::localized("confirm")});
+  alert->tag = 102;
+  // The screen may have gone when the alert is answered.
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  alert->completion = [weak, msgId](int index) {
+    auto self = std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock());
+    if (index == 1 && self && self->transfers_) self->transfers_->confirmDownload(msgId);
+  };
+  alert->show();
+}
+
+void FileAssistantViewController::transferFailed(int32_t, const std::string& message) { showNotice(message); }
+
+// ----- Search -----
+
+void FileAssistantViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
+  is_search_ = true;
+  search_str_ = StringUtil::trimString(text);
+  if (search_str_.empty()) {
+    search_results_.clear();
+    if (search_) search_->searchResultsTableView().reloadData();
+  }
+}
+
+void FileAssistantViewController::searchBarSearchButtonClicked(SearchBar& bar) {
+  size_t characters = 0;
+  for (unsigned char c : search_str_) characters += (c & 0xC0) != 0x80;
+  if (characters < 2) {
+    auto alert = AlertView::make(util::ui::localized("search_tip"), "", nullptr, util::ui::localized("confirm"), {});
+    alert->show();
+    return;
+  }
+  bar.textField().resignFirstResponder();
+  searchOrg();
+}
+
+void FileAssistantViewController::searchOrg() {
+  // The query runs on a queue of its own; only the main loop changes the
+  // results.
+  const std::string text = search_str_;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  if (!search_queue_) search_queue_ = std::make_unique<platform::SerialQueue>("search org");
+  search_queue_->async([text, weak] {
+    store::RecordList found = OrvixDAO::getDatabase()->searchConvRecordsWithStr(text);
+    platform::RunLoop::main().post([weak, found] {
+      auto self = std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock());
+      if (!self || !self->search_) return;
+      for (const auto& r : found) {
+        if (self->transfers_ && self->transfers_->isTransferring(r->msgId.get())) {
+          if (auto listed = self->shownRecord(r->msgId.get())) {
+            r->download_flag = listed->download_flag.get();
+            r->isDownLoading = listed->isDownLoading.get();
+            continue;
+          }
+        }
+        setFileState(*r);
+      }
+      self->search_results_ = found;
+      self->search_->searchResultsTableView().reloadData();
+      self->search_->setSearchResultsTitle(found.empty() ? util::ui::localized("no_search_result") : "");
+    });
+  });
+}
+
+void FileAssistantViewController::searchDisplayControllerWillShowSearchResultsTableView(SearchDisplayController& s,
+                                                                                      TableView&) {
+  s.setSearchResultsTitle("");
+}
+
+void FileAssistantViewController::searchDisplayControllerWillEndSearch(SearchDisplayController&) {
+  // The main list's rows take over the states the results reached.
+  for (auto& found : search_results_) {
+    int i = indexOfMsgId(found->msgId.get());
+    if (i < 0) continue;
+    auto& r = *item_array_[static_cast<size_t>(i)];
+    r.download_flag = found->download_flag.get();
+    r.send_flag = found->send_flag.get();
+    r.isDownLoading = found->isDownLoading.get();
+    r.isFileExists = found->isFileExists.get();
+  }
+  search_results_.clear();
+  if (org_table_) org_table_->reloadData();
+}
+
+void FileAssistantViewController::searchDisplayControllerDidEndSearch(SearchDisplayController&) {
+  is_search_ = false;
+}
+
+// ----- Long-press menu -----
+
+void FileAssistantViewController::prepareToShowCopyMenu(TableView& table, Point p) {
+  auto ip = table.indexPathForRowAtPoint(p);
+  if (!ip) return;
+  auto& list = listFor(isResults(table));
+  if (ip->row < 0 || ip->row >= static_cast<int>(list.size())) return;
+  edit_record_ = list[static_cast<size_t>(ip->row)];
+  auto cell = table.cellForRowAtIndexPath(*ip);
+  if (!cell) return;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto self = [weak] { return std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock()); };
+  MenuController& menu = MenuController::shared();
+  menu.menuItems = {
+      {util::ui::localized("delete"),
+       [self] {
+         if (auto s = self()) s->deleteFileAction();
+       },
+       [self] {
+         auto s = self();
+         return s && s->edit_record_ && (!s->editing_ || s->is_search_) && s->edit_record_->msg_type.get() != 8;
+       }},
+      {util::ui::localized("download"),
+       [self] {
+         if (auto s = self()) s->downloadFileAction();
+       },
+       [self] {
+         auto s = self();
+         if (!s || !s->edit_record_ || (s->editing_ && !s->is_search_)) return false;
+         const ConvRecord& r = *s->edit_record_;
+         return r.msg_type.get() == 4 && !r.isFileExists.get() && r.download_flag.get() != 3 &&
+                r.download_flag.get() != 6;
+       }},
+  };
+  menu.onHide = [self] {
+    if (auto s = self()) s->edit_record_.reset();
+  };
+  // Pointed from the table, which outlives the row's cell (a delete reloads
+  // the rows while the menu still closes).
+  menu.setTargetRectInView(Rect(cell->frame().midX(), p.y, 1, 1), &table);
+  menu.setMenuVisible(true, true);
+}
+
+void FileAssistantViewController::deleteFileAction() {
+  // A download under way stops first; the store then drops the record, its
+  // file when no other message names it, and its transfer rows.
+  if (edit_record_) deleteRecords({edit_record_});
+}
+
+void FileAssistantViewController::downloadFileAction() {
+  if (edit_record_ && transfers_) transfers_->onClickFile(edit_record_->msgId.get());
+  reloadTables();
+}
+
+// ----- Edit mode -----
+
+void FileAssistantViewController::addButtonPressed() {
+  if (!org_table_) return;
+  if (editing_) {
+    endEditing();
+    return;
+  }
+  editing_ = true;
+  add_button_->setTitle(util::ui::localized("cancel"));
+  bottom_navibar_->hidden = false;
+  Rect f = org_table_->frame();
+  f.size.height = view()->bounds().height() - 44 - 46;
+  org_table_->setFrame(f);
+  org_table_->reloadData();
+}
+
+void FileAssistantViewController::endEditing() {
+  editing_ = false;
+  if (add_button_) add_button_->setTitle(util::ui::localized("edit"));
+  if (bottom_navibar_) bottom_navibar_->hidden = true;
+  for (auto& r : choose_results_) r->isChosen = false;
+  choose_results_.clear();
+  if (org_table_) {
+    Rect f = org_table_->frame();
+    f.size.height = view()->bounds().height() - 44;
+    org_table_->setFrame(f);
+    org_table_->reloadData();
+  }
+}
+
+void FileAssistantViewController::clickOnSelectButton(int row) {
+  if (row < 0 || row >= static_cast<int>(item_array_.size())) return;
+  auto record = item_array_[static_cast<size_t>(row)];
+  record->isChosen = !record->isChosen.get();
+  if (record->isChosen.get()) {
+    choose_results_.push_back(record);
+  } else {
+    choose_results_.erase(std::remove(choose_results_.begin(), choose_results_.end(), record), choose_results_.end());
+  }
+  org_table_->reloadData();
+}
+
+std::string FileAssistantViewController::getChooseResultsDownloadTotalSize() const {
+  int64_t total = 0;
+  for (const auto& r : choose_results_) {
+    const int flag = r->download_flag.get();
+    if (flag == 3 || flag == 1 || r->send_flag.get() == 5) continue;
+    const std::string s = r->file_size.get();
+    if (!s.empty() && s.size() <= 12 && s.find_first_not_of("0123456789") == std::string::npos) total += std::stoll(s);
+  }
+  return StringUtil::getDisplayFileSize(static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
+}
+
+void FileAssistantViewController::clickOnBottomNavibarBtn(int tag) {
+  if (choose_results_.empty()) return;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto self = [weak] { return std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock()); };
+  if (tag == kBarDownloadTag) {
+    if (util::imServices()->netType() == 1) {
+      auto alert = AlertView::make(localizedWith("download_traffic_tips", getChooseResultsDownloadTotalSize()),
+                                   util::ui::localized("download_gprs_tips"), nullptr,
+                                   util::ui::localized("cancel"), {util::ui::localized("confirm")});
+      alert->tag = 103;
+      alert->completion = [self](int index) {
+        if (auto s = self(); s && index == 1) s->downloadAction();
+      };
+      alert->show();
+    } else {
+      downloadAction();
+    }
+  } else if (tag == kBarDeleteTag) {
+    const std::string first = choose_results_.front()->file_name.get();
+    std::string message = first;
+    if (choose_results_.size() > 1) {
+      message = util::ui::localized("confirm_delete_meaasge");
+      size_t at = message.find("%@");
+      if (at != std::string::npos) message.replace(at, 2, first);
+      at = message.find("%d");
+      if (at != std::string::npos) message.replace(at, 2, std::to_string(choose_results_.size()));
+    }
+    auto alert = AlertView::make(util::ui::localized("confirm_delete"), message, nullptr,
+                                 util::ui::localized("cancel"), {util::ui::localized("confirm")});
+    alert->tag = 104;
+    alert->completion = [self](int index) {
+      if (auto s = self(); s && index == 1) s->deleteAction();
+    };
+    alert->show();
+  }
+}
+
+void FileAssistantViewController::downloadAction() {
+  for (const auto& r : choose_results_) {
+    const int flag = r->download_flag.get();
+    if (r->msg_type.get() != 4 || flag == 3 || flag == 1 || r->send_flag.get() == 5) continue;
+    // Asked once for all of them already: straight to the download.
+    if (transfers_) transfers_->confirmDownload(r->msgId.get());
+  }
+  endEditing();
+}
+
+void FileAssistantViewController::deleteRecords(const std::vector<std::shared_ptr<ConvRecord>>& records) {
+  for (const auto& record : records) {
+    const int32_t msgId = record->msgId.get();
+    if (transfers_ && transfers_->isTransferring(msgId)) transfers_->onClickFileToStop(msgId);
+    OrvixDAO::getDatabase()->deleteOneMsg(std::to_string(msgId));
+    for (auto* list : {&search_results_, &item_array_}) {
+      list->erase(std::remove_if(list->begin(), list->end(),
+                                 [msgId](const std::shared_ptr<ConvRecord>& r) { return r->msgId.get() == msgId; }),
+                  list->end());
+    }
+  }
+  total_count_ = OrvixDAO::getDatabase()->getFileConvRecordsCount();
+  reloadTables();
+  if (org_table_) updateFooter();
+}
+
+void FileAssistantViewController::deleteAction() {
+  std::vector<std::shared_ptr<ConvRecord>> chosen = choose_results_;
+  deleteRecords(chosen);
+  endEditing();
+}

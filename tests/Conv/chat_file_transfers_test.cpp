@@ -1,0 +1,149 @@
+// The chat's transfer states against the test file service with a logged-in
+// session: what the store holds after each end, for records on screen and
+// records that are not.
+#include <filesystem>
+
+#include "Conv/chat_file_transfers.h"
+#include "Conv/render/talk_session_util.h"
+#include "imserver/message_files.h"
+#include "store/conv/orvix_dao.h"
+#include "store/file_assistant_doa.h"
+#include "support/screen_fixture.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+#include "util/digest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NoScreen : ChatFileTransfers::Screen {
+  std::vector<std::string> expired;
+  std::vector<int32_t> announced;
+  void fileExpired(const std::string& key) override { expired.push_back(key); }
+  void announce(const ConvRecord& r) override { announced.push_back(r.msgId.get()); }
+};
+
+class ChatFileTransfersTest : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    ImScreenFixture::SetUp();
+    UserDefaults::setMaxSendFileSize(30);  // the resumable mode
+    transfers_ = std::make_unique<ChatFileTransfers>(screen_);
+    transfers_->setTimeoutSeconds(5);
+    const std::string peer = std::to_string(peerId());
+    OrvixDAO::getDatabase()->addConversation(nlohmann::json::array(
+        {{{"conv_id", peer}, {"conv_type", "0"}, {"conv_title", "peer"}, {"recv_flag", "0"},
+          {"create_emp_id", std::to_string(userId())}, {"create_time", "1700000000"}}}));
+  }
+  // Someone in the demo organisation other than the user.
+  uint32_t peerId() const { return userId() == 1002 ? 1003 : 1002; }
+  void TearDown() override {
+    transfers_.reset();
+    ImScreenFixture::TearDown();
+  }
+  imserver::MessageFiles& files() { return servers().files().messageFiles(); }
+
+  int32_t storeRecord(int type, const std::string& body, const std::string& name, const std::string& size,
+                      int msgFlag, int sendFlag) {
+    auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(msgFlag == 0 ? userId() : peerId())},
+          {"msg_type", std::to_string(type)}, {"msg_body", body}, {"msg_time", "1700000000"},
+          {"read_flag", "0"}, {"msg_flag", std::to_string(msgFlag)}, {"send_flag", std::to_string(sendFlag)},
+          {"file_name", name}, {"file_size", size}}}));
+    return stored ? (*stored)["msg_id"].get<int32_t>() : -1;
+  }
+  std::shared_ptr<ConvRecord> stored(int32_t id) {
+    return OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id));
+  }
+  int downloadRow(int32_t id) {
+    return FileAssistantDOA::getDatabase()->getDownloadFileWithUploadid(std::to_string(id)).download_state;
+  }
+  bool waitIdle(int32_t id) {
+    return pumpUntil([&] { return !transfers_->isTransferring(id); });
+  }
+
+  NoScreen screen_;
+  std::unique_ptr<ChatFileTransfers> transfers_;
+};
+
+TEST_F(ChatFileTransfersTest, ExpiryOfARecordNotOnScreenIsStored) {
+  const std::string key = files().putFile("contents");
+  const int32_t a = storeRecord(4, key, "plan.txt", "8", 1, 1);
+  const int32_t b = storeRecord(4, key, "plan.txt", "8", 1, 1);
+  ASSERT_TRUE(stored(a) && stored(b)) << a << " " << b;
+  files().expire(key);
+  transfers_->downloadResumeFile(a);
+  ASSERT_TRUE(waitIdle(a));
+  EXPECT_EQ(downloadRow(a), 6);
+  ASSERT_TRUE(stored(a) && stored(b));
+  EXPECT_EQ(stored(a)->send_flag.get(), 5);
+  EXPECT_EQ(stored(b)->send_flag.get(), 5);
+  EXPECT_EQ(screen_.expired, std::vector<std::string>{key});
+}
+
+TEST_F(ChatFileTransfersTest, FinishedDownloadLeavesNoRowDownloading) {
+  const std::string body = std::string(200000, 'x');
+  const std::string key = files().putFile(body);
+  const int32_t ok = storeRecord(4, key, "a.bin", "200000", 1, 1);
+  const std::string empty = files().putFile("");
+  const int32_t hollow = storeRecord(4, empty, "b.bin", "0", 1, 1);
+  transfers_->downloadResumeFile(ok);
+  transfers_->downloadResumeFile(hollow);
+  ASSERT_TRUE(waitIdle(ok) && waitIdle(hollow));
+  EXPECT_EQ(downloadRow(ok), 1);
+  EXPECT_EQ(downloadRow(hollow), 4);
+  EXPECT_EQ(stored(hollow)->send_flag.get(), -1);
+}
+
+TEST_F(ChatFileTransfersTest, TransfersThatOutliveTheScreenAreStoredAsStopped) {
+  const std::string key = files().putFile(std::string(300000, 'z'));
+  const int32_t id = storeRecord(4, key, "long.bin", "300000", 1, 1);
+  files().holdNextDownloadAfter(1000);
+  transfers_->downloadResumeFile(id);
+  ASSERT_EQ(downloadRow(id), 3);
+  transfers_.reset();
+  files().releaseHeldDownload();
+  EXPECT_EQ(downloadRow(id), 5);
+}
+
+TEST_F(ChatFileTransfersTest, UploadAnswerCommitsOnlyWithASuccessStatus) {
+  struct Case {
+    int status;
+    int sendFlag;
+  } cases[] = {{0, 0}, {500, 3}};
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    const std::string name = "up" + std::to_string(round++) + ".bin";
+    const int32_t id = storeRecord(4, "local", name, "5000", 0, 2);
+    testsupport::writeFile(fs::path(StringUtil::newRcvFilePath()) / conv::talkSessionUtil::getFileName(*stored(id)),
+                           std::string(5000, char('a' + round)));
+    files().setUploadStatus(c.status);
+    transfers_->prepareUploadFileWithFileRecord(id);
+    ASSERT_TRUE(pumpUntil([&] { return stored(id)->send_flag.get() != 2; }));
+    EXPECT_EQ(stored(id)->send_flag.get(), c.sendFlag);
+    EXPECT_EQ(!screen_.announced.empty() && screen_.announced.back() == id, c.sendFlag == 0);
+  }
+  files().setUploadStatus(0);
+}
+
+TEST_F(ChatFileTransfersTest, VoiceResentWhenTheServiceHoldsItIsComparedInBytes) {
+  const std::string clip(3000, 'v');
+  const std::string key = files().putFile(clip);  // the service has every byte
+  testsupport::writeFile(fs::path(StringUtil::newRcvFilePath()) / "clip.amr", clip);
+  // file_size of a voice clip holds seconds, not bytes.
+  const int32_t id = storeRecord(2, "local", "clip.amr", "3", 0, 3);
+  FileAssistantDOA::getDatabase()->addOneFileUploadRecord(
+      {{"upload_id", std::to_string(id)}, {"userid", std::to_string(userId())}, {"filemd5", util::md5Hex(clip)},
+       {"filename", "clip.amr"}, {"filesize", 3000}, {"type", 2}, {"token", "old"},
+       {"upload_start_index", 0}, {"upload_state", 3}});
+  const size_t posts = files().requests().size();
+  transfers_->prepareUploadFileWithFileRecord(id);
+  ASSERT_TRUE(pumpUntil([&] { return stored(id)->send_flag.get() == 0; }));
+  EXPECT_EQ(stored(id)->msg_body.get(), key);
+  for (size_t i = posts; i < files().requests().size(); ++i) EXPECT_NE(files().requests()[i].method, "POST");
+  EXPECT_TRUE(fs::exists(fs::path(StringUtil::newRcvFilePath()) / (key + ".amr")));
+}
+
+}  // namespace

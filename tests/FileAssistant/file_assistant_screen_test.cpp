@@ -1,0 +1,223 @@
+// The file assistant driven as a person would, against the test IM server
+// with the demo organisation: its rows, downloading and opening a file, and
+// paging.
+#include "Conv/chat_file_transfers.h"
+#include "FileAssistant/file_assistant_view_controller.h"
+#include "FileAssistant/look_file_view_controller.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/table_view_cell.h"
+#include "store/conv/orvix_dao.h"
+#include "support/screen_fixture.h"
+#include "util/ui/screen_services.h"
+
+namespace {
+
+using namespace platform::ui;
+
+class FileAssistantScreenTest : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    ImScreenFixture::SetUp();
+    fileassistant::setTransferServiceFactory(
+        [](fileassistant::TransferScreen& s) { return std::make_unique<ChatFileTransfers>(s); });
+  }
+  void TearDown() override {
+    screen_.reset();
+    fileassistant::setTransferServiceFactory(nullptr);
+    ImScreenFixture::TearDown();
+  }
+  void open() {
+    screen_ = std::make_shared<FileAssistantViewController>();
+    showRoot(screen_);
+    settle();
+  }
+  TableView& table() {
+    for (auto& v : screen_->view()->subviews()) {
+      if (auto* t = dynamic_cast<TableView*>(v.get())) return *t;
+    }
+    throw std::runtime_error("no table");
+  }
+  Button* actionButton(int row) {
+    auto cell = table().cellForRowAtIndexPath(IndexPath{0, row});
+    return cell ? dynamic_cast<Button*>(cell->contentView().viewWithTag(FileAssistantViewController::kActionButtonTag))
+                : nullptr;
+  }
+  int rowOf(const std::string& name) {
+    const auto& items = screen_->itemArray();
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i]->file_name.get() == name) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  std::shared_ptr<FileAssistantViewController> screen_;
+};
+
+TEST_F(FileAssistantScreenTest, DemoFileDownloadsThenOpensInTheViewer) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  open();
+  const int row = rowOf("会议纪要.txt");
+  ASSERT_GE(row, 0);
+  std::string text = screenText();
+  EXPECT_NE(text.find("会议纪要.txt"), std::string::npos) << text;
+  EXPECT_NE(text.find(util::ui::localized("download")), std::string::npos) << text;
+  ASSERT_TRUE(actionButton(row));
+  ASSERT_TRUE(tap(*actionButton(row)));
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    Button* b = actionButton(row);
+    return b && b->titleForState(kStateNormal) == util::ui::localized("file_browse");
+  }));
+  ASSERT_TRUE(tap(*actionButton(row)));
+  settle();
+  EXPECT_TRUE(dynamic_cast<LookFileViewController*>(topScreen()));
+  EXPECT_NE(screenText().find("项目例会纪要"), std::string::npos) << screenText();
+  navigation().popViewControllerAnimated(false);
+  settle();
+}
+
+TEST_F(FileAssistantScreenTest, LongPressMenuDownloadsOrDeletesTheRow) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  open();
+  const int row = rowOf("会议纪要.txt");
+  ASSERT_GE(row, 0);
+  const int32_t id = screen_->itemArray()[static_cast<size_t>(row)]->msgId.get();
+  auto cell = table().cellForRowAtIndexPath(IndexPath{0, row});
+  ASSERT_TRUE(cell && longPress(*cell));
+  settle();
+  auto titles = [] {
+    std::vector<std::string> out;
+    for (const auto& item : MenuController::shared().visibleMenuItems()) out.push_back(item.title);
+    return out;
+  };
+  EXPECT_EQ(titles(), (std::vector<std::string>{util::ui::localized("delete"), util::ui::localized("download")}));
+  ASSERT_TRUE(MenuController::shared().tapItemAtIndex(1));
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return !screen_->itemArray().empty() && screen_->itemArray()[static_cast<size_t>(row)]->download_flag.get() == 1;
+  }));
+  // On disk now: the menu offers no download, and delete takes the row and
+  // the stored record.
+  cell = table().cellForRowAtIndexPath(IndexPath{0, row});
+  ASSERT_TRUE(cell && longPress(*cell));
+  settle();
+  EXPECT_EQ(titles(), (std::vector<std::string>{util::ui::localized("delete")}));
+  ASSERT_TRUE(MenuController::shared().tapItemAtIndex(0));
+  settle();
+  EXPECT_EQ(rowOf("会议纪要.txt"), -1);
+  EXPECT_FALSE(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id)));
+}
+
+TEST_F(FileAssistantScreenTest, EditModeDeletesTheChosenFilesAfterOneQuestion) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  auto db = OrvixDAO::getDatabase();
+  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
+                                              {"conv_title", "peer"}, {"recv_flag", "0"},
+                                              {"create_emp_id", std::to_string(userId())},
+                                              {"create_time", "1700000000"}}}));
+  for (int i = 0; i < 3; ++i) {
+    db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
+          {"msg_body", "k" + std::to_string(i)}, {"msg_time", std::to_string(1900000000 + i)}, {"read_flag", "0"},
+          {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "n" + std::to_string(i) + ".bin"},
+          {"file_size", "10"}}}));
+  }
+  const int before = db->getFileConvRecordsCount();
+  open();
+  // The bar's right item (its button sits partly past the screen's edge).
+  ASSERT_FALSE(screen_->navigationItem().rightBarButtonItems.empty());
+  screen_->navigationItem().rightBarButtonItems.back()->press();
+  settle();
+  EXPECT_TRUE(screen_->isEditing());
+  EXPECT_FALSE(screen_->bottomBar()->hidden);
+  // The newest first: n2, n1 are the first two rows.
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 0}));
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 1}));
+  ASSERT_EQ(screen_->chooseResults().size(), 2u);
+  ASSERT_TRUE(tap(*screen_->bottomBar()->viewWithTag(FileAssistantViewController::kBarDeleteTag)));
+  settle();
+  const std::string text = screenText();
+  EXPECT_NE(text.find(util::ui::localized("confirm_delete")), std::string::npos) << text;
+  EXPECT_NE(text.find("n2.bin"), std::string::npos) << text;
+  ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(1));
+  settle();
+  EXPECT_FALSE(screen_->isEditing());
+  EXPECT_TRUE(screen_->bottomBar()->hidden);
+  EXPECT_EQ(db->getFileConvRecordsCount(), before - 2);
+  EXPECT_EQ(rowOf("n2.bin"), -1);
+  EXPECT_EQ(rowOf("n1.bin"), -1);
+  EXPECT_GE(rowOf("n0.bin"), 0);
+}
+
+TEST_F(FileAssistantScreenTest, SearchNeedsTwoCharactersAndFindsByNameOrConversation) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  open();
+  auto& search = *screen_->searchDisplay();
+  ASSERT_TRUE(tap(search.searchBar().textField()));
+  ASSERT_TRUE(type("会"));
+  ASSERT_TRUE(pressReturn());
+  settle();
+  EXPECT_NE(screenText().find(util::ui::localized("search_tip")), std::string::npos) << screenText();
+  ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(0));
+  EXPECT_TRUE(screen_->searchResults().empty());
+  struct Case {
+    std::string text;
+    size_t found;
+  } cases[] = {{"会议", 1}, {"赵敏", 1}, {"没有这个", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(tap(search.searchBar().textField()));
+    search.searchBar().textField().clearText();
+    ASSERT_TRUE(type(c.text));
+    ASSERT_TRUE(pressReturn());
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      return screen_->searchResults().size() == c.found &&
+             (c.found > 0 || search.searchResultsTitle() == util::ui::localized("no_search_result"));
+    }));
+  }
+  search.setActive(false);
+  settle();
+}
+
+TEST_F(FileAssistantScreenTest, PagesOfTenThenTheRest) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  auto db = OrvixDAO::getDatabase();
+  const int before = db->getFileConvRecordsCount();
+  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
+                                              {"conv_title", "peer"}, {"recv_flag", "0"},
+                                              {"create_emp_id", std::to_string(userId())},
+                                              {"create_time", "1700000000"}}}));
+  for (int i = 0; i < 25 - before; ++i) {
+    db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
+          {"msg_body", "key" + std::to_string(i)}, {"msg_time", std::to_string(1700000000 + i)},
+          {"read_flag", "0"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "f" + std::to_string(i) + ".bin"},
+          {"file_size", "10"}}}));
+  }
+  ASSERT_EQ(db->getFileConvRecordsCount(), 25);
+  open();
+  EXPECT_EQ(screen_->itemArray().size(), 10u);
+  for (size_t expected : {20u, 25u}) {
+    ASSERT_TRUE(drag(table(), 0, -2000));
+    advance(std::chrono::milliseconds(600));
+    settle();
+    EXPECT_EQ(screen_->itemArray().size(), expected);
+  }
+  // The footer below the last row says that nothing more is to come.
+  auto footer = table().tableFooterView();
+  ASSERT_TRUE(footer && !footer->subviews().empty());
+  auto* label = dynamic_cast<Label*>(footer->subviews()[0].get());
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text, util::ui::localized("file_no_more_records"));
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Measuring and clearing the receive folder by class.
+#include <filesystem>
+#include <set>
+
+#include "FileAssistant/folder_size_and_list.h"
+#include "transfer_fixture.h"
+#include "util/StringUtil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FolderSizeTest : public transfertest::TransferFixture {
+ protected:
+  void SetUp() override {
+    TransferFixture::SetUp();
+    folder_ = StringUtil::newRcvFilePath();
+    fill();
+  }
+  void fill() {
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    const std::pair<const char*, size_t> files[] = {
+        {"key.png", 100}, {"smallkey.png", 10}, {"clip.amr", 20}, {"doc.pdf", 300},
+        {"smallnotes.txt", 7}, {"BIG.PNG", 50},
+    };
+    for (const auto& [name, size] : files) testsupport::writeFile(folder_ / name, std::string(size, 'x'));
+  }
+  std::set<std::string> left() {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder_)) names.insert(e.path().filename().string());
+    return names;
+  }
+  fs::path folder_;
+};
+
+TEST_F(FolderSizeTest, PicturesAndFilesAreSummedApart) {
+  folderSizeAndList sizes;
+  EXPECT_EQ(sizes.getALLFileSizeLong(folder_.string()), 100 + 300 + 7 + 50);
+  EXPECT_EQ(UserDefaults::getPicStorage(), 100);
+  EXPECT_EQ(UserDefaults::getFileStorage(), 300 + 7 + 50);
+  EXPECT_EQ(sizes.fileSizeAtPath((folder_ / "missing").string()), 0);
+}
+
+TEST_F(FolderSizeTest, ClearingTakesOnlyTheChosenClasses) {
+  struct Case {
+    bool pictures, files;
+    std::set<std::string> left;
+  } cases[] = {
+      {true, false, {"smallkey.png", "clip.amr", "doc.pdf", "smallnotes.txt", "BIG.PNG"}},
+      {false, true, {"key.png", "smallkey.png", "clip.amr"}},
+      {true, true, {"smallkey.png", "clip.amr"}},
+      {false, false, {"key.png", "smallkey.png", "clip.amr", "doc.pdf", "smallnotes.txt", "BIG.PNG"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pictures) + std::to_string(c.files));
+    fill();
+    folderSizeAndList::clearStorage(c.pictures, c.files);
+    EXPECT_EQ(left(), c.left);
+  }
+}
+
+}  // namespace

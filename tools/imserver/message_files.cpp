@@ -1,0 +1,429 @@
+#include "imserver/message_files.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <chrono>
+#include <memory>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+namespace imserver {
+
+namespace {
+
+std::string hexOf(const unsigned char* p, size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out.push_back(digits[p[i] >> 4]);
+    out.push_back(digits[p[i] & 15]);
+  }
+  return out;
+}
+
+std::string md5Hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_md5(), nullptr);
+  return hexOf(digest, n);
+}
+
+std::optional<int64_t> numberOf(const std::string& s) {
+  if (s.empty() || s.size() > 18) return std::nullopt;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  return std::stoll(s);
+}
+
+std::string param(const httplib::Request& req, const char* name) {
+  return req.has_param(name) ? req.get_param_value(name) : std::string();
+}
+
+// The library would apply a request's "Range" to any answer; an error
+// answer is sent whole.
+void answerJson(const httplib::Request& req, httplib::Response& res, int status, const nlohmann::json& body) {
+  const_cast<httplib::Request&>(req).ranges.clear();
+  res.status = status;
+  res.set_content(body.dump(), "application/json");
+}
+
+}  // namespace
+
+MessageFiles::MessageFiles(SignatureCheck check, std::function<bool()> require)
+    : check_(std::move(check)), require_(std::move(require)) {}
+
+std::string MessageFiles::newKey() {
+  unsigned char raw[16];
+  if (RAND_bytes(raw, sizeof raw) != 1) return "";
+  return hexOf(raw, sizeof raw);
+}
+
+void MessageFiles::install(httplib::Server& server, std::function<std::string()> prefix) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    interrupted_ = false;
+  }
+  // Every route checks the whole path against the prefix and the signed
+  // query ("userid" in the resumable mode, "uid" in the legacy one).
+  auto refused = [this, prefix](const httplib::Request& req, httplib::Response& res, const std::string& rest,
+                                const char* userKey, const std::string& signedPrefix = "") {
+    Request r{req.method, req.path, req.get_header_value("Range"), req.get_header_value("Content-Offset"),
+              {}, static_cast<int64_t>(req.body.size()), 0};
+    for (const auto& [k, v] : req.params) r.params[k] = v;
+    if (req.path != prefix() + rest) {
+      r.status = 404;
+      log(r);
+      answerJson(req, res, 404, {{"result", "fail"}, {"msg", "not found"}});
+      return true;
+    }
+    if (require_()) {
+      std::string why =
+          check_(param(req, userKey), param(req, "t"), param(req, "guid"), param(req, "mdkey"), signedPrefix);
+      if (!why.empty()) {
+        r.status = 403;
+        log(r);
+        answerJson(req, res, 403, {{"result", "fail"}, {"msg", why}});
+        return true;
+      }
+    }
+    return false;
+  };
+
+  auto serveFile = [this](const httplib::Request& req, httplib::Response& res, const std::string& key) {
+    Request r{req.method, req.path, req.get_header_value("Range"), "", {}, 0, 0};
+    for (const auto& [k, v] : req.params) r.params[k] = v;
+    waitAnswerDelay();
+    std::shared_ptr<const std::string> bytes;
+    int64_t budget = -1;
+    bool hold = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = files_.find(key);
+      if (it != files_.end() && !it->second.expired) bytes = std::make_shared<const std::string>(it->second.bytes);
+      if (bytes && param(req, "act") != "q") {
+        budget = drop_download_after_;
+        hold = hold_download_;
+        drop_download_after_ = -1;
+        hold_download_ = false;
+      }
+    }
+    if (!bytes) {
+      r.status = 404;
+      log(r);
+      answerJson(req, res, 404, {{"result", "fail"}, {"msg", "file expired"}});
+      return;
+    }
+    if (param(req, "act") == "q") {
+      r.status = 200;
+      log(r);
+      answerJson(req, res, 200, {{"result", "success"}});
+      return;
+    }
+    r.status = req.ranges.empty() ? 200 : 206;
+    log(r);
+    if (bytes->empty()) {
+      // The library's providers are not asked for an empty body.
+      const_cast<httplib::Request&>(req).ranges.clear();
+      r.status = 200;
+      res.status = 200;
+      res.set_content("", "application/octet-stream");
+      return;
+    }
+    // The library answers a "Range" request with 206 and the slice asked for.
+    auto sent = std::make_shared<int64_t>(0);
+    res.set_content_provider(bytes->size(), "application/octet-stream",
+                             [this, bytes, budget, hold, sent](size_t offset, size_t length, httplib::DataSink& sink) {
+                               size_t n = std::min<size_t>(length, 256 * 1024);
+                               if (budget >= 0 && *sent + static_cast<int64_t>(n) > budget) {
+                                 size_t left = static_cast<size_t>(budget - *sent);
+                                 if (left > 0) sink.write(bytes->data() + offset, left);
+                                 if (hold) {
+                                   std::unique_lock<std::mutex> lock(mutex_);
+                                   wake_.wait(lock, [this] { return released_ || interrupted_; });
+                                 }
+                                 return false;  // the connection drops here
+                               }
+                               sink.write(bytes->data() + offset, n);
+                               *sent += static_cast<int64_t>(n);
+                               return true;
+                             });
+  };
+
+  server.Get(R"(.*/FilesService/token/?)", [this, refused](const httplib::Request& req, httplib::Response& res) {
+    if (refused(req, res, "FilesService/token/", "userid")) return;
+    Request r{req.method, req.path, "", "", {}, 0, 200};
+    for (const auto& [k, v] : req.params) r.params[k] = v;
+    waitAnswerDelay();
+    auto size = numberOf(param(req, "filesize"));
+    std::string md5 = param(req, "filemd5");
+    std::string userid = param(req, "userid");
+    nlohmann::json answer;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (refuse_tokens_) {
+        answer = {{"result", "fail"}, {"msg", "token refused"}};
+      } else if (!size || md5.size() != 32) {
+        answer = {{"result", "fail"}, {"msg", "bad file description"}};
+      } else {
+        for (const auto& [key, held] : files_) {
+          if (!held.expired && static_cast<int64_t>(held.bytes.size()) == *size && md5Hex(held.bytes) == md5) {
+            answer = {{"result", "success"}, {"token", key}, {"uploadsize", *size}};
+            break;
+          }
+        }
+        if (answer.is_null()) {
+          for (const auto& [token, p] : pending_) {
+            if (p.userid == userid && p.filemd5 == md5 && p.filesize == *size) {
+              answer = {{"result", "success"}, {"token", token}, {"uploadsize", p.bytes.size()}};
+              break;
+            }
+          }
+        }
+        if (answer.is_null()) {
+          std::string token = newKey();
+          pending_[token] = Pending{md5, param(req, "filename"), *size, userid, {}};
+          answer = {{"result", "success"}, {"token", token}, {"uploadsize", 0}};
+        }
+      }
+    }
+    log(r);
+    answerJson(req, res, 200, answer);
+  });
+
+  server.Post(R"(.*/FilesService/upload/?)", [this, refused](const httplib::Request& req, httplib::Response& res,
+                                                              const httplib::ContentReader& reader) {
+    if (refused(req, res, "FilesService/upload/", "userid")) return;
+    Request r{req.method, req.path, "", req.get_header_value("Content-Offset"), {}, 0, 200};
+    for (const auto& [k, v] : req.params) r.params[k] = v;
+    std::string token = param(req, "token");
+    auto offset = numberOf(req.get_header_value("Content-Offset"));
+    int64_t budget;
+    int64_t held = -1;
+    bool refuse;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      refuse = refuse_tokens_;
+      budget = drop_upload_after_;
+      drop_upload_after_ = -1;
+      auto it = pending_.find(token);
+      if (it != pending_.end()) held = static_cast<int64_t>(it->second.bytes.size());
+    }
+    auto finish = [&](int status, const nlohmann::json& body) {
+      r.status = status;
+      log(r);
+      answerJson(req, res, status, body);
+    };
+    if (held < 0 || refuse) {
+      res.set_header("Connection", "close");
+      return finish(403, {{"result", "fail"}, {"msg", "unknown token"}});
+    }
+    if (!offset || *offset > held) {
+      res.set_header("Connection", "close");
+      return finish(416, {{"result", "fail"}, {"uploadsize", held}});
+    }
+    std::string body;
+    bool dropped = false;
+    reader([&](const char* data, size_t len) {
+      if (budget >= 0 && static_cast<int64_t>(body.size() + len) > budget) {
+        body.append(data, static_cast<size_t>(budget) - body.size());
+        dropped = true;
+        return false;
+      }
+      body.append(data, len);
+      return true;
+    });
+    r.bodyBytes = static_cast<int64_t>(body.size());
+    waitAnswerDelay();
+    nlohmann::json answer;
+    int status = 200;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = pending_.find(token);
+      if (it == pending_.end()) {
+        answer = {{"result", "fail"}, {"msg", "unknown token"}};
+      } else {
+        Pending& p = it->second;
+        p.bytes.resize(static_cast<size_t>(*offset));
+        p.bytes += body;
+        int64_t now = static_cast<int64_t>(p.bytes.size());
+        if (dropped || now < p.filesize) {
+          answer = {{"result", "incomplete"}, {"uploadsize", now}};
+        } else if (now > p.filesize || md5Hex(p.bytes) != p.filemd5) {
+          pending_.erase(it);
+          answer = {{"result", "fail"}, {"msg", "digest or size mismatch"}};
+        } else {
+          files_[token] = Held{std::move(p.bytes), p.filename, false};
+          pending_.erase(it);
+          answer = {{"result", "success"}, {"token", token}};
+          if (upload_status_ != 0) status = upload_status_;
+        }
+      }
+    }
+    if (dropped) {
+      res.set_header("Connection", "close");
+      status = 500;
+    }
+    finish(status, answer);
+  });
+
+  server.Get(R"(.*/FilesService/download/?)",
+             [refused, serveFile](const httplib::Request& req, httplib::Response& res) {
+               if (refused(req, res, "FilesService/download/", "userid")) return;
+               serveFile(req, res, param(req, "token"));
+             });
+
+  server.Get(R"(.*/filedown)", [refused, serveFile](const httplib::Request& req, httplib::Response& res) {
+    if (refused(req, res, "filedown", "uid")) return;
+    serveFile(req, res, param(req, "key"));
+  });
+
+  server.Post(R"(.*/fileupload)", [this, refused](const httplib::Request& req, httplib::Response& res) {
+    // The legacy upload signs the uploaded file's name too.
+    std::string name = req.files.empty() ? std::string() : req.files.begin()->second.filename;
+    if (refused(req, res, "fileupload", "uid", name)) return;
+    Request r{req.method, req.path, "", "", {}, static_cast<int64_t>(req.body.size()), 200};
+    for (const auto& [k, v] : req.params) r.params[k] = v;
+    waitAnswerDelay();
+    if (req.files.empty()) {
+      r.status = 400;
+      log(r);
+      res.status = 400;
+      res.set_content("", "text/plain");
+      return;
+    }
+    const auto file = req.files.begin()->second;
+    std::string forced;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      forced = forced_upload_key_;
+    }
+    std::string key = forced;
+    if (forced.empty()) {
+      key = putFile(file.content, file.filename);
+    } else {
+      putFileAs(forced, file.content, file.filename);
+    }
+    int status = 200;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (upload_status_ != 0) status = upload_status_;
+      upload_keys_.push_back(key);
+    }
+    r.status = status;
+    log(r);
+    res.status = status;
+    res.set_content(key, "text/plain");
+  });
+}
+
+void MessageFiles::setUploadKey(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  forced_upload_key_ = key;
+}
+
+std::vector<std::string> MessageFiles::uploadKeys() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return upload_keys_;
+}
+
+void MessageFiles::interrupt() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  interrupted_ = true;
+  wake_.notify_all();
+}
+
+void MessageFiles::waitAnswerDelay() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (delay_ms_ <= 0 || interrupted_) return;
+  wake_.wait_for(lock, std::chrono::milliseconds(delay_ms_), [this] { return interrupted_; });
+}
+
+std::string MessageFiles::putFile(std::string bytes, const std::string& name) {
+  std::string key = newKey();
+  std::lock_guard<std::mutex> lock(mutex_);
+  files_[key] = Held{std::move(bytes), name, false};
+  return key;
+}
+
+void MessageFiles::putFileAs(const std::string& key, std::string bytes, const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  files_[key] = Held{std::move(bytes), name, false};
+}
+
+std::optional<std::string> MessageFiles::fileBytes(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = files_.find(key);
+  if (it == files_.end()) return std::nullopt;
+  return it->second.bytes;
+}
+
+void MessageFiles::removeFile(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  files_.erase(key);
+}
+
+int64_t MessageFiles::heldBytes(const std::string& token) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = pending_.find(token);
+  return it == pending_.end() ? -1 : static_cast<int64_t>(it->second.bytes.size());
+}
+
+void MessageFiles::expire(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = files_.find(key);
+  if (it != files_.end()) it->second.expired = true;
+}
+
+void MessageFiles::dropNextDownloadAfter(int64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  drop_download_after_ = bytes;
+}
+
+void MessageFiles::holdNextDownloadAfter(int64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  drop_download_after_ = bytes;
+  hold_download_ = true;
+  released_ = false;
+}
+
+void MessageFiles::releaseHeldDownload() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  released_ = true;
+  wake_.notify_all();
+}
+
+void MessageFiles::dropNextUploadAfter(int64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  drop_upload_after_ = bytes;
+}
+
+void MessageFiles::setAnswerDelayMillis(int millis) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  delay_ms_ = millis;
+  interrupted_ = false;
+}
+
+void MessageFiles::setRefuseTokens(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  refuse_tokens_ = on;
+}
+
+void MessageFiles::setUploadStatus(int status) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  upload_status_ = status;
+}
+
+void MessageFiles::log(Request r) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  requests_.push_back(std::move(r));
+}
+
+std::vector<MessageFiles::Request> MessageFiles::requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+}  // namespace imserver
