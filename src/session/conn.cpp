@@ -40,6 +40,8 @@ std::shared_ptr<conn>& sharedConn() {
   return c;
 }
 
+thread_local int tearing_down = 0;
+
 int64_t nowSeconds() { return platform::Clock::current().wallMillis() / 1000; }
 
 }  // namespace
@@ -83,10 +85,14 @@ conn::conn() : deadlines_([this](session::RequestKind kind) { session::requestTi
 }
 
 conn::~conn() {
+  ++tearing_down;
   LogUtil::debug("-[conn dealloc]");
   shutdown();
   uninitConn();
+  --tearing_down;
 }
+
+bool conn::isTearingDown() { return tearing_down > 0; }
 
 void conn::shutdown() {
   waitForConnectAttempt();

@@ -74,6 +74,9 @@ class conn {
   // torn down, the shared reference cleared (the next getConn makes a new
   // one).
   static void destroyConn();
+  // True on a thread that is destroying a conn: what it logs then must not
+  // reach for the shared instance (at exit that instance is the one going).
+  static bool isTearingDown();
 
   conn();
   ~conn();

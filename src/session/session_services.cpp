@@ -23,7 +23,12 @@ class ConnImServices : public util::ImServices {
  public:
   std::string userId() const override { return conn::getConn()->userId.get(); }
   int32_t currentServerTime() const override { return conn::getConn()->getCurrentTime(); }
-  bool debug(const std::string& text) override { return conn::getConn()->debug(text); }
+  // While a conn is being destroyed its lines go to the file log: asking
+  // for the shared instance then would make a new one, or revive the one
+  // going at exit.
+  bool debug(const std::string& text) override {
+    return !conn::isTearingDown() && conn::getConn()->debug(text);
+  }
   std::string updateVersion() const override { return conn::getConn()->updateVersion.get(); }
   int netType() const override { return sessionManager()->netType(); }
   bool isNetworkOk() const override { return sessionManager()->isNetworkOk(); }

@@ -7,14 +7,16 @@
 namespace util {
 namespace {
 
+// Both live until the process ends and are never destroyed: objects torn
+// down at exit (the session among them) still log through the services.
 std::mutex& servicesMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 
 std::shared_ptr<ImServices>& installed() {
-  static std::shared_ptr<ImServices> s = std::make_shared<ImServices>();
-  return s;
+  static auto* s = new std::shared_ptr<ImServices>(std::make_shared<ImServices>());
+  return *s;
 }
 
 }  // namespace
