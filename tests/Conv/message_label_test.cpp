@@ -227,6 +227,13 @@ TEST_F(MessageLabelTest, WrappedSizesOfTextWithFaces) {
               size.width)
         << c.text;
   }
+  // A row is sized as the link view lays its text out.
+  for (const auto& c : cases) {
+    TextLinkView view;
+    view.setTextWidth(200);
+    view.setTextstr(c.text);
+    EXPECT_EQ(TextLinkView::sizeOfText(c.text, 200), view.getViewSize()) << c.text;
+  }
   auto placed = labelFor("x");
   placed->setFrameOrigin(Point{5, 7});
   EXPECT_EQ(placed->label->frame().origin, (Point{5, 7}));
@@ -335,6 +342,30 @@ TEST_F(MessageLabelTest, TheConsoleNumbersLinksAndTapsThem) {
   ASSERT_NE(view->callPhoneWebVw(), nullptr);
   EXPECT_EQ(view->callPhoneWebVw()->url(), "tel:13800138000");
   advance(std::chrono::seconds(1));
+}
+
+TEST_F(MessageLabelTest, PlainTextAndTheDrawingArea) {
+  VarnAttributedLabel label(Rect(0, 0, 200, 100));
+  label.setFont(Font::systemFont(16));
+  label.setText("  one\r\ntwo \n");
+  EXPECT_EQ(label.text, "one\ntwo");
+  const double needed = platform::ui::TextLayout(label.attributedText(), Size{200, 0}).size().height;
+  struct Case {
+    double height;
+    double grows;
+  };
+  // The area grows below the label to hold all the text, and 10 more.
+  for (const Case c : {Case{needed - 25.5, 26 + 10}, Case{100, 10}}) {
+    label.setFrame(Rect(0, 0, 200, c.height));
+    label.setExtendBottomToFit(true);
+    label.textFrame();
+    EXPECT_DOUBLE_EQ(label.drawingRect().height(), c.height + c.grows) << c.height;
+    EXPECT_EQ(label.textFrame().lines().size(), 2u);
+  }
+  label.setExtendBottomToFit(false);
+  label.setCenterVertically(true);
+  label.textFrame();
+  EXPECT_DOUBLE_EQ(label.drawingRect().minY(), (100 - needed) / 2);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "Conv/render/face_tokens.h"
 #include "Conv/render/link_taps.h"
+#include "Conv/render/text_link_view.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/ui/utf16.h"
 #include "session/conn.h"
@@ -304,26 +305,14 @@ double talkSessionUtil::getMsgBodyHeight(ConvRecord& record) {
 void talkSessionUtil::getTextMsgSize(ConvRecord& record) {
   const std::string body = record.msg_body.get();
   const Font font = Font::systemFont(renderServices().chatFontSize());
-  const bool linkText = record.isLinkText.get();
-  // A text without "[/" holds no face: a link text of that kind is measured
-  // as plain text without cutting it into runs.
-  if (linkText && body.find("[/") == std::string::npos) {
-    record.msgSize = getSizeOfTextMsgWithFontWithMaxWidth(body, font, kTextMaxWidth);
+  if (record.isLinkText.get()) {
+    // Link text takes the size of the view that shows it.
+    record.msgSize = TextLinkView::sizeOfText(body, kTextMaxWidth);
     return;
   }
-  if (linkText || record.isTextPic.get()) {
-    // Link text is laid out by the same rule as text with faces (faces stay
-    // squares), so a link text holding faces gets the height it is drawn at.
+  if (record.isTextPic.get()) {
     std::vector<std::string> runs;
     MessageView::getMessageView().getImageRange(body, runs);
-    if (linkText) {
-      bool anyFace = false;
-      for (const auto& run : runs) anyFace = anyFace || isFaceRun(run);
-      if (!anyFace) {
-        record.msgSize = getSizeOfTextMsgWithFontWithMaxWidth(body, font, kTextMaxWidth);
-        return;
-      }
-    }
     record.msgSize = MessageSizes::getTextMessageViewSize(runs, kTextMaxWidth);
     return;
   }

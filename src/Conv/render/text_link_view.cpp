@@ -1,5 +1,7 @@
 #include "Conv/render/text_link_view.h"
 
+#include <limits>
+
 #include "Conv/render/talk_session_util.h"
 
 namespace conv {
@@ -36,6 +38,14 @@ Size TextLinkView::getViewSize() {
   const Rect labelFrame = label_ex_->view()->frame();
   setFrame(labelFrame);
   return labelFrame.size;
+}
+
+Size TextLinkView::sizeOfText(const std::string& text, double width) {
+  const Font font = Font::systemFont(renderServices().chatFontSize());
+  auto s = VarnAttributedLabelEx::help2GetAttributedStringWithTextFontForLabel(text, font, nullptr);
+  // The label's paragraph: left aligned, word wrap, its line spacing.
+  setTextAlignmentLineBreakMode(s, platform::ui::TextAlignment::Left, platform::ui::LineBreakMode::WordWrap);
+  return sizeConstrainedToSize(s, Size{width, std::numeric_limits<float>::max()});
 }
 
 void TextLinkView::updateShowContent() {

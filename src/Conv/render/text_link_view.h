@@ -29,6 +29,9 @@ class TextLinkView : public platform::ui::View, public VarnAttributedLabelExDele
   // A new label for the current text and width; the view takes its frame
   // (at the origin of the container). Returns its size.
   platform::ui::Size getViewSize();
+  // The size getViewSize gives for a text and width, measured without
+  // making a label or its pictures (for sizing rows).
+  static platform::ui::Size sizeOfText(const std::string& text, double width);
   // Shows the label at the origin (sized first when the text or width
   // changed since the last sizing).
   void updateShowContent();

@@ -338,6 +338,12 @@ void VarnAttributedLabel::attachImagesWithFrame(const TextLayout& frame) {
   }
 }
 
+void VarnAttributedLabel::setFrame(Rect value) {
+  const bool resized = value.size != frame().size;
+  Label::setFrame(value);
+  if (resized) setNeedsDisplay();
+}
+
 void VarnAttributedLabel::setNeedsDisplay() {
   text_frame_.reset();
   Label::setNeedsDisplay();

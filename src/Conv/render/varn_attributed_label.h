@@ -147,6 +147,8 @@ class VarnAttributedLabel : public platform::ui::Label {
   const platform::ui::TextLayout& textFrame();
 
   platform::ui::Size sizeThatFits(platform::ui::Size size) const override;
+  // A new size lays the text out again.
+  void setFrame(platform::ui::Rect frame) override;
   void setNeedsDisplay() override;
   void drawRect(platform::ui::GraphicsContext& context, platform::ui::Rect rect) override;
 
