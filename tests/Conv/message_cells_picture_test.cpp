@@ -125,6 +125,19 @@ TEST_F(MessageCellsPicture, TextKinds) {
   EXPECT_GT(greenish(p), 200);
 }
 
+TEST_F(MessageCellsPicture, NoticesAndLongTexts) {
+  add(8, 1, "张三邀请李四、王五、赵六、孙七、周八、吴九、郑十加入了群聊，并把群名称改为“第四季度预算评审小组”")
+      ->isTimeDisplay = true;
+  auto read = add(0, 1, "已阅请回复");
+  read->receiptMsgFlag = 1;
+  read->receiptTips = "已读";
+  read->readNoticeFlag = 1;
+  add(0, 0, "第一行\n第二行\n第三行");
+  add(0, 1, "[/wx][/ok][/han]今天的天气真不错，我们下午一起去公园散步吧[/tx]");
+  auto p = draw("cells_notices.png");
+  EXPECT_GT(greenish(p), 100);
+}
+
 TEST_F(MessageCellsPicture, MediaAndFiles) {
   testsupport::writeFile(dir / "r" / "P1.png",
                          *Image::filled(Color::rgb255(70, 130, 180), Size{240, 160})->pngData());

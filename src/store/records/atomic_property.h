@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -24,20 +25,20 @@ constexpr bool lockFreeProperty() {
 template <typename T>
 inline constexpr bool kLockFreeProperty = lockFreeProperty<T>();
 
-// A lock of one byte for the short copies of a property: a thread that
-// finds it taken waits on it (no busy spinning).
+// A lock of one byte for the short copies of a property. The holder only
+// copies a value, so a thread that finds it taken gives its turn away until
+// it is free (no shared wait state, nothing to wake).
 class PropertyLock {
  public:
   void lock() noexcept {
-    while (flag_.test_and_set(std::memory_order_acquire)) flag_.wait(true, std::memory_order_relaxed);
+    while (taken_.exchange(true, std::memory_order_acquire)) {
+      while (taken_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
   }
-  void unlock() noexcept {
-    flag_.clear(std::memory_order_release);
-    flag_.notify_one();
-  }
+  void unlock() noexcept { taken_.store(false, std::memory_order_release); }
 
  private:
-  std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+  std::atomic<bool> taken_{false};
 };
 
 template <typename T, bool = kLockFreeProperty<T>>
