@@ -30,14 +30,18 @@ using session::logf;
 
 namespace {
 
+// Neither is destroyed at exit: a session still alive then (a program that
+// ended without destroyConn) would otherwise be torn down in the middle of
+// the static destructors, with its threads reaching for what is already
+// gone. destroyConn is the orderly end.
 std::mutex& sharedMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 
 std::shared_ptr<conn>& sharedConn() {
-  static std::shared_ptr<conn> c;
-  return c;
+  static auto* c = new std::shared_ptr<conn>;
+  return *c;
 }
 
 thread_local int tearing_down = 0;
