@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "Conv/list/contact_view_controller.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
@@ -38,6 +39,7 @@ const char* Console::help() {
   return "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
          "          drag N up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
          "          answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
+         "          chats (the IM chats tab) |\n"
          "          wait SECONDS | show | snap FILE.png | help | quit";
 }
 
@@ -333,6 +335,11 @@ bool Console::execute(const std::string& raw) {
       double d = points > 0 ? points : scroller->bounds().height() * 0.8;
       scroller->scrollBy(0, dir == "down" ? d : -d);
     }
+  } else if (cmd == "chats") {
+    // The chats tab until the portal's tab shell shows it.
+    auto* nav = front() ? front()->navigationController() : nullptr;
+    ok = nav != nullptr;
+    if (ok) nav->pushViewController(std::make_shared<contactViewController>(), true);
   } else if (cmd == "answer") {
     auto panel = ModalPanel::frontPanel();
     ok = panel && !arg.empty() && std::all_of(arg.begin(), arg.end(), ::isdigit) &&

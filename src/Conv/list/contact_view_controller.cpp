@@ -1,0 +1,589 @@
+#include "Conv/list/contact_view_controller.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "Conv/list/new_msg_number_util.h"
+#include "Conv/list/query_result_cell.h"
+#include "Conv/talk_session_view_controller.h"
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "session/conn.h"
+#include "session/conn_result.h"
+#include "session/manager/net_manger.h"
+#include "session/session_notifications.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conversation.h"
+#include "store/records/session_records.h"
+#include "util/NotificationUtil.h"
+#include "util/UserDefaults.h"
+#include "util/ui/UIAdapterUtil.h"
+#include "util/ui/screen_services.h"
+
+using namespace platform::ui;
+
+namespace {
+const char* kNewConv = "NEW_CONVERSATION_NOTIFICATION";
+const char* kConvCmd = "CONVERSATION_NOTIFICATION";
+const char* kOffline = "OFFLINE_NOTIFICATION";
+const char* kLogin = "LOGIN";
+const char* kRcvOffline = "RCV_OFFLINE_MSG_NOTIFICATION";
+const char* kEmpStatus = "EMP_STATUS_CHANGE_NOTIFICATION";
+const char* kHelper = "HELPER_MESSAGE_NOTIFICATION";
+}  // namespace
+
+contactViewController::contactViewController() { setTitle(util::ui::localized("main_chats")); }
+
+contactViewController::~contactViewController() {
+  *alive_ = false;
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  auto& monitor = StatusMonitor::getStatusMonitor();
+  if (status_token_) monitor.removeObserver(status_token_);
+  if (tips_token_) monitor.removeObserver(tips_token_);
+}
+
+std::shared_ptr<OrvixDAO> contactViewController::store() const { return OrvixDAO::getDatabase(); }
+
+void contactViewController::viewDidLoad() {
+  UIAdapterUtil::setBackGroundColorOfController(*this);
+  const Rect b = view()->bounds();
+  person_table_ = std::make_shared<TableView>(Rect(0, 0, b.width(), b.size.height), TableViewStyle::Plain);
+  person_table_->setDataSource(this);
+  person_table_->setDelegate(this);
+  view()->addSubview(person_table_);
+
+  // The reconnect bar.
+  re_link_view_ = std::make_shared<View>(Rect(0, 0, 320, 40));
+  auto bar = std::make_shared<ImageView>(Image::pictureNamed("no-connect-bj.png", {320, 40}));
+  bar->setFrame(Rect(0, 0, 320, 40));
+  re_link_view_->addSubview(bar);
+  auto relink = std::make_shared<Button>(ButtonType::Custom, Rect(240, 5, 60, 30));
+  relink->setTitle(util::ui::localized("contact_reconnect"));
+  relink->titleLabel().font = Font::boldSystemFont(14);
+  relink->addTarget([this](Control&) { reLinkButtonAction(); }, kTouchUpInside, this);
+  re_link_view_->addSubview(relink);
+
+  // The mark-all-read footer.
+  footview_ = std::make_shared<View>(Rect(0, 0, 320, 58));
+  auto readAll = std::make_shared<Button>(ButtonType::System, Rect(10, 5, 300, 30));
+  readAll->setTitle(util::ui::localized("contact_allReaded"));
+  readAll->titleLabel().font = Font::boldSystemFont(12);
+  readAll->addTarget([this](Control&) { makeReaded(); }, kTouchUpInside, this);
+  footview_->addSubview(readAll);
+
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(this, kNewConv, [this](const platform::Notification& n) {
+    if (auto o = session::imNotificationOf(n.object)) processNewConvNotification(*o);
+  });
+  for (const char* name : {kConvCmd, kOffline, kLogin}) {
+    center.addObserver(this, name, [this](const platform::Notification& n) {
+      auto o = session::imNotificationOf(n.object);
+      if (!o) return;
+      // A group's member change carries its id in the user info.
+      if (o->cmdId == 35 && n.userInfo.is_object()) {
+        if (auto c = listed(n.userInfo.value("conv_id", ""))) {
+          c->getGroupLogoEmpArray();
+          reloadDataAtIndex(indexOf(c->conv_id.get()));
+        }
+        return;
+      }
+      handleCmd(*o);
+    });
+  }
+  center.addObserver(this, kEmpStatus, [this](const platform::Notification& n) { empStatusChange(n.userInfo); });
+  center.addObserver(this, kRcvOffline, [this](const platform::Notification&) { rcvOfflineMsgFinish(); });
+  center.addObserver(this, kHelper, [this](const platform::Notification&) { exeReloadData(); });
+
+  // The connection state is written on the session's threads; the title
+  // follows on the main thread.
+  auto& monitor = StatusMonitor::getStatusMonitor();
+  std::weak_ptr<bool> alive = alive_;
+  auto follow = [this, alive](const std::string&) {
+    platform::RunLoop::main().post([this, alive] {
+      if (auto a = alive.lock(); a && *a) displayStatusOnMainThread();
+    });
+  };
+  status_token_ = monitor.addObserver("connStatus", follow);
+  tips_token_ = monitor.addObserver("downloadOrgTips", follow);
+  refreshData();
+}
+
+void contactViewController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
+  if (auto c = conn::getConn(); c && !c->curConvId.get().empty()) c->curConvId = std::string();
+  displayStatusOnMainThread();
+}
+
+// --- the list ---
+
+void contactViewController::refreshData() {
+  // Read on the main thread: the store answers at once and the screen then
+  // shows a complete list the moment it appears.
+  auto db = store();
+  if (!db) return;
+  auto list = db->getRecentConversation(0);
+  const int32_t total = db->getAllNumNotReadedMessge();
+  displayAllUnreadMsgCount(total);
+  replaceList(std::move(list));
+  exeReloadData();
+}
+
+void contactViewController::replaceList(std::vector<std::shared_ptr<Conversation>> list) {
+  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+  store::sortConversations(list);
+  if (list.size() > kMaxListed) list.resize(kMaxListed);
+  std::map<std::string, std::shared_ptr<Conversation>> dic;
+  for (auto& c : list) dic[c->conv_id.get()] = c;
+  item_array_ = std::move(list);
+  item_dic_ = std::move(dic);
+}
+
+void contactViewController::sortList() { store::sortConversations(item_array_); }
+
+void contactViewController::reloadData() {
+  sortList();
+  exeReloadData();
+}
+
+void contactViewController::exeReloadData() {
+  if (person_table_) person_table_->reloadData();
+}
+
+void contactViewController::reloadDataAtIndex(size_t index) {
+  if (index == SIZE_MAX) return;
+  if (index >= item_array_.size() || !person_table_) {
+    reloadData();
+    return;
+  }
+  IndexPath ip{0, static_cast<int>(index)};
+  auto visible = person_table_->indexPathsForVisibleRows();
+  if (std::find(visible.begin(), visible.end(), ip) == visible.end()) return;
+  person_table_->reloadRowsAtIndexPaths({ip}, TableViewRowAnimation::None);
+}
+
+std::shared_ptr<Conversation> contactViewController::listed(const std::string& convId) const {
+  auto it = item_dic_.find(convId);
+  return it == item_dic_.end() ? nullptr : it->second;
+}
+
+size_t contactViewController::indexOf(const std::string& convId) const {
+  auto c = listed(convId);
+  auto it = std::find(item_array_.begin(), item_array_.end(), c);
+  return c && it != item_array_.end() ? static_cast<size_t>(it - item_array_.begin()) : SIZE_MAX;
+}
+
+// --- the unread total ---
+
+void contactViewController::showNoReadNum() {
+  if (auto db = store()) displayAllUnreadMsgCount(db->getAllNumNotReadedMessge());
+}
+
+void contactViewController::displayAllUnreadMsgCount(int32_t total) {
+  unread_total_ = total;
+  if (person_table_) {
+    if (total == 0) {
+      UIAdapterUtil::setExtraCellLineHidden(*person_table_);
+    } else {
+      person_table_->setTableFooterView(footview_);
+    }
+  }
+  // The badge goes on this screen's own tab (its navigation controller's
+  // when it is wrapped in one), whichever place the tab has in the shell.
+  const std::string badge = total > 0 ? NewMsgNumberUtil::badgeText(total) : "";
+  tabBarItem().badgeValue = badge;
+  if (auto* nav = navigationController()) nav->tabBarItem().badgeValue = badge;
+  NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo("com_tormi_orvix_im_unread", {},
+                                                                          {{"im_unread", total}});
+}
+
+bool contactViewController::isFooterShown() const {
+  return person_table_ && footview_ && person_table_->tableFooterView() == footview_;
+}
+
+void contactViewController::makeReaded() {
+  if (auto db = store()) db->setAllUnReadToReaded();
+  for (auto& c : item_array_) {
+    if (c->unread.get() > 0) c->unread = 0;
+  }
+  exeReloadData();
+  displayAllUnreadMsgCount(0);
+}
+
+// --- change notifications ---
+
+void contactViewController::processNewConvNotification(const OrvixNotification& n) {
+  const nlohmann::json& info = n.info;
+  if (!info.is_object()) return;
+  std::string convId;
+  if (auto it = info.find("conv_id"); it != info.end()) {
+    convId = it->is_string() ? it->get<std::string>() : it->is_number() ? std::to_string(it->get<int64_t>()) : "";
+  }
+  auto intOf = [&info](const char* key, int32_t fallback) -> int32_t {
+    auto it = info.find(key);
+    if (it == info.end()) return fallback;
+    if (it->is_number()) return it->get<int32_t>();
+    if (it->is_string()) {
+      try {
+        return std::stoi(it->get<std::string>());
+      } catch (...) {
+        return fallback;
+      }
+    }
+    return fallback;
+  };
+  auto strOf = [&info](const char* key) -> std::optional<std::string> {
+    auto it = info.find(key);
+    if (it == info.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  };
+  auto conv = listed(convId);
+  const size_t index = indexOf(convId);
+  switch (n.cmdId) {
+    case 0:
+      if (conv) {
+        conv->recv_flag = intOf("rcv_msg_flag", conv->recv_flag.get());
+        reloadDataAtIndex(index);
+      }
+      break;
+    case 1:
+    case 2:
+    case 7:
+    case 8:
+    case 11: {
+      if (n.cmdId == 2) showNoReadNum();
+      auto db = store();
+      auto fresh = db ? db->getConversationByConvId(convId) : nullptr;
+      if (!fresh) break;
+      if (fresh->conv_type.get() == 5 || fresh->conv_type.get() == 6) showNoReadNum();
+      if (conv) {
+        if (index == SIZE_MAX) break;
+        item_array_[index] = fresh;
+        item_dic_[convId] = fresh;
+        reloadData();
+      } else {
+        std::vector<std::shared_ptr<Conversation>> list;
+        list.reserve(item_array_.size() + 1);
+        list.push_back(fresh);
+        list.insert(list.end(), item_array_.begin(), item_array_.end());
+        // The new one sorts to its place, and the last one drops out.
+        store::sortConversations(list);
+        if (list.size() > kMaxListed) list.pop_back();
+        item_dic_.clear();
+        for (auto& c : list) item_dic_[c->conv_id.get()] = c;
+        item_array_ = std::move(list);
+        exeReloadData();
+      }
+      break;
+    }
+    case 3:
+      if (conv) {
+        if (auto t = strOf("conv_title")) conv->conv_title = *t;
+        conv->create_emp_id = intOf("create_emp_id", conv->create_emp_id.get());
+        if (auto t = strOf("create_time")) conv->create_time = *t;
+        reloadDataAtIndex(index);
+      }
+      break;
+    case 4:
+      item_array_.clear();
+      item_dic_.clear();
+      exeReloadData();
+      showNoReadNum();
+      break;
+    case 5:
+      if (conv) {
+        if (auto t = strOf("conv_title")) conv->conv_title = *t;
+        reloadDataAtIndex(index);
+      }
+      break;
+    case 6:
+      if (conv) {
+        item_array_.erase(std::remove(item_array_.begin(), item_array_.end(), conv), item_array_.end());
+        item_dic_.erase(convId);
+        exeReloadData();
+        showNoReadNum();
+      }
+      break;
+    case 9:
+      if (conv) {
+        if (auto last = conv->last_record.get(); last) {
+          if (auto t = strOf("last_msg_time")) last->msg_time = *t;
+        }
+        reloadData();
+      }
+      break;
+    case 12:
+    case 13:
+      showNoReadNum();
+      if (conv) {
+        if (auto db = store(); auto fresh = db ? db->getConversationByConvId(convId) : nullptr) {
+          conv->unread = fresh->unread.get();
+        }
+        reloadDataAtIndex(index);
+      }
+      break;
+    case 14:
+      if (conv) {
+        auto last = conv->last_record.get();
+        const std::string msgId = strOf("msg_id").value_or(std::to_string(intOf("msg_id", -1)));
+        if (last && std::to_string(last->msgId.get()) == msgId) {
+          last->send_flag = intOf("send_flag", last->send_flag.get());
+          reloadDataAtIndex(index);
+        }
+      }
+      break;
+    case 16:
+      exeReloadData();
+      break;
+    case 17:
+      if (conv) {
+        conv->isSetTop = intOf("is_set_top", conv->isSetTop ? 1 : 0) != 0;
+        conv->setTopTime = intOf("set_top_time", conv->setTopTime);
+        reloadData();
+      }
+      break;
+    case 18:
+      showNoReadNum();
+      if (conv) {
+        conv->unread = intOf("unread", conv->unread.get());
+        reloadDataAtIndex(index);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void contactViewController::handleCmd(const OrvixNotification& n) {
+  switch (n.cmdId) {
+    case 1:
+    case 39:
+    case 40:
+      displayStatusOnMainThread();
+      break;
+    case 2:
+    case 3:
+      stopLinking();
+      break;
+    case 41: {
+      bool changed = false;
+      if (auto it = n.info.find("unread_msg_count_array"); it != n.info.end() && it->is_array()) {
+        for (const auto& e : *it) {
+          if (!e.is_object()) continue;
+          auto c = listed(e.value("conv_id", std::string()));
+          if (c && e.contains("unread_msg_count") && e["unread_msg_count"].is_number()) {
+            c->unread = e["unread_msg_count"].get<int32_t>();
+            changed = true;
+          }
+        }
+      }
+      if (changed) exeReloadData();
+      if (auto it = n.info.find("all_unread_msg_count"); it != n.info.end() && it->is_number()) {
+        displayAllUnreadMsgCount(it->get<int32_t>());
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void contactViewController::empStatusChange(const nlohmann::json& userInfo) {
+  if (!userInfo.is_object()) return;
+  auto it = userInfo.find("status_change_array");
+  if (it == userInfo.end() || !it->is_array()) return;
+  bool changed = false;
+  for (const auto& e : *it) {
+    if (!e.is_object()) continue;
+    const int32_t empId = e.value("emp_id", 0);
+    for (auto& c : item_array_) {
+      auto emp = c->emp.get();
+      if (c->conv_type.get() == 0 && emp && emp->emp_id() == empId) {
+        emp->setEmp_status(e.value("emp_status", emp->emp_status()));
+        emp->setLoginType(e.value("emp_login_type", emp->loginType()));
+        changed = true;
+        break;
+      }
+    }
+  }
+  if (changed) exeReloadData();
+}
+
+void contactViewController::rcvOfflineMsgFinish() {
+  // The store has every offline message now: one rebuild gives counts that
+  // agree with the total, so no repeated passes are needed.
+  refreshData();
+}
+
+// --- rows ---
+
+int contactViewController::tableViewNumberOfRowsInSection(TableView&, int) {
+  return static_cast<int>(item_array_.size());
+}
+
+TableViewCellPtr contactViewController::tableViewCellForRowAtIndexPath(TableView& t, IndexPath ip) {
+  auto cell = std::dynamic_pointer_cast<QueryResultCell>(t.dequeueReusableCellWithIdentifier("Cell1"));
+  if (!cell) cell = std::make_shared<QueryResultCell>("Cell1");
+  cell->setFrame(Rect(0, 0, t.bounds().width(), 64));
+  if (ip.row >= 0 && static_cast<size_t>(ip.row) < item_array_.size()) {
+    auto& conv = *item_array_[static_cast<size_t>(ip.row)];
+    conv.displayTime = true;
+    conv.displayRcvMsgFlag = true;
+    cell->configCell(conv);
+  }
+  return cell;
+}
+
+void contactViewController::tableViewWillDisplayCellForRowAtIndexPath(TableView&, TableViewCell& cell, IndexPath ip) {
+  auto* row = dynamic_cast<QueryResultCell*>(&cell);
+  if (!row || ip.row < 0 || static_cast<size_t>(ip.row) >= item_array_.size()) return;
+  const Color c = item_array_[static_cast<size_t>(ip.row)]->isSetTop ? Color::rgb255(246, 245, 250) : Color::white();
+  row->cellView().backgroundColor = c;
+  row->backgroundColor = c;
+}
+
+void contactViewController::tableViewDidSelectRowAtIndexPath(TableView& t, IndexPath ip) {
+  if (navigationController() &&
+      dynamic_cast<talkSessionViewController*>(navigationController()->topViewController())) {
+    return;
+  }
+  t.deselectRowAtIndexPath(ip, true);
+  if (ip.row >= 0 && static_cast<size_t>(ip.row) < item_array_.size()) {
+    openConversation(item_array_[static_cast<size_t>(ip.row)]);
+  }
+}
+
+void contactViewController::tableViewCommitEditingStyleForRowAtIndexPath(TableView&, TableViewCellEditingStyle style,
+                                                                        IndexPath ip) {
+  if (style == TableViewCellEditingStyle::Delete && ip.row >= 0) deleteConversationAtIndex(static_cast<size_t>(ip.row));
+}
+
+void contactViewController::openConversation(const std::shared_ptr<Conversation>& conv) {
+  if (!conv || !navigationController()) return;
+  const int type = conv->conv_type.get();
+  if (type == 5 || type == 6) return;  // the broadcast screens open from their own rows
+  if (conv->recordType != 0) return;
+  auto talk = talkSessionViewController::getTalkSession();
+  talk->setConvId(conv->conv_id.get());
+  talk->setNeedUpdateTag(true);
+  if (type == 0) {
+    auto emp = conv->emp.get();
+    talk->setTalkType(0);
+    talk->setTitleStr(emp ? emp->getEmpName() : conv->getConvTitle());
+    talk->setConvEmps(emp ? std::vector<std::shared_ptr<Emp>>{emp} : std::vector<std::shared_ptr<Emp>>{});
+  } else {
+    talk->setTalkType(1);
+    const std::string remark = conv->conv_remark.get();
+    talk->setTitleStr(remark.empty() ? conv->conv_title.get() : remark);
+    auto db = store();
+    talk->setConvEmps(db ? db->getAllConvEmpBy(conv->conv_id.get()) : store::MemberList{});
+    talk->setLast_msg_id(conv->last_msg_id.get());
+  }
+  navigationController()->pushViewController(talk, true);
+}
+
+void contactViewController::deleteConversationAtIndex(size_t index) {
+  if (index >= item_array_.size()) return;
+  auto conv = item_array_[index];
+  const std::string id = conv->conv_id.get();
+  if (auto db = store()) {
+    if (conv->conv_type.get() == 5) {
+      db->setAllBroadcastToRead(0);
+    } else if (conv->conv_type.get() == 6) {
+      db->setAllBroadcastToRead(2);
+    } else {
+      db->updateMsgReadFlag(nlohmann::json::array({{{"conv_id", id}, {"msg_timestamp", INT32_MAX}}}));
+    }
+    db->updateDisplayFlagAndFlag(id, 1);
+  }
+  item_array_.erase(item_array_.begin() + static_cast<std::ptrdiff_t>(index));
+  item_dic_.erase(id);
+  showNoReadNum();
+  reloadData();
+}
+
+void contactViewController::toggleTopAtIndex(size_t index) {
+  if (index >= item_array_.size()) return;
+  auto conv = item_array_[index];
+  auto db = store();
+  if (!db) return;
+  if (conv->isSetTop) {
+    db->SetTopFlagAndConv(0, conv->conv_id.get());
+  } else {
+    conv->setTopTime = db->SetTopFlagAndConv(1, conv->conv_id.get());
+  }
+}
+
+// --- connection state ---
+
+void contactViewController::displayStatusOnMainThread() {
+  switch (StatusMonitor::getStatusMonitor().connStatus()) {
+    case 0: stopLinking(); break;
+    case 1: setTipStart(); break;
+    case 2: setTipDownloadOrg(); break;
+    case 3: setTipRcving(); break;
+    case 4: setTipOK(); break;
+    default: break;
+  }
+}
+
+void contactViewController::setTipStart() {
+  auto manager = NetManger::getManger();
+  if (manager && !manager->isNetworkOk()) {
+    stopLinking();
+    return;
+  }
+  setTitle(util::ui::localized("contact_connecting"));
+  if (person_table_) person_table_->setTableHeaderView(nullptr);
+}
+
+void contactViewController::setTipDownloadOrg() {
+  const std::string tips = StatusMonitor::getStatusMonitor().downloadOrgTips();
+  setTitle(tips.empty() ? util::ui::localized("conn_sync_org") : tips);
+  if (person_table_) person_table_->setTableHeaderView(nullptr);
+}
+
+void contactViewController::setTipRcving() {
+  setTitle(util::ui::localized("contact_loading"));
+  if (person_table_) person_table_->setTableHeaderView(nullptr);
+}
+
+void contactViewController::setTipOK() {
+  setTitle(util::ui::localized("main_chats"));
+  if (person_table_) person_table_->setTableHeaderView(nullptr);
+}
+
+void contactViewController::stopLinking() {
+  setTitle(util::ui::localized("contact_noConnecting"));
+  if (!person_table_) return;
+  person_table_->setContentOffset({0, 0});
+  auto c = conn::getConn();
+  const bool gone = (c && (c->isKick.load() || c->isDisable.load())) || UserDefaults::isLogout();
+  if (StatusMonitor::getStatusMonitor().connStatus() == 0 && gone) person_table_->setTableHeaderView(re_link_view_);
+  auto manager = NetManger::getManger();
+  if (manager && StatusMonitor::getStatusMonitor().connStatus() != 1) manager->startAutoConnTimer();
+}
+
+bool contactViewController::isReLinkBarShown() const {
+  return person_table_ && re_link_view_ && person_table_->tableHeaderView() == re_link_view_;
+}
+
+void contactViewController::reLinkButtonAction() {
+  auto manager = NetManger::getManger();
+  if (manager && !manager->isNetworkOk()) {
+    AlertView::make(util::ui::localized("hint"), util::ui::localized("contact_noConnection"), nullptr,
+                    util::ui::localized("confirm"), {})
+        ->show();
+    return;
+  }
+  session::postNotification("CONNECTING_NOTIFICATION");
+  // The attempt runs on a thread of its own; an attempt already under way
+  // is left alone.
+  auto c = conn::getConn();
+  if (!c || !c->startConnectAttempt(false)) session::postNotification("NO_CONNECT_NOTIFICATION");
+}
