@@ -251,10 +251,19 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
         reloadDataAtIndex(index);
       }
       break;
+    case 8:
+      if (conv) {
+        const std::string draft = strOf("conv_draft").value_or("");
+        if (conv->lastInput_msg.get() != draft) {
+          conv->lastInput_msg = draft;
+          reloadData();
+        }
+        break;
+      }
+      [[fallthrough]];
     case 1:
     case 2:
     case 7:
-    case 8:
     case 11: {
       if (n.cmdId == 2) showNoReadNum();
       auto db = store();
@@ -318,41 +327,49 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
       }
       break;
     case 12:
-    case 13:
-      showNoReadNum();
-      if (conv) {
-        if (auto db = store(); auto fresh = db ? db->getConversationByConvId(convId) : nullptr) {
-          conv->unread = fresh->unread.get();
-        }
+      if (conv && conv->unread.get() >= 1) {
+        conv->unread = conv->unread.get() - 1;
         reloadDataAtIndex(index);
       }
+      showNoReadNum();
+      break;
+    case 13:
+      if (conv && conv->unread.get() >= 1) {
+        conv->unread = 0;
+        conv->is_tip_me = false;
+        reloadDataAtIndex(index);
+      }
+      showNoReadNum();
       break;
     case 14:
       if (conv) {
         auto last = conv->last_record.get();
-        const std::string msgId = strOf("msg_id").value_or(std::to_string(intOf("msg_id", -1)));
-        if (last && std::to_string(last->msgId.get()) == msgId) {
-          last->send_flag = intOf("send_flag", last->send_flag.get());
+        const int32_t flag = intOf("send_flag", INT32_MIN);
+        if (last && flag != INT32_MIN && conv->last_msg_id.get() == intOf("msg_id", INT32_MIN) &&
+            last->send_flag.get() != flag) {
+          last->send_flag = flag;
           reloadDataAtIndex(index);
         }
       }
+      break;
+    case 15:
+      if (conv) conv->last_msg_id = 0;
       break;
     case 16:
       exeReloadData();
       break;
     case 17:
       if (conv) {
-        conv->isSetTop = intOf("is_set_top", conv->isSetTop ? 1 : 0) != 0;
-        conv->setTopTime = intOf("set_top_time", conv->setTopTime);
+        conv->isSetTop = intOf("setTop_Flag", 0) != 0;
         reloadData();
       }
       break;
     case 18:
-      showNoReadNum();
       if (conv) {
-        conv->unread = intOf("unread", conv->unread.get());
+        conv->unread = intOf("unread_msg_count", conv->unread.get());
         reloadDataAtIndex(index);
       }
+      showNoReadNum();
       break;
     default:
       break;
