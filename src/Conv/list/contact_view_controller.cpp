@@ -5,6 +5,10 @@
 
 #include "Conv/list/new_msg_number_util.h"
 #include "Conv/list/query_result_cell.h"
+#include "Conv/list/query_result_view_controller.h"
+#include "platform/ui/utf16.h"
+#include "store/conv/query_dao.h"
+#include "util/ui/UserTipsUtil.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
@@ -52,7 +56,17 @@ std::shared_ptr<OrvixDAO> contactViewController::store() const { return OrvixDAO
 void contactViewController::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
   const Rect b = view()->bounds();
-  person_table_ = std::make_shared<TableView>(Rect(0, 0, b.width(), b.size.height), TableViewStyle::Plain);
+  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, b.width(), 44));
+  search_bar_->placeholder = util::ui::localized("search_tips");
+  search_bar_->delegate = this;
+  view()->addSubview(search_bar_);
+  search_display_ = std::make_unique<SearchDisplayController>(search_bar_, this);
+  search_display_->delegate = this;
+  search_display_->setSearchResultsDataSource(this);
+  search_display_->setSearchResultsDelegate(this);
+  UIAdapterUtil::setExtraCellLineHidden(search_display_->searchResultsTableView());
+
+  person_table_ = std::make_shared<TableView>(Rect(0, 44, b.width(), b.size.height - 44), TableViewStyle::Plain);
   person_table_->setDataSource(this);
   person_table_->setDelegate(this);
   view()->addSubview(person_table_);
@@ -437,9 +451,126 @@ void contactViewController::rcvOfflineMsgFinish() {
   refreshData();
 }
 
+// --- search ---
+
+namespace {
+std::string trim(const std::string& s) {
+  const char* ws = " \t\r\n";
+  const size_t a = s.find_first_not_of(ws);
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(ws) - a + 1);
+}
+
+// A header of the search results: a grey row with one label.
+class QueryResultHeaderCell : public TableViewCell {
+ public:
+  QueryResultHeaderCell() : TableViewCell(TableViewCellStyle::Default, "") {
+    contentView().backgroundColor = Color::rgb255(235, 240, 244);
+    selectionStyle = TableViewCellSelectionStyle::None;
+    label_ = std::make_shared<Label>(Rect(10, 15, 300, 20));
+    label_->tag = 101;
+    label_->textColor = Color::darkGray();
+    label_->font = Font::systemFont(15);
+    contentView().addSubview(label_);
+  }
+  void configCell(const std::string& text) { label_->text = text; }
+
+ private:
+  std::shared_ptr<Label> label_;
+};
+}  // namespace
+
+bool contactViewController::isResults(const TableView& t) const {
+  return search_display_ && &t == &search_display_->searchResultsTableView();
+}
+
+void contactViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
+  search_str_ = trim(text);
+  if (search_str_.empty()) {
+    conv_search_results_.clear();
+    search_results_.clear();
+    if (search_display_) search_display_->searchResultsTableView().reloadData();
+  }
+}
+
+void contactViewController::searchBarSearchButtonClicked(SearchBar& bar) {
+  if (platform::ui::utf16Length(search_str_) < kMinSearchLength) {
+    UserTipsUtil::showSearchTip();
+    return;
+  }
+  bar.textField().resignFirstResponder();
+  searchConv();
+}
+
+void contactViewController::searchConv() {
+  // The two queries are quick indexed reads; they run on the main thread
+  // when the search key is pressed, so no older search can answer late.
+  auto query = QueryDAO::getDatabase();
+  if (!query) return;
+  const std::string text = search_str_;
+  conv_search_results_ = query->getConversationBy(text).value_or(store::ConvList{});
+  search_results_ = query->getConversationBySearchConvRecord(text);
+  if (!search_display_) return;
+  TableView& results = search_display_->searchResultsTableView();
+  results.reloadData();
+  if (conv_search_results_.empty() && search_results_.empty()) {
+    search_display_->setSearchResultsTitle(util::ui::localized("no_search_result"));
+  }
+}
+
+void contactViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& d) {
+  conv_search_results_.clear();
+  search_results_.clear();
+  d.searchResultsTableView().reloadData();
+}
+
+void contactViewController::openSearchResult(IndexPath ip) {
+  const auto& list = ip.section == 0 ? conv_search_results_ : search_results_;
+  if (ip.row < 0 || static_cast<size_t>(ip.row) >= list.size() || !navigationController()) return;
+  auto conv = list[static_cast<size_t>(ip.row)];
+  if (ip.section == 0 && (conv->conv_type.get() == 5 || conv->conv_type.get() == 6)) {
+    openConversation(conv);
+    return;
+  }
+  if (ip.section == 1) {
+    auto last = conv->last_record.get();
+    const int count = last ? last->tryCount.get() : 0;
+    if (count < 1) return;
+    if (count > 1) {
+      navigationController()->pushViewController(std::make_shared<QueryResultViewController>(conv, search_str_), true);
+      return;
+    }
+  }
+  auto talk = talkSessionViewController::getTalkSession();
+  talk->setTalkType(conv->conv_type.get());
+  talk->setConvId(conv->conv_id.get());
+  talk->setNeedUpdateTag(true);
+  talk->setTitleStr(conv->getConvTitle());
+  talk->setConvEmps(conv->getConvEmps().value_or(std::vector<std::shared_ptr<Emp>>{}));
+  navigationController()->pushViewController(talk, true);
+}
+
 // --- rows ---
 
-int contactViewController::tableViewNumberOfRowsInSection(TableView&, int) {
+int contactViewController::numberOfSectionsInTableView(TableView& t) { return isResults(t) ? 2 : 1; }
+
+double contactViewController::tableViewHeightForHeaderInSection(TableView& t, int section) {
+  if (!isResults(t)) return 0;
+  return (section == 0 ? conv_search_results_ : search_results_).empty() ? 0 : 40;
+}
+
+std::shared_ptr<View> contactViewController::tableViewViewForHeaderInSection(TableView& t, int section) {
+  if (!isResults(t) || (section == 0 ? conv_search_results_ : search_results_).empty()) return nullptr;
+  auto header = std::make_shared<QueryResultHeaderCell>();
+  header->setFrame(Rect(0, 0, t.bounds().width(), 40));
+  header->configCell(util::ui::localized(section == 0 ? "main_chats" : "conv_records"));
+  return header;
+}
+
+int contactViewController::tableViewNumberOfRowsInSection(TableView& t, int section) {
+  if (isResults(t)) {
+    return static_cast<int>((section == 0 ? conv_search_results_ : search_results_).size());
+  }
   return static_cast<int>(item_array_.size());
 }
 
@@ -447,6 +578,17 @@ TableViewCellPtr contactViewController::tableViewCellForRowAtIndexPath(TableView
   auto cell = std::dynamic_pointer_cast<QueryResultCell>(t.dequeueReusableCellWithIdentifier("Cell1"));
   if (!cell) cell = std::make_shared<QueryResultCell>("Cell1");
   cell->setFrame(Rect(0, 0, t.bounds().width(), 64));
+  if (isResults(t)) {
+    const auto& list = ip.section == 0 ? conv_search_results_ : search_results_;
+    if (ip.row >= 0 && static_cast<size_t>(ip.row) < list.size()) {
+      auto& conv = *list[static_cast<size_t>(ip.row)];
+      conv.displayTime = false;
+      conv.displayRcvMsgFlag = false;
+      if (ip.section == 1) conv.specialStr = search_str_;
+      cell->configSearchResultCell(conv);
+    }
+    return cell;
+  }
   if (ip.row >= 0 && static_cast<size_t>(ip.row) < item_array_.size()) {
     auto& conv = *item_array_[static_cast<size_t>(ip.row)];
     conv.displayTime = true;
@@ -456,7 +598,8 @@ TableViewCellPtr contactViewController::tableViewCellForRowAtIndexPath(TableView
   return cell;
 }
 
-void contactViewController::tableViewWillDisplayCellForRowAtIndexPath(TableView&, TableViewCell& cell, IndexPath ip) {
+void contactViewController::tableViewWillDisplayCellForRowAtIndexPath(TableView& t, TableViewCell& cell, IndexPath ip) {
+  if (isResults(t)) return;
   auto* row = dynamic_cast<QueryResultCell*>(&cell);
   if (!row || ip.row < 0 || static_cast<size_t>(ip.row) >= item_array_.size()) return;
   const Color c = item_array_[static_cast<size_t>(ip.row)]->isSetTop ? Color::rgb255(246, 245, 250) : Color::white();
@@ -470,6 +613,10 @@ void contactViewController::tableViewDidSelectRowAtIndexPath(TableView& t, Index
     return;
   }
   t.deselectRowAtIndexPath(ip, true);
+  if (isResults(t)) {
+    openSearchResult(ip);
+    return;
+  }
   if (ip.row >= 0 && static_cast<size_t>(ip.row) < item_array_.size()) {
     openConversation(item_array_[static_cast<size_t>(ip.row)]);
   }

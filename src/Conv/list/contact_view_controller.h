@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/notification_center.h"
+#include "platform/ui/bars.h"
+#include "platform/ui/search_display_controller.h"
 #include "platform/ui/table_view.h"
 #include "util/ui/BaseViewController.h"
 
@@ -26,8 +28,13 @@ class Button;
 
 class contactViewController : public BaseViewController,
                               public platform::ui::TableViewDataSource,
-                              public platform::ui::TableViewDelegate {
+                              public platform::ui::TableViewDelegate,
+                              public platform::ui::SearchBarDelegate,
+                              public platform::ui::SearchDisplayDelegate {
  public:
+  // A search needs at least this many characters.
+  static constexpr size_t kMinSearchLength = 2;
+
   static constexpr size_t kMaxListed = 100;
 
   contactViewController();
@@ -70,7 +77,21 @@ class contactViewController : public BaseViewController,
   bool isReLinkBarShown() const;
   bool isFooterShown() const;
 
+  // Search.
+  void searchConv();
+  const std::string& searchStr() const { return search_str_; }
+  const std::vector<std::shared_ptr<Conversation>>& convSearchResults() const { return conv_search_results_; }
+  const std::vector<std::shared_ptr<Conversation>>& searchResults() const { return search_results_; }
+  platform::ui::SearchDisplayController* searchDisplay() const { return search_display_.get(); }
+  platform::ui::SearchBar* theSearchBar() const { return search_bar_.get(); }
+  void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
+  void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
+  void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
+
   // Table.
+  int numberOfSectionsInTableView(platform::ui::TableView& t) override;
+  double tableViewHeightForHeaderInSection(platform::ui::TableView& t, int section) override;
+  std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView& t, int section) override;
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView& t,
                                                                 platform::ui::IndexPath ip) override;
@@ -78,11 +99,15 @@ class contactViewController : public BaseViewController,
   void tableViewWillDisplayCellForRowAtIndexPath(platform::ui::TableView&, platform::ui::TableViewCell& cell,
                                                  platform::ui::IndexPath ip) override;
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath ip) override;
-  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return true; }
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath) override {
+    return !isResults(t);
+  }
   void tableViewCommitEditingStyleForRowAtIndexPath(platform::ui::TableView&, platform::ui::TableViewCellEditingStyle,
                                                     platform::ui::IndexPath ip) override;
 
  private:
+  bool isResults(const platform::ui::TableView& t) const;
+  void openSearchResult(platform::ui::IndexPath ip);
   void processNewConvNotification(const OrvixNotification& n);
   void handleCmd(const OrvixNotification& n);
   void empStatusChange(const nlohmann::json& userInfo);
@@ -98,6 +123,11 @@ class contactViewController : public BaseViewController,
   std::shared_ptr<platform::ui::TableView> person_table_;
   std::shared_ptr<platform::ui::View> footview_;
   std::shared_ptr<platform::ui::View> re_link_view_;
+  std::shared_ptr<platform::ui::SearchBar> search_bar_;
+  std::unique_ptr<platform::ui::SearchDisplayController> search_display_;
+  std::string search_str_;
+  std::vector<std::shared_ptr<Conversation>> conv_search_results_;
+  std::vector<std::shared_ptr<Conversation>> search_results_;
   int32_t unread_total_ = 0;
   uint64_t status_token_ = 0;
   uint64_t tips_token_ = 0;

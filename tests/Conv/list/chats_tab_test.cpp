@@ -11,11 +11,14 @@
 #include "Conv/list/new_msg_number_util.h"
 #include "Conv/list/query_result_cell.h"
 #include "Conv/talk_session_view_controller.h"
+#include "Conv/list/query_result_view_controller.h"
 #include "platform/notification_center.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "session/conn.h"
+#include "session/manager/net_manger.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conversation.h"
 #include "support/screen_fixture.h"
@@ -221,6 +224,59 @@ TEST_F(ChatsTab, TheTitleFollowsTheConnectionState) {
   c->setConnStatus(4);
   settle();
   EXPECT_EQ(tab->title(), util::ui::localized("main_chats"));
+  // The session is up again: no reconnect is due.
+  NetManger::getManger()->stopAutoConnTimer();
+}
+
+TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
+  SearchBar& bar = *tab->theSearchBar();
+  TableView& results = tab->searchDisplay()->searchResultsTableView();
+  bar.type("张");
+  bar.pressSearch();
+  settle();
+  // One character: the tip, no query.
+  ASSERT_NE(ModalPanel::frontPanel(), nullptr);
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  settle();
+  EXPECT_TRUE(tab->convSearchResults().empty());
+  EXPECT_TRUE(tab->searchResults().empty());
+
+  bar.type("丽");
+  bar.pressSearch();
+  settle();
+  ASSERT_FALSE(tab->convSearchResults().empty());
+  EXPECT_TRUE(std::any_of(tab->convSearchResults().begin(), tab->convSearchResults().end(),
+                          [](auto& c) { return c->conv_id.get() == "1002"; }));
+  EXPECT_EQ(results.numberOfSections(), 2);
+  EXPECT_EQ(results.numberOfRowsInSection(0), static_cast<int>(tab->convSearchResults().size()));
+
+  // Records: two matches in one conversation open the matching records.
+  ASSERT_NE(pushMessageFrom(1003, "下午三点见客户"), 0u);
+  ASSERT_NE(pushMessageFrom(1003, "下午的会改到四点"), 0u);
+  bar.textField().setText("");
+  bar.type("下午");
+  bar.pressSearch();
+  settle();
+  const auto& records = tab->searchResults();
+  auto it = std::find_if(records.begin(), records.end(), [](auto& c) { return c->conv_id.get() == "1003"; });
+  ASSERT_NE(it, records.end());
+  EXPECT_EQ((*it)->last_record.get()->tryCount.get(), 2);
+  EXPECT_EQ(results.numberOfRowsInSection(1), static_cast<int>(records.size()));
+  ASSERT_TRUE(tapRow(results, IndexPath{1, static_cast<int>(it - records.begin())}));
+  settle();
+  auto* list = dynamic_cast<QueryResultViewController*>(topScreen());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->records().size(), 2u);
+  navigation().popViewControllerAnimated(false);
+  settle();
+
+  // Clearing the text empties both sections at once.
+  bar.textField().setText("");
+  tab->searchBarTextDidChange(bar, "");
+  EXPECT_TRUE(tab->convSearchResults().empty());
+  EXPECT_TRUE(tab->searchResults().empty());
+  tab->searchDisplay()->setActive(false);
+  settle();
 }
 
 }  // namespace
