@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "Conv/list/broadcast_list_view_controller.h"
 #include "Conv/list/new_msg_number_util.h"
 #include "Conv/list/query_result_cell.h"
 #include "Conv/list/query_result_view_controller.h"
@@ -630,7 +631,13 @@ void contactViewController::tableViewCommitEditingStyleForRowAtIndexPath(TableVi
 void contactViewController::openConversation(const std::shared_ptr<Conversation>& conv) {
   if (!conv || !navigationController()) return;
   const int type = conv->conv_type.get();
-  if (type == 5 || type == 6) return;  // the broadcast screens open from their own rows
+  if (type == 5 || type == 6) {
+    auto list = std::make_shared<broadcastListViewController>();
+    list->setConvId(conv->conv_id.get());
+    list->setBroadcastType(type == 5 ? 0 : 2);
+    navigationController()->pushViewController(list, true);
+    return;
+  }
   if (conv->recordType != 0) return;
   auto talk = talkSessionViewController::getTalkSession();
   talk->setConvId(conv->conv_id.get());

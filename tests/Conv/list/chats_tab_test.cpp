@@ -11,6 +11,7 @@
 #include "Conv/list/new_msg_number_util.h"
 #include "Conv/list/query_result_cell.h"
 #include "Conv/talk_session_view_controller.h"
+#include "Conv/list/broadcast_list_view_controller.h"
 #include "Conv/list/query_result_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
@@ -276,6 +277,41 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
   EXPECT_TRUE(tab->convSearchResults().empty());
   EXPECT_TRUE(tab->searchResults().empty());
   tab->searchDisplay()->setActive(false);
+  settle();
+}
+
+TEST_F(ChatsTab, TheBroadcastsRowOpensItsListAndContentAndReadingLowersTheTotal) {
+  auto db = OrvixDAO::getDatabase();
+  const int before = tab->unreadTotal();
+  db->saveBroadcast(nlohmann::json::array(
+      {{{"sender_id", "1013"}, {"recver_id", "1001"}, {"msg_id", "9001"}, {"sendtime", "1767225000"},
+        {"msglen", "10"}, {"asz_titile", "元旦放假通知"}, {"asz_message", "1月1日至3日放假。"}, {"broadcast_type", 0}},
+       {{"sender_id", "1013"}, {"recver_id", "1001"}, {"msg_id", "9002"}, {"sendtime", "1767226000"},
+        {"msglen", "10"}, {"asz_titile", "年会安排"}, {"asz_message", "年会在一楼大厅。"}, {"broadcast_type", 0}}}));
+  settle();
+  size_t at = SIZE_MAX;
+  for (size_t i = 0; i < tab->itemArray().size(); ++i) {
+    if (tab->itemArray()[i]->conv_type.get() == 5) at = i;
+  }
+  ASSERT_NE(at, SIZE_MAX) << screenText();
+  tab->showNoReadNum();
+  EXPECT_EQ(tab->unreadTotal(), before + 2);
+
+  ASSERT_TRUE(tapRow(*tab->personTable(), IndexPath{0, static_cast<int>(at)}));
+  settle();
+  auto* list = dynamic_cast<broadcastListViewController*>(topScreen());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->broadcastType(), 0);
+  ASSERT_EQ(list->itemArray().size(), 2u);
+  EXPECT_EQ(list->itemArray()[0].value("asz_titile", ""), "年会安排");  // newest first
+  ASSERT_TRUE(tapRow(*list->personTable(), IndexPath{0, 0}));
+  settle();
+  auto* content = dynamic_cast<broadcastContentViewController*>(topScreen());
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->messageString(), "年会在一楼大厅。");
+  EXPECT_NE(screenText().find("年会在一楼大厅"), std::string::npos) << screenText();
+  EXPECT_EQ(tab->unreadTotal(), before + 1);
+  navigation().popToRootViewControllerAnimated(false);
   settle();
 }
 
