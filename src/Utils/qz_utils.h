@@ -4,13 +4,53 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+namespace platform::ui {
+class Button;
+class BarButtonItem;
+class Image;
+class View;
+struct Size;
+}  // namespace platform::ui
+
+// The small record some list answers carry for an image.
+struct Picture {
+  std::string name;
+  float scale = 0;
+  std::string description() const;
+  nlohmann::json dictionary() const;
+};
+
+// A document packed by zipDocument: its id names the source file.
+struct ZipDocumentRecord {
+  std::string documentID;
+  std::string title;
+};
+
 class QZUtils {
  public:
+  // The signed-in user as the shell knows it; the shell installs the reader
+  // (nobody is signed in until it does).
+  struct AccountFacts {
+    std::optional<std::string> loginName;
+    std::optional<std::string> employeeName;
+    std::optional<std::string> unitCode;
+    std::string portalBaseUrl;
+  };
+  static void setAccountReader(std::function<AccountFacts()> reader);
+
+  // The shared instance holds the week-day names: index 0 is empty, then
+  // "周日" (1, Sunday) to "周六" (7).
+  static QZUtils& sharedInstance();
+  std::vector<std::optional<std::string>> weekday;
+
   // The value under a key of an object (nullptr when missing or when the
   // value is no object): the "nothing" the readers below accept.
   static const nlohmann::json* member(const nlohmann::json& object, const std::string& key);
@@ -44,7 +84,83 @@ class QZUtils {
   static std::string stringToNumberString(const std::string& text);
   static std::string removePrefixWhiteSpaeAndPageTag(const std::string& text);
 
-  // Times: seconds since 1970.
+  static std::optional<Picture> pictureFromDictonary(const nlohmann::json* value);
+  // The signed-in user.
+  static std::string getLoginNameWithPlaceholderString(const std::string& placeholder);
+  static std::string getLoginName() { return getLoginNameWithPlaceholderString(""); }
+  static std::optional<std::string> getChineseName();
+  static std::optional<std::string> getUnitCode();
+  static std::string getUserIconUrlWithRtxName(const std::string& loginName);
+
+  // Times. "seconds" and "milliseconds" count from 1970 (UTC); the zone is
+  // "Asia/Shanghai" where the name says so, else the device's.
+  static uint64_t currentDayTimestamp();
+  static int64_t timeStampFromCurrentTime();
+  // Milliseconds of the text read with the pattern in Asia/Shanghai; 0 when
+  // it does not match or lies before 1970.
+  static uint64_t timeFromTimeStringDateFormat(const std::string& text, const std::string& pattern);
+  static uint64_t timeFromTimeString(const std::string& text);
+  static uint64_t timeFromDateString(const std::string& text);
+  // Milliseconds as a number or a numeric text, formatted in Asia/Shanghai.
+  static std::string dateStringWithTimeDateFormat(const nlohmann::json& millis, const std::string& pattern);
+  static std::string timeStringWithTime(int64_t seconds);   // "03月05日"
+  static std::string hoursStringWithTime(int64_t seconds);  // "03月05日 14:07", Asia/Shanghai
+  static std::string confromTimespStrToDate(int32_t seconds);  // "HH:mm"
+  static std::string timeStringWithStartTimeEndTime(double start, double end);
+  static std::string startTimeEndTime(int64_t start, int64_t end);
+  static std::string timeStringWithTimeYearEnableMonthEnableDayEnableHourEnableMinuteEnableWeekdayEnable(
+      double seconds, bool year, bool month, bool day, bool hour, bool minute, bool weekday);
+  static std::string remainingTimeWithTime(std::optional<double> seconds);
   static std::string remainingTimeWithNewTimeEndTime(double now, double end);
   static float progressFromBeginTimeEndTimeCurrentTime(float begin, float end, float current);
+  // The server's "/Date(<milliseconds>)/" as "yyyy-MM-dd HH:mm".
+  static std::optional<std::string> obtainDateFromstring(const std::optional<std::string>& text);
+  static std::optional<std::string> DateStringFromDateFormatToDateFormat(const std::string& text,
+                                                                       const std::string& from,
+                                                                       const std::string& to);
+  // Milliseconds, or nothing when the text does not match.
+  static std::optional<int64_t> DateWithDateStringDateFormat(const std::string& text, const std::string& pattern);
+  // Whole days from the second date to the first (milliseconds), toward zero.
+  static int32_t dayFromEndDayToNowDay(int64_t endDay, int64_t nowDay);
+
+  // Bar buttons and buttons: custom buttons sending the action on touch-up.
+  using Action = std::function<void()>;
+  static std::shared_ptr<platform::ui::Button> buttonWithTargetActionImageNameHighlightedImageName(
+      Action action, const std::string& imageName, const std::string& highlightedImageName);
+  static std::shared_ptr<platform::ui::Button> buttonWithTargetActionImageName(Action action,
+                                                                               const std::string& imageName);
+  static std::shared_ptr<platform::ui::BarButtonItem> ulvaneBarButtonItemWithTargetActionImageNameHighlightedImageName(
+      Action action, const std::string& imageName, const std::string& highlightedImageName);
+  static std::shared_ptr<platform::ui::BarButtonItem> ulvaneBarButtonItemWithTargetActionImageName(
+      Action action, const std::string& imageName);
+  static std::shared_ptr<platform::ui::BarButtonItem> ulvaneBarButtonItemWithTargetActionTitleBackgroundImageName(
+      Action action, const std::string& title, const std::string& backgroundImageName);
+  static std::shared_ptr<platform::ui::BarButtonItem> pellixBarButtonItemWithTargetActionTitle(
+      Action action, const std::string& title);
+  static std::shared_ptr<platform::ui::BarButtonItem> triangleBarButtonItemWithTargetActionTitle(
+      Action action, const std::string& title);
+
+  // Images and views.
+  static std::shared_ptr<const platform::ui::Image> rescaleImageToSizeWithImage(const platform::ui::Size& size,
+                                                                           const platform::ui::Image& image);
+  static std::shared_ptr<const platform::ui::Image> imageWithContentFileNameOfType(const std::string& name,
+                                                                              const std::string& type);
+  static std::shared_ptr<const platform::ui::Image> imageWithContentFileName(const std::string& name) {
+    return imageWithContentFileNameOfType(name, "png");
+  }
+  static std::shared_ptr<const platform::ui::Image> imageInMemoryEffectiveWithImageName(const std::string& name);
+  // Lays out a row of optional icons from left to right: the next left edge.
+  static double loadCellImageViewLeftHasBoolSpacing(platform::ui::View& view, double left, bool has, double spacing);
+
+  // The documents packed for an upload: one stored entry "<title>.zip" per
+  // document (its <Documents>/zip/<id>.zip) and "document.json"; the bytes,
+  // or nothing for no documents or when the archive cannot be made. The
+  // archive is left at <Documents>/zip/<task name>.
+  static std::optional<std::string> zipDocumentTaskNameTaskDes(const std::vector<ZipDocumentRecord>& documents,
+                                                               const std::string& taskName,
+                                                               const std::string& taskDes);
+
+ private:
+  QZUtils();
+  std::string stringWithDate(int64_t millis) const;
 };

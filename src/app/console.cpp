@@ -4,10 +4,10 @@
 #include <chrono>
 #include <functional>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <sstream>
 
-#include "Conv/list/contact_view_controller.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
@@ -35,12 +35,29 @@ using namespace platform::ui;
 
 Console::Console(Window& window, std::ostream& out) : window_(window), out_(out) {}
 
-const char* Console::help() {
-  return "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
-         "          drag N up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
-         "          answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
-         "          chats (the IM chats tab) |\n"
-         "          wait SECONDS | show | snap FILE.png | help | quit";
+namespace {
+struct ExtraCommand {
+  std::string usage;
+  Console::ScreenCommand run;
+};
+std::map<std::string, ExtraCommand>& extraCommands() {
+  static std::map<std::string, ExtraCommand> commands;
+  return commands;
+}
+}  // namespace
+
+void Console::addCommand(const std::string& name, const std::string& usage, ScreenCommand run) {
+  extraCommands()[name] = ExtraCommand{usage, std::move(run)};
+}
+
+std::string Console::help() {
+  std::string text =
+      "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
+      "          drag N up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
+      "          answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
+      "          wait SECONDS | show | snap FILE.png | help | quit";
+  for (const auto& [name, command] : extraCommands()) text += "\n          " + command.usage;
+  return text;
 }
 
 ViewController* Console::front() const { return window_.topViewController(); }
@@ -335,11 +352,6 @@ bool Console::execute(const std::string& raw) {
       double d = points > 0 ? points : scroller->bounds().height() * 0.8;
       scroller->scrollBy(0, dir == "down" ? d : -d);
     }
-  } else if (cmd == "chats") {
-    // The chats tab until the portal's tab shell shows it.
-    auto* nav = front() ? front()->navigationController() : nullptr;
-    ok = nav != nullptr;
-    if (ok) nav->pushViewController(std::make_shared<contactViewController>(), true);
   } else if (cmd == "answer") {
     auto panel = ModalPanel::frontPanel();
     ok = panel && !arg.empty() && std::all_of(arg.begin(), arg.end(), ::isdigit) &&
@@ -351,6 +363,9 @@ bool Console::execute(const std::string& raw) {
     double seconds = arg.empty() ? 1 : std::atof(arg.c_str());
     platform::RunLoop::main().runFor(std::chrono::duration_cast<platform::Clock::Duration>(
         std::chrono::duration<double>(std::clamp(seconds, 0.0, 60.0))));
+  } else if (auto extra = extraCommands().find(cmd); extra != extraCommands().end()) {
+    ok = !Application::shared().isIgnoringInteractionEvents() && !ModalPanel::frontPanel() &&
+         extra->second.run(front(), arg);
   } else {
     out_ << "? unknown command: " << cmd << "\n" << help() << "\n";
     out_.flush();

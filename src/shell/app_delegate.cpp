@@ -22,6 +22,7 @@
 #include "shell/portal_config.h"
 #include "shell/qz_view_controller.h"
 #include "shell/rez_account.h"
+#include "shell/shell_texts.h"
 #include "shell/shell_tunables.h"
 
 namespace {
@@ -174,7 +175,7 @@ void AppDelegate::deviceRegistrationDone(bool success, const std::optional<std::
   if (success) {
     platform::NotificationCenter::defaultCenter().post("RegistDeviceSuccess");
   } else {
-    shell::Hud::showWarningWithText(shell::isInternetReachable() ? "网络超时" : message.value_or(""));
+    shell::Hud::showWarningWithText(shell::isInternetReachable() ? shell::localizedText("portal_network_timeout") : message.value_or(""));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "shell/im_entry.h"
 #include "shell/login_manager.h"
 #include "shell/rez_account.h"
+#include "shell/shell_texts.h"
 #include "shell/shell_tunables.h"
 #include "Utils/language_tools.h"
 
@@ -78,7 +79,7 @@ void GestureLockViewController::viewDidLoad() {
   gestureLockSettingType = mode.empty() ? 0 : std::atoi(mode.c_str());
   updateGestureViewWithType(gestureLockSettingType);
   loginDataProvider = DataProvider::initWithDelegate<MobileLoginDataProvider>(this);
-  progress = std::make_shared<shell::ProgressOverlay>(*view(), "登录中，请稍后…");
+  progress = std::make_shared<shell::ProgressOverlay>(*view(), shell::localizedText("portal_logging_in"));
   view()->addSubview(progress);
 }
 
@@ -90,18 +91,18 @@ void GestureLockViewController::hint(const std::string& text, bool red) {
 
 void GestureLockViewController::updateGestureViewWithType(int32_t type) {
   if (type == kSet) {
-    hint("绘制解锁图案", false);
+    hint(shell::localizedText("portal_gesture_draw"), false);
     forgotGesturePasscodeBtn->hidden = true;
     useGeneralLoginBtn->hidden = true;
   }
   if (type == kChange) {
-    hint("请绘制当前解锁图案", false);
+    hint(shell::localizedText("portal_gesture_draw_current"), false);
     forgotGesturePasscodeBtn->setFrame(platform::ui::Rect(95, 504, 130, 30));
     forgotGesturePasscodeBtn->hidden = false;
     useGeneralLoginBtn->hidden = true;
   }
   if (type == kVerify) {
-    hint("绘制解锁图案", false);
+    hint(shell::localizedText("portal_gesture_draw"), false);
     forgotGesturePasscodeBtn->hidden = false;
     useGeneralLoginBtn->hidden = false;
   }
@@ -123,22 +124,22 @@ void GestureLockViewController::gestureLockViewDidEndWithPasscode(shell::Gesture
 
 void GestureLockViewController::settingGesturePasscode(const std::string& passcode) {
   if (nodeCount(passcode) < shell::kGestureMinNodes) {
-    hint("至少连接4个点，请重新输入", true);
+    hint(shell::localizedText("portal_gesture_too_short"), true);
     return;
   }
   ++inputPassscodeCount;
   if (inputPassscodeCount == 1) {
     firstPasscode = passcode;
-    hint("请再次绘制图案", false);
+    hint(shell::localizedText("portal_gesture_draw_again"), false);
     return;
   }
   if (passcode != firstPasscode) {
-    hint("与上次绘制不一致，请重新绘制", true);
+    hint(shell::localizedText("portal_gesture_mismatch"), true);
     return;
   }
   shell::gesture::storePattern(userid(), firstPasscode);
-  hint("密码绘制成功", false);
-  shell::Hud::showWarningWithText("密码绘制成功");
+  hint(shell::localizedText("portal_gesture_set"), false);
+  shell::Hud::showWarningWithText(shell::localizedText("portal_gesture_set"));
   std::weak_ptr<ViewController> weak = weak_from_this();
   platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(shell::kGestureDelayMillis), this, [weak] {
     if (auto self = std::static_pointer_cast<GestureLockViewController>(weak.lock())) self->closePage(true);
@@ -167,7 +168,7 @@ void GestureLockViewController::lockOut(int32_t sourceType, const std::string& t
 
 void GestureLockViewController::modifyGesturePasscode(const std::string& passcode) {
   if (nodeCount(passcode) < shell::kGestureMinNodes) {
-    hint("至少连接4个点，请重新输入", true);
+    hint(shell::localizedText("portal_gesture_too_short"), true);
     return;
   }
   if (shell::gesture::verifyPattern(userid(), passcode)) {
@@ -175,13 +176,13 @@ void GestureLockViewController::modifyGesturePasscode(const std::string& passcod
     inputPassscodeCount = 0;
     gestureLockSettingType = kSet;
     updateGestureViewWithType(kSet);
-    hint("验证成功，请绘制新的解锁图案", false);
+    hint(shell::localizedText("portal_gesture_draw_new"), false);
     return;
   }
   if (countFailure()) {
-    lockOut(1, "解锁图案连续5次绘制错误，请使用普通登录后重新设置");
+    lockOut(1, shell::localizedText("portal_gesture_locked_reset"));
   } else {
-    hint("与原有图案绘制不一致，请重新绘制", true);
+    hint(shell::localizedText("portal_gesture_wrong_old"), true);
   }
 }
 
@@ -189,20 +190,19 @@ void GestureLockViewController::loginGesturePasscode(const std::string& passcode
   const bool shortDrawing = nodeCount(passcode) < shell::kGestureMinNodes;
   if (!shortDrawing && shell::gesture::verifyPattern(userid(), passcode)) {
     shell::gesture::setFailureCount(userid(), 0);
-    hint("绘制正确", false);
+    hint(shell::localizedText("portal_gesture_right"), false);
     progress->show();
     requestLogin();
     return;
   }
   if (countFailure()) {
     if (!shortDrawing) clearPasswordSetting();
-    lockOut(0, "解锁图案连续5次绘制错误，请使用普通登录");
+    lockOut(0, shell::localizedText("portal_gesture_locked"));
     return;
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "密码错误，还可以输入%d次",
-                shell::kGestureMaxFailures - shell::gesture::failureCount(userid()));
-  hint(text, true);
+  hint(shell::localizedFormat("portal_gesture_tries_left",
+                               std::to_string(shell::kGestureMaxFailures - shell::gesture::failureCount(userid()))),
+       true);
 }
 
 void GestureLockViewController::requestLogin() {
@@ -225,7 +225,7 @@ void GestureLockViewController::netRequestFailed(DataProvider* provider) {
   if (provider != loginDataProvider.get()) return;
   askForForm(0, false, true);
   if (provider->requestError && provider->requestError->code != networks::kConnectionFailureErrorType) {
-    platform::ui::AlertView::make("提示", "网络请求超时！", nullptr, "确定")->show();
+    platform::ui::AlertView::make(shell::localizedText("portal_alert_title"), shell::localizedText("portal_request_timeout"), nullptr, shell::localizedText("confirm"))->show();
   }
   progress->hide();
 }

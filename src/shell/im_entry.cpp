@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "shell/call_log.h"
+#include "shell/shell_texts.h"
 
 namespace shell {
 namespace {
@@ -39,7 +40,7 @@ void ImEntry::getPortraitPathCompletionHandler(const std::string& account,
   if (completion) completion(std::nullopt);
 }
 int ImEntry::getUnReadMsgCount() { return 0; }
-std::string ImEntry::getTips() { return "未连接"; }
+std::string ImEntry::getTips() { return shell::localizedText("portal_im_not_connected"); }
 
 ImEntry& ImEntry::current() {
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -11,9 +11,10 @@
 #include "shell/app_config.h"
 #include "shell/login_manager.h"
 #include "shell/rez_account.h"
+#include "shell/shell_texts.h"
 
 namespace {
-const char* const kOtherUserText = "请求服务器失败，请更换其它网络尝试";
+std::string otherUserText() { return shell::localizedText("portal_try_other_network"); }
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -54,7 +55,7 @@ void MobileLoginDataProvider::serverApi_FinishedSuccessed(ServerApi* sent, const
   // 1. The answer must be for the user who logged in.
   std::optional<std::string> typed = sent ? sent->textParam("username") : std::nullopt;
   if (typed && lower(*typed) != answeredUser) {
-    dic = nlohmann::json{{"msg", kOtherUserText}, {"extramsg", kOtherUserText}, {"status", 7000}};
+    dic = nlohmann::json{{"msg", otherUserText()}, {"extramsg", otherUserText()}, {"status", 7000}};
     safeDelegate_NetRequestFailed(this);
     return;
   }

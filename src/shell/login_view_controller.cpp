@@ -11,6 +11,7 @@
 #include "shell/login_manager.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
+#include "shell/shell_texts.h"
 #include "shell/shell_tunables.h"
 
 using platform::ui::Rect;
@@ -38,7 +39,7 @@ std::string localized(const std::string& key) {
 }
 
 void showAlert(const std::string& message, platform::ui::AlertViewDelegate* delegate = nullptr) {
-  platform::ui::AlertView::make("提示", message, delegate, "确定")->show();
+  platform::ui::AlertView::make(shell::localizedText("portal_alert_title"), message, delegate, shell::localizedText("confirm"))->show();
 }
 
 std::shared_ptr<platform::ui::TextField> makeField(Rect frame, const std::string& placeholder,
@@ -57,9 +58,9 @@ void LoginViewController::viewDidLoad() {
   QZViewController::setTitle(localized("Login"));
   SDKViewController::setTitle(localized("Login"));
   navigationItem().setLeftBarButtonItem(platform::ui::BarButtonItem::withTitle(
-      "取消", platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { cancelAction(); }));
+      shell::localizedText("cancel"), platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { cancelAction(); }));
   navigationItem().setRightBarButtonItem(platform::ui::BarButtonItem::withTitle(
-      "合作伙伴", platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { partnerAction(); }));
+      shell::localizedText("portal_partner"), platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { partnerAction(); }));
 
   userNameTextField = makeField(Rect(30, 120, 260, 40), localized("Username"), platform::ui::ReturnKeyType::Next);
   passwordTextField = makeField(Rect(30, 170, 260, 40), localized("Password"), platform::ui::ReturnKeyType::Go);
@@ -91,7 +92,7 @@ void LoginViewController::viewDidLoad() {
   }
 
   loginDataProvider = DataProvider::initWithDelegate<MobileLoginDataProvider>(this);
-  progress = std::make_shared<shell::ProgressOverlay>(*view(), "登录中，请稍后…");
+  progress = std::make_shared<shell::ProgressOverlay>(*view(), shell::localizedText("portal_logging_in"));
   view()->addSubview(progress);
 }
 
@@ -116,11 +117,11 @@ void LoginViewController::loginBtnClick() {
   const std::string name = utils::trimWhiteSpace(userNameTextField->text());
   const std::string password = utils::trimWhiteSpace(passwordTextField->text());
   if (name.empty()) {
-    showAlert("用户名不能为空！");
+    showAlert(shell::localizedText("portal_username_empty"));
     return;
   }
   if (password.empty()) {
-    showAlert("用户密码不能为空！");
+    showAlert(shell::localizedText("portal_password_empty"));
     return;
   }
   REZAAccount& account = *REZAAccountManager::sharedInstance().account();
@@ -149,7 +150,7 @@ void LoginViewController::partnerAction() {
   moveViewTop(restTop());
   endEditing();
   if (auto nav = navigator()) {
-    nav->openStringWithQuery("vivuruza://OutServiceViewController", nlohmann::json{{"model", "合作伙伴"}});
+    nav->openStringWithQuery("vivuruza://OutServiceViewController", nlohmann::json{{"model", shell::localizedText("portal_partner")}});
   }
 }
 
@@ -181,17 +182,17 @@ void LoginViewController::netRequestFailed(DataProvider* provider) {
   const bool hasUrl = url && url->is_string() && !url->get<std::string>().empty();
   const bool forced = QZUtils::numberFromObject(QZUtils::member(dic, "ifforce")).value_or(0) != 0;
   if (provider && provider->requestError && provider->requestError->code == networks::kRequestTimedOutErrorType) {
-    showAlert("网络请求超时！");
+    showAlert(shell::localizedText("portal_request_timeout"));
   } else if (hasUrl) {
     upgradeUrl_ = url->get<std::string>();
-    auto alert = forced ? platform::ui::AlertView::make("提示", msg, this, "", {"确定"})
-                        : platform::ui::AlertView::make("提示", msg, this, "取消", {"更新"});
+    auto alert = forced ? platform::ui::AlertView::make(shell::localizedText("portal_alert_title"), msg, this, "", {shell::localizedText("confirm")})
+                        : platform::ui::AlertView::make(shell::localizedText("portal_alert_title"), msg, this, shell::localizedText("cancel"), {shell::localizedText("portal_update")});
     alert->tag = forced ? kForcedUpgradeAlertTag : kOptionalUpgradeAlertTag;
     alert->show();
   } else if (!msg.empty()) {
     shell::Hud::showWarningWithText(msg);
   } else {
-    shell::Hud::showWarningWithText(isNetReachable() ? "数据请求失败" : "请检查网络");
+    shell::Hud::showWarningWithText(isNetReachable() ? shell::localizedText("portal_request_failed") : shell::localizedText("portal_check_network"));
   }
   progress->hide();
 }

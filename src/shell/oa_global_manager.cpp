@@ -11,6 +11,7 @@
 #include "shell/hud.h"
 #include "shell/link_policy.h"
 #include "shell/login_providers.h"
+#include "NetWorks/providers/home_providers.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +67,8 @@ void OAGlobalManager::releaseInstance() {
 
 OAGlobalManager::~OAGlobalManager() {
   if (getUrlDataPrivider) getUrlDataPrivider->delegate = nullptr;
+  if (appStartAdvertiseProvider) appStartAdvertiseProvider->delegate = nullptr;
+  if (homeImageDataProvider) homeImageDataProvider->delegate = nullptr;
 }
 
 bool OAGlobalManager::isNetReachable() const { return shell::isInternetReachable(); }

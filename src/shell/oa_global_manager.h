@@ -6,6 +6,7 @@
 // home background, and reads and writes single preferences for others.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "NetWorks/cache/portal_store.h"
 #include "NetWorks/data_provider.h"
 #include "platform/ui/alert_view.h"
 #include "shell/jump_item_info.h"
@@ -21,6 +23,8 @@
 
 class SDKNavigationController;
 class GetUrlDataProvider;
+class AdvertiseListProvider;
+class HomeImageDataProvider;
 namespace shell {
 class ProgressOverlay;
 }
@@ -55,7 +59,7 @@ class OAGlobalManager : public DataProviderDelegate, public platform::ui::AlertV
   void openThirdAppWithUrlDownloadUrl(const std::optional<std::string>& url, const std::string& downloadUrl);
   void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
-  // Provider answers (the link id provider's).
+  // Provider answers (the link id, advert and background providers').
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
 
@@ -71,6 +75,20 @@ class OAGlobalManager : public DataProviderDelegate, public platform::ui::AlertV
   void setShouldShowAdvertise(bool value) { shouldShowAdvertise_ = value; }
   void didTapAdvertiseViewControllerUrlTypeUrl(platform::ui::ViewController* page, int32_t urlType,
                                                const std::string& url);
+  // Asks the portal for the start-up advert (type 1, the device's screen).
+  void loadStartAppAdvertise();
+  // Stores the advert row's record and downloads its picture as "adimage".
+  void downLoadImageWhenHaveTheAppStartAdvertise(const networks::ObjectPtr& row);
+  // Asks for the home background of the current time of day.
+  void loadAppHomeBgImage();
+  // Downloads the row's picture into "AppHomeBgImages" (day or night file,
+  // chosen when the download starts).
+  void downLoadAppHomeImageWith(const networks::ObjectPtr& row);
+  // The stored background fits the screen: 20 points higher, 40 wider.
+  bool checkHomeBgImageIfLegalWithImagePath(const std::string& path) const;
+  // The page a compulsory-update advert is presented with; nothing while no
+  // advert page is installed (the advert then waits for the next start).
+  std::function<std::shared_ptr<platform::ui::ViewController>()> advertisePageFactory;
   static std::string getBackgroundImageDir();
   // The stored background of the current time of day ("" when none).
   std::string getAppHomeBgImagePath() const;
@@ -82,6 +100,8 @@ class OAGlobalManager : public DataProviderDelegate, public platform::ui::AlertV
   std::weak_ptr<SDKNavigationController> sdkNav;
   bool isShowAdvertise = false;
   std::shared_ptr<GetUrlDataProvider> getUrlDataPrivider;
+  std::shared_ptr<AdvertiseListProvider> appStartAdvertiseProvider;
+  std::shared_ptr<HomeImageDataProvider> homeImageDataProvider;
   std::optional<std::vector<std::shared_ptr<JumpItemInfo>>> jumpVCList;
   std::shared_ptr<shell::ProgressOverlay> progressHUD;
   std::string downloadUrl;

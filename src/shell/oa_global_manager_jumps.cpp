@@ -2,6 +2,7 @@
 // router, walking the route list, link ids and other applications.
 #include <algorithm>
 
+#include "NetWorks/providers/home_providers.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "platform/ui/application.h"
@@ -12,6 +13,7 @@
 #include "shell/oa_global_manager.h"
 #include "shell/office_tab_shell.h"
 #include "shell/sdk_navigation_controller.h"
+#include "shell/shell_texts.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ void openOtherApplication(const std::string& link) {
   if (app.canOpenURL(link)) {
     app.openURL(link);
   } else {
-    platform::ui::AlertView::make("提示", "您未安装该App", nullptr, "确定")->show();
+    platform::ui::AlertView::make(shell::localizedText("portal_alert_title"), shell::localizedText("portal_app_not_installed"), nullptr, shell::localizedText("confirm"))->show();
   }
 }
 
@@ -226,7 +228,7 @@ void OAGlobalManager::willOpenUrl(const std::string& url) {
 
 void OAGlobalManager::initLoadingView(platform::ui::View& view) {
   if (progressHUD) return;  // it stays with the first view it was made for
-  progressHUD = std::make_shared<shell::ProgressOverlay>(view, "正在获取");
+  progressHUD = std::make_shared<shell::ProgressOverlay>(view, shell::localizedText("portal_fetching"));
   view.addSubview(progressHUD);
 }
 
@@ -241,21 +243,44 @@ void OAGlobalManager::getUrlFromUrlIdNavigationController(const std::string& url
 }
 
 void OAGlobalManager::querySuccessed(DataProvider* provider) {
-  if (!provider || provider != getUrlDataPrivider.get()) return;
+  if (!provider) return;
+  if (provider == appStartAdvertiseProvider.get()) {
+    if (provider->allDatas.empty()) return;
+    const networks::ObjectPtr& row = provider->allDatas.front();
+    const nlohmann::json photo = row->valueForKey("photourl");
+    if (photo.is_string() && !photo.get<std::string>().empty()) {
+      downLoadImageWhenHaveTheAppStartAdvertise(row);
+    } else {
+      setIsHaveAppStartAdvertise(false);
+    }
+    return;
+  }
+  if (provider == homeImageDataProvider.get()) {
+    if (!provider->allDatas.empty()) downLoadAppHomeImageWith(provider->allDatas.front());
+    return;
+  }
+  if (provider != getUrlDataPrivider.get()) return;
   const RedirectUrlResultParser parser(getUrlDataPrivider->jumpUrl);
   if (auto nav = sdkNav.lock()) sorvaneJumpWithNavigationRedirectResultAnimate(*nav, parser, false);
   if (progressHUD) progressHUD->hide();
 }
 
 void OAGlobalManager::netRequestFailed(DataProvider* provider) {
-  if (!provider || provider != getUrlDataPrivider.get()) return;
+  if (!provider) return;
+  // A failed background request falls back to the cached row; a failed
+  // advert request changes nothing.
+  if (provider == homeImageDataProvider.get()) {
+    if (!provider->allDatas.empty()) downLoadAppHomeImageWith(provider->allDatas.front());
+    return;
+  }
+  if (provider != getUrlDataPrivider.get()) return;
   if (progressHUD) progressHUD->hide();
   std::string message;
   if (provider->dic.is_object()) {
     auto it = provider->dic.find("msg");
     if (it != provider->dic.end() && it->is_string()) message = it->get<std::string>();
   }
-  shell::Hud::showWarningWithText(message.empty() ? "链接获取失败" : message);
+  shell::Hud::showWarningWithText(message.empty() ? shell::localizedText("portal_link_failed") : message);
 }
 
 void OAGlobalManager::openThirdAppWithUrlDownloadUrl(const std::optional<std::string>& url,
@@ -266,7 +291,7 @@ void OAGlobalManager::openThirdAppWithUrlDownloadUrl(const std::optional<std::st
     return;
   }
   downloadUrl = download;
-  auto alert = platform::ui::AlertView::make("提示", "您尚未安装该应用，请先下载后使用。", this, "取消", {"确定"});
+  auto alert = platform::ui::AlertView::make(shell::localizedText("portal_alert_title"), shell::localizedText("portal_app_download_offer"), this, shell::localizedText("cancel"), {shell::localizedText("confirm")});
   alert->tag = kDownloadAlertTag;
   alert->show();
 }

@@ -12,9 +12,11 @@
 #include "shell/im_entry.h"
 #include "shell/login_manager.h"
 #include "shell/login_view_controller.h"
+#include "shell/oa_global_manager.h"
 #include "shell/office_data_manager.h"
 #include "shell/portal_logout.h"
 #include "shell/rez_account.h"
+#include "shell/shell_texts.h"
 #include "shell/upgrade_manager.h"
 
 PlaceholderViewController::PlaceholderViewController(std::string pageName, const std::string& url,
@@ -27,14 +29,17 @@ void PlaceholderViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
   QZViewController::setTitle(page_name_);
   messageLabel_ = std::make_shared<platform::ui::Label>(platform::ui::Rect(15, 80, 290, 40));
-  messageLabel_->text = page_name_ + ": 此页面尚未开放";
+  messageLabel_->text = shell::localizedFormat("portal_page_not_open", page_name_);
   messageLabel_->numberOfLines = 0;
   view()->addSubview(messageLabel_);
 }
 
 void HomePlaceholderViewController::viewDidLoad() {
   PlaceholderViewController::viewDidLoad();
-  messageLabel_->text = "首页";
+  // The home page's own title, not its class name.
+  QZViewController::setTitle(shell::localizedText("portal_home"));
+  SDKViewController::setTitle(shell::localizedText("portal_home"));
+  messageLabel_->text = shell::localizedText("portal_home");
   userLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(15, 130, 290, 30));
   imStateLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(15, 170, 290, 30));
   // Logs out, or asks for the login again after a logout.
@@ -62,14 +67,14 @@ void HomePlaceholderViewController::viewDidLoad() {
   countsLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(15, 256, 290, 30));
   upgradeButton =
       std::make_shared<platform::ui::Button>(platform::ui::ButtonType::System, platform::ui::Rect(15, 296, 120, 36));
-  upgradeButton->setTitle("检查更新");
+  upgradeButton->setTitle(shell::localizedText("portal_check_update"));
   upgradeButton->addTarget(
       [](platform::ui::Control&) {
         UpgradeManager::shared().checkUpgrade([](bool success, const std::string& message) {
           if (!success) {
             shell::Hud::showWarningWithText(message);
           } else if (UpgradeManager::shared().isLatestVersion) {
-            shell::Hud::showWarningWithText("已经是最新版本");
+            shell::Hud::showWarningWithText(shell::localizedText("portal_latest_version"));
           }
         });
       },
@@ -80,6 +85,8 @@ void HomePlaceholderViewController::viewDidLoad() {
   view()->addSubview(countsLabel);
   view()->addSubview(upgradeButton);
   ServerQZInfo::sharedInstance().userLocalLogout();
+  // The home background of the time of day, fetched at every load.
+  OAGlobalManager::sharedInstance().loadAppHomeBgImage();
   refreshState();
   auto& center = platform::NotificationCenter::defaultCenter();
   for (const char* name : {shell::kImConnectionStateNotification, shell::kImLoginNotification}) {
@@ -96,7 +103,7 @@ void HomePlaceholderViewController::viewDidLoad() {
 }
 
 void HomePlaceholderViewController::userKicked() {
-  auto alert = platform::ui::AlertView::make("", "您的账号已在其它设备使用，请重新登录!", nullptr, "知道了");
+  auto alert = platform::ui::AlertView::make("", shell::localizedText("portal_kicked"), nullptr, shell::localizedText("portal_got_it"));
   alert->tag = kKickAlertTag;
   std::weak_ptr<ViewController> weak = weak_from_this();
   alert->completion = [weak](int) {
@@ -158,12 +165,15 @@ void HomePlaceholderViewController::refreshOfficeCounts() {
 void HomePlaceholderViewController::refreshState() {
   const REZAAccount& account = *REZAAccountManager::sharedInstance().account();
   const bool loggedIn = account.isLogin();
-  userLabel->text = loggedIn ? "已登录: " + account.loginName.value_or("") : "未登录";
+  userLabel->text = loggedIn ? shell::localizedFormat("portal_logged_in_as", account.loginName.value_or("")) : shell::localizedText("portal_not_logged_in");
   imStateLabel->text = "IM: " + shell::ImEntry::current().getTips();
-  accountButton->setTitle(loggedIn ? "退出登录" : "登录");
+  accountButton->setTitle(loggedIn ? shell::localizedText("portal_logout") : shell::localizedText("Login"));
   const OfficeDataManager& counts = OfficeDataManager::sharedInstance();
-  countsLabel->text = "待审批 " + std::to_string(counts.oaNumber()) + "  通知 " + std::to_string(counts.noticeNumber()) +
-                      "  角标 " + std::to_string(platform::ui::Application::shared().applicationIconBadgeNumber);
+  countsLabel->text =
+      shell::localizedFormat("portal_counts_approvals", std::to_string(counts.oaNumber())) + "  " +
+      shell::localizedFormat("portal_counts_notices", std::to_string(counts.noticeNumber())) + "  " +
+      shell::localizedFormat("portal_counts_badge",
+                             std::to_string(platform::ui::Application::shared().applicationIconBadgeNumber));
 }
 
 namespace shell {

@@ -5,6 +5,7 @@
 
 #include "NetWorks/portal_api.h"
 #include "NetWorks/qz_rest_client.h"
+#include "NetWorks/server_info.h"
 #include "platform/bundle.h"
 #include "platform/deployment_settings.h"
 #include "platform/user_defaults.h"
@@ -22,8 +23,16 @@ std::shared_ptr<REZAConfigManager>& slot() {
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
 
-// The production portal host with its scheme ("http://host:port").
+// The production portal host with its scheme ("http://host:port"): the
+// host the portal client itself talks to (the deployment's, or the one the
+// command line or a test gave it), so the meeting-room family and the
+// portal's own pages never point at another server than the portal.
 std::string productionHost() {
+  std::string base = ServerQZInfo::sharedInstance().hosts().production;
+  const std::string path = "/tormi3v";
+  if (base.size() > path.size() && base.compare(base.size() - path.size(), path.size(), path) == 0) {
+    return base.substr(0, base.size() - path.size());
+  }
   const auto& urls = platform::DeploymentSettings::current().portalBaseUrls;
   auto it = urls.find("production");
   return it == urls.end() ? std::string("http://127.0.0.1:8180") : it->second;

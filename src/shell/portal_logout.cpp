@@ -7,6 +7,7 @@
 #include "shell/hud.h"
 #include "shell/im_entry.h"
 #include "shell/rez_account.h"
+#include "shell/shell_texts.h"
 
 namespace shell {
 
@@ -22,7 +23,7 @@ void requestPortalLogout() {
   }
   ServerQZInfo::sharedInstance().userLocalLogout();
   CallLog::add("portal.logout");
-  Hud::showWarningWithText("登出成功");
+  Hud::showWarningWithText(shell::localizedText("portal_logged_out"));
   ImEntry::current().imLogoutWithNameAndExitType(userid, kImExitTypeByUser);
 }
 

@@ -1,8 +1,10 @@
 #include "shell/qz_list_view_controller.h"
 
+#include "shell/shell_texts.h"
+
 namespace {
-const char* const kNoMore = "没有更多数据";
-const char* const kTimedOut = "加载超时";
+std::string noMoreText() { return shell::localizedText("portal_no_more_data"); }
+std::string timedOutText() { return shell::localizedText("portal_load_timeout"); }
 }  // namespace
 
 platform::ui::ScrollView* QZListViewController::matchedScrollView() {
@@ -49,7 +51,7 @@ void QZListViewController::loadMoreViewStartLoad() {
     if (refreshLoadMoreView) refreshLoadMoreView->banFunctionOfStartLoadMore(false, "");
     myProvider->loadMore();
   } else if (refreshLoadMoreView) {
-    refreshLoadMoreView->banFunctionOfStartLoadMore(true, kNoMore);
+    refreshLoadMoreView->banFunctionOfStartLoadMore(true, noMoreText());
   }
 }
 
@@ -72,13 +74,13 @@ void QZListViewController::querySuccessed(DataProvider* provider) {
   QZViewController::querySuccessed(provider);
   if (provider != myProvider.get()) return;
   if (provider->isRefresh) {
-    if (refreshLoadMoreView) refreshLoadMoreView->endRefreshWithRemindsWords("已经加载最新数据！");
+    if (refreshLoadMoreView) refreshLoadMoreView->endRefreshWithRemindsWords(shell::localizedText("portal_latest_loaded"));
     reloadEmptyView();
   } else if (refreshLoadMoreView) {
     if (static_cast<int32_t>(provider->allDatas.size()) > oldDataNum) {
       refreshLoadMoreView->endLoadingMoreWithRemind("");
     } else {
-      refreshLoadMoreView->banFunctionOfStartLoadMore(true, kNoMore);
+      refreshLoadMoreView->banFunctionOfStartLoadMore(true, noMoreText());
     }
   }
 }
@@ -89,24 +91,25 @@ void QZListViewController::netRequestFailed(DataProvider* provider) {
   if (!provider->dic.is_object() || !provider->dic.contains("msg") || !provider->dic["msg"].is_string() ||
       provider->dic["msg"].get<std::string>().empty()) {
     nlohmann::json copy = provider->dic.is_object() ? provider->dic : nlohmann::json::object();
-    copy["msg"] = isNetReachable() ? "数据请求失败" : "请检查网络";
+    copy["msg"] = isNetReachable() ? shell::localizedText("portal_request_failed") : shell::localizedText("portal_check_network");
     provider->dic = copy;
   }
   if (provider != myProvider.get()) return;
   if (refreshLoadMoreView) {
     if (provider->isRefresh) {
-      refreshLoadMoreView->endRefreshWithRemindsWords(kTimedOut);
+      refreshLoadMoreView->endRefreshWithRemindsWords(timedOutText());
     } else {
-      refreshLoadMoreView->endLoadingMoreWithRemind(kTimedOut);
+      refreshLoadMoreView->endLoadingMoreWithRemind(timedOutText());
     }
   }
   reloadEmptyView();
 }
 
 std::string QZListViewController::emptyText() const {
-  static const char* const kTexts[] = {"数据请求失败!点击刷新", "暂无数据，点击刷新", "网络请求超时!", "请检查网络!"};
+  static const char* const kTexts[] = {"portal_empty_failed", "portal_empty_none", "portal_empty_timeout",
+                                       "portal_empty_check_network"};
   std::string text = emptyTitle();
-  if (emptyViewType >= 0 && emptyViewType <= 3) text = kTexts[emptyViewType];
+  if (emptyViewType >= 0 && emptyViewType <= 3) text = shell::localizedText(kTexts[emptyViewType]);
   if (isNetReachable() && emptyViewType == kEmptyNoConnection) text = emptyTitle();
   return text;
 }

@@ -8,6 +8,7 @@
 #include "shell/hud.h"
 #include "shell/log_recorder.h"
 #include "shell/portal_config.h"
+#include "shell/shell_texts.h"
 
 namespace shell {
 
@@ -31,7 +32,7 @@ bool EmptyDefaultView::handleTap(platform::ui::View&, platform::ui::Point) {
 void QZViewController::viewDidLoad() {
   SDKViewController::viewDidLoad();
   view()->backgroundColor = platform::ui::Color::rgb255(244, 246, 249);
-  bbiBack = platform::ui::BarButtonItem::withTitle("返回", platform::ui::BarButtonItemStyle::Plain,
+  bbiBack = platform::ui::BarButtonItem::withTitle(shell::localizedText("back"), platform::ui::BarButtonItemStyle::Plain,
                                                    [this](platform::ui::BarButtonItem&) { backAction(); });
   navigationItem().setLeftBarButtonItem(bbiBack);
   emptyViewType = kEmptyNone;
@@ -128,10 +129,10 @@ void QZViewController::netRequestFailed(DataProvider* provider) {
 
 void QZViewController::serverApi_RequestFailed(ServerApi*, const networks::RequestError& error) {
   if (error.code == networks::kRequestTimedOutErrorType) {
-    shell::Hud::showWarningWithText("网络超时");
+    shell::Hud::showWarningWithText(shell::localizedText("portal_network_timeout"));
   } else if (error.code == networks::kConnectionFailureErrorType) {
-    shell::Hud::showWarningWithText("请检查网络");
+    shell::Hud::showWarningWithText(shell::localizedText("portal_check_network"));
   } else {
-    shell::Hud::showWarningWithText("数据请求失败");
+    shell::Hud::showWarningWithText(shell::localizedText("portal_request_failed"));
   }
 }

@@ -6,6 +6,7 @@
 #include "NetWorks/portal_context.h"
 #include "NetWorks/providers/portal_hooks.h"
 #include "NetWorks/server_info.h"
+#include "Utils/qz_utils.h"
 #include "platform/keychain.h"
 #include "shell/app_config.h"
 #include "shell/office_data_manager.h"
@@ -135,6 +136,10 @@ void uninstallPortalReceivers() {
 
 void installPortalContext() {
   networks::PortalContext::install(std::make_shared<ShellPortalContext>());
+  QZUtils::setAccountReader([] {
+    const REZAAccount& a = *REZAAccountManager::sharedInstance().account();
+    return QZUtils::AccountFacts{a.loginName, a.employeeName, a.unitCode, REZAConfigManager::baseUrl()};
+  });
   installPortalReceivers();
 }
 

@@ -10,6 +10,7 @@
 #include "shell/app_config.h"
 #include "shell/link_policy.h"
 #include "shell/rez_account.h"
+#include "shell/shell_texts.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ std::shared_ptr<UpgradeManager>& slot() {
 }
 
 constexpr const char* kLastCheckKey = "kLastCheckUpgradeTime";
-constexpr const char* kTitle = "新版本提示";
-constexpr const char* kDefaultMessage = "有新版本，快去更新吧";
+std::string titleText() { return shell::localizedText("portal_upgrade_title"); }
+std::string defaultMessageText() { return shell::localizedText("portal_upgrade_default"); }
 
 double nowSeconds() { return static_cast<double>(platform::Clock::current().wallMillis()) / 1000.0; }
 
@@ -86,13 +87,13 @@ void UpgradeManager::setLastCheckUpgradeTime(double seconds) {
 int32_t UpgradeManager::currentAppShortVersion() const { return AppConfig::sharedInstance().clientVersion(); }
 
 void UpgradeManager::showForceUpgradeAlert() {
-  auto alert = platform::ui::AlertView::make(kTitle, upgradeText, this, "", {"更新"});
+  auto alert = platform::ui::AlertView::make(titleText(), upgradeText, this, "", {shell::localizedText("portal_update")});
   alert->tag = kForceUpgradeAlertTag;
   alert->show();
 }
 
 void UpgradeManager::showUpgradeAlert() {
-  auto alert = platform::ui::AlertView::make(kTitle, upgradeText, this, "下次再说", {"更新"});
+  auto alert = platform::ui::AlertView::make(titleText(), upgradeText, this, shell::localizedText("portal_later"), {shell::localizedText("portal_update")});
   alert->tag = kUpgradeAlertTag;
   alert->show();
 }
@@ -110,7 +111,7 @@ void UpgradeManager::serverApi_FinishedSuccessed(ServerApi* api, const ServerRes
   const nlohmann::json& answer = result.dic && result.dic->is_object() ? *result.dic : kEmpty;
   setLastCheckUpgradeTime(nowSeconds());
   upgradeText = QZUtils::stringFromObject(QZUtils::member(answer, "msg")).value_or("");
-  if (upgradeText.empty()) upgradeText = kDefaultMessage;
+  if (upgradeText.empty()) upgradeText = defaultMessageText();
   const bool ifForce = answerFlag(answer, "ifforce");
   const bool ifUpdate = answerFlag(answer, "ifupdate");
   upgradeUrl = QZUtils::stringFromObject(QZUtils::member(answer, "url")).value_or("");
@@ -133,7 +134,7 @@ void UpgradeManager::serverApi_FinishedFailed(ServerApi* api, const ServerResult
 
 void UpgradeManager::serverApi_RequestFailed(ServerApi* api, const networks::RequestError&) {
   if (!isCurrent(api)) return;
-  safeBlock_UpgradeBlockMsg(false, "网络错误");
+  safeBlock_UpgradeBlockMsg(false, shell::localizedText("portal_network_error"));
 }
 
 void UpgradeManager::alertViewDidDismissWithButtonIndex(platform::ui::AlertView& alert, int index) {

@@ -62,6 +62,9 @@ TEST_F(ProviderRows, TheProfileGoesIntoTheAccount) {
   auto p = DataProvider::initWithDelegate<OfficeMeUserInfoDataProvider>(&recorder_);
   EXPECT_FALSE(p->haveDatas());
   p->setParamListWithUserid("10001");
+  run(p);  // the demo server's own answer
+  EXPECT_EQ(networks::AccountProfileReceiver::current().profile().value("name", ""), "张三");
+  EXPECT_EQ(networks::AccountProfileReceiver::current().profile().value("employeeId", ""), "10001");
   server_.setFixture("userinfo.html",
                      {{"status", 0}, {"data", {{"userid", "10001"}, {"name", "张三"}, {"imageurl", ""}, {"tel", 123}}}});
   run(p);

@@ -383,3 +383,28 @@ TEST_F(Meeting, NewsArticlesAndPortraitsGoWithoutASessionHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Meeting, APortraitAnsweredWithAnErrorStatusIsNeitherWrittenNorReportedAsFinished) {
+  MeetingRecorder rec;
+  QZNetwork net;
+  net.delegate = &rec;
+  const std::filesystem::path icon = std::filesystem::path(OATool::getUserIconPathDirectory()) / "u2.jpg";
+  std::filesystem::create_directories(icon.parent_path());
+  ASSERT_TRUE(platform::writeFileAtomically(icon, "OLD"));
+  for (int status : {404, 500}) {
+    portalserver::Behavior error = portalserver::Behavior::make(portalserver::Behavior::Kind::NotJson);
+    error.httpStatus = status;
+    server_->setBehavior("/portraits/u2.png", error);
+    server_->setFile("/portraits/u2.png", "PNG");
+    rec.codes.clear();
+    net.getUserIconWithImageUrlSaveName("/portraits/u2.png", "u2");
+    ASSERT_TRUE(pumpUntil([&] { return rec.codes.size() == 1; })) << status;
+    EXPECT_EQ(rec.codes[0], status);
+    EXPECT_FALSE(std::filesystem::exists(icon)) << status;  // the old one went, the error page did not come
+  }
+  EXPECT_EQ(rec.objects.size(), 0u);
+}
+
+}  // namespace

@@ -147,6 +147,14 @@ TEST_F(ShellTest, FirstRunDefaultsAndOptions) {
   OptionsManage::setLoginServer("http://elsewhere/");
   EXPECT_EQ(OptionsManage::getLoginServer(), builtIn);
   EXPECT_EQ(builtIn.substr(builtIn.size() - 22), "/mobileOffice_if_v1_2/");
+  // The meeting-room family lives on the portal the client talks to.
+  networks::PortalHosts hosts = ServerQZInfo::sharedInstance().hosts();
+  hosts.production = "http://127.0.0.1:9999/tormi3v";
+  ServerQZInfo::sharedInstance().setHosts(hosts);
+  EXPECT_EQ(OptionsManage::getMeetingRoomServer(), "http://127.0.0.1:9999/mobileOffice_if_v1_2/meeting/");
+  EXPECT_EQ(OptionsManage::getAddressBookServer(), "http://127.0.0.1:9999/mobileOffice_if_v1_2/addressBook/");
+  EXPECT_EQ(OptionsManage::getLoginServer(), "http://127.0.0.1:9999/mobileOffice_if_v1_2/");
+  EXPECT_EQ(REZAConfigManager::baseUrl(), "http://127.0.0.1:9999/tormi3v");
   EXPECT_TRUE(OptionsManage::isFirstStart());
   EXPECT_FALSE(OptionsManage::isFirstStart());
   EXPECT_EQ(OptionsManage::getCategory(), 0);

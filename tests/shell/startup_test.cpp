@@ -130,7 +130,13 @@ TEST_F(Startup, PushWithOnlyALinkIdAsksThePortal) {
   app.applicationState = ApplicationState::Background;
   app.applicationDidReceiveRemoteNotification({{"url", ""}, {"urlid", "42"}});
   ASSERT_TRUE(pumpUntil([&] { return app.sdkNav()->viewControllers().size() == 2; }));
-  EXPECT_EQ(server_.requests().back().params.find("urlid")->second, "42");
+  // The home page asks for its background too: look for the link id's request.
+  std::string urlId = "<none>";
+  for (const auto& r : server_.requests()) {
+    auto it = r.params.find("urlid");
+    if (r.path.find("weburl.html") != std::string::npos && it != r.params.end()) urlId = it->second;
+  }
+  EXPECT_EQ(urlId, "42");
 }
 
 TEST_F(Startup, CallbackUrlsGoToTheirSdkAndOthersAreAcceptedQuietly) {

@@ -187,7 +187,9 @@ void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
     }
   }
   const bool cancelled = request->isCancelled();
-  if (code == CURLE_OK && !cancelled && !request->downloadDestination.empty()) {
+  // Only a 2xx answer is the file: an error page never lands in its place.
+  const bool success = request->responseStatusCode >= 200 && request->responseStatusCode < 300;
+  if (code == CURLE_OK && !cancelled && success && !request->downloadDestination.empty()) {
     std::ofstream out(request->downloadDestination, std::ios::binary | std::ios::trunc);
     out << request->responseBody;
     if (!out) code = CURLE_WRITE_ERROR;

@@ -62,7 +62,7 @@ class HttpRequest {
   double timeoutSeconds = 10;
   int tag = 0;
   bool reportProgress = false;
-  std::string downloadDestination;  // when set, the body is also written there
+  std::string downloadDestination;  // when set, a 2xx answer's body is also written there
 
   // Called on the main run loop. Exactly one of finished / failed runs.
   std::function<void(HttpRequest&)> onFinished;

@@ -135,6 +135,13 @@ void QZNetwork::finished(networks::HttpRequest& request, const std::string& type
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     if (name == "sessionid") session = v;
   }
+  if (typeText == "getUserIcon" && (request.responseStatusCode < 200 || request.responseStatusCode >= 300)) {
+    // An error page is no portrait: nothing was written, and the screen
+    // hears of a failure with the answer's status.
+    leaveQueue(request);
+    if (delegate) delegate->networkFailedWithErrorCodeAndType(request.responseStatusCode, typeText);
+    return;
+  }
   if (sessionless) {
     LogManage::writeWebServiceToLog(request.responseBody);
     nlohmann::json parsed = nlohmann::json::parse(request.responseBody, nullptr, false);

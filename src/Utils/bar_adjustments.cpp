@@ -1,0 +1,72 @@
+#include "Utils/bar_adjustments.h"
+
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/screen.h"
+
+namespace bar_adjustments {
+namespace {
+
+platform::ui::Color flat() { return platform::ui::Color::rgb255(244, 246, 249); }
+
+std::vector<platform::ui::BarButtonItemPtr> sideItems(platform::ui::BarButtonItemPtr button, bool alone) {
+  auto spacer = platform::ui::BarButtonItem::fixedSpace(kOuterMarginPoints);
+  if (!button) return {spacer};
+  if (alone) return {button};
+  return {spacer, button};
+}
+
+const platform::ui::Device& device() { return platform::ui::Device::current(); }
+
+}  // namespace
+
+void setLeftBarButtonItem(platform::ui::NavigationItem& item, platform::ui::BarButtonItemPtr button) {
+  item.leftBarButtonItems = sideItems(std::move(button), !device().systemVersionBefore(7, 0));
+}
+
+void setRightBarButtonItem(platform::ui::NavigationItem& item, platform::ui::BarButtonItemPtr button) {
+  // Above 7.0 only (the version read as major.minor, so 7.0.4 is 7.0): on
+  // 7.0 itself the right item keeps its spacer.
+  const bool newer = !device().systemVersionBefore(7, 1);
+  item.rightBarButtonItems = sideItems(std::move(button), newer);
+}
+
+bool shouldAutorotate(platform::ui::NavigationController& nav) {
+  platform::ui::ViewController* top = nav.topViewController();
+  return top ? top->shouldAutorotate() : true;
+}
+
+unsigned supportedInterfaceOrientations(platform::ui::NavigationController& nav) {
+  platform::ui::ViewController* top = nav.topViewController();
+  return top ? top->supportedInterfaceOrientations() : platform::ui::kOrientationMaskAllButUpsideDown;
+}
+
+bool isContainController(platform::ui::NavigationController& nav,
+                         const std::function<bool(const platform::ui::ViewController&)>& isOfClass) {
+  for (const auto& vc : nav.viewControllers()) {
+    if (vc && isOfClass(*vc)) return true;
+  }
+  return false;
+}
+
+void amendSearchBarView(platform::ui::SearchBar& bar) {
+  bar.backgroundColor = flat();
+  // Every version ends with the flat colour and no background of its own.
+  bar.barTintColor = flat();
+  bar.backgroundImage = nullptr;
+}
+
+void amendCancelBtn(platform::ui::SearchBar& bar) {
+  platform::ui::Button* cancel = bar.cancelButton();
+  if (!cancel) return;
+  cancel->setTitleColor(platform::ui::Color::black());
+  if (device().systemVersionBefore(7, 0)) {
+    cancel->setTitle("取消");
+    cancel->titleLabel().font = platform::ui::Font::systemFont(17);
+    auto plain = platform::ui::Image::filled(flat(), {50, 40});
+    cancel->setBackgroundImage(plain);
+    cancel->setBackgroundImage(plain, platform::ui::kStateHighlighted);
+  }
+}
+
+}  // namespace bar_adjustments

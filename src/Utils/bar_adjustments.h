@@ -1,0 +1,37 @@
+// Looks and behaviour of the portal's navigation and search bars across
+// system versions: single bar button items with a 12-point outer margin on
+// older systems, rotation as the top screen wants, a test for a screen class
+// in a stack, and the flat search bar with its black cancel button.
+#pragma once
+
+#include <functional>
+
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/bars.h"
+#include "platform/ui/navigation_controller.h"
+
+namespace bar_adjustments {
+
+constexpr double kOuterMarginPoints = 12;
+
+// The side's item list: the item alone on newer systems (left from 7.0,
+// right above 7.0), else a 12-point spacer and the item; the spacer alone
+// for no item.
+void setLeftBarButtonItem(platform::ui::NavigationItem& item, platform::ui::BarButtonItemPtr button);
+void setRightBarButtonItem(platform::ui::NavigationItem& item, platform::ui::BarButtonItemPtr button);
+
+// The top screen's rotation answers.
+bool shouldAutorotate(platform::ui::NavigationController& nav);
+unsigned supportedInterfaceOrientations(platform::ui::NavigationController& nav);
+
+// A screen of the kind (the test says whether a screen is one) is in the stack.
+bool isContainController(platform::ui::NavigationController& nav,
+                         const std::function<bool(const platform::ui::ViewController&)>& isOfClass);
+
+// The bar shows the flat colour (244, 246, 249) without its own background.
+void amendSearchBarView(platform::ui::SearchBar& bar);
+// The cancel button shows black text (before 7.0 also "取消" in 17 points on
+// the flat colour).
+void amendCancelBtn(platform::ui::SearchBar& bar);
+
+}  // namespace bar_adjustments

@@ -1,0 +1,34 @@
+#include "Utils/flip_image_view.h"
+
+#include "platform/ui/animation.h"
+
+namespace {
+// A quarter turn about the vertical axis, seen head-on: the picture is edge-on.
+platform::ui::AffineTransform edgeOn() { return platform::ui::AffineTransform::scale(0, 1); }
+}  // namespace
+
+void FlipImageView::webImageManagerDidFinishWithImageFromCache(platform::ui::ImagePtr picture, bool fromCache) {
+  if (!showFlipAnimation || fromCache || picture == image) {
+    image = std::move(picture);
+    return;
+  }
+  flipping_ = true;
+  std::weak_ptr<View> weak = weak_from_this();
+  const unsigned options = platform::ui::kAnimationOptionAllowUserInteraction;
+  platform::ui::animateWithDuration(
+      kHalfFlipSeconds, 0, options, [this] { transform = edgeOn(); },
+      [weak, picture, options](bool) {
+        auto self = std::static_pointer_cast<FlipImageView>(weak.lock());
+        if (!self) return;
+        self->image = picture;
+        self->transform = edgeOn();
+        platform::ui::animateWithDuration(
+            kHalfFlipSeconds, 0, options, [self] { self->transform = platform::ui::AffineTransform::identity(); },
+            [weak](bool) {
+              auto view = std::static_pointer_cast<FlipImageView>(weak.lock());
+              if (!view) return;
+              view->transform = platform::ui::AffineTransform::identity();
+              view->flipping_ = false;
+            });
+      });
+}

@@ -1,0 +1,102 @@
+#include "Utils/tn_timer_view.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/ui/alert_view.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image.h"
+
+using platform::ui::Rect;
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
+
+TNTimerView::TNTimerView(Rect frame) : View(frame), centerBackColor(platform::ui::Color::rgb255(0x49, 0x70, 0xBD)) {
+  const double w = frame.size.width, h = frame.size.height;
+  // The ring: a back disc in the centre colour with a grey edge, and the arc
+  // drawn over it in the process colour, both 3 points wide, radius w/2 - 3.
+  cornerRadius = w / 2;
+  backgroundColor = centerBackColor;
+  borderColor = platform::ui::Color::rgb255(0xD0, 0xD0, 0xD0);
+  borderWidth = kRingLineWidthPoints;
+  refreshLabel = std::make_shared<platform::ui::Label>(Rect(0, h / 2 - 30, w, 60));
+  refreshLabel->text = "刷新";
+  refreshLabel->textColor = platform::ui::Color::white();
+  refreshLabel->font = platform::ui::Font::systemFont(16);
+  refreshLabel->textAlignment = platform::ui::TextAlignment::Center;
+  refreshLabel->backgroundColor = platform::ui::Color::clear();
+  addSubview(refreshLabel);
+  lightView = std::make_shared<View>(Rect(w / 2 - 5, -2, 9, h / 2 + 2));
+  lightView->backgroundColor = platform::ui::Color::clear();
+  auto light = std::make_shared<platform::ui::ImageView>(Rect(0, 0, 9, h / 2 + 2));
+  light->image = platform::ui::Image::pictureNamed("light", {9, h / 2 + 2});
+  lightView->addSubview(light);
+  addSubview(lightView);
+  accessibilityLabel = "刷新";
+}
+
+std::shared_ptr<TNTimerView> TNTimerView::initWithFrameTimeIntervalTargetSelector(Rect frame, int interval,
+                                                                                  std::function<void()> act) {
+  auto view = std::make_shared<TNTimerView>(frame);
+  view->timeInterval = interval;
+  view->actionSel = std::move(act);
+  std::weak_ptr<View> weak = view;
+  view->addGestureRecognizer(std::make_shared<platform::ui::TapGestureRecognizer>([weak](platform::ui::GestureRecognizer&) {
+    if (auto self = std::static_pointer_cast<TNTimerView>(weak.lock())) self->action();
+  }));
+  return view;
+}
+
+TNTimerView::~TNTimerView() {
+  if (cycle_) cycle_->invalidate();
+}
+
+void TNTimerView::drawLineAnimation() {
+  // The ring fills from 12 o'clock and the light turns once around it over
+  // the interval; headless, the end state shows at once.
+  arcStrokeEnd = 1;
+  lightView->transform = platform::ui::AffineTransform::rotation(2 * kPi);
+  std::weak_ptr<View> weak = weak_from_this();
+  cycle_ = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(timeInterval), false, [weak] {
+    if (auto self = std::static_pointer_cast<TNTimerView>(weak.lock())) self->animationDidStopFinished(true);
+  });
+}
+
+void TNTimerView::animationDidStopFinished(bool finished) {
+  if (finished) action();
+}
+
+void TNTimerView::action() {
+  if (cycle_) cycle_->invalidate();  // the running cycle ends without finishing
+  arcStrokeEnd = 0;
+  drawLineAnimation();
+  if (actionSel) actionSel();
+}
+
+std::string TNTimerView::consoleDescription() const {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "countdown ring %ds, %s", timeInterval, isRunning() ? "running" : "stopped");
+  return buf;
+}
+
+namespace OmbrelMobile {
+
+void showAlert(const std::string& title) { showAlertWithMessage(title, ""); }
+
+void showAlertWithMessage(const std::string& title, const std::string& message) {
+  platform::ui::AlertView::make(title, message, nullptr, "确认")->show();
+}
+
+void showAlertSecond(const std::string& message, int seconds) {
+  auto alert = platform::ui::AlertView::make(" ", message, nullptr, "");
+  alert->show();
+  std::weak_ptr<platform::ui::ModalPanel> weak = alert;
+  platform::RunLoop::main().scheduleTimer(std::chrono::seconds(seconds), false, [weak] {
+    if (auto a = weak.lock(); a && a->isVisible()) a->dismissWithClickedButtonIndex(0, true);
+  });
+}
+
+}  // namespace OmbrelMobile

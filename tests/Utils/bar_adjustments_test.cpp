@@ -1,0 +1,87 @@
+// Bar button margins by system version, rotation by the top screen, a
+// screen class in a stack, and the flat search bar.
+#include "Utils/bar_adjustments.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/screen.h"
+
+namespace {
+
+using platform::ui::BarButtonItem;
+
+class VersionGuard {
+ public:
+  explicit VersionGuard(const char* v) : saved_(platform::ui::Device::current().systemVersion) {
+    platform::ui::Device::current().systemVersion = v;
+  }
+  ~VersionGuard() { platform::ui::Device::current().systemVersion = saved_; }
+
+ private:
+  std::string saved_;
+};
+
+bool isSpacer(const platform::ui::BarButtonItemPtr& item) { return item && item->customView == nullptr && item->width == 12; }
+
+TEST(BarAdjustments, SingleItemsKeepAnOuterMarginOnOlderSystems) {
+  auto item = BarButtonItem::withTitle("编辑", platform::ui::BarButtonItemStyle::Plain, nullptr);
+  struct Case {
+    const char* version;
+    size_t left, right;
+  } cases[] = {{"6.1", 2, 2}, {"7.0.4", 1, 2}, {"8.0", 1, 1}};
+  for (const Case& c : cases) {
+    VersionGuard v(c.version);
+    platform::ui::NavigationItem nav;
+    bar_adjustments::setLeftBarButtonItem(nav, item);
+    bar_adjustments::setRightBarButtonItem(nav, item);
+    EXPECT_EQ(nav.leftBarButtonItems.size(), c.left) << c.version;
+    EXPECT_EQ(nav.rightBarButtonItems.size(), c.right) << c.version;
+    EXPECT_EQ(nav.leftBarButtonItems.back(), item);
+    EXPECT_EQ(nav.rightBarButtonItems.back(), item);
+    if (c.right == 2) {
+      EXPECT_TRUE(isSpacer(nav.rightBarButtonItems.front())) << c.version;
+    }
+  }
+  VersionGuard v("8.0");
+  platform::ui::NavigationItem nav;
+  bar_adjustments::setLeftBarButtonItem(nav, nullptr);
+  ASSERT_EQ(nav.leftBarButtonItems.size(), 1u);
+  EXPECT_TRUE(isSpacer(nav.leftBarButtonItems.front()));
+}
+
+class Fixed : public platform::ui::ViewController {
+ public:
+  bool shouldAutorotate() override { return false; }
+  unsigned supportedInterfaceOrientations() override { return platform::ui::kOrientationMaskPortrait; }
+};
+
+TEST(BarAdjustments, StacksRotateAsTheirTopScreenAndKnowTheirScreens) {
+  auto root = std::make_shared<platform::ui::ViewController>();
+  auto nav = std::make_shared<platform::ui::NavigationController>(root);
+  EXPECT_TRUE(bar_adjustments::shouldAutorotate(*nav));
+  nav->pushViewController(std::make_shared<Fixed>(), false);
+  EXPECT_FALSE(bar_adjustments::shouldAutorotate(*nav));
+  EXPECT_EQ(bar_adjustments::supportedInterfaceOrientations(*nav), platform::ui::kOrientationMaskPortrait);
+  const auto isFixed = [](const platform::ui::ViewController& vc) { return dynamic_cast<const Fixed*>(&vc) != nullptr; };
+  const auto isNav = [](const platform::ui::ViewController& vc) {
+    return dynamic_cast<const platform::ui::NavigationController*>(&vc) != nullptr;
+  };
+  EXPECT_TRUE(bar_adjustments::isContainController(*nav, isFixed));
+  EXPECT_FALSE(bar_adjustments::isContainController(*nav, isNav));
+}
+
+TEST(BarAdjustments, SearchBarIsFlatAndItsCancelButtonBlack) {
+  VersionGuard v("6.1");
+  platform::ui::SearchBar bar(platform::ui::Rect(0, 0, 320, 44));
+  bar_adjustments::amendSearchBarView(bar);
+  EXPECT_EQ(bar.backgroundColor, platform::ui::Color::rgb255(244, 246, 249));
+  EXPECT_EQ(bar.barTintColor, platform::ui::Color::rgb255(244, 246, 249));
+  bar_adjustments::amendCancelBtn(bar);  // no cancel button yet: nothing changes
+  bar.setShowsCancelButton(true);
+  bar_adjustments::amendCancelBtn(bar);
+  ASSERT_TRUE(bar.cancelButton());
+  EXPECT_EQ(bar.cancelButton()->titleForState(platform::ui::kStateNormal), "取消");
+  EXPECT_EQ(bar.cancelButton()->titleColorForState(platform::ui::kStateNormal), platform::ui::Color::black());
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The countdown ring on the manual clock, tapped through the window, and
+// the portal's alerts answered as a person answers them.
+#include "Utils/custom_alert_view.h"
+#include "Utils/tn_timer_view.h"
+
+#include "control_window.h"
+
+namespace {
+
+using platform::ui::ModalPanel;
+
+class Countdown : public controltest::ControlWindow {
+ protected:
+  // Time passes in small steps, as it does for a person.
+  void wait(std::chrono::milliseconds d) {
+    for (auto left = d; left.count() > 0; left -= std::chrono::milliseconds(100)) {
+      advance(std::min(left, std::chrono::milliseconds(100)));
+    }
+  }
+  void TearDown() override {
+    ModalPanel::dismissAllWithoutCalls();
+    ControlWindow::TearDown();
+  }
+};
+
+TEST_F(Countdown, CallsItsActionEveryCycleOnceStartedAndAtOnceWhenTapped) {
+  auto page = std::make_shared<platform::ui::ViewController>();
+  show(page);
+  int calls = 0;
+  auto ring = TNTimerView::initWithFrameTimeIntervalTargetSelector(platform::ui::Rect(100, 100, 80, 80), 5,
+                                                                   [&calls] { ++calls; });
+  page->view()->addSubview(ring);
+  EXPECT_EQ(ring->refreshLabel->text, "刷新");
+  wait(std::chrono::seconds(20));
+  EXPECT_EQ(calls, 0);  // nothing starts by itself
+
+  ring->action();
+  EXPECT_EQ(calls, 1);
+  wait(std::chrono::milliseconds(4900));
+  EXPECT_EQ(calls, 1);
+  wait(std::chrono::milliseconds(100));
+  EXPECT_EQ(calls, 2);
+  wait(std::chrono::seconds(10));
+  EXPECT_EQ(calls, 4);
+
+  // A tap calls at once and starts the ring over.
+  wait(std::chrono::seconds(3));
+  ASSERT_TRUE(tap(*ring));
+  EXPECT_EQ(calls, 5);
+  wait(std::chrono::seconds(3));
+  EXPECT_EQ(calls, 5);  // the old cycle does not end on its old schedule
+  wait(std::chrono::seconds(2));
+  EXPECT_EQ(calls, 6);
+  EXPECT_TRUE(ring->isRunning());
+  ring->removeFromSuperview();
+}
+
+TEST_F(Countdown, AlertsReportTheirButtonOrGoByThemselves) {
+  std::vector<int> clicks;
+  auto alert = CustomAlertView::initWithTitleMessageCancelButtonTitleOtherButtonTitles("提示", "删除该任务？", "取消", "确定");
+  alert->buttonClick = [&clicks](int i) { clicks.push_back(i); };
+  alert->show();
+  ASSERT_EQ(ModalPanel::frontPanel(), alert);
+  EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"取消", "确定"}));
+  ASSERT_TRUE(alert->tapButtonAtIndex(1));
+  EXPECT_EQ(clicks, std::vector<int>{1});
+  EXPECT_FALSE(alert->isVisible());
+  auto silent = CustomAlertView::initWithTitleMessageCancelButtonTitleOtherButtonTitles("", "m", "好", "");
+  silent->show();
+  ASSERT_TRUE(silent->tapButtonAtIndex(0));  // no block: it just closes
+  EXPECT_FALSE(silent->isVisible());
+
+  OmbrelMobile::showAlertWithMessage("提交成功", "已保存");
+  auto plain = ModalPanel::frontPanel();
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->buttonTitles(), std::vector<std::string>{"确认"});
+  ASSERT_TRUE(plain->tapButtonAtIndex(0));
+
+  OmbrelMobile::showAlertSecond("已复制", 2);
+  auto timed = ModalPanel::frontPanel();
+  ASSERT_TRUE(timed);
+  EXPECT_EQ(timed->title, " ");
+  EXPECT_EQ(timed->message, "已复制");
+  EXPECT_EQ(timed->numberOfButtons(), 0);
+  advance(std::chrono::milliseconds(1900));
+  EXPECT_TRUE(timed->isVisible());
+  advance(std::chrono::milliseconds(100));
+  EXPECT_FALSE(timed->isVisible());
+  EXPECT_TRUE(ModalPanel::visiblePanels().empty());
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Labels and text views sized to their text, the strike-through line and
+// the suffix icon after a label's text.
+#include "Utils/label_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/text_measurer.h"
+
+namespace {
+
+using platform::ui::Rect;
+namespace lh = label_helpers;
+
+double lineWidth(const std::string& text, const platform::ui::Font& font) {
+  return platform::ui::TextMeasurer::current().sizeOfLine(text, font).width;
+}
+
+TEST(LabelHelpers, WidthsAndHeightsFollowTheText) {
+  platform::ui::Label label(Rect(0, 0, 50, 20));
+  label.text = "这是一段比较长的任务标题文字";
+  const double wide = lineWidth(label.text, label.font);
+  ASSERT_GT(wide, 100);
+  lh::widthFitsMaxWidth(label, 100);
+  EXPECT_EQ(label.frame().size.width, 100);
+  lh::widthFitsMinWidth(label, wide + 10);
+  EXPECT_EQ(label.frame().size.width, wide + 10);
+  label.numberOfLines = 2;
+  label.setFrame(Rect(0, 0, 77, 20));
+  lh::widthToFit(label);
+  EXPECT_EQ(label.frame().size.width, 77);  // only one-line labels
+
+  label.numberOfLines = 0;
+  lh::heightToFit(label);
+  EXPECT_EQ(label.frame().size.height, std::ceil(label.frame().size.height));
+  EXPECT_GT(label.frame().size.height, platform::ui::TextMeasurer::current().lineHeight(label.font));  // wraps
+  lh::heightFitsMaxHeight(label, 10);
+  EXPECT_EQ(label.frame().size.height, 10);
+  label.text.clear();
+  lh::heightToFit(label);
+  EXPECT_EQ(label.frame().size.height, 0);
+
+  platform::ui::Label tall(Rect(5, 5, 200, 100));
+  tall.text = "短";
+  lh::autoFitsInWidth(tall);
+  EXPECT_LT(tall.frame().size.height, 100);
+  EXPECT_EQ(tall.frame().origin, (platform::ui::Point{5, 5}));
+
+  platform::ui::TextView empty(Rect(0, 0, 200, 50));
+  lh::heightToFit(empty);
+  EXPECT_EQ(empty.frame().size.height, 16);
+  lh::heightFitsMinHeight(empty, 30);
+  EXPECT_EQ(empty.frame().size.height, 30);
+}
+
+TEST(LabelHelpers, StrikethroughAndSuffixIcon) {
+  platform::ui::Label price(Rect(0, 0, 100, 20));
+  price.textColor = platform::ui::Color::gray();
+  lh::setStrikethroughEnable(price, true);
+  const platform::ui::View* line = nullptr;
+  for (const auto& v : price.subviews()) {
+    if (v->tag == lh::kStrikethroughTag) line = v.get();
+  }
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->frame(), Rect(1, 10, 98, 1));
+  EXPECT_EQ(line->backgroundColor, platform::ui::Color::gray());
+  EXPECT_TRUE(lh::isStrikethroughEnable(price));
+  lh::setStrikethroughEnable(price, false);
+  EXPECT_FALSE(lh::isStrikethroughEnable(price));
+  lh::setStrikethroughEnable(price, true);
+  EXPECT_TRUE(lh::isStrikethroughEnable(price));
+  EXPECT_EQ(price.subviews().size(), 1u);
+
+  platform::ui::Label name(Rect(0, 0, 10, 30));
+  name.text = std::string(60, 'W');
+  auto icon = std::make_shared<platform::ui::View>(Rect(0, 0, 12, 12));
+  lh::sizeToIcon(name, icon, 0, 4);
+  EXPECT_EQ(name.frame().size.width, 320);
+  EXPECT_EQ(icon->frame().origin.x, 324);
+  EXPECT_EQ(icon->center().y, name.frame().size.height / 2);
+  EXPECT_EQ(icon->superview(), &name);
+  EXPECT_FALSE(name.clipsToBounds);
+
+  LineSpaceLabel spaced;
+  EXPECT_EQ(spaced.charSpace(), 2);
+  EXPECT_EQ(spaced.lineSpace(), 5);
+  spaced.setCharSpace(2.7f);
+  EXPECT_EQ(spaced.kerning(), 2);
+}
+
+}  // namespace

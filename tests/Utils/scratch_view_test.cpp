@@ -1,0 +1,64 @@
+// The scratch card rubbed by a finger through the window: the measured
+// share of the cover and the one message per turn to the delegate.
+#include "Utils/scratch_view.h"
+
+#include "control_window.h"
+
+namespace {
+
+using platform::ui::Point;
+using platform::ui::Rect;
+
+class Recorder : public ScratchViewDelegate {
+ public:
+  void scratchViewComplete(ScratchView&) override { ++told; }
+  int told = 0;
+};
+
+class Scratch : public controltest::ControlWindow {
+ protected:
+  void SetUp() override {
+    ControlWindow::SetUp();
+    auto page = std::make_shared<platform::ui::ViewController>();
+    show(page);
+    card_ = std::make_shared<ScratchView>(Rect(0, 100, 200, 100));
+    page->view()->addSubview(card_);
+    card_->setContentView(std::make_shared<platform::ui::View>(Rect(0, 0, 200, 100)));
+    card_->setSizeBrush(30);
+    card_->resetSTScratchView();
+    card_->setMaskView(std::make_shared<platform::ui::View>(Rect(10, 10, 150, 60)));
+    card_->validPercent = 0.5f;
+    card_->delegate = &recorder_;
+  }
+  // A finger rubs along the card's row at y = 38, from x0 to x1 (card points).
+  void rub(double x0, double x1) {
+    const Point a = card_->convertPointToView({x0, 38}, window_.get());
+    const Point b = card_->convertPointToView({x1, 38}, window_.get());
+    ASSERT_TRUE(window_->pan(a, b, 10));
+    platform::RunLoop::main().runUntilIdle();
+  }
+  std::shared_ptr<ScratchView> card_;
+  Recorder recorder_;
+};
+
+TEST_F(Scratch, TheDelegateHearsOnceWhenEnoughIsUncovered) {
+  EXPECT_EQ(card_->sv->maskAt(60, 38), 0);  // covered at first
+  rub(50, 70);
+  EXPECT_GT(card_->curPercent, 0.2f);
+  EXPECT_LT(card_->curPercent, 0.5f);
+  EXPECT_EQ(recorder_.told, 0);
+  EXPECT_EQ(card_->sv->maskAt(60, 38), 255);
+
+  rub(40, 160);
+  EXPECT_GT(card_->curPercent, 0.95f);
+  EXPECT_EQ(recorder_.told, 1);
+  rub(40, 160);
+  EXPECT_EQ(recorder_.told, 1);  // once per turn
+
+  card_->resetSTScratchView();
+  EXPECT_EQ(card_->sv->maskAt(60, 38), 0);  // a fresh cover
+  rub(40, 160);
+  EXPECT_EQ(recorder_.told, 2);
+}
+
+}  // namespace

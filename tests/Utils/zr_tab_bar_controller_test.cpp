@@ -1,0 +1,173 @@
+// The image tab bar controller, driven through the window: touching tabs,
+// the slide between pages on the manual clock, the delegate's say, and
+// replacing the children.
+#include "Utils/zr_tab_bar_controller.h"
+
+#include <cmath>
+
+#include "control_window.h"
+#include "platform/ui/image.h"
+
+namespace {
+
+using platform::ui::Color;
+using platform::ui::Image;
+using platform::ui::Rect;
+using platform::ui::ViewController;
+
+class Recorder : public ZRTabBarControllerDelegate {
+ public:
+  bool zr_tabBarControllerShouldSelectViewControllerAtIndex(ZRTabBarController&, ViewController&,
+                                                           uint32_t index) override {
+    asked.push_back(index);
+    return index != refused;
+  }
+  void zr_tabBarControllerDidSelectViewControllerAtIndex(ZRTabBarController&, ViewController&,
+                                                        uint32_t index) override {
+    selected.push_back(index);
+  }
+  bool respondsToHeightAtIndex() const override { return height > 0; }
+  double zr_tabBarControllerHeightAtIndex(ZRTabBarController&, double index) override {
+    return index == 1 ? height : 44;
+  }
+  std::vector<uint32_t> asked, selected;
+  uint32_t refused = ZRTabBarController::kNotFound;
+  double height = 0;
+};
+
+class ZRTabBar : public controltest::ControlWindow {
+ protected:
+  std::shared_ptr<ZRTabBarController> make(size_t n, int32_t position = 0) {
+    auto tabs = std::make_shared<ZRTabBarController>();
+    tabs->position = position;
+    pages_.clear();
+    for (size_t i = 0; i < n; ++i) {
+      auto page = std::make_shared<ViewController>();
+      page->setTitle("tab" + std::to_string(i));
+      pages_.push_back(page);
+      const auto picture = [](double shade) { return Image::filled(Color{shade, shade, shade, 1}, {20, 20}); };
+      tabs->buttonsImageArray.push_back(picture(0.1));
+      tabs->buttonsSelectedImageArray.push_back(picture(0.2));
+      tabs->iconsImageArray.push_back(picture(0.3));
+      tabs->iconsSelectedImageArray.push_back(picture(0.4));
+    }
+    tabs->indicateImage = Image::filled(Color::white(), {30, 4});
+    tabs->setViewControllers(pages_);
+    return tabs;
+  }
+  platform::ui::Button& button(ZRTabBarController& tabs, int i) {
+    return *dynamic_cast<platform::ui::Button*>(tabs.tabButtonsContainerView->viewWithTag(1000 + i));
+  }
+  std::vector<std::shared_ptr<ViewController>> pages_;
+};
+
+TEST_F(ZRTabBar, BarAtTheBottomTabWidthsAndTheIndicator) {
+  auto tabs = make(3, 1);
+  show(tabs);
+  tabs->view()->setNeedsLayout();
+  tabs->view()->layoutIfNeeded();
+  EXPECT_EQ(tabs->tabBarHeight, 44);
+  EXPECT_GE(tabs->tabButtonsContainerView->frame().origin.y, tabs->contentContainerView->frame().maxY());
+  EXPECT_EQ(tabs->tabButtonsContainerView->frame().maxY(), tabs->view()->bounds().maxY());
+  EXPECT_EQ(button(*tabs, 0).frame().size.width, 106);
+  EXPECT_EQ(button(*tabs, 1).frame().size.width, 106);
+  EXPECT_EQ(button(*tabs, 2).frame().size.width, 108);
+  EXPECT_EQ(button(*tabs, 2).frame().maxX(), 320);
+  EXPECT_EQ(tabs->selectedIndex(), 0u);
+  EXPECT_TRUE(button(*tabs, 0).selected());
+  EXPECT_TRUE(pages_[0]->view()->isDescendantOfView(tabs->contentContainerView.get()));
+  EXPECT_FALSE(tabs->indicatorImageView->hidden);
+  const auto indicatorOn = [&](int i) {
+    const Rect f = tabs->indicatorImageView->frame();
+    return f.origin.x == button(*tabs, i).center().x - std::floor(f.size.width / 2) &&
+           f.maxY() == tabs->tabBarHeight;
+  };
+  EXPECT_TRUE(indicatorOn(0));
+  // Icons lie above the buttons but let the touches through.
+  auto* icon = dynamic_cast<platform::ui::ImageView*>(tabs->tabIconsContainerView->viewWithTag(2001));
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->frame(), button(*tabs, 1).frame());
+  EXPECT_TRUE(reachable(button(*tabs, 1)));
+}
+
+TEST_F(ZRTabBar, TouchingATabSlidesThePagesAndTheDelegateDecides) {
+  Recorder rec;
+  auto tabs = make(3);
+  tabs->delegate = &rec;
+  show(tabs);
+  rec.asked.clear();
+  rec.selected.clear();
+  const double w = tabs->contentContainerView->bounds().size.width;
+
+  ASSERT_TRUE(touchDown(button(*tabs, 2)));
+  EXPECT_EQ(tabs->selectedIndex(), 2u);
+  EXPECT_TRUE(button(*tabs, 2).selected());
+  EXPECT_FALSE(button(*tabs, 0).selected());
+  EXPECT_EQ(pages_[2]->view()->frame().origin.x, 0);   // the new page is in place...
+  EXPECT_EQ(pages_[0]->view()->frame().origin.x, -w);  // ...the old one left to the left
+  EXPECT_FALSE(tabs->tabButtonsContainerView->userInteractionEnabled);  // no second switch during the slide
+  EXPECT_TRUE(rec.selected.empty());                                   // told after the slide
+  settle();
+  EXPECT_EQ(rec.selected, std::vector<uint32_t>{2});
+  EXPECT_TRUE(tabs->tabButtonsContainerView->userInteractionEnabled);
+  EXPECT_EQ(pages_[0]->view()->superview(), nullptr);
+  const Rect f = tabs->indicatorImageView->frame();
+  EXPECT_EQ(f.origin.x, button(*tabs, 2).center().x - std::floor(f.size.width / 2));
+
+  // Back to tab 0: the old page leaves to the right.
+  ASSERT_TRUE(touchDown(button(*tabs, 0)));
+  EXPECT_EQ(pages_[2]->view()->frame().origin.x, w);
+  settle();
+
+  // The tab already shown: asked, nothing changes.
+  rec.asked.clear();
+  rec.selected.clear();
+  ASSERT_TRUE(touchDown(button(*tabs, 0)));
+  settle();
+  EXPECT_EQ(rec.asked, std::vector<uint32_t>{0});
+  EXPECT_TRUE(rec.selected.empty());
+  // A refused tab stays unselected.
+  rec.refused = 1;
+  ASSERT_TRUE(touchDown(button(*tabs, 1)));
+  settle();
+  EXPECT_EQ(tabs->selectedIndex(), 0u);
+  EXPECT_FALSE(button(*tabs, 1).selected());
+
+  // A tab of its own height stands on the bar's bottom edge.
+  rec.height = 30;
+  tabs->view()->setNeedsLayout();
+  tabs->view()->layoutIfNeeded();
+  EXPECT_EQ(button(*tabs, 1).frame().origin.y, 14);
+  EXPECT_EQ(button(*tabs, 1).frame().size.height, 30);
+}
+
+TEST_F(ZRTabBar, ReplacingTheChildrenKeepsTheSelectedOneAndNeverInsertsAMissingOne) {
+  auto tabs = make(3);
+  show(tabs);
+  tabs->setSelectedIndex(2);
+  auto extra = std::make_shared<ViewController>();
+  tabs->setViewControllers({extra, nullptr, pages_[2]});
+  ASSERT_EQ(tabs->viewControllers().size(), 2u);
+  EXPECT_EQ(tabs->selectedViewController(), pages_[2].get());
+  EXPECT_EQ(tabs->selectedIndex(), 1u);
+  EXPECT_EQ(tabs->childViewControllers().size(), 2u);
+  EXPECT_EQ(pages_[0]->parentViewController(), nullptr);
+  EXPECT_EQ(tabs->tabButtonsContainerView->subviews().size(), 2u);
+
+  tabs->setViewControllers({pages_[0]});
+  EXPECT_EQ(tabs->selectedIndex(), 0u);
+  EXPECT_TRUE(pages_[0]->view()->isDescendantOfView(tabs->contentContainerView.get()));
+  tabs->setViewControllers({});
+  EXPECT_EQ(tabs->selectedIndex(), ZRTabBarController::kNotFound);
+  EXPECT_EQ(tabs->selectedViewController(), nullptr);
+  EXPECT_TRUE(tabs->contentContainerView->subviews().empty());
+
+  // Before the view loads a selection is only kept.
+  auto later = make(2);
+  later->setSelectedIndex(1);
+  show(later);
+  EXPECT_EQ(later->selectedIndex(), 1u);
+  EXPECT_TRUE(button(*later, 1).selected());
+}
+
+}  // namespace
