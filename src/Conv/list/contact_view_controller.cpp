@@ -1,0 +1,760 @@
+#include "Conv/list/contact_view_controller.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "Conv/list/broadcast_list_view_controller.h"
+#include "Conv/list/new_msg_number_util.h"
+#include "Conv/list/query_result_cell.h"
+#include "Conv/list/query_result_view_controller.h"
+#include "platform/ui/utf16.h"
+#include "store/conv/query_dao.h"
+#include "util/ui/UserTipsUtil.h"
+#include "Conv/talk_session_view_controller.h"
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "session/conn.h"
+#include "session/conn_result.h"
+#include "session/manager/net_manger.h"
+#include "session/session_notifications.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conversation.h"
+#include "store/records/session_records.h"
+#include "util/NotificationUtil.h"
+#include "util/UserDefaults.h"
+#include "util/ui/UIAdapterUtil.h"
+#include "util/ui/screen_services.h"
+
+using namespace platform::ui;
+
+namespace {
+const char* kNewConv = "NEW_CONVERSATION_NOTIFICATION";
+const char* kConvCmd = "CONVERSATION_NOTIFICATION";
+const char* kOffline = "OFFLINE_NOTIFICATION";
+const char* kLogin = "LOGIN";
+const char* kRcvOffline = "RCV_OFFLINE_MSG_NOTIFICATION";
+const char* kEmpStatus = "EMP_STATUS_CHANGE_NOTIFICATION";
+const char* kHelper = "HELPER_MESSAGE_NOTIFICATION";
+}  // namespace
+
+contactViewController::contactViewController() { setTitle(util::ui::localized("main_chats")); }
+
+contactViewController::~contactViewController() {
+  *alive_ = false;
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  auto& monitor = StatusMonitor::getStatusMonitor();
+  if (status_token_) monitor.removeObserver(status_token_);
+  if (tips_token_) monitor.removeObserver(tips_token_);
+}
+
+std::shared_ptr<OrvixDAO> contactViewController::store() const { return OrvixDAO::getDatabase(); }
+
+void contactViewController::viewDidLoad() {
+  UIAdapterUtil::setBackGroundColorOfController(*this);
+  const Rect b = view()->bounds();
+  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, b.width(), 44));
+  search_bar_->placeholder = util::ui::localized("search_tips");
+  search_bar_->delegate = this;
+  view()->addSubview(search_bar_);
+  search_display_ = std::make_unique<SearchDisplayController>(search_bar_, this);
+  search_display_->delegate = this;
+  search_display_->setSearchResultsDataSource(this);
+  search_display_->setSearchResultsDelegate(this);
+  UIAdapterUtil::setExtraCellLineHidden(search_display_->searchResultsTableView());
+
+  person_table_ = std::make_shared<TableView>(Rect(0, 44, b.width(), b.size.height - 44), TableViewStyle::Plain);
+  person_table_->setDataSource(this);
+  person_table_->setDelegate(this);
+  view()->addSubview(person_table_);
+
+  // The reconnect bar.
+  re_link_view_ = std::make_shared<View>(Rect(0, 0, 320, 40));
+  auto bar = std::make_shared<ImageView>(Image::pictureNamed("no-connect-bj.png", {320, 40}));
+  bar->setFrame(Rect(0, 0, 320, 40));
+  re_link_view_->addSubview(bar);
+  auto relink = std::make_shared<Button>(ButtonType::Custom, Rect(240, 5, 60, 30));
+  relink->setTitle(util::ui::localized("contact_reconnect"));
+  relink->titleLabel().font = Font::boldSystemFont(14);
+  relink->addTarget([this](Control&) { reLinkButtonAction(); }, kTouchUpInside, this);
+  re_link_view_->addSubview(relink);
+
+  // The mark-all-read footer.
+  footview_ = std::make_shared<View>(Rect(0, 0, 320, 58));
+  auto readAll = std::make_shared<Button>(ButtonType::System, Rect(10, 5, 300, 30));
+  readAll->setTitle(util::ui::localized("contact_allReaded"));
+  readAll->titleLabel().font = Font::boldSystemFont(12);
+  readAll->addTarget([this](Control&) { makeReaded(); }, kTouchUpInside, this);
+  footview_->addSubview(readAll);
+
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(this, kNewConv, [this](const platform::Notification& n) {
+    if (auto o = session::imNotificationOf(n.object)) processNewConvNotification(*o);
+  });
+  for (const char* name : {kConvCmd, kOffline, kLogin}) {
+    center.addObserver(this, name, [this](const platform::Notification& n) {
+      auto o = session::imNotificationOf(n.object);
+      if (!o) return;
+      // A group's member change carries its id in the user info.
+      if (o->cmdId == 35 && n.userInfo.is_object()) {
+        if (auto c = listed(n.userInfo.value("conv_id", ""))) {
+          c->getGroupLogoEmpArray();
+          reloadDataAtIndex(indexOf(c->conv_id.get()));
+        }
+        return;
+      }
+      handleCmd(*o);
+    });
+  }
+  center.addObserver(this, kEmpStatus, [this](const platform::Notification& n) { empStatusChange(n.userInfo); });
+  center.addObserver(this, kRcvOffline, [this](const platform::Notification&) { rcvOfflineMsgFinish(); });
+  center.addObserver(this, kHelper, [this](const platform::Notification&) { exeReloadData(); });
+
+  // The connection state is written on the session's threads; the title
+  // follows on the main thread.
+  auto& monitor = StatusMonitor::getStatusMonitor();
+  std::weak_ptr<bool> alive = alive_;
+  auto follow = [this, alive](const std::string&) {
+    platform::RunLoop::main().post([this, alive] {
+      if (auto a = alive.lock(); a && *a) displayStatusOnMainThread();
+    });
+  };
+  status_token_ = monitor.addObserver("connStatus", follow);
+  tips_token_ = monitor.addObserver("downloadOrgTips", follow);
+  refreshData();
+}
+
+void contactViewController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
+  if (auto c = conn::getConn(); c && !c->curConvId.get().empty()) c->curConvId = std::string();
+  displayStatusOnMainThread();
+}
+
+// --- the list ---
+
+void contactViewController::refreshData() {
+  // Read on the main thread: the store answers at once and the screen then
+  // shows a complete list the moment it appears.
+  auto db = store();
+  if (!db) return;
+  auto list = db->getRecentConversation(0);
+  const int32_t total = db->getAllNumNotReadedMessge();
+  displayAllUnreadMsgCount(total);
+  replaceList(std::move(list));
+  exeReloadData();
+}
+
+void contactViewController::replaceList(std::vector<std::shared_ptr<Conversation>> list) {
+  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+  store::sortConversations(list);
+  if (list.size() > kMaxListed) list.resize(kMaxListed);
+  std::map<std::string, std::shared_ptr<Conversation>> dic;
+  for (auto& c : list) dic[c->conv_id.get()] = c;
+  item_array_ = std::move(list);
+  item_dic_ = std::move(dic);
+}
+
+void contactViewController::sortList() { store::sortConversations(item_array_); }
+
+void contactViewController::reloadData() {
+  sortList();
+  exeReloadData();
+}
+
+void contactViewController::exeReloadData() {
+  if (person_table_) person_table_->reloadData();
+}
+
+void contactViewController::reloadDataAtIndex(size_t index) {
+  if (index == SIZE_MAX) return;
+  if (index >= item_array_.size() || !person_table_) {
+    reloadData();
+    return;
+  }
+  IndexPath ip{0, static_cast<int>(index)};
+  auto visible = person_table_->indexPathsForVisibleRows();
+  if (std::find(visible.begin(), visible.end(), ip) == visible.end()) return;
+  person_table_->reloadRowsAtIndexPaths({ip}, TableViewRowAnimation::None);
+}
+
+std::shared_ptr<Conversation> contactViewController::listed(const std::string& convId) const {
+  auto it = item_dic_.find(convId);
+  return it == item_dic_.end() ? nullptr : it->second;
+}
+
+size_t contactViewController::indexOf(const std::string& convId) const {
+  auto c = listed(convId);
+  auto it = std::find(item_array_.begin(), item_array_.end(), c);
+  return c && it != item_array_.end() ? static_cast<size_t>(it - item_array_.begin()) : SIZE_MAX;
+}
+
+// --- the unread total ---
+
+void contactViewController::showNoReadNum() {
+  if (auto db = store()) displayAllUnreadMsgCount(db->getAllNumNotReadedMessge());
+}
+
+void contactViewController::displayAllUnreadMsgCount(int32_t total) {
+  unread_total_ = total;
+  if (person_table_) {
+    if (total == 0) {
+      UIAdapterUtil::setExtraCellLineHidden(*person_table_);
+    } else {
+      person_table_->setTableFooterView(footview_);
+    }
+  }
+  // The badge goes on this screen's own tab (its navigation controller's
+  // when it is wrapped in one), whichever place the tab has in the shell.
+  const std::string badge = total > 0 ? NewMsgNumberUtil::badgeText(total) : "";
+  tabBarItem().badgeValue = badge;
+  if (auto* nav = navigationController()) nav->tabBarItem().badgeValue = badge;
+  NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo("com_tormi_orvix_im_unread", {},
+                                                                          {{"im_unread", total}});
+}
+
+bool contactViewController::isFooterShown() const {
+  return person_table_ && footview_ && person_table_->tableFooterView() == footview_;
+}
+
+void contactViewController::makeReaded() {
+  if (auto db = store()) db->setAllUnReadToReaded();
+  for (auto& c : item_array_) {
+    if (c->unread.get() > 0) c->unread = 0;
+  }
+  exeReloadData();
+  displayAllUnreadMsgCount(0);
+}
+
+// --- change notifications ---
+
+void contactViewController::processNewConvNotification(const OrvixNotification& n) {
+  const nlohmann::json& info = n.info;
+  if (!info.is_object()) return;
+  std::string convId;
+  if (auto it = info.find("conv_id"); it != info.end()) {
+    convId = it->is_string() ? it->get<std::string>() : it->is_number() ? std::to_string(it->get<int64_t>()) : "";
+  }
+  auto intOf = [&info](const char* key, int32_t fallback) -> int32_t {
+    auto it = info.find(key);
+    if (it == info.end()) return fallback;
+    if (it->is_number()) return it->get<int32_t>();
+    if (it->is_string()) {
+      try {
+        return std::stoi(it->get<std::string>());
+      } catch (...) {
+        return fallback;
+      }
+    }
+    return fallback;
+  };
+  auto strOf = [&info](const char* key) -> std::optional<std::string> {
+    auto it = info.find(key);
+    if (it == info.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  };
+  auto conv = listed(convId);
+  const size_t index = indexOf(convId);
+  switch (n.cmdId) {
+    case 0:
+      if (conv) {
+        conv->recv_flag = intOf("rcv_msg_flag", conv->recv_flag.get());
+        reloadDataAtIndex(index);
+      }
+      break;
+    case 8:
+      if (conv) {
+        const std::string draft = strOf("conv_draft").value_or("");
+        if (conv->lastInput_msg.get() != draft) {
+          conv->lastInput_msg = draft;
+          reloadData();
+        }
+        break;
+      }
+      [[fallthrough]];
+    case 1:
+    case 2:
+    case 7:
+    case 11: {
+      if (n.cmdId == 2) showNoReadNum();
+      auto db = store();
+      auto fresh = db ? db->getConversationByConvId(convId) : nullptr;
+      if (!fresh) break;
+      if (fresh->conv_type.get() == 5 || fresh->conv_type.get() == 6) showNoReadNum();
+      if (conv) {
+        if (index == SIZE_MAX) break;
+        item_array_[index] = fresh;
+        item_dic_[convId] = fresh;
+        reloadData();
+      } else {
+        std::vector<std::shared_ptr<Conversation>> list;
+        list.reserve(item_array_.size() + 1);
+        list.push_back(fresh);
+        list.insert(list.end(), item_array_.begin(), item_array_.end());
+        // The new one sorts to its place, and the last one drops out.
+        store::sortConversations(list);
+        if (list.size() > kMaxListed) list.pop_back();
+        item_dic_.clear();
+        for (auto& c : list) item_dic_[c->conv_id.get()] = c;
+        item_array_ = std::move(list);
+        exeReloadData();
+      }
+      break;
+    }
+    case 3:
+      if (conv) {
+        if (auto t = strOf("conv_title")) conv->conv_title = *t;
+        conv->create_emp_id = intOf("create_emp_id", conv->create_emp_id.get());
+        if (auto t = strOf("create_time")) conv->create_time = *t;
+        reloadDataAtIndex(index);
+      }
+      break;
+    case 4:
+      item_array_.clear();
+      item_dic_.clear();
+      exeReloadData();
+      showNoReadNum();
+      break;
+    case 5:
+      if (conv) {
+        if (auto t = strOf("conv_title")) conv->conv_title = *t;
+        reloadDataAtIndex(index);
+      }
+      break;
+    case 6:
+      if (conv) {
+        item_array_.erase(std::remove(item_array_.begin(), item_array_.end(), conv), item_array_.end());
+        item_dic_.erase(convId);
+        exeReloadData();
+        showNoReadNum();
+      }
+      break;
+    case 9:
+      if (conv) {
+        if (auto last = conv->last_record.get(); last) {
+          if (auto t = strOf("last_msg_time")) last->msg_time = *t;
+        }
+        reloadData();
+      }
+      break;
+    case 12:
+      if (conv && conv->unread.get() >= 1) {
+        conv->unread = conv->unread.get() - 1;
+        reloadDataAtIndex(index);
+      }
+      showNoReadNum();
+      break;
+    case 13:
+      if (conv && conv->unread.get() >= 1) {
+        conv->unread = 0;
+        conv->is_tip_me = false;
+        reloadDataAtIndex(index);
+      }
+      showNoReadNum();
+      break;
+    case 14:
+      if (conv) {
+        auto last = conv->last_record.get();
+        const int32_t flag = intOf("send_flag", INT32_MIN);
+        if (last && flag != INT32_MIN && conv->last_msg_id.get() == intOf("msg_id", INT32_MIN) &&
+            last->send_flag.get() != flag) {
+          last->send_flag = flag;
+          reloadDataAtIndex(index);
+        }
+      }
+      break;
+    case 15:
+      if (conv) conv->last_msg_id = 0;
+      break;
+    case 16:
+      exeReloadData();
+      break;
+    case 17:
+      if (conv) {
+        conv->isSetTop = intOf("setTop_Flag", 0) != 0;
+        reloadData();
+      }
+      break;
+    case 18:
+      if (conv) {
+        conv->unread = intOf("unread_msg_count", conv->unread.get());
+        reloadDataAtIndex(index);
+      }
+      showNoReadNum();
+      break;
+    default:
+      break;
+  }
+}
+
+void contactViewController::handleCmd(const OrvixNotification& n) {
+  switch (n.cmdId) {
+    case 1:
+    case 39:
+    case 40:
+      displayStatusOnMainThread();
+      break;
+    case 2:
+    case 3:
+      stopLinking();
+      break;
+    case 41: {
+      bool changed = false;
+      if (auto it = n.info.find("unread_msg_count_array"); it != n.info.end() && it->is_array()) {
+        for (const auto& e : *it) {
+          if (!e.is_object()) continue;
+          auto c = listed(e.value("conv_id", std::string()));
+          if (c && e.contains("unread_msg_count") && e["unread_msg_count"].is_number()) {
+            c->unread = e["unread_msg_count"].get<int32_t>();
+            changed = true;
+          }
+        }
+      }
+      if (changed) exeReloadData();
+      if (auto it = n.info.find("all_unread_msg_count"); it != n.info.end() && it->is_number()) {
+        displayAllUnreadMsgCount(it->get<int32_t>());
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void contactViewController::empStatusChange(const nlohmann::json& userInfo) {
+  if (!userInfo.is_object()) return;
+  auto it = userInfo.find("status_change_array");
+  if (it == userInfo.end() || !it->is_array()) return;
+  bool changed = false;
+  for (const auto& e : *it) {
+    if (!e.is_object()) continue;
+    const int32_t empId = e.value("emp_id", 0);
+    for (auto& c : item_array_) {
+      auto emp = c->emp.get();
+      if (c->conv_type.get() == 0 && emp && emp->emp_id() == empId) {
+        emp->setEmp_status(e.value("emp_status", emp->emp_status()));
+        emp->setLoginType(e.value("emp_login_type", emp->loginType()));
+        changed = true;
+        break;
+      }
+    }
+  }
+  if (changed) exeReloadData();
+}
+
+void contactViewController::rcvOfflineMsgFinish() {
+  // The store has every offline message now: one rebuild gives counts that
+  // agree with the total, so no repeated passes are needed.
+  refreshData();
+}
+
+// --- search ---
+
+namespace {
+std::string trim(const std::string& s) {
+  const char* ws = " \t\r\n";
+  const size_t a = s.find_first_not_of(ws);
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(ws) - a + 1);
+}
+
+// A header of the search results: a grey row with one label.
+class QueryResultHeaderCell : public TableViewCell {
+ public:
+  QueryResultHeaderCell() : TableViewCell(TableViewCellStyle::Default, "") {
+    contentView().backgroundColor = Color::rgb255(235, 240, 244);
+    selectionStyle = TableViewCellSelectionStyle::None;
+    label_ = std::make_shared<Label>(Rect(10, 15, 300, 20));
+    label_->tag = 101;
+    label_->textColor = Color::darkGray();
+    label_->font = Font::systemFont(15);
+    contentView().addSubview(label_);
+  }
+  void configCell(const std::string& text) { label_->text = text; }
+
+ private:
+  std::shared_ptr<Label> label_;
+};
+}  // namespace
+
+bool contactViewController::isResults(const TableView& t) const {
+  return search_display_ && &t == &search_display_->searchResultsTableView();
+}
+
+void contactViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
+  search_str_ = trim(text);
+  if (search_str_.empty()) {
+    conv_search_results_.clear();
+    search_results_.clear();
+    if (search_display_) search_display_->searchResultsTableView().reloadData();
+  }
+}
+
+void contactViewController::searchBarSearchButtonClicked(SearchBar& bar) {
+  if (platform::ui::utf16Length(search_str_) < kMinSearchLength) {
+    UserTipsUtil::showSearchTip();
+    return;
+  }
+  bar.textField().resignFirstResponder();
+  searchConv();
+}
+
+void contactViewController::searchConv() {
+  // The two queries are quick indexed reads; they run on the main thread
+  // when the search key is pressed, so no older search can answer late.
+  auto query = QueryDAO::getDatabase();
+  if (!query) return;
+  const std::string text = search_str_;
+  conv_search_results_ = query->getConversationBy(text).value_or(store::ConvList{});
+  search_results_ = query->getConversationBySearchConvRecord(text);
+  if (!search_display_) return;
+  TableView& results = search_display_->searchResultsTableView();
+  results.reloadData();
+  if (conv_search_results_.empty() && search_results_.empty()) {
+    search_display_->setSearchResultsTitle(util::ui::localized("no_search_result"));
+  }
+}
+
+void contactViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& d) {
+  conv_search_results_.clear();
+  search_results_.clear();
+  d.searchResultsTableView().reloadData();
+}
+
+void contactViewController::openSearchResult(IndexPath ip) {
+  const auto& list = ip.section == 0 ? conv_search_results_ : search_results_;
+  if (ip.row < 0 || static_cast<size_t>(ip.row) >= list.size() || !navigationController()) return;
+  auto conv = list[static_cast<size_t>(ip.row)];
+  if (ip.section == 0 && (conv->conv_type.get() == 5 || conv->conv_type.get() == 6)) {
+    openConversation(conv);
+    return;
+  }
+  if (ip.section == 1) {
+    auto last = conv->last_record.get();
+    const int count = last ? last->tryCount.get() : 0;
+    if (count < 1) return;
+    if (count > 1) {
+      navigationController()->pushViewController(std::make_shared<QueryResultViewController>(conv, search_str_), true);
+      return;
+    }
+  }
+  auto talk = talkSessionViewController::getTalkSession();
+  talk->setTalkType(conv->conv_type.get());
+  talk->setConvId(conv->conv_id.get());
+  talk->setNeedUpdateTag(true);
+  talk->setTitleStr(conv->getConvTitle());
+  talk->setConvEmps(conv->getConvEmps().value_or(std::vector<std::shared_ptr<Emp>>{}));
+  navigationController()->pushViewController(talk, true);
+}
+
+// --- rows ---
+
+int contactViewController::numberOfSectionsInTableView(TableView& t) { return isResults(t) ? 2 : 1; }
+
+double contactViewController::tableViewHeightForHeaderInSection(TableView& t, int section) {
+  if (!isResults(t)) return 0;
+  return (section == 0 ? conv_search_results_ : search_results_).empty() ? 0 : 40;
+}
+
+std::shared_ptr<View> contactViewController::tableViewViewForHeaderInSection(TableView& t, int section) {
+  if (!isResults(t) || (section == 0 ? conv_search_results_ : search_results_).empty()) return nullptr;
+  auto header = std::make_shared<QueryResultHeaderCell>();
+  header->setFrame(Rect(0, 0, t.bounds().width(), 40));
+  header->configCell(util::ui::localized(section == 0 ? "main_chats" : "conv_records"));
+  return header;
+}
+
+int contactViewController::tableViewNumberOfRowsInSection(TableView& t, int section) {
+  if (isResults(t)) {
+    return static_cast<int>((section == 0 ? conv_search_results_ : search_results_).size());
+  }
+  return static_cast<int>(item_array_.size());
+}
+
+TableViewCellPtr contactViewController::tableViewCellForRowAtIndexPath(TableView& t, IndexPath ip) {
+  auto cell = std::dynamic_pointer_cast<QueryResultCell>(t.dequeueReusableCellWithIdentifier("Cell1"));
+  if (!cell) cell = std::make_shared<QueryResultCell>("Cell1");
+  cell->setFrame(Rect(0, 0, t.bounds().width(), 64));
+  if (isResults(t)) {
+    const auto& list = ip.section == 0 ? conv_search_results_ : search_results_;
+    if (ip.row >= 0 && static_cast<size_t>(ip.row) < list.size()) {
+      auto& conv = *list[static_cast<size_t>(ip.row)];
+      conv.displayTime = false;
+      conv.displayRcvMsgFlag = false;
+      if (ip.section == 1) conv.specialStr = search_str_;
+      cell->configSearchResultCell(conv);
+    }
+    return cell;
+  }
+  if (ip.row >= 0 && static_cast<size_t>(ip.row) < item_array_.size()) {
+    auto& conv = *item_array_[static_cast<size_t>(ip.row)];
+    conv.displayTime = true;
+    conv.displayRcvMsgFlag = true;
+    cell->configCell(conv);
+  }
+  return cell;
+}
+
+void contactViewController::tableViewWillDisplayCellForRowAtIndexPath(TableView& t, TableViewCell& cell, IndexPath ip) {
+  if (isResults(t)) return;
+  auto* row = dynamic_cast<QueryResultCell*>(&cell);
+  if (!row || ip.row < 0 || static_cast<size_t>(ip.row) >= item_array_.size()) return;
+  const Color c = item_array_[static_cast<size_t>(ip.row)]->isSetTop ? Color::rgb255(246, 245, 250) : Color::white();
+  row->cellView().backgroundColor = c;
+  row->backgroundColor = c;
+}
+
+void contactViewController::tableViewDidSelectRowAtIndexPath(TableView& t, IndexPath ip) {
+  if (navigationController() &&
+      dynamic_cast<talkSessionViewController*>(navigationController()->topViewController())) {
+    return;
+  }
+  t.deselectRowAtIndexPath(ip, true);
+  if (isResults(t)) {
+    openSearchResult(ip);
+    return;
+  }
+  if (ip.row >= 0 && static_cast<size_t>(ip.row) < item_array_.size()) {
+    openConversation(item_array_[static_cast<size_t>(ip.row)]);
+  }
+}
+
+void contactViewController::tableViewCommitEditingStyleForRowAtIndexPath(TableView&, TableViewCellEditingStyle style,
+                                                                        IndexPath ip) {
+  if (style == TableViewCellEditingStyle::Delete && ip.row >= 0) deleteConversationAtIndex(static_cast<size_t>(ip.row));
+}
+
+void contactViewController::openConversation(const std::shared_ptr<Conversation>& conv) {
+  if (!conv || !navigationController()) return;
+  const int type = conv->conv_type.get();
+  if (type == 5 || type == 6) {
+    auto list = std::make_shared<broadcastListViewController>();
+    list->setConvId(conv->conv_id.get());
+    list->setBroadcastType(type == 5 ? 0 : 2);
+    navigationController()->pushViewController(list, true);
+    return;
+  }
+  if (conv->recordType != 0) return;
+  auto talk = talkSessionViewController::getTalkSession();
+  talk->setConvId(conv->conv_id.get());
+  talk->setNeedUpdateTag(true);
+  if (type == 0) {
+    auto emp = conv->emp.get();
+    talk->setTalkType(0);
+    talk->setTitleStr(emp ? emp->getEmpName() : conv->getConvTitle());
+    talk->setConvEmps(emp ? std::vector<std::shared_ptr<Emp>>{emp} : std::vector<std::shared_ptr<Emp>>{});
+  } else {
+    talk->setTalkType(1);
+    const std::string remark = conv->conv_remark.get();
+    talk->setTitleStr(remark.empty() ? conv->conv_title.get() : remark);
+    auto db = store();
+    talk->setConvEmps(db ? db->getAllConvEmpBy(conv->conv_id.get()) : store::MemberList{});
+    talk->setLast_msg_id(conv->last_msg_id.get());
+  }
+  navigationController()->pushViewController(talk, true);
+}
+
+void contactViewController::deleteConversationAtIndex(size_t index) {
+  if (index >= item_array_.size()) return;
+  auto conv = item_array_[index];
+  const std::string id = conv->conv_id.get();
+  if (auto db = store()) {
+    if (conv->conv_type.get() == 5) {
+      db->setAllBroadcastToRead(0);
+    } else if (conv->conv_type.get() == 6) {
+      db->setAllBroadcastToRead(2);
+    } else {
+      db->updateMsgReadFlag(nlohmann::json::array({{{"conv_id", id}, {"msg_timestamp", INT32_MAX}}}));
+    }
+    db->updateDisplayFlagAndFlag(id, 1);
+  }
+  item_array_.erase(item_array_.begin() + static_cast<std::ptrdiff_t>(index));
+  item_dic_.erase(id);
+  showNoReadNum();
+  reloadData();
+}
+
+void contactViewController::toggleTopAtIndex(size_t index) {
+  if (index >= item_array_.size()) return;
+  auto conv = item_array_[index];
+  auto db = store();
+  if (!db) return;
+  if (conv->isSetTop) {
+    db->SetTopFlagAndConv(0, conv->conv_id.get());
+  } else {
+    conv->setTopTime = db->SetTopFlagAndConv(1, conv->conv_id.get());
+  }
+}
+
+// --- connection state ---
+
+void contactViewController::displayStatusOnMainThread() {
+  switch (StatusMonitor::getStatusMonitor().connStatus()) {
+    case 0: stopLinking(); break;
+    case 1: setTipStart(); break;
+    case 2: setTipDownloadOrg(); break;
+    case 3: setTipRcving(); break;
+    case 4: setTipOK(); break;
+    default: break;
+  }
+}
+
+void contactViewController::setTipStart() {
+  auto manager = NetManger::getManger();
+  if (manager && !manager->isNetworkOk()) {
+    stopLinking();
+    return;
+  }
+  setTitle(util::ui::localized("contact_connecting"));
+  if (person_table_) person_table_->setTableHeaderView(nullptr);
+}
+
+void contactViewController::setTipDownloadOrg() {
+  const std::string tips = StatusMonitor::getStatusMonitor().downloadOrgTips();
+  setTitle(tips.empty() ? util::ui::localized("conn_sync_org") : tips);
+  if (person_table_) person_table_->setTableHeaderView(nullptr);
+}
+
+void contactViewController::setTipRcving() {
+  setTitle(util::ui::localized("contact_loading"));
+  if (person_table_) person_table_->setTableHeaderView(nullptr);
+}
+
+void contactViewController::setTipOK() {
+  setTitle(util::ui::localized("main_chats"));
+  if (person_table_) person_table_->setTableHeaderView(nullptr);
+}
+
+void contactViewController::stopLinking() {
+  setTitle(util::ui::localized("contact_noConnecting"));
+  if (!person_table_) return;
+  person_table_->setContentOffset({0, 0});
+  auto c = conn::getConn();
+  const bool gone = (c && (c->isKick.load() || c->isDisable.load())) || UserDefaults::isLogout();
+  if (StatusMonitor::getStatusMonitor().connStatus() == 0 && gone) person_table_->setTableHeaderView(re_link_view_);
+  auto manager = NetManger::getManger();
+  if (manager && StatusMonitor::getStatusMonitor().connStatus() != 1) manager->startAutoConnTimer();
+}
+
+bool contactViewController::isReLinkBarShown() const {
+  return person_table_ && re_link_view_ && person_table_->tableHeaderView() == re_link_view_;
+}
+
+void contactViewController::reLinkButtonAction() {
+  auto manager = NetManger::getManger();
+  if (manager && !manager->isNetworkOk()) {
+    AlertView::make(util::ui::localized("hint"), util::ui::localized("contact_noConnection"), nullptr,
+                    util::ui::localized("confirm"), {})
+        ->show();
+    return;
+  }
+  session::postNotification("CONNECTING_NOTIFICATION");
+  // The attempt runs on a thread of its own; an attempt already under way
+  // is left alone.
+  auto c = conn::getConn();
+  if (!c || !c->startConnectAttempt(false)) session::postNotification("NO_CONNECT_NOTIFICATION");
+}

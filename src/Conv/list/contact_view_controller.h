@@ -1,0 +1,137 @@
+// The IM "chats" tab: the user's recent conversations, top-marked ones first,
+// then newest first, kept current from the conversation store's change
+// notifications without reading the whole list again. It publishes the IM
+// unread total ("com_tormi_orvix_im_unread"), opens conversations, marks
+// everything read, deletes a row (the conversation leaves the list and keeps
+// its records), and shows the connection state in its title with a
+// reconnect bar when the session will not come back by itself.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/notification_center.h"
+#include "platform/ui/bars.h"
+#include "platform/ui/search_display_controller.h"
+#include "platform/ui/table_view.h"
+#include "util/ui/BaseViewController.h"
+
+class Conversation;
+class OrvixDAO;
+struct OrvixNotification;
+namespace platform::ui {
+class Button;
+}
+
+class contactViewController : public BaseViewController,
+                              public platform::ui::TableViewDataSource,
+                              public platform::ui::TableViewDelegate,
+                              public platform::ui::SearchBarDelegate,
+                              public platform::ui::SearchDisplayDelegate {
+ public:
+  // A search needs at least this many characters.
+  static constexpr size_t kMinSearchLength = 2;
+
+  static constexpr size_t kMaxListed = 100;
+
+  contactViewController();
+  ~contactViewController() override;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+  // List building.
+  void refreshData();
+  void reloadData();
+  void reloadDataAtIndex(size_t index);
+  void exeReloadData();
+
+  // Unread total.
+  void showNoReadNum();
+  void displayAllUnreadMsgCount(int32_t total);
+  void makeReaded();
+  int32_t unreadTotal() const { return unread_total_; }
+
+  // Opens the conversation as a person tapping its row.
+  void openConversation(const std::shared_ptr<Conversation>& conv);
+  // Deletes the row's conversation from the list (its records stay).
+  void deleteConversationAtIndex(size_t index);
+  // Marks the conversation on top, or takes the mark off.
+  void toggleTopAtIndex(size_t index);
+
+  // Connection state.
+  void displayStatusOnMainThread();
+  void setTipStart();
+  void setTipDownloadOrg();
+  void setTipRcving();
+  void setTipOK();
+  void stopLinking();
+  void reLinkButtonAction();
+
+  const std::vector<std::shared_ptr<Conversation>>& itemArray() const { return item_array_; }
+  const std::map<std::string, std::shared_ptr<Conversation>>& itemDic() const { return item_dic_; }
+  platform::ui::TableView* personTable() const { return person_table_.get(); }
+  bool isReLinkBarShown() const;
+  bool isFooterShown() const;
+
+  // Search.
+  void searchConv();
+  const std::string& searchStr() const { return search_str_; }
+  const std::vector<std::shared_ptr<Conversation>>& convSearchResults() const { return conv_search_results_; }
+  const std::vector<std::shared_ptr<Conversation>>& searchResults() const { return search_results_; }
+  platform::ui::SearchDisplayController* searchDisplay() const { return search_display_.get(); }
+  platform::ui::SearchBar* theSearchBar() const { return search_bar_.get(); }
+  void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
+  void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
+  void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
+
+  // Table.
+  int numberOfSectionsInTableView(platform::ui::TableView& t) override;
+  double tableViewHeightForHeaderInSection(platform::ui::TableView& t, int section) override;
+  std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView& t, int section) override;
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView& t,
+                                                                platform::ui::IndexPath ip) override;
+  double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return 64; }
+  void tableViewWillDisplayCellForRowAtIndexPath(platform::ui::TableView&, platform::ui::TableViewCell& cell,
+                                                 platform::ui::IndexPath ip) override;
+  void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath ip) override;
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath) override {
+    return !isResults(t);
+  }
+  void tableViewCommitEditingStyleForRowAtIndexPath(platform::ui::TableView&, platform::ui::TableViewCellEditingStyle,
+                                                    platform::ui::IndexPath ip) override;
+
+ private:
+  bool isResults(const platform::ui::TableView& t) const;
+  void openSearchResult(platform::ui::IndexPath ip);
+  void processNewConvNotification(const OrvixNotification& n);
+  void handleCmd(const OrvixNotification& n);
+  void empStatusChange(const nlohmann::json& userInfo);
+  void rcvOfflineMsgFinish();
+  void replaceList(std::vector<std::shared_ptr<Conversation>> list);
+  void sortList();
+  std::shared_ptr<Conversation> listed(const std::string& convId) const;
+  size_t indexOf(const std::string& convId) const;
+  std::shared_ptr<OrvixDAO> store() const;
+
+  std::vector<std::shared_ptr<Conversation>> item_array_;
+  std::map<std::string, std::shared_ptr<Conversation>> item_dic_;
+  std::shared_ptr<platform::ui::TableView> person_table_;
+  std::shared_ptr<platform::ui::View> footview_;
+  std::shared_ptr<platform::ui::View> re_link_view_;
+  std::shared_ptr<platform::ui::SearchBar> search_bar_;
+  std::unique_ptr<platform::ui::SearchDisplayController> search_display_;
+  std::string search_str_;
+  std::vector<std::shared_ptr<Conversation>> conv_search_results_;
+  std::vector<std::shared_ptr<Conversation>> search_results_;
+  int32_t unread_total_ = 0;
+  uint64_t status_token_ = 0;
+  uint64_t tips_token_ = 0;
+  // Cleared when the screen goes, so a connection-state change that
+  // arrives afterwards finds nothing to update.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

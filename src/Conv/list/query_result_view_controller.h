@@ -1,0 +1,37 @@
+// The matching records of one conversation found by the chats tab's search:
+// one row per matching text message, newest first, the search text marked;
+// tapping a record opens the conversation.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/table_view.h"
+#include "util/ui/BaseViewController.h"
+
+class Conversation;
+
+class QueryResultViewController : public BaseViewController,
+                                  public platform::ui::TableViewDataSource,
+                                  public platform::ui::TableViewDelegate {
+ public:
+  QueryResultViewController(std::shared_ptr<Conversation> conv, std::string searchStr);
+
+  void viewDidLoad() override;
+  const std::vector<std::shared_ptr<Conversation>>& records() const { return records_; }
+  platform::ui::TableView* table() const { return table_.get(); }
+
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView& t,
+                                                                platform::ui::IndexPath ip) override;
+  double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return 64; }
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
+  void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath ip) override;
+
+ private:
+  std::shared_ptr<Conversation> conv_;
+  std::string search_str_;
+  std::vector<std::shared_ptr<Conversation>> records_;
+  std::shared_ptr<platform::ui::TableView> table_;
+};

@@ -1,0 +1,318 @@
+// The chats tab against the demo organisation: the list in its order, the
+// unread badges and total, a pushed message moving its row up, delete, top
+// marks and drafts, and the connection title through each state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Conv/list/contact_view_controller.h"
+#include "Conv/list/last_record_view.h"
+#include "Conv/list/new_msg_number_util.h"
+#include "Conv/list/query_result_cell.h"
+#include "Conv/talk_session_view_controller.h"
+#include "Conv/list/broadcast_list_view_controller.h"
+#include "Conv/list/query_result_view_controller.h"
+#include "platform/notification_center.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "session/conn.h"
+#include "session/manager/net_manger.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conversation.h"
+#include "support/screen_fixture.h"
+#include "util/ui/screen_services.h"
+
+using namespace platform::ui;
+
+namespace {
+
+class ChatsTab : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    // The one shared chat screen lives for the whole program.
+    talkSessionViewController::getTalkSession();
+    ImScreenFixture::SetUp();
+    if (HasFatalFailure()) return;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, "com_tormi_orvix_im_unread",
+        [this](const platform::Notification& n) { published = n.userInfo.value("im_unread", -100); });
+    tab = std::make_shared<contactViewController>();
+    showRoot(tab);
+    settle();
+  }
+  void TearDown() override {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    tab.reset();
+    ImScreenFixture::TearDown();
+  }
+  size_t indexOf(const std::string& id) const {
+    const auto& items = tab->itemArray();
+    auto it = std::find_if(items.begin(), items.end(), [&](auto& c) { return c->conv_id.get() == id; });
+    return it == items.end() ? SIZE_MAX : static_cast<size_t>(it - items.begin());
+  }
+  QueryResultCell* row(size_t i) {
+    return dynamic_cast<QueryResultCell*>(
+        tab->personTable()->cellForRowAtIndexPath(IndexPath{0, static_cast<int>(i)}).get());
+  }
+  std::string badgeOf(size_t i) {
+    auto* cell = row(i);
+    if (!cell) return "<no row>";
+    View* badge = cell->logoView().viewWithTag(NewMsgNumberUtil::kBadgeTag);
+    auto* label = dynamic_cast<Label*>(badge->viewWithTag(NewMsgNumberUtil::kLabelTag));
+    return badge->hidden ? "" : label->text;
+  }
+  void expectInDisplayOrder() {
+    const auto& items = tab->itemArray();
+    for (size_t i = 1; i < items.size(); ++i) {
+      EXPECT_LE(items[i - 1]->compareByLastMsgTime(*items[i]), 0) << "rows " << i - 1 << " and " << i;
+    }
+    EXPECT_EQ(items.size(), tab->itemDic().size());
+    EXPECT_EQ(tab->personTable()->numberOfRowsInSection(0), static_cast<int>(items.size()));
+  }
+
+  std::shared_ptr<contactViewController> tab;
+  int published = -100;
+};
+
+TEST_F(ChatsTab, ListsTheDemoConversationsInOrderWithTheirBadgesAndTotal) {
+  ASSERT_GE(tab->itemArray().size(), 4u);
+  expectInDisplayOrder();
+  const int total = OrvixDAO::getDatabase()->getAllNumNotReadedMessge();
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(tab->unreadTotal(), total);
+  EXPECT_TRUE(tab->isFooterShown());
+  // The badge of the tab's own item, not of whichever tab comes first.
+  EXPECT_EQ(tab->navigationController()->tabBarItem().badgeValue, std::to_string(total));
+  for (size_t i = 0; i < tab->itemArray().size(); ++i) {
+    EXPECT_EQ(badgeOf(i), NewMsgNumberUtil::badgeText(tab->itemArray()[i]->unread.get())) << i;
+  }
+  EXPECT_NE(screenText().find("张丽"), std::string::npos) << screenText();
+
+  tab->makeReaded();
+  EXPECT_EQ(tab->unreadTotal(), 0);
+  EXPECT_EQ(published, 0);
+  EXPECT_FALSE(tab->isFooterShown());
+  EXPECT_EQ(badgeOf(0), "");
+}
+
+TEST_F(ChatsTab, APushedMessageMovesItsRowToTheTopAndRaisesBadgeAndTotal) {
+  const auto& items = tab->itemArray();
+  // The single chat lowest in the list.
+  size_t last = items.size();
+  for (size_t i = items.size(); i-- > 0;) {
+    if (items[i]->conv_type.get() == 0 && !items[i]->isSetTop) {
+      last = i;
+      break;
+    }
+  }
+  ASSERT_LT(last, items.size());
+  ASSERT_GT(last, 0u);
+  const std::string id = items[last]->conv_id.get();
+  const int unread = items[last]->unread.get();
+  const int total = tab->unreadTotal();
+
+  ASSERT_NE(pushMessageFrom(static_cast<uint32_t>(std::stoul(id)), "今晚加班吗"), 0u);
+  settle();
+  EXPECT_EQ(indexOf(id), 0u);
+  EXPECT_EQ(tab->itemArray()[0]->unread.get(), unread + 1);
+  EXPECT_EQ(badgeOf(0), std::to_string(unread + 1));
+  EXPECT_EQ(tab->unreadTotal(), total + 1);
+  EXPECT_EQ(published, total + 1);
+  EXPECT_EQ(row(0)->detailView().drawnText(), "今晚加班吗");
+  expectInDisplayOrder();
+
+  // Someone with no conversation yet gets a new row on top.
+  ASSERT_EQ(indexOf("1012"), SIZE_MAX);
+  ASSERT_NE(pushMessageFrom(1012, "新同事报到"), 0u);
+  settle();
+  EXPECT_EQ(indexOf("1012"), 0u);
+  EXPECT_EQ(badgeOf(0), "1");
+  expectInDisplayOrder();
+}
+
+TEST_F(ChatsTab, TopMarksDraftsAndDelete) {
+  auto db = OrvixDAO::getDatabase();
+  const size_t lastIndex = tab->itemArray().size() - 1;
+  const std::string lastId = tab->itemArray()[lastIndex]->conv_id.get();
+  tab->toggleTopAtIndex(lastIndex);
+  settle();
+  EXPECT_EQ(indexOf(lastId), 0u);
+  EXPECT_TRUE(tab->itemArray()[0]->isSetTop);
+  expectInDisplayOrder();
+
+  // A draft shows instead of the last message.
+  const std::string second = tab->itemArray()[1]->conv_id.get();
+  db->updateLastInputMsgByConvIdLastInputMsg(second, std::string("还没写完"));
+  settle();
+  const size_t at = indexOf(second);
+  ASSERT_NE(at, SIZE_MAX);
+  EXPECT_EQ(row(at)->detailView().drawnText(), util::ui::localized("draft") + "还没写完");
+
+  // Delete: the row goes, its unread count leaves the total, its records stay.
+  const auto gone = tab->itemArray()[at];
+  const int unread = gone->unread.get();
+  const int total = tab->unreadTotal();
+  const int records = db->getConvRecordCountBy(second);
+  tab->deleteConversationAtIndex(at);
+  settle();
+  EXPECT_EQ(indexOf(second), SIZE_MAX);
+  EXPECT_EQ(tab->itemDic().count(second), 0u);
+  EXPECT_EQ(tab->unreadTotal(), total - unread);
+  EXPECT_EQ(db->getConvRecordCountBy(second), records);
+  auto recent = db->getRecentConversation(0);
+  EXPECT_TRUE(std::none_of(recent.begin(), recent.end(), [&](auto& c) { return c->conv_id.get() == second; }));
+  // A draft saved for the deleted conversation does not bring it back.
+  db->updateLastInputMsgByConvIdLastInputMsg(second, std::string("再试一次"));
+  settle();
+  EXPECT_EQ(indexOf(second), SIZE_MAX);
+  expectInDisplayOrder();
+}
+
+TEST_F(ChatsTab, OpeningARowConfiguresTheChatScreen) {
+  const size_t at = indexOf("1002");
+  ASSERT_NE(at, SIZE_MAX);
+  ASSERT_TRUE(tapRow(*tab->personTable(), IndexPath{0, static_cast<int>(at)}));
+  settle();
+  auto talk = talkSessionViewController::getTalkSession();
+  EXPECT_EQ(topScreen(), talk.get());
+  EXPECT_EQ(talk->convId(), "1002");
+  EXPECT_EQ(talk->talkType(), 0);
+  EXPECT_EQ(talk->titleStr(), "张丽");
+  ASSERT_EQ(talk->convEmps().size(), 1u);
+  navigation().popViewControllerAnimated(false);
+  settle();
+
+  const size_t group = indexOf("g-demo-dev");
+  ASSERT_NE(group, SIZE_MAX);
+  ASSERT_TRUE(tapRow(*tab->personTable(), IndexPath{0, static_cast<int>(group)}));
+  settle();
+  EXPECT_EQ(talk->convId(), "g-demo-dev");
+  EXPECT_EQ(talk->talkType(), 1);
+  EXPECT_EQ(talk->titleStr(), "研发讨论组");
+  EXPECT_GE(talk->convEmps().size(), 2u);
+  navigation().popViewControllerAnimated(false);
+  settle();
+}
+
+TEST_F(ChatsTab, TheTitleFollowsTheConnectionState) {
+  auto c = conn::getConn();
+  struct Case {
+    int state;
+    bool kicked;
+    const char* title;
+    bool bar;
+  };
+  const Case cases[] = {
+      {1, false, "contact_connecting", false}, {3, false, "contact_loading", false},
+      {0, false, "contact_noConnecting", false}, {0, true, "contact_noConnecting", true},
+      {4, false, "main_chats", false},
+  };
+  for (const Case& k : cases) {
+    c->isKick = k.kicked;
+    c->setConnStatus(k.state);
+    settle();
+    EXPECT_EQ(tab->title(), util::ui::localized(k.title)) << k.state;
+    EXPECT_EQ(tab->isReLinkBarShown(), k.bar) << k.state;
+  }
+  c->isKick = false;
+  c->setDownloadOrgTips("正在下载组织架构");
+  c->setConnStatus(2);
+  settle();
+  EXPECT_EQ(tab->title(), "正在下载组织架构");
+  c->setConnStatus(4);
+  settle();
+  EXPECT_EQ(tab->title(), util::ui::localized("main_chats"));
+  // The session is up again: no reconnect is due.
+  NetManger::getManger()->stopAutoConnTimer();
+}
+
+TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
+  SearchBar& bar = *tab->theSearchBar();
+  TableView& results = tab->searchDisplay()->searchResultsTableView();
+  bar.type("张");
+  bar.pressSearch();
+  settle();
+  // One character: the tip, no query.
+  ASSERT_NE(ModalPanel::frontPanel(), nullptr);
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  settle();
+  EXPECT_TRUE(tab->convSearchResults().empty());
+  EXPECT_TRUE(tab->searchResults().empty());
+
+  bar.type("丽");
+  bar.pressSearch();
+  settle();
+  ASSERT_FALSE(tab->convSearchResults().empty());
+  EXPECT_TRUE(std::any_of(tab->convSearchResults().begin(), tab->convSearchResults().end(),
+                          [](auto& c) { return c->conv_id.get() == "1002"; }));
+  EXPECT_EQ(results.numberOfSections(), 2);
+  EXPECT_EQ(results.numberOfRowsInSection(0), static_cast<int>(tab->convSearchResults().size()));
+
+  // Records: two matches in one conversation open the matching records.
+  ASSERT_NE(pushMessageFrom(1003, "下午三点见客户"), 0u);
+  ASSERT_NE(pushMessageFrom(1003, "下午的会改到四点"), 0u);
+  bar.textField().setText("");
+  bar.type("下午");
+  bar.pressSearch();
+  settle();
+  const auto& records = tab->searchResults();
+  auto it = std::find_if(records.begin(), records.end(), [](auto& c) { return c->conv_id.get() == "1003"; });
+  ASSERT_NE(it, records.end());
+  EXPECT_EQ((*it)->last_record.get()->tryCount.get(), 2);
+  EXPECT_EQ(results.numberOfRowsInSection(1), static_cast<int>(records.size()));
+  ASSERT_TRUE(tapRow(results, IndexPath{1, static_cast<int>(it - records.begin())}));
+  settle();
+  auto* list = dynamic_cast<QueryResultViewController*>(topScreen());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->records().size(), 2u);
+  navigation().popViewControllerAnimated(false);
+  settle();
+
+  // Clearing the text empties both sections at once.
+  bar.textField().setText("");
+  tab->searchBarTextDidChange(bar, "");
+  EXPECT_TRUE(tab->convSearchResults().empty());
+  EXPECT_TRUE(tab->searchResults().empty());
+  tab->searchDisplay()->setActive(false);
+  settle();
+}
+
+TEST_F(ChatsTab, TheBroadcastsRowOpensItsListAndContentAndReadingLowersTheTotal) {
+  auto db = OrvixDAO::getDatabase();
+  const int before = tab->unreadTotal();
+  db->saveBroadcast(nlohmann::json::array(
+      {{{"sender_id", "1013"}, {"recver_id", "1001"}, {"msg_id", "9001"}, {"sendtime", "1767225000"},
+        {"msglen", "10"}, {"asz_titile", "元旦放假通知"}, {"asz_message", "1月1日至3日放假。"}, {"broadcast_type", 0}},
+       {{"sender_id", "1013"}, {"recver_id", "1001"}, {"msg_id", "9002"}, {"sendtime", "1767226000"},
+        {"msglen", "10"}, {"asz_titile", "年会安排"}, {"asz_message", "年会在一楼大厅。"}, {"broadcast_type", 0}}}));
+  settle();
+  size_t at = SIZE_MAX;
+  for (size_t i = 0; i < tab->itemArray().size(); ++i) {
+    if (tab->itemArray()[i]->conv_type.get() == 5) at = i;
+  }
+  ASSERT_NE(at, SIZE_MAX) << screenText();
+  tab->showNoReadNum();
+  EXPECT_EQ(tab->unreadTotal(), before + 2);
+
+  ASSERT_TRUE(tapRow(*tab->personTable(), IndexPath{0, static_cast<int>(at)}));
+  settle();
+  auto* list = dynamic_cast<broadcastListViewController*>(topScreen());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->broadcastType(), 0);
+  ASSERT_EQ(list->itemArray().size(), 2u);
+  EXPECT_EQ(list->itemArray()[0].value("asz_titile", ""), "年会安排");  // newest first
+  ASSERT_TRUE(tapRow(*list->personTable(), IndexPath{0, 0}));
+  settle();
+  auto* content = dynamic_cast<broadcastContentViewController*>(topScreen());
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->messageString(), "年会在一楼大厅。");
+  EXPECT_NE(screenText().find("年会在一楼大厅"), std::string::npos) << screenText();
+  EXPECT_EQ(tab->unreadTotal(), before + 1);
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+}
+
+}  // namespace
