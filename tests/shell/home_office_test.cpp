@@ -1,0 +1,139 @@
+// The office tab shell after a portal login: the office home's modules with
+// their count badges, the approvals and notices with the counts in their
+// headers, a notice read from the home, and switching tabs.
+#include "platform/ui/window.h"
+#include "shell/app_delegate.h"
+#include "shell/home_office_view_controller.h"
+#include "shell/login_view_controller.h"
+#include "shell/office_tab_view_controller.h"
+#include "shell/sdk_navigation_controller.h"
+#include "shell_test_support.h"
+
+namespace {
+
+class OfficeHome : public shelltest::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    startPortal();
+    AppDelegate app;
+    app.mappingOAControllers();
+    host_ = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
+        "vivuruza://SettingViewController");
+    window_ = std::make_shared<platform::ui::Window>();
+    window_->setRootViewController(host_);
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    QZOfficeTabViewController::setImTabFactory(nullptr);
+    window_->setRootViewController(nullptr);
+    ShellFixture::TearDown();
+  }
+  void logIn() {
+    std::optional<bool> result;
+    LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*host_, true,
+                                                                           [&](bool ok) { result = ok; });
+    auto* nav = dynamic_cast<SDKNavigationController*>(host_->presentedViewController());
+    ASSERT_NE(nav, nullptr);
+    auto* form = dynamic_cast<LoginViewController*>(nav->rootViewController());
+    ASSERT_NE(form, nullptr);
+    form->userNameTextField->setText("10001");
+    form->passwordTextField->setText("10001");
+    form->loginBtnClick();
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    ASSERT_EQ(result, true);
+  }
+  QZOfficeTabViewController* openShell() {
+    host_->openURLWithQuery("vivuruza://QZOfficeTabViewController", std::nullopt);
+    return dynamic_cast<QZOfficeTabViewController*>(host_->topViewController());
+  }
+  static HomeOfficeViewController* home(QZOfficeTabViewController& tabs) {
+    auto nav = tabs.childNavigator(0);
+    return nav ? dynamic_cast<HomeOfficeViewController*>(nav->rootViewController()) : nullptr;
+  }
+  // Serves the run loop and moves the manual clock, so that the delayed
+  // requests are sent without waiting real time.
+  bool pumpClock(const std::function<bool()>& done) {
+    for (int i = 0; i < 2500; ++i) {
+      platform::RunLoop::main().runUntilIdle();
+      if (done()) return true;
+      clock_->advance(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  // At the real time: the lists' cache ages are kept per process.
+  platform::ScopedManualClock clock_{std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count()};
+  std::shared_ptr<QZNavigationController> host_;
+  std::shared_ptr<platform::ui::Window> window_;
+};
+
+TEST_F(OfficeHome, ModulesCarryTheirCountsAndTheHeadersTheOfficeCounts) {
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  HomeOfficeViewController* page = home(*tabs);
+  ASSERT_NE(page, nullptr);
+  // Pulling the table down refreshes the approvals and, a second later, the notices.
+  ASSERT_TRUE(pumpClock([&] { return page->serviceListProvider->allDatas.size() == 3; }));
+  page->tableView->beginDragging();
+  page->tableView->dragBy(0, 180);
+  page->tableView->endDragging();
+  EXPECT_TRUE(page->refreshView->isRefreshing());
+  ASSERT_TRUE(pumpClock([&] {
+    return page->serviceListProvider->allDatas.size() == 3 && !page->numberListProvider->listDatas.empty() &&
+           !page->oaNoticeDataProvider->allDatas.empty() && !page->oaApproveListProvider->allDatas.empty();
+  })) << page->serviceListProvider->allDatas.size() << " " << page->numberListProvider->listDatas.size() << " "
+      << page->oaNoticeDataProvider->allDatas.size() << " " << page->oaApproveListProvider->allDatas.size();
+  EXPECT_TRUE(pumpClock([&] { return !page->refreshView->isRefreshing(); }));
+  std::map<std::string, int> badges;
+  for (const auto& v : page->moduleButtonScrollIVew->subviews()) {
+    if (auto* b = dynamic_cast<ModuleButton*>(v.get())) badges[b->iconTitleLabel->text] = b->badgeNumber();
+  }
+  EXPECT_EQ(badges, (std::map<std::string, int>{{"邮件", 2}, {"审批", 1}, {"公告", 1}}));
+  EXPECT_EQ(page->headerTitle(0), "审批（1）");
+  EXPECT_EQ(page->headerTitle(1), "公告（1）");
+  EXPECT_EQ(tabs->items[0]->badgeNumber(), 1);
+
+  // Reading the notice from the home lowers the count; a second read does not.
+  for (int i = 0; i < 2; ++i) {
+    page->tableViewDidSelectRowAtIndexPath(*page->tableView, platform::ui::IndexPath{1, 0});
+    EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 0);
+    EXPECT_EQ(page->headerTitle(1), "公告");
+    host_->openURLWithQuery("vivuruza://QZOfficeTabViewController", std::nullopt);
+  }
+}
+
+TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
+  int asked = 0;
+  QZOfficeTabViewController::setImTabFactory([&](int) -> std::shared_ptr<platform::ui::ViewController> {
+    ++asked;
+    return nullptr;
+  });
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(asked, 2);
+  ASSERT_EQ(tabs->numberOfChildren(), 5);
+  ASSERT_EQ(tabs->tabBar->viewControllers().size(), 5u);
+  struct Case {
+    int index;
+    int expected;
+  };
+  for (Case c : {Case{2, 2}, Case{4, 4}, Case{0, 0}, Case{7, 7}}) {
+    tabs->showViewControllerWithIndex(c.index);
+    EXPECT_EQ(tabs->selectedIndex(), c.expected);
+    if (c.index < 5) {
+      EXPECT_EQ(tabs->tabBar->selectedIndex(), static_cast<uint32_t>(c.index));
+    }
+  }
+  // The IM unread total on tab 1; a notice without it clears the badge.
+  platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_unread", {}, {{"im_unread", 7}});
+  EXPECT_EQ(tabs->items[1]->badgeNumber(), 7);
+  platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_unread", {}, nlohmann::json::object());
+  EXPECT_EQ(tabs->items[1]->badgeNumber(), 0);
+}
+
+}  // namespace
