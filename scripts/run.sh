@@ -84,6 +84,6 @@ if [[ -z $portal_given ]]; then
 fi
 
 status=0
-${RUN_WRAPPER:-} "$build/src/app/tormi" --access "127.0.0.1:$access_port" --account demo \
+"$build/src/app/tormi" --access "127.0.0.1:$access_port" --account demo \
   --password-file "$work/password" --server-key "$work/server.key" "${portal_args[@]}" "$@" || status=$?
 exit $status

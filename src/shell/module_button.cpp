@@ -104,6 +104,9 @@ ModuleButton::ModuleButton() : platform::ui::Button(platform::ui::ButtonType::Cu
   iconTitleLabel->textAlignment = platform::ui::TextAlignment::Center;
   iconTitleLabel->textColor = platform::ui::Color::rgb255(120, 125, 131);
   iconTitleLabel->backgroundColor = platform::ui::Color{};
+  // The button takes the touches, not its pieces.
+  iconImageView->userInteractionEnabled = false;
+  iconTitleLabel->userInteractionEnabled = false;
   addSubview(iconImageView);
   addSubview(iconTitleLabel);
 }
@@ -162,16 +165,11 @@ void ModuleButton::layoutSubviews() {
   if (!badge_) {
     badge_ = std::make_shared<UIBadgeViewItem>(platform::ui::Rect(0, 10, w, 40));
     badge_->setBadgeNumber(badgeNumber_);
+    badge_->userInteractionEnabled = false;
     addSubview(badge_);
   }
   platform::ui::Button::layoutSubviews();
   iconImageView->setFrame(platform::ui::Rect((w - 44) / 2, 10, 44, 44));
   iconTitleLabel->setFrame(platform::ui::Rect(0, h - 20, w, 20));
   iconTitleLabel->font = platform::ui::Font::systemFont(12);
-}
-
-std::string ModuleButton::consoleDescription() const {
-  std::string s = "[" + iconTitleLabel->text + "]";
-  if (badgeNumber_ > 0) s += "(" + std::to_string(badgeNumber_) + ")";
-  return s;
 }

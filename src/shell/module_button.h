@@ -32,7 +32,6 @@ class ModuleButton : public platform::ui::Button {
   UIBadgeViewItem* badgeView() const { return badge_.get(); }
 
   void layoutSubviews() override;
-  std::string consoleDescription() const override;
 
   std::shared_ptr<platform::ui::ImageView> iconImageView;
   std::shared_ptr<platform::ui::Label> iconTitleLabel;

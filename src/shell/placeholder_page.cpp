@@ -10,6 +10,7 @@
 #include "shell/gesture_lock_view_controller.h"
 #include "shell/home_office_view_controller.h"
 #include "shell/hud.h"
+#include "shell/oa_notice_view_controller.h"
 #include "shell/im_entry.h"
 #include "shell/login_manager.h"
 #include "shell/login_view_controller.h"
@@ -211,6 +212,7 @@ void registerShellPageClasses() {
   registerPageClass("HomeViewController", pageClassOf<HomePlaceholderViewController>());
   registerPageClass("HomeOfficeViewController", pageClassOf<HomeOfficeViewController>());
   registerPageClass("QZOfficeTabViewController", pageClassOf<QZOfficeTabViewController>());
+  registerPageClass("OaNoticeViewController", pageClassOf<OaNoticeViewController>());
   registerPageClass("LoginViewController", pageClassOf<LoginViewController>());
   registerPageClass("GestureLockViewController", pageClassOf<GestureLockViewController>());
 }

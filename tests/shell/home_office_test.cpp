@@ -5,6 +5,8 @@
 #include "shell/app_delegate.h"
 #include "shell/home_office_view_controller.h"
 #include "shell/login_view_controller.h"
+#include "shell/oa_notice_list_cell.h"
+#include "shell/oa_notice_view_controller.h"
 #include "shell/office_tab_view_controller.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell_test_support.h"
@@ -134,6 +136,40 @@ TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
   EXPECT_EQ(tabs->items[1]->badgeNumber(), 7);
   platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_unread", {}, nlohmann::json::object());
   EXPECT_EQ(tabs->items[1]->badgeNumber(), 0);
+}
+
+TEST_F(OfficeHome, NoticesScreenMarksANoticeReadOnceAndRequestsEachSegment) {
+  logIn();
+  host_->openURLWithQuery("vivuruza://OaNoticeViewController", nlohmann::json{{"model", "公告"}, {"appcode", "notice"}});
+  auto* page = dynamic_cast<OaNoticeViewController*>(host_->topViewController());
+  ASSERT_NE(page, nullptr);
+  page->providerOfType(1)->refresh();
+  ASSERT_TRUE(pumpClock([&] { return page->tableView->numberOfRowsInSection(0) == 1; }));
+  OfficeDataManager::sharedInstance().setNoticeNumber(1);
+  auto cell = std::dynamic_pointer_cast<OaNoticeListCell>(page->tableView->cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->titleLabel->text, "放假通知");
+  EXPECT_FALSE(cell->isReadImageView->hidden);
+  for (int i = 0; i < 2; ++i) {
+    page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 0});
+    EXPECT_TRUE(cell->isReadImageView->hidden);
+    EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 0);
+    host_->popToViewController(page, false);
+  }
+  // Each segment asks for its own notice type, also when it was loaded before.
+  server_.clearRecords();
+  for (int index : {1, 2, 0}) {
+    page->segmentContorller->buttonAtIndex(index)->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+    EXPECT_EQ(page->selectNoticetype, index + 1);
+  }
+  ASSERT_TRUE(pumpClock([&] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  std::vector<std::string> types;
+  for (const auto& r : server_.requests()) {
+    if (r.path.find("oanotice.html") == std::string::npos) continue;
+    auto t = r.params.find("type");
+    types.push_back(t == r.params.end() ? "?" : t->second);
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"2", "3"}));  // the group's list is fresh
 }
 
 }  // namespace
