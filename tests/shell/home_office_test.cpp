@@ -1,6 +1,8 @@
 // The office tab shell after a portal login: the office home's modules with
 // their count badges, the approvals and notices with the counts in their
 // headers, a notice read from the home, and switching tabs.
+#include <algorithm>
+
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
 #include "shell/home_office_view_controller.h"
@@ -169,6 +171,8 @@ TEST_F(OfficeHome, NoticesScreenMarksANoticeReadOnceAndRequestsEachSegment) {
     auto t = r.params.find("type");
     types.push_back(t == r.params.end() ? "?" : t->second);
   }
+  // Two requests run at once, so their order of arrival is free.
+  std::sort(types.begin(), types.end());
   EXPECT_EQ(types, (std::vector<std::string>{"2", "3"}));  // the group's list is fresh
 }
 
