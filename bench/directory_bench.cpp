@@ -6,7 +6,10 @@
 //   directory_bench [--employees=N] [--depts=M] [--queries=Q] [--page=P]
 //
 // Defaults: 100,000 employees in 2,000 departments, 200 queries of each
-// kind, sync pages of 5,000 links.
+// kind, sync pages of 5,000 links. Besides, 2,000 of the employees also
+// belong to one more department, whose opening the contacts tab times, and
+// the contacts tab's search (its first screen of hits, checked against the
+// first rows of the full ranking) runs during the same re-syncs.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -24,6 +27,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "org/directory_search.h"
+#include "org/org_tunables.h"
 #include "platform/paths.h"
 #include "store/directory/name_pinyin.h"
 #include "store/directory/org_dao.h"
@@ -77,6 +82,8 @@ std::string name(uint32_t seed, int length) {
   return out;
 }
 
+constexpr int kBigDeptMembers = 2000;
+
 struct Org {
   json depts = json::array();
   std::vector<EmpDeptDL> links;
@@ -94,6 +101,25 @@ Org generate(const Options& o) {
                          {"dept_tel", "010"},
                          {"sub_dept", std::to_string(d)},
                          {"update_type", 1}});
+  }
+  // The big department: a second membership of the first 2,000.
+  org.depts.push_back({{"dept_id", o.depts + 1},
+                       {"dept_name", "大部门"},
+                       {"dept_name_eng", "Big"},
+                       {"dept_parent", 0},
+                       {"dept_sort", 0},
+                       {"dept_tel", "010"},
+                       {"sub_dept", std::to_string(o.depts + 1)},
+                       {"update_type", 1}});
+  for (int e = 0; e < std::min(o.employees, kBigDeptMembers); ++e) {
+    EmpDeptDL l;
+    l.empId = 100000 + e;
+    l.deptId = o.depts + 1;
+    l.empCode = "user" + std::to_string(e);
+    l.empName = name(uint32_t(e) * 7919u + 3u, 3);
+    l.empLogo = "0";
+    l.updateType = 1;
+    org.links.push_back(l);
   }
   for (int e = 0; e < o.employees; ++e) {
     EmpDeptDL l;
@@ -276,6 +302,26 @@ int main(int argc, char** argv) {
   double load_cpu = threadCpuSeconds() - cpu;
   size_t loaded = dao.conn()->allEmpArray()->size();
 
+  // The contacts tab's search index over the loaded snapshot (once per
+  // snapshot; the re-syncs below leave the snapshot as it is).
+  auto snapshot = dao.conn()->allEmpArray();
+  start = Clock::now();
+  org::DirectorySearch::shared().firstRowsIn(snapshot, "zz", 1);
+  const double index_s = seconds(Clock::now() - start);
+  const char* const kTabSearches[] = {"z", "zh", "l", "li", "w", "ch", "zw", "user1"};
+  bool sameRows = true;
+  size_t fullHits = 0;
+  std::vector<double> full_s;
+  for (const char* q : kTabSearches) {
+    auto t = Clock::now();
+    auto all = org::DirectorySearch::shared().allRowsIn(snapshot, q);
+    full_s.push_back(seconds(Clock::now() - t));
+    fullHits += all.emps.size();
+    auto first = org::DirectorySearch::shared().firstRowsIn(snapshot, q, org::kSearchFirstScreenRows);
+    const size_t n = std::min(all.emps.size(), org::kSearchFirstScreenRows);
+    sameRows = sameRows && first.emps.size() == n && std::equal(first.emps.begin(), first.emps.end(), all.emps.begin());
+  }
+
   // Queries while the same directory is synchronised again.
   std::atomic<bool> stop{false};
   std::atomic<int> resyncs{0};
@@ -285,7 +331,7 @@ int main(int argc, char** argv) {
       ++resyncs;
     }
   });
-  std::vector<double> members_s, search_s;
+  std::vector<double> members_s, search_s, tab_search_s, big_dept_s, big_members_s;
   size_t found = 0;
   const char* const kSearches[] = {"zhang", "wl", "li", "yanfa", "zw"};
   for (int i = 0; i < o.queries; ++i) {
@@ -295,6 +341,16 @@ int main(int argc, char** argv) {
     t = Clock::now();
     found += dao.getDeptByNameOrPinyinAndType(kSearches[i % 5], 0).size();
     search_s.push_back(seconds(Clock::now() - t));
+    t = Clock::now();
+    found += org::DirectorySearch::shared().firstRowsIn(snapshot, kTabSearches[i % 8], org::kSearchFirstScreenRows).emps.size();
+    tab_search_s.push_back(seconds(Clock::now() - t));
+    // What opening a department asks: its members (from the in-memory
+    // directory), then its sub-departments (from the database).
+    t = Clock::now();
+    found += org::deptMembers(snapshot, o.depts + 1, 1).size();
+    big_members_s.push_back(seconds(Clock::now() - t));
+    found += dao.getLocalNextDeptInfoWithLevelAndLevel(std::to_string(o.depts + 1), 1).size();
+    big_dept_s.push_back(seconds(Clock::now() - t));
   }
   stop.store(true);
   writer.join();
@@ -310,7 +366,17 @@ int main(int argc, char** argv) {
               "(target 5 ms each; %zu hits)\n",
               resyncs.load(), p95Millis(members_s), p95Millis(search_s), found);
 
+  std::printf("contacts tab search: index %.3f s once per snapshot; first %zu rows p95 %.2f ms during the re-syncs "
+              "(target 5 ms) against the full ranking p95 %.2f ms (%zu hits over %zu queries): ratio %.3f; "
+              "same first rows: %s\n",
+              index_s, org::kSearchFirstScreenRows, p95Millis(tab_search_s), p95Millis(full_s), fullHits,
+              sizeof(kTabSearches) / sizeof(kTabSearches[0]), p95Millis(tab_search_s) / p95Millis(full_s),
+              sameRows ? "yes" : "NO");
+  std::printf("opening a department of %d members: p95 %.2f ms during the re-syncs (target 5 ms), of which its "
+              "members p95 %.2f ms\n",
+              kBigDeptMembers, p95Millis(big_dept_s), p95Millis(big_members_s));
+
   std::error_code ec;
   fs::remove_all(home, ec);
-  return stored ? 0 : 1;
+  return stored && sameRows ? 0 : 1;
 }

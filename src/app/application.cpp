@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/console.h"
+#include "app/console_contacts.h"
 #include "app/im_once.h"
 #include "app/portal_start.h"
 #include "app/start_screen.h"
@@ -140,6 +141,7 @@ int runApplication(const Options& options) {
     UIAdapterUtil::customNavigationBar();
     if (!options.portal.empty()) installPortal(options);
     if (!hasConsoleRootFactory()) setConsoleRootFactory(makeStartScreen);
+    installContactsCommand();
     FdLineReader input(STDIN_FILENO);
     signals.setOnStop([&input] { input.stop(); });
     // A terminal shows what the person types; a pipe or a file does not.

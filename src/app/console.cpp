@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -36,11 +37,29 @@ using namespace platform::ui;
 
 Console::Console(Window& window, std::ostream& out) : window_(window), out_(out) {}
 
-const char* Console::help() {
-  return "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
-         "          drag N up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
-         "          answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
-         "          wait SECONDS | show | snap FILE.png | help | quit";
+namespace {
+struct ExtraCommand {
+  std::string usage;
+  Console::ScreenCommand run;
+};
+std::map<std::string, ExtraCommand>& extraCommands() {
+  static std::map<std::string, ExtraCommand> commands;
+  return commands;
+}
+}  // namespace
+
+void Console::addCommand(const std::string& name, const std::string& usage, ScreenCommand run) {
+  extraCommands()[name] = ExtraCommand{usage, std::move(run)};
+}
+
+std::string Console::help() {
+  std::string text =
+      "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
+      "          drag N up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
+      "          answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
+      "          wait SECONDS | show | snap FILE.png | help | quit";
+  for (const auto& [name, command] : extraCommands()) text += "\n          " + command.usage;
+  return text;
 }
 
 ViewController* Console::front() const { return window_.topViewController(); }
@@ -354,6 +373,9 @@ bool Console::execute(const std::string& raw) {
     double seconds = arg.empty() ? 1 : std::atof(arg.c_str());
     platform::RunLoop::main().runFor(std::chrono::duration_cast<platform::Clock::Duration>(
         std::chrono::duration<double>(std::clamp(seconds, 0.0, 60.0))));
+  } else if (auto extra = extraCommands().find(cmd); extra != extraCommands().end()) {
+    ok = !Application::shared().isIgnoringInteractionEvents() && !ModalPanel::frontPanel() &&
+         extra->second.run(front(), arg);
   } else {
     out_ << "? unknown command: " << cmd << "\n" << help() << "\n";
     out_.flush();

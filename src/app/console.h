@@ -56,7 +56,13 @@ class Console {
   // delayed calls that are due).
   void settle();
 
-  static const char* help();
+  static std::string help();
+
+  // A command a screen library adds (opening the screens that no tab shows
+  // yet): `run` gets the screen in front (may be null) and the argument
+  // and answers whether it could. The usage line goes into the help.
+  using ScreenCommand = std::function<bool(platform::ui::ViewController* front, const std::string& arg)>;
+  static void addCommand(const std::string& name, const std::string& usage, ScreenCommand run);
 
   // Off: a command read is not printed back (a terminal shows what the
   // person typed already).

@@ -12,6 +12,8 @@ class ImScreenServices : public util::ui::ScreenServices {
   int allUnreadCount() override;
   int userStatus() override;
   int connectionState() override;
+  // The shared chat screen set up for a one-to-one chat with the employee.
+  std::shared_ptr<platform::ui::ViewController> prepareSingleChat(int empId, const std::string& empName) override;
 };
 
 }  // namespace app

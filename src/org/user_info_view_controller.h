@@ -1,31 +1,127 @@
-// The profile screens. For now they carry what the session manager sets
-// before the portal shows them: the employee of another employee's card,
-// the kind of the user's own profile screen.
+// The profile cards. UserInfoViewController shows another employee's
+// directory details (what his permission lets the user see) with the
+// actions: send a message, call the office phone, call or text the mobile,
+// write a mail, and mark or unmark him as a common contact with the star.
+// While only the basic record is stored, it asks the server for the full
+// details each time it comes into view. CurrentUserInfoViewController is
+// the user's own profile.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "platform/ui/alert_view.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
 
 class Emp;
 
-// The profile card of another employee.
-class UserInfoViewController : public platform::ui::ViewController {
+class UserInfoViewController : public platform::ui::ViewController,
+                               public platform::ui::TableViewDataSource,
+                               public platform::ui::TableViewDelegate,
+                               public platform::ui::ActionSheetDelegate {
  public:
-  void setEmp(std::shared_ptr<Emp> emp) { emp_ = std::move(emp); }
+  UserInfoViewController() = default;
+  ~UserInfoViewController() override;
+
+  // The card shows its own copy, so blanking hidden fields changes no
+  // other screen's record.
+  void setEmp(std::shared_ptr<Emp> emp);
   const std::shared_ptr<Emp>& emp() const { return emp_; }
+  bool isComeFromContactView = false;
+  bool isComeFromChooseView = false;
+  bool isRobot() const { return is_robot_; }
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+
+  void refreshData();
+  void getEmpInfo();
+  // Actions.
+  void sendButtonPressed();
+  void addButtonPressed();  // the common-contact star
+  void callHomeNumber(const std::string& tel);
+  void presentSheet();
+  void sendMail();
+  static void callNumber(const std::string& number);
+  // The two numbers of an office phone text: the leading run of digits,
+  // "+" and "-", then the next such run after it.
+  static std::pair<std::string, std::string> splitHomeNumbers(const std::string& tel);
+
+  platform::ui::TableView& personTable() { return *person_table_; }
+  platform::ui::ImageView& starView() { return *star_; }
+
+  int numberOfSectionsInTableView(platform::ui::TableView&) override { return 2; }
+  int tableViewNumberOfRowsInSection(platform::ui::TableView& table, int section) override;
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
+                                                              platform::ui::IndexPath ip) override;
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
+  double tableViewHeightForRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
+  double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override {
+    return section == 0 ? 15 : 0.5;
+  }
+  void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
+  void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
 
  private:
+  struct Row {
+    const char* key;
+    std::string value;
+    enum class Action { None, Call, Mobile, Mail } action = Action::None;
+  };
+  std::vector<Row> rows() const;
+  void handleCmd(const std::string& name, int cmdId, int empId);
+  void refreshStar();
+
   std::shared_ptr<Emp> emp_;
+  bool is_robot_ = false;
+  bool is_send_msg_button_click_ = false;
+  bool waiting_star_answer_ = false;
+  bool waiting_info_ = false;
+  bool was_common_ = false;
+  std::string number_str1_, number_str2_;
+  std::shared_ptr<platform::ui::TableView> person_table_;
+  std::shared_ptr<platform::ui::ImageView> star_;
+  std::shared_ptr<platform::ui::ActionSheet> sheet_;
 };
 
-// The user's own profile; tag type 1 when the portal opens it.
-class CurrentUserInfoViewController : public platform::ui::ViewController {
+// The user's own profile: the head row and seven detail rows of his own
+// directory entry, read again each time it comes into view; tag type 1
+// when another screen opens it on top of itself.
+class CurrentUserInfoViewController : public platform::ui::ViewController,
+                                      public platform::ui::TableViewDataSource,
+                                      public platform::ui::TableViewDelegate {
  public:
   void setTagType(int32_t type) { tag_type_ = type; }
   int32_t tagType() const { return tag_type_; }
+  const std::shared_ptr<Emp>& emp() const { return emp_; }
+  platform::ui::TableView& personTable() { return *person_table_; }
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+  int numberOfSectionsInTableView(platform::ui::TableView&) override { return 2; }
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override { return section == 0 ? 1 : 7; }
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
+                                                              platform::ui::IndexPath ip) override;
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
+  double tableViewHeightForRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
+  double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override {
+    return section == 0 ? 18 : 9;
+  }
+  bool tableViewShouldHighlightRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override {
+    return false;
+  }
 
  private:
+  std::vector<std::pair<const char*, std::string>> rows() const;
+
   int32_t tag_type_ = 0;
+  std::shared_ptr<Emp> emp_;
+  std::shared_ptr<platform::ui::TableView> person_table_;
 };

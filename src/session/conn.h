@@ -213,6 +213,15 @@ class conn {
   // state -1 and command 14 with the same info.
   void processSendMsgAck(const _SendMSGAck& ack);
   bool getUserInfoAuto(int32_t empId);
+  // The profile card's request: the answer comes as
+  // "GETUSERINFO_NOTIFICATION" 25 stored, 26 failed, 27 no answer in time.
+  bool getUserInfo(int32_t empId);
+  // Changes one field of the logged-in user's own entry (29): the answer
+  // comes as "MODIFYUSER_NOTIFICATION" 15 accepted or 16 refused, or
+  // "TIMEOUT_NOTIFICATION" 0. A value longer than the request's value field
+  // (kModifyUserInfoValueBytes of UTF-8) is refused here, never cut.
+  static constexpr size_t kModifyUserInfoValueBytes = 50;
+  bool modifyUserInfoAndNewValue(int fieldType, const std::string& value);
   bool getGroupInfo(const std::string& groupId);
   // Asks the server to create the group (47) with these members, even
   // while offline (the engine refuses when it is not logged in); the
@@ -220,6 +229,11 @@ class conn {
   // no answer in time (session/groups/group_requests.cpp).
   bool createConversationAndNameAndEmps(const std::string& groupId, const std::string& name,
                                         const std::vector<std::shared_ptr<Emp>>& emps);
+  // Adds (operation 0) or removes (1) group members (57); the answer comes
+  // as "MODIFYMEBER_NOTIFICATION" 9 done or 10 refused, or
+  // "TIMEOUT_NOTIFICATION" 0 when none comes in time.
+  bool modifyGroupMemberAndEmpsAndOperType(const std::string& groupId, const std::vector<std::shared_ptr<Emp>>& emps,
+                                           int operation);
 
   // The receive road (63): converted on the message thread, stored on the
   // task queue, acknowledged (64) once per message, announced with

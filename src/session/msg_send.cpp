@@ -141,6 +141,25 @@ bool conn::getUserInfoAuto(int32_t empId) {
   });
 }
 
+bool conn::getUserInfo(int32_t empId) {
+  constexpr uint32_t kExplicitRequest = 1;
+  return sendWithDeadline("-[conn getUserInfo:]", session::RequestKind::GetUserInfo, [&](_ConnCB* ctx) {
+    return CLIENT_GetUserInfo(ctx, static_cast<uint32_t>(empId), kExplicitRequest);
+  });
+}
+
+bool conn::modifyUserInfoAndNewValue(int fieldType, const std::string& value) {
+  if (fieldType < 0 || fieldType > 255 || value.size() > kModifyUserInfoValueBytes) {
+    session::logf("-[conn modifyUserInfo:andNewValue:] field %d refused: %zu bytes", fieldType, value.size());
+    return false;
+  }
+  return sendWithDeadline("-[conn modifyUserInfo:andNewValue:]", session::RequestKind::ModifyUserInfo,
+                          [&](_ConnCB* ctx) {
+                            return CLIENT_ModifyUserInfo(ctx, static_cast<uint8_t>(fieldType),
+                                                         static_cast<uint8_t>(value.size()), value.c_str());
+                          });
+}
+
 bool conn::getGroupInfo(const std::string& groupId) {
   session::logf("-[conn getGroupInfo:] %s", groupId.c_str());
   int ret = withContext([&](_ConnCB* ctx) {

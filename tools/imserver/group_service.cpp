@@ -66,11 +66,17 @@ void ImServer::answerGroupChange(const SessionPtr& s, const Packet& p, const nlo
   const std::string groupId = f.value("groupId", std::string());
   const uint32_t time = f.value("time", 0u);
   std::optional<GroupRecord> before = group(groupId);
+  // The size the login answer announced: a group never grows beyond it.
+  size_t maxMembers;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    maxMembers = script_.login.maxGroupMembers;
+  }
   switch (p.command) {
     case cmd::kCreateGroup: {
       GroupRecord g{groupId, f.value("name", std::string()), userId, time, idsOf(f, "members")};
       // Asking again for one's own group (an earlier answer was lost) is fine.
-      bool ok = !groupId.empty() && (!before || before->creatorId == userId);
+      bool ok = !groupId.empty() && (!before || before->creatorId == userId) && g.members.size() <= maxMembers;
       if (ok) putGroup(g);
       ByteWriter w;
       w.u32(ok ? 0 : kGroupResultFailed).fixed(g.id, 20).fixed(g.name, 51).u32(time);
@@ -122,7 +128,8 @@ void ImServer::answerGroupChange(const SessionPtr& s, const Packet& p, const nlo
           std::erase_if(g.members, [&](uint32_t m) { return std::find(ids.begin(), ids.end(), m) != ids.end(); });
         }
         told = everyone(before->members, g.members);
-        putGroup(std::move(g));
+        ok = g.members.size() <= maxMembers;
+        if (ok) putGroup(std::move(g));
       }
       ByteWriter w;
       w.u32(ok ? 0 : kGroupResultFailed).fixed(groupId, 20).u8(operation).u32(time);

@@ -1,5 +1,6 @@
 // How the IM port answers each request it understood.
 #include <ctime>
+#include <set>
 
 #include "imserver/commands.h"
 #include "imserver/im_server.h"
@@ -107,7 +108,14 @@ void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json
     }
     case cmd::kOfflineCount: answerOfflineCount(s); return;
     case cmd::kUnreadCount: reply(cmd::kUnreadCountAck, u32Body(0)); return;
-    case cmd::kModifyInfo: reply(cmd::kModifyInfoAck, u32Body(0)); return;
+    case cmd::kModifyInfo: {
+      // Only the fields a user may change of his own entry, with a value
+      // that fits the request's 50 bytes; anything else is refused.
+      static const std::set<uint32_t> kFields = {4, 5, 7, 8, 10, 11, 12, 13, 14, 15};
+      const bool ok = kFields.count(f.value("fieldType", 0u)) && f.value("valueLength", 0u) <= 50;
+      reply(cmd::kModifyInfoAck, u32Body(ok ? 0 : 1));
+      return;
+    }
     case cmd::kLogoChange: {
       ByteWriter w;
       w.u16(0);

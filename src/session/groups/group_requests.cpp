@@ -32,3 +32,19 @@ bool conn::createConversationAndNameAndEmps(const std::string& groupId, const st
                                                       static_cast<uint32_t>(getCurrentTime()));
                           });
 }
+
+bool conn::modifyGroupMemberAndEmpsAndOperType(const std::string& groupId,
+                                               const std::vector<std::shared_ptr<Emp>>& emps, int operation) {
+  std::vector<uint32_t> ids;
+  for (const auto& e : emps) {
+    if (e) ids.push_back(static_cast<uint32_t>(e->emp_id()));
+  }
+  if (ids.empty() || ids.size() > UINT16_MAX || (operation != 0 && operation != 1)) return false;
+  return sendWithDeadline("-[conn modifyGroupMember:andEmps:andOperType:]", session::RequestKind::ModifyGroupMember,
+                          [&](_ConnCB* ctx) {
+                            return CLIENT_ModifyGroupMember(ctx, groupId.c_str(), ids.data(),
+                                                            static_cast<uint16_t>(ids.size()),
+                                                            static_cast<uint8_t>(operation),
+                                                            static_cast<uint32_t>(getCurrentTime()));
+                          });
+}

@@ -1,0 +1,64 @@
+#include "app/console_contacts.h"
+
+#include <memory>
+
+#include "Conv/talk_session_view_controller.h"
+#include "app/console.h"
+#include "org/new_org_view_controller.h"
+#include "platform/notification_center.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/navigation_controller.h"
+
+namespace app {
+
+using namespace platform::ui;
+
+namespace {
+
+std::weak_ptr<NewOrgViewController> g_contacts;
+
+void showChat(const platform::Notification& n) {
+  auto contacts = g_contacts.lock();
+  if (!contacts || !contacts->navigationController()) return;
+  const auto* chat = std::any_cast<std::shared_ptr<talkSessionViewController>>(&n.object);
+  if (!chat || !*chat) return;
+  NavigationController* nav = contacts->navigationController();
+  // Wait for a picker or card that closes without animation to be gone.
+  for (auto& vc : nav->viewControllers()) {
+    if (vc.get() == chat->get()) {
+      nav->popToViewController(vc.get(), true);
+      return;
+    }
+  }
+  nav->popToViewController(contacts.get(), false);
+  nav->pushViewController(*chat, true);
+}
+
+bool openContacts(ViewController* front, const std::string& /*arg*/) {
+  if (!front) return false;
+  static const int observer = 0;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(&observer);
+  center.addObserver(&observer, kBackToContactViewFromNewChoose, showChat);
+  // The tab is the root of a navigation stack of its own, as in the tab
+  // shell, shown over the screen in front; its left item closes it.
+  auto contacts = std::make_shared<NewOrgViewController>();
+  g_contacts = contacts;
+  auto nav = std::make_shared<NavigationController>(contacts);
+  std::weak_ptr<NavigationController> weakNav = nav;
+  contacts->navigationItem().leftBarButtonItems = {
+      BarButtonItem::withTitle("关闭", BarButtonItemStyle::Plain, [weakNav](BarButtonItem&) {
+        if (auto n = weakNav.lock()) n->dismissViewControllerAnimated(true);
+      })};
+  front->presentViewController(nav, true);
+  return true;
+}
+
+}  // namespace
+
+void installContactsCommand() {
+  Console::addCommand("contacts", "contacts (the IM's contacts tab: directory, search, profile cards, new chat)",
+                      openContacts);
+}
+
+}  // namespace app

@@ -1,0 +1,21 @@
+// A group row of the directory's group lists: the group logo (tag 101) and
+// the group's title (102).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/table_view_cell.h"
+
+class Conversation;
+
+class GroupCell : public platform::ui::TableViewCell {
+ public:
+  static constexpr int kLogoTag = 101;
+  static constexpr int kTitleTag = 102;
+
+  explicit GroupCell(const std::string& reuseIdentifier);
+  static void addCommonObject(platform::ui::TableViewCell& cell, double rowHeight);
+  // The remark when the group has one, else its title.
+  void configCell(const Conversation& conv);
+};

@@ -1,0 +1,460 @@
+#include "org/new_org_view_controller.h"
+
+#include "Conv/talk_session_view_controller.h"
+#include "org/directory_search.h"
+#include "org/group_cell.h"
+#include "org/new_choose_member_view_controller.h"
+#include "org/new_dept_cell.h"
+#include "org/new_emp_cell.h"
+#include "org/org_tunables.h"
+#include "org/permission_util.h"
+#include "org/user_info_view_controller.h"
+#include "platform/dispatch_queue.h"
+#include "platform/notification_center.h"
+#include "platform/run_loop.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/utf16.h"
+#include "session/session_notifications.h"
+#include "session/session_services.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conversation.h"
+#include "store/records/dept.h"
+#include "store/records/emp.h"
+#include "util/StringUtil.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/ui/UIAdapterUtil.h"
+#include "util/ui/UserTipsUtil.h"
+#include "util/ui/screen_services.h"
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr const char* kDeptCellId = "deptCellID";
+constexpr const char* kEmpCellId = "empCellID";
+constexpr const char* kGroupCellId = "Cell";
+constexpr double kSearchBarHeight = 44;
+
+int userIdNumber() {
+  auto dir = session::directoryConn();
+  return dir ? std::atoi(dir->userId().c_str()) : 0;
+}
+
+int cmdIdOf(const platform::Notification& n) {
+  auto notice = session::imNotificationOf(n.object);
+  return notice ? notice->cmdId : -1;
+}
+
+int infoInt(const platform::Notification& n, const char* key) {
+  auto notice = session::imNotificationOf(n.object);
+  if (!notice || !notice->info.is_object() || !notice->info.contains(key)) return 0;
+  const auto& v = notice->info[key];
+  if (v.is_number_integer()) return v.get<int>();
+  if (v.is_string()) return std::atoi(v.get<std::string>().c_str());
+  return 0;
+}
+
+}  // namespace
+
+NewOrgViewController::~NewOrgViewController() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+
+void NewOrgViewController::openUserInfoByIdAndCurController(const std::string& empId, ViewController& current) {
+  NavigationController* nav = current.navigationController();
+  if (!nav) return;
+  if (std::atoi(empId.c_str()) == userIdNumber()) {
+    auto own = std::make_shared<CurrentUserInfoViewController>();
+    own->setTagType(1);
+    nav->pushViewController(own, true);
+    return;
+  }
+  auto db = OrvixDAO::getDatabase();
+  auto emp = db ? db->getEmpInfo(empId) : nullptr;
+  if (!emp) return;
+  // Every road to a profile obeys the permission rules: a hidden employee
+  // shows the alert, never the card.
+  if (org::isHidden(*emp)) {
+    PermissionUtil::showAlertWhenCanNotSee(*emp);
+    return;
+  }
+  auto card = std::make_shared<UserInfoViewController>();
+  card->setEmp(emp);
+  if (dynamic_cast<NewOrgViewController*>(&current)) {
+    card->isComeFromContactView = true;
+  } else if (dynamic_cast<NewChooseMemberViewController*>(&current)) {
+    card->isComeFromChooseView = true;
+  }
+  nav->pushViewController(card, true);
+}
+
+void NewOrgViewController::viewDidLoad() {
+  UIAdapterUtil::processController(*this);
+  UIAdapterUtil::setBackGroundColorOfController(*this);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION", [this](const platform::Notification&) { empStatusChange(); });
+  center.addObserver(this, "NEW_CONVERSATION_NOTIFICATION", [this](const platform::Notification& n) {
+    processNewConvNotification(cmdIdOf(n), infoInt(n, "emp_id"));
+  });
+
+  UIAdapterUtil::setRightButtonItemWithImageAndTargetAndSelector(Image::pictureNamed("add_ios"), *this,
+                                                                 [this] { addButtonPressed(); })
+      ->accessibilityLabel = "add_ios";
+
+  const Rect bounds = view()->bounds();
+  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), kSearchBarHeight));
+  search_bar_->placeholder = util::ui::localized("chats_search");
+  search_bar_->delegate = this;
+  search_bar_->autoresizingMask = kFlexibleWidth;
+  UIAdapterUtil::removeBorderOfSearchBar(*search_bar_);
+  view()->addSubview(search_bar_);
+  search_display_ = std::make_unique<SearchDisplayController>(search_bar_, this);
+  search_display_->delegate = this;
+  search_display_->setSearchResultsDataSource(this);
+  search_display_->setSearchResultsDelegate(this);
+
+  const Rect tableFrame(0, kSearchBarHeight, bounds.width(), bounds.height() - kSearchBarHeight);
+  org_table_ = std::make_shared<TableView>(tableFrame, TableViewStyle::Plain);
+  org_table_->backgroundColor = Color::clear();
+  org_table_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  org_table_->setDataSource(this);
+  org_table_->setDelegate(this);
+  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<NewDeptCell>(kDeptCellId); }, kDeptCellId);
+  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<NewEmpCell>(kEmpCellId); }, kEmpCellId);
+  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<GroupCell>(kGroupCellId); }, kGroupCellId);
+  search_display_->searchResultsTableView().registerCellForReuseIdentifier(
+      [] { return std::make_shared<NewEmpCell>(kEmpCellId); }, kEmpCellId);
+  view()->addSubview(org_table_);
+
+  if (dept_array_.empty()) dept_array_.emplace_back(org::makeRootDept());
+  path_bar_ = std::make_shared<org::PathBar>(Rect(0, tableFrame.minY(), org::kPathBarWidthPoints, tableFrame.height()),
+                                             [this](size_t i) { goToLevel(i); });
+  path_bar_->autoresizingMask = kFlexibleHeight;
+  view()->addSubview(path_bar_);
+  refreshNaviBar();
+
+  backgroud_button_ = std::make_shared<Button>(ButtonType::Custom, tableFrame);
+  backgroud_button_->hidden = true;
+  backgroud_button_->accessibilityLabel = "background";
+  backgroud_button_->addTarget([this](Control&) {
+    search_bar_->endEditing();
+    backgroud_button_->hidden = true;
+  }, kTouchUpInside, this);
+  view()->addSubview(backgroud_button_);
+
+  getRootItem();
+  org_table_->reloadData();
+  UIAdapterUtil::setExtraCellLineHidden(*org_table_);
+  UIAdapterUtil::setExtraCellLineHidden(search_display_->searchResultsTableView());
+
+  center.addObserver(this, "ORG_NOTIFICATION", [this](const platform::Notification& n) { refreshOrg(cmdIdOf(n)); });
+  center.addObserver(this, kBackToContactViewFromNewOrg, [this](const platform::Notification&) { searchCancel(); });
+  center.addObserver(this, "REFREASH_CONACTS_LANGUAGE", [this](const platform::Notification&) { refreshLanguage(); });
+}
+
+void NewOrgViewController::viewWillAppear(bool /*animated*/) {
+  if (search_display_->isActive()) {
+    org::setSearchLayerHidden(*search_bar_, false);
+    if (navigationController()) navigationController()->setNavigationBarHidden(true, false);
+  }
+  if (auto sc = StatusConn::getConn()) {
+    sc->setCurViewController(std::dynamic_pointer_cast<StatusViewSource>(shared_from_this()));
+    sc->getStatus();
+  }
+}
+
+void NewOrgViewController::viewWillDisappear(bool /*animated*/) {
+  if (search_display_->isActive()) org::setSearchLayerHidden(*search_bar_, true);
+  if (auto sc = StatusConn::getConn()) sc->setCurViewController({});
+}
+
+StatusView NewOrgViewController::statusView() const {
+  StatusView v;
+  v.kind = StatusView::Kind::OrgTree;
+  for (const auto& item : dept_array_) {
+    StatusView::PathEntry entry;
+    if (const auto* d = org::asDept(item)) {
+      entry.isDept = true;
+      entry.deptType = (*d)->dept_type;
+      entry.deptId = (*d)->dept_id;
+    }
+    v.deptArray.push_back(entry);
+  }
+  return v;
+}
+
+void NewOrgViewController::getRootItem() {
+  org::Level level = org::loadLevel(dept_array_);
+  item_array_ = std::move(level.items);
+  if (dept_array_.size() == 1) group_array_ = org::makeGroupsSection();
+}
+
+void NewOrgViewController::refreshNaviBar() {
+  path_bar_->refresh(dept_array_);
+  setTitle(org::entryName(dept_array_.back()));
+}
+
+void NewOrgViewController::goToLevel(size_t index) {
+  if (index + 1 >= dept_array_.size()) return;
+  dept_array_.resize(index + 1);
+  getRootItem();
+  refreshNaviBar();
+  org_table_->setContentOffset(Point{0, 0});
+  org_table_->reloadData();
+}
+
+void NewOrgViewController::openLevel(const org::DirItem& item, bool scrollToTop) {
+  dept_array_.push_back(item);
+  getRootItem();
+  refreshNaviBar();
+  if (scrollToTop) org_table_->setContentOffset(Point{0, 0});
+  org_table_->reloadData();
+}
+
+int NewOrgViewController::numberOfSectionsInTableView(TableView& table) {
+  if (isResults(table)) return 1;
+  return dept_array_.size() == 1 ? 3 : 1;
+}
+
+int NewOrgViewController::tableViewNumberOfRowsInSection(TableView& table, int section) {
+  if (isResults(table)) return static_cast<int>(search_results_.size());
+  return section == 0 ? static_cast<int>(item_array_.size()) : 2;
+}
+
+org::DirItem NewOrgViewController::itemAt(IndexPath ip) const {
+  if (ip.section == 0) return item_array_.at(static_cast<size_t>(ip.row));
+  return group_array_.at(static_cast<size_t>(ip.row + 2 * (ip.section - 1)));
+}
+
+TableViewCellPtr NewOrgViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
+  if (isResults(table)) {
+    auto cell = std::static_pointer_cast<NewEmpCell>(table.dequeueReusableCellWithIdentifier(kEmpCellId));
+    const auto& emp = search_results_.at(static_cast<size_t>(ip.row));
+    cell->configureWithDeptCell(*emp);
+    cell->backgroundColor = Color::white();
+    return cell;
+  }
+  const org::DirItem item = itemAt(ip);
+  TableViewCellPtr cell;
+  if (const auto* d = org::asDept(item)) {
+    auto dc = std::static_pointer_cast<NewDeptCell>(table.dequeueReusableCellWithIdentifier(kDeptCellId));
+    dc->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
+    dc->configCell(**d);
+    cell = dc;
+  } else if (const auto* e = org::asEmp(item)) {
+    auto ec = std::static_pointer_cast<NewEmpCell>(table.dequeueReusableCellWithIdentifier(kEmpCellId));
+    ec->configureCell(**e);
+    cell = ec;
+  } else if (const auto* c = org::asConversation(item)) {
+    auto gc = std::static_pointer_cast<GroupCell>(table.dequeueReusableCellWithIdentifier(kGroupCellId));
+    gc->configCell(**c);
+    if (View* logo = gc->contentView().viewWithTag(GroupCell::kLogoTag)) {
+      Rect f = logo->frame();
+      logo->setFrame(Rect(f.minX(), 6, f.width(), f.height()));
+    }
+    if (View* title = gc->contentView().viewWithTag(GroupCell::kTitleTag)) title->setCenter(Point{title->center().x, 30});
+    cell = gc;
+  }
+  if (cell) cell->backgroundColor = Color::white();
+  return cell;
+}
+
+double NewOrgViewController::tableViewHeightForRowAtIndexPath(TableView& table, IndexPath ip) {
+  if (isResults(table)) return org::kEmpRowHeightPoints;
+  return org::asDept(itemAt(ip)) ? org::kDeptRowHeightPoints : org::kEmpRowHeightPoints;
+}
+
+double NewOrgViewController::tableViewHeightForHeaderInSection(TableView& table, int section) {
+  if (isResults(table) || section == 0) return 0;
+  return section == 1 ? 20 : 40;
+}
+
+std::shared_ptr<View> NewOrgViewController::tableViewViewForHeaderInSection(TableView& table, int section) {
+  if (isResults(table) || section == 0) return nullptr;
+  auto header = std::make_shared<View>(Rect(0, 0, table.bounds().width(), section == 1 ? 20 : 40));
+  header->backgroundColor = Color::clear();
+  if (section == 2) {
+    auto label = std::make_shared<Label>(Rect(40, 10, 280, 30));
+    label->numberOfLines = 2;
+    label->font = Font::systemFont(13.5);
+    label->textColor = Color::rgb255(156, 156, 156);
+    label->text = util::ui::localized("select_custom_groups_tip");
+    header->addSubview(label);
+  }
+  return header;
+}
+
+void NewOrgViewController::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
+  table.deselectRowAtIndexPath(ip, true);
+  if (isResults(table)) {
+    if (static_cast<size_t>(ip.row) < search_results_.size()) openEmp(search_results_[static_cast<size_t>(ip.row)]);
+    return;
+  }
+  const org::DirItem item = itemAt(ip);
+  if (const auto* d = org::asDept(item)) {
+    // A department reached from the common departments opens as a real
+    // department of the tree.
+    if (ip.section == 0) (*d)->dept_type = org::kRealDept;
+    openLevel(item, ip.section == 0);
+  } else if (const auto* e = org::asEmp(item)) {
+    openEmp(*e);
+  } else if (const auto* c = org::asConversation(item)) {
+    openGroup(*c);
+  }
+}
+
+void NewOrgViewController::openEmp(const std::shared_ptr<Emp>& emp) {
+  if (emp->emp_id() != userIdNumber() && !PermissionUtil::canSendMsgTo(*emp)) {
+    PermissionUtil::showAlertWhenCanNotSendMsg(*emp);
+    return;
+  }
+  openUserInfoByIdAndCurController(std::to_string(emp->emp_id()), *this);
+}
+
+void NewOrgViewController::openGroup(const std::shared_ptr<Conversation>& conv) {
+  const auto* last = org::asDept(dept_array_.back());
+  if (!last || ((*last)->dept_type != org::kCustomGroups && (*last)->dept_type != org::kSystemGroups)) return;
+  auto chat = talkSessionViewController::getTalkSession();
+  chat->setTalkType(1);
+  chat->setTitleStr(org::entryName(conv));
+  chat->setConvId(conv->conv_id.get());
+  chat->setNeedUpdateTag(true);
+  auto db = OrvixDAO::getDatabase();
+  chat->setConvEmps(db ? db->getAllConvEmpBy(conv->conv_id.get()) : std::vector<std::shared_ptr<Emp>>{});
+  chat->setLast_msg_id(conv->last_msg_id.get());
+  platform::NotificationCenter::defaultCenter().post(kBackToContactViewFromNewChoose, chat);
+}
+
+void NewOrgViewController::addButtonPressed() {
+  if (!org::asDept(dept_array_.back())) return;
+  auto picker = std::make_shared<NewChooseMemberViewController>();
+  picker->setTypeTag(0);
+  picker->setDeptNavArray(dept_array_);
+  auto nav = std::make_shared<NavigationController>(picker);
+  presentViewController(nav, true);
+}
+
+bool NewOrgViewController::searchBarShouldBeginEditing(SearchBar&) {
+  backgroud_button_->hidden = false;
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = true;
+  return true;
+}
+
+void NewOrgViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
+  search_str_ = StringUtil::trimString(text);
+  if (search_str_.empty()) {
+    ++search_generation_;
+    search_results_.clear();
+    search_display_->searchResultsTableView().reloadData();
+  }
+}
+
+void NewOrgViewController::searchBarSearchButtonClicked(SearchBar& bar) {
+  if (utf16Length(search_str_) < org::kSearchButtonMinChars) {
+    AlertView::make(util::ui::localized("search_tip"), "", nullptr, util::ui::localized("confirm"))->show();
+    return;
+  }
+  bar.endEditing();
+  backgroud_button_->hidden = true;
+  KRVLoadingView::currentIndicator().setCenterMessage(util::ui::localized("searching"));
+  KRVLoadingView::currentIndicator().show();
+  searchOrg();
+}
+
+void NewOrgViewController::searchOrg() {
+  static platform::SerialQueue queue("search org");
+  const std::string text = search_str_;
+  const uint64_t generation = ++search_generation_;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  queue.async([weak, text, generation] {
+    auto dir = session::directoryConn();
+    const size_t records = dir ? dir->allEmpArray()->size() : 0;
+    const bool tooShort = org::DirectorySearch::searchType(text, records) == 3;
+    auto answer = std::make_shared<org::SearchAnswer>();
+    if (!tooShort) *answer = org::DirectorySearch::shared().firstRows(text, org::kSearchResultLimit);
+    platform::RunLoop::main().post([weak, answer, generation, tooShort] {
+      auto self = std::static_pointer_cast<NewOrgViewController>(weak.lock());
+      if (!self) return;
+      KRVLoadingView::currentIndicator().hiddenForcibly(true);
+      if (tooShort || generation != self->search_generation_) return;
+      for (size_t i = 0; i < answer->emps.size(); ++i) {
+        answer->emps[i]->parent_dept_list = i < answer->deptPaths.size() ? answer->deptPaths[i] : "";
+        answer->emps[i]->emp_level = 0;
+      }
+      self->search_results_ = answer->emps;
+      TableView& results = self->search_display_->searchResultsTableView();
+      results.reloadData();
+      self->search_display_->setSearchResultsTitle(
+          self->search_results_.empty() ? util::ui::localized("no_search_result") : "");
+    });
+  });
+}
+
+void NewOrgViewController::searchDisplayControllerWillShowSearchResultsTableView(SearchDisplayController& display,
+                                                                                 TableView& table) {
+  display.setSearchResultsTitle("");
+  table.contentInset = EdgeInsets{0, 0, 0, 0};
+}
+
+void NewOrgViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& display) {
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = false;
+  ++search_generation_;
+  search_results_.clear();
+  display.searchResultsTableView().reloadData();
+}
+
+void NewOrgViewController::searchDisplayControllerDidEndSearch(SearchDisplayController&) {
+  if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
+  backgroud_button_->hidden = true;
+}
+
+void NewOrgViewController::searchCancel() {
+  if (search_display_ && search_display_->isActive()) search_display_->setActive(false, false);
+}
+
+void NewOrgViewController::refreshLanguage() {
+  group_array_ = org::makeGroupsSection();
+  if (const auto* root = org::asDept(dept_array_.front())) (*root)->setDept_name(util::ui::localized("main_contacts"));
+  refreshNaviBar();
+  org_table_->reloadData();
+}
+
+void NewOrgViewController::empStatusChange() {
+  if (dept_array_.size() < 2) return;
+  const auto* last = org::asDept(dept_array_.back());
+  if (last && (*last)->dept_type == org::kRealDept) org_table_->reloadData();
+}
+
+void NewOrgViewController::processNewConvNotification(int cmdId, int empId) {
+  constexpr int kAvatarChanged = 16;
+  if (cmdId != kAvatarChanged) return;
+  if (search_display_->isActive()) {
+    for (size_t i = 0; i < search_results_.size(); ++i) {
+      if (search_results_[i]->emp_id() == empId) {
+        TableView& results = search_display_->searchResultsTableView();
+        results.beginUpdates();
+        results.reloadRowsAtIndexPaths({IndexPath{0, static_cast<int>(i)}});
+        results.endUpdates();
+        return;
+      }
+    }
+    return;
+  }
+  for (size_t i = 0; i < item_array_.size(); ++i) {
+    if (org::asDept(item_array_[i])) return;
+    const auto* e = org::asEmp(item_array_[i]);
+    if (e && (*e)->emp_id() == empId) {
+      org_table_->beginUpdates();
+      org_table_->reloadRowsAtIndexPaths({IndexPath{0, static_cast<int>(i)}});
+      org_table_->endUpdates();
+      return;
+    }
+  }
+}
+
+void NewOrgViewController::refreshOrg(int cmdId) {
+  if (cmdId != 28 && cmdId != 29) return;
+  KRVLoadingView::currentIndicator().hiddenForcibly(true);
+  getRootItem();
+  org_table_->reloadData();
+}

@@ -1,0 +1,211 @@
+// The contacts tab against the demo organisation: walking the tree, the
+// groups section, presence on the rows and its change on a push, the
+// search by name, pinyin, initials and account with its minimum lengths,
+// and the permission alert.
+#include <gtest/gtest.h>
+
+#include "Conv/talk_session_view_controller.h"
+#include "org/directory_tree.h"
+#include "org/new_emp_cell.h"
+#include "org/new_org_view_controller.h"
+#include "org/user_display_util.h"
+#include "org/user_info_view_controller.h"
+#include "platform/notification_center.h"
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/search_display_controller.h"
+#include "session/session_services.h"
+#include "store/records/dept.h"
+#include "store/records/emp.h"
+#include "support/screen_fixture.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/ui/screen_services.h"
+
+using namespace platform::ui;
+
+namespace {
+
+class ContactsTab : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    talkSessionViewController::getTalkSession();  // the one chat screen outlives every test
+    ImScreenFixture::SetUp();
+    if (HasFatalFailure()) return;
+    tab = std::make_shared<NewOrgViewController>();
+    showRoot(tab);
+    settle();
+  }
+  void TearDown() override {
+    if (ModalPanel::frontPanel()) ModalPanel::frontPanel()->tapButtonAtIndex(0);
+    if (tab && tab->searchDisplay().isActive()) tab->searchDisplay().setActive(false);
+    tab.reset();
+    ImScreenFixture::TearDown();
+  }
+
+  // The names of the rows of section 0, as the level lists them.
+  std::vector<std::string> rowNames() {
+    std::vector<std::string> out;
+    for (const auto& item : tab->itemArray()) out.push_back(org::entryName(item));
+    return out;
+  }
+  int rowOf(const std::string& name) {
+    auto names = rowNames();
+    auto it = std::find(names.begin(), names.end(), name);
+    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+  }
+  void open(const std::string& name) {
+    const int row = rowOf(name);
+    ASSERT_GE(row, 0) << name << " is not on the level";
+    ASSERT_TRUE(tapRow(tab->orgTable(), IndexPath{0, row}));
+  }
+  // The one badge the row's avatar shows ("" for none).
+  std::string badgeOf(const std::string& name) {
+    const int row = rowOf(name);
+    auto cell = tab->orgTable().cellForRowAtIndexPath(IndexPath{0, row});
+    if (!cell) return "?";
+    View* logo = cell->contentView().viewWithTag(NewEmpCell::kLogoTag);
+    for (int tag = 1000; tag <= 1003; ++tag) {
+      View* badge = logo->viewWithTag(tag);
+      if (badge && !badge->hidden) return badge->accessibilityLabel;
+    }
+    return "";
+  }
+  std::vector<std::string> search(const std::string& text) {
+    tab->searchDisplay().setActive(true);
+    tab->searchBar().type(text);
+    tab->searchBar().pressSearch();
+    // The search runs on its own queue; its answer lands on the main loop
+    // and takes the indicator (which holds the touches) away.
+    EXPECT_TRUE(pumpUntil([&] { return !Application::shared().isIgnoringInteractionEvents(); })) << text;
+    settle();
+    std::vector<std::string> out;
+    for (const auto& e : tab->searchResults()) out.push_back(e->emp_name());
+    return out;
+  }
+  std::shared_ptr<NewOrgViewController> tab;
+};
+
+TEST_F(ContactsTab, WalksTheTreeDownAndUpWithThePathBar) {
+  // The root: the one top-level department, then the groups section.
+  EXPECT_EQ(rowNames(), std::vector<std::string>{"演示科技有限公司"});
+  EXPECT_EQ(tab->orgTable().numberOfSections(), 3);
+  EXPECT_EQ(tab->title(), "通讯录");
+
+  open("演示科技有限公司");
+  // Employees first, then the sub-departments in their order.
+  EXPECT_EQ(rowNames(), (std::vector<std::string>{"何军", "研发部", "市场部", "人事部", "财务部"}));
+  EXPECT_EQ(tab->orgTable().numberOfSections(), 1);
+  open("研发部");
+  auto names = rowNames();
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names.back(), "移动开发组");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "张丽"), 1);
+  EXPECT_EQ(tab->deptArray().size(), 3u);
+  EXPECT_EQ(tab->title(), "研发部");
+  // The path bar: one button per level, a long name cut to four, one a line.
+  EXPECT_NE(tab->pathBar().viewWithTag(org::PathBar::kFirstButtonTag + 2), nullptr);
+  EXPECT_EQ(org::verticalName("演示科技有限公司"), "演\n示\n科\n技");
+  EXPECT_EQ(org::verticalName("研发部"), "研\n发\n部");
+
+  // Tapping the last button stays; the root button goes back to the root.
+  ASSERT_TRUE(tap(*tab->pathBar().viewWithTag(org::PathBar::kFirstButtonTag + 2)));
+  EXPECT_EQ(tab->deptArray().size(), 3u);
+  ASSERT_TRUE(tap(*tab->pathBar().viewWithTag(org::PathBar::kFirstButtonTag)));
+  EXPECT_EQ(tab->deptArray().size(), 1u);
+  EXPECT_EQ(tab->orgTable().numberOfSections(), 3);
+}
+
+TEST_F(ContactsTab, RowsShowPresenceAndFollowAPush) {
+  open("演示科技有限公司");
+  open("研发部");
+  // The demo organisation has her online; 李芳 of another department is
+  // offline, the user's own row shows his own presence in this tab.
+  const std::string online = badgeOf("张丽");
+  EXPECT_TRUE(online == "pc_login" || online == "cell_phone") << online;
+  EXPECT_NE(badgeOf("演示用户"), "");
+  // Grouped presence: group 2 is away, group 0 offline.
+  ASSERT_TRUE(im().pushGroupedStatus({std::vector<uint32_t>{}, {}, {1002}, {}}));
+  ASSERT_TRUE(pumpUntil([&] { settle(); return badgeOf("张丽") == "status_leave"; })) << badgeOf("张丽");
+  ASSERT_TRUE(im().pushGroupedStatus({std::vector<uint32_t>{1002}, {}, {}, {}}));
+  ASSERT_TRUE(pumpUntil([&] { settle(); return badgeOf("张丽") == "offline_icon"; })) << badgeOf("张丽");
+  // At the root a presence change leaves the table alone; it still works.
+  ASSERT_TRUE(tap(*tab->pathBar().viewWithTag(org::PathBar::kFirstButtonTag)));
+  ASSERT_TRUE(im().pushGroupedStatus({std::vector<uint32_t>{}, {1002}, {}, {}}));
+  settle();
+  EXPECT_EQ(tab->orgTable().numberOfSections(), 3);
+}
+
+TEST_F(ContactsTab, SearchesByNamePinyinInitialsAndAccount) {
+  struct Case {
+    const char* text;
+    const char* first;
+  } cases[] = {{"张丽", "张丽"}, {"zl", "张丽"}, {"ZL", "张丽"}, {"zhangli", "张丽"}, {"alice", "张丽"},
+               {"cj", "陈杰"}, {"chen", "陈杰"}, {"研发", nullptr}};
+  for (const auto& c : cases) {
+    auto found = search(c.text);
+    if (c.first) {
+      ASSERT_FALSE(found.empty()) << c.text;
+      EXPECT_EQ(found.front(), c.first) << c.text;
+    } else {
+      EXPECT_TRUE(found.empty()) << c.text;
+      EXPECT_EQ(tab->searchDisplay().searchResultsTitle(), "无搜索结果");
+    }
+    tab->searchDisplay().setActive(false);
+    settle();
+    EXPECT_TRUE(tab->searchResults().empty()) << "closing the search empties it";
+  }
+}
+
+TEST_F(ContactsTab, TooShortASearchShowsTheTipAndSearchesNothing) {
+  for (const char* text : {"z", "张", " z "}) {
+    tab->searchDisplay().setActive(true);
+    tab->searchBar().type(text);
+    tab->searchBar().pressSearch();
+    settle();
+    auto alert = ModalPanel::frontPanel();
+    ASSERT_TRUE(alert) << text;
+    EXPECT_EQ(alert->title, "请输入搜索关键字");
+    alert->tapButtonAtIndex(0);
+    EXPECT_TRUE(tab->searchResults().empty());
+    tab->searchDisplay().setActive(false);
+    settle();
+  }
+}
+
+TEST_F(ContactsTab, PermissionRulesHoldInTheTreeAndTheSearch) {
+  auto records = session::directoryConn()->getEmpByEmpId(1003);  // 王波
+  ASSERT_FALSE(records.empty());
+  struct Case {
+    int permission;
+    bool listed;
+    bool cardOpens;
+  } cases[] = {{0, true, true}, {8 /* no messages */, true, false}, {1 /* hidden */, false, false}};
+  for (const auto& c : cases) {
+    for (auto& r : records) {
+      r->permission = std::make_shared<PermissionModel>();
+      r->permission->setPermission(c.permission);
+    }
+    auto found = search("wb");
+    EXPECT_EQ(std::count(found.begin(), found.end(), "王波") == 1, c.listed) << c.permission;
+    if (c.listed) {
+      ASSERT_TRUE(tapRow(tab->searchDisplay().searchResultsTableView(), IndexPath{0, 0})) << screenText();
+      settle();
+      if (c.cardOpens) {
+        EXPECT_NE(dynamic_cast<UserInfoViewController*>(topScreen()), nullptr) << c.permission;
+        navigation().popViewControllerAnimated(false);
+      } else {
+        auto alert = ModalPanel::frontPanel();
+        ASSERT_TRUE(alert) << c.permission;
+        EXPECT_EQ(alert->message, "您没有权限给此人发消息");
+        alert->tapButtonAtIndex(0);
+      }
+    }
+    tab->searchDisplay().setActive(false);
+    settle();
+  }
+  for (auto& r : records) r->permission = std::make_shared<PermissionModel>();
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+// The member picker: the choosing rule (the user, permission, the limit),
+// select all across a department within the limit, the strip and the
+// confirm button, and creating a group of three end to end on the server.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Conv/talk_session_view_controller.h"
+#include "imserver/commands.h"
+#include "org/directory_tree.h"
+#include "org/new_choose_member_view_controller.h"
+#include "org/new_org_view_controller.h"
+#include "platform/notification_center.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/navigation_controller.h"
+#include "session/conn.h"
+#include "session/session_services.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/emp.h"
+#include "support/screen_fixture.h"
+
+using namespace platform::ui;
+
+namespace {
+
+class MemberPicker : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    talkSessionViewController::getTalkSession();  // the one chat screen outlives every test
+    ImScreenFixture::SetUp();
+    if (HasFatalFailure()) return;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, kBackToContactViewFromNewChoose, [this](const platform::Notification& n) {
+      if (auto* chat = std::any_cast<std::shared_ptr<talkSessionViewController>>(&n.object)) handed = *chat;
+    });
+  }
+  void TearDown() override {
+    while (auto panel = ModalPanel::frontPanel()) panel->tapButtonAtIndex(0);
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    if (picker && picker->navigationController() && picker->navigationController()->presentingViewController()) {
+      picker->navigationController()->dismissViewControllerAnimated(false);
+      settle();
+    }
+    picker.reset();
+    handed.reset();
+    ImScreenFixture::TearDown();
+  }
+  void openPicker(int maxMembers) {
+    conn::getConn()->maxGroupMember = maxMembers;
+    auto root = std::make_shared<ViewController>();
+    showRoot(root);
+    picker = std::make_shared<NewChooseMemberViewController>();
+    picker->setTypeTag(0);
+    root->presentViewController(std::make_shared<NavigationController>(picker), false);
+    settle();
+  }
+  int rowOf(const std::string& name) {
+    const auto& items = picker->itemArray();
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (org::entryName(items[i]) == name) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  void tapName(const std::string& name) {
+    const int row = rowOf(name);
+    ASSERT_GE(row, 0) << name;
+    ASSERT_TRUE(tapRow(picker->organizationalTable(), IndexPath{0, row}));
+    settle();
+  }
+  void tapStrip(const std::string& name) {
+    std::function<View*(View&)> find = [&](View& v) -> View* {
+      if (v.accessibilityLabel == name) return &v;
+      for (auto& sub : v.subviews()) {
+        if (View* hit = find(*sub)) return hit;
+      }
+      return nullptr;
+    };
+    View* button = find(picker->bottomScrollview());
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(tap(*button));
+    settle();
+  }
+  std::vector<std::string> chosen() {
+    std::vector<std::string> out;
+    for (const auto& e : picker->nowSelectedEmpArray()) out.push_back(e->emp_name());
+    return out;
+  }
+  std::string alertMessage() {
+    auto panel = ModalPanel::frontPanel();
+    if (!panel) return "";
+    std::string m = panel->message;
+    panel->tapButtonAtIndex(0);
+    return m;
+  }
+
+  std::shared_ptr<NewChooseMemberViewController> picker;
+  std::shared_ptr<talkSessionViewController> handed;
+};
+
+TEST_F(MemberPicker, ChoosesWithinTheLimitOnEveryRoad) {
+  openPicker(3);
+  // The user himself is chosen from the start and cannot be removed.
+  EXPECT_EQ(chosen(), std::vector<std::string>{"演示用户"});
+  EXPECT_EQ(picker->addButton().currentTitle(), "确定(1)");
+  tapName("演示科技有限公司");
+  tapName("研发部");
+  tapName("演示用户");
+  EXPECT_EQ(chosen().size(), 1u);
+  tapName("张丽");
+  tapName("回声机器人");
+  EXPECT_EQ(chosen(), (std::vector<std::string>{"演示用户", "张丽", "回声机器人"}));
+  // A fourth would pass the limit of three.
+  tapName("移动开发组");
+  tapName("陈杰");
+  EXPECT_EQ(alertMessage(), "群组成员不能超过3人");
+  EXPECT_EQ(chosen().size(), 3u);
+  // Select all in a department is refused as a whole beyond the limit.
+  picker->selectAllBtnPressed();
+  EXPECT_EQ(alertMessage(), "群组成员不能超过3人");
+  EXPECT_EQ(chosen().size(), 3u);
+  // A picture of the strip releases that person; two more still do not fit.
+  tapStrip("回声机器人");
+  EXPECT_EQ(chosen(), (std::vector<std::string>{"演示用户", "张丽"}));
+  picker->selectAllBtnPressed();
+  EXPECT_EQ(alertMessage(), "群组成员不能超过3人");
+  tapStrip("演示用户");  // the user stays
+  tapStrip("张丽");
+  picker->selectAllBtnPressed();
+  EXPECT_EQ(alertMessage(), "");
+  EXPECT_EQ(chosen(), (std::vector<std::string>{"演示用户", "陈杰", "刘洋"}));
+  EXPECT_EQ(picker->selectAllButton().accessibilityLabel, "deselectallBtn");
+}
+
+TEST_F(MemberPicker, SomeoneWhoMayNotBeMessagedIsNotChosen) {
+  openPicker(80);
+  for (auto& r : session::directoryConn()->getEmpByEmpId(1003)) {
+    r->permission = std::make_shared<PermissionModel>();
+    r->permission->setPermission(8);
+  }
+  tapName("演示科技有限公司");
+  tapName("市场部");
+  tapName("王波");
+  EXPECT_EQ(alertMessage(), "您没有权限给此人发消息");
+  EXPECT_EQ(chosen().size(), 1u);
+  picker->selectAllBtnPressed();
+  const auto names = chosen();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "王波"), 0);
+  for (auto& r : session::directoryConn()->getEmpByEmpId(1003)) r->permission = std::make_shared<PermissionModel>();
+}
+
+TEST_F(MemberPicker, OnePersonOpensASingleChatWithoutARequest) {
+  openPicker(80);
+  tapName("演示科技有限公司");
+  tapName("何军");
+  const size_t before = received(imserver::cmd::kCreateGroup).size();
+  picker->addButtonPressed();
+  settle();
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(handed->talkType(), 0);
+  EXPECT_EQ(handed->convId(), "1013");
+  EXPECT_EQ(received(imserver::cmd::kCreateGroup).size(), before);
+}
+
+TEST_F(MemberPicker, ThreePeopleMakeAGroupOnTheServerAndItsChatOpens) {
+  openPicker(80);
+  tapName("演示科技有限公司");
+  tapName("何军");
+  tapName("市场部");
+  tapName("王波");
+  ASSERT_EQ(chosen().size(), 3u);
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return handed != nullptr; }));
+  EXPECT_EQ(handed->talkType(), 1);
+  const std::string convId = handed->convId();
+  ASSERT_FALSE(convId.empty());
+  auto requests = received(imserver::cmd::kCreateGroup);
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().fields.value("groupId", std::string()), convId);
+  auto group = im().group(convId);
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->members.size(), 3u);
+  // The group is stored here as created on the server.
+  EXPECT_TRUE(OrvixDAO::getDatabase()->searchConversationBy(convId));
+  EXPECT_TRUE(OrvixDAO::getDatabase()->isGroupCreate(convId));
+  EXPECT_EQ(handed->convEmps().size(), 3u);
+  EXPECT_LE(handed->titleStr().size(), 48u);
+  EXPECT_EQ(group->name, handed->titleStr());
+}
+
+TEST_F(MemberPicker, ALongDefaultGroupNameIsCutToFitTheServersField) {
+  // Long names make a default title well past the 48 bytes of a group name.
+  for (int id : {1013, 1003}) {
+    for (auto& r : session::directoryConn()->getEmpByEmpId(id)) r->setEmp_name("一个很长很长很长很长的名字" + std::to_string(id));
+  }
+  openPicker(80);
+  tapName("演示科技有限公司");
+  tapName("一个很长很长很长很长的名字1013");
+  tapName("市场部");
+  tapName("一个很长很长很长很长的名字1003");
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return handed != nullptr || ModalPanel::frontPanel() != nullptr; }));
+  ASSERT_TRUE(handed) << alertMessage();
+  const std::string title = handed->titleStr();
+  EXPECT_LE(title.size(), 48u);
+  EXPECT_EQ(im().group(handed->convId())->name, title);
+  // Cut between characters, never inside one.
+  EXPECT_NE(static_cast<unsigned char>(title.back()) & 0xC0, 0xC0);
+}
+
+TEST_F(MemberPicker, AGroupTheServerRefusesLeavesThePickerWithTheAlert) {
+  imserver::LoginReply reply;
+  reply.maxGroupMembers = 2;  // the server refuses a third member
+  im().setLoginReply(reply);
+  openPicker(80);  // the session's limit stays above the server's
+  tapName("演示科技有限公司");
+  tapName("何军");
+  tapName("市场部");
+  tapName("王波");
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return ModalPanel::frontPanel() != nullptr; }));
+  EXPECT_EQ(alertMessage(), "创建群组失败");
+  EXPECT_FALSE(handed);
+  EXPECT_EQ(chosen().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The conversation details screen as the picker sees it.
+class DetailsScreen : public ChooseMemberDelegate {
+ public:
+  std::string id;
+  std::vector<std::shared_ptr<Emp>> members;
+  std::string changedId;
+  std::vector<std::shared_ptr<Emp>> changedMembers;
+  std::string convId() const override { return id; }
+  int32_t talkType() const override { return 1; }
+  std::vector<std::shared_ptr<Emp>> dataArray() const override { return members; }
+  void membersChanged(const std::string& convId, const std::string&, int32_t,
+                      const std::vector<std::shared_ptr<Emp>>& m) override {
+    changedId = convId;
+    changedMembers = m;
+  }
+};
+
+TEST_F(MemberPicker, AddsMembersToAGroupOnTheServerWithinTheLimit) {
+  const std::string group = "g-demo-dev";
+  auto db = OrvixDAO::getDatabase();
+  ASSERT_TRUE(db->searchConversationBy(group)) << "the demo messages bring the group";
+  auto details = std::make_shared<DetailsScreen>();
+  details->id = group;
+  details->members = db->getAllConvEmpBy(group);
+  ASSERT_EQ(details->members.size(), 4u);
+  db->setGroupCreateFlag(group);
+
+  conn::getConn()->maxGroupMember = 5;
+  auto root = std::make_shared<ViewController>();
+  showRoot(root);
+  picker = std::make_shared<NewChooseMemberViewController>();
+  picker->setTypeTag(1);
+  picker->setDelegete(details);
+  root->presentViewController(std::make_shared<NavigationController>(picker), false);
+  settle();
+  EXPECT_TRUE(chosen().empty());
+  EXPECT_FALSE(picker->addButton().enabled());
+  tapName("演示科技有限公司");
+  tapName("研发部");
+  tapName("张丽");  // already a member: nothing
+  EXPECT_TRUE(chosen().empty());
+  tapName("回声机器人");
+  ASSERT_TRUE(tap(*picker->pathBar().viewWithTag(org::PathBar::kFirstButtonTag + 1)));
+  tapName("市场部");
+  tapName("王波");  // a sixth member would pass the limit of five
+  EXPECT_EQ(alertMessage(), "群组成员不能超过5人");
+  EXPECT_EQ(chosen(), std::vector<std::string>{"回声机器人"});
+
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return !details->changedId.empty(); }));
+  EXPECT_EQ(details->changedId, group);
+  EXPECT_EQ(details->changedMembers.size(), 5u);
+  auto requests = received(imserver::cmd::kModifyMember);
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().fields.value("groupId", std::string()), group);
+  EXPECT_EQ(im().group(group)->members.size(), 5u);
+  EXPECT_EQ(db->getAllConvEmpBy(group).size(), 5u);
+}
+
+}  // namespace
