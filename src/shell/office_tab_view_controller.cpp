@@ -189,6 +189,14 @@ void QZOfficeTabViewController::changeConnStatus() {
   statuslab->text = shell::ImEntry::current().getTips();
 }
 
+void QZOfficeTabViewController::showContact() {
+  if (navs_.size() > 1 && !navs_[1]->viewControllers().empty() &&
+      dynamic_cast<PlaceholderViewController*>(navs_[1]->viewControllers().front().get())) {
+    return;
+  }
+  showViewControllerWithIndex(1);
+}
+
 std::shared_ptr<SDKNavigationController> QZOfficeTabViewController::childNavigator(int index) const {
   if (index < 0 || index >= static_cast<int>(navs_.size())) return nullptr;
   return navs_[static_cast<size_t>(index)];

@@ -44,7 +44,9 @@ class QZOfficeTabViewController : public QZViewController,
   void updateTabTitles();
   void setBadgeNumberAtTabbarIndex(int32_t number, int32_t index);
   void getMessageCount(const platform::Notification& notification);
-  void showContact() { showViewControllerWithIndex(1); }
+  // The conversations tab; while it is a stand-in, a chat opened elsewhere
+  // stays where it was opened.
+  void showContact();
   void changeConnStatus();
   void updateTabBarStatusNavidation(platform::ui::NavigationController& nav);
   bool isCurrentViewController(const platform::ui::ViewController& page) const;
