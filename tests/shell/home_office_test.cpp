@@ -7,6 +7,8 @@
 #include "shell/app_delegate.h"
 #include "shell/home_office_view_controller.h"
 #include "shell/login_view_controller.h"
+#include "shell/module_button.h"
+#include "shell/placeholder_page.h"
 #include "shell/oa_notice_list_cell.h"
 #include "shell/oa_notice_view_controller.h"
 #include "shell/office_tab_view_controller.h"
@@ -174,6 +176,45 @@ TEST_F(OfficeHome, NoticesScreenMarksANoticeReadOnceAndRequestsEachSegment) {
   // Two requests run at once, so their order of arrival is free.
   std::sort(types.begin(), types.end());
   EXPECT_EQ(types, (std::vector<std::string>{"2", "3"}));  // the group's list is fresh
+}
+
+TEST_F(OfficeHome, ModuleDispatchByLinkType) {
+  auto module = [](nlohmann::json values) {
+    auto row = std::make_shared<networks::ManagedObject>();
+    row->entity = "ServiceListEntity";
+    row->values = std::move(values);
+    return row;
+  };
+  // A service-hall page whose own query names its model.
+  host_->openURLWithQuery("vivuruza://ServiceViewController", nlohmann::json{{"model", "服务"}, {"fAppcode", "F"}});
+  auto* hall = dynamic_cast<QZViewController*>(host_->topViewController());
+  ASSERT_NE(hall, nullptr);
+  shell::didSelectedModuleButton(*hall, module({{"urltype", 1}, {"url", "zozazez://notice?type=2"},
+                                                {"servicename", "公告"}, {"appcode", "notice"}}));
+  auto* opened = dynamic_cast<SDKViewController*>(host_->topViewController());
+  ASSERT_NE(opened, nullptr);
+  ASSERT_TRUE(shell::isPageOfClass(*opened, "OaNoticeViewController"));
+  EXPECT_EQ(opened->queryText("model"), "服务");  // the calling page's, not the module's name
+  EXPECT_EQ(opened->queryText("service"), "公告");
+  EXPECT_EQ(opened->queryText("fAppcode"), "F");
+  EXPECT_EQ(opened->queryText("appcode"), "notice");
+  host_->popToViewController(hall, false);
+
+  struct Case {
+    nlohmann::json urltype;
+    std::string url;
+    std::vector<std::string> systemOpens;
+  };
+  platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
+  for (const Case& c : {Case{4, "outs://portal.example/about/out", {"https://portal.example/about/out"}},
+                        Case{4, "https://portal.example/x", {"https://portal.example/x"}},
+                        Case{5, "outs://portal.example/", {}}, Case{nullptr, "outs://portal.example/", {}}}) {
+    platform::ui::Application::shared().reset();
+    platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
+    shell::didSelectedModuleButton(*hall, module({{"urltype", c.urltype}, {"url", c.url}}));
+    EXPECT_EQ(platform::ui::Application::shared().openedURLs(), c.systemOpens) << c.url;
+    EXPECT_EQ(host_->topViewController(), hall) << c.url;
+  }
 }
 
 }  // namespace
