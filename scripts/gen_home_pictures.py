@@ -71,9 +71,14 @@ def icons():
         # a ring with a dot: the own page
         "mine": any_of(ring(15, 15, 11, 2.5), disc(15, 12, 3.5), lambda x, y: 17 <= y <= 22 and abs(x - 15) <= 5),
     }
+    # The glyph sits in the middle of a tab-sized picture (64 x 48), which
+    # the tab shows as it is.
+    w, h = 64, 48
+    dx, dy = (w - s) / 2, (h - s) / 2
     for name, shape in shapes.items():
         for suffix, colour in (("default", GREY), ("select", BLUE)):
-            draw("tabbar_%s_%s" % (name, suffix), s, s, lambda x, y, sh=shape, c=colour: c if sh(x, y) else None)
+            draw("tabbar_%s_%s" % (name, suffix), w, h,
+                 lambda x, y, sh=shape, c=colour: c if sh(x - dx, y - dy) else None)
 
 
 def main():
