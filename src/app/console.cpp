@@ -1,5 +1,7 @@
 #include "app/console.h"
 
+#include "Utils/zr_tab_bar_controller.h"
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -323,8 +325,16 @@ bool Console::execute(const std::string& raw) {
     }
   } else if (cmd == "tab") {
     auto* tabs = front() ? front()->tabBarController() : nullptr;
-    ok = tabs && !arg.empty() && std::all_of(arg.begin(), arg.end(), ::isdigit) &&
-         tabs->selectTabAtIndex(std::stoi(arg) - 1);
+    const bool number = !arg.empty() && arg.size() < 4 && std::all_of(arg.begin(), arg.end(), ::isdigit);
+    ok = tabs && number && tabs->selectTabAtIndex(std::stoi(arg) - 1);
+    if (!tabs && number) {
+      // The portal's own tab bar: its tab buttons switch on touch.
+      if (auto* zr = zrTabBarControllerOf(front()); zr && std::stoi(arg) >= 1 &&
+                                                   static_cast<size_t>(std::stoi(arg)) <= zr->viewControllers().size()) {
+        zr->setSelectedIndexAnimated(static_cast<uint32_t>(std::stoi(arg) - 1), false);
+        ok = true;
+      }
+    }
   } else if (cmd == "scroll") {
     std::istringstream a(arg);
     std::string dir;

@@ -28,7 +28,12 @@ class ViewController;
 class Window;
 }  // namespace platform::ui
 
+class ZRTabBarController;
+
 namespace app {
+
+// The portal tab container holding a screen (nullptr when none does).
+ZRTabBarController* zrTabBarControllerOf(platform::ui::ViewController* vc);
 
 class Console {
  public:

@@ -3,6 +3,7 @@
 // alert or sheet, the edit menu, and whether touches are blocked.
 #include "app/console.h"
 #include "app/console_text.h"
+#include "Utils/zr_tab_bar_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
@@ -13,6 +14,13 @@
 #include "platform/ui/window.h"
 
 namespace app {
+
+ZRTabBarController* zrTabBarControllerOf(platform::ui::ViewController* vc) {
+  for (auto* p = vc; p; p = p->parentViewController()) {
+    if (auto* zr = dynamic_cast<ZRTabBarController*>(p)) return zr;
+  }
+  return nullptr;
+}
 
 using namespace platform::ui;
 
@@ -98,6 +106,20 @@ void Console::renderFooter(std::vector<std::string>& lines) {
       std::string t = "{tab " + std::to_string(i + 1) + "} " + title;
       if (!item.badgeValue.empty()) t += " (" + item.badgeValue + ")";
       if (static_cast<int>(i) == tabs->selectedIndex()) t = "*" + t;
+      items.push_back(t);
+    }
+    lines.push_back(joinTexts(items, "  "));
+  }
+  // The portal's own tab bar (a container with a bar of tab buttons).
+  if (auto* zr = zrTabBarControllerOf(top); zr && (!top || !top->tabBarController()) &&
+                                            zr->tabButtonsContainerView && !zr->tabButtonsContainerView->hidden) {
+    lines.push_back(kRule);
+    std::vector<std::string> items;
+    for (size_t i = 0; i < zr->viewControllers().size(); ++i) {
+      TabBarItem& item = zr->viewControllers()[i]->tabBarItem();
+      std::string t = "{tab " + std::to_string(i + 1) + "} " + item.title;
+      if (!item.badgeValue.empty()) t += " (" + item.badgeValue + ")";
+      if (i == zr->selectedIndex()) t = "*" + t;
       items.push_back(t);
     }
     lines.push_back(joinTexts(items, "  "));

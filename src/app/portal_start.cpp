@@ -5,9 +5,13 @@
 
 #include "app/console.h"
 #include "app/im_session_entry.h"
+#include "Conv/talk_session_view_controller.h"
+#include "org/new_org_view_controller.h"
+#include "platform/notification_center.h"
 #include "platform/atomic_file.h"
 #include "platform/deployment_settings.h"
 #include "util/StringUtil.h"
+#include "shell/office_tab_view_controller.h"
 #include "shell/portal_root.h"
 
 namespace app {
@@ -48,6 +52,45 @@ void installPortal(const Options& options) {
   imEntrySlot() = std::make_shared<ImSessionEntry>();
   shell::ImEntry::install(imEntrySlot());
   setConsoleRootFactory([] { return shell::makePortalRoot(); });
+  installImTabs();
+}
+
+namespace {
+// The directory of the tab shell last made.
+std::weak_ptr<NewOrgViewController>& directoryTab() {
+  static std::weak_ptr<NewOrgViewController> tab;
+  return tab;
+}
+}  // namespace
+
+void installImTabs() {
+  // The IM's screens in the portal's tab shell: the directory on tab 2; the
+  // conversation list keeps its stand-in until it is built.
+  QZOfficeTabViewController::setImTabFactory([](int index) -> std::shared_ptr<platform::ui::ViewController> {
+    if (index != 2) return nullptr;
+    auto directory = std::make_shared<NewOrgViewController>();
+    directoryTab() = directory;
+    return directory;
+  });
+  // A chat the directory, a card or a picker opens goes on the directory's
+  // own stack.
+  static const int observer = 0;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(&observer);
+  center.addObserver(&observer, kBackToContactViewFromNewChoose, [](const platform::Notification& n) {
+    auto directory = directoryTab().lock();
+    const auto* chat = std::any_cast<std::shared_ptr<talkSessionViewController>>(&n.object);
+    if (!directory || !directory->navigationController() || !chat || !*chat) return;
+    platform::ui::NavigationController* nav = directory->navigationController();
+    for (auto& vc : nav->viewControllers()) {
+      if (vc.get() == chat->get()) {
+        nav->popToViewController(vc.get(), true);
+        return;
+      }
+    }
+    nav->popToViewController(directory.get(), false);
+    nav->pushViewController(*chat, true);
+  });
 }
 
 void closePortal(std::ostream& out) {

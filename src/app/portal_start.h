@@ -16,5 +16,7 @@ void applyPortalSettings(const Options& options);
 void installPortal(const Options& options);
 // Ends what the portal's IM started (its connection's threads and link).
 void closePortal(std::ostream& out);
+// Gives the portal's tab shell the IM screens that are built.
+void installImTabs();
 
 }  // namespace app

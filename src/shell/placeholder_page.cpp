@@ -8,12 +8,15 @@
 #include "platform/ui/application.h"
 #include "shell/app_delegate.h"
 #include "shell/gesture_lock_view_controller.h"
+#include "shell/home_office_view_controller.h"
 #include "shell/hud.h"
+#include "shell/oa_notice_view_controller.h"
 #include "shell/im_entry.h"
 #include "shell/login_manager.h"
 #include "shell/login_view_controller.h"
 #include "shell/oa_global_manager.h"
 #include "shell/office_data_manager.h"
+#include "shell/office_tab_view_controller.h"
 #include "shell/portal_logout.h"
 #include "shell/rez_account.h"
 #include "shell/shell_texts.h"
@@ -57,6 +60,7 @@ void HomePlaceholderViewController::viewDidLoad() {
             if (!p) return;
             p->refreshState();
             if (ok) p->refreshOfficeCounts();
+            if (ok) p->openOfficeShell();
           });
         }
         self->refreshState();
@@ -102,6 +106,10 @@ void HomePlaceholderViewController::viewDidLoad() {
   }
 }
 
+void HomePlaceholderViewController::openOfficeShell() {
+  if (auto nav = navigator()) nav->openURLWithQuery("vivuruza://QZOfficeTabViewController", std::nullopt);
+}
+
 void HomePlaceholderViewController::userKicked() {
   auto alert = platform::ui::AlertView::make("", shell::localizedText("portal_kicked"), nullptr, shell::localizedText("portal_got_it"));
   alert->tag = kKickAlertTag;
@@ -122,12 +130,16 @@ void HomePlaceholderViewController::viewDidAppear(bool animated) {
   refreshState();
   if (LoginManager::sharedInstance().isShowLogin) return;
   std::weak_ptr<ViewController> weak = weak_from_this();
+  // A login made here lands on the office tab shell; coming back to this
+  // page while logged in stays here.
+  const bool wasLoggedIn = REZAAccountManager::sharedInstance().account()->isLogin();
   // The completion also runs at once when the account is logged in already.
-  LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*this, true, [weak](bool ok) {
+  LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*this, true, [weak, wasLoggedIn](bool ok) {
     auto self = std::static_pointer_cast<HomePlaceholderViewController>(weak.lock());
     if (!self) return;
     self->refreshState();
     if (ok) self->refreshOfficeCounts();
+    if (ok && !wasLoggedIn) self->openOfficeShell();
   });
 }
 
@@ -198,6 +210,9 @@ void registerShellPageClasses() {
   }
   registerPageClass("HybridRootViewController", placeholderClass("HybridRootViewController"));
   registerPageClass("HomeViewController", pageClassOf<HomePlaceholderViewController>());
+  registerPageClass("HomeOfficeViewController", pageClassOf<HomeOfficeViewController>());
+  registerPageClass("QZOfficeTabViewController", pageClassOf<QZOfficeTabViewController>());
+  registerPageClass("OaNoticeViewController", pageClassOf<OaNoticeViewController>());
   registerPageClass("LoginViewController", pageClassOf<LoginViewController>());
   registerPageClass("GestureLockViewController", pageClassOf<GestureLockViewController>());
 }

@@ -44,6 +44,8 @@ class HomePlaceholderViewController : public PlaceholderViewController {
   void refreshState();
   // Refreshes the office home's approvals and notices lists (logged in only).
   void refreshOfficeCounts();
+  // The office tab shell, opened after a login made from this page.
+  void openOfficeShell();
   // The IM account is in use on another device: an alert whose one button
   // runs the logout.
   void userKicked();

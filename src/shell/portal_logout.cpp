@@ -23,7 +23,9 @@ void requestPortalLogout() {
   }
   ServerQZInfo::sharedInstance().userLocalLogout();
   CallLog::add("portal.logout");
-  Hud::showWarningWithText(shell::localizedText("portal_logged_out"));
+  // Success is said only when the login is really gone on this device.
+  const bool loggedOut = !REZAAccountManager::sharedInstance().account()->isLogin();
+  Hud::showWarningWithText(shell::localizedText(loggedOut ? "portal_logged_out" : "portal_logout_failed"));
   ImEntry::current().imLogoutWithNameAndExitType(userid, kImExitTypeByUser);
 }
 

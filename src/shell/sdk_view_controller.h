@@ -24,6 +24,7 @@ class SDKViewController : public platform::ui::ViewController, public platform::
   const std::string& url() const { return url_; }
   const std::map<std::string, std::string>& params() const { return params_; }
   const shell::Query& query() const { return query_; }
+  void setQuery(shell::Query query) { query_ = std::move(query); }
   // A query value as text ("" when absent); numbers and booleans as text.
   std::string queryText(const std::string& key) const;
 

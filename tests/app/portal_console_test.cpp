@@ -47,7 +47,7 @@ TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut)
 
   const std::string out = runConsole(
       dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
-      "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap 登录\nwait 3\nshow\ntap 退出登录\nwait 1\nquit\n");
+      "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap 登录\nwait 3\ntap 返回\nshow\ntap 退出登录\nwait 1\nquit\n");
 
   // A cold start asks for the login over the home page.
   const std::string first = screenAfter(out, "");
@@ -63,6 +63,10 @@ TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut)
     loggedIn = name != r.params.end() && name->second == "10001";
   }
   EXPECT_TRUE(loggedIn) << out;
+  // The login lands on the office tab shell; its back button leads home.
+  const std::string office = screenAfter(out, "wait 3");
+  EXPECT_NE(office.find("==== Tormi办公 ===="), std::string::npos) << out;
+  EXPECT_NE(office.find("*{tab 1}"), std::string::npos) << out;
   const std::string home = screenAfter(out, "show");
   EXPECT_NE(home.find("已登录: 10001"), std::string::npos) << out;
   EXPECT_NE(home.find("IM: 消息"), std::string::npos) << out;

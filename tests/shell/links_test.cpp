@@ -50,7 +50,12 @@ class FakeTabShell : public QZViewController, public shell::OfficeTabShell, publ
 
 std::string pageNameOf(platform::ui::ViewController* vc) {
   auto* p = dynamic_cast<PlaceholderViewController*>(vc);
-  return p ? p->pageName() : std::string();
+  if (p) return p->pageName();
+  // The pages that are built answer by their class.
+  for (const char* name : {"OaNoticeViewController", "HomeOfficeViewController", "QZOfficeTabViewController"}) {
+    if (vc && shell::isPageOfClass(*vc, name)) return name;
+  }
+  return {};
 }
 
 class Links : public shelltest::ShellFixture {

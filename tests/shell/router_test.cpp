@@ -53,8 +53,8 @@ TEST_F(Router, PagesByUrl) {
     const char* url;
     const char* page;  // nullptr: no page
   } cases[] = {
-      {"vivuruza://OaNoticeViewController", "OaNoticeViewController"},
-      {"vivuruza://OaNoticeViewController/extra?type=2#top", "OaNoticeViewController"},
+      {"vivuruza://OfficeReportViewController", "OfficeReportViewController"},
+      {"vivuruza://OfficeReportViewController/extra?type=2#top", "OfficeReportViewController"},
       {"vivuruza://ShareViewController", nullptr},
       {"vivuruza://NewDocumentViewController", nullptr},
       {"vivuruza://NoSuchViewController", nullptr},
@@ -78,7 +78,7 @@ TEST_F(Router, PagesByUrl) {
 
 TEST_F(Router, PageParametersComeFromTheUrlAndTheQueryStaysApart) {
   auto page = nav_->viewControllerForURLWithQuery(
-      "vivuruza://OaNoticeViewController?a=1&&b=x=y&%E5%90%8D=%E5%80%BC&a=2&c=", nlohmann::json{{"isfromnotification", true}});
+      "vivuruza://OfficeReportViewController?a=1&&b=x=y&%E5%90%8D=%E5%80%BC&a=2&c=", nlohmann::json{{"isfromnotification", true}});
   ASSERT_TRUE(page);
   const std::map<std::string, std::string> expected = {{"a", "2"}, {"c", ""}, {"名", "值"}};
   EXPECT_EQ(page->params(), expected);
@@ -86,7 +86,7 @@ TEST_F(Router, PageParametersComeFromTheUrlAndTheQueryStaysApart) {
   auto* qz = dynamic_cast<QZViewController*>(page.get());
   qz->view();
   EXPECT_TRUE(qz->isFromNotification);
-  EXPECT_TRUE(nav_->viewControllerForURLWithQuery("vivuruza://OaNoticeViewController", std::nullopt)->params().empty());
+  EXPECT_TRUE(nav_->viewControllerForURLWithQuery("vivuruza://OfficeReportViewController", std::nullopt)->params().empty());
 }
 
 TEST_F(Router, OpenAsksTheTopPageAndTellsBoth) {
@@ -96,7 +96,7 @@ TEST_F(Router, OpenAsksTheTopPageAndTellsBoth) {
   EXPECT_EQ(root().calls, (std::vector<std::string>{"should vivuruza://HookPage?n=2", "will vivuruza://HookPage?n=2"}));
   EXPECT_EQ(second->calls, (std::vector<std::string>{"push vivuruza://HookPage", "opened vivuruza://HookPage"}));
   second->allowOpen = false;
-  nav_->openURL("vivuruza://OaNoticeViewController");
+  nav_->openURL("vivuruza://OfficeReportViewController");
   EXPECT_EQ(nav_->viewControllers().size(), 2u);
   second->backAction();
   EXPECT_EQ(nav_->viewControllers().size(), 1u);
@@ -113,10 +113,10 @@ TEST_F(Router, UnknownUrlsNeverReachTheSystemButAllowedOnesDo) {
 }
 
 TEST_F(Router, TextsAreEscapedBeforeOpening) {
-  nav_->openString("vivuruza://OaNoticeViewController?title=通知 一");
+  nav_->openString("vivuruza://OfficeReportViewController?title=通知 一");
   ASSERT_EQ(nav_->viewControllers().size(), 2u);
   auto* page = dynamic_cast<SDKViewController*>(nav_->topViewController());
-  EXPECT_EQ(page->url(), "vivuruza://OaNoticeViewController?title=%E9%80%9A%E7%9F%A5%20%E4%B8%80");
+  EXPECT_EQ(page->url(), "vivuruza://OfficeReportViewController?title=%E9%80%9A%E7%9F%A5%20%E4%B8%80");
   EXPECT_EQ(page->params().at("title"), "通知 一");
 }
 
@@ -137,15 +137,15 @@ TEST_F(Router, PresentShowsTheAnswerInARouterOfItsOwnAndCancelCloses) {
 }
 
 TEST_F(Router, PopToNearestAndFarest) {
-  for (const char* url : {"vivuruza://OaNoticeViewController?i=1", "vivuruza://HookPage?i=2",
-                          "vivuruza://OaNoticeViewController?i=3", "vivuruza://HookPage?i=4"}) {
+  for (const char* url : {"vivuruza://OfficeReportViewController?i=1", "vivuruza://HookPage?i=2",
+                          "vivuruza://OfficeReportViewController?i=3", "vivuruza://HookPage?i=4"}) {
     nav_->openURLWithQueryAnimate(url, std::nullopt, false);
   }
   EXPECT_FALSE(nav_->popToNearestViewControllerWithURL("vivuruza://SettingViewController"));
   EXPECT_FALSE(nav_->popToNearestViewControllerWithURL("vivuruza://Unregistered"));
-  EXPECT_TRUE(nav_->popToNearestViewControllerWithURLAnimate("vivuruza://OaNoticeViewController", false));
+  EXPECT_TRUE(nav_->popToNearestViewControllerWithURLAnimate("vivuruza://OfficeReportViewController", false));
   EXPECT_EQ(dynamic_cast<SDKViewController*>(nav_->topViewController())->url(),
-            "vivuruza://OaNoticeViewController?i=3");
+            "vivuruza://OfficeReportViewController?i=3");
   EXPECT_TRUE(nav_->popToFarestViewControllerWithURLAnimate("vivuruza://HookPage", false));
   EXPECT_EQ(nav_->viewControllers().size(), 1u);
 }
@@ -156,7 +156,7 @@ TEST_F(Router, WebViewLinksToPagesAndCommandsAreNotLoaded) {
   platform::ui::WebView web;
   using NT = platform::ui::WebViewNavigationType;
   EXPECT_FALSE(root().webViewShouldStartLoadWithRequestNavigationType(web, "qzdo://scan?x=1", NT::LinkClicked));
-  EXPECT_FALSE(root().webViewShouldStartLoadWithRequestNavigationType(web, "vivuruza://OaNoticeViewController",
+  EXPECT_FALSE(root().webViewShouldStartLoadWithRequestNavigationType(web, "vivuruza://OfficeReportViewController",
                                                                       NT::LinkClicked));
   EXPECT_TRUE(root().webViewShouldStartLoadWithRequestNavigationType(web, "https://portal.example/", NT::LinkClicked));
   shell::setCommandUrlHandler(nullptr);
@@ -168,7 +168,7 @@ TEST_F(Router, BackSwipeRule) {
   platform::ui::View plain;
   platform::ui::Control control;
   EXPECT_FALSE(nav_->gestureRecognizerShouldReceiveTouch(&plain));  // only the root
-  nav_->openURLWithQueryAnimate("vivuruza://OaNoticeViewController", std::nullopt, false);
+  nav_->openURLWithQueryAnimate("vivuruza://OfficeReportViewController", std::nullopt, false);
   EXPECT_TRUE(nav_->gestureRecognizerShouldReceiveTouch(&plain));
   EXPECT_FALSE(nav_->gestureRecognizerShouldReceiveTouch(&control));
   nav_->openURLWithQueryAnimate("vivuruza://QZTabBarViewController", std::nullopt, false);

@@ -3,6 +3,7 @@
 #include "platform/deployment_settings.h"
 #include "shell/app_delegate.h"
 #include "shell/placeholder_page.h"
+#include "shell/office_tab_view_controller.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -83,9 +84,8 @@ TEST_F(Startup, PushOpensItsLinkOnlyWhenTheUserOpenedIt) {
   app.applicationState = ApplicationState::Inactive;
   app.applicationDidReceiveRemoteNotification({{"url", "zozazez://contactViewController"}, {"aps", {{"badge", 0}}}});
   ASSERT_EQ(app.sdkNav()->viewControllers().size(), 2u);
-  auto* page = dynamic_cast<PlaceholderViewController*>(app.sdkNav()->topViewController());
+  auto* page = dynamic_cast<QZOfficeTabViewController*>(app.sdkNav()->topViewController());
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->pageName(), "QZOfficeTabViewController");
   EXPECT_TRUE(page->isFromNotification);
   EXPECT_EQ(platform::ui::Application::shared().applicationIconBadgeNumber, 3);  // a zero badge changes nothing
 }
@@ -117,9 +117,14 @@ TEST_F(Startup, LaunchFromAPushLogsOutLocallyThenJumps) {
   EXPECT_TRUE(LoginManager::sharedInstance().isShowLogin);
   ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({{{"userId", "10001"}}}));
   LoginManager::sharedInstance().loginSuccesBlock(true);
-  auto* page = dynamic_cast<SDKViewController*>(app.sdkNav()->topViewController());
+  // The notices open in the office tab of the tab shell.
+  auto* tabs = dynamic_cast<QZOfficeTabViewController*>(app.sdkNav()->topViewController());
+  ASSERT_NE(tabs, nullptr);
+  auto child = tabs->childNavigator(tabs->selectedIndex());
+  ASSERT_NE(child, nullptr);
+  auto* page = dynamic_cast<SDKViewController*>(child->topViewController());
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(dynamic_cast<PlaceholderViewController*>(page)->pageName(), "OaNoticeViewController");
+  ASSERT_TRUE(shell::isPageOfClass(*page, "OaNoticeViewController"));
   EXPECT_EQ(page->queryText("type"), "1");
 }
 

@@ -1,0 +1,303 @@
+#include "shell/office_tab_view_controller.h"
+
+#include "platform/notification_center.h"
+#include "platform/run_loop.h"
+#include "platform/ui/image.h"
+#include "shell/im_entry.h"
+#include "shell/log_recorder.h"
+#include "shell/office_data_manager.h"
+#include "shell/oa_global_manager.h"
+#include "shell/placeholder_page.h"
+#include "shell/shell_texts.h"
+
+namespace {
+using platform::ui::Rect;
+
+QZOfficeTabViewController::TabFactory& imTabFactory() {
+  static QZOfficeTabViewController::TabFactory factory;
+  return factory;
+}
+
+struct TabLook {
+  const char* titleKey;
+  const char* icon;
+  const char* selectedIcon;
+  int32_t badgeStyle;  // 1 dot, 0 number
+};
+constexpr TabLook kTabs[QZOfficeTabViewController::kTabCount] = {
+    {"Home", "tabbar_home_default", "tabbar_home_select", 1},
+    {"Quendal", "tabbar_talk_default", "tabbar_talk_select", 0},
+    {"Contacts", "tabbar_addressbook_default", "tabbar_addressbook_select", 1},
+    {"Service", "tabbar_service_default", "tabbar_service_select", 1},
+    {"Me", "tabbar_mine_default", "tabbar_mine_select", 0},
+};
+constexpr const char* kPageNames[QZOfficeTabViewController::kTabCount] = {
+    "HomeOfficeViewController", "contactViewController", "NewOrgViewController", "ServiceViewController",
+    "OfficeMeViewController"};
+}  // namespace
+
+void QZOfficeTabViewController::setImTabFactory(TabFactory factory) { imTabFactory() = std::move(factory); }
+
+QZOfficeTabViewController::~QZOfficeTabViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  for (auto& nav : navs_) nav->delegate = nullptr;
+  if (tabBar) tabBar->delegate = nullptr;
+}
+
+void QZOfficeTabViewController::viewDidLoad() {
+  QZViewController::viewDidLoad();
+  view()->backgroundColor = platform::ui::Color::black();
+  loadViewControllers();
+  loadTabItems();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(this, "com_tormi_orvix_im_unread",
+                     [this](const platform::Notification& n) { getMessageCount(n); });
+  center.addObserver(this, "com_tormi_orvix_im_storewarm", [](const platform::Notification&) {
+    OAGlobalManager::sharedInstance().setNSUserDefaultsValueForKey("YES", "cacheAlert");
+  });
+  center.addObserver(this, "BACK_TO_CONTACTVIEW_FROM_NEWCHOOSE",
+                     [this](const platform::Notification&) { showContact(); });
+  center.addObserver(this, "NN_ChangeAppLanguage", [this](const platform::Notification&) { updateTabTitles(); });
+  center.addObserver(this, shell::kImConnectionStateNotification,
+                     [this](const platform::Notification&) { changeConnStatus(); });
+  center.addObserver(this, "NN_NumberOfOA", [this](const platform::Notification&) {
+    setBadgeNumberAtTabbarIndex(OfficeDataManager::sharedInstance().oaNumber(), 0);
+  });
+}
+
+void QZOfficeTabViewController::viewWillAppear(bool animated) {
+  QZViewController::viewWillAppear(animated);
+  if (tabBar) {
+    tabBar->view()->setFrame(view()->bounds());
+    tabBar->layoutTabButtons();
+    attachBadges();
+  }
+  setBadgeNumberAtTabbarIndex(shell::ImEntry::current().getUnReadMsgCount(), 1);
+  setBadgeNumberAtTabbarIndex(OfficeDataManager::sharedInstance().oaNumber(), 0);
+  OfficeDataManager::sharedInstance().updateIconBadgeNumber();
+}
+
+void QZOfficeTabViewController::loadViewControllers() {
+  navs_.clear();
+  for (int i = 0; i < kTabCount; ++i) {
+    std::shared_ptr<platform::ui::ViewController> page;
+    if ((i == 1 || i == 2) && imTabFactory()) page = imTabFactory()(i);
+    std::shared_ptr<QZNavigationController> nav;
+    if (!page) {
+      shell::Query query = i == 3 ? shell::Query(nlohmann::json{{"model", "服务"}}) : std::nullopt;
+      auto router = std::make_shared<QZNavigationController>();
+      auto routed = router->viewControllerForURLWithQuery(std::string("vivuruza://") + kPageNames[i], query);
+      if (!routed) {
+        // A tab whose page the router does not know keeps a stand-in.
+        routed = std::make_shared<PlaceholderViewController>(kPageNames[i], std::string("vivuruza://") + kPageNames[i],
+                                                              query);
+      }
+      nav = SDKNavigationController::initWithRootViewController<QZNavigationController>(routed);
+    } else {
+      nav = std::make_shared<QZNavigationController>();
+      nav->setViewControllers({page}, false);
+    }
+    nav->delegate = this;
+    navs_.push_back(nav);
+  }
+}
+
+void QZOfficeTabViewController::loadTabItems() {
+  if (tabBar) {
+    tabBar->view()->removeFromSuperview();
+    tabBar->removeFromParentViewController();
+  }
+  tabBar = std::make_shared<ZRTabBarController>();
+  tabBar->position = 1;
+  tabBar->tabBarHeight = kTabBarHeight;
+  tabBar->delegate = this;
+  tabBar->bgImage = platform::ui::Image::pictureNamed("tabbar");
+  for (const TabLook& look : kTabs) {
+    tabBar->iconsImageArray.push_back(platform::ui::Image::pictureNamed(look.icon));
+    tabBar->iconsSelectedImageArray.push_back(platform::ui::Image::pictureNamed(look.selectedIcon));
+  }
+  updateTabTitles();
+  std::vector<std::shared_ptr<platform::ui::ViewController>> children(navs_.begin(), navs_.end());
+  addChildViewController(tabBar);
+  tabBar->view()->setFrame(view()->bounds());
+  view()->addSubview(tabBar->view());
+  tabBar->setViewControllers(children);
+  items.clear();
+  for (int i = 0; i < kTabCount; ++i) {
+    auto badge = std::make_shared<AKTabBadgeView>(Rect(0, 0, 60, kTabBarHeight));
+    badge->tag = i;
+    badge->setBadgeViewType(kTabs[i].badgeStyle);
+    badge->userInteractionEnabled = false;
+    items.push_back(badge);
+  }
+  attachBadges();
+  isShowTabBar = true;
+  tabBar->setSelectedIndex(static_cast<uint32_t>(selectedIndex_));
+  didShowTab(selectedIndex_);
+}
+
+void QZOfficeTabViewController::attachBadges() {
+  if (!tabBar || !tabBar->tabButtonsContainerView) return;
+  for (const auto& v : tabBar->tabButtonsContainerView->subviews()) {
+    const int i = v->tag - ZRTabBarController::kButtonTagBase;
+    if (i < 0 || i >= static_cast<int>(items.size())) continue;
+    if (items[static_cast<size_t>(i)]->superview() != v.get()) v->addSubview(items[static_cast<size_t>(i)]);
+    items[static_cast<size_t>(i)]->setFrame(Rect(0, 0, v->frame().size.width, kTabBarHeight));
+  }
+}
+
+void QZOfficeTabViewController::updateTabTitles() {
+  for (size_t i = 0; i < navs_.size(); ++i) {
+    const std::string title = shell::localizedText(kTabs[i].titleKey);
+    navs_[i]->setTitle(title);
+    navs_[i]->tabBarItem().title = title;
+  }
+  if (!tabBar || !tabBar->tabButtonsContainerView) return;
+  for (const auto& v : tabBar->tabButtonsContainerView->subviews()) {
+    const int i = v->tag - ZRTabBarController::kButtonTagBase;
+    if (i >= 0 && i < static_cast<int>(navs_.size())) v->accessibilityLabel = navs_[static_cast<size_t>(i)]->title();
+  }
+}
+
+void QZOfficeTabViewController::setBadgeNumberAtTabbarIndex(int32_t number, int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(items.size())) return;
+  const int32_t n = number < 0 ? 0 : number;
+  items[static_cast<size_t>(index)]->setBadgeNumber(n);
+  // The same on the tab's item, as a reader of the tabs sees it.
+  if (index < static_cast<int32_t>(navs_.size())) {
+    std::string shown;
+    if (n != 0) shown = kTabs[index].badgeStyle == 1 ? "•" : (n > 99 ? "99+" : std::to_string(n));
+    navs_[static_cast<size_t>(index)]->tabBarItem().badgeValue = shown;
+  }
+}
+
+void QZOfficeTabViewController::getMessageCount(const platform::Notification& notification) {
+  int32_t unread = 0;
+  const nlohmann::json& info = notification.userInfo;
+  if (info.is_object() && info.contains("im_unread") && info["im_unread"].is_number_integer()) {
+    unread = info["im_unread"].get<int32_t>();
+  }
+  setBadgeNumberAtTabbarIndex(unread, 1);
+  OfficeDataManager::sharedInstance().updateIconBadgeNumber();
+}
+
+void QZOfficeTabViewController::changeConnStatus() {
+  if (!statuslab) {
+    statuslab = std::make_shared<platform::ui::Label>(Rect(0, 0, 80, 30));
+    statuslab->textColor = platform::ui::Color::white();
+  }
+  statuslab->text = shell::ImEntry::current().getTips();
+}
+
+void QZOfficeTabViewController::showContact() {
+  if (navs_.size() > 1 && !navs_[1]->viewControllers().empty() &&
+      dynamic_cast<PlaceholderViewController*>(navs_[1]->viewControllers().front().get())) {
+    return;
+  }
+  showViewControllerWithIndex(1);
+}
+
+std::shared_ptr<SDKNavigationController> QZOfficeTabViewController::childNavigator(int index) const {
+  if (index < 0 || index >= static_cast<int>(navs_.size())) return nullptr;
+  return navs_[static_cast<size_t>(index)];
+}
+
+void QZOfficeTabViewController::showViewControllerWithIndex(int index) {
+  selectedIndex_ = index;
+  if (!tabBar || index < 0 || index >= static_cast<int>(navs_.size())) return;
+  tabBar->setSelectedIndex(static_cast<uint32_t>(index));
+  didShowTab(index);
+}
+
+void QZOfficeTabViewController::showViewControllerWithIndexParams(int index, const nlohmann::json& params) {
+  const bool fromNotification =
+      params.is_object() && params.contains("isfromnotification") && params["isfromnotification"].is_boolean() &&
+      params["isfromnotification"].get<bool>();
+  showViewControllerWithIndex(index);
+  if (!fromNotification) return;
+  auto self = std::static_pointer_cast<QZOfficeTabViewController>(shared_from_this());
+  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(500), [self, index] {
+    if (index < 0 || index >= static_cast<int>(self->navs_.size())) return;
+    const auto& stack = self->navs_[static_cast<size_t>(index)]->viewControllers();
+    if (stack.empty()) return;
+    if (auto* page = dynamic_cast<QZViewController*>(stack.front().get())) page->viewOpenByNotification();
+  });
+}
+
+bool QZOfficeTabViewController::performRouteSelector(const std::string& selector, int index,
+                                                     const nlohmann::json& query) {
+  if (selector == "showViewControllerWithIndex:params:") {
+    showViewControllerWithIndexParams(index, query);
+    return true;
+  }
+  if (selector == "showViewControllerWithIndex:") {
+    showViewControllerWithIndex(index);
+    return true;
+  }
+  if (selector == "showContact") {
+    showContact();
+    return true;
+  }
+  return false;
+}
+
+void QZOfficeTabViewController::zr_tabBarControllerDidSelectViewControllerAtIndex(ZRTabBarController&,
+                                                                                 platform::ui::ViewController&,
+                                                                                 uint32_t index) {
+  selectedIndex_ = static_cast<int>(index);
+  didShowTab(static_cast<int>(index));
+}
+
+void QZOfficeTabViewController::didShowTab(int index) {
+  if (index < 0 || index >= static_cast<int>(navs_.size())) return;
+  attachBadges();
+  QZViewController::setTitle(navs_[static_cast<size_t>(index)]->title());
+  auto& nav = *navs_[static_cast<size_t>(index)];
+  // The office home leads back to the portal home; the other tabs have no
+  // left button.
+  if (!nav.viewControllers().empty()) {
+    auto& root = *nav.viewControllers().front();
+    root.view();  // loaded first, so that its own back button does not replace this one
+    root.navigationItem().leftBarButtonItems.clear();
+    if (index == 0 && bbiBack) root.navigationItem().setLeftBarButtonItem(bbiBack);
+    if (auto* page = dynamic_cast<SDKViewController*>(&root)) LogRecorder::sharedInstance().logViewController(*page);
+  }
+  if (index == 1) LogRecorder::sharedInstance().logUrlModelServiceAppCode("", "Quendal", "", "");
+  if (index == 2) LogRecorder::sharedInstance().logUrlModelServiceAppCode("", "通讯录", "", "");
+  updateTabBarStatusNavidation(nav);
+}
+
+void QZOfficeTabViewController::updateTabBarStatusNavidation(platform::ui::NavigationController& nav) {
+  if (&nav == navigationController() || !tabBar || !tabBar->tabButtonsContainerView) return;
+  const bool atRoot = nav.viewControllers().size() == 1;
+  if (!atRoot && isShowTabBar) {
+    isShowTabBar = false;
+    tabBar->tabButtonsContainerView->hidden = true;
+    if (tabBar->tabIconsContainerView) tabBar->tabIconsContainerView->hidden = true;
+  } else if (atRoot && !isShowTabBar) {
+    isShowTabBar = true;
+    tabBar->tabButtonsContainerView->hidden = false;
+    if (tabBar->tabIconsContainerView) tabBar->tabIconsContainerView->hidden = false;
+  }
+}
+
+bool QZOfficeTabViewController::isCurrentViewController(const platform::ui::ViewController& page) const {
+  for (const auto& nav : navs_) {
+    if (!nav->viewControllers().empty() && nav->viewControllers().front().get() == &page) return true;
+  }
+  return false;
+}
+
+void QZOfficeTabViewController::navigationControllerDidShowViewControllerAnimated(platform::ui::NavigationController& nav,
+                                                                                 platform::ui::ViewController&, bool) {
+  updateTabBarStatusNavidation(nav);
+}
+
+platform::ui::ViewController* QZOfficeTabViewController::frontmostChild() {
+  return tabBar ? tabBar->frontmostChild() : nullptr;
+}
+
+std::vector<platform::ui::ViewController*> QZOfficeTabViewController::appearanceChildren() {
+  if (!tabBar) return {};
+  return {tabBar.get()};
+}

@@ -1,0 +1,220 @@
+// The office tab shell after a portal login: the office home's modules with
+// their count badges, the approvals and notices with the counts in their
+// headers, a notice read from the home, and switching tabs.
+#include <algorithm>
+
+#include "platform/ui/window.h"
+#include "shell/app_delegate.h"
+#include "shell/home_office_view_controller.h"
+#include "shell/login_view_controller.h"
+#include "shell/module_button.h"
+#include "shell/placeholder_page.h"
+#include "shell/oa_notice_list_cell.h"
+#include "shell/oa_notice_view_controller.h"
+#include "shell/office_tab_view_controller.h"
+#include "shell/sdk_navigation_controller.h"
+#include "shell_test_support.h"
+
+namespace {
+
+class OfficeHome : public shelltest::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    startPortal();
+    AppDelegate app;
+    app.mappingOAControllers();
+    host_ = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
+        "vivuruza://SettingViewController");
+    window_ = std::make_shared<platform::ui::Window>();
+    window_->setRootViewController(host_);
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    QZOfficeTabViewController::setImTabFactory(nullptr);
+    window_->setRootViewController(nullptr);
+    ShellFixture::TearDown();
+  }
+  void logIn() {
+    std::optional<bool> result;
+    LoginManager::sharedInstance().checkUserLoginNeedAutoOpenLoginComplete(*host_, true,
+                                                                           [&](bool ok) { result = ok; });
+    auto* nav = dynamic_cast<SDKNavigationController*>(host_->presentedViewController());
+    ASSERT_NE(nav, nullptr);
+    auto* form = dynamic_cast<LoginViewController*>(nav->rootViewController());
+    ASSERT_NE(form, nullptr);
+    form->userNameTextField->setText("10001");
+    form->passwordTextField->setText("10001");
+    form->loginBtnClick();
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    ASSERT_EQ(result, true);
+  }
+  QZOfficeTabViewController* openShell() {
+    host_->openURLWithQuery("vivuruza://QZOfficeTabViewController", std::nullopt);
+    return dynamic_cast<QZOfficeTabViewController*>(host_->topViewController());
+  }
+  static HomeOfficeViewController* home(QZOfficeTabViewController& tabs) {
+    auto nav = tabs.childNavigator(0);
+    return nav ? dynamic_cast<HomeOfficeViewController*>(nav->rootViewController()) : nullptr;
+  }
+  // Serves the run loop and moves the manual clock, so that the delayed
+  // requests are sent without waiting real time.
+  bool pumpClock(const std::function<bool()>& done) {
+    for (int i = 0; i < 2500; ++i) {
+      platform::RunLoop::main().runUntilIdle();
+      if (done()) return true;
+      clock_->advance(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  // At the real time: the lists' cache ages are kept per process.
+  platform::ScopedManualClock clock_{std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count()};
+  std::shared_ptr<QZNavigationController> host_;
+  std::shared_ptr<platform::ui::Window> window_;
+};
+
+TEST_F(OfficeHome, ModulesCarryTheirCountsAndTheHeadersTheOfficeCounts) {
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  HomeOfficeViewController* page = home(*tabs);
+  ASSERT_NE(page, nullptr);
+  // Pulling the table down refreshes the approvals and, a second later, the notices.
+  ASSERT_TRUE(pumpClock([&] { return page->serviceListProvider->allDatas.size() == 3; }));
+  page->tableView->beginDragging();
+  page->tableView->dragBy(0, 180);
+  page->tableView->endDragging();
+  EXPECT_TRUE(page->refreshView->isRefreshing());
+  ASSERT_TRUE(pumpClock([&] {
+    return page->serviceListProvider->allDatas.size() == 3 && !page->numberListProvider->listDatas.empty() &&
+           !page->oaNoticeDataProvider->allDatas.empty() && !page->oaApproveListProvider->allDatas.empty();
+  })) << page->serviceListProvider->allDatas.size() << " " << page->numberListProvider->listDatas.size() << " "
+      << page->oaNoticeDataProvider->allDatas.size() << " " << page->oaApproveListProvider->allDatas.size();
+  EXPECT_TRUE(pumpClock([&] { return !page->refreshView->isRefreshing(); }));
+  std::map<std::string, int> badges;
+  for (const auto& v : page->moduleButtonScrollIVew->subviews()) {
+    if (auto* b = dynamic_cast<ModuleButton*>(v.get())) badges[b->iconTitleLabel->text] = b->badgeNumber();
+  }
+  EXPECT_EQ(badges, (std::map<std::string, int>{{"邮件", 2}, {"审批", 1}, {"公告", 1}}));
+  EXPECT_EQ(page->headerTitle(0), "审批（1）");
+  EXPECT_EQ(page->headerTitle(1), "公告（1）");
+  EXPECT_EQ(tabs->items[0]->badgeNumber(), 1);
+
+  // Reading the notice from the home lowers the count; a second read does not.
+  for (int i = 0; i < 2; ++i) {
+    page->tableViewDidSelectRowAtIndexPath(*page->tableView, platform::ui::IndexPath{1, 0});
+    EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 0);
+    EXPECT_EQ(page->headerTitle(1), "公告");
+    host_->openURLWithQuery("vivuruza://QZOfficeTabViewController", std::nullopt);
+  }
+}
+
+TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
+  int asked = 0;
+  QZOfficeTabViewController::setImTabFactory([&](int) -> std::shared_ptr<platform::ui::ViewController> {
+    ++asked;
+    return nullptr;
+  });
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(asked, 2);
+  ASSERT_EQ(tabs->numberOfChildren(), 5);
+  ASSERT_EQ(tabs->tabBar->viewControllers().size(), 5u);
+  struct Case {
+    int index;
+    int expected;
+  };
+  for (Case c : {Case{2, 2}, Case{4, 4}, Case{0, 0}, Case{7, 7}}) {
+    tabs->showViewControllerWithIndex(c.index);
+    EXPECT_EQ(tabs->selectedIndex(), c.expected);
+    if (c.index < 5) {
+      EXPECT_EQ(tabs->tabBar->selectedIndex(), static_cast<uint32_t>(c.index));
+    }
+  }
+  // The IM unread total on tab 1; a notice without it clears the badge.
+  platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_unread", {}, {{"im_unread", 7}});
+  EXPECT_EQ(tabs->items[1]->badgeNumber(), 7);
+  platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_unread", {}, nlohmann::json::object());
+  EXPECT_EQ(tabs->items[1]->badgeNumber(), 0);
+}
+
+TEST_F(OfficeHome, NoticesScreenMarksANoticeReadOnceAndRequestsEachSegment) {
+  logIn();
+  host_->openURLWithQuery("vivuruza://OaNoticeViewController", nlohmann::json{{"model", "公告"}, {"appcode", "notice"}});
+  auto* page = dynamic_cast<OaNoticeViewController*>(host_->topViewController());
+  ASSERT_NE(page, nullptr);
+  page->providerOfType(1)->refresh();
+  ASSERT_TRUE(pumpClock([&] { return page->tableView->numberOfRowsInSection(0) == 1; }));
+  OfficeDataManager::sharedInstance().setNoticeNumber(1);
+  auto cell = std::dynamic_pointer_cast<OaNoticeListCell>(page->tableView->cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->titleLabel->text, "放假通知");
+  EXPECT_FALSE(cell->isReadImageView->hidden);
+  for (int i = 0; i < 2; ++i) {
+    page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 0});
+    EXPECT_TRUE(cell->isReadImageView->hidden);
+    EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 0);
+    host_->popToViewController(page, false);
+  }
+  // Each segment asks for its own notice type, also when it was loaded before.
+  server_.clearRecords();
+  for (int index : {1, 2, 0}) {
+    page->segmentContorller->buttonAtIndex(index)->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+    EXPECT_EQ(page->selectNoticetype, index + 1);
+  }
+  ASSERT_TRUE(pumpClock([&] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  std::vector<std::string> types;
+  for (const auto& r : server_.requests()) {
+    if (r.path.find("oanotice.html") == std::string::npos) continue;
+    auto t = r.params.find("type");
+    types.push_back(t == r.params.end() ? "?" : t->second);
+  }
+  // Two requests run at once, so their order of arrival is free.
+  std::sort(types.begin(), types.end());
+  EXPECT_EQ(types, (std::vector<std::string>{"2", "3"}));  // the group's list is fresh
+}
+
+TEST_F(OfficeHome, ModuleDispatchByLinkType) {
+  auto module = [](nlohmann::json values) {
+    auto row = std::make_shared<networks::ManagedObject>();
+    row->entity = "ServiceListEntity";
+    row->values = std::move(values);
+    return row;
+  };
+  // A service-hall page whose own query names its model.
+  host_->openURLWithQuery("vivuruza://ServiceViewController", nlohmann::json{{"model", "服务"}, {"fAppcode", "F"}});
+  auto* hall = dynamic_cast<QZViewController*>(host_->topViewController());
+  ASSERT_NE(hall, nullptr);
+  shell::didSelectedModuleButton(*hall, module({{"urltype", 1}, {"url", "zozazez://notice?type=2"},
+                                                {"servicename", "公告"}, {"appcode", "notice"}}));
+  auto* opened = dynamic_cast<SDKViewController*>(host_->topViewController());
+  ASSERT_NE(opened, nullptr);
+  ASSERT_TRUE(shell::isPageOfClass(*opened, "OaNoticeViewController"));
+  EXPECT_EQ(opened->queryText("model"), "服务");  // the calling page's, not the module's name
+  EXPECT_EQ(opened->queryText("service"), "公告");
+  EXPECT_EQ(opened->queryText("fAppcode"), "F");
+  EXPECT_EQ(opened->queryText("appcode"), "notice");
+  host_->popToViewController(hall, false);
+
+  struct Case {
+    nlohmann::json urltype;
+    std::string url;
+    std::vector<std::string> systemOpens;
+  };
+  platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
+  for (const Case& c : {Case{4, "outs://portal.example/about/out", {"https://portal.example/about/out"}},
+                        Case{4, "https://portal.example/x", {"https://portal.example/x"}},
+                        Case{5, "outs://portal.example/", {}}, Case{nullptr, "outs://portal.example/", {}}}) {
+    platform::ui::Application::shared().reset();
+    platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
+    shell::didSelectedModuleButton(*hall, module({{"urltype", c.urltype}, {"url", c.url}}));
+    EXPECT_EQ(platform::ui::Application::shared().openedURLs(), c.systemOpens) << c.url;
+    EXPECT_EQ(host_->topViewController(), hall) << c.url;
+  }
+}
+
+}  // namespace
