@@ -1,5 +1,7 @@
 #include "app/portal_start.h"
 
+#include "Conv/list/contact_view_controller.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -64,9 +66,10 @@ std::weak_ptr<NewOrgViewController>& directoryTab() {
 }  // namespace
 
 void installImTabs() {
-  // The IM's screens in the portal's tab shell: the directory on tab 2; the
-  // conversation list keeps its stand-in until it is built.
+  // The IM's screens in the portal's tab shell: the conversation list on
+  // tab 1, the directory on tab 2.
   QZOfficeTabViewController::setImTabFactory([](int index) -> std::shared_ptr<platform::ui::ViewController> {
+    if (index == 1) return std::make_shared<contactViewController>();
     if (index != 2) return nullptr;
     auto directory = std::make_shared<NewOrgViewController>();
     directoryTab() = directory;
