@@ -44,8 +44,10 @@ std::string tipsForState(int state, const std::string& downloadOrgTips) {
 }  // namespace session
 
 StatusMonitor& StatusMonitor::getStatusMonitor() {
-  static StatusMonitor monitor;
-  return monitor;
+  // Never destroyed: screens that the window still holds at exit stop
+  // observing in their destructors, after the statics are gone.
+  static auto* monitor = new StatusMonitor;
+  return *monitor;
 }
 
 int StatusMonitor::connStatus() const {

@@ -234,6 +234,23 @@ TEST_F(MessageLabelTest, WrappedSizesOfTextWithFaces) {
     view.setTextstr(c.text);
     EXPECT_EQ(TextLinkView::sizeOfText(c.text, 200), view.getViewSize()) << c.text;
   }
+  // A text without faces takes the plain road to its size; it must end
+  // where the markup road does, whatever the text holds.
+  const std::vector<std::string> plain = {
+      "www.example.com/a?b=1&c=2 then words that wrap past the width of the row",
+      "a & b < c > d &lt; &amp;",
+      "two  spaces,\ttab and trailing newline\n",
+      "line\n\nblank line between",
+      " leading space",
+      "电话 13800138000 或 http://例子.中国/路径",
+      "<b>not markup</b> [/ not a face",
+  };
+  for (const auto& text : plain) {
+    for (double width : {200.0, 60.0}) {
+      EXPECT_EQ(TextLinkView::sizeOfText(text, width), TextLinkView::sizeOfTextThroughMarkup(text, width))
+          << text << " at " << width;
+    }
+  }
   auto placed = labelFor("x");
   placed->setFrameOrigin(Point{5, 7});
   EXPECT_EQ(placed->label->frame().origin, (Point{5, 7}));

@@ -1,6 +1,7 @@
 #include "Conv/list/contact_view_controller.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 
 #include "Conv/list/broadcast_list_view_controller.h"
@@ -33,6 +34,19 @@
 using namespace platform::ui;
 
 namespace {
+
+// A number of a presence entry: the session writes them as texts, an older
+// path as numbers; anything else keeps the fallback.
+int32_t entryNumber(const nlohmann::json& e, const char* key, int32_t fallback) {
+  auto it = e.find(key);
+  if (it == e.end()) return fallback;
+  if (it->is_number_integer()) return it->get<int32_t>();
+  if (!it->is_string()) return fallback;
+  const std::string& text = it->get_ref<const std::string&>();
+  int32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
+}
 const char* kNewConv = "NEW_CONVERSATION_NOTIFICATION";
 const char* kConvCmd = "CONVERSATION_NOTIFICATION";
 const char* kOffline = "OFFLINE_NOTIFICATION";
@@ -432,12 +446,12 @@ void contactViewController::empStatusChange(const nlohmann::json& userInfo) {
   bool changed = false;
   for (const auto& e : *it) {
     if (!e.is_object()) continue;
-    const int32_t empId = e.value("emp_id", 0);
+    const int32_t empId = entryNumber(e, "emp_id", 0);
     for (auto& c : item_array_) {
       auto emp = c->emp.get();
       if (c->conv_type.get() == 0 && emp && emp->emp_id() == empId) {
-        emp->setEmp_status(e.value("emp_status", emp->emp_status()));
-        emp->setLoginType(e.value("emp_login_type", emp->loginType()));
+        emp->setEmp_status(entryNumber(e, "emp_status", emp->emp_status()));
+        emp->setLoginType(entryNumber(e, "emp_login_type", emp->loginType()));
         changed = true;
         break;
       }

@@ -40,12 +40,31 @@ Size TextLinkView::getViewSize() {
   return labelFrame.size;
 }
 
-Size TextLinkView::sizeOfText(const std::string& text, double width) {
-  const Font font = Font::systemFont(renderServices().chatFontSize());
-  auto s = VarnAttributedLabelEx::help2GetAttributedStringWithTextFontForLabel(text, font, nullptr);
+namespace {
+
+Size sizeOfLabelText(platform::ui::AttributedString s, double width) {
   // The label's paragraph: left aligned, word wrap, its line spacing.
   setTextAlignmentLineBreakMode(s, platform::ui::TextAlignment::Left, platform::ui::LineBreakMode::WordWrap);
   return sizeConstrainedToSize(s, Size{width, std::numeric_limits<float>::max()});
+}
+
+}  // namespace
+
+Size TextLinkView::sizeOfText(const std::string& text, double width) {
+  // Without a face the markup gives back the text itself in the label's
+  // font (links only colour it), so the row is sized from the plain text:
+  // a chat of link rows would otherwise escape, parse and detect each
+  // text once more just to learn its height.
+  if (text.find("[/") != std::string::npos) return sizeOfTextThroughMarkup(text, width);
+  platform::ui::AttributedString s(text);
+  conv::setFont(s, Font::systemFont(renderServices().chatFontSize()));
+  return sizeOfLabelText(std::move(s), width);
+}
+
+Size TextLinkView::sizeOfTextThroughMarkup(const std::string& text, double width) {
+  const Font font = Font::systemFont(renderServices().chatFontSize());
+  return sizeOfLabelText(VarnAttributedLabelEx::help2GetAttributedStringWithTextFontForLabel(text, font, nullptr),
+                         width);
 }
 
 void TextLinkView::updateShowContent() {

@@ -32,6 +32,9 @@ class TextLinkView : public platform::ui::View, public VarnAttributedLabelExDele
   // The size getViewSize gives for a text and width, measured without
   // making a label or its pictures (for sizing rows).
   static platform::ui::Size sizeOfText(const std::string& text, double width);
+  // The same size, always through the markup the label is filled from
+  // (sizeOfText takes a shorter road for a text without faces).
+  static platform::ui::Size sizeOfTextThroughMarkup(const std::string& text, double width);
   // Shows the label at the origin (sized first when the text or width
   // changed since the last sizing).
   void updateShowContent();
