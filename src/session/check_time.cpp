@@ -25,7 +25,7 @@ uint32_t deviceSeconds() { return static_cast<uint32_t>(platform::Clock::current
 
 void conn::startCheckTimeThread() {
   std::lock_guard<std::mutex> lock(threads_mutex_);
-  if (check_time_running_.load()) return;
+  if (shut_down_ || check_time_running_.load()) return;
   if (check_time_thread_.joinable()) {
     if (check_time_thread_.get_id() == std::this_thread::get_id()) {
       check_time_thread_.detach();

@@ -99,6 +99,10 @@ conn::~conn() {
 bool conn::isTearingDown() { return tearing_down > 0; }
 
 void conn::shutdown() {
+  {
+    std::lock_guard<std::mutex> lock(threads_mutex_);
+    shut_down_ = true;
+  }
   waitForConnectAttempt();
   stopOfflineAcks();
   stopCheckTimeThread();

@@ -469,6 +469,9 @@ class conn {
   std::thread check_time_thread_;
   std::atomic<bool> check_time_running_{false};
   std::atomic<bool> check_time_cancelled_{false};
+  // Set when shutdown begins (under threads_mutex_): a reconnect that the
+  // main loop serves while shutdown waits for the threads starts none anew.
+  bool shut_down_ = false;
   std::unique_ptr<engine::Waiter> check_time_waiter_;
   mutable std::mutex check_timer_mutex_;
   std::shared_ptr<platform::Timer> check_time_timer_;
