@@ -136,6 +136,9 @@ std::optional<Point> ScreenFixture::touchPoint(View& view) {
 
 bool ScreenFixture::tap(View& view) {
   auto p = touchPoint(view);
+  // The tap may take the view off the screen for good (a bar that rebuilds
+  // its buttons): keep it alive for the focus step below.
+  const std::shared_ptr<View> keep = view.weak_from_this().lock();
   bool ok = p && window_->tap(*p);
   // A touched text input takes the focus (as the console's tap does).
   if (ok && view.canBecomeFirstResponder() && !view.isFirstResponder()) ok = view.becomeFirstResponder();

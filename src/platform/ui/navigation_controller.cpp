@@ -7,6 +7,12 @@
 
 namespace platform::ui {
 
+NavigationController::~NavigationController() {
+  for (auto& vc : stack_) {
+    if (vc->parentViewController() == this) vc->setParent(nullptr);
+  }
+}
+
 NavigationController::NavigationController() : bar_(std::make_shared<NavigationBar>()) {}
 
 NavigationController::NavigationController(std::shared_ptr<ViewController> root) : NavigationController() {

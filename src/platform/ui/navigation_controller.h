@@ -25,6 +25,8 @@ class NavigationController : public ViewController {
  public:
   NavigationController();
   explicit NavigationController(std::shared_ptr<ViewController> root);
+  // Screens that outlive the stack (someone else still holds them) forget it.
+  ~NavigationController() override;
 
   const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
   void setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated);

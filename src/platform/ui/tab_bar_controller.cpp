@@ -7,6 +7,12 @@ namespace platform::ui {
 
 TabBarController::TabBarController() : bar_(std::make_shared<TabBar>()) {}
 
+TabBarController::~TabBarController() {
+  for (auto& t : tabs_) {
+    if (t->parentViewController() == this) t->setParent(nullptr);
+  }
+}
+
 void TabBarController::loadView() {
   auto v = std::make_shared<View>(Screen::bounds());
   setView(v);

@@ -22,6 +22,8 @@ class TabBarControllerDelegate {
 
 class TabBarController : public ViewController {
  public:
+  // Tabs that outlive the controller (someone else still holds them) forget it.
+  ~TabBarController() override;
   TabBarController();
 
   const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return tabs_; }
