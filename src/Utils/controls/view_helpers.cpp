@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <iostream>
 #include <random>
 
+#include "platform/debug_log.h"
 #include "platform/ui/animation.h"
 
 namespace utils {
@@ -130,7 +130,7 @@ std::optional<Color> colorWithString(const std::string& text) {
     if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
     if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
     // The text is not a colour; the component reads the digit as 0.
-    std::cout << "字符非法!" << std::endl;
+    platform::debugLogLine("字符非法!");
     return 0;
   };
   double c[3];
@@ -147,7 +147,7 @@ std::optional<Color> colorWithString(const std::string& text) {
 
 ImagePtr imageByScalingAndCroppingForSize(const ImagePtr& image, Size target) {
   if (!image || target.width < 1 || target.height < 1) {
-    std::cerr << "could not scale image" << std::endl;
+    platform::debugLogLine("could not scale image");
     return nullptr;
   }
   Size own = image->size();
