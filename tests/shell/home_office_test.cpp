@@ -161,6 +161,8 @@ TEST_F(OfficeHome, NoticesScreenMarksANoticeReadOnceAndRequestsEachSegment) {
     host_->popToViewController(page, false);
   }
   // Each segment asks for its own notice type, also when it was loaded before.
+  // The opening load may still be on its way: let it land before counting.
+  ASSERT_TRUE(pumpClock([&] { return QZRestClient::sharedInstance().allApis.empty(); }));
   server_.clearRecords();
   for (int index : {1, 2, 0}) {
     page->segmentContorller->buttonAtIndex(index)->sendActionsForControlEvents(platform::ui::kTouchUpInside);
