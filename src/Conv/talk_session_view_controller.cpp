@@ -492,8 +492,9 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
   });
 }
 
-void talkSessionViewController::tableViewDidSelectRowAtIndexPath(TableView&, IndexPath) {
+void talkSessionViewController::tableViewDidSelectRowAtIndexPath(TableView&, IndexPath ip) {
   messageTextField_->resignFirstResponder();
+  didSelectFileRow(getIndexByIndexPath(ip));
 }
 
 // --- sending ---

@@ -26,6 +26,7 @@
 #include "platform/ui/view_controller.h"
 
 class ConvRecord;
+class ChatFileTransfers;
 class Emp;
 class OrvixDAO;
 class conn;
@@ -173,7 +174,25 @@ class talkSessionViewController : public platform::ui::ViewController,
   // AlertView
   void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
+  // --- files (talk_session_files.cpp) ---
+  // The add panel's file button: the picker of earlier file messages.
+  void openFileList();
+  // Sends a file of the disk as a new file message of this conversation:
+  // its copy in the receive folder is uploaded in the current mode.
+  bool sendLocalFile(const std::string& path);
+  // A tap on a file row: download, stop, resume, or open it.
+  bool didSelectFileRow(int index);
+  void onClickFileToStop(int32_t msgId);
+  // Earlier file messages sent again here: with the same key when the
+  // service still holds the file, else uploaded again from the local copy,
+  // else marked expired; "UploadFilesFinished" follows.
+  void sendChosenFiles(const std::vector<std::shared_ptr<ConvRecord>>& files);
+  ChatFileTransfers& fileTransfers();
+
  private:
+  struct FileScreen;
+  std::shared_ptr<FileScreen> file_screen_;
+  void addFileButtonToPanel();
   void initControls();
   void buildInputBar();
   void updateScrollview();

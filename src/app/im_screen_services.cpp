@@ -78,6 +78,11 @@ void installImConsoleCommands() {
     nav->pushViewController(std::make_shared<FileAssistantViewController>(), true);
     return true;
   });
+  Console::addCommand("sendfile", "sendfile PATH (in a chat: send a file of the disk)",
+                      [](platform::ui::ViewController* front, const std::string& arg) {
+                        auto* chat = dynamic_cast<talkSessionViewController*>(front);
+                        return chat && !arg.empty() && chat->sendLocalFile(arg);
+                      });
 }
 
 }  // namespace app

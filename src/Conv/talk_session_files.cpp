@@ -1,0 +1,292 @@
+// The chat screen's file messages: the add panel's file button and its
+// picker of earlier files, a tap on a file row (download, stop, resume,
+// open), the transfers' progress and states in the rows, and the
+// announcement of a file once the service holds it.
+#include <filesystem>
+#include <thread>
+
+#include "Conv/chat_file_transfers.h"
+#include "Conv/render/msg_cell_tags.h"
+#include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/file_assistant_conn.h"
+#include "FileAssistant/file_list_view_controller.h"
+#include "FileAssistant/look_file_view_controller.h"
+#include "FileAssistant/transfer/transfer_urls.h"
+#include "platform/notification_center.h"
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_view.h"
+#include "platform/ui/table_view_cell.h"
+#include "session/conn.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conv_record.h"
+#include "util/LogUtil.h"
+#include "util/StringUtil.h"
+#include "util/safe_path.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/ui/screen_services.h"
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFilePanelTag = 2;
+constexpr int32_t kStateUploadFailed = 3;
+constexpr int32_t kStateExpired = 5;
+
+int32_t sizeOf(const ConvRecord& r) {
+  const std::string s = r.file_size.get();
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoi(s);
+}
+
+}  // namespace
+
+// What the transfers and the picker see of the chat screen.
+struct talkSessionViewController::FileScreen : fileassistant::TransferScreen, FileListViewControllerDelegate {
+  explicit FileScreen(talkSessionViewController& s) : screen(s), transfers(*this) {}
+
+  std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override {
+    const int i = screen.getArrayIndexByMsgId(msgId);
+    return i < 0 ? nullptr : screen.convRecordArray_[static_cast<size_t>(i)];
+  }
+  void recordChanged(const ConvRecord& record) override {
+    screen.refreshRowOf(screen.getArrayIndexByMsgId(record.msgId.get()));
+  }
+  void transferProgress(int32_t msgId, double fraction) override {
+    const int i = screen.getArrayIndexByMsgId(msgId);
+    if (i < 0 || !screen.chatTableView_) return;
+    auto cell = screen.chatTableView_->cellForRowAtIndexPath(screen.getIndexPathByIndex(i));
+    if (!cell) return;
+    for (int tag : {conv::tags::kFileProgress, conv::tags::kPicProgress}) {
+      if (auto* bar = dynamic_cast<ProgressView*>(cell->contentView().viewWithTag(tag))) {
+        conv::talkSessionUtil::displayProgressView(*bar);
+        bar->setProgress(fraction);
+      }
+    }
+  }
+  void fileExpired(const std::string& key) override {
+    for (auto& r : screen.convRecordArray_) {
+      if (r->msg_type.get() == 4 && r->msg_body.get() == key) {
+        r->send_flag = kStateExpired;
+        r->download_flag = 6;
+      }
+    }
+    if (screen.chatTableView_) screen.chatTableView_->reloadData();
+    AlertView::make("", util::ui::localized("file_has_expired_tips"), nullptr, util::ui::localized("confirm"), {})
+        ->show();
+  }
+  void askDownloadOnMobileData(const ConvRecord& record) override {
+    const int32_t msgId = record.msgId.get();
+    auto alert = AlertView::make(
+        util::ui::appName(),
+        util::ui::localized("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?", nullptr,
+        util::ui::localized("cancel"), {util::ui::localized("confirm")});
+    alert->tag = 100;
+    std::weak_ptr<ViewController> weak = screen.weak_from_this();
+    alert->completion = [weak, msgId](int index) {
+      auto s = std::dynamic_pointer_cast<talkSessionViewController>(weak.lock());
+      if (s && index == 1) s->fileTransfers().confirmDownload(msgId);
+    };
+    alert->show();
+  }
+  void transferFailed(int32_t, const std::string& message) override {
+    AlertView::make("", message, nullptr, util::ui::localized("confirm"), {})->show();
+  }
+  void announce(const ConvRecord& record) override {
+    const int32_t msgId = record.msgId.get();
+    if (record.conv_id.get() == screen.convId_ && screen.getArrayIndexByMsgId(msgId) >= 0) {
+      screen.sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(
+          record.msg_type.get(), record.msg_body.get(), sizeOf(record), record.file_name.get(), std::to_string(msgId));
+      return;
+    }
+    // The message goes out in its own conversation, also when the screen
+    // shows another one by now.
+    auto stored = screen.getConvRecordByMsgId(std::to_string(msgId));
+    const ConvRecord& r = stored ? *stored : record;
+    screen.connection()->sendMsgAndConvTypeAndMsgTypeAndFileSizeAndFileNameAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+        r.conv_id.get(), r.conv_type.get(), r.msg_type.get(), sizeOf(r), r.file_name.get(), r.msg_body.get(),
+        r.origin_msg_id.get(), screen.connection()->getCurrentTime(), r.receiptMsgFlag.get());
+  }
+  void fileListViewControllerClickOnBackBtnWithSelectFiles(
+      FileListViewController&, const std::vector<std::shared_ptr<ConvRecord>>& files) override {
+    screen.sendChosenFiles(files);
+  }
+
+  talkSessionViewController& screen;
+  ChatFileTransfers transfers;
+};
+
+ChatFileTransfers& talkSessionViewController::fileTransfers() {
+  if (!file_screen_) file_screen_ = std::make_shared<FileScreen>(*this);
+  return file_screen_->transfers;
+}
+
+void talkSessionViewController::addFileButtonToPanel() {
+  if (!addScrollview_) return;
+  for (const auto& sub : addScrollview_->subviews()) {
+    if (sub->tag == kFilePanelTag && dynamic_cast<Button*>(sub.get())) return;
+  }
+  const int i = kFilePanelTag;
+  auto cell = std::make_shared<Button>(ButtonType::Custom, Rect(11 + 80 * (i % 4), 10 + 94 * (i / 4), 60, 60));
+  cell->tag = kFilePanelTag;
+  cell->backgroundColor = Color::clear();
+  cell->setImage(Image::pictureNamed("chat_file_icon.png", Size{60, 60}));
+  cell->accessibilityLabel = StringUtil::getLocalizableString("chats_talksession_message_file");
+  cell->addTarget([this](Control&) { openFileList(); }, kTouchUpInside, this);
+  auto label = std::make_shared<Label>(Rect(0, 60, 60, 20));
+  label->backgroundColor = Color::clear();
+  label->font = Font::systemFont(12);
+  label->textAlignment = TextAlignment::Center;
+  label->text = StringUtil::getLocalizableString("chats_talksession_message_file");
+  cell->addSubview(label);
+  addScrollview_->addSubview(cell);
+}
+
+void talkSessionViewController::openFileList() {
+  if (!sendMsgEnable_) {
+    AlertView::make("", StringUtil::getLocalizableString("chats_talksession_group_remove_notice"), nullptr,
+                    StringUtil::getLocalizableString("confirm"))
+        ->show();
+    return;
+  }
+  if (isMass()) return;
+  fileTransfers();
+  auto picker = std::make_shared<FileListViewController>();
+  picker->locaLFilesDelegate = file_screen_.get();
+  if (auto* nav = navigationController()) nav->pushViewController(picker, true);
+}
+
+void talkSessionViewController::sendChosenFiles(const std::vector<std::shared_ptr<ConvRecord>>& files) {
+  // Each chosen file becomes a new record of this conversation, waiting
+  // for the check of the service.
+  std::vector<std::pair<int32_t, std::string>> checks;  // new msg id, key
+  for (const auto& f : files) {
+    if (!f || f->msg_type.get() != 4 || f->send_flag.get() == kStateExpired) continue;
+    auto id = addMediaRecordAndMessageAndFilesizeAndFilename(4, f->msg_body.get(), sizeOf(*f), f->file_name.get());
+    if (!id) continue;
+    if (auto record = getConvRecordByMsgId(*id)) addOneRecordAndScrollToEnd(record, true);
+    checks.emplace_back(std::atoi(id->c_str()), fileassistant::downloadToken(f->msg_body.get()));
+  }
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  // The checks block; they run on a thread of their own, one after another.
+  std::thread([weak, checks] {
+    std::vector<std::pair<int32_t, int>> answers;
+    for (const auto& [msgId, key] : checks) {
+      answers.emplace_back(msgId,
+                           FileAssistantConn::getStatusCodeOfValidatingFileWithURLString(fileassistant::fileCheckUrl(key)));
+    }
+    platform::RunLoop::main().post([weak, answers] {
+      auto self = std::dynamic_pointer_cast<talkSessionViewController>(weak.lock());
+      if (self) {
+        self->fileTransfers();
+        for (const auto& [msgId, status] : answers) {
+          auto record = self->file_screen_->shownRecord(msgId);
+          if (!record) record = self->getConvRecordByMsgId(std::to_string(msgId));
+          if (!record) continue;
+          const std::string id = std::to_string(msgId);
+          const fs::path local = fs::path(StringUtil::newRcvFilePath()) / conv::talkSessionUtil::getFileName(*record);
+          std::error_code ec;
+          if (status == 200) {
+            // The service holds it: the same key goes out at once.
+            self->orvix()->updateSendFlagByMsgIdAndSendFlag(id, 0);
+            record->send_flag = 0;
+            self->file_screen_->announce(*record);
+            self->refreshRowOf(self->getArrayIndexByMsgId(msgId));
+          } else if (fs::exists(local, ec) && fs::file_size(local, ec) > 0) {
+            self->fileTransfers().startUpload(msgId);
+          } else {
+            // Gone from the service and not on the device: expired. With no
+            // answer at all it failed, and may be sent again.
+            const int32_t state = status == 404 ? kStateExpired : kStateUploadFailed;
+            self->orvix()->updateSendFlagByMsgIdAndSendFlag(id, state);
+            record->send_flag = state;
+            self->refreshRowOf(self->getArrayIndexByMsgId(msgId));
+          }
+        }
+      }
+      platform::NotificationCenter::defaultCenter().post(FileListViewController::kUploadFilesFinished);
+    });
+  }).detach();
+}
+
+bool talkSessionViewController::sendLocalFile(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size == 0 || size > static_cast<uintmax_t>(INT32_MAX)) return false;
+  // The name is the user's own file's; it is made safe like any other.
+  const std::string name = util::safeFileComponent(fs::path(path).filename().string());
+  if (name.empty()) return false;
+  // Until the service names it, the body is a local stamp: the file's local
+  // copy is made from it and the name.
+  std::string body = StringUtil::currentTime();
+  ConvRecord probe;
+  probe.file_name = name;
+  probe.msg_body = body;
+  const fs::path folder = StringUtil::newRcvFilePath();
+  for (int n = 1; fs::exists(folder / conv::talkSessionUtil::getFileName(probe), ec); ++n) {
+    body = StringUtil::currentTime() + std::to_string(n);
+    probe.msg_body = body;
+  }
+  fs::create_directories(folder, ec);
+  fs::copy_file(path, folder / conv::talkSessionUtil::getFileName(probe), fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    LogUtil::debug("-[talkSessionViewController sendLocalFile] cannot copy the file: " + ec.message());
+    return false;
+  }
+  auto id = addMediaRecordAndMessageAndFilesizeAndFilename(4, body, static_cast<int32_t>(size), name);
+  if (!id) return false;
+  if (auto record = getConvRecordByMsgId(*id)) addOneRecordAndScrollToEnd(record, true);
+  fileTransfers().startUpload(std::atoi(id->c_str()));
+  return true;
+}
+
+void talkSessionViewController::onClickFileToStop(int32_t msgId) { fileTransfers().onClickFileToStop(msgId); }
+
+bool talkSessionViewController::didSelectFileRow(int index) {
+  if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return false;
+  auto record = convRecordArray_[static_cast<size_t>(index)];
+  if (record->msg_type.get() != 4) return false;
+  ChatFileTransfers& transfers = fileTransfers();
+  const int32_t msgId = record->msgId.get();
+  if (record->msg_flag.get() == 0) {
+    // Own files: a tap stops an upload or starts a stopped one again.
+    const int state = record->send_flag.get();
+    if (state == 2 || state == 4) {
+      transfers.onClickFileToStop(msgId);
+      return true;
+    }
+  } else {
+    switch (record->download_flag.get()) {
+      case 3:
+      case 5:
+        transfers.onClickFileToStop(msgId);
+        return true;
+      case 0:
+      case 4:
+        if (!record->isFileExists.get()) {
+          transfers.onClickFile(msgId);
+          return true;
+        }
+        break;
+      case 6:
+        return true;
+      default:
+        break;
+    }
+  }
+  if (!record->isFileExists.get()) return true;
+  auto file = std::make_shared<FileRecord>();
+  file->setConvRecord(record);
+  auto viewer = std::make_shared<LookFileViewController>();
+  viewer->setFileRecord(file);
+  if (auto* nav = navigationController()) nav->pushViewController(viewer, false);
+  return true;
+}

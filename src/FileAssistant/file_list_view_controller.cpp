@@ -1,0 +1,553 @@
+#include "FileAssistant/file_list_view_controller.h"
+
+#include <algorithm>
+
+#include "FileAssistant/file_assistant_view_controller.h"
+#include "FileAssistant/look_file_view_controller.h"
+#include "platform/notification_center.h"
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/bars.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_view.h"
+#include "platform/ui/table_view_cell.h"
+#include "store/conv/orvix_dao.h"
+#include "util/StringUtil.h"
+#include "util/im_services.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/ui/UIAdapterUtil.h"
+#include "util/ui/screen_services.h"
+
+using namespace platform::ui;
+using FA = FileAssistantViewController;
+
+namespace {
+
+constexpr const char* kCellName = "CellName";
+constexpr const char* kSearchCellName = "searchCellName";
+constexpr double kLoadMoreSlackPoints = 40;
+constexpr double kBarHeight = 42;
+
+std::string formatWith(const std::string& key, const std::string& value) {
+  std::string text = util::ui::localized(key);
+  size_t at = text.find("%@");
+  return at == std::string::npos ? text + value : text.replace(at, 2, value);
+}
+
+int64_t sizeOf(const ConvRecord& r) {
+  const std::string s = r.file_size.get();
+  if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoll(s);
+}
+
+std::string displaySize(int64_t bytes) {
+  return StringUtil::getDisplayFileSize(static_cast<int32_t>(std::min<int64_t>(bytes, INT32_MAX)));
+}
+
+template <typename T>
+T* tagged(TableViewCell& cell, int tag) {
+  return dynamic_cast<T*>(cell.contentView().viewWithTag(tag));
+}
+
+}  // namespace
+
+FileListViewController::FileListViewController() {
+  setTitle(util::ui::localized("me_file_assistant"));
+  platform::NotificationCenter::defaultCenter().addObserver(this, kUploadFilesFinished,
+                                                            [this](const platform::Notification&) {
+                                                              uploadFilesFinished();
+                                                            });
+}
+
+FileListViewController::~FileListViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  platform::RunLoop::main().cancelPerformRequests(this);
+}
+
+void FileListViewController::viewDidLoad() {
+  UIAdapterUtil::setBackGroundColorOfController(*this);
+  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector("", *this, [this] { backButtonPressed(); });
+  const Rect bounds = view()->bounds();
+  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), 44));
+  search_bar_->placeholder = util::ui::localized("file_search_tip");
+  search_bar_->backgroundColor = Color::rgb255(210, 215, 220);
+  search_bar_->delegate = this;
+  view()->addSubview(search_bar_);
+  table_ = std::make_shared<TableView>(Rect(0, 44, bounds.width(), bounds.height() - 44 - kBarHeight),
+                                       TableViewStyle::Plain);
+  table_->setDataSource(this);
+  table_->setDelegate(this);
+  table_->backgroundColor = Color::clear();
+  table_->autoresizingMask = kFlexibleHeight | kFlexibleWidth;
+  view()->addSubview(table_);
+  search_ = std::make_unique<SearchDisplayController>(search_bar_, this);
+  search_->delegate = this;
+  search_->setSearchResultsDataSource(this);
+  search_->setSearchResultsDelegate(this);
+
+  // The bottom bar: what the choice weighs and the send button.
+  bottom_bar_ = std::make_shared<View>(Rect(0, bounds.height() - kBarHeight, bounds.width(), kBarHeight));
+  bottom_bar_->backgroundColor = Color::rgb255(192, 192, 192, 0.6);
+  bottom_bar_->autoresizingMask = kFlexibleTopMargin | kFlexibleWidth;
+  auto line = std::make_shared<View>(Rect(0, 0, bounds.width(), 1));
+  line->backgroundColor = Color::rgb255(217, 217, 217);
+  bottom_bar_->addSubview(line);
+  summary_label_ = std::make_shared<Label>(Rect(10, 0, 236, kBarHeight));
+  summary_label_->font = Font::systemFont(14);
+  summary_label_->numberOfLines = 2;
+  bottom_bar_->addSubview(summary_label_);
+  send_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(bounds.width() - 70, 6, 60, 30));
+  send_button_->setBackgroundImage(Image::pictureNamed("Button_exit_ico"));
+  send_button_->setTitle(util::ui::localized("send"));
+  send_button_->titleLabel().font = Font::boldSystemFont(13);
+  send_button_->setEnabled(false);
+  send_button_->addTarget([this](Control&) { clickOnSendBtn(); }, kTouchUpInside, this);
+  bottom_bar_->addSubview(send_button_);
+  view()->addSubview(bottom_bar_);
+  transfers_ = fileassistant::makeTransferService(*this);
+}
+
+void FileListViewController::viewWillAppear(bool) {
+  setTitle(util::ui::localized("me_file_assistant"));
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
+  // Every appearance appends the next page (also on return from the viewer).
+  getFileConvRecords();
+}
+
+void FileListViewController::refreshRecord(ConvRecord& r) {
+  // A record whose transfer runs keeps the state the transfer gave it.
+  if (!(transfers_ && transfers_->isTransferring(r.msgId.get()))) FA::setFileState(r);
+  const int32_t id = r.msgId.get();
+  r.isChosen = std::any_of(choose_results_.begin(), choose_results_.end(),
+                           [id](const std::shared_ptr<ConvRecord>& c) { return c->msgId.get() == id; });
+}
+
+void FileListViewController::getFileConvRecords() {
+  auto db = OrvixDAO::getDatabase();
+  total_count_ = db->getFileConvRecordsCount();
+  const int loaded = static_cast<int>(item_array_.size());
+  const int limit = loaded + kPageSize < total_count_ ? kPageSize : std::max(total_count_ - loaded, 0);
+  if (limit > 0) {
+    for (auto& r : db->getFileConvRecordsWithLimitAndOffset(limit, loaded)) item_array_.push_back(r);
+  }
+  for (auto& r : item_array_) refreshRecord(*r);
+  is_loading_ = false;
+  if (table_) {
+    table_->reloadData();
+    updateFooter();
+  }
+}
+
+void FileListViewController::updateFooter() {
+  if (item_array_.empty()) {
+    table_->setTableFooterView(nullptr);
+    return;
+  }
+  auto footer = std::make_shared<View>(Rect(0, 0, table_->bounds().width(), 40));
+  auto label = std::make_shared<Label>(Rect((table_->bounds().width() - 200) / 2, 0, 200, 40));
+  label->font = Font::systemFont(12);
+  label->textAlignment = TextAlignment::Center;
+  label->text = util::ui::localized(static_cast<int>(item_array_.size()) < total_count_ ? "file_pull_up_more_records"
+                                                                                        : "file_no_more_records");
+  footer->addSubview(label);
+  table_->setTableFooterView(footer);
+}
+
+void FileListViewController::scrollViewDidScroll(ScrollView& scroll) {
+  if (&scroll != table_.get() || isSearchState()) return;
+  if (static_cast<int>(item_array_.size()) >= total_count_ || is_loading_) return;
+  if (scroll.contentOffset().y + scroll.bounds().height() > scroll.contentSize().height + kLoadMoreSlackPoints) {
+    is_loading_ = true;
+    platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(500), this,
+                                                [this] { getFileConvRecords(); });
+  }
+}
+
+bool FileListViewController::isResults(const TableView& table) const {
+  return search_ && &table == &search_->searchResultsTableView();
+}
+
+TableView& FileListViewController::shownTable() {
+  return isSearchState() && search_ ? search_->searchResultsTableView() : *table_;
+}
+
+int FileListViewController::tableViewNumberOfRowsInSection(TableView& table, int) {
+  return static_cast<int>((isResults(table) ? search_results_ : item_array_).size());
+}
+
+TableViewCellPtr FileListViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
+  const bool inResults = isResults(table);
+  const char* identifier = inResults ? kSearchCellName : kCellName;
+  auto cell = table.dequeueReusableCellWithIdentifier(identifier);
+  if (!cell) {
+    cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
+    cell->selectionStyle = TableViewCellSelectionStyle::None;
+    View& content = cell->contentView();
+    auto select = std::make_shared<Button>(ButtonType::Custom, Rect(17, 17, 30, 30));
+    select->tag = kSelectButtonTag;
+    content.addSubview(select);
+    auto icon = std::make_shared<ImageView>(Rect(57, 9, 46, 46));
+    icon->tag = kIconTag;
+    content.addSubview(icon);
+    auto name = std::make_shared<Label>(Rect(110, 6, 135, 20));
+    name->tag = kNameLabelTag;
+    name->font = Font::systemFont(12);
+    content.addSubview(name);
+    auto size = std::make_shared<Label>(Rect(110, 26, 60, 16));
+    size->tag = kSizeLabelTag;
+    size->font = Font::systemFont(10);
+    size->textColor = Color::gray();
+    content.addSubview(size);
+    auto expired = std::make_shared<Label>(Rect(170, 26, 80, 16));
+    expired->tag = FA::kExpiredLabelTag;
+    expired->font = Font::systemFont(10);
+    expired->textColor = Color::rgb255(220, 40, 40);
+    content.addSubview(expired);
+    auto time = std::make_shared<Label>(Rect(110, 42, 90, 16));
+    time->tag = FA::kTimeLabelTag;
+    time->font = Font::systemFont(10);
+    time->textColor = Color::gray();
+    content.addSubview(time);
+    auto source = std::make_shared<Label>(Rect(200, 42, 110, 16));
+    source->tag = FA::kSourceLabelTag;
+    source->font = Font::systemFont(10);
+    source->textColor = Color::gray();
+    content.addSubview(source);
+    auto progress = std::make_shared<ProgressView>(Rect(110, 50, 140, 4));
+    progress->tag = FA::kProgressViewTag;
+    progress->progressTintColor = Color::rgb255(26, 199, 6);
+    progress->trackTintColor = Color::rgb255(193, 193, 193);
+    content.addSubview(progress);
+    auto button = std::make_shared<Button>(ButtonType::System, Rect(250, 14, 64, 36));
+    button->tag = kTransferButtonTag;
+    content.addSubview(button);
+  }
+  const auto& list = inResults ? search_results_ : item_array_;
+  if (ip.row < 0 || ip.row >= static_cast<int>(list.size())) return cell;
+  const auto& r = list[static_cast<size_t>(ip.row)];
+  if (auto* icon = tagged<ImageView>(*cell, kIconTag)) {
+    icon->image = Image::pictureNamed(StringUtil::getFileDefaultImageName(r->file_name.get()), Size{46, 46});
+  }
+  if (auto* name = tagged<Label>(*cell, kNameLabelTag)) name->text = r->file_name.get();
+  if (auto* size = tagged<Label>(*cell, kSizeLabelTag)) size->text = displaySize(sizeOf(*r));
+  FA::configureFileResumeDownOrUpLoadSateLabelCell(*cell, *r, false);
+  const int row = ip.row;
+  if (auto* button = tagged<Button>(*cell, kTransferButtonTag)) {
+    button->removeTarget(this);
+    button->addTarget([this, row](Control&) { clickOnDownLoadButton(row); }, kTouchUpInside, this);
+  }
+  if (auto* select = tagged<Button>(*cell, kSelectButtonTag)) {
+    select->removeTarget(this);
+    select->hidden = r->send_flag.get() == 5;
+    const bool chosen = r->isChosen.get();
+    select->setImage(Image::pictureNamed(chosen ? "Selection_01_ok" : "Selection_01"));
+    select->accessibilityLabel = util::ui::localized(chosen ? "file_chosen" : "file_not_chosen");
+    select->addTarget([this, row](Control&) { clickOnSelectButton(row); }, kTouchUpInside, this);
+  }
+  return cell;
+}
+
+void FileListViewController::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
+  table.deselectRowAtIndexPath(ip, true);
+  const auto& list = isResults(table) ? search_results_ : item_array_;
+  if (ip.row < 0 || ip.row >= static_cast<int>(list.size())) return;
+  if (list[static_cast<size_t>(ip.row)]->send_flag.get() == 5) return;
+  clickOnSelectButton(ip.row);
+}
+
+void FileListViewController::reloadTables() {
+  if (table_) table_->reloadData();
+  if (search_ && isSearchState()) search_->searchResultsTableView().reloadData();
+}
+
+void FileListViewController::clickOnSelectButton(int row) {
+  auto& list = shownList();
+  if (row < 0 || row >= static_cast<int>(list.size())) return;
+  auto record = list[static_cast<size_t>(row)];
+  if (record->send_flag.get() == 5) return;
+  const int32_t id = record->msgId.get();
+  auto same = [id](const std::shared_ptr<ConvRecord>& c) { return c->msgId.get() == id; };
+  if (record->isChosen.get()) {
+    record->isChosen = false;
+    for (auto& c : choose_results_) {
+      if (same(c)) c->isChosen = false;
+    }
+    choose_results_.erase(std::remove_if(choose_results_.begin(), choose_results_.end(), same),
+                          choose_results_.end());
+  } else {
+    record->isChosen = true;
+    auto it = std::find_if(choose_results_.begin(), choose_results_.end(), same);
+    if (it != choose_results_.end()) {
+      (*it)->isChosen = true;
+    } else {
+      choose_results_.push_back(record);
+    }
+  }
+  refreshBottomBar();
+  reloadTables();
+}
+
+void FileListViewController::refreshBottomBar() {
+  all_file_size_ = 0;
+  for (const auto& r : choose_results_) all_file_size_ += sizeOf(*r);
+  if (!send_button_ || !summary_label_) return;
+  if (all_file_size_ != 0) {
+    send_button_->setEnabled(true);
+    send_button_->setTitle(util::ui::localized("send") + "(" + std::to_string(choose_results_.size()) + ")");
+    summary_label_->text = util::ui::localized("chats_talksession_message_file_selected") + displaySize(all_file_size_);
+  } else {
+    send_button_->setEnabled(false);
+    send_button_->setTitle(util::ui::localized("send"));
+    summary_label_->text = "";
+  }
+}
+
+void FileListViewController::clickOnSendBtn() {
+  if (choose_results_.empty() || sending_) return;
+  if (util::imServices()->netType() == 1) {
+    auto alert = AlertView::make(formatWith("download_traffic_tips", displaySize(all_file_size_)),
+                                 util::ui::localized("chats_talksession_message_file_gprs_tips"), nullptr,
+                                 util::ui::localized("cancel"), {util::ui::localized("confirm")});
+    alert->tag = 2;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    alert->completion = [weak](int index) {
+      auto self = std::dynamic_pointer_cast<FileListViewController>(weak.lock());
+      if (!self || index != 1) return;
+      KRVLoadingView& indicator = KRVLoadingView::currentIndicator();
+      indicator.setCenterMessage(util::ui::localized("chats_talksession_message_file_sending"));
+      indicator.showSpinner();
+      indicator.show();
+      self->handOver();
+    };
+    alert->show();
+    return;
+  }
+  // The indicator shows first: a delegate that finishes at once hides it
+  // again with its "UploadFilesFinished".
+  KRVLoadingView& indicator = KRVLoadingView::currentIndicator();
+  indicator.setCenterMessage(util::ui::localized("chats_talksession_message_file_sending"));
+  indicator.showSpinner();
+  indicator.show();
+  handOver();
+}
+
+void FileListViewController::handOver() {
+  sending_ = true;
+  // The delegate may finish (and pop this screen) before it returns.
+  auto keep = shared_from_this();
+  const std::vector<std::shared_ptr<ConvRecord>> files = choose_results_;
+  if (locaLFilesDelegate) {
+    locaLFilesDelegate->fileListViewControllerClickOnBackBtnWithSelectFiles(*this, files);
+  } else {
+    uploadFilesFinished();
+  }
+}
+
+void FileListViewController::uploadFilesFinished() {
+  KRVLoadingView::currentIndicator().hiddenForcibly(true);
+  sending_ = false;
+  backButtonPressed();
+}
+
+void FileListViewController::backButtonPressed() {
+  // Transfers that run keep running without this screen.
+  transfers_.reset();
+  if (auto* nav = navigationController()) {
+    if (!nav->viewControllers().empty() && nav->viewControllers().back().get() == this) {
+      nav->popViewControllerAnimated(true);
+    }
+  }
+}
+
+void FileListViewController::clickOnDownLoadButton(int row) {
+  auto& list = shownList();
+  if (row < 0 || row >= static_cast<int>(list.size())) return;
+  auto record = list[static_cast<size_t>(row)];
+  switch (record->download_flag.get()) {
+    case 0:
+    case 4:
+    case 5:
+      if (transfers_) transfers_->onClickFile(record->msgId.get());
+      break;
+    case 1: {
+      auto file = std::make_shared<FileRecord>();
+      file->setConvRecord(record);
+      auto viewer = std::make_shared<LookFileViewController>();
+      viewer->setFileRecord(file);
+      if (navigationController()) navigationController()->pushViewController(viewer, false);
+      break;
+    }
+    case 3:
+      if (transfers_) transfers_->onClickFileToStop(record->msgId.get());
+      break;
+    default:
+      break;
+  }
+  reloadTables();
+}
+
+// ----- Transfers -----
+
+std::shared_ptr<ConvRecord> FileListViewController::shownRecord(int32_t msgId) {
+  for (auto* list : {&search_results_, &item_array_}) {
+    for (auto& r : *list) {
+      if (r->msgId.get() == msgId) return r;
+    }
+  }
+  return nullptr;
+}
+
+void FileListViewController::recordChanged(const ConvRecord& record) {
+  for (auto* list : {&item_array_, &search_results_}) {
+    for (auto& r : *list) {
+      if (r->msgId.get() != record.msgId.get()) continue;
+      if (r.get() != &record) {
+        r->download_flag = record.download_flag.get();
+        r->send_flag = record.send_flag.get();
+        r->isDownLoading = record.isDownLoading.get();
+      }
+      if (r->download_flag.get() == 1) FA::setFileState(*r);
+    }
+  }
+  reloadTables();
+}
+
+void FileListViewController::transferProgress(int32_t msgId, double fraction) {
+  auto show = [&](TableView& table, const std::vector<std::shared_ptr<ConvRecord>>& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i]->msgId.get() != msgId) continue;
+      if (auto cell = table.cellForRowAtIndexPath(IndexPath{0, static_cast<int>(i)})) {
+        if (auto* bar = tagged<ProgressView>(*cell, FA::kProgressViewTag)) bar->setProgress(fraction);
+      }
+    }
+  };
+  if (table_) show(*table_, item_array_);
+  if (search_ && isSearchState()) show(search_->searchResultsTableView(), search_results_);
+}
+
+void FileListViewController::fileExpired(const std::string& key) {
+  for (auto* list : {&item_array_, &search_results_, &choose_results_}) {
+    for (auto& r : *list) {
+      if (r->msg_type.get() == 4 && r->msg_body.get() == key) {
+        r->send_flag = 5;
+        r->download_flag = 6;
+      }
+    }
+  }
+  // An expired file cannot stay chosen.
+  choose_results_.erase(std::remove_if(choose_results_.begin(), choose_results_.end(),
+                                       [](const std::shared_ptr<ConvRecord>& r) {
+                                         if (r->send_flag.get() != 5) return false;
+                                         r->isChosen = false;
+                                         return true;
+                                       }),
+                        choose_results_.end());
+  refreshBottomBar();
+  reloadTables();
+  showNotice(util::ui::localized("file_has_expired_tips"));
+}
+
+void FileListViewController::showNotice(const std::string& text) {
+  auto notice = std::make_shared<Label>(Rect(20, 120, 280, 44));
+  notice->text = text;
+  notice->textAlignment = TextAlignment::Center;
+  notice->textColor = Color::white();
+  notice->backgroundColor = Color::black();
+  notice->alpha = 0.8;
+  notice->numberOfLines = 2;
+  view()->addSubview(notice);
+  std::weak_ptr<Label> weak = notice;
+  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(700), this, [weak] {
+    if (auto n = weak.lock()) n->removeFromSuperview();
+  });
+}
+
+void FileListViewController::askDownloadOnMobileData(const ConvRecord& record) {
+  const int32_t msgId = record.msgId.get();
+  auto alert = AlertView::make(util::ui::appName(),
+                               util::ui::localized("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?",
+                               nullptr, util::ui::localized("cancel"), {util::ui::localized("confirm")});
+  alert->tag = 102;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  alert->completion = [weak, msgId](int index) {
+    auto self = std::dynamic_pointer_cast<FileListViewController>(weak.lock());
+    if (index == 1 && self && self->transfers_) self->transfers_->confirmDownload(msgId);
+  };
+  alert->show();
+}
+
+void FileListViewController::transferFailed(int32_t, const std::string& message) { showNotice(message); }
+
+// ----- Search -----
+
+void FileListViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
+  search_str_ = StringUtil::trimString(text);
+  if (search_str_.empty()) {
+    search_results_.clear();
+    if (search_) search_->searchResultsTableView().reloadData();
+  }
+}
+
+void FileListViewController::searchBarSearchButtonClicked(SearchBar& bar) {
+  size_t characters = 0;
+  for (unsigned char c : search_str_) characters += (c & 0xC0) != 0x80;
+  if (characters < 2) {
+    AlertView::make(util::ui::localized("search_tip"), "", nullptr, util::ui::localized("confirm"), {})->show();
+    return;
+  }
+  bar.textField().resignFirstResponder();
+  KRVLoadingView& indicator = KRVLoadingView::currentIndicator();
+  indicator.setCenterMessage(util::ui::localized("searching"));
+  indicator.showSpinner();
+  indicator.show();
+  const std::string text = search_str_;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  if (!search_queue_) search_queue_ = std::make_unique<platform::SerialQueue>("search org");
+  search_queue_->async([text, weak] {
+    store::RecordList found = OrvixDAO::getDatabase()->searchConvRecordsWithStr(text);
+    platform::RunLoop::main().post([weak, found] {
+      KRVLoadingView::currentIndicator().hiddenForcibly(true);
+      auto self = std::dynamic_pointer_cast<FileListViewController>(weak.lock());
+      if (!self || !self->search_) return;
+      for (const auto& r : found) {
+        // A listed record's running transfer is the one to show.
+        if (auto listed = self->shownRecord(r->msgId.get());
+            listed && self->transfers_ && self->transfers_->isTransferring(r->msgId.get())) {
+          r->download_flag = listed->download_flag.get();
+          r->isDownLoading = listed->isDownLoading.get();
+        }
+        self->refreshRecord(*r);
+      }
+      self->search_results_ = found;
+      if (self->bottom_bar_) self->view()->bringSubviewToFront(self->bottom_bar_.get());
+      self->search_->searchResultsTableView().reloadData();
+      self->search_->setSearchResultsTitle(found.empty() ? util::ui::localized("no_search_result") : "");
+    });
+  });
+}
+
+void FileListViewController::searchDisplayControllerWillShowSearchResultsTableView(SearchDisplayController& s,
+                                                                                 TableView&) {
+  s.setSearchResultsTitle("");
+  if (bottom_bar_) view()->bringSubviewToFront(bottom_bar_.get());
+}
+
+void FileListViewController::searchDisplayControllerWillEndSearch(SearchDisplayController&) {
+  // The full list takes over the states the results reached and shows the
+  // choice made among them.
+  for (auto& found : search_results_) {
+    for (auto& r : item_array_) {
+      if (r->msgId.get() != found->msgId.get()) continue;
+      r->download_flag = found->download_flag.get();
+      r->send_flag = found->send_flag.get();
+      r->isDownLoading = found->isDownLoading.get();
+    }
+  }
+  search_results_.clear();
+  for (auto& r : item_array_) refreshRecord(*r);
+  if (table_) table_->reloadData();
+}

@@ -1,0 +1,227 @@
+// File messages in the chat screen against the test IM server and its file
+// service: a file of the disk sent in each transfer mode, a received file
+// downloaded, stopped and resumed by taps on its row, and earlier files
+// sent again from the picker of the add panel.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/file_list_view_controller.h"
+#include "imserver/commands.h"
+#include "imserver/file_service.h"
+#include "imserver/message_files.h"
+#include "platform/ui/button.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/table_view.h"
+#include "session/conn.h"
+#include "store/conv/orvix_dao.h"
+#include "store/file_assistant_doa.h"
+#include "store/records/conv_record.h"
+#include "support/screen_fixture.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+#include "util/digest.h"
+#include "util/ui/UIAdapterUtil.h"
+
+namespace {
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+std::string randomBytes(size_t n, uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::string out(n, '\0');
+  for (auto& c : out) c = static_cast<char>(gen() & 0xff);
+  return out;
+}
+
+class ChatFiles : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    chat = talkSessionViewController::getTalkSession();
+    ImScreenFixture::SetUp();
+    UserDefaults::setMaxSendFileSize(30);
+  }
+  void TearDown() override {
+    files().releaseHeldDownload();
+    if (chat->navigationController()) navigation().popToRootViewControllerAnimated(false);
+    chat->setConvId("");
+    chat->removeConvNotification();
+    ImScreenFixture::TearDown();
+  }
+  imserver::MessageFiles& files() { return servers().files().messageFiles(); }
+  uint32_t peerId() const { return userId() == 1002 ? 1003 : 1002; }
+  void open() {
+    UIAdapterUtil::openConversationAndEmp(*navigation().viewControllers().front(), static_cast<int>(peerId()), "peer");
+    settle();
+    ASSERT_EQ(topScreen(), chat.get());
+  }
+  std::vector<nlohmann::json> sentFiles() const {
+    std::vector<nlohmann::json> out;
+    for (const auto& r : received(imserver::cmd::kSendMsg)) {
+      if (r.fields.value("msgType", 0) == 4) out.push_back(r.fields);
+    }
+    return out;
+  }
+  std::shared_ptr<ConvRecord> stored(int32_t id) {
+    return OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id));
+  }
+  int rowOf(int32_t msgId) {
+    const auto& records = chat->convRecordArray();
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i]->msgId.get() == msgId) return static_cast<int>(i) + 1;  // row 0 is the loading row
+    }
+    return -1;
+  }
+  bool tapFile(int32_t msgId) {
+    const int row = rowOf(msgId);
+    if (row < 0) return false;
+    chat->chatTableView()->scrollToRowAtIndexPath(IndexPath{0, row}, TableViewScrollPosition::Bottom, false);
+    settle();
+    return tapRow(*chat->chatTableView(), IndexPath{0, row});
+  }
+  int32_t storeReceived(const std::string& key, const std::string& name, size_t size) {
+    auto db = OrvixDAO::getDatabase();
+    db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peerId())}, {"conv_type", "0"},
+                                                {"conv_title", "peer"}, {"recv_flag", "0"},
+                                                {"create_emp_id", std::to_string(userId())},
+                                                {"create_time", "1700000000"}}}));
+    auto answer = db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "4"},
+          {"msg_body", key}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() - 10)},
+          {"read_flag", "0"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", name},
+          {"file_size", std::to_string(size)}}}));
+    return answer ? (*answer)["msg_id"].get<int32_t>() : -1;
+  }
+
+  std::shared_ptr<talkSessionViewController> chat;
+};
+
+TEST_F(ChatFiles, AFileOfTheDiskIsUploadedAndAnnouncedWithItsKeyInEachMode) {
+  const std::string bytes = randomBytes(5 * 1024 * 1024, 7);
+  const fs::path source = home.path() / "plan.bin";
+  {
+    std::ofstream out(source, std::ios::binary);
+    out << bytes;
+  }
+  open();
+  for (int mode : {30, 20}) {
+    SCOPED_TRACE(mode);
+    UserDefaults::setMaxSendFileSize(mode);
+    const size_t before = sentFiles().size();
+    ASSERT_TRUE(chat->sendLocalFile(source.string()));
+    auto record = chat->convRecordArray().back();
+    EXPECT_EQ(record->file_name.get(), "plan.bin");
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      return sentFiles().size() == before + 1;
+    }));
+    const auto announced = sentFiles().back();
+    EXPECT_EQ(announced["fileName"], "plan.bin");
+    EXPECT_EQ(announced["fileSize"], bytes.size());
+    const std::string key = announced["fileKey"];
+    ASSERT_TRUE(files().fileBytes(key));
+    EXPECT_EQ(util::md5Hex(*files().fileBytes(key)), util::md5Hex(bytes));
+    // The record and its local copy are named by the key now.
+    auto after = stored(record->msgId.get());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->msg_body.get(), key);
+    EXPECT_TRUE(fs::exists(fs::path(StringUtil::newRcvFilePath()) / ("plan_" + key + ".bin")));
+  }
+}
+
+TEST_F(ChatFiles, AReceivedFileDownloadsStopsAndResumesByTapsOnItsRow) {
+  const std::string bytes = randomBytes(2 * 1024 * 1024, 8);
+  const std::string key = files().putFile(bytes, "big.bin");
+  const int32_t id = storeReceived(key, "big.bin", bytes.size());
+  open();
+  ASSERT_GE(rowOf(id), 0);
+  files().holdNextDownloadAfter(static_cast<int64_t>(bytes.size() * 2 / 5));
+  ASSERT_TRUE(tapFile(id));
+  auto shown = [&] { return chat->convRecordArray()[static_cast<size_t>(rowOf(id) - 1)]; };
+  EXPECT_EQ(shown()->download_flag.get(), 3);
+  // Caught at 40%: a tap stops it; the store says so too.
+  ASSERT_TRUE(tapFile(id));
+  EXPECT_EQ(shown()->download_flag.get(), 5);
+  EXPECT_EQ(FileAssistantDOA::getDatabase()->getDownloadFileWithUploadid(std::to_string(id)).download_state, 5);
+  files().releaseHeldDownload();
+  ASSERT_TRUE(tapFile(id));
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return shown()->download_flag.get() == 1;
+  }));
+  std::ifstream in(fs::path(StringUtil::newRcvFilePath()) / ("big_" + key + ".bin"), std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(util::md5Hex(got), util::md5Hex(bytes));
+  // The second request went on from the partial file.
+  bool ranged = false;
+  for (const auto& r : files().requests()) ranged = ranged || (!r.range.empty() && r.range != "bytes=0-");
+  EXPECT_TRUE(ranged);
+}
+
+TEST_F(ChatFiles, PickedFilesGoWithTheirKeyOrUploadedAgainOrExpired) {
+  const std::string held = files().putFile("held bytes", "held.txt");
+  const std::string gone = "gone" + std::to_string(userId());
+  const std::string lost = "lost" + std::to_string(userId());
+  storeReceived(held, "held.txt", 10);
+  storeReceived(gone, "gone.txt", 12);
+  storeReceived(lost, "lost.txt", 12);
+  // Only "gone" has a copy on the device.
+  {
+    std::ofstream out(fs::path(StringUtil::newRcvFilePath()) / ("gone_" + gone + ".txt"), std::ios::binary);
+    out << "local copy!!";
+  }
+  open();
+  // The add panel's file button opens the picker.
+  ASSERT_TRUE(tap(*chat->picButton()));
+  settle();
+  Button* fileButton = nullptr;
+  for (const auto& sub : chat->picButton()->superview()->subviews()) {
+    auto* scroll = dynamic_cast<ScrollView*>(sub.get());
+    if (!scroll || scroll->hidden) continue;
+    for (const auto& cell : scroll->subviews()) {
+      if (auto* b = dynamic_cast<Button*>(cell.get()); b && b->tag == 2) fileButton = b;
+    }
+  }
+  ASSERT_TRUE(fileButton);
+  ASSERT_TRUE(tap(*fileButton));
+  settle();
+  auto* picker = dynamic_cast<FileListViewController*>(topScreen());
+  ASSERT_TRUE(picker);
+  for (const char* name : {"held.txt", "gone.txt", "lost.txt"}) {
+    const auto& items = picker->itemArray();
+    int row = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i]->file_name.get() == name) row = static_cast<int>(i);
+    }
+    ASSERT_GE(row, 0) << name;
+    picker->clickOnSelectButton(row);
+  }
+  ASSERT_EQ(picker->chooseResults().size(), 3u);
+  const size_t before = sentFiles().size();
+  ASSERT_TRUE(tap(*picker->sendButton()));
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return topScreen() == chat.get() && sentFiles().size() >= before + 2;
+  }));
+  std::map<std::string, std::string> keyOf;
+  for (size_t i = before; i < sentFiles().size(); ++i) keyOf[sentFiles()[i]["fileName"]] = sentFiles()[i]["fileKey"];
+  EXPECT_EQ(keyOf["held.txt"], held);
+  ASSERT_TRUE(keyOf.count("gone.txt"));
+  EXPECT_EQ(files().fileBytes(keyOf["gone.txt"]).value_or(""), "local copy!!");
+  EXPECT_FALSE(keyOf.count("lost.txt"));
+  const auto& records = chat->convRecordArray();
+  auto lostRecord = std::find_if(records.rbegin(), records.rend(), [](const std::shared_ptr<ConvRecord>& r) {
+    return r->file_name.get() == "lost.txt" && r->msg_flag.get() == 0;
+  });
+  ASSERT_NE(lostRecord, records.rend());
+  EXPECT_EQ((*lostRecord)->send_flag.get(), 5);
+  EXPECT_EQ(stored((*lostRecord)->msgId.get())->send_flag.get(), 5);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The chat's file message picker driven as a person would: pages of ten,
+// choosing (also among search results), the bottom bar, expired rows, the
+// search's two-character rule, and the hand-over to the chat with the
+// indicator until "UploadFilesFinished".
+#include <set>
+
+#include "Conv/chat_file_transfers.h"
+#include "FileAssistant/file_list_view_controller.h"
+#include "platform/notification_center.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/table_view_cell.h"
+#include "store/conv/orvix_dao.h"
+#include "support/screen_fixture.h"
+#include "util/StringUtil.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/ui/screen_services.h"
+
+namespace {
+
+using namespace platform::ui;
+
+struct Receiver : FileListViewControllerDelegate {
+  std::vector<std::vector<std::string>> handed;  // file names per hand-over
+  void fileListViewControllerClickOnBackBtnWithSelectFiles(
+      FileListViewController&, const std::vector<std::shared_ptr<ConvRecord>>& files) override {
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(f->file_name.get());
+    handed.push_back(names);
+  }
+};
+
+class FileListScreenTest : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    ImScreenFixture::SetUp();
+    fileassistant::setTransferServiceFactory(
+        [](fileassistant::TransferScreen& s) { return std::make_unique<ChatFileTransfers>(s); });
+    ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  }
+  void TearDown() override {
+    picker_.reset();
+    fileassistant::setTransferServiceFactory(nullptr);
+    ImScreenFixture::TearDown();
+  }
+  uint32_t peerId() const { return userId() == 1002 ? 1003 : 1002; }
+  // Files of one conversation up to `total` file messages in the store, the
+  // newest named n0.bin; the given ones expired.
+  void storeFiles(int total, std::set<int> expired = {}) {
+    auto db = OrvixDAO::getDatabase();
+    db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peerId())}, {"conv_type", "0"},
+                                                {"conv_title", "peer"}, {"recv_flag", "0"},
+                                                {"create_emp_id", std::to_string(userId())},
+                                                {"create_time", "1700000000"}}}));
+    const int n = total - db->getFileConvRecordsCount();
+    for (int i = 0; i < n; ++i) {
+      db->addConvRecord(nlohmann::json::array(
+          {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "4"},
+            {"msg_body", "key" + std::to_string(i)}, {"msg_time", std::to_string(1900000000 - i)},
+            {"read_flag", "0"}, {"msg_flag", "1"}, {"send_flag", expired.count(i) ? "5" : "1"},
+            {"file_name", "n" + std::to_string(i) + ".bin"}, {"file_size", std::to_string(1000 * (i + 1))}}}));
+    }
+  }
+  void open() {
+    picker_ = std::make_shared<FileListViewController>();
+    picker_->locaLFilesDelegate = &receiver_;
+    showRoot(std::make_shared<ViewController>());
+    navigation().pushViewController(picker_, false);
+    settle();
+  }
+  TableView& table() { return *picker_->table(); }
+  Button* rowButton(TableView& t, int row, int tag) {
+    auto cell = t.cellForRowAtIndexPath(IndexPath{0, row});
+    return cell ? dynamic_cast<Button*>(cell->contentView().viewWithTag(tag)) : nullptr;
+  }
+  void search(const std::string& text) {
+    auto& s = *picker_->searchDisplay();
+    ASSERT_TRUE(tap(s.searchBar().textField()));
+    s.searchBar().textField().clearText();
+    ASSERT_TRUE(type(text));
+    ASSERT_TRUE(pressReturn());
+  }
+
+  Receiver receiver_;
+  std::shared_ptr<FileListViewController> picker_;
+};
+
+TEST_F(FileListScreenTest, PagesOfTenOnPullUpAndTheFooterSaysWhenAllAreIn) {
+  struct Case {
+    int total;
+    std::vector<size_t> pages;
+  } cases[] = {{25, {10, 20, 25}}, {20, {10, 20}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.total);
+    storeFiles(c.total);
+    ASSERT_EQ(OrvixDAO::getDatabase()->getFileConvRecordsCount(), c.total);
+    open();
+    EXPECT_EQ(picker_->itemArray().size(), c.pages[0]);
+    for (size_t i = 1; i < c.pages.size(); ++i) {
+      ASSERT_TRUE(drag(table(), 0, -2000));
+      advance(std::chrono::milliseconds(600));
+      settle();
+      EXPECT_EQ(picker_->itemArray().size(), c.pages[i]);
+    }
+    auto footer = table().tableFooterView();
+    ASSERT_TRUE(footer && !footer->subviews().empty());
+    auto* label = dynamic_cast<Label*>(footer->subviews()[0].get());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text, util::ui::localized("file_no_more_records"));
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+    picker_.reset();
+    // The next case starts from the demo files again.
+    auto db = OrvixDAO::getDatabase();
+    for (const auto& r : db->getFileConvRecordsWithLimitAndOffset(100, 0)) {
+      if (r->msg_body.get().rfind("key", 0) == 0) db->deleteOneMsg(std::to_string(r->msgId.get()));
+    }
+  }
+}
+
+TEST_F(FileListScreenTest, ChoosingSumsTheSizesAndUnchoosingEverythingDisablesSend) {
+  storeFiles(12);
+  open();
+  ASSERT_TRUE(tap(*rowButton(table(), 0, FileListViewController::kSelectButtonTag)));
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 1}));  // a tap on the row chooses too
+  EXPECT_EQ(picker_->chooseResults().size(), 2u);
+  EXPECT_EQ(picker_->allFileSize(), 1000 + 2000);
+  EXPECT_TRUE(picker_->sendButton()->enabled());
+  EXPECT_EQ(picker_->sendButton()->titleForState(kStateNormal), util::ui::localized("send") + "(2)");
+  EXPECT_EQ(picker_->summaryLabel()->text,
+            util::ui::localized("chats_talksession_message_file_selected") + StringUtil::getDisplayFileSize(3000));
+  ASSERT_TRUE(tap(*rowButton(table(), 0, FileListViewController::kSelectButtonTag)));
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 1}));
+  EXPECT_TRUE(picker_->chooseResults().empty());
+  EXPECT_FALSE(picker_->sendButton()->enabled());
+  EXPECT_EQ(picker_->sendButton()->titleForState(kStateNormal), util::ui::localized("send"));
+  EXPECT_EQ(picker_->summaryLabel()->text, "");
+}
+
+TEST_F(FileListScreenTest, AnExpiredFileHasNoSelectButtonAndItsRowChoosesNothing) {
+  storeFiles(12, {0});
+  open();
+  ASSERT_EQ(picker_->itemArray()[0]->file_name.get(), "n0.bin");
+  Button* select = rowButton(table(), 0, FileListViewController::kSelectButtonTag);
+  ASSERT_TRUE(select);
+  EXPECT_TRUE(select->hidden);
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 0}));
+  EXPECT_TRUE(picker_->chooseResults().empty());
+  EXPECT_NE(screenText().find(util::ui::localized("file_has_expired")), std::string::npos);
+}
+
+TEST_F(FileListScreenTest, AChoiceAmongSearchResultsShowsInTheFullList) {
+  storeFiles(12);
+  open();
+  search("n");
+  settle();
+  // One character: the tip, no search.
+  EXPECT_NE(screenText().find(util::ui::localized("search_tip")), std::string::npos) << screenText();
+  ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(0));
+  EXPECT_TRUE(picker_->searchResults().empty());
+  search("n3.b");
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return picker_->searchResults().size() == 1;
+  }));
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+  TableView& results = picker_->searchDisplay()->searchResultsTableView();
+  ASSERT_TRUE(tap(*rowButton(results, 0, FileListViewController::kSelectButtonTag)));
+  ASSERT_EQ(picker_->chooseResults().size(), 1u);
+  EXPECT_EQ(picker_->chooseResults()[0]->file_name.get(), "n3.bin");
+  picker_->searchDisplay()->setActive(false);
+  settle();
+  EXPECT_FALSE(picker_->isSearchState());
+  bool shown = false;
+  for (const auto& r : picker_->itemArray()) {
+    if (r->file_name.get() == "n3.bin") shown = r->isChosen.get();
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(picker_->sendButton()->titleForState(kStateNormal), util::ui::localized("send") + "(1)");
+}
+
+TEST_F(FileListScreenTest, SendHandsTheChoiceInOrderAndUploadFilesFinishedCloses) {
+  storeFiles(12);
+  open();
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 2}));
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 0}));
+  ASSERT_TRUE(tap(*picker_->sendButton()));
+  settle();
+  ASSERT_EQ(receiver_.handed.size(), 1u);
+  EXPECT_EQ(receiver_.handed[0], (std::vector<std::string>{"n2.bin", "n0.bin"}));
+  // Still open under the indicator until the chat reports all sent.
+  EXPECT_EQ(topScreen(), picker_.get());
+  EXPECT_TRUE(KRVLoadingView::currentIndicator().isShowing());
+  platform::NotificationCenter::defaultCenter().post(FileListViewController::kUploadFilesFinished);
+  settle();
+  EXPECT_NE(topScreen(), picker_.get());
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The local-file screen over the user's receive folder: which files are
+// rows and in what order, the largest file that may be sent, the bottom
+// bar, the hand-over and the preview's title.
+#include <filesystem>
+#include <fstream>
+
+#include "FileAssistant/local_files_view_controller.h"
+#include "platform/notification_center.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/table_view_cell.h"
+#include "support/screen_fixture.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/ui/screen_services.h"
+
+namespace {
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+struct Receiver : LocaLFilesViewControllerDelegate {
+  std::vector<std::vector<std::string>> handed;
+  void locaLFilesViewControllerClickOnBackBtnWithSelectFiles(LocaLFilesViewController&,
+                                                            const std::vector<LocalFileRow>& files) override {
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(f.fileName);
+    handed.push_back(names);
+  }
+};
+
+class LocalFilesScreenTest : public testsupport::ImScreenFixture {
+ protected:
+  void TearDown() override {
+    screen_.reset();
+    UserDefaults::setMaxSendFileSize(30);
+    ImScreenFixture::TearDown();
+  }
+  // A file of the receive folder, written `age` seconds ago.
+  void put(const std::string& name, size_t size, int age) {
+    const fs::path path = fs::path(StringUtil::newRcvFilePath()) / name;
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << std::string(size, 'x');
+    }
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(age));
+  }
+  void open() {
+    screen_ = std::make_shared<LocaLFilesViewController>();
+    screen_->setLocaLFilesDelegate(&receiver_);
+    showRoot(std::make_shared<ViewController>());
+    navigation().pushViewController(screen_, false);
+    settle();
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& r : screen_->dirArray()) out.push_back(r.fileName);
+    return out;
+  }
+  bool select(int row) {
+    auto cell = screen_->readTable()->cellForRowAtIndexPath(IndexPath{0, row});
+    auto* b = cell ? dynamic_cast<Button*>(cell->contentView().viewWithTag(LocaLFilesViewController::kSelectButtonTag))
+                   : nullptr;
+    return b && tap(*b);
+  }
+
+  Receiver receiver_;
+  std::shared_ptr<LocaLFilesViewController> screen_;
+};
+
+TEST_F(LocalFilesScreenTest, NamesWithAnUnderscoreNewestFirst) {
+  put("plain.txt", 10, 0);
+  put("old_k1.txt", 10, 300);
+  put("new_k2.txt", 10, 10);
+  put("mid_k3", 10, 100);
+  open();
+  EXPECT_EQ(names(), (std::vector<std::string>{"new_k2.txt", "mid_k3", "old_k1.txt"}));
+  EXPECT_EQ(screen_->dirArray()[0].fileFullPath, (fs::path(StringUtil::newRcvFilePath()) / "new_k2.txt").string());
+}
+
+TEST_F(LocalFilesScreenTest, TheLargestFileThatMayBeSentCanBeChosenOneByteMoreCannot) {
+  UserDefaults::setMaxSendFileSize(20);
+  put("exact_k1.bin", 20971520, 10);
+  put("over_k2.bin", 21000000, 20);
+  open();
+  ASSERT_EQ(names(), (std::vector<std::string>{"exact_k1.bin", "over_k2.bin"}));
+  ASSERT_TRUE(select(1));
+  settle();
+  EXPECT_NE(screenText().find(util::ui::localized("file_send_max_size")), std::string::npos) << screenText();
+  ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(0));
+  EXPECT_TRUE(screen_->delectedArr().empty());
+  ASSERT_TRUE(select(0));
+  ASSERT_EQ(screen_->delectedArr().size(), 1u);
+  EXPECT_EQ(screen_->allFileSize(), 20971520);
+  // With no limit any size goes.
+  UserDefaults::setMaxSendFileSize(0);
+  ASSERT_TRUE(select(1));
+  EXPECT_EQ(screen_->delectedArr().size(), 2u);
+}
+
+TEST_F(LocalFilesScreenTest, TheBarCountsTheChoiceAndEmptyFilesCannotBeSent) {
+  put("a_k1.txt", 100, 10);
+  put("b_k2.txt", 200, 20);
+  put("c_k3.txt", 300, 30);
+  put("e_k4.txt", 0, 40);
+  open();
+  ASSERT_TRUE(select(3));
+  EXPECT_FALSE(screen_->sendButton()->enabled());  // only an empty file
+  ASSERT_TRUE(select(3));
+  for (int row : {0, 1, 2}) ASSERT_TRUE(select(row));
+  EXPECT_TRUE(screen_->sendButton()->enabled());
+  EXPECT_EQ(screen_->sendButton()->titleForState(kStateNormal), util::ui::localized("send") + "(3)");
+  EXPECT_EQ(screen_->sendLab()->text,
+            util::ui::localized("chats_talksession_message_file_selected") + StringUtil::getDisplayFileSize(600));
+  ASSERT_TRUE(select(1));
+  ASSERT_TRUE(select(1));
+  ASSERT_TRUE(tap(*screen_->sendButton()));
+  settle();
+  ASSERT_EQ(receiver_.handed.size(), 1u);
+  EXPECT_EQ(receiver_.handed[0], (std::vector<std::string>{"a_k1.txt", "b_k2.txt", "c_k3.txt"}));
+  EXPECT_EQ(topScreen(), screen_.get());
+  platform::NotificationCenter::defaultCenter().post(LocaLFilesViewController::kUploadFilesFinished);
+  settle();
+  EXPECT_NE(topScreen(), screen_.get());
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+}
+
+TEST_F(LocalFilesScreenTest, APreviewIsTitledWithoutTheStoredSuffix) {
+  put("report_k1.txt", 5, 10);
+  put("notes_k2", 5, 20);
+  open();
+  ASSERT_TRUE(tapRow(*screen_->readTable(), IndexPath{0, 0}));
+  settle();
+  auto* preview = dynamic_cast<PreviewController*>(topScreen());
+  ASSERT_TRUE(preview);
+  auto item = screen_->previewControllerPreviewItemAtIndex(*preview, 0);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->previewItemTitle(), "report.txt");
+  EXPECT_EQ(screen_->previewControllerPreviewItemAtIndex(*preview, 1)->previewItemTitle(), "notes_k2");
+  preview->done();
+  settle();
+  EXPECT_EQ(topScreen(), screen_.get());
+  EXPECT_EQ(screen_->title(), util::ui::localized("chats_talksession_message_file_title"));
+}
+
+}  // namespace
