@@ -466,6 +466,7 @@ void ChatFileTransfers::commit(ConvRecord& record, const std::string& serverKey)
   const std::string folder = StringUtil::newRcvFilePath();
   const std::string oldPath = join(folder, localName(record));
   const int type = record.msg_type.get();
+  const std::string oldBody = record.msg_body.get();
   std::optional<std::string> storedName;
   record.msg_body = key;
   std::string newName;
@@ -499,6 +500,13 @@ void ChatFileTransfers::commit(ConvRecord& record, const std::string& serverKey)
   }
   OrvixDAO::getDatabase()->updateConvRecordAndMSGAndFileNameAndNewTimeAndConvIdAndMsgType(
       std::to_string(record.msgId.get()), key, storedName, "", "", type);
+  // The file moved to the key's name: every other message of the same file
+  // (the received one it was picked from) follows it, or it would name a
+  // file that is gone.
+  if (type == 4 && oldPath != newPath && oldBody != key) {
+    OrvixDAO::getDatabase()->updateConvFileRecordWithOLdMSGAndMSG(oldBody, key);
+    screen_.fileBodyChanged(oldBody, key);
+  }
   record.send_flag = 0;
   screen_.recordChanged(record);
   screen_.announce(record);

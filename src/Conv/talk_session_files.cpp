@@ -114,6 +114,12 @@ struct talkSessionViewController::FileScreen : fileassistant::TransferScreen, Fi
         r.conv_id.get(), r.conv_type.get(), r.msg_type.get(), sizeOf(r), r.file_name.get(), r.msg_body.get(),
         r.origin_msg_id.get(), screen.connection()->getCurrentTime(), r.receiptMsgFlag.get());
   }
+  void fileBodyChanged(const std::string& oldBody, const std::string& newBody) override {
+    for (auto& r : screen.convRecordArray_) {
+      if (r->msg_type.get() == 4 && r->msg_body.get() == oldBody) r->msg_body = newBody;
+    }
+    if (screen.chatTableView_) screen.chatTableView_->reloadData();
+  }
   void fileListViewControllerClickOnBackBtnWithSelectFiles(
       FileListViewController&, const std::vector<std::shared_ptr<ConvRecord>>& files) override {
     screen.sendChosenFiles(files);

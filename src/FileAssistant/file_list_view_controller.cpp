@@ -354,8 +354,6 @@ void FileListViewController::uploadFilesFinished() {
 }
 
 void FileListViewController::backButtonPressed() {
-  // Transfers that run keep running without this screen.
-  transfers_.reset();
   if (auto* nav = navigationController()) {
     if (!nav->viewControllers().empty() && nav->viewControllers().back().get() == this) {
       nav->popViewControllerAnimated(true);

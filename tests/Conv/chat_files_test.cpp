@@ -16,8 +16,10 @@
 #include "imserver/message_files.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_view.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/table_view_cell.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
 #include "store/file_assistant_doa.h"
@@ -141,10 +143,24 @@ TEST_F(ChatFiles, AReceivedFileDownloadsStopsAndResumesByTapsOnItsRow) {
   const int32_t id = storeReceived(key, "big.bin", bytes.size());
   open();
   ASSERT_GE(rowOf(id), 0);
-  files().holdNextDownloadAfter(static_cast<int64_t>(bytes.size() * 2 / 5));
+  const auto cut = static_cast<int64_t>(bytes.size() * 2 / 5);
+  files().holdNextDownloadAfter(cut);
   ASSERT_TRUE(tapFile(id));
   auto shown = [&] { return chat->convRecordArray()[static_cast<size_t>(rowOf(id) - 1)]; };
   EXPECT_EQ(shown()->download_flag.get(), 3);
+  // The row's bar follows the bytes.
+  const fs::path partial = fs::path(StringUtil::newRcvFileTemPath()) / (std::to_string(id) + "_4.zip");
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    std::error_code ec;
+    return fs::exists(partial, ec) && static_cast<int64_t>(fs::file_size(partial, ec)) == cut;
+  }));
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, rowOf(id)});
+    auto* bar = cell ? dynamic_cast<ProgressView*>(cell->contentView().viewWithTag(317)) : nullptr;
+    return bar && bar->alpha > 0.5 && bar->progress() > 0.35;
+  }));
   // Caught at 40%: a tap stops it; the store says so too.
   ASSERT_TRUE(tapFile(id));
   EXPECT_EQ(shown()->download_flag.get(), 5);
@@ -169,7 +185,7 @@ TEST_F(ChatFiles, PickedFilesGoWithTheirKeyOrUploadedAgainOrExpired) {
   const std::string gone = "gone" + std::to_string(userId());
   const std::string lost = "lost" + std::to_string(userId());
   storeReceived(held, "held.txt", 10);
-  storeReceived(gone, "gone.txt", 12);
+  const int32_t goneId = storeReceived(gone, "gone.txt", 12);
   storeReceived(lost, "lost.txt", 12);
   // Only "gone" has a copy on the device.
   {
@@ -214,6 +230,10 @@ TEST_F(ChatFiles, PickedFilesGoWithTheirKeyOrUploadedAgainOrExpired) {
   EXPECT_EQ(keyOf["held.txt"], held);
   ASSERT_TRUE(keyOf.count("gone.txt"));
   EXPECT_EQ(files().fileBytes(keyOf["gone.txt"]).value_or(""), "local copy!!");
+  // The local copy is named by the new key; the received message it was
+  // picked from follows it, so it still finds its file.
+  EXPECT_EQ(stored(goneId)->msg_body.get(), keyOf["gone.txt"]);
+  EXPECT_TRUE(fs::exists(fs::path(StringUtil::newRcvFilePath()) / ("gone_" + keyOf["gone.txt"] + ".txt")));
   EXPECT_FALSE(keyOf.count("lost.txt"));
   const auto& records = chat->convRecordArray();
   auto lostRecord = std::find_if(records.rbegin(), records.rend(), [](const std::shared_ptr<ConvRecord>& r) {

@@ -5,6 +5,7 @@
 #include "FileAssistant/folder_size_and_list.h"
 #include "transfer_fixture.h"
 #include "util/StringUtil.h"
+#include "util/UserDefaults.h"
 
 namespace {
 
@@ -57,6 +58,27 @@ TEST_F(FolderSizeTest, ClearingTakesOnlyTheChosenClasses) {
     fill();
     folderSizeAndList::clearStorage(c.pictures, c.files);
     EXPECT_EQ(left(), c.left);
+  }
+}
+
+TEST_F(FolderSizeTest, ClearingFreesWhatTheStoredTotalsSaid) {
+  // Measured again after each clearing: the class cleared is gone from the
+  // total by exactly its stored size, the other class is untouched.
+  struct Case {
+    bool pictures, files;
+  } cases[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pictures) + std::to_string(c.files));
+    fill();
+    folderSizeAndList sizes;
+    const int64_t total = sizes.getALLFileSizeLong(folder_.string());
+    const int64_t pictures = UserDefaults::getPicStorage().value_or(-1);
+    const int64_t files = UserDefaults::getFileStorage().value_or(-1);
+    folderSizeAndList::clearStorage(c.pictures, c.files);
+    const int64_t after = sizes.getALLFileSizeLong(folder_.string());
+    EXPECT_EQ(total - after, (c.pictures ? pictures : 0) + (c.files ? files : 0));
+    EXPECT_EQ(UserDefaults::getPicStorage().value_or(-1), c.pictures ? 0 : pictures);
+    EXPECT_EQ(UserDefaults::getFileStorage().value_or(-1), c.files ? 0 : files);
   }
 }
 

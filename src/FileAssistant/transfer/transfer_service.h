@@ -39,6 +39,12 @@ class TransferScreen {
   }
   // The record's file is on the service under its new body: announce it.
   virtual void announce(const ConvRecord& record) { (void)record; }
+  // The stored file messages of one body now carry another (their local
+  // file was renamed with it): the shown ones follow.
+  virtual void fileBodyChanged(const std::string& oldBody, const std::string& newBody) {
+    (void)oldBody;
+    (void)newBody;
+  }
 };
 
 class TransferService {
