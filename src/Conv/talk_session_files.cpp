@@ -57,7 +57,16 @@ struct talkSessionViewController::FileScreen : fileassistant::TransferScreen, Fi
     return i < 0 ? nullptr : screen.convRecordArray_[static_cast<size_t>(i)];
   }
   void recordChanged(const ConvRecord& record) override {
-    screen.refreshRowOf(screen.getArrayIndexByMsgId(record.msgId.get()));
+    const int i = screen.getArrayIndexByMsgId(record.msgId.get());
+    if (i < 0) return;
+    // While a transfer runs the record holds its state: the file checks of
+    // a full refresh would read "not downloaded" before the first bytes.
+    if (record.isDownLoading.get() || (record.msg_flag.get() == 0 && record.send_flag.get() == 2)) {
+      screen.row_heights_.erase(record.msgId.get());
+      if (screen.chatTableView_) screen.chatTableView_->reloadData();
+      return;
+    }
+    screen.refreshRowOf(i);
   }
   void transferProgress(int32_t msgId, double fraction) override {
     const int i = screen.getArrayIndexByMsgId(msgId);

@@ -261,7 +261,7 @@ TEST_F(MessageCellsTest, FileStatesShowTheirTextAndControl) {
     if (c.flag == 0) r->send_flag = c.state;
     if (c.partial) {
       testsupport::writeFile(std::filesystem::path(services->receiveTempFolder()) /
-                                 (std::to_string(r->msgId.get()) + "_" + talkSessionUtil::getFileName(*r) + ".zip"),
+                                 (std::to_string(r->msgId.get()) + "_4.zip"),
                              "part");
       services->states[std::to_string(r->msgId.get())] = c.state;
     }
@@ -300,7 +300,7 @@ TEST_F(MessageCellsTest, ReusedCellsKeepNothingOfTheirPreviousRecord) {
   auto file = record(4, 1, "FR_x");
   file->file_name = "r.zip";
   testsupport::writeFile(std::filesystem::path(services->receiveTempFolder()) /
-                             (std::to_string(file->msgId.get()) + "_" + talkSessionUtil::getFileName(*file) + ".zip"),
+                             (std::to_string(file->msgId.get()) + "_4.zip"),
                          "p");
   services->states[std::to_string(file->msgId.get())] = 3;
   auto cell = show(*file);

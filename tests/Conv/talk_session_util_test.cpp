@@ -211,7 +211,7 @@ TEST_F(TalkSessionUtilTest, FileStates) {
   // Partly downloaded: the stored row's state shows; without a row the
   // loaded state stays.
   auto partial = record(4, 1, "K5", "movie.mp4", "100");
-  testsupport::writeFile(std::filesystem::path(services->receiveTempFolder()) / "42_movie_K5.mp4.zip",
+  testsupport::writeFile(std::filesystem::path(services->receiveTempFolder()) / "42_4.zip",
                          "x");
   partial->download_flag = 3;
   talkSessionUtil::setPropertyOfConvRecord(*partial);
@@ -222,6 +222,7 @@ TEST_F(TalkSessionUtilTest, FileStates) {
   EXPECT_FALSE(partial->isFileExists.get());
 
   auto expired = record(4, 1, "K6", "gone.txt", "1");
+  expired->msgId = 43;  // the partial file above is message 42's
   expired->send_flag = 5;
   talkSessionUtil::setPropertyOfConvRecord(*expired);
   EXPECT_EQ(expired->download_flag.get(), 6);

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "FileAssistant/transfer/transfer_urls.h"
 #include "Conv/render/face_tokens.h"
 #include "Conv/render/link_taps.h"
 #include "Conv/render/text_link_view.h"
@@ -417,8 +418,10 @@ std::string talkSessionUtil::getFilePath(const ConvRecord& record) {
 }
 
 std::string talkSessionUtil::getTempFilePath(const ConvRecord& record) {
+  // The partial file the transfers write: named from local ids only, never
+  // from a name a peer chose.
   return joinPath(renderServices().receiveTempFolder(),
-                  std::to_string(record.msgId.get()) + "_" + getFileName(record) + ".zip");
+                  fileassistant::partialFileName(record.msgId.get(), record.msg_type.get()));
 }
 
 std::string talkSessionUtil::getFileName(const ConvRecord& record) {
