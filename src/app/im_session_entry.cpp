@@ -4,10 +4,13 @@
 #include "app/im_screen_services.h"
 #include "app/offline_ack_wait.h"
 #include "Conv/chat_file_transfers.h"
+#include "platform/deployment_settings.h"
 #include "platform/notification_center.h"
 #include "session/conn.h"
 #include "session/conn_result.h"
 #include "session/manager/net_manger.h"
+#include "store/orvix_user.h"
+#include "store/records/server_config.h"
 #include "util/file_log.h"
 
 namespace app {
@@ -44,6 +47,14 @@ void ImSessionEntry::callWhenAppLaunch() {
 
 void ImSessionEntry::initServerAndPort(const std::string& host, int port) {
   NetManger::getManger()->initServerAndPort(host, port);
+  // A file service of one's own runs beside the access server.
+  if (const int64_t filePort = platform::DeploymentSettings::current().integer("im_file_port", 0); filePort > 0) {
+    auto db = OrvixUser::getDatabase();
+    ServerConfig config = db->getServerConfig();
+    config.fileServer = host;
+    config.fileServerPort = static_cast<int32_t>(filePort);
+    db->saveServerConfig(config);
+  }
 }
 
 void ImSessionEntry::initUserAndPasswd(const std::string& name, const std::string& password) {

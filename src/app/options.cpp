@@ -25,7 +25,7 @@ bool parseAccess(const std::string& text, std::string& host, uint16_t& port) {
 const char* usage() {
   return "usage: tormi [--home DIR] [--settings FILE] [--resources DIR] [--once] [--console] [--verbose]\n"
          "             [--access HOST:PORT] [--account NAME] [--password-file FILE]\n"
-         "             [--server-key FILE] [--portal URL]";
+         "             [--server-key FILE] [--portal URL] [--file-port N]";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -67,6 +67,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.passwordFile)) return std::nullopt;
     } else if (a == "--server-key") {
       if (!value(o.serverKey)) return std::nullopt;
+    } else if (a == "--file-port") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      const unsigned long port = text.find_first_not_of("0123456789") == std::string::npos && text.size() <= 5
+                                     ? std::stoul(text)
+                                     : 0;
+      if (port == 0 || port > 65535) {
+        *error = "--file-port needs a port number, not " + text;
+        return std::nullopt;
+      }
+      o.filePort = static_cast<uint16_t>(port);
     } else if (a == "--portal") {
       if (!value(o.portal)) return std::nullopt;
       if (o.portal.rfind("http://", 0) != 0 && o.portal.rfind("https://", 0) != 0) {

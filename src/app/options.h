@@ -32,6 +32,9 @@ struct Options {
   // --portal URL: the console opens the portal, with every portal base URL
   // (plain and secure) at this address, and the IM at the access server.
   std::string portal;
+  // --file-port N: the IM file service's port on the access server's host
+  // (a server of one's own, such as the test server).
+  uint16_t filePort = 0;
 };
 
 // Nothing, with *error set to one line, when the arguments are not valid.
