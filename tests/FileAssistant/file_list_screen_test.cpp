@@ -13,6 +13,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
+#include "session/session_manager_hooks.h"
 #include "store/conv/orvix_dao.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
@@ -31,6 +32,12 @@ struct Receiver : FileListViewControllerDelegate {
     for (const auto& f : files) names.push_back(f->file_name.get());
     handed.push_back(names);
   }
+};
+
+// On mobile data, as the session reports it.
+struct MobileData : session::SessionManagerHooks {
+  bool needAutoConnect() override { return false; }
+  int netType() const override { return 1; }
 };
 
 class FileListScreenTest : public testsupport::ImScreenFixture {
@@ -198,6 +205,31 @@ TEST_F(FileListScreenTest, SendHandsTheChoiceInOrderAndUploadFilesFinishedCloses
   settle();
   EXPECT_NE(topScreen(), picker_.get());
   EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+}
+
+TEST_F(FileListScreenTest, OnMobileDataSendingAsksFirstAndCancelKeepsTheChoice) {
+  storeFiles(12);
+  open();
+  session::setSessionManager(std::make_shared<MobileData>());
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 1}));
+  ASSERT_TRUE(tap(*picker_->sendButton()));
+  settle();
+  EXPECT_NE(screenText().find(util::ui::localized("chats_talksession_message_file_gprs_tips")), std::string::npos)
+      << screenText();
+  ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(0));  // cancel
+  settle();
+  EXPECT_TRUE(receiver_.handed.empty());
+  EXPECT_EQ(topScreen(), picker_.get());
+  EXPECT_EQ(picker_->chooseResults().size(), 1u);
+  ASSERT_TRUE(tap(*picker_->sendButton()));
+  settle();
+  ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(1));  // confirm
+  settle();
+  ASSERT_EQ(receiver_.handed.size(), 1u);
+  EXPECT_EQ(receiver_.handed[0], (std::vector<std::string>{"n1.bin"}));
+  platform::NotificationCenter::defaultCenter().post(FileListViewController::kUploadFilesFinished);
+  settle();
+  EXPECT_NE(topScreen(), picker_.get());
 }
 
 }  // namespace
