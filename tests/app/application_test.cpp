@@ -44,6 +44,17 @@ TEST(OptionsTest, AccessServerAndLogin) {
   }
 }
 
+TEST(OptionsTest, FilePortIsAPortNumber) {
+  std::string error;
+  auto o = app::parseOptions({"--file-port", "9300"}, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->filePort, 9300);
+  for (const char* bad : {"0", "65536", "9x", "-1", "123456"}) {
+    EXPECT_FALSE(app::parseOptions({"--file-port", bad}, &error)) << bad;
+    EXPECT_EQ(error, std::string("--file-port needs a port number, not ") + bad);
+  }
+}
+
 TEST(OptionsTest, PortalAddressIsAWebAddressWithoutTrailingSlashes) {
   std::string error;
   auto o = app::parseOptions({"--portal", "http://127.0.0.1:8180//"}, &error);
