@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "FileAssistant/forward_opener.h"
 #include "FileAssistant/look_file_view_controller.h"
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "platform/date_format.h"
+#include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/bars.h"
@@ -65,6 +67,7 @@ FileAssistantViewController::FileAssistantViewController() {
 }
 
 FileAssistantViewController::~FileAssistantViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
   platform::RunLoop::main().cancelPerformRequests(this);
 }
 
@@ -91,9 +94,10 @@ void FileAssistantViewController::viewDidLoad() {
   // The view shrinks below the navigation bar once shown: the bar keeps to
   // the bottom, the table to the space between.
   bottom_navibar_->autoresizingMask = kFlexibleTopMargin | kFlexibleWidth;
-  const std::pair<int, const char*> barButtons[] = {{kBarDownloadTag, "download"}, {kBarDeleteTag, "delete"}};
+  const std::pair<int, const char*> barButtons[] = {
+      {kBarDownloadTag, "download"}, {kBarForwardTag, "forward"}, {kBarDeleteTag, "delete"}};
   double x = 0;
-  const double width = bounds.width() / 2;
+  const double width = bounds.width() / 3;
   for (const auto& [tag, key] : barButtons) {
     auto b = std::make_shared<Button>(ButtonType::System, Rect(x, 0, width, 46));
     b->tag = tag;
@@ -116,6 +120,19 @@ void FileAssistantViewController::viewDidLoad() {
     table->addGestureRecognizer(press);
   }
   transfers_ = fileassistant::makeTransferService(*this);
+  platform::NotificationCenter::defaultCenter().addObserver(this, kRefreshNotification,
+                                                            [this](const platform::Notification&) {
+                                                              refreshFileList();
+                                                            });
+}
+
+void FileAssistantViewController::refreshFileList() {
+  if (editing_) endEditing();
+  if (search_ && search_->isActive()) search_->setActive(false);
+  is_search_ = false;
+  search_results_.clear();
+  item_array_.clear();
+  if (org_table_) org_table_->reloadData();
 }
 
 void FileAssistantViewController::viewWillAppear(bool) {
@@ -560,6 +577,17 @@ void FileAssistantViewController::prepareToShowCopyMenu(TableView& table, Point 
          auto s = self();
          return s && s->edit_record_ && (!s->editing_ || s->is_search_) && s->edit_record_->msg_type.get() != 8;
        }},
+      {util::ui::localized("forward"),
+       [self] {
+         if (auto s = self()) s->forwardFileAction();
+       },
+       [self] {
+         auto s = self();
+         if (!s || !s->edit_record_ || (s->editing_ && !s->is_search_) || !fileassistant::hasForwardOpener()) {
+           return false;
+         }
+         return s->edit_record_->msg_type.get() == 4 && s->edit_record_->download_flag.get() != 6;
+       }},
       {util::ui::localized("download"),
        [self] {
          if (auto s = self()) s->downloadFileAction();
@@ -585,6 +613,10 @@ void FileAssistantViewController::deleteFileAction() {
   // A download under way stops first; the store then drops the record, its
   // file when no other message names it, and its transfer rows.
   if (edit_record_) deleteRecords({edit_record_});
+}
+
+void FileAssistantViewController::forwardFileAction() {
+  if (edit_record_) fileassistant::openForwardPicker(*this, {edit_record_});
 }
 
 void FileAssistantViewController::downloadFileAction() {
@@ -663,6 +695,8 @@ void FileAssistantViewController::clickOnBottomNavibarBtn(int tag) {
     } else {
       downloadAction();
     }
+  } else if (tag == kBarForwardTag) {
+    openRecentContacts();
   } else if (tag == kBarDeleteTag) {
     const std::string first = choose_results_.front()->file_name.get();
     std::string message = first;
@@ -681,6 +715,22 @@ void FileAssistantViewController::clickOnBottomNavibarBtn(int tag) {
     };
     alert->show();
   }
+}
+
+void FileAssistantViewController::openRecentContacts() {
+  std::vector<std::shared_ptr<ConvRecord>> files;
+  for (const auto& r : choose_results_) {
+    if (r->msg_type.get() == 4 && r->send_flag.get() != 5) files.push_back(r);
+  }
+  if (files.empty()) {
+    const std::string first = choose_results_.empty() ? std::string() : choose_results_.front()->file_name.get();
+    AlertView::make("", localizedWith("file_forward_expired_tips", first), nullptr, util::ui::localized("cancel"),
+                    {util::ui::localized("confirm")})
+        ->show();
+    return;
+  }
+  // Edit mode stays on until the picker's refresh ends it.
+  fileassistant::openForwardPicker(*this, files);
 }
 
 void FileAssistantViewController::downloadAction() {

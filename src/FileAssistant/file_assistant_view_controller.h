@@ -29,7 +29,9 @@ class FileAssistantViewController : public BaseViewController,
   static constexpr int kSelectButtonTag = 117;
   // Buttons of the edit mode's bottom bar.
   static constexpr int kBarDownloadTag = 117;
+  static constexpr int kBarForwardTag = 118;
   static constexpr int kBarDeleteTag = 119;
+  static constexpr const char* kRefreshNotification = "FILE_ASSISTANT_REFRESH";
   static constexpr int kPageSize = 10;
   static constexpr double kRowHeight = 64;
 
@@ -70,6 +72,11 @@ class FileAssistantViewController : public BaseViewController,
   void clickOnBottomNavibarBtn(int tag);
   void downloadAction();
   void deleteAction();
+  // The chosen files that are not expired go to the forward picker.
+  void openRecentContacts();
+  // After a forward: edit mode and search end, the list loads again on the
+  // next appearance.
+  void refreshFileList();
   std::string getChooseResultsDownloadTotalSize() const;
   bool isEditing() const { return editing_; }
   platform::ui::Button* editButton() const { return add_button_.get(); }
@@ -79,6 +86,7 @@ class FileAssistantViewController : public BaseViewController,
   // The long-press menu of a row: delete, download.
   void prepareToShowCopyMenu(platform::ui::TableView& table, platform::ui::Point p);
   void deleteFileAction();
+  void forwardFileAction();
   void downloadFileAction();
 
   // fileassistant::TransferScreen
