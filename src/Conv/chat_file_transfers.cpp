@@ -338,6 +338,9 @@ void ChatFileTransfers::tokenAnswered(int32_t msgId, bool hadRow, UploadFileMode
   UploadFileModel stored = doa->getUploadFileWithUploadid(row.upload_id);
   auto record = findRecord(msgId);
   if (!record) return;
+  // Stopped while the token was asked for: the token is kept for the
+  // resume, nothing goes up now.
+  if (record->send_flag.get() != 2) return;
   // Bytes against bytes: the local file's length against what the service
   // holds.
   if (row.filesize != stored.upload_start_index) {

@@ -83,7 +83,7 @@ class ChatFiles : public testsupport::ImScreenFixture {
   bool tapFile(int32_t msgId) {
     const int row = rowOf(msgId);
     if (row < 0) return false;
-    chat->chatTableView()->scrollToRowAtIndexPath(IndexPath{0, row}, TableViewScrollPosition::Bottom, false);
+    chat->chatTableView()->scrollToRowAtIndexPath(IndexPath{0, row}, TableViewScrollPosition::Middle, false);
     settle();
     return tapRow(*chat->chatTableView(), IndexPath{0, row});
   }
@@ -242,6 +242,42 @@ TEST_F(ChatFiles, PickedFilesGoWithTheirKeyOrUploadedAgainOrExpired) {
   ASSERT_NE(lostRecord, records.rend());
   EXPECT_EQ((*lostRecord)->send_flag.get(), 5);
   EXPECT_EQ(stored((*lostRecord)->msgId.get())->send_flag.get(), 5);
+}
+
+TEST_F(ChatFiles, AnUploadStoppedWhileItsTokenIsAskedForWaitsForTheResume) {
+  const std::string bytes = randomBytes(300000, 9);
+  const fs::path source = home.path() / "slides.bin";
+  {
+    std::ofstream out(source, std::ios::binary);
+    out << bytes;
+  }
+  open();
+  const size_t before = sentFiles().size();
+  files().setAnswerDelayMillis(1500);
+  ASSERT_TRUE(chat->sendLocalFile(source.string()));
+  const int32_t id = chat->convRecordArray().back()->msgId.get();
+  EXPECT_EQ(chat->convRecordArray().back()->send_flag.get(), 2);
+  // The stop control beside the bubble.
+  chat->onClickFileToStop(id);
+  EXPECT_EQ(stored(id)->send_flag.get(), 4);
+  // The slow token answer comes in after the stop: nothing goes up.
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return !FileAssistantDOA::getDatabase()->getUploadFileWithUploadid(std::to_string(id)).upload_id.empty();
+  }));
+  settle();
+  EXPECT_EQ(stored(id)->send_flag.get(), 4);
+  // The token is kept, the upload did not start (2 would be "uploading").
+  EXPECT_NE(FileAssistantDOA::getDatabase()->getUploadFileWithUploadid(std::to_string(id)).upload_state, 2);
+  EXPECT_EQ(sentFiles().size(), before);
+  files().setAnswerDelayMillis(0);
+  chat->onClickFileToStop(id);
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return sentFiles().size() == before + 1;
+  }));
+  const std::string key = sentFiles().back()["fileKey"];
+  EXPECT_EQ(util::md5Hex(files().fileBytes(key).value_or("")), util::md5Hex(bytes));
 }
 
 }  // namespace
