@@ -27,6 +27,10 @@ QueryResultCell::QueryResultCell(const std::string& reuseIdentifier)
   selectionStyle = TableViewCellSelectionStyle::Gray;
   cell_view_ = std::make_shared<View>(Rect(0, 0, 320, 64));
   cell_view_->backgroundColor = Color::white();
+  context_menu_view_ = std::make_shared<View>(Rect(0, 0, 320, 64));
+  context_menu_view_->backgroundColor = cell_view_->backgroundColor;
+  context_menu_view_->hidden = true;
+  contentView().addSubview(context_menu_view_);
   contentView().addSubview(cell_view_);
 
   logo_ = std::make_shared<ImageView>(Image::pictureNamed("default_pic", {48, 48}));
@@ -72,6 +76,7 @@ double QueryResultCell::getContentWidth() const { return bounds().width() - 98; 
 
 void QueryResultCell::configCell(Conversation& conv) {
   cell_view_->setFrame(Rect(0, 0, bounds().width(), 64));
+  configContextMenuView();
   configLogo(conv);
   configConvName(conv);
   configTime(conv);
