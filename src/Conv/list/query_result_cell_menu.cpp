@@ -29,6 +29,9 @@ void QueryResultCell::configContextMenuView() {
 bool QueryResultCell::gestureRecognizerShouldBegin(GestureRecognizer& g) {
   auto* pan = dynamic_cast<PanGestureRecognizer*>(&g);
   if (!pan) return true;
+  // A row without a menu delegate (the chat records) leaves sideways drags
+  // to its table.
+  if (pan == menu_pan_.get() && !delegate) return false;
   const Point t = pan->translationInView(this);
   return std::fabs(t.y) < std::fabs(t.x);
 }
