@@ -35,7 +35,7 @@ TEST_F(AppBadges, PermissionFlagsFollowTheFiveLowestBits) {
     int value;
     const char* flags;  // contact list, invite, contact, status, share
   };
-  const Case cases[] = {{5, "10100"}, {31, "11111"}, {32, "00000"}, {16, "00001"}, {65535 + 3, "11000"}};
+  const Case cases[] = {{5, "10100"}, {31, "11111"}, {32, "00000"}, {16, "00001"}, {65536 + 2, "01000"}};
   for (const Case& c : cases) {
     APPPermissionModel m;
     m.setPermission(c.value);

@@ -134,12 +134,16 @@ TEST_F(ChatRecords, SearchFindsTitlesAndSaysWhenNothingMatches) {
   s->waitForSearch();
   settle();
   EXPECT_TRUE(s->searchResults().empty());
-  EXPECT_NE(screenText().find(util::ui::localized("no_search_result")), std::string::npos);
+  EXPECT_EQ(s->searchDisplay()->searchResultsTitle(), util::ui::localized("no_search_result"));
   s->searchDisplay()->setActive(false);
   settle();
 }
 
 TEST_F(ChatRecords, TheBroadcastsRowOpensTheBroadcastList) {
+  db->saveBroadcast(nlohmann::json::array(
+      {{{"sender_id", "1013"}, {"recver_id", "1001"}, {"msg_id", "9001"}, {"sendtime", "1767225000"},
+        {"msglen", "10"}, {"asz_titile", "元旦放假通知"}, {"asz_message", "1月1日至3日放假。"}, {"broadcast_type", 0}}}));
+  settle();
   auto s = open();
   int row = -1;
   for (size_t i = 0; i < s->itemArray().size(); ++i) {

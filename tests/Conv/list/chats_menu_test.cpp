@@ -13,6 +13,7 @@
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/window.h"
 #include "store/records/conversation.h"
 #include "support/screen_fixture.h"
 
@@ -39,9 +40,18 @@ class ChatsMenu : public testsupport::ImScreenFixture {
     return dynamic_cast<QueryResultCell*>(tab->personTable()->cellForRowAtIndexPath(IndexPath{0, i}).get());
   }
   double contentX(int i) { return row(i)->cellView().frame().minX(); }
+  // A drag that takes its time, as a finger's does (the row's menu decides
+  // by the speed).
+  bool swipe(View& v, double dx, double dy = 0) {
+    settle();
+    const Point p = v.convertPointToView(Point{v.bounds().midX(), v.bounds().midY()}, nullptr);
+    const bool ok = window().pan(p, Point{p.x + dx, p.y + dy}, 8, 0.16);
+    settle();
+    return ok;
+  }
   bool open(int i) {
     auto* r = row(i);
-    return r && drag(*r, -120, 0) && !r->isContextMenuHidden();
+    return r && swipe(*r, -120) && !r->isContextMenuHidden();
   }
   std::shared_ptr<contactViewController> tab;
 };
@@ -61,9 +71,13 @@ TEST_F(ChatsMenu, ALeftwardDragOpensTheMenuOverItsTwoButtons) {
   EXPECT_EQ(r->moreOptionsButton()->accessibilityLabel, "cellMenuUp");
   EXPECT_FALSE(tab->personTable()->scrollEnabled);
 
-  // A touch on another row only closes the menu.
+  // A touch on another row only closes the menu: the overlay takes it.
   const auto before = tab->itemArray();
-  ASSERT_TRUE(tap(*row(2)));
+  View& other = *row(2);
+  const Point p = other.convertPointToView(Point{other.bounds().midX(), other.bounds().midY()}, nullptr);
+  EXPECT_EQ(window().hitTest(p), tab->overlayView());
+  ASSERT_TRUE(window().tap(p));
+  settle();
   EXPECT_TRUE(row(1)->isContextMenuHidden());
   EXPECT_EQ(contentX(1), 0);
   EXPECT_FALSE(tab->customEditing());
@@ -75,17 +89,17 @@ TEST_F(ChatsMenu, ALeftwardDragOpensTheMenuOverItsTwoButtons) {
 
 TEST_F(ChatsMenu, ALongDragSettlesOpenAndARightwardDragClosesIt) {
   QueryResultCell* r = row(0);
-  ASSERT_TRUE(drag(*r, -400, 0));
+  ASSERT_TRUE(swipe(*r, -300));
   EXPECT_EQ(contentX(0), -r->contextMenuWidth());
   EXPECT_FALSE(r->isContextMenuHidden());
-  ASSERT_TRUE(drag(r->cellView(), 300, 0));
+  ASSERT_TRUE(swipe(r->cellView(), 200));
   EXPECT_EQ(contentX(0), 0);
   EXPECT_TRUE(r->isContextMenuHidden());
   EXPECT_FALSE(tab->customEditing());
 }
 
 TEST_F(ChatsMenu, AVerticalDragNeverMovesTheRow) {
-  ASSERT_TRUE(drag(*row(1), 0, -100));
+  ASSERT_TRUE(swipe(*row(1), 0, -100));
   EXPECT_EQ(contentX(1), 0);
   EXPECT_TRUE(row(1)->isContextMenuHidden());
 }

@@ -126,7 +126,8 @@ TEST_F(SliderSwitchTest, ReleaseGoesToTheNearestFieldAndATieToTheLowerOne) {
 
 TEST_F(SliderSwitchTest, DraggingPastTheEndPinsTheKnobAndReportsTheLastField) {
   auto sw = show(Rect(0, 0, 320, 44), 2);
-  ASSERT_TRUE(drag(*sw->toggleButton, 400, 0));
+  // The finger ends on the pinned knob, so the release counts.
+  ASSERT_TRUE(drag(*sw->toggleButton, 200, 0));
   EXPECT_EQ(knobX(*sw), 160);
   EXPECT_EQ(sw->selectedIndex(), 1);
   ASSERT_FALSE(recorder.reports.empty());
@@ -136,6 +137,11 @@ TEST_F(SliderSwitchTest, DraggingPastTheEndPinsTheKnobAndReportsTheLastField) {
   EXPECT_EQ(knobX(*sw), 0);
   EXPECT_EQ(sw->selectedIndex(), 0);
   EXPECT_EQ(recorder.reports.back(), 0u);
+  // A finger that leaves the knob drags it no further, and its release
+  // outside the knob is ignored.
+  ASSERT_TRUE(drag(*sw->toggleButton, 400, 0));
+  EXPECT_EQ(knobX(*sw), 160);
+  EXPECT_EQ(sw->selectedIndex(), 0);
 }
 
 TEST_F(SliderSwitchTest, FirstTextReportsFieldZeroWithoutMovingTheKnob) {
