@@ -101,7 +101,10 @@ void QueryResultCell::configLogo(Conversation& conv) {
 }
 
 void QueryResultCell::configConvName(Conversation& conv) {
+  // The title; a single chat shows its peer's name, and the channels that
+  // have no person behind them (broadcasts, notices) their stored title.
   name_->text = conv.getConvTitle();
+  if (name_->text.empty()) name_->text = conv.conv_title.get();
   const std::string id = conv.conv_id.get();
   if (!id.empty() && id[0] == 'g') {
     name_->font = Font::systemFont(16);
