@@ -92,8 +92,14 @@ TEST_F(ChatRecords, OpensOnTheNewestPageAndPagesBack) {
 TEST_F(ChatRecords, DeletingKeepsAFittingPage) {
   fillTo(41);
   auto s = open();
-  const std::string newest = s->itemArray()[0]->conv_id.get();
-  deleteRow(*s, 0);
+  // The newest chat (the broadcasts and notices rows stay when deleted).
+  int row = 0;
+  while (row < static_cast<int>(s->itemArray().size()) && s->itemArray()[static_cast<size_t>(row)]->conv_type.get() > 1) {
+    ++row;
+  }
+  ASSERT_LT(row, static_cast<int>(s->itemArray().size()));
+  const std::string newest = s->itemArray()[static_cast<size_t>(row)]->conv_id.get();
+  deleteRow(*s, row);
   EXPECT_EQ(db->getAllConvCount(), 40);
   EXPECT_EQ(s->pageLabel()->text, "2/2");
   EXPECT_EQ(s->itemArray().size(), 20u);
