@@ -104,9 +104,8 @@ class contactViewController : public BaseViewController,
   void tableViewWillDisplayCellForRowAtIndexPath(platform::ui::TableView&, platform::ui::TableViewCell& cell,
                                                  platform::ui::IndexPath ip) override;
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath ip) override;
-  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath) override {
-    return !isResults(t);
-  }
+  // Rows are deleted through their own swipe menu, not the table's.
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
   void tableViewCommitEditingStyleForRowAtIndexPath(platform::ui::TableView&, platform::ui::TableViewCellEditingStyle,
                                                     platform::ui::IndexPath ip) override;
   bool tableViewShouldHighlightRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath ip) override;

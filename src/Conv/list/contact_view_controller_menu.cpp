@@ -39,6 +39,9 @@ void contactViewController::contextMenuDidShowInCell(TableViewCell& cell) {
   Button* more = row->moreOptionsButton();
   more->setBackgroundImage(Image::pictureNamed(top ? "cellMenuDown" : "cellMenuUp"));
   more->accessibilityLabel = top ? "cellMenuDown" : "cellMenuUp";
+  // Words as well as the artwork, so that the buttons say what they do.
+  row->setMoreOptionsButtonTitle(util::ui::localized(top ? "cancel_top" : "set_top"));
+  row->setDeleteButtonTitle(util::ui::localized("delete"));
 }
 
 void contactViewController::contextMenuDidHideInCell(TableViewCell&) {
