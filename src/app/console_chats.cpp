@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Conv/list/chat_record_view_controller.h"
 #include "Conv/list/contact_view_controller.h"
 #include "app/console.h"
 #include "platform/ui/bar_button_item.h"
@@ -28,10 +29,22 @@ bool openChats(ViewController* front, const std::string& /*arg*/) {
   return true;
 }
 
+bool openChatRecords(ViewController* front, const std::string& /*arg*/) {
+  if (!front) return false;
+  // As the IM settings push it: on a navigation stack whose left item
+  // closes it.
+  auto records = std::make_shared<chatRecordViewController>();
+  auto nav = std::make_shared<NavigationController>(records);
+  front->presentViewController(nav, true);
+  return true;
+}
+
 }  // namespace
 
 void installChatsCommand() {
   Console::addCommand("chats", "chats (the IM's chats tab: conversations, search, broadcasts)", openChats);
+  Console::addCommand("records", "records (the IM settings' chat records: every stored conversation, 20 a page)",
+                      openChatRecords);
 }
 
 }  // namespace app

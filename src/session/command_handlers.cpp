@@ -16,6 +16,7 @@ void installCommandHandlers(bool again) {
   installOfflineHandlers();
   installPresenceHandlers();
   installReadStateHandlers();
+  installBroadcastHandlers();
   installSpecialListHandlers();
   installRoamingHandlers();
   installRobotHandlers();

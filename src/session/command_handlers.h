@@ -33,6 +33,7 @@ void installOfflineHandlers();
 void installPresenceHandlers();
 // Read notices, their answer and the read-state sync (receipts/read_notices.cpp).
 void installReadStateHandlers();
+void installBroadcastHandlers();
 // The special list and its notice (permissions/black_list_conn.cpp).
 void installSpecialListHandlers();
 // Roaming data, system groups (roaming/system_groups.cpp), robots

@@ -65,6 +65,7 @@ struct _MSGNotice;
 struct _GetUserStateListAck;
 struct _UserStatusNoticeList;
 struct _MsgReadNotice;
+struct _BroadcastNotice;
 
 class conn {
  public:
@@ -335,6 +336,8 @@ class conn {
   bool getUserStateList(bool /*flag*/) { return false; }
   // A peer read one of the user's receipt messages (75).
   void processMsgReadNotice(const _MsgReadNotice& notice);
+  // A broadcast or IM notice (71): stored once by its message id.
+  void processBroadcastNotice(const _BroadcastNotice& notice);
   // The special-list and white-list stamps kept as "%d|%d" in
   // newBlacklistUpdateTime; 0 when missing.
   int32_t getWhiteTime() const;

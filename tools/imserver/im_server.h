@@ -54,6 +54,9 @@ struct ImScript {
   // A fault: the first page of these list answers (38, 44) claims one
   // record more than it carries.
   std::set<uint16_t> miscountedLists;
+  // Demo people read a receipt message at once: each receiver that is
+  // online or away and has no link of its own sends its read notice (75).
+  bool demoReadsReceipts = false;
 };
 
 class FileService;
@@ -81,6 +84,7 @@ class ImServer {
   void setPresenceAsBitmap(bool on);
   void silence(uint16_t command, bool on = true);
   void setVerbose(bool on);
+  void setDemoReadsReceipts(bool on);
   void setDirectory(Directory directory);
   Directory directory() const;
   // Edits the directory in place (directory_sync.h has the edits that move
@@ -172,6 +176,7 @@ class ImServer {
   void answerGroupChange(const SessionPtr& s, const Packet& p, const nlohmann::json& fields);
   void answerOfflineCount(const SessionPtr& s);
   void answerOrgSyncType(const SessionPtr& s, const nlohmann::json& fields);
+  void answerReceiptReaders(const SessionPtr& s, const SendMsgRequest& m);
   void pushToMembers(const std::vector<uint32_t>& users, uint32_t except, uint16_t command, const Bytes& body);
   // Writes the packets to the link in one send.
   bool sendPacketsOn(const SessionPtr& s, uint8_t frameType, uint16_t command, const std::vector<Bytes>& bodies);

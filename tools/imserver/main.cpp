@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   imserver::applyDemoOrganisation(servers, *demo);
   servers.im().setCheckPasswords(checkPasswords);
   servers.im().setVerbose(!quiet);
+  servers.im().setDemoReadsReceipts(true);
   if (!scriptFile.empty()) {
     if (!imserver::applyScriptFile(scriptFile, servers, error)) {
       std::fprintf(stderr, "imserver: %s\n", error.c_str());

@@ -610,6 +610,7 @@ TableViewCellPtr contactViewController::tableViewCellForRowAtIndexPath(TableView
     conv.displayRcvMsgFlag = true;
     cell->configCell(conv);
   }
+  cell->delegate = this;
   return cell;
 }
 

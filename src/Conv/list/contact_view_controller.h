@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Conv/list/menu_cell_delegate.h"
 #include "platform/notification_center.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/search_display_controller.h"
@@ -26,7 +27,11 @@ namespace platform::ui {
 class Button;
 }
 
+class MenuOverlayView;
+class QueryResultCell;
+
 class contactViewController : public BaseViewController,
+                              public menuCellDelegate,
                               public platform::ui::TableViewDataSource,
                               public platform::ui::TableViewDelegate,
                               public platform::ui::SearchBarDelegate,
@@ -99,11 +104,29 @@ class contactViewController : public BaseViewController,
   void tableViewWillDisplayCellForRowAtIndexPath(platform::ui::TableView&, platform::ui::TableViewCell& cell,
                                                  platform::ui::IndexPath ip) override;
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath ip) override;
-  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath) override {
-    return !isResults(t);
-  }
+  // Rows are deleted through their own swipe menu, not the table's.
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
   void tableViewCommitEditingStyleForRowAtIndexPath(platform::ui::TableView&, platform::ui::TableViewCellEditingStyle,
                                                     platform::ui::IndexPath ip) override;
+  bool tableViewShouldHighlightRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath ip) override;
+  void viewWillDisappear(bool animated) override;
+
+  // Row swipe menu: the more button sets or clears the top mark, the delete
+  // button deletes the row; an overlay closes the open menu on a touch
+  // elsewhere.
+  void contextMenuCellDidSelectMoreOption(platform::ui::TableViewCell& cell) override;
+  void contextMenuCellDidSelectDeleteOption(platform::ui::TableViewCell& cell) override;
+  void contextMenuWillShowInCell(platform::ui::TableViewCell& cell) override;
+  void contextMenuDidShowInCell(platform::ui::TableViewCell& cell) override;
+  void contextMenuWillHideInCell(platform::ui::TableViewCell& cell) override;
+  void contextMenuDidHideInCell(platform::ui::TableViewCell& cell) override;
+  bool shouldShowMenuOptionsViewInCell(platform::ui::TableViewCell& cell) override;
+  void hideMenuOptionsAnimated(bool animated);
+  void setCustomEditing(bool editing);
+  bool customEditing() const { return custom_editing_; }
+  QueryResultCell* cellDisplayingMenuOptions() const { return cell_displaying_menu_options_.get(); }
+  MenuOverlayView* overlayView() const { return overlay_view_.get(); }
+  bool shouldDisableUserInteractionWhileEditing = false;
 
  private:
   bool isResults(const platform::ui::TableView& t) const;
@@ -131,6 +154,10 @@ class contactViewController : public BaseViewController,
   int32_t unread_total_ = 0;
   uint64_t status_token_ = 0;
   uint64_t tips_token_ = 0;
+  std::shared_ptr<QueryResultCell> cell_displaying_menu_options_;
+  std::shared_ptr<MenuOverlayView> overlay_view_;
+  bool custom_editing_ = false;
+  bool custom_editing_animation_in_progress_ = false;
   // Cleared when the screen goes, so a connection-state change that
   // arrives afterwards finds nothing to update.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -27,6 +27,10 @@ QueryResultCell::QueryResultCell(const std::string& reuseIdentifier)
   selectionStyle = TableViewCellSelectionStyle::Gray;
   cell_view_ = std::make_shared<View>(Rect(0, 0, 320, 64));
   cell_view_->backgroundColor = Color::white();
+  context_menu_view_ = std::make_shared<View>(Rect(0, 0, 320, 64));
+  context_menu_view_->backgroundColor = cell_view_->backgroundColor;
+  context_menu_view_->hidden = true;
+  contentView().addSubview(context_menu_view_);
   contentView().addSubview(cell_view_);
 
   logo_ = std::make_shared<ImageView>(Image::pictureNamed("default_pic", {48, 48}));
@@ -72,6 +76,7 @@ double QueryResultCell::getContentWidth() const { return bounds().width() - 98; 
 
 void QueryResultCell::configCell(Conversation& conv) {
   cell_view_->setFrame(Rect(0, 0, bounds().width(), 64));
+  configContextMenuView();
   configLogo(conv);
   configConvName(conv);
   configTime(conv);
@@ -96,7 +101,10 @@ void QueryResultCell::configLogo(Conversation& conv) {
 }
 
 void QueryResultCell::configConvName(Conversation& conv) {
+  // The title; a single chat shows its peer's name, and the channels that
+  // have no person behind them (broadcasts, notices) their stored title.
   name_->text = conv.getConvTitle();
+  if (name_->text.empty()) name_->text = conv.conv_title.get();
   const std::string id = conv.conv_id.get();
   if (!id.empty() && id[0] == 'g') {
     name_->font = Font::systemFont(16);

@@ -4,15 +4,21 @@
 // icon and the muted icon. Views are found again by their tags.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "Conv/list/menu_cell_delegate.h"
 #include "platform/ui/table_view_cell.h"
 
 class Conversation;
 class LastRecordView;
 namespace platform::ui {
+class Button;
+class GestureRecognizer;
 class ImageView;
 class Label;
+class PanGestureRecognizer;
 }  // namespace platform::ui
 
 class QueryResultCell : public platform::ui::TableViewCell {
@@ -44,7 +50,44 @@ class QueryResultCell : public platform::ui::TableViewCell {
   // The picture the send state shows; empty: the icon is hidden.
   static std::string sendStatePicture(int sendFlag);
 
+  // The swipe-left menu: dragging the row left slides cellView aside over
+  // the more and delete buttons; letting go opens the menu or closes it.
+  void configContextMenuView();
+  void handlePan(platform::ui::PanGestureRecognizer& pan);
+  bool gestureRecognizerShouldBegin(platform::ui::GestureRecognizer& g);
+  void setMenuOptionsViewHiddenAnimatedCompletionHandler(bool hidden, bool animated,
+                                                         std::function<void()> completionHandler = {});
+  double contextMenuWidth() const;
+  // Null while the row is not editable.
+  platform::ui::Button* deleteButton();
+  platform::ui::Button* moreOptionsButton();
+  void setDeleteButtonTitle(const std::string& title);
+  void setMoreOptionsButtonTitle(const std::string& title);
+  bool editable() const { return editable_; }
+  void setEditable(bool editable);
+  void deleteButtonTapped();
+  void moreButtonTapped();
+  bool isContextMenuHidden() const { return context_menu_hidden_; }
+  platform::ui::View& contextMenuView() { return *context_menu_view_; }
+  menuCellDelegate* delegate = nullptr;
+  bool shouldDisplayContextMenuView = false;
+  double menuOptionsAnimationDuration = 0.2;
+  double bounceValue = 20;
+  double initialTouchPositionX = 0;
+
+  void layoutSubviews() override;
+  void prepareForReuse() override;
+  void setHighlighted(bool highlighted, bool animated = false) override;
+  void setSelected(bool selected, bool animated = false) override;
+
  private:
+  std::shared_ptr<platform::ui::View> context_menu_view_;
+  std::shared_ptr<platform::ui::Button> delete_button_;
+  std::shared_ptr<platform::ui::Button> more_options_button_;
+  std::shared_ptr<platform::ui::PanGestureRecognizer> menu_pan_;
+  bool context_menu_hidden_ = true;
+  bool editable_ = true;
+
   std::shared_ptr<platform::ui::View> cell_view_;
   std::shared_ptr<platform::ui::ImageView> logo_;
   std::shared_ptr<platform::ui::Label> name_;

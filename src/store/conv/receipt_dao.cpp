@@ -157,7 +157,10 @@ std::vector<std::shared_ptr<Emp>> ReceiptDAO::getReceiptUserAndReadFlag(int32_t 
       "from msg_read_state a, employee b where a.msg_id = ? and a.read_flag = ? and a.emp_id = b.emp_id";
   json rows = json::array();
   if (ownStatus() == 0) {
-    for (const char* part : {" and b.emp_status in (0, 1)", " and b.emp_status = 2"}) {
+    // Present receivers (online or away) first; every other presence counts
+    // as offline rather than leaving the receiver out.
+    for (const char* part :
+         {" and b.emp_status in (0, 1)", " and (b.emp_status is null or b.emp_status not in (0, 1))"}) {
       json some = querySql({base + part + " order by b.emp_pinyin", {msg_id, read_flag}});
       for (json& row : some) rows.push_back(std::move(row));
     }

@@ -282,6 +282,9 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
 
 TEST_F(ChatsTab, TheBroadcastsRowOpensItsListAndContentAndReadingLowersTheTotal) {
   auto db = OrvixDAO::getDatabase();
+  // Only this test's broadcasts: the demo organisation brings one of its own.
+  db->deleteAllBroadcast(0);
+  tab->showNoReadNum();
   const int before = tab->unreadTotal();
   db->saveBroadcast(nlohmann::json::array(
       {{{"sender_id", "1013"}, {"recver_id", "1001"}, {"msg_id", "9001"}, {"sendtime", "1767225000"},

@@ -115,7 +115,7 @@ TEST_F(ReceiptTest, StoringASentReceiptMessageListsEveryOtherMember) {
 }
 
 TEST_F(ReceiptTest, ReadersListOnlineAndAwayBeforeOfflineWhileTheUserIsOnline) {
-  // pinyin order: a < b < c < d; 2003 has status 3 (left out while online).
+  // pinyin order: a < b < c < d; 2003 has status 3, which counts as offline.
   addEmp(2001, "张三", "zhangsan", 2);
   addEmp(2002, "李四", "lisi", 0);
   addEmp(2003, "王五", "wangwu", 3);
@@ -127,7 +127,7 @@ TEST_F(ReceiptTest, ReadersListOnlineAndAwayBeforeOfflineWhileTheUserIsOnline) {
 
   receipts_->setOwnStatusSource([] { return 0; });
   auto online = receipts_->getReceiptUserAndReadFlag(5, 1);
-  EXPECT_EQ(idsOf(online), (std::vector<int32_t>{2004, 2002, 2001}));
+  EXPECT_EQ(idsOf(online), (std::vector<int32_t>{2004, 2002, 2001, 2003}));
   ASSERT_FALSE(online.empty());
   EXPECT_EQ(online[0]->msgReadTime, 1700002004);
   EXPECT_EQ(online[0]->emp_status(), 1);

@@ -529,3 +529,52 @@ TEST(ImServerKeyFile, WritesTheTwentyByteFileOfThePublicHalf) {
 }
 
 }  // namespace
+
+namespace {
+
+// A receipt message (flag 1) to a group of the four demo people.
+Bytes receiptToGroup(uint64_t msgId) {
+  Bytes b = sendMsgBody(1001, 0, msgId, "please read");
+  const std::string group = "g-receipt";
+  std::copy(group.begin(), group.end(), b.begin() + 8);
+  b[39] = 1;
+  return b;
+}
+
+}  // namespace
+
+TEST_F(ImServerTest, DemoPeopleWhoArePresentReadAReceiptMessageAtOnce) {
+  imserver::GroupRecord g;
+  g.id = "g-receipt";
+  g.name = "receipt";
+  g.creatorId = 1001;
+  g.members = {1001, 1002, 1003, 1004};
+  im().putGroup(g);
+  RawClient c;
+  login(c);
+  // Off (the default): the answer to the next request follows the ack.
+  ASSERT_TRUE(c.sendRequest(61, receiptToGroup(6001)));
+  ASSERT_TRUE(c.sendRequest(27, body32({1001})));
+  auto ack = c.readAnswer(kWait);
+  auto next = c.readAnswer(kWait);
+  ASSERT_TRUE(ack && next);
+  EXPECT_EQ(ack->command, 62);
+  EXPECT_EQ(next->command, 28);
+
+  // On: the online (1002) and the away (1003) member read it; the offline
+  // one (1004) and the sender do not.
+  im().setDemoReadsReceipts(true);
+  ASSERT_TRUE(c.sendRequest(61, receiptToGroup(6002)));
+  ASSERT_TRUE(c.sendRequest(27, body32({1001})));
+  std::vector<uint32_t> readers;
+  for (;;) {
+    auto a = c.readAnswer(kWait);
+    ASSERT_TRUE(a);
+    if (a->command == 28) break;
+    if (a->command != 75) continue;
+    readers.push_back(get32(a->body, 0));
+    EXPECT_EQ(get32(a->body, 4), 1001u);
+    EXPECT_EQ(get64(a->body, 8), 6002u);
+  }
+  EXPECT_EQ(readers, (std::vector<uint32_t>{1002, 1003}));
+}

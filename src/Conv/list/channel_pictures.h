@@ -1,0 +1,35 @@
+// The background fetch of the channels' pictures (public-service logos, app
+// icons and summary pictures): a server-given URL text is percent-escaped,
+// accepted only with the http or https scheme and a host, fetched on the
+// serial queue of its kind and written atomically to its file. Nothing is
+// announced; the next request for the picture finds the file.
+#pragma once
+
+#include <string>
+
+namespace channel_pictures {
+
+// Escapes what a URL may not hold as it stands (blanks, controls, bytes
+// outside ASCII, a "%" that starts no escape); reserved characters and
+// existing escapes stay.
+std::string percentEscaped(const std::string& text);
+// True for an escaped URL text with the http or https scheme and a host.
+bool isWebUrl(const std::string& url);
+
+struct LogTexts {
+  const char* saved;   // fetched and written
+  const char* unsaved; // fetched, the write failed
+  const char* failed;  // nothing fetched
+};
+
+// Queues the fetch of `url` (escaped already) into `path` on the serial
+// queue labelled `queueLabel`. A URL that is not a web URL is refused with a
+// log line. A second request for a path whose fetch is still queued adds
+// nothing. `logUrl` is the text the log lines carry.
+void fetchInto(const std::string& queueLabel, const std::string& url, const std::string& path,
+               const std::string& logUrl, const LogTexts& texts);
+
+// Waits until every fetch queued so far has ended (tests, shutdown).
+void drainAll();
+
+}  // namespace channel_pictures

@@ -1,0 +1,85 @@
+// Broadcasts pushed by the server reach the chats tab: a broadcast and an
+// IM notice each move their row with the title as the last message, a
+// notice pushed twice is stored once, and the row opens the list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+#include "Conv/list/broadcast_list_view_controller.h"
+#include "Conv/list/contact_view_controller.h"
+#include "Conv/talk_session_view_controller.h"
+#include "imserver/demo_organisation.h"
+#include "platform/ui/navigation_controller.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conversation.h"
+#include "support/screen_fixture.h"
+#include "util/ui/screen_services.h"
+
+using namespace platform::ui;
+
+namespace {
+
+class BroadcastPush : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    talkSessionViewController::getTalkSession();
+    ImScreenFixture::SetUp();
+    if (HasFatalFailure()) return;
+    tab = std::make_shared<contactViewController>();
+    showRoot(tab);
+  }
+  void TearDown() override {
+    tab.reset();
+    ImScreenFixture::TearDown();
+  }
+  std::shared_ptr<Conversation> rowOfType(int type) {
+    for (const auto& c : tab->itemArray()) {
+      if (c->conv_type.get() == type) return c;
+    }
+    return nullptr;
+  }
+  std::shared_ptr<contactViewController> tab;
+};
+
+TEST_F(BroadcastPush, PushedBroadcastsAreStoredOnceAndShownInTheirRows) {
+  auto db = OrvixDAO::getDatabase();
+  const size_t before = db->getBroadcastList(0).size();
+  const auto now = static_cast<uint32_t>(std::time(nullptr));
+  const auto body = imserver::encodeBroadcastNotice(1013, userId(), 880001, now, 0, "年会安排", "年会在一楼大厅。");
+  ASSERT_TRUE(im().pushPacket(71, body));
+  ASSERT_TRUE(pumpUntil([&] { return db->isBroadcastSaved("880001"); }));
+  ASSERT_TRUE(im().pushPacket(71, body));
+  ASSERT_TRUE(im().pushPacket(71, imserver::encodeBroadcastNotice(1013, userId(), 880002, now + 1, 2, "系统维护",
+                                                                   "今晚维护。")));
+  ASSERT_TRUE(pumpUntil([&] { return db->isBroadcastSaved("880002"); }));
+  settle();
+  EXPECT_EQ(db->getBroadcastList(0).size(), before + 1);
+  const auto list = db->getBroadcastList(0);
+  ASSERT_FALSE(list.empty());
+  auto it = std::find_if(list.begin(), list.end(), [](const auto& r) { return r.value("msg_id", "") == "880001"; });
+  ASSERT_NE(it, list.end());
+  EXPECT_EQ(it->value("asz_titile", ""), "年会安排");
+  EXPECT_EQ(it->value("asz_message", ""), "年会在一楼大厅。");
+
+  std::shared_ptr<Conversation> notices;
+  ASSERT_TRUE(pumpUntil([&] {
+    notices = rowOfType(6);
+    return notices && notices->last_record.get() && notices->last_record.get()->msg_body.get() == "系统维护";
+  })) << screenText();
+  const std::string text = screenText();
+  EXPECT_NE(text.find(util::ui::localized("im_notice")), std::string::npos) << text;
+  EXPECT_NE(text.find("系统维护"), std::string::npos) << text;
+
+  const auto& items = tab->itemArray();
+  const auto at = std::find(items.begin(), items.end(), notices) - items.begin();
+  ASSERT_TRUE(tapRow(*tab->personTable(), IndexPath{0, static_cast<int>(at)}));
+  auto* screen = dynamic_cast<broadcastListViewController*>(topScreen());
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->broadcastType(), 2);
+  navigation().popViewControllerAnimated(false);
+  settle();
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The chat records screen against the demo organisation topped up to 41
+// stored conversations: it opens on the newest page, pages with its four
+// buttons, deletes a conversation after the confirmation and keeps a
+// fitting page, searches titles and opens the broadcasts from their row.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Conv/list/broadcast_list_view_controller.h"
+#include "Conv/list/chat_record_view_controller.h"
+#include "Conv/talk_session_view_controller.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/navigation_controller.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conversation.h"
+#include "support/screen_fixture.h"
+#include "util/ui/screen_services.h"
+
+using namespace platform::ui;
+
+namespace {
+
+class ChatRecords : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    talkSessionViewController::getTalkSession();
+    ImScreenFixture::SetUp();
+    if (HasFatalFailure()) return;
+    db = OrvixDAO::getDatabase();
+    ASSERT_TRUE(db);
+  }
+  // Adds old groups ("旧群NN", oldest first) until the store holds `total`.
+  void fillTo(int total) {
+    const int have = db->getAllConvCount();
+    ASSERT_LE(have, total);
+    for (int i = 0; i < total - have; ++i) {
+      const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+      db->addConversation(nlohmann::json::array({{{"conv_id", "old-" + n},
+                                                  {"conv_type", 1},
+                                                  {"conv_title", "旧群" + n},
+                                                  {"create_emp_id", 1001},
+                                                  {"create_time", std::to_string(1000 + i)},
+                                                  {"last_msg_id", 0}}}));
+    }
+    ASSERT_EQ(db->getAllConvCount(), total);
+  }
+  std::shared_ptr<chatRecordViewController> open() {
+    auto screen = std::make_shared<chatRecordViewController>();
+    showRoot(screen);
+    return screen;
+  }
+  static std::string buttons(chatRecordViewController& s) {
+    std::string out;
+    for (int tag = chatRecordViewController::kFastPreTag; tag <= chatRecordViewController::kFastNextTag; ++tag) {
+      out += s.pagingButton(tag)->enabled() ? '1' : '0';
+    }
+    return out;
+  }
+  void deleteRow(chatRecordViewController& s, int row) {
+    TableView& t = *s.chatRecordTable();
+    ASSERT_TRUE(t.swipeToDeleteRowAtIndexPath(IndexPath{0, row}));
+    EXPECT_EQ(t.deleteConfirmationTitle(), util::ui::localized("delete"));
+    t.confirmDelete();
+    auto alert = ModalPanel::frontPanel();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), util::ui::localized("confirm"));
+    alert->tapButtonAtIndex(0);
+    settle();
+  }
+  std::shared_ptr<OrvixDAO> db;
+};
+
+TEST_F(ChatRecords, OpensOnTheNewestPageAndPagesBack) {
+  fillTo(41);
+  auto s = open();
+  EXPECT_EQ(s->title(), util::ui::localized("conv_records"));
+  EXPECT_EQ(s->pageLabel()->text, "3/3");
+  EXPECT_EQ(s->itemArray().size(), 20u);
+  EXPECT_EQ(buttons(*s), "1100");
+  ASSERT_TRUE(tap(*s->pagingButton(chatRecordViewController::kPreTag)));
+  EXPECT_EQ(s->pageLabel()->text, "2/3");
+  EXPECT_EQ(buttons(*s), "1111");
+  ASSERT_TRUE(tap(*s->pagingButton(chatRecordViewController::kFastPreTag)));
+  EXPECT_EQ(s->pageLabel()->text, "1/3");
+  ASSERT_EQ(s->itemArray().size(), 1u);
+  EXPECT_EQ(s->itemArray()[0]->conv_id.get(), "old-00");
+  EXPECT_EQ(buttons(*s), "0011");
+  ASSERT_TRUE(tap(*s->pagingButton(chatRecordViewController::kFastNextTag)));
+  EXPECT_EQ(s->pageLabel()->text, "3/3");
+}
+
+TEST_F(ChatRecords, DeletingKeepsAFittingPage) {
+  fillTo(41);
+  auto s = open();
+  // The newest chat (the broadcasts and notices rows stay when deleted).
+  int row = 0;
+  while (row < static_cast<int>(s->itemArray().size()) && s->itemArray()[static_cast<size_t>(row)]->conv_type.get() > 1) {
+    ++row;
+  }
+  ASSERT_LT(row, static_cast<int>(s->itemArray().size()));
+  const std::string newest = s->itemArray()[static_cast<size_t>(row)]->conv_id.get();
+  deleteRow(*s, row);
+  EXPECT_EQ(db->getAllConvCount(), 40);
+  EXPECT_EQ(s->pageLabel()->text, "2/2");
+  EXPECT_EQ(s->itemArray().size(), 20u);
+  for (const auto& c : s->itemArray()) EXPECT_NE(c->conv_id.get(), newest);
+
+  // Cancel deletes nothing.
+  ASSERT_TRUE(s->chatRecordTable()->swipeToDeleteRowAtIndexPath(IndexPath{0, 0}));
+  s->chatRecordTable()->confirmDelete();
+  ASSERT_TRUE(ModalPanel::frontPanel());
+  ModalPanel::frontPanel()->tapButtonAtIndex(1);
+  settle();
+  EXPECT_EQ(db->getAllConvCount(), 40);
+}
+
+TEST_F(ChatRecords, TwentyConversationsAreOnePageWithEveryButtonOff) {
+  fillTo(20);
+  auto s = open();
+  EXPECT_EQ(s->pageLabel()->text, "1/1");
+  EXPECT_EQ(buttons(*s), "0000");
+}
+
+TEST_F(ChatRecords, SearchFindsTitlesAndSaysWhenNothingMatches) {
+  fillTo(25);
+  auto s = open();
+  SearchBar& bar = s->searchDisplay()->searchBar();
+  bar.type("旧群0");
+  bar.pressSearch();
+  s->waitForSearch();
+  settle();
+  EXPECT_EQ(s->searchResults().size(), 10u);
+  EXPECT_EQ(s->searchDisplay()->searchResultsTableView().numberOfRowsInSection(0), 10);
+
+  bar.textField().setText("");
+  s->searchBarTextDidChange(bar, "");
+  EXPECT_TRUE(s->searchResults().empty());
+  bar.type("没有这个群");
+  bar.pressSearch();
+  s->waitForSearch();
+  settle();
+  EXPECT_TRUE(s->searchResults().empty());
+  EXPECT_EQ(s->searchDisplay()->searchResultsTitle(), util::ui::localized("no_search_result"));
+  s->searchDisplay()->setActive(false);
+  settle();
+}
+
+TEST_F(ChatRecords, TheBroadcastsRowOpensTheBroadcastList) {
+  db->saveBroadcast(nlohmann::json::array(
+      {{{"sender_id", "1013"}, {"recver_id", "1001"}, {"msg_id", "9001"}, {"sendtime", "1767225000"},
+        {"msglen", "10"}, {"asz_titile", "元旦放假通知"}, {"asz_message", "1月1日至3日放假。"}, {"broadcast_type", 0}}}));
+  settle();
+  auto s = open();
+  int row = -1;
+  for (size_t i = 0; i < s->itemArray().size(); ++i) {
+    if (s->itemArray()[i]->conv_type.get() == 5) row = static_cast<int>(i);
+  }
+  ASSERT_GE(row, 0) << "the demo organisation brings broadcasts";
+  ASSERT_TRUE(tapRow(*s->chatRecordTable(), IndexPath{0, row}));
+  auto* list = dynamic_cast<broadcastListViewController*>(topScreen());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->broadcastType(), 0);
+  EXPECT_FALSE(list->itemArray().empty());
+  navigation().popViewControllerAnimated(false);
+  settle();
+}
+
+}  // namespace

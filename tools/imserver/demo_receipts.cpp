@@ -1,0 +1,37 @@
+// The demo's receivers of a receipt message read it at once.
+#include <ctime>
+
+#include "imserver/commands.h"
+#include "imserver/im_server.h"
+#include "imserver/read_state_codec.h"
+
+namespace imserver {
+
+void ImServer::setDemoReadsReceipts(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  script_.demoReadsReceipts = on;
+}
+
+void ImServer::answerReceiptReaders(const SessionPtr& s, const SendMsgRequest& m) {
+  std::vector<uint32_t> receivers;
+  std::map<uint32_t, uint8_t> presence;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!script_.demoReadsReceipts) return;
+    presence = directory_.presence;
+    if (m.groupId.empty()) {
+      receivers.push_back(m.receiverId);
+    } else if (auto it = groups_.find(m.groupId); it != groups_.end()) {
+      receivers = it->second.members;
+    }
+  }
+  const auto now = static_cast<uint32_t>(std::time(nullptr));
+  for (uint32_t reader : receivers) {
+    if (reader == m.senderId || sessionOfUser(reader)) continue;
+    auto it = presence.find(reader);
+    if (it == presence.end() || it->second == 2) continue;  // offline people read later
+    sendPacketOn(s, kFramePush, cmd::kMsgReadNotice, encodeMsgReadNotice(reader, m.senderId, m.msgId, 1, now));
+  }
+}
+
+}  // namespace imserver
