@@ -54,6 +54,8 @@ struct ImScript {
   // A fault: the first page of these list answers (38, 44) claims one
   // record more than it carries.
   std::set<uint16_t> miscountedLists;
+  // User-info fields (type numbers) whose changes are refused.
+  std::set<uint32_t> refusedModifyFields;
 };
 
 class FileService;
@@ -94,6 +96,8 @@ class ImServer {
   void setOrgSyncTypeResult(int32_t result);
   // The fault above for one list answer command (on or off).
   void setMiscountedList(uint16_t answerCommand, bool on = true);
+  // Refuses (or takes again) changes of one user-info field.
+  void refuseModifyField(uint32_t fieldType, bool on = true);
   void setFileService(FileService* service);  // not owned; null: none
 
   // Offline messages, handed out at the client's count request.
