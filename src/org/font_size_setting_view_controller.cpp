@@ -99,6 +99,7 @@ std::shared_ptr<View> FontSizeSettingViewController::tableViewViewForFooterInSec
 void FontSizeSettingViewController::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
   if (ip.section != sizeSection()) return;
   FontSizeUtil::setFontSize(kChoices[static_cast<size_t>(ip.row)].size);
+  table.deselectRowAtIndexPath(ip, false);
   table.reloadData();
 }
 

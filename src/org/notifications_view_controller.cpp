@@ -99,16 +99,29 @@ TableViewCellPtr NotificationsViewController::tableViewCellForRowAtIndexPath(Tab
   return cell;
 }
 
-std::string NotificationsViewController::tableViewTitleForFooterInSection(TableView&, int section) {
+std::string NotificationsViewController::footerText(int section) {
   return util::ui::localized(section == 0 ? "notification_notification_tip"
                                           : "notification_notification_tip_sound_and_vibrator");
 }
 
-double NotificationsViewController::tableViewHeightForFooterInSection(TableView& table, int section) {
-  return conv::talkSessionUtil::getSizeOfTextMsgWithFontWithMaxWidth(tableViewTitleForFooterInSection(table, section),
-                                                               Font::systemFont(14), 290)
+double NotificationsViewController::tableViewHeightForFooterInSection(TableView&, int section) {
+  return conv::talkSessionUtil::getSizeOfTextMsgWithFontWithMaxWidth(footerText(section), Font::systemFont(14), 290)
              .height +
          15;
+}
+
+std::shared_ptr<View> NotificationsViewController::tableViewViewForFooterInSection(TableView& table, int section) {
+  const double height = tableViewHeightForFooterInSection(table, section);
+  auto footer = std::make_shared<View>(Rect(0, 0, table.bounds().width(), height));
+  auto label = std::make_shared<Label>(Rect(15, 5, 290, height - 10));
+  label->text = footerText(section);
+  label->font = Font::systemFont(14);
+  label->textColor = Color::gray();
+  label->backgroundColor = Color::clear();
+  label->numberOfLines = 0;
+  label->lineBreakMode = LineBreakMode::WordWrap;
+  footer->addSubview(label);
+  return footer;
 }
 
 void NotificationsViewController::switchSoundAction(Switch& sw) {

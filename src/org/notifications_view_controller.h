@@ -51,7 +51,8 @@ class NotificationsViewController : public platform::ui::ViewController,
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override { return section == 0 ? 1 : 2; }
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
                                                               platform::ui::IndexPath ip) override;
-  std::string tableViewTitleForFooterInSection(platform::ui::TableView&, int section) override;
+  std::shared_ptr<platform::ui::View> tableViewViewForFooterInSection(platform::ui::TableView& table,
+                                                                      int section) override;
   bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return 45; }
   double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override {
@@ -63,6 +64,8 @@ class NotificationsViewController : public platform::ui::ViewController,
   }
 
  private:
+  static std::string footerText(int section);
+
   std::shared_ptr<UserInfo> userinfo_;
   std::shared_ptr<platform::ui::TableView> table_;
   std::shared_ptr<platform::ui::Switch> sound_switch_;
