@@ -452,6 +452,13 @@ void CurrentUserInfoViewController::viewWillAppear(bool /*animated*/) {
   auto db = OrvixDAO::getDatabase();
   emp_ = c && db ? db->getEmpInfo(c->userId.get()) : nullptr;
   person_table_->reloadData();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const char* name : {"MODIFYUSER_NOTIFICATION", "TIMEOUT_NOTIFICATION"}) {
+    std::string n = name;
+    center.addObserver(this, n, [this, n](const platform::Notification& note) {
+      if (auto notice = session::imNotificationOf(note.object)) handleCmd(n, notice->cmdId);
+    });
+  }
 }
 
 std::vector<std::pair<const char*, std::string>> CurrentUserInfoViewController::rows() const {

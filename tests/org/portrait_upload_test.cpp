@@ -11,8 +11,11 @@
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
 #include "org/emp_logo_util.h"
+#include "org/user_info_view_controller.h"
 #include "platform/notification_center.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/image.h"
+#include "platform/ui/image_picker_controller.h"
 #include "session/conn.h"
 #include "store/records/server_config.h"
 #include "support/screen_fixture.h"
@@ -122,6 +125,79 @@ TEST_F(PortraitUpload, TheFileServiceRefusesAPortraitWhoseCheckDoesNotMatch) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
   EXPECT_NE(answer->body.find("success"), std::string::npos);
+}
+
+}  // namespace
+
+// --- the own profile's head-picture change (form upload) ---
+
+namespace {
+
+class OwnPictureChange : public PortraitUpload {
+ protected:
+  void TearDown() override {
+    while (auto panel = ModalPanel::frontPanel()) panel->tapButtonAtIndex(0);
+    ImagePickerController::setCameraImageFile({});
+    PortraitUpload::TearDown();
+  }
+  std::string normalFile() {
+    std::ifstream in(StringUtil::getLogoFilePathByAndLogo(me(), "0"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Opens the own profile and takes a picture with the camera through its
+  // sheet; the screen.
+  std::shared_ptr<CurrentUserInfoViewController> takePicture() {
+    const auto shot = std::filesystem::path(testing::TempDir()) / "shot.png";
+    std::ofstream(shot, std::ios::binary) << *Image::filled(Color::rgb255(10, 120, 60), Size(300, 300))->pngData();
+    ImagePickerController::setCameraImageFile(shot);
+    auto screen = std::make_shared<CurrentUserInfoViewController>();
+    screen->setTagType(1);
+    showRoot(screen);
+    settle();
+    screen->presentSheet();
+    auto sheet = ModalPanel::frontPanel();
+    EXPECT_TRUE(sheet);
+    if (!sheet) return screen;
+    sheet->tapButtonAtIndex(sheet->firstOtherButtonIndex());  // the camera
+    settle();
+    auto* picker = dynamic_cast<ImagePickerController*>(screen->presentedViewController());
+    EXPECT_TRUE(picker);
+    if (picker) {
+      EXPECT_TRUE(picker->takePicture());
+    }
+    settle();
+    return screen;
+  }
+};
+
+TEST_F(OwnPictureChange, AnAcceptedPictureKeyRewritesTheOwnPictureFiles) {
+  const size_t requests = received(imserver::cmd::kModifyInfo).size();
+  auto screen = takePicture();
+  ASSERT_TRUE(pumpUntil([&] { return normalFile() == screen->dataObj() && !screen->dataObj().empty(); }));
+  auto sent = received(imserver::cmd::kModifyInfo);
+  ASSERT_EQ(sent.size(), requests + 1);
+  EXPECT_EQ(sent.back().fields.value("fieldType", 0), 7);
+  const std::string key = sent.back().fields.value("value", std::string());
+  EXPECT_EQ(key, screen->response());
+  // The file service holds the uploaded picture under that key, 176 points
+  // square.
+  auto uploaded = servers().files().uploadedFile(key);
+  ASSERT_TRUE(uploaded);
+  EXPECT_EQ(*uploaded, screen->dataObj());
+  auto picture = Image::decode(*uploaded);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->size().width, 176);
+  EXPECT_EQ(bigFile(), screen->dataObj());
+  EXPECT_FALSE(ModalPanel::frontPanel());
+}
+
+TEST_F(OwnPictureChange, ARefusedKeyLeavesTheOldPictureAndSaysSo) {
+  const std::string before = normalFile();
+  im().refuseModifyField(7);
+  auto screen = takePicture();
+  ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
+  EXPECT_EQ(ModalPanel::frontPanel()->message, "头像上传失败");
+  EXPECT_EQ(normalFile(), before);
 }
 
 }  // namespace
