@@ -285,9 +285,13 @@ TEST_F(ContactsTab, AVerticalDragLeavesTheRowClosed) {
   ASSERT_GE(row, 0);
   auto* cell = dynamic_cast<NewDeptCell*>(tab->orgTable().cellForRowAtIndexPath(IndexPath{0, row}).get());
   ASSERT_TRUE(cell);
+  const size_t depth = tab->deptArray().size();
   drag(*cell, -20, 120);
   EXPECT_TRUE(cell->isContextMenuHidden());
   EXPECT_EQ(cell->cellView().frame().minX(), 0);
+  // Nor does a sideways drag open the department under the finger.
+  drag(*cell, -150, 0);
+  EXPECT_EQ(tab->deptArray().size(), depth);
 }
 
 }  // namespace
