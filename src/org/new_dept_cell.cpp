@@ -166,6 +166,8 @@ void NewDeptCell::setMenuOptionsViewHiddenAnimatedCompletionHandler(bool hidden,
         if (!weak.lock()) return;
         context_menu_hidden_ = hidden;
         should_display_context_menu_view_ = !hidden;
+        // A closed row shows nothing of its menu behind the surface.
+        if (hidden && context_menu_view_) context_menu_view_->hidden = true;
         if (delegate) {
           if (hidden) {
             delegate->contextMenuDidHideInCell(*this);
