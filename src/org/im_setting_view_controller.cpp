@@ -1,6 +1,7 @@
 #include "org/im_setting_view_controller.h"
 
 #include "Conv/render/talk_session_util.h"
+#include "org/chat_background_view_controller.h"
 #include "org/font_size_setting_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
@@ -136,6 +137,9 @@ void IMSettingViewController::tableViewDidSelectRowAtIndexPath(TableView& table,
     if (navigationController()) {
       navigationController()->pushViewController(std::make_shared<FontSizeSettingViewController>(), true);
     }
+  } else if (ip.section == 1 && ip.row == 1) {
+    // For every chat: no conversation's file name.
+    if (navigationController()) navigationController()->pushViewController(std::make_shared<chatBackgroudViewController>(), true);
   } else if (ip.section == 4) {
     showRefreshOrgAlert();
   }

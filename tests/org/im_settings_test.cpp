@@ -5,8 +5,12 @@
 // the server, the manual directory refresh).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "Conv/render/talk_session_util.h"
 #include "imserver/commands.h"
+#include "org/chat_background_view_controller.h"
 #include "org/font_size_setting_view_controller.h"
 #include "org/font_size_util.h"
 #include "org/im_setting_view_controller.h"
@@ -15,9 +19,12 @@
 #include "platform/local_notifications.h"
 #include "platform/system_sounds.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_picker_controller.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view_cell.h"
+#include "platform/user_defaults.h"
 #include "session/conn.h"
 #include "store/orvix_user.h"
 #include "store/records/session_records.h"
@@ -249,6 +256,70 @@ TEST_F(ImSettings, TheSettingsListKeepsHandsetModeHereAndSynchronisationOnTheSer
   settle();
   EXPECT_FALSE(ModalPanel::frontPanel());
   EXPECT_EQ(received(imserver::cmd::kDeptList).size(), deptRequests);
+}
+
+}  // namespace
+
+// --- chat background ---
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ImSettings, ATileChosenFromTheSettingsBecomesTheBackgroundOfEveryChat) {
+  auto settings = std::make_shared<IMSettingViewController>();
+  showRoot(settings);
+  settle();
+  ASSERT_TRUE(tapRow(settings->settingTable(), IndexPath{1, 1}));
+  settle();
+  auto* choice = dynamic_cast<chatBackgroudViewController*>(topScreen());
+  ASSERT_TRUE(choice);
+  ASSERT_TRUE(tapRow(choice->table(), IndexPath{0, 0}));
+  settle();
+  auto* grid = dynamic_cast<chooseChatBackGroudViewController*>(topScreen());
+  ASSERT_TRUE(grid);
+  EXPECT_TRUE(grid->checkMark().hidden);
+  UserDefaults::getUserDefaults().setBool(org::kChatBackgroundChangedKey, false);
+
+  const std::string path = org::chatBackgroundPath("");
+  for (int tag : {2, 1}) {  // a PNG tile, then a JPEG one
+    ASSERT_TRUE(grid->tile(tag));
+    ASSERT_TRUE(tap(*grid->tile(tag)));
+    const std::string bytes = fileBytes(path);
+    ASSERT_GT(bytes.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);  // stored as JPEG
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
+    EXPECT_TRUE(UserDefaults::getUserDefaults().boolForKey(org::kChatBackgroundChangedKey));
+    EXPECT_FALSE(grid->checkMark().hidden);
+    EXPECT_EQ(topScreen(), grid);  // the grid stays open
+    const Rect t = grid->tile(tag)->superview()->frame();
+    EXPECT_EQ(grid->checkMark().frame().maxX(), t.maxX());
+  }
+  EXPECT_FALSE(std::filesystem::exists(org::chatBackgroundPath("c1.jpg")));
+}
+
+TEST_F(ImSettings, ACameraPictureForOneConversationIsThatConversationsBackground) {
+  const auto shot = std::filesystem::path(testing::TempDir()) / "background.png";
+  std::ofstream(shot, std::ios::binary) << *Image::filled(Color::rgb255(90, 90, 200), Size(640, 960))->pngData();
+  ImagePickerController::setCameraImageFile(shot);
+  auto choice = std::make_shared<chatBackgroudViewController>();
+  choice->setOne_chat_imagename("c1.jpg");
+  showRoot(choice);
+  settle();
+  ASSERT_TRUE(tapRow(choice->table(), IndexPath{0, 2}));
+  settle();
+  auto* picker = dynamic_cast<ImagePickerController*>(choice->presentedViewController());
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(picker->takePicture());
+  settle();
+  ImagePickerController::setCameraImageFile({});
+  EXPECT_FALSE(choice->presentedViewController());
+  auto picture = Image::fromFile(org::chatBackgroundPath("c1.jpg"));
+  ASSERT_TRUE(picture);
+  EXPECT_FALSE(std::filesystem::exists(org::chatBackgroundPath("")));
 }
 
 }  // namespace
