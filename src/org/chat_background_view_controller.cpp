@@ -56,6 +56,16 @@ std::optional<std::string> backgroundJpeg(const ImagePtr& image, bool keepUnscal
   return scaled ? scaled->jpegData(0.5) : std::nullopt;
 }
 
+// A built-in background: the bundle's picture, or, where the bundle has
+// none, a soft colour of its own so that the tiles stay apart.
+ImagePtr builtInBackground(int tag) {
+  static const Color kTints[] = {Color::rgb255(222, 234, 246), Color::rgb255(236, 228, 214),
+                                 Color::rgb255(220, 238, 222), Color::rgb255(240, 222, 230)};
+  const auto& bg = org::kBuiltInBackgrounds[tag];
+  if (auto picture = Image::bundleImageNamed(std::string(bg.resource) + "." + bg.type)) return picture;
+  return Image::filled(kTints[tag], Size(320, 480));
+}
+
 // The preview of a library picture: the picture and "使用".
 class BackgroundPreview : public ViewController {
  public:
@@ -249,7 +259,7 @@ void chooseChatBackGroudViewController::showOldMemberScrollow() {
     tile->clipsToBounds = true;
     const auto& bg = org::kBuiltInBackgrounds[i];
     auto button = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, kTileSize, kTileSize));
-    button->setBackgroundImage(Image::pictureNamed(std::string(bg.resource) + "." + bg.type));
+    button->setBackgroundImage(builtInBackground(i));
     button->tag = i;
     button->backgroundColor = Color::clear();
     button->accessibilityLabel = bg.resource;
@@ -278,8 +288,7 @@ void chooseChatBackGroudViewController::clickAction(int tag) {
     check_mark_->setFrame(Rect(t.maxX() - 44, t.maxY() - 44, 44, 44));
     check_mark_->hidden = false;
   }
-  const auto& bg = org::kBuiltInBackgrounds[tag];
-  ImagePtr picture = Image::pictureNamed(std::string(bg.resource) + "." + bg.type);
+  ImagePtr picture = builtInBackground(tag);
   auto data = picture ? picture->jpegData(1.0) : std::nullopt;
   const std::string path = org::chatBackgroundPath(one_chat_imagename_);
   if (!data) return;
