@@ -2,13 +2,16 @@
 // picker, the form upload to the file service and the announcement of the
 // new picture key, which goes out for the logged-in user only; the local
 // picture files and the stored key change only once the server accepted it.
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "org/user_info_view_controller.h"
 #include "platform/debug_log.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
+#include "platform/ui/navigation_controller.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/server_config.h"
@@ -36,6 +39,42 @@ void hintAlert(const std::string& messageKey) {
 CurrentUserInfoViewController::~CurrentUserInfoViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (image_picker_) image_picker_->pickerDelegate = nullptr;
+}
+
+namespace {
+
+// The head picture full screen.
+class HeadPictureViewer : public ViewController {
+ public:
+  explicit HeadPictureViewer(std::string path) : path_(std::move(path)) {}
+  void viewDidLoad() override {
+    view()->backgroundColor = Color::black();
+    auto image = std::make_shared<ImageView>(Image::fromFile(path_));
+    image->setFrame(view()->bounds());
+    image->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+    image->contentMode = ContentMode::ScaleAspectFit;
+    image->accessibilityLabel = "head picture";
+    view()->addSubview(image);
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+void CurrentUserInfoViewController::selectAction() {
+  auto c = conn::getConn();
+  if (!c || !emp_ || !navigationController()) return;
+  const std::string own = c->userId.get();
+  const std::string path = StringUtil::getLogoFilePathByAndLogo(own, emp_->emp_logo());
+  if (!Image::fromFile(path)) return;
+  navigationController()->view()->backgroundColor = Color::black();
+  pre_image_full_path_ = path;
+  const std::string big = StringUtil::getBigLogoFilePathByAndLogo(own, emp_->emp_logo());
+  std::error_code ec;
+  if (std::filesystem::exists(big, ec)) pre_image_full_path_ = big;
+  navigationController()->pushViewController(std::make_shared<HeadPictureViewer>(pre_image_full_path_), true);
 }
 
 void CurrentUserInfoViewController::viewWillDisappear(bool /*animated*/) {

@@ -487,6 +487,8 @@ TableViewCellPtr CurrentUserInfoViewController::tableViewCellForRowAtIndexPath(T
     icon->setFrame(Rect(10, 7, 54, 72));
     icon->clipsToBounds = true;
     icon->accessibilityLabel = "portrait";
+    icon->userInteractionEnabled = true;
+    icon->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { selectAction(); }));
     cell->contentView().addSubview(icon);
     auto name = std::make_shared<Label>(Rect(77, 18, 200, 24));
     name->text = emp_->emp_name();

@@ -123,6 +123,10 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
   void uploadLogo(const std::string& jpeg);
   void requestCommitDone(int status, const std::string& body);
   void requestCommitWrong(const std::string& error);
+  // The avatar's tap: the user's head picture full screen (the big file
+  // when there is one); nothing without a picture on disk.
+  void selectAction();
+  const std::string& preImageFullPath() const { return pre_image_full_path_; }
   const std::string& dataObj() const { return data_obj_; }
   const std::string& response() const { return response_; }
   void imagePickerControllerDidFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
@@ -154,6 +158,7 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
 
   std::string data_obj_;
   std::string response_;
+  std::string pre_image_full_path_;
   int empty_answers_ = 0;
   bool waiting_ = false;
   std::shared_ptr<platform::ui::ActionSheet> change_sheet_;

@@ -140,6 +140,14 @@ class OwnPictureChange : public PortraitUpload {
     ImagePickerController::setCameraImageFile({});
     PortraitUpload::TearDown();
   }
+  static View* portraitOf(CurrentUserInfoViewController& screen) {
+    auto cell = screen.personTable().cellForRowAtIndexPath(IndexPath{0, 0});
+    if (!cell) return nullptr;
+    for (const auto& sub : cell->contentView().subviews()) {
+      if (sub->accessibilityLabel == "portrait") return sub.get();
+    }
+    return nullptr;
+  }
   std::string normalFile() {
     std::ifstream in(StringUtil::getLogoFilePathByAndLogo(me(), "0"), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -189,6 +197,27 @@ TEST_F(OwnPictureChange, AnAcceptedPictureKeyRewritesTheOwnPictureFiles) {
   EXPECT_EQ(picture->size().width, 176);
   EXPECT_EQ(bigFile(), screen->dataObj());
   EXPECT_FALSE(ModalPanel::frontPanel());
+
+  // A tap on the portrait shows the new picture full screen, the big file.
+  View* portrait = portraitOf(*screen);
+  ASSERT_TRUE(portrait);
+  ASSERT_TRUE(tap(*portrait));
+  EXPECT_NE(topScreen(), screen.get());
+  EXPECT_EQ(screen->preImageFullPath(), StringUtil::getBigLogoFilePathByAndLogo(me(), "0"));
+  navigation().popViewControllerAnimated(false);
+  settle();
+}
+
+TEST_F(OwnPictureChange, WithoutAPictureOnDiskThePortraitTapDoesNothing) {
+  StringUtil::deleteUserLogoIfExist(me());
+  auto screen = std::make_shared<CurrentUserInfoViewController>();
+  screen->setTagType(1);
+  showRoot(screen);
+  settle();
+  View* portrait = portraitOf(*screen);
+  ASSERT_TRUE(portrait);
+  ASSERT_TRUE(tap(*portrait));
+  EXPECT_EQ(topScreen(), screen.get());
 }
 
 TEST_F(OwnPictureChange, ARefusedKeyLeavesTheOldPictureAndSaysSo) {
