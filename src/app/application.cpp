@@ -15,6 +15,7 @@
 #include "app/console.h"
 #include "app/console_chats.h"
 #include "app/console_contacts.h"
+#include "app/console_settings.h"
 #include "app/im_once.h"
 #include "app/portal_start.h"
 #include "app/start_screen.h"
@@ -144,6 +145,7 @@ int runApplication(const Options& options) {
     if (!hasConsoleRootFactory()) setConsoleRootFactory(makeStartScreen);
     installContactsCommand();
     installChatsCommand();
+    installSettingsCommands();
     FdLineReader input(STDIN_FILENO);
     signals.setOnStop([&input] { input.stop(); });
     // A terminal shows what the person types; a pipe or a file does not.

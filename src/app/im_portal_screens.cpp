@@ -1,6 +1,7 @@
 #include "app/im_portal_screens.h"
 
 #include "Conv/talk_session_view_controller.h"
+#include "org/emp_logo_util.h"
 #include "org/new_choose_member_view_controller.h"
 #include "org/user_info_view_controller.h"
 
@@ -38,6 +39,12 @@ std::shared_ptr<platform::ui::ViewController> ImPortalScreens::chooseMemberScree
   auto picker = std::make_shared<NewChooseMemberViewController>();
   picker->setTypeTag(kPickNewChatMembers);
   return picker;
+}
+
+void ImPortalScreens::uploadPortrait(const platform::ui::Image& image) {
+  auto& util = EmpLogoUtil::getUtil();
+  util.setLogoImage(std::make_shared<const platform::ui::Image>(image));
+  util.uploadImage();
 }
 
 }  // namespace app

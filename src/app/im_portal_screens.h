@@ -12,6 +12,7 @@ class ImPortalScreens : public session::PortalScreens {
   std::shared_ptr<platform::ui::ViewController> currentUserInfoScreen() override;
   std::shared_ptr<platform::ui::ViewController> talkSession(const session::TalkSessionSetup& setup) override;
   std::shared_ptr<platform::ui::ViewController> chooseMemberScreen() override;
+  void uploadPortrait(const platform::ui::Image& image) override;
 };
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include "app/im_screen_services.h"
 #include "app/offline_ack_wait.h"
 #include "Conv/chat_file_transfers.h"
+#include "org/setting_remind_controller.h"
 #include "platform/deployment_settings.h"
 #include "platform/notification_center.h"
 #include "session/conn.h"
@@ -39,6 +40,8 @@ void ImSessionEntry::callWhenAppLaunch() {
     return std::make_unique<ChatFileTransfers>(screen);
   });
   NetManger::getManger()->callWhenAppLaunch();
+  // New messages sound and vibrate by the user's alert settings.
+  org::installNewMessageAlert(*conn::getConn());
   if (!status_token_) {
     status_token_ = StatusMonitor::getStatusMonitor().addObserver("connStatus", [](const std::string&) { announceState(); });
   }

@@ -78,9 +78,9 @@ NewChooseMemberViewController::~NewChooseMemberViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   // The marks live on the shared in-memory records: clear them all, so the
   // next screen that shows the directory starts with nothing marked.
-  if (auto dir = session::connDirectory()) {
-    dir->setAllEmpNotSelect();
-    dir->setAllDeptsNotSelect();
+  if (directory_) {
+    directory_->setAllEmpNotSelect();
+    directory_->setAllDeptsNotSelect();
   }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/ui/search_display_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
+#include "session/directory/directory_memory.h"
 
 class ConvRecord;
 class Emp;
@@ -169,4 +170,7 @@ class NewChooseMemberViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::ScrollView> bottom_scrollview_;
   std::shared_ptr<platform::ui::Button> add_button_;
   std::shared_ptr<platform::ui::Button> right_btn_;
+  // The directory whose marks this picker sets, held so that it is still
+  // there to clear them when the picker goes last, at the program's end.
+  std::shared_ptr<session::ConnDirectory> directory_ = session::connDirectory();
 };

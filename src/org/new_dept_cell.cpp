@@ -1,6 +1,10 @@
 #include "org/new_dept_cell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "org/org_tunables.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/label.h"
 #include "store/records/dept.h"
 
@@ -37,4 +41,157 @@ void NewDeptCell::addCommonView(TableViewCell& cell) {
 
 void NewDeptCell::configCell(const Dept& dept) {
   static_cast<Label*>(cell_view_->viewWithTag(kNameTag))->text = dept.dept_name();
+}
+
+// --- the swipe menu ---
+
+void NewDeptCell::configContextMenuView() {
+  if (!context_menu_view_) {
+    context_menu_view_ = std::make_shared<View>(cell_view_->frame());
+    context_menu_view_->backgroundColor = cell_view_->backgroundColor;
+    context_menu_view_->autoresizingMask = kFlexibleWidth;
+    context_menu_view_->hidden = true;
+    contentView().insertSubviewBelowSubview(context_menu_view_, cell_view_.get());
+    // The button is there before the row is laid out, so the layout puts it
+    // at the right edge.
+    deleteButton();
+    setNeedsLayout();
+  }
+  if (pan_) return;
+  pan_ = std::make_shared<PanGestureRecognizer>([this](GestureRecognizer& g) {
+    if (auto* pan = dynamic_cast<PanGestureRecognizer*>(&g)) handlePan(*pan);
+  });
+  pan_->shouldBegin = [this](GestureRecognizer& g) { return gestureRecognizerShouldBegin(g); };
+  addGestureRecognizer(pan_);
+}
+
+bool NewDeptCell::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
+  auto* pan = dynamic_cast<PanGestureRecognizer*>(&recognizer);
+  if (!pan) return true;
+  if (!slides_) return false;
+  // Vertical drags stay with the table.
+  const Point t = pan->translationInView(this);
+  return std::abs(t.x) > std::abs(t.y);
+}
+
+Button* NewDeptCell::deleteButton() {
+  if (!editable_) return nullptr;
+  if (!delete_button_) {
+    if (!context_menu_view_) configContextMenuView();
+    delete_button_ = std::make_shared<Button>(ButtonType::Custom,
+                                              Rect(0, 0, kMenuButtonInitialWidthPoints, cell_view_->frame().height()));
+    delete_button_->backgroundColor = Color::rgb255(246, 245, 250);
+    delete_button_->setTitleColor(Color::black());
+    delete_button_->titleLabel().font = Font::systemFont(15);
+    if (!delete_button_title_.empty()) delete_button_->setTitle(delete_button_title_);
+    delete_button_->addTarget([this](Control&) { deleteButtonTapped(); }, kTouchUpInside, this);
+    context_menu_view_->addSubview(delete_button_);
+  }
+  return delete_button_.get();
+}
+
+void NewDeptCell::setDeleteButtonTitle(const std::string& title) {
+  delete_button_title_ = title;
+  if (auto* button = deleteButton()) button->setTitle(title);
+}
+
+double NewDeptCell::contextMenuWidth() {
+  auto* button = deleteButton();
+  return button ? button->frame().width() : 0;
+}
+
+void NewDeptCell::deleteButtonTapped() {
+  if (delegate) delegate->contextMenuCellDidSelectDeleteOption(*this);
+}
+
+void NewDeptCell::layoutSubviews() {
+  TableViewCell::layoutSubviews();
+  const Rect b = bounds();
+  if (delete_button_) delete_button_->setFrame(Rect(b.width() - kMenuButtonWidthPoints, 0, kMenuButtonWidthPoints, b.height()));
+}
+
+void NewDeptCell::handlePan(PanGestureRecognizer& pan) {
+  const double x = pan.locationInView(&contentView()).x;
+  const double v = pan.velocityInView(&contentView()).x;
+  switch (pan.state()) {
+    case GestureState::Began:
+      initial_touch_position_x_ = x;
+      if (delegate) {
+        if (v > 0) {
+          delegate->contextMenuWillHideInCell(*this);
+        } else {
+          delegate->contextMenuDidShowInCell(*this);
+        }
+      }
+      break;
+    case GestureState::Changed: {
+      if (context_menu_hidden_ && v <= 0 && (!delegate || !delegate->shouldShowMenuOptionsViewInCell(*this))) return;
+      if (isSelected()) TableViewCell::setSelected(false, false);
+      if (!context_menu_view_) configContextMenuView();
+      context_menu_view_->hidden = false;
+      const double movement = x - initial_touch_position_x_;
+      initial_touch_position_x_ = x;
+      const double width = contextMenuWidth();
+      const double newX = std::clamp(cell_view_->frame().minX() + movement, -(width + bounceValue), 0.0);
+      if ((newX < -0.5 * width && v < 0) || v < -100) {
+        should_display_context_menu_view_ = true;
+      } else if ((newX > -0.3 * width && v > 0) || v > 100) {
+        should_display_context_menu_view_ = false;
+      }
+      const Rect f = cell_view_->frame();
+      cell_view_->setFrame(Rect(newX, 0, f.width(), f.height()));
+      break;
+    }
+    case GestureState::Ended:
+    case GestureState::Cancelled:
+      setMenuOptionsViewHiddenAnimatedCompletionHandler(!should_display_context_menu_view_, true);
+      break;
+    default:
+      break;
+  }
+}
+
+void NewDeptCell::setMenuOptionsViewHiddenAnimatedCompletionHandler(bool hidden, bool animated,
+                                                                    std::function<void()> completion) {
+  if (isSelected()) TableViewCell::setSelected(false, false);
+  const double target = hidden ? 0 : -contextMenuWidth();
+  std::weak_ptr<View> weak = weak_from_this();
+  animateWithDuration(
+      animated ? menuOptionsAnimationDuration : 0, 0, kAnimationOptionBeginFromCurrentState,
+      [this, target] {
+        const Rect f = cell_view_->frame();
+        cell_view_->setFrame(Rect(target, 0, f.width(), f.height()));
+      },
+      [this, weak, hidden, completion = std::move(completion)](bool) {
+        if (!weak.lock()) return;
+        context_menu_hidden_ = hidden;
+        should_display_context_menu_view_ = !hidden;
+        // A closed row shows nothing of its menu behind the surface.
+        if (hidden && context_menu_view_) context_menu_view_->hidden = true;
+        if (delegate) {
+          if (hidden) {
+            delegate->contextMenuDidHideInCell(*this);
+          } else {
+            delegate->contextMenuDidShowInCell(*this);
+          }
+        }
+        if (completion) completion();
+      });
+}
+
+void NewDeptCell::setHighlighted(bool highlighted, bool animated) {
+  if (!context_menu_hidden_) return;
+  if (context_menu_view_) context_menu_view_->hidden = true;
+  TableViewCell::setHighlighted(highlighted, animated);
+}
+
+void NewDeptCell::setSelected(bool selected, bool animated) {
+  if (!context_menu_hidden_) return;
+  if (context_menu_view_) context_menu_view_->hidden = true;
+  TableViewCell::setSelected(selected, animated);
+}
+
+void NewDeptCell::prepareForReuse() {
+  TableViewCell::prepareForReuse();
+  setMenuOptionsViewHiddenAnimatedCompletionHandler(true, false);
 }

@@ -58,7 +58,10 @@ int infoInt(const platform::Notification& n, const char* key) {
 
 }  // namespace
 
-NewOrgViewController::~NewOrgViewController() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+NewOrgViewController::~NewOrgViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  platform::NotificationCenter::defaultCenter().removeObserver(&user_data_observer_);
+}
 
 void NewOrgViewController::openUserInfoByIdAndCurController(const std::string& empId, ViewController& current) {
   NavigationController* nav = current.navigationController();
@@ -161,11 +164,17 @@ void NewOrgViewController::viewWillAppear(bool /*animated*/) {
     sc->setCurViewController(std::dynamic_pointer_cast<StatusViewSource>(shared_from_this()));
     sc->getStatus();
   }
+  platform::NotificationCenter::defaultCenter().addObserver(
+      &user_data_observer_, "UPDATE_USER_DATA_NOTIFICATION", [this](const platform::Notification& n) {
+        if (auto notice = session::imNotificationOf(n.object)) handleUserDataCmd(notice->cmdId);
+      });
 }
 
 void NewOrgViewController::viewWillDisappear(bool /*animated*/) {
   if (search_display_->isActive()) org::setSearchLayerHidden(*search_bar_, true);
   if (auto sc = StatusConn::getConn()) sc->setCurViewController({});
+  platform::NotificationCenter::defaultCenter().removeObserver(&user_data_observer_);
+  hideMenuOptionsAnimated(true);
 }
 
 StatusView NewOrgViewController::statusView() const {
@@ -240,6 +249,10 @@ TableViewCellPtr NewOrgViewController::tableViewCellForRowAtIndexPath(TableView&
     auto dc = std::static_pointer_cast<NewDeptCell>(table.dequeueReusableCellWithIdentifier(kDeptCellId));
     dc->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
     dc->configCell(**d);
+    dc->delegate = this;
+    const bool slides = canLeftSlideByIndexPath(ip);
+    if (slides) dc->configContextMenuView();
+    dc->setSlides(slides);
     cell = dc;
   } else if (const auto* e = org::asEmp(item)) {
     auto ec = std::static_pointer_cast<NewEmpCell>(table.dequeueReusableCellWithIdentifier(kEmpCellId));

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "org/directory_tree.h"
+#include "org/menu_cell_delegate.h"
 #include "platform/ui/search_display_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
@@ -31,7 +33,8 @@ class NewOrgViewController : public platform::ui::ViewController,
                              public platform::ui::TableViewDelegate,
                              public platform::ui::SearchBarDelegate,
                              public platform::ui::SearchDisplayDelegate,
-                             public StatusViewSource {
+                             public StatusViewSource,
+                             public menuCellDelegate {
  public:
   NewOrgViewController() = default;
   ~NewOrgViewController() override;
@@ -83,7 +86,28 @@ class NewOrgViewController : public platform::ui::ViewController,
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
   void searchDisplayControllerDidEndSearch(platform::ui::SearchDisplayController&) override;
 
+  // The swipe menu of department rows: adding a department to the user's
+  // common departments, or removing it.
+  bool canLeftSlideByIndexPath(platform::ui::IndexPath ip) const;
+  void hideMenuOptionsAnimated(bool animated);
+  platform::ui::TableViewCell* cellDisplayingMenuOptions() const { return cell_displaying_menu_options_; }
+  bool customEditing() const { return custom_editing_; }
+  void contextMenuDidHideInCell(platform::ui::TableViewCell& cell) override;
+  void contextMenuDidShowInCell(platform::ui::TableViewCell& cell) override;
+  void contextMenuWillHideInCell(platform::ui::TableViewCell& cell) override;
+  void contextMenuWillShowInCell(platform::ui::TableViewCell& cell) override;
+  bool shouldShowMenuOptionsViewInCell(platform::ui::TableViewCell& cell) override;
+  void contextMenuCellDidSelectDeleteOption(platform::ui::TableViewCell& cell) override;
+  bool tableViewShouldHighlightRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
+
  private:
+  void setCustomEditing(bool on);
+  // The touch at a point of the screen's view while a menu is open: the open
+  // row's own view inside it, else the overlay (and the menu closes).
+  platform::ui::View* overlayHitTest(platform::ui::Point p);
+  void handleUserDataCmd(int cmdId);
+  bool pathHasCommonDepts() const;
+
   bool isResults(const platform::ui::TableView& table) const { return &table != org_table_.get(); }
   org::DirItem itemAt(platform::ui::IndexPath ip) const;
   void getRootItem();
@@ -109,4 +133,12 @@ class NewOrgViewController : public platform::ui::ViewController,
   std::unique_ptr<platform::ui::SearchDisplayController> search_display_;
   std::shared_ptr<platform::ui::Button> backgroud_button_;
   bool observing_ = false;
+
+  std::optional<platform::ui::IndexPath> remove_index_path_;
+  platform::ui::TableViewCell* cell_displaying_menu_options_ = nullptr;
+  bool custom_editing_ = false;
+  bool custom_editing_animation_in_progress_ = false;
+  std::shared_ptr<platform::ui::View> overlay_view_;
+  // Owner of the observer of the roaming-data answers (only while visible).
+  const int user_data_observer_ = 0;
 };

@@ -452,6 +452,13 @@ void CurrentUserInfoViewController::viewWillAppear(bool /*animated*/) {
   auto db = OrvixDAO::getDatabase();
   emp_ = c && db ? db->getEmpInfo(c->userId.get()) : nullptr;
   person_table_->reloadData();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const char* name : {"MODIFYUSER_NOTIFICATION", "TIMEOUT_NOTIFICATION"}) {
+    std::string n = name;
+    center.addObserver(this, n, [this, n](const platform::Notification& note) {
+      if (auto notice = session::imNotificationOf(note.object)) handleCmd(n, notice->cmdId);
+    });
+  }
 }
 
 std::vector<std::pair<const char*, std::string>> CurrentUserInfoViewController::rows() const {
@@ -480,6 +487,8 @@ TableViewCellPtr CurrentUserInfoViewController::tableViewCellForRowAtIndexPath(T
     icon->setFrame(Rect(10, 7, 54, 72));
     icon->clipsToBounds = true;
     icon->accessibilityLabel = "portrait";
+    icon->userInteractionEnabled = true;
+    icon->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { selectAction(); }));
     cell->contentView().addSubview(icon);
     auto name = std::make_shared<Label>(Rect(77, 18, 200, 24));
     name->text = emp_->emp_name();

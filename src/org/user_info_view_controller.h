@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/ui/alert_view.h"
+#include "platform/ui/image_picker_controller.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
@@ -95,8 +96,15 @@ class UserInfoViewController : public platform::ui::ViewController,
 // when another screen opens it on top of itself.
 class CurrentUserInfoViewController : public platform::ui::ViewController,
                                       public platform::ui::TableViewDataSource,
-                                      public platform::ui::TableViewDelegate {
+                                      public platform::ui::TableViewDelegate,
+                                      public platform::ui::ImagePickerControllerDelegate {
  public:
+  static constexpr int kLogoKeyField = 7;
+  static constexpr int kUploadTimeoutSeconds = 15;
+  // Uploads answered with an empty key before the upload counts as failed.
+  static constexpr int kMaxEmptyAnswers = 3;
+
+  ~CurrentUserInfoViewController() override;
   void setTagType(int32_t type) { tag_type_ = type; }
   int32_t tagType() const { return tag_type_; }
   const std::shared_ptr<Emp>& emp() const { return emp_; }
@@ -104,6 +112,26 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  // The head-picture change: the sheet (camera, library, cancel), the
+  // picker, and the form upload of the picked picture, announced to the IM
+  // server as the user's own new picture key.
+  void presentSheet();
+  void getCameraPicture();
+  void selectExistingPicture();
+  void uploadLogo(const std::string& jpeg);
+  void requestCommitDone(int status, const std::string& body);
+  void requestCommitWrong(const std::string& error);
+  // The avatar's tap: the user's head picture full screen (the big file
+  // when there is one); nothing without a picture on disk.
+  void selectAction();
+  const std::string& preImageFullPath() const { return pre_image_full_path_; }
+  const std::string& dataObj() const { return data_obj_; }
+  const std::string& response() const { return response_; }
+  void imagePickerControllerDidFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
+                                                          const platform::ui::PickedMedia& media) override;
+  void imagePickerControllerDidCancel(platform::ui::ImagePickerController& picker) override;
 
   int numberOfSectionsInTableView(platform::ui::TableView&) override { return 2; }
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override { return section == 0 ? 1 : 7; }
@@ -124,4 +152,15 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
   int32_t tag_type_ = 0;
   std::shared_ptr<Emp> emp_;
   std::shared_ptr<platform::ui::TableView> person_table_;
+
+  void handleCmd(const std::string& name, int cmdId);
+  void openPicker(platform::ui::ImagePickerSourceType source);
+
+  std::string data_obj_;
+  std::string response_;
+  std::string pre_image_full_path_;
+  int empty_answers_ = 0;
+  bool waiting_ = false;
+  std::shared_ptr<platform::ui::ActionSheet> change_sheet_;
+  std::shared_ptr<platform::ui::ImagePickerController> image_picker_;
 };

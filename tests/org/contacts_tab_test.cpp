@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Conv/talk_session_view_controller.h"
+#include "imserver/commands.h"
 #include "org/directory_tree.h"
+#include "org/new_dept_cell.h"
 #include "org/new_emp_cell.h"
 #include "org/new_org_view_controller.h"
 #include "org/user_display_util.h"
@@ -19,6 +21,7 @@
 #include "session/session_services.h"
 #include "store/records/dept.h"
 #include "store/records/emp.h"
+#include "store/side/user_data_dao.h"
 #include "support/screen_fixture.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/screen_services.h"
@@ -206,6 +209,89 @@ TEST_F(ContactsTab, PermissionRulesHoldInTheTreeAndTheSearch) {
     settle();
   }
   for (auto& r : records) r->permission = std::make_shared<PermissionModel>();
+}
+
+}  // namespace
+
+// --- the department rows' swipe menu: common departments ---
+
+namespace {
+
+TEST_F(ContactsTab, ASwipedDepartmentBecomesACommonDepartmentOnceTheServerTookIt) {
+  const int company = rowOf("演示科技有限公司");
+  ASSERT_GE(company, 0);
+  EXPECT_FALSE(tab->canLeftSlideByIndexPath(IndexPath{0, company}));  // a top-level department
+  open("演示科技有限公司");
+  const int row = rowOf("研发部");
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(tab->canLeftSlideByIndexPath(IndexPath{0, row}));
+  const auto* dept = org::asDept(tab->itemArray()[static_cast<size_t>(row)]);
+  ASSERT_TRUE(dept);
+  const int32_t deptId = (*dept)->dept_id;
+  auto dao = UserDataDAO::getDatabase();
+  ASSERT_FALSE(dao->isCommonDept(deptId));
+
+  auto swipeOpen = [&]() -> NewDeptCell* {
+    auto* cell = dynamic_cast<NewDeptCell*>(tab->orgTable().cellForRowAtIndexPath(IndexPath{0, row}).get());
+    if (!cell) return nullptr;
+    // A finger moving left at 1,500 points a second.
+    const Rect b = cell->bounds();
+    const Point from = cell->convertPointToView(Point{b.width() - 40, b.height() / 2}, nullptr);
+    EXPECT_TRUE(window().touchDown(from));
+    for (int i = 1; i <= 10; ++i) {
+      advance(std::chrono::milliseconds(10));
+      window().touchMove(Point{from.x - 15 * i, from.y});
+    }
+    window().touchUp(Point{from.x - 150, from.y});
+    settle();
+    return cell;
+  };
+  NewDeptCell* cell = swipeOpen();
+  ASSERT_TRUE(cell);
+  ASSERT_FALSE(cell->isContextMenuHidden());
+  EXPECT_EQ(cell->cellView().frame().minX(), -NewDeptCell::kMenuButtonWidthPoints);
+  EXPECT_EQ(tab->cellDisplayingMenuOptions(), cell);
+  ASSERT_TRUE(cell->deleteButton());
+  EXPECT_EQ(cell->deleteButtonTitle(), "添加为常用部门");
+
+  const size_t requests = received(imserver::cmd::kModifyUserData).size();
+  ASSERT_TRUE(tap(*cell->deleteButton()));
+  ASSERT_TRUE(pumpUntil([&] { return dao->isCommonDept(deptId); }));
+  auto sent = received(imserver::cmd::kModifyUserData);
+  ASSERT_EQ(sent.size(), requests + 1);
+  EXPECT_EQ(sent.back().fields.value("dataType", 0), 2);
+  EXPECT_EQ(sent.back().fields.value("updateType", 0), 1);
+  settle();
+  EXPECT_FALSE(tab->customEditing());
+  EXPECT_EQ(rowOf("研发部"), row);  // adding from the tree keeps the row
+
+  // Open again: now it offers the removal; a tap outside the row closes
+  // the menu and selects nothing.
+  cell = swipeOpen();
+  ASSERT_TRUE(cell && !cell->isContextMenuHidden());
+  EXPECT_EQ(cell->deleteButtonTitle(), "移出常用部门");
+  const size_t depth = tab->deptArray().size();
+  window().tap(Point{160, 500});
+  settle();
+  EXPECT_TRUE(cell->isContextMenuHidden());
+  EXPECT_FALSE(tab->customEditing());
+  EXPECT_EQ(tab->deptArray().size(), depth);
+}
+
+// A vertical drag never opens a row's menu.
+TEST_F(ContactsTab, AVerticalDragLeavesTheRowClosed) {
+  open("演示科技有限公司");
+  const int row = rowOf("研发部");
+  ASSERT_GE(row, 0);
+  auto* cell = dynamic_cast<NewDeptCell*>(tab->orgTable().cellForRowAtIndexPath(IndexPath{0, row}).get());
+  ASSERT_TRUE(cell);
+  const size_t depth = tab->deptArray().size();
+  drag(*cell, -20, 120);
+  EXPECT_TRUE(cell->isContextMenuHidden());
+  EXPECT_EQ(cell->cellView().frame().minX(), 0);
+  // Nor does a sideways drag open the department under the finger.
+  drag(*cell, -150, 0);
+  EXPECT_EQ(tab->deptArray().size(), depth);
 }
 
 }  // namespace

@@ -287,3 +287,23 @@ TEST_F(MemberPicker, AddsMembersToAGroupOnTheServerWithinTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picker closed after the directory was cleared (a logout) finds nothing
+// to unmark, and clearing its marks starts no directory load.
+TEST_F(MemberPicker, APickerClosedAfterTheDirectoryWasClearedEndsQuietly) {
+  openPicker(80);
+  picker->navigationController()->dismissViewControllerAnimated(false);
+  settle();
+  auto dir = session::connDirectory();
+  dir->reset();
+  picker.reset();
+  dir->waitForLoads();
+  settle();
+  // Still only the placeholder a reset leaves: no load was started.
+  ASSERT_TRUE(dir->allEmpArray());
+  EXPECT_EQ(dir->allEmpArray()->size(), 1u);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "imserver/commands.h"
+#include "org/modify_own_field_view_controller.h"
 #include "org/modify_signature_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
@@ -69,3 +70,108 @@ TEST_F(OwnFields, ASignatureIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
 }
 
 }  // namespace
+
+// --- position, e-mail address and telephone numbers ---
+
+namespace {
+
+struct FieldCase {
+  const char* name;
+  std::function<std::shared_ptr<modifyOwnFieldViewController>()> make;
+  std::string value;
+  int field;          // 0: refused on save
+  std::string alert;  // the refusal's title or message
+  std::function<std::string(const Emp&)> stored;
+};
+
+std::shared_ptr<modifyOwnFieldViewController> position() { return std::make_shared<modifyPositionViewController>(); }
+std::shared_ptr<modifyOwnFieldViewController> mail() { return std::make_shared<modifyMailViewController>(); }
+std::shared_ptr<modifyOwnFieldViewController> phone(int type) {
+  auto screen = std::make_shared<modifyTelephoneViewController>();
+  screen->setModifyType(type);
+  return screen;
+}
+
+}  // namespace
+
+TEST_F(OwnFields, EachFieldIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
+  const auto title = [](const Emp& e) { return e.titleName; };
+  const auto email = [](const Emp& e) { return e.emp_mail; };
+  const FieldCase cases[] = {
+      {"position of 16 characters", position, repeat("职", 16), 13, "", title},
+      {"position past the request's 50 bytes", position, repeat("职", 17), 0, "职位最多50个字节（16个汉字）", title},
+      {"position of 86 characters", position, repeat("职", 86), 0, "职位最多50个字节（16个汉字）", title},
+      {"mail of 50 characters", mail, repeat("a", 38) + "@example.com", 14, "", email},
+      {"mail of 65 characters", mail, repeat("a", 53) + "@example.com", 0, "邮箱地址最多50个字符", email},
+      {"mobile", [] { return phone(0); }, "13912345678", 5, "", [](const Emp& e) { return e.emp_mobile; }},
+      {"office", [] { return phone(1); }, "0215550600012345678", 4, "", [](const Emp& e) { return e.emp_tel; }},
+      {"home", [] { return phone(2); }, "02155501234", 10, "", [](const Emp& e) { return e.emp_hometel; }},
+      {"emergency", [] { return phone(3); }, "110", 11, "", [](const Emp& e) { return e.emp_emergencytel; }},
+  };
+  for (const auto& c : cases) {
+    auto root = std::make_shared<ViewController>();
+    showRoot(root);
+    auto screen = c.make();
+    navigation().pushViewController(screen, false);
+    settle();
+    const auto before = c.stored(*OrvixDAO::getDatabase()->getEmpInfo("1001"));
+    const size_t requests = received(imserver::cmd::kModifyInfo).size();
+    // A pasted value goes in whole; the save check decides.
+    screen->inputField().setText(c.value);
+    screen->addButtonPressed();
+    if (c.field) {
+      ASSERT_TRUE(pumpUntil([&] { return topScreen() == root.get(); })) << c.name;
+      EXPECT_EQ(c.stored(*OrvixDAO::getDatabase()->getEmpInfo("1001")), c.value) << c.name;
+      auto sent = received(imserver::cmd::kModifyInfo);
+      ASSERT_EQ(sent.size(), requests + 1) << c.name;
+      EXPECT_EQ(sent.back().fields.value("fieldType", 0), c.field) << c.name;
+      EXPECT_EQ(sent.back().fields.value("value", std::string()), c.value) << c.name;
+    } else {
+      settle();
+      auto alert = ModalPanel::frontPanel();
+      ASSERT_TRUE(alert) << c.name;
+      EXPECT_EQ(alert->message, c.alert) << c.name;
+      alert->tapButtonAtIndex(0);
+      EXPECT_EQ(received(imserver::cmd::kModifyInfo).size(), requests) << c.name;
+      EXPECT_EQ(c.stored(*OrvixDAO::getDatabase()->getEmpInfo("1001")), before) << c.name;
+      screen->backButtonPressed();
+      settle();
+    }
+  }
+}
+
+TEST_F(OwnFields, TheMobileNumberTakesElevenDigitsAndARefusalKeepsTheScreen) {
+  auto root = std::make_shared<ViewController>();
+  showRoot(root);
+  auto screen = std::make_shared<modifyTelephoneViewController>();
+  screen->setModifyType(0);
+  screen->setOldMobile("123456789012");  // too long already: refused even unchanged
+  navigation().pushViewController(screen, false);
+  settle();
+  EXPECT_EQ(screen->title(), "修改手机");
+  screen->addButtonPressed();
+  settle();
+  ASSERT_TRUE(ModalPanel::frontPanel());
+  EXPECT_EQ(ModalPanel::frontPanel()->title, "长度超出范围");
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+
+  ASSERT_TRUE(tap(screen->inputField()));
+  ASSERT_TRUE(screen->inputField().clearText());
+  EXPECT_FALSE(type("139123456789"));  // pasted whole: refused
+  ASSERT_TRUE(type("13912345678"));
+  EXPECT_FALSE(type("9"));  // a twelfth digit
+  EXPECT_EQ(screen->inputField().text(), "13912345678");
+
+  // The server refuses: the alert, the screen stays with the new text.
+  im().refuseModifyField(5);
+  const std::string before = OrvixDAO::getDatabase()->getEmpInfo("1001")->emp_mobile;
+  screen->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
+  EXPECT_EQ(ModalPanel::frontPanel()->message, "修改失败");
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  EXPECT_EQ(topScreen(), screen.get());
+  EXPECT_EQ(screen->inputField().text(), "13912345678");
+  EXPECT_EQ(OrvixDAO::getDatabase()->getEmpInfo("1001")->emp_mobile, before);
+  screen->backButtonPressed();
+  settle();
+}

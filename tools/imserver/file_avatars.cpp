@@ -17,6 +17,13 @@ size_t FileService::avatarRequests(uint32_t empId) const {
   return it == avatar_requests_.end() ? 0 : it->second;
 }
 
+std::optional<std::string> FileService::avatarOf(uint32_t empId) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = avatars_.find(empId);
+  if (it == avatars_.end()) return std::nullopt;
+  return it->second;
+}
+
 std::optional<std::string> FileService::takeAvatar(const std::string& dstid) {
   char* end = nullptr;
   const unsigned long id = std::strtoul(dstid.c_str(), &end, 10);

@@ -18,6 +18,7 @@
 #include "imserver/directory_sync.h"
 #include "imserver/org_files.h"
 #include "platform/deployment_settings.h"
+#include "util/digest.h"
 
 namespace imserver {
 
@@ -112,6 +113,25 @@ bool FileService::start(uint16_t port) {
   if (impl_) return false;
   impl_ = std::make_unique<Impl>();
   message_files_->install(impl_->server, [this] { return pathPrefix(); });
+  // A user's new portrait: the whole body is the picture, named by the
+  // timestamp t and checked by rc, the CRC-8 text of the user id followed by
+  // t; a good one is served from then on by headdown.
+  impl_->server.Post(".*/FilesService/headupload", [this](const httplib::Request& req, httplib::Response& res) {
+    auto param = [&](const char* name) { return req.has_param(name) ? req.get_param_value(name) : std::string(); };
+    auto answer = [&](int status, const std::string& body, const std::string& reason) {
+      res.status = status;
+      res.set_content(body, "text/plain");
+      record(req.path, status, reason);
+    };
+    if (req.path != pathPrefix() + "FilesService/headupload") return answer(404, "fail", "not found");
+    const auto userId = numberOf(param("userid"));
+    const auto stamp = numberOf(param("t"));
+    if (!userId || *userId == 0 || *userId > UINT32_MAX || !stamp) return answer(400, "fail", "bad query");
+    if (param("rc") != CRCUtil::getCrc8(param("userid") + param("t"))) return answer(403, "fail", "bad check");
+    if (req.body.empty()) return answer(400, "fail", "no picture");
+    setAvatar(static_cast<uint32_t>(*userId), req.body);
+    answer(200, "success", "");
+  });
   impl_->server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
     auto param = [&](const char* name) { return req.has_param(name) ? req.get_param_value(name) : std::string(); };
     auto refuse = [&](int status, const std::string& reason) {

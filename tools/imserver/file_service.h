@@ -3,6 +3,7 @@
 //   <prefix>download/orvix_user.sqlite   the user database copy
 //   <prefix>orgfile/<token>.zip          a zipped directory text file
 //   <prefix>FilesService/headdown?dstid=<id>&...   an employee's avatar
+//   POST <prefix>FilesService/headupload?userid&t&rc   a user's new avatar
 // The two database paths take the signed query of the file-service digest
 // ("uid", "t", "guid", "mdkey": the MD5 of uid, t, guid and the shared
 // constant); a wrong or missing digest, or a "t" further than the allowed
@@ -78,6 +79,9 @@ class FileService {
   // often each was asked for.
   void setAvatar(uint32_t empId, std::string bytes);
   size_t avatarRequests(uint32_t empId) const;
+  // The avatar held for the employee (set, or uploaded by him with
+  // FilesService/headupload), without counting a request.
+  std::optional<std::string> avatarOf(uint32_t empId) const;
 
   // Uploaded files (long messages, voice clips, files) by the key the
   // upload answered; "fileupload" takes a multipart part "body" with the

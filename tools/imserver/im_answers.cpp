@@ -111,8 +111,17 @@ void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json
     case cmd::kModifyInfo: {
       // Only the fields a user may change of his own entry, with a value
       // that fits the request's 50 bytes; anything else is refused.
+      // A change goes to the logged-in user's own entry only, and a field
+      // the script refuses is refused like one without permission.
       static const std::set<uint32_t> kFields = {4, 5, 7, 8, 10, 11, 12, 13, 14, 15};
-      const bool ok = kFields.count(f.value("fieldType", 0u)) && f.value("valueLength", 0u) <= 50;
+      const uint32_t field = f.value("fieldType", 0u);
+      bool refused = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        refused = script_.refusedModifyFields.count(field) > 0;
+      }
+      const bool ok = kFields.count(field) && f.value("valueLength", 0u) <= 50 && userId != 0 &&
+                      field32(f, "userId") == userId && !refused;
       reply(cmd::kModifyInfoAck, u32Body(ok ? 0 : 1));
       return;
     }

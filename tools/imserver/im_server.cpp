@@ -61,6 +61,15 @@ void ImServer::setOrgSyncTypeResult(int32_t result) {
   script_.orgSyncTypeResult = result;
 }
 
+void ImServer::refuseModifyField(uint32_t fieldType, bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (on) {
+    script_.refusedModifyFields.insert(fieldType);
+  } else {
+    script_.refusedModifyFields.erase(fieldType);
+  }
+}
+
 void ImServer::silence(uint16_t command, bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (on) {

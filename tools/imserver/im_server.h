@@ -57,6 +57,8 @@ struct ImScript {
   // Demo people read a receipt message at once: each receiver that is
   // online or away and has no link of its own sends its read notice (75).
   bool demoReadsReceipts = false;
+  // User-info fields (type numbers) whose changes are refused.
+  std::set<uint32_t> refusedModifyFields;
 };
 
 class FileService;
@@ -98,6 +100,8 @@ class ImServer {
   void setOrgSyncTypeResult(int32_t result);
   // The fault above for one list answer command (on or off).
   void setMiscountedList(uint16_t answerCommand, bool on = true);
+  // Refuses (or takes again) changes of one user-info field.
+  void refuseModifyField(uint32_t fieldType, bool on = true);
   void setFileService(FileService* service);  // not owned; null: none
 
   // Offline messages, handed out at the client's count request.

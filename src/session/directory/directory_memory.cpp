@@ -151,14 +151,20 @@ std::string ConnDirectory::getDeptParentStrByDeptId(int32_t dept_id) const {
 }
 
 void ConnDirectory::setAllEmpNotSelect() {
-  getAllEmpArray();
-  for (const auto& emp : *allEmpArray()) {
+  // Clearing starts no load: what is not loaded carries no mark (and a
+  // screen that clears its marks as the program ends must not bring the
+  // connection back).
+  auto emps = allEmpArray();
+  if (!emps) return;
+  for (const auto& emp : *emps) {
     if (emp && emp->isSelected) emp->isSelected = false;
   }
 }
 
 void ConnDirectory::setAllDeptsNotSelect() {
-  for (const auto& dept : *onlineEmpCountArray()) {
+  auto depts = onlineEmpCountArray();
+  if (!depts) return;
+  for (const auto& dept : *depts) {
     if (dept && dept->isChecked) dept->isChecked = false;
   }
 }

@@ -1,0 +1,309 @@
+#include "org/chat_background_view_controller.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_view_controller.h"
+#include "platform/debug_log.h"
+#include "platform/user_defaults.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/table_view_cell.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+#include "util/image_codec.h"
+#include "util/ui/ImageUtil.h"
+#include "util/ui/UIAdapterUtil.h"
+#include "util/ui/screen_services.h"
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+namespace org {
+
+std::string chatBackgroundPath(const std::string& oneChatImageName) {
+  return (fs::path(StringUtil::newChatBackgroudPath()) /
+          (oneChatImageName.empty() ? kAllChatsBackgroundFile : oneChatImageName))
+      .string();
+}
+
+}  // namespace org
+
+namespace {
+
+constexpr int kTileSize = 100;
+constexpr int kTileStep = 106;
+
+void markChanged() {
+  auto& defaults = UserDefaults::getUserDefaults();
+  defaults.setBool(org::kChatBackgroundChangedKey, true);
+  defaults.synchronize();
+}
+
+// The JPEG of a picked picture, scaled down as an upload would be.
+std::optional<std::string> backgroundJpeg(const ImagePtr& image, bool keepUnscaled) {
+  if (!image) return std::nullopt;
+  const Size target = conv::talkSessionUtil::getImageSizeAfterCropForUpload(image->size());
+  ImagePtr scaled = image;
+  if (target.width > 0 && target.height > 0) {
+    ImagePtr s = ImageUtil::scaledImageToSizeWithQuality(image, target, 3);
+    if (s || !keepUnscaled) scaled = s;
+  }
+  return scaled ? scaled->jpegData(0.5) : std::nullopt;
+}
+
+// A built-in background: the bundle's picture, or, where the bundle has
+// none, a soft colour of its own so that the tiles stay apart.
+ImagePtr builtInBackground(int tag) {
+  static const Color kTints[] = {Color::rgb255(222, 234, 246), Color::rgb255(236, 228, 214),
+                                 Color::rgb255(220, 238, 222), Color::rgb255(240, 222, 230)};
+  const auto& bg = org::kBuiltInBackgrounds[tag];
+  if (auto picture = Image::bundleImageNamed(std::string(bg.resource) + "." + bg.type)) return picture;
+  return Image::filled(kTints[tag], Size(320, 480));
+}
+
+// The preview of a library picture: the picture and "使用".
+class BackgroundPreview : public ViewController {
+ public:
+  BackgroundPreview(std::string path, std::weak_ptr<ViewController> owner)
+      : path_(std::move(path)), owner_(std::move(owner)) {}
+  void viewDidLoad() override {
+    view()->backgroundColor = Color::black();
+    auto image = std::make_shared<ImageView>(Image::fromFile(path_));
+    image->setFrame(view()->bounds());
+    image->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+    image->contentMode = ContentMode::ScaleAspectFit;
+    view()->addSubview(image);
+    navigationItem().rightBarButtonItems = {BarButtonItem::withTitle("使用", BarButtonItemStyle::Plain, [this](BarButtonItem&) {
+      if (auto owner = std::dynamic_pointer_cast<chatBackgroudViewController>(owner_.lock())) owner->useWaitingPicture();
+    })};
+  }
+
+ private:
+  std::string path_;
+  std::weak_ptr<ViewController> owner_;
+};
+
+}  // namespace
+
+// --- the choice screen ---
+
+chatBackgroudViewController::~chatBackgroudViewController() {
+  if (image_picker_) image_picker_->pickerDelegate = nullptr;
+}
+
+void chatBackgroudViewController::viewDidLoad() {
+  UIAdapterUtil::setBackGroundColorOfController(*this);
+  UIAdapterUtil::processController(*this);
+  setTitle(util::ui::localized("chatBackground_title"));
+  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector("", *this, [this] { backButtonPressed(); });
+  const Rect b = view()->bounds();
+  table_ = std::make_shared<TableView>(Rect(0, 0, b.width(), b.height()), TableViewStyle::Grouped);
+  table_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  table_->showsVerticalScrollIndicator = false;
+  table_->backgroundColor = Color::clear();
+  table_->setDataSource(this);
+  table_->setDelegate(this);
+  view()->addSubview(table_);
+  table_->reloadData();
+}
+
+TableViewCellPtr chatBackgroudViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
+  static const char* const kRows[] = {"chatBackground_choose", "chatBackground_choose_photos",
+                                      "chatBackground_take_photo"};
+  auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "backgroundCell");
+  cell->setFrame(Rect(0, 0, table.bounds().width(), 45));
+  cell->selectionStyle = TableViewCellSelectionStyle::Gray;
+  cell->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
+  auto label = std::make_shared<Label>(Rect(15, 7.5, 200, 30));
+  label->tag = 1;
+  label->font = Font::systemFont(16);
+  label->textColor = Color::black();
+  label->backgroundColor = Color::clear();
+  label->text = util::ui::localized(kRows[ip.row]);
+  cell->contentView().addSubview(label);
+  return cell;
+}
+
+void chatBackgroudViewController::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
+  if (ip.row == 0) {
+    auto grid = std::make_shared<chooseChatBackGroudViewController>();
+    grid->setTitle(util::ui::localized("chatBackground_choose"));
+    grid->setOne_chat_imagename(one_chat_imagename_);
+    if (navigationController()) navigationController()->pushViewController(grid, true);
+  } else if (ip.row == 1) {
+    selectExistingPicture();
+  } else {
+    getCameraPicture();
+  }
+  table.deselectRowAtIndexPath(ip, true);
+}
+
+void chatBackgroudViewController::openPicker(ImagePickerSourceType source) {
+  image_picker_ = std::make_shared<ImagePickerController>();
+  image_picker_->pickerDelegate = this;
+  image_picker_->sourceType = source;
+  presentViewController(image_picker_, true);
+}
+
+void chatBackgroudViewController::getCameraPicture() {
+  if (!ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera)) {
+    AlertView::make(util::ui::localized("chatBackground_warning"), util::ui::localized("chatBackground_warning_message"),
+                    nullptr, util::ui::localized("confirm"))
+        ->show();
+    return;
+  }
+  openPicker(ImagePickerSourceType::Camera);
+}
+
+void chatBackgroudViewController::selectExistingPicture() {
+  if (!ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary)) {
+    AlertView::make(util::ui::localized("访问图片库错误"), util::ui::localized("设备不支持图片库"), nullptr,
+                    util::ui::localized("确定"))
+        ->show();
+    return;
+  }
+  openPicker(ImagePickerSourceType::PhotoLibrary);
+}
+
+void chatBackgroudViewController::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
+                                                                                    const PickedMedia& media) {
+  if (picker.sourceType == ImagePickerSourceType::Camera) {
+    auto data = backgroundJpeg(media.originalImage, false);
+    if (data) {
+      if (!util::writeFileAtomically(org::chatBackgroundPath(one_chat_imagename_), *data)) return;
+      markChanged();
+    }
+    backToTalkSession();
+    picker.dismissViewControllerAnimated(true);
+    return;
+  }
+  auto data = backgroundJpeg(media.originalImage, true);
+  pre_image_full_path_ = (fs::path(StringUtil::newChatBackgroudPath()) /
+                          (one_chat_imagename_.empty() ? std::string("TempChatBackground.jpg")
+                                                       : "Temp" + one_chat_imagename_))
+                             .string();
+  if (!data) return;
+  if (!util::writeFileAtomically(pre_image_full_path_, *data)) return;
+  platform::debugLog("--------datalength-%zu-----picpath---%s", data->size(), pre_image_full_path_.c_str());
+  picker.pushViewController(std::make_shared<BackgroundPreview>(pre_image_full_path_, weak_from_this()), true);
+}
+
+void chatBackgroudViewController::useWaitingPicture() {
+  const std::string target = org::chatBackgroundPath(one_chat_imagename_);
+  std::error_code ec;
+  fs::remove(target, ec);
+  if (ec) platform::debugLog("chat background: %s not removed: %s", target.c_str(), ec.message().c_str());
+  fs::rename(pre_image_full_path_, target, ec);
+  if (ec) platform::debugLog("chat background: %s not moved: %s", pre_image_full_path_.c_str(), ec.message().c_str());
+  markChanged();
+  if (image_picker_) image_picker_->dismissViewControllerAnimated(true);
+  backToTalkSession();
+}
+
+void chatBackgroudViewController::imagePickerControllerDidCancel(ImagePickerController& picker) {
+  picker.dismissViewControllerAnimated(true);
+}
+
+void chatBackgroudViewController::backToTalkSession() {
+  if (one_chat_imagename_.empty() || !navigationController()) return;
+  for (const auto& vc : navigationController()->viewControllers()) {
+    if (std::dynamic_pointer_cast<talkSessionViewController>(vc)) {
+      navigationController()->popToViewController(vc.get(), true);
+      return;
+    }
+  }
+}
+
+void chatBackgroudViewController::backButtonPressed() {
+  if (navigationController()) navigationController()->popViewControllerAnimated(true);
+}
+
+// --- the grid ---
+
+void chooseChatBackGroudViewController::viewDidLoad() {
+  UIAdapterUtil::setBackGroundColorOfController(*this);
+  UIAdapterUtil::processController(*this);
+  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector("", *this, [this] { backButtonPressed(); });
+  check_mark_ = std::make_shared<ImageView>(Image::pictureNamed("photo_Selection_ok.png"));
+  check_mark_->setFrame(Rect(56, 56, 44, 44));
+  scroll_view_ = std::make_shared<ScrollView>(Rect(0, 10, 320, 210));
+  scroll_view_->scrollEnabled = false;
+  view()->addSubview(scroll_view_);
+  showOldMemberScrollow();
+}
+
+void chooseChatBackGroudViewController::viewWillAppear(bool /*animated*/) { check_mark_->hidden = true; }
+
+void chooseChatBackGroudViewController::removeSubviewFromScrollowView() {
+  auto subviews = scroll_view_->subviews();
+  for (auto& sub : subviews) sub->removeFromSuperview();
+}
+
+void chooseChatBackGroudViewController::showOldMemberScrollow() {
+  removeSubviewFromScrollowView();
+  auto container = std::make_shared<View>(Rect(0, 0, scroll_view_->frame().width(), scroll_view_->frame().height()));
+  container->backgroundColor = Color::clear();
+  const int count = static_cast<int>(std::size(org::kBuiltInBackgrounds));
+  for (int i = 0; i < count; ++i) {
+    const double x = 4 + kTileStep * (i % 3);
+    const double y = 19 + kTileStep * (i / 3);
+    auto tile = std::make_shared<View>(Rect(x, y, kTileSize, kTileSize));
+    tile->borderWidth = 1;
+    tile->borderColor = Color::gray();
+    tile->cornerRadius = 3;
+    tile->clipsToBounds = true;
+    const auto& bg = org::kBuiltInBackgrounds[i];
+    auto button = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, kTileSize, kTileSize));
+    button->setBackgroundImage(builtInBackground(i));
+    button->tag = i;
+    button->backgroundColor = Color::clear();
+    button->accessibilityLabel = bg.resource;
+    button->addTarget([this, i](Control&) { clickAction(i); }, kTouchUpInside, this);
+    tile->addSubview(button);
+    container->addSubview(tile);
+  }
+  container->addSubview(check_mark_);
+  const double width = scroll_view_->frame().width();
+  container->setFrame(Rect(0, 0, width, 221));
+  scroll_view_->addSubview(container);
+  scroll_view_->setContentSize(Size{width, 221});
+  scroll_view_->setFrame(Rect(0, 10, 320, 306));
+}
+
+View* chooseChatBackGroudViewController::tile(int tag) const {
+  if (!scroll_view_ || scroll_view_->subviews().empty()) return nullptr;
+  return scroll_view_->subviews().front()->viewWithTag(tag);
+}
+
+void chooseChatBackGroudViewController::clickAction(int tag) {
+  if (tag < 0 || tag >= static_cast<int>(std::size(org::kBuiltInBackgrounds))) return;
+  View* button = tile(tag);
+  if (button && button->superview()) {
+    const Rect t = button->superview()->frame();
+    check_mark_->setFrame(Rect(t.maxX() - 44, t.maxY() - 44, 44, 44));
+    check_mark_->hidden = false;
+  }
+  ImagePtr picture = builtInBackground(tag);
+  auto data = picture ? picture->jpegData(1.0) : std::nullopt;
+  const std::string path = org::chatBackgroundPath(one_chat_imagename_);
+  if (!data) return;
+  platform::debugLog("--------datalength-%zu-----picpath---%s", data->size(), path.c_str());
+  if (!util::writeFileAtomically(path, *data)) return;
+  markChanged();
+  if (one_chat_imagename_.empty() || !navigationController()) return;
+  for (const auto& vc : navigationController()->viewControllers()) {
+    if (std::dynamic_pointer_cast<talkSessionViewController>(vc)) {
+      navigationController()->popToViewController(vc.get(), true);
+      return;
+    }
+  }
+}
+
+void chooseChatBackGroudViewController::backButtonPressed() {
+  if (navigationController()) navigationController()->popViewControllerAnimated(true);
+}

@@ -1,0 +1,325 @@
+// The IM's own settings: the chat text size (stored for the device and
+// read by the chat screens), the new-message alert player with its two
+// switches and its three-second rule, the alert settings screen, and the
+// IM settings list (handset mode on the device, the synchronisation flag on
+// the server, the manual directory refresh).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Conv/render/talk_session_util.h"
+#include "imserver/commands.h"
+#include "org/chat_background_view_controller.h"
+#include "org/font_size_setting_view_controller.h"
+#include "org/font_size_util.h"
+#include "org/im_setting_view_controller.h"
+#include "org/notifications_view_controller.h"
+#include "org/setting_remind_controller.h"
+#include "platform/local_notifications.h"
+#include "platform/system_sounds.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_picker_controller.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/table_view_cell.h"
+#include "platform/user_defaults.h"
+#include "session/conn.h"
+#include "store/orvix_user.h"
+#include "store/records/session_records.h"
+#include "support/screen_fixture.h"
+#include "util/UserDefaults.h"
+
+using namespace platform::ui;
+using org::FontSizeUtil;
+
+namespace {
+
+// --- chat text size ---
+
+class FontSize : public testsupport::ScreenFixture {
+ protected:
+  std::shared_ptr<FontSizeSettingViewController> open() {
+    auto screen = std::make_shared<FontSizeSettingViewController>();
+    showRoot(screen);
+    settle();
+    return screen;
+  }
+  // The size rows' checkmarks, top to bottom ("" for none).
+  std::string checked(FontSizeSettingViewController& screen) {
+    std::string out;
+    const int section = screen.sizeSection();
+    if (section < 0) return "hidden";
+    for (int row = 0; row < 4; ++row) {
+      auto cell = screen.table().cellForRowAtIndexPath(IndexPath{section, row});
+      out += cell && cell->accessoryType == TableViewCellAccessoryType::Checkmark ? "x" : ".";
+    }
+    return out;
+  }
+};
+
+TEST_F(FontSize, StoredSizesAndWhatTheChatsRead) {
+  EXPECT_EQ(FontSizeUtil::getFontSize(), 16);
+  EXPECT_EQ(FontSizeUtil::getGroupInfoFontSize(), 14);
+  EXPECT_FALSE(FontSizeUtil::referOsFontSize());
+  struct Case {
+    int chosen, stored;
+  } cases[] = {{14, 14}, {15, 16}, {18, 18}, {20, 16}, {22, 22}, {0, 16}, {-3, 16}};
+  for (const auto& c : cases) {
+    FontSizeUtil::setFontSize(c.chosen);
+    EXPECT_EQ(UserDefaults::getStringValueForKey("custom_font_size").value_or(""), std::to_string(c.stored));
+    EXPECT_EQ(FontSizeUtil::getFontSize(), c.stored) << c.chosen;
+    EXPECT_EQ(conv::renderServices().chatFontSize(), c.stored) << c.chosen;
+  }
+  // A size written by other means is read as it stands; one nobody can read
+  // falls back to the default.
+  UserDefaults::setStringValueWithKeyAndNewValue("custom_font_size", "20");
+  EXPECT_EQ(FontSizeUtil::getFontSize(), 20);
+  UserDefaults::setStringValueWithKeyAndNewValue("custom_font_size", "big");
+  EXPECT_EQ(FontSizeUtil::getFontSize(), 16);
+}
+
+TEST_F(FontSize, TheScreenMovesTheCheckmarkAndFollowsTheSystemOption) {
+  auto screen = open();
+  ASSERT_EQ(screen->sizeSection(), 1);
+  EXPECT_EQ(screen->table().numberOfSections(), 2);
+  EXPECT_EQ(checked(*screen), ".x..");
+  ASSERT_TRUE(tapRow(screen->table(), IndexPath{1, 3}));
+  settle();
+  EXPECT_EQ(FontSizeUtil::getFontSize(), 22);
+  EXPECT_EQ(checked(*screen), "...x");
+
+  UserDefaults::setStringValueWithKeyAndNewValue("custom_font_size", "20");
+  screen->table().reloadData();
+  EXPECT_EQ(checked(*screen), "....");
+  ASSERT_TRUE(tapRow(screen->table(), IndexPath{1, 0}));
+  EXPECT_EQ(FontSizeUtil::getFontSize(), 14);
+
+  // The follow-system option hides the sizes; off again, they come back
+  // with the choice they had.
+  ASSERT_TRUE(screen->followSystemSwitch());
+  ASSERT_TRUE(tap(*screen->followSystemSwitch()));
+  settle();
+  EXPECT_TRUE(FontSizeUtil::referOsFontSize());
+  EXPECT_EQ(screen->table().numberOfSections(), 1);
+  EXPECT_EQ(checked(*screen), "hidden");
+  EXPECT_EQ(FontSizeUtil::getFontSize(), 14);  // the chats keep the stored size
+  ASSERT_TRUE(tap(*screen->followSystemSwitch()));
+  settle();
+  EXPECT_FALSE(FontSizeUtil::referOsFontSize());
+  EXPECT_EQ(checked(*screen), "x...");
+}
+
+// --- new-message alerts and the settings list (signed in) ---
+
+class ImSettings : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    ImScreenFixture::SetUp();
+    platform::SystemSounds::shared().reset();
+    settingRemindController::initSettingRemind().reset();
+  }
+  void TearDown() override {
+    while (auto panel = ModalPanel::frontPanel()) panel->tapButtonAtIndex(0);
+    platform::LocalNotifications::shared().reset();
+    settingRemindController::initSettingRemind().reset();
+    ImScreenFixture::TearDown();
+  }
+  std::string me() { return std::to_string(userId()); }
+  void setFlags(int voice, int vibrate) {
+    OrvixUser::getDatabase()->updateVoiceRemindState(voice, me());
+    OrvixUser::getDatabase()->updateVibrateRemindState(vibrate, me());
+  }
+  std::shared_ptr<UserInfo> stored() { return OrvixUser::getDatabase()->searchUserObjectByUserid(me()); }
+  std::vector<int> playedAfter(const std::function<void()>& step) {
+    platform::SystemSounds::shared().reset();
+    step();
+    return platform::SystemSounds::shared().played();
+  }
+  static void alert(int soundFlag) {
+    auto& player = settingRemindController::initSettingRemind();
+    player.setSoundFlag(soundFlag);
+    player.checkRemindType();
+  }
+};
+
+using Sounds = std::vector<int>;
+constexpr int kVibrate = platform::SystemSounds::kVibrate;
+
+TEST_F(ImSettings, TheAlertPlayerFollowsTheSwitchesAndTheThreeSecondRule) {
+  struct Case {
+    const char* name;
+    int voice, vibrate, soundFlag;
+    int gapMillis;  // before the second alert
+    Sounds first, second;
+  } cases[] = {
+      {"sound, 2.9 s apart", 1, 0, 1, 2900, {1012}, {}},
+      {"sound, 3.0 s apart", 1, 0, 1, 3000, {1012}, {1012}},
+      {"open conversation, with vibration", 1, 1, 2, 3000, {1003, kVibrate}, {1003, kVibrate}},
+      {"vibration alone needs more than 3 s", 0, 1, 1, 3000, {kVibrate}, {}},
+      {"vibration alone, 3.1 s apart", 0, 1, 1, 3100, {kVibrate}, {kVibrate}},
+      {"nothing switched on", 0, 0, 1, 5000, {}, {}},
+      {"no sound chosen still vibrates", 1, 1, 0, 3000, {kVibrate}, {kVibrate}},
+  };
+  for (const auto& c : cases) {
+    settingRemindController::initSettingRemind().reset();
+    setFlags(c.voice, c.vibrate);
+    advance(std::chrono::seconds(10));
+    EXPECT_EQ(playedAfter([&] { alert(c.soundFlag); }), c.first) << c.name;
+    advance(std::chrono::milliseconds(c.gapMillis));
+    EXPECT_EQ(playedAfter([&] { alert(c.soundFlag); }), c.second) << c.name;
+  }
+  // With both switches off the last alert time stays.
+  settingRemindController::initSettingRemind().reset();
+  setFlags(0, 0);
+  alert(1);
+  EXPECT_EQ(settingRemindController::initSettingRemind().oldtime(), 0);
+}
+
+TEST_F(ImSettings, AMessageFromAColleagueSoundsTheAlert) {
+  setFlags(1, 0);
+  org::installNewMessageAlert(*conn::getConn());
+  advance(std::chrono::seconds(10));
+  ASSERT_NE(pushMessageFrom(1002, "你好"), 0u);
+  EXPECT_TRUE(pumpUntil([] { return platform::SystemSounds::shared().played() == Sounds{1012}; }));
+  conn::getConn()->playNewMessageAlert = nullptr;
+}
+
+TEST_F(ImSettings, TheAlertScreenStoresBothSwitchesAndShowsWhatTheSystemAllows) {
+  setFlags(0, 0);
+  platform::LocalNotifications::shared().setAllowed(true, false);
+  EXPECT_TRUE(NotificationsViewController::needAlertWhenRcvMsg());
+  EXPECT_FALSE(NotificationsViewController::isNotificationNeedSound());
+  platform::LocalNotifications::shared().setAllowed(false, false);
+  EXPECT_FALSE(NotificationsViewController::needAlertWhenRcvMsg());
+
+  auto screen = std::make_shared<NotificationsViewController>();
+  showRoot(screen);
+  settle();
+  auto status = std::dynamic_pointer_cast<notificationCell>(screen->table().cellForRowAtIndexPath(IndexPath{0, 0}));
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->inOpenLable().text, "已关闭");
+  ASSERT_TRUE(screen->soundSwitch() && screen->vibrateSwitch());
+  EXPECT_FALSE(screen->soundSwitch()->isOn());
+  const size_t requests = received(imserver::cmd::kModifyInfo).size();
+  ASSERT_TRUE(tap(*screen->soundSwitch()));
+  EXPECT_EQ(stored()->voiceFlag.get(), 1);
+  ASSERT_TRUE(tap(*screen->vibrateSwitch()));
+  EXPECT_EQ(stored()->vibrateFlag.get(), 1);
+  ASSERT_TRUE(tap(*screen->soundSwitch()));
+  EXPECT_EQ(stored()->voiceFlag.get(), 0);
+  EXPECT_EQ(stored()->vibrateFlag.get(), 1);
+  settle();
+  EXPECT_EQ(received(imserver::cmd::kModifyInfo).size(), requests);
+}
+
+TEST_F(ImSettings, TheSettingsListKeepsHandsetModeHereAndSynchronisationOnTheServer) {
+  auto screen = std::make_shared<IMSettingViewController>();
+  showRoot(screen);
+  settle();
+  const size_t requests = received(imserver::cmd::kModifyInfo).size();
+  ASSERT_TRUE(screen->receiverSwitch());
+  ASSERT_TRUE(tap(*screen->receiverSwitch()));
+  EXPECT_EQ(stored()->receiver_model_Flag.get(), 1);
+  ASSERT_TRUE(tap(*screen->receiverSwitch()));
+  EXPECT_EQ(stored()->receiver_model_Flag.get(), 0);
+  settle();
+  EXPECT_EQ(received(imserver::cmd::kModifyInfo).size(), requests);
+
+  // Accepted: the session keeps the new flag.
+  auto c = conn::getConn();
+  const int before = c->userRcvMsgFlag.load();
+  ASSERT_TRUE(tap(*screen->rcvMsgSwitch()));
+  ASSERT_TRUE(pumpUntil([&] { return c->userRcvMsgFlag.load() == 1 - before; }));
+  auto sent = received(imserver::cmd::kModifyInfo);
+  ASSERT_EQ(sent.size(), requests + 1);
+  EXPECT_EQ(sent.back().fields.value("fieldType", 0), 12);
+  EXPECT_EQ(sent.back().fields.value("value", std::string()), std::to_string(1 - before));
+
+  // Refused: an alert, and the switch shows the stored flag again.
+  im().refuseModifyField(12);
+  ASSERT_TRUE(tap(*screen->rcvMsgSwitch()));
+  ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
+  EXPECT_EQ(ModalPanel::frontPanel()->message, "修改失败");
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  EXPECT_EQ(c->userRcvMsgFlag.load(), 1 - before);
+  EXPECT_EQ(screen->rcvMsgSwitch()->isOn(), 1 - before == 1);
+
+  // The directory refresh asks first; "cancel" does nothing.
+  const size_t deptRequests = received(imserver::cmd::kDeptList).size();
+  ASSERT_TRUE(tapRow(screen->settingTable(), IndexPath{4, 0}));
+  auto confirm = ModalPanel::frontPanel();
+  ASSERT_TRUE(confirm);
+  EXPECT_EQ(confirm->tag, IMSettingViewController::kRefreshOrgAlertTag);
+  confirm->tapButtonAtIndex(0);
+  settle();
+  EXPECT_FALSE(ModalPanel::frontPanel());
+  EXPECT_EQ(received(imserver::cmd::kDeptList).size(), deptRequests);
+}
+
+}  // namespace
+
+// --- chat background ---
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ImSettings, ATileChosenFromTheSettingsBecomesTheBackgroundOfEveryChat) {
+  auto settings = std::make_shared<IMSettingViewController>();
+  showRoot(settings);
+  settle();
+  ASSERT_TRUE(tapRow(settings->settingTable(), IndexPath{1, 1}));
+  settle();
+  auto* choice = dynamic_cast<chatBackgroudViewController*>(topScreen());
+  ASSERT_TRUE(choice);
+  ASSERT_TRUE(tapRow(choice->table(), IndexPath{0, 0}));
+  settle();
+  auto* grid = dynamic_cast<chooseChatBackGroudViewController*>(topScreen());
+  ASSERT_TRUE(grid);
+  EXPECT_TRUE(grid->checkMark().hidden);
+  UserDefaults::getUserDefaults().setBool(org::kChatBackgroundChangedKey, false);
+
+  const std::string path = org::chatBackgroundPath("");
+  for (int tag : {2, 1}) {  // a PNG tile, then a JPEG one
+    ASSERT_TRUE(grid->tile(tag));
+    ASSERT_TRUE(tap(*grid->tile(tag)));
+    const std::string bytes = fileBytes(path);
+    ASSERT_GT(bytes.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);  // stored as JPEG
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
+    EXPECT_TRUE(UserDefaults::getUserDefaults().boolForKey(org::kChatBackgroundChangedKey));
+    EXPECT_FALSE(grid->checkMark().hidden);
+    EXPECT_EQ(topScreen(), grid);  // the grid stays open
+    const Rect t = grid->tile(tag)->superview()->frame();
+    EXPECT_EQ(grid->checkMark().frame().maxX(), t.maxX());
+  }
+  EXPECT_FALSE(std::filesystem::exists(org::chatBackgroundPath("c1.jpg")));
+}
+
+TEST_F(ImSettings, ACameraPictureForOneConversationIsThatConversationsBackground) {
+  const auto shot = std::filesystem::path(testing::TempDir()) / "background.png";
+  std::ofstream(shot, std::ios::binary) << *Image::filled(Color::rgb255(90, 90, 200), Size(640, 960))->pngData();
+  ImagePickerController::setCameraImageFile(shot);
+  auto choice = std::make_shared<chatBackgroudViewController>();
+  choice->setOne_chat_imagename("c1.jpg");
+  showRoot(choice);
+  settle();
+  ASSERT_TRUE(tapRow(choice->table(), IndexPath{0, 2}));
+  settle();
+  auto* picker = dynamic_cast<ImagePickerController*>(choice->presentedViewController());
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(picker->takePicture());
+  settle();
+  ImagePickerController::setCameraImageFile({});
+  EXPECT_FALSE(choice->presentedViewController());
+  auto picture = Image::fromFile(org::chatBackgroundPath("c1.jpg"));
+  ASSERT_TRUE(picture);
+  EXPECT_FALSE(std::filesystem::exists(org::chatBackgroundPath("")));
+}
+
+}  // namespace
