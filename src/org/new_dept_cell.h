@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "org/menu_cell_delegate.h"
+#include "Conv/list/menu_cell_delegate.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/table_view_cell.h"

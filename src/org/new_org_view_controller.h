@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "org/directory_tree.h"
-#include "org/menu_cell_delegate.h"
+#include "Conv/list/menu_cell_delegate.h"
 #include "platform/ui/search_display_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"

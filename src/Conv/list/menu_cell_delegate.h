@@ -10,7 +10,7 @@ class TableViewCell;
 class menuCellDelegate {
  public:
   virtual ~menuCellDelegate() = default;
-  virtual void contextMenuCellDidSelectMoreOption(platform::ui::TableViewCell& cell) = 0;
+  virtual void contextMenuCellDidSelectMoreOption(platform::ui::TableViewCell& /*cell*/) {}
   virtual void contextMenuDidHideInCell(platform::ui::TableViewCell& cell) = 0;
   virtual void contextMenuDidShowInCell(platform::ui::TableViewCell& cell) = 0;
   virtual void contextMenuWillHideInCell(platform::ui::TableViewCell& cell) = 0;
