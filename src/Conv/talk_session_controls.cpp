@@ -2,6 +2,7 @@
 // the input bar's actions: typing, the keyboard, the three toggles
 // (voice, emoticon board, add panel), the emoticon board and the back
 // button.
+#include <algorithm>
 #include <cmath>
 
 #include "Conv/chat/emoticon_board.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/utf16.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
+#include "store/records/shared_records.h"
 #include "util/StringUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
@@ -65,6 +67,7 @@ void talkSessionViewController::initControls() {
   background->clipsToBounds = true;
   background->contentMode = ContentMode::ScaleAspectFill;
   root.addSubview(background);
+  chatBackgroudView_ = background;
 
   chatTableView_ = std::make_shared<TableView>(Rect(0, 0, 320, L), TableViewStyle::Grouped);
   chatTableView_->setDataSource(this);
@@ -176,6 +179,8 @@ void talkSessionViewController::initControls() {
   addScrollview_->backgroundColor = Color::rgb255(250, 250, 250);
   addScrollview_->hidden = true;
   subfooterView_->addSubview(addScrollview_);
+
+  initModifyGroupNameButton();
 }
 
 void talkSessionViewController::updateScrollview() {
@@ -371,6 +376,15 @@ void talkSessionViewController::backButtonPressed() {
   fromType_ = 0;
   NavigationController* nav = navigationController();
   if (!nav) return;
+  // A chat the portal opened returns to the portal screen that asked for it.
+  if (from == 11 && lauchChatParm) {
+    auto launcher = std::static_pointer_cast<ViewController>(lauchChatParm->viewController.lock());
+    const auto& stack = nav->viewControllers();
+    if (launcher && std::find(stack.begin(), stack.end(), launcher) != stack.end()) {
+      nav->popToViewController(launcher.get(), true);
+      return;
+    }
+  }
   if (from != 11 && from != 2 && from != 5 && from != 6 && convId_.find('|') != std::string::npos) {
     nav->popToRootViewControllerAnimated(true);
   } else {

@@ -24,7 +24,9 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/emp.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/StringUtil.h"
+#include "util/UserDefaults.h"
 #include "util/ui/UIAdapterUtil.h"
 
 using namespace platform::ui;
@@ -83,6 +85,8 @@ void talkSessionViewController::setConvId(const std::string& id) {
 }
 
 void talkSessionViewController::cancelSomeStatus() {
+  // The group-name bar shows on the first visit after the group was made.
+  if (!convId_.empty() && UserDefaults::isGroupNameModify(convId_)) UserDefaults::removeModifyGroupNameFlag(convId_);
   if (receiptMsgFlag_ == 1) receiptMsgFlag_ = 0;
   history_load_.cancel();
   isLoading_ = false;
@@ -121,8 +125,14 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   initConversation();
   getSendEnable();
   setRightBtn();
+  if (sendMsgFromTormiFlag) {
+    sendMsgFromTormiFlag = false;
+    sendMsgFromTormi();
+  }
   initData();
   initTitle();
+  setChatBackground();
+  displayModifyGroupNameButton();
   sendButton_->setTitle(StringUtil::getLocalizableString("send"));
   pressButton_->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
   connection()->curConvId = convId_;
@@ -489,7 +499,7 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     if (index >= 0 && index < static_cast<int>(convRecordArray_.size())) {
       reUploadOrDownload(convRecordArray_[index]->msgId.get());
     }
-  });
+  }, [this](TableViewCell& made) { processHeadImage(made); });
 }
 
 void talkSessionViewController::tableViewDidSelectRowAtIndexPath(TableView&, IndexPath) {
@@ -580,7 +590,10 @@ void talkSessionViewController::createConversionIfNotCreate(int32_t msgType, con
   if (msgType == 7 && oldMsgId) {
     if (auto record = getConvRecordByMsgId(*oldMsgId)) firstFileName_ = record->file_name.get();
   }
-  connection()->createConversationAndNameAndEmps(convId_, titleStr_, convEmps_);
+  showCreateConvTips();
+  if (!connection()->createConversationAndNameAndEmps(convId_, titleStr_, convEmps_)) {
+    KRVLoadingView::currentIndicator().hiddenForcibly(true);
+  }
 }
 
 std::optional<std::string> talkSessionViewController::addMediaRecordAndMessageAndFilesizeAndFilename(
@@ -625,6 +638,7 @@ void talkSessionViewController::sendAnswerMissing(int32_t msgId) {
   if (!stored || stored->send_flag.get() != kStateSending) return;
   orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateSendFailed);
   markSendFlag(msgId, kStateSendFailed);
+  tormiSendAnswered(msgId, false);
 }
 
 void talkSessionViewController::markSendFlag(int32_t msgId, int32_t sendFlag) {
@@ -687,6 +701,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
   switch (im->cmdId) {
     case 6: {
       if (textOf(info, "CONV_ID") != convId_) return;
+      KRVLoadingView::currentIndicator().hiddenForcibly(true);
       last_msg_id_ = 0;
       if (!firstMsgId_) {
         sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(firstMsgType_, firstMsgStr_, firstFileSize_,
@@ -696,10 +711,25 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
                                                                    firstFileName_, firstMsgId_);
       }
       firstMsgId_.reset();
+      if (sendMsgFromTormiCreateConvFlag) {
+        // The portal's message, sent from a screen that is not shown: its
+        // send answer shows the "sent" tip.
+        sendMsgFromTormiCreateConvFlag = false;
+        if (!convRecordArray_.empty()) tormi_tip_msg_id_ = convRecordArray_.back()->msgId.get();
+        if (tormi_tip_msg_id_ == 0 && !isAppeared()) removeConvNotification();
+      }
       return;
     }
     case 7:
-      if (textOf(info, "CONV_ID") == convId_) {
+    case 8:
+      if (textOf(info, "CONV_ID") == convId_ || im->cmdId == 8) {
+        KRVLoadingView::currentIndicator().hiddenForcibly(true);
+        if (sendMsgFromTormiCreateConvFlag) {
+          sendMsgFromTormiCreateConvFlag = false;
+          if (!isAppeared()) removeConvNotification();
+        }
+      }
+      if (im->cmdId == 7 && textOf(info, "CONV_ID") == convId_) {
         AlertView::make("", StringUtil::getLocalizableString("create_group_fail"), nullptr,
                         StringUtil::getLocalizableString("confirm"))
             ->show();
@@ -708,6 +738,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
     case 13: {
       const std::string id = textOf(info, "MSG_ID");
       if (!id.empty()) updateStatusAndStatus(id, "0");
+      if (!id.empty()) tormiSendAnswered(std::atoi(id.c_str()), true);
       return;
     }
     case 14: {
@@ -716,6 +747,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       if (id.empty()) return;
       updateStatusAndStatus(id, "1");
       markSendFlag(std::atoi(id.c_str()), kStateSendFailed);
+      tormiSendAnswered(std::atoi(id.c_str()), false);
       return;
     }
     case 19: {
@@ -751,6 +783,17 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
     case 25:
       if (talkType_ == 0) setRightBtn();
       return;
+    case 21:    // someone read an own receipt message
+    case 38: {  // the read notice of a received one went out
+      const int32_t id = std::atoi(textOf(info, "MSG_ID").c_str());
+      const int i = getArrayIndexByMsgId(id);
+      if (i < 0) return;
+      if (auto stored = getConvRecordByMsgId(std::to_string(id))) {
+        convRecordArray_[i]->readNoticeFlag = stored->readNoticeFlag.get();
+      }
+      refreshRowOf(i);
+      return;
+    }
     default:
       return;
   }
