@@ -27,8 +27,8 @@ using namespace platform::ui;
 
 namespace {
 
-// A portal text longer than this (in the IM's length units, a CJK character
-// counting two) travels as a long message, kept to its first 15,000
+// A portal text longer than this (in the IM's one measure of a message,
+// its UTF-8 bytes) travels as a long message, kept to its first 15,000
 // characters.
 constexpr size_t kTormiLongUnits = 780;
 constexpr size_t kTormiMaxUnits = 15000;
@@ -42,7 +42,9 @@ void showSentTip() {
   indicator.setCenterMessage(StringUtil::getLocalizableString("sent"));
   indicator.showTickView();
   indicator.show();
-  indicator.hideWithDuration(0.5);
+  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(500), [] {
+    KRVLoadingView::currentIndicator().hiddenForcibly(true);
+  });
 }
 
 }  // namespace

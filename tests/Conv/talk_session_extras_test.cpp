@@ -110,6 +110,12 @@ class ChatExtras : public testsupport::ImScreenFixture {
 
   ViewController* root() { return navigation().viewControllers().front().get(); }
 
+  static bool sentTipShows() {
+    auto& indicator = KRVLoadingView::currentIndicator();
+    return indicator.isShowing() && indicator.centerMsg() &&
+           indicator.centerMsg()->text == StringUtil::getLocalizableString("sent");
+  }
+
   std::shared_ptr<talkSessionViewController> chat;
 };
 
@@ -214,7 +220,8 @@ TEST_F(ChatExtras, TheReceiptTipsOfAReceivedReceiptMessageSendItsReadNoticeOnce)
   ASSERT_TRUE(pumpUntil([&] { return received(cmd::kMsgRead).size() == 1; }));
   // Once the server confirmed it the record keeps it.
   ASSERT_TRUE(pumpUntil([&] {
-    auto stored = OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(chat->convRecordArray().back()->msgId.get()));
+    auto stored =
+        OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(chat->convRecordArray().back()->msgId.get()));
     return stored && stored->readNoticeFlag.get() == 1;
   }));
   settle();
@@ -256,9 +263,8 @@ TEST_F(ChatExtras, ALaunchThatOpensNothingSendsAtOnceAndShowsSentOnlyOnTheAnswer
   EXPECT_EQ(topScreen(), root());
   ASSERT_TRUE(pumpUntil([&] { return sent().size() == 1; }));
   EXPECT_EQ(sent().back().value("text", ""), "直接发送");
-  auto& indicator = KRVLoadingView::currentIndicator();
   settle();
-  EXPECT_TRUE(indicator.hidden || indicator.centerMsg()->text != StringUtil::getLocalizableString("sent"));
+  EXPECT_FALSE(sentTipShows());
   // No answer: the stored message fails after the deadline, no tip.
   advance(std::chrono::seconds(conv::kSendAnswerWaitSeconds + 1));
   settle();
@@ -266,15 +272,15 @@ TEST_F(ChatExtras, ALaunchThatOpensNothingSendsAtOnceAndShowsSentOnlyOnTheAnswer
   ASSERT_TRUE(parm && parm->convRecord);
   EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(parm->convRecord->msgId.get()))->send_flag.get(),
             -1);
-  EXPECT_TRUE(indicator.hidden || indicator.centerMsg()->text != StringUtil::getLocalizableString("sent"));
+  EXPECT_FALSE(sentTipShows());
 
   im().silence(cmd::kSendMsg, false);
   ASSERT_TRUE(launch({"carol"}, "再发一次", 0, false, root()));
   ASSERT_TRUE(pumpUntil([&] { return sent().size() == 2; }));
-  ASSERT_TRUE(pumpUntil([&] { return !indicator.hidden && indicator.centerMsg()->text == StringUtil::getLocalizableString("sent"); }));
+  ASSERT_TRUE(pumpUntil([&] { return sentTipShows(); }));
   advance(std::chrono::seconds(1));
   settle();
-  EXPECT_TRUE(indicator.hidden);
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
 }
 
 TEST_F(ChatExtras, ALaunchWithTwoColleaguesMakesTheGroupOnceOnTheDevice) {
@@ -349,10 +355,11 @@ TEST_F(ChatExtras, APortalTextOverItsLengthLimitIsStoredAsALongMessage) {
   const std::vector<Case> cases = {
       {std::string(780, 'a'), 0},
       {std::string(781, 'a'), 7},
-      {repeat("中", 390), 0},
-      {repeat("中", 391), 7},
+      {repeat("中", 260), 0},
+      {repeat("中", 261), 7},
       {std::string(16000, 'z'), 7},
   };
+  conv::talkSessionUtil2::getTalkSessionUtil().createSingleConversationAndTitle("1005", "1005");
   for (const auto& c : cases) {
     auto parm = std::make_shared<LaunchChatParm>();
     parm->openType = 2;
@@ -392,10 +399,10 @@ TEST_F(ChatExtras, APortalTextForANewGroupIsStoredAndSentOnceTheGroupExists) {
   ASSERT_TRUE(pumpUntil([&] { return sent().size() == 1; }));
   EXPECT_EQ(sent().back().value("text", ""), "新群第一条");
   EXPECT_EQ(sent().back().value("groupId", ""), chat->convId());
-  auto& indicator = KRVLoadingView::currentIndicator();
-  ASSERT_TRUE(pumpUntil([&] { return !indicator.hidden && indicator.centerMsg()->text == StringUtil::getLocalizableString("sent"); }));
+  ASSERT_TRUE(pumpUntil([&] { return sentTipShows(); }));
   advance(std::chrono::seconds(1));
   settle();
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
   EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordCountBy(chat->convId()) >= 1, true);
 }
 
