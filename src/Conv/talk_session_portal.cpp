@@ -1,8 +1,11 @@
 // The chat screen's smaller duties: a message the office portal hands in
 // (stored, then sent at once or when the screen shows), the group-name bar
-// of a newly created group, and the conversation's background picture.
+// of a newly created group, the conversation's background picture, the
+// voice toggle's place and the page around a search hit.
+#include <algorithm>
 #include <filesystem>
 
+#include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_text.h"
 #include "Conv/modify_group_name_view_controller.h"
 #include "Conv/render/talk_session_util.h"
@@ -15,12 +18,15 @@
 #include "platform/ui/navigation_controller.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
+#include "store/conv/query_dao.h"
 #include "store/records/conv_record.h"
+#include "store/records/conversation.h"
 #include "store/records/shared_records.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/ui/UIAdapterUtil.h"
 #include "util/safe_path.h"
 
 using namespace platform::ui;
@@ -208,4 +214,77 @@ void talkSessionViewController::setChatBackground() {
   }
   if (!picture) picture = Image::bundleImageNamed("ChatBackground_2.jpg");
   chatBackgroudView_->image = picture;
+}
+
+// --- the voice toggle ---
+
+void talkSessionViewController::showAndHideRecordBtn() {
+  const Rect field = messageTextField_->frame();
+  if (showAndHideRecord_) {
+    talkButton_->hidden = false;
+    messageTextField_x_ = 40;
+    // The platform compares system versions by their numbers (10.0 is
+    // after 7.0), never as texts.
+    messageTextField_width_ = UIAdapterUtil::isBefore7() ? 198 : 192;
+  } else {
+    talkButton_->hidden = true;
+    messageTextField_x_ = 10;
+    messageTextField_width_ = 220;
+    if (messageTextField_->hidden) talkAction();
+  }
+  messageTextField_->setFrame(Rect(messageTextField_x_, field.minY(), messageTextField_width_, field.size.height));
+}
+
+// --- the page around a search hit ---
+
+void talkSessionViewController::loadSearchResults(const Conversation& conv) {
+  history_load_.cancel();
+  isLoading_ = false;
+  row_heights_.clear();
+  unloadQueryResultArray_.clear();
+  convRecordArray_.clear();
+  loaded_conv_id_ = convId_;
+  store::HistoryPage page = QueryDAO::getDatabase()->getConvRecordListByConversation(conv);
+  totalCount_ = std::atoi(page.total_count.c_str());
+  offset_ = 1;
+  constexpr size_t kShownAtOnce = 20;
+  for (size_t i = 0; i < page.result_array.size(); ++i) {
+    if (i < kShownAtOnce) {
+      convRecordArray_.push_back(page.result_array[i]);
+    } else {
+      unloadQueryResultArray_.push_back(page.result_array[i]);
+    }
+  }
+  const auto hit = conv.last_record.get();
+  const int32_t hitId = hit ? hit->msgId.get() : 0;
+  int hitRow = 0;
+  for (size_t i = 0; i < convRecordArray_.size(); ++i) {
+    conv::setTimeDisplay(convRecordArray_, static_cast<int>(i));
+    prepareRecord(*convRecordArray_[i]);
+    if (convRecordArray_[i]->msgId.get() == hitId) hitRow = static_cast<int>(i) + 1;
+  }
+  loadCount_ = static_cast<int32_t>(convRecordArray_.size());
+  // Older records remain when the page does not begin with the oldest one.
+  if (static_cast<int32_t>(page.result_array.size()) >= totalCount_) offset_ = 0;
+  chatTableView_->reloadData();
+  chatTableView_->scrollToRowAtIndexPath(isMass() ? IndexPath{hitRow, 0} : IndexPath{0, hitRow},
+                                         TableViewScrollPosition::Top, false);
+  last_scroll_y_ = chatTableView_->contentOffset().y;
+  initDraft();
+}
+
+void talkSessionViewController::appendUnloadedQueryResults() {
+  constexpr size_t kAppendedAtOnce = 20;
+  const size_t n = std::min(kAppendedAtOnce, unloadQueryResultArray_.size());
+  for (size_t i = 0; i < n; ++i) {
+    convRecordArray_.push_back(unloadQueryResultArray_[i]);
+    conv::setTimeDisplay(convRecordArray_, static_cast<int>(convRecordArray_.size()) - 1);
+    prepareRecord(*convRecordArray_.back());
+  }
+  unloadQueryResultArray_.erase(unloadQueryResultArray_.begin(),
+                                unloadQueryResultArray_.begin() + static_cast<std::ptrdiff_t>(n));
+  loadCount_ = static_cast<int32_t>(convRecordArray_.size());
+  const Point keep = chatTableView_->contentOffset();
+  chatTableView_->reloadData();
+  chatTableView_->setContentOffset(keep);
 }

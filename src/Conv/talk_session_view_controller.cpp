@@ -13,6 +13,7 @@
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/chat_text.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_util2.h"
 #include "platform/notification_center.h"
 #include "platform/ui/button.h"
 #include "platform/ui/keyboard.h"
@@ -23,6 +24,7 @@
 #include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
+#include "store/records/conversation.h"
 #include "store/records/emp.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/StringUtil.h"
@@ -131,6 +133,8 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   }
   initData();
   initTitle();
+  showAndHideRecord_ = true;
+  showAndHideRecordBtn();
   setChatBackground();
   displayModifyGroupNameButton();
   sendButton_->setTitle(StringUtil::getLocalizableString("send"));
@@ -194,6 +198,24 @@ void talkSessionViewController::removeConvNotification() {
 }
 
 void talkSessionViewController::initConversation() {
+  if (talkType_ == 1 && convId_.empty() && !convEmps_.empty()) {
+    // A group opened by its members only: the user's group with exactly
+    // these members, or a new one on this device.
+    if (auto found = orvix()->searchConvsationByConvEmps(convEmps_)) {
+      titleStr_ = found->conv_title.get();
+      convId_ = found->conv_id.get();
+      last_msg_id_ = found->last_msg_id.get();
+      needUpdateTag_ = 1;
+    } else {
+      const std::string now = connection()->getSCurrentTime();
+      titleStr_ = conv::talkSessionUtil2::getDefaultTitleAndConvEmpArray(talkType_, convEmps_);
+      convId_ = conv::talkSessionUtil2::getNewConvIdByNowTime(now);
+      conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
+          talkType_, convId_, titleStr_, now, convEmps_, 0);
+      last_msg_id_ = -1;
+    }
+    return;
+  }
   if (talkType_ != 1 || convId_.empty() || last_msg_id_ != -1) return;
   nlohmann::json members = nlohmann::json::array();
   for (const auto& emp : convEmps_) {
@@ -239,9 +261,14 @@ void talkSessionViewController::initData() {
   if (loaded_conv_id_ != convId_) needUpdateTag_ = 1;
   if (needUpdateTag_ == 1) {
     needUpdateTag_ = 0;
+    unloadQueryResultArray_.clear();
     convRecordArray_.clear();
     chatTableView_->reloadData();
-    getRecordsByConvId();
+    if (fromType_ == 5 && fromConv && fromConv->conv_id.get() == convId_) {
+      loadSearchResults(*fromConv);
+    } else {
+      getRecordsByConvId();
+    }
   }
 }
 
@@ -367,6 +394,12 @@ void talkSessionViewController::scrollViewDidScroll(ScrollView& scroll) {
   const double y = scroll.contentOffset().y;
   const bool movedUp = y < last_scroll_y_;
   last_scroll_y_ = y;
+  // The rest of a search hit's page comes in at the end of the list.
+  if (!movedUp && !unloadQueryResultArray_.empty() &&
+      y + scroll.bounds().height() >= scroll.contentSize().height - 1) {
+    appendUnloadedQueryResults();
+    return;
+  }
   // A pull past the top, or (where a scroll stops at the edge) reaching the
   // top while moving up, brings the next older page.
   if (!(y < 0 || (y <= 0 && movedUp))) return;

@@ -27,6 +27,7 @@
 #include "platform/ui/view_controller.h"
 
 class ConvRecord;
+class Conversation;
 class Emp;
 class OrvixDAO;
 class conn;
@@ -205,8 +206,18 @@ class talkSessionViewController : public platform::ui::ViewController,
   void showModifyGroupNameButton();
   void hideModifyGroupNameButton();
   void setChatBackground();
+  // With fromType 5: the conversation whose last_record is the search hit.
+  std::shared_ptr<Conversation> fromConv;
+  // The page around a search hit: up to ten records before it and the rest
+  // to the newest; more than twenty wait in unloadQueryResultArray until
+  // the list is scrolled to its end.
+  void loadSearchResults(const Conversation& conv);
+  const std::vector<std::shared_ptr<ConvRecord>>& unloadQueryResultArray() const { return unloadQueryResultArray_; }
+  // The voice toggle beside the input, which moves the input to its right.
+  void showAndHideRecordBtn();
 
  private:
+  void appendUnloadedQueryResults();
   void initModifyGroupNameButton();
   // Writes a long message's text file into the receive folder under a name
   // of its own (the time, made unique); the name without ".txt".
@@ -314,6 +325,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   // The portal message whose send answer shows the "sent" tip (the chat
   // screen not shown), 0 when none waits.
   int32_t tormi_tip_msg_id_ = 0;
+  std::vector<std::shared_ptr<ConvRecord>> unloadQueryResultArray_;
+  bool showAndHideRecord_ = false;
   void tormiSendAnswered(int32_t msgId, bool sent);
   std::shared_ptr<platform::ui::Button> modifyGroupNameButton_;
   std::shared_ptr<platform::ui::ImageView> chatBackgroudView_;

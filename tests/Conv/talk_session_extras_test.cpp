@@ -32,6 +32,7 @@
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
+#include "store/records/conversation.h"
 #include "store/records/dept.h"
 #include "store/records/emp.h"
 #include "support/screen_fixture.h"
@@ -565,6 +566,109 @@ TEST_F(ChatExtras, TheConversationsOwnBackgroundComesFirst) {
   EXPECT_NE(chat->chatBackgroudView()->image, common);
   std::filesystem::remove(folder / "g-demo-dev.jpg");
   std::filesystem::remove(folder / "ChatBackground.jpg");
+}
+
+// --- a search hit, a group opened by its members, the voice toggle ---
+
+TEST_F(ChatExtras, ASearchHitOpensAtItsRowWithTheTenBeforeIt) {
+  struct Case {
+    int records;
+    int hit;  // 1-based, oldest first
+    size_t shown;
+    size_t waiting;
+  };
+  const std::vector<Case> cases = {{15, 5, 15, 0}, {30, 3, 20, 10}, {40, 15, 20, 16}, {12, 12, 11, 0}};
+  auto db = OrvixDAO::getDatabase();
+  int emp = 1009;
+  for (const auto& c : cases) {
+    const std::string convId = std::to_string(emp++);
+    db->addConversation(nlohmann::json::array({{{"conv_id", convId}, {"conv_type", "0"}, {"conv_title", convId},
+                                                {"recv_flag", "0"}, {"create_emp_id", std::to_string(userId())},
+                                                {"create_time", "0"}}}));
+    const int32_t start = conn::getConn()->getCurrentTime() - c.records * 60;
+    int32_t hitId = 0;
+    for (int i = 1; i <= c.records; ++i) {
+      auto answer = db->addConvRecord(nlohmann::json::array({{{"conv_id", convId}, {"emp_id", convId},
+                                                              {"msg_type", "0"}, {"msg_body", "h" + std::to_string(i)},
+                                                              {"msg_time", std::to_string(start + i * 60)},
+                                                              {"msg_flag", "1"}, {"send_flag", "1"},
+                                                              {"read_flag", "0"}}}));
+      ASSERT_TRUE(answer);
+      if (i == c.hit) hitId = std::atoi((*answer)["msg_id"].is_string() ? (*answer)["msg_id"].get<std::string>().c_str()
+                                                                        : (*answer)["msg_id"].dump().c_str());
+    }
+    auto conv = std::make_shared<Conversation>();
+    conv->conv_id = convId;
+    conv->last_record = db->getConvRecordByMsgId(std::to_string(hitId));
+    chat->setTalkType(0);
+    chat->setTitleStr(convId);
+    chat->setConvId(convId);
+    chat->fromConv = conv;
+    chat->setFromType(5);
+    chat->setNeedUpdateTag(true);
+    navigation().pushViewController(chat, false);
+    settle();
+    const auto& shown = chat->convRecordArray();
+    ASSERT_EQ(shown.size(), c.shown) << c.records << "/" << c.hit;
+    EXPECT_EQ(chat->unloadQueryResultArray().size(), c.waiting);
+    const int before = std::min(c.hit - 1, 10);
+    EXPECT_EQ(shown.front()->msg_body.get(), "h" + std::to_string(c.hit - before));
+    // The hit's row is in view.
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, before + 1});
+    EXPECT_NE(cell, nullptr);
+    if (c.waiting > 0) {
+      // Scrolling to the end brings the rest.
+      for (int i = 0; i < 40 && !chat->unloadQueryResultArray().empty(); ++i) drag(*chat->chatTableView(), 0, -300);
+      settle();
+      EXPECT_TRUE(chat->unloadQueryResultArray().empty());
+      EXPECT_EQ(chat->convRecordArray().back()->msg_body.get(), "h" + std::to_string(c.records));
+    }
+    chat->setFromType(0);
+    chat->fromConv.reset();
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
+}
+
+TEST_F(ChatExtras, AGroupOpenedByItsMembersIsFoundOrMadeOnTheDevice) {
+  auto db = OrvixDAO::getDatabase();
+  std::vector<std::shared_ptr<Emp>> members = {db->getEmployeeById("1011"), db->getEmployeeById("1012"),
+                                               db->getEmployeeById(std::to_string(userId()))};
+  for (int visit = 0; visit < 2; ++visit) {
+    chat->setTalkType(1);
+    chat->setConvId("");
+    chat->setConvEmps(members);
+    chat->setTitleStr("");
+    chat->setNeedUpdateTag(true);
+    navigation().pushViewController(chat, false);
+    settle();
+    ASSERT_FALSE(chat->convId().empty());
+    EXPECT_EQ(chat->last_msg_id(), -1);
+    EXPECT_EQ(db->getAllConvEmpBy(chat->convId()).size(), 3u);
+    static std::string first;
+    if (visit == 0) first = chat->convId();
+    EXPECT_EQ(chat->convId(), first);
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
+}
+
+TEST_F(ChatExtras, TheInputStandsRightOfTheVoiceToggle) {
+  chat->setTalkType(0);
+  chat->setTitleStr("王波");
+  chat->setConvId("1003");
+  chat->setNeedUpdateTag(true);
+  navigation().pushViewController(chat, false);
+  settle();
+  ASSERT_FALSE(chat->talkButton()->hidden);
+  const Rect toggle = chat->talkButton()->convertRectToView(chat->talkButton()->bounds(), nullptr);
+  const Rect field = chat->messageTextField()->convertRectToView(chat->messageTextField()->bounds(), nullptr);
+  EXPECT_GE(field.minX(), toggle.maxX());
+  EXPECT_LE(field.maxX(), chat->iconButton()->convertRectToView(chat->iconButton()->bounds(), nullptr).minX());
+  // Both can be touched.
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  chat->messageTextField()->resignFirstResponder();
+  settle();
 }
 
 }  // namespace
