@@ -132,6 +132,8 @@ TEST_F(ChatExtras, AvatarLongPressInAGroupMentionsTheSenderOnce) {
   ASSERT_TRUE(longPress(*head));
   EXPECT_EQ(chat->messageTextField()->text(), "@" + alice + " ");
   EXPECT_TRUE(chat->messageTextField()->isFirstResponder());
+  // The press on the avatar is no press on the message: no copy menu.
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
   // The same member again: the mention is there already.
   head = avatarOf("评审改到周五");
   ASSERT_TRUE(longPress(*head));
