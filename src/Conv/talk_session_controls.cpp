@@ -8,6 +8,7 @@
 #include "Conv/chat/emoticon_board.h"
 #include "Conv/choose_tip_view_controller.h"
 #include "Conv/render/face_tokens.h"
+#include "Conv/render/msg_cell_tags.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -78,6 +79,14 @@ void talkSessionViewController::initControls() {
     if (g.state() == GestureState::Began) prepareToShowCopyMenu(g.locationInView(chatTableView_.get()));
   });
   press->minimumPressDuration = 0.5;
+  // A press on a sender's avatar is the avatar's own (a mention), not the
+  // message's menu.
+  press->shouldReceiveTouch = [](GestureRecognizer&, const Touch& touch) {
+    for (const View* v = touch.view; v; v = v->superview()) {
+      if (v->tag == conv::tags::kHead) return false;
+    }
+    return true;
+  };
   chatTableView_->addGestureRecognizer(press);
   root.addSubview(chatTableView_);
 

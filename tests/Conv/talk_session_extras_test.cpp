@@ -673,4 +673,29 @@ TEST_F(ChatExtras, TheInputStandsRightOfTheVoiceToggle) {
   settle();
 }
 
+TEST_F(ChatExtras, ANewGroupsFirstMessageWaitsForTheGroupAndASilentServerEndsTheWait) {
+  ASSERT_TRUE(launch({"zhaomin", "sunli"}, "", 2, false, root()));
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  ASSERT_EQ(chat->last_msg_id(), -1);
+  im().silence(cmd::kCreateGroup);
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  ASSERT_TRUE(type("大家好"));
+  pressReturn();
+  ASSERT_TRUE(pumpUntil([&] { return !received(cmd::kCreateGroup).empty(); }));
+  auto& indicator = KRVLoadingView::currentIndicator();
+  settle();
+  EXPECT_TRUE(indicator.isShowing());
+  ASSERT_TRUE(indicator.centerMsg());
+  EXPECT_EQ(indicator.centerMsg()->text, StringUtil::getLocalizableString("please_wait"));
+  // The creation's deadline ends the wait; nothing was sent.
+  ASSERT_TRUE(pumpUntil([&] {
+    advance(std::chrono::seconds(5));
+    return !indicator.isShowing();
+  }));
+  EXPECT_TRUE(sent().empty());
+  chat->messageTextField()->resignFirstResponder();
+  settle();
+}
+
 }  // namespace
