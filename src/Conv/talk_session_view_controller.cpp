@@ -624,7 +624,9 @@ void talkSessionViewController::createConversionIfNotCreate(int32_t msgType, con
     if (auto record = getConvRecordByMsgId(*oldMsgId)) firstFileName_ = record->file_name.get();
   }
   showCreateConvTips();
+  awaiting_creation_ = true;
   if (!connection()->createConversationAndNameAndEmps(convId_, titleStr_, convEmps_)) {
+    awaiting_creation_ = false;
     KRVLoadingView::currentIndicator().hiddenForcibly(true);
   }
 }
@@ -733,8 +735,9 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
   const nlohmann::json& info = im->info;
   switch (im->cmdId) {
     case 6: {
-      if (textOf(info, "CONV_ID") != convId_) return;
       KRVLoadingView::currentIndicator().hiddenForcibly(true);
+      if (textOf(info, "CONV_ID") != convId_) return;
+      awaiting_creation_ = false;
       last_msg_id_ = 0;
       if (!firstMsgId_) {
         sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(firstMsgType_, firstMsgStr_, firstFileSize_,
@@ -762,9 +765,14 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
           if (!isAppeared()) removeConvNotification();
         }
       }
-      if (im->cmdId == 7 && textOf(info, "CONV_ID") == convId_) {
-        AlertView::make("", StringUtil::getLocalizableString("create_group_fail"), nullptr,
-                        StringUtil::getLocalizableString("confirm"))
+      // The time-out names no conversation: it is this screen's when the
+      // screen waits for a creation.
+      if (textOf(info, "CONV_ID") == convId_ || (im->cmdId == 8 && awaiting_creation_)) {
+        awaiting_creation_ = false;
+        AlertView::make(StringUtil::getLocalizableString("hint"),
+                        StringUtil::getLocalizableString(im->cmdId == 7 ? "group_creat_group_fail"
+                                                                        : "group_creat_group_timeout"),
+                        nullptr, StringUtil::getLocalizableString("confirm"))
             ->show();
       }
       return;
@@ -816,8 +824,27 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
     case 25:
       if (talkType_ == 0) setRightBtn();
       return;
-    case 21:    // someone read an own receipt message
-    case 38: {  // the read notice of a received one went out
+    case 38: {  // the read notice of a received message went out
+      // Every shown part of that message (a text arrives in parts with one
+      // network id) keeps the notice as sent.
+      const std::string origin = textOf(info, "origin_msg_id");
+      if (origin.empty()) return;
+      const int64_t network = std::strtoll(origin.c_str(), nullptr, 10);
+      bool matched = false;
+      for (int i = static_cast<int>(convRecordArray_.size()) - 1; i >= 0; --i) {
+        ConvRecord& r = *convRecordArray_[i];
+        if (r.origin_msg_id.get() != network) {
+          if (matched) break;
+          continue;
+        }
+        matched = true;
+        r.readNoticeFlag = 1;
+        prepareRecord(r);
+      }
+      if (matched) reloadTableData();
+      return;
+    }
+    case 21: {  // someone read an own receipt message
       const int32_t id = std::atoi(textOf(info, "MSG_ID").c_str());
       const int i = getArrayIndexByMsgId(id);
       if (i < 0) return;

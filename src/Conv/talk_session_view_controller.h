@@ -327,6 +327,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   int32_t tormi_tip_msg_id_ = 0;
   std::vector<std::shared_ptr<ConvRecord>> unloadQueryResultArray_;
   bool showAndHideRecord_ = false;
+  // The screen asked the server to create this group for its first message.
+  bool awaiting_creation_ = false;
   void tormiSendAnswered(int32_t msgId, bool sent);
   std::shared_ptr<platform::ui::Button> modifyGroupNameButton_;
   std::shared_ptr<platform::ui::ImageView> chatBackgroudView_;

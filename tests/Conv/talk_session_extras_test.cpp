@@ -694,6 +694,10 @@ TEST_F(ChatExtras, ANewGroupsFirstMessageWaitsForTheGroupAndASilentServerEndsThe
     return !indicator.isShowing();
   }));
   EXPECT_TRUE(sent().empty());
+  auto alert = ModalPanel::frontPanel();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_NE(screenText().find(StringUtil::getLocalizableString("group_creat_group_timeout")), std::string::npos);
+  alert->tapButtonAtIndex(0);
   chat->messageTextField()->resignFirstResponder();
   settle();
 }
