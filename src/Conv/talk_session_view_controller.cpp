@@ -846,11 +846,13 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
     }
     case 21: {  // someone read an own receipt message
       const int32_t id = std::atoi(textOf(info, "MSG_ID").c_str());
+      auto stored = getConvRecordByMsgId(std::to_string(id));
+      if (!stored || stored->conv_id.get() != convId_) return;
       const int i = getArrayIndexByMsgId(id);
       if (i < 0) return;
-      if (auto stored = getConvRecordByMsgId(std::to_string(id))) {
-        convRecordArray_[i]->readNoticeFlag = stored->readNoticeFlag.get();
-      }
+      // The stored record carries the new read count.
+      stored->isTimeDisplay = convRecordArray_[i]->isTimeDisplay.get();
+      convRecordArray_[i] = stored;
       refreshRowOf(i);
       return;
     }

@@ -19,12 +19,14 @@
 #include "app/im_portal_screens.h"
 #include "imserver/commands.h"
 #include "imserver/message_codec.h"
+#include "imserver/read_state_codec.h"
 #include "org/new_choose_member_view_controller.h"
 #include "org/user_info_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
@@ -700,6 +702,35 @@ TEST_F(ChatExtras, ANewGroupsFirstMessageWaitsForTheGroupAndASilentServerEndsThe
   alert->tapButtonAtIndex(0);
   chat->messageTextField()->resignFirstResponder();
   settle();
+}
+
+TEST_F(ChatExtras, APeersReadNoticeShowsOnTheOwnReceiptMessage) {
+  auto db = OrvixDAO::getDatabase();
+  conv::talkSessionUtil2::getTalkSessionUtil().createSingleConversationAndTitle("1006", "陈杰");
+  const uint64_t network = (uint64_t{1} << 61) | (uint64_t{userId()} << 37) | 4242;
+  auto answer = db->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", "1006"}, {"emp_id", std::to_string(userId())}, {"msg_type", "0"}, {"msg_body", "请回执"},
+        {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"msg_flag", "0"}, {"send_flag", "1"},
+        {"read_flag", "0"}, {"receipt_msg_flag", "1"}, {"origin_msg_id", std::to_string(network)}}}));
+  ASSERT_TRUE(answer);
+  chat->setTalkType(0);
+  chat->setTitleStr("陈杰");
+  chat->setConvId("1006");
+  chat->setConvEmps({db->getEmployeeById("1006")});
+  chat->setNeedUpdateTag(true);
+  navigation().pushViewController(chat, false);
+  settle();
+  auto tipsText = [&]() -> std::string {
+    auto cell = rowOf("请回执");
+    auto* label = cell ? dynamic_cast<Label*>(cell->contentView().viewWithTag(conv::tags::kReceiptLabel)) : nullptr;
+    return label ? label->text : std::string();
+  };
+  const std::string before = tipsText();
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(im().pushPacket(cmd::kMsgReadNotice,
+                              imserver::encodeMsgReadNotice(1006, userId(), network, 1,
+                                                            static_cast<uint32_t>(clock->wallMillis() / 1000))));
+  EXPECT_TRUE(pumpUntil([&] { return tipsText() != before; })) << before;
 }
 
 }  // namespace
