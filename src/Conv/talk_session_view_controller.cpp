@@ -29,6 +29,7 @@
 #include "util/ui/KRVLoadingView.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/ui/PSBackButtonUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
 using namespace platform::ui;
@@ -124,6 +125,7 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   // shown first.
   showNoReadNum();
   if (!convId_.empty()) orvix()->updateTextMessageToReadState(convId_);
+  showNoReadNum();  // the back button's count without this chat's messages
   initConversation();
   getSendEnable();
   setRightBtn();
@@ -281,8 +283,14 @@ void talkSessionViewController::initTitle() {
 }
 
 void talkSessionViewController::showNoReadNum() {
-  if (convId_.empty()) return;
-  for (int32_t id : orvix()->getNotReadMsgId(convId_)) displayMsg(std::to_string(id));
+  if (!convId_.empty()) {
+    for (int32_t id : orvix()->getNotReadMsgId(convId_)) displayMsg(std::to_string(id));
+  }
+  // The back button tells how many messages wait in the other chats.
+  if (backButton_) {
+    PSBackButtonUtil::showNoReadNumAndButtonAndBtnTitle(
+        0, *backButton_, StringUtil::getLocalizableString(fromType_ == 6 ? "back" : "main_chats"));
+  }
 }
 
 void talkSessionViewController::saveDraft() {
@@ -795,6 +803,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       auto it = note.userInfo.find("msg_notice");
       if (it == note.userInfo.end() || !it->is_object()) return;
       if (textOf(*it, "convId") == convId_ && isAppeared()) displayMsg(textOf(*it, "msgId"));
+      if (isAppeared()) showNoReadNum();
       return;
     }
     case 20: {

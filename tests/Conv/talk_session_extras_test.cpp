@@ -41,6 +41,8 @@
 #include "util/ui/KRVLoadingView.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/ui/PSBackButtonUtil.h"
+#include "util/ui/UIAdapterUtil.h"
 
 namespace {
 
@@ -731,6 +733,26 @@ TEST_F(ChatExtras, APeersReadNoticeShowsOnTheOwnReceiptMessage) {
                               imserver::encodeMsgReadNotice(1006, userId(), network, 1,
                                                             static_cast<uint32_t>(clock->wallMillis() / 1000))));
   EXPECT_TRUE(pumpUntil([&] { return tipsText() != before; })) << before;
+}
+
+TEST_F(ChatExtras, TheBackButtonCountsTheMessagesWaitingInOtherChats) {
+  auto db = OrvixDAO::getDatabase();
+  UIAdapterUtil::openConversationAndEmp(*root(), 1002, "张丽");
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  const std::string base = StringUtil::getLocalizableString("main_chats");
+  auto backTitle = [&] {
+    for (const auto& item : chat->navigationItem().leftBarButtonItems) {
+      if (auto* b = dynamic_cast<Button*>(item->customView.get())) return b->currentTitle();
+    }
+    return std::string();
+  };
+  EXPECT_EQ(db->getNotReadMsgId("1002").size(), 0u);  // this chat's are read
+  EXPECT_EQ(backTitle(), PSBackButtonUtil::countedTitle(base, db->getAllNumNotReadedMessge()));
+  const int before = db->getAllNumNotReadedMessge();
+  ASSERT_NE(pushMessageFrom(1003, "另一个会话"), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return backTitle() == PSBackButtonUtil::countedTitle(base, before + 1); }))
+      << backTitle();
 }
 
 }  // namespace
