@@ -853,6 +853,12 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       if (matched) reloadTableData();
       return;
     }
+    case 41:  // read states came from the user's other devices
+      if (!info.is_null() && backButton_) {
+        PSBackButtonUtil::showNoReadNumAndButtonAndBtnTitle(0, *backButton_,
+                                                            StringUtil::getLocalizableString("main_chats"));
+      }
+      return;
     case 21: {  // someone read an own receipt message
       const int32_t id = std::atoi(textOf(info, "MSG_ID").c_str());
       auto stored = getConvRecordByMsgId(std::to_string(id));
