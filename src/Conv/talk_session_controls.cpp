@@ -46,6 +46,16 @@ bool isTallScreen() {
 // screen.
 double listHeight() { return isTallScreen() ? 458 : 370; }
 
+// The room from the top of the screen's view down to the bottom of the
+// screen, where the keyboard and the boards come up: the input bar is
+// placed from it, also when a container keeps the view shorter (room for
+// a tab bar that the chat covers).
+double roomToScreenBottom(const View& v) {
+  if (!v.window()) return v.bounds().height();
+  const Rect inWindow = v.convertRectToView(v.bounds(), nullptr);
+  return std::max(v.bounds().height(), Screen::height() - inWindow.minY());
+}
+
 std::shared_ptr<Button> imageButton(Rect frame, const std::string& picture, const std::string& label, int tag) {
   auto b = std::make_shared<Button>(ButtonType::Custom, frame);
   b->setImage(Image::pictureNamed(picture, frame.size));
@@ -285,7 +295,7 @@ void talkSessionViewController::autoMovekeyBoard(double h) {
     return;
   }
   const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
-  footerView_->setFrame(Rect(0, (view()->bounds().height() - 45 - h) - fieldExtra, 320, 310));
+  footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - 45 - h) - fieldExtra, 320, 310));
   subfooterView_->setFrame(Rect(0, 0, 320, 260));
   addScrollview_->hidden = true;
   chatTableView_->setFrame(Rect(0, 0, 320, listHeight() - h));
@@ -307,7 +317,7 @@ void talkSessionViewController::moodIconAction() {
       messageTextField_->resignFirstResponder();
     }
     const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
-    footerView_->setFrame(Rect(0, (view()->bounds().height() - kBoardHeight - 45) - fieldExtra, 320, 310));
+    footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - kBoardHeight - 45) - fieldExtra, 320, 310));
     tableBackGroudButton_->hidden = false;
     chatTableView_->setFrame(Rect(0, 0, 320, isTallScreen() ? 242 : 154));
     if (!convRecordArray_.empty()) scrollToEnd();
@@ -355,7 +365,7 @@ void talkSessionViewController::chooseItemAction() {
       messageTextField_->resignFirstResponder();
     }
     const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
-    footerView_->setFrame(Rect(0, (view()->bounds().height() - kBoardHeight - 45) - fieldExtra, 320, 310));
+    footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - kBoardHeight - 45) - fieldExtra, 320, 310));
     tableBackGroudButton_->hidden = false;
     chatTableView_->setFrame(Rect(0, 0, 320, isTallScreen() ? 242 : 154));
     if (!convRecordArray_.empty()) scrollToEnd();
