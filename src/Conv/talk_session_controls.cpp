@@ -2,11 +2,13 @@
 // the input bar's actions: typing, the keyboard, the three toggles
 // (voice, emoticon board, add panel), the emoticon board and the back
 // button.
+#include <algorithm>
 #include <cmath>
 
 #include "Conv/chat/emoticon_board.h"
 #include "Conv/choose_tip_view_controller.h"
 #include "Conv/render/face_tokens.h"
+#include "Conv/render/msg_cell_tags.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/utf16.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
+#include "store/records/shared_records.h"
 #include "util/StringUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
@@ -42,6 +45,16 @@ bool isTallScreen() {
 // The list's height with no keyboard or board: 370, 88 more on a tall
 // screen.
 double listHeight() { return isTallScreen() ? 458 : 370; }
+
+// The room from the top of the screen's view down to the bottom of the
+// screen, where the keyboard and the boards come up: the input bar is
+// placed from it, also when a container keeps the view shorter (room for
+// a tab bar that the chat covers).
+double roomToScreenBottom(const View& v) {
+  if (!v.window()) return v.bounds().height();
+  const Rect inWindow = v.convertRectToView(v.bounds(), nullptr);
+  return std::max(v.bounds().height(), Screen::height() - inWindow.minY());
+}
 
 std::shared_ptr<Button> imageButton(Rect frame, const std::string& picture, const std::string& label, int tag) {
   auto b = std::make_shared<Button>(ButtonType::Custom, frame);
@@ -65,6 +78,7 @@ void talkSessionViewController::initControls() {
   background->clipsToBounds = true;
   background->contentMode = ContentMode::ScaleAspectFill;
   root.addSubview(background);
+  chatBackgroudView_ = background;
 
   chatTableView_ = std::make_shared<TableView>(Rect(0, 0, 320, L), TableViewStyle::Grouped);
   chatTableView_->setDataSource(this);
@@ -75,6 +89,14 @@ void talkSessionViewController::initControls() {
     if (g.state() == GestureState::Began) prepareToShowCopyMenu(g.locationInView(chatTableView_.get()));
   });
   press->minimumPressDuration = 0.5;
+  // A press on a sender's avatar is the avatar's own (a mention), not the
+  // message's menu.
+  press->shouldReceiveTouch = [](GestureRecognizer&, const Touch& touch) {
+    for (const View* v = touch.view; v; v = v->superview()) {
+      if (v->tag == conv::tags::kHead) return false;
+    }
+    return true;
+  };
   chatTableView_->addGestureRecognizer(press);
   root.addSubview(chatTableView_);
 
@@ -177,6 +199,7 @@ void talkSessionViewController::initControls() {
   addScrollview_->hidden = true;
   subfooterView_->addSubview(addScrollview_);
   addFileButtonToPanel();
+  initModifyGroupNameButton();
 }
 
 void talkSessionViewController::updateScrollview() {
@@ -272,7 +295,7 @@ void talkSessionViewController::autoMovekeyBoard(double h) {
     return;
   }
   const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
-  footerView_->setFrame(Rect(0, (view()->bounds().height() - 45 - h) - fieldExtra, 320, 310));
+  footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - 45 - h) - fieldExtra, 320, 310));
   subfooterView_->setFrame(Rect(0, 0, 320, 260));
   addScrollview_->hidden = true;
   chatTableView_->setFrame(Rect(0, 0, 320, listHeight() - h));
@@ -294,7 +317,7 @@ void talkSessionViewController::moodIconAction() {
       messageTextField_->resignFirstResponder();
     }
     const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
-    footerView_->setFrame(Rect(0, (view()->bounds().height() - kBoardHeight - 45) - fieldExtra, 320, 310));
+    footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - kBoardHeight - 45) - fieldExtra, 320, 310));
     tableBackGroudButton_->hidden = false;
     chatTableView_->setFrame(Rect(0, 0, 320, isTallScreen() ? 242 : 154));
     if (!convRecordArray_.empty()) scrollToEnd();
@@ -342,7 +365,7 @@ void talkSessionViewController::chooseItemAction() {
       messageTextField_->resignFirstResponder();
     }
     const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
-    footerView_->setFrame(Rect(0, (view()->bounds().height() - kBoardHeight - 45) - fieldExtra, 320, 310));
+    footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - kBoardHeight - 45) - fieldExtra, 320, 310));
     tableBackGroudButton_->hidden = false;
     chatTableView_->setFrame(Rect(0, 0, 320, isTallScreen() ? 242 : 154));
     if (!convRecordArray_.empty()) scrollToEnd();
@@ -372,6 +395,15 @@ void talkSessionViewController::backButtonPressed() {
   fromType_ = 0;
   NavigationController* nav = navigationController();
   if (!nav) return;
+  // A chat the portal opened returns to the portal screen that asked for it.
+  if (from == 11 && lauchChatParm) {
+    auto launcher = std::static_pointer_cast<ViewController>(lauchChatParm->viewController.lock());
+    const auto& stack = nav->viewControllers();
+    if (launcher && std::find(stack.begin(), stack.end(), launcher) != stack.end()) {
+      nav->popToViewController(launcher.get(), true);
+      return;
+    }
+  }
   if (from != 11 && from != 2 && from != 5 && from != 6 && convId_.find('|') != std::string::npos) {
     nav->popToRootViewControllerAnimated(true);
   } else {

@@ -50,17 +50,24 @@ std::optional<std::string> readWhole(const std::filesystem::path& path) {
 
 }  // namespace
 
-void talkSessionViewController::displayAndUploadLongMsg(const std::string& text) {
+std::optional<std::string> talkSessionViewController::writeLongMsgFile(const std::string& text) {
   // The file is named by the time; a second long message in the same second
   // gets a name of its own instead of overwriting the first one's file.
   const std::string now = StringUtil::currentTime();
   std::string name = now;
   std::error_code ec;
   for (int n = 1; std::filesystem::exists(receivePath(name + ".txt"), ec); ++n) name = now + "_" + std::to_string(n);
-  if (!writeWhole(receivePath(name + ".txt"), text)) {
+  if (!writeWhole(receivePath(name + ".txt"), text)) return std::nullopt;
+  return name;
+}
+
+void talkSessionViewController::displayAndUploadLongMsg(const std::string& text) {
+  const auto written = writeLongMsgFile(text);
+  if (!written) {
     LogUtil::debug("-[talkSessionViewController displayAndUploadLongMsg:],error is write failed");
     return;
   }
+  const std::string& name = *written;
   const std::string head = conv::cutToUnits(text, conv::kLongMsgHeadUnits);
   auto id = addMediaRecordAndMessageAndFilesizeAndFilename(7, name, static_cast<int32_t>(conv::msgByteLength(text)),
                                                            head);
@@ -136,4 +143,5 @@ void talkSessionViewController::uploadFileComplete(int32_t msgId, const std::str
 void talkSessionViewController::uploadFileFail(int32_t msgId) {
   orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateUploadFailed);
   markSendFlag(msgId, kStateUploadFailed);
+  tormiSendAnswered(msgId, false);
 }

@@ -13,6 +13,7 @@
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/chat_text.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_util2.h"
 #include "platform/notification_center.h"
 #include "platform/ui/button.h"
 #include "platform/ui/keyboard.h"
@@ -23,8 +24,12 @@
 #include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
+#include "store/records/conversation.h"
 #include "store/records/emp.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+#include "util/ui/PSBackButtonUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
 using namespace platform::ui;
@@ -83,6 +88,8 @@ void talkSessionViewController::setConvId(const std::string& id) {
 }
 
 void talkSessionViewController::cancelSomeStatus() {
+  // The group-name bar shows on the first visit after the group was made.
+  if (!convId_.empty() && UserDefaults::isGroupNameModify(convId_)) UserDefaults::removeModifyGroupNameFlag(convId_);
   if (receiptMsgFlag_ == 1) receiptMsgFlag_ = 0;
   history_load_.cancel();
   isLoading_ = false;
@@ -118,11 +125,20 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   // shown first.
   showNoReadNum();
   if (!convId_.empty()) orvix()->updateTextMessageToReadState(convId_);
+  showNoReadNum();  // the back button's count without this chat's messages
   initConversation();
   getSendEnable();
   setRightBtn();
+  if (sendMsgFromTormiFlag) {
+    sendMsgFromTormiFlag = false;
+    sendMsgFromTormi();
+  }
   initData();
   initTitle();
+  showAndHideRecord_ = true;
+  showAndHideRecordBtn();
+  setChatBackground();
+  displayModifyGroupNameButton();
   sendButton_->setTitle(StringUtil::getLocalizableString("send"));
   pressButton_->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
   connection()->curConvId = convId_;
@@ -184,6 +200,24 @@ void talkSessionViewController::removeConvNotification() {
 }
 
 void talkSessionViewController::initConversation() {
+  if (talkType_ == 1 && convId_.empty() && !convEmps_.empty()) {
+    // A group opened by its members only: the user's group with exactly
+    // these members, or a new one on this device.
+    if (auto found = orvix()->searchConvsationByConvEmps(convEmps_)) {
+      titleStr_ = found->conv_title.get();
+      convId_ = found->conv_id.get();
+      last_msg_id_ = found->last_msg_id.get();
+      needUpdateTag_ = 1;
+    } else {
+      const std::string now = connection()->getSCurrentTime();
+      titleStr_ = conv::talkSessionUtil2::getDefaultTitleAndConvEmpArray(talkType_, convEmps_);
+      convId_ = conv::talkSessionUtil2::getNewConvIdByNowTime(now);
+      conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
+          talkType_, convId_, titleStr_, now, convEmps_, 0);
+      last_msg_id_ = -1;
+    }
+    return;
+  }
   if (talkType_ != 1 || convId_.empty() || last_msg_id_ != -1) return;
   nlohmann::json members = nlohmann::json::array();
   for (const auto& emp : convEmps_) {
@@ -229,9 +263,14 @@ void talkSessionViewController::initData() {
   if (loaded_conv_id_ != convId_) needUpdateTag_ = 1;
   if (needUpdateTag_ == 1) {
     needUpdateTag_ = 0;
+    unloadQueryResultArray_.clear();
     convRecordArray_.clear();
     chatTableView_->reloadData();
-    getRecordsByConvId();
+    if (fromType_ == 5 && fromConv && fromConv->conv_id.get() == convId_) {
+      loadSearchResults(*fromConv);
+    } else {
+      getRecordsByConvId();
+    }
   }
 }
 
@@ -244,8 +283,14 @@ void talkSessionViewController::initTitle() {
 }
 
 void talkSessionViewController::showNoReadNum() {
-  if (convId_.empty()) return;
-  for (int32_t id : orvix()->getNotReadMsgId(convId_)) displayMsg(std::to_string(id));
+  if (!convId_.empty()) {
+    for (int32_t id : orvix()->getNotReadMsgId(convId_)) displayMsg(std::to_string(id));
+  }
+  // The back button tells how many messages wait in the other chats.
+  if (backButton_) {
+    PSBackButtonUtil::showNoReadNumAndButtonAndBtnTitle(
+        0, *backButton_, StringUtil::getLocalizableString(fromType_ == 6 ? "back" : "main_chats"));
+  }
 }
 
 void talkSessionViewController::saveDraft() {
@@ -357,6 +402,12 @@ void talkSessionViewController::scrollViewDidScroll(ScrollView& scroll) {
   const double y = scroll.contentOffset().y;
   const bool movedUp = y < last_scroll_y_;
   last_scroll_y_ = y;
+  // The rest of a search hit's page comes in at the end of the list.
+  if (!movedUp && !unloadQueryResultArray_.empty() &&
+      y + scroll.bounds().height() >= scroll.contentSize().height - 1) {
+    appendUnloadedQueryResults();
+    return;
+  }
   // A pull past the top, or (where a scroll stops at the edge) reaching the
   // top while moving up, brings the next older page.
   if (!(y < 0 || (y <= 0 && movedUp))) return;
@@ -489,7 +540,7 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     if (index >= 0 && index < static_cast<int>(convRecordArray_.size())) {
       reUploadOrDownload(convRecordArray_[index]->msgId.get());
     }
-  });
+  }, [this](TableViewCell& made) { processHeadImage(made); });
 }
 
 void talkSessionViewController::tableViewDidSelectRowAtIndexPath(TableView&, IndexPath ip) {
@@ -581,7 +632,12 @@ void talkSessionViewController::createConversionIfNotCreate(int32_t msgType, con
   if (msgType == 7 && oldMsgId) {
     if (auto record = getConvRecordByMsgId(*oldMsgId)) firstFileName_ = record->file_name.get();
   }
-  connection()->createConversationAndNameAndEmps(convId_, titleStr_, convEmps_);
+  showCreateConvTips();
+  awaiting_creation_ = true;
+  if (!connection()->createConversationAndNameAndEmps(convId_, titleStr_, convEmps_)) {
+    awaiting_creation_ = false;
+    KRVLoadingView::currentIndicator().hiddenForcibly(true);
+  }
 }
 
 std::optional<std::string> talkSessionViewController::addMediaRecordAndMessageAndFilesizeAndFilename(
@@ -626,6 +682,7 @@ void talkSessionViewController::sendAnswerMissing(int32_t msgId) {
   if (!stored || stored->send_flag.get() != kStateSending) return;
   orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateSendFailed);
   markSendFlag(msgId, kStateSendFailed);
+  tormiSendAnswered(msgId, false);
 }
 
 void talkSessionViewController::markSendFlag(int32_t msgId, int32_t sendFlag) {
@@ -687,7 +744,9 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
   const nlohmann::json& info = im->info;
   switch (im->cmdId) {
     case 6: {
+      KRVLoadingView::currentIndicator().hiddenForcibly(true);
       if (textOf(info, "CONV_ID") != convId_) return;
+      awaiting_creation_ = false;
       last_msg_id_ = 0;
       if (!firstMsgId_) {
         sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(firstMsgType_, firstMsgStr_, firstFileSize_,
@@ -697,18 +756,39 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
                                                                    firstFileName_, firstMsgId_);
       }
       firstMsgId_.reset();
+      if (sendMsgFromTormiCreateConvFlag) {
+        // The portal's message, sent from a screen that is not shown: its
+        // send answer shows the "sent" tip.
+        sendMsgFromTormiCreateConvFlag = false;
+        if (!convRecordArray_.empty()) tormi_tip_msg_id_ = convRecordArray_.back()->msgId.get();
+        if (tormi_tip_msg_id_ == 0 && !isAppeared()) removeConvNotification();
+      }
       return;
     }
     case 7:
-      if (textOf(info, "CONV_ID") == convId_) {
-        AlertView::make("", StringUtil::getLocalizableString("create_group_fail"), nullptr,
-                        StringUtil::getLocalizableString("confirm"))
+    case 8:
+      if (textOf(info, "CONV_ID") == convId_ || im->cmdId == 8) {
+        KRVLoadingView::currentIndicator().hiddenForcibly(true);
+        if (sendMsgFromTormiCreateConvFlag) {
+          sendMsgFromTormiCreateConvFlag = false;
+          if (!isAppeared()) removeConvNotification();
+        }
+      }
+      // The time-out names no conversation: it is this screen's when the
+      // screen waits for a creation.
+      if (textOf(info, "CONV_ID") == convId_ || (im->cmdId == 8 && awaiting_creation_)) {
+        awaiting_creation_ = false;
+        AlertView::make(StringUtil::getLocalizableString("hint"),
+                        StringUtil::getLocalizableString(im->cmdId == 7 ? "group_creat_group_fail"
+                                                                        : "group_creat_group_timeout"),
+                        nullptr, StringUtil::getLocalizableString("confirm"))
             ->show();
       }
       return;
     case 13: {
       const std::string id = textOf(info, "MSG_ID");
       if (!id.empty()) updateStatusAndStatus(id, "0");
+      if (!id.empty()) tormiSendAnswered(std::atoi(id.c_str()), true);
       return;
     }
     case 14: {
@@ -717,12 +797,14 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       if (id.empty()) return;
       updateStatusAndStatus(id, "1");
       markSendFlag(std::atoi(id.c_str()), kStateSendFailed);
+      tormiSendAnswered(std::atoi(id.c_str()), false);
       return;
     }
     case 19: {
       auto it = note.userInfo.find("msg_notice");
       if (it == note.userInfo.end() || !it->is_object()) return;
       if (textOf(*it, "convId") == convId_ && isAppeared()) displayMsg(textOf(*it, "msgId"));
+      if (isAppeared()) showNoReadNum();
       return;
     }
     case 20: {
@@ -752,6 +834,44 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
     case 25:
       if (talkType_ == 0) setRightBtn();
       return;
+    case 38: {  // the read notice of a received message went out
+      // Every shown part of that message (a text arrives in parts with one
+      // network id) keeps the notice as sent.
+      const std::string origin = textOf(info, "origin_msg_id");
+      if (origin.empty()) return;
+      const int64_t network = std::strtoll(origin.c_str(), nullptr, 10);
+      bool matched = false;
+      for (int i = static_cast<int>(convRecordArray_.size()) - 1; i >= 0; --i) {
+        ConvRecord& r = *convRecordArray_[i];
+        if (r.origin_msg_id.get() != network) {
+          if (matched) break;
+          continue;
+        }
+        matched = true;
+        r.readNoticeFlag = 1;
+        prepareRecord(r);
+      }
+      if (matched) reloadTableData();
+      return;
+    }
+    case 41:  // read states came from the user's other devices
+      if (!info.is_null() && backButton_) {
+        PSBackButtonUtil::showNoReadNumAndButtonAndBtnTitle(0, *backButton_,
+                                                            StringUtil::getLocalizableString("main_chats"));
+      }
+      return;
+    case 21: {  // someone read an own receipt message
+      const int32_t id = std::atoi(textOf(info, "MSG_ID").c_str());
+      auto stored = getConvRecordByMsgId(std::to_string(id));
+      if (!stored || stored->conv_id.get() != convId_) return;
+      const int i = getArrayIndexByMsgId(id);
+      if (i < 0) return;
+      // The stored record carries the new read count.
+      stored->isTimeDisplay = convRecordArray_[i]->isTimeDisplay.get();
+      convRecordArray_[i] = stored;
+      refreshRowOf(i);
+      return;
+    }
     default:
       return;
   }

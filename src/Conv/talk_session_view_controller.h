@@ -20,6 +20,7 @@
 #include "platform/dispatch_queue.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_view.h"
@@ -27,6 +28,7 @@
 
 class ConvRecord;
 class ChatFileTransfers;
+class Conversation;
 class Emp;
 class OrvixDAO;
 class conn;
@@ -174,6 +176,47 @@ class talkSessionViewController : public platform::ui::ViewController,
   // AlertView
   void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
+  // --- the people in the messages ---
+  // Gives a new message cell its avatar gestures (a tap opens the sender's
+  // profile, a long press of half a second mentions the sender) and the tap
+  // on its receipt tips.
+  void processHeadImage(platform::ui::TableViewCell& cell);
+  // By the record's index in convRecordArray.
+  void viewUserInfo(int index);
+  void iconLongPress(int index, platform::ui::GestureState state);
+  void viewReadStat(int index);
+
+  // --- a message handed in from the portal ---
+  // The launch parameters: the message record, the open type and the
+  // launching screen.
+  std::shared_ptr<LaunchChatParm> lauchChatParm;
+  // A portal message waits for its group's creation while the chat screen
+  // is not shown.
+  bool sendMsgFromTormiCreateConvFlag = false;
+  // Stores the portal message (a long one as its text file); true also
+  // when it waits for its group to be created first.
+  bool saveMsgFromTormi();
+  void sendMsgFromTormi();
+  void showCreateConvTips();
+
+  // --- the group-name bar of a new group, the background ---
+  platform::ui::Button* modifyGroupNameButton() const { return modifyGroupNameButton_.get(); }
+  platform::ui::ImageView* chatBackgroudView() const { return chatBackgroudView_.get(); }
+  void openModifyGroupNameVC();
+  void displayModifyGroupNameButton();
+  void showModifyGroupNameButton();
+  void hideModifyGroupNameButton();
+  void setChatBackground();
+  // With fromType 5: the conversation whose last_record is the search hit.
+  std::shared_ptr<Conversation> fromConv;
+  // The page around a search hit: up to ten records before it and the rest
+  // to the newest; more than twenty wait in unloadQueryResultArray until
+  // the list is scrolled to its end.
+  void loadSearchResults(const Conversation& conv);
+  const std::vector<std::shared_ptr<ConvRecord>>& unloadQueryResultArray() const { return unloadQueryResultArray_; }
+  // The voice toggle beside the input, which moves the input to its right.
+  void showAndHideRecordBtn();
+
   // --- files (talk_session_files.cpp) ---
   // The add panel's file button: the picker of earlier file messages.
   void openFileList();
@@ -190,6 +233,11 @@ class talkSessionViewController : public platform::ui::ViewController,
   ChatFileTransfers& fileTransfers();
 
  private:
+  void appendUnloadedQueryResults();
+  void initModifyGroupNameButton();
+  // Writes a long message's text file into the receive folder under a name
+  // of its own (the time, made unique); the name without ".txt".
+  std::optional<std::string> writeLongMsgFile(const std::string& text);
   struct FileScreen;
   std::shared_ptr<FileScreen> file_screen_;
   void addFileButtonToPanel();
@@ -293,4 +341,14 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::AlertView> reSendAlert_;
   int32_t resend_msg_id_ = 0;
   conv::WebLinkOpener web_link_opener_;
+  // The portal message whose send answer shows the "sent" tip (the chat
+  // screen not shown), 0 when none waits.
+  int32_t tormi_tip_msg_id_ = 0;
+  std::vector<std::shared_ptr<ConvRecord>> unloadQueryResultArray_;
+  bool showAndHideRecord_ = false;
+  // The screen asked the server to create this group for its first message.
+  bool awaiting_creation_ = false;
+  void tormiSendAnswered(int32_t msgId, bool sent);
+  std::shared_ptr<platform::ui::Button> modifyGroupNameButton_;
+  std::shared_ptr<platform::ui::ImageView> chatBackgroudView_;
 };

@@ -304,7 +304,14 @@ bool Console::execute(const std::string& raw) {
     if (auto* f = dynamic_cast<TextField*>(focus)) {
       ok = cmd == "type" ? f->insertText(arg) : cmd == "clear" ? f->clearText() : f->pressReturn();
     } else if (auto* tv = dynamic_cast<TextView*>(focus)) {
-      ok = cmd == "type" ? tv->insertText(arg) : cmd == "return" ? tv->insertText("\n") : tv->replaceRange({0, platform::ui::utf16Length(tv->text())}, "");
+      // The Return key is pressed whatever the screen makes of it (a chat
+      // sends instead of breaking the line).
+      if (cmd == "return") {
+        tv->insertText("\n");
+        ok = true;
+      } else {
+        ok = cmd == "type" ? tv->insertText(arg) : tv->replaceRange({0, platform::ui::utf16Length(tv->text())}, "");
+      }
     } else {
       ok = false;
     }

@@ -1,15 +1,19 @@
 #include "app/im_portal_screens.h"
 
+#include "Conv/lauch_chat_util.h"
+#include "Conv/talk_session_util2.h"
 #include "Conv/talk_session_view_controller.h"
 #include "org/emp_logo_util.h"
 #include "org/new_choose_member_view_controller.h"
 #include "org/user_info_view_controller.h"
+#include "store/records/shared_records.h"
 
 namespace app {
 
 namespace {
 constexpr int kOwnProfileFromPortal = 1;
 constexpr int kPickNewChatMembers = 0;
+constexpr int kPickForPortal = 8;
 }  // namespace
 
 std::shared_ptr<platform::ui::ViewController> ImPortalScreens::userInfoScreen(const std::shared_ptr<Emp>& emp) {
@@ -45,6 +49,25 @@ void ImPortalScreens::uploadPortrait(const platform::ui::Image& image) {
   auto& util = EmpLogoUtil::getUtil();
   util.setLogoImage(std::make_shared<const platform::ui::Image>(image));
   util.uploadImage();
+}
+
+std::string ImPortalScreens::getNewConvIdByNowTime(const std::string& timeText) {
+  return conv::talkSessionUtil2::getNewConvIdByNowTime(timeText);
+}
+
+bool ImPortalScreens::lauchChatWithUserAccountsAndMsgAndOpenTypeAndIsSelectAndVC(
+    const std::vector<std::string>& accounts, const std::string& msg, int32_t openType, bool isSelect,
+    platform::ui::ViewController* vc) {
+  auto& launcher = conv::LauchChatUtil::getLauchChatUtil();
+  if (!launcher.memberPicker) {
+    launcher.memberPicker = [](const std::shared_ptr<LaunchChatParm>& parm) {
+      auto picker = std::make_shared<NewChooseMemberViewController>();
+      picker->setTypeTag(kPickForPortal);
+      picker->setLaunchEmps(parm->empArray);
+      return std::static_pointer_cast<platform::ui::ViewController>(picker);
+    };
+  }
+  return launcher.lauchChatWithUserAccountsAndMsgAndOpenTypeAndIsSelectAndVC(accounts, msg, openType, isSelect, vc);
 }
 
 }  // namespace app

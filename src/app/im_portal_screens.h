@@ -13,6 +13,14 @@ class ImPortalScreens : public session::PortalScreens {
   std::shared_ptr<platform::ui::ViewController> talkSession(const session::TalkSessionSetup& setup) override;
   std::shared_ptr<platform::ui::ViewController> chooseMemberScreen() override;
   void uploadPortrait(const platform::ui::Image& image) override;
+  // The chat helper's ids, so that every new conversation id of the process
+  // comes from one counter.
+  std::string getNewConvIdByNowTime(const std::string& timeText) override;
+  // The chat launcher, with the directory's picker in its portal mode.
+  bool lauchChatWithUserAccountsAndMsgAndOpenTypeAndIsSelectAndVC(const std::vector<std::string>& accounts,
+                                                                const std::string& msg, int32_t openType,
+                                                                bool isSelect,
+                                                                platform::ui::ViewController* vc) override;
 };
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "app/console.h"
+#include "org/new_org_view_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
@@ -35,6 +36,11 @@ std::shared_ptr<platform::ui::ViewController> ImScreenServices::prepareSingleCha
   chat->setNeedUpdateTag(true);
   chat->setLast_msg_id(0);
   return chat;
+}
+
+bool ImScreenServices::openUserInfo(const std::string& empId, platform::ui::ViewController& current) {
+  NewOrgViewController::openUserInfoByIdAndCurController(empId, current);
+  return true;
 }
 
 namespace {

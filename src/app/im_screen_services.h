@@ -14,6 +14,8 @@ class ImScreenServices : public util::ui::ScreenServices {
   int connectionState() override;
   // The shared chat screen set up for a one-to-one chat with the employee.
   std::shared_ptr<platform::ui::ViewController> prepareSingleChat(int empId, const std::string& empName) override;
+  // The directory's profile opener.
+  bool openUserInfo(const std::string& empId, platform::ui::ViewController& current) override;
 };
 
 // The console's IM commands: "chat EMPLOYEE" opens the chat with the

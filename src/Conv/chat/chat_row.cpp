@@ -11,8 +11,11 @@ namespace conv {
 using namespace platform::ui;
 
 TableViewCellPtr makeChatRow(TableView& table, ConvRecord& record,
-                             std::function<void(TableViewCell&)> onFailureMark) {
-  TableViewCellPtr cell = messageCellForRecord(table, record, [onFailureMark](TableViewCell& made, const ConvRecord&) {
+                             std::function<void(TableViewCell&)> onFailureMark,
+                             std::function<void(TableViewCell&)> onCreated) {
+  TableViewCellPtr cell = messageCellForRecord(table, record, [onFailureMark, onCreated](TableViewCell& made,
+                                                                                         const ConvRecord&) {
+    if (onCreated) onCreated(made);
     View* mark = made.contentView().viewWithTag(kFailureMarkTag);
     if (!mark) return;
     mark->userInteractionEnabled = true;

@@ -19,9 +19,11 @@ inline constexpr int kFailureMarkTag = 301;
 inline constexpr int kSendingSpinnerTag = 302;
 
 // The row of a record; onFailureMark runs with the row's cell when its
-// failure mark is tapped.
+// failure mark is tapped, onCreated once with each cell the row makes new
+// (the screen attaches its own gestures there).
 platform::ui::TableViewCellPtr makeChatRow(platform::ui::TableView& table, ConvRecord& record,
-                                           std::function<void(platform::ui::TableViewCell&)> onFailureMark);
+                                           std::function<void(platform::ui::TableViewCell&)> onFailureMark,
+                                           std::function<void(platform::ui::TableViewCell&)> onCreated = {});
 // Its height (measured from the record's body).
 double chatRowHeight(ConvRecord& record);
 

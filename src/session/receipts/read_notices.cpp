@@ -16,16 +16,19 @@ namespace {
 
 std::string networkIdText(uint64_t id) { return std::to_string(static_cast<int64_t>(id)); }
 
-// 74: the read notices of the records with exactly that network id from
-// that sender went out.
+// 74: the read notices of the records with that network id from that
+// sender went out.
 void onReadNoticeAnswer(conn&, const uint8_t* body) {
   const auto ack = session::bodyAs<engine::ReadNoticeAck>(body);
   session::logf("收到了已读通知发送结果");
   if (static_cast<int32_t>(ack.value0) != 0) return;
   const std::string origin = networkIdText(ack.messageId);
-  auto ids = OrvixDAO::getDatabase()->getMsgIdArrayByExactOriginMsgIdAndSenderId(
-      origin, static_cast<int32_t>(ack.value8));
-  if (ids.empty()) return;
+  // A received text is stored in parts ("<id>|<part>"): every part of the
+  // message is marked, never a longer id that starts with the same digits.
+  auto found = OrvixDAO::getDatabase()->getMsgIdArrayByOriginMsgIdAndSenderId(origin,
+                                                                             static_cast<int32_t>(ack.value8));
+  if (!found || found->empty()) return;
+  const std::vector<std::string>& ids = *found;
   ReceiptDAO::getDataBase()->updateMsgReadNoticeFlag(ids);
   session::postImNotification("CONVERSATION_NOTIFICATION", 38,
                               {{"MSG_ID", std::atoi(ids.front().c_str())}, {"origin_msg_id", origin}});

@@ -45,6 +45,11 @@ class ScreenServices {
   virtual bool isChatScreen(const platform::ui::ViewController& screen, const platform::ui::ViewController& chat) {
     return &screen == &chat;
   }
+  // Opens the profile of the employee over the screen (the user's own
+  // profile for the user's id); false when no profile screens exist.
+  virtual bool openUserInfo(const std::string& /*empId*/, platform::ui::ViewController& /*current*/) {
+    return false;
+  }
 };
 
 std::shared_ptr<ScreenServices> screenServices();

@@ -1,0 +1,290 @@
+// The chat screen's smaller duties: a message the office portal hands in
+// (stored, then sent at once or when the screen shows), the group-name bar
+// of a newly created group, the conversation's background picture, the
+// voice toggle's place and the page around a search hit.
+#include <algorithm>
+#include <filesystem>
+
+#include "Conv/chat/chat_paging.h"
+#include "Conv/chat/chat_text.h"
+#include "Conv/modify_group_name_view_controller.h"
+#include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_view_controller.h"
+#include "platform/notification_center.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "session/conn.h"
+#include "store/conv/orvix_dao.h"
+#include "store/conv/query_dao.h"
+#include "store/records/conv_record.h"
+#include "store/records/conversation.h"
+#include "store/records/shared_records.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/LogUtil.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+#include "util/ui/UIAdapterUtil.h"
+#include "util/safe_path.h"
+
+using namespace platform::ui;
+
+namespace {
+
+// A portal text longer than this (in the IM's one measure of a message,
+// its UTF-8 bytes) travels as a long message, kept to its first 15,000
+// characters.
+constexpr size_t kTormiLongUnits = 780;
+constexpr size_t kTormiMaxUnits = 15000;
+constexpr int32_t kStateSending = 0;
+constexpr int32_t kStateUploading = 2;
+constexpr int32_t kSendWithoutShowing = 0;
+constexpr double kModifyBarHeight = 44;
+
+void showSentTip() {
+  auto& indicator = KRVLoadingView::currentIndicator();
+  indicator.setCenterMessage(StringUtil::getLocalizableString("sent"));
+  indicator.showTickView();
+  indicator.show();
+  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(500), [] {
+    KRVLoadingView::currentIndicator().hiddenForcibly(true);
+  });
+}
+
+}  // namespace
+
+// --- the portal's message ---
+
+bool talkSessionViewController::saveMsgFromTormi() {
+  LogUtil::debug("-[talkSessionViewController saveMsgFromTormi]");
+  if (!lauchChatParm || !lauchChatParm->convRecord) return false;
+  auto& record = *lauchChatParm->convRecord;
+  const std::string text = record.msg_body.get();
+  const bool isLong = StringUtil::getMsgLen(text) > kTormiLongUnits;
+  std::string body = text;
+  if (isLong) {
+    body = conv::cutToUnits(text, kTormiMaxUnits);
+    record.msg_type = 7;
+    record.file_name = conv::cutToUnits(body, conv::kLongMsgHeadUnits);
+    // The size the receiver is told is that of the file it downloads.
+    record.file_size = std::to_string(conv::msgByteLength(body));
+  } else {
+    record.msg_type = 0;
+    // A new group's first message waits for the group: it is stored and
+    // sent once the server created it.
+    if (record.conv_type.get() == 1 && last_msg_id_ == -1) return true;
+  }
+  nlohmann::json row = {{"conv_id", record.conv_id.get()},
+                        {"emp_id", connection()->userId.get()},
+                        {"msg_type", std::to_string(record.msg_type.get())},
+                        {"msg_time", connection()->getSCurrentTime()},
+                        {"read_flag", "0"},
+                        {"msg_flag", "0"},
+                        {"receipt_msg_flag", "0"}};
+  if (isLong) {
+    const auto name = writeLongMsgFile(body);
+    if (!name) return false;
+    row["msg_body"] = *name;
+    row["send_flag"] = std::to_string(kStateUploading);
+    row["file_name"] = record.file_name.get();
+    row["file_size"] = record.file_size.get();
+  } else {
+    row["msg_body"] = body;
+    row["send_flag"] = std::to_string(kStateSending);
+  }
+  auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
+  if (!answer) {
+    LogUtil::debug("保存失败");
+    return false;
+  }
+  std::string id;
+  if (auto it = answer->find("msg_id"); it != answer->end()) id = it->is_string() ? it->get<std::string>() : it->dump();
+  auto stored = getConvRecordByMsgId(id);
+  if (!stored) return false;
+  lauchChatParm->convRecord = stored;
+  LogUtil::debug("-[talkSessionViewController saveMsgFromTormi] stored " + id);
+  return true;
+}
+
+void talkSessionViewController::sendMsgFromTormi() {
+  LogUtil::debug("-[talkSessionViewController sendMsgFromTormi]");
+  if (!lauchChatParm || !lauchChatParm->convRecord) return;
+  auto record = lauchChatParm->convRecord;
+  const bool unseen = lauchChatParm->openType == kSendWithoutShowing;
+  if (unseen && !isHaveBeingHere_) {
+    // The send and creation answers reach a screen that is not shown.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, "CONVERSATION_NOTIFICATION", [this](const platform::Notification& n) { handleCmd(n); });
+    isHaveBeingHere_ = true;
+  }
+  if (record->msg_type.get() == 0 && talkType_ == 1 && last_msg_id_ == -1) {
+    sendMsgFromTormiCreateConvFlag = unseen;
+    sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(0, record->msg_body.get(), -1, "", std::nullopt);
+    return;
+  }
+  const int32_t msgId = record->msgId.get();
+  if (unseen) tormi_tip_msg_id_ = msgId;
+  if (record->msg_type.get() == 0) {
+    watchSendAnswer(msgId);
+    connection()->sendMsgAndConvTypeAndMsgTypeAndMsgAndMsgIdAndTimeAndReceiptMsgFlag(
+        record->conv_id.get(), record->conv_type.get(), 0, record->msg_body.get(), record->origin_msg_id.get(),
+        std::atoi(record->msg_time.get().c_str()), 0);
+  } else {
+    uploadLongMsg(record);
+  }
+}
+
+// The "sent" tip of a portal message shows on its send answer, not before.
+void talkSessionViewController::tormiSendAnswered(int32_t msgId, bool sent) {
+  if (tormi_tip_msg_id_ == 0 || msgId != tormi_tip_msg_id_) return;
+  tormi_tip_msg_id_ = 0;
+  if (sent) showSentTip();
+  if (!isAppeared()) removeConvNotification();
+}
+
+void talkSessionViewController::showCreateConvTips() {
+  auto& indicator = KRVLoadingView::currentIndicator();
+  indicator.setCenterMessage(StringUtil::getLocalizableString("please_wait"));
+  indicator.showSpinner();
+  indicator.show();
+}
+
+// --- the group-name bar ---
+
+void talkSessionViewController::initModifyGroupNameButton() {
+  const double W = view()->bounds().width() > 0 ? view()->bounds().width() : 320;
+  modifyGroupNameButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, W, kModifyBarHeight));
+  modifyGroupNameButton_->backgroundColor = conv::talkSessionUtil::getBgColorOfModifyGroupNameButton();
+  modifyGroupNameButton_->setTitle(StringUtil::getLocalizableString("modifyGroupName_modify_groupName"));
+  modifyGroupNameButton_->titleLabel().font = Font::systemFont(14);
+  modifyGroupNameButton_->setTitleColor(Color::darkGray());
+  modifyGroupNameButton_->addTarget([this](Control&) { openModifyGroupNameVC(); }, kTouchUpInside, this);
+  if (auto arrow = Image::bundleImageNamed("left_arrow.png")) {
+    auto mark = std::make_shared<ImageView>(arrow);
+    const Size s = arrow->size();
+    mark->setFrame(Rect(W - 20 - s.width, (kModifyBarHeight - s.height) / 2, s.width, s.height));
+    modifyGroupNameButton_->addSubview(mark);
+  }
+  modifyGroupNameButton_->hidden = true;
+  view()->addSubview(modifyGroupNameButton_);
+}
+
+void talkSessionViewController::showModifyGroupNameButton() {
+  if (!modifyGroupNameButton_) return;
+  modifyGroupNameButton_->hidden = true;
+  if (talkType_ == 1 && UserDefaults::isGroupNameModify(convId_)) {
+    modifyGroupNameButton_->setTitle(StringUtil::getLocalizableString("modifyGroupName_modify_groupName"));
+    modifyGroupNameButton_->hidden = false;
+  }
+}
+
+void talkSessionViewController::displayModifyGroupNameButton() { showModifyGroupNameButton(); }
+
+void talkSessionViewController::hideModifyGroupNameButton() {
+  if (modifyGroupNameButton_ && !modifyGroupNameButton_->hidden) modifyGroupNameButton_->hidden = true;
+}
+
+void talkSessionViewController::openModifyGroupNameVC() {
+  auto* nav = navigationController();
+  if (!nav) return;
+  auto screen = std::make_shared<modifyGroupNameViewController>();
+  screen->convId = convId_;
+  screen->oldGroupName = titleStr_;
+  screen->last_msg_id = last_msg_id_;
+  nav->pushViewController(screen, true);
+}
+
+// --- the background ---
+
+void talkSessionViewController::setChatBackground() {
+  if (!chatBackgroudView_) return;
+  const std::filesystem::path folder = StringUtil::newChatBackgroudPath();
+  std::error_code ec;
+  ImagePtr picture;
+  for (const auto& name : {convId_ + ".jpg", std::string("ChatBackground.jpg")}) {
+    // A conversation id that is no plain file name names no picture.
+    if (convId_.empty() || !util::isSafeFileComponent(name)) continue;
+    const auto path = folder / name;
+    if (std::filesystem::is_regular_file(path, ec)) {
+      picture = Image::fromFile(path);
+      if (picture) break;
+    }
+  }
+  if (!picture) picture = Image::bundleImageNamed("ChatBackground_2.jpg");
+  chatBackgroudView_->image = picture;
+}
+
+// --- the voice toggle ---
+
+void talkSessionViewController::showAndHideRecordBtn() {
+  const Rect field = messageTextField_->frame();
+  if (showAndHideRecord_) {
+    talkButton_->hidden = false;
+    messageTextField_x_ = 40;
+    // The platform compares system versions by their numbers (10.0 is
+    // after 7.0), never as texts.
+    messageTextField_width_ = UIAdapterUtil::isBefore7() ? 198 : 192;
+  } else {
+    talkButton_->hidden = true;
+    messageTextField_x_ = 10;
+    messageTextField_width_ = 220;
+    if (messageTextField_->hidden) talkAction();
+  }
+  messageTextField_->setFrame(Rect(messageTextField_x_, field.minY(), messageTextField_width_, field.size.height));
+}
+
+// --- the page around a search hit ---
+
+void talkSessionViewController::loadSearchResults(const Conversation& conv) {
+  history_load_.cancel();
+  isLoading_ = false;
+  row_heights_.clear();
+  unloadQueryResultArray_.clear();
+  convRecordArray_.clear();
+  loaded_conv_id_ = convId_;
+  store::HistoryPage page = QueryDAO::getDatabase()->getConvRecordListByConversation(conv);
+  totalCount_ = std::atoi(page.total_count.c_str());
+  offset_ = 1;
+  constexpr size_t kShownAtOnce = 20;
+  for (size_t i = 0; i < page.result_array.size(); ++i) {
+    if (i < kShownAtOnce) {
+      convRecordArray_.push_back(page.result_array[i]);
+    } else {
+      unloadQueryResultArray_.push_back(page.result_array[i]);
+    }
+  }
+  const auto hit = conv.last_record.get();
+  const int32_t hitId = hit ? hit->msgId.get() : 0;
+  int hitRow = 0;
+  for (size_t i = 0; i < convRecordArray_.size(); ++i) {
+    conv::setTimeDisplay(convRecordArray_, static_cast<int>(i));
+    prepareRecord(*convRecordArray_[i]);
+    if (convRecordArray_[i]->msgId.get() == hitId) hitRow = static_cast<int>(i) + 1;
+  }
+  loadCount_ = static_cast<int32_t>(convRecordArray_.size());
+  // Older records remain when the page does not begin with the oldest one.
+  if (static_cast<int32_t>(page.result_array.size()) >= totalCount_) offset_ = 0;
+  chatTableView_->reloadData();
+  chatTableView_->scrollToRowAtIndexPath(isMass() ? IndexPath{hitRow, 0} : IndexPath{0, hitRow},
+                                         TableViewScrollPosition::Top, false);
+  last_scroll_y_ = chatTableView_->contentOffset().y;
+  initDraft();
+}
+
+void talkSessionViewController::appendUnloadedQueryResults() {
+  constexpr size_t kAppendedAtOnce = 20;
+  const size_t n = std::min(kAppendedAtOnce, unloadQueryResultArray_.size());
+  for (size_t i = 0; i < n; ++i) {
+    convRecordArray_.push_back(unloadQueryResultArray_[i]);
+    conv::setTimeDisplay(convRecordArray_, static_cast<int>(convRecordArray_.size()) - 1);
+    prepareRecord(*convRecordArray_.back());
+  }
+  unloadQueryResultArray_.erase(unloadQueryResultArray_.begin(),
+                                unloadQueryResultArray_.begin() + static_cast<std::ptrdiff_t>(n));
+  loadCount_ = static_cast<int32_t>(convRecordArray_.size());
+  const Point keep = chatTableView_->contentOffset();
+  chatTableView_->reloadData();
+  chatTableView_->setContentOffset(keep);
+}

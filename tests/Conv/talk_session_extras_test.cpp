@@ -1,0 +1,758 @@
+// The chat screen's gestures on people (the avatar's profile and mention,
+// the receipt tips' read notice), the chats the portal launches with the
+// messages it hands in, the conversation helper, the group-name bar and the
+// background, against the test IM server with the demo organisation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Conv/chat/chat_text.h"
+#include "Conv/lauch_chat_util.h"
+#include "Conv/modify_group_name_view_controller.h"
+#include "Conv/render/msg_cell_tags.h"
+#include "Conv/talk_session_util2.h"
+#include "Conv/talk_session_view_controller.h"
+#include "app/im_portal_screens.h"
+#include "imserver/commands.h"
+#include "imserver/message_codec.h"
+#include "imserver/read_state_codec.h"
+#include "org/new_choose_member_view_controller.h"
+#include "org/user_info_view_controller.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/label.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/text_view.h"
+#include "session/conn.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conv_record.h"
+#include "store/records/conversation.h"
+#include "store/records/dept.h"
+#include "store/records/emp.h"
+#include "support/screen_fixture.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+#include "util/ui/PSBackButtonUtil.h"
+#include "util/ui/UIAdapterUtil.h"
+
+namespace {
+
+using namespace platform::ui;
+namespace cmd = imserver::cmd;
+
+class ChatExtras : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    chat = talkSessionViewController::getTalkSession();
+    ImScreenFixture::SetUp();
+  }
+  void TearDown() override {
+    if (chat->navigationController()) navigation().popToRootViewControllerAnimated(false);
+    chat->setConvId("");
+    chat->lauchChatParm.reset();
+    chat->sendMsgFromTormiFlag = false;
+    chat->setFromType(0);
+    chat->removeConvNotification();
+    chat->messageTextField()->setText("");
+    ImScreenFixture::TearDown();
+  }
+
+  void openGroup(const std::string& convId, const std::string& title) {
+    chat->setTalkType(1);
+    chat->setTitleStr(title);
+    chat->setConvId(convId);
+    chat->setConvEmps(OrvixDAO::getDatabase()->getAllConvEmpBy(convId));
+    chat->setLast_msg_id(0);
+    chat->setNeedUpdateTag(true);
+    navigation().pushViewController(chat, false);
+    settle();
+    ASSERT_EQ(topScreen(), chat.get());
+  }
+
+  // The shown row of the record with the body (newest first), or nothing.
+  TableViewCellPtr rowOf(const std::string& body) {
+    const auto& records = chat->convRecordArray();
+    for (int i = static_cast<int>(records.size()) - 1; i >= 0; --i) {
+      if (records[i]->msg_body.get() != body) continue;
+      chat->chatTableView()->scrollToRowAtIndexPath(IndexPath{0, i + 1}, TableViewScrollPosition::Bottom, false);
+      settle();
+      return chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, i + 1});
+    }
+    return nullptr;
+  }
+
+  View* avatarOf(const std::string& body) {
+    auto cell = rowOf(body);
+    return cell ? cell->contentView().viewWithTag(conv::tags::kHead) : nullptr;
+  }
+
+  void dismissLeftovers() {
+    if (MenuController::shared().isMenuVisible()) MenuController::shared().setMenuVisible(false, false);
+    chat->messageTextField()->resignFirstResponder();
+    settle();
+  }
+
+  std::vector<nlohmann::json> sent() const {
+    std::vector<nlohmann::json> out;
+    for (const auto& r : received(cmd::kSendMsg)) out.push_back(r.fields);
+    return out;
+  }
+
+  bool launch(const std::vector<std::string>& accounts, const std::string& msg, int openType, bool select,
+              ViewController* from) {
+    app::ImPortalScreens screens;
+    return screens.lauchChatWithUserAccountsAndMsgAndOpenTypeAndIsSelectAndVC(accounts, msg, openType, select, from);
+  }
+
+  ViewController* root() { return navigation().viewControllers().front().get(); }
+
+  static bool sentTipShows() {
+    auto& indicator = KRVLoadingView::currentIndicator();
+    return indicator.isShowing() && indicator.centerMsg() &&
+           indicator.centerMsg()->text == StringUtil::getLocalizableString("sent");
+  }
+
+  std::shared_ptr<talkSessionViewController> chat;
+};
+
+TEST_F(ChatExtras, AvatarLongPressInAGroupMentionsTheSenderOnce) {
+  ASSERT_NE(pushMessageFrom(1002, "评审改到周五", "g-demo-dev"), 0u);
+  ASSERT_NE(pushMessageFrom(1006, "收到", "g-demo-dev"), 0u);
+  openGroup("g-demo-dev", "研发讨论组");
+  const std::string alice = OrvixDAO::getDatabase()->getEmployeeById("1002")->emp_name();
+  const std::string other = OrvixDAO::getDatabase()->getEmployeeById("1006")->emp_name();
+
+  View* head = avatarOf("评审改到周五");
+  ASSERT_NE(head, nullptr);
+  ASSERT_TRUE(longPress(*head));
+  EXPECT_EQ(chat->messageTextField()->text(), "@" + alice + " ");
+  EXPECT_TRUE(chat->messageTextField()->isFirstResponder());
+  // The press on the avatar is no press on the message: no copy menu.
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
+  // The same member again: the mention is there already.
+  head = avatarOf("评审改到周五");
+  ASSERT_TRUE(longPress(*head));
+  EXPECT_EQ(chat->messageTextField()->text(), "@" + alice + " ");
+  // Another member follows.
+  head = avatarOf("收到");
+  ASSERT_NE(head, nullptr);
+  ASSERT_TRUE(longPress(*head));
+  EXPECT_EQ(chat->messageTextField()->text(), "@" + alice + " @" + other + " ");
+  dismissLeftovers();
+}
+
+TEST_F(ChatExtras, AvatarLongPressOnOneselfOrInASingleChatAddsNothing) {
+  openGroup("g-demo-dev", "研发讨论组");
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  ASSERT_TRUE(type("自己"));
+  pressReturn();
+  ASSERT_TRUE(pumpUntil([&] { return !sent().empty(); }));
+  chat->messageTextField()->resignFirstResponder();
+  settle();
+  View* own = avatarOf("自己");
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(longPress(*own));
+  EXPECT_EQ(chat->messageTextField()->text(), "");
+  dismissLeftovers();
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+
+  ASSERT_NE(pushMessageFrom(1003, "单聊消息"), 0u);
+  chat->setTalkType(0);
+  chat->setTitleStr("王波");
+  chat->setConvId("1003");
+  chat->setConvEmps({OrvixDAO::getDatabase()->getEmployeeById("1003")});
+  chat->setNeedUpdateTag(true);
+  navigation().pushViewController(chat, false);
+  settle();
+  View* head = avatarOf("单聊消息");
+  ASSERT_NE(head, nullptr);
+  ASSERT_TRUE(longPress(*head));
+  EXPECT_EQ(chat->messageTextField()->text(), "");
+  dismissLeftovers();
+  // A tap still opens the sender's profile.
+  head = avatarOf("单聊消息");
+  ASSERT_TRUE(tap(*head));
+  settle();
+  auto* card = dynamic_cast<UserInfoViewController*>(topScreen());
+  ASSERT_NE(card, nullptr);
+}
+
+TEST_F(ChatExtras, TappingOnesOwnAvatarOpensTheOwnProfile) {
+  openGroup("g-demo-dev", "研发讨论组");
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  ASSERT_TRUE(type("看我"));
+  pressReturn();
+  chat->messageTextField()->resignFirstResponder();
+  settle();
+  View* own = avatarOf("看我");
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(tap(*own));
+  settle();
+  EXPECT_NE(dynamic_cast<CurrentUserInfoViewController*>(topScreen()), nullptr);
+}
+
+TEST_F(ChatExtras, TheReceiptTipsOfAReceivedReceiptMessageSendItsReadNoticeOnce) {
+  imserver::MsgNotice n;
+  n.senderId = 1004;
+  n.receiverId = userId();
+  n.time = static_cast<uint32_t>(clock->wallMillis() / 1000);
+  n.msgId = (uint64_t{3} << 61) | (uint64_t{1004} << 37) | 77;
+  n.receiptFlag = 1;
+  n.content = imserver::textContent("请确认已读");
+  ASSERT_NE(im().pushMessageTo(userId(), n), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getConvRecordCountBy("1004") > 0; }));
+  chat->setTalkType(0);
+  chat->setTitleStr("李芳");
+  chat->setConvId("1004");
+  chat->setConvEmps({OrvixDAO::getDatabase()->getEmployeeById("1004")});
+  chat->setNeedUpdateTag(true);
+  navigation().pushViewController(chat, false);
+  settle();
+  auto cell = rowOf("请确认已读");
+  ASSERT_NE(cell, nullptr);
+  View* tips = cell->contentView().viewWithTag(conv::tags::kReceiptBox);
+  ASSERT_NE(tips, nullptr);
+  ASSERT_FALSE(tips->hidden);
+  ASSERT_TRUE(tap(*tips));
+  ASSERT_TRUE(pumpUntil([&] { return received(cmd::kMsgRead).size() == 1; }));
+  // Once the server confirmed it the record keeps it.
+  ASSERT_TRUE(pumpUntil([&] {
+    auto stored =
+        OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(chat->convRecordArray().back()->msgId.get()));
+    return stored && stored->readNoticeFlag.get() == 1;
+  }));
+  settle();
+  cell = rowOf("请确认已读");
+  tips = cell ? cell->contentView().viewWithTag(conv::tags::kReceiptBox) : nullptr;
+  if (tips && !tips->hidden) tap(*tips);
+  settle();
+  EXPECT_EQ(received(cmd::kMsgRead).size(), 1u);
+}
+
+// --- the chat launched for the portal ---
+
+TEST_F(ChatExtras, ALaunchWithOneColleagueShowsTheChatAndSendsTheMessageWhenItOpens) {
+  ASSERT_TRUE(launch({"bob"}, "来自门户的消息", 1, false, root()));
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  EXPECT_EQ(chat->convId(), "1003");
+  EXPECT_EQ(chat->talkType(), 0);
+  ASSERT_TRUE(pumpUntil([&] { return !sent().empty(); }));
+  EXPECT_EQ(sent().back().value("text", ""), "来自门户的消息");
+  EXPECT_EQ(sent().back().value("receiverId", 0u), 1003u);
+  ASSERT_TRUE(pumpUntil([&] {
+    return !chat->convRecordArray().empty() && chat->convRecordArray().back()->msg_body.get() == "来自门户的消息" &&
+           OrvixDAO::getDatabase()
+                   ->getConvRecordByMsgId(std::to_string(chat->convRecordArray().back()->msgId.get()))
+                   ->send_flag.get() == 1;
+  }));
+  EXPECT_EQ(sent().size(), 1u);
+  // Back returns to the portal screen that asked.
+  chat->backButtonPressed();
+  settle();
+  EXPECT_EQ(topScreen(), root());
+}
+
+TEST_F(ChatExtras, ALaunchThatOpensNothingSendsAtOnceAndShowsSentOnlyOnTheAnswer) {
+  im().silence(cmd::kSendMsg);
+  ASSERT_TRUE(launch({"carol"}, "直接发送", 0, false, root()));
+  settle();
+  EXPECT_EQ(topScreen(), root());
+  ASSERT_TRUE(pumpUntil([&] { return sent().size() == 1; }));
+  EXPECT_EQ(sent().back().value("text", ""), "直接发送");
+  settle();
+  EXPECT_FALSE(sentTipShows());
+  // No answer: the stored message fails after the deadline, no tip.
+  advance(std::chrono::seconds(conv::kSendAnswerWaitSeconds + 1));
+  settle();
+  auto parm = chat->lauchChatParm;
+  ASSERT_TRUE(parm && parm->convRecord);
+  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(parm->convRecord->msgId.get()))->send_flag.get(),
+            -1);
+  EXPECT_FALSE(sentTipShows());
+
+  im().silence(cmd::kSendMsg, false);
+  ASSERT_TRUE(launch({"carol"}, "再发一次", 0, false, root()));
+  ASSERT_TRUE(pumpUntil([&] { return sent().size() == 2; }));
+  ASSERT_TRUE(pumpUntil([&] { return sentTipShows(); }));
+  advance(std::chrono::seconds(1));
+  settle();
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+}
+
+TEST_F(ChatExtras, ALaunchWithTwoColleaguesMakesTheGroupOnceOnTheDevice) {
+  ASSERT_TRUE(launch({"alice", "bob"}, "", 2, false, root()));
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  const std::string convId = chat->convId();
+  EXPECT_EQ(chat->talkType(), 1);
+  EXPECT_EQ(chat->last_msg_id(), -1);
+  auto db = OrvixDAO::getDatabase();
+  ASSERT_EQ(db->getAllConvEmpBy(convId).size(), 3u);
+  auto conv = db->getConversationByConvId(convId);
+  ASSERT_NE(conv, nullptr);
+  EXPECT_EQ(conv->conv_title.get(), conv::talkSessionUtil2::getDefaultTitleAndConvEmpArray(
+                                        1, {db->getEmployeeById("1002"), db->getEmployeeById("1003"),
+                                            db->getEmployeeById(std::to_string(userId()))}));
+  EXPECT_TRUE(sent().empty());
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  ASSERT_TRUE(launch({"alice", "bob"}, "", 2, false, root()));
+  settle();
+  EXPECT_EQ(chat->convId(), convId);
+  EXPECT_EQ(chat->titleStr(), conv->conv_title.get());
+}
+
+TEST_F(ChatExtras, ALaunchIsRefusedWithoutChangingAnything) {
+  struct Case {
+    std::vector<std::string> accounts;
+    std::string msg;
+    int openType;
+    bool select;
+    bool withScreen;
+  };
+  const std::vector<Case> cases = {
+      {{"alice", "demo"}, "x", 1, false, true},   // the user himself
+      {{"nobody-here"}, "x", 1, false, true},     // not in the directory
+      {{"nobody-here"}, "", 2, true, true},       // also with the picker
+      {{"alice"}, "", 0, false, true},            // nothing to send, nothing to show
+      {{}, "x", 1, false, true},                  // nobody, no picker
+      {{"alice"}, "x", 1, false, false},          // no screen to open from
+  };
+  auto db = OrvixDAO::getDatabase();
+  const size_t convs = db->getRecentConversation(0).size();
+  for (const auto& c : cases) {
+    EXPECT_FALSE(launch(c.accounts, c.msg, c.openType, c.select, c.withScreen ? root() : nullptr))
+        << c.accounts.size() << " " << c.msg << " " << c.openType;
+    settle();
+    EXPECT_EQ(topScreen(), root());
+  }
+  EXPECT_EQ(db->getRecentConversation(0).size(), convs);
+  EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(ChatExtras, ALaunchWithThePickerOpensItInItsPortalMode) {
+  ASSERT_TRUE(launch({}, "", 2, true, root()));
+  settle();
+  auto* picker = dynamic_cast<NewChooseMemberViewController*>(topScreen());
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->typeTag(), 8);
+}
+
+TEST_F(ChatExtras, APortalTextOverItsLengthLimitIsStoredAsALongMessage) {
+  struct Case {
+    std::string text;
+    int type;
+  };
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::vector<Case> cases = {
+      {std::string(780, 'a'), 0},
+      {std::string(781, 'a'), 7},
+      {repeat("中", 260), 0},
+      {repeat("中", 261), 7},
+      {std::string(16000, 'z'), 7},
+  };
+  conv::talkSessionUtil2::getTalkSessionUtil().createSingleConversationAndTitle("1005", "1005");
+  for (const auto& c : cases) {
+    auto parm = std::make_shared<LaunchChatParm>();
+    parm->openType = 2;
+    auto record = std::make_shared<ConvRecord>();
+    record->conv_id = "1005";
+    record->conv_type = 0;
+    record->msg_type = 0;
+    record->msg_body = c.text;
+    parm->convRecord = record;
+    chat->lauchChatParm = parm;
+    ASSERT_TRUE(chat->saveMsgFromTormi()) << c.text.size();
+    auto stored = parm->convRecord;
+    ASSERT_NE(stored, record);
+    EXPECT_EQ(stored->msg_type.get(), c.type) << c.text.size();
+    if (c.type == 0) {
+      EXPECT_EQ(stored->msg_body.get(), c.text);
+      continue;
+    }
+    // The file holds the text kept, and the size is its bytes.
+    const std::string kept = conv::cutToUnits(c.text, 15000);
+    std::ifstream in(std::filesystem::path(StringUtil::newRcvFilePath()) / (stored->msg_body.get() + ".txt"),
+                     std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(file, kept);
+    EXPECT_EQ(stored->file_size.get(), std::to_string(kept.size()));
+    EXPECT_EQ(stored->file_name.get(), conv::cutToUnits(kept, 16));
+    EXPECT_EQ(stored->send_flag.get(), 2);
+  }
+}
+
+TEST_F(ChatExtras, APortalTextForANewGroupIsStoredAndSentOnceTheGroupExists) {
+  ASSERT_TRUE(launch({"alice", "carol"}, "新群第一条", 0, false, root()));
+  settle();
+  EXPECT_EQ(topScreen(), root());
+  // Nothing stored before the server made the group.
+  ASSERT_TRUE(pumpUntil([&] { return !received(cmd::kCreateGroup).empty(); }));
+  ASSERT_TRUE(pumpUntil([&] { return sent().size() == 1; }));
+  EXPECT_EQ(sent().back().value("text", ""), "新群第一条");
+  EXPECT_EQ(sent().back().value("groupId", ""), chat->convId());
+  ASSERT_TRUE(pumpUntil([&] { return sentTipShows(); }));
+  advance(std::chrono::seconds(1));
+  settle();
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordCountBy(chat->convId()) >= 1, true);
+}
+
+// --- the conversation helper ---
+
+TEST_F(ChatExtras, NewConversationIdsCountRoundAndPadTheUserId) {
+  const std::string own = conn::getConn()->userId.get();
+  const std::string padded = std::string(8 - std::min<size_t>(8, own.size()), '0') + own;
+  std::string first = conv::talkSessionUtil2::getNewConvIdByNowTime("1700000000");
+  ASSERT_EQ(first.size(), 19u);
+  EXPECT_EQ(first.substr(10, 8), padded.substr(padded.size() - 8));
+  int digit = first.back() - '0';
+  for (int i = 1; i <= 10; ++i) {
+    const std::string id = conv::talkSessionUtil2::getNewConvIdByNowTime("1700000000");
+    EXPECT_EQ(id.back() - '0', (digit + i) % 10);
+  }
+  conn::getConn()->userId = "123456789";
+  EXPECT_EQ(conv::talkSessionUtil2::getNewConvIdByNowTime("1").substr(1, 8), "23456789");
+  conn::getConn()->userId = own;
+}
+
+TEST_F(ChatExtras, DefaultTitlesAndShortTexts) {
+  auto db = OrvixDAO::getDatabase();
+  auto a = db->getEmployeeById("1002"), b = db->getEmployeeById("1003"), c = db->getEmployeeById("1004"),
+       d = db->getEmployeeById("1005");
+  using U = conv::talkSessionUtil2;
+  EXPECT_EQ(U::getDefaultTitleAndConvEmpArray(1, {a, b, c, d}),
+            c->emp_name() + "," + b->emp_name() + "," + a->emp_name());
+  EXPECT_EQ(U::getDefaultTitleAndConvEmpArray(1, {a, b}), "会话");
+  EXPECT_EQ(U::getDefaultTitleAndConvEmpArray(0, {a, b, c}), "会话");
+
+  ConvRecord text;
+  text.msg_type = 0;
+  text.msg_body = "0123456789abcdefg";
+  EXPECT_EQ(U::getTalkSessionUtil().getTitleStrByConvRecord(text), "0123456789abcde");
+  ConvRecord picture;
+  picture.msg_type = 1;
+  EXPECT_EQ(U::getTalkSessionUtil().getTitleStrByConvRecord(picture), StringUtil::getLocalizableString("msg_type_pic"));
+  ConvRecord file;
+  file.msg_type = 4;
+  file.file_name = "季度报告.pdf";
+  EXPECT_EQ(U::getTalkSessionUtil().getTitleStrByConvRecord(file), "季度报告.pdf");
+}
+
+TEST_F(ChatExtras, AGroupMadeOnTheDeviceNamesTheInvitedMembersInItsNotice) {
+  auto db = OrvixDAO::getDatabase();
+  auto me = db->getEmployeeById(std::to_string(userId()));
+  auto x = db->getEmployeeById("1008");
+  conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
+      1, "g-local-1", "本地群", "1700000000", std::vector<std::shared_ptr<Emp>>{me, x}, 0);
+  auto conv = db->getConversationByConvId("g-local-1");
+  ASSERT_NE(conv, nullptr);
+  EXPECT_EQ(conv->last_msg_id.get(), -1);
+  EXPECT_EQ(db->getAllConvEmpBy("g-local-1").size(), 2u);
+  auto records = db->getConvRecordsBeforeAndLimit("g-local-1", std::nullopt, 10);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]->msg_type.get(), 8);
+  EXPECT_NE(records[0]->msg_body.get().find(x->getEmpName()), std::string::npos);
+  EXPECT_EQ(records[0]->msg_body.get().find(x->getEmpName() + ","), std::string::npos);
+
+  // Only the user: members, no notice.
+  conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
+      1, "g-local-2", "只有我", "1700000000", std::vector<std::shared_ptr<Emp>>{me}, 0);
+  EXPECT_EQ(db->getAllConvEmpBy("g-local-2").size(), 1u);
+  EXPECT_TRUE(db->getConvRecordsBeforeAndLimit("g-local-2", std::nullopt, 10).empty());
+}
+
+TEST_F(ChatExtras, TransferListsKeepOneEntryPerMessage) {
+  auto& util = conv::talkSessionUtil2::getTalkSessionUtil();
+  auto running = std::make_shared<ConvRecord>();
+  running->msgId = 9001;
+  running->msg_type = 4;
+  running->isDownLoading = true;
+  running->send_flag = 2;
+  running->downloadRequest = std::make_shared<int>(1);
+  running->uploadRequest = std::make_shared<int>(2);
+  util.addRecordToDownloadList(running);
+  util.addRecordToDownloadList(running);
+  util.addRecordToUploadList(running);
+  util.removeRecordFromDownloadList(12345);  // not listed: nothing changes
+  EXPECT_TRUE(util.isRecordInDownloadList(*running));
+
+  ConvRecord loaded;  // the same message, read anew
+  loaded.msgId = 9001;
+  loaded.msg_type = 4;
+  util.setDownloadPropertyOfRecord(loaded);
+  util.setUploadPropertyOfRecord(loaded);
+  EXPECT_TRUE(loaded.isDownLoading.get());
+  EXPECT_EQ(loaded.downloadRequest.get(), running->downloadRequest.get());
+  EXPECT_EQ(loaded.send_flag.get(), 2);
+
+  ConvRecord picture;  // an upload is taken over by files only
+  picture.msgId = 9001;
+  picture.msg_type = 1;
+  picture.send_flag = 0;
+  util.setUploadPropertyOfRecord(picture);
+  EXPECT_EQ(picture.send_flag.get(), 0);
+
+  util.removeRecordFromDownloadList(9001);
+  util.removeRecordFromUploadList(9001);
+  EXPECT_FALSE(util.isRecordInDownloadList(*running));
+  EXPECT_FALSE(util.isRecordInUploadList(*running));
+  EXPECT_EQ(running->downloadRequest.get(), nullptr);
+}
+
+// --- the group-name bar and the background ---
+
+TEST_F(ChatExtras, TheGroupNameBarShowsOnTheFirstVisitOfANewGroupOnly) {
+  UserDefaults::saveModifyGroupNameFlag("g-demo-dev");
+  openGroup("g-demo-dev", "研发讨论组");
+  ASSERT_FALSE(chat->modifyGroupNameButton()->hidden);
+  ASSERT_TRUE(tap(*chat->modifyGroupNameButton()));
+  settle();
+  auto* rename = dynamic_cast<modifyGroupNameViewController*>(topScreen());
+  ASSERT_NE(rename, nullptr);
+  EXPECT_EQ(rename->convId, "g-demo-dev");
+  EXPECT_EQ(rename->oldGroupName, "研发讨论组");
+  rename->backButtonPressed();
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  chat->backButtonPressed();
+  settle();
+  EXPECT_FALSE(UserDefaults::isGroupNameModify("g-demo-dev"));
+  openGroup("g-demo-dev", "研发讨论组");
+  EXPECT_TRUE(chat->modifyGroupNameButton()->hidden);
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+
+  // Never in a single chat.
+  UserDefaults::saveModifyGroupNameFlag("1003");
+  chat->setTalkType(0);
+  chat->setTitleStr("王波");
+  chat->setConvId("1003");
+  chat->setNeedUpdateTag(true);
+  navigation().pushViewController(chat, false);
+  settle();
+  EXPECT_TRUE(chat->modifyGroupNameButton()->hidden);
+  UserDefaults::removeModifyGroupNameFlag("1003");
+}
+
+TEST_F(ChatExtras, TheConversationsOwnBackgroundComesFirst) {
+  const std::filesystem::path folder = StringUtil::newChatBackgroudPath();
+  std::filesystem::create_directories(folder);
+  auto write = [&](const std::string& name, Color color) {
+    auto image = Image::filled(color, Size{4, 4});
+    ASSERT_TRUE(image);
+    std::ofstream out(folder / name, std::ios::binary);
+    const std::string bytes = image->jpegData(0.9).value_or("");
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  write("ChatBackground.jpg", Color::rgb255(0, 0, 255));
+  openGroup("g-demo-dev", "研发讨论组");
+  ASSERT_NE(chat->chatBackgroudView()->image, nullptr);
+  const auto common = chat->chatBackgroudView()->image;
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  write("g-demo-dev.jpg", Color::rgb255(255, 0, 0));
+  openGroup("g-demo-dev", "研发讨论组");
+  ASSERT_NE(chat->chatBackgroudView()->image, nullptr);
+  EXPECT_NE(chat->chatBackgroudView()->image, common);
+  std::filesystem::remove(folder / "g-demo-dev.jpg");
+  std::filesystem::remove(folder / "ChatBackground.jpg");
+}
+
+// --- a search hit, a group opened by its members, the voice toggle ---
+
+TEST_F(ChatExtras, ASearchHitOpensAtItsRowWithTheTenBeforeIt) {
+  struct Case {
+    int records;
+    int hit;  // 1-based, oldest first
+    size_t shown;
+    size_t waiting;
+  };
+  const std::vector<Case> cases = {{15, 5, 15, 0}, {30, 3, 20, 10}, {40, 15, 20, 16}, {12, 12, 11, 0}};
+  auto db = OrvixDAO::getDatabase();
+  int emp = 1009;
+  for (const auto& c : cases) {
+    const std::string convId = std::to_string(emp++);
+    db->addConversation(nlohmann::json::array({{{"conv_id", convId}, {"conv_type", "0"}, {"conv_title", convId},
+                                                {"recv_flag", "0"}, {"create_emp_id", std::to_string(userId())},
+                                                {"create_time", "0"}}}));
+    const int32_t start = conn::getConn()->getCurrentTime() - c.records * 60;
+    int32_t hitId = 0;
+    for (int i = 1; i <= c.records; ++i) {
+      auto answer = db->addConvRecord(nlohmann::json::array({{{"conv_id", convId}, {"emp_id", convId},
+                                                              {"msg_type", "0"}, {"msg_body", "h" + std::to_string(i)},
+                                                              {"msg_time", std::to_string(start + i * 60)},
+                                                              {"msg_flag", "1"}, {"send_flag", "1"},
+                                                              {"read_flag", "0"}}}));
+      ASSERT_TRUE(answer);
+      if (i == c.hit) hitId = std::atoi((*answer)["msg_id"].is_string() ? (*answer)["msg_id"].get<std::string>().c_str()
+                                                                        : (*answer)["msg_id"].dump().c_str());
+    }
+    auto conv = std::make_shared<Conversation>();
+    conv->conv_id = convId;
+    conv->last_record = db->getConvRecordByMsgId(std::to_string(hitId));
+    chat->setTalkType(0);
+    chat->setTitleStr(convId);
+    chat->setConvId(convId);
+    chat->fromConv = conv;
+    chat->setFromType(5);
+    chat->setNeedUpdateTag(true);
+    navigation().pushViewController(chat, false);
+    settle();
+    const auto& shown = chat->convRecordArray();
+    ASSERT_EQ(shown.size(), c.shown) << c.records << "/" << c.hit;
+    EXPECT_EQ(chat->unloadQueryResultArray().size(), c.waiting);
+    const int before = std::min(c.hit - 1, 10);
+    EXPECT_EQ(shown.front()->msg_body.get(), "h" + std::to_string(c.hit - before));
+    // The hit's row is in view.
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, before + 1});
+    EXPECT_NE(cell, nullptr);
+    if (c.waiting > 0) {
+      // Scrolling to the end brings the rest.
+      for (int i = 0; i < 40 && !chat->unloadQueryResultArray().empty(); ++i) drag(*chat->chatTableView(), 0, -300);
+      settle();
+      EXPECT_TRUE(chat->unloadQueryResultArray().empty());
+      EXPECT_EQ(chat->convRecordArray().back()->msg_body.get(), "h" + std::to_string(c.records));
+    }
+    chat->setFromType(0);
+    chat->fromConv.reset();
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
+}
+
+TEST_F(ChatExtras, AGroupOpenedByItsMembersIsFoundOrMadeOnTheDevice) {
+  auto db = OrvixDAO::getDatabase();
+  std::vector<std::shared_ptr<Emp>> members = {db->getEmployeeById("1011"), db->getEmployeeById("1012"),
+                                               db->getEmployeeById(std::to_string(userId()))};
+  for (int visit = 0; visit < 2; ++visit) {
+    chat->setTalkType(1);
+    chat->setConvId("");
+    chat->setConvEmps(members);
+    chat->setTitleStr("");
+    chat->setNeedUpdateTag(true);
+    navigation().pushViewController(chat, false);
+    settle();
+    ASSERT_FALSE(chat->convId().empty());
+    EXPECT_EQ(chat->last_msg_id(), -1);
+    EXPECT_EQ(db->getAllConvEmpBy(chat->convId()).size(), 3u);
+    static std::string first;
+    if (visit == 0) first = chat->convId();
+    EXPECT_EQ(chat->convId(), first);
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
+}
+
+TEST_F(ChatExtras, TheInputStandsRightOfTheVoiceToggle) {
+  chat->setTalkType(0);
+  chat->setTitleStr("王波");
+  chat->setConvId("1003");
+  chat->setNeedUpdateTag(true);
+  navigation().pushViewController(chat, false);
+  settle();
+  ASSERT_FALSE(chat->talkButton()->hidden);
+  const Rect toggle = chat->talkButton()->convertRectToView(chat->talkButton()->bounds(), nullptr);
+  const Rect field = chat->messageTextField()->convertRectToView(chat->messageTextField()->bounds(), nullptr);
+  EXPECT_GE(field.minX(), toggle.maxX());
+  EXPECT_LE(field.maxX(), chat->iconButton()->convertRectToView(chat->iconButton()->bounds(), nullptr).minX());
+  // Both can be touched.
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  chat->messageTextField()->resignFirstResponder();
+  settle();
+}
+
+TEST_F(ChatExtras, ANewGroupsFirstMessageWaitsForTheGroupAndASilentServerEndsTheWait) {
+  ASSERT_TRUE(launch({"zhaomin", "sunli"}, "", 2, false, root()));
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  ASSERT_EQ(chat->last_msg_id(), -1);
+  im().silence(cmd::kCreateGroup);
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  ASSERT_TRUE(type("大家好"));
+  pressReturn();
+  ASSERT_TRUE(pumpUntil([&] { return !received(cmd::kCreateGroup).empty(); }));
+  auto& indicator = KRVLoadingView::currentIndicator();
+  settle();
+  EXPECT_TRUE(indicator.isShowing());
+  ASSERT_TRUE(indicator.centerMsg());
+  EXPECT_EQ(indicator.centerMsg()->text, StringUtil::getLocalizableString("please_wait"));
+  // The creation's deadline ends the wait; nothing was sent.
+  ASSERT_TRUE(pumpUntil([&] {
+    advance(std::chrono::seconds(5));
+    return !indicator.isShowing();
+  }));
+  EXPECT_TRUE(sent().empty());
+  auto alert = ModalPanel::frontPanel();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_NE(screenText().find(StringUtil::getLocalizableString("group_creat_group_timeout")), std::string::npos);
+  alert->tapButtonAtIndex(0);
+  chat->messageTextField()->resignFirstResponder();
+  settle();
+}
+
+TEST_F(ChatExtras, APeersReadNoticeShowsOnTheOwnReceiptMessage) {
+  auto db = OrvixDAO::getDatabase();
+  conv::talkSessionUtil2::getTalkSessionUtil().createSingleConversationAndTitle("1006", "陈杰");
+  const uint64_t network = (uint64_t{1} << 61) | (uint64_t{userId()} << 37) | 4242;
+  auto answer = db->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", "1006"}, {"emp_id", std::to_string(userId())}, {"msg_type", "0"}, {"msg_body", "请回执"},
+        {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"msg_flag", "0"}, {"send_flag", "1"},
+        {"read_flag", "0"}, {"receipt_msg_flag", "1"}, {"origin_msg_id", std::to_string(network)}}}));
+  ASSERT_TRUE(answer);
+  chat->setTalkType(0);
+  chat->setTitleStr("陈杰");
+  chat->setConvId("1006");
+  chat->setConvEmps({db->getEmployeeById("1006")});
+  chat->setNeedUpdateTag(true);
+  navigation().pushViewController(chat, false);
+  settle();
+  auto tipsText = [&]() -> std::string {
+    auto cell = rowOf("请回执");
+    auto* label = cell ? dynamic_cast<Label*>(cell->contentView().viewWithTag(conv::tags::kReceiptLabel)) : nullptr;
+    return label ? label->text : std::string();
+  };
+  const std::string before = tipsText();
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(im().pushPacket(cmd::kMsgReadNotice,
+                              imserver::encodeMsgReadNotice(1006, userId(), network, 1,
+                                                            static_cast<uint32_t>(clock->wallMillis() / 1000))));
+  EXPECT_TRUE(pumpUntil([&] { return tipsText() != before; })) << before;
+}
+
+TEST_F(ChatExtras, TheBackButtonCountsTheMessagesWaitingInOtherChats) {
+  auto db = OrvixDAO::getDatabase();
+  UIAdapterUtil::openConversationAndEmp(*root(), 1002, "张丽");
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  const std::string base = StringUtil::getLocalizableString("main_chats");
+  auto backTitle = [&] {
+    for (const auto& item : chat->navigationItem().leftBarButtonItems) {
+      if (auto* b = dynamic_cast<Button*>(item->customView.get())) return b->currentTitle();
+    }
+    return std::string();
+  };
+  EXPECT_EQ(db->getNotReadMsgId("1002").size(), 0u);  // this chat's are read
+  EXPECT_EQ(backTitle(), PSBackButtonUtil::countedTitle(base, db->getAllNumNotReadedMessge()));
+  const int before = db->getAllNumNotReadedMessge();
+  ASSERT_NE(pushMessageFrom(1003, "另一个会话"), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return backTitle() == PSBackButtonUtil::countedTitle(base, before + 1); }))
+      << backTitle();
+}
+
+}  // namespace
