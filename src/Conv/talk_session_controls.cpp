@@ -176,6 +176,7 @@ void talkSessionViewController::initControls() {
   addScrollview_->backgroundColor = Color::rgb255(250, 250, 250);
   addScrollview_->hidden = true;
   subfooterView_->addSubview(addScrollview_);
+  showAddScrollow();
 }
 
 void talkSessionViewController::updateScrollview() {

@@ -127,6 +127,11 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   pressButton_->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
   connection()->curConvId = convId_;
   web_link_opener_.start(*this);
+  // A copy the forward picker stored goes out now.
+  if (sendForwardMsgFlag) {
+    sendForwardMsgFlag = false;
+    sendForwardMsg();
+  }
 }
 
 void talkSessionViewController::viewWillDisappear(bool animated) {
@@ -481,7 +486,7 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     return cell;
   }
   ConvRecord& record = *convRecordArray_[i];
-  return conv::makeChatRow(table, record, [this](TableViewCell& row) {
+  auto row = conv::makeChatRow(table, record, [this](TableViewCell& row) {
     // The row's cell shows whichever record it was reused for.
     auto at = chatTableView_->indexPathForCell(&row);
     if (!at) return;
@@ -490,6 +495,8 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
       reUploadOrDownload(convRecordArray_[index]->msgId.get());
     }
   });
+  if (row) addMediaTapsToCell(*row);
+  return row;
 }
 
 void talkSessionViewController::tableViewDidSelectRowAtIndexPath(TableView&, IndexPath) {

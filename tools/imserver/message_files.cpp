@@ -280,6 +280,13 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
     serveFile(req, res, param(req, "key"));
   });
 
+  // Legacy pictures: "type" 0 the picture, 1 its small picture (the same
+  // bytes: the client scales what it shows).
+  server.Get(R"(.*/image/download)", [refused, serveFile](const httplib::Request& req, httplib::Response& res) {
+    if (refused(req, res, "image/download", "uid")) return;
+    serveFile(req, res, param(req, "key"));
+  });
+
   server.Post(R"(.*/fileupload)", [this, refused](const httplib::Request& req, httplib::Response& res) {
     // The legacy upload signs the uploaded file's name too.
     std::string name = req.files.empty() ? std::string() : req.files.begin()->second.filename;
