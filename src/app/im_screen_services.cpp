@@ -6,6 +6,7 @@
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "app/console.h"
+#include "app/console_media.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
@@ -78,6 +79,7 @@ void installImConsoleCommands() {
     nav->pushViewController(std::make_shared<FileAssistantViewController>(), true);
     return true;
   });
+  installMediaConsoleCommands();
 }
 
 }  // namespace app
