@@ -10,6 +10,7 @@
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/audio_type_choose_view_controller.h"
 #include "FileAssistant/cl_audio_recorder.h"
 #include "FileAssistant/file_names.h"
 #include "FileAssistant/voice_converter.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
@@ -117,6 +119,13 @@ conv::ChatMedia& talkSessionViewController::media() {
     platform::NotificationCenter::defaultCenter().addObserver(
         media_.get(), platform::AudioQueuePlayer::kPlaybackQueueStopped,
         [this](const platform::Notification&) { playbackQueueStopped(); });
+    // The voice mode chooser: clips switch the input bar to the hold-to-talk
+    // button, on the chat that is on screen only.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        media_.get(), fileassistant::kShortAudioNotification, [this](const platform::Notification&) {
+          auto* nav = navigationController();
+          if (nav && nav->topViewController() == this) talkAction();
+        });
   }
   return *media_;
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/scroll_view.h"
 #include "util/StringUtil.h"
 #include "util/ui/KRVLoadingView.h"
@@ -61,6 +62,7 @@ void KRVShareThumbController::viewDidLoad() {
   preview_button_->setTitle(localized("chats_talksession_message_photo_preview"));
   preview_button_->titleLabel().font = Font::boldSystemFont(14);
   preview_button_->setTitleColor(Color::white());
+  preview_button_->addTarget([this](Control&) { previewAction(); }, kTouchUpInside, this);
   bar->addSubview(preview_button_);
   send_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(b.width() - 88, 7, 80, 30));
   send_button_->setBackgroundImage(Image::pictureNamed("blue_button.png", Size{80, 30}));
@@ -150,6 +152,36 @@ void KRVShareThumbController::uploadPicFinished() {
   sending_ = false;
   KRVLoadingView::currentIndicator().hiddenForcibly(true);
   dismissViewControllerAnimated(true);
+}
+
+void KRVShareThumbController::previewAction() {
+  previewed_.clear();
+  for (size_t i = 0; i < photos_.size(); ++i) {
+    if (selected_[i]) previewed_.push_back(i);
+  }
+  auto* nav = navigationController();
+  if (previewed_.empty() || !nav) return;
+  auto preview = std::make_shared<ZelmImagePreViewViewController>(0);
+  preview->setPhotoSource(this);
+  nav->pushViewController(preview, true);
+}
+
+int KRVShareThumbController::numberOfPhotosForZelmImagePreViewViewController(ZelmImagePreViewViewController&) {
+  return static_cast<int>(previewed_.size());
+}
+
+AssetPtr KRVShareThumbController::imagePreViewViewControllerAssetAtIndex(ZelmImagePreViewViewController&, int index) {
+  return index >= 0 && index < static_cast<int>(previewed_.size()) ? photos_[previewed_[index]] : nullptr;
+}
+
+bool KRVShareThumbController::imagePreViewViewControllerIsSelectedAtIndex(ZelmImagePreViewViewController&,
+                                                                         int index) {
+  return index >= 0 && index < static_cast<int>(previewed_.size()) && selected_[previewed_[index]];
+}
+
+bool KRVShareThumbController::imagePreViewViewControllerDidSelectAtIndex(ZelmImagePreViewViewController&, int index) {
+  if (index < 0 || index >= static_cast<int>(previewed_.size())) return false;
+  return toggleSelection(previewed_[index]);
 }
 
 }  // namespace fileassistant

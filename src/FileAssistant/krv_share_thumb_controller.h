@@ -11,6 +11,7 @@
 
 #include "platform/ui/assets_library.h"
 #include "platform/ui/view_controller.h"
+#include "FileAssistant/zelm_image_pre_view_view_controller.h"
 
 namespace platform::ui {
 class Button;
@@ -26,7 +27,8 @@ class KRVShareThumbDelegate {
   virtual void uploadManyPics(const std::vector<platform::ui::AssetPtr>& items) = 0;
 };
 
-class KRVShareThumbController : public platform::ui::ViewController {
+class KRVShareThumbController : public platform::ui::ViewController,
+                                public ZelmImagePreViewViewControllerDelegate {
  public:
   static constexpr size_t kDefaultMaxSelected = 9;
   static constexpr double kThumbPoints = 75;
@@ -47,6 +49,15 @@ class KRVShareThumbController : public platform::ui::ViewController {
   void sendAction();
   void cancelAction();
   void uploadPicFinished();
+  // The preview of the ticked pictures, pushed on the picker's stack.
+  void previewAction();
+
+  // ZelmImagePreViewViewControllerDelegate: the pictures ticked when the
+  // preview opened.
+  int numberOfPhotosForZelmImagePreViewViewController(ZelmImagePreViewViewController&) override;
+  platform::ui::AssetPtr imagePreViewViewControllerAssetAtIndex(ZelmImagePreViewViewController&, int index) override;
+  bool imagePreViewViewControllerIsSelectedAtIndex(ZelmImagePreViewViewController&, int index) override;
+  bool imagePreViewViewControllerDidSelectAtIndex(ZelmImagePreViewViewController&, int index) override;
 
   const std::vector<platform::ui::AssetPtr>& photos() const { return photos_; }
   std::vector<platform::ui::AssetPtr> selectedAssets() const;
@@ -70,6 +81,7 @@ class KRVShareThumbController : public platform::ui::ViewController {
   std::shared_ptr<platform::ui::Button> send_button_;
   std::shared_ptr<platform::ui::Button> preview_button_;
   bool sending_ = false;
+  std::vector<size_t> previewed_;  // grid positions of the previewed pictures
 };
 
 }  // namespace fileassistant

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Conv/chat_file_transfers.h"
 #include "Conv/chat_media.h"
 #include "Conv/forwarding_recent_view_controller.h"
 #include "Conv/render/talk_session_util.h"
@@ -20,6 +21,7 @@
 #include "FileAssistant/cl_audio_recorder.h"
 #include "FileAssistant/krv_share_thumb_controller.h"
 #include "FileAssistant/vistel_view_controller.h"
+#include "FileAssistant/zelm_image_pre_view_view_controller.h"
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
 #include "imserver/message_files.h"
@@ -301,6 +303,20 @@ TEST_F(ChatMedia, NinePicturesGoOutScaledATenthIsRefusedAndTheGalleryOpensAtTheT
   settle();
   EXPECT_EQ(picker->selectedCount(), 9u);
 
+  // The preview pages through the ticked pictures; its tick unticks one.
+  ASSERT_TRUE(tap(*picker->previewButton()));
+  auto* preview = dynamic_cast<fileassistant::ZelmImagePreViewViewController*>(topScreen());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->title(), "1 / 9");
+  preview->next();
+  EXPECT_EQ(preview->title(), "2 / 9");
+  ASSERT_TRUE(tap(*preview->selectBtn()));
+  EXPECT_EQ(picker->selectedCount(), 8u);
+  ASSERT_TRUE(tap(*preview->selectBtn()));
+  EXPECT_EQ(picker->selectedCount(), 9u);
+  picker->navigationController()->popViewControllerAnimated(false);
+  settle();
+
   ASSERT_TRUE(tap(*picker->sendButton()));
   ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == 9; }));
   settle();
@@ -378,6 +394,39 @@ TEST_F(ChatMedia, TheGalleryLoadsAPictureItDoesNotHoldFromTheService) {
   settle();
   gallery->backAction();
   settle();
+}
+
+TEST_F(ChatMedia, AnUploadStoppedWhileItsTokenIsAskedForIsNeitherUploadedNorCommitted) {
+  open(peerId());
+  auto jpeg = Image::filled(Color::rgb255(0, 200, 0), Size{64, 64}, 1)->jpegData(0.5);
+  ASSERT_TRUE(platform::writeFileAtomically(fs::path(StringUtil::newRcvFilePath()) / "stopme.png", *jpeg));
+  auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(userId())}, {"msg_type", "1"},
+        {"msg_body", "stopme"}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "0"},
+        {"msg_flag", "0"}, {"send_flag", "2"}, {"file_name", "stopme.png"},
+        {"file_size", std::to_string(jpeg->size())}}}));
+  ASSERT_TRUE(stored);
+  const int32_t id = std::stoi(textOf(*stored));
+  files().setAnswerDelayMillis(200);
+  auto& transfers = chat->mediaTransfers();
+  transfers.startUpload(id);
+  EXPECT_TRUE(transfers.isTransferring(id));
+  transfers.stopUpload(id);
+  EXPECT_FALSE(transfers.isTransferring(id));
+  auto tokenAsked = [&] {
+    for (const auto& r : files().requests()) {
+      if (r.path.find("FilesService/token") != std::string::npos) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(pumpUntil(tokenAsked));
+  // The late answer is served; nothing may follow it.
+  pumpUntil([] { return false; }, milliseconds(800));
+  files().setAnswerDelayMillis(0);
+  for (const auto& r : files().requests()) EXPECT_EQ(r.path.find("FilesService/upload"), std::string::npos);
+  EXPECT_FALSE(transfers.isTransferring(id));
+  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id))->send_flag.get(), 4);
+  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id))->msg_body.get(), "stopme");
 }
 
 // ----- forwarding -----
