@@ -40,6 +40,8 @@ inline constexpr uint64_t kMinAmrBytes = 200;
 // The wait between the end of a recording and the reading of its AMR file.
 inline constexpr double kRecordUploadDelaySeconds = 0.5;
 inline constexpr double kTooShortSeconds = 1.0;
+// The route banner shows this long.
+inline constexpr double kListenModeSeconds = 2.0;
 // Pictures picked in one go.
 inline constexpr size_t kMaxPickedPictures = 9;
 
@@ -76,6 +78,8 @@ struct ChatMedia : public fileassistant::TransferScreen {
   AudioPlayForIOS6 audioplayios6;
   amrToWavMothod amrtowav;
   bool observingPlayback = false;
+  std::shared_ptr<platform::ui::View> listenModeView;  // the route banner; its label has tag 2
+  platform::Cancelable listenModeTimer;
 
   // pictures
   std::vector<platform::ui::AssetPtr> manyPicArray;

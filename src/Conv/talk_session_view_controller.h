@@ -210,6 +210,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   platform::ui::View* talkIconView() const;
   platform::ui::View* talkIconCancelView() const;
   platform::ui::View* talkIconWarningView() const;
+  platform::ui::View* listenModeView() const;
 
   // --- pictures (talk_session_pictures.cpp) ---
   platform::ui::ScrollView* addScrollview() const { return addScrollview_.get(); }

@@ -24,6 +24,9 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
 #include "store/conv/orvix_dao.h"
+#include "store/orvix_user.h"
+#include "session/conn.h"
+#include "store/records/session_records.h"
 #include "store/records/conv_record.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
@@ -84,6 +87,7 @@ View* talkSessionViewController::talkIconCancelView() const {
 View* talkSessionViewController::talkIconWarningView() const {
   return media_ ? media_->talkIconWarningView.get() : nullptr;
 }
+View* talkSessionViewController::listenModeView() const { return media_ ? media_->listenModeView.get() : nullptr; }
 bool talkSessionViewController::isRecording() const { return media_ && media_->m_isRecording; }
 int32_t talkSessionViewController::secondValue() const { return media_ ? media_->secondValue : 0; }
 const std::string& talkSessionViewController::curRecordPath() const {
@@ -107,6 +111,15 @@ conv::ChatMedia& talkSessionViewController::media() {
     m.talkIconView->addSubview(m.updateTimeLabel);
     m.talkIconWarningView = indicator("record_too_short.png", "chats_talksession_message_audio_too_short", 12);
     m.talkIconCancelView = indicator("record_cancel.png", "chats_talksession_message_audio_cancel_tips", 11);
+    m.listenModeView = std::make_shared<View>(Rect(0, 0, 320, 30));
+    m.listenModeView->backgroundColor = Color::rgb255(0, 0, 0, 0.6);
+    m.listenModeView->hidden = true;
+    auto route = std::make_shared<Label>(Rect(10, 5, 300, 20));
+    route->tag = 2;
+    route->textColor = Color::white();
+    route->font = Font::systemFont(13);
+    m.listenModeView->addSubview(route);
+    view()->addSubview(m.listenModeView);
     for (auto& v : {m.talkIconView, m.talkIconWarningView, m.talkIconCancelView}) view()->addSubview(v);
     m.recordQueue = std::make_unique<platform::SerialQueue>("record queue");
     pressButton_->addTarget([this](Control&) { recordTouchDown(); }, kTouchDown, media_.get());
@@ -390,8 +403,23 @@ void talkSessionViewController::playAudioAtIndex(int index) {
                                 Image::pictureNamed(prefix + "3.png")};
     speaker->startAnimating();
   }
+  // The earpiece setting of the signed-in user: the clip plays through the
+  // earpiece, and the banner says so for two seconds.
   auto& session = platform::AudioSession::sharedInstance();
-  session.setCategory(platform::AudioSession::kCategoryPlayback);
+  auto users = OrvixUser::getDatabase();
+  auto me = users ? users->searchUserObjectByUserid(connection()->userId.get()) : nullptr;
+  if (me && me->receiver_model_Flag.get() == 1) {
+    if (auto* label = dynamic_cast<Label*>(m.listenModeView->viewWithTag(2))) {
+      label->text = StringUtil::getLocalizableString("handset_model");
+    }
+    m.listenModeView->hidden = false;
+    view()->bringSubviewToFront(m.listenModeView.get());
+    session.setCategory(platform::AudioSession::kCategoryPlayAndRecord);
+    m.listenModeTimer = platform::RunLoop::main().performAfterDelay(
+        millis(conv::kListenModeSeconds), this, [this] { media_->listenModeView->hidden = true; });
+  } else {
+    session.setCategory(platform::AudioSession::kCategoryPlayback);
+  }
   session.setActive(true);
   if (path.find(".amr") != std::string::npos) {
     const std::string wav = receivePath("amrAudio.wav").string();

@@ -41,6 +41,7 @@
 #include "platform/ui/window.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
+#include "store/orvix_user.h"
 #include "store/records/conv_record.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
@@ -246,6 +247,19 @@ TEST_F(ChatMedia, AClipRecordedFromAToneArrivesAsAmrAndPlaysOnTheOtherSide) {
   settle();
   EXPECT_EQ(chat->curRecordPath(), "");
   EXPECT_FALSE(speaker->animating);
+
+  // With the earpiece setting the clip plays there, and the banner says so
+  // for two seconds; a second tap stops the clip.
+  OrvixUser::getDatabase()->updateReceiverModeState(1, conn::getConn()->userId.get());
+  ASSERT_TRUE(tap(*bubble));
+  EXPECT_FALSE(chat->listenModeView()->hidden);
+  EXPECT_EQ(platform::AudioSession::sharedInstance().category(), platform::AudioSession::kCategoryPlayAndRecord);
+  advance(milliseconds(2100));
+  settle();
+  EXPECT_TRUE(chat->listenModeView()->hidden);
+  ASSERT_TRUE(tap(*bubble));
+  EXPECT_EQ(chat->curRecordPath(), "");
+  OrvixUser::getDatabase()->updateReceiverModeState(0, conn::getConn()->userId.get());
 }
 
 TEST_F(ChatMedia, AShortPressOrAReleaseOffTheButtonSendsNothing) {
