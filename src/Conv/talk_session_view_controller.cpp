@@ -4,6 +4,7 @@
 // talk_session_controls.cpp, the input bar's actions live in
 // talk_session_input.cpp.
 #include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_file_transfers.h"
 
 #include <algorithm>
 #include <any>
@@ -682,6 +683,14 @@ void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, 
     orvix()->updateSendFlagByMsgIdAndSendFlag(id, kStateUploading);
     markSendFlag(record->msgId.get(), kStateUploading);
     uploadLongMsg(record);
+  } else if (record->send_flag.get() == kStateUploadFailed && (record->isPicMsg() || record->msg_type.get() == 2)) {
+    // A picture or a clip whose upload failed: uploaded again.
+    mediaTransfers().startUpload(record->msgId.get());
+  } else if (record->send_flag.get() == kStateUploadFailed && record->isFileMsg()) {
+    // A file: checked on the service first, its copy there reused.
+    orvix()->updateSendFlagByMsgIdAndSendFlag(id, kStateUploading);
+    markSendFlag(record->msgId.get(), kStateUploading);
+    sendForwardFileMsg(record);
   }
 }
 

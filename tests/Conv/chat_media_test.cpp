@@ -443,6 +443,31 @@ TEST_F(ChatMedia, AnUploadStoppedWhileItsTokenIsAskedForIsNeitherUploadedNorComm
   EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id))->msg_body.get(), "stopme");
 }
 
+TEST_F(ChatMedia, AFailedPictureUploadGoesAgainFromItsFailureMark) {
+  addLibraryPicture("one.png", Size{400, 300}, Color::rgb255(10, 10, 200));
+  open(peerId());
+  files().setUploadStatus(500);
+  auto* picker = openAlbum();
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(tap(*picker->grid()->viewWithTag(fileassistant::KRVShareThumbController::kThumbTagBase)));
+  ASSERT_TRUE(tap(*picker->sendButton()));
+  ASSERT_TRUE(pumpUntil([&] { return lastRecord() && lastRecord()->send_flag.get() == 3; }));
+  settle();
+  EXPECT_TRUE(sentOfType(1).empty());
+  files().setUploadStatus(0);
+  const int n = static_cast<int>(chat->convRecordArray().size());
+  auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(n - 1));
+  ASSERT_TRUE(cell);
+  View* mark = cell->contentView().viewWithTag(301);
+  ASSERT_TRUE(mark);
+  ASSERT_TRUE(tap(*mark));
+  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(alert);
+  alert->tapButtonAtIndex(1);
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == 1; }));
+  EXPECT_TRUE(files().fileBytes(sentOfType(1).front().value("fileKey", "")));
+}
+
 // ----- forwarding -----
 
 class ChatForward : public ChatMedia {
