@@ -78,7 +78,9 @@ std::string talkSessionViewController::getTokenFromString(const std::string& tex
 
 void talkSessionViewController::forwardAction() {
   if (!editRecord_) return;
-  setForwardRecord(editRecord_);
+  // A copy: the picker writes the target into it, and the shown record
+  // stays in its own conversation.
+  setForwardRecord(std::make_shared<ConvRecord>(*editRecord_));
   openRecentContacts();
 }
 

@@ -316,12 +316,19 @@ void talkSessionViewController::endRecordAndSend() {
   const std::string name = m.curAudioName;
   const int32_t seconds = m.secondValue;
   std::weak_ptr<ViewController> self = shared_from_this();
-  // After the touch being handled: the upload waits a moment for the
-  // conversion to finish the AMR file.
+  // After the touch being handled: the upload waits a moment, and then
+  // for the conversion itself (it runs before anything queued after it), so
+  // the AMR file is whole when it is read.
   platform::RunLoop::main().post([this, self, name, seconds] {
     if (!self.lock()) return;
-    platform::RunLoop::main().performAfterDelay(millis(conv::kRecordUploadDelaySeconds), this,
-                                                [this, name, seconds] { recordAudioForUpload(name, seconds); });
+    platform::RunLoop::main().performAfterDelay(millis(conv::kRecordUploadDelaySeconds), this, [this, self, name,
+                                                                                                seconds] {
+      media_->recordQueue->async([self, name, seconds] {
+        platform::RunLoop::main().post([self, name, seconds] {
+          if (auto s = self.lock()) static_cast<talkSessionViewController&>(*s).recordAudioForUpload(name, seconds);
+        });
+      });
+    });
     if (media_->audioRecoder) media_->audioRecoder->stopRecord();
     VoiceConverter::setRecordStatus(false);
   });
