@@ -128,6 +128,7 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   pressButton_->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
   connection()->curConvId = convId_;
   web_link_opener_.start(*this);
+  showAndHideRecordBtn(true);
   // A copy the forward picker stored goes out now.
   if (sendForwardMsgFlag) {
     sendForwardMsgFlag = false;

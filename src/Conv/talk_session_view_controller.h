@@ -182,6 +182,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
   // --- voice clips (talk_session_voice.cpp) ---
+  void showAndHideRecordBtn(bool show);
   // The hold-to-talk button's touches; recordTouchUpInside also ends a
   // recording at the cap.
   void recordTouchDown();

@@ -30,6 +30,7 @@
 #include "store/records/conv_record.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
+#include "util/ui/UIAdapterUtil.h"
 #include "util/ui/UserTipsUtil.h"
 
 using namespace platform::ui;
@@ -147,6 +148,16 @@ ChatFileTransfers& talkSessionViewController::mediaTransfers() {
   auto& m = media();
   if (!m.transfers) m.transfers = std::make_unique<ChatFileTransfers>(m);
   return *m.transfers;
+}
+
+// The voice toggle in the input bar; the text input starts right of it.
+void talkSessionViewController::showAndHideRecordBtn(bool show) {
+  talkButton_->hidden = !show;
+  messageTextField_x_ = show ? 40 : 10;
+  messageTextField_width_ = show ? (UIAdapterUtil::isBefore7() ? 198 : 192) : 220;
+  const Rect f = messageTextField_->frame();
+  messageTextField_->setFrame(Rect(messageTextField_x_, f.minY(), messageTextField_width_, f.height()));
+  if (!show && messageTextField_->hidden) talkAction();
 }
 
 // ----- recording -----
@@ -444,6 +455,7 @@ bool talkSessionViewController::stopPlayAudio() {
   auto& m = media();
   stopAudioPlayImage();
   m.audioplayios6.stopPlayAudio();
+  m.curRecordPath.clear();
   platform::AudioSession::sharedInstance().setActive(false);
   return true;
 }

@@ -136,7 +136,8 @@ class ChatMedia : public testsupport::ImScreenFixture {
     const Point p = middleOf(*chat->pressButton());
     ASSERT_TRUE(window().touchDown(p));
     settle();
-    advance(held);
+    // The finger stays down while the clock runs on, tick by tick.
+    for (auto left = held; left.count() > 0; left -= milliseconds(100)) advance(std::min(left, milliseconds(100)));
     Point up = p;
     if (dragOut) {
       up = Point{p.x, p.y - 200};
@@ -251,13 +252,19 @@ TEST_F(ChatMedia, AClipRecordedFromAToneArrivesAsAmrAndPlaysOnTheOtherSide) {
   // With the earpiece setting the clip plays there, and the banner says so
   // for two seconds; a second tap stops the clip.
   OrvixUser::getDatabase()->updateReceiverModeState(1, conn::getConn()->userId.get());
-  ASSERT_TRUE(tap(*bubble));
+  // The row's cell as it is now (a redraw may have reused the old one).
+  auto lastBubble = [&]() -> View* {
+    auto c = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(index));
+    return c ? c->contentView().viewWithTag(500) : nullptr;
+  };
+  ASSERT_TRUE(lastBubble());
+  ASSERT_TRUE(tap(*lastBubble()));
   EXPECT_FALSE(chat->listenModeView()->hidden);
   EXPECT_EQ(platform::AudioSession::sharedInstance().category(), platform::AudioSession::kCategoryPlayAndRecord);
   advance(milliseconds(2100));
   settle();
   EXPECT_TRUE(chat->listenModeView()->hidden);
-  ASSERT_TRUE(tap(*bubble));
+  ASSERT_TRUE(tap(*lastBubble()));
   EXPECT_EQ(chat->curRecordPath(), "");
   OrvixUser::getDatabase()->updateReceiverModeState(0, conn::getConn()->userId.get());
 }
@@ -287,6 +294,7 @@ TEST_F(ChatMedia, TwoClipsInTheSameSecondKeepFilesOfTheirOwn) {
   open(peerId());
   holdToTalk(milliseconds(1600));
   const std::string first = chat->curAudioName();
+  advance(milliseconds(300));  // the finger comes down again
   holdToTalk(milliseconds(1600));
   const std::string second = chat->curAudioName();
   EXPECT_NE(first, second);
