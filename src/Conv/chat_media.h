@@ -87,7 +87,7 @@ struct ChatMedia : public fileassistant::TransferScreen {
   std::shared_ptr<platform::Timer> manypicTimer;
   std::vector<std::string> networkImagesArr;
   std::vector<std::string> networkThumbnailImagesArr;
-  std::shared_ptr<platform::ui::ViewController> networkGallery;
+  std::weak_ptr<platform::ui::ViewController> networkGallery;  // the gallery shown last
 
   // forwarding: the record pressed, then its stored copy; the copies whose
   // "sent" tip waits for their upload.

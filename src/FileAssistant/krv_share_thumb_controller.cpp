@@ -52,10 +52,12 @@ void KRVShareThumbController::viewDidLoad() {
   const Rect b = view()->bounds();
   grid_ = std::make_shared<ScrollView>(Rect(0, 0, b.width(), b.height() - kBarHeight));
   grid_->backgroundColor = Color::white();
+  grid_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   view()->addSubview(grid_);
 
   auto bar = std::make_shared<View>(Rect(0, b.height() - kBarHeight, b.width(), kBarHeight));
   bar->backgroundColor = Color::rgb255(40, 40, 40);
+  bar->autoresizingMask = kFlexibleWidth | kFlexibleTopMargin;
   view()->addSubview(bar);
   preview_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(8, 7, 70, 30));
   preview_button_->setBackgroundImage(Image::pictureNamed("Button_exit_ico.png", Size{70, 30}));
@@ -65,6 +67,7 @@ void KRVShareThumbController::viewDidLoad() {
   preview_button_->addTarget([this](Control&) { previewAction(); }, kTouchUpInside, this);
   bar->addSubview(preview_button_);
   send_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(b.width() - 88, 7, 80, 30));
+  send_button_->autoresizingMask = kFlexibleLeftMargin;
   send_button_->setBackgroundImage(Image::pictureNamed("blue_button.png", Size{80, 30}));
   send_button_->titleLabel().font = Font::boldSystemFont(14);
   send_button_->setTitleColor(Color::white());

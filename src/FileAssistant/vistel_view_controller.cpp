@@ -63,11 +63,13 @@ void VistelViewController::viewDidLoad() {
   pages_->showsHorizontalScrollIndicator = false;
   pages_->backgroundColor = Color::black();
   pages_->scrollDelegate = this;
+  pages_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   pages_->setContentSize(Size{w * count_, h});
   view()->addSubview(pages_);
   for (int i = 0; i < count_; ++i) {
     auto page = std::make_shared<ImageView>(Rect(w * i, 0, w, h));
     page->contentMode = ContentMode::ScaleAspectFit;
+    page->autoresizingMask = kFlexibleHeight;
     page->userInteractionEnabled = true;
     auto doubleTap = std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { toggleZoom(); });
     doubleTap->numberOfTapsRequired = 2;
@@ -78,6 +80,7 @@ void VistelViewController::viewDidLoad() {
   }
   auto bar = std::make_shared<View>(Rect(0, h, w, kBarHeight));
   bar->backgroundColor = Color::rgb255(30, 30, 30);
+  bar->autoresizingMask = kFlexibleWidth | kFlexibleTopMargin;
   view()->addSubview(bar);
   save_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(w - 78, 7, 70, 30));
   save_button_->setTitle(localized("save"));

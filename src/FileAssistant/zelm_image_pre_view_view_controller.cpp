@@ -24,6 +24,7 @@ void ZelmImagePreViewViewController::viewDidLoad() {
   view()->backgroundColor = Color::black();
   scroller_ = std::make_shared<ScrollView>(view()->bounds());
   scroller_->tag = 2;
+  scroller_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   scroller_->pagingEnabled = true;
   scroller_->showsHorizontalScrollIndicator = false;
   scroller_->showsVerticalScrollIndicator = false;
@@ -34,6 +35,7 @@ void ZelmImagePreViewViewController::viewDidLoad() {
   for (int i = 0; i < n; ++i) {
     auto page = std::make_shared<ImageView>(Rect(b.width() * i, 0, b.width(), b.height()));
     page->contentMode = ContentMode::ScaleAspectFit;
+    page->autoresizingMask = kFlexibleHeight;
     scroller_->addSubview(page);
     photoViews_.push_back(page);
   }
