@@ -58,6 +58,7 @@ if [[ -z $access_port ]]; then
   echo "run: the test IM server did not report its ports" >&2
   exit 1
 fi
+file_port=$(sed -n 's/^imserver: file port \([0-9]*\)$/\1/p' "$work/server.out")
 echo "run: test IM server on 127.0.0.1:$access_port (demo organisation)"
 
 portal_args=()
@@ -85,5 +86,5 @@ fi
 
 status=0
 "$build/src/app/tormi" --access "127.0.0.1:$access_port" --account demo \
-  --password-file "$work/password" --server-key "$work/server.key" "${portal_args[@]}" "$@" || status=$?
+  --password-file "$work/password" --server-key "$work/server.key" ${file_port:+--file-port "$file_port"} "${portal_args[@]}" "$@" || status=$?
 exit $status

@@ -62,7 +62,10 @@ void installMediaConsoleCommands() {
       "talk", "talk SECONDS [cancel] (hold the chat's hold-to-talk button; cancel: slide off it first)",
       [](platform::ui::ViewController* front, const std::string& arg) {
         auto* chat = dynamic_cast<talkSessionViewController*>(front);
-        if (!chat || !chat->pressButton() || chat->pressButton()->hidden) return false;
+        if (!chat || !chat->pressButton()) return false;
+        // The voice toggle first, when the text input shows.
+        if (chat->pressButton()->hidden) chat->talkButton()->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+        if (chat->pressButton()->hidden) return false;
         std::istringstream in(arg);
         double seconds = 0;
         std::string how;
@@ -84,6 +87,15 @@ void installMediaConsoleCommands() {
         runFor(1.0);
         return true;
       });
+  Console::addCommand("add", "add photos|camera (the chat's add panel: the album picker or the camera)",
+                      [](platform::ui::ViewController* front, const std::string& arg) {
+                        auto* chat = dynamic_cast<talkSessionViewController*>(front);
+                        if (!chat || (arg != "photos" && arg != "camera")) return false;
+                        chat->picButton()->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+                        chat->iconbuttonAction(arg == "photos" ? 0 : 1);
+                        runFor(0.5);
+                        return true;
+                      });
   Console::addCommand("page", "page next|prev|N (the picture gallery)",
                       [](platform::ui::ViewController* front, const std::string& arg) {
                         auto* gallery = dynamic_cast<fileassistant::VistelViewController*>(front);

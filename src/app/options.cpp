@@ -25,7 +25,7 @@ bool parseAccess(const std::string& text, std::string& host, uint16_t& port) {
 const char* usage() {
   return "usage: tormi [--home DIR] [--settings FILE] [--resources DIR] [--once] [--console] [--verbose]\n"
          "             [--access HOST:PORT] [--account NAME] [--password-file FILE]\n"
-         "             [--server-key FILE] [--portal URL]";
+         "             [--server-key FILE] [--portal URL] [--file-port N]";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -59,6 +59,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       if (!value(text)) return std::nullopt;
       if (!parseAccess(text, o.accessHost, o.accessPort)) {
         *error = "--access needs HOST:PORT, not " + text;
+        return std::nullopt;
+      }
+    } else if (a == "--file-port") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      std::string host;
+      if (!parseAccess("127.0.0.1:" + text, host, o.filePort)) {
+        *error = "--file-port needs a port number, not " + text;
         return std::nullopt;
       }
     } else if (a == "--account") {

@@ -24,6 +24,9 @@ struct Options {
   // list or a shell history.
   std::string accessHost;
   uint16_t accessPort = 0;
+  // --file-port N: the file service's port on the IM host (the test
+  // server's), else the default.
+  uint16_t filePort = 0;
   std::string account;
   std::string passwordFile;
   // --server-key FILE: the IM server's public key, which replaces the home

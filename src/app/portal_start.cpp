@@ -38,6 +38,7 @@ void applyPortalSettings(const Options& options) {
     settings.imHost = options.accessHost;
     settings.imPort = options.accessPort;
   }
+  if (options.filePort != 0) settings.raw["im_file_port"] = options.filePort;
   platform::DeploymentSettings::setCurrent(std::move(settings));
 }
 
