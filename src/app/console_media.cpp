@@ -87,11 +87,10 @@ void installMediaConsoleCommands() {
         runFor(1.0);
         return true;
       });
-  Console::addCommand("add", "add photos|camera (the chat's add panel: the album picker or the camera)",
+  Console::addCommand("add", "add photos|camera (the chat's add panel's album picker or camera)",
                       [](platform::ui::ViewController* front, const std::string& arg) {
                         auto* chat = dynamic_cast<talkSessionViewController*>(front);
                         if (!chat || (arg != "photos" && arg != "camera")) return false;
-                        chat->picButton()->sendActionsForControlEvents(platform::ui::kTouchUpInside);
                         chat->iconbuttonAction(arg == "photos" ? 0 : 1);
                         runFor(0.5);
                         return true;
