@@ -291,19 +291,25 @@ void ChatFileTransfers::prepareUploadFileWithFileRecord(int32_t msgId) {
   const std::string path = join(StringUtil::newRcvFilePath(), row.filename);
   setSendState(*record, 2);
   screen_.recordChanged(*record);
+  // A stop while the token is asked for ends this upload: its answer,
+  // arriving later, neither uploads nor commits.
+  const int attempt = ++upload_attempts_[msgId];
+  token_pending_.insert(msgId);
   std::shared_ptr<Alive> alive = alive_;
   // The token request blocks; it runs on a thread of its own and hands its
   // answer to the main loop. The file's digest and length are read there
   // too: the length in bytes is what the service counts, for every type
   // (a voice clip's "file_size" holds seconds).
-  std::thread([this, alive, msgId, hadRow, row, path]() mutable {
+  std::thread([this, alive, msgId, hadRow, row, path, attempt]() mutable {
     auto md5 = StringUtil::getFileMD5WithPath(path);
     row.filemd5 = md5.value_or("");
     row.filesize = sizeOf(path);
     std::optional<nlohmann::json> answer;
     if (md5 && row.filesize >= 0) answer = FileAssistantConn::getUploadFileToken(row);
-    platform::RunLoop::main().post([this, alive, msgId, hadRow, row, answer] {
-      if (alive->alive) tokenAnswered(msgId, hadRow, row, answer);
+    platform::RunLoop::main().post([this, alive, msgId, hadRow, row, answer, attempt] {
+      if (!alive->alive || upload_attempts_[msgId] != attempt) return;
+      token_pending_.erase(msgId);
+      tokenAnswered(msgId, hadRow, row, answer);
     });
   }).detach();
 }
@@ -444,6 +450,8 @@ void ChatFileTransfers::legacyUploadFinished(int32_t msgId, const TransferResult
 }
 
 void ChatFileTransfers::stopUpload(int32_t msgId) {
+  ++upload_attempts_[msgId];
+  token_pending_.erase(msgId);
   auto it = running_.find(msgId);
   if (it != running_.end()) {
     it->second->cancel();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -48,7 +49,9 @@ class ChatFileTransfers : public fileassistant::TransferService {
   void uploadFile(int32_t msgId);
   void stopUpload(int32_t msgId);
 
-  bool isTransferring(int32_t msgId) const override { return running_.count(msgId) > 0; }
+  bool isTransferring(int32_t msgId) const override {
+    return running_.count(msgId) > 0 || token_pending_.count(msgId) > 0;
+  }
   // Seconds without data before a transfer gives up (default: the request
   // time-out); tests set it small.
   void setTimeoutSeconds(int seconds) { timeout_override_ = seconds; }
@@ -74,6 +77,10 @@ class ChatFileTransfers : public fileassistant::TransferService {
   // Stopped downloads whose threads may still hold their partial files.
   std::map<int32_t, std::unique_ptr<fileassistant::FileTransfer>> stopping_;
   std::map<int32_t, int> legacy_restarts_;
+  // Uploads by attempt: a stop or a new start makes an older attempt's
+  // late token answer stale. Uploads whose token is being asked for.
+  std::map<int32_t, int> upload_attempts_;
+  std::set<int32_t> token_pending_;
   std::shared_ptr<Alive> alive_;
   int timeout_override_ = 0;
 };

@@ -198,8 +198,8 @@ void talkSessionViewController::initControls() {
   addScrollview_->backgroundColor = Color::rgb255(250, 250, 250);
   addScrollview_->hidden = true;
   subfooterView_->addSubview(addScrollview_);
-  addFileButtonToPanel();
   initModifyGroupNameButton();
+  showAddScrollow();
 }
 
 void talkSessionViewController::updateScrollview() {

@@ -34,6 +34,7 @@ void talkSessionViewController::prepareToShowCopyMenu(Point pointInList) {
     // the menu offers what this screen does itself.
     if (key == "copy") items.push_back({StringUtil::getLocalizableString(key), [this] { copyAction(); }});
     if (key == "delete") items.push_back({StringUtil::getLocalizableString(key), [this] { deleteAction(); }});
+    if (key == "forward") items.push_back({StringUtil::getLocalizableString(key), [this] { forwardAction(); }});
   }
   auto& menu = MenuController::shared();
   menu.menuItems = items;

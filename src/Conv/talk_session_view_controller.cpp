@@ -4,6 +4,7 @@
 // talk_session_controls.cpp, the input bar's actions live in
 // talk_session_input.cpp.
 #include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_file_transfers.h"
 
 #include <algorithm>
 #include <any>
@@ -143,6 +144,11 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   pressButton_->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
   connection()->curConvId = convId_;
   web_link_opener_.start(*this);
+  // A copy the forward picker stored goes out now.
+  if (sendForwardMsgFlag) {
+    sendForwardMsgFlag = false;
+    sendForwardMsg();
+  }
 }
 
 void talkSessionViewController::viewWillDisappear(bool animated) {
@@ -532,7 +538,7 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     return cell;
   }
   ConvRecord& record = *convRecordArray_[i];
-  return conv::makeChatRow(table, record, [this](TableViewCell& row) {
+  auto row = conv::makeChatRow(table, record, [this](TableViewCell& row) {
     // The row's cell shows whichever record it was reused for.
     auto at = chatTableView_->indexPathForCell(&row);
     if (!at) return;
@@ -541,6 +547,8 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
       reUploadOrDownload(convRecordArray_[index]->msgId.get());
     }
   }, [this](TableViewCell& made) { processHeadImage(made); });
+  if (row) addMediaTapsToCell(*row);
+  return row;
 }
 
 void talkSessionViewController::tableViewDidSelectRowAtIndexPath(TableView&, IndexPath ip) {
@@ -733,6 +741,14 @@ void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, 
     orvix()->updateSendFlagByMsgIdAndSendFlag(id, kStateUploading);
     markSendFlag(record->msgId.get(), kStateUploading);
     uploadLongMsg(record);
+  } else if (record->send_flag.get() == kStateUploadFailed && (record->isPicMsg() || record->msg_type.get() == 2)) {
+    // A picture or a clip whose upload failed: uploaded again.
+    mediaTransfers().startUpload(record->msgId.get());
+  } else if (record->send_flag.get() == kStateUploadFailed && record->isFileMsg()) {
+    // A file: checked on the service first, its copy there reused.
+    orvix()->updateSendFlagByMsgIdAndSendFlag(id, kStateUploading);
+    markSendFlag(record->msgId.get(), kStateUploading);
+    sendForwardFileMsg(record);
   }
 }
 

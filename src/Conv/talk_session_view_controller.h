@@ -46,6 +46,13 @@ class View;
 }  // namespace platform::ui
 
 namespace conv {
+struct ChatMedia;
+}  // namespace conv
+namespace platform::ui {
+class Asset;
+}  // namespace platform::ui
+
+namespace conv {
 // How long an own text may wait for the server's send answer before it
 // shows as failed (the user may then send it again).
 constexpr int kSendAnswerWaitSeconds = 30;
@@ -232,6 +239,71 @@ class talkSessionViewController : public platform::ui::ViewController,
   void sendChosenFiles(const std::vector<std::shared_ptr<ConvRecord>>& files);
   ChatFileTransfers& fileTransfers();
 
+  // --- voice clips (talk_session_voice.cpp) ---
+  // The hold-to-talk button's touches; recordTouchUpInside also ends a
+  // recording at the cap.
+  void recordTouchDown();
+  void recordTouchDragOutside();
+  void recordTouchDragIn();
+  void recordTouchUpInside();
+  void recordTouchUpOutside();
+  void startRecording();
+  bool startToRecord();
+  void showSencond();
+  void endRecordAndSend();
+  void endRecord();
+  void recordAudioForUpload(const std::string& wavName, int32_t seconds);
+  // A tap on the voice bubble of the record at the index: plays the clip,
+  // or stops it when it is the one playing.
+  void startPlayAudio(int index);
+  void playAudioAtIndex(int index);
+  bool stopPlayAudio();
+  int stopAudioPlayImage();
+  void playbackQueueStopped();
+  bool isRecording() const;
+  int32_t secondValue() const;
+  const std::string& curRecordPath() const;
+  const std::string& curAudioName() const;
+  platform::ui::Button* pressButton() const { return pressButton_.get(); }
+  platform::ui::View* talkIconView() const;
+  platform::ui::View* talkIconCancelView() const;
+  platform::ui::View* talkIconWarningView() const;
+  platform::ui::View* listenModeView() const;
+
+  // --- pictures (talk_session_pictures.cpp) ---
+  platform::ui::ScrollView* addScrollview() const { return addScrollview_.get(); }
+  void showAddScrollow();
+  void iconbuttonAction(int tag);
+  void uploadManyPics(const std::vector<std::shared_ptr<const platform::ui::Asset>>& items);
+  void doUploadManyPicsAction();
+  void getCameraPicture();
+  // Stores the JPEG data as an own picture and starts its upload; the id of
+  // the new record, or nothing.
+  std::optional<std::string> displayAndUploadPic(const std::string& jpeg);
+  void onClickImage(int index);
+  void enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& record);
+  const std::vector<std::string>& networkImagesArr() const;
+  const std::vector<std::string>& networkThumbnailImagesArr() const;
+  // The picture rows' and voice rows' taps, added to each row built.
+  void addMediaTapsToCell(platform::ui::TableViewCell& cell);
+
+  // --- forwarding (talk_session_forward.cpp) ---
+  void setForwardRecord(std::shared_ptr<ConvRecord> record);
+  const std::shared_ptr<ConvRecord>& forwardRecord() const;
+  void forwardAction();
+  void openRecentContacts();
+  bool saveForwardMsg();
+  void sendForwardMsg();
+  void sendForwardFileMsg(std::shared_ptr<ConvRecord> record);
+  static std::string getTokenFromString(const std::string& text);
+  void showMsgSendAlready();
+  // A copy that could not go out: failed (3) in the store and on screen.
+  void markForwardFailed(int32_t msgId);
+  void fileCheckAnswered(const std::shared_ptr<ConvRecord>& record, const std::string& token, int status);
+  // The uploads of pictures and voice clips; made on first use.
+  ChatFileTransfers& mediaTransfers();
+  conv::ChatMedia& media();
+
  private:
   void appendUnloadedQueryResults();
   void initModifyGroupNameButton();
@@ -351,4 +423,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   void tormiSendAnswered(int32_t msgId, bool sent);
   std::shared_ptr<platform::ui::Button> modifyGroupNameButton_;
   std::shared_ptr<platform::ui::ImageView> chatBackgroudView_;
+  // Voice, picture and forwarding state (shared: its type is complete only
+  // where it is used).
+  std::shared_ptr<conv::ChatMedia> media_;
 };

@@ -6,6 +6,7 @@
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "app/console.h"
+#include "app/console_media.h"
 #include "org/new_org_view_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -89,6 +90,7 @@ void installImConsoleCommands() {
                         auto* chat = dynamic_cast<talkSessionViewController*>(front);
                         return chat && !arg.empty() && chat->sendLocalFile(arg);
                       });
+  installMediaConsoleCommands();
 }
 
 }  // namespace app

@@ -61,23 +61,20 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         *error = "--access needs HOST:PORT, not " + text;
         return std::nullopt;
       }
+    } else if (a == "--file-port") {
+      std::string text;
+      if (!value(text)) return std::nullopt;
+      std::string host;
+      if (!parseAccess("127.0.0.1:" + text, host, o.filePort)) {
+        *error = "--file-port needs a port number, not " + text;
+        return std::nullopt;
+      }
     } else if (a == "--account") {
       if (!value(o.account)) return std::nullopt;
     } else if (a == "--password-file") {
       if (!value(o.passwordFile)) return std::nullopt;
     } else if (a == "--server-key") {
       if (!value(o.serverKey)) return std::nullopt;
-    } else if (a == "--file-port") {
-      std::string text;
-      if (!value(text)) return std::nullopt;
-      const unsigned long port = text.find_first_not_of("0123456789") == std::string::npos && text.size() <= 5
-                                     ? std::stoul(text)
-                                     : 0;
-      if (port == 0 || port > 65535) {
-        *error = "--file-port needs a port number, not " + text;
-        return std::nullopt;
-      }
-      o.filePort = static_cast<uint16_t>(port);
     } else if (a == "--portal") {
       if (!value(o.portal)) return std::nullopt;
       if (o.portal.rfind("http://", 0) != 0 && o.portal.rfind("https://", 0) != 0) {

@@ -24,6 +24,9 @@ struct Options {
   // list or a shell history.
   std::string accessHost;
   uint16_t accessPort = 0;
+  // --file-port N: the file service's port on the IM host (the test
+  // server's), else the default.
+  uint16_t filePort = 0;
   std::string account;
   std::string passwordFile;
   // --server-key FILE: the IM server's public key, which replaces the home
@@ -32,9 +35,6 @@ struct Options {
   // --portal URL: the console opens the portal, with every portal base URL
   // (plain and secure) at this address, and the IM at the access server.
   std::string portal;
-  // --file-port N: the IM file service's port on the access server's host
-  // (a server of one's own, such as the test server).
-  uint16_t filePort = 0;
 };
 
 // Nothing, with *error set to one line, when the arguments are not valid.

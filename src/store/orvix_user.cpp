@@ -34,7 +34,10 @@ ServerConfig defaultServerConfig() {
   c.secondServer = settings.imSecondHost;
   c.secondPort = kDefaultSecondPort;
   c.fileServer = settings.imHost;
-  c.fileServerPort = kDefaultFileServerPort;
+  c.fileServerPort = settings.raw.is_object() && settings.raw.contains("im_file_port") &&
+                             settings.raw["im_file_port"].is_number_integer()
+                         ? settings.raw["im_file_port"].get<int>()
+                         : kDefaultFileServerPort;
   c.fileServerUrl = kDefaultFileServerUrl;
   return c;
 }

@@ -383,7 +383,8 @@ TEST_F(ChatScreen, LongPressOffersCopyAndDeleteOfAText) {
   std::vector<std::string> titles;
   for (const auto& item : menu.visibleMenuItems()) titles.push_back(item.title);
   EXPECT_EQ(titles, (std::vector<std::string>{StringUtil::getLocalizableString("copy"),
-                                              StringUtil::getLocalizableString("delete")}));
+                                              StringUtil::getLocalizableString("delete"),
+                                              StringUtil::getLocalizableString("forward")}));
   ASSERT_TRUE(menu.tapItemAtIndex(0));
   EXPECT_EQ(Pasteboard::generalPasteboard().string(), "m2");
   EXPECT_FALSE(menu.isMenuVisible());

@@ -280,10 +280,19 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
     serveFile(req, res, param(req, "key"));
   });
 
-  server.Post(R"(.*/fileupload)", [this, refused](const httplib::Request& req, httplib::Response& res) {
+  // Legacy pictures: "type" 0 the picture, 1 its small picture (the same
+  // bytes: the client scales what it shows).
+  server.Get(R"(.*/image/download)", [refused, serveFile](const httplib::Request& req, httplib::Response& res) {
+    if (refused(req, res, "image/download", "uid")) return;
+    serveFile(req, res, param(req, "key"));
+  });
+
+  // Legacy uploads: files and clips, and pictures ("image/upload").
+  auto legacyUpload = [this, refused](const httplib::Request& req, httplib::Response& res) {
     // The legacy upload signs the uploaded file's name too.
     std::string name = req.files.empty() ? std::string() : req.files.begin()->second.filename;
-    if (refused(req, res, "fileupload", "uid", name)) return;
+    const char* what = req.path.find("image/upload") != std::string::npos ? "image/upload" : "fileupload";
+    if (refused(req, res, what, "uid", name)) return;
     Request r{req.method, req.path, "", "", {}, static_cast<int64_t>(req.body.size()), 200};
     for (const auto& [k, v] : req.params) r.params[k] = v;
     waitAnswerDelay();
@@ -316,7 +325,9 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
     log(r);
     res.status = status;
     res.set_content(key, "text/plain");
-  });
+  };
+  server.Post(R"(.*/fileupload)", legacyUpload);
+  server.Post(R"(.*/image/upload)", legacyUpload);
 }
 
 void MessageFiles::setUploadKey(const std::string& key) {

@@ -5,6 +5,8 @@
 //   POST <prefix>fileupload            multipart, one file part; the answer
 //                                      body is the file's server key
 //   GET  <prefix>filedown?key=K&uid..  the file's bytes
+//   GET  /image/download?type=0|1&key=K&uid..  a picture (1: its small one)
+//   POST /image/upload                 a picture, as fileupload
 // Resumable mode:
 //   GET  <prefix>FilesService/token/?filemd5&filename&filesize&type&userid..
 //        {"result":"success","token":T,"uploadsize":bytes already held}

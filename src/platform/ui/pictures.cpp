@@ -263,6 +263,88 @@ ImagePtr people(const std::string& name, int count, Color c) {
   return s.image(name);
 }
 
+// A tile of the chat's add panel: a rounded square with a white glyph.
+ImagePtr panelTile(const std::string& name, Color tile, const std::function<void(Sketch&)>& glyph) {
+  Sketch s(Size{60, 60});
+  s.fill(roundedRect(Rect(0, 0, 60, 60), 10), tile);
+  glyph(s);
+  return s.image(name);
+}
+ImagePtr picturePanelTile(const std::string& n) {
+  return panelTile(n, Color::rgb255(92, 170, 90), [](Sketch& s) {
+    s.fill(roundedRect(Rect(14, 18, 32, 24), 3), Color::white());
+    s.fill(triangle(Point{17, 39}, Point{27, 26}, Point{35, 39}), Color::rgb255(92, 170, 90));
+    s.fill(circle(Point{39, 25}, 3), Color::rgb255(92, 170, 90));
+  });
+}
+ImagePtr cameraPanelTile(const std::string& n) {
+  return panelTile(n, Color::rgb255(74, 144, 226), [](Sketch& s) {
+    s.fill(roundedRect(Rect(13, 21, 34, 22), 4), Color::white());
+    s.fill(roundedRect(Rect(23, 17, 14, 6), 2), Color::white());
+    s.fill(circle(Point{30, 32}, 6), Color::rgb255(74, 144, 226));
+  });
+}
+ImagePtr filePanelTile(const std::string& n) {
+  return panelTile(n, Color::rgb255(240, 160, 60), [](Sketch& s) {
+    s.fill(roundedRect(Rect(18, 14, 24, 32), 3), Color::white());
+    for (double y : {22.0, 28.0, 34.0}) s.fill(thickLine(Point{22, y}, Point{38, y}, 1.5), Color::rgb255(240, 160, 60));
+  });
+}
+ImagePtr receiptPanelTile(const std::string& n) {
+  return panelTile(n, Color::rgb255(160, 160, 170), [](Sketch& s) {
+    s.fill(either(thickLine(Point{19, 31}, Point{27, 39}, 4), thickLine(Point{27, 39}, Point{42, 22}, 4)),
+           Color::white());
+  });
+}
+// The recording indicators' pictures: a microphone, a cancel mark, a
+// warning mark.
+ImagePtr recordingMicrophone(const std::string& n) {
+  Sketch s(Size{60, 80});
+  s.fill(roundedRect(Rect(20, 6, 20, 40), 10), Color::white());
+  s.fill([](double x, double y) {
+    double d = std::hypot(x - 30, y - 32);
+    return y > 32 && d >= 14 && d <= 17;
+  }, Color::white());
+  s.fill(thickLine(Point{30, 49}, Point{30, 62}, 3), Color::white());
+  s.fill(thickLine(Point{20, 63}, Point{40, 63}, 3), Color::white());
+  return s.image(n);
+}
+ImagePtr cancelMark(const std::string& n) {
+  Sketch s(Size{60, 80});
+  s.fill(either(thickLine(Point{12, 22}, Point{48, 58}, 6), thickLine(Point{48, 22}, Point{12, 58}, 6)),
+         Color::rgb255(240, 90, 80));
+  return s.image(n);
+}
+ImagePtr warningMark(const std::string& n) {
+  Sketch s(Size{60, 80});
+  s.fill(roundedRect(Rect(26, 14, 8, 36), 4), Color::white());
+  s.fill(circle(Point{30, 62}, 5), Color::white());
+  return s.image(n);
+}
+// A ticked thumbnail's cover and the picker's tick marks.
+ImagePtr tickCover(const std::string& n) {
+  Sketch s(Size{75, 75});
+  s.fill(roundedRect(Rect(0, 0, 75, 75), 0), Color::white(0.35));
+  s.fill(circle(Point{62, 62}, 10), Color::rgb255(46, 127, 255));
+  s.fill(either(thickLine(Point{57, 62}, Point{61, 66}, 2.5), thickLine(Point{61, 66}, Point{67, 57}, 2.5)),
+         Color::white());
+  return s.image(n);
+}
+ImagePtr tickMark(const std::string& n, bool on) {
+  Sketch s(Size{30, 30});
+  s.fill(circle(Point{15, 15}, 13), on ? Color::rgb255(46, 127, 255) : Color::white(0.6));
+  if (on) {
+    s.fill(either(thickLine(Point{9, 15}, Point{13, 20}, 3), thickLine(Point{13, 20}, Point{22, 10}, 3)),
+           Color::white());
+  }
+  return s.image(n);
+}
+ImagePtr blueButton(const std::string& n) {
+  Sketch s(Size{80, 30});
+  s.fill(roundedRect(Rect(0, 0, 80, 30), 5), Color::rgb255(46, 127, 255));
+  return s.image(n);
+}
+
 // The key a picture name is drawn under: the name without "@2x" and
 // without a picture extension.
 std::string baseName(std::string name) {
@@ -308,6 +390,17 @@ const std::map<std::string, Painter>& painters() {
       {"GroupMember_disable", [](const std::string& n) { return people(n, 2, Color::white(0.4)); }},
       {"date_bg", datePill},
       {"search_icon1", searchIcon},
+      {"chat_picture_icon", picturePanelTile},
+      {"chat_camera_icon", cameraPanelTile},
+      {"chat_file_icon", filePanelTile},
+      {"chat_receipt_icon", receiptPanelTile},
+      {"record_animate_01", recordingMicrophone},
+      {"record_cancel", cancelMark},
+      {"record_too_short", warningMark},
+      {"Overlay", tickCover},
+      {"photo_Selection_ok", [](const std::string& n) { return tickMark(n, true); }},
+      {"photo_Selection", [](const std::string& n) { return tickMark(n, false); }},
+      {"blue_button", blueButton},
   };
   return table;
 }

@@ -1,0 +1,78 @@
+#include "Conv/chat_media.h"
+
+#include <algorithm>
+
+#include "Conv/chat_file_transfers.h"
+#include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/cl_audio_recorder.h"
+#include "platform/notification_center.h"
+#include "session/conn.h"
+#include "store/records/conv_record.h"
+#include "util/LogUtil.h"
+#include "util/ui/UserTipsUtil.h"
+
+namespace conv {
+
+ChatMedia::ChatMedia(talkSessionViewController& s) : screen(s) {}
+
+ChatMedia::~ChatMedia() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  if (secondTimer) secondTimer->invalidate();
+  if (manypicTimer) manypicTimer->invalidate();
+  // The transfers end before the recorder and the queue they may share the
+  // main loop with.
+  transfers.reset();
+}
+
+std::shared_ptr<ConvRecord> ChatMedia::shownRecord(int32_t msgId) {
+  const int i = screen.getArrayIndexByMsgId(msgId);
+  return i >= 0 ? screen.convRecordArray()[i] : nullptr;
+}
+
+void ChatMedia::recordChanged(const ConvRecord& record) {
+  if (screen.getArrayIndexByMsgId(record.msgId.get()) >= 0) screen.reloadTableData();
+}
+
+void ChatMedia::fileExpired(const std::string& key) {
+  (void)key;
+  screen.reloadTableData();
+}
+
+void ChatMedia::transferFailed(int32_t msgId, const std::string& message) {
+  LogUtil::debug("-[talkSessionViewController transferFailed] " + std::to_string(msgId) + ": " + message);
+  UserTipsUtil::showAlert(message);
+}
+
+void ChatMedia::announce(const ConvRecord& record) {
+  auto c = conn::getConn();
+  const int32_t id = record.msgId.get();
+  const bool tip = std::find(forwardTipPending.begin(), forwardTipPending.end(), id) != forwardTipPending.end();
+  forwardTipPending.erase(std::remove(forwardTipPending.begin(), forwardTipPending.end(), id),
+                          forwardTipPending.end());
+  if (!tip && record.conv_id.get() == screen.convId()) {
+    screen.sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(
+        record.msg_type.get(), record.msg_body.get(), std::atoi(record.file_size.get().c_str()),
+        record.file_name.get(), std::to_string(id));
+    return;
+  }
+  // Another conversation's record (a forwarded copy): announced there, in
+  // its own conversation type.
+  bool sent = false;
+  if (c) {
+    const int32_t now = c->getCurrentTime();
+    if (record.msg_type.get() == 7) {
+      sent = c->sendLongMsgAndConvTypeAndMsgTypeAndFileSizeAndMessageHeadAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+          record.conv_id.get(), record.conv_type.get(), 7, std::atoi(record.file_size.get().c_str()),
+          record.file_name.get(), record.msg_body.get(), record.origin_msg_id.get(), now, record.receiptMsgFlag.get());
+    } else {
+      sent = c->sendMsgAndConvTypeAndMsgTypeAndFileSizeAndFileNameAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+          record.conv_id.get(), record.conv_type.get(), record.msg_type.get(),
+          std::atoi(record.file_size.get().c_str()), record.file_name.get(), record.msg_body.get(),
+          record.origin_msg_id.get(), now, record.receiptMsgFlag.get());
+    }
+  }
+  if (tip && sent) screen.showMsgSendAlready();
+  if (!sent) screen.markForwardFailed(id);
+}
+
+}  // namespace conv

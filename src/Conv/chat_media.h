@@ -1,0 +1,100 @@
+// What the chat screen keeps for voice clips, pictures and forwarding: the
+// recorder and its indicators, the player, the pictures being sent, the
+// gallery's lists, the record being forwarded, and the uploads of pictures
+// and clips (whose screen side this is: it finds the shown records, redraws
+// them and announces a file once the service holds it).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FileAssistant/amr_to_wav_mothod.h"
+#include "FileAssistant/audio_play_for_ios6.h"
+#include "FileAssistant/transfer/transfer_service.h"
+#include "platform/dispatch_queue.h"
+#include "platform/run_loop.h"
+#include "platform/ui/assets_library.h"
+
+class CL_AudioRecorder;
+class ChatFileTransfers;
+class ConvRecord;
+class talkSessionViewController;
+
+namespace platform::ui {
+class Label;
+class View;
+class ViewController;
+}  // namespace platform::ui
+
+namespace conv {
+
+// Recording: the counter's first tick comes after half a second, then one a
+// second; the sixtieth ends and sends the clip.
+inline constexpr double kFirstTickSeconds = 0.5;
+inline constexpr double kTickSeconds = 1.0;
+inline constexpr int32_t kMaxRecordTicks = 59;
+// A clip's AMR file below this many bytes holds no speech worth sending.
+inline constexpr uint64_t kMinAmrBytes = 200;
+// The wait between the end of a recording and the reading of its AMR file.
+inline constexpr double kRecordUploadDelaySeconds = 0.5;
+inline constexpr double kTooShortSeconds = 1.0;
+// The route banner shows this long.
+inline constexpr double kListenModeSeconds = 2.0;
+// Pictures picked in one go.
+inline constexpr size_t kMaxPickedPictures = 9;
+
+struct ChatMedia : public fileassistant::TransferScreen {
+  explicit ChatMedia(talkSessionViewController& screen);
+  ~ChatMedia() override;
+
+  // TransferScreen
+  std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override;
+  void recordChanged(const ConvRecord& record) override;
+  void fileExpired(const std::string& key) override;
+  void transferFailed(int32_t msgId, const std::string& message) override;
+  void announce(const ConvRecord& record) override;
+
+  talkSessionViewController& screen;
+
+  // recording
+  std::shared_ptr<CL_AudioRecorder> audioRecoder;
+  bool m_isRecording = false;
+  bool recordPermissionUndetermined = false;
+  bool isFingureUp = true;
+  int32_t secondValue = 0;
+  std::shared_ptr<platform::Timer> secondTimer;
+  std::string curAudioName;
+  std::unique_ptr<platform::SerialQueue> recordQueue;
+  platform::Cancelable talkWarning;
+  std::shared_ptr<platform::ui::View> talkIconView;
+  std::shared_ptr<platform::ui::View> talkIconWarningView;
+  std::shared_ptr<platform::ui::View> talkIconCancelView;
+  std::shared_ptr<platform::ui::Label> updateTimeLabel;
+
+  // playback
+  std::string curRecordPath;
+  AudioPlayForIOS6 audioplayios6;
+  amrToWavMothod amrtowav;
+  bool observingPlayback = false;
+  std::shared_ptr<platform::ui::View> listenModeView;  // the route banner; its label has tag 2
+  platform::Cancelable listenModeTimer;
+
+  // pictures
+  std::vector<platform::ui::AssetPtr> manyPicArray;
+  int32_t pic_index = 0;
+  std::shared_ptr<platform::Timer> manypicTimer;
+  std::vector<std::string> networkImagesArr;
+  std::vector<std::string> networkThumbnailImagesArr;
+  std::weak_ptr<platform::ui::ViewController> networkGallery;  // the gallery shown last
+
+  // forwarding: the record pressed, then its stored copy; the copies whose
+  // "sent" tip waits for their upload.
+  std::shared_ptr<ConvRecord> forwardRecord;
+  std::vector<int32_t> forwardTipPending;
+
+  std::unique_ptr<ChatFileTransfers> transfers;
+};
+
+}  // namespace conv

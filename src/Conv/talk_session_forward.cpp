@@ -1,0 +1,252 @@
+// The chat screen's side of forwarding: the stored copy of the pressed
+// record in the target conversation (new ids, the current time, the user as
+// sender; pictures and long messages with a file copy of their own), its
+// sending at the screen's next appearance, the server check of a forwarded
+// file, and the "sent" tip once a copy went out.
+#include <filesystem>
+
+#include "Conv/chat/chat_text.h"
+#include "Conv/chat_file_transfers.h"
+#include "Conv/chat_media.h"
+#include "Conv/forwarding_recent_view_controller.h"
+#include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/file_assistant_conn.h"
+#include "FileAssistant/file_names.h"
+#include "FileAssistant/transfer/transfer_urls.h"
+#include "platform/atomic_file.h"
+#include "platform/ui/navigation_controller.h"
+#include "session/conn.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conv_record.h"
+#include "util/LogUtil.h"
+#include "util/StringUtil.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/ui/UserTipsUtil.h"
+
+#include <thread>
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kSendFailed = 3;
+constexpr int32_t kFileExpired = 5;
+constexpr double kSentTipSeconds = 0.5;
+
+std::string textOf(const nlohmann::json& j, const char* key) {
+  if (!j.is_object() || !j.contains(key)) return "";
+  const auto& v = j[key];
+  return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+// A file copy in the receive folder named by the time in whole seconds;
+// never one that is there already.
+std::optional<std::string> copyUnderTimeName(const std::string& source, const std::string& ext) {
+  const fs::path folder = StringUtil::newRcvFilePath();
+  const std::string stem = fileassistant::nextTimeStem([&](const std::string& s) {
+    std::error_code ec;
+    return fs::exists(folder / (s + ext), ec);
+  });
+  auto bytes = platform::readWholeFile(source);
+  if (!bytes) return std::nullopt;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!platform::writeFileAtomically(folder / (stem + ext), *bytes)) return std::nullopt;
+  return stem;
+}
+
+}  // namespace
+
+void talkSessionViewController::setForwardRecord(std::shared_ptr<ConvRecord> record) {
+  media().forwardRecord = std::move(record);
+}
+
+const std::shared_ptr<ConvRecord>& talkSessionViewController::forwardRecord() const {
+  static const std::shared_ptr<ConvRecord> none;
+  return media_ ? media_->forwardRecord : none;
+}
+
+std::string talkSessionViewController::getTokenFromString(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '_') out += c;
+  }
+  return out;
+}
+
+void talkSessionViewController::forwardAction() {
+  if (!editRecord_) return;
+  // A copy: the picker writes the target into it, and the shown record
+  // stays in its own conversation.
+  setForwardRecord(std::make_shared<ConvRecord>(*editRecord_));
+  openRecentContacts();
+}
+
+void talkSessionViewController::openRecentContacts() {
+  auto record = forwardRecord();
+  if (!record) return;
+  auto picker = std::make_shared<ForwardingRecentViewController>(record);
+  auto nav = std::make_shared<NavigationController>(picker);
+  presentViewController(nav, true);
+}
+
+bool talkSessionViewController::saveForwardMsg() {
+  auto& m = media();
+  auto source = m.forwardRecord;
+  if (!source) return false;
+  const int32_t type = source->msg_type.get();
+  auto c = connection();
+  nlohmann::json row = {{"conv_id", source->conv_id.get()},
+                        {"emp_id", c->userId.get()},
+                        {"msg_type", std::to_string(type)},
+                        {"msg_time", c->getSCurrentTime()},
+                        {"read_flag", "0"},
+                        {"msg_flag", "0"},
+                        {"receipt_msg_flag", "0"}};
+  switch (type) {
+    case 0:
+      row["msg_body"] = source->msg_body.get();
+      row["send_flag"] = "0";
+      break;
+    case 1: {
+      auto stem = copyUnderTimeName(conv::talkSessionUtil::getBigPicPath(*source), ".png");
+      if (!stem) return false;
+      std::error_code ec;
+      const auto size = fs::file_size(fs::path(StringUtil::newRcvFilePath()) / (*stem + ".png"), ec);
+      row["msg_body"] = *stem;
+      row["file_name"] = *stem + ".png";
+      row["file_size"] = std::to_string(ec ? 0 : size);
+      row["send_flag"] = "2";
+      break;
+    }
+    case 7: {
+      const std::string path = conv::talkSessionUtil::getLongMsgPath(*source);
+      auto text = platform::readWholeFile(path);
+      auto stem = text ? copyUnderTimeName(path, ".txt") : std::nullopt;
+      if (!stem) return false;
+      row["msg_body"] = *stem;
+      row["file_name"] = conv::cutToUnits(*text, 16);
+      row["file_size"] = std::to_string(text->size());
+      row["send_flag"] = "2";
+      break;
+    }
+    case 4:
+      row["msg_body"] = getTokenFromString(source->msg_body.get());
+      row["file_name"] = source->file_name.get();
+      row["file_size"] = source->file_size.get();
+      row["send_flag"] = "6";
+      break;
+    default:
+      return false;  // voice clips are not forwarded
+  }
+  auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
+  const std::string id = answer ? textOf(*answer, "msg_id") : "";
+  auto stored = id.empty() ? nullptr : orvix()->getConvRecordByMsgId(id);
+  if (!stored) {
+    LogUtil::debug("保存失败");
+    return false;
+  }
+  stored->conv_type = source->conv_type.get();
+  m.forwardRecord = stored;
+  return true;
+}
+
+void talkSessionViewController::markForwardFailed(int32_t msgId) {
+  orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kSendFailed);
+  markSendFlag(msgId, kSendFailed);
+}
+
+void talkSessionViewController::sendForwardMsg() {
+  auto record = forwardRecord();
+  if (!record) return;
+  const int32_t id = record->msgId.get();
+  // The target group is checked again here: membership may have ended
+  // since the picker was shown.
+  if (record->conv_type.get() == 1 && !orvix()->userExistInConvEmp(record->conv_id.get())) {
+    UserTipsUtil::sendMsgForbidden();
+    markForwardFailed(id);
+    return;
+  }
+  switch (record->msg_type.get()) {
+    case 0: {
+      auto c = connection();
+      const bool sent = c->sendMsgAndConvTypeAndMsgTypeAndMsgAndMsgIdAndTimeAndReceiptMsgFlag(
+          record->conv_id.get(), record->conv_type.get(), 0, record->msg_body.get(), record->origin_msg_id.get(),
+          std::atoi(record->msg_time.get().c_str()), 0);
+      if (sent) {
+        showMsgSendAlready();
+      } else {
+        markForwardFailed(id);
+      }
+      break;
+    }
+    case 4:
+      sendForwardFileMsg(record);
+      break;
+    case 1:
+    case 7:
+      // The tip waits for the upload and the announcement.
+      media().forwardTipPending.push_back(id);
+      mediaTransfers().startUpload(id);
+      break;
+    default:
+      break;
+  }
+}
+
+void talkSessionViewController::sendForwardFileMsg(std::shared_ptr<ConvRecord> record) {
+  if (!record) return;
+  const int32_t id = record->msgId.get();
+  const std::string token = getTokenFromString(record->msg_body.get());
+  const std::string url = fileassistant::fileCheckUrl(token);
+  std::weak_ptr<ViewController> self = shared_from_this();
+  std::thread([self, url, token, record, id] {
+    const int status = FileAssistantConn::getStatusCodeOfValidatingFileWithURLString(url);
+    platform::RunLoop::main().post([self, status, token, record, id] {
+      auto s = std::static_pointer_cast<talkSessionViewController>(self.lock());
+      if (!s) return;
+      s->fileCheckAnswered(record, token, status);
+    });
+  }).detach();
+  (void)id;
+}
+
+void talkSessionViewController::fileCheckAnswered(const std::shared_ptr<ConvRecord>& record, const std::string& token,
+                                                   int status) {
+  const int32_t id = record->msgId.get();
+  const std::string idText = std::to_string(id);
+  std::error_code ec;
+  if (status == 200) {
+    orvix()->updateConvRecordAndMSGAndFileNameAndNewTimeAndConvIdAndMsgType(idText, token, record->file_name.get(),
+                                                                            "", "", record->msg_type.get());
+    record->msg_body = token;
+    record->send_flag = 0;
+    media().forwardTipPending.push_back(id);
+    media().announce(*record);
+    reloadTableData();
+  } else if (status == 404 && fs::exists(conv::talkSessionUtil::getFilePath(*record), ec)) {
+    media().forwardTipPending.push_back(id);
+    mediaTransfers().startUpload(id);
+  } else if (status == 404) {
+    orvix()->updateSendFlagByMsgIdAndSendFlag(idText, kFileExpired);
+    record->send_flag = kFileExpired;
+    markSendFlag(id, kFileExpired);
+    orvix()->setConvRecordsHasExpiredWithUrl(record->msg_body.get());
+    if (getArrayIndexByMsgId(id) >= 0) {
+      UserTipsUtil::showAlert(StringUtil::getLocalizableString("file_not_exist"));
+    }
+  } else {
+    markForwardFailed(id);
+  }
+}
+
+void talkSessionViewController::showMsgSendAlready() {
+  auto& indicator = KRVLoadingView::currentIndicator();
+  indicator.setCenterMessage(StringUtil::getLocalizableString("sent"));
+  indicator.showTickView();
+  indicator.show();
+  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(static_cast<int>(kSentTipSeconds * 1000)),
+                                              [] { KRVLoadingView::currentIndicator().hiddenForcibly(true); });
+}

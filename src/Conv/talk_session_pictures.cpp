@@ -1,0 +1,388 @@
+// The chat screen's pictures: the add panel and its items, the album picker
+// and the camera, the storing and upload of each picture sent (scaled to the
+// upload size, JPEG at half quality), a tap on a picture and the gallery of
+// the conversation's pictures.
+#include <filesystem>
+#include <fstream>
+
+#include "Conv/chat_file_transfers.h"
+#include "Conv/chat_media.h"
+#include "Conv/render/msg_cell_tags.h"
+#include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/krv_share_thumb_controller.h"
+#include "FileAssistant/transfer/transfer_urls.h"
+#include "FileAssistant/vistel_view_controller.h"
+#include "platform/atomic_file.h"
+#include "platform/notification_center.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image_picker_controller.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/table_view.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conv_record.h"
+#include "store/records/server_config.h"
+#include "util/LogUtil.h"
+#include "util/StringUtil.h"
+#include "util/ui/ImageUtil.h"
+#include "util/ui/UserTipsUtil.h"
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kManyPicTickSeconds = 0.01;
+constexpr double kCameraSendDelaySeconds = 1.0;
+constexpr double kJpegQuality = 0.5;
+
+struct PanelItem {
+  const char* key;
+  const char* picture;
+  bool offInMass;
+};
+constexpr PanelItem kPanelItems[] = {
+    {"chats_talksession_message_photo", "chat_picture_icon.png", false},
+    {"chats_talksession_message_camera", "chat_camera_icon.png", false},
+    {"chats_talksession_message_file", "chat_file_icon.png", true},
+    {"chats_talksession_message_receipt", "chat_receipt_icon.png", true},
+    {nullptr, nullptr, false},
+};
+
+bool tallScreen() {
+  const auto pixels = Screen::pixelSize();
+  return pixels.width == 640 && pixels.height == 1136;
+}
+
+std::chrono::milliseconds millis(double seconds) {
+  return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+}
+
+// The picture scaled by the upload size rule, as JPEG at half quality.
+std::optional<std::string> uploadJpeg(const ImagePtr& picture) {
+  if (!picture) return std::nullopt;
+  ImagePtr out = picture;
+  const Size target = conv::talkSessionUtil::getImageSizeAfterCropForUpload(picture->size(), tallScreen());
+  if (target.width > 0 && target.height > 0) {
+    if (auto scaled = ImageUtil::scaledImageToSizeWithQuality(picture, target, 3)) out = scaled;
+  }
+  return out->jpegData(kJpegQuality);
+}
+
+std::string millisecondsText() {
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  return std::to_string(now);
+}
+
+// One URL of a picture in the current transfer mode.
+std::string pictureUrl(const std::string& key, bool small) {
+  if (fileassistant::isLegacyMode()) {
+    return (small ? ServerConfig::getSmallPicDownloadUrl() : ServerConfig::getPicDownloadUrl()) +
+           fileassistant::escapeValue(key) + StringUtil::getDownloadAddStr(key);
+  }
+  return (small ? ServerConfig::getNewSmallPicDownloadUrl() : ServerConfig::getNewPicDownloadUrl()) +
+         fileassistant::escapeValue(key) + StringUtil::getResumeDownloadAddStr();
+}
+
+// The gallery's questions, answered from the chat screen's lists.
+class ChatPhotoSource : public fileassistant::VistelPhotoSource {
+ public:
+  explicit ChatPhotoSource(talkSessionViewController& chat) : chat_(chat) {}
+  int numberOfPhotosForPhotoGallery(fileassistant::VistelViewController&) override {
+    return static_cast<int>(chat_.networkImagesArr().size());
+  }
+  std::string photoGalleryUrlForPhotoSizeAtIndex(fileassistant::VistelViewController&, int size, int index) override {
+    const auto& list = size == 0 ? chat_.networkThumbnailImagesArr() : chat_.networkImagesArr();
+    return index >= 0 && index < static_cast<int>(list.size()) ? list[index] : std::string();
+  }
+  std::string photoGalleryClickOnBackBtn(fileassistant::VistelViewController&) override {
+    chat_.reloadTableData();
+    return "";
+  }
+
+ private:
+  talkSessionViewController& chat_;
+};
+
+// The camera's answer: the photo goes to the album and, a second later, into
+// the chat.
+class CameraDelegate : public ImagePickerControllerDelegate {
+ public:
+  explicit CameraDelegate(talkSessionViewController& chat) : chat_(chat) {}
+  void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
+                                                          const PickedMedia& info) override {
+    ImagePtr picture = info.originalImage;
+    if (!picture) return;
+    const Size target = conv::talkSessionUtil::getImageSizeAfterCropForUpload(picture->size(), tallScreen());
+    if (target.width > 0 && target.height > 0) {
+      if (auto scaled = ImageUtil::scaledImageToSizeWithQuality(picture, target, 3)) picture = scaled;
+    }
+    AssetsLibrary().writeImageToSavedPhotosAlbum(picture, [](const std::string&, const MediaError*) {});
+    auto data = picture->jpegData(kJpegQuality);
+    if (!data) return;
+    std::weak_ptr<ViewController> self = chat_.shared_from_this();
+    std::weak_ptr<ViewController> camera = picker.shared_from_this();
+    platform::RunLoop::main().performAfterDelay(millis(kCameraSendDelaySeconds), [self, camera, data] {
+      auto chat = std::static_pointer_cast<talkSessionViewController>(self.lock());
+      if (!chat) return;
+      if (chat->displayAndUploadPic(*data)) {
+        if (auto c = camera.lock()) c->dismissViewControllerAnimated(true);
+      }
+    });
+  }
+  void imagePickerControllerDidCancel(ImagePickerController& picker) override {
+    picker.dismissViewControllerAnimated(true);
+  }
+
+ private:
+  talkSessionViewController& chat_;
+};
+
+// The album picker's hand-back.
+class PickerDelegate : public fileassistant::KRVShareThumbDelegate {
+ public:
+  explicit PickerDelegate(talkSessionViewController& chat) : chat_(chat) {}
+  void uploadManyPics(const std::vector<AssetPtr>& items) override { chat_.uploadManyPics(items); }
+
+ private:
+  talkSessionViewController& chat_;
+};
+
+struct PictureHelpers {
+  std::unique_ptr<ChatPhotoSource> photoSource;
+  std::unique_ptr<CameraDelegate> camera;
+  std::unique_ptr<PickerDelegate> picker;
+};
+
+PictureHelpers& helpersOf(talkSessionViewController& chat) {
+  static std::map<const talkSessionViewController*, PictureHelpers> all;
+  auto& h = all[&chat];
+  if (!h.photoSource) {
+    h.photoSource = std::make_unique<ChatPhotoSource>(chat);
+    h.camera = std::make_unique<CameraDelegate>(chat);
+    h.picker = std::make_unique<PickerDelegate>(chat);
+  }
+  return h;
+}
+
+}  // namespace
+
+const std::vector<std::string>& talkSessionViewController::networkImagesArr() const {
+  static const std::vector<std::string> none;
+  return media_ ? media_->networkImagesArr : none;
+}
+const std::vector<std::string>& talkSessionViewController::networkThumbnailImagesArr() const {
+  static const std::vector<std::string> none;
+  return media_ ? media_->networkThumbnailImagesArr : none;
+}
+
+// ----- the add panel -----
+
+void talkSessionViewController::showAddScrollow() {
+  media();  // the hold-to-talk button's touches and the indicators
+  for (auto sub : std::vector<std::shared_ptr<View>>(addScrollview_->subviews())) sub->removeFromSuperview();
+  addScrollview_->scrollEnabled = true;
+  addScrollview_->pagingEnabled = true;
+  addScrollview_->setContentSize(Size{addScrollview_->frame().width(), 200});
+  for (int i = 0; i < 5; ++i) {
+    const PanelItem& item = kPanelItems[i];
+    auto button = std::make_shared<Button>(ButtonType::Custom, Rect(11 + 80 * (i % 4), 10 + 94 * (i / 4), 60, 60));
+    button->tag = i;
+    button->backgroundColor = Color::clear();
+    button->addTarget([this, i](Control&) { iconbuttonAction(i); }, kTouchUpInside, this);
+    addScrollview_->addSubview(button);
+    auto label = std::make_shared<Label>(Rect(0, 60, 60, 20));
+    label->backgroundColor = Color::clear();
+    label->font = Font::systemFont(12);
+    label->textColor = Color::black();
+    label->textAlignment = TextAlignment::Center;
+    button->addSubview(label);
+    if (item.key) {
+      label->text = StringUtil::getLocalizableString(item.key);
+      button->setImage(Image::pictureNamed(item.picture, Size{60, 60}));
+      button->accessibilityLabel = label->text;
+      if (item.offInMass && isMass()) button->setEnabled(false);
+    }
+  }
+}
+
+void talkSessionViewController::iconbuttonAction(int tag) {
+  if (!sendMsgEnable_) {
+    UserTipsUtil::sendMsgForbidden();
+    return;
+  }
+  switch (tag) {
+    case 0: {
+      if (AssetsLibrary::authorizationStatus() == AuthorizationStatus::Denied) {
+        UserTipsUtil::showAlert(StringUtil::getLocalizableString("chats_talksession_photo_no_access"));
+        return;
+      }
+      std::vector<AssetPtr> found;
+      for (const auto& group : AssetsLibrary::readGroups(kAssetsGroupAll)) {
+        group->setAssetsFilter(AssetsFilter::AllPhotos);
+        group->enumerateAssets([&](const AssetPtr& a, int, bool&) {
+          if (a) found.push_back(a);
+        });
+      }
+      auto picker = std::make_shared<fileassistant::KRVShareThumbController>();
+      picker->setPre_delegete(helpersOf(*this).picker.get());
+      picker->preparePhotos(found);
+      auto nav = std::make_shared<NavigationController>(picker);
+      presentViewController(nav, true);
+      break;
+    }
+    case 1:
+      getCameraPicture();
+      break;
+    case 3:
+      UserTipsUtil::showAlertAutoDimiss(StringUtil::getLocalizableString("chats_talksession_coming_soon"), true);
+      break;
+    default:
+      // The received-file picker belongs to the file screens.
+      break;
+  }
+}
+
+// ----- sending pictures -----
+
+void talkSessionViewController::uploadManyPics(const std::vector<AssetPtr>& items) {
+  auto& m = media();
+  if (m.manypicTimer) m.manypicTimer->invalidate();
+  m.manyPicArray = items;
+  m.pic_index = 0;
+  m.manypicTimer =
+      platform::RunLoop::main().scheduleTimer(millis(kManyPicTickSeconds), true, [this] { doUploadManyPicsAction(); });
+}
+
+void talkSessionViewController::doUploadManyPicsAction() {
+  auto& m = media();
+  if (m.pic_index < static_cast<int32_t>(m.manyPicArray.size())) {
+    const AssetPtr& item = m.manyPicArray[m.pic_index];
+    if (item) {
+      if (auto data = uploadJpeg(item->fullScreenImage())) displayAndUploadPic(*data);
+    }
+    ++m.pic_index;
+  }
+  if (m.pic_index == static_cast<int32_t>(m.manyPicArray.size())) {
+    if (m.manypicTimer) m.manypicTimer->invalidate();
+    m.manypicTimer.reset();
+    m.manyPicArray.clear();
+    platform::NotificationCenter::defaultCenter().post("UploadPicFinished");
+  }
+}
+
+void talkSessionViewController::getCameraPicture() {
+  if (!ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera)) {
+    AlertView::make(StringUtil::getLocalizableString("chats_talksession_message_camera_not_support_warning"),
+                    StringUtil::getLocalizableString("chats_talksession_message_camera_not_support"), nullptr,
+                    StringUtil::getLocalizableString("confirm"))
+        ->show();
+    return;
+  }
+  auto picker = std::make_shared<ImagePickerController>();
+  picker->sourceType = ImagePickerSourceType::Camera;
+  picker->pickerDelegate = helpersOf(*this).camera.get();
+  presentViewController(picker, false);
+}
+
+std::optional<std::string> talkSessionViewController::displayAndUploadPic(const std::string& jpeg) {
+  // Named by the time in milliseconds; two pictures within the same
+  // millisecond still get files of their own.
+  const fs::path folder = StringUtil::newRcvFilePath();
+  const std::string now = millisecondsText();
+  std::string stem = now;
+  std::error_code ec;
+  for (int n = 1; fs::exists(folder / (stem + ".png"), ec); ++n) stem = now + "_" + std::to_string(n);
+  const std::string fileName = stem + ".png";
+  fs::create_directories(folder, ec);
+  if (!platform::writeFileAtomically(folder / fileName, jpeg)) {
+    LogUtil::debug("-[talkSessionViewController displayAndUploadPic:] cannot write the picture");
+    return std::nullopt;
+  }
+  auto id = addMediaRecordAndMessageAndFilesizeAndFilename(1, stem, static_cast<int32_t>(jpeg.size()), fileName);
+  if (!id) return std::nullopt;
+  if (auto record = getConvRecordByMsgId(*id)) {
+    addOneRecordAndScrollToEnd(record, true);
+    mediaTransfers().startUpload(record->msgId.get());
+  }
+  return id;
+}
+
+// ----- taps -----
+
+void talkSessionViewController::addMediaTapsToCell(TableViewCell& cell) {
+  std::weak_ptr<ViewController> self = shared_from_this();
+  auto indexOf = [this](View* v) {
+    for (View* p = v; p; p = p->superview()) {
+      if (auto* c = dynamic_cast<TableViewCell*>(p)) {
+        auto at = chatTableView_->indexPathForCell(c);
+        return at ? getIndexByIndexPath(*at) : -1;
+      }
+    }
+    return -1;
+  };
+  if (View* picture = cell.contentView().viewWithTag(conv::tags::kPicture)) {
+    if (picture->gestureRecognizers().empty()) {
+      picture->userInteractionEnabled = true;
+      picture->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
+        auto s = self.lock();
+        if (!s || !g.view()) return;
+        static_cast<talkSessionViewController&>(*s).onClickImage(indexOf(g.view()));
+      }));
+    }
+  }
+  if (View* voice = cell.contentView().viewWithTag(conv::tags::kVoiceButton)) {
+    if (voice->gestureRecognizers().empty()) {
+      voice->userInteractionEnabled = true;
+      voice->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
+        auto s = self.lock();
+        if (!s || !g.view()) return;
+        static_cast<talkSessionViewController&>(*s).startPlayAudio(indexOf(g.view()));
+      }));
+    }
+  }
+}
+
+void talkSessionViewController::onClickImage(int index) {
+  if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;
+  auto record = convRecordArray_[index];
+  std::error_code ec;
+  if (fs::exists(conv::talkSessionUtil::getBigPicPath(*record), ec)) {
+    conv::talkSessionUtil::sendReadNotice(*record);
+    enterLargePhotoesViewWithCurrentConvRecord(*record);
+  } else if (fs::exists(conv::talkSessionUtil::getSmallPicPath(*record), ec)) {
+    if (mediaTransfers().isTransferring(record->msgId.get())) {
+      if (auto cell = chatTableView_->cellForRowAtIndexPath(getIndexPathByIndex(index))) {
+        if (View* overlay = cell->contentView().viewWithTag(conv::tags::kPicLabel)) overlay->hidden = false;
+      }
+    } else {
+      enterLargePhotoesViewWithCurrentConvRecord(*record);
+    }
+  }
+}
+
+void talkSessionViewController::enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& current) {
+  auto& m = media();
+  m.networkImagesArr.clear();
+  m.networkThumbnailImagesArr.clear();
+  store::RecordList list = orvix()->getPicConvRecordBy(convId_);
+  LogUtil::debug("recordList------" + std::to_string(list.size()));
+  int start = 0;
+  int n = 0;
+  for (const auto& r : list) {
+    if (!r || r->msg_type.get() != 1) continue;
+    m.networkImagesArr.push_back(pictureUrl(r->msg_body.get(), false));
+    m.networkThumbnailImagesArr.push_back(pictureUrl(r->msg_body.get(), true));
+    if (r->msgId.get() == current.msgId.get()) start = n;
+    ++n;
+  }
+  auto gallery = std::make_shared<fileassistant::VistelViewController>(helpersOf(*this).photoSource.get(), start);
+  m.networkGallery = gallery;
+  if (auto* nav = navigationController()) nav->pushViewController(gallery, true);
+}

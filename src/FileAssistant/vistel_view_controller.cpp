@@ -1,0 +1,198 @@
+#include "FileAssistant/vistel_view_controller.h"
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/atomic_file.h"
+#include "platform/run_loop.h"
+#include "platform/ui/assets_library.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "util/LogUtil.h"
+#include "util/StringUtil.h"
+#include "util/http_fetch.h"
+#include "util/safe_path.h"
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+namespace fileassistant {
+
+namespace {
+constexpr double kBarHeight = 44;
+std::string localized(const std::string& key) { return StringUtil::getLocalizableString(key); }
+}  // namespace
+
+struct VistelViewController::Alive {
+  bool alive = true;
+};
+
+VistelViewController::VistelViewController(VistelPhotoSource* source, int currentIndex)
+    : source_(source), current_(currentIndex), alive_(std::make_shared<Alive>()) {}
+
+VistelViewController::~VistelViewController() { alive_->alive = false; }
+
+std::string VistelViewController::cachePathForUrl(const std::string& url, bool small) {
+  // The key comes from the service: made a plain file name before it names
+  // a file.
+  const std::string key = util::safeFileComponent(StringUtil::getKeyStrOfPicUrl(url));
+  return (fs::path(StringUtil::newRcvFilePath()) / ((small ? "small" : "") + key + ".png")).string();
+}
+
+void VistelViewController::loadView() {
+  ViewController::loadView();
+  view()->backgroundColor = Color::black();
+}
+
+void VistelViewController::viewDidLoad() {
+  ViewController::viewDidLoad();
+  count_ = source_ ? std::max(0, source_->numberOfPhotosForPhotoGallery(*this)) : 0;
+  if (current_ < 0 || current_ >= count_) current_ = 0;
+  navigationItem().leftBarButtonItems = {
+      BarButtonItem::withTitle(localized("back"), BarButtonItemStyle::Plain, [this](BarButtonItem&) { backAction(); })};
+  const Rect b = view()->bounds();
+  const double w = b.width();
+  const double h = b.height() - kBarHeight;
+  pages_ = std::make_shared<ScrollView>(Rect(0, 0, w, h));
+  pages_->pagingEnabled = true;
+  pages_->showsHorizontalScrollIndicator = false;
+  pages_->backgroundColor = Color::black();
+  pages_->scrollDelegate = this;
+  pages_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  pages_->setContentSize(Size{w * count_, h});
+  view()->addSubview(pages_);
+  for (int i = 0; i < count_; ++i) {
+    auto page = std::make_shared<ImageView>(Rect(w * i, 0, w, h));
+    page->contentMode = ContentMode::ScaleAspectFit;
+    page->autoresizingMask = kFlexibleHeight;
+    page->userInteractionEnabled = true;
+    auto doubleTap = std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { toggleZoom(); });
+    doubleTap->numberOfTapsRequired = 2;
+    page->addGestureRecognizer(doubleTap);
+    page->accessibilityLabel = std::to_string(i + 1) + "/" + std::to_string(count_);
+    pages_->addSubview(page);
+    page_views_.push_back(page);
+  }
+  auto bar = std::make_shared<View>(Rect(0, h, w, kBarHeight));
+  bar->backgroundColor = Color::rgb255(30, 30, 30);
+  bar->autoresizingMask = kFlexibleWidth | kFlexibleTopMargin;
+  view()->addSubview(bar);
+  save_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(w - 78, 7, 70, 30));
+  save_button_->setTitle(localized("save"));
+  save_button_->setTitleColor(Color::white());
+  save_button_->addTarget([this](Control&) { savePhoto(); }, kTouchUpInside, this);
+  bar->addSubview(save_button_);
+  tip_ = std::make_shared<Label>(Rect(8, 7, w - 100, 30));
+  tip_->textColor = Color::white();
+  tip_->font = Font::systemFont(13);
+  bar->addSubview(tip_);
+  moveToPhotoAtIndex(current_);
+}
+
+void VistelViewController::updateTitle() {
+  setTitle(count_ == 0 ? std::string() : std::to_string(current_ + 1) + "/" + std::to_string(count_));
+}
+
+void VistelViewController::moveToPhotoAtIndex(int index) {
+  if (count_ == 0) {
+    updateTitle();
+    return;
+  }
+  index = std::clamp(index, 0, count_ - 1);
+  if (index != current_ && zoom_ != 1.0) toggleZoom();
+  current_ = index;
+  if (pages_) pages_->setContentOffset(Point{pages_->frame().width() * index, 0});
+  updateTitle();
+  for (int i = index - kPreload; i <= index + kPreload; ++i) {
+    if (i >= 0 && i < count_) load(i);
+  }
+}
+
+void VistelViewController::scrollViewDidEndDecelerating(ScrollView& scroll) {
+  const double w = scroll.frame().width();
+  if (w <= 0) return;
+  moveToPhotoAtIndex(static_cast<int>(std::lround(scroll.contentOffset().x / w)));
+}
+
+bool VistelViewController::isLoaded(int index) const {
+  auto it = loaded_.find(index);
+  return it != loaded_.end() && it->second;
+}
+
+ImageView* VistelViewController::pageView(int index) const {
+  return index >= 0 && index < static_cast<int>(page_views_.size()) ? page_views_[index].get() : nullptr;
+}
+
+void VistelViewController::load(int index) {
+  if (isLoaded(index) || loading_[index] || !source_) return;
+  const std::string url = source_->photoGalleryUrlForPhotoSizeAtIndex(*this, 1, index);
+  const std::string thumbUrl = source_->photoGalleryUrlForPhotoSizeAtIndex(*this, 0, index);
+  const std::string path = cachePathForUrl(url, false);
+  std::error_code ec;
+  if (fs::exists(path, ec)) {
+    loaded(index, path);
+    return;
+  }
+  // Until the picture is there, its thumbnail when the chat has it.
+  if (const std::string small = cachePathForUrl(thumbUrl, true); fs::exists(small, ec)) {
+    if (auto image = Image::fromFile(small)) page_views_[index]->image = image;
+  }
+  if (url.empty()) return;
+  loading_[index] = true;
+  std::shared_ptr<Alive> alive = alive_;
+  const int timeout = StringUtil::getRequestTimeout();
+  std::thread([this, alive, index, url, path, timeout] {
+    auto bytes = util::httpGet(url, timeout);
+    bool ok = bytes && Image::decode(*bytes) && platform::writeFileAtomically(path, *bytes);
+    platform::RunLoop::main().post([this, alive, index, path, ok] {
+      if (!alive->alive) return;
+      loading_[index] = false;
+      if (ok) {
+        loaded(index, path);
+      } else if (index == current_) {
+        tip_->text = localized("pic_download_fail");
+      }
+    });
+  }).detach();
+}
+
+void VistelViewController::loaded(int index, const std::string& path) {
+  auto image = Image::fromFile(path);
+  if (!image) return;
+  loaded_[index] = true;
+  page_views_[index]->image = image;
+  if (index == current_) tip_->text.clear();
+}
+
+void VistelViewController::toggleZoom() {
+  ImageView* page = pageView(current_);
+  if (!page) return;
+  const Rect b = pages_->frame();
+  zoom_ = zoom_ == 1.0 ? kMaxZoom : 1.0;
+  // The page grows about its middle; the scroll view pages on as before.
+  const double w = b.width() * zoom_, h = b.height() * zoom_;
+  page->setFrame(Rect(b.width() * current_ - (w - b.width()) / 2, -(h - b.height()) / 2, w, h));
+}
+
+bool VistelViewController::savePhoto() {
+  if (!isLoaded(current_) || !source_) return false;
+  const std::string path = cachePathForUrl(source_->photoGalleryUrlForPhotoSizeAtIndex(*this, 1, current_), false);
+  std::weak_ptr<ViewController> self = shared_from_this();
+  AssetsLibrary().writeImageFileToSavedPhotosAlbum(path, [this, self](const std::string&, const MediaError* error) {
+    if (!self.lock()) return;
+    tip_->text = localized(error ? "save_fail" : "save_success");
+  });
+  return true;
+}
+
+void VistelViewController::backAction() {
+  if (source_) source_->photoGalleryClickOnBackBtn(*this);
+  if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+}  // namespace fileassistant

@@ -1,0 +1,118 @@
+#include "app/console_media.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/vistel_view_controller.h"
+#include "app/console.h"
+#include "platform/audio_source.h"
+#include "platform/run_loop.h"
+#include "platform/ui/assets_library.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_picker_controller.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kToneHz = 440;
+constexpr double kToneLevel = 0.5;
+constexpr double kMaxHoldSeconds = 70;
+
+void runFor(double seconds) {
+  platform::RunLoop::main().runFor(
+      std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(seconds)));
+}
+
+}  // namespace
+
+void installMediaConsoleCommands() {
+  Console::addCommand("microphone", "microphone tone|FILE (what the phone's microphone hears)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        if (arg.empty() || arg == "tone") {
+                          platform::Microphone::setSource(
+                              std::make_shared<platform::ToneAudioSource>(kToneHz, kToneLevel));
+                          return true;
+                        }
+                        auto source = platform::openAudioFileSource(arg);
+                        if (!source) return false;
+                        platform::Microphone::setSource(source);
+                        return true;
+                      });
+  Console::addCommand("photos", "photos FOLDER (the photo library's pictures)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        std::error_code ec;
+                        if (arg.empty() || !std::filesystem::is_directory(arg, ec)) return false;
+                        platform::ui::AssetsLibrary::setLibraryFolder(arg);
+                        return true;
+                      });
+  Console::addCommand("camera", "camera FILE (the picture the camera takes)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        std::error_code ec;
+                        if (arg.empty() || !std::filesystem::is_regular_file(arg, ec)) return false;
+                        platform::ui::ImagePickerController::setCameraImageFile(arg);
+                        return true;
+                      });
+  Console::addCommand(
+      "talk", "talk SECONDS [cancel] (hold the chat's hold-to-talk button; cancel: slide off it first)",
+      [](platform::ui::ViewController* front, const std::string& arg) {
+        auto* chat = dynamic_cast<talkSessionViewController*>(front);
+        if (!chat || !chat->pressButton()) return false;
+        // The voice toggle first, when the text input shows.
+        if (chat->pressButton()->hidden) chat->talkButton()->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+        if (chat->pressButton()->hidden) return false;
+        std::istringstream in(arg);
+        double seconds = 0;
+        std::string how;
+        in >> seconds >> how;
+        if (seconds <= 0 || seconds > kMaxHoldSeconds || (!how.empty() && how != "cancel")) return false;
+        if (!platform::Microphone::source()) {
+          platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(kToneHz, kToneLevel));
+        }
+        auto* button = chat->pressButton();
+        button->sendActionsForControlEvents(platform::ui::kTouchDown);
+        runFor(seconds);
+        if (how == "cancel") {
+          button->sendActionsForControlEvents(platform::ui::kTouchDragOutside);
+          button->sendActionsForControlEvents(platform::ui::kTouchUpOutside);
+        } else if (chat->isRecording()) {
+          button->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+        }
+        // The clip is stored and its upload starts half a second later.
+        runFor(1.0);
+        return true;
+      });
+  Console::addCommand("add", "add photos|camera (the chat's add panel's album picker or camera)",
+                      [](platform::ui::ViewController* front, const std::string& arg) {
+                        auto* chat = dynamic_cast<talkSessionViewController*>(front);
+                        if (!chat || (arg != "photos" && arg != "camera")) return false;
+                        chat->iconbuttonAction(arg == "photos" ? 0 : 1);
+                        runFor(0.5);
+                        return true;
+                      });
+  Console::addCommand("page", "page next|prev|N (the picture gallery)",
+                      [](platform::ui::ViewController* front, const std::string& arg) {
+                        auto* gallery = dynamic_cast<fileassistant::VistelViewController*>(front);
+                        if (!gallery) return false;
+                        if (arg == "next") {
+                          gallery->next();
+                        } else if (arg == "prev") {
+                          gallery->previous();
+                        } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
+                          gallery->moveToPhotoAtIndex(std::atoi(arg.c_str()) - 1);
+                        } else if (arg == "zoom") {
+                          gallery->toggleZoom();
+                        } else {
+                          return false;
+                        }
+                        runFor(0.5);
+                        return true;
+                      });
+}
+
+}  // namespace app
