@@ -307,19 +307,25 @@ void ChatFileTransfers::prepareUploadFileWithFileRecord(int32_t msgId) {
     std::optional<nlohmann::json> answer;
     if (md5 && row.filesize >= 0) answer = FileAssistantConn::getUploadFileToken(row);
     platform::RunLoop::main().post([this, alive, msgId, hadRow, row, answer, attempt] {
-      if (!alive->alive || upload_attempts_[msgId] != attempt) return;
-      token_pending_.erase(msgId);
-      tokenAnswered(msgId, hadRow, row, answer);
+      if (!alive->alive) return;
+      const bool current = upload_attempts_[msgId] == attempt;
+      if (current) {
+        token_pending_.erase(msgId);
+      } else if (token_pending_.count(msgId) > 0) {
+        return;  // a newer attempt asks for its own token
+      }
+      tokenAnswered(msgId, hadRow, row, answer, current);
     });
   }).detach();
 }
 
 void ChatFileTransfers::tokenAnswered(int32_t msgId, bool hadRow, UploadFileModel row,
-                                      std::optional<nlohmann::json> answer) {
+                                      std::optional<nlohmann::json> answer, bool current) {
   auto doa = FileAssistantDOA::getDatabase();
   LogUtil::debug("-[talkSessionViewController prepareUploadFileWithFileRecord:] upload prepare token result is " +
                  (answer ? answer->value("result", std::string("(none)")) : std::string("(no answer)")));
   if (!answer || answer->value("result", "") != "success" || !answer->contains("token")) {
+    if (!current) return;  // stopped: it stays stopped
     if (hadRow) doa->updateUploadStateWithUploadidWithState(row.upload_id, 3);
     uploadFileFailWithConvRecord(msgId);
     return;
@@ -346,7 +352,7 @@ void ChatFileTransfers::tokenAnswered(int32_t msgId, bool hadRow, UploadFileMode
   if (!record) return;
   // Stopped while the token was asked for: the token is kept for the
   // resume, nothing goes up now.
-  if (record->send_flag.get() != 2) return;
+  if (!current || record->send_flag.get() != 2) return;
   // Bytes against bytes: the local file's length against what the service
   // holds.
   if (row.filesize != stored.upload_start_index) {

@@ -64,7 +64,10 @@ class ChatFileTransfers : public fileassistant::TransferService {
   void setDownloadState(ConvRecord& record, int state);
   void setSendState(ConvRecord& record, int state);
   void downloadFinished(int32_t msgId, const std::string& destination, const fileassistant::TransferResult& r);
-  void tokenAnswered(int32_t msgId, bool hadRow, UploadFileModel row, std::optional<nlohmann::json> answer);
+  // `current` is false for the answer of an attempt that a stop made
+  // stale: its token is kept for the resume, nothing goes up.
+  void tokenAnswered(int32_t msgId, bool hadRow, UploadFileModel row, std::optional<nlohmann::json> answer,
+                     bool current);
   void uploadFileWithUploadFileModel(const UploadFileModel& row);
   void uploadFinished(int32_t msgId, const fileassistant::TransferResult& r);
   void legacyUploadFinished(int32_t msgId, const fileassistant::TransferResult& r);

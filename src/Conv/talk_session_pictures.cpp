@@ -243,8 +243,10 @@ void talkSessionViewController::iconbuttonAction(int tag) {
     case 3:
       UserTipsUtil::showAlertAutoDimiss(StringUtil::getLocalizableString("chats_talksession_coming_soon"), true);
       break;
+    case 2:
+      openFileList();
+      break;
     default:
-      // The received-file picker belongs to the file screens.
       break;
   }
 }
