@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Draws the pictures of the portal home into resources/: the backgrounds
+of day and night for each screen ("bg_home_day_520", "bg_home_night_608",
+...), the six tile icons ("icon_home_news", ...), the settings button
+("btn_home_setting") and the "new" mark ("icon_new_badge_568"). The output
+is the same on every machine."""
+import math
+
+from gen_home_pictures import any_of, box, disc, draw, ring
+
+WHITE = (255, 255, 255, 255)
+
+
+def background(name, w, h, night):
+    top, bottom = ((12, 22, 58), (40, 62, 120)) if night else ((44, 110, 196), (160, 206, 240))
+    stars = [((37 * i) % w, (53 * i * i) % (h // 2)) for i in range(1, 40)]
+
+    def colour(x, y):
+        t = y / h
+        c = [round(a + (b - a) * t) for a, b in zip(top, bottom)]
+        if night:
+            if (x - w * 0.78) ** 2 + (y - h * 0.16) ** 2 <= 22 ** 2 and (x - w * 0.78 + 9) ** 2 + (y - h * 0.16 + 5) ** 2 > 20 ** 2:
+                return (246, 240, 200, 255)
+            if any(abs(x - sx) < 1 and abs(y - sy) < 1 for sx, sy in stars):
+                return (230, 230, 255, 255)
+        elif (x - w * 0.78) ** 2 + (y - h * 0.16) ** 2 <= 26 ** 2:
+            return (255, 226, 120, 255)
+        # low hills along the bottom
+        hill = h * 0.80 + 18 * math.sin(x / w * math.pi * 2.2)
+        if y > hill:
+            return (24, 46, 62, 255) if night else (70, 140, 96, 255)
+        return (c[0], c[1], c[2], 255)
+
+    draw(name, w, h, colour)
+
+
+def frame(x0, y0, x1, y1, t):
+    return lambda x, y: box(x0, y0, x1, y1)(x, y) and not box(x0 + t, y0 + t, x1 - t, y1 - t)(x, y)
+
+
+def icons():
+    s = 80  # 40 points at scale 2; the shapes are drawn on a 40-point grid
+    shapes = {
+        # newspaper lines in a frame
+        "news": any_of(ring(20, 20, 16, 2), box(12, 13, 28, 15), box(12, 19, 28, 21), box(12, 25, 22, 27)),
+        # a play triangle in a ring
+        "video": any_of(ring(20, 20, 16, 2), lambda x, y: 15 <= x <= 28 and abs(y - 20) <= (28 - x) * 0.55),
+        # an open book
+        "monthly": any_of(frame(7, 10, 19, 30, 2), frame(21, 10, 33, 30, 2), box(10, 15, 16, 16.5), box(24, 15, 30, 16.5)),
+        # a briefcase
+        "office": any_of(frame(7, 14, 33, 31, 2), frame(15, 9, 25, 14, 2), box(7, 20, 33, 22)),
+        # a folded paper
+        "paper": any_of(frame(10, 7, 30, 33, 2), box(14, 13, 26, 15), box(14, 19, 26, 21), box(14, 25, 26, 27)),
+        # a smiling face
+        "smile": any_of(ring(20, 20, 15, 2), disc(15, 16, 2), disc(25, 16, 2),
+                        lambda x, y: 9 ** 2 <= (x - 20) ** 2 + (y - 20) ** 2 <= 11 ** 2 and y > 23),
+    }
+    for name, shape in shapes.items():
+        draw("icon_home_%s@2x" % name, s, s, lambda x, y, sh=shape: WHITE if sh(x / 2, y / 2) else None)
+
+
+def gear(x, y):
+    cx, cy = 22, 22
+    r = math.hypot(x - cx, y - cy)
+    a = math.atan2(y - cy, x - cx)
+    teeth = 11 + 2.5 * (1 if math.cos(a * 8) > 0.3 else 0)
+    return 5 <= r <= teeth
+
+
+def main():
+    for size, h in (("_520", 520), ("_608", 608), ("", 568), ("_480", 480)):
+        background("bg_home_day" + size, 320, h, False)
+        background("bg_home_night" + size, 320, h, True)
+    icons()
+    draw("btn_home_setting@2x", 88, 88, lambda x, y: WHITE if gear(x / 2, y / 2) else None)
+    # a red disc with a white ring: the "new" mark
+    draw("icon_new_badge_568@2x", 48, 48,
+         lambda x, y: WHITE if ring(24, 24, 9, 3)(x, y) else ((228, 52, 44, 255) if disc(24, 24, 22)(x, y) else None))
+
+
+if __name__ == "__main__":
+    main()
