@@ -2,7 +2,9 @@
 """Draws the pictures of the portal home into resources/: the backgrounds
 of day and night for each screen ("bg_home_day_520", "bg_home_night_608",
 ...), the six tile icons ("icon_home_news", ...), the settings button
-("btn_home_setting") and the "new" mark ("icon_new_badge_568"). The output
+("btn_home_setting"), the "new" mark ("icon_new_badge_568"), the home style
+previews ("bg_homestyle1", "bg_homestyle2"), and the newspaper and user
+placeholders ("placeholder_mobilepaper", "icon_userplaceholder"). The output
 is the same on every machine."""
 import math
 
@@ -67,7 +69,60 @@ def gear(x, y):
     return 5 <= r <= teeth
 
 
+def style_previews():
+    w, h = 233, 411
+
+    def sky(y):
+        t = y / h
+        return tuple(round(a + (b - a) * t) for a, b in zip((44, 110, 196), (160, 206, 240))) + (255,)
+
+    def first(x, y):
+        # a header band over four list rows
+        if y < 70:
+            return (21, 43, 108, 255)
+        for k in range(4):
+            top = 90 + k * 70
+            if top <= y <= top + 56 and 14 <= x <= w - 14:
+                return (255, 255, 255, 255) if not (24 <= x <= 64 and top + 8 <= y <= top + 48) else (64, 116, 196, 255)
+        return (236, 239, 244, 255)
+
+    def second(x, y):
+        # the flat look: six tiles in two rows over the sky
+        side = (w - 40) / 3
+        for k in range(6):
+            x0 = 10 + (k % 3) * (side + 10)
+            y0 = h - 24 - 2 * side - 10 + (k // 3) * (side + 10)
+            if x0 <= x <= x0 + side and y0 <= y <= y0 + side:
+                return (255, 255, 255, 255) if disc(x0 + side / 2, y0 + side * 0.4, side * 0.18)(x, y) else (214, 228, 246, 255)
+        return sky(y)
+
+    draw("bg_homestyle1", w, h, first)
+    draw("bg_homestyle2", w, h, second)
+
+
+def placeholders():
+    # a grey newspaper page with a headline band and text lines
+    def paper(x, y):
+        x, y = x / 2, y / 2
+        if not box(4, 4, 66, 86)(x, y):
+            return None
+        if box(10, 10, 60, 20)(x, y):
+            return (120, 127, 142, 255)
+        if any(box(10, 28 + 8 * k, 60 if k % 3 else 44, 31 + 8 * k)(x, y) for k in range(7)):
+            return (170, 176, 188, 255)
+        return (236, 238, 242, 255)
+
+    draw("placeholder_mobilepaper@2x", 140, 180, paper)
+    # a person on a light disc
+    person = any_of(disc(25, 19, 8), lambda x, y: y >= 30 and ((x - 25) / 15) ** 2 + ((y - 44) / 13) ** 2 <= 1)
+    draw("icon_userplaceholder@2x", 100, 100,
+         lambda x, y: ((120, 127, 142, 255) if person(x / 2, y / 2) else (214, 220, 230, 255))
+         if disc(25, 25, 25)(x / 2, y / 2) else None)
+
+
 def main():
+    placeholders()
+    style_previews()
     for size, h in (("_520", 520), ("_608", 608), ("", 568), ("_480", 480)):
         background("bg_home_day" + size, 320, h, False)
         background("bg_home_night" + size, 320, h, True)

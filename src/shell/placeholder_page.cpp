@@ -9,6 +9,7 @@
 #include "shell/app_delegate.h"
 #include "shell/gesture_lock_view_controller.h"
 #include "shell/home_office_view_controller.h"
+#include "shell/home_style_view_controller.h"
 #include "shell/home_view_controller.h"
 #include "shell/hud.h"
 #include "shell/oa_notice_view_controller.h"
@@ -60,6 +61,7 @@ void registerShellPageClasses() {
   }
   registerPageClass("HybridRootViewController", placeholderClass("HybridRootViewController"));
   registerPageClass("HomeViewController", pageClassOf<HomeViewController>());
+  registerPageClass("HomeStyleViewController", pageClassOf<HomeStyleViewController>());
   registerPageClass("HomeOfficeViewController", pageClassOf<HomeOfficeViewController>());
   registerPageClass("QZOfficeTabViewController", pageClassOf<QZOfficeTabViewController>());
   registerPageClass("OaNoticeViewController", pageClassOf<OaNoticeViewController>());

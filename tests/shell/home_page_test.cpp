@@ -11,6 +11,7 @@
 #include "platform/ui/window.h"
 #include "platform/user_defaults.h"
 #include "shell/app_delegate.h"
+#include "shell/home_style_view_controller.h"
 #include "shell/home_view_controller.h"
 #include "shell/placeholder_page.h"
 #include "shell/sdk_navigation_controller.h"
@@ -120,7 +121,7 @@ TEST_F(PortalHome, LoadBuildsTheFlatHomeWhateverStyleWasStoredAndEndsTheEarlierL
   const bool day = utils::isDayTime(platform::Clock::current().wallMillis());
   // The test screen is 568 points high.
   EXPECT_EQ(home.homeStyleFlatteningView->bgImageView->image->name,
-            std::string(day ? "bg_home_day" : "bg_home_night") + "_608.png");
+            std::string(day ? "bg_home_day" : "bg_home_night") + "_608");
 }
 
 TEST_F(PortalHome, FlatHomeAndNewMarkFollowTheScreen) {
@@ -285,6 +286,29 @@ TEST_F(PortalHome, KickOutLogsOutAndReturnsToTheHome) {
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(nav_->viewControllers().size(), 1u);
   ASSERT_TRUE(pumpUntil([this] { return sentTo("logoff.html").size() == 1; }));
+}
+
+TEST_F(PortalHome, StyleChooserStoresThePreviewShownAndReturnsHome) {
+  server_.setBehavior("list.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
+  open();
+  for (int wanted : {1, 0}) {
+    nav_->openURLWithQueryAnimate("vivuruza://HomeStyleViewController", std::nullopt, false);
+    auto* chooser = dynamic_cast<HomeStyleViewController*>(nav_->topViewController());
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->leftIndicateBtn->hidden);
+    if (wanted == 1) {
+      // A finger moves the second preview in.
+      const platform::ui::Rect r = chooser->homeScroll.lock()->convertRectToView(
+          chooser->homeScroll.lock()->bounds(), nullptr);
+      ASSERT_TRUE(window_->pan({r.maxX() - 20, r.midY()}, {r.minX() + 20, r.midY()}, 6, 0.3));
+      platform::RunLoop::main().runUntilIdle();
+      EXPECT_FALSE(chooser->leftIndicateBtn->hidden);
+      EXPECT_TRUE(chooser->rightIndicateBtn->hidden);
+    }
+    ASSERT_TRUE(tap(*chooser->confirmButton));
+    EXPECT_EQ(platform::UserDefaults::standard().integerForKey("HomeStyleType"), wanted);
+    EXPECT_EQ(nav_->viewControllers().size(), 1u);
+  }
 }
 
 }  // namespace
