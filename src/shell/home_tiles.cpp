@@ -87,7 +87,7 @@ std::shared_ptr<OfficeUserBGView> OfficeUserBGView::loadFromXib() {
     auto caption = label(Rect(80 + i * 75, 70, 70, 18), 12, platform::ui::Color::white(0.8));
     caption->text = shell::localizedText(kCountKeys[i]);
     *counts[i] = label(Rect(80 + i * 75, 40, 70, 28), 22, platform::ui::Color::white());
-    (*counts[i])->text = "0";
+    (*counts[i])->text = std::to_string(0);
     v->loginedView->addSubview(caption);
     v->loginedView->addSubview(*counts[i]);
   }

@@ -60,8 +60,6 @@ std::string text(const networks::ObjectPtr& row, const char* key) {
   return row ? shell::textValue(*row, key) : std::string();
 }
 
-bool isEnglish() { return YCLanguageTools::shareInstance().currentLanguage() == std::optional<std::string>("en"); }
-
 bool isPhone() { return platform::ui::Device::current().model.find("iPad") == std::string::npos; }
 
 // The new mark's place inside a tile by screen height; none on other screens.

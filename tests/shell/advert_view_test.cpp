@@ -49,10 +49,8 @@ class Advert : public shelltest::ShellFixture {
     view->advertiseDelegate = &delegate_;
     return view;
   }
-  void advance(int millis) {
-    clock_->advance(std::chrono::milliseconds(millis));
-    platform::RunLoop::main().runUntilIdle();
-  }
+  // Time passes on the manual clock; what falls due runs in order.
+  void advance(int millis) { platform::RunLoop::main().runFor(std::chrono::milliseconds(millis)); }
   bool gone(const AdvertView& view) const { return view.alpha < 0.01 && delegate_.removals == 1; }
 
   platform::ScopedManualClock clock_;
@@ -134,6 +132,7 @@ TEST_F(Advert, ATapHandsTheLinkOnAndACompulsoryUpdateStays) {
 TEST_F(Advert, TheHomeLaysADueAdvertOverItselfAndOpensItsLink) {
   startPortal();
   AppDelegate app;
+  app.mappingQZControllers();
   app.mappingOAControllers();
   store(nlohmann::json{{"isskip", 1},
                        {"adurl", "http://127.0.0.1:8180/ad.html"},

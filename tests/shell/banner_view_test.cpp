@@ -57,10 +57,8 @@ class Banner : public ::testing::Test {
     root_->view()->addSubview(banner_);
     return *banner_;
   }
-  void advance(int millis) {
-    clock_->advance(std::chrono::milliseconds(millis));
-    platform::RunLoop::main().runUntilIdle();
-  }
+  // Time passes on the manual clock; what falls due runs in order.
+  void advance(int millis) { platform::RunLoop::main().runFor(std::chrono::milliseconds(millis)); }
   // A finger drawn across the banner, right to left (a page on) or back.
   void swipe(bool forward) {
     const double from = forward ? 280 : 40, to = forward ? 40 : 280;

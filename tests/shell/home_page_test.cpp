@@ -27,7 +27,12 @@ class PortalHome : public shelltest::ShellFixture {
   void SetUp() override {
     ShellFixture::SetUp();
     startPortal();
+    // The newspaper lives on its own host, here the same test server.
+    networks::PortalHosts h = ServerQZInfo::sharedInstance().hosts();
+    h.newspaper = h.newspaperIntranet = server_.baseUrl() + "/newspaper";
+    ServerQZInfo::sharedInstance().setHosts(h);
     AppDelegate app;
+    app.mappingQZControllers();
     app.mappingOAControllers();
   }
   void TearDown() override {
