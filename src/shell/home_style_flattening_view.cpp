@@ -124,7 +124,9 @@ void HomeStyleFlatteningView::build(double width, double height) {
     tile->cornerRadius = 6;
     auto picture = std::make_shared<platform::ui::ImageView>();
     picture->image = platform::ui::Image::pictureNamed(kTiles[k].icon, {kIconPoints, kIconPoints});
-    addPictureAndTitle(*tile, picture, std::make_shared<platform::ui::Label>());
+    auto title = std::make_shared<platform::ui::Label>();
+    title->tag = kTileTitleTag;
+    addPictureAndTitle(*tile, picture, title);
     tile->addTarget(
         [weak](platform::ui::Control& sender) {
           if (auto self = std::static_pointer_cast<HomeStyleFlatteningView>(weak.lock())) {
@@ -155,9 +157,7 @@ void HomeStyleFlatteningView::updateTileTitles() {
     if (!tile) continue;
     const std::string text = shell::localizedText(t.titleKey);
     tile->accessibilityLabel = text;
-    for (const auto& sub : tile->subviews()) {
-      if (auto* label = dynamic_cast<platform::ui::Label*>(sub.get())) label->text = text;
-    }
+    if (auto* label = dynamic_cast<platform::ui::Label*>(tile->viewWithTag(kTileTitleTag))) label->text = text;
   }
   settingBtn->accessibilityLabel = shell::localizedText("portal_home_settings");
 }

@@ -29,6 +29,7 @@ class HomeStyleFlatteningView : public platform::ui::View {
   static constexpr int kSettingTag = 207;
   static constexpr int kSlotPictureTag = 21;
   static constexpr int kSlotTitleTag = 22;
+  static constexpr int kTileTitleTag = 23;
   static constexpr int kSlotButtonTagOffset = 10;
   static constexpr double kModuleFadeSeconds = 0.3;
 

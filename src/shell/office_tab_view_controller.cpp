@@ -143,6 +143,9 @@ void QZOfficeTabViewController::attachBadges() {
     if (i < 0 || i >= static_cast<int>(items.size())) continue;
     if (items[static_cast<size_t>(i)]->superview() != v.get()) v->addSubview(items[static_cast<size_t>(i)]);
     items[static_cast<size_t>(i)]->setFrame(Rect(0, 0, v->frame().size.width, kTabBarHeight));
+    // The badge item is made at the tab's layout; no later pass comes for
+    // a tab bar that is already laid out.
+    items[static_cast<size_t>(i)]->layoutIfNeeded();
   }
 }
 
