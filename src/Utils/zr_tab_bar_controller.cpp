@@ -67,6 +67,9 @@ void ZRTabBarController::loadView() {
   contentContainerView = std::make_shared<View>(content);
   contentContainerView->autoresizingMask =
       platform::ui::kFlexibleWidth | platform::ui::kFlexibleHeight;
+  // A child's page stays in its area: a page taller than it (a table laid
+  // out for the whole screen) must not cover the tab buttons.
+  contentContainerView->clipsToBounds = true;
   root->addSubview(contentContainerView);
   const double tabs = iconsImageArray.empty() ? 1.0 : static_cast<double>(iconsImageArray.size());
   indicatorImageView = std::make_shared<platform::ui::ImageView>(Rect(0, bar.origin.y, w / tabs, t));
