@@ -79,6 +79,27 @@ void ZRTabBarController::loadView() {
   reloadTabButtons();
 }
 
+void ZRTabBarController::setTabBarShown(bool shown) {
+  if (!isViewLoaded() || shown == bar_shown_) return;
+  bar_shown_ = shown;
+  for (View* v : {static_cast<View*>(background_.get()), tabButtonsContainerView.get(), tabIconsContainerView.get()}) {
+    if (v) v->hidden = !shown;
+  }
+  const double h = view()->bounds().size.height;
+  Rect content = contentContainerView->frame();
+  const double bar = tabBarHeight;
+  if (position == 1) {
+    content.size.height = shown ? h - bar : h;
+  } else {
+    content.origin.y = shown ? bar : 0;
+    content.size.height = shown ? h - bar : h;
+  }
+  contentContainerView->setFrame(content);
+  if (selected_ < children_.size() && children_[selected_]->isViewLoaded()) {
+    children_[selected_]->view()->setFrame(contentContainerView->bounds());
+  }
+}
+
 void ZRTabBarController::removeTabButtons() {
   const std::vector<std::shared_ptr<View>> buttons = tabButtonsContainerView->subviews();
   for (const auto& button : buttons) {

@@ -275,12 +275,10 @@ void QZOfficeTabViewController::updateTabBarStatusNavidation(platform::ui::Navig
   const bool atRoot = nav.viewControllers().size() == 1;
   if (!atRoot && isShowTabBar) {
     isShowTabBar = false;
-    tabBar->tabButtonsContainerView->hidden = true;
-    if (tabBar->tabIconsContainerView) tabBar->tabIconsContainerView->hidden = true;
+    tabBar->setTabBarShown(false);
   } else if (atRoot && !isShowTabBar) {
     isShowTabBar = true;
-    tabBar->tabButtonsContainerView->hidden = false;
-    if (tabBar->tabIconsContainerView) tabBar->tabIconsContainerView->hidden = false;
+    tabBar->setTabBarShown(true);
   }
 }
 

@@ -152,6 +152,15 @@ TEST_F(ZRTabBar, APageTallerThanItsAreaLeavesTheTabsTouchable) {
   ASSERT_TRUE(touchDown(button(*tabs, 1)));
   settle();
   EXPECT_EQ(tabs->selectedIndex(), 1u);
+  // With the bar hidden the page takes its place; shown again, it gives it back.
+  const double h = tabs->view()->bounds().size.height;
+  tabs->setTabBarShown(false);
+  EXPECT_TRUE(tabs->tabButtonsContainerView->hidden);
+  EXPECT_EQ(pages_[1]->view()->frame().size.height, h);
+  tabs->setTabBarShown(true);
+  EXPECT_FALSE(tabs->tabButtonsContainerView->hidden);
+  EXPECT_EQ(pages_[1]->view()->frame().size.height, h - tabs->tabBarHeight);
+  EXPECT_TRUE(reachable(button(*tabs, 0)));
 }
 
 TEST_F(ZRTabBar, ReplacingTheChildrenKeepsTheSelectedOneAndNeverInsertsAMissingOne) {
