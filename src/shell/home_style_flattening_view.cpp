@@ -32,6 +32,15 @@ constexpr Tile kTiles[] = {
     {205, "MobileNews", "icon_home_paper"},  {206, "SmileyWall", "icon_home_smile"},
 };
 
+// The background picture, which the console names by what it is rather
+// than by its resource name.
+class BackgroundImageView : public platform::ui::ImageView {
+ public:
+  std::string consoleDescription() const override {
+    return "[" + shell::localizedText("portal_home_background") + "]";
+  }
+};
+
 bool isPhone() { return platform::ui::Device::current().model.find("iPad") == std::string::npos; }
 
 // The frame of module area k (0..5) on a screen of the size: three columns,
@@ -85,7 +94,7 @@ void HomeStyleFlatteningView::build(double width, double height) {
   setFrame(Rect(0, 0, width, height));
   backgroundColor = Color::rgb255(21, 43, 108);
   clipsToBounds = true;
-  bgImageView = std::make_shared<platform::ui::ImageView>();
+  bgImageView = std::make_shared<BackgroundImageView>();
   bgImageView->setFrame(bounds());
   bgImageView->userInteractionEnabled = false;
   addSubview(bgImageView);
