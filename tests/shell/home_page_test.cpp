@@ -6,6 +6,10 @@
 
 #include "NetWorks/cache/portal_store.h"
 #include "Utils/date_helpers.h"
+#include "Utils/language_tools.h"
+#include "platform/atomic_file.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/image.h"
 #include "platform/notification_center.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
@@ -36,6 +40,8 @@ class PortalHome : public shelltest::ShellFixture {
     app.mappingOAControllers();
   }
   void TearDown() override {
+    YCLanguageTools::shareInstance().setLanguageBundle(std::nullopt);
+    YCLanguageTools::shareInstance().setCurrentLanguage(std::nullopt);
     if (window_) window_->setRootViewController(nullptr);
     nav_.reset();
     ShellFixture::TearDown();
@@ -291,6 +297,36 @@ TEST_F(PortalHome, KickOutLogsOutAndReturnsToTheHome) {
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(nav_->viewControllers().size(), 1u);
   ASSERT_TRUE(pumpUntil([this] { return sentTo("logoff.html").size() == 1; }));
+}
+
+TEST_F(PortalHome, ALanguageChangeRewritesTheTitlesAndANewBackgroundReplacesTheOld) {
+  server_.setBehavior("list.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
+  HomeViewController& home = open();
+  YCLanguageTools::shareInstance().setLanguageBundle(std::string(ORVIX_RESOURCES_DIR) + "/en.lproj");
+  YCLanguageTools::shareInstance().setCurrentLanguage("en");
+  platform::NotificationCenter::defaultCenter().post("NN_ChangeAppLanguage");
+  EXPECT_EQ(tile(home, 201).accessibilityLabel, "News Centre");
+  auto* slotTitle = dynamic_cast<platform::ui::Label*>(tile(home, 6).viewWithTag(22));
+  ASSERT_NE(slotTitle, nullptr);
+  EXPECT_EQ(slotTitle->text, "Smiley Wall");
+  YCLanguageTools::shareInstance().setLanguageBundle(std::nullopt);
+  YCLanguageTools::shareInstance().setCurrentLanguage(std::nullopt);
+
+  // A downloaded background takes the old one's place; a missing file changes nothing.
+  auto& bg = *home.homeStyleFlatteningView->bgImageView;
+  const auto before = bg.image;
+  platform::UserDefaults::standard().setString("UKey_AppHomeImagePath", (home_.path() / "none.jpg").string());
+  platform::NotificationCenter::defaultCenter().post("NN_ChangeAppHomeBgImage");
+  pumpUntil([] { return platform::ui::pendingAnimationCount() == 0; }, 2000);
+  EXPECT_EQ(bg.image, before);
+  const auto file = home_.path() / "bg.jpg";
+  ASSERT_TRUE(platform::writeFileAtomically(
+      file, *platform::ui::Image::filled(platform::ui::Color::rgb255(10, 20, 30), {32, 32})->jpegData(1.0)));
+  platform::UserDefaults::standard().setString("UKey_AppHomeImagePath", file.string());
+  platform::NotificationCenter::defaultCenter().post("NN_ChangeAppHomeBgImage");
+  ASSERT_TRUE(pumpUntil([&] { return bg.image != before && platform::ui::pendingAnimationCount() == 0; }, 3000));
+  EXPECT_EQ(bg.image->pixelWidth(), 32);
+  EXPECT_EQ(bg.alpha, 1);
 }
 
 TEST_F(PortalHome, StyleChooserStoresThePreviewShownAndReturnsHome) {
