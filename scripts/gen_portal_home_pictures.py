@@ -3,8 +3,9 @@
 of day and night for each screen ("bg_home_day_520", "bg_home_night_608",
 ...), the six tile icons ("icon_home_news", ...), the settings button
 ("btn_home_setting"), the "new" mark ("icon_new_badge_568"), the home style
-previews ("bg_homestyle1", "bg_homestyle2"), and the newspaper and user
-placeholders ("placeholder_mobilepaper", "icon_userplaceholder"). The output
+previews ("bg_homestyle1", "bg_homestyle2"), and the newspaper, news and
+user placeholders ("placeholder_mobilepaper", "placeholder_news",
+"icon_userplaceholder"). The output
 is the same on every machine."""
 import math
 
@@ -113,6 +114,10 @@ def placeholders():
         return (236, 238, 242, 255)
 
     draw("placeholder_mobilepaper@2x", 140, 180, paper)
+    # a grey landscape: the news picture until it arrives
+    draw("placeholder_news@2x", 140, 110,
+         lambda x, y: (150, 158, 172, 255) if y / 2 > 40 - 12 * math.sin(x / 140 * math.pi) else
+         ((230, 232, 236, 255) if not disc(52, 18, 7)(x / 2, y / 2) else (200, 204, 212, 255)))
     # a person on a light disc
     person = any_of(disc(25, 19, 8), lambda x, y: y >= 30 and ((x - 25) / 15) ** 2 + ((y - 44) / 13) ** 2 <= 1)
     draw("icon_userplaceholder@2x", 100, 100,
