@@ -67,6 +67,9 @@ void ZRTabBarController::loadView() {
   contentContainerView = std::make_shared<View>(content);
   contentContainerView->autoresizingMask =
       platform::ui::kFlexibleWidth | platform::ui::kFlexibleHeight;
+  // A child's page stays in its area: a page taller than it (a table laid
+  // out for the whole screen) must not cover the tab buttons.
+  contentContainerView->clipsToBounds = true;
   root->addSubview(contentContainerView);
   const double tabs = iconsImageArray.empty() ? 1.0 : static_cast<double>(iconsImageArray.size());
   indicatorImageView = std::make_shared<platform::ui::ImageView>(Rect(0, bar.origin.y, w / tabs, t));
@@ -74,6 +77,27 @@ void ZRTabBarController::loadView() {
   tabIconsContainerView->addSubview(indicatorImageView);
   root->addSubview(tabIconsContainerView);
   reloadTabButtons();
+}
+
+void ZRTabBarController::setTabBarShown(bool shown) {
+  if (!isViewLoaded() || shown == bar_shown_) return;
+  bar_shown_ = shown;
+  for (View* v : {static_cast<View*>(background_.get()), tabButtonsContainerView.get(), tabIconsContainerView.get()}) {
+    if (v) v->hidden = !shown;
+  }
+  const double h = view()->bounds().size.height;
+  Rect content = contentContainerView->frame();
+  const double bar = tabBarHeight;
+  if (position == 1) {
+    content.size.height = shown ? h - bar : h;
+  } else {
+    content.origin.y = shown ? bar : 0;
+    content.size.height = shown ? h - bar : h;
+  }
+  contentContainerView->setFrame(content);
+  if (selected_ < children_.size() && children_[selected_]->isViewLoaded()) {
+    children_[selected_]->view()->setFrame(contentContainerView->bounds());
+  }
 }
 
 void ZRTabBarController::removeTabButtons() {

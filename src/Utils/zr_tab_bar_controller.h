@@ -72,6 +72,10 @@ class ZRTabBarController : public platform::ui::ViewController {
   platform::ui::ViewController* frontmostChild() override;
   // The layout pass of the controller's view: the tab buttons and icons.
   void layoutTabButtons();
+  // Shows or hides the whole bar (background, buttons, icons); while it is
+  // hidden the pages take its place too.
+  void setTabBarShown(bool shown);
+  bool isTabBarShown() const { return bar_shown_; }
 
  protected:
   std::vector<platform::ui::ViewController*> appearanceChildren() override;
@@ -88,4 +92,5 @@ class ZRTabBarController : public platform::ui::ViewController {
   std::vector<std::shared_ptr<platform::ui::ViewController>> children_;
   uint32_t selected_ = 0;
   std::shared_ptr<platform::ui::ImageView> background_;
+  bool bar_shown_ = true;
 };

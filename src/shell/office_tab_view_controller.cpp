@@ -143,6 +143,9 @@ void QZOfficeTabViewController::attachBadges() {
     if (i < 0 || i >= static_cast<int>(items.size())) continue;
     if (items[static_cast<size_t>(i)]->superview() != v.get()) v->addSubview(items[static_cast<size_t>(i)]);
     items[static_cast<size_t>(i)]->setFrame(Rect(0, 0, v->frame().size.width, kTabBarHeight));
+    // The badge item is made at the tab's layout; no later pass comes for
+    // a tab bar that is already laid out.
+    items[static_cast<size_t>(i)]->layoutIfNeeded();
   }
 }
 
@@ -272,12 +275,10 @@ void QZOfficeTabViewController::updateTabBarStatusNavidation(platform::ui::Navig
   const bool atRoot = nav.viewControllers().size() == 1;
   if (!atRoot && isShowTabBar) {
     isShowTabBar = false;
-    tabBar->tabButtonsContainerView->hidden = true;
-    if (tabBar->tabIconsContainerView) tabBar->tabIconsContainerView->hidden = true;
+    tabBar->setTabBarShown(false);
   } else if (atRoot && !isShowTabBar) {
     isShowTabBar = true;
-    tabBar->tabButtonsContainerView->hidden = false;
-    if (tabBar->tabIconsContainerView) tabBar->tabIconsContainerView->hidden = false;
+    tabBar->setTabBarShown(true);
   }
 }
 

@@ -141,6 +141,28 @@ TEST_F(ZRTabBar, TouchingATabSlidesThePagesAndTheDelegateDecides) {
   EXPECT_EQ(button(*tabs, 1).frame().size.height, 30);
 }
 
+TEST_F(ZRTabBar, APageTallerThanItsAreaLeavesTheTabsTouchable) {
+  auto tabs = make(2, 1);
+  show(tabs);
+  // A page laid out for the whole screen, with an opaque background.
+  auto tall = std::make_shared<platform::ui::View>(Rect(0, 0, 320, 568));
+  tall->backgroundColor = Color::white();
+  pages_[0]->view()->addSubview(tall);
+  EXPECT_TRUE(tabs->contentContainerView->clipsToBounds);
+  ASSERT_TRUE(touchDown(button(*tabs, 1)));
+  settle();
+  EXPECT_EQ(tabs->selectedIndex(), 1u);
+  // With the bar hidden the page takes its place; shown again, it gives it back.
+  const double h = tabs->view()->bounds().size.height;
+  tabs->setTabBarShown(false);
+  EXPECT_TRUE(tabs->tabButtonsContainerView->hidden);
+  EXPECT_EQ(pages_[1]->view()->frame().size.height, h);
+  tabs->setTabBarShown(true);
+  EXPECT_FALSE(tabs->tabButtonsContainerView->hidden);
+  EXPECT_EQ(pages_[1]->view()->frame().size.height, h - tabs->tabBarHeight);
+  EXPECT_TRUE(reachable(button(*tabs, 0)));
+}
+
 TEST_F(ZRTabBar, ReplacingTheChildrenKeepsTheSelectedOneAndNeverInsertsAMissingOne) {
   auto tabs = make(3);
   show(tabs);

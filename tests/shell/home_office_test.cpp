@@ -102,6 +102,18 @@ TEST_F(OfficeHome, ModulesCarryTheirCountsAndTheHeadersTheOfficeCounts) {
   EXPECT_EQ(page->headerTitle(0), "审批（1）");
   EXPECT_EQ(page->headerTitle(1), "公告（1）");
   EXPECT_EQ(tabs->items[0]->badgeNumber(), 1);
+  // The badge shows on its tab, in the window.
+  {
+    platform::ui::View* badge = tabs->items[0].get();
+    EXPECT_EQ(badge->window(), window_.get());
+    EXPECT_TRUE(badge->isVisibleInTree());
+    const platform::ui::Rect at = badge->convertRectToView(badge->bounds(), nullptr);
+    EXPECT_GE(at.minY(), window_->bounds().height() - 60) << at.minY();
+    EXPECT_GT(at.width(), 0);
+    // Its red mark is drawn: the badge item is on it and shows.
+    ASSERT_FALSE(badge->subviews().empty());
+    EXPECT_FALSE(dynamic_cast<AKTabBadgeView*>(badge)->badegView()->consoleDescription().empty());
+  }
 
   // Reading the notice from the home lowers the count; a second read does not.
   for (int i = 0; i < 2; ++i) {

@@ -9,6 +9,7 @@
 #include "shell/app_delegate.h"
 #include "shell/login_view_controller.h"
 #include "shell/placeholder_page.h"
+#include "shell/home_view_controller.h"
 #include "shell/portal_logout.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell_test_support.h"
@@ -124,7 +125,7 @@ TEST_F(Login, LogoutTellsThePortalEndsTheLoginAndLogsTheImOutForGood) {
 }
 
 TEST_F(Login, ImKickOnTheHomePageSaysWhyAndLogsOutOnItsButton) {
-  auto home = std::make_shared<HomePlaceholderViewController>("vivuruza://HomeViewController", std::nullopt);
+  auto home = std::make_shared<HomeViewController>("vivuruza://HomeViewController", std::nullopt);
   home->view();  // the home page observes from its load on
   LoginViewController& form = openForm();
   ASSERT_TRUE(logIn(form, "10001", "pw-1"));

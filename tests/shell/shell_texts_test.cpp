@@ -9,6 +9,7 @@
 #include "platform/strings_file.h"
 #include "platform/user_defaults.h"
 #include "shell/placeholder_page.h"
+#include "shell/home_view_controller.h"
 #include "shell/shell_texts.h"
 #include "shell_test_support.h"
 
@@ -57,7 +58,7 @@ TEST_F(ShellTexts, TheHomePageIsTitledInTheChosenLanguage) {
   for (const Case& c : cases) {
     YCLanguageTools::shareInstance().setLanguageBundle(std::string(ORVIX_RESOURCES_DIR) + "/" + c.language +
                                                        ".lproj");
-    auto home = std::make_shared<HomePlaceholderViewController>("vivuruza://HomeViewController", shell::Query{});
+    auto home = std::make_shared<HomeViewController>("vivuruza://HomeViewController", shell::Query{});
     home->view();
     EXPECT_EQ(home->title(), c.title) << c.language;
     EXPECT_EQ(shell::ImEntry::current().getTips(), c.notConnected);

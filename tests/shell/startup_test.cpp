@@ -3,6 +3,7 @@
 #include "platform/deployment_settings.h"
 #include "shell/app_delegate.h"
 #include "shell/placeholder_page.h"
+#include "shell/home_view_controller.h"
 #include "shell/office_tab_view_controller.h"
 #include "shell_test_support.h"
 
@@ -58,7 +59,7 @@ TEST_F(Startup, LaunchRunsItsStepsInOrder) {
   EXPECT_EQ(AppDelegate::getAppDelegate(), &app);
   ASSERT_TRUE(app.window && app.window->rootViewController() == app.sdkNav().get());
   EXPECT_NE(dynamic_cast<QZNavigationController*>(app.sdkNav().get()), nullptr);
-  EXPECT_NE(dynamic_cast<HomePlaceholderViewController*>(app.sdkNav()->rootViewController()), nullptr);
+  EXPECT_NE(dynamic_cast<HomeViewController*>(app.sdkNav()->rootViewController()), nullptr);
   EXPECT_EQ(platform::ui::Application::shared().statusBarStyle, platform::ui::StatusBarStyle::LightContent);
 }
 

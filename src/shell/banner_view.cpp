@@ -1,0 +1,147 @@
+#include "shell/banner_view.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "platform/ui/animation.h"
+
+namespace {
+
+platform::Clock::Duration seconds(double s) {
+  return std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(s));
+}
+
+}  // namespace
+
+std::shared_ptr<BannerView> BannerView::initWithFrame(platform::ui::Rect frame) {
+  auto banner = std::make_shared<BannerView>();
+  banner->build(frame);
+  return banner;
+}
+
+BannerView::~BannerView() {
+  if (scrollTimer) scrollTimer->invalidate();
+  if (paging_) paging_->scrollDelegate = nullptr;
+}
+
+void BannerView::build(platform::ui::Rect frame) {
+  setFrame(frame);
+  clipsToBounds = true;
+  paging_ = std::make_shared<platform::ui::ScrollView>(bounds());
+  paging_->pagingEnabled = true;
+  paging_->showsHorizontalScrollIndicator = false;
+  paging_->scrollDelegate = this;
+  std::weak_ptr<View> weak = weak_from_this();
+  paging_->addGestureRecognizer(std::make_shared<platform::ui::TapGestureRecognizer>([weak](platform::ui::GestureRecognizer&) {
+    if (auto self = std::static_pointer_cast<BannerView>(weak.lock())) self->tapped();
+  }));
+  addSubview(paging_);
+  pageControl = std::make_shared<platform::ui::PageControl>(
+      platform::ui::Rect((frame.width() - kPageControlWidthPoints) / 2, frame.height() - kPageControlBottomPoints,
+                         kPageControlWidthPoints, kPageControlHeightPoints));
+  pageControl->addTarget(
+      [weak](platform::ui::Control&) {
+        if (auto self = std::static_pointer_cast<BannerView>(weak.lock())) self->pageControlTapped();
+      },
+      platform::ui::kValueChanged, this);
+  addSubview(pageControl);
+  reloadData();
+}
+
+void BannerView::reloadData() {
+  if (dataSource) {
+    if (int n = dataSource->numberOfItemsInBannerView(*this); n >= 0) pageNums = n;
+  }
+  pageControl->setNumberOfPages(pageNums);
+  pageControl->hidden = pageNums <= 1;
+  paging_->scrollEnabled = pageNums > 1;
+  const double w = bounds().width();
+  std::vector<platform::ui::ViewPtr> old = std::move(items_);
+  items_.clear();
+  for (const auto& v : old) {
+    if (v) v->removeFromSuperview();
+  }
+  for (int i = 0; i < pageNums; ++i) {
+    platform::ui::ViewPtr reuse = i < static_cast<int>(old.size()) ? old[static_cast<size_t>(i)] : nullptr;
+    platform::ui::ViewPtr item;
+    if (dataSource) item = dataSource->bannerViewViewForItemAtIndexReusingView(*this, i, reuse);
+    if (!item && viewForItemAtIndexReusingViewBlock) item = viewForItemAtIndexReusingViewBlock(i, reuse);
+    if (item) {
+      item->setFrame(platform::ui::Rect(i * w, 0, w, bounds().height()));
+      paging_->addSubview(item);
+    }
+    items_.push_back(item);
+  }
+  paging_->setContentSize({w * std::max(pageNums, 1), bounds().height()});
+  if (currentPage() >= pageNums) paging_->setContentOffset({0, 0});
+  shown_ = -1;
+  currentItemChanged();
+}
+
+int BannerView::currentPage() const {
+  const double w = bounds().width();
+  return w > 0 ? static_cast<int>(std::lround(paging_->contentOffset().x / w)) : 0;
+}
+
+void BannerView::currentItemChanged() {
+  const int page = currentPage();
+  if (page == shown_) return;
+  shown_ = page;
+  pageControl->setCurrentPage(page);
+  if (delegate) delegate->bannerViewCurrentPageIndex(*this, page);
+}
+
+void BannerView::tapped() {
+  const int page = currentPage();
+  if (page < 0 || page >= pageNums) return;
+  if (delegate && delegate->bannerViewDidClickPageAtIndex(*this, page)) return;
+  if (didClickPageAtIndexBlock) didClickPageAtIndexBlock(page);
+}
+
+void BannerView::scrollToPage(int page, double duration) {
+  std::weak_ptr<View> weak = weak_from_this();
+  const platform::ui::Point target{page * bounds().width(), 0};
+  platform::ui::animateWithDuration(duration, [this, target] { paging_->setContentOffset(target); },
+                                    [weak](bool) {
+                                      if (auto self = std::static_pointer_cast<BannerView>(weak.lock())) {
+                                        self->currentItemChanged();
+                                      }
+                                    });
+}
+
+void BannerView::pageControlTapped() { scrollToPage(pageControl->currentPage(), kPageControlScrollSeconds); }
+
+void BannerView::setUpAutoScorllTimerFreqPageloadTime(double interval, double duration) {
+  pageLoadTime = duration;
+  timerFreq = interval;
+  startScrolling();
+}
+
+void BannerView::stopAutoScorll() { stopScrolling(); }
+
+void BannerView::startScrolling() {
+  stopScrolling();
+  if (timerFreq <= 0) return;
+  // The running timer keeps the banner alive until the paging stops.
+  auto self = std::static_pointer_cast<BannerView>(shared_from_this());
+  scrollTimer = platform::RunLoop::main().scheduleTimer(seconds(timerFreq), true, [self] { self->scrollStep(); });
+}
+
+void BannerView::stopScrolling() {
+  if (!scrollTimer) return;
+  scrollTimer->invalidate();
+  scrollTimer.reset();
+}
+
+void BannerView::scrollStep() {
+  if (paging_->isDragging() || paging_->isDecelerating() || pageNums <= 0) return;
+  const int next = currentPage() + 1 >= pageNums ? 0 : currentPage() + 1;
+  scrollToPage(next, pageLoadTime);
+}
+
+void BannerView::scrollViewWillBeginDragging(platform::ui::ScrollView&) { stopScrolling(); }
+
+void BannerView::scrollViewDidEndDecelerating(platform::ui::ScrollView&) {
+  currentItemChanged();
+  if (timerFreq > 0) startScrolling();
+}

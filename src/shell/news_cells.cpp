@@ -1,0 +1,150 @@
+#include "shell/news_cells.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "NetWorks/http/http_queue.h"
+#include "NetWorks/http/http_request.h"
+#include "Utils/controls/view_helpers.h"
+#include "Utils/date_helpers.h"
+#include "Utils/qz_utils.h"
+#include "platform/ui/image.h"
+#include "platform/ui/screen.h"
+#include "shell/link_policy.h"
+#include "shell/module_button.h"
+
+namespace {
+
+using platform::ui::Rect;
+
+constexpr double kTitleLeft = 32;
+
+double number(const networks::ObjectPtr& row, const char* key) {
+  const nlohmann::json v = row ? row->valueForKey(key) : nlohmann::json();
+  return v.is_number() ? v.get<double>() : 0;
+}
+
+platform::ui::Color grey() { return utils::colorWithString("#77808f").value_or(platform::ui::Color::gray()); }
+
+}  // namespace
+
+NewsListCell::NewsListCell() : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "NewsListCell") {
+  newsImageView = std::make_shared<platform::ui::ImageView>();
+  titleLabel = std::make_shared<platform::ui::Label>();
+  titleLabel->font = platform::ui::Font::systemFont(15);
+  detailLabel = std::make_shared<platform::ui::Label>();
+  detailLabel->font = platform::ui::Font::systemFont(13);
+  detailLabel->textColor = grey();
+  newsFromLabel = std::make_shared<platform::ui::Label>();
+  newsFromLabel->font = platform::ui::Font::systemFont(11);
+  newsFromLabel->textColor = grey();
+  dateLabel = std::make_shared<platform::ui::Label>();
+  dateLabel->font = platform::ui::Font::systemFont(11);
+  dateLabel->textColor = grey();
+  dateLabel->textAlignment = platform::ui::TextAlignment::Right;
+  for (const platform::ui::ViewPtr& v : std::initializer_list<platform::ui::ViewPtr>{
+           newsImageView, titleLabel, detailLabel, newsFromLabel, dateLabel}) {
+    contentView().addSubview(v);
+  }
+}
+
+void NewsListCell::setNewsEntity(const networks::ObjectPtr& news) {
+  newsEntity = news;
+  if (!news) return;
+  titleLabel->text = shell::textValue(*news, "title");
+  detailLabel->text = shell::textValue(*news, "briefintro");
+  newsFromLabel->text = "来源：" + shell::textValue(*news, "source");
+  dateLabel->text = QZUtils::timeStringWithTime(static_cast<int64_t>(number(news, "datetime")));
+  // The placeholder shows until the picture arrives, and stays without one;
+  // only web addresses are fetched.
+  newsImageView->image = platform::ui::Image::pictureNamed("placeholder_news", {70, 55});
+  const std::string url = shell::textValue(*news, "picurl");
+  const std::string scheme = shell::links::schemeOf(url);
+  if (scheme != "http" && scheme != "https") return;
+  std::weak_ptr<platform::ui::View> weakCell = weak_from_this();
+  std::weak_ptr<networks::ManagedObject> shown = news;
+  auto request = std::make_shared<networks::HttpRequest>(url);
+  request->onFinished = [weakCell, shown](networks::HttpRequest& r) {
+    auto cell = std::dynamic_pointer_cast<NewsListCell>(weakCell.lock());
+    if (!cell || r.responseStatusCode < 200 || r.responseStatusCode >= 300) return;
+    // A reused cell that shows another item by now keeps its picture.
+    if (shown.lock() != cell->newsEntity) return;
+    if (auto image = platform::ui::Image::decode(r.responseBody, platform::ui::Screen::scale())) {
+      cell->newsImageView->image = image;
+    }
+  };
+  networks::HttpQueue::shared().start(request);
+}
+
+void NewsListCell::layoutSubviews() {
+  platform::ui::TableViewCell::layoutSubviews();
+  const double w = bounds().size.width;
+  newsImageView->setFrame(Rect(10, 10, 70, 55));
+  titleLabel->setFrame(Rect(90, 8, w - 100, 20));
+  detailLabel->setFrame(Rect(90, 30, w - 100, 18));
+  newsFromLabel->setFrame(Rect(90, 52, (w - 100) / 2, 14));
+  dateLabel->setFrame(Rect(90 + (w - 100) / 2, 52, (w - 100) / 2, 14));
+}
+
+OfficeReportCell::OfficeReportCell()
+    : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "OfficeReportCell") {
+  selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
+  bgImageView = std::make_shared<platform::ui::ImageView>();
+  bgImageView->image = platform::ui::Image::pictureNamed("celloffice_background");
+  titleLabel = std::make_shared<platform::ui::Label>();
+  titleLabel->font = platform::ui::Font::systemFont(15);
+  titleLabel->numberOfLines = 2;
+  titleLabel->lineBreakMode = platform::ui::LineBreakMode::CharWrap;
+  dateLabel = std::make_shared<platform::ui::Label>();
+  dateLabel->font = platform::ui::Font::systemFont(12);
+  dateLabel->textColor = grey();
+  sourceFromLabel = std::make_shared<platform::ui::Label>();
+  sourceFromLabel->font = platform::ui::Font::systemFont(12);
+  sourceFromLabel->textColor = grey();
+  isReadImageView = std::make_shared<platform::ui::ImageView>();
+  isReadImageView->image = platform::ui::Image::pictureNamed("unreadmark");
+  isReadImageView->accessibilityLabel = "未读";
+  backgroundView = bgImageView;
+  for (const platform::ui::ViewPtr& v : std::initializer_list<platform::ui::ViewPtr>{
+           isReadImageView, titleLabel, dateLabel, sourceFromLabel}) {
+    contentView().addSubview(v);
+  }
+}
+
+void OfficeReportCell::setReportEntity(const networks::ObjectPtr& report) {
+  reportEntity = report;
+  if (!report) return;
+  titleLabel->text = shell::textValue(*report, "title");
+  const double when = number(report, "time");
+  dateLabel->text = when > 0 ? utils::timeStringWithIntervalFormate(when, "yyyy.MM.dd") : "";
+  setIsRead(static_cast<int32_t>(number(report, "isread")));
+  setNeedsLayout();
+}
+
+void OfficeReportCell::setIsRead(int32_t read) {
+  isRead_ = read;
+  titleLabel->textColor = platform::ui::Color::rgb255(0x3a, 0x40, 0x4a);
+  isReadImageView->hidden = read != 0;
+}
+
+void OfficeReportCell::setHighlighted(bool highlighted, bool animated) {
+  platform::ui::TableViewCell::setHighlighted(highlighted, animated);
+  bgImageView->image = platform::ui::Image::pictureNamed(highlighted ? "cell_office_highlight" : "celloffice_background");
+}
+
+void OfficeReportCell::layoutSubviews() {
+  platform::ui::TableViewCell::layoutSubviews();
+  isReadImageView->setFrame(Rect(16, 16, 8, 8));
+  if (!reportEntity) return;
+  // The title in at most two lines measured at a fixed width; a report
+  // without a title keeps the title's one-line height.
+  const double line = std::ceil(titleLabel->font.pointSize * 1.2);
+  const double fitted =
+      titleLabel->text.empty() ? line : titleLabel->sizeThatFits(platform::ui::Size{kTitleWidthPoints, 1000}).height;
+  const double titleHeight = std::min(std::max(fitted, line), 2 * line);
+  titleLabel->setFrame(Rect(kTitleLeft, 8, kTitleWidthPoints, titleHeight));
+  dateLabel->setFrame(Rect(kTitleLeft, 8 + titleHeight + 6, 120, 18));
+  sourceFromLabel->setFrame(Rect(kTitleLeft + 130, 8 + titleHeight + 6, kTitleWidthPoints - 130, 18));
+}
+
+std::string OfficeReportCell::consoleDescription() const { return isRead_ == 0 ? "(未读)" : ""; }

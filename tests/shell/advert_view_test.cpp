@@ -1,0 +1,171 @@
+// The start-up advert over the home: what the stored record makes of the
+// skip button and the closing of its own, what a tap hands on, and the
+// home laying it over itself when one is due.
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
+#include "platform/ui/image.h"
+#include "platform/ui/window.h"
+#include "shell/advert_view.h"
+#include "shell/app_delegate.h"
+#include "shell/home_view_controller.h"
+#include "shell/sdk_navigation_controller.h"
+#include "shell_test_support.h"
+
+namespace {
+
+struct Tap {
+  int32_t type = -1;
+  std::string url;
+};
+
+class RecordingDelegate : public AdvertViewDelegate {
+ public:
+  void didTapAdvertViewUrlTypeUrl(AdvertView&, int32_t urlType, const std::string& url) override {
+    taps.push_back({urlType, url});
+  }
+  void didRemoveAdvertView(AdvertView&) override { ++removals; }
+  std::vector<Tap> taps;
+  int removals = 0;
+};
+
+class Advert : public shelltest::ShellFixture {
+ protected:
+  void store(const std::optional<nlohmann::json>& record, bool picture) {
+    const auto caches = platform::Paths::cachesFolder();
+    std::filesystem::create_directories(caches);
+    std::filesystem::remove(caches / "AppStartAdvertise");
+    std::filesystem::remove(caches / "adimage");
+    if (record) {
+      ASSERT_TRUE(platform::writeFileAtomically(caches / "AppStartAdvertise", record->dump()));
+    }
+    if (picture) {
+      auto jpeg = platform::ui::Image::filled(platform::ui::Color::rgb255(200, 40, 40), {32, 48})->jpegData(1.0);
+      ASSERT_TRUE(jpeg);
+      ASSERT_TRUE(platform::writeFileAtomically(caches / "adimage", *jpeg));
+    }
+  }
+  std::shared_ptr<AdvertView> show() {
+    auto view = AdvertView::loadFromXib();
+    view->advertiseDelegate = &delegate_;
+    return view;
+  }
+  // Time passes on the manual clock; what falls due runs in order.
+  void advance(int millis) { platform::RunLoop::main().runFor(std::chrono::milliseconds(millis)); }
+  bool gone(const AdvertView& view) const { return view.alpha < 0.01 && delegate_.removals == 1; }
+
+  platform::ScopedManualClock clock_;
+  RecordingDelegate delegate_;
+};
+
+TEST_F(Advert, TheRecordDecidesSkipAndClosing) {
+  struct Case {
+    const char* name;
+    std::optional<nlohmann::json> record;
+    bool skipShown;
+    bool closesItself;
+  } cases[] = {
+      {"no skip", nlohmann::json{{"isskip", 0}}, false, true},
+      {"skip", nlohmann::json{{"isskip", 1}}, true, false},
+      {"skip 2", nlohmann::json{{"isskip", 2}}, true, false},
+      {"optional update", nlohmann::json{{"isskip", 0}, {"isupdate", true}}, true, false},
+      {"compulsory update", nlohmann::json{{"isskip", 1}, {"isupdate", true}, {"isforceupdate", true}}, false, false},
+      {"no record", std::nullopt, false, true},
+  };
+  for (const Case& c : cases) {
+    delegate_ = RecordingDelegate();
+    store(c.record, true);
+    auto view = show();
+    EXPECT_TRUE(OAGlobalManager::sharedInstance().isShowAdvertise) << c.name;
+    ASSERT_TRUE(view->advertiseImageView->image) << c.name;
+    EXPECT_EQ(!view->skipButton->hidden, c.skipShown) << c.name;
+    advance(1900);
+    EXPECT_EQ(delegate_.removals, 0) << c.name;
+    advance(500);  // past two seconds, and the fade
+    EXPECT_EQ(gone(*view), c.closesItself) << c.name;
+    EXPECT_EQ(OAGlobalManager::sharedInstance().isShowAdvertise, !c.closesItself) << c.name;
+    if (!c.closesItself && c.skipShown) {
+      view->tapSkipButton(*view->skipButton);
+      advance(400);
+      EXPECT_TRUE(gone(*view)) << c.name;
+      EXPECT_TRUE(delegate_.taps.empty()) << c.name;
+    }
+    OAGlobalManager::sharedInstance().isShowAdvertise = false;
+  }
+}
+
+TEST_F(Advert, WithoutAPictureItFadesAtOnce) {
+  store(nlohmann::json{{"isskip", 1}}, false);
+  auto view = show();
+  EXPECT_FALSE(view->advertiseImageView->image);
+  advance(350);
+  EXPECT_TRUE(gone(*view));
+  EXPECT_FALSE(OAGlobalManager::sharedInstance().isShowAdvertise);
+}
+
+TEST_F(Advert, ATapHandsTheLinkOnAndACompulsoryUpdateStays) {
+  struct Case {
+    nlohmann::json record;
+    bool stays;
+  } cases[] = {
+      {{{"isskip", 1}, {"adurl", "http://127.0.0.1:8180/ad.html"}, {"adurltype", 2}}, false},
+      {{{"isupdate", true}, {"adurl", "itms-services://install"}, {"adurltype", 4}}, false},
+      {{{"isupdate", true}, {"isforceupdate", true}, {"adurl", "itms-services://install"}, {"adurltype", 4}}, true},
+  };
+  for (const Case& c : cases) {
+    delegate_ = RecordingDelegate();
+    store(c.record, true);
+    auto view = show();
+    view->tapAction(*view->tapGestrure);
+    ASSERT_EQ(delegate_.taps.size(), 1u);
+    EXPECT_EQ(delegate_.taps[0].type, c.record["adurltype"].get<int>());
+    EXPECT_EQ(delegate_.taps[0].url, c.record["adurl"].get<std::string>());
+    advance(400);
+    EXPECT_EQ(gone(*view), !c.stays) << c.record.dump();
+    if (c.stays) {
+      view->tapAction(*view->tapGestrure);  // every tap is handed on
+      EXPECT_EQ(delegate_.taps.size(), 2u);
+    }
+    OAGlobalManager::sharedInstance().isShowAdvertise = false;
+  }
+}
+
+TEST_F(Advert, TheHomeLaysADueAdvertOverItselfAndOpensItsLink) {
+  startPortal();
+  AppDelegate app;
+  app.mappingQZControllers();
+  app.mappingOAControllers();
+  store(nlohmann::json{{"isskip", 1},
+                       {"adurl", "http://127.0.0.1:8180/ad.html"},
+                       {"adurltype", 2},
+                       {"endtime", static_cast<double>(platform::Clock::current().wallMillis() + 86400000)}},
+        true);
+  OAGlobalManager::sharedInstance().setIsHaveAppStartAdvertise(true);
+  ASSERT_TRUE(OAGlobalManager::sharedInstance().shouldShowAdvertise());
+  auto nav = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
+      "vivuruza://HomeViewController");
+  auto window = std::make_shared<platform::ui::Window>();
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  if (nav->presentedViewController()) nav->dismissViewControllerAnimated(false);
+  auto* home = dynamic_cast<HomeViewController*>(nav->rootViewController());
+  ASSERT_NE(home, nullptr);
+  ASSERT_NE(home->advertView, nullptr);
+  EXPECT_EQ(home->advertView->superview(), home->view().get());
+  EXPECT_EQ(home->view()->subviews().back(), home->advertView);  // on top
+  // A tap on the picture goes through the window to the advert.
+  ASSERT_TRUE(window->tap({100, 300}));
+  platform::RunLoop::main().runUntilIdle();
+  auto* page = dynamic_cast<SDKViewController*>(nav->topViewController());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->url(), "http://127.0.0.1:8180/ad.html");
+  advance(400);
+  EXPECT_FALSE(OAGlobalManager::sharedInstance().isShowAdvertise);
+  // A second home while none shows and none is due lays no advert.
+  OAGlobalManager::sharedInstance().setIsHaveAppStartAdvertise(false);
+  auto second = std::make_shared<HomeViewController>("vivuruza://HomeViewController", std::nullopt);
+  second->view();
+  EXPECT_EQ(second->advertView, nullptr);
+  window->setRootViewController(nullptr);
+}
+
+}  // namespace
