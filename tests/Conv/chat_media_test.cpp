@@ -437,8 +437,11 @@ TEST_F(ChatMedia, TheGalleryLoadsAPictureItDoesNotHoldFromTheService) {
   // The demo conversation may hold pictures of its own: ours is the last.
   EXPECT_EQ(gallery->currentIndex(), gallery->numberOfPhotos() - 1);
   EXPECT_NE(chat->networkImagesArr()[gallery->currentIndex()].find(key), std::string::npos);
-  ASSERT_TRUE(pumpUntil([&] { return gallery->isLoaded(0); }));
-  EXPECT_TRUE(fs::exists(conv::talkSessionUtil::getBigPicPath(*record)));
+  // Ours, not a demo picture that the cache may already hold.
+  const int ours = gallery->currentIndex();
+  ASSERT_TRUE(pumpUntil([&] {
+    return gallery->isLoaded(ours) && fs::exists(conv::talkSessionUtil::getBigPicPath(*record));
+  }));
   EXPECT_TRUE(gallery->savePhoto());
   settle();
   gallery->backAction();
