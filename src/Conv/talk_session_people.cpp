@@ -82,8 +82,12 @@ void talkSessionViewController::viewReadStat(int index) {
   if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;
   ConvRecord& record = *convRecordArray_[index];
   if (!record.isReceiptMsg()) return;
-  // Who read an own message shows on the read-state screen, where one is
-  // built; a received one is acknowledged once, by hand.
+  // Who read an own message shows on the read-state screen; a received one
+  // is acknowledged once, by hand.
+  if (record.msg_flag.get() == 0) {
+    util::ui::screenServices()->openReceiptReadStat(record.msgId.get(), *this);
+    return;
+  }
   if (record.msg_flag.get() == 1 && record.readNoticeFlag.get() == 0 &&
       conv::talkSessionUtil::sendReadNoticeByHand(record)) {
     // A second tap while the server's answer is on its way sends nothing.

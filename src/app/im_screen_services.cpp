@@ -8,6 +8,7 @@
 #include "app/console.h"
 #include "app/console_media.h"
 #include "org/new_org_view_controller.h"
+#include "org/receipt_msg_read_stat_view_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/window.h"
@@ -41,6 +42,15 @@ std::shared_ptr<platform::ui::ViewController> ImScreenServices::prepareSingleCha
 
 bool ImScreenServices::openUserInfo(const std::string& empId, platform::ui::ViewController& current) {
   NewOrgViewController::openUserInfoByIdAndCurController(empId, current);
+  return true;
+}
+
+bool ImScreenServices::openReceiptReadStat(int msgId, platform::ui::ViewController& current) {
+  auto* nav = current.navigationController();
+  if (!nav) return false;
+  auto screen = std::make_shared<ReceiptMsgReadStatViewController>();
+  screen->setMsgId(msgId);
+  nav->pushViewController(screen, true);
   return true;
 }
 

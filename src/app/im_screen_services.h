@@ -16,6 +16,7 @@ class ImScreenServices : public util::ui::ScreenServices {
   std::shared_ptr<platform::ui::ViewController> prepareSingleChat(int empId, const std::string& empName) override;
   // The directory's profile opener.
   bool openUserInfo(const std::string& empId, platform::ui::ViewController& current) override;
+  bool openReceiptReadStat(int msgId, platform::ui::ViewController& current) override;
 };
 
 // The console's IM commands: "chat EMPLOYEE" opens the chat with the

@@ -21,6 +21,7 @@
 #include "imserver/message_codec.h"
 #include "imserver/read_state_codec.h"
 #include "org/new_choose_member_view_controller.h"
+#include "org/receipt_msg_read_stat_view_controller.h"
 #include "org/user_info_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
@@ -237,6 +238,41 @@ TEST_F(ChatExtras, TheReceiptTipsOfAReceivedReceiptMessageSendItsReadNoticeOnce)
   if (tips && !tips->hidden) tap(*tips);
   settle();
   EXPECT_EQ(received(cmd::kMsgRead).size(), 1u);
+}
+
+TEST_F(ChatExtras, TheReceiptTipsOfAnOwnReceiptMessageOpenItsReadStatistics) {
+  // The conversation comes with a message from the colleague.
+  imserver::MsgNotice n;
+  n.senderId = 1004;
+  n.receiverId = userId();
+  n.time = static_cast<uint32_t>(clock->wallMillis() / 1000);
+  n.msgId = (uint64_t{3} << 61) | (uint64_t{1004} << 37) | 78;
+  n.content = imserver::textContent("在吗");
+  ASSERT_NE(im().pushMessageTo(userId(), n), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getConvRecordCountBy("1004") > 0; }));
+  auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", "1004"}, {"emp_id", std::to_string(userId())}, {"msg_type", "0"}, {"msg_body", "请大家确认"},
+        {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "0"}, {"msg_flag", "0"},
+        {"send_flag", "0"}, {"receipt_msg_flag", "1"}}}));
+  ASSERT_TRUE(stored);
+  chat->setTalkType(0);
+  chat->setTitleStr("李芳");
+  chat->setConvId("1004");
+  chat->setConvEmps({OrvixDAO::getDatabase()->getEmployeeById("1004")});
+  chat->setNeedUpdateTag(true);
+  navigation().pushViewController(chat, false);
+  settle();
+  auto cell = rowOf("请大家确认");
+  ASSERT_NE(cell, nullptr);
+  View* tips = cell->contentView().viewWithTag(conv::tags::kReceiptBox);
+  ASSERT_NE(tips, nullptr);
+  ASSERT_TRUE(tap(*tips));
+  auto* stat = dynamic_cast<ReceiptMsgReadStatViewController*>(topScreen());
+  ASSERT_NE(stat, nullptr);
+  const auto& id = (*stored)["msg_id"];
+  EXPECT_EQ(std::to_string(stat->msgId()), id.is_string() ? id.get<std::string>() : id.dump());
+  // An own message sends no read notice.
+  EXPECT_TRUE(received(cmd::kMsgRead).empty());
 }
 
 // --- the chat launched for the portal ---

@@ -50,6 +50,9 @@ class ScreenServices {
   virtual bool openUserInfo(const std::string& /*empId*/, platform::ui::ViewController& /*current*/) {
     return false;
   }
+  // Pushes who read the own receipt message (by its msg id) and who did
+  // not; false when no such screen exists.
+  virtual bool openReceiptReadStat(int /*msgId*/, platform::ui::ViewController& /*current*/) { return false; }
 };
 
 std::shared_ptr<ScreenServices> screenServices();
