@@ -14,6 +14,9 @@ class ImScreenServices : public util::ui::ScreenServices {
   int connectionState() override;
   // The shared chat screen set up for a one-to-one chat with the employee.
   std::shared_ptr<platform::ui::ViewController> prepareSingleChat(int empId, const std::string& empName) override;
+  // The member picker in its adding mode for the conversation details screen.
+  MemberPicker addMembersPicker(const std::string& convId, int32_t talkType,
+                                const std::vector<std::shared_ptr<Emp>>& members, MembersChanged done) override;
 };
 
 // The console's IM commands: "chat EMPLOYEE" opens the chat with the

@@ -61,6 +61,11 @@ void ImServer::setOrgSyncTypeResult(int32_t result) {
   script_.orgSyncTypeResult = result;
 }
 
+void ImServer::setConvRecvFlagResult(int32_t result) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  script_.convRecvFlagResult = result;
+}
+
 void ImServer::silence(uint16_t command, bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (on) {
