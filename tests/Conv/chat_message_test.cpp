@@ -5,6 +5,7 @@
 // the chats tab lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -85,6 +86,16 @@ class Details : public testsupport::ImScreenFixture {
     e->setEmp_id(id);
     e->setEmp_name(name);
     return e;
+  }
+
+  // A person scrolls the settings table until the row or view shows.
+  void reveal(TableView& table, IndexPath ip) {
+    table.scrollToRowAtIndexPath(ip, TableViewScrollPosition::Middle, false);
+    settle();
+  }
+  void revealFooter(TableView& table) {
+    table.setContentOffset(Point(0, std::max(0.0, table.contentSize().height - table.bounds().height())));
+    settle();
   }
 
   AlertView* alert() { return dynamic_cast<AlertView*>(ModalPanel::frontPanel().get()); }
@@ -171,6 +182,7 @@ TEST_F(Details, TheGridsCellsFollowTheMembersTheCreatorAndTheKind) {
       ASSERT_TRUE(tap(*screen->iconButtons().back())) << c.what;
       size_t badges = 0;
       for (const auto& b : screen->deleteBadges()) badges += b ? 1 : 0;
+      EXPECT_TRUE(screen->start_Delete) << c.what << " tag " << screen->iconButtons().back()->tag;
       EXPECT_EQ(badges, static_cast<size_t>(c.members - 1)) << c.what;
       EXPECT_TRUE(screen->deleteBadges().empty() || !screen->deleteBadges()[0]) << c.what;
     }
@@ -237,6 +249,7 @@ TEST_F(Details, LeavingTheGroupWaitsForTheServerAndThenClosesTheChat) {
   auto screen = openGroup(kGroup);
   ASSERT_NE(screen->exitButton(), nullptr);
   im().silence(cmd::kQuitGroup);
+  revealFooter(*screen->actionTable());
   ASSERT_TRUE(tap(*screen->exitButton()));
   answer(0);
   ASSERT_TRUE(pumpUntil([&] { return received(cmd::kQuitGroup).size() == 1; }));
@@ -265,6 +278,7 @@ TEST_F(Details, ALocalGroupIsLeftOnTheDeviceWithoutARequest) {
       {{{"conv_id", "g-local"}, {"conv_type", "1"}, {"conv_title", "本地组"}, {"recv_flag", "0"},
         {"create_emp_id", std::to_string(userId())}, {"create_time", "0"}, {"last_msg_id", "-1"}}}));
   auto screen = openGroup("g-local", -1);
+  revealFooter(*screen->actionTable());
   ASSERT_TRUE(tap(*screen->exitButton()));
   answer(0);
   settle();
@@ -347,6 +361,7 @@ TEST_F(Details, SetOnTopRenameAndEmptyingTheRecordsReachTheChatsTab) {
   pushMessageFrom(1002, "needle in the group", kGroup);
   auto query = QueryDAO::getDatabase();
   ASSERT_FALSE(query->searchConvRecordsInConvWithSearchStrWithConvType(kGroup, "needle", 1).empty());
+  reveal(table, {2, 2});
   ASSERT_TRUE(tapRow(table, {2, 2}));
   answer(0);
   EXPECT_EQ(db->getConvRecordCountBy(kGroup), 0);
@@ -361,6 +376,7 @@ TEST_F(Details, SetOnTopRenameAndEmptyingTheRecordsReachTheChatsTab) {
 
 TEST_F(Details, TheRecordsRowOpensTheHistorySearch) {
   auto screen = openGroup(kGroup);
+  reveal(*screen->actionTable(), {2, 1});
   ASSERT_TRUE(tapRow(*screen->actionTable(), {2, 1}));
   auto* search = dynamic_cast<ChatHistorySearchView*>(topScreen());
   ASSERT_NE(search, nullptr);

@@ -37,6 +37,7 @@ class HistorySearch : public testsupport::ImScreenFixture {
     // fixture counts the screens, it is not a screen a test left behind.
     history = ChatHistoryView::getTalkSession();
     ImScreenFixture::SetUp();
+    next_time_ = conn::getConn()->getCurrentTime() - 400 * 60;
   }
   void TearDown() override {
     navigation().popToRootViewControllerAnimated(false);
@@ -91,6 +92,17 @@ class HistorySearch : public testsupport::ImScreenFixture {
     }
     return ids;
   }
+  // What a row shows of a hit, presence aside (it changes as presence
+  // reports come in).
+  static std::vector<std::string> shownOf(const nlohmann::json& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) {
+      out.push_back(r.value("last_msg_id", nlohmann::json()).dump() + "|" + r.value("msg_body", "") + "|" +
+                    r.value("emp_name", "") + "|" + r.value("msg_time", "") + "|" +
+                    r.value("msg_type", nlohmann::json()).dump());
+    }
+    return out;
+  }
   static std::vector<int32_t> idsOf(const std::vector<std::shared_ptr<ConvRecord>>& records) {
     std::vector<int32_t> ids;
     for (const auto& r : records) ids.push_back(r->msgId.get());
@@ -98,7 +110,7 @@ class HistorySearch : public testsupport::ImScreenFixture {
   }
 
   std::shared_ptr<ChatHistoryView> history;
-  int64_t next_time_ = conn::getConn()->getCurrentTime() - 400 * 60;
+  int64_t next_time_ = 0;
   int64_t next_origin_ = 7000000;
 };
 
@@ -142,7 +154,10 @@ TEST_F(HistorySearch, TheRowsAreTheStoresOwnSearchForEveryKindOfQuery) {
     ASSERT_EQ(ModalPanel::frontPanel(), nullptr) << c.what;
     const nlohmann::json expected =
         query->searchConvRecordsInConvWithSearchStrWithConvType(kGroup, screen->searchStr(), 1);
-    EXPECT_EQ(screen->searchResults(), expected) << c.what;
+    EXPECT_EQ(shownOf(screen->searchResults()), shownOf(expected)) << c.what;
+    if (std::string(c.what) != "no hits") {
+      EXPECT_FALSE(expected.empty()) << c.what;
+    }
     ASSERT_EQ(results.numberOfRowsInSection(0), static_cast<int>(expected.size())) << c.what;
     if (expected.empty()) {
       EXPECT_EQ(screen->searchDisplay().searchResultsTitle(), StringUtil::getLocalizableString("no_search_result"))
@@ -160,7 +175,8 @@ TEST_F(HistorySearch, TheRowsAreTheStoresOwnSearchForEveryKindOfQuery) {
   screen->searchChatHistory();
   ASSERT_TRUE(pumpUntil([&] { return !screen->isSearching(); }));
   settle();
-  EXPECT_EQ(screen->searchResults(), query->searchConvRecordsInConvWithSearchStrWithConvType(kGroup, "release", 1));
+  EXPECT_EQ(shownOf(screen->searchResults()),
+            shownOf(query->searchConvRecordsInConvWithSearchStrWithConvType(kGroup, "release", 1)));
 }
 
 TEST_F(HistorySearch, AHitOpensTheHistoryOnTheHitAndPagingBothWaysWalksTheStoredOrder) {

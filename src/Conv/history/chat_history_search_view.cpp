@@ -102,14 +102,40 @@ void ChatHistorySearchView::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
   searchBar_->placeholder = text("search_tips");
   getRecordsByConvId();
-  // The screen opens in search mode, and returns to it from the history.
-  if (!searchDisplayController_->isActive()) searchDisplayController_->setActive(true);
-  if (!searchDisplayController_->isShowingSearchResults()) searchBar_->textField().becomeFirstResponder();
+}
+
+void ChatHistorySearchView::viewDidAppear(bool animated) {
+  ViewController::viewDidAppear(animated);
+  // The screen opens in search mode (once it is on screen), and stays in it
+  // when it shows again after the history.
+  if (searchDisplayController_->isActive()) return;
+  // Back from the history: the text and its hits show again.
+  const bool resumed = !suspended_text_.empty();
+  if (resumed) {
+    searchBar_->setText(suspended_text_);
+    searchResults_ = suspended_results_;
+  }
+  searchDisplayController_->setActive(true);
+  if (resumed) {
+    searchBar_->textField().resignFirstResponder();
+    searchDisplayController_->searchResultsTableView().reloadData();
+  }
+  suspended_text_.clear();
+  suspended_results_ = nlohmann::json::array();
 }
 
 void ChatHistorySearchView::viewWillDisappear(bool animated) {
   ViewController::viewWillDisappear(animated);
   searchBar_->textField().resignFirstResponder();
+  // The search layer lies over the whole window: it ends while another
+  // screen shows, keeping the text and the hits for the return.
+  if (searchDisplayController_->isActive()) {
+    suspended_text_ = searchBar_->text();
+    suspended_results_ = searchResults_;
+    suspending_ = true;
+    searchDisplayController_->setActive(false);
+    suspending_ = false;
+  }
   history_load_.cancel();
   if (isLoading_) hideLoadingCell();
 }
@@ -246,6 +272,7 @@ void ChatHistorySearchView::searchBarCancelButtonClicked(SearchBar&) {
 
 void ChatHistorySearchView::searchDisplayControllerWillEndSearch(SearchDisplayController& d) {
   KRVLoadingView::currentIndicator().ignoreKeyboardEvent = false;
+  if (suspending_) return;
   ++search_generation_;
   searching_ = false;
   searchResults_ = nlohmann::json::array();

@@ -59,6 +59,7 @@ class ChatHistorySearchView : public platform::ui::ViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
   void getRecordsByConvId();
@@ -97,6 +98,9 @@ class ChatHistorySearchView : public platform::ui::ViewController,
   bool searching_ = false;
   bool older_in_store_ = false;
   uint64_t search_generation_ = 0;
+  bool suspending_ = false;
+  std::string suspended_text_;
+  nlohmann::json suspended_results_ = nlohmann::json::array();
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<platform::SerialQueue> search_queue_;
   platform::Cancelable history_load_;
