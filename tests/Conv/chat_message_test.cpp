@@ -98,6 +98,17 @@ class Details : public testsupport::ImScreenFixture {
     settle();
   }
 
+  // Taps the remove cell into delete mode. The grid is rebuilt when the
+  // group's information comes in (asked at login), which can take the cell
+  // away under the finger: a person taps again.
+  void enterDeleteMode(chatMessageViewController& screen) {
+    for (int i = 0; i < 5 && !screen.start_Delete; ++i) {
+      ASSERT_TRUE(tap(*screen.iconButtons().back()));
+      settle();
+    }
+    ASSERT_TRUE(screen.start_Delete);
+  }
+
   AlertView* alert() { return dynamic_cast<AlertView*>(ModalPanel::frontPanel().get()); }
   void answer(int button) {
     ASSERT_NE(alert(), nullptr);
@@ -179,7 +190,7 @@ TEST_F(Details, TheGridsCellsFollowTheMembersTheCreatorAndTheKind) {
     }
     // Delete mode: a badge on every member but the user.
     if (c.creator && !c.bar) {
-      ASSERT_TRUE(tap(*screen->iconButtons().back())) << c.what;
+      enterDeleteMode(*screen);
       size_t badges = 0;
       for (const auto& b : screen->deleteBadges()) badges += b ? 1 : 0;
       EXPECT_TRUE(screen->start_Delete) << c.what << " tag " << screen->iconButtons().back()->tag;
@@ -198,8 +209,7 @@ TEST_F(Details, AMemberLeavesTheGroupOnlyOnTheServersAnswer) {
   ASSERT_EQ(screen->dataArray.size(), 4u);
   const auto before = storedMembers(kGroup);
   // The remove cell, then the badge of a member who is not the user.
-  ASSERT_TRUE(tap(*screen->iconButtons().back()));
-  ASSERT_TRUE(screen->start_Delete);
+  enterDeleteMode(*screen);
   int target = -1;
   for (size_t i = 0; i < screen->dataArray.size(); ++i) {
     if (screen->dataArray[i]->emp_id() != static_cast<int32_t>(userId())) target = static_cast<int>(i);

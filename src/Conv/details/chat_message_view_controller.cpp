@@ -434,6 +434,8 @@ void chatMessageViewController::handleCmd(const platform::Notification& note) {
       return;
     case 5:
       if (note.name != "CONVERSATION_NOTIFICATION" || talkType != 1) return;
+      // Another group's information changes nothing here.
+      if (im->info.is_object() && im->info.value("conv_id", convId) != convId) return;
       reloadMembers();
       setTitle(StringUtil::fillFormat(text("chatmessage_chat_messages_d"), {std::to_string(dataArray.size())}));
       showMemberScrollow();
