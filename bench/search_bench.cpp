@@ -387,8 +387,7 @@ int main(int argc, char** argv) {
       return query->getConvRecordWindowByConversation(conv, 41).result_array.size();
     };
     const Timing page = timeQueries(picks, around);
-    std::printf("history screens of group g0 (%zu records), %zu openings each
-", hits.size(), picks.size());
+    std::printf("history screens of group g0 (%zu records), %zu openings each\n", hits.size(), picks.size());
     std::printf("  %-44s p50 %8.2f ms  p95 %8.2f ms  (goal: p95 at most 50 ms)\n", "history search screen, first page",
                 open.p50_ms, open.p95_ms);
     std::printf("  %-44s p50 %8.2f ms  p95 %8.2f ms  (goal: p95 at most 50 ms)\n", "history on a hit, page around it",
