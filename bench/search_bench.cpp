@@ -361,7 +361,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   // The history screens of group g0: opening the history search screen
-  // (the record count and the newest page behind the search bar), and
+  // (the newest page behind the search bar, one record more telling
+  // whether older ones wait), and
   // opening the history on a hit (the page around it, as the history
   // screen reads it), for hits spread over the whole group.
   {
@@ -375,8 +376,7 @@ int main(int argc, char** argv) {
       picks.push_back(std::to_string(hits[std::uniform_int_distribution<size_t>(0, hits.size() - 1)(rng)]));
     }
     const Timing open = timeQueries(picks, [&](const std::string&) {
-      const int32_t total = db->getConvRecordCountBy("g0");
-      return db->getConvRecordsBeforeAndLimit("g0", std::nullopt, 10).size() + (total > 0 ? 0 : 1);
+      return db->getConvRecordsBeforeAndLimit("g0", std::nullopt, 11).size();
     });
     auto around = [&](const std::string& id) {
       Conversation conv;

@@ -155,10 +155,12 @@ void ChatHistorySearchView::prepare(ConvRecord& record) { conv::talkSessionUtil:
 
 void ChatHistorySearchView::getRecordsByConvId() {
   auto db = OrvixDAO::getDatabase();
-  totalCount_ = db->getConvRecordCountBy(convId);
-  // The newest page, read by position: no offset walks a long history.
-  convRecordArray_ = db->getConvRecordsBeforeAndLimit(convId, std::nullopt, conv::kChatPageRecords);
-  older_in_store_ = static_cast<int32_t>(convRecordArray_.size()) < totalCount_;
+  // The newest page, read by position (no offset walks a long history and
+  // nothing counts it): one record more tells whether older ones wait.
+  convRecordArray_ = db->getConvRecordsBeforeAndLimit(convId, std::nullopt, conv::kChatPageRecords + 1);
+  older_in_store_ = convRecordArray_.size() > static_cast<size_t>(conv::kChatPageRecords);
+  if (older_in_store_) convRecordArray_.erase(convRecordArray_.begin());
+  totalCount_ = static_cast<int32_t>(convRecordArray_.size()) + (older_in_store_ ? 1 : 0);
   for (size_t i = 0; i < convRecordArray_.size(); ++i) {
     convRecordArray_[i]->isTimeDisplay = false;
     conv::setTimeDisplay(convRecordArray_, static_cast<int>(i));
@@ -173,16 +175,17 @@ void ChatHistorySearchView::getRecordsByConvId() {
 
 void ChatHistorySearchView::getHistoryRecord() {
   auto db = OrvixDAO::getDatabase();
-  totalCount_ = db->getConvRecordCountBy(convId);
   store::RecordList page;
   if (!convRecordArray_.empty()) {
     const auto& oldest = *convRecordArray_.front();
     page = db->getConvRecordsBeforeAndLimit(convId, std::make_pair(oldest.msg_time.get(), oldest.msgId.get()),
-                                            conv::kChatPageRecords);
+                                            conv::kChatPageRecords + 1);
   }
-  older_in_store_ = page.size() == static_cast<size_t>(conv::kChatPageRecords);
+  older_in_store_ = page.size() > static_cast<size_t>(conv::kChatPageRecords);
+  if (older_in_store_) page.erase(page.begin());
   const int n = static_cast<int>(page.size());
   convRecordArray_.insert(convRecordArray_.begin(), page.begin(), page.end());
+  totalCount_ = static_cast<int32_t>(convRecordArray_.size()) + (older_in_store_ ? 1 : 0);
   for (int i = 0; i <= n && i < static_cast<int>(convRecordArray_.size()); ++i) {
     convRecordArray_[static_cast<size_t>(i)]->isTimeDisplay = false;
     conv::setTimeDisplay(convRecordArray_, i);

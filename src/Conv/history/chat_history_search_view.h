@@ -50,6 +50,7 @@ class ChatHistorySearchView : public platform::ui::ViewController,
   const std::string& searchStr() const { return searchStr_; }
   const std::vector<std::shared_ptr<ConvRecord>>& convRecordArray() const { return convRecordArray_; }
   const nlohmann::json& searchResults() const { return searchResults_; }
+  // The records loaded, plus one while older ones wait in the store.
   int32_t totalCount() const { return totalCount_; }
   bool isLoading() const { return isLoading_; }
   bool isSearching() const { return searching_; }
