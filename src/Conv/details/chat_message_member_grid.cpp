@@ -39,7 +39,8 @@ ImagePtr avatarOf(const Emp& member) {
   a.emp_id = member.emp_id();
   a.emp_logo = member.emp_logo();
   a.emp_sex = member.emp_sex;
-  return ImageUtil::getLogo(a);
+  auto logo = ImageUtil::getLogo(a);
+  return logo ? logo : ImageUtil::getDefaultLogo(a);
 }
 
 const char* presenceMark(const Emp& member) {

@@ -64,7 +64,8 @@ void chatRecordCell::configCellWithConvRecord(const nlohmann::json& hit) {
   if (!hit.is_object()) return;
   if (auto* avatar = dynamic_cast<ImageView*>(contentView().viewWithTag(kAvatarTag))) {
     const AvatarEmp emp{intOf(hit, "emp_id"), std::string(1, '0'), intOf(hit, "emp_sex"), false};
-    avatar->image = ImageUtil::getLogo(emp);
+    auto logo = ImageUtil::getLogo(emp);
+    avatar->image = logo ? logo : ImageUtil::getDefaultLogo(emp);
     avatar->setFrame(Rect(3, 8, 50, 48));
   }
   if (auto* name = dynamic_cast<Label*>(contentView().viewWithTag(kNameTag))) name->text = textOf(hit, "emp_name");
