@@ -34,6 +34,8 @@
 #include "store/conv/conv_like.h"
 #include "store/conv/query_dao.h"
 #include "store/conv/search_index.h"
+#include "store/records/conv_record.h"
+#include "store/records/conversation.h"
 #include "store/store_env.h"
 #include "store/store_log.h"
 
@@ -356,6 +358,40 @@ int main(int argc, char** argv) {
       t->p95_ms = percentile(t->ms, 0.95);
     }
     print("all", store_all, fast_all, plain_all);
+    std::printf("\n");
+  }
+  // The history screens of group g0: opening the history search screen
+  // (the newest page behind the search bar, one record more telling
+  // whether older ones wait), and
+  // opening the history on a hit (the page around it, as the history
+  // screen reads it), for hits spread over the whole group.
+  {
+    std::vector<int32_t> hits;
+    for (const nlohmann::json& row : db->querySql({"select id from conv_records where conv_id = 'g0' order by id", {}})) {
+      hits.push_back(row.value("id", 0));
+    }
+    std::mt19937 rng(11);
+    std::vector<std::string> picks;
+    for (int i = 0; i < o.queries && !hits.empty(); ++i) {
+      picks.push_back(std::to_string(hits[std::uniform_int_distribution<size_t>(0, hits.size() - 1)(rng)]));
+    }
+    const Timing open = timeQueries(picks, [&](const std::string&) {
+      return db->getConvRecordsBeforeAndLimit("g0", std::nullopt, 11).size();
+    });
+    auto around = [&](const std::string& id) {
+      Conversation conv;
+      conv.conv_id = "g0";
+      auto hit = std::make_shared<ConvRecord>();
+      hit->msgId = std::stoi(id);
+      conv.last_record = hit;
+      return query->getConvRecordWindowByConversation(conv, 41).result_array.size();
+    };
+    const Timing page = timeQueries(picks, around);
+    std::printf("history screens of group g0 (%zu records), %zu openings each\n", hits.size(), picks.size());
+    std::printf("  %-44s p50 %8.2f ms  p95 %8.2f ms  (goal: p95 at most 50 ms)\n", "history search screen, first page",
+                open.p50_ms, open.p95_ms);
+    std::printf("  %-44s p50 %8.2f ms  p95 %8.2f ms  (goal: p95 at most 50 ms)\n", "history on a hit, page around it",
+                page.p50_ms, page.p95_ms);
     std::printf("\n");
   }
   // What the index costs the writes: an offline batch of new records in

@@ -7,6 +7,7 @@
 
 #include "Conv/chat/emoticon_board.h"
 #include "Conv/choose_tip_view_controller.h"
+#include "Conv/details/open_conversation_details.h"
 #include "Conv/render/face_tokens.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/talk_session_view_controller.h"
@@ -115,6 +116,7 @@ void talkSessionViewController::initControls() {
       StringUtil::getLocalizableString("main_chats"), *this, [this] { backButtonPressed(); });
   addButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
   addButton_->accessibilityLabel = StringUtil::getLocalizableString("chat_details");
+  addButton_->addTarget([this](Control&) { conv::openConversationDetails(*this); }, kTouchUpInside, this);
   telButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
   telButton_->setImage(Image::pictureNamed("tel.png", Size{44, 44}));
   telButton_->accessibilityLabel = StringUtil::getLocalizableString("phone");

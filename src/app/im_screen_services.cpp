@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Conv/details/chat_message_view_controller.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "app/console.h"
 #include "app/console_media.h"
+#include "org/new_choose_member_view_controller.h"
 #include "org/new_org_view_controller.h"
 #include "org/receipt_msg_read_stat_view_controller.h"
 #include "platform/ui/navigation_controller.h"
@@ -52,6 +54,42 @@ bool ImScreenServices::openReceiptReadStat(int msgId, platform::ui::ViewControll
   screen->setMsgId(msgId);
   nav->pushViewController(screen, true);
   return true;
+}
+
+namespace {
+
+// What the picker reads of the conversation it adds members to, and where
+// it reports the result.
+class AddMembersDelegate : public ChooseMemberDelegate {
+ public:
+  AddMembersDelegate(std::string convId, int32_t talkType, std::vector<std::shared_ptr<Emp>> members,
+                     util::ui::ScreenServices::MembersChanged done)
+      : conv_id_(std::move(convId)), talk_type_(talkType), members_(std::move(members)), done_(std::move(done)) {}
+  std::string convId() const override { return conv_id_; }
+  int32_t talkType() const override { return talk_type_; }
+  std::vector<std::shared_ptr<Emp>> dataArray() const override { return members_; }
+  void membersChanged(const std::string& convId, const std::string& title, int32_t talkType,
+                      const std::vector<std::shared_ptr<Emp>>& members) override {
+    if (done_) done_(convId.empty() ? conv_id_ : convId, title, talkType, members);
+  }
+
+ private:
+  std::string conv_id_;
+  int32_t talk_type_;
+  std::vector<std::shared_ptr<Emp>> members_;
+  util::ui::ScreenServices::MembersChanged done_;
+};
+
+}  // namespace
+
+util::ui::ScreenServices::MemberPicker ImScreenServices::addMembersPicker(
+    const std::string& convId, int32_t talkType, const std::vector<std::shared_ptr<Emp>>& members,
+    MembersChanged done) {
+  auto delegate = std::make_shared<AddMembersDelegate>(convId, talkType, members, std::move(done));
+  auto picker = std::make_shared<NewChooseMemberViewController>();
+  picker->setTypeTag(1);
+  picker->setDelegete(delegate);
+  return {std::make_shared<platform::ui::NavigationController>(picker), delegate};
 }
 
 namespace {

@@ -242,6 +242,10 @@ class conn {
   // information (51); the answer comes as "MODIFYGROUPNAME_NOTIFICATION" 11
   // {"GRP_ID"} or 12, no answer in time as "TIMEOUT_NOTIFICATION" 0.
   bool modifyGroupInfoAndValueAndValueType(const std::string& groupId, const std::string& value, int valueType);
+  // Asks the server to let the user leave the group (89); the answer comes
+  // as "QUIT_GROUP_NOTIFICATION" 32 left or 33 refused, no answer in time
+  // as 34.
+  bool quitGroup(const std::string& groupId);
 
   // The receive road (63): converted on the message thread, stored on the
   // task queue, acknowledged (64) once per message, announced with

@@ -325,7 +325,12 @@ void ImServer::answerGroup(const SessionPtr& s, const Packet& p, const nlohmann:
   switch (p.command) {
     case cmd::kConvRecvFlag: {
       ByteWriter w;
-      w.fixed(f.value("convId", std::string()), 20).u32(0);
+      int32_t result = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        result = script_.convRecvFlagResult;
+      }
+      w.fixed(f.value("convId", std::string()), 20).u32(static_cast<uint32_t>(result));
       reply(cmd::kConvRecvFlagAck, w.data());
       return;
     }

@@ -70,6 +70,11 @@ void ImServer::refuseModifyField(uint32_t fieldType, bool on) {
   }
 }
 
+void ImServer::setConvRecvFlagResult(int32_t result) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  script_.convRecvFlagResult = result;
+}
+
 void ImServer::silence(uint16_t command, bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (on) {

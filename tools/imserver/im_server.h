@@ -51,6 +51,7 @@ struct ImScript {
   bool deptsAsFile = false;         // sync-mode answer: departments as a zipped file
   bool linksAsFile = false;         // sync-mode answer: employee-department links as a file
   int32_t orgSyncTypeResult = 0;    // sync-mode answer: its result (not 0: refused)
+  int32_t convRecvFlagResult = 0;   // receive-mode answer (114): its result (not 0: refused)
   // A fault: the first page of these list answers (38, 44) claims one
   // record more than it carries.
   std::set<uint16_t> miscountedLists;
@@ -98,6 +99,8 @@ class ImServer {
   void setDirectoryFileMode(bool depts, bool links);
   // The result the sync-mode answer carries (0 accepted; a refusal otherwise).
   void setOrgSyncTypeResult(int32_t result);
+  // The result the receive-mode answer carries (0 accepted).
+  void setConvRecvFlagResult(int32_t result);
   // The fault above for one list answer command (on or off).
   void setMiscountedList(uint16_t answerCommand, bool on = true);
   // Refuses (or takes again) changes of one user-info field.

@@ -57,3 +57,9 @@ bool conn::modifyGroupMemberAndEmpsAndOperType(const std::string& groupId,
                                                             static_cast<uint32_t>(getCurrentTime()));
                           });
 }
+
+bool conn::quitGroup(const std::string& groupId) {
+  if (groupId.empty()) return false;
+  return sendWithDeadline("-[conn quitGroup:]", session::RequestKind::QuitGroup,
+                          [&](_ConnCB* ctx) { return CLIENT_QuitGroup(ctx, groupId.c_str()); });
+}

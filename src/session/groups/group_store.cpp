@@ -136,7 +136,7 @@ void createGroupAndNameAndCreateorAndGroupTimeAndEmps(conn& c, const std::string
       c.saveGroupNotifyMsgAndMsgAndMsgTime(groupId, text, std::to_string(time));
     }
   }
-  postImNotification("CONVERSATION_NOTIFICATION", 5);
+  postImNotification("CONVERSATION_NOTIFICATION", 5, {{"conv_id", groupId}});
 }
 
 }  // namespace session

@@ -203,6 +203,10 @@ class ConvDAO : public OrgDAO {
   store::RecordList getConvRecordsBeforeAndLimit(const std::string& conv_id,
                                                  const std::optional<std::pair<std::string, int32_t>>& before,
                                                  int32_t limit);
+  // The `limit` oldest records from the record (its time and id) on, that
+  // record included when it exists; oldest first. Reads only the page.
+  store::RecordList getConvRecordsFromAndLimit(const std::string& conv_id, const std::pair<std::string, int32_t>& from,
+                                               int32_t limit);
   store::RecordList getPicConvRecordBy(const std::string& conv_id);
 
   // --- Read, send and draft states ---

@@ -87,6 +87,14 @@ store::RecordList ConvDAO::getConvRecordsBeforeAndLimit(const std::string& conv_
   return list;
 }
 
+store::RecordList ConvDAO::getConvRecordsFromAndLimit(const std::string& conv_id,
+                                                      const std::pair<std::string, int32_t>& from, int32_t limit) {
+  return recordsOf({std::string(kFullList) +
+                        "and a.conv_id = ? and (a.msg_time > ? or (a.msg_time = ? and a.id >= ?)) "
+                        "order by a.msg_time asc, a.id asc limit ?",
+                    {conv_id, from.first, from.first, from.second, limit}});
+}
+
 store::RecordList ConvDAO::getPicConvRecordBy(const std::string& conv_id) {
   return recordsOf({std::string(kShortList) + "and a.conv_id = ? and a.msg_type = 1 order by a.msg_time asc, a.id asc",
                     {conv_id}});

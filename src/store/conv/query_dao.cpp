@@ -187,6 +187,30 @@ store::HistoryPage QueryDAO::getConvRecordListByConversation(const Conversation&
   return page;
 }
 
+store::HistoryPage QueryDAO::getConvRecordWindowByConversation(const Conversation& conv, int32_t after) {
+  const std::string conv_id = conv.conv_id.get();
+  auto hit_record = conv.last_record.get();
+  const int32_t hit = hit_record ? hit_record->msgId.get() : 0;
+  auto db = mainDb();
+  // Where the hit stands in the conversation's order: its own time, or,
+  // once it is gone, the time of the first record after its id.
+  json at = querySql({"select msg_time, id from conv_records where conv_id = ? and id >= ? order by id asc limit 1",
+                      {conv_id, hit}});
+  store::HistoryPage page;
+  if (at.size() != 1) {
+    page.offset = "0";
+    page.total_count = "0";
+    return page;
+  }
+  const std::pair<std::string, int32_t> key{rowText(at[0], "msg_time"), rowInt(at[0], "id")};
+  page.result_array = db->getConvRecordsBeforeAndLimit(conv_id, key, store::kSearchPageLeadRows);
+  const size_t lead = page.result_array.size();
+  for (auto& r : db->getConvRecordsFromAndLimit(conv_id, key, std::max(after, 1))) page.result_array.push_back(r);
+  page.offset = std::to_string(lead);
+  page.total_count = std::to_string(page.result_array.size());
+  return page;
+}
+
 std::optional<store::ConvList> QueryDAO::getConversationBy(const std::string& text) {
   if (text.empty()) return std::nullopt;
   const auto started = std::chrono::steady_clock::now();

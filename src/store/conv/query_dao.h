@@ -56,6 +56,13 @@ class QueryDAO : public Orvix {
                                                                            const std::string& text);
   // The page around the hit conv.last_record->msgId.
   store::HistoryPage getConvRecordListByConversation(const Conversation& conv);
+  // The same page cut to what a screen shows first: up to 10 records
+  // before the hit, then at most `after` records from the hit on, read by
+  // position (never by counting offsets), however long the conversation.
+  // "offset" is the hit's index; "total_count" is the number of records
+  // read, the held-back ones of the caller included. A hit that is no longer
+  // stored gives the records from the first one after its id.
+  store::HistoryPage getConvRecordWindowByConversation(const Conversation& conv, int32_t after);
   // Conversations by title or by member: other kinds, then single chats,
   // then groups; nothing for an empty text or when none match.
   std::optional<store::ConvList> getConversationBy(const std::string& text);

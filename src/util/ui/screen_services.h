@@ -6,8 +6,13 @@
 // to StringUtil, which reaches the session through util::ImServices.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+class Emp;
 
 namespace platform::ui {
 class ViewController;
@@ -40,6 +45,22 @@ class ScreenServices {
   virtual std::shared_ptr<platform::ui::ViewController> prepareSingleChat(int /*empId*/,
                                                                          const std::string& /*empName*/) {
     return nullptr;
+  }
+  // The member picker that adds members to a conversation, inside its own
+  // navigation stack, ready to be presented; `done` runs with the
+  // conversation's id, title, kind and members once they changed. The
+  // caller keeps keepAlive as long as the picker shows. Nothing before the
+  // pickers exist.
+  using MembersChanged = std::function<void(const std::string& convId, const std::string& title, int32_t talkType,
+                                            const std::vector<std::shared_ptr<Emp>>& members)>;
+  struct MemberPicker {
+    std::shared_ptr<platform::ui::ViewController> screen;
+    std::shared_ptr<void> keepAlive;
+  };
+  virtual MemberPicker addMembersPicker(const std::string& /*convId*/, int32_t /*talkType*/,
+                                        const std::vector<std::shared_ptr<Emp>>& /*members*/,
+                                        MembersChanged /*done*/) {
+    return {};
   }
   // Whether the screen is a chat screen.
   virtual bool isChatScreen(const platform::ui::ViewController& screen, const platform::ui::ViewController& chat) {

@@ -1,0 +1,359 @@
+#include "Conv/history/chat_history_search_view.h"
+
+#include <chrono>
+
+#include "Conv/chat/chat_paging.h"
+#include "Conv/chat/chat_row.h"
+#include "Conv/history/chat_history_view.h"
+#include "Conv/history/chat_record_cell.h"
+#include "Conv/list/last_record_view.h"
+#include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_view_controller.h"
+#include "platform/dispatch_queue.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/simple_controls.h"
+#include "platform/ui/table_view_cell.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/utf16.h"
+#include "store/conv/orvix_dao.h"
+#include "store/conv/query_dao.h"
+#include "store/records/conv_record.h"
+#include "store/records/conversation.h"
+#include "util/StringUtil.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/ui/UIAdapterUtil.h"
+#include "util/ui/UserTipsUtil.h"
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr double kLoadingRowHeight = 40;
+constexpr const char* kResultCellId = "searchDeptCellID";
+
+platform::Clock::Duration seconds(double s) {
+  return std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(s));
+}
+
+std::string text(const char* key) { return StringUtil::getLocalizableString(key); }
+
+int32_t hitId(const nlohmann::json& row) {
+  const auto it = row.find("last_msg_id");
+  if (it == row.end()) return 0;
+  if (it->is_number_integer()) return it->get<int32_t>();
+  if (it->is_string()) {
+    try {
+      return std::stoi(it->get<std::string>());
+    } catch (...) {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+ChatHistorySearchView::ChatHistorySearchView() = default;
+
+ChatHistorySearchView::~ChatHistorySearchView() {
+  *alive_ = false;
+  platform::RunLoop::main().cancelPerformRequests(this);
+  // The queue finishes a running search before it goes; its answer finds
+  // the screen gone.
+  search_queue_.reset();
+}
+
+bool ChatHistorySearchView::isResults(const TableView& t) const {
+  return searchDisplayController_ && &t == &searchDisplayController_->searchResultsTableView();
+}
+
+void ChatHistorySearchView::viewDidLoad() {
+  UIAdapterUtil::setBackGroundColorOfController(*this);
+  UIAdapterUtil::processController(*this);
+  initTitle();
+  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(text("main_chats"), *this,
+                                                                [this] { backButtonPressed(); });
+  auto right = UIAdapterUtil::setRightButtonItemWithImageAndTargetAndSelector(
+      Image::pictureNamed(talkType == 0 ? "SingleMember.png" : "GroupMember.png"), *this, [this] { rightButtonPress(); });
+  if (right) right->accessibilityLabel = text("chat_details");
+  const Rect b = view()->bounds();
+  chatHistoryTable_ = std::make_shared<TableView>(Rect(0, 44, b.width(), b.height() - 44), TableViewStyle::Plain);
+  chatHistoryTable_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  chatHistoryTable_->separatorStyle = TableViewCellSeparatorStyle::None;
+  chatHistoryTable_->backgroundColor = Color::clear();
+  chatHistoryTable_->setDataSource(this);
+  chatHistoryTable_->setDelegate(this);
+  view()->addSubview(chatHistoryTable_);
+  searchBar_ = std::make_shared<SearchBar>(Rect(0, 0, b.width(), 44));
+  searchBar_->delegate = this;
+  UIAdapterUtil::removeBorderOfSearchBar(*searchBar_);
+  view()->addSubview(searchBar_);
+  searchDisplayController_ = std::make_unique<SearchDisplayController>(searchBar_, this);
+  searchDisplayController_->delegate = this;
+  searchDisplayController_->setSearchResultsDataSource(this);
+  searchDisplayController_->setSearchResultsDelegate(this);
+  UIAdapterUtil::setExtraCellLineHidden(searchDisplayController_->searchResultsTableView());
+  loadingIndic_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
+  loadingIndic_->setFrame(Rect(145, 5, 30, 30));
+  loadingIndic_->hidden = true;
+}
+
+void ChatHistorySearchView::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  searchBar_->placeholder = text("search_tips");
+  getRecordsByConvId();
+}
+
+void ChatHistorySearchView::viewDidAppear(bool animated) {
+  ViewController::viewDidAppear(animated);
+  // The screen opens in search mode (once it is on screen), and stays in it
+  // when it shows again after the history.
+  if (searchDisplayController_->isActive()) return;
+  // Back from the history: the text and its hits show again.
+  const bool resumed = !suspended_text_.empty();
+  if (resumed) {
+    searchBar_->setText(suspended_text_);
+    searchResults_ = suspended_results_;
+  }
+  searchDisplayController_->setActive(true);
+  if (resumed) {
+    searchBar_->textField().resignFirstResponder();
+    searchDisplayController_->searchResultsTableView().reloadData();
+  }
+  suspended_text_.clear();
+  suspended_results_ = nlohmann::json::array();
+}
+
+void ChatHistorySearchView::viewWillDisappear(bool animated) {
+  ViewController::viewWillDisappear(animated);
+  searchBar_->textField().resignFirstResponder();
+  // The search layer lies over the whole window: it ends while another
+  // screen shows, keeping the text and the hits for the return.
+  if (searchDisplayController_->isActive()) {
+    suspended_text_ = searchBar_->text();
+    suspended_results_ = searchResults_;
+    suspending_ = true;
+    searchDisplayController_->setActive(false);
+    suspending_ = false;
+  }
+  history_load_.cancel();
+  if (isLoading_) hideLoadingCell();
+}
+
+void ChatHistorySearchView::initTitle() {
+  if (talkType != 1) {
+    setTitle(convName);
+    return;
+  }
+  const int n = OrvixDAO::getDatabase()->getAllConvEmpNumByConvId(convId);
+  setTitle(convName + "(" + std::to_string(n) + ")");
+}
+
+// --- the record list ---
+
+void ChatHistorySearchView::prepare(ConvRecord& record) { conv::talkSessionUtil::setPropertyOfConvRecord(record); }
+
+void ChatHistorySearchView::getRecordsByConvId() {
+  auto db = OrvixDAO::getDatabase();
+  // The newest page, read by position (no offset walks a long history and
+  // nothing counts it): one record more tells whether older ones wait.
+  convRecordArray_ = db->getConvRecordsBeforeAndLimit(convId, std::nullopt, conv::kChatPageRecords + 1);
+  older_in_store_ = convRecordArray_.size() > static_cast<size_t>(conv::kChatPageRecords);
+  if (older_in_store_) convRecordArray_.erase(convRecordArray_.begin());
+  totalCount_ = static_cast<int32_t>(convRecordArray_.size()) + (older_in_store_ ? 1 : 0);
+  for (size_t i = 0; i < convRecordArray_.size(); ++i) {
+    convRecordArray_[i]->isTimeDisplay = false;
+    conv::setTimeDisplay(convRecordArray_, static_cast<int>(i));
+    prepare(*convRecordArray_[i]);
+  }
+  chatHistoryTable_->reloadData();
+  if (!convRecordArray_.empty()) {
+    chatHistoryTable_->scrollToRowAtIndexPath({0, static_cast<int>(convRecordArray_.size())},
+                                              TableViewScrollPosition::Bottom, false);
+  }
+}
+
+void ChatHistorySearchView::getHistoryRecord() {
+  auto db = OrvixDAO::getDatabase();
+  store::RecordList page;
+  if (!convRecordArray_.empty()) {
+    const auto& oldest = *convRecordArray_.front();
+    page = db->getConvRecordsBeforeAndLimit(convId, std::make_pair(oldest.msg_time.get(), oldest.msgId.get()),
+                                            conv::kChatPageRecords + 1);
+  }
+  older_in_store_ = page.size() > static_cast<size_t>(conv::kChatPageRecords);
+  if (older_in_store_) page.erase(page.begin());
+  const int n = static_cast<int>(page.size());
+  convRecordArray_.insert(convRecordArray_.begin(), page.begin(), page.end());
+  totalCount_ = static_cast<int32_t>(convRecordArray_.size()) + (older_in_store_ ? 1 : 0);
+  for (int i = 0; i <= n && i < static_cast<int>(convRecordArray_.size()); ++i) {
+    convRecordArray_[static_cast<size_t>(i)]->isTimeDisplay = false;
+    conv::setTimeDisplay(convRecordArray_, i);
+    if (i < n) prepare(*convRecordArray_[static_cast<size_t>(i)]);
+  }
+  const double oldHeight = chatHistoryTable_->contentSize().height;
+  chatHistoryTable_->reloadData();
+  hideLoadingCell();
+  if (n > 0) chatHistoryTable_->setContentOffset(Point(0, chatHistoryTable_->contentSize().height - oldHeight - 20));
+}
+
+void ChatHistorySearchView::hideLoadingCell() {
+  loadingIndic_->hidden = true;
+  loadingIndic_->stopAnimating();
+  isLoading_ = false;
+}
+
+void ChatHistorySearchView::scrollViewDidScroll(ScrollView& scroll) {
+  if (&scroll != chatHistoryTable_.get()) return;
+  if (!older_in_store_ || scroll.contentOffset().y >= 0 || isLoading_) return;
+  isLoading_ = true;
+  loadingIndic_->hidden = false;
+  loadingIndic_->startAnimating();
+  history_load_ = platform::RunLoop::main().performAfterDelay(seconds(conv::kHistoryPullDelaySeconds), this,
+                                                              [this] { getHistoryRecord(); });
+}
+
+// --- search ---
+
+void ChatHistorySearchView::searchBarTextDidChange(SearchBar&, const std::string& value) {
+  searchStr_ = StringUtil::trimString(value);
+  if (searchStr_.empty()) {
+    ++search_generation_;  // a search still running no longer shows
+    searchResults_ = nlohmann::json::array();
+    searchDisplayController_->searchResultsTableView().reloadData();
+  }
+}
+
+void ChatHistorySearchView::searchBarSearchButtonClicked(SearchBar& bar) {
+  searchStr_ = StringUtil::trimString(bar.text());
+  if (utf16Length(searchStr_) < conv::kHistorySearchMinLength) {
+    UserTipsUtil::showSearchTip();
+    return;
+  }
+  bar.textField().resignFirstResponder();
+  auto& indicator = KRVLoadingView::currentIndicator();
+  indicator.setCenterMessage(text("searching"));
+  indicator.showSpinner();
+  indicator.show();
+  searchChatHistory();
+}
+
+void ChatHistorySearchView::searchChatHistory() {
+  if (!search_queue_) search_queue_ = std::make_unique<platform::SerialQueue>("search chatHistory");
+  const uint64_t generation = ++search_generation_;
+  searching_ = true;
+  const std::string id = convId, value = searchStr_;
+  const int32_t type = talkType;
+  std::weak_ptr<bool> alive = alive_;
+  search_queue_->async([this, alive, generation, id, value, type] {
+    nlohmann::json rows = nlohmann::json::array();
+    if (auto query = QueryDAO::getDatabase()) rows = query->searchConvRecordsInConvWithSearchStrWithConvType(id, value, type);
+    platform::RunLoop::main().post([this, alive, generation, rows = std::move(rows)]() mutable {
+      auto live = alive.lock();
+      if (!live || !*live) return;
+      showSearchResults(generation, std::move(rows));
+    });
+  });
+}
+
+void ChatHistorySearchView::showSearchResults(uint64_t generation, nlohmann::json rows) {
+  KRVLoadingView::currentIndicator().hiddenForcibly(true);
+  // Only the answer of the latest search shows: an older one that comes
+  // late would list another text's hits.
+  if (generation != search_generation_) return;
+  searching_ = false;
+  searchResults_ = rows.is_array() ? std::move(rows) : nlohmann::json::array();
+  TableView& results = searchDisplayController_->searchResultsTableView();
+  results.reloadData();
+  searchDisplayController_->setSearchResultsTitle(searchResults_.empty() ? text("no_search_result") : "");
+}
+
+void ChatHistorySearchView::searchBarCancelButtonClicked(SearchBar&) {
+  searchDisplayController_->setActive(false);
+  backButtonPressed();
+}
+
+void ChatHistorySearchView::searchDisplayControllerWillEndSearch(SearchDisplayController& d) {
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = false;
+  if (suspending_) return;
+  ++search_generation_;
+  searching_ = false;
+  searchResults_ = nlohmann::json::array();
+  d.searchResultsTableView().reloadData();
+}
+
+// --- tables ---
+
+int ChatHistorySearchView::tableViewNumberOfRowsInSection(TableView& t, int) {
+  if (isResults(t)) return static_cast<int>(searchResults_.size());
+  return static_cast<int>(convRecordArray_.size()) + 1;
+}
+
+double ChatHistorySearchView::tableViewHeightForRowAtIndexPath(TableView& t, IndexPath ip) {
+  if (isResults(t)) return conv::kHistorySearchRowHeight;
+  const int i = ip.row - 1;
+  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return kLoadingRowHeight;
+  return conv::chatRowHeight(*convRecordArray_[static_cast<size_t>(i)]);
+}
+
+TableViewCellPtr ChatHistorySearchView::tableViewCellForRowAtIndexPath(TableView& t, IndexPath ip) {
+  if (isResults(t)) {
+    auto cell = std::dynamic_pointer_cast<chatRecordCell>(t.dequeueReusableCellWithIdentifier(kResultCellId));
+    if (!cell) cell = std::make_shared<chatRecordCell>(TableViewCellStyle::Default, kResultCellId);
+    cell->selectionStyle = TableViewCellSelectionStyle::Gray;
+    if (ip.row >= 0 && static_cast<size_t>(ip.row) < searchResults_.size()) {
+      cell->bodyView().specialStr = searchBar_->text();
+      cell->configCellWithConvRecord(searchResults_[static_cast<size_t>(ip.row)]);
+    }
+    return cell;
+  }
+  const int i = ip.row - 1;
+  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) {
+    auto cell = t.dequeueReusableCellWithIdentifier("search_loading_row");
+    if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "search_loading_row");
+    cell->selectionStyle = TableViewCellSelectionStyle::None;
+    if (loadingIndic_->superview() != &cell->contentView()) {
+      loadingIndic_->removeFromSuperview();
+      cell->contentView().addSubview(loadingIndic_);
+    }
+    return cell;
+  }
+  return conv::makeChatRow(t, *convRecordArray_[static_cast<size_t>(i)], [](TableViewCell&) {});
+}
+
+void ChatHistorySearchView::tableViewDidSelectRowAtIndexPath(TableView& t, IndexPath ip) {
+  t.deselectRowAtIndexPath(ip, true);
+  if (!isResults(t) || ip.row < 0 || static_cast<size_t>(ip.row) >= searchResults_.size()) return;
+  auto* nav = navigationController();
+  if (!nav) return;
+  auto history = ChatHistoryView::getTalkSession();
+  history->convId = convId;
+  history->convName = convName;
+  history->talkType = talkType;
+  history->fromType = 5;
+  auto hit = std::make_shared<Conversation>();
+  hit->conv_id = convId;
+  auto record = std::make_shared<ConvRecord>();
+  record->msgId = hitId(searchResults_[static_cast<size_t>(ip.row)]);
+  hit->last_record = record;
+  history->fromConv = hit;
+  history->needUpdateTag = 1;
+  nav->pushViewController(history, true);
+}
+
+// --- navigation ---
+
+void ChatHistorySearchView::backButtonPressed() {
+  auto* nav = navigationController();
+  if (!nav) return;
+  for (const auto& screen : nav->viewControllers()) {
+    if (dynamic_cast<talkSessionViewController*>(screen.get())) {
+      nav->popToViewController(screen.get(), true);
+      return;
+    }
+  }
+}
+
+void ChatHistorySearchView::rightButtonPress() {
+  if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
+}

@@ -1,0 +1,318 @@
+#include "Conv/history/chat_history_view.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "Conv/chat/chat_paging.h"
+#include "Conv/chat/chat_row.h"
+#include "Conv/details/chat_message_view_controller.h"
+#include "Conv/render/talk_session_util.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/simple_controls.h"
+#include "platform/ui/table_view_cell.h"
+#include "store/conv/orvix_dao.h"
+#include "store/conv/query_dao.h"
+#include "store/records/conv_record.h"
+#include "store/records/conversation.h"
+#include "util/StringUtil.h"
+#include "util/ui/UIAdapterUtil.h"
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr double kLoadingRowHeight = 40;
+
+platform::Clock::Duration seconds(double s) {
+  return std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(s));
+}
+
+int intOf(const std::string& text) {
+  try {
+    return std::stoi(text);
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::pair<std::string, int32_t> keyOf(const ConvRecord& r) { return {r.msg_time.get(), r.msgId.get()}; }
+
+}  // namespace
+
+ChatHistoryView::ChatHistoryView() = default;
+
+ChatHistoryView::~ChatHistoryView() { platform::RunLoop::main().cancelPerformRequests(this); }
+
+std::shared_ptr<ChatHistoryView> ChatHistoryView::getTalkSession() {
+  static std::mutex lock;
+  static std::shared_ptr<ChatHistoryView> instance;
+  std::lock_guard<std::mutex> hold(lock);
+  if (!instance) {
+    instance = std::make_shared<ChatHistoryView>();
+    instance->view();
+  }
+  return instance;
+}
+
+void ChatHistoryView::viewDidLoad() {
+  UIAdapterUtil::setBackGroundColorOfController(*this);
+  UIAdapterUtil::processController(*this);
+  chatTableView_ = std::make_shared<TableView>(view()->bounds(), TableViewStyle::Plain);
+  chatTableView_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  chatTableView_->separatorStyle = TableViewCellSeparatorStyle::None;
+  chatTableView_->backgroundColor = Color::clear();
+  chatTableView_->setDataSource(this);
+  chatTableView_->setDelegate(this);
+  view()->addSubview(chatTableView_);
+  loadingIndic_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
+  loadingIndic_->setFrame(Rect(145, 5, 30, 30));
+  loadingIndic_->hidden = true;
+  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(StringUtil::getLocalizableString("back"), *this,
+                                                                [this] { backButtonPressed(); });
+}
+
+void ChatHistoryView::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  // The right button is made at each showing: the kind of chat may differ.
+  auto picture = Image::pictureNamed(talkType == 0 ? "SingleMember.png" : "GroupMember.png");
+  auto right = UIAdapterUtil::setRightButtonItemWithImageAndTargetAndSelector(picture, *this, [this] { rightButtonPress(); });
+  if (right) right->accessibilityLabel = StringUtil::getLocalizableString("chat_details");
+  OrvixDAO::getDatabase()->updateTextMessageToReadState(convId);
+  initData();
+  initTitle();
+}
+
+void ChatHistoryView::viewWillDisappear(bool animated) {
+  ViewController::viewWillDisappear(animated);
+  history_load_.cancel();
+  if (isLoading_) hideLoadingCell();
+}
+
+void ChatHistoryView::initData() {
+  if (needUpdateTag != 1) return;
+  needUpdateTag = 0;
+  unloadQueryResultArray_.clear();
+  convRecordArray_.clear();
+  history_load_.cancel();
+  isLoading_ = false;
+  if (fromType == 5 && fromConv) loadSearchResults(*fromConv);
+}
+
+void ChatHistoryView::initTitle() {
+  if (talkType != 1) {
+    setTitle(convName);
+    return;
+  }
+  const int n = OrvixDAO::getDatabase()->getAllConvEmpNumByConvId(convId);
+  if (StringUtil::lenghtWithString(convName) >= 9) {
+    // Cut where the width passes 8 (an ideograph counts 2).
+    size_t i = 0, sum = 0, cut = 0;
+    const std::string full = convName;
+    std::vector<std::string> pieces;
+    while (i < full.size()) {
+      size_t len = 1;
+      const unsigned char c = static_cast<unsigned char>(full[i]);
+      if (c >= 0xF0) len = 4;
+      else if (c >= 0xE0) len = 3;
+      else if (c >= 0xC0) len = 2;
+      pieces.push_back(full.substr(i, len));
+      i += len;
+    }
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      sum += StringUtil::lenghtWithString(pieces[k]);
+      if (sum > 8) {
+        cut = k;
+        break;
+      }
+    }
+    if (cut > 3) {
+      std::string prefix;
+      for (size_t k = 0; k < cut; ++k) prefix += pieces[k];
+      setTitle(prefix + "...(" + std::to_string(n) + ")");
+      return;
+    }
+  }
+  setTitle(convName + "(" + std::to_string(n) + ")");
+}
+
+// --- records ---
+
+void ChatHistoryView::prepare(int index) {
+  conv::setTimeDisplay(convRecordArray_, index);
+  conv::talkSessionUtil::setPropertyOfConvRecord(*convRecordArray_[static_cast<size_t>(index)]);
+}
+
+void ChatHistoryView::loadSearchResults(const Conversation& conv) {
+  auto query = QueryDAO::getDatabase();
+  if (!query) return;
+  auto hit = conv.last_record.get();
+  const int32_t hitId = hit ? hit->msgId.get() : 0;
+  // The window: up to 10 older records, the hit, and the records after it
+  // that show now or wait to be released.
+  store::HistoryPage page =
+      query->getConvRecordWindowByConversation(conv, conv::kHistoryShownRecords + conv::kHistoryHeldBackRecords + 1);
+  auto& records = page.result_array;
+  const size_t lead = static_cast<size_t>(std::max(0, intOf(page.offset)));
+  totalCount_ = static_cast<int32_t>(records.size());
+  const size_t fromHit = records.size() - std::min(lead, records.size());
+  newer_in_store_ = fromHit > static_cast<size_t>(conv::kHistoryShownRecords + conv::kHistoryHeldBackRecords);
+  const size_t shown = std::min(records.size(), lead + static_cast<size_t>(conv::kHistoryShownRecords));
+  convRecordArray_.assign(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(shown));
+  unloadQueryResultArray_.assign(records.begin() + static_cast<std::ptrdiff_t>(shown), records.end());
+  if (newer_in_store_ && !unloadQueryResultArray_.empty()) {
+    // The one record read past the window only tells that more follow.
+    unloadQueryResultArray_.pop_back();
+  }
+  for (size_t i = 0; i < convRecordArray_.size(); ++i) {
+    convRecordArray_[i]->isTimeDisplay = false;
+    prepare(static_cast<int>(i));
+  }
+  offset_ = hasOlderRecords() ? 1 : 0;
+  hit_index_ = getArrayIndexByMsgId(hitId);
+  chatTableView_->reloadData();
+  const int row = hit_index_ >= 0 ? hit_index_ + 1 : 0;
+  chatTableView_->scrollToRowAtIndexPath({0, row}, TableViewScrollPosition::Top, false);
+}
+
+void ChatHistoryView::refillHeldBack() {
+  if (!newer_in_store_) return;
+  std::shared_ptr<ConvRecord> last =
+      !unloadQueryResultArray_.empty() ? unloadQueryResultArray_.back()
+                                       : (convRecordArray_.empty() ? nullptr : convRecordArray_.back());
+  if (!last) return;
+  auto key = keyOf(*last);
+  key.second += 1;
+  auto page = OrvixDAO::getDatabase()->getConvRecordsFromAndLimit(convId, key, conv::kHistoryHeldBackRecords + 1);
+  newer_in_store_ = page.size() > static_cast<size_t>(conv::kHistoryHeldBackRecords);
+  if (newer_in_store_) page.pop_back();
+  for (auto& r : page) unloadQueryResultArray_.push_back(r);
+  totalCount_ += static_cast<int32_t>(page.size());
+}
+
+void ChatHistoryView::releaseHeldBackRecords() {
+  if (unloadQueryResultArray_.size() < static_cast<size_t>(conv::kHistoryShownRecords)) refillHeldBack();
+  if (unloadQueryResultArray_.empty()) return;
+  isLoading_ = true;
+  const size_t take = std::min(unloadQueryResultArray_.size(), static_cast<size_t>(conv::kHistoryShownRecords));
+  const size_t start = convRecordArray_.size();
+  convRecordArray_.insert(convRecordArray_.end(), unloadQueryResultArray_.begin(),
+                          unloadQueryResultArray_.begin() + static_cast<std::ptrdiff_t>(take));
+  unloadQueryResultArray_.erase(unloadQueryResultArray_.begin(),
+                                unloadQueryResultArray_.begin() + static_cast<std::ptrdiff_t>(take));
+  for (size_t i = start; i < convRecordArray_.size(); ++i) {
+    convRecordArray_[i]->isTimeDisplay = false;
+    prepare(static_cast<int>(i));
+  }
+  refillHeldBack();
+  chatTableView_->reloadData();
+  isLoading_ = false;
+}
+
+void ChatHistoryView::getHistoryRecord() {
+  if (convRecordArray_.empty()) {
+    hideLoadingCell();
+    return;
+  }
+  // Read by position before the oldest shown record: the page is right
+  // whatever was added or deleted since the window opened.
+  auto page = OrvixDAO::getDatabase()->getConvRecordsBeforeAndLimit(convId, keyOf(*convRecordArray_.front()),
+                                                                   conv::kHistoryOlderPageRecords);
+  if (!page.empty()) {
+    const int n = static_cast<int>(page.size());
+    convRecordArray_.insert(convRecordArray_.begin(), page.begin(), page.end());
+    totalCount_ += n;
+    if (hit_index_ >= 0) hit_index_ += n;
+    for (int i = 0; i < n; ++i) {
+      convRecordArray_[static_cast<size_t>(i)]->isTimeDisplay = false;
+      prepare(i);
+    }
+    // The first old record may now follow a shown time closely.
+    convRecordArray_[static_cast<size_t>(n)]->isTimeDisplay = false;
+    prepare(n);
+  }
+  offset_ = hasOlderRecords() ? 1 : 0;
+  const double oldHeight = chatTableView_->contentSize().height;
+  chatTableView_->reloadData();
+  hideLoadingCell();
+  if (!page.empty()) chatTableView_->setContentOffset(Point(0, chatTableView_->contentSize().height - oldHeight - 20));
+}
+
+bool ChatHistoryView::hasOlderRecords() const {
+  if (convRecordArray_.empty()) return false;
+  return !OrvixDAO::getDatabase()->getConvRecordsBeforeAndLimit(convId, keyOf(*convRecordArray_.front()), 1).empty();
+}
+
+void ChatHistoryView::hideLoadingCell() {
+  loadingIndic_->hidden = true;
+  loadingIndic_->stopAnimating();
+  isLoading_ = false;
+}
+
+int ChatHistoryView::getArrayIndexByMsgId(int32_t msgId) const {
+  for (int i = static_cast<int>(convRecordArray_.size()) - 1; i >= 0; --i) {
+    if (convRecordArray_[static_cast<size_t>(i)]->msgId.get() == msgId) return i;
+  }
+  return -1;
+}
+
+void ChatHistoryView::backButtonPressed() {
+  if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void ChatHistoryView::rightButtonPress() {
+  auto* nav = navigationController();
+  if (!nav) return;
+  for (const auto& screen : nav->viewControllers()) {
+    if (dynamic_cast<chatMessageViewController*>(screen.get())) {
+      nav->popToViewController(screen.get(), true);
+      return;
+    }
+  }
+}
+
+// --- table ---
+
+int ChatHistoryView::tableViewNumberOfRowsInSection(TableView&, int) {
+  return static_cast<int>(convRecordArray_.size()) + 1;
+}
+
+double ChatHistoryView::tableViewHeightForRowAtIndexPath(TableView&, IndexPath ip) {
+  const int i = getIndexByIndexPath(ip);
+  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return kLoadingRowHeight;
+  return conv::chatRowHeight(*convRecordArray_[static_cast<size_t>(i)]);
+}
+
+TableViewCellPtr ChatHistoryView::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
+  const int i = getIndexByIndexPath(ip);
+  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) {
+    auto cell = table.dequeueReusableCellWithIdentifier("history_loading_row");
+    if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "history_loading_row");
+    cell->selectionStyle = TableViewCellSelectionStyle::None;
+    if (loadingIndic_->superview() != &cell->contentView()) {
+      loadingIndic_->removeFromSuperview();
+      cell->contentView().addSubview(loadingIndic_);
+    }
+    return cell;
+  }
+  // The history is read-only: a failed own record shows its mark, and a
+  // tap on it sends nothing from here.
+  return conv::makeChatRow(table, *convRecordArray_[static_cast<size_t>(i)], [](TableViewCell&) {});
+}
+
+void ChatHistoryView::scrollViewDidScroll(ScrollView& scroll) {
+  const double y = scroll.contentOffset().y;
+  if (y < 0) {
+    if (offset_ == 0 || isLoading_) return;
+    isLoading_ = true;
+    loadingIndic_->hidden = false;
+    loadingIndic_->startAnimating();
+    history_load_ = platform::RunLoop::main().performAfterDelay(seconds(conv::kHistoryPullDelaySeconds), this,
+                                                                [this] { getHistoryRecord(); });
+    return;
+  }
+  if (unloadQueryResultArray_.empty() && !newer_in_store_) return;
+  const double v = y + scroll.bounds().height() - scroll.contentInset.bottom - scroll.contentInset.top;
+  if (v <= scroll.contentSize().height || isLoading_) return;
+  releaseHeldBackRecords();
+}

@@ -1,0 +1,102 @@
+// The history screen: a read-only list of one conversation's stored
+// records, opened by the history search at a hit. It shows up to 10
+// records before the hit and 20 from it, the hit at the top; pulling past
+// the top reads 10 older records, pulling past the bottom shows 20 newer
+// ones. It has no input bar and does not follow the conversation live. The
+// process has one instance (getTalkSession).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/run_loop.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/view_controller.h"
+
+class ConvRecord;
+class Conversation;
+
+namespace platform::ui {
+class ActivityIndicatorView;
+}
+
+namespace conv {
+// Records shown at once from the hit on, and per release of newer records.
+constexpr int32_t kHistoryShownRecords = 20;
+// Records read ahead of what shows, so a release rarely waits for the store.
+constexpr int32_t kHistoryHeldBackRecords = 20;
+constexpr int32_t kHistoryOlderPageRecords = 10;
+constexpr double kHistoryPullDelaySeconds = 0.5;
+}  // namespace conv
+
+class ChatHistoryView : public platform::ui::ViewController,
+                        public platform::ui::TableViewDataSource,
+                        public platform::ui::TableViewDelegate {
+ public:
+  ChatHistoryView();
+  ~ChatHistoryView() override;
+
+  static std::shared_ptr<ChatHistoryView> getTalkSession();
+
+  // --- set by the history search before the push ---
+  std::string convId;
+  std::string convName;
+  int32_t talkType = 0;
+  int32_t fromType = 0;
+  std::shared_ptr<Conversation> fromConv;
+  int32_t needUpdateTag = 0;
+
+  // --- state ---
+  const std::vector<std::shared_ptr<ConvRecord>>& convRecordArray() const { return convRecordArray_; }
+  const std::vector<std::shared_ptr<ConvRecord>>& unloadQueryResultArray() const { return unloadQueryResultArray_; }
+  int32_t totalCount() const { return totalCount_; }
+  // 0 once the conversation's oldest record is in the list.
+  int32_t offset() const { return offset_; }
+  bool isLoading() const { return isLoading_; }
+  // The array index of the hit in convRecordArray, or -1.
+  int hitIndex() const { return hit_index_; }
+  platform::ui::TableView* chatTableView() const { return chatTableView_.get(); }
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  void loadSearchResults(const Conversation& conv);
+  void getHistoryRecord();
+  void releaseHeldBackRecords();
+  void hideLoadingCell();
+  int getArrayIndexByMsgId(int32_t msgId) const;
+  platform::ui::IndexPath getIndexPathByIndex(int index) const { return {0, index + 1}; }
+  int getIndexByIndexPath(platform::ui::IndexPath ip) const { return ip.row - 1; }
+  void backButtonPressed();
+  void rightButtonPress();
+
+  // TableView
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
+                                                               platform::ui::IndexPath ip) override;
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
+  double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
+  void scrollViewDidScroll(platform::ui::ScrollView& scroll) override;
+
+ private:
+  void initData();
+  void initTitle();
+  void prepare(int index);
+  void refillHeldBack();
+  // Whether the store holds records before the oldest one in the list.
+  bool hasOlderRecords() const;
+
+  std::vector<std::shared_ptr<ConvRecord>> convRecordArray_;
+  std::vector<std::shared_ptr<ConvRecord>> unloadQueryResultArray_;
+  int32_t totalCount_ = 0;
+  int32_t offset_ = 0;
+  bool isLoading_ = false;
+  bool newer_in_store_ = false;  // records after the held-back ones wait in the store
+  int hit_index_ = -1;
+  platform::Cancelable history_load_;
+  std::shared_ptr<platform::ui::TableView> chatTableView_;
+  std::shared_ptr<platform::ui::ActivityIndicatorView> loadingIndic_;
+};

@@ -1,0 +1,279 @@
+// The history search and the history screen against the test IM server:
+// the results are exactly the search store's rows for each kind of query,
+// only the latest search shows, and a hit opens the history on the hit,
+// from where paging in both directions walks the stored order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Conv/history/chat_history_search_view.h"
+#include "Conv/history/chat_history_view.h"
+#include "Conv/talk_session_view_controller.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/text_field.h"
+#include "session/conn.h"
+#include "store/conv/orvix_dao.h"
+#include "store/conv/query_dao.h"
+#include "store/records/conv_record.h"
+#include "store/records/conversation.h"
+#include "support/screen_fixture.h"
+#include "util/StringUtil.h"
+
+namespace {
+
+using namespace platform::ui;
+
+constexpr const char* kGroup = "g-demo-dev";
+
+class HistorySearch : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    // The history screen lives as long as the process: made before the
+    // fixture counts the screens, it is not a screen a test left behind.
+    history = ChatHistoryView::getTalkSession();
+    ImScreenFixture::SetUp();
+    next_time_ = conn::getConn()->getCurrentTime() - 400 * 60;
+  }
+  void TearDown() override {
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+    history->fromConv.reset();
+    ImScreenFixture::TearDown();
+  }
+
+  // Stores a record of the group from a member, a minute after the last.
+  int32_t store(const std::string& body, int32_t sender = 1002, int msgType = 0,
+                const std::string& convId = kGroup) {
+    nlohmann::json row = {{"conv_id", convId},
+                          {"emp_id", std::to_string(sender)},
+                          {"msg_type", std::to_string(msgType)},
+                          {"msg_body", body},
+                          {"msg_time", std::to_string(next_time_ += 60)},
+                          {"msg_flag", "1"},
+                          {"read_flag", "0"},
+                          {"send_flag", "1"},
+                          {"file_name", msgType == 4 ? "plan.pdf" : ""},
+                          {"file_size", "0"},
+                          {"origin_msg_id", std::to_string(++next_origin_)}};
+    auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array({row}));
+    return stored ? (*stored)["msg_id"].get<int32_t>() : -1;
+  }
+
+  std::shared_ptr<ChatHistorySearchView> open() {
+    auto screen = std::make_shared<ChatHistorySearchView>();
+    screen->convId = kGroup;
+    screen->convName = "研发讨论组";
+    screen->talkType = 1;
+    navigation().pushViewController(screen, false);
+    settle();
+    return screen;
+  }
+
+  void search(ChatHistorySearchView& screen, const std::string& text) {
+    screen.searchBar().setText("");
+    screen.searchBar().type(text);
+    screen.searchBar().pressSearch();
+    settle();
+    ASSERT_TRUE(pumpUntil([&] { return !screen.isSearching(); }));
+    settle();
+  }
+
+  // Every stored record of the group, in the store's order.
+  std::vector<int32_t> storedOrder() {
+    auto db = OrvixDAO::getDatabase();
+    std::vector<int32_t> ids;
+    for (const auto& r : db->getConvRecordByAndLimitAndOffset(kGroup, db->getConvRecordCountBy(kGroup), 0)) {
+      ids.push_back(r->msgId.get());
+    }
+    return ids;
+  }
+  // What a row shows of a hit, presence aside (it changes as presence
+  // reports come in).
+  static std::vector<std::string> shownOf(const nlohmann::json& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) {
+      out.push_back(r.value("last_msg_id", nlohmann::json()).dump() + "|" + r.value("msg_body", "") + "|" +
+                    r.value("emp_name", "") + "|" + r.value("msg_time", "") + "|" +
+                    r.value("msg_type", nlohmann::json()).dump());
+    }
+    return out;
+  }
+  static std::vector<int32_t> idsOf(const std::vector<std::shared_ptr<ConvRecord>>& records) {
+    std::vector<int32_t> ids;
+    for (const auto& r : records) ids.push_back(r->msgId.get());
+    return ids;
+  }
+
+  std::shared_ptr<ChatHistoryView> history;
+  int64_t next_time_ = 0;
+  int64_t next_origin_ = 7000000;
+};
+
+TEST_F(HistorySearch, TheRowsAreTheStoresOwnSearchForEveryKindOfQuery) {
+  store("评审会议改到周五");
+  store("Review the build before release");
+  store("完成率 50% 了");
+  store("file_name with an underscore");
+  store("a path c:\\tmp\\x");
+  store("no match here", 1006);
+  store("plan", 1006, 4);  // a file: found by its sender's name only
+  struct Case {
+    const char* what;
+    std::string typed;
+    bool tip;  // too short: the tip, no query
+  };
+  const std::vector<Case> cases = {
+      {"one Chinese character", "评", true},
+      {"one letter with spaces around it", "  R ", true},
+      {"Chinese", "评审", false},
+      {"ASCII in another letter case", "REVIEW", false},
+      {"a percent sign", "0%", false},
+      {"an underscore", "e_n", false},
+      {"a backslash", "\\tmp", false},
+      {"a member's name", "陈杰", false},
+      {"a member's code", "chenjie", false},
+      {"no hits", "没有这句话", false},
+  };
+  auto screen = open();
+  auto query = QueryDAO::getDatabase();
+  for (const auto& c : cases) {
+    search(*screen, c.typed);
+    TableView& results = screen->searchDisplay().searchResultsTableView();
+    if (c.tip) {
+      auto* tip = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
+      ASSERT_NE(tip, nullptr) << c.what;
+      tip->tapButtonAtIndex(0);
+      settle();
+      continue;
+    }
+    ASSERT_EQ(ModalPanel::frontPanel(), nullptr) << c.what;
+    const nlohmann::json expected =
+        query->searchConvRecordsInConvWithSearchStrWithConvType(kGroup, screen->searchStr(), 1);
+    EXPECT_EQ(shownOf(screen->searchResults()), shownOf(expected)) << c.what;
+    if (std::string(c.what) != "no hits") {
+      EXPECT_FALSE(expected.empty()) << c.what;
+    }
+    ASSERT_EQ(results.numberOfRowsInSection(0), static_cast<int>(expected.size())) << c.what;
+    if (expected.empty()) {
+      EXPECT_EQ(screen->searchDisplay().searchResultsTitle(), StringUtil::getLocalizableString("no_search_result"))
+          << c.what;
+    } else {
+      EXPECT_NE(screen->searchResults()[0].value("msg_body", ""), "") << c.what;
+    }
+  }
+  // Two searches in a row: only the second one's rows show.
+  screen->searchBar().setText("");
+  screen->searchBar().type("评审");
+  screen->searchChatHistory();
+  screen->searchBar().setText("");
+  screen->searchBar().type("release");
+  screen->searchChatHistory();
+  ASSERT_TRUE(pumpUntil([&] { return !screen->isSearching(); }));
+  settle();
+  EXPECT_EQ(shownOf(screen->searchResults()),
+            shownOf(query->searchConvRecordsInConvWithSearchStrWithConvType(kGroup, "release", 1)));
+}
+
+TEST_F(HistorySearch, AHitOpensTheHistoryOnTheHitAndPagingBothWaysWalksTheStoredOrder) {
+  int32_t hit = 0;
+  for (int i = 1; i <= 90; ++i) {
+    const int32_t id = store(i == 40 ? "the needle record" : "record " + std::to_string(i));
+    if (i == 40) hit = id;
+  }
+  auto screen = open();
+  search(*screen, "needle");
+  ASSERT_EQ(screen->searchResults().size(), 1u);
+  ASSERT_TRUE(tapRow(screen->searchDisplay().searchResultsTableView(), {0, 0}));
+  settle();
+  ASSERT_EQ(topScreen(), history.get());
+  ASSERT_GE(history->hitIndex(), 0);
+  EXPECT_EQ(history->hitIndex(), 10);
+  EXPECT_EQ(history->convRecordArray()[static_cast<size_t>(history->hitIndex())]->msgId.get(), hit);
+  EXPECT_EQ(history->convRecordArray().size(), 30u);
+  // The hit's row is at the top of the list.
+  TableView& table = *history->chatTableView();
+  const auto visible = table.indexPathsForVisibleRows();
+  ASSERT_FALSE(visible.empty());
+  EXPECT_EQ(visible.front().row, history->hitIndex() + 1);
+
+  const std::vector<int32_t> all = storedOrder();
+  // Up: pages of 10 older records until the oldest is in.
+  for (int pulls = 0; pulls < 50 && history->offset() != 0; ++pulls) {
+    table.setContentOffset(Point(0, -60));
+    advance(std::chrono::milliseconds(600));
+    settle();
+  }
+  EXPECT_EQ(history->offset(), 0);
+  // Down: twenty more at each pull past the bottom, until nothing waits.
+  for (int pulls = 0; pulls < 50; ++pulls) {
+    const size_t before = history->convRecordArray().size();
+    table.setContentOffset(Point(0, table.contentSize().height + 10));
+    settle();
+    if (history->convRecordArray().size() == before) break;
+    EXPECT_LE(history->convRecordArray().size() - before, 20u);
+  }
+  EXPECT_TRUE(history->unloadQueryResultArray().empty());
+  EXPECT_EQ(idsOf(history->convRecordArray()), all);
+  // A record shows its time only when it is more than three minutes after
+  // the last record above it that shows one: here every third.
+  int shown = 0;
+  for (const auto& r : history->convRecordArray()) shown += r->isTimeDisplay.get() ? 1 : 0;
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, static_cast<int>(all.size()));
+}
+
+TEST_F(HistorySearch, AHitNearTheStartHasNoOlderPageAndAGoneHitOpensOnTheNextRecord) {
+  struct Case {
+    const char* what;
+    int position;  // of the hit among 30 stored records, from 1
+    bool deleteHit;
+    size_t lead;   // records shown before the hit
+  };
+  const std::vector<Case> cases = {
+      {"3 older records", 4, false, 3},
+      {"exactly 10 older records", 11, false, 10},
+      {"a hit deleted since the search", 20, true, 10},
+      {"the newest record", 30, false, 10},
+  };
+  // A group of this device alone, so that the positions are only these.
+  const std::string convId = "g-local-history";
+  OrvixDAO::getDatabase()->addConversation(nlohmann::json::array(
+      {{{"conv_id", convId}, {"conv_type", "1"}, {"conv_title", "本地组"}, {"recv_flag", "0"},
+        {"create_emp_id", std::to_string(userId())}, {"create_time", "0"}, {"last_msg_id", "-1"}}}));
+  std::vector<int32_t> ids;
+  for (int i = 1; i <= 30; ++i) ids.push_back(store("case record " + std::to_string(i), 1002, 0, convId));
+  for (const auto& c : cases) {
+    const int32_t hit = ids[static_cast<size_t>(c.position - 1)];
+    if (c.deleteHit) OrvixDAO::getDatabase()->deleteOneMsg(std::to_string(hit));
+    auto conv = std::make_shared<Conversation>();
+    conv->conv_id = convId;
+    auto record = std::make_shared<ConvRecord>();
+    record->msgId = hit;
+    conv->last_record = record;
+    history->convId = convId;
+    history->convName = "本地组";
+    history->talkType = 1;
+    history->fromType = 5;
+    history->fromConv = conv;
+    history->needUpdateTag = 1;
+    navigation().pushViewController(history, false);
+    settle();
+    const auto& shown = history->convRecordArray();
+    const int32_t first = c.deleteHit ? ids[static_cast<size_t>(c.position)] : hit;
+    ASSERT_GE(shown.size(), c.lead + 1) << c.what;
+    EXPECT_EQ(shown[c.lead]->msgId.get(), first) << c.what;
+    EXPECT_EQ(history->hitIndex(), c.deleteHit ? -1 : static_cast<int>(c.lead)) << c.what;
+    // 10 or fewer older records: the whole older part is in, no pull reads.
+    const int older = c.position - 1;
+    EXPECT_EQ(history->offset() != 0, older > 10) << c.what;
+    navigation().popViewControllerAnimated(false);
+    settle();
+  }
+}
+
+}  // namespace
