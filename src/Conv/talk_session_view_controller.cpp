@@ -125,6 +125,8 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   initTitle();
   sendButton_->setTitle(StringUtil::getLocalizableString("send"));
   pressButton_->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
+  showAndHideRecord_ = true;
+  showAndHideRecordBtn();
   connection()->curConvId = convId_;
   web_link_opener_.start(*this);
 }
