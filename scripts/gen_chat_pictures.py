@@ -109,12 +109,14 @@ def plus(x, y):
 # --- the title bar (44 x 44 points) ---
 
 def telephone(x, y):
-    # a handset: two ear pieces joined by a curved grip
-    cx, cy = 22, 22
-    grip = arc(x, y, cx + 3, cy - 3, 9, 3.2, 95, 175)
-    ear = disc(x, y, 12.5, 17.5, 3.2) and (x - 12.5) + (y - 17.5) <= 1.5
-    mouth = disc(x, y, 26.5, 31.5, 3.2) and (x - 26.5) + (y - 31.5) >= -1.5
-    return grip or ear or mouth
+    # a handset: a thick curved grip with an ear piece and a mouth piece at its ends
+    cx, cy, r = 24, 20, 10.5
+    grip = arc(x, y, cx, cy, r, 4.2, 85, 185)
+    ends = []
+    for a in (85, 185):
+        t = math.radians(a)
+        ends.append(disc(x, y, cx + r * math.cos(t), cy + r * math.sin(t), 3.6))
+    return grip or any(ends)
 
 
 def person(x, y, cx, top):

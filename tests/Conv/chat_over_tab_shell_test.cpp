@@ -3,6 +3,7 @@
 // bar's buttons take taps where they show.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -97,7 +98,10 @@ TEST_F(ChatOverTabShell, EveryInputBarButtonTakesATap) {
   EXPECT_EQ(chat->talkButton()->currentImage()->name, "Keyboard_ios.png");
   ASSERT_TRUE(tap(*chat->talkButton()));
   EXPECT_FALSE(chat->messageTextField()->hidden);
+  // The keyboard came up with the text input; the cover over the list takes it away.
+  advance(std::chrono::milliseconds(300));
   ASSERT_TRUE(tap(*chat->tableBackGroudButton()));
+  settle();
   EXPECT_TRUE(leftOnScreen().empty());
 }
 
