@@ -109,6 +109,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   platform::ui::Button* picButton() const { return picButton_.get(); }
   platform::ui::Button* sendButton() const { return sendButton_.get(); }
   platform::ui::ScrollView* faceScrollview() const { return faceScrollview_.get(); }
+  platform::ui::ScrollView* addScrollview() const { return addScrollview_.get(); }
   platform::ui::View* footerView() const { return footerView_.get(); }
   platform::ui::Button* tableBackGroudButton() const { return tableBackGroudButton_.get(); }
 
@@ -314,6 +315,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<FileScreen> file_screen_;
   void addFileButtonToPanel();
   void initControls();
+  // Shows or hides the voice toggle and moves the text input beside it.
+  void showAndHideRecordBtn();
   void buildInputBar();
   void updateScrollview();
   void initObserver();
@@ -405,6 +408,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::ScrollView> addScrollview_;
   double messageTextField_x_ = 10;
   double messageTextField_width_ = 220;
+  bool showAndHideRecord_ = true;
   bool isEmtiom_ = false;
   int32_t message_len_ = 0;
   platform::Cancelable keyboard_move_;

@@ -273,6 +273,17 @@ void QZOfficeTabViewController::didShowTab(int index) {
 void QZOfficeTabViewController::updateTabBarStatusNavidation(platform::ui::NavigationController& nav) {
   if (&nav == navigationController() || !tabBar || !tabBar->tabButtonsContainerView) return;
   const bool atRoot = nav.viewControllers().size() == 1;
+  // The tab's pages take the whole shell while a pushed page hides the bar,
+  // and all but the bar at the root page. The content container follows:
+  // a part of a page outside it would be neither drawn nor touched (a
+  // chat's input bar at the bottom of the screen).
+  const Rect all = tabBar->view()->bounds();
+  const Rect room(0, 0, all.width(), atRoot ? all.height() - kTabBarHeight : all.height());
+  if (tabBar->contentContainerView) tabBar->contentContainerView->setFrame(room);
+  if (nav.isViewLoaded()) {
+    nav.view()->setFrame(room);
+    nav.setNavigationBarHidden(nav.isNavigationBarHidden(), false);  // lays the page out in the new room
+  }
   if (!atRoot && isShowTabBar) {
     isShowTabBar = false;
     tabBar->setTabBarShown(false);
