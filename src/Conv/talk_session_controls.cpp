@@ -377,22 +377,6 @@ void talkSessionViewController::chooseItemAction() {
   }
 }
 
-void talkSessionViewController::showAndHideRecordBtn() {
-  // With the voice toggle shown the text input stands right of it, so that
-  // it does not cover the toggle.
-  talkButton_->hidden = !showAndHideRecord_;
-  if (showAndHideRecord_) {
-    messageTextField_x_ = 40;
-    messageTextField_width_ = UIAdapterUtil::isBefore7() ? 198 : 192;
-  } else {
-    messageTextField_x_ = 10;
-    messageTextField_width_ = 220;
-    if (messageTextField_->hidden) talkAction();
-  }
-  const Rect f = messageTextField_->frame();
-  messageTextField_->setFrame(Rect(messageTextField_x_, f.minY(), messageTextField_width_, f.height()));
-}
-
 void talkSessionViewController::tableBackGroudAction() {
   tableBackGroudButton_->hidden = true;
   picButton_->tag = 1;

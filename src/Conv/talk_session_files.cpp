@@ -36,7 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFilePanelTag = 2;
 constexpr int32_t kStateUploadFailed = 3;
 constexpr int32_t kStateExpired = 5;
 
@@ -141,27 +140,6 @@ struct talkSessionViewController::FileScreen : fileassistant::TransferScreen, Fi
 ChatFileTransfers& talkSessionViewController::fileTransfers() {
   if (!file_screen_) file_screen_ = std::make_shared<FileScreen>(*this);
   return file_screen_->transfers;
-}
-
-void talkSessionViewController::addFileButtonToPanel() {
-  if (!addScrollview_) return;
-  for (const auto& sub : addScrollview_->subviews()) {
-    if (sub->tag == kFilePanelTag && dynamic_cast<Button*>(sub.get())) return;
-  }
-  const int i = kFilePanelTag;
-  auto cell = std::make_shared<Button>(ButtonType::Custom, Rect(11 + 80 * (i % 4), 10 + 94 * (i / 4), 60, 60));
-  cell->tag = kFilePanelTag;
-  cell->backgroundColor = Color::clear();
-  cell->setImage(Image::pictureNamed("chat_file_icon.png", Size{60, 60}));
-  cell->accessibilityLabel = StringUtil::getLocalizableString("chats_talksession_message_file");
-  cell->addTarget([this](Control&) { openFileList(); }, kTouchUpInside, this);
-  auto label = std::make_shared<Label>(Rect(0, 60, 60, 20));
-  label->backgroundColor = Color::clear();
-  label->font = Font::systemFont(12);
-  label->textAlignment = TextAlignment::Center;
-  label->text = StringUtil::getLocalizableString("chats_talksession_message_file");
-  cell->addSubview(label);
-  addScrollview_->addSubview(cell);
 }
 
 void talkSessionViewController::openFileList() {

@@ -142,8 +142,6 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   displayModifyGroupNameButton();
   sendButton_->setTitle(StringUtil::getLocalizableString("send"));
   pressButton_->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
-  showAndHideRecord_ = true;
-  showAndHideRecordBtn();
   connection()->curConvId = convId_;
   web_link_opener_.start(*this);
   // A copy the forward picker stored goes out now.

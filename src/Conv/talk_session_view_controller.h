@@ -313,10 +313,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::optional<std::string> writeLongMsgFile(const std::string& text);
   struct FileScreen;
   std::shared_ptr<FileScreen> file_screen_;
-  void addFileButtonToPanel();
   void initControls();
-  // Shows or hides the voice toggle and moves the text input beside it.
-  void showAndHideRecordBtn();
   void buildInputBar();
   void updateScrollview();
   void initObserver();
@@ -408,7 +405,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::ScrollView> addScrollview_;
   double messageTextField_x_ = 10;
   double messageTextField_width_ = 220;
-  bool showAndHideRecord_ = true;
   bool isEmtiom_ = false;
   int32_t message_len_ = 0;
   platform::Cancelable keyboard_move_;

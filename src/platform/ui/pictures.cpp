@@ -198,71 +198,6 @@ ImagePtr searchIcon(const std::string& name) {
   return s.image(name);
 }
 
-// The chat's input bar and title bar: a microphone, a smiling face, a plus
-// in a ring, a keyboard, and one or two people.
-ImagePtr microphone(const std::string& name) {
-  Sketch s(Size{30, 30});
-  Color c = Color::rgb255(110, 110, 110);
-  s.fill([](double x, double y) { return std::hypot(x - 15, y - 15) >= 13 && std::hypot(x - 15, y - 15) <= 14.5; }, c);
-  s.fill(roundedRect(Rect(12, 7, 6, 11), 3), c);
-  s.fill([](double x, double y) {
-    double d = std::hypot(x - 15, y - 14);
-    return y > 14 && d >= 5.5 && d <= 7;
-  }, c);
-  s.fill(thickLine(Point{15, 21}, Point{15, 24}, 1.5), c);
-  return s.image(name);
-}
-
-ImagePtr smiley(const std::string& name) {
-  Sketch s(Size{30, 30});
-  Color c = Color::rgb255(110, 110, 110);
-  s.fill([](double x, double y) { return std::hypot(x - 15, y - 15) >= 13 && std::hypot(x - 15, y - 15) <= 14.5; }, c);
-  s.fill(circle(Point{10.5, 12}, 1.8), c);
-  s.fill(circle(Point{19.5, 12}, 1.8), c);
-  s.fill([](double x, double y) {
-    double d = std::hypot(x - 15, y - 15);
-    return y > 16 && d >= 6 && d <= 7.5;
-  }, c);
-  return s.image(name);
-}
-
-ImagePtr plusRing(const std::string& name) {
-  Sketch s(Size{50, 30});
-  Color c = Color::rgb255(110, 110, 110);
-  s.fill([](double x, double y) { return std::hypot(x - 25, y - 15) >= 13 && std::hypot(x - 25, y - 15) <= 14.5; }, c);
-  s.fill(either(thickLine(Point{25, 8}, Point{25, 22}, 2), thickLine(Point{18, 15}, Point{32, 15}, 2)), c);
-  return s.image(name);
-}
-
-ImagePtr keyboardIcon(const std::string& name) {
-  Sketch s(Size{30, 30});
-  Color c = Color::rgb255(110, 110, 110);
-  s.fill([](double x, double y) { return std::hypot(x - 15, y - 15) >= 13 && std::hypot(x - 15, y - 15) <= 14.5; }, c);
-  for (int row = 0; row < 2; ++row) {
-    for (int col = 0; col < 4; ++col) {
-      s.fill(roundedRect(Rect(7.5 + col * 4, 10 + row * 4, 3, 3), 0.6), c);
-    }
-  }
-  s.fill(roundedRect(Rect(10, 18, 10, 2.5), 0.6), c);
-  return s.image(name);
-}
-
-ImagePtr people(const std::string& name, int count, Color c) {
-  Sketch s(Size{44, 44});
-  auto person = [&](double cx) {
-    s.fill(circle(Point{cx, 17}, 5), c);
-    s.fill([cx](double x, double y) { return y >= 24 && ((x - cx) * (x - cx)) / 81 + ((y - 32) * (y - 32)) / 64 <= 1; },
-           c);
-  };
-  if (count == 1) {
-    person(22);
-  } else {
-    person(16);
-    person(28);
-  }
-  return s.image(name);
-}
-
 // A tile of the chat's add panel: a rounded square with a white glyph.
 ImagePtr panelTile(const std::string& name, Color tile, const std::function<void(Sketch&)>& glyph) {
   Sketch s(Size{60, 60});
@@ -381,13 +316,6 @@ const std::map<std::string, Painter>& painters() {
       {"redDot_long", redPill},
       {"nav_icon_back", backArrow},
       {"send_fail", sendFailed},
-      {"speaking_ico", microphone},
-      {"facepic_ico", smiley},
-      {"type_select_btn_nor", plusRing},
-      {"Keyboard_ios", keyboardIcon},
-      {"SingleMember", [](const std::string& n) { return people(n, 1, Color::white()); }},
-      {"GroupMember", [](const std::string& n) { return people(n, 2, Color::white()); }},
-      {"GroupMember_disable", [](const std::string& n) { return people(n, 2, Color::white(0.4)); }},
       {"date_bg", datePill},
       {"search_icon1", searchIcon},
       {"chat_picture_icon", picturePanelTile},
