@@ -272,7 +272,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   platform::ui::View* listenModeView() const;
 
   // --- pictures (talk_session_pictures.cpp) ---
-  platform::ui::ScrollView* addScrollview() const { return addScrollview_.get(); }
   void showAddScrollow();
   void iconbuttonAction(int tag);
   void uploadManyPics(const std::vector<std::shared_ptr<const platform::ui::Asset>>& items);
