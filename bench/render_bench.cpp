@@ -3,6 +3,7 @@
 // Prints the ratio (rendering / plain measuring); the target is at most 3.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Conv/render/talk_session_util.h"
@@ -144,16 +146,23 @@ void BM_PlainMeasure(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainMeasure)->Unit(benchmark::kMillisecond);
 
-template <typename Fn>
-double bestRound(Fn fn) {
-  double best = 1e9;
-  for (int round = 0; round < 5; ++round) {
+// The best of 15 rounds of each, taken in turns, so that a load that comes
+// and goes on the machine weighs on both sides alike.
+template <typename Render, typename Plain>
+std::pair<double, double> bestRounds(Render render, Plain plain) {
+  auto timed = [](auto& fn) {
     const auto start = std::chrono::steady_clock::now();
     fn();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
+    return took.count();
+  };
+  double bestRender = 1e9;
+  double bestPlain = 1e9;
+  for (int round = 0; round < 15; ++round) {
+    bestRender = std::min(bestRender, timed(render));
+    bestPlain = std::min(bestPlain, timed(plain));
   }
-  return best;
+  return {bestRender, bestPlain};
 }
 
 }  // namespace
@@ -167,8 +176,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  const double render = bestRound(renderAll);
-  const double plain = bestRound(measureAll);
+  const auto [render, plain] = bestRounds(renderAll, measureAll);
   std::printf("\n%zu records\n", records().size());
   std::printf("properties and height   %10.2f ms\n", render * 1000);
   std::printf("plain text measuring    %10.2f ms\n", plain * 1000);
@@ -176,8 +184,7 @@ int main(int argc, char** argv) {
   // Where the time goes: each kind against plain measuring of its texts.
   for (const auto& [kind, label] : std::vector<std::pair<int, const char*>>{
            {0, "text"}, {1, "picture"}, {2, "voice"}, {4, "file"}, {7, "long"}, {8, "notice"}}) {
-    const double r = bestRound([kind] { renderKind(kind); });
-    const double p = bestRound([kind] { measureKind(kind); });
+    const auto [r, p] = bestRounds([kind] { renderKind(kind); }, [kind] { measureKind(kind); });
     std::printf("  %-8s %8.2f ms against %6.2f ms\n", label, r * 1000, p * 1000);
   }
   conv::setRenderServices(nullptr);

@@ -137,6 +137,11 @@ TEST_F(TalkSessionUtilTest, EveryKindThroughPropertiesAndHeight) {
        "notes(10B)", 0, {200, 50}},
       {"long message", record(7, 1, "L1", "fallback"), false, false, "", "", 0, {}},
       {"group notice", record(8, 0, "A joined the group"), false, false, "", "", 0, {}},
+      // Texts the quick check for links lets through or passes over.
+      {"local phone number", record(0, 1, "分机 8123456"), true, false, "", "", 0, {}},
+      {"host without a dot", record(0, 1, "见http://intranet/docs"), true, false, "", "", 0, {}},
+      {"mail address", record(0, 1, "写信给 li@corp.cn"), true, false, "", "", 0, {}},
+      {"time and full stop", record(0, 1, "3:30 ok. [/wx]"), false, true, "", "", 0, {}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,6 +7,8 @@
 #include <limits>
 #include <mutex>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -116,13 +118,23 @@ std::string joinPath(const std::string& folder, const std::string& name) {
   return out;
 }
 
-// Every match of the message detector needs one of ".", ":" (a scheme) or
-// "@" (a mail address), or seven digits (a phone number); most chat lines
-// hold none of them and need no detection.
-bool mayHoldLinkOrPhone(const std::string& text) {
+// Every match of the message detector needs a "://" (a scheme), a "." between
+// two host characters (a bare host), an "@" (a mail address) or seven digits
+// (a phone number); most chat lines hold none of them and need no detection.
+bool isAsciiHostChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+bool mayHoldLinkOrPhone(std::string_view text) {
   int digits = 0;
-  for (const char c : text) {
-    if (c == '.' || c == ':' || c == '@') return true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '@') return true;
+    if (c == '.' && i > 0 && i + 1 < text.size() && isAsciiHostChar(text[i - 1]) &&
+        isAsciiHostChar(text[i + 1])) {
+      return true;
+    }
+    if (c == ':' && text.substr(i, 3) == "://") return true;
     if (c >= '0' && c <= '9' && ++digits >= 7) return true;
   }
   return false;
@@ -264,16 +276,13 @@ void talkSessionUtil::setPropertyOfConvRecord(ConvRecord& record) {
 
 double talkSessionUtil::getTimeHeight(const ConvRecord& record) {
   if (!record.isTimeDisplay.get()) return 0;
-  const Size size = getSizeOfTextMsgWithFontWithMaxWidth(record.msg_time.get(), Font::systemFont(12),
-                                                         std::numeric_limits<double>::max());
-  return size.height + 6 + 8;
+  // The time never wraps: its height is that of its lines.
+  return TextMeasurer::current().unboundedHeight(record.msg_time.get(), Font::systemFont(12)) + 6 + 8;
 }
 
 double talkSessionUtil::getReceiptTipsHeight(const ConvRecord& record) {
   if (!record.isReceiptMsg()) return 0;
-  const Size size = getSizeOfTextMsgWithFontWithMaxWidth(
-      record.receiptTips.get(), Font::systemFont(14), std::numeric_limits<double>::max());
-  return size.height + 6;
+  return TextMeasurer::current().unboundedHeight(record.receiptTips.get(), Font::systemFont(14)) + 6;
 }
 
 double talkSessionUtil::getMsgBodyHeight(ConvRecord& record) {

@@ -229,6 +229,20 @@ Size TextMeasurer::boundingSize(std::string_view utf8, const Font& font, Size bo
   return Size{ceilPoints(w), ceilPoints(lh * static_cast<double>(lines.size()))};
 }
 
+double TextMeasurer::unboundedHeight(std::string_view utf8, const Font& font) const {
+  if (utf8.empty()) return 0;
+  size_t lines = 1;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\n') {
+      ++lines;
+    } else if (utf8[i] == '\r') {
+      ++lines;
+      if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+    }
+  }
+  return ceilPoints(lineHeight(font) * static_cast<double>(lines));
+}
+
 TextMeasurer::Ref TextMeasurer::current() {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (!g_current) g_current = std::make_shared<MetricTextMeasurer>();

@@ -63,6 +63,10 @@ class TextMeasurer {
   // one), rounded up to whole points.
   Size boundingSize(std::string_view utf8, const Font& font, Size bound,
                     LineBreakMode mode = LineBreakMode::WordWrap, int maxLines = 0) const;
+  // The height boundingSize gives the text without any bound: one line per
+  // paragraph ("\r\n" is one break). It needs no layout, so labels that
+  // never wrap (times, tips) can be sized cheaply.
+  double unboundedHeight(std::string_view utf8, const Font& font) const;
 
   class Ref;
   // The measurer in use. The answer shares ownership of it, so installing
@@ -94,6 +98,9 @@ class TextMeasurer::Ref {
   Size boundingSize(std::string_view utf8, const Font& font, Size bound,
                     LineBreakMode mode = LineBreakMode::WordWrap, int maxLines = 0) const {
     return m_->boundingSize(utf8, font, bound, mode, maxLines);
+  }
+  double unboundedHeight(std::string_view utf8, const Font& font) const {
+    return m_->unboundedHeight(utf8, font);
   }
 
  private:

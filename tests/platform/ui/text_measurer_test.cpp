@@ -76,6 +76,14 @@ TEST(MetricModel, MixedTextLineBreaksAndLimits) {
   EXPECT_EQ(m().boundingSize("", Font::systemFont(10), Size{35, 0}), (Size{0, 0}));
 }
 
+TEST(MetricModel, UnboundedHeightAgreesWithTheLayout) {
+  const Font f = Font::systemFont(13);
+  for (const std::string text : {"", "12:30", "一\n二", "a\r\nb", "a\rb\n", "\n\n", "x\n\ry"}) {
+    EXPECT_DOUBLE_EQ(m().unboundedHeight(text, f), m().boundingSize(text, f, Size{0, 0}).height)
+        << "text: " << text;
+  }
+}
+
 TEST(LabelText, TextRectAndShrinking) {
   Label label(Rect(0, 0, 35, 100));
   label.font = Font::systemFont(10);
