@@ -448,7 +448,7 @@ void FileAssistantViewController::fileExpired(const std::string& key) {
   showNotice(util::ui::localized("file_has_expired_tips"));
 }
 
-void FileAssistantViewController::showNotice(const std::string& text) {
+void FileAssistantViewController::showNotice(View& over, const void* screen, const std::string& text) {
   auto notice = std::make_shared<Label>(Rect(20, 120, 280, 44));
   notice->text = text;
   notice->textAlignment = TextAlignment::Center;
@@ -456,26 +456,34 @@ void FileAssistantViewController::showNotice(const std::string& text) {
   notice->backgroundColor = Color::black();
   notice->alpha = 0.8;
   notice->numberOfLines = 2;
-  view()->addSubview(notice);
+  over.addSubview(notice);
   std::weak_ptr<Label> weak = notice;
-  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(700), this, [weak] {
+  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(700), screen, [weak] {
     if (auto n = weak.lock()) n->removeFromSuperview();
   });
 }
 
-void FileAssistantViewController::askDownloadOnMobileData(const ConvRecord& record) {
-  const int32_t msgId = record.msgId.get();
+void FileAssistantViewController::askBeforeMobileDownload(const ConvRecord& record, std::function<void()> confirmed) {
   auto alert = AlertView::make(util::ui::appName(),
                                util::ui::localized("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?",
                                nullptr, util::ui::localized("cancel"), {util::ui::localized("confirm")});
   alert->tag = 102;
-  // The screen may have gone when the alert is answered.
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  alert->completion = [weak, msgId](int index) {
-    auto self = std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock());
-    if (index == 1 && self && self->transfers_) self->transfers_->confirmDownload(msgId);
+  alert->completion = [confirmed = std::move(confirmed)](int index) {
+    if (index == 1 && confirmed) confirmed();
   };
   alert->show();
+}
+
+void FileAssistantViewController::showNotice(const std::string& text) { FileAssistantViewController::showNotice(*view(), this, text); }
+
+void FileAssistantViewController::askDownloadOnMobileData(const ConvRecord& record) {
+  const int32_t msgId = record.msgId.get();
+  // The screen may have gone when the alert is answered.
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  FileAssistantViewController::askBeforeMobileDownload(record, [weak, msgId] {
+    auto self = std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock());
+    if (self && self->transfers_) self->transfers_->confirmDownload(msgId);
+  });
 }
 
 void FileAssistantViewController::transferFailed(int32_t, const std::string& message) { showNotice(message); }

@@ -3,6 +3,7 @@
 // its transfer state, and one action button (download, open, stop).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,13 @@ class FileAssistantViewController : public BaseViewController,
 
   FileAssistantViewController();
   ~FileAssistantViewController() override;
+
+  // Shared with the file message picker: a notice over the screen's view
+  // that goes by itself (its removal is one of the screen's pending calls),
+  // and the question before a download on mobile data, which calls
+  // `confirmed` on yes.
+  static void showNotice(platform::ui::View& over, const void* screen, const std::string& text);
+  static void askBeforeMobileDownload(const ConvRecord& record, std::function<void()> confirmed);
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

@@ -449,33 +449,16 @@ void FileListViewController::fileExpired(const std::string& key) {
   showNotice(util::ui::localized("file_has_expired_tips"));
 }
 
-void FileListViewController::showNotice(const std::string& text) {
-  auto notice = std::make_shared<Label>(Rect(20, 120, 280, 44));
-  notice->text = text;
-  notice->textAlignment = TextAlignment::Center;
-  notice->textColor = Color::white();
-  notice->backgroundColor = Color::black();
-  notice->alpha = 0.8;
-  notice->numberOfLines = 2;
-  view()->addSubview(notice);
-  std::weak_ptr<Label> weak = notice;
-  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(700), this, [weak] {
-    if (auto n = weak.lock()) n->removeFromSuperview();
-  });
-}
+void FileListViewController::showNotice(const std::string& text) { FileAssistantViewController::showNotice(*view(), this, text); }
 
 void FileListViewController::askDownloadOnMobileData(const ConvRecord& record) {
   const int32_t msgId = record.msgId.get();
-  auto alert = AlertView::make(util::ui::appName(),
-                               util::ui::localized("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?",
-                               nullptr, util::ui::localized("cancel"), {util::ui::localized("confirm")});
-  alert->tag = 102;
+  // The screen may have gone when the alert is answered.
   std::weak_ptr<ViewController> weak = weak_from_this();
-  alert->completion = [weak, msgId](int index) {
+  FileAssistantViewController::askBeforeMobileDownload(record, [weak, msgId] {
     auto self = std::dynamic_pointer_cast<FileListViewController>(weak.lock());
-    if (index == 1 && self && self->transfers_) self->transfers_->confirmDownload(msgId);
-  };
-  alert->show();
+    if (self && self->transfers_) self->transfers_->confirmDownload(msgId);
+  });
 }
 
 void FileListViewController::transferFailed(int32_t, const std::string& message) { showNotice(message); }
