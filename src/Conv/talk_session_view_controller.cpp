@@ -547,7 +547,10 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
       reUploadOrDownload(convRecordArray_[index]->msgId.get());
     }
   }, [this](TableViewCell& made) { processHeadImage(made); });
-  if (row) addMediaTapsToCell(*row);
+  if (row) {
+    addMediaTapsToCell(*row);
+    showSpeakerState(*row, record);
+  }
   return row;
 }
 

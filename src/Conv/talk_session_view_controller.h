@@ -258,6 +258,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   // or stops it when it is the one playing.
   void startPlayAudio(int index);
   void playAudioAtIndex(int index);
+  // The speaker of a voice row animates while its clip plays, also when the
+  // row is drawn again (or its cell reused) during playback.
+  void showSpeakerState(platform::ui::TableViewCell& cell, const ConvRecord& record);
   bool stopPlayAudio();
   int stopAudioPlayImage();
   void playbackQueueStopped();

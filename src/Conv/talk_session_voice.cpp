@@ -390,6 +390,29 @@ void talkSessionViewController::startPlayAudio(int index) {
   playAudioAtIndex(index);
 }
 
+namespace {
+
+void animateSpeaker(ImageView& speaker, bool received) {
+  const std::string prefix = received ? "voice_rcv_play_" : "voice_send_play_";
+  speaker.animationImages = {Image::pictureNamed(prefix + "1.png"), Image::pictureNamed(prefix + "2.png"),
+                             Image::pictureNamed(prefix + "3.png")};
+  speaker.startAnimating();
+}
+
+}  // namespace
+
+void talkSessionViewController::showSpeakerState(TableViewCell& cell, const ConvRecord& record) {
+  if (record.msg_type.get() != 2) return;
+  auto* speaker = dynamic_cast<ImageView*>(cell.contentView().viewWithTag(conv::tags::kSpeaker));
+  if (!speaker) return;
+  const std::string& playing = curRecordPath();
+  if (!playing.empty() && playing == conv::talkSessionUtil::getAudioPath(record)) {
+    animateSpeaker(*speaker, record.msg_flag.get() != 0 || isMass());
+  } else {
+    speaker->stopAnimating();
+  }
+}
+
 void talkSessionViewController::playAudioAtIndex(int index) {
   auto record = convRecordArray_[index];
   auto& m = media();
@@ -405,12 +428,7 @@ void talkSessionViewController::playAudioAtIndex(int index) {
     orvix()->updateMessageToReadState(std::to_string(record->msgId.get()));
     record->is_set_redstate = 0;
   }
-  const std::string prefix = received || isMass() ? "voice_rcv_play_" : "voice_send_play_";
-  if (speaker) {
-    speaker->animationImages = {Image::pictureNamed(prefix + "1.png"), Image::pictureNamed(prefix + "2.png"),
-                                Image::pictureNamed(prefix + "3.png")};
-    speaker->startAnimating();
-  }
+  if (speaker) animateSpeaker(*speaker, received || isMass());
   // The earpiece setting of the signed-in user: the clip plays through the
   // earpiece, and the banner says so for two seconds.
   auto& session = platform::AudioSession::sharedInstance();

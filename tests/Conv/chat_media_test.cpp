@@ -227,6 +227,11 @@ TEST_F(ChatMedia, AClipRecordedFromAToneArrivesAsAmrAndPlaysOnTheOtherSide) {
   ASSERT_TRUE(own);
   EXPECT_EQ(own->msg_type.get(), 2);
   EXPECT_EQ(own->file_size.get(), "3");
+  // The send answer comes in on the session's thread: wait for the row to
+  // turn to sent, so that its redraw does not fall into the playback below.
+  const std::string ownId = std::to_string(own->msgId.get());
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getConvRecordByMsgId(ownId)->send_flag.get() == 1; }));
+  settle();
 
   // The other side: the clip arrives as a received, unplayed record; a tap
   // on its bubble plays it and clears the mark, also in the store.
@@ -245,32 +250,47 @@ TEST_F(ChatMedia, AClipRecordedFromAToneArrivesAsAmrAndPlaysOnTheOtherSide) {
   auto received = lastRecord();
   ASSERT_TRUE(received);
   ASSERT_EQ(std::to_string(received->msgId.get()), id);
-  const int index = static_cast<int>(chat->convRecordArray().size()) - 1;
-  auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(index));
-  ASSERT_TRUE(cell);
-  View* bubble = cell->contentView().viewWithTag(500);
-  ASSERT_TRUE(bubble);
-  ASSERT_TRUE(tap(*bubble));
+  // The received clip's row, looked up by its id each time: the own clip's
+  // send answer may come in late and move that row below this one.
+  auto receivedRow = [&] {
+    const auto& records = chat->convRecordArray();
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (std::to_string(records[i]->msgId.get()) == id) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  // A view of that row's cell as it is now: the read notice's answer may
+  // redraw the row at any time.
+  auto rowView = [&](int tag) -> View* {
+    const int row = receivedRow();
+    if (row < 0) return nullptr;
+    auto c = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(row));
+    return c ? c->contentView().viewWithTag(tag) : nullptr;
+  };
+  auto lastBubble = [&] { return rowView(500); };
+  auto speakerAnimating = [&] {
+    auto* speaker = dynamic_cast<ImageView*>(rowView(501));
+    return speaker && speaker->animating;
+  };
+  ASSERT_TRUE(lastBubble());
+  ASSERT_TRUE(tap(*lastBubble()));
   EXPECT_EQ(chat->curRecordPath(), conv::talkSessionUtil::getAudioPath(*received));
   EXPECT_EQ(received->is_set_redstate.get(), 0);
   EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(id)->is_set_redstate.get(), 0);
-  auto* speaker = dynamic_cast<ImageView*>(cell->contentView().viewWithTag(501));
-  ASSERT_TRUE(speaker);
-  EXPECT_TRUE(speaker->animating);
+  EXPECT_TRUE(speakerAnimating());
+  // A redraw while the clip plays keeps the row animating.
+  chat->chatTableView()->reloadData();
+  settle();
+  EXPECT_TRUE(speakerAnimating());
   // The clip plays to its end on the clock: the animation stops.
   advance(std::chrono::seconds(5));
   settle();
   EXPECT_EQ(chat->curRecordPath(), "");
-  EXPECT_FALSE(speaker->animating);
+  EXPECT_FALSE(speakerAnimating());
 
   // With the earpiece setting the clip plays there, and the banner says so
   // for two seconds; a second tap stops the clip.
   OrvixUser::getDatabase()->updateReceiverModeState(1, conn::getConn()->userId.get());
-  // The row's cell as it is now (a redraw may have reused the old one).
-  auto lastBubble = [&]() -> View* {
-    auto c = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(index));
-    return c ? c->contentView().viewWithTag(500) : nullptr;
-  };
   ASSERT_TRUE(lastBubble());
   ASSERT_TRUE(tap(*lastBubble()));
   EXPECT_FALSE(chat->listenModeView()->hidden);

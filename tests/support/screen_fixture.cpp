@@ -108,7 +108,10 @@ void ScreenFixture::showRoot(std::shared_ptr<ViewController> screen) {
 ViewController* ScreenFixture::topScreen() const { return window_->topViewController(); }
 
 std::optional<Point> ScreenFixture::touchPoint(View& view) {
-  settle();
+  // Only the layout is brought up to date: running the loop here could let
+  // a late answer redraw the screen after the caller picked the view, and the
+  // finger would land on whatever took its place.
+  window_->layoutIfNeeded();
   if (view.window() != window_.get() || !view.isVisibleInTree()) {
     ADD_FAILURE() << "the view is not on the screen";
     return std::nullopt;
