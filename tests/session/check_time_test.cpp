@@ -67,9 +67,23 @@ TEST_F(SessionE2E, ForegroundProbeWaitsFourSecondsAndItsAnswerRestoresState4) {
   EXPECT_EQ(c->sendConnCheckCmd(), 2);  // the login counts as a probe
   const auto end = clock->now() + 5s;
   pumpUntil([&] { return clock->now() >= end; });
-  EXPECT_EQ(c->sendConnCheckCmd(), 0);
-  EXPECT_EQ(c->connStatus(), 3);
+  // The probe is held at its send until state 3 has been looked at: on a
+  // fast socket its answer could otherwise bring back state 4 first.
+  std::atomic<bool> release{false};
+  c->sendForegroundProbe = [&release](_ConnCB* ctx, uint32_t serial) {
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (!release.load() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+    return CLIENT_CheckTime(ctx, serial);
+  };
+  std::atomic<int> result{-1};
+  std::thread prober([&] { result = c->sendConnCheckCmd(); });
+  const bool inState3 = pumpUntil([&] { return c->connStatus() == 3; });
+  EXPECT_TRUE(inState3);
   EXPECT_EQ(c->sendConnCheckCmd(), 2);  // not in state 4
+  release = true;
+  prober.join();
+  c->sendForegroundProbe = nullptr;
+  EXPECT_EQ(result.load(), 0);
   ASSERT_TRUE(pumpUntil([&] { return c->connStatus() == 4; }));
 }
 
