@@ -21,6 +21,7 @@
 #include "session/conn.h"
 #include "session/session_log.h"
 #include "session/session_notifications.h"
+#include "session/session_services.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/dept.h"
 #include "store/records/emp.h"
@@ -58,9 +59,15 @@ const std::shared_ptr<RecentMember>* asType(const ChooseMemberViewController::Ty
 const std::shared_ptr<Emp>* asPerson(const ChooseMemberViewController::TypeItem& item) {
   return std::get_if<std::shared_ptr<Emp>>(&item);
 }
+// Group rows are the only type rows of type 11, and the store makes them
+// as RecentGroup records.
+constexpr int32_t kGroupType = 11;
+std::shared_ptr<RecentGroup> groupOf(const std::shared_ptr<RecentMember>& t) {
+  return t && t->type_id == kGroupType ? std::static_pointer_cast<RecentGroup>(t) : nullptr;
+}
 std::shared_ptr<RecentGroup> asGroup(const ChooseMemberViewController::TypeItem& item) {
   const auto* t = asType(item);
-  return t ? std::dynamic_pointer_cast<RecentGroup>(*t) : nullptr;
+  return t ? groupOf(*t) : nullptr;
 }
 
 int levelOf(const org::DirItem& item) {
@@ -107,6 +114,14 @@ std::shared_ptr<AlertView> oneButtonAlert(const std::string& message) {
   auto alert = AlertView::make(util::ui::appName(), message, nullptr, util::ui::localized("confirm"));
   alert->show();
   return alert;
+}
+
+// The department and every department below it. The in-memory departments
+// carry no sub-department lists, so the stored tree is walked.
+std::vector<int32_t> subtreeOf(int32_t deptId) {
+  std::vector<int32_t> depts{deptId};
+  if (auto db = OrvixDAO::getDatabase()) db->getAllDeptsUnderDeptIDAndChildDepts(deptId, depts);
+  return depts;
 }
 
 ImagePtr getEmpLogo(const Emp& emp) {
@@ -418,7 +433,7 @@ void ChooseMemberViewController::tapDept(size_t index) {
 }
 
 void ChooseMemberViewController::tapType(size_t index) {
-  const auto& node = *asType(type_array_[index]);
+  const std::shared_ptr<RecentMember> node = *asType(type_array_[index]);
   if (node->isExtended) {
     node->isExtended = false;
     eraseRun(type_array_, index, runLength(type_array_, index));
@@ -428,7 +443,7 @@ void ChooseMemberViewController::tapType(size_t index) {
   auto db = OrvixDAO::getDatabase();
   if (!db) return;
   std::vector<TypeItem> children;
-  auto group = std::dynamic_pointer_cast<RecentGroup>(node);
+  auto group = groupOf(node);
   const int32_t level = node->type_level + 1;
   if (group) {
     for (auto& e : db->getRecentGroupMemberWithSelectedAndLevelAndSelectedAndConvId(std::to_string(group->type_id), level,
@@ -551,11 +566,7 @@ void ChooseMemberViewController::updateNowSelectedEmp(const std::shared_ptr<Emp>
 }
 
 void ChooseMemberViewController::selectByDeptStatus(int32_t deptId, bool status) {
-  auto db = OrvixDAO::getDatabase();
-  std::vector<std::string> ids = db ? db->getChildDepts(std::to_string(deptId)) : std::vector<std::string>{};
-  std::vector<int32_t> depts;
-  for (const auto& s : ids) depts.push_back(std::atoi(s.c_str()));
-  if (std::find(depts.begin(), depts.end(), deptId) == depts.end() && !depts.empty()) depts.push_back(deptId);
+  const std::vector<int32_t> depts = subtreeOf(deptId);
   for (auto& e : employee_array_) {
     if (!e || std::find(depts.begin(), depts.end(), e->emp_dept) == depts.end()) continue;
     if (isExisting(e->emp_id())) continue;
@@ -596,14 +607,7 @@ void ChooseMemberViewController::selectAction(size_t row) {
       if (needShowAlert()) return;
       // The people who would join, each once: the limit holds whatever the
       // department's stored count says.
-      std::vector<int32_t> depts;
-      auto db = OrvixDAO::getDatabase();
-      for (const auto& s : db ? db->getChildDepts(std::to_string(dept->dept_id)) : std::vector<std::string>{}) {
-        depts.push_back(std::atoi(s.c_str()));
-      }
-      if (std::find(depts.begin(), depts.end(), dept->dept_id) == depts.end() && !depts.empty()) {
-        depts.push_back(dept->dept_id);
-      }
+      const std::vector<int32_t> depts = subtreeOf(dept->dept_id);
       std::vector<int32_t> joining;
       for (const auto& e : employee_array_) {
         if (!e || e->isSelected || !mayJoin(*e)) continue;
@@ -644,7 +648,7 @@ void ChooseMemberViewController::selectTypeAction(size_t row) {
   const auto* t = asType(type_array_[row]);
   if (!t) return;
   auto node = *t;
-  auto group = std::dynamic_pointer_cast<RecentGroup>(node);
+  auto group = groupOf(node);
   if (!group && node->type_id != kRecentContactsType) return;
   auto db = OrvixDAO::getDatabase();
   if (!db) return;

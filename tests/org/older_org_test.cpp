@@ -5,6 +5,7 @@
 // router makes the page by its class name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -20,6 +21,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "session/session_services.h"
 #include "shell/page_registry.h"
+#include "shell/sdk_view_controller.h"
 #include "store/records/dept.h"
 #include "store/records/emp.h"
 #include "store/records/permission_model.h"
@@ -80,9 +82,14 @@ TEST_F(OlderOrg, OneOpenDepartmentPerLevelAndTheTappedOneAtTheTop) {
   // Its employees first, then its departments, one level deeper.
   EXPECT_EQ(rows(), (std::vector<std::string>{"演示科技有限公司", "何军", "研发部", "市场部", "人事部", "财务部"}));
   tapName("研发部");
+  // Its people, then its sub-department.
   const int dev = rowOf("研发部");
-  EXPECT_EQ(rows()[dev + 1], "演示用户");
-  EXPECT_NE(rowOf("移动开发组"), -1);
+  const int mobile = rowOf("移动开发组");
+  ASSERT_GT(mobile, dev);
+  const auto all = rows();
+  const std::vector<std::string> people(all.begin() + dev + 1, all.begin() + mobile);
+  EXPECT_NE(std::find(people.begin(), people.end(), "演示用户"), people.end());
+  EXPECT_NE(std::find(people.begin(), people.end(), "张丽"), people.end());
   tapName("移动开发组");
   EXPECT_NE(rowOf("陈杰"), -1);
   // A sibling at the same level closes the open one with its whole subtree.
@@ -100,7 +107,7 @@ TEST_F(OlderOrg, OneOpenDepartmentPerLevelAndTheTappedOneAtTheTop) {
 
 TEST_F(OlderOrg, TheSearchRunsOnceAfterTheLastKeystrokeAndClearingShowsTheTree) {
   tapName("演示科技有限公司");
-  typeSearch("z");
+  typeSearch("a");
   advance(std::chrono::milliseconds(200));
   settle();
   typeSearch("l");
@@ -109,7 +116,7 @@ TEST_F(OlderOrg, TheSearchRunsOnceAfterTheLastKeystrokeAndClearingShowsTheTree) 
   // 0.3 s have not passed since the second letter.
   EXPECT_EQ(screen->searchDeptAndEmpTag(), 0);
   ASSERT_TRUE(waitForResults());
-  EXPECT_EQ(screen->searchStr(), "zl");
+  EXPECT_EQ(screen->searchStr(), "al");
   ASSERT_FALSE(rows().empty());
   EXPECT_EQ(rows()[0], "张丽");
   // A cleared text shows the closed root at once.

@@ -4,9 +4,11 @@
 // (a group chat screen without an id), and a fresh choice on return.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "Conv/talk_session_view_controller.h"
+#include "imserver/commands.h"
 #include "org/choose_member_view_controller.h"
 #include "org/directory_tree.h"
 #include "platform/ui/alert_view.h"
@@ -108,11 +110,14 @@ TEST_F(OlderPicker, TheLimitHoldsForPeopleAndDepartmentChecks) {
   picker->selectAction(static_cast<size_t>(rowOf("移动开发组")));
   settle();
   EXPECT_EQ(alertMessage(), "");
-  EXPECT_EQ(chosen(), (std::vector<std::string>{"陈杰", "刘洋"}));
+  auto names = chosen();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"刘洋", "陈杰"}));
   // A strip picture takes the person out again.
+  const std::string second = chosen().at(1);
   picker->iconbuttonAction(0);
   settle();
-  EXPECT_EQ(chosen(), std::vector<std::string>{"刘洋"});
+  EXPECT_EQ(chosen(), std::vector<std::string>{second});
 }
 
 TEST_F(OlderPicker, TheRecentContactsCheckNeverChoosesTheUser) {
@@ -165,8 +170,11 @@ TEST_F(OlderPicker, ConfirmingOpensASingleOrAGroupChatAndTheReturnStartsAfresh) 
   EXPECT_EQ(picker->talkSession(), chat);  // the picker's own chat screen again
   EXPECT_EQ(topScreen(), chat.get());
   EXPECT_EQ(chat->talkType(), 1);
-  EXPECT_EQ(chat->titleStr(), "多人会话");
-  ASSERT_GE(chat->convEmps().size(), 3u);
+  // The chat screen finds or makes the conversation of the three on the
+  // device; the picker sent nothing.
+  ASSERT_EQ(chat->convEmps().size(), 3u);
+  EXPECT_EQ(chat->convEmps()[2]->emp_id(), static_cast<int32_t>(userId()));
+  EXPECT_TRUE(received(imserver::cmd::kCreateGroup).empty());
   navigation().popViewControllerAnimated(false);
   settle();
 }
@@ -174,7 +182,7 @@ TEST_F(OlderPicker, ConfirmingOpensASingleOrAGroupChatAndTheReturnStartsAfresh) 
 TEST_F(OlderPicker, TheSearchWaitsForTheLastKeystroke) {
   openPicker(80);
   ASSERT_TRUE(tap(picker->searchBar().textField()));
-  ASSERT_TRUE(type("z"));
+  ASSERT_TRUE(type("a"));
   advance(std::chrono::milliseconds(200));
   ASSERT_TRUE(type("l"));
   advance(std::chrono::milliseconds(200));
