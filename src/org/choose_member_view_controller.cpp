@@ -179,18 +179,16 @@ void ChooseMemberViewController::viewDidLoad() {
   table_->registerCellForReuseIdentifier(
       [this] {
         auto cell = std::make_shared<DeptSelectCell>(kDeptCellId);
-        Button* button = &cell->selectButton();
-        button->addTarget([this, button](Control&) { selectAction(std::strtoul(button->titleLabel().text.c_str(), nullptr, 10)); },
-                          kTouchUpInside, this);
+        DeptSelectCell* raw = cell.get();
+        cell->selectButton().addTarget([this, raw](Control&) { selectAction(raw->row); }, kTouchUpInside, this);
         return cell;
       },
       kDeptCellId);
   table_->registerCellForReuseIdentifier(
       [this] {
         auto cell = std::make_shared<GroupSelectCell>(kGroupCellId);
-        Button* button = &cell->getSelectButton();
-        button->addTarget([this, button](Control&) { selectTypeAction(std::strtoul(button->titleLabel().text.c_str(), nullptr, 10)); },
-                          kTouchUpInside, this);
+        GroupSelectCell* raw = cell.get();
+        cell->getSelectButton().addTarget([this, raw](Control&) { selectTypeAction(raw->row); }, kTouchUpInside, this);
         return cell;
       },
       kGroupCellId);
@@ -303,10 +301,10 @@ double ChooseMemberViewController::tableViewHeightForRowAtIndexPath(TableView&, 
 
 TableViewCellPtr ChooseMemberViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
   const size_t row = static_cast<size_t>(ip.row);
-  const std::string index = std::to_string(row);
   auto personCell = [&](const std::shared_ptr<Emp>& e, const char* id, bool withDept) {
     auto cell = std::static_pointer_cast<EmpSelectCell>(table.dequeueReusableCellWithIdentifier(id));
     cell->indentationLevel = e->emp_level;
+    cell->setNeedsLayout();
     cell->backgroundColor = Color::clear();
     cell->selectButton().hidden = isExisting(e->emp_id());
     if (withDept) {
@@ -321,8 +319,9 @@ TableViewCellPtr ChooseMemberViewController::tableViewCellForRowAtIndexPath(Tabl
     if (const auto* d = org::asDept(item_array_[row])) {
       auto cell = std::static_pointer_cast<DeptSelectCell>(table.dequeueReusableCellWithIdentifier(kDeptCellId));
       cell->indentationLevel = (*d)->dept_level;
+      cell->setNeedsLayout();
       cell->backgroundColor = Color::white();
-      cell->selectButton().setTitle(index);
+      cell->row = row;
       cell->configCellSearch(**d, false);
       return cell;
     }
@@ -335,8 +334,9 @@ TableViewCellPtr ChooseMemberViewController::tableViewCellForRowAtIndexPath(Tabl
   if (auto group = asGroup(item)) {
     auto cell = std::static_pointer_cast<GroupSelectCell>(table.dequeueReusableCellWithIdentifier(kGroupCellId));
     cell->indentationLevel = group->type_level;
+    cell->setNeedsLayout();
     cell->backgroundColor = Color::white();
-    cell->getSelectButton().setTitle(index);
+    cell->row = row;
     cell->configCell(*group);
     return cell;
   }
@@ -350,8 +350,6 @@ TableViewCellPtr ChooseMemberViewController::tableViewCellForRowAtIndexPath(Tabl
     cell->selectionStyle = TableViewCellSelectionStyle::None;
     const Rect f = cell->frame();
     auto button = std::make_shared<Button>(ButtonType::Custom, Rect(f.width() - 40, (45 - 40) / 2.0, 40, 40));
-    button->setTitle(index);
-    button->setTitleColor(Color::clear());
     EmpSelectCell::selectBtnAndSelected(*button, type->isChecked);
     button->addTarget([this, row](Control&) { selectTypeAction(row); }, kTouchUpInside, this);
     cell->contentView().addSubview(button);

@@ -3,6 +3,7 @@
 // takes touches; the picker wires it).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/ui/button.h"
@@ -22,5 +23,7 @@ class DeptSelectCell : public platform::ui::TableViewCell {
   // Sets "arrow_down" (open) or "arrow_right"; the picture's size.
   static platform::ui::Size setImageViewAndIsExtend(platform::ui::ImageView& view, bool open);
   platform::ui::Button& selectButton();
+  // The row the cell shows, which its button's action reads.
+  size_t row = 0;
   void layoutSubviews() override;
 };

@@ -3,6 +3,7 @@
 // touches once the row is filled.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/ui/button.h"
@@ -17,5 +18,7 @@ class GroupSelectCell : public platform::ui::TableViewCell {
   explicit GroupSelectCell(const std::string& reuseIdentifier);
   void configCell(const RecentGroup& group);
   platform::ui::Button& getSelectButton();
+  // The row the cell shows, which its button's action reads.
+  size_t row = 0;
   void layoutSubviews() override;
 };

@@ -85,7 +85,7 @@ void OrgViewController::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
   setTitle(util::ui::localized("main_contacts"));
   auto add = UIAdapterUtil::setRightButtonItemWithImageAndTargetAndSelector(
-      org::pictureOr("add_ios", Color::rgb255(255, 255, 255), Size{44, 44}), *this, [this] { addButtonPressed(); });
+      Image::pictureNamed("add_ios"), *this, [this] { addButtonPressed(); });
   add->setFrame(Rect(0, 0, 44, 44));
   add->accessibilityLabel = "add_ios";
 
@@ -173,6 +173,7 @@ TableViewCellPtr OrgViewController::tableViewCellForRowAtIndexPath(TableView& ta
     if (results) {
       auto cell = std::static_pointer_cast<SearchDeptCell>(table.dequeueReusableCellWithIdentifier(kSearchDeptCellId));
       cell->indentationLevel = (*d)->dept_level;
+      cell->setNeedsLayout();
       cell->configureCell(**d);
       auto* call = static_cast<Button*>(cell->contentView().viewWithTag(SearchDeptCell::kCallTag));
       call->removeTarget(this);
@@ -182,6 +183,7 @@ TableViewCellPtr OrgViewController::tableViewCellForRowAtIndexPath(TableView& ta
     }
     auto cell = std::static_pointer_cast<DeptCell>(table.dequeueReusableCellWithIdentifier(kDeptCellId));
     cell->indentationLevel = (*d)->dept_level;
+    cell->setNeedsLayout();
     cell->backgroundColor = Color::white();
     cell->configCell(**d);
     return cell;
@@ -189,6 +191,7 @@ TableViewCellPtr OrgViewController::tableViewCellForRowAtIndexPath(TableView& ta
   auto cell = std::static_pointer_cast<EmpCell>(table.dequeueReusableCellWithIdentifier(kEmpCellId));
   if (const auto* e = org::asEmp(item)) {
     cell->indentationLevel = (*e)->emp_level;
+    cell->setNeedsLayout();
     cell->backgroundColor = Color::clear();
     if (results) {
       cell->configureWithDeptCell(**e);
