@@ -299,6 +299,17 @@ double ChooseMemberViewController::tableViewHeightForRowAtIndexPath(TableView&, 
   return is_search_ ? 61 : 55;
 }
 
+int ChooseMemberViewController::tableViewIndentationLevelForRowAtIndexPath(TableView&, IndexPath ip) {
+  const size_t row = static_cast<size_t>(ip.row);
+  if (isTypesSection(ip.section)) {
+    if (row >= type_array_.size()) return 0;
+    // The two type rows stand at the left edge.
+    if (const auto* t = asType(type_array_[row]); t && !asGroup(type_array_[row])) return 0;
+    return levelOf(type_array_[row]);
+  }
+  return row < item_array_.size() ? levelOf(item_array_[row]) : 0;
+}
+
 TableViewCellPtr ChooseMemberViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
   const size_t row = static_cast<size_t>(ip.row);
   auto personCell = [&](const std::shared_ptr<Emp>& e, const char* id, bool withDept) {

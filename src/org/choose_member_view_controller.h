@@ -77,6 +77,7 @@ class ChooseMemberViewController : public platform::ui::ViewController,
                                                               platform::ui::IndexPath ip) override;
   bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
+  int tableViewIndentationLevelForRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
   double tableViewHeightForHeaderInSection(platform::ui::TableView& table, int section) override;
   std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView& table,
                                                                       int section) override;

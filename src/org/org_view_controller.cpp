@@ -164,6 +164,11 @@ double OrgViewController::tableViewHeightForRowAtIndexPath(TableView&, IndexPath
   return kEmpRowHeightPoints;
 }
 
+int OrgViewController::tableViewIndentationLevelForRowAtIndexPath(TableView&, IndexPath ip) {
+  const size_t row = static_cast<size_t>(ip.row);
+  return row < item_array_.size() ? depthOf(item_array_[row]) : 0;
+}
+
 TableViewCellPtr OrgViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
   const size_t row = static_cast<size_t>(ip.row);
   if (row >= item_array_.size()) return std::make_shared<TableViewCell>();

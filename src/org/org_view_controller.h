@@ -54,6 +54,7 @@ class OrgViewController : public platform::ui::ViewController,
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
                                                               platform::ui::IndexPath ip) override;
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
+  int tableViewIndentationLevelForRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
 
   // SearchBarDelegate.

@@ -90,6 +90,12 @@ TEST_F(OlderOrg, OneOpenDepartmentPerLevelAndTheTappedOneAtTheTop) {
   const std::vector<std::string> people(all.begin() + dev + 1, all.begin() + mobile);
   EXPECT_NE(std::find(people.begin(), people.end(), "演示用户"), people.end());
   EXPECT_NE(std::find(people.begin(), people.end(), "张丽"), people.end());
+  // Deeper rows start further right: one indentation width per level.
+  auto devCell = screen->orgTable().cellForRowAtIndexPath(IndexPath{0, dev});
+  auto personCell = screen->orgTable().cellForRowAtIndexPath(IndexPath{0, dev + 1});
+  ASSERT_TRUE(devCell && personCell);
+  EXPECT_EQ(personCell->contentView().frame().minX() - devCell->contentView().frame().minX(),
+            devCell->indentationWidth);
   tapName("移动开发组");
   EXPECT_NE(rowOf("陈杰"), -1);
   // A sibling at the same level closes the open one with its whole subtree.
