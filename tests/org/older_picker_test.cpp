@@ -11,6 +11,8 @@
 #include "imserver/commands.h"
 #include "org/choose_member_view_controller.h"
 #include "org/directory_tree.h"
+#include "org/emp_select_cell.h"
+#include "org/user_info_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "session/conn.h"
@@ -177,6 +179,26 @@ TEST_F(OlderPicker, ConfirmingOpensASingleOrAGroupChatAndTheReturnStartsAfresh) 
   EXPECT_TRUE(received(imserver::cmd::kCreateGroup).empty());
   navigation().popViewControllerAnimated(false);
   settle();
+}
+
+TEST_F(OlderPicker, AProfileOpenedFromAnAvatarKeepsTheChoiceOnReturn) {
+  openPicker(80);
+  openCompanyAndDevelopment();
+  tapName("张丽");
+  const int row = rowOf("回声机器人");
+  ASSERT_GE(row, 0);
+  auto cell = picker->organizationalTable().cellForRowAtIndexPath(IndexPath{1, row});
+  ASSERT_TRUE(cell);
+  View* avatar = cell->contentView().viewWithTag(EmpSelectCell::kLogoTag);
+  ASSERT_TRUE(avatar);
+  ASSERT_TRUE(tap(*avatar));
+  settle();
+  ASSERT_TRUE(dynamic_cast<UserInfoViewController*>(topScreen()));
+  navigation().popViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(topScreen(), picker.get());
+  EXPECT_EQ(chosen(), std::vector<std::string>{"张丽"});
+  EXPECT_GE(rowOf("回声机器人"), 0);  // the tree stays open
 }
 
 TEST_F(OlderPicker, TheSearchWaitsForTheLastKeystroke) {
