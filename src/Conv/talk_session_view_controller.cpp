@@ -531,6 +531,7 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     auto cell = table.dequeueReusableCellWithIdentifier("chat_loading_row");
     if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "chat_loading_row");
     cell->selectionStyle = TableViewCellSelectionStyle::None;
+    cell->backgroundColor = Color::clear();
     if (loadingIndic_->superview() != &cell->contentView()) {
       loadingIndic_->removeFromSuperview();
       cell->contentView().addSubview(loadingIndic_);
@@ -550,6 +551,8 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
   if (row) {
     addMediaTapsToCell(*row);
     showSpeakerState(*row, record);
+    // The chosen chat background shows between the messages.
+    row->backgroundColor = Color::clear();
   }
   return row;
 }

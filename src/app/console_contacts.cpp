@@ -8,6 +8,9 @@
 #include "platform/notification_center.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/navigation_controller.h"
+#include "shell/page_registry.h"
+#include "shell/sdk_navigation_controller.h"
+#include "shell/sdk_view_controller.h"
 
 namespace app {
 
@@ -54,9 +57,40 @@ bool openContacts(ViewController* front, const std::string& /*arg*/) {
   return true;
 }
 
+// The older organisation screen, as the portal's router opens it: on the
+// navigation stack of the page in front when it has one, else on a stack of
+// its own over the screen in front.
+bool openOrgPage(ViewController* front, const std::string& /*arg*/) {
+  if (!front) return false;
+  const std::string url = "vivuruza://OrgViewController";
+  ViewController* page = front;
+  if (auto* nav = dynamic_cast<NavigationController*>(front); nav && nav->topViewController()) {
+    page = nav->topViewController();
+  }
+  if (auto* sdk = dynamic_cast<SDKViewController*>(page)) {
+    if (auto navigator = sdk->navigator()) {
+      navigator->openString(url);
+      return true;
+    }
+  }
+  const shell::PageClass* cls = shell::pageClassNamed("OrgViewController");
+  if (!cls || !cls->make) return false;
+  auto screen = cls->make(url, std::nullopt);
+  auto nav = std::make_shared<NavigationController>(screen);
+  std::weak_ptr<NavigationController> weakNav = nav;
+  screen->navigationItem().leftBarButtonItems = {
+      BarButtonItem::withTitle("关闭", BarButtonItemStyle::Plain, [weakNav](BarButtonItem&) {
+        if (auto n = weakNav.lock()) n->dismissViewControllerAnimated(true);
+      })};
+  front->presentViewController(nav, true);
+  return true;
+}
+
 }  // namespace
 
 void installContactsCommand() {
+  Console::addCommand("orgpage", "orgpage (the older organisation screen, the portal page \"OrgViewController\")",
+                      openOrgPage);
   Console::addCommand("contacts", "contacts (the IM's contacts tab: directory, search, profile cards, new chat)",
                       openContacts);
 }

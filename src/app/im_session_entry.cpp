@@ -1,5 +1,6 @@
 #include "app/im_session_entry.h"
 
+#include "app/im_pages.h"
 #include "app/im_portal_screens.h"
 #include "app/im_screen_services.h"
 #include "app/offline_ack_wait.h"
@@ -35,6 +36,8 @@ void ImSessionEntry::callWhenAppLaunch() {
   session::setPortalScreens(std::make_shared<ImPortalScreens>());
   util::ui::setScreenServices(std::make_shared<ImScreenServices>());
   installImConsoleCommands();
+  // The IM screens the portal's router opens by class name.
+  registerImPageClasses();
   // The file screens transfer through the chat's transfers.
   fileassistant::setTransferServiceFactory([](fileassistant::TransferScreen& screen) {
     return std::make_unique<ChatFileTransfers>(screen);

@@ -202,6 +202,7 @@ void CurrentUserInfoViewController::handleCmd(const std::string& name, int cmdId
   const std::string own = c ? c->userId.get() : std::string();
   if (own.empty()) return;
   platform::debugLog("--modify_userinfo_success---response--here--- %s", response_.c_str());
+  c->notifyRecentContactWhenUpdateLogo(response_);
   if (auto db = OrvixDAO::getDatabase()) db->updateUserAvatar(response_, own);
   if (emp_) emp_->setEmp_logo(response_);
   StringUtil::deleteUserLogoIfExist(own);

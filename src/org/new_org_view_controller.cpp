@@ -151,6 +151,14 @@ void NewOrgViewController::viewDidLoad() {
   UIAdapterUtil::setExtraCellLineHidden(search_display_->searchResultsTableView());
 
   center.addObserver(this, "ORG_NOTIFICATION", [this](const platform::Notification& n) { refreshOrg(cmdIdOf(n)); });
+  // A tab made before the login showed the directory of no user (or of the
+  // one before): once a login has received its offline messages, the
+  // user's database and directory are in place, whether or not anything in
+  // them changed since the last run.
+  center.addObserver(this, "RCV_OFFLINE_MSG_NOTIFICATION", [this](const platform::Notification&) {
+    getRootItem();
+    org_table_->reloadData();
+  });
   center.addObserver(this, kBackToContactViewFromNewOrg, [this](const platform::Notification&) { searchCancel(); });
   center.addObserver(this, "REFREASH_CONACTS_LANGUAGE", [this](const platform::Notification&) { refreshLanguage(); });
 }

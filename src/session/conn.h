@@ -227,6 +227,9 @@ class conn {
   static constexpr size_t kModifyUserInfoValueBytes = 50;
   bool modifyUserInfoAndNewValue(int fieldType, const std::string& value);
   bool getGroupInfo(const std::string& groupId);
+  // Tells the recent contacts of the own new portrait (93), whose key this
+  // is; the server answers nothing that is waited for.
+  void notifyRecentContactWhenUpdateLogo(const std::string& logo);
   // Asks the server to create the group (47) with these members, even
   // while offline (the engine refuses when it is not logged in); the
   // answer comes as "CONVERSATION_NOTIFICATION" 6 created, 7 refused or 8

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_view_controller.h"
 #include "imserver/commands.h"
 #include "org/chat_background_view_controller.h"
 #include "org/font_size_setting_view_controller.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view_cell.h"
 #include "platform/user_defaults.h"
+#include "render/screen_picture.h"
 #include "session/conn.h"
 #include "store/orvix_user.h"
 #include "store/records/session_records.h"
@@ -299,6 +301,28 @@ TEST_F(ImSettings, ATileChosenFromTheSettingsBecomesTheBackgroundOfEveryChat) {
     EXPECT_EQ(grid->checkMark().frame().maxX(), t.maxX());
   }
   EXPECT_FALSE(std::filesystem::exists(org::chatBackgroundPath("c1.jpg")));
+
+  // A chat opened now shows it between its messages: at the left edge of
+  // the message list, where no bubble lies, the picture is what shows.
+  auto stored = Image::fromFile(path);
+  ASSERT_TRUE(stored);
+  const Color tint = stored->pixelAt(stored->pixelWidth() / 2, stored->pixelHeight() / 2);
+  auto chat = std::make_shared<talkSessionViewController>();
+  chat->setTitleStr("张丽");
+  chat->setTalkType(0);
+  chat->setConvId("1002");
+  chat->setNeedUpdateTag(true);
+  navigation().pushViewController(chat, false);
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  auto picture = render::drawWindow(window(), render::PictureOptions{1, false});
+  ASSERT_TRUE(picture);
+  const Color seen = picture->pixelAt(2, picture->pixelHeight() / 2);
+  EXPECT_NEAR(seen.red, tint.red, 0.06);
+  EXPECT_NEAR(seen.green, tint.green, 0.06);
+  EXPECT_NEAR(seen.blue, tint.blue, 0.06);
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
 }
 
 TEST_F(ImSettings, ACameraPictureForOneConversationIsThatConversationsBackground) {

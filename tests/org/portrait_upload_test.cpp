@@ -197,6 +197,12 @@ TEST_F(OwnPictureChange, AnAcceptedPictureKeyRewritesTheOwnPictureFiles) {
   EXPECT_EQ(picture->size().width, 176);
   EXPECT_EQ(bigFile(), screen->dataObj());
   EXPECT_FALSE(ModalPanel::frontPanel());
+  // The recent contacts are told of the new key.
+  auto notice = im().requests().waitFor(imserver::cmd::kLogoChange, std::chrono::seconds(20));
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->fields.value("userId", 0u), static_cast<uint32_t>(userId()));
+  EXPECT_EQ(notice->fields.value("fieldType", 0), 7);
+  EXPECT_EQ(notice->fields.value("key", std::string()), key);
 
   // A tap on the portrait shows the new picture full screen, the big file.
   View* portrait = portraitOf(*screen);
@@ -227,6 +233,7 @@ TEST_F(OwnPictureChange, ARefusedKeyLeavesTheOldPictureAndSaysSo) {
   ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
   EXPECT_EQ(ModalPanel::frontPanel()->message, "头像上传失败");
   EXPECT_EQ(normalFile(), before);
+  EXPECT_TRUE(received(imserver::cmd::kLogoChange).empty());
 }
 
 }  // namespace

@@ -1,0 +1,219 @@
+// The older member picker: the types section above the tree, the limit on
+// every road (a person, a department's check mark, the recent contacts), the
+// strip of chosen people, confirming one person (a single chat) or several
+// (a group chat screen without an id), and a fresh choice on return.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "Conv/talk_session_view_controller.h"
+#include "imserver/commands.h"
+#include "org/choose_member_view_controller.h"
+#include "org/directory_tree.h"
+#include "org/emp_select_cell.h"
+#include "org/user_info_view_controller.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/navigation_controller.h"
+#include "session/conn.h"
+#include "session/session_services.h"
+#include "store/records/dept.h"
+#include "store/records/emp.h"
+#include "support/screen_fixture.h"
+
+using namespace platform::ui;
+
+namespace {
+
+class OlderPicker : public testsupport::ImScreenFixture {
+ protected:
+  void TearDown() override {
+    while (auto panel = ModalPanel::frontPanel()) panel->tapButtonAtIndex(0);
+    if (picker) picker->searchBar().endEditing();
+    if (navigation().viewControllers().size() > 1) navigation().popToRootViewControllerAnimated(false);
+    settle();
+    picker.reset();
+    ImScreenFixture::TearDown();
+  }
+  void openPicker(int maxMembers) {
+    conn::getConn()->maxGroupMember = maxMembers;
+    showRoot(std::make_shared<ViewController>());
+    picker = std::make_shared<ChooseMemberViewController>();
+    picker->setTypeTag(0);
+    navigation().pushViewController(picker, false);
+    settle();
+  }
+  int rowOf(const std::string& name) {
+    const auto& items = picker->itemArray();
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (org::entryName(items[i]) == name) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  void tapName(const std::string& name) {
+    const int row = rowOf(name);
+    ASSERT_GE(row, 0) << name;
+    const IndexPath ip{picker->isSearch() ? 0 : 1, row};
+    picker->organizationalTable().scrollToRowAtIndexPath(ip, TableViewScrollPosition::Top, false);
+    ASSERT_TRUE(tapRow(picker->organizationalTable(), ip));
+    settle();
+  }
+  std::vector<std::string> chosen() {
+    std::vector<std::string> out;
+    for (const auto& e : picker->nowSelectedEmpArray()) out.push_back(e->emp_name());
+    return out;
+  }
+  std::string alertMessage() {
+    auto panel = ModalPanel::frontPanel();
+    if (!panel) return "";
+    std::string m = panel->message;
+    panel->tapButtonAtIndex(0);
+    return m;
+  }
+  void openCompanyAndDevelopment() {
+    tapName("演示科技有限公司");
+    tapName("研发部");
+  }
+  std::shared_ptr<ChooseMemberViewController> picker;
+};
+
+TEST_F(OlderPicker, OpensWithTheTypeRowsAboveTheRootAndAnEmptyStrip) {
+  openPicker(80);
+  ASSERT_EQ(picker->typeArray().size(), 2u);
+  EXPECT_EQ(picker->itemArray().size(), 1u);
+  EXPECT_EQ(picker->oldEmpIdArray().size(), 1u);
+  EXPECT_TRUE(chosen().empty());
+  EXPECT_FALSE(picker->addButton().enabled());
+  EXPECT_EQ(picker->addButton().currentTitle(), "确定");
+  // The user is an existing member: his row is no choice.
+  openCompanyAndDevelopment();
+  tapName("演示用户");
+  EXPECT_TRUE(chosen().empty());
+}
+
+TEST_F(OlderPicker, TheLimitHoldsForPeopleAndDepartmentChecks) {
+  openPicker(3);  // the user and two more
+  openCompanyAndDevelopment();
+  tapName("张丽");
+  tapName("回声机器人");
+  EXPECT_EQ(chosen(), (std::vector<std::string>{"张丽", "回声机器人"}));
+  EXPECT_EQ(picker->addButton().currentTitle(), "确定(2)");
+  tapName("何军");
+  EXPECT_EQ(alertMessage(), "群组成员不能超过3人");
+  EXPECT_EQ(chosen().size(), 2u);
+  // The department's check would add its other members: refused as a whole.
+  picker->selectAction(static_cast<size_t>(rowOf("移动开发组")));
+  settle();
+  EXPECT_EQ(alertMessage(), "群组成员不能超过3人");
+  EXPECT_EQ(chosen().size(), 2u);
+  // With room, the check chooses the department's people, each once.
+  tapName("回声机器人");
+  tapName("张丽");
+  picker->selectAction(static_cast<size_t>(rowOf("移动开发组")));
+  settle();
+  EXPECT_EQ(alertMessage(), "");
+  auto names = chosen();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"刘洋", "陈杰"}));
+  // A strip picture takes the person out again.
+  const std::string second = chosen().at(1);
+  picker->iconbuttonAction(0);
+  settle();
+  EXPECT_EQ(chosen(), std::vector<std::string>{second});
+}
+
+TEST_F(OlderPicker, TheRecentContactsCheckNeverChoosesTheUser) {
+  openPicker(80);
+  // Type row 2 opens the recent single-chat contacts in place.
+  size_t recent = 0;
+  for (size_t i = 0; i < picker->typeArray().size(); ++i) {
+    if (const auto* t = std::get_if<std::shared_ptr<RecentMember>>(&picker->typeArray()[i]); t && (*t)->type_id == 2) recent = i;
+  }
+  ASSERT_TRUE(tapRow(picker->organizationalTable(), IndexPath{0, static_cast<int>(recent)}));
+  settle();
+  EXPECT_GT(picker->typeArray().size(), 2u);
+  picker->selectTypeAction(recent);
+  settle();
+  EXPECT_FALSE(chosen().empty());
+  for (const auto& e : picker->nowSelectedEmpArray()) EXPECT_NE(e->emp_id(), static_cast<int32_t>(userId()));
+  // Unchecking takes them all out.
+  picker->selectTypeAction(recent);
+  settle();
+  EXPECT_TRUE(chosen().empty());
+}
+
+TEST_F(OlderPicker, ConfirmingOpensASingleOrAGroupChatAndTheReturnStartsAfresh) {
+  openPicker(80);
+  openCompanyAndDevelopment();
+  tapName("张丽");
+  picker->addButtonPressed();
+  settle();
+  auto chat = picker->talkSession();
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(topScreen(), chat.get());
+  EXPECT_EQ(chat->convId(), "1002");
+  EXPECT_EQ(chat->talkType(), 0);
+  ASSERT_EQ(chat->convEmps().size(), 2u);
+  EXPECT_EQ(chat->convEmps()[0]->emp_id(), 1002);
+  EXPECT_EQ(chat->convEmps()[1]->emp_id(), static_cast<int32_t>(userId()));
+
+  navigation().popViewControllerAnimated(false);
+  settle();
+  // Back from the chat: nothing chosen, the tree closed, no marks left.
+  EXPECT_TRUE(chosen().empty());
+  EXPECT_EQ(picker->itemArray().size(), 1u);
+  for (auto& r : session::directoryConn()->getEmpByEmpId(1002)) EXPECT_FALSE(r->isSelected);
+
+  openCompanyAndDevelopment();
+  tapName("张丽");
+  tapName("回声机器人");
+  picker->addButtonPressed();
+  settle();
+  EXPECT_EQ(picker->talkSession(), chat);  // the picker's own chat screen again
+  EXPECT_EQ(topScreen(), chat.get());
+  EXPECT_EQ(chat->talkType(), 1);
+  // The chat screen finds or makes the conversation of the three on the
+  // device; the picker sent nothing.
+  ASSERT_EQ(chat->convEmps().size(), 3u);
+  EXPECT_EQ(chat->convEmps()[2]->emp_id(), static_cast<int32_t>(userId()));
+  EXPECT_TRUE(received(imserver::cmd::kCreateGroup).empty());
+  navigation().popViewControllerAnimated(false);
+  settle();
+}
+
+TEST_F(OlderPicker, AProfileOpenedFromAnAvatarKeepsTheChoiceOnReturn) {
+  openPicker(80);
+  openCompanyAndDevelopment();
+  tapName("张丽");
+  const int row = rowOf("回声机器人");
+  ASSERT_GE(row, 0);
+  auto cell = picker->organizationalTable().cellForRowAtIndexPath(IndexPath{1, row});
+  ASSERT_TRUE(cell);
+  View* avatar = cell->contentView().viewWithTag(EmpSelectCell::kLogoTag);
+  ASSERT_TRUE(avatar);
+  ASSERT_TRUE(tap(*avatar));
+  settle();
+  ASSERT_TRUE(dynamic_cast<UserInfoViewController*>(topScreen()));
+  navigation().popViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(topScreen(), picker.get());
+  EXPECT_EQ(chosen(), std::vector<std::string>{"张丽"});
+  EXPECT_GE(rowOf("回声机器人"), 0);  // the tree stays open
+}
+
+TEST_F(OlderPicker, TheSearchWaitsForTheLastKeystroke) {
+  openPicker(80);
+  ASSERT_TRUE(tap(picker->searchBar().textField()));
+  ASSERT_TRUE(type("a"));
+  advance(std::chrono::milliseconds(200));
+  ASSERT_TRUE(type("l"));
+  advance(std::chrono::milliseconds(200));
+  settle();
+  EXPECT_FALSE(picker->isSearch());
+  ASSERT_TRUE(pumpUntil([&] { return picker->isSearch(); }));
+  ASSERT_GE(rowOf("张丽"), 0);
+  tapName("张丽");
+  EXPECT_EQ(chosen(), std::vector<std::string>{"张丽"});
+}
+
+}  // namespace
