@@ -23,7 +23,9 @@
 #include "platform/ui/simple_controls.h"
 #include "session/conn.h"
 #include "session/session_notifications.h"
+#include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
+#include "store/conv/receipt_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "store/records/emp.h"
@@ -91,7 +93,11 @@ void talkSessionViewController::setConvId(const std::string& id) {
 void talkSessionViewController::cancelSomeStatus() {
   // The group-name bar shows on the first visit after the group was made.
   if (!convId_.empty() && UserDefaults::isGroupNameModify(convId_)) UserDefaults::removeModifyGroupNameFlag(convId_);
-  if (receiptMsgFlag_ == 1) receiptMsgFlag_ = 0;
+  // Leaving the chat ends its receipt mode.
+  if (receiptMsgFlagButton_ && !receiptMsgFlagButton_->hidden) {
+    receiptMsgFlag_ = 0;
+    if (!convId_.empty()) ReceiptDAO::getDataBase()->setConvStatusAndStatus(convId_, 0);
+  }
   history_load_.cancel();
   isLoading_ = false;
 }
@@ -121,7 +127,7 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   sendMsgEnable_ = true;
   initObserver();
   // The receipt mode of the conversation; mass messages have none.
-  receiptMsgFlag_ = 0;
+  initYhby();
   // Every record of the conversation becomes read; the unread ones are
   // shown first.
   showNoReadNum();
@@ -328,6 +334,8 @@ void talkSessionViewController::createSingleConversation() {
 // --- the list ---
 
 std::shared_ptr<ConvRecord> talkSessionViewController::getConvRecordByMsgId(const std::string& msgId) {
+  // A mass message's records have ids of their own store.
+  if (isMass()) return MassDAO::getDatabase()->getConvRecordByMsgId(msgId);
   return orvix()->getConvRecordByMsgId(msgId);
 }
 
@@ -342,6 +350,16 @@ void talkSessionViewController::prepareRecord(ConvRecord& record) {
 // would read every record); offset_ 0 means the oldest record is loaded.
 void talkSessionViewController::loadPageBefore(const std::shared_ptr<ConvRecord>& oldest,
                                                std::vector<std::shared_ptr<ConvRecord>>& page) {
+  if (isMass()) {
+    // The mass store pages by place from the oldest record.
+    auto mass = MassDAO::getDatabase();
+    const int32_t end = oldest ? offset_ : (convId_.empty() ? 0 : mass->getConvRecordCountBy(convId_));
+    const int32_t from = std::max(0, end - conv::kChatPageRecords);
+    page = end > 0 ? mass->getConvRecordByAndLimitAndOffset(convId_, end - from, from) : store::RecordList{};
+    limit_ = static_cast<int32_t>(page.size());
+    offset_ = from;
+    return;
+  }
   std::optional<std::pair<std::string, int32_t>> before;
   if (oldest) before = std::make_pair(oldest->msg_time.get(), oldest->msgId.get());
   page = convId_.empty() ? store::RecordList{}
@@ -521,7 +539,7 @@ double talkSessionViewController::tableViewHeightForRowAtIndexPath(TableView&, I
   // reload of a long list lays it out without measuring every text again.
   ConvRecord& record = *convRecordArray_[i];
   auto [it, fresh] = row_heights_.try_emplace(record.msgId.get(), 0.0);
-  if (fresh) it->second = conv::chatRowHeight(record);
+  if (fresh) it->second = isMass() ? massRowHeight(record) : conv::chatRowHeight(record);
   return it->second;
 }
 
@@ -538,6 +556,7 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     return cell;
   }
   ConvRecord& record = *convRecordArray_[i];
+  if (isMass()) return massCellForRecord(table, record);
   auto row = conv::makeChatRow(table, record, [this](TableViewCell& row) {
     // The row's cell shows whichever record it was reused for.
     auto at = chatTableView_->indexPathForCell(&row);
@@ -589,6 +608,26 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
   }
   if (!known) return;
   if (talkType_ == 0) createSingleConversation();
+  if (isMass()) {
+    // A mass message has no receipt mode; it goes as one copy per receiver.
+    std::shared_ptr<ConvRecord> record;
+    if (!oldMsgId) {
+      record = addMassRecord({{"conv_id", convId_},
+                              {"emp_id", connection()->userId.get()},
+                              {"msg_type", std::to_string(msgType)},
+                              {"msg_body", body},
+                              {"msg_time", std::to_string(now)},
+                              {"msg_flag", "0"},
+                              {"send_flag", "0"},
+                              {"read_flag", "0"}});
+      if (!record) return;
+      if (msgType == 0) addAndDisplayTextMessageAndMsgId(record->msgId.get());
+    } else {
+      record = getConvRecordByMsgId(*oldMsgId);
+    }
+    sendMassRecord(record);
+    return;
+  }
   int32_t msgId = 0;
   int64_t originMsgId = 0;
   if (!oldMsgId) {
@@ -626,7 +665,7 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
     }
   }
   // Receipt mode covers one message.
-  receiptMsgFlag_ = 0;
+  changeConvStatusAction();
 }
 
 void talkSessionViewController::createConversionIfNotCreate(int32_t msgType, const std::string& message,
@@ -688,7 +727,11 @@ void talkSessionViewController::sendAnswerMissing(int32_t msgId) {
   // Only a record still waiting for its answer fails; an answer that came
   // in the meantime stands.
   if (!stored || stored->send_flag.get() != kStateSending) return;
-  orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateSendFailed);
+  if (isMass()) {
+    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateSendFailed);
+  } else {
+    orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateSendFailed);
+  }
   markSendFlag(msgId, kStateSendFailed);
   tormiSendAnswered(msgId, false);
 }
@@ -731,6 +774,13 @@ void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, 
   if (i < 0) return;
   auto record = convRecordArray_[i];
   const std::string id = std::to_string(record->msgId.get());
+  if (isMass()) {
+    if (record->send_flag.get() != kStateSendFailed) return;
+    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, kStateSending);
+    markSendFlag(record->msgId.get(), kStateSending);
+    sendMassRecord(getConvRecordByMsgId(id));
+    return;
+  }
   if (record->send_flag.get() == kStateSendFailed) {
     // The message went out before: the same message id goes again, once.
     orvix()->updateSendFlagByMsgIdAndSendFlag(id, kStateSending);
@@ -802,14 +852,16 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       }
       return;
     case 13: {
-      const std::string id = textOf(info, "MSG_ID");
+      // Mass records and chat records are counted apart: each answer names
+      // its own kind of id.
+      const std::string id = textOf(info, isMass() ? "mass_msg_id" : "MSG_ID");
       if (!id.empty()) updateStatusAndStatus(id, "0");
       if (!id.empty()) tormiSendAnswered(std::atoi(id.c_str()), true);
       return;
     }
     case 14: {
       // A refused send shows failed, with the resend action.
-      const std::string id = textOf(info, "MSG_ID");
+      const std::string id = textOf(info, isMass() ? "mass_msg_id" : "MSG_ID");
       if (id.empty()) return;
       updateStatusAndStatus(id, "1");
       markSendFlag(std::atoi(id.c_str()), kStateSendFailed);

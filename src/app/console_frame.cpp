@@ -56,6 +56,8 @@ void Console::renderHeader(std::vector<std::string>& lines) {
     for (auto* items : {&item.leftBarButtonItems, &item.rightBarButtonItems}) {
       for (auto& i : *items) {
         if (i->isSpace()) continue;
+        // A hidden custom view shows nothing and takes no tap.
+        if (i->customView && (i->customView->hidden || i->customView->alpha < 0.01)) continue;
         bar.push_back(segmentText({i->displayTitle(), add(Element{Kind::BarItem, {}, i, nullptr, {}, -1, i->displayTitle(),
                                                                   items == &item.leftBarButtonItems, {}})}));
       }
