@@ -691,6 +691,23 @@ std::optional<std::string> talkSessionViewController::addMediaRecordAndMessageAn
     int32_t msgType, const std::string& body, int32_t fileSize, const std::string& fileName) {
   if (body.empty()) return std::nullopt;
   if (talkType_ == 0) createSingleConversation();
+  if (isMass()) {
+    // Only long messages reach the mass store this way; pictures, voice
+    // and files of a mass message are not sent from the chat.
+    if (msgType != 7) return std::nullopt;
+    auto record = addMassRecord({{"conv_id", convId_},
+                                 {"emp_id", connection()->userId.get()},
+                                 {"msg_type", std::to_string(msgType)},
+                                 {"msg_body", body},
+                                 {"msg_time", std::to_string(connection()->getCurrentTime())},
+                                 {"msg_flag", "0"},
+                                 {"send_flag", std::to_string(kStateUploading)},
+                                 {"read_flag", "0"},
+                                 {"file_size", std::to_string(fileSize)},
+                                 {"file_name", fileName}});
+    if (!record) return std::nullopt;
+    return std::to_string(record->msgId.get());
+  }
   nlohmann::json row = {{"conv_id", convId_},
                         {"emp_id", connection()->userId.get()},
                         {"msg_type", std::to_string(msgType)},
@@ -775,6 +792,12 @@ void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, 
   auto record = convRecordArray_[i];
   const std::string id = std::to_string(record->msgId.get());
   if (isMass()) {
+    if (record->send_flag.get() == kStateUploadFailed && record->isLongMsg()) {
+      MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, kStateUploading);
+      markSendFlag(record->msgId.get(), kStateUploading);
+      uploadLongMsg(record);
+      return;
+    }
     if (record->send_flag.get() != kStateSendFailed) return;
     MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, kStateSending);
     markSendFlag(record->msgId.get(), kStateSending);

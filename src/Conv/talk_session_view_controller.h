@@ -364,8 +364,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   void loadPageBefore(const std::shared_ptr<ConvRecord>& oldest, std::vector<std::shared_ptr<ConvRecord>>& page);
   void clearRecords();
   void uploadLongMsg(std::shared_ptr<ConvRecord> record);
-  void uploadFileComplete(int32_t msgId, const std::string& key);
-  void uploadFileFail(int32_t msgId);
+  // `mass`: the record is the mass store's.
+  void uploadFileComplete(int32_t msgId, const std::string& key, bool mass);
+  void uploadFileFail(int32_t msgId, bool mass);
   // The send answer's deadline of an own text.
   void watchSendAnswer(int32_t msgId);
   void sendAnswerMissing(int32_t msgId);

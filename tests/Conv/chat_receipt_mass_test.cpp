@@ -262,6 +262,26 @@ TEST_F(ChatMass, TheReplyCounterLooksTheRecordUpBehindTheIndicator) {
   EXPECT_EQ(chat->viewReply(std::nullopt), nullptr);
 }
 
+TEST_F(ChatMass, ALongTextOfAMassChatIsUploadedThenSentToEveryReceiver) {
+  openMass();
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  chat->messageTextField()->setText(std::string(1791, 'm'));
+  pressReturn();
+  ASSERT_TRUE(pumpUntil([&] { return sent().size() >= 2; }));
+  for (const auto& m : sent()) {
+    EXPECT_EQ(m.value("msgType", 0), 7);
+    EXPECT_EQ(m.value("receiptFlag", -1), 2);
+  }
+  ASSERT_EQ(chat->convRecordArray().size(), 2u);
+  const auto record = chat->convRecordArray().back();
+  EXPECT_TRUE(record->isLongMsg());
+  auto stored = MassDAO::getDatabase()->getConvRecordByMsgId(std::to_string(record->msgId.get()));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->file_size.get(), "1791");
+  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordCountBy("mass-1"), 0);
+  ASSERT_TRUE(pumpUntil([&] { return chat->convRecordArray().back()->send_flag.get() == 1; }));
+}
+
 // --- the console's view of the chat ---
 
 TEST_F(ChatReceiptAndMass, TheConsoleListsNoHiddenButtonAndNamesTheAvatars) {
