@@ -894,7 +894,9 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
     case 19: {
       auto it = note.userInfo.find("msg_notice");
       if (it == note.userInfo.end() || !it->is_object()) return;
-      if (textOf(*it, "convId") == convId_ && isAppeared()) displayMsg(textOf(*it, "msgId"));
+      // A stored message is a chat record; a mass chat's list holds records
+      // of the mass store, whose ids are counted apart.
+      if (!isMass() && textOf(*it, "convId") == convId_ && isAppeared()) displayMsg(textOf(*it, "msgId"));
       if (isAppeared()) showNoReadNum();
       return;
     }
@@ -926,6 +928,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       if (talkType_ == 0) setRightBtn();
       return;
     case 38: {  // the read notice of a received message went out
+      if (isMass()) return;
       // Every shown part of that message (a text arrives in parts with one
       // network id) keeps the notice as sent.
       const std::string origin = textOf(info, "origin_msg_id");
@@ -952,6 +955,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       }
       return;
     case 21: {  // someone read an own receipt message
+      if (isMass()) return;  // mass messages ask for no receipts
       const int32_t id = std::atoi(textOf(info, "MSG_ID").c_str());
       auto stored = getConvRecordByMsgId(std::to_string(id));
       if (!stored || stored->conv_id.get() != convId_) return;
