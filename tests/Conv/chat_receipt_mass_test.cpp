@@ -292,6 +292,14 @@ TEST_F(ChatReceiptAndMass, TheConsoleListsNoHiddenButtonAndNamesTheAvatars) {
   EXPECT_EQ(text.find("tel.png"), std::string::npos) << text;
   EXPECT_EQ(text.find("<view>"), std::string::npos) << text;
   EXPECT_NE(text.find("<" + name + ">"), std::string::npos) << text;
+
+  // With the keyboard up the input bar stands on it; the emoticon board
+  // behind the keyboard is neither listed nor tappable.
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  advance(std::chrono::milliseconds(300));
+  const std::string typing = screenText();
+  EXPECT_NE(typing.find("<typing>"), std::string::npos) << typing;
+  EXPECT_EQ(typing.find("[/wx]"), std::string::npos) << typing;
 }
 
 }  // namespace
