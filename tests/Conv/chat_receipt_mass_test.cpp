@@ -14,6 +14,7 @@
 #include "Conv/talk_session_util2.h"
 #include "Conv/talk_session_view_controller.h"
 #include "imserver/commands.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -170,6 +171,54 @@ TEST_F(ChatReceiptAndMass, TheBannerTakesThePlaceOfTheGroupNameBarAndLeavingEnds
   settle();
   EXPECT_EQ(receipts->getConvStatus("g-demo-dev"), 0);
   UserDefaults::removeModifyGroupNameFlag("g-demo-dev");
+}
+
+TEST_F(ChatReceiptAndMass, TheAddPanelsItemsFollowTheConversation) {
+  auto item = [&](int tag) -> Button* {
+    for (const auto& sub : chat->addScrollview()->subviews()) {
+      if (auto* b = dynamic_cast<Button*>(sub.get()); b && b->tag == tag) return b;
+    }
+    return nullptr;
+  };
+  auto alertText = []() -> std::string {
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    if (!alert) return "";
+    const std::string text = alert->message;
+    alert->dismissWithClickedButtonIndex(0, false);
+    return text;
+  };
+  // The receipt item offers nothing yet and leaves the mode off.
+  openSingle();
+  ASSERT_NE(item(3), nullptr);
+  EXPECT_TRUE(item(3)->enabled());
+  chat->iconbuttonAction(3);
+  settle();
+  EXPECT_EQ(alertText(), StringUtil::getLocalizableString("chats_talksession_coming_soon"));
+  EXPECT_FALSE(bannerShows(*chat));
+  EXPECT_EQ(ReceiptDAO::getDataBase()->getConvStatus("1003"), 0);
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+
+  // A member removed from the group gets the one notice from every item.
+  open(1, "g-left-behind", "旧群", {});
+  ASSERT_FALSE(chat->sendMsgEnable());
+  for (int tag = 0; tag < 5; ++tag) {
+    chat->iconbuttonAction(tag);
+    settle();
+    EXPECT_EQ(alertText(), StringUtil::getLocalizableString("chats_talksession_group_remove_notice")) << tag;
+    EXPECT_EQ(chat->presentedViewController(), nullptr) << tag;
+    EXPECT_EQ(topScreen(), chat.get()) << tag;
+  }
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+
+  // A mass message shows the file and receipt items switched off.
+  open(7, "mass-none", "群发", {});
+  ASSERT_NE(item(2), nullptr);
+  EXPECT_FALSE(item(2)->enabled());
+  EXPECT_FALSE(item(3)->enabled());
+  EXPECT_TRUE(item(0)->enabled());
+  EXPECT_TRUE(item(1)->enabled());
 }
 
 // --- mass messages ---
