@@ -201,6 +201,7 @@ void talkSessionViewController::initControls() {
   addScrollview_->hidden = true;
   subfooterView_->addSubview(addScrollview_);
   initModifyGroupNameButton();
+  initReceiptButton();
   showAddScrollow();
 }
 

@@ -180,7 +180,11 @@ void talkSessionViewController::showModifyGroupNameButton() {
   }
 }
 
-void talkSessionViewController::displayModifyGroupNameButton() { showModifyGroupNameButton(); }
+void talkSessionViewController::displayModifyGroupNameButton() {
+  // The receipt banner takes the place of the group-name bar.
+  if (receiptMsgFlagButton_ && !receiptMsgFlagButton_->hidden) return;
+  showModifyGroupNameButton();
+}
 
 void talkSessionViewController::hideModifyGroupNameButton() {
   if (modifyGroupNameButton_ && !modifyGroupNameButton_->hidden) modifyGroupNameButton_->hidden = true;

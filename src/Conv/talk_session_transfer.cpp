@@ -10,6 +10,7 @@
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/text_view.h"
 #include "session/conn.h"
+#include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/server_config.h"
@@ -85,51 +86,66 @@ void talkSessionViewController::uploadLongMsg(std::shared_ptr<ConvRecord> record
   const std::string fileName = record->msg_body.get() + ".txt";
   auto bytes = readWhole(receivePath(fileName));
   const int32_t msgId = record->msgId.get();
+  // The record's store (mass records are counted apart), kept for the
+  // answer: the screen may show another conversation by then.
+  const bool mass = record->recordType.get() == 2;
   if (!bytes) {
-    uploadFileFail(msgId);
+    uploadFileFail(msgId, mass);
     return;
   }
   const std::string url = ServerConfig::getLongMsgUploadUrl() + StringUtil::getUploadAddStr(fileName);
   if (!upload_queue_) upload_queue_ = std::make_unique<platform::SerialQueue>("upload long message");
   std::weak_ptr<talkSessionViewController> self =
       std::static_pointer_cast<talkSessionViewController>(shared_from_this());
-  upload_queue_->async([self, url, fileName, data = std::move(*bytes), msgId] {
+  upload_queue_->async([self, url, fileName, data = std::move(*bytes), msgId, mass] {
     std::optional<std::string> key;
     for (int attempt = 0; attempt < kUploadTries && !key; ++attempt) {
       key = util::httpPostFile(url, "body", fileName, data, kUploadTimeoutSeconds);
     }
-    platform::RunLoop::main().post([self, key, msgId] {
+    platform::RunLoop::main().post([self, key, msgId, mass] {
       auto screen = self.lock();
       if (!screen) return;
       std::string k = key ? conv::trimMessage(*key) : std::string();
       if (k.empty()) {
-        screen->uploadFileFail(msgId);
+        screen->uploadFileFail(msgId, mass);
       } else {
-        screen->uploadFileComplete(msgId, k);
+        screen->uploadFileComplete(msgId, k, mass);
       }
     });
   });
 }
 
-void talkSessionViewController::uploadFileComplete(int32_t msgId, const std::string& key) {
-  auto record = getConvRecordByMsgId(std::to_string(msgId));
+void talkSessionViewController::uploadFileComplete(int32_t msgId, const std::string& key, bool mass) {
+  const std::string id = std::to_string(msgId);
+  auto record = mass ? MassDAO::getDatabase()->getConvRecordByMsgId(id) : orvix()->getConvRecordByMsgId(id);
   // The key names the local file from now on; one that cannot name a file
   // is an answer the service must not give.
   if (!record || !util::isSafeFileComponent(key + ".txt")) {
-    uploadFileFail(msgId);
+    uploadFileFail(msgId, mass);
     return;
   }
   std::error_code ec;
   std::filesystem::rename(receivePath(record->msg_body.get() + ".txt"), receivePath(key + ".txt"), ec);
-  orvix()->updateConvRecordAndMSGAndFileNameAndNewTimeAndConvIdAndMsgType(
-      std::to_string(msgId), key, record->file_name.get(), record->msg_time.get(), record->conv_id.get(), 7);
-  if (const int i = getArrayIndexByMsgId(msgId); i >= 0) {
+  if (mass) {
+    MassDAO::getDatabase()->updateConvRecordAndMSGAndFileNameAndMsgType(id, key, record->file_name.get(), 7);
+  } else {
+    orvix()->updateConvRecordAndMSGAndFileNameAndNewTimeAndConvIdAndMsgType(
+        id, key, record->file_name.get(), record->msg_time.get(), record->conv_id.get(), 7);
+  }
+  const bool shown = record->conv_id.get() == convId_ && mass == isMass();
+  if (const int i = shown ? getArrayIndexByMsgId(msgId) : -1; i >= 0) {
     convRecordArray_[i]->msg_body = key;
     convRecordArray_[i]->send_flag = 0;
   }
+  if (mass && !shown) {
+    // To the receivers the mass store keeps for its conversation.
+    record->msg_body = key;
+    connection()->sendMassMsgAndConvRecord({}, *record);
+    return;
+  }
   // The notice goes out in the record's own conversation, also when the
   // screen shows another one by now.
-  if (record->conv_id.get() != convId_) {
+  if (!shown) {
     connection()->sendLongMsgAndConvTypeAndMsgTypeAndFileSizeAndMessageHeadAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
         record->conv_id.get(), record->conv_type.get(), 7, std::atoi(record->file_size.get().c_str()),
         record->file_name.get(), key, record->origin_msg_id.get(), connection()->getCurrentTime(),
@@ -140,8 +156,14 @@ void talkSessionViewController::uploadFileComplete(int32_t msgId, const std::str
                                                              record->file_name.get(), std::to_string(msgId));
 }
 
-void talkSessionViewController::uploadFileFail(int32_t msgId) {
-  orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateUploadFailed);
-  markSendFlag(msgId, kStateUploadFailed);
+void talkSessionViewController::uploadFileFail(int32_t msgId, bool mass) {
+  if (mass) {
+    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateUploadFailed);
+  } else {
+    orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateUploadFailed);
+  }
+  // Only a record of the shown kind is in the list (the two stores count
+  // their ids apart).
+  if (mass == isMass()) markSendFlag(msgId, kStateUploadFailed);
   tormiSendAnswered(msgId, false);
 }

@@ -23,7 +23,9 @@
 #include "platform/ui/simple_controls.h"
 #include "session/conn.h"
 #include "session/session_notifications.h"
+#include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
+#include "store/conv/receipt_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "store/records/emp.h"
@@ -91,7 +93,11 @@ void talkSessionViewController::setConvId(const std::string& id) {
 void talkSessionViewController::cancelSomeStatus() {
   // The group-name bar shows on the first visit after the group was made.
   if (!convId_.empty() && UserDefaults::isGroupNameModify(convId_)) UserDefaults::removeModifyGroupNameFlag(convId_);
-  if (receiptMsgFlag_ == 1) receiptMsgFlag_ = 0;
+  // Leaving the chat ends its receipt mode.
+  if (receiptMsgFlagButton_ && !receiptMsgFlagButton_->hidden) {
+    receiptMsgFlag_ = 0;
+    if (!convId_.empty()) ReceiptDAO::getDataBase()->setConvStatusAndStatus(convId_, 0);
+  }
   history_load_.cancel();
   isLoading_ = false;
 }
@@ -121,7 +127,7 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   sendMsgEnable_ = true;
   initObserver();
   // The receipt mode of the conversation; mass messages have none.
-  receiptMsgFlag_ = 0;
+  initYhby();
   // Every record of the conversation becomes read; the unread ones are
   // shown first.
   showNoReadNum();
@@ -142,6 +148,9 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   displayModifyGroupNameButton();
   sendButton_->setTitle(StringUtil::getLocalizableString("send"));
   pressButton_->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
+  // The add panel anew: its texts in the current language, and the items a
+  // mass message cannot send switched off.
+  showAddScrollow();
   connection()->curConvId = convId_;
   web_link_opener_.start(*this);
   // A copy the forward picker stored goes out now.
@@ -328,6 +337,8 @@ void talkSessionViewController::createSingleConversation() {
 // --- the list ---
 
 std::shared_ptr<ConvRecord> talkSessionViewController::getConvRecordByMsgId(const std::string& msgId) {
+  // A mass message's records have ids of their own store.
+  if (isMass()) return MassDAO::getDatabase()->getConvRecordByMsgId(msgId);
   return orvix()->getConvRecordByMsgId(msgId);
 }
 
@@ -342,6 +353,16 @@ void talkSessionViewController::prepareRecord(ConvRecord& record) {
 // would read every record); offset_ 0 means the oldest record is loaded.
 void talkSessionViewController::loadPageBefore(const std::shared_ptr<ConvRecord>& oldest,
                                                std::vector<std::shared_ptr<ConvRecord>>& page) {
+  if (isMass()) {
+    // The mass store pages by place from the oldest record.
+    auto mass = MassDAO::getDatabase();
+    const int32_t end = oldest ? offset_ : (convId_.empty() ? 0 : mass->getConvRecordCountBy(convId_));
+    const int32_t from = std::max(0, end - conv::kChatPageRecords);
+    page = end > 0 ? mass->getConvRecordByAndLimitAndOffset(convId_, end - from, from) : store::RecordList{};
+    limit_ = static_cast<int32_t>(page.size());
+    offset_ = from;
+    return;
+  }
   std::optional<std::pair<std::string, int32_t>> before;
   if (oldest) before = std::make_pair(oldest->msg_time.get(), oldest->msgId.get());
   page = convId_.empty() ? store::RecordList{}
@@ -521,7 +542,7 @@ double talkSessionViewController::tableViewHeightForRowAtIndexPath(TableView&, I
   // reload of a long list lays it out without measuring every text again.
   ConvRecord& record = *convRecordArray_[i];
   auto [it, fresh] = row_heights_.try_emplace(record.msgId.get(), 0.0);
-  if (fresh) it->second = conv::chatRowHeight(record);
+  if (fresh) it->second = isMass() ? massRowHeight(record) : conv::chatRowHeight(record);
   return it->second;
 }
 
@@ -539,6 +560,7 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     return cell;
   }
   ConvRecord& record = *convRecordArray_[i];
+  if (isMass()) return massCellForRecord(table, record);
   auto row = conv::makeChatRow(table, record, [this](TableViewCell& row) {
     // The row's cell shows whichever record it was reused for.
     auto at = chatTableView_->indexPathForCell(&row);
@@ -595,6 +617,26 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
   }
   if (!known) return;
   if (talkType_ == 0) createSingleConversation();
+  if (isMass()) {
+    // A mass message has no receipt mode; it goes as one copy per receiver.
+    std::shared_ptr<ConvRecord> record;
+    if (!oldMsgId) {
+      record = addMassRecord({{"conv_id", convId_},
+                              {"emp_id", connection()->userId.get()},
+                              {"msg_type", std::to_string(msgType)},
+                              {"msg_body", body},
+                              {"msg_time", std::to_string(now)},
+                              {"msg_flag", "0"},
+                              {"send_flag", "0"},
+                              {"read_flag", "0"}});
+      if (!record) return;
+      if (msgType == 0) addAndDisplayTextMessageAndMsgId(record->msgId.get());
+    } else {
+      record = getConvRecordByMsgId(*oldMsgId);
+    }
+    sendMassRecord(record);
+    return;
+  }
   int32_t msgId = 0;
   int64_t originMsgId = 0;
   if (!oldMsgId) {
@@ -632,7 +674,7 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
     }
   }
   // Receipt mode covers one message.
-  receiptMsgFlag_ = 0;
+  changeConvStatusAction();
 }
 
 void talkSessionViewController::createConversionIfNotCreate(int32_t msgType, const std::string& message,
@@ -658,6 +700,23 @@ std::optional<std::string> talkSessionViewController::addMediaRecordAndMessageAn
     int32_t msgType, const std::string& body, int32_t fileSize, const std::string& fileName) {
   if (body.empty()) return std::nullopt;
   if (talkType_ == 0) createSingleConversation();
+  if (isMass()) {
+    // Only long messages reach the mass store this way; pictures, voice
+    // and files of a mass message are not sent from the chat.
+    if (msgType != 7) return std::nullopt;
+    auto record = addMassRecord({{"conv_id", convId_},
+                                 {"emp_id", connection()->userId.get()},
+                                 {"msg_type", std::to_string(msgType)},
+                                 {"msg_body", body},
+                                 {"msg_time", std::to_string(connection()->getCurrentTime())},
+                                 {"msg_flag", "0"},
+                                 {"send_flag", std::to_string(kStateUploading)},
+                                 {"read_flag", "0"},
+                                 {"file_size", std::to_string(fileSize)},
+                                 {"file_name", fileName}});
+    if (!record) return std::nullopt;
+    return std::to_string(record->msgId.get());
+  }
   nlohmann::json row = {{"conv_id", convId_},
                         {"emp_id", connection()->userId.get()},
                         {"msg_type", std::to_string(msgType)},
@@ -694,7 +753,11 @@ void talkSessionViewController::sendAnswerMissing(int32_t msgId) {
   // Only a record still waiting for its answer fails; an answer that came
   // in the meantime stands.
   if (!stored || stored->send_flag.get() != kStateSending) return;
-  orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateSendFailed);
+  if (isMass()) {
+    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateSendFailed);
+  } else {
+    orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateSendFailed);
+  }
   markSendFlag(msgId, kStateSendFailed);
   tormiSendAnswered(msgId, false);
 }
@@ -737,6 +800,19 @@ void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, 
   if (i < 0) return;
   auto record = convRecordArray_[i];
   const std::string id = std::to_string(record->msgId.get());
+  if (isMass()) {
+    if (record->send_flag.get() == kStateUploadFailed && record->isLongMsg()) {
+      MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, kStateUploading);
+      markSendFlag(record->msgId.get(), kStateUploading);
+      uploadLongMsg(record);
+      return;
+    }
+    if (record->send_flag.get() != kStateSendFailed) return;
+    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, kStateSending);
+    markSendFlag(record->msgId.get(), kStateSending);
+    sendMassRecord(getConvRecordByMsgId(id));
+    return;
+  }
   if (record->send_flag.get() == kStateSendFailed) {
     // The message went out before: the same message id goes again, once.
     orvix()->updateSendFlagByMsgIdAndSendFlag(id, kStateSending);
@@ -808,14 +884,16 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       }
       return;
     case 13: {
-      const std::string id = textOf(info, "MSG_ID");
+      // Mass records and chat records are counted apart: each answer names
+      // its own kind of id.
+      const std::string id = textOf(info, isMass() ? "mass_msg_id" : "MSG_ID");
       if (!id.empty()) updateStatusAndStatus(id, "0");
       if (!id.empty()) tormiSendAnswered(std::atoi(id.c_str()), true);
       return;
     }
     case 14: {
       // A refused send shows failed, with the resend action.
-      const std::string id = textOf(info, "MSG_ID");
+      const std::string id = textOf(info, isMass() ? "mass_msg_id" : "MSG_ID");
       if (id.empty()) return;
       updateStatusAndStatus(id, "1");
       markSendFlag(std::atoi(id.c_str()), kStateSendFailed);
@@ -825,7 +903,9 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
     case 19: {
       auto it = note.userInfo.find("msg_notice");
       if (it == note.userInfo.end() || !it->is_object()) return;
-      if (textOf(*it, "convId") == convId_ && isAppeared()) displayMsg(textOf(*it, "msgId"));
+      // A stored message is a chat record; a mass chat's list holds records
+      // of the mass store, whose ids are counted apart.
+      if (!isMass() && textOf(*it, "convId") == convId_ && isAppeared()) displayMsg(textOf(*it, "msgId"));
       if (isAppeared()) showNoReadNum();
       return;
     }
@@ -857,6 +937,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       if (talkType_ == 0) setRightBtn();
       return;
     case 38: {  // the read notice of a received message went out
+      if (isMass()) return;
       // Every shown part of that message (a text arrives in parts with one
       // network id) keeps the notice as sent.
       const std::string origin = textOf(info, "origin_msg_id");
@@ -883,6 +964,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       }
       return;
     case 21: {  // someone read an own receipt message
+      if (isMass()) return;  // mass messages ask for no receipts
       const int32_t id = std::atoi(textOf(info, "MSG_ID").c_str());
       auto stored = getConvRecordByMsgId(std::to_string(id));
       if (!stored || stored->conv_id.get() != convId_) return;

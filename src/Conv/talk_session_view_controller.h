@@ -173,6 +173,10 @@ class talkSessionViewController : public platform::ui::ViewController,
                                                                platform::ui::IndexPath ip) override;
   bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
+  // Mass messages: a card's time stands in its section's header.
+  double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override;
+  std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView&,
+                                                                      int section) override;
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
   void scrollViewDidScroll(platform::ui::ScrollView& scroll) override;
   void scrollViewDidEndDecelerating(platform::ui::ScrollView& scroll) override;
@@ -224,6 +228,26 @@ class talkSessionViewController : public platform::ui::ViewController,
   const std::vector<std::shared_ptr<ConvRecord>>& unloadQueryResultArray() const { return unloadQueryResultArray_; }
   // The voice toggle beside the input, which moves the input to its right.
   void showAndHideRecordBtn();
+
+  // --- mass messages (talk_session_mass.cpp) ---
+  // The tap on a mass card's reply counter (tag 1002).
+  void addSingleTapToReplyLabelOfCell(platform::ui::TableViewCell& cell);
+  // Shows the loading indicator; the lookup of the row follows shortly.
+  void viewReplyDetail(std::optional<platform::ui::IndexPath> at);
+  // The record of the tapped row (none for the loading row or a row out
+  // of range); hides the indicator in every case.
+  std::shared_ptr<ConvRecord> viewReply(std::optional<platform::ui::IndexPath> at);
+
+  // --- receipt mode (talk_session_receipt.cpp) ---
+  // 1 while the conversation's next message goes as a receipt message.
+  int32_t receiptMsgFlag() const { return receiptMsgFlag_; }
+  platform::ui::Button* receiptMsgFlagButton() const { return receiptMsgFlagButton_.get(); }
+  // Reads the conversation's stored receipt mode and shows or hides the
+  // banner (mass messages have none).
+  void initYhby();
+  // Ends receipt mode while its banner shows: stores 0 and puts the input
+  // bar down.
+  void changeConvStatusAction();
 
   // --- files (talk_session_files.cpp) ---
   // The add panel's file button: the picker of earlier file messages.
@@ -310,6 +334,13 @@ class talkSessionViewController : public platform::ui::ViewController,
  private:
   void appendUnloadedQueryResults();
   void initModifyGroupNameButton();
+  void initReceiptButton();
+  platform::ui::TableViewCellPtr massCellForRecord(platform::ui::TableView& table, ConvRecord& record);
+  double massRowHeight(ConvRecord& record);
+  // Stores an own mass record; the stored record, or nothing.
+  std::shared_ptr<ConvRecord> addMassRecord(const nlohmann::json& row);
+  void sendMassRecord(const std::shared_ptr<ConvRecord>& record);
+  std::shared_ptr<platform::ui::Button> receiptMsgFlagButton_;
   // Writes a long message's text file into the receive folder under a name
   // of its own (the time, made unique); the name without ".txt".
   std::optional<std::string> writeLongMsgFile(const std::string& text);
@@ -336,8 +367,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   void loadPageBefore(const std::shared_ptr<ConvRecord>& oldest, std::vector<std::shared_ptr<ConvRecord>>& page);
   void clearRecords();
   void uploadLongMsg(std::shared_ptr<ConvRecord> record);
-  void uploadFileComplete(int32_t msgId, const std::string& key);
-  void uploadFileFail(int32_t msgId);
+  // `mass`: the record is the mass store's.
+  void uploadFileComplete(int32_t msgId, const std::string& key, bool mass);
+  void uploadFileFail(int32_t msgId, bool mass);
   // The send answer's deadline of an own text.
   void watchSendAnswer(int32_t msgId);
   void sendAnswerMissing(int32_t msgId);

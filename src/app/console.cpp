@@ -14,6 +14,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
@@ -197,6 +198,14 @@ void Console::settle() {
   // Wait out running animations, but never long.
   for (int i = 0; i < 20 && pendingAnimationCount() > 0; ++i) loop.runFor(std::chrono::milliseconds(50));
   loop.runUntilIdle();
+  // Screens move their bars a moment after the keyboard came or went (it
+  // covers what lies under it): the screen is drawn once they have.
+  if (const bool keyboard = Keyboard::shared().isVisible(); keyboard != keyboard_shown_) {
+    keyboard_shown_ = keyboard;
+    loop.runFor(std::chrono::milliseconds(300));
+    for (int i = 0; i < 20 && pendingAnimationCount() > 0; ++i) loop.runFor(std::chrono::milliseconds(50));
+    loop.runUntilIdle();
+  }
 }
 
 // Writes a picture of the window as it is now; the screen itself does not

@@ -131,6 +131,8 @@ class Console {
   bool overlay_ = false;           // drawing the window's overlays
   int order_ = 0;                  // views drawn so far
   std::vector<Cover> covers_;
+  // Whether the keyboard showed at the last settle.
+  bool keyboard_shown_ = false;
   bool echo_ = true;
   std::string shown_;  // the screen as last drawn
 };

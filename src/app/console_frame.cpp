@@ -1,12 +1,15 @@
 // Drawing what frames the screen: the navigation bar with its title and
 // items, then (after the screen) the window's overlays, the tab bar, any
 // alert or sheet, the edit menu, and whether touches are blocked.
+#include <limits>
+
 #include "app/console.h"
 #include "app/console_text.h"
 #include "Utils/zr_tab_bar_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -56,6 +59,8 @@ void Console::renderHeader(std::vector<std::string>& lines) {
     for (auto* items : {&item.leftBarButtonItems, &item.rightBarButtonItems}) {
       for (auto& i : *items) {
         if (i->isSpace()) continue;
+        // A hidden custom view shows nothing and takes no tap.
+        if (i->customView && (i->customView->hidden || i->customView->alpha < 0.01)) continue;
         bar.push_back(segmentText({i->displayTitle(), add(Element{Kind::BarItem, {}, i, nullptr, {}, -1, i->displayTitle(),
                                                                   items == &item.leftBarButtonItems, {}})}));
       }
@@ -158,6 +163,8 @@ std::string Console::render() {
   numbers_.clear();
   elements_.clear();
   covers_.clear();
+  // The keyboard lies over every screen while it shows.
+  if (Keyboard::shared().isVisible()) covers_.push_back(Cover{Keyboard::shownFrame(), std::numeric_limits<int>::max()});
   order_ = 0;
   std::vector<std::string> lines;
   renderHeader(lines);

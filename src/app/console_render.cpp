@@ -113,6 +113,7 @@ void Console::walkToolbar(View& bar, Rect at, std::vector<Piece>& out) {
   Piece p{at, {}, ++order_};
   for (auto& item : toolbar->items) {
     if (item->isSpace()) continue;
+    if (item->customView && (item->customView->hidden || item->customView->alpha < 0.01)) continue;
     p.segments.push_back({item->displayTitle(), add(Element{Kind::BarItem, {}, item, nullptr, {}, -1,
                                                              item->displayTitle(), false, at})});
   }

@@ -131,6 +131,9 @@ void talkSessionUtil::configureHeadConvRecord(Cell& cell, const ConvRecord& reco
     if (auto* picture = dynamic_cast<ImageView*>(head)) picture->image = logo;
     head->setFrame(Rect(x, y, 40, 40));
     head->hidden = false;
+    // The picture stands for its person (what the console and a screen
+    // reader say).
+    head->accessibilityLabel = record.emp_name();
   }
   if (auto* name = findAs<Label>(cell, tags::kName)) {
     name->text = record.emp_name();

@@ -61,6 +61,7 @@ std::string BarButtonItem::displayTitle() const {
 
 bool BarButtonItem::press() {
   if (!enabled || isSpace()) return false;
+  if (customView && customView->hidden) return false;
   if (auto* c = dynamic_cast<Control*>(customView.get())) {
     if (!c->enabled()) return false;
     c->simulateTap();

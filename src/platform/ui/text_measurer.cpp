@@ -26,6 +26,41 @@ bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 double ceilPoints(double v) { return std::ceil(v - 1e-9); }
 
+// Closing punctuation never starts a line.
+bool isNoLineStart(char16_t c) {
+  switch (c) {
+    case u')': case u']': case u'}': case u',': case u'.': case u':': case u';': case u'!': case u'?':
+    case 0x00BB:  // »
+    case 0x2019: case 0x201D:  // ’ ”
+    case 0x2026:  // …
+    case 0x3001: case 0x3002:  // 、 。
+    case 0x3009: case 0x300B: case 0x300D: case 0x300F: case 0x3011:  // 〉 》 」 』 】
+    case 0x3015: case 0x3017: case 0x3019: case 0x301B:  // 〕 〗 〙 〛
+    case 0x30FB:  // ・
+    case 0xFF01: case 0xFF09: case 0xFF0C: case 0xFF0E:  // ！ ） ， ．
+    case 0xFF1A: case 0xFF1B: case 0xFF1F:  // ： ； ？
+    case 0xFF3D: case 0xFF5D:  // ］ ｝
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Opening punctuation never ends a line.
+bool isNoLineEnd(char16_t c) {
+  switch (c) {
+    case u'(': case u'[': case u'{':
+    case 0x00AB:  // «
+    case 0x2018: case 0x201C:  // ‘ “
+    case 0x3008: case 0x300A: case 0x300C: case 0x300E: case 0x3010:  // 〈 《 「 『 【
+    case 0x3014: case 0x3016: case 0x3018: case 0x301A:  // 〔 〖 〘 〚
+    case 0xFF08: case 0xFF3B: case 0xFF5B:  // （ ［ ｛
+      return true;
+    default:
+      return false;
+  }
+}
+
 constexpr char16_t kEllipsis = 0x2026;
 
 // Shortens a line to fit maxWidth with an ellipsis at the mode's place.
@@ -95,6 +130,11 @@ Size TextMeasurer::sizeOfLine(std::string_view utf8, const Font& font) const {
   return Size{ceilPoints(w), ceilPoints(lineHeight(font))};
 }
 
+bool canBreakLineBefore(std::u16string_view text, size_t pos) {
+  if (pos == 0 || pos >= text.size()) return false;
+  return !isLowSurrogate(text[pos]) && !isNoLineStart(text[pos]) && !isNoLineEnd(text[pos - 1]);
+}
+
 LineBreaks breakLines(std::u16string_view text, const std::vector<double>& advances,
                       double maxWidth, bool wraps, LineBreakMode mode, int maxLines) {
   LineBreaks out;
@@ -141,14 +181,14 @@ LineBreaks breakLines(std::u16string_view text, const std::vector<double>& advan
           if (isBreakSpace(c)) {
             lastBreak = k + 1;
             widthAtBreak = w;
-          } else if (breaksAround(c) && k > start) {
+          } else if (breaksAround(c) && k > start && canBreakLineBefore(text, k)) {
             lastBreak = k;
             widthAtBreak = w;
           }
         }
         w += a;
         ++k;
-        if (mode == LineBreakMode::WordWrap && breaksAround(c) && k < end) {
+        if (mode == LineBreakMode::WordWrap && breaksAround(c) && k < end && canBreakLineBefore(text, k)) {
           lastBreak = k;
           widthAtBreak = w;
         }
@@ -159,6 +199,17 @@ LineBreaks breakLines(std::u16string_view text, const std::vector<double>& advan
         next = lastBreak;
         w = widthAtBreak;
         k = lastBreak;
+      } else if (wraps && k < end && k > start + 1 && !isBreakSpace(text[k]) && !canBreakLineBefore(text, k)) {
+        // A break inside a run of characters moves back to where closing
+        // punctuation does not start the next line and opening punctuation
+        // does not end this one; with no such place the line breaks where
+        // it is full.
+        size_t p = k - 1;
+        while (p > start && !canBreakLineBefore(text, p)) --p;
+        if (p > start) {
+          k = next = p;
+          w = widthOf(start, p);
+        }
       }
       // Spaces at the break belong to no line.
       size_t visibleEnd = k;

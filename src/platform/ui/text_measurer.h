@@ -33,6 +33,10 @@ struct LineBreaks {
 };
 LineBreaks breakLines(std::u16string_view text, const std::vector<double>& advances,
                       double maxWidth, bool wraps, LineBreakMode mode, int maxLines);
+// Whether a line may break before the unit at pos: never inside a surrogate
+// pair, before closing punctuation ("。", "，", "）"...) or after opening
+// punctuation ("（", "《"...).
+bool canBreakLineBefore(std::u16string_view text, size_t pos);
 
 class TextMeasurer {
  public:

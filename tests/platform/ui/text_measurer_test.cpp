@@ -147,3 +147,34 @@ TEST(LabelText, DrawnTextFrameFollowsTheLabelWithoutADraw) {
   label.setFrame(Rect(0, 0, 100, 20));
   EXPECT_EQ(label.drawnTextFrame(), Rect(60, 4, 40, 12));
 }
+
+TEST(MetricModel, ClosingPunctuationNeverStartsALineNorOpeningEndsOne) {
+  // Three ideographs fit a line of 35 points at 10 points.
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"一二三四五六", {"一二三", "四五六"}},
+      {"一二三。四五", {"一二", "三。四", "五"}},
+      {"一二三，四", {"一二", "三，四"}},
+      {"一二三、", {"一二", "三、"}},
+      {"一二三）」四", {"一二", "三）」", "四"}},
+      {"一二（三四", {"一二", "（三四"}},
+      {"一二《三》", {"一二", "《三》"}},
+      // No place obeys the rule: the line breaks where it is full.
+      {"。。。。", {"。。。", "。"}},
+  };
+  for (LineBreakMode mode : {LineBreakMode::WordWrap, LineBreakMode::CharWrap}) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(shown(c.text, 35, mode), c.lines) << c.text << " mode " << static_cast<int>(mode);
+    }
+  }
+  const std::u16string text = toUtf16("a。（b\xF0\x9F\x98\x80");
+  EXPECT_FALSE(canBreakLineBefore(text, 0));
+  EXPECT_FALSE(canBreakLineBefore(text, 1));  // before "。"
+  EXPECT_TRUE(canBreakLineBefore(text, 2));   // before "（"
+  EXPECT_FALSE(canBreakLineBefore(text, 3));  // after "（"
+  EXPECT_TRUE(canBreakLineBefore(text, 4));
+  EXPECT_FALSE(canBreakLineBefore(text, 5));  // inside the emoji's pair
+}
