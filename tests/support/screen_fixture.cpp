@@ -108,10 +108,9 @@ void ScreenFixture::showRoot(std::shared_ptr<ViewController> screen) {
 ViewController* ScreenFixture::topScreen() const { return window_->topViewController(); }
 
 std::optional<Point> ScreenFixture::touchPoint(View& view) {
-  // Only the layout is brought up to date: running the loop here could let
-  // a late answer redraw the screen after the caller picked the view, and the
-  // finger would land on whatever took its place.
-  window_->layoutIfNeeded();
+  // The finger lands on the screen as the caller saw it: running the loop or
+  // a layout here could let a late answer redraw the screen after the caller
+  // picked the view, and the finger would land on whatever took its place.
   if (view.window() != window_.get() || !view.isVisibleInTree()) {
     ADD_FAILURE() << "the view is not on the screen";
     return std::nullopt;
