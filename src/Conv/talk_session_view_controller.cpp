@@ -149,6 +149,10 @@ void talkSessionViewController::viewWillAppear(bool animated) {
     sendForwardMsgFlag = false;
     sendForwardMsg();
   }
+  if (sendFileAssistantForwardMsgFlag) {
+    sendFileAssistantForwardMsgFlag = false;
+    sendFileAssistantForwardMsgs();
+  }
 }
 
 void talkSessionViewController::viewWillDisappear(bool animated) {
@@ -160,6 +164,8 @@ void talkSessionViewController::viewWillDisappear(bool animated) {
     center.removeObserver(this, name);
   }
   web_link_opener_.stop();
+  // A long recording ends with the screen; what it holds is sent.
+  if (isLongRecording()) endLongVoice();
   messageTextField_->resignFirstResponder();
   saveDraft();
   center.removeObserver(this, kKeyboardWillShowNotification);
@@ -548,6 +554,7 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     }
   }, [this](TableViewCell& made) { processHeadImage(made); });
   if (row) addMediaTapsToCell(*row);
+  if (row && record.msg_type.get() == 1) autoDownloadSmallPicAndConvRecord(*row, convRecordArray_[i]);
   return row;
 }
 
