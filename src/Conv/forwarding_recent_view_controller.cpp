@@ -79,6 +79,7 @@ void ForwardingRecentViewController::viewDidLoad() {
   personTable_ = std::make_shared<TableView>(Rect(0, kSearchBarHeight, b.width(), b.height() - kSearchBarHeight),
                                              TableViewStyle::Plain);
   personTable_->backgroundColor = Color::clear();
+  personTable_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   personTable_->setDataSource(this);
   personTable_->setDelegate(this);
   UIAdapterUtil::alignHeadIconAndCellSeperateLine(*personTable_);
@@ -102,6 +103,7 @@ void ForwardingRecentViewController::viewDidLoad() {
 void ForwardingRecentViewController::initSearch() {
   searchBar_ = std::make_shared<SearchBar>(Rect(0, 0, view()->bounds().width(), kSearchBarHeight));
   searchBar_->delegate = this;
+  searchBar_->autoresizingMask = kFlexibleWidth;
   UIAdapterUtil::removeBorderOfSearchBar(*searchBar_);
   view()->addSubview(searchBar_);
   searchDisplay_ = std::make_unique<SearchDisplayController>(searchBar_, this);

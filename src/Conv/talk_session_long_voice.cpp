@@ -11,6 +11,7 @@
 #include "FileAssistant/audio_type_choose_view_controller.h"
 #include "platform/audio_session.h"
 #include "platform/notification_center.h"
+#include "platform/run_loop.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
@@ -47,32 +48,35 @@ Button* talkSessionViewController::longAudioCloseButton() const {
 }
 
 ViewController* talkSessionViewController::audioTypeChooser() const {
-  return media_ && media_->popover && !media_->popover->hidden ? media_->audioChooser.get() : nullptr;
+  return media_ ? media_->audioChooser.get() : nullptr;
 }
 
 void talkSessionViewController::showAudioTypeChooser() {
   auto& m = media();
-  if (!m.popover) {
-    // A clear cover over the whole chat: a tap beside the menu closes it.
-    m.popover = Button::buttonWithType(ButtonType::Custom);
-    m.popover->backgroundColor = Color::clear();
-    m.popover->addTarget([this](Control&) { dismissAudioTypeChooser(); }, kTouchUpInside, media_.get());
-    m.audioChooser = std::make_shared<fileassistant::audioTypeChooseViewController>();
-    auto menu = m.audioChooser->view();
-    menu->backgroundColor = Color::rgb255(0, 0, 0, 0.75);
-    menu->cornerRadius = 6;
-    m.popover->addSubview(menu);
-  }
+  dismissAudioTypeChooser();
+  // A clear cover over the whole chat: a tap beside the menu closes it.
+  m.popover = Button::buttonWithType(ButtonType::Custom);
+  m.popover->backgroundColor = Color::clear();
+  m.popover->addTarget([this](Control&) { dismissAudioTypeChooser(); }, kTouchUpInside, media_.get());
+  m.audioChooser = std::make_shared<fileassistant::audioTypeChooseViewController>();
+  auto menu = m.audioChooser->view();
+  menu->backgroundColor = Color::rgb255(0, 0, 0, 0.75);
+  menu->cornerRadius = 6;
+  m.popover->addSubview(menu);
   m.popover->setFrame(view()->bounds());
   const Rect toggle = talkButton_->convertRectToView(talkButton_->bounds(), view().get());
-  m.audioChooser->view()->setFrame(Rect(2, toggle.minY() - 92, 90, 88));
-  if (m.popover->superview() != view().get()) view()->addSubview(m.popover);
-  m.popover->hidden = false;
-  view()->bringSubviewToFront(m.popover.get());
+  menu->setFrame(Rect(2, toggle.minY() - 92, 90, 88));
+  view()->addSubview(m.popover);
 }
 
+// The chooser lives only while it shows; it goes after the touch that
+// chose in it has been handled.
 void talkSessionViewController::dismissAudioTypeChooser() {
-  if (media_ && media_->popover) media_->popover->hidden = true;
+  if (!media_ || !media_->popover) return;
+  media_->popover->hidden = true;
+  std::shared_ptr<View> popover = std::move(media_->popover);
+  std::shared_ptr<ViewController> chooser = std::move(media_->audioChooser);
+  platform::RunLoop::main().post([popover, chooser] { popover->removeFromSuperview(); });
 }
 
 void talkSessionViewController::showLongAudioView() {

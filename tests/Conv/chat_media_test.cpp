@@ -545,6 +545,7 @@ class ChatForward : public ChatMedia {
       if (picker.itemArray()[i]->conv_id.get() == convId) row = static_cast<int>(i);
     }
     ASSERT_GE(row, 0) << convId;
+    picker.personTable()->scrollToRowAtIndexPath(IndexPath{1, row}, TableViewScrollPosition::Middle, false);
     ASSERT_TRUE(tapRow(*picker.personTable(), IndexPath{1, row}));
     auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
     ASSERT_TRUE(alert);
@@ -643,6 +644,7 @@ TEST_F(ChatForward, AGroupTheUserLeftIsRefusedAndNothingIsStored) {
     if (picker->itemArray()[i]->conv_id.get() == "g-left") row = static_cast<int>(i);
   }
   ASSERT_GE(row, 0);
+  picker->personTable()->scrollToRowAtIndexPath(IndexPath{1, row}, TableViewScrollPosition::Middle, false);
   ASSERT_TRUE(tapRow(*picker->personTable(), IndexPath{1, row}));
   auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
   ASSERT_TRUE(alert);
@@ -712,7 +714,8 @@ TEST_F(ChatForward, TheSearchFindsConversationsAndAOneCharacterSearchOnlyShowsTh
   settle();
   EXPECT_TRUE(picker->searchResults().empty());
 
-  picker->searchBar()->type("讨论组");
+  // Typed on: "本机讨论组".
+  picker->searchBar()->type("机讨论组");
   picker->searchBar()->pressSearch();
   ASSERT_TRUE(pumpUntil([&] { return !picker->searchResults().empty(); }));
   settle();

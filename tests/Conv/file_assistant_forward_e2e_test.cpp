@@ -143,6 +143,7 @@ TEST_F(FileAssistantForwardE2E, ChosenFilesGoToAPersonCheckedOneByOneAndAGoneOne
     if (picker->itemArray()[i]->conv_id.get() == std::to_string(target)) row = static_cast<int>(i);
   }
   ASSERT_GE(row, 0);
+  picker->personTable()->scrollToRowAtIndexPath(IndexPath{1, row}, TableViewScrollPosition::Middle, false);
   ASSERT_TRUE(tapRow(*picker->personTable(), IndexPath{1, row}));
   auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
   ASSERT_TRUE(alert);
