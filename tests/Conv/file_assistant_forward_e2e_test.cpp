@@ -38,6 +38,9 @@ namespace cmd = imserver::cmd;
 class FileAssistantForwardE2E : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
+    // The one chat screen outlives every test: made before the fixture
+    // counts the screens.
+    talkSessionViewController::getTalkSession();
     ImScreenFixture::SetUp();
     UserDefaults::setMaxSendFileSize(30);  // the resumable file service
     app::installForwardOpeners();
