@@ -62,11 +62,12 @@ void talkSessionViewController::showAudioTypeChooser() {
   auto menu = m.audioChooser->view();
   menu->backgroundColor = Color::rgb255(0, 0, 0, 0.75);
   menu->cornerRadius = 6;
-  m.popover->addSubview(menu);
   m.popover->setFrame(view()->bounds());
   const Rect toggle = talkButton_->convertRectToView(talkButton_->bounds(), view().get());
   menu->setFrame(Rect(2, toggle.minY() - 92, 90, 88));
+  // The menu above the cover, beside it rather than inside it.
   view()->addSubview(m.popover);
+  view()->addSubview(menu);
 }
 
 // The chooser lives only while it shows; it goes after the touch that
@@ -76,7 +77,11 @@ void talkSessionViewController::dismissAudioTypeChooser() {
   media_->popover->hidden = true;
   std::shared_ptr<View> popover = std::move(media_->popover);
   std::shared_ptr<ViewController> chooser = std::move(media_->audioChooser);
-  platform::RunLoop::main().post([popover, chooser] { popover->removeFromSuperview(); });
+  if (chooser) chooser->view()->hidden = true;
+  platform::RunLoop::main().post([popover, chooser] {
+    popover->removeFromSuperview();
+    if (chooser) chooser->view()->removeFromSuperview();
+  });
 }
 
 void talkSessionViewController::showLongAudioView() {
