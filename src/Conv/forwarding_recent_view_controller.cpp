@@ -7,6 +7,7 @@
 #include "platform/dispatch_queue.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/bar_button_item.h"
+#include "platform/ui/label.h"
 #include "platform/ui/table_view_cell.h"
 #include "session/conn.h"
 #include "session/session_notifications.h"
@@ -71,6 +72,7 @@ ForwardingRecentViewController::~ForwardingRecentViewController() {
 
 void ForwardingRecentViewController::viewDidLoad() {
   ViewController::viewDidLoad();
+  UIAdapterUtil::setBackGroundColorOfController(*this);
   setTitle(localized("forward"));
   navigationItem().leftBarButtonItems = {
       BarButtonItem::withTitle(localized("cancel"), BarButtonItemStyle::Plain, [this](BarButtonItem&) { dismiss(); })};
@@ -142,6 +144,23 @@ int ForwardingRecentViewController::tableViewNumberOfRowsInSection(TableView& ta
 std::string ForwardingRecentViewController::tableViewTitleForHeaderInSection(TableView& table, int section) {
   if (isResults(table) || section != kRecentSection) return "";
   return localized("specialChoose_recent_contact");
+}
+
+double ForwardingRecentViewController::tableViewHeightForHeaderInSection(TableView& table, int section) {
+  return !isResults(table) && section == kRecentSection ? 40 : 0;
+}
+
+std::shared_ptr<View> ForwardingRecentViewController::tableViewViewForHeaderInSection(TableView& table, int section) {
+  if (isResults(table) || section != kRecentSection) return nullptr;
+  auto header = std::make_shared<View>(Rect(0, 0, 320, 40));
+  header->backgroundColor = view()->backgroundColor;
+  auto label = std::make_shared<Label>(Rect(7, 20, 310, 20));
+  label->backgroundColor = Color::clear();
+  label->textColor = Color::gray();
+  label->font = Font::systemFont(14);
+  label->text = localized("specialChoose_recent_contact");
+  header->addSubview(label);
+  return header;
 }
 
 TableViewCellPtr ForwardingRecentViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {

@@ -79,6 +79,9 @@ class ForwardingRecentViewController : public platform::ui::ViewController,
                                                                platform::ui::IndexPath ip) override;
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return 60; }
   std::string tableViewTitleForHeaderInSection(platform::ui::TableView&, int section) override;
+  double tableViewHeightForHeaderInSection(platform::ui::TableView& table, int section) override;
+  std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView& table,
+                                                                      int section) override;
   bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
   void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
