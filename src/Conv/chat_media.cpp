@@ -19,6 +19,9 @@ ChatMedia::~ChatMedia() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (secondTimer) secondTimer->invalidate();
   if (manypicTimer) manypicTimer->invalidate();
+  if (manyFileTimer) manyFileTimer->invalidate();
+  if (longSecondTimer) longSecondTimer->invalidate();
+  longNextClip.cancel();
   // The transfers end before the recorder and the queue they may share the
   // main loop with.
   transfers.reset();

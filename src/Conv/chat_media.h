@@ -23,6 +23,7 @@ class ConvRecord;
 class talkSessionViewController;
 
 namespace platform::ui {
+class Button;
 class Label;
 class View;
 class ViewController;
@@ -42,6 +43,8 @@ inline constexpr double kRecordUploadDelaySeconds = 0.5;
 inline constexpr double kTooShortSeconds = 1.0;
 // The route banner shows this long.
 inline constexpr double kListenModeSeconds = 2.0;
+// Long voice: the next clip starts this long after one went out.
+inline constexpr double kLongVoiceGapSeconds = 1.0;
 // Pictures picked in one go.
 inline constexpr size_t kMaxPickedPictures = 9;
 
@@ -72,12 +75,25 @@ struct ChatMedia : public fileassistant::TransferScreen {
   std::shared_ptr<platform::ui::View> talkIconWarningView;
   std::shared_ptr<platform::ui::View> talkIconCancelView;
   std::shared_ptr<platform::ui::Label> updateTimeLabel;
+  // long voice: a bar over the input bar; one tap starts, clips of a minute
+  // go out one after another until a second tap or the close button
+  std::shared_ptr<platform::ui::View> longAudioView;
+  std::shared_ptr<platform::ui::View> longAudioImageView;
+  std::shared_ptr<platform::ui::Button> longAudioPlayButton;
+  std::shared_ptr<platform::ui::Button> longAudioCloseButton;
+  bool longRecording = false;
+  // the voice mode chooser, over the chat while it shows
+  std::shared_ptr<platform::ui::ViewController> audioChooser;
+  std::shared_ptr<platform::ui::Button> popover;
+  std::shared_ptr<platform::Timer> longSecondTimer;
+  platform::Cancelable longNextClip;
 
   // playback
   std::string curRecordPath;
   AudioPlayForIOS6 audioplayios6;
   amrToWavMothod amrtowav;
   bool observingPlayback = false;
+  bool stoppingPlayback = false;  // a stop of ours, not the end of a clip
   std::shared_ptr<platform::ui::View> listenModeView;  // the route banner; its label has tag 2
   platform::Cancelable listenModeTimer;
 
@@ -93,6 +109,10 @@ struct ChatMedia : public fileassistant::TransferScreen {
   // "sent" tip waits for their upload.
   std::shared_ptr<ConvRecord> forwardRecord;
   std::vector<int32_t> forwardTipPending;
+  // the file assistant's copies, checked and sent one per tick
+  std::vector<std::shared_ptr<ConvRecord>> forwardRecordsArray;
+  size_t file_index = 0;
+  std::shared_ptr<platform::Timer> manyFileTimer;
 
   std::unique_ptr<ChatFileTransfers> transfers;
 };

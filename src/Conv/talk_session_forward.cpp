@@ -153,6 +153,73 @@ bool talkSessionViewController::saveForwardMsg() {
   return true;
 }
 
+bool talkSessionViewController::saveFileAssistantForwardMsgsArray(const std::vector<std::shared_ptr<ConvRecord>>& records) {
+  auto& array = media().forwardRecordsArray;
+  array.clear();
+  for (const auto& r : records) {
+    if (r) saveMsgWithConvRecordToArray(*r, array);
+  }
+  return true;
+}
+
+bool talkSessionViewController::saveMsgWithConvRecordToArray(const ConvRecord& record,
+                                                             std::vector<std::shared_ptr<ConvRecord>>& array) {
+  auto c = connection();
+  nlohmann::json row = {{"conv_id", record.conv_id.get()},
+                        {"emp_id", c->userId.get()},
+                        {"msg_type", std::to_string(record.msg_type.get())},
+                        {"msg_body", getTokenFromString(record.msg_body.get())},
+                        {"file_name", record.file_name.get()},
+                        {"file_size", record.file_size.get()},
+                        {"msg_time", c->getSCurrentTime()},
+                        {"read_flag", "0"},
+                        {"msg_flag", "0"},
+                        {"send_flag", "6"},
+                        {"receipt_msg_flag", "0"}};
+  auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
+  const std::string id = answer ? textOf(*answer, "msg_id") : "";
+  auto stored = id.empty() ? nullptr : orvix()->getConvRecordByMsgId(id);
+  if (!stored) {
+    LogUtil::debug("保存失败");
+    return false;
+  }
+  stored->conv_type = record.conv_type.get();
+  array.push_back(stored);
+  return true;
+}
+
+const std::vector<std::shared_ptr<ConvRecord>>& talkSessionViewController::forwardRecordsArray() const {
+  static const std::vector<std::shared_ptr<ConvRecord>> none;
+  return media_ ? media_->forwardRecordsArray : none;
+}
+
+void talkSessionViewController::sendFileAssistantForwardMsgs() {
+  auto& m = media();
+  if (m.manyFileTimer) m.manyFileTimer->invalidate();
+  m.file_index = 0;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  m.manyFileTimer = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(1), true, [weak] {
+    if (auto s = std::static_pointer_cast<talkSessionViewController>(weak.lock())) s->sendFileAssistantForwardMsg();
+  });
+}
+
+void talkSessionViewController::sendFileAssistantForwardMsg() {
+  auto& m = media();
+  if (m.file_index >= m.forwardRecordsArray.size()) {
+    if (m.manyFileTimer) m.manyFileTimer->invalidate();
+    m.manyFileTimer.reset();
+    return;
+  }
+  auto record = m.forwardRecordsArray[m.file_index++];
+  // Membership may have ended since the picker was shown.
+  if (record->conv_type.get() == 1 && !orvix()->userExistInConvEmp(record->conv_id.get())) {
+    if (m.file_index == 1) UserTipsUtil::sendMsgForbidden();
+    markForwardFailed(record->msgId.get());
+    return;
+  }
+  sendForwardFileMsg(record);
+}
+
 void talkSessionViewController::markForwardFailed(int32_t msgId) {
   orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kSendFailed);
   markSendFlag(msgId, kSendFailed);

@@ -15,19 +15,24 @@
 #include "FileAssistant/vistel_view_controller.h"
 #include "platform/atomic_file.h"
 #include "platform/notification_center.h"
+#include "platform/dispatch_queue.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/image.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
+#include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/server_config.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
+#include "util/http_fetch.h"
 #include "util/ui/ImageUtil.h"
 #include "util/ui/UserTipsUtil.h"
 
@@ -351,6 +356,49 @@ void talkSessionViewController::addMediaTapsToCell(TableViewCell& cell) {
   }
 }
 
+void talkSessionViewController::autoDownloadSmallPicAndConvRecord(TableViewCell& cell,
+                                                                  const std::shared_ptr<ConvRecord>& record) {
+  if (!record || record->isDownLoading.get() || record->msg_body.get().empty()) return;
+  const std::string small = conv::talkSessionUtil::getSmallPicPath(*record);
+  std::error_code ec;
+  if (fs::exists(conv::talkSessionUtil::getBigPicPath(*record), ec) || fs::exists(small, ec)) return;
+  // An own picture on its way up is no download.
+  if (media_ && media_->transfers && media_->transfers->isTransferring(record->msgId.get())) return;
+  record->isDownLoading = true;
+  if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell.contentView().viewWithTag(conv::tags::kSpinner))) {
+    spinner->startAnimating();
+    spinner->hidden = false;
+  }
+  const std::string url = pictureUrl(record->msg_body.get(), true);
+  const int timeout = StringUtil::getRequestTimeout();
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  static platform::SerialQueue queue("download small pic");
+  queue.async([weak, record, url, small, timeout] {
+    auto bytes = util::httpGet(url, timeout);
+    const bool isPicture = bytes && Image::decode(*bytes);
+    platform::RunLoop::main().post([weak, record, small, bytes = isPicture ? bytes : std::optional<std::string>{}] {
+      record->isDownLoading = false;
+      auto s = std::static_pointer_cast<talkSessionViewController>(weak.lock());
+      if (!s) return;
+      const int index = s->getArrayIndexByMsgId(record->msgId.get());
+      if (index >= 0 && s->chatTableView_) {
+        if (auto c = s->chatTableView_->cellForRowAtIndexPath(s->getIndexPathByIndex(index))) {
+          if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(c->contentView().viewWithTag(conv::tags::kSpinner))) {
+            spinner->stopAnimating();
+          }
+        }
+      }
+      if (!bytes) return;
+      if (!platform::writeFileAtomically(small, *bytes)) {
+        LogUtil::debug("-[talkSessionViewController autoDownloadSmallPic] cannot write the small picture");
+        return;
+      }
+      conv::talkSessionUtil::sendReadNotice(*record);
+      s->refreshRowOf(index);
+    });
+  });
+}
+
 void talkSessionViewController::onClickImage(int index) {
   if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;
   auto record = convRecordArray_[index];
@@ -373,7 +421,13 @@ void talkSessionViewController::enterLargePhotoesViewWithCurrentConvRecord(const
   auto& m = media();
   m.networkImagesArr.clear();
   m.networkThumbnailImagesArr.clear();
-  store::RecordList list = orvix()->getPicConvRecordBy(convId_);
+  // A mass conversation keeps its records in the mass store.
+  store::RecordList list;
+  if (isMass()) {
+    if (auto mass = MassDAO::getDatabase()) list = mass->getPicConvRecordBy(convId_);
+  } else {
+    list = orvix()->getPicConvRecordBy(convId_);
+  }
   LogUtil::debug("recordList------" + std::to_string(list.size()));
   int start = 0;
   int n = 0;

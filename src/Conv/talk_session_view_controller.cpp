@@ -158,6 +158,10 @@ void talkSessionViewController::viewWillAppear(bool animated) {
     sendForwardMsgFlag = false;
     sendForwardMsg();
   }
+  if (sendFileAssistantForwardMsgFlag) {
+    sendFileAssistantForwardMsgFlag = false;
+    sendFileAssistantForwardMsgs();
+  }
 }
 
 void talkSessionViewController::viewWillDisappear(bool animated) {
@@ -169,6 +173,8 @@ void talkSessionViewController::viewWillDisappear(bool animated) {
     center.removeObserver(this, name);
   }
   web_link_opener_.stop();
+  // A long recording ends with the screen; what it holds is sent.
+  if (isLongRecording()) endLongVoice();
   messageTextField_->resignFirstResponder();
   saveDraft();
   center.removeObserver(this, kKeyboardWillShowNotification);
@@ -575,6 +581,7 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     showSpeakerState(*row, record);
     // The chosen chat background shows between the messages.
     row->backgroundColor = Color::clear();
+    if (record.msg_type.get() == 1) autoDownloadSmallPicAndConvRecord(*row, convRecordArray_[i]);
   }
   return row;
 }

@@ -288,6 +288,30 @@ class talkSessionViewController : public platform::ui::ViewController,
   bool stopPlayAudio();
   int stopAudioPlayImage();
   void playbackQueueStopped();
+  // After a clip ended by itself: the first received clip below the index
+  // that is on disk and not yet played.
+  void playNextAudio(int index);
+  // --- long voice (talk_session_long_voice.cpp) ---
+  // A long press on the voice toggle: the voice mode chooser in a pop-over
+  // above it; a choice or a tap beside it closes it.
+  void showAudioTypeChooser();
+  void dismissAudioTypeChooser();
+  platform::ui::ViewController* audioTypeChooser() const;
+  // The bar the voice mode chooser's "长语音" shows over the input bar.
+  void showLongAudioView();
+  void longAudioPlayAction();
+  void longAudioCloseAction();
+  // Ends a long recording, sending the clip under way when it has a second.
+  void endLongVoice();
+  void startLongVoiceClip();
+  void longVoiceTick();
+  bool isLongRecording() const;
+  platform::ui::View* longAudioView() const;
+  platform::ui::Button* longAudioPlayButton() const;
+  platform::ui::Button* longAudioCloseButton() const;
+  // The proximity sensor while a clip plays: at the ear the earpiece, away
+  // from it the loudspeaker (unless the earpiece setting holds it there).
+  void sensorStateChange();
   bool isRecording() const;
   int32_t secondValue() const;
   const std::string& curRecordPath() const;
@@ -313,6 +337,10 @@ class talkSessionViewController : public platform::ui::ViewController,
   const std::vector<std::string>& networkThumbnailImagesArr() const;
   // The picture rows' and voice rows' taps, added to each row built.
   void addMediaTapsToCell(platform::ui::TableViewCell& cell);
+  // A picture row built for a record with neither its picture nor its
+  // small picture on the device fetches the small one; a failed fetch
+  // leaves no file and starts again the next time the row is built.
+  void autoDownloadSmallPicAndConvRecord(platform::ui::TableViewCell& cell, const std::shared_ptr<ConvRecord>& record);
 
   // --- forwarding (talk_session_forward.cpp) ---
   void setForwardRecord(std::shared_ptr<ConvRecord> record);
@@ -322,6 +350,16 @@ class talkSessionViewController : public platform::ui::ViewController,
   bool saveForwardMsg();
   void sendForwardMsg();
   void sendForwardFileMsg(std::shared_ptr<ConvRecord> record);
+  // The file records the file assistant forwards, already pointed at their
+  // target: each stored as a new own record waiting for its check (6).
+  // Always true.
+  bool saveFileAssistantForwardMsgsArray(const std::vector<std::shared_ptr<ConvRecord>>& records);
+  bool saveMsgWithConvRecordToArray(const ConvRecord& record, std::vector<std::shared_ptr<ConvRecord>>& array);
+  const std::vector<std::shared_ptr<ConvRecord>>& forwardRecordsArray() const;
+  // Checks and sends the stored copies one per second, the first a second
+  // after the call.
+  void sendFileAssistantForwardMsgs();
+  void sendFileAssistantForwardMsg();
   static std::string getTokenFromString(const std::string& text);
   void showMsgSendAlready();
   // A copy that could not go out: failed (3) in the store and on screen.

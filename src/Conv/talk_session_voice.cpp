@@ -3,6 +3,7 @@
 // WAV-to-AMR conversion, the upload of the finished clip) and the playback
 // of a tapped clip (one at a time, through the AMR-to-WAV converter, with the
 // played mark of a received clip cleared as it starts).
+#include <algorithm>
 #include <filesystem>
 
 #include "Conv/chat_file_transfers.h"
@@ -17,8 +18,10 @@
 #include "platform/audio_player.h"
 #include "platform/audio_session.h"
 #include "platform/notification_center.h"
+#include "platform/proximity_sensor.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -138,8 +141,22 @@ conv::ChatMedia& talkSessionViewController::media() {
     platform::NotificationCenter::defaultCenter().addObserver(
         media_.get(), fileassistant::kShortAudioNotification, [this](const platform::Notification&) {
           auto* nav = navigationController();
-          if (nav && nav->topViewController() == this) talkAction();
+          if (!nav || nav->topViewController() != this) return;
+          dismissAudioTypeChooser();
+          if (media_->longAudioView && !media_->longAudioView->hidden) longAudioCloseAction();
+          talkAction();
         });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        media_.get(), fileassistant::kLongAudioNotification, [this](const platform::Notification&) {
+          auto* nav = navigationController();
+          if (!nav || nav->topViewController() != this) return;
+          dismissAudioTypeChooser();
+          showLongAudioView();
+        });
+    // A long press on the voice toggle offers the voice modes.
+    talkButton_->addGestureRecognizer(std::make_shared<LongPressGestureRecognizer>([this](GestureRecognizer& g) {
+      if (g.state() == GestureState::Began) showAudioTypeChooser();
+    }));
   }
   return *media_;
 }
@@ -432,6 +449,13 @@ void talkSessionViewController::playAudioAtIndex(int index) {
   // The earpiece setting of the signed-in user: the clip plays through the
   // earpiece, and the banner says so for two seconds.
   auto& session = platform::AudioSession::sharedInstance();
+  // Held to the ear, the clip moves to the earpiece.
+  auto& sensor = platform::ProximitySensor::shared();
+  sensor.setMonitoringEnabled(true);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(media_.get(), platform::ProximitySensor::kProximityStateDidChangeNotification);
+  center.addObserver(media_.get(), platform::ProximitySensor::kProximityStateDidChangeNotification,
+                     [this](const platform::Notification&) { sensorStateChange(); });
   auto users = OrvixUser::getDatabase();
   auto me = users ? users->searchUserObjectByUserid(connection()->userId.get()) : nullptr;
   if (me && me->receiver_model_Flag.get() == 1) {
@@ -447,6 +471,8 @@ void talkSessionViewController::playAudioAtIndex(int index) {
     session.setCategory(platform::AudioSession::kCategoryPlayback);
   }
   session.setActive(true);
+  // The start stops what played before: that is no end of a clip.
+  m.stoppingPlayback = true;
   if (path.find(".amr") != std::string::npos) {
     const std::string wav = receivePath("amrAudio.wav").string();
     m.amrtowav.startAMRtoWAVTofile(path, wav);
@@ -454,6 +480,7 @@ void talkSessionViewController::playAudioAtIndex(int index) {
   } else {
     m.audioplayios6.playAudio(path);
   }
+  m.stoppingPlayback = false;
   // Set after the player started: its start stops what played before, and
   // that stop clears the path of the clip that ended.
   m.curRecordPath = path;
@@ -461,8 +488,13 @@ void talkSessionViewController::playAudioAtIndex(int index) {
 
 bool talkSessionViewController::stopPlayAudio() {
   auto& m = media();
+  platform::NotificationCenter::defaultCenter().removeObserver(
+      media_.get(), platform::ProximitySensor::kProximityStateDidChangeNotification);
+  platform::ProximitySensor::shared().setMonitoringEnabled(false);
   stopAudioPlayImage();
+  m.stoppingPlayback = true;
   m.audioplayios6.stopPlayAudio();
+  m.stoppingPlayback = false;
   m.curRecordPath.clear();
   platform::AudioSession::sharedInstance().setActive(false);
   return true;
@@ -489,7 +521,47 @@ int talkSessionViewController::stopAudioPlayImage() {
 }
 
 void talkSessionViewController::playbackQueueStopped() {
-  stopAudioPlayImage();
+  const bool ended = media_ && !media_->stoppingPlayback && !media_->curRecordPath.empty();
+  const int index = stopAudioPlayImage();
   if (media_) media_->curRecordPath.clear();
   platform::AudioSession::sharedInstance().setActive(false);
+  if (!ended) return;
+  platform::NotificationCenter::defaultCenter().removeObserver(
+      media_.get(), platform::ProximitySensor::kProximityStateDidChangeNotification);
+  platform::ProximitySensor::shared().setMonitoringEnabled(false);
+  playNextAudio(index);
+}
+
+void talkSessionViewController::playNextAudio(int index) {
+  for (int i = std::max(index + 1, 0); i < static_cast<int>(convRecordArray_.size()); ++i) {
+    const auto& r = convRecordArray_[static_cast<size_t>(i)];
+    if (r->msg_type.get() != 2 || r->msg_flag.get() == 0 || r->is_set_redstate.get() != 1) continue;
+    std::error_code ec;
+    if (!fs::exists(conv::talkSessionUtil::getAudioPath(*r), ec)) continue;
+    playAudioAtIndex(i);
+    return;
+  }
+}
+
+void talkSessionViewController::sensorStateChange() {
+  if (!media_ || media_->curRecordPath.empty()) return;
+  auto users = OrvixUser::getDatabase();
+  auto me = users ? users->searchUserObjectByUserid(connection()->userId.get()) : nullptr;
+  if (me && me->receiver_model_Flag.get() == 1) return;
+  auto& session = platform::AudioSession::sharedInstance();
+  auto& m = *media_;
+  if (platform::ProximitySensor::shared().proximityState()) {
+    LogUtil::debug("Device is close to user");
+    session.setCategory(platform::AudioSession::kCategoryPlayAndRecord);
+    return;
+  }
+  if (auto* label = dynamic_cast<Label*>(m.listenModeView->viewWithTag(2))) {
+    label->text = StringUtil::getLocalizableString("handset_to_speakers");
+  }
+  m.listenModeView->hidden = false;
+  view()->bringSubviewToFront(m.listenModeView.get());
+  LogUtil::debug("Device is not close to user");
+  session.setCategory(platform::AudioSession::kCategoryPlayback);
+  m.listenModeTimer = platform::RunLoop::main().performAfterDelay(
+      millis(conv::kListenModeSeconds), this, [this] { media_->listenModeView->hidden = true; });
 }

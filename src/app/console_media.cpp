@@ -87,6 +87,34 @@ void installMediaConsoleCommands() {
         runFor(1.0);
         return true;
       });
+  Console::addCommand(
+      "voice", "voice modes | voice long SECONDS (the voice mode chooser; long voice recorded for the time)",
+      [](platform::ui::ViewController* front, const std::string& arg) {
+        auto* chat = dynamic_cast<talkSessionViewController*>(front);
+        if (!chat) return false;
+        std::istringstream in(arg);
+        std::string what;
+        double seconds = 0;
+        in >> what >> seconds;
+        if (what == "modes") {
+          // What a long press on the voice toggle shows.
+          chat->showAudioTypeChooser();
+          runFor(0.2);
+          return true;
+        }
+        if (what != "long" || seconds <= 0 || seconds > 10 * kMaxHoldSeconds) return false;
+        if (!platform::Microphone::source()) {
+          platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(kToneHz, kToneLevel));
+        }
+        chat->showLongAudioView();
+        chat->longAudioPlayButton()->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+        runFor(seconds);
+        if (chat->isLongRecording()) {
+          chat->longAudioPlayButton()->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+        }
+        runFor(1.0);
+        return true;
+      });
   Console::addCommand("add", "add photos|camera (the chat's add panel's album picker or camera)",
                       [](platform::ui::ViewController* front, const std::string& arg) {
                         auto* chat = dynamic_cast<talkSessionViewController*>(front);

@@ -1,5 +1,6 @@
 #include "app/im_session_entry.h"
 
+#include "app/forward_openers.h"
 #include "app/im_pages.h"
 #include "app/im_portal_screens.h"
 #include "app/im_screen_services.h"
@@ -42,6 +43,8 @@ void ImSessionEntry::callWhenAppLaunch() {
   fileassistant::setTransferServiceFactory([](fileassistant::TransferScreen& screen) {
     return std::make_unique<ChatFileTransfers>(screen);
   });
+  // The file assistant forwards through the chat's forward picker.
+  installForwardOpeners();
   NetManger::getManger()->callWhenAppLaunch();
   // New messages sound and vibrate by the user's alert settings.
   org::installNewMessageAlert(*conn::getConn());
@@ -114,6 +117,7 @@ void ImSessionEntry::shutdown(std::ostream& out) {
   // The screen services read the connection: they go before it does.
   util::ui::setScreenServices(nullptr);
   fileassistant::setTransferServiceFactory(nullptr);
+  removeForwardOpeners();
   // Quitting is a logout of the application's own: what the server has not
   // seen acknowledged it would deliver again at the next login.
   if (auto c = conn::getConn(); c->offlineAckProgress().running) waitForOfflineAcks(*c, out);

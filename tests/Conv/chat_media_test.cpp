@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,14 +20,18 @@
 #include "Conv/forwarding_recent_view_controller.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/audio_type_choose_view_controller.h"
 #include "FileAssistant/cl_audio_recorder.h"
 #include "FileAssistant/krv_share_thumb_controller.h"
+#include "FileAssistant/voice_codec.h"
 #include "FileAssistant/vistel_view_controller.h"
 #include "FileAssistant/zelm_image_pre_view_view_controller.h"
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
 #include "imserver/message_files.h"
 #include "platform/atomic_file.h"
+#include "platform/notification_center.h"
+#include "platform/proximity_sensor.h"
 #include "platform/audio_player.h"
 #include "platform/audio_session.h"
 #include "platform/audio_source.h"
@@ -34,12 +40,14 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
 #include "session/conn.h"
+#include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
 #include "store/records/conv_record.h"
@@ -557,7 +565,8 @@ class ChatForward : public ChatMedia {
       if (picker.itemArray()[i]->conv_id.get() == convId) row = static_cast<int>(i);
     }
     ASSERT_GE(row, 0) << convId;
-    ASSERT_TRUE(tapRow(*picker.personTable(), IndexPath{0, row}));
+    picker.personTable()->scrollToRowAtIndexPath(IndexPath{1, row}, TableViewScrollPosition::Middle, false);
+    ASSERT_TRUE(tapRow(*picker.personTable(), IndexPath{1, row}));
     auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
     ASSERT_TRUE(alert);
     alert->tapButtonAtIndex(1);
@@ -655,7 +664,8 @@ TEST_F(ChatForward, AGroupTheUserLeftIsRefusedAndNothingIsStored) {
     if (picker->itemArray()[i]->conv_id.get() == "g-left") row = static_cast<int>(i);
   }
   ASSERT_GE(row, 0);
-  ASSERT_TRUE(tapRow(*picker->personTable(), IndexPath{0, row}));
+  picker->personTable()->scrollToRowAtIndexPath(IndexPath{1, row}, TableViewScrollPosition::Middle, false);
+  ASSERT_TRUE(tapRow(*picker->personTable(), IndexPath{1, row}));
   auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
   ASSERT_TRUE(alert);
   EXPECT_NE(alert->title, StringUtil::getLocalizableString("group_sure_sendTo"));
@@ -695,6 +705,343 @@ TEST_F(ChatForward, AForwardedFileIsCheckedOnTheServiceAndAnExpiredOneShowsExpir
     while (ModalPanel::frontPanel()) ModalPanel::frontPanel()->tapButtonAtIndex(0);
     settle();
   }
+}
+
+TEST_F(ChatForward, TheSearchFindsConversationsAndAOneCharacterSearchOnlyShowsTheTip) {
+  addLocalGroup("g-search-fwd");
+  auto db = OrvixDAO::getDatabase();
+  open(peerId());
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  ASSERT_TRUE(type("找到我"));
+  pressReturn();
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(0).size() == 1; }));
+  chat->tableBackGroudAction();
+  settle();
+  auto* picker = forwardLast();
+  ASSERT_NE(picker, nullptr);
+  // The first row opens a new chat, the recent ones follow.
+  EXPECT_EQ(picker->personTable()->numberOfRowsInSection(0), 1);
+  EXPECT_EQ(picker->personTable()->numberOfRowsInSection(1), static_cast<int>(picker->itemArray().size()));
+
+  picker->searchDisplay()->setActive(true);
+  picker->searchBar()->type("本");
+  picker->searchBar()->pressSearch();
+  settle();
+  auto tip = ModalPanel::frontPanel();
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->title, StringUtil::getLocalizableString("search_tip"));
+  tip->tapButtonAtIndex(0);
+  settle();
+  EXPECT_TRUE(picker->searchResults().empty());
+
+  // Typed on: "本机讨论组".
+  picker->searchBar()->type("机讨论组");
+  picker->searchBar()->pressSearch();
+  ASSERT_TRUE(pumpUntil([&] { return !picker->searchResults().empty(); }));
+  settle();
+  int row = -1;
+  for (size_t i = 0; i < picker->searchResults().size(); ++i) {
+    if (picker->searchResults()[i]->conv_id.get() == "g-search-fwd") row = static_cast<int>(i);
+  }
+  ASSERT_GE(row, 0);
+  // A result is chosen like a recent chat: confirmed, created, sent.
+  ASSERT_TRUE(tapRow(picker->searchDisplay()->searchResultsTableView(), IndexPath{0, row}));
+  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message, "本机讨论组");
+  alert->tapButtonAtIndex(1);
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(0).size() == 2; }));
+  EXPECT_EQ(sentOfType(0)[1].value("groupId", ""), "g-search-fwd");
+  EXPECT_EQ(db->getConvRecordByAndLimitAndOffset("g-search-fwd", 10, 0).size(), 1u);
+}
+
+TEST_F(ChatForward, TheNewChatRowOpensTheMemberPickerWhoseGroupIsConfirmedHere) {
+  // The member picker lives above the chat: a stand-in opener records
+  // that the row asks for it; the group it offers comes back by
+  // notification.
+  int opened = 0;
+  ForwardingRecentViewController::setNewChatOpener([&](ForwardingRecentViewController& p) {
+    ++opened;
+    EXPECT_TRUE(p.forwardRecord());
+  });
+  const std::string group = "g-exist-fwd";
+  auto db = OrvixDAO::getDatabase();
+  db->addConversation(nlohmann::json::array(
+      {{{"conv_id", group}, {"conv_type", "1"}, {"conv_title", "已有讨论组"}, {"recv_flag", "0"},
+        {"create_emp_id", std::to_string(userId())}, {"create_time", "1700000000"}}}));
+  nlohmann::json rows = nlohmann::json::array();
+  for (uint32_t e : {userId(), 1002u, 1003u}) rows.push_back({{"conv_id", group}, {"emp_id", std::to_string(e)}});
+  db->addConvEmp(rows);
+  open(peerId());
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  ASSERT_TRUE(type("给讨论组"));
+  pressReturn();
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(0).size() == 1; }));
+  chat->tableBackGroudAction();
+  settle();
+  auto* picker = forwardLast();
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(tapRow(*picker->personTable(), IndexPath{0, 0}));
+  EXPECT_EQ(opened, 1);
+  auto conv = db->getConversationByConvId(group);
+  ASSERT_TRUE(conv);
+  platform::NotificationCenter::defaultCenter().post("FORWARD_TO_EXIST_GROUP", conv);
+  settle();
+  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message, "已有讨论组");
+  alert->tapButtonAtIndex(1);
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(0).size() == 2; }));
+  EXPECT_EQ(sentOfType(0)[1].value("groupId", ""), group);
+  ForwardingRecentViewController::setNewChatOpener(nullptr);
+}
+
+// A tone of the seconds as an AMR clip in the receive folder.
+void writeAmrClip(const fs::path& amr, int seconds) {
+  const fs::path wav = amr.string() + ".wav";
+  const uint32_t samples = 8000u * static_cast<uint32_t>(seconds);
+  std::string bytes = "RIFF";
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto put16 = [&](uint16_t v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>(v >> 8);
+  };
+  put32(36 + samples * 2);
+  bytes += "WAVEfmt ";
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(8000);
+  put32(16000);
+  put16(2);
+  put16(16);
+  bytes += "data";
+  put32(samples * 2);
+  for (uint32_t i = 0; i < samples; ++i) put16(static_cast<uint16_t>((i / 10) % 2 ? 6000 : -6000));
+  ASSERT_TRUE(platform::writeFileAtomically(wav, bytes));
+  ASSERT_GT(encode_wav_file_to_amr(wav.c_str(), amr.c_str(), 1, 16), 0);
+  fs::remove(wav);
+}
+
+TEST_F(ChatMedia, AClipThatEndsPlaysTheNextUnplayedReceivedOneAndTheSensorMovesTheSound) {
+  open(peerId());
+  auto db = OrvixDAO::getDatabase();
+  struct Clip {
+    const char* name;
+    bool received;
+    bool unplayed;
+  };
+  const Clip clips[] = {{"clipA", true, true}, {"clipOwn", false, false}, {"clipPlayed", true, false},
+                        {"clipB", true, true}};
+  std::vector<std::string> ids;
+  int t = 1;
+  for (const auto& c : clips) {
+    writeAmrClip(fs::path(StringUtil::newRcvFilePath()) / (std::string(c.name) + ".amr"), 2);
+    const std::string sender = c.received ? std::to_string(peerId()) : std::to_string(userId());
+    auto stored = db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", sender}, {"msg_type", "2"}, {"msg_body", c.name},
+          {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + t++)}, {"read_flag", "1"},
+          {"msg_flag", c.received ? "1" : "0"}, {"send_flag", "1"}, {"file_name", std::string(c.name) + ".amr"},
+          {"file_size", "2"}, {"is_set_redstate", c.unplayed ? "1" : "0"}}}));
+    ASSERT_TRUE(stored);
+    ids.push_back(textOf(*stored));
+  }
+  chat->setNeedUpdateTag(true);
+  chat->viewWillAppear(false);
+  settle();
+  const int n = static_cast<int>(chat->convRecordArray().size());
+  ASSERT_GE(n, 4);
+  auto recordAt = [&](int back) { return chat->convRecordArray()[static_cast<size_t>(n - 4 + back)]; };
+  ASSERT_EQ(std::to_string(recordAt(0)->msgId.get()), ids[0]);
+  auto bubbleAt = [&](int back) -> View* {
+    auto c = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(n - 4 + back));
+    return c ? c->contentView().viewWithTag(500) : nullptr;
+  };
+  ASSERT_TRUE(bubbleAt(0));
+  ASSERT_TRUE(tap(*bubbleAt(0)));
+  EXPECT_EQ(chat->curRecordPath(), conv::talkSessionUtil::getAudioPath(*recordAt(0)));
+
+  // Away from the ear the loudspeaker plays; at the ear the earpiece, and
+  // back away the loudspeaker with its banner for two seconds.
+  auto& sensor = platform::ProximitySensor::shared();
+  auto& session = platform::AudioSession::sharedInstance();
+  EXPECT_TRUE(sensor.isMonitoringEnabled());
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayback);
+  sensor.setClose(true);
+  settle();
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayAndRecord);
+  sensor.setClose(false);
+  settle();
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayback);
+  EXPECT_FALSE(chat->listenModeView()->hidden);
+  auto* label = dynamic_cast<Label*>(chat->listenModeView()->viewWithTag(2));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text, StringUtil::getLocalizableString("handset_to_speakers"));
+
+  // A ends: the own and the played clip are passed over, B plays and loses
+  // its mark, also in the store; after B nothing follows.
+  // The clock runs on in steps: each clip lasts two seconds of it.
+  auto runUntil = [&](const std::function<bool()>& done) {
+    for (int step = 0; step < 100 && !done(); ++step) advance(milliseconds(100));
+    return done();
+  };
+  const std::string pathB = conv::talkSessionUtil::getAudioPath(*recordAt(3));
+  ASSERT_TRUE(runUntil([&] { return chat->curRecordPath() == pathB; }));
+  EXPECT_EQ(recordAt(3)->is_set_redstate.get(), 0);
+  EXPECT_EQ(db->getConvRecordByMsgId(ids[3])->is_set_redstate.get(), 0);
+  ASSERT_TRUE(runUntil([&] { return chat->curRecordPath().empty(); }));
+  advance(std::chrono::seconds(3));
+  settle();
+  EXPECT_EQ(chat->curRecordPath(), "");
+  EXPECT_TRUE(chat->listenModeView()->hidden);
+  EXPECT_FALSE(sensor.isMonitoringEnabled());
+
+  // With the earpiece setting, moving the phone away changes nothing; a
+  // stop by a tap plays no next clip.
+  OrvixUser::getDatabase()->updateReceiverModeState(1, conn::getConn()->userId.get());
+  ASSERT_TRUE(tap(*bubbleAt(0)));
+  sensor.setClose(true);
+  settle();
+  sensor.setClose(false);
+  settle();
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayAndRecord);
+  EXPECT_EQ(label->text, StringUtil::getLocalizableString("handset_model"));
+  ASSERT_TRUE(tap(*bubbleAt(0)));
+  settle();
+  EXPECT_EQ(chat->curRecordPath(), "");
+  EXPECT_FALSE(sensor.isMonitoringEnabled());
+  OrvixUser::getDatabase()->updateReceiverModeState(0, conn::getConn()->userId.get());
+}
+
+TEST_F(ChatMedia, AReceivedPictureFetchesItsSmallPictureAndAFailedFetchLeavesNoFile) {
+  auto image = Image::filled(Color::rgb255(200, 40, 40), Size{300, 200}, 1);
+  ASSERT_TRUE(image);
+  auto png = image->pngData();
+  ASSERT_TRUE(png);
+  const std::string held = files().putFile(*png, "held.png");
+  const std::string missing = "nosuchpicture";
+  auto db = OrvixDAO::getDatabase();
+  std::vector<std::string> ids;
+  int t = 1;
+  for (const std::string& key : {held, missing}) {
+    auto stored = db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "1"},
+          {"msg_body", key}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + t++)},
+          {"read_flag", "1"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", key + ".png"},
+          {"file_size", std::to_string(png->size())}}}));
+    ASSERT_TRUE(stored);
+    ids.push_back(textOf(*stored));
+  }
+  open(peerId());
+  const fs::path folder = StringUtil::newRcvFilePath();
+  ASSERT_TRUE(pumpUntil([&] { return fs::exists(folder / ("small" + held + ".png")); }));
+  auto bytes = platform::readWholeFile(folder / ("small" + held + ".png"));
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, *png);
+  // Both fetches end: no record stays marked, the missing one has no file.
+  auto recordOf = [&](const std::string& id) -> std::shared_ptr<ConvRecord> {
+    for (const auto& r : chat->convRecordArray()) {
+      if (std::to_string(r->msgId.get()) == id) return r;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(recordOf(ids[0]) && recordOf(ids[1]));
+  ASSERT_TRUE(pumpUntil([&] { return !recordOf(ids[0])->isDownLoading.get() && !recordOf(ids[1])->isDownLoading.get(); }));
+  settle();
+  EXPECT_TRUE(recordOf(ids[0])->isSmallPicExist.get());
+  EXPECT_FALSE(fs::exists(folder / ("small" + missing + ".png")));
+  // The small picture's row opens the gallery at it.
+  const int index = chat->getArrayIndexByMsgId(std::stoi(ids[0]));
+  ASSERT_GE(index, 0);
+  chat->onClickImage(index);
+  settle();
+  EXPECT_NE(dynamic_cast<fileassistant::VistelViewController*>(topScreen()), nullptr);
+}
+
+TEST_F(ChatMedia, AMassConversationsGalleryListsThePicturesOfTheMassStore) {
+  open(peerId());
+  auto mass = MassDAO::getDatabase();
+  mass->addConversation({{"conv_id", "m-gal"}, {"conv_title", ""}, {"create_emp_id", userId()},
+                         {"create_time", "100"}, {"last_msg_id", -1}, {"emp_count", 2}});
+  std::vector<std::shared_ptr<ConvRecord>> pictures;
+  for (const char* key : {"masspic1", "masspic2"}) {
+    auto stored = mass->addConvRecord({{"conv_id", "m-gal"}, {"emp_id", userId()}, {"msg_type", 1},
+                                       {"msg_body", key}, {"msg_time", std::string(key) == "masspic1" ? "200" : "300"},
+                                       {"msg_flag", 0}, {"send_flag", 1}, {"read_flag", 0},
+                                       {"file_name", std::string(key) + ".png"}});
+    ASSERT_TRUE(stored);
+    ConvRecord r;
+    r.msgId = (*stored)["msg_id"].get<int32_t>();
+    pictures.push_back(std::make_shared<ConvRecord>(r));
+  }
+  chat->setTalkType(7);
+  chat->setConvId("m-gal");
+  chat->enterLargePhotoesViewWithCurrentConvRecord(*pictures[1]);
+  settle();
+  ASSERT_EQ(chat->networkImagesArr().size(), 2u);
+  EXPECT_NE(chat->networkImagesArr()[0].find("masspic1"), std::string::npos);
+  EXPECT_NE(chat->networkThumbnailImagesArr()[1].find("masspic2"), std::string::npos);
+  auto* gallery = dynamic_cast<fileassistant::VistelViewController*>(topScreen());
+  ASSERT_NE(gallery, nullptr);
+  EXPECT_EQ(gallery->currentIndex(), 1);
+  navigation().popViewControllerAnimated(false);
+  settle();
+  chat->setTalkType(0);
+}
+
+TEST_F(ChatMedia, LongVoiceSendsAClipEveryMinuteUntilASecondTapOrTheCloseButton) {
+  platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(440, 0.5));
+  open(peerId());
+  // A long press on the voice toggle offers the voice modes; the bar
+  // stays as it was.
+  ASSERT_TRUE(longPress(*chat->talkButton()));
+  settle();
+  auto* chooser = dynamic_cast<fileassistant::audioTypeChooseViewController*>(chat->audioTypeChooser());
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_TRUE(chat->pressButton()->hidden);
+  ASSERT_TRUE(tap(*chooser->longButton()));
+  settle();
+  EXPECT_EQ(chat->audioTypeChooser(), nullptr);
+  ASSERT_TRUE(chat->longAudioView());
+  EXPECT_FALSE(chat->longAudioView()->hidden);
+  EXPECT_EQ(chat->longAudioPlayButton()->titleForState(kStateNormal),
+            StringUtil::getLocalizableString("long_audio_start"));
+
+  // One tap records; at the minute the clip goes and the next one starts a
+  // second later; the second tap sends what the next one holds.
+  ASSERT_TRUE(tap(*chat->longAudioPlayButton()));
+  settle();
+  EXPECT_TRUE(chat->isLongRecording());
+  for (int step = 0; step < 653; ++step) advance(milliseconds(100));
+  EXPECT_TRUE(chat->isRecording());
+  ASSERT_TRUE(tap(*chat->longAudioPlayButton()));
+  settle();
+  EXPECT_FALSE(chat->isLongRecording());
+  advance(milliseconds(1000));
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(2).size() == 2; }));
+  // The two uploads may end in either order.
+  std::multiset<uint32_t> seconds;
+  for (const auto& clip : sentOfType(2)) seconds.insert(clip.value("fileSize", 0u));
+  EXPECT_EQ(seconds, (std::multiset<uint32_t>{5u, 60u}));
+  for (const auto& clip : sentOfType(2)) {
+    auto bytes = files().fileBytes(clip.value("fileKey", ""));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->substr(0, 6), "#!AMR\n");
+  }
+
+  // The close button ends a recording too, sends it, and hides the bar.
+  ASSERT_TRUE(tap(*chat->longAudioPlayButton()));
+  settle();
+  for (int step = 0; step < 23; ++step) advance(milliseconds(100));
+  ASSERT_TRUE(tap(*chat->longAudioCloseButton()));
+  settle();
+  EXPECT_TRUE(chat->longAudioView()->hidden);
+  EXPECT_FALSE(chat->isLongRecording());
+  advance(milliseconds(1000));
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(2).size() == 3; }));
+  EXPECT_EQ(sentOfType(2)[2].value("fileSize", 0u), 2u);
 }
 
 }  // namespace

@@ -280,6 +280,25 @@ ImagePtr blueButton(const std::string& n) {
   return s.image(n);
 }
 
+// The voice mode chooser's pictures: a short clip (one wave), long voice
+// (three waves), and the line between them.
+ImagePtr audioModeIcon(const std::string& n, int waves) {
+  Sketch s(Size{19, 38});
+  s.fill(circle(Point{4, 19}, 2.5), Color::white());
+  for (int i = 0; i < waves; ++i) {
+    const double r = 6 + 5 * i;
+    s.fill([r](double x, double y) {
+      const double d = std::hypot(x - 4, y - 19);
+      return x > 6 && d >= r - 1.2 && d <= r + 1.2;
+    }, Color::white());
+  }
+  return s.image(n);
+}
+ImagePtr audioModeLine(const std::string& n) {
+  Sketch s(Size{60, 1});
+  s.fill(roundedRect(Rect(0, 0, 60, 1), 0), Color::white(0.5));
+  return s.image(n);
+}
 // The key a picture name is drawn under: the name without "@2x" and
 // without a picture extension.
 std::string baseName(std::string name) {
@@ -329,6 +348,9 @@ const std::map<std::string, Painter>& painters() {
       {"photo_Selection_ok", [](const std::string& n) { return tickMark(n, true); }},
       {"photo_Selection", [](const std::string& n) { return tickMark(n, false); }},
       {"blue_button", blueButton},
+      {"short_audio_icon", [](const std::string& n) { return audioModeIcon(n, 1); }},
+      {"long_audio_icon", [](const std::string& n) { return audioModeIcon(n, 3); }},
+      {"long_audio_line", audioModeLine},
   };
   return table;
 }
