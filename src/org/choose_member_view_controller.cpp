@@ -11,7 +11,6 @@
 #include "org/org_tunables.h"
 #include "org/org_view_controller.h"
 #include "org/permission_util.h"
-#include "platform/dispatch_queue.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/bar_button_item.h"
@@ -824,30 +823,20 @@ void ChooseMemberViewController::searchBarTextDidChange(SearchBar&, const std::s
 }
 
 void ChooseMemberViewController::searchOrg() {
-  static platform::SerialQueue queue("search org");
   const std::string text = search_str_;
   const int type = StringUtil::getStringType(text);
   if (type == kSearchTooShort) return;
   std::weak_ptr<ViewController> weak = weak_from_this();
-  queue.async([weak, text, type] {
-    auto db = OrvixDAO::getDatabase();
-    if (!db) return;
-    auto rows = std::make_shared<std::vector<org::DirItem>>();
-    for (auto& e : db->getEmpsByNameOrPinyinAndType(text, type)) {
-      if (!org::isHidden(*e)) rows->emplace_back(e);
+  org::searchStoreInBackground(text, type, [weak](const std::string& asked, std::vector<org::DirItem> rows) {
+    auto self = std::static_pointer_cast<ChooseMemberViewController>(weak.lock());
+    if (!self) return;
+    // The results of a text that is no longer the bar's are dropped.
+    if (self->search_str_ != asked) {
+      session::logf("2 查询条件有变化");
+      return;
     }
-    for (auto& d : db->getDeptByNameOrPinyinAndType(text, type)) rows->emplace_back(d);
-    platform::RunLoop::main().post([weak, text, rows] {
-      auto self = std::static_pointer_cast<ChooseMemberViewController>(weak.lock());
-      if (!self) return;
-      // The results of a text that is no longer the bar's are dropped.
-      if (self->search_str_ != text) {
-        session::logf("2 查询条件有变化");
-        return;
-      }
-      self->item_array_ = std::move(*rows);
-      self->is_search_ = true;
-      self->table_->reloadData();
-    });
+    self->item_array_ = std::move(rows);
+    self->is_search_ = true;
+    self->table_->reloadData();
   });
 }

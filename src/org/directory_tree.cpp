@@ -2,6 +2,8 @@
 
 #include "org/directory_search.h"
 #include "org/org_tunables.h"
+#include "platform/dispatch_queue.h"
+#include "platform/run_loop.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/utf16.h"
@@ -219,6 +221,21 @@ void PathBar::refresh(const std::vector<DirItem>& path) {
   addSubview(line);
   const double overflow = contentSize().height - bounds().height();
   if (overflow > 0) setContentOffset(Point{0, overflow});
+}
+
+void searchStoreInBackground(const std::string& text, int type,
+                             std::function<void(const std::string& text, std::vector<DirItem> rows)> done) {
+  static platform::SerialQueue queue("search org");
+  queue.async([text, type, done = std::move(done)] {
+    auto db = OrvixDAO::getDatabase();
+    if (!db) return;
+    auto rows = std::make_shared<std::vector<DirItem>>();
+    for (auto& e : db->getEmpsByNameOrPinyinAndType(text, type)) {
+      if (!isHidden(*e)) rows->emplace_back(e);
+    }
+    for (auto& d : db->getDeptByNameOrPinyinAndType(text, type)) rows->emplace_back(d);
+    platform::RunLoop::main().post([text, rows, done] { done(text, std::move(*rows)); });
+  });
 }
 
 }  // namespace org

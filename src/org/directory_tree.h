@@ -49,6 +49,13 @@ std::string verticalName(const std::string& name);
 // his in-memory records).
 bool isHidden(const Emp& emp);
 
+// The older screens' directory search, read off the main thread: the
+// employees the user may see whose name or pinyin matches (as the store's
+// search of that text type finds them), then the matching departments.
+// `done` runs on the main loop with the rows and the text they are for.
+void searchStoreInBackground(const std::string& text, int type,
+                             std::function<void(const std::string& text, std::vector<DirItem> rows)> done);
+
 // While a search display is active its bar and results lie in a layer over
 // the window; a screen pushed over the searching screen hides that layer
 // and shows it again when the searching screen returns.

@@ -10,7 +10,6 @@
 #include "org/permission_util.h"
 #include "org/search_dept_cell.h"
 #include "org/user_info_view_controller.h"
-#include "platform/dispatch_queue.h"
 #include "platform/notification_center.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
@@ -323,27 +322,17 @@ void OrgViewController::searchBarTextDidChange(SearchBar&, const std::string& te
 }
 
 void OrgViewController::searchOrg() {
-  static platform::SerialQueue queue("search org");
   const std::string text = search_str_;
   const int type = StringUtil::getStringType(text);
   if (type == kSearchTooShort) return;
   std::weak_ptr<ViewController> weak = weak_from_this();
-  queue.async([weak, text, type] {
-    auto db = OrvixDAO::getDatabase();
-    if (!db) return;
-    auto rows = std::make_shared<std::vector<org::DirItem>>();
-    for (auto& e : db->getEmpsByNameOrPinyinAndType(text, type)) {
-      if (!org::isHidden(*e)) rows->emplace_back(e);
-    }
-    for (auto& d : db->getDeptByNameOrPinyinAndType(text, type)) rows->emplace_back(d);
-    platform::RunLoop::main().post([weak, text, rows] {
-      auto self = std::static_pointer_cast<OrgViewController>(weak.lock());
-      if (!self) return;
-      // A search for a text that is no longer the bar's is dropped.
-      if (self->search_str_ != text) return;
-      self->item_array_ = std::move(*rows);
-      self->search_dept_and_emp_tag_ = 1;
-      self->org_table_->reloadData();
-    });
+  org::searchStoreInBackground(text, type, [weak](const std::string& asked, std::vector<org::DirItem> rows) {
+    auto self = std::static_pointer_cast<OrgViewController>(weak.lock());
+    if (!self) return;
+    // A search for a text that is no longer the bar's is dropped.
+    if (self->search_str_ != asked) return;
+    self->item_array_ = std::move(rows);
+    self->search_dept_and_emp_tag_ = 1;
+    self->org_table_->reloadData();
   });
 }
