@@ -1,5 +1,6 @@
 #include "shell/app_delegate.h"
 
+#include "NetWorks/cache/portal_store.h"
 #include "NetWorks/server_info.h"
 #include "Utils/language_tools.h"
 #include "platform/app_info.h"
@@ -50,6 +51,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const nlohmann::json&
   shell::OutsideServices::current().clearWebCache();
   configInfo();
   // A compulsory-update advert, once stored, shows as a page of its own.
+  // The portal store comes first, so that it outlives the manager's providers at exit.
+  networks::PortalStore::shared();
   OAGlobalManager::sharedInstance().advertisePageFactory = [] {
     return AppStartAdvertiseViewController::withGlobalManager();
   };
