@@ -5,7 +5,8 @@ of day and night for each screen ("bg_home_day_520", "bg_home_night_608",
 ("btn_home_setting"), the "new" mark ("icon_new_badge_568"), the home style
 previews ("bg_homestyle1", "bg_homestyle2"), and the newspaper, news and
 user placeholders ("placeholder_mobilepaper", "placeholder_news",
-"icon_userplaceholder"). The output
+"icon_userplaceholder"), and the report placeholder and pin mark of the
+service lists ("icon_reportlist_place", "icon_service_up"). The output
 is the same on every machine."""
 import math
 
@@ -120,6 +121,16 @@ def placeholders():
          ((230, 232, 236, 255) if not disc(52, 18, 7)(x / 2, y / 2) else (200, 204, 212, 255)))
     # a person on a light disc
     person = any_of(disc(25, 19, 8), lambda x, y: y >= 30 and ((x - 25) / 15) ** 2 + ((y - 44) / 13) ** 2 <= 1)
+    # a bar chart on a blue rounded square: a report until its icon arrives
+    bars = any_of(box(11, 27, 16, 36), box(20, 19, 25, 36), box(29, 12, 34, 36), box(9, 37, 37, 38.5))
+    draw("icon_reportlist_place@2x", 92, 92,
+         lambda x, y: (WHITE if bars(x / 2, y / 2) else (64, 118, 196, 255))
+         if box(0, 0, 46, 46)(x / 2, y / 2) and (min(x, 92 - x) > 14 or min(y, 92 - y) > 14 or
+                                                 disc(14 if x < 46 else 78, 14 if y < 46 else 78, 14)(x, y)) else None)
+    # an orange corner with a white arrow up: the mark of a pinned row
+    draw("icon_service_up@2x", 28, 28,
+         lambda x, y: (WHITE if abs(x / 2 - 4.5) <= (y / 2 - 1.5) * 0.6 and 1.5 <= y / 2 <= 6 else (240, 130, 40, 255))
+         if x + y <= 28 else None)
     draw("icon_userplaceholder@2x", 100, 100,
          lambda x, y: ((120, 127, 142, 255) if person(x / 2, y / 2) else (214, 220, 230, 255))
          if disc(25, 25, 25)(x / 2, y / 2) else None)

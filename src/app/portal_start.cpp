@@ -12,7 +12,9 @@
 #include "platform/notification_center.h"
 #include "platform/atomic_file.h"
 #include "platform/deployment_settings.h"
+#include "platform/ui/web_view.h"
 #include "util/StringUtil.h"
+#include "util/http_fetch.h"
 #include "shell/office_tab_view_controller.h"
 #include "shell/portal_root.h"
 
@@ -56,6 +58,18 @@ void installPortal(const Options& options) {
   shell::ImEntry::install(imEntrySlot());
   setConsoleRootFactory([] { return shell::makePortalRoot(); });
   installImTabs();
+  installWebLoader();
+}
+
+void installWebLoader() {
+  // Web pages come over http(s) (certificates checked); local files are
+  // read as the web view reads them by itself.
+  platform::ui::WebView::setLoader([](const std::string& url) -> std::optional<std::string> {
+    if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) return util::httpGet(url, 15);
+    const std::string file = "file://";
+    if (url.rfind(file, 0) != 0) return std::nullopt;
+    return platform::readWholeFile(url.substr(file.size()));
+  });
 }
 
 namespace {
@@ -102,6 +116,7 @@ void closePortal(std::ostream& out) {
   imEntrySlot()->shutdown(out);
   shell::ImEntry::install(nullptr);
   imEntrySlot().reset();
+  platform::ui::WebView::setLoader(nullptr);
 }
 
 }  // namespace app

@@ -18,5 +18,7 @@ void installPortal(const Options& options);
 void closePortal(std::ostream& out);
 // Gives the portal's tab shell the IM screens that are built.
 void installImTabs();
+// Lets the web views load http(s) pages (and local files).
+void installWebLoader();
 
 }  // namespace app

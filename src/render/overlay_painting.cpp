@@ -130,21 +130,17 @@ void drawAlert(Painter& p, AlertView& alert, Rect screen) {
 }
 
 void drawSheet(Painter& p, ActionSheet& sheet, Rect screen) {
-  const double margin = 8, width = screen.width() - 2 * margin;
-  Font titleFont = Font::systemFont(13);
+  Font titleFont = Font::systemFont(ActionSheet::kTitleFontPoints);
   int n = sheet.numberOfButtons();
   int cancel = sheet.cancelButtonIndex >= 0 && sheet.cancelButtonIndex < n ? sheet.cancelButtonIndex : -1;
-  double titleH = sheet.title.empty() ? 0 : textHeight(p, sheet.title, titleFont, width - 32) + 28;
-  int others = n - (cancel >= 0 ? 1 : 0);
-  double groupH = titleH + kSheetButtonHeightPoints * others;
-  double bottom = screen.maxY() - margin;
+  const ActionSheet::Layout layout = sheet.layoutInScreen(screen);
+  const double titleH = layout.titleHeight, width = layout.group.width();
   if (cancel >= 0) {
-    Rect c(screen.minX() + margin, bottom - kSheetButtonHeightPoints, width, kSheetButtonHeightPoints);
+    Rect c = layout.cancel;
     p.fillRect(c, Color::white(), 4);
     drawButtonTitle(p, sheet.buttonTitleAtIndex(cancel), c, true, kButtonColor, 20);
-    bottom = c.minY() - margin;
   }
-  Rect group(screen.minX() + margin, bottom - groupH, width, groupH);
+  Rect group = layout.group;
   p.fillRect(group, kPanelColor, 4);
   double y = group.minY();
   if (titleH > 0) {
@@ -249,6 +245,11 @@ void ViewRenderer::drawPanels() {
     painter_.fillRect(screen, kDimColor);
     if (auto* sheet = dynamic_cast<ActionSheet*>(panel.get())) {
       drawSheet(painter_, *sheet, screen);
+      // The views the sheet's owner put on it, over its title's room.
+      if (sheet->hasContent()) {
+        View& host = sheet->contentHost(screen);
+        drawView(host, host.frame().origin);
+      }
     } else if (auto* alert = dynamic_cast<AlertView*>(panel.get())) {
       drawAlert(painter_, *alert, screen);
     }

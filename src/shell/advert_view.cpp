@@ -18,7 +18,15 @@ namespace {
 // A stored picture shorter than this is no picture.
 constexpr uintmax_t kMinimumPictureBytes = 10;
 
-bool flag(const nlohmann::json& info, const char* key) {
+bool flag(const nlohmann::json& info, const char* key) { return shell::advertFlag(info, key); }
+int64_t integer(const nlohmann::json& info, const char* key) { return shell::advertInteger(info, key); }
+std::string text(const nlohmann::json& info, const char* key) { return shell::advertText(info, key); }
+
+}  // namespace
+
+namespace shell {
+
+bool advertFlag(const nlohmann::json& info, const char* key) {
   auto it = info.find(key);
   if (it == info.end()) return false;
   if (it->is_boolean()) return it->get<bool>();
@@ -26,17 +34,36 @@ bool flag(const nlohmann::json& info, const char* key) {
   return false;
 }
 
-int64_t integer(const nlohmann::json& info, const char* key) {
+int64_t advertInteger(const nlohmann::json& info, const char* key) {
   auto it = info.find(key);
   return it != info.end() && it->is_number() ? static_cast<int64_t>(it->get<double>()) : 0;
 }
 
-std::string text(const nlohmann::json& info, const char* key) {
+std::string advertText(const nlohmann::json& info, const char* key) {
   auto it = info.find(key);
   return it != info.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-}  // namespace
+StoredAdvert readStoredAdvert() {
+  StoredAdvert stored;
+  const std::filesystem::path caches = platform::Paths::cachesFolder();
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(caches / "adimage", ec);
+  if (!ec && size >= kMinimumPictureBytes) stored.picture = platform::ui::Image::fromFile(caches / "adimage");
+  // The record as the global manager wrote it; a missing or broken record
+  // reads as all flags off and no link.
+  if (auto record = platform::readWholeFile(caches / "AppStartAdvertise")) {
+    nlohmann::json info = nlohmann::json::parse(*record, nullptr, false);
+    if (info.is_object()) {
+      stored.info = std::move(info);
+    } else {
+      platform::Console::log("start-up advert: the stored record is no dictionary, ignored");
+    }
+  }
+  return stored;
+}
+
+}  // namespace shell
 
 AdvertView::~AdvertView() = default;
 
@@ -71,21 +98,9 @@ std::shared_ptr<AdvertView> AdvertView::loadFromXib() {
 
 void AdvertView::setUp() {
   OAGlobalManager::sharedInstance().isShowAdvertise = true;
-  const std::filesystem::path caches = platform::Paths::cachesFolder();
-  std::error_code ec;
-  platform::ui::ImagePtr picture;
-  const uintmax_t size = std::filesystem::file_size(caches / "adimage", ec);
-  if (!ec && size >= kMinimumPictureBytes) picture = platform::ui::Image::fromFile(caches / "adimage");
-  // The record as the global manager wrote it; a missing or broken record
-  // reads as all flags off and no link.
-  if (auto stored = platform::readWholeFile(caches / "AppStartAdvertise")) {
-    nlohmann::json info = nlohmann::json::parse(*stored, nullptr, false);
-    if (info.is_object()) {
-      adInfo = std::move(info);
-    } else {
-      platform::Console::log("start-up advert: the stored record is no dictionary, ignored");
-    }
-  }
+  shell::StoredAdvert stored = shell::readStoredAdvert();
+  platform::ui::ImagePtr picture = stored.picture;
+  adInfo = std::move(stored.info);
   const int64_t skip = integer(adInfo, "isskip");
   const bool forceUpdate = flag(adInfo, "isforceupdate");
   const bool update = flag(adInfo, "isupdate");

@@ -18,6 +18,20 @@
 
 class AdvertView;
 
+namespace shell {
+// The stored start-up advert: its picture (none when missing or too short)
+// and its record (empty when missing or broken).
+struct StoredAdvert {
+  platform::ui::ImagePtr picture;
+  nlohmann::json info = nlohmann::json::object();
+};
+StoredAdvert readStoredAdvert();
+// Values of the record; a missing key reads as NO, 0 or the empty text.
+bool advertFlag(const nlohmann::json& info, const char* key);
+int64_t advertInteger(const nlohmann::json& info, const char* key);
+std::string advertText(const nlohmann::json& info, const char* key);
+}  // namespace shell
+
 class AdvertViewDelegate {
  public:
   virtual ~AdvertViewDelegate() = default;

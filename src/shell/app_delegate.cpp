@@ -1,5 +1,6 @@
 #include "shell/app_delegate.h"
 
+#include "NetWorks/cache/portal_store.h"
 #include "NetWorks/server_info.h"
 #include "Utils/language_tools.h"
 #include "platform/app_info.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "shell/app_config.h"
+#include "shell/app_start_advertise_view_controller.h"
 #include "shell/call_log.h"
 #include "shell/hud.h"
 #include "shell/im_entry.h"
@@ -48,6 +50,12 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const nlohmann::json&
   g_delegate = this;
   shell::OutsideServices::current().clearWebCache();
   configInfo();
+  // A compulsory-update advert, once stored, shows as a page of its own.
+  // The portal store comes first, so that it outlives the manager's providers at exit.
+  networks::PortalStore::shared();
+  OAGlobalManager::sharedInstance().advertisePageFactory = [] {
+    return AppStartAdvertiseViewController::withGlobalManager();
+  };
   mappingQZControllers();
   mappingOAControllers();
   startApp();
@@ -267,6 +275,7 @@ void AppDelegate::applicationDidBecomeActive() {
   applicationState = ApplicationState::Active;
   if (REZAAccountManager::sharedInstance().account()->isLogin()) shell::ImEntry::current().callWhenAppActive();
   OfficeDataManager::sharedInstance().updateIconBadgeNumber();
+  platform::NotificationCenter::defaultCenter().post("UIApplicationDidBecomeActiveNotification");
   REZAConfigManager::sharedInstance().registerDeviceWithCompletion(
       [](bool success, const std::optional<std::string>& message) {
         if (AppDelegate* self = getAppDelegate()) self->deviceRegistrationDone(success, message);

@@ -13,6 +13,7 @@
 #include "shell/home_view_controller.h"
 #include "shell/hud.h"
 #include "shell/oa_notice_view_controller.h"
+#include "shell/office_report_view_controller.h"
 #include "shell/im_entry.h"
 #include "shell/login_manager.h"
 #include "shell/login_view_controller.h"
@@ -37,6 +38,16 @@ void PlaceholderViewController::viewDidLoad() {
   messageLabel_->text = shell::localizedFormat("portal_page_not_open", page_name_);
   messageLabel_->numberOfLines = 0;
   view()->addSubview(messageLabel_);
+  // Until the hybrid page is built, a web address still shows its page
+  // (a notice or a report), read through the web view's loader.
+  const std::string address = url();
+  if (page_name_ == "HybridRootViewController" &&
+      (address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0)) {
+    const auto b = view()->bounds();
+    webView_ = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 130, b.width(), b.height() - 130));
+    view()->addSubview(webView_);
+    webView_->loadRequest(address);
+  }
 }
 
 namespace shell {
@@ -65,6 +76,7 @@ void registerShellPageClasses() {
   registerPageClass("HomeOfficeViewController", pageClassOf<HomeOfficeViewController>());
   registerPageClass("QZOfficeTabViewController", pageClassOf<QZOfficeTabViewController>());
   registerPageClass("OaNoticeViewController", pageClassOf<OaNoticeViewController>());
+  registerPageClass("OfficeReportViewController", pageClassOf<OfficeReportViewController>());
   registerPageClass("LoginViewController", pageClassOf<LoginViewController>());
   registerPageClass("GestureLockViewController", pageClassOf<GestureLockViewController>());
 }

@@ -8,6 +8,7 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/web_view.h"
 #include "shell/qz_view_controller.h"
 
 class PlaceholderViewController : public QZViewController {
@@ -18,6 +19,7 @@ class PlaceholderViewController : public QZViewController {
 
  protected:
   std::shared_ptr<platform::ui::Label> messageLabel_;
+  std::shared_ptr<platform::ui::WebView> webView_;
 
  private:
   std::string page_name_;

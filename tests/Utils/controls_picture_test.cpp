@@ -7,12 +7,15 @@
 #include <fstream>
 
 #include "Utils/controls/badge_view_item.h"
+#include "Utils/custom_action_sheet.h"
+#include "Utils/icon_action_sheet.h"
 #include "Utils/controls/hud_helpers.h"
 #include "Utils/controls/segment_controller.h"
 #include "Utils/controls/water_refresh_load_more_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
 #include "render/screen_picture.h"
 #include "support/screen_fixture.h"
 
@@ -91,6 +94,44 @@ TEST_F(ControlsPicture, NoticeListWithSegmentsRefreshAndHud) {
   refresh->endRefreshWithRemindsWordsRemindImage(std::nullopt, nullptr);
   settle();
   refresh->deallocWithCloseConnect();
+}
+
+class ShareTargets : public IconActionSheetDelegate {
+ public:
+  int numberOfItemsInActionSheet(IconActionSheet&) override { return 5; }
+  std::shared_ptr<IconActionSheetCell> cellForActionAtIndex(IconActionSheet&, int index) override {
+    static const char* names[] = {"微信", "朋友圈", "微博", "QQ", "邮件"};
+    auto cell = std::make_shared<IconActionSheetCell>();
+    cell->index = index;
+    cell->iconView->backgroundColor = Color::rgb255(64, 118, 196);
+    cell->titleLabel->text = names[index];
+    return cell;
+  }
+  void didTapOnItemAtIndex(IconActionSheet&, int) override {}
+};
+
+TEST_F(ControlsPicture, TheIconSheetAndThePanelSheet) {
+  render::installPangoTextMeasurer();
+  auto screen = std::make_shared<ViewController>();
+  screen->setTitle("分享");
+  showRoot(screen);
+  screen->view()->backgroundColor = Color::white();
+  ShareTargets targets;
+  auto icons = IconActionSheet::initWithDelegate(&targets, "分享到", 5);
+  icons->showInView(screen->view().get());
+  settle();
+  write("controls_icon_sheet");
+  // The grid's items are what a touch reaches where they show.
+  View* hit = window().hitTest(icons->items[4]->convertPointToView({37, 30}, nullptr));
+  EXPECT_TRUE(hit && hit->isDescendantOfView(icons->items[4].get()));
+  ModalPanel::dismissAllWithoutCalls();
+
+  auto panel = CustomActionSheet::createCustomActionSheetWithDelegate(nullptr, 0);
+  panel->titleLabel->text = "开始时间";
+  panel->showInView(screen->view().get());
+  settle();
+  write("controls_panel_sheet");
+  ModalPanel::dismissAllWithoutCalls();
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ std::string pageNameOf(platform::ui::ViewController* vc) {
   auto* p = dynamic_cast<PlaceholderViewController*>(vc);
   if (p) return p->pageName();
   // The pages that are built answer by their class.
-  for (const char* name : {"OaNoticeViewController", "HomeOfficeViewController", "QZOfficeTabViewController"}) {
+  for (const char* name : {"OaNoticeViewController", "HomeOfficeViewController", "QZOfficeTabViewController",
+                           "OfficeReportViewController"}) {
     if (vc && shell::isPageOfClass(*vc, name)) return name;
   }
   return {};

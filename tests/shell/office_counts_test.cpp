@@ -7,6 +7,8 @@
 #include "NetWorks/cache/portal_store.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
+#include "NetWorks/providers/office_list_providers.h"
+#include "NetWorks/providers/service_providers.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -23,13 +25,12 @@ class OfficeCounts : public shelltest::ShellFixture {
     ShellFixture::SetUp();
     im_ = std::make_shared<CountingIm>();
     shell::ImEntry::install(im_);
-    using T = networks::Attribute::Type;
-    networks::PortalStore::registerEntity(
-        {"OaApproveEntity", {{"taskid", T::Text}, {"isread", T::Integer}, {"pageview", T::Integer}}});
-    networks::PortalStore::registerEntity(
-        {"OaNoticeEntity", {{"onid", T::Text}, {"isread", T::Integer}, {"pageview", T::Integer}}});
-    networks::PortalStore::registerEntity({"ReportEntity", {{"reportid", T::Text}, {"isread", T::Integer}}});
-    networks::PortalStore::registerEntity({"ServiceListEntity", {{"appcode", T::Text}, {"containercode", T::Text}}});
+    // The office rows as their providers store them (a reduced schema here
+    // would stay in force for the later suites of the process).
+    { OaApproveListDataProvider approvals; }
+    { OaNoticeDataProvider notices; }
+    { ReportListDataProvider reports; }
+    { ServiceListDataProvider services; }
     for (const char* name : {"NN_NumberOfOA", "NN_NumberOfNotice", "NN_NumberOfReport",
                              "NN_ServiceReceiveMessageStatusChange"}) {
       platform::NotificationCenter::defaultCenter().addObserver(

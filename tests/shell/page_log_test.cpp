@@ -12,7 +12,7 @@ namespace {
 
 class QuietPage : public PlaceholderViewController {
  public:
-  QuietPage(const std::string& url, const shell::Query& q) : PlaceholderViewController("OfficeReportViewController", url, q) {}
+  QuietPage(const std::string& url, const shell::Query& q) : PlaceholderViewController("OfficeOAAproveViewController", url, q) {}
   bool needAddLog() const override { return false; }
 };
 
@@ -23,7 +23,7 @@ class PageLog : public shelltest::ShellFixture {
     startPortal();
     shell::registerShellPageClasses();
     LogRecorder::sharedInstance().setPageList(nlohmann::json{
-        {"OfficeReportViewController", {{"URL", "vivuruza://OfficeReportViewController"}, {"Model", "通知公告"}}},
+        {"OfficeOAAproveViewController", {{"URL", "vivuruza://OfficeOAAproveViewController"}, {"Model", "通知公告"}}},
         {"ServiceDetailViewController",
          {{"URL", "vivuruza://ServiceDetailViewController"}, {"Model", "服务大厅"}, {"Service", "服务详情"}}},
         {"OfficeMeViewController", {{"Model", "我的"}}},  // no URL: not recorded
@@ -71,7 +71,7 @@ TEST_F(PageLog, ListedPagesAreRecordedWithTheirModuleServiceAndAppCode) {
   EXPECT_EQ(param(sent[0], "appcode"), "mail");
   EXPECT_EQ(param(sent[0], "opertime").size(), 19u);
 
-  sent = show("OfficeReportViewController", "vivuruza://OfficeReportViewController");
+  sent = show("OfficeOAAproveViewController", "vivuruza://OfficeOAAproveViewController");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(param(sent[0], "model"), "通知公告");
   EXPECT_EQ(param(sent[0], "service"), "");
@@ -82,10 +82,10 @@ TEST_F(PageLog, UnlistedQuietAndUnregisteredPagesAreNotRecorded) {
   EXPECT_TRUE(show("SettingViewController", "vivuruza://SettingViewController").empty());
   EXPECT_TRUE(show("OfficeMeViewController", "vivuruza://OfficeMeViewController").empty());
   server_.clearRecords();
-  std::make_shared<QuietPage>("vivuruza://OfficeReportViewController", std::nullopt)->view();
+  std::make_shared<QuietPage>("vivuruza://OfficeOAAproveViewController", std::nullopt)->view();
   EXPECT_TRUE(pageViews().empty());
   account().vid.reset();  // the device is not registered with the portal
-  EXPECT_TRUE(show("OfficeReportViewController", "vivuruza://OfficeReportViewController").empty());
+  EXPECT_TRUE(show("OfficeOAAproveViewController", "vivuruza://OfficeOAAproveViewController").empty());
 }
 
 TEST_F(PageLog, TheTimeIsTheCalendarYearAtTheYearsEnd) {

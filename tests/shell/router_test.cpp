@@ -53,8 +53,8 @@ TEST_F(Router, PagesByUrl) {
     const char* url;
     const char* page;  // nullptr: no page
   } cases[] = {
-      {"vivuruza://OfficeReportViewController", "OfficeReportViewController"},
-      {"vivuruza://OfficeReportViewController/extra?type=2#top", "OfficeReportViewController"},
+      {"vivuruza://OfficeOAAproveViewController", "OfficeOAAproveViewController"},
+      {"vivuruza://OfficeOAAproveViewController/extra?type=2#top", "OfficeOAAproveViewController"},
       {"vivuruza://ShareViewController", nullptr},
       {"vivuruza://NewDocumentViewController", nullptr},
       {"vivuruza://NoSuchViewController", nullptr},

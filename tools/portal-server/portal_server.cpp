@@ -4,11 +4,14 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace portalserver {
@@ -31,6 +34,17 @@ struct PortalServer::Impl {
   std::optional<std::pair<std::string, std::string>> login;  // user, password
   std::map<std::string, std::string> files;
   int nextSession = 1;
+  // The notices each employee opened, by notice id.
+  std::map<std::string, std::set<std::string>> readNotices;
+
+  std::string baseUrl() const {
+    return (options.tls ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(port);
+  }
+  // A notice list as the asking employee sees it: the notices he opened are
+  // read and no longer counted, and each notice's page lies on this server.
+  void personaliseNotices(nlohmann::json& answer, const RecordedRequest& r) const;
+  // The page of a notice: opening it marks the notice read for the employee.
+  std::optional<std::string> noticePage(const std::string& path, const RecordedRequest& r);
 
   void handle(const httplib::Request& req, httplib::Response& res);
   Behavior behaviorFor(const std::string& path) const;
@@ -121,6 +135,99 @@ std::string PortalServer::Impl::meetingSession(const RecordedRequest& r) {
   return "session-" + std::to_string(nextSession++);
 }
 
+namespace {
+
+const char kNoticePagePrefix[] = "/notice/";
+
+std::string paramOf(const RecordedRequest& r, const std::string& key) {
+  auto it = r.params.find(key);
+  return it == r.params.end() ? "" : it->second;
+}
+
+std::string percentEncoded(const std::string& s) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string htmlEscaped(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string noticeId(const nlohmann::json& notice) {
+  if (!notice.is_object() || !notice.contains("id")) return "";
+  const auto& id = notice["id"];
+  return id.is_string() ? id.get<std::string>() : id.is_number() ? id.dump() : "";
+}
+
+bool isUnread(const nlohmann::json& notice) {
+  if (!notice.contains("isread")) return true;
+  const auto& v = notice["isread"];
+  return v.is_number() ? v.get<double>() == 0 : v.is_string() ? v.get<std::string>() == "0" : false;
+}
+
+}  // namespace
+
+void PortalServer::Impl::personaliseNotices(nlohmann::json& answer, const RecordedRequest& r) const {
+  if (!answer.is_object()) return;
+  const std::string employee = paramOf(r, "employeeid");
+  auto marks = readNotices.find(employee);
+  int newlyRead = 0;
+  for (const char* key : {"data", "list"}) {
+    if (!answer.contains(key) || !answer[key].is_array()) continue;
+    for (auto& notice : answer[key]) {
+      const std::string id = noticeId(notice);
+      if (id.empty()) continue;
+      if (std::string(key) == "data") {
+        notice["url"] = baseUrl() + kNoticePagePrefix + percentEncoded(id) + ".html?employeeid=" + percentEncoded(employee);
+      }
+      if (marks != readNotices.end() && marks->second.count(id) && isUnread(notice)) {
+        notice["isread"] = 1;
+        if (std::string(key) == "data") ++newlyRead;
+      }
+    }
+  }
+  if (answer.contains("count") && answer["count"].is_number()) {
+    answer["count"] = std::max(0, answer["count"].get<int>() - newlyRead);
+  }
+}
+
+std::optional<std::string> PortalServer::Impl::noticePage(const std::string& path, const RecordedRequest& r) {
+  if (path.rfind(kNoticePagePrefix, 0) != 0 || !endsWith(path, ".html")) return std::nullopt;
+  const std::string id = path.substr(sizeof(kNoticePagePrefix) - 1, path.size() - (sizeof(kNoticePagePrefix) - 1) - 5);
+  RecordedRequest any;
+  const nlohmann::json list = fixtureFor("oanotice.html", any);
+  if (!list.is_object() || !list.contains("data") || !list["data"].is_array()) return std::nullopt;
+  for (const auto& notice : list["data"]) {
+    if (noticeId(notice) != id) continue;
+    const std::string employee = paramOf(r, "employeeid");
+    if (!employee.empty()) readNotices[employee].insert(id);
+    const std::string title = notice.value("docsubject", notice.value("title", ""));
+    return "<html><head><title>" + htmlEscaped(title) + "</title></head><body><h1>" + htmlEscaped(title) +
+           "</h1><p>" + htmlEscaped(notice.value("source", "")) + "</p></body></html>";
+  }
+  return std::nullopt;
+}
+
 void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& res) {
   RecordedRequest r;
   r.method = req.method;
@@ -143,6 +250,7 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
   nlohmann::json fixture;
   std::string fileBody;
   bool isFile = false;
+  bool isPage = false;
   nlohmann::json echo = {{"status", 0}, {"msg", "ok"}, {"method", req.method}};
   for (const auto& [k, v] : r.params) echo["params"][k] = v;
   {
@@ -157,6 +265,8 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     behavior = behaviorFor(req.path);
     fixture = fixtureFor(req.path, arrived);
     if (loginRefused(arrived)) fixture = {{"status", 1}, {"msg", "用户名或密码错误"}};
+    if (endsWith(req.path, "oanotice.html")) personaliseNotices(fixture, arrived);
+    std::optional<std::string> page = noticePage(req.path, arrived);
     if (req.path.find(kMeetingRoot) != std::string::npos) {
       const std::string session = meetingSession(arrived);
       if (!session.empty()) res.set_header("sessionId", session);
@@ -165,6 +275,12 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     if (file != files.end() && behavior.kind == Behavior::Kind::Fixture) {
       fileBody = file->second;
       isFile = true;
+    }
+    if (req.path.rfind(kNoticePagePrefix, 0) == 0 && !isFile && behavior.kind == Behavior::Kind::Fixture) {
+      // A notice page, or none for a notice the server does not know.
+      fileBody = page ? *page : "<html><title>404</title></html>";
+      if (!page) behavior.httpStatus = 404;
+      isPage = true;
     }
     if (behavior.delayMillis > 0) {
       cv.wait_for(lock, std::chrono::milliseconds(behavior.delayMillis), [&] { return stopping; });
@@ -176,6 +292,10 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
   res.status = behavior.httpStatus;
   if (isFile) {
     res.set_content(fileBody, "application/octet-stream");
+    return;
+  }
+  if (isPage) {
+    res.set_content(fileBody, "text/html; charset=utf-8");
     return;
   }
   switch (behavior.kind) {

@@ -12,6 +12,12 @@
 // or password. Files put with setFile are served whole (with their length,
 // so a client sees progress), and the meeting-room and address-book
 // operations answer beside the portal (see meeting_room.h).
+//
+// Notices are read per employee, as the office server keeps them: each
+// notice of an "oanotice.html" answer links to its page on this server
+// ("/notice/<id>.html?employeeid=<asker>"); opening that page marks the
+// notice read for that employee, whose later lists show it read and count
+// it no more.
 #pragma once
 
 #include <cstdint>

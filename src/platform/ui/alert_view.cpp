@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/ui/screen.h"
+#include "platform/ui/text_measurer.h"
+#include "platform/ui/utf16.h"
+#include "platform/ui/view.h"
+
 namespace platform::ui {
 
 namespace {
@@ -138,7 +143,58 @@ std::shared_ptr<ActionSheet> ActionSheet::make(std::string t, ActionSheetDelegat
   return std::make_shared<ActionSheet>(std::move(t), d, cancel, destructive, others);
 }
 
-void ActionSheet::showInView(View*) { present(); }
+void ActionSheet::showInView(View*) {
+  // The owner's views take their place on the sheet as it shows.
+  if (host_) contentHost(Screen::bounds());
+  present();
+}
+
+ActionSheet::Layout ActionSheet::layoutInScreen(Rect screen) const {
+  Layout l;
+  const double width = screen.width() - 2 * kMarginPoints;
+  const int n = numberOfButtons();
+  const int cancel = cancelButtonIndex >= 0 && cancelButtonIndex < n ? cancelButtonIndex : -1;
+  if (!title.empty()) {
+    auto measurer = TextMeasurer::current();
+    const Font font = Font::systemFont(kTitleFontPoints);
+    auto lines = measurer.layout(toUtf16(title), font, width - 32, LineBreakMode::WordWrap);
+    l.titleHeight = measurer.lineHeight(font) * static_cast<double>(lines.size()) + 28;
+  }
+  const int others = n - (cancel >= 0 ? 1 : 0);
+  const double groupH = l.titleHeight + kButtonHeightPoints * others;
+  double bottom = screen.maxY() - kMarginPoints;
+  if (cancel >= 0) {
+    l.cancel = Rect(screen.minX() + kMarginPoints, bottom - kButtonHeightPoints, width, kButtonHeightPoints);
+    bottom = l.cancel.minY() - kMarginPoints;
+  }
+  l.group = Rect(screen.minX() + kMarginPoints, bottom - groupH, width, groupH);
+  l.sheet = Rect(screen.minX(), l.group.minY(), screen.width(), screen.maxY() - l.group.minY());
+  return l;
+}
+
+void ActionSheet::addSubview(std::shared_ptr<View> view) {
+  if (!view) return;
+  if (!host_) host_ = std::make_shared<View>();
+  host_->addSubview(std::move(view));
+  contentHost(Screen::bounds());
+}
+
+bool ActionSheet::hasContent() const { return host_ && !host_->subviews().empty(); }
+
+View& ActionSheet::contentHost(Rect screen) {
+  if (!host_) host_ = std::make_shared<View>();
+  host_->setFrame(layoutInScreen(screen).sheet);
+  return *host_;
+}
+
+View* ActionSheet::hitTestContent(Point screenPoint, Rect screen) {
+  if (!hasContent()) return nullptr;
+  View& host = contentHost(screen);
+  const Point p = host.convertPointFromView(screenPoint, nullptr);
+  View* hit = host.hitTest(p);
+  // The host itself is the sheet's background: it takes no touch.
+  return hit == &host ? nullptr : hit;
+}
 
 void ActionSheet::notifyClicked(int i) {
   if (delegate) delegate->actionSheetClickedButtonAtIndex(*this, i);

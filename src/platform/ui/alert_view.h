@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/geometry.h"
 #include "platform/ui/text_field.h"
 
 namespace platform::ui {
@@ -130,10 +131,39 @@ class ActionSheet : public ModalPanel {
   void showInView(View* view);
   bool isActionSheet() const override { return true; }
 
+  // Where the sheet shows on a screen: the group of its title and buttons,
+  // and the cancel button below it (empty without one).
+  static constexpr double kMarginPoints = 8;
+  static constexpr double kButtonHeightPoints = 57;
+  static constexpr double kTitleFontPoints = 13;
+  struct Layout {
+    Rect group;
+    Rect cancel;
+    double titleHeight = 0;
+    // The sheet's own place: from the group's top to the screen's bottom,
+    // the whole screen wide.
+    Rect sheet;
+  };
+  Layout layoutInScreen(Rect screen) const;
+
+  // Views an owner puts on the sheet (a grid of items, a picker), as on a
+  // phone's sheet: x from the screen's left edge, y from the sheet's top;
+  // the title's line feeds make room for them. They show over the sheet and
+  // take the touches that land on them while the sheet is in front.
+  void addSubview(std::shared_ptr<View> view);
+  bool hasContent() const;
+  // The root that holds the added views; its frame follows the sheet's place.
+  View& contentHost(Rect screen);
+  // The added view under a point of the screen, or null.
+  View* hitTestContent(Point screenPoint, Rect screen);
+
  protected:
   void notifyClicked(int i) override;
   void notifyWillDismiss(int i) override;
   void notifyDidDismiss(int i) override;
+
+ private:
+  std::shared_ptr<View> host_;
 };
 
 }  // namespace platform::ui

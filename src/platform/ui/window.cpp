@@ -1,5 +1,7 @@
 #include "platform/ui/window.h"
 
+#include "platform/ui/alert_view.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -233,6 +235,14 @@ bool Window::touchUp(Point p) {
 }
 
 bool Window::tap(Point p) { return touchDown(p) && touchUp(p); }
+
+View* Window::hitTest(Point p) {
+  auto front = ModalPanel::frontPanel();
+  if (auto* sheet = dynamic_cast<ActionSheet*>(front.get()); sheet && sheet->hasContent()) {
+    return sheet->hitTestContent(convertPointToView(p, nullptr), bounds());
+  }
+  return View::hitTest(p);
+}
 
 bool Window::longPress(Point p) {
   if (!touchDown(p)) return false;

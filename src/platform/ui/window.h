@@ -57,6 +57,9 @@ class Window : public View {
   bool touchMove(Point p);
   bool touchUp(Point p);
   bool tap(Point p);
+  // While an action sheet that holds views of its own is in front, touches
+  // go to those views (and to nothing under the sheet).
+  View* hitTest(Point p) override;
   // A press that is held past every long-press duration without waiting.
   bool longPress(Point p);
   // A drag from one point to another in the given number of equal moves.

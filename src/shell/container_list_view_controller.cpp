@@ -1,0 +1,139 @@
+#include "shell/container_list_view_controller.h"
+
+#include <algorithm>
+
+#include "platform/run_loop.h"
+#include "platform/user_defaults.h"
+#include "shell/module_button.h"
+
+namespace {
+
+// The page hangs off the window, which outlives the portal store at exit;
+// its provider goes before the store.
+struct ProviderReleasers {
+  std::vector<std::function<void()>> releasers;
+  ~ProviderReleasers() {
+    for (auto& r : releasers) r();
+  }
+};
+void releaseAtExit(std::function<void()> releaser) {
+  networks::PortalStore::shared();
+  static ProviderReleasers keeper;
+  keeper.releasers.push_back(std::move(releaser));
+}
+
+}  // namespace
+
+ContainerListViewController::ContainerListViewController(const std::string& url, const shell::Query& query)
+    : QZListViewController(url, query) {}
+
+ContainerListViewController::~ContainerListViewController() = default;
+
+void ContainerListViewController::viewDidLoad() {
+  QZListViewController::viewDidLoad();
+  loadUpList();
+  const auto b = view()->bounds();
+  tableView = std::make_shared<platform::ui::TableView>(platform::ui::Rect(0, 0, b.width(), b.height()),
+                                                        platform::ui::TableViewStyle::Plain);
+  tableView->setDataSource(this);
+  tableView->setDelegate(this);
+  view()->addSubview(tableView);
+  releaseProviderAtExit();
+}
+
+void ContainerListViewController::releaseProviderAtExit() {
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  releaseAtExit([weak] {
+    if (auto self = std::dynamic_pointer_cast<ContainerListViewController>(weak.lock())) {
+      self->setMyProvider(nullptr);
+      self->serviceListProvider.reset();
+      self->sortedDatas.clear();
+    }
+  });
+}
+
+void ContainerListViewController::loadUpList() {
+  upList_.clear();
+  const std::string key = getUpSortFileKey();
+  if (key.empty()) return;
+  const nlohmann::json stored = platform::UserDefaults::standard().arrayForKey(key);
+  if (!stored.is_array()) return;
+  for (const auto& code : stored) {
+    if (code.is_string() && !isSettingUp(code.get<std::string>())) upList_.push_back(code.get<std::string>());
+  }
+}
+
+bool ContainerListViewController::isSettingUp(const std::string& appcode) const {
+  return !appcode.empty() && std::find(upList_.begin(), upList_.end(), appcode) != upList_.end();
+}
+
+void ContainerListViewController::setSettingUp(const std::string& appcode, bool up) {
+  if (appcode.empty() || isSettingUp(appcode) == up) return;
+  if (up) {
+    upList_.push_back(appcode);
+  } else {
+    upList_.erase(std::remove(upList_.begin(), upList_.end(), appcode), upList_.end());
+  }
+  const std::string key = getUpSortFileKey();
+  if (!key.empty()) {
+    platform::UserDefaults::standard().setObject(key, nlohmann::json(upList_));
+    platform::UserDefaults::standard().synchronize();
+  }
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  sortUpDatasWithCompleteBlock([weak] {
+    if (auto self = std::dynamic_pointer_cast<ContainerListViewController>(weak.lock()); self && self->tableView) {
+      self->tableView->reloadData();
+    }
+  });
+}
+
+void ContainerListViewController::sortUpDatasWithCompleteBlock(std::function<void()> block) {
+  std::vector<networks::ObjectPtr> rows = serviceListProvider ? serviceListProvider->sortedDatas()
+                                                              : std::vector<networks::ObjectPtr>{};
+  std::vector<networks::ObjectPtr> sorted;
+  sorted.reserve(rows.size());
+  for (const std::string& code : upList_) {
+    for (const auto& row : rows) {
+      if (row && shell::textValue(*row, "appcode") == code) {
+        sorted.push_back(row);
+        break;
+      }
+    }
+  }
+  for (const auto& row : rows) {
+    if (row && !isSettingUp(shell::textValue(*row, "appcode"))) sorted.push_back(row);
+  }
+  // Only the latest sorting lands: an earlier one's block finds it replaced.
+  const uint64_t generation = ++sortGeneration_;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  platform::RunLoop::main().post([weak, generation, sorted = std::move(sorted), block = std::move(block)]() mutable {
+    auto self = std::dynamic_pointer_cast<ContainerListViewController>(weak.lock());
+    if (!self || generation != self->sortGeneration_) return;
+    self->sortedDatas = std::move(sorted);
+    if (block) block();
+  });
+}
+
+int ContainerListViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&, int) {
+  return static_cast<int>(sortedDatas.size());
+}
+
+void ContainerListViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table,
+                                                                    platform::ui::IndexPath ip) {
+  table.deselectRowAtIndexPath(ip, true);
+  didSelectedCellAtIndex(ip.row);
+}
+
+std::string ContainerListViewController::tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(
+    platform::ui::TableView&, platform::ui::IndexPath ip) {
+  if (ip.row < 0 || ip.row >= static_cast<int>(sortedDatas.size())) return "";
+  return isSettingUp(shell::textValue(*sortedDatas[static_cast<size_t>(ip.row)], "appcode")) ? " 取消置顶 "
+                                                                                               : " 设为置顶 ";
+}
+
+void ContainerListViewController::tableViewCommitEditingStyleForRowAtIndexPath(
+    platform::ui::TableView&, platform::ui::TableViewCellEditingStyle, platform::ui::IndexPath ip) {
+  if (ip.row < 0 || ip.row >= static_cast<int>(sortedDatas.size())) return;
+  const std::string code = shell::textValue(*sortedDatas[static_cast<size_t>(ip.row)], "appcode");
+  setSettingUp(code, !isSettingUp(code));
+}

@@ -1,0 +1,59 @@
+// The base of the container list pages: a list page whose rows are the
+// services of one portal container, shown with the rows the user pinned to
+// the top first (in pin order). Swiping a row pins or unpins it; the pin
+// list is kept in the preferences under a key the page names.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NetWorks/providers/service_providers.h"
+#include "platform/ui/table_view.h"
+#include "shell/qz_list_view_controller.h"
+
+class ContainerListViewController : public QZListViewController,
+                                    public platform::ui::TableViewDataSource,
+                                    public platform::ui::TableViewDelegate {
+ public:
+  static constexpr double kRowHeightPoints = 70;
+  ContainerListViewController(const std::string& url, const shell::Query& query);
+  ~ContainerListViewController() override;
+
+  void viewDidLoad() override;
+
+  // The preference key of the pin list; none keeps no list.
+  virtual std::string getUpSortFileKey() const { return ""; }
+  virtual void didSelectedCellAtIndex(int /*index*/) {}
+  bool isSettingUp(const std::string& appcode) const;
+  const std::vector<std::string>& upList() const { return upList_; }
+  // Pins or unpins the row's service and stores the list.
+  void setSettingUp(const std::string& appcode, bool up);
+  // Rebuilds sortedDatas from the provider's rows (pinned first), then runs
+  // the block on the main loop.
+  void sortUpDatasWithCompleteBlock(std::function<void()> block);
+
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
+  double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override {
+    return kRowHeightPoints;
+  }
+  void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
+  std::string tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(platform::ui::TableView&,
+                                                                         platform::ui::IndexPath ip) override;
+  void tableViewCommitEditingStyleForRowAtIndexPath(platform::ui::TableView&, platform::ui::TableViewCellEditingStyle,
+                                                    platform::ui::IndexPath ip) override;
+
+  std::shared_ptr<ServiceListDataProvider> serviceListProvider;
+  std::vector<networks::ObjectPtr> sortedDatas;
+  std::shared_ptr<platform::ui::TableView> tableView;
+
+ protected:
+  // Keeps the provider from outliving the portal store at exit.
+  void releaseProviderAtExit();
+
+ private:
+  void loadUpList();
+  std::vector<std::string> upList_;
+  uint64_t sortGeneration_ = 0;
+};

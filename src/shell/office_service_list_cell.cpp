@@ -1,0 +1,55 @@
+#include "shell/office_service_list_cell.h"
+
+#include "platform/ui/image.h"
+#include "shell/module_button.h"
+
+using namespace platform::ui;
+
+OfficeServiceListCell::OfficeServiceListCell() : TableViewCell(TableViewCellStyle::Default, "CellId") {
+  iconImageView = std::make_shared<ImageView>();
+  iconImageView->cornerRadius = 8;
+  iconImageView->clipsToBounds = true;
+  nameLabel = std::make_shared<Label>();
+  nameLabel->font = Font::systemFont(16);
+  nameLabel->textColor = Color::rgb255(0x3a, 0x40, 0x4a);
+  detailLabel = std::make_shared<Label>();
+  detailLabel->font = Font::systemFont(13);
+  detailLabel->textColor = Color::rgb255(0x77, 0x80, 0x8f);
+  upMarkView = std::make_shared<ImageView>();
+  upMarkView->image = Image::pictureNamed("icon_service_up");
+  upMarkView->accessibilityLabel = "置顶";
+  upMarkView->hidden = true;
+  badegView = std::make_shared<UIBadgeViewItem>();
+  contentView().addSubview(iconImageView);
+  contentView().addSubview(nameLabel);
+  contentView().addSubview(detailLabel);
+  contentView().addSubview(upMarkView);
+  contentView().addSubview(badegView);
+}
+
+void OfficeServiceListCell::setEntityPlaceImageName(const networks::ObjectPtr& row, const std::string& place) {
+  entity = row;
+  iconImageView->image = Image::pictureNamed(place);
+  iconImageView->accessibilityLabel = place;
+  nameLabel->text = row ? shell::moduleTitle(*row) : "";
+  detailLabel->text = row ? shell::textValue(*row, "briefIntro") : "";
+  setNeedsLayout();
+}
+
+void OfficeServiceListCell::setIsSettingUp(bool up) {
+  settingUp_ = up;
+  upMarkView->hidden = !up;
+}
+
+void OfficeServiceListCell::layoutSubviews() {
+  TableViewCell::layoutSubviews();
+  const double w = bounds().size.width, h = bounds().size.height;
+  iconImageView->setFrame(Rect(12, (h - 46) / 2, 46, 46));
+  // The badge item is laid out for 60 points: its pill ends at the right.
+  badegView->setFrame(Rect(w - 72, (h - 20) / 2, 60, 20));
+  nameLabel->setFrame(Rect(70, 14, w - 150, 22));
+  detailLabel->setFrame(Rect(70, 38, w - 100, 18));
+  upMarkView->setFrame(Rect(0, 0, 14, 14));
+}
+
+std::string OfficeServiceListCell::consoleDescription() const { return settingUp_ ? "(置顶)" : ""; }

@@ -1,0 +1,139 @@
+// Notices read against the test portal, which keeps read marks per
+// employee: a notice opened from the notices screen stays read and
+// uncounted in the next answers for that employee, not for another.
+#include <curl/curl.h>
+
+#include "platform/ui/window.h"
+#include "shell/app_delegate.h"
+#include "shell/module_button.h"
+#include "shell/oa_notice_list_cell.h"
+#include "shell/oa_notice_view_controller.h"
+#include "shell/placeholder_page.h"
+#include "shell/sdk_navigation_controller.h"
+#include "shell_test_support.h"
+
+namespace {
+
+size_t collect(char* data, size_t size, size_t n, void* out) {
+  static_cast<std::string*>(out)->append(data, size * n);
+  return size * n;
+}
+
+// Opens a page as the notice's web page does: one GET of its address.
+std::optional<std::string> fetchPage(const std::string& url) {
+  CURL* curl = curl_easy_init();
+  if (!curl) return std::nullopt;
+  std::string body;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  long status = 0;
+  const bool ok = curl_easy_perform(curl) == CURLE_OK &&
+                  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
+  curl_easy_cleanup(curl);
+  return ok ? std::optional<std::string>(body) : std::nullopt;
+}
+
+class NoticeReads : public shelltest::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    startPortal();
+    AppDelegate app;
+    app.mappingOAControllers();
+    host_ = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
+        "vivuruza://SettingViewController");
+    window_ = std::make_shared<platform::ui::Window>();
+    window_->setRootViewController(host_);
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    window_->setRootViewController(nullptr);
+    ShellFixture::TearDown();
+  }
+  bool pumpClock(const std::function<bool()>& done) {
+    for (int i = 0; i < 4000; ++i) {
+      platform::RunLoop::main().runUntilIdle();
+      if (done()) return true;
+      clock_->advance(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  // The notices screen of an employee, with its group list fetched anew.
+  OaNoticeViewController* openAs(const std::string& employee) {
+    account().userid = employee;
+    host_->openURLWithQuery("vivuruza://OaNoticeViewController", nlohmann::json{{"model", "公告"}, {"appcode", "notice"}});
+    auto* page = dynamic_cast<OaNoticeViewController*>(host_->topViewController());
+    if (!page) return nullptr;
+    fetched(*page);
+    return page;
+  }
+  void fetched(OaNoticeViewController& page) {
+    ASSERT_TRUE(pumpClock([] { return QZRestClient::sharedInstance().allApis.empty(); }));
+    page.providerOfType(1)->refresh();
+    ASSERT_TRUE(pumpClock([] { return QZRestClient::sharedInstance().allApis.empty(); }));
+    ASSERT_EQ(page.tableView->numberOfRowsInSection(0), 1);
+  }
+  // The notice count as the office home's list of the employee's notices sets it.
+  int homeCount(const std::string& employee) {
+    DataProviderDelegate quiet;
+    auto home = DataProvider::initWithDelegate<OaNoticeDataProvider>(&quiet);
+    home->setParamListWithEmployeeIdTypePagetype(employee, 0, OfficeDataManager::kPageOfficeHome);
+    OfficeDataManager::sharedInstance().setNoticeNumber(-100);
+    home->refresh();
+    EXPECT_TRUE(pumpClock([] { return QZRestClient::sharedInstance().allApis.empty(); }));
+    return OfficeDataManager::sharedInstance().noticeNumber();
+  }
+  std::shared_ptr<OaNoticeListCell> cell(OaNoticeViewController& page) {
+    return std::dynamic_pointer_cast<OaNoticeListCell>(page.tableView->cellForRowAtIndexPath({0, 0}));
+  }
+
+  platform::ScopedManualClock clock_{std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count()};
+  std::shared_ptr<QZNavigationController> host_;
+  std::shared_ptr<platform::ui::Window> window_;
+};
+
+TEST_F(NoticeReads, AnOpenedNoticeStaysReadForItsReaderOnly) {
+  EXPECT_EQ(homeCount("10001"), 1);
+  auto* page = openAs("10001");
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(cell(*page), nullptr);
+  EXPECT_FALSE(cell(*page)->isReadImageView->hidden);
+  const std::string url = shell::textValue(*page->providerOfType(1)->allDatas[0], "url");
+  ASSERT_EQ(url.rfind(server_.baseUrl() + "/notice/", 0), 0u) << url;
+
+  OfficeDataManager::sharedInstance().setNoticeNumber(1);
+  page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 0});
+  EXPECT_EQ(OfficeDataManager::sharedInstance().noticeNumber(), 0);
+  // The notice's page, opened as its web page would.
+  auto html = fetchPage(url);
+  ASSERT_TRUE(html.has_value());
+  EXPECT_NE(html->find("放假通知"), std::string::npos);
+  host_->popToViewController(page, false);
+
+  // The next answer agrees: read, and no longer counted.
+  fetched(*page);
+  EXPECT_TRUE(cell(*page)->isReadImageView->hidden);
+  EXPECT_EQ(homeCount("10001"), 0);
+
+  // Another employee has not read it.
+  host_->popToRootViewControllerAnimated(false);
+  auto* other = openAs("10002");
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(cell(*other)->isReadImageView->hidden);
+  EXPECT_EQ(homeCount("10002"), 1);
+}
+
+TEST_F(NoticeReads, AnUnknownNoticePageIsNotFoundAndMarksNothing) {
+  EXPECT_FALSE(fetchPage(server_.baseUrl() + "/notice/nothing.html?employeeid=10001").has_value());
+  auto* page = openAs("10001");
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(cell(*page)->isReadImageView->hidden);
+  EXPECT_EQ(homeCount("10001"), 1);
+}
+
+}  // namespace
