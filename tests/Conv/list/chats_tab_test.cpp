@@ -18,11 +18,13 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
 #include "session/conn.h"
 #include "session/manager/net_manger.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conversation.h"
 #include "support/screen_fixture.h"
+#include "util/ui/UIAdapterUtil.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
@@ -316,6 +318,26 @@ TEST_F(ChatsTab, TheBroadcastsRowOpensItsListAndContentAndReadingLowersTheTotal)
   EXPECT_EQ(tab->unreadTotal(), before + 1);
   navigation().popToRootViewControllerAnimated(false);
   settle();
+}
+
+TEST_F(ChatsTab, ScreensFindTheChatsTabWhereverTheShellPutsIt) {
+  // The portal's shell puts the office home first and the chats second.
+  auto home = std::make_shared<ViewController>();
+  auto chats = std::make_shared<contactViewController>();
+  auto chatsNav = std::make_shared<NavigationController>(chats);
+  auto shell = std::make_shared<TabBarController>();
+  shell->setViewControllers({std::make_shared<NavigationController>(home), chatsNav});
+  auto pushed = std::make_shared<ViewController>();
+  chatsNav->pushViewController(pushed, false);
+  EXPECT_EQ(UIAdapterUtil::getContactViewController(*pushed), chats.get());
+  EXPECT_EQ(UIAdapterUtil::getContactViewController(*home), chats.get());
+  // A shell without the chats tab, and a screen outside any shell.
+  auto other = std::make_shared<TabBarController>();
+  auto lone = std::make_shared<ViewController>();
+  other->setViewControllers({std::make_shared<NavigationController>(lone)});
+  EXPECT_EQ(UIAdapterUtil::getContactViewController(*lone), nullptr);
+  ViewController outside;
+  EXPECT_EQ(UIAdapterUtil::getContactViewController(outside), nullptr);
 }
 
 }  // namespace
