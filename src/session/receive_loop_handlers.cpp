@@ -2,6 +2,7 @@
 #include "engine/engine.h"
 #include "session/command_handlers.h"
 #include "session/command_registry.h"
+#include "session/messages/public_service_push.h"
 #include "session/conn.h"
 #include "session/offline_hooks.h"
 #include "session/session_log.h"
@@ -89,9 +90,11 @@ void installReceiveLoopHandlers() {
     c.notificationName = "HELPER_MESSAGE_NOTIFICATION";
     c.notifyMessage(nullptr);
   });
-  // Pushes whose text is logged (public-service and app-platform texts are
-  // not stored by this client).
-  registerCommandHandler(98, [](conn&, const uint8_t* body) { logf("public service is %zu bytes", bodyText(body).size()); });
+  // Pushes whose text is logged; public-service messages are stored.
+  registerCommandHandler(98, [](conn&, const uint8_t* body) {
+    logf("public service is %zu bytes", bodyText(body).size());
+    savePublicServicePush(bodyText(body));
+  });
   registerCommandHandler(100, [](conn&, const uint8_t*) {});
   registerCommandHandler(101, [](conn&, const uint8_t* body) { logf("ps msg is %zu bytes", bodyText(body).size()); });
   registerCommandHandler(171, [](conn&, const uint8_t* body) {

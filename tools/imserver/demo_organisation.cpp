@@ -183,8 +183,29 @@ bool readMessages(const json& j, const fs::path& folder, uint32_t now, DemoOrgan
                                                    x.at("title").get<std::string>(), x.at("text").get<std::string>()));
   }
   for (const json& x : j.value("publicService", json::array())) {
-    // A zero-terminated text.
-    std::string text = x.at("text").get<std::string>();
+    // A zero-terminated JSON text: the account and its message.
+    const json& s = x.at("service");
+    json message = {{"msg_time", stamp(x)}};
+    if (x.contains("articles")) {
+      message["msg_type"] = 1;
+      message["articles"] = json::array();
+      for (const json& a : x.at("articles")) {
+        message["articles"].push_back({{"msg_body", a.at("title").get<std::string>()},
+                                       {"msg_url", a.value("picture", "")},
+                                       {"msg_link", a.value("link", "")}});
+      }
+    } else {
+      message["msg_type"] = 0;
+      message["msg_body"] = x.at("text").get<std::string>();
+    }
+    const json push = {{"service",
+                        {{"service_id", s.at("id").get<uint32_t>()},
+                         {"service_code", s.value("code", "")},
+                         {"service_name", s.at("name").get<std::string>()},
+                         {"service_desc", s.value("description", "")},
+                         {"service_type", s.value("own", false) ? 1 : 0}}},
+                       {"message", message}};
+    std::string text = push.dump();
     demo.pushes.emplace_back(kPublicServiceMessage, Bytes(text.begin(), text.end()));
     demo.pushes.back().second.push_back(0);
   }

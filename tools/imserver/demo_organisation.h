@@ -22,7 +22,10 @@
 //                  "key" for the file kinds}],
 //    "broadcasts": [{"from", "minutesAgo", "type" (0 broadcast, 2 IM
 //                    notice), "title", "text"}],
-//    "publicService": [{"minutesAgo", "text"}]}
+//    "publicService": [{"minutesAgo", "service": {"id", "code", "name",
+//                       "description", "own" (its own conversation)},
+//                       and "text": ".." or "articles": [{"title",
+//                       "link", "picture"}]}]}
 #pragma once
 
 #include <cstdint>
