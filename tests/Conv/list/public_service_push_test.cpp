@@ -48,7 +48,14 @@ class PublicServicePush : public testsupport::ImScreenFixture {
 
 TEST_F(PublicServicePush, TheDemoAccountsShowTheirMessagesInTheirRows) {
   auto ps = PublicServiceDAO::getDatabase();
-  ASSERT_TRUE(pumpUntil([&] { return ps->getServiceMsgCountByServiceId(5001) > 0 && ps->getServiceMsgCountByServiceId(5002) > 0; }));
+  // Both rows come once their messages are stored and announced.
+  auto entryRow = [&] {
+    for (const auto& c : tab->itemArray()) {
+      if (c->conv_type.get() == 3) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return row("5001") != nullptr && entryRow(); })) << screenText();
   settle();
   auto news = ps->getServiceByServiceId(5001);
   EXPECT_EQ(news->serviceName, "公司新闻");
@@ -78,7 +85,7 @@ TEST_F(PublicServicePush, TheDemoAccountsShowTheirMessagesInTheirRows) {
 
 TEST_F(PublicServicePush, TextsThatAreNoMessageStoreNothing) {
   auto ps = PublicServiceDAO::getDatabase();
-  ASSERT_TRUE(pumpUntil([&] { return ps->getServiceMsgCountByServiceId(5002) > 0; }));
+  ASSERT_TRUE(pumpUntil([&] { return row("5001") != nullptr; })) << screenText();
   const int32_t before = ps->getServiceMsgCountByServiceId(5003);
   const std::string account = R"("service": {"service_id": 5003, "service_name": "测试号", "service_type": 1})";
   const std::vector<std::string> bad = {
@@ -96,8 +103,10 @@ TEST_F(PublicServicePush, TextsThatAreNoMessageStoreNothing) {
   for (const auto& text : bad) ASSERT_TRUE(push(text)) << text;
   // A good one after them: once it is stored, the bad ones were handled.
   ASSERT_TRUE(push("{" + account + R"(, "message": {"msg_time": 1767226000, "msg_type": 0, "msg_body": "你好"}})"));
-  ASSERT_TRUE(pumpUntil([&] { return ps->getServiceMsgCountByServiceId(5003) > before; }));
+  // The row comes once the message is stored and announced.
+  ASSERT_TRUE(pumpUntil([&] { return row("5003") != nullptr; })) << screenText();
   settle();
+  EXPECT_EQ(row("5003")->last_record.get()->msg_body.get(), "你好");
   EXPECT_EQ(ps->getServiceMsgCountByServiceId(5003), before + 1);
   EXPECT_EQ(ps->getLastPSMsg(5003)->msgBody, "你好");
 }
