@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Conv/list/contact_view_controller.h"
 #include "Conv/talk_session_view_controller.h"
 #include "store/records/conversation.h"
 #include "store/records/conv_record.h"
+#include "store/side/app_platform_doa.h"
 #include "store/side/public_service_dao.h"
 #include "store/side/side_records.h"
 #include "support/screen_fixture.h"
@@ -109,6 +111,45 @@ TEST_F(PublicServicePush, TextsThatAreNoMessageStoreNothing) {
   EXPECT_EQ(row("5003")->last_record.get()->msg_body.get(), "你好");
   EXPECT_EQ(ps->getServiceMsgCountByServiceId(5003), before + 1);
   EXPECT_EQ(ps->getLastPSMsg(5003)->msgBody, "你好");
+}
+
+TEST_F(PublicServicePush, TheDemoAppShowsItsNoticeAndBadAppTextsStoreNothing) {
+  auto apps = APPPlatformDOA::getDatabase();
+  // The demo's app with its notice: a row of type 4 with title and summary.
+  ASSERT_TRUE(pumpUntil([&] { return row("leave") != nullptr; })) << screenText();
+  settle();
+  auto app = row("leave");
+  EXPECT_EQ(app->conv_type.get(), 4);
+  EXPECT_EQ(app->last_record.get()->msg_body.get(), "请假审批: 王波的请假申请等待您审批");
+  EXPECT_EQ(app->unread.get(), 1);
+  EXPECT_EQ(apps->getAPPModelByAppid("leave")->appname, "请假审批");
+
+  // App ids that are no folder name, unknown apps and malformed texts are
+  // refused; a good list and notice after them arrive.
+  const std::vector<std::pair<uint16_t, std::string>> bad = {
+      {171, "not json"},
+      {171, R"({"apps": [{"appid": "../x", "appname": "坏"}]})"},
+      {171, R"({"apps": [{"appid": "a/b", "appname": "坏"}]})"},
+      {171, R"({"apps": [{"appid": "..", "appname": "坏"}]})"},
+      {171, R"({"apps": [{"appid": "nameless"}]})"},
+      {174, R"({"appid": "unknown", "title": "t", "notitime": 1767226000})"},
+      {174, R"({"appid": "../leave", "title": "t", "notitime": 1767226000})"},
+      {174, R"({"appid": "leave", "notitime": 1767226000})"},
+      {174, "[]"},
+  };
+  auto send = [&](uint16_t command, const std::string& text) {
+    std::vector<uint8_t> body(text.begin(), text.end());
+    body.push_back(0);
+    return im().pushPacket(command, body);
+  };
+  for (const auto& [command, text] : bad) ASSERT_TRUE(send(command, text)) << text;
+  ASSERT_TRUE(send(171, R"({"apps": [{"appid": "travel", "appname": "差旅", "showflag": 1, "synctype": 1}]})"));
+  ASSERT_TRUE(send(174, R"({"appid": "travel", "title": "差旅", "summary": "行程已确认", "notitime": 1767226000})"));
+  ASSERT_TRUE(pumpUntil([&] { return row("travel") != nullptr; })) << screenText();
+  for (const char* id : {"../x", "a/b", "..", "nameless", "unknown", "../leave"}) {
+    EXPECT_TRUE(apps->getAPPModelByAppid(id)->appid.empty()) << id;
+  }
+  EXPECT_EQ(apps->getAllNewPushNotiCountWithAppid("leave"), 1);
 }
 
 }  // namespace
