@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Conv/details/chat_message_view_controller.h"
+#include "Conv/list/contact_view_controller.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "app/console.h"
@@ -54,6 +55,10 @@ bool ImScreenServices::openReceiptReadStat(int msgId, platform::ui::ViewControll
   screen->setMsgId(msgId);
   nav->pushViewController(screen, true);
   return true;
+}
+
+bool ImScreenServices::isChatsTab(const platform::ui::ViewController& screen) {
+  return dynamic_cast<const contactViewController*>(&screen) != nullptr;
 }
 
 namespace {

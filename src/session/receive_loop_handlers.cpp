@@ -2,6 +2,8 @@
 #include "engine/engine.h"
 #include "session/command_handlers.h"
 #include "session/command_registry.h"
+#include "session/messages/app_platform_push.h"
+#include "session/messages/public_service_push.h"
 #include "session/conn.h"
 #include "session/offline_hooks.h"
 #include "session/session_log.h"
@@ -89,19 +91,26 @@ void installReceiveLoopHandlers() {
     c.notificationName = "HELPER_MESSAGE_NOTIFICATION";
     c.notifyMessage(nullptr);
   });
-  // Pushes whose text is logged (public-service and app-platform texts are
-  // not stored by this client).
-  registerCommandHandler(98, [](conn&, const uint8_t* body) { logf("public service is %zu bytes", bodyText(body).size()); });
+  // Pushes whose text is logged; public-service messages, the app list and
+  // app notices are stored.
+  registerCommandHandler(98, [](conn&, const uint8_t* body) {
+    logf("public service is %zu bytes", bodyText(body).size());
+    savePublicServicePush(bodyText(body));
+  });
   registerCommandHandler(100, [](conn&, const uint8_t*) {});
   registerCommandHandler(101, [](conn&, const uint8_t* body) { logf("ps msg is %zu bytes", bodyText(body).size()); });
   registerCommandHandler(171, [](conn&, const uint8_t* body) {
     logf("收到开放平台下发同步应用 %zu bytes", bodyText(body).size());
+    saveAppListPush(bodyText(body));
   });
   // The token itself stays out of the log.
   registerCommandHandler(173, [](conn&, const uint8_t* body) {
     logf("收到开放平台的token通知 %zu bytes", bodyText(body).size());
   });
-  registerCommandHandler(174, [](conn&, const uint8_t* body) { logf("收到开放平台推送通知 %zu bytes", bodyText(body).size()); });
+  registerCommandHandler(174, [](conn&, const uint8_t* body) {
+    logf("收到开放平台推送通知 %zu bytes", bodyText(body).size());
+    saveAppNoticePush(bodyText(body));
+  });
   logOnly(94, "头像变更后发给最近联系人应答");
   logValue(103, "创建日程提醒应答  %d");
   logValue(110, "删除日程应答  %d");

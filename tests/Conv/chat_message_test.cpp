@@ -118,6 +118,9 @@ class Details : public testsupport::ImScreenFixture {
   std::vector<int32_t> storedMembers(const std::string& convId) {
     std::vector<int32_t> ids;
     for (const auto& e : OrvixDAO::getDatabase()->getAllConvEmpBy(convId)) ids.push_back(e->emp_id());
+    // The group's details may be stored again meanwhile: the set counts,
+    // not the row order.
+    std::sort(ids.begin(), ids.end());
     return ids;
   }
   bool listed(const std::string& convId) {

@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr uint16_t kPublicServiceMessage = 98;
+constexpr uint16_t kAppListPush = 171;
+constexpr uint16_t kAppNoticePush = 174;
 constexpr size_t kBroadcastTitleBytes = 300;
 constexpr size_t kBroadcastTextBytes = 1000;
 constexpr size_t kBroadcastTextPrefixBytes = 10;
@@ -183,10 +185,60 @@ bool readMessages(const json& j, const fs::path& folder, uint32_t now, DemoOrgan
                                                    x.at("title").get<std::string>(), x.at("text").get<std::string>()));
   }
   for (const json& x : j.value("publicService", json::array())) {
-    // A zero-terminated text.
-    std::string text = x.at("text").get<std::string>();
+    // A zero-terminated JSON text: the account and its message.
+    const json& s = x.at("service");
+    json message = {{"msg_time", stamp(x)}};
+    if (x.contains("articles")) {
+      message["msg_type"] = 1;
+      message["articles"] = json::array();
+      for (const json& a : x.at("articles")) {
+        message["articles"].push_back({{"msg_body", a.at("title").get<std::string>()},
+                                       {"msg_url", a.value("picture", "")},
+                                       {"msg_link", a.value("link", "")}});
+      }
+    } else {
+      message["msg_type"] = 0;
+      message["msg_body"] = x.at("text").get<std::string>();
+    }
+    const json push = {{"service",
+                        {{"service_id", s.at("id").get<uint32_t>()},
+                         {"service_code", s.value("code", "")},
+                         {"service_name", s.at("name").get<std::string>()},
+                         {"service_desc", s.value("description", "")},
+                         {"service_type", s.value("own", false) ? 1 : 0}}},
+                       {"message", message}};
+    std::string text = push.dump();
     demo.pushes.emplace_back(kPublicServiceMessage, Bytes(text.begin(), text.end()));
     demo.pushes.back().second.push_back(0);
+  }
+  // The app list (171) before the apps' notices (174), each a
+  // zero-terminated JSON text.
+  auto pushText = [&](uint16_t command, const json& body) {
+    std::string text = body.dump();
+    demo.pushes.emplace_back(command, Bytes(text.begin(), text.end()));
+    demo.pushes.back().second.push_back(0);
+  };
+  if (j.contains("apps")) {
+    json apps = json::array();
+    for (const json& a : j.at("apps")) {
+      apps.push_back({{"appid", a.at("id").get<std::string>()},
+                      {"appname", a.at("name").get<std::string>()},
+                      {"appdesc", a.value("description", "")},
+                      {"appicon", a.value("icon", "")},
+                      {"serverurl", a.value("url", "")},
+                      {"appvers", "1.0"},
+                      {"showflag", a.value("showInChats", false) ? 1 : 0},
+                      {"synctype", 1}});
+    }
+    pushText(kAppListPush, {{"apps", apps}});
+  }
+  for (const json& x : j.value("appNotices", json::array())) {
+    pushText(kAppNoticePush, {{"appid", x.at("app").get<std::string>()},
+                              {"title", x.at("title").get<std::string>()},
+                              {"summary", x.value("summary", "")},
+                              {"pushurl", x.value("url", "")},
+                              {"notitime", stamp(x)},
+                              {"notinum", 1}});
   }
   return true;
 }

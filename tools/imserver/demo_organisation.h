@@ -22,7 +22,12 @@
 //                  "key" for the file kinds}],
 //    "broadcasts": [{"from", "minutesAgo", "type" (0 broadcast, 2 IM
 //                    notice), "title", "text"}],
-//    "publicService": [{"minutesAgo", "text"}]}
+//    "publicService": [{"minutesAgo", "service": {"id", "code", "name",
+//                       "description", "own" (its own conversation)},
+//                       and "text": ".." or "articles": [{"title",
+//                       "link", "picture"}]}],
+//    "apps": [{"id", "name", "description", "icon", "url", "showInChats"}],
+//    "appNotices": [{"app", "minutesAgo", "title", "summary", "url"}]}
 #pragma once
 
 #include <cstdint>
@@ -52,7 +57,7 @@ struct DemoOrganisation {
   std::vector<GroupRecord> groups;
   uint32_t userId = 0;                 // whom the messages wait for
   std::vector<MsgNotice> messages;     // offline, oldest first
-  std::vector<std::pair<uint16_t, Bytes>> pushes;  // broadcasts (71), public-service messages (98)
+  std::vector<std::pair<uint16_t, Bytes>> pushes;  // broadcasts (71), public-service messages (98), apps (171, 174)
   std::vector<DemoFile> files;         // what the file-style messages name, by key
 };
 

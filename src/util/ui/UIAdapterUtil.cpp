@@ -80,11 +80,20 @@ void UIAdapterUtil::openConversationAndEmp(ViewController& screen, int empId, co
 }
 
 ViewController* UIAdapterUtil::getContactViewController(ViewController& screen) {
+  // The chats tab is found by its screen: the shell's tabs need not put it
+  // first.
   TabBarController* tabs = screen.tabBarController();
-  if (!tabs || tabs->viewControllers().empty()) return nullptr;
-  auto* nav = dynamic_cast<NavigationController*>(tabs->viewControllers().front().get());
-  if (!nav || nav->viewControllers().empty()) return nullptr;
-  return nav->viewControllers().front().get();
+  if (!tabs) return nullptr;
+  auto services = util::ui::screenServices();
+  for (const auto& tab : tabs->viewControllers()) {
+    if (!tab) continue;
+    ViewController* root = tab.get();
+    if (auto* nav = dynamic_cast<NavigationController*>(root)) {
+      root = nav->viewControllers().empty() ? nullptr : nav->viewControllers().front().get();
+    }
+    if (root && services->isChatsTab(*root)) return root;
+  }
+  return nullptr;
 }
 
 void UIAdapterUtil::processController(ViewController& screen) {

@@ -74,6 +74,8 @@ class ScreenServices {
   // Pushes who read the own receipt message (by its msg id) and who did
   // not; false when no such screen exists.
   virtual bool openReceiptReadStat(int /*msgId*/, platform::ui::ViewController& /*current*/) { return false; }
+  // Whether the screen is the chats tab's conversation list.
+  virtual bool isChatsTab(const platform::ui::ViewController& /*screen*/) { return false; }
 };
 
 std::shared_ptr<ScreenServices> screenServices();

@@ -18,11 +18,13 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
 #include "session/conn.h"
 #include "session/manager/net_manger.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conversation.h"
 #include "support/screen_fixture.h"
+#include "util/ui/UIAdapterUtil.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
@@ -54,6 +56,9 @@ class ChatsTab : public testsupport::ImScreenFixture {
     return it == items.end() ? SIZE_MAX : static_cast<size_t>(it - items.begin());
   }
   QueryResultCell* row(size_t i) {
+    // The demo's list is longer than the screen: bring the row into view.
+    tab->personTable()->scrollToRowAtIndexPath(IndexPath{0, static_cast<int>(i)}, TableViewScrollPosition::Middle, false);
+    tab->personTable()->layoutIfNeeded();
     return dynamic_cast<QueryResultCell*>(
         tab->personTable()->cellForRowAtIndexPath(IndexPath{0, static_cast<int>(i)}).get());
   }
@@ -143,8 +148,13 @@ TEST_F(ChatsTab, TopMarksDraftsAndDelete) {
   EXPECT_TRUE(tab->itemArray()[0]->isSetTop);
   expectInDisplayOrder();
 
-  // A draft shows instead of the last message.
-  const std::string second = tab->itemArray()[1]->conv_id.get();
+  // A draft shows instead of the last message (in a chat: channel rows
+  // count their unread messages apart from the total).
+  std::string second;
+  for (size_t i = 1; i < tab->itemArray().size() && second.empty(); ++i) {
+    if (tab->itemArray()[i]->conv_type.get() <= 1) second = tab->itemArray()[i]->conv_id.get();
+  }
+  ASSERT_FALSE(second.empty());
   db->updateLastInputMsgByConvIdLastInputMsg(second, std::string("还没写完"));
   settle();
   const size_t at = indexOf(second);
@@ -174,6 +184,7 @@ TEST_F(ChatsTab, TopMarksDraftsAndDelete) {
 TEST_F(ChatsTab, OpeningARowConfiguresTheChatScreen) {
   const size_t at = indexOf("1002");
   ASSERT_NE(at, SIZE_MAX);
+  ASSERT_NE(row(at), nullptr);
   ASSERT_TRUE(tapRow(*tab->personTable(), IndexPath{0, static_cast<int>(at)}));
   settle();
   auto talk = talkSessionViewController::getTalkSession();
@@ -187,6 +198,7 @@ TEST_F(ChatsTab, OpeningARowConfiguresTheChatScreen) {
 
   const size_t group = indexOf("g-demo-dev");
   ASSERT_NE(group, SIZE_MAX);
+  ASSERT_NE(row(group), nullptr);
   ASSERT_TRUE(tapRow(*tab->personTable(), IndexPath{0, static_cast<int>(group)}));
   settle();
   EXPECT_EQ(talk->convId(), "g-demo-dev");
@@ -316,6 +328,26 @@ TEST_F(ChatsTab, TheBroadcastsRowOpensItsListAndContentAndReadingLowersTheTotal)
   EXPECT_EQ(tab->unreadTotal(), before + 1);
   navigation().popToRootViewControllerAnimated(false);
   settle();
+}
+
+TEST_F(ChatsTab, ScreensFindTheChatsTabWhereverTheShellPutsIt) {
+  // The portal's shell puts the office home first and the chats second.
+  auto home = std::make_shared<ViewController>();
+  auto chats = std::make_shared<contactViewController>();
+  auto chatsNav = std::make_shared<NavigationController>(chats);
+  auto shell = std::make_shared<TabBarController>();
+  shell->setViewControllers({std::make_shared<NavigationController>(home), chatsNav});
+  auto pushed = std::make_shared<ViewController>();
+  chatsNav->pushViewController(pushed, false);
+  EXPECT_EQ(UIAdapterUtil::getContactViewController(*pushed), chats.get());
+  EXPECT_EQ(UIAdapterUtil::getContactViewController(*home), chats.get());
+  // A shell without the chats tab, and a screen outside any shell.
+  auto other = std::make_shared<TabBarController>();
+  auto lone = std::make_shared<ViewController>();
+  other->setViewControllers({std::make_shared<NavigationController>(lone)});
+  EXPECT_EQ(UIAdapterUtil::getContactViewController(*lone), nullptr);
+  ViewController outside;
+  EXPECT_EQ(UIAdapterUtil::getContactViewController(outside), nullptr);
 }
 
 }  // namespace
