@@ -74,6 +74,12 @@ class ScreenServices {
   // Pushes who read the own receipt message (by its msg id) and who did
   // not; false when no such screen exists.
   virtual bool openReceiptReadStat(int /*msgId*/, platform::ui::ViewController& /*current*/) { return false; }
+  // Pushes the chat background chooser whose picture is stored under the
+  // image name (a conversation's own background); false when no such
+  // screen exists.
+  virtual bool openChatBackground(const std::string& /*imageName*/, platform::ui::ViewController& /*current*/) {
+    return false;
+  }
 };
 
 std::shared_ptr<ScreenServices> screenServices();
