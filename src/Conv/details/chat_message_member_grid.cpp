@@ -43,14 +43,6 @@ ImagePtr avatarOf(const Emp& member) {
   return logo ? logo : ImageUtil::getDefaultLogo(a);
 }
 
-bool hasAvatarOnDevice(const Emp& member) {
-  AvatarEmp a;
-  a.emp_id = member.emp_id();
-  a.emp_logo = member.emp_logo();
-  a.emp_sex = member.emp_sex;
-  return ImageUtil::getLogo(a) != nullptr;
-}
-
 const char* presenceMark(const Emp& member) {
   if (member.permission && member.permission->isHidden()) return nullptr;
   const int status = member.emp_status();
@@ -188,11 +180,6 @@ void chatMessageViewController::addMemberItem(int i, int n, double x, double y) 
     const auto& member = dataArray[static_cast<size_t>(i)];
     icon->tag = i;
     icon->setBackgroundImage(avatarOf(*member));
-    if (!hasAvatarOnDevice(*member)) {
-      // Fetched in the background, once per member while the failure list
-      // lasts; the grid is rebuilt when the new avatar is announced.
-      util::ui::screenServices()->downloadUserLogo(std::to_string(member->emp_id()), "0");
-    }
     icon->accessibilityLabel = member->getEmpName();
     if (const char* mark = presenceMark(*member)) {
       auto markView = std::make_shared<ImageView>(Rect(37, 45, 15, 15));

@@ -10,6 +10,7 @@
 #include "Conv/render/talk_session_util.h"
 #include "platform/audio_player.h"
 #include "platform/notification_center.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view_cell.h"
@@ -19,6 +20,7 @@
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "util/StringUtil.h"
+#include "util/ui/ImageUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
 using namespace platform::ui;
@@ -91,6 +93,15 @@ void ChatHistoryView::viewWillAppear(bool animated) {
       this, platform::AudioQueuePlayer::kPlaybackQueueStopped,
       [this](const platform::Notification&) { playbackQueueStopped(); });
   web_link_opener_.start(*this);
+  if (auto* nav = navigationController()) {
+    auto image = ImageUtil::getNoAlarmImage(1);
+    const Size size = image ? image->size() : Size{16, 16};
+    rcvFlagView_ = std::make_shared<ImageView>(
+        Rect(view()->bounds().width() - 44 - size.width - 5, (44 - size.height) / 2, size.width, size.height));
+    rcvFlagView_->image = image;
+    rcvFlagView_->hidden = !OrvixDAO::getDatabase()->getRcvMsgFlagOfConvByConvId(convId);
+    nav->navigationBar().addSubview(rcvFlagView_);
+  }
   initData();
   initTitle();
   showReceiptBarIfNeeded();
@@ -101,6 +112,7 @@ void ChatHistoryView::viewWillDisappear(bool animated) {
   history_load_.cancel();
   if (isLoading_) hideLoadingCell();
   web_link_opener_.stop();
+  if (rcvFlagView_) rcvFlagView_->removeFromSuperview();
   stopPlayAudio();
   platform::NotificationCenter::defaultCenter().removeObserver(this, platform::AudioQueuePlayer::kPlaybackQueueStopped);
 }

@@ -98,6 +98,7 @@ class ChatHistoryView : public platform::ui::ViewController,
   platform::ui::Button* receiptMsgFlagButton() const { return receiptMsgFlagButton_.get(); }
   platform::ui::View* listenModeView() const { return listenModeView_.get(); }
   void changeConvStatusAction();
+  platform::ui::ImageView* rcvFlagView() const { return rcvFlagView_.get(); }
   void dismissListenMode();
 
   // --- the long-press menu ---
@@ -173,6 +174,10 @@ class ChatHistoryView : public platform::ui::ViewController,
   platform::Cancelable listenModeTimer_;
   int32_t receiptMsgFlag_ = 0;
   int32_t mass_end_ = 0;
+  // The no-alert icon beside the right button, added to the bar at each
+  // showing.
+  std::shared_ptr<platform::ui::ImageView> rcvFlagView_;
+
   conv::WebLinkOpener web_link_opener_;  // mass conversation: the position after the last record read
 
   void initData();
