@@ -15,6 +15,7 @@
 #include "Conv/forwarding_recent_view_controller.h"
 #include "Conv/history/chat_history_view.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/look_file_view_controller.h"
 #include "imserver/commands.h"
 #include "platform/atomic_file.h"
@@ -45,7 +46,11 @@ constexpr const char* kGroup = "g-demo-dev";
 class HistoryActions : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
+    // Both screens live as long as the process (the history hands its
+    // forwarded copies to the chat screen): made before the fixture counts
+    // the screens.
     history = ChatHistoryView::getTalkSession();
+    talkSessionViewController::getTalkSession();
     ImScreenFixture::SetUp();
     next_time_ = conn::getConn()->getCurrentTime() - 400 * 60;
   }
