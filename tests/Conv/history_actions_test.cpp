@@ -21,6 +21,7 @@
 #include "platform/atomic_file.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
@@ -230,6 +231,20 @@ TEST_F(HistoryActions, TheReceiptBarShowsInReceiptModeAndATapEndsTheMode) {
   settle();
   openAt(hit);
   EXPECT_TRUE(history->receiptMsgFlagButton()->hidden);
+}
+
+TEST_F(HistoryActions, TheConversationsOwnBackgroundIsUnderTheRecords) {
+  const fs::path folder = StringUtil::newChatBackgroudPath();
+  fs::create_directories(folder);
+  auto image = Image::filled(Color::rgb255(255, 0, 0), Size{4, 4});
+  ASSERT_TRUE(image);
+  ASSERT_TRUE(platform::writeFileAtomically(folder / (std::string(kGroup) + ".jpg"), image->jpegData(0.9).value_or("")));
+  const int32_t hit = store("背景");
+  openAt(hit);
+  auto shown = history->chatBackgroudView()->image;
+  fs::remove(folder / (std::string(kGroup) + ".jpg"));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->size().width, 4);
 }
 
 TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens) {

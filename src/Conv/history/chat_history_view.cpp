@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "Conv/chat/chat_background.h"
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/details/chat_message_view_controller.h"
@@ -66,6 +67,12 @@ std::shared_ptr<ChatHistoryView> ChatHistoryView::getTalkSession() {
 void ChatHistoryView::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
   UIAdapterUtil::processController(*this);
+  // Under everything: the conversation's background picture.
+  chatBackgroudView_ = std::make_shared<ImageView>(view()->bounds());
+  chatBackgroudView_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  chatBackgroudView_->clipsToBounds = true;
+  chatBackgroudView_->contentMode = ContentMode::ScaleAspectFill;
+  view()->addSubview(chatBackgroudView_);
   chatTableView_ = std::make_shared<TableView>(view()->bounds(), TableViewStyle::Plain);
   chatTableView_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   chatTableView_->separatorStyle = TableViewCellSeparatorStyle::None;
@@ -89,6 +96,7 @@ void ChatHistoryView::viewWillAppear(bool animated) {
   if (right) right->accessibilityLabel = StringUtil::getLocalizableString("chat_details");
   OrvixDAO::getDatabase()->updateTextMessageToReadState(convId);
   curRecordPath_.clear();
+  chatBackgroudView_->image = conv::chatBackgroundPicture(convId);
   platform::NotificationCenter::defaultCenter().addObserver(
       this, platform::AudioQueuePlayer::kPlaybackQueueStopped,
       [this](const platform::Notification&) { playbackQueueStopped(); });

@@ -99,6 +99,7 @@ class ChatHistoryView : public platform::ui::ViewController,
   platform::ui::View* listenModeView() const { return listenModeView_.get(); }
   void changeConvStatusAction();
   platform::ui::ImageView* rcvFlagView() const { return rcvFlagView_.get(); }
+  platform::ui::ImageView* chatBackgroudView() const { return chatBackgroudView_.get(); }
   void dismissListenMode();
 
   // --- the long-press menu ---
@@ -177,6 +178,7 @@ class ChatHistoryView : public platform::ui::ViewController,
   // The no-alert icon beside the right button, added to the bar at each
   // showing.
   std::shared_ptr<platform::ui::ImageView> rcvFlagView_;
+  std::shared_ptr<platform::ui::ImageView> chatBackgroudView_;
 
   conv::WebLinkOpener web_link_opener_;  // mass conversation: the position after the last record read
 
