@@ -218,6 +218,35 @@ TEST_F(HistoryActions, AForwardedTextIsStoredInItsTargetAndSentWhenTheHistorySho
   for (const auto& r : history->convRecordArray()) EXPECT_EQ(r->conv_id.get(), kGroup);
 }
 
+TEST_F(HistoryActions, AnUploadedRecordIsAnnouncedInItsOwnConversationAndABlankKeyAnnouncesNothing) {
+  const uint32_t other = userId() == 1004 ? 1005 : 1004;
+  OrvixDAO::getDatabase()->addConversation(nlohmann::json::array(
+      {{{"conv_id", std::to_string(other)}, {"conv_type", "0"}, {"conv_title", "person"}, {"recv_flag", "0"},
+        {"create_emp_id", std::to_string(userId())}, {"create_time", "1700000000"}}}));
+  const int32_t hit = store("看这里");
+  // A forwarded picture's copy, stored in a single chat, not the shown group.
+  const int32_t copy = store("k-fwd", 1, std::to_string(other), static_cast<int32_t>(userId()), "k-fwd.png");
+  ASSERT_GT(copy, 0);
+  auto stored = OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(copy));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->conv_type.get(), 0) << stored->conv_id.get();
+  openAt(hit);
+  auto announced = [&] {
+    std::vector<nlohmann::json> out;
+    for (const auto& r : received(cmd::kSendMsg)) {
+      if (r.fields.value("msgType", -1) == 1) out.push_back(r.fields);
+    }
+    return out;
+  };
+  history->sendMessage(1, " \n\t ", 1000, "k-fwd.png", std::to_string(copy));
+  history->sendMessage(1, "k-fwd", 1000, "k-fwd.png", std::to_string(copy));
+  ASSERT_TRUE(pumpUntil([&] { return !announced().empty(); }));
+  settle();
+  ASSERT_EQ(announced().size(), 1u);
+  EXPECT_EQ(announced()[0].value("receiverId", 0u), other);
+  EXPECT_EQ(announced()[0].value("groupId", ""), "");
+}
+
 TEST_F(HistoryActions, TheReceiptBarShowsInReceiptModeAndATapEndsTheMode) {
   const int32_t hit = store("一呼百应");
   auto receipts = ReceiptDAO::getDataBase();
