@@ -1,5 +1,6 @@
 #include "Conv/forwarding_recent_view_controller.h"
 
+#include "Conv/history/chat_history_view.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/forward_opener.h"
 #include "platform/notification_center.h"
@@ -386,6 +387,16 @@ void ForwardingRecentViewController::transferMsg() {
   if (!forwardRecord_) return;
   forwardRecord_->conv_id = forwardConv_->conv_id.get();
   forwardRecord_->conv_type = forwardConv_->conv_type.get();
+  if (isComeFromChatHistory) {
+    auto history = ChatHistoryView::getTalkSession();
+    history->forwardRecord = forwardRecord_;
+    if (history->saveForwardMsg()) {
+      if (forwardConv_->conv_id.get() == history->convId) history->rollToEnd = true;
+      history->sendForwardMsgFlag = true;
+    }
+    dismiss();
+    return;
+  }
   auto chat = talkSessionViewController::getTalkSession();
   chat->setForwardRecord(forwardRecord_);
   if (chat->saveForwardMsg()) {

@@ -58,6 +58,8 @@ class ForwardingRecentViewController : public platform::ui::ViewController,
   void forwardToChosenTarget(const std::string& convId, int32_t convType);
   const store::ConvList& itemArray() const { return itemArray_; }
   platform::ui::TableView* personTable() const { return personTable_.get(); }
+  // Opened from the history screen: the copy is stored and sent there.
+  bool isComeFromChatHistory = false;
   // Waiting for the server to create the chosen group.
   bool isCreatingGroup() const { return creating_; }
 

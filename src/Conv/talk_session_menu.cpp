@@ -47,23 +47,7 @@ void talkSessionViewController::prepareToShowCopyMenu(Point pointInList) {
 }
 
 void talkSessionViewController::copyAction() {
-  if (!editRecord_) return;
-  auto& board = Pasteboard::generalPasteboard();
-  if (editRecord_->isTextMsg()) {
-    board.setString(editRecord_->msg_body.get());
-  } else if (editRecord_->isLongMsg()) {
-    std::ifstream in(conv::talkSessionUtil::getLongMsgPath(*editRecord_), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    board.setString(text.str());
-  } else if (editRecord_->isPicMsg()) {
-    auto picture = Image::fromFile(conv::talkSessionUtil::getBigPicPath(*editRecord_));
-    if (picture) {
-      board.setImage(picture);
-    } else {
-      board.setString("");
-    }
-  }
+  if (editRecord_) conv::copyRecordToPasteboard(*editRecord_);
 }
 
 void talkSessionViewController::deleteAction() {

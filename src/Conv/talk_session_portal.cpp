@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Conv/chat/chat_background.h"
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_text.h"
 #include "Conv/modify_group_name_view_controller.h"
@@ -203,21 +204,7 @@ void talkSessionViewController::openModifyGroupNameVC() {
 // --- the background ---
 
 void talkSessionViewController::setChatBackground() {
-  if (!chatBackgroudView_) return;
-  const std::filesystem::path folder = StringUtil::newChatBackgroudPath();
-  std::error_code ec;
-  ImagePtr picture;
-  for (const auto& name : {convId_ + ".jpg", std::string("ChatBackground.jpg")}) {
-    // A conversation id that is no plain file name names no picture.
-    if (convId_.empty() || !util::isSafeFileComponent(name)) continue;
-    const auto path = folder / name;
-    if (std::filesystem::is_regular_file(path, ec)) {
-      picture = Image::fromFile(path);
-      if (picture) break;
-    }
-  }
-  if (!picture) picture = Image::bundleImageNamed("ChatBackground_2.jpg");
-  chatBackgroudView_->image = picture;
+  if (chatBackgroudView_) chatBackgroudView_->image = conv::chatBackgroundPicture(convId_);
 }
 
 // --- the voice toggle ---

@@ -9,6 +9,7 @@
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "app/console.h"
 #include "app/console_media.h"
+#include "org/chat_background_view_controller.h"
 #include "org/new_choose_member_view_controller.h"
 #include "org/new_org_view_controller.h"
 #include "org/receipt_msg_read_stat_view_controller.h"
@@ -59,6 +60,15 @@ bool ImScreenServices::openReceiptReadStat(int msgId, platform::ui::ViewControll
 
 bool ImScreenServices::isChatsTab(const platform::ui::ViewController& screen) {
   return dynamic_cast<const contactViewController*>(&screen) != nullptr;
+}
+
+bool ImScreenServices::openChatBackground(const std::string& imageName, platform::ui::ViewController& current) {
+  auto* nav = current.navigationController();
+  if (!nav) return false;
+  auto screen = std::make_shared<chatBackgroudViewController>();
+  screen->setOne_chat_imagename(imageName);
+  nav->pushViewController(screen, true);
+  return true;
 }
 
 namespace {

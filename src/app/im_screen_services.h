@@ -18,6 +18,7 @@ class ImScreenServices : public util::ui::ScreenServices {
   bool openUserInfo(const std::string& empId, platform::ui::ViewController& current) override;
   bool openReceiptReadStat(int msgId, platform::ui::ViewController& current) override;
   bool isChatsTab(const platform::ui::ViewController& screen) override;
+  bool openChatBackground(const std::string& imageName, platform::ui::ViewController& current) override;
   // The member picker in its adding mode for the conversation details screen.
   MemberPicker addMembersPicker(const std::string& convId, int32_t talkType,
                                 const std::vector<std::shared_ptr<Emp>>& members, MembersChanged done) override;

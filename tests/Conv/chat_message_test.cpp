@@ -33,6 +33,7 @@
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/ui/KRVLoadingView.h"
+#include "util/ui/screen_services.h"
 
 namespace {
 
@@ -396,6 +397,43 @@ TEST_F(Details, TheRecordsRowOpensTheHistorySearch) {
   EXPECT_EQ(search->convId, kGroup);
   EXPECT_EQ(search->talkType, 1);
   EXPECT_TRUE(search->searchDisplay().isActive());
+}
+
+// The application's chat background chooser, as the screen asks for it.
+class BackgroundServices : public util::ui::ScreenServices {
+ public:
+  bool openChatBackground(const std::string& imageName, platform::ui::ViewController&) override {
+    opened.push_back(imageName);
+    return true;
+  }
+  std::vector<std::string> opened;
+};
+
+TEST_F(Details, TheBackgroundRowOpensTheChooserForThisConversationsOwnPicture) {
+  auto before = util::ui::screenServices();
+  auto services = std::make_shared<BackgroundServices>();
+  util::ui::setScreenServices(services);
+  auto screen = openGroup(kGroup);
+  reveal(*screen->actionTable(), {2, 0});
+  EXPECT_TRUE(tapRow(*screen->actionTable(), {2, 0}));
+  util::ui::setScreenServices(before);
+  EXPECT_EQ(services->opened, std::vector<std::string>{std::string(kGroup) + ".jpg"});
+}
+
+TEST_F(Details, AMembersNewAvatarRebuildsTheGridAndTheOpenerReloads) {
+  auto screen = openGroup(kGroup);
+  ASSERT_FALSE(screen->isFresh());
+  ASSERT_FALSE(screen->iconButtons().empty());
+  const auto* firstIcon = screen->iconButtons().front().get();
+  // Someone who is not a member: nothing changes.
+  session::postImNotification("NEW_CONVERSATION_NOTIFICATION", 16, {{"emp_id", "99999"}, {"emp_logo", "0"}});
+  settle();
+  EXPECT_FALSE(screen->isFresh());
+  EXPECT_EQ(screen->iconButtons().front().get(), firstIcon);
+  session::postImNotification("NEW_CONVERSATION_NOTIFICATION", 16, {{"emp_id", "1002"}, {"emp_logo", "0"}});
+  settle();
+  EXPECT_TRUE(screen->isFresh());
+  EXPECT_NE(screen->iconButtons().front().get(), firstIcon);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "Conv/chat/message_menu.h"
 
+#include "Conv/render/talk_session_util.h"
+#include "platform/atomic_file.h"
+#include "platform/ui/image.h"
+#include "platform/ui/pasteboard.h"
 #include "store/records/conv_record.h"
 
 namespace conv {
@@ -19,6 +23,23 @@ std::vector<std::string> menuKeysFor(const ConvRecord& record, const MenuFacts& 
     if (type == 4 && !facts.fileOnDisk && !record.isDownLoading.get() && !expired) keys.emplace_back("download");
   }
   return keys;
+}
+
+bool copyRecordToPasteboard(const ConvRecord& record) {
+  auto& board = platform::ui::Pasteboard::generalPasteboard();
+  if (record.isTextMsg()) {
+    board.setString(record.msg_body.get());
+  } else if (record.isLongMsg()) {
+    if (auto text = platform::readWholeFile(talkSessionUtil::getLongMsgPath(record))) board.setString(*text);
+  } else if (record.isPicMsg()) {
+    auto picture = platform::ui::Image::fromFile(talkSessionUtil::getBigPicPath(record));
+    if (!picture) {
+      board.setString("");
+      return false;
+    }
+    board.setImage(picture);
+  }
+  return true;
 }
 
 }  // namespace conv

@@ -20,4 +20,10 @@ struct MenuFacts {
 // in mass conversations).
 std::vector<std::string> menuKeysFor(const ConvRecord& record, const MenuFacts& facts);
 
+// The menu's copy: a text's raw body, a long message's whole text (an
+// unreadable text file leaves the pasteboard alone), a picture's full
+// image. False for a picture whose full image is not on the device: the
+// pasteboard then holds an empty text and the caller may open the viewer.
+bool copyRecordToPasteboard(const ConvRecord& record);
+
 }  // namespace conv

@@ -25,6 +25,7 @@
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/UserTipsUtil.h"
+#include "util/ui/screen_services.h"
 
 using namespace platform::ui;
 
@@ -34,6 +35,9 @@ constexpr const char* kObserved[] = {"UPDATE_USER_DATA_NOTIFICATION", "QUIT_GROU
                                      "MODIFYMEBER_NOTIFICATION", "CONVERSATION_NOTIFICATION"};
 constexpr const char* kRcvFlagNotification = "SET_CONV_RCV_MSG_FLAG_NOTIFICATION";
 constexpr const char* kStatusNotification = "EMP_STATUS_CHANGE_NOTIFICATION";
+// A downloaded avatar is announced with command 16 {"emp_id", "emp_logo"}.
+constexpr const char* kNewAvatarNotification = "NEW_CONVERSATION_NOTIFICATION";
+constexpr int kNewAvatarCmd = 16;
 constexpr int kExitAlertTag = 2;
 constexpr int kEmptyRecordsAlertTag = 0;
 constexpr int kRemindSwitchTag = 100;
@@ -132,6 +136,23 @@ void chatMessageViewController::viewWillAppear(bool animated) {
   center.addObserver(this, kRcvFlagNotification, [this](const platform::Notification& n) { processSetRcvMsgFlag(n); });
   for (const char* name : kObserved) {
     center.addObserver(this, name, [this](const platform::Notification& n) { handleCmd(n); });
+  }
+  center.addObserver(this, kNewAvatarNotification, [this](const platform::Notification& n) { avatarDownloaded(n); });
+}
+
+void chatMessageViewController::avatarDownloaded(const platform::Notification& note) {
+  auto im = session::imNotificationOf(note.object);
+  if (!im || im->cmdId != kNewAvatarCmd || !im->info.is_object()) return;
+  const auto id = im->info.find("emp_id");
+  if (id == im->info.end()) return;
+  const std::string empId = id->is_string() ? id->get<std::string>() : id->dump();
+  for (const auto& member : dataArray) {
+    if (member && std::to_string(member->emp_id()) == empId) {
+      // The opener shows the avatar too: it reloads when this screen closes.
+      isFresh_ = true;
+      showMemberScrollow();
+      return;
+    }
   }
 }
 
@@ -281,6 +302,10 @@ void chatMessageViewController::tableViewDidSelectRowAtIndexPath(TableView& tabl
       return;
     }
     case Row::EmptyRecords: deleteAction(); return;
+    case Row::Background:
+      // The picture chosen there becomes this conversation's own background.
+      util::ui::screenServices()->openChatBackground(convId + ".jpg", *this);
+      return;
     default: return;
   }
 }

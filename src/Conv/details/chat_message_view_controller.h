@@ -122,6 +122,8 @@ class chatMessageViewController : public platform::ui::ViewController,
   void processSetRcvMsgFlag(const platform::Notification& note);
   void processTimeout();
   void empStatusChange(const platform::Notification& note);
+  // A member's avatar arrived: the grid shows it.
+  void avatarDownloaded(const platform::Notification& note);
 
   // TableView
   int numberOfSectionsInTableView(platform::ui::TableView&) override { return 3; }

@@ -4,18 +4,24 @@
 #include <chrono>
 #include <mutex>
 
+#include "Conv/chat/chat_background.h"
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/details/chat_message_view_controller.h"
 #include "Conv/render/talk_session_util.h"
+#include "platform/audio_player.h"
+#include "platform/notification_center.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view_cell.h"
+#include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/conv/query_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "util/StringUtil.h"
+#include "util/ui/ImageUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
 using namespace platform::ui;
@@ -42,7 +48,10 @@ std::pair<std::string, int32_t> keyOf(const ConvRecord& r) { return {r.msg_time.
 
 ChatHistoryView::ChatHistoryView() = default;
 
-ChatHistoryView::~ChatHistoryView() { platform::RunLoop::main().cancelPerformRequests(this); }
+ChatHistoryView::~ChatHistoryView() {
+  platform::RunLoop::main().cancelPerformRequests(this);
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 std::shared_ptr<ChatHistoryView> ChatHistoryView::getTalkSession() {
   static std::mutex lock;
@@ -58,6 +67,12 @@ std::shared_ptr<ChatHistoryView> ChatHistoryView::getTalkSession() {
 void ChatHistoryView::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
   UIAdapterUtil::processController(*this);
+  // Under everything: the conversation's background picture.
+  chatBackgroudView_ = std::make_shared<ImageView>(view()->bounds());
+  chatBackgroudView_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  chatBackgroudView_->clipsToBounds = true;
+  chatBackgroudView_->contentMode = ContentMode::ScaleAspectFill;
+  view()->addSubview(chatBackgroudView_);
   chatTableView_ = std::make_shared<TableView>(view()->bounds(), TableViewStyle::Plain);
   chatTableView_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   chatTableView_->separatorStyle = TableViewCellSeparatorStyle::None;
@@ -68,6 +83,7 @@ void ChatHistoryView::viewDidLoad() {
   loadingIndic_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
   loadingIndic_->setFrame(Rect(145, 5, 30, 30));
   loadingIndic_->hidden = true;
+  initMediaControls();
   UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(StringUtil::getLocalizableString("back"), *this,
                                                                 [this] { backButtonPressed(); });
 }
@@ -79,17 +95,43 @@ void ChatHistoryView::viewWillAppear(bool animated) {
   auto right = UIAdapterUtil::setRightButtonItemWithImageAndTargetAndSelector(picture, *this, [this] { rightButtonPress(); });
   if (right) right->accessibilityLabel = StringUtil::getLocalizableString("chat_details");
   OrvixDAO::getDatabase()->updateTextMessageToReadState(convId);
+  curRecordPath_.clear();
+  chatBackgroudView_->image = conv::chatBackgroundPicture(convId);
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, platform::AudioQueuePlayer::kPlaybackQueueStopped,
+      [this](const platform::Notification&) { playbackQueueStopped(); });
+  web_link_opener_.start(*this);
+  if (auto* nav = navigationController()) {
+    auto image = ImageUtil::getNoAlarmImage(1);
+    const Size size = image ? image->size() : Size{16, 16};
+    rcvFlagView_ = std::make_shared<ImageView>(
+        Rect(view()->bounds().width() - 44 - size.width - 5, (44 - size.height) / 2, size.width, size.height));
+    rcvFlagView_->image = image;
+    rcvFlagView_->hidden = !OrvixDAO::getDatabase()->getRcvMsgFlagOfConvByConvId(convId);
+    nav->navigationBar().addSubview(rcvFlagView_);
+  }
   initData();
   initTitle();
+  showReceiptBarIfNeeded();
 }
 
 void ChatHistoryView::viewWillDisappear(bool animated) {
   ViewController::viewWillDisappear(animated);
   history_load_.cancel();
   if (isLoading_) hideLoadingCell();
+  web_link_opener_.stop();
+  if (rcvFlagView_) rcvFlagView_->removeFromSuperview();
+  stopPlayAudio();
+  platform::NotificationCenter::defaultCenter().removeObserver(this, platform::AudioQueuePlayer::kPlaybackQueueStopped);
 }
 
 void ChatHistoryView::initData() {
+  if (sendForwardMsgFlag) {
+    // Back from the forwarding picker with a stored copy: it goes out now;
+    // the list stays as it was.
+    sendForwardMsgFlag = false;
+    sendForwardMsg();
+  }
   if (needUpdateTag != 1) return;
   needUpdateTag = 0;
   unloadQueryResultArray_.clear();
@@ -148,6 +190,10 @@ void ChatHistoryView::loadSearchResults(const Conversation& conv) {
   if (!query) return;
   auto hit = conv.last_record.get();
   const int32_t hitId = hit ? hit->msgId.get() : 0;
+  if (talkType == 7) {
+    loadMassSearchResults(hitId);
+    return;
+  }
   // The window: up to 10 older records, the hit, and the records after it
   // that show now or wait to be released.
   store::HistoryPage page =
@@ -177,6 +223,13 @@ void ChatHistoryView::loadSearchResults(const Conversation& conv) {
 
 void ChatHistoryView::refillHeldBack() {
   if (!newer_in_store_) return;
+  if (talkType == 7) {
+    auto page = MassDAO::getDatabase()->getConvRecordByAndLimitAndOffset(convId, conv::kHistoryHeldBackRecords, mass_end_);
+    mass_end_ += static_cast<int32_t>(page.size());
+    for (auto& r : page) unloadQueryResultArray_.push_back(r);
+    newer_in_store_ = mass_end_ < totalCount_ && !page.empty();
+    return;
+  }
   std::shared_ptr<ConvRecord> last =
       !unloadQueryResultArray_.empty() ? unloadQueryResultArray_.back()
                                        : (convRecordArray_.empty() ? nullptr : convRecordArray_.back());
@@ -214,6 +267,10 @@ void ChatHistoryView::getHistoryRecord() {
     hideLoadingCell();
     return;
   }
+  if (talkType == 7) {
+    getMassHistoryRecord();
+    return;
+  }
   // Read by position before the oldest shown record: the page is right
   // whatever was added or deleted since the window opened.
   auto page = OrvixDAO::getDatabase()->getConvRecordsBeforeAndLimit(convId, keyOf(*convRecordArray_.front()),
@@ -240,6 +297,7 @@ void ChatHistoryView::getHistoryRecord() {
 
 bool ChatHistoryView::hasOlderRecords() const {
   if (convRecordArray_.empty()) return false;
+  if (talkType == 7) return offset_ > 0;
   return !OrvixDAO::getDatabase()->getConvRecordsBeforeAndLimit(convId, keyOf(*convRecordArray_.front()), 1).empty();
 }
 
@@ -295,9 +353,16 @@ TableViewCellPtr ChatHistoryView::tableViewCellForRowAtIndexPath(TableView& tabl
     }
     return cell;
   }
-  // The history is read-only: a failed own record shows its mark, and a
-  // tap on it sends nothing from here.
-  return conv::makeChatRow(table, *convRecordArray_[static_cast<size_t>(i)], [](TableViewCell&) {});
+  auto row = conv::makeChatRow(
+      table, *convRecordArray_[static_cast<size_t>(i)],
+      [this](TableViewCell& cell) {
+        // The row's cell shows whichever record it was reused for.
+        const int index = indexOfView(&cell);
+        if (index >= 0) reUploadOrDownload(convRecordArray_[static_cast<size_t>(index)]->msgId.get());
+      },
+      [this](TableViewCell& made) { addGesturesToCell(made); });
+  autoDownload(*convRecordArray_[static_cast<size_t>(i)]);
+  return row;
 }
 
 void ChatHistoryView::scrollViewDidScroll(ScrollView& scroll) {

@@ -11,15 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "Conv/web_link_opener.h"
 #include "platform/run_loop.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
 
+class ChatFileTransfers;
 class ConvRecord;
 class Conversation;
+class Emp;
 
 namespace platform::ui {
 class ActivityIndicatorView;
+class Button;
+class ImageView;
+class View;
+}
+namespace fileassistant {
+class VistelViewController;
 }
 
 namespace conv {
@@ -80,8 +89,99 @@ class ChatHistoryView : public platform::ui::ViewController,
   bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
   void scrollViewDidScroll(platform::ui::ScrollView& scroll) override;
+  void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
+
+  // --- the members, for a mass conversation's announcements ---
+  std::vector<std::shared_ptr<Emp>> convEmps;
+
+  // --- the receipt-mode bar (chat_history_media.cpp) ---
+  platform::ui::Button* receiptMsgFlagButton() const { return receiptMsgFlagButton_.get(); }
+  platform::ui::View* listenModeView() const { return listenModeView_.get(); }
+  void changeConvStatusAction();
+  platform::ui::ImageView* rcvFlagView() const { return rcvFlagView_.get(); }
+  platform::ui::ImageView* chatBackgroudView() const { return chatBackgroudView_.get(); }
+  void dismissListenMode();
+
+  // --- the long-press menu ---
+  void prepareToShowCopyMenu(platform::ui::Point pointInList);
+  void copyAction();
+  void Forwarding();
+  void deleteAction();
+  void downloadAction();
+  const std::shared_ptr<ConvRecord>& editRecord() const { return editRecord_; }
+
+  // --- voice clips ---
+  // A tap on the clip of the record at the index: plays it, or stops it
+  // when it is the one playing.
+  void startPlayAudio(int index);
+  void playAudioAtIndex(int index);
+  bool stopPlayAudio();
+  int stopAudioPlayImage();
+  void playbackQueueStopped();
+  const std::string& curRecordPath() const { return curRecordPath_; }
+
+  // --- pictures and files ---
+  void onClickImage(int index);
+  void enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& record);
+  const std::vector<std::string>& networkImagesArr() const { return networkImagesArr_; }
+  const std::vector<std::string>& networkThumbnailImagesArr() const { return networkThumbnailImagesArr_; }
+  // A tap on a file row: the preview when the file is here, else its
+  // download (asked first on mobile data); nothing while it downloads.
+  void onClickFile(int index);
+
+  // --- transfers (through the chat's file transfers) ---
+  void downloadFile(int32_t msgId);
+  void uploadFile(int32_t msgId);
+  // The failure mark: a received record downloads again, an own one asks
+  // to send again.
+  void reUploadOrDownload(int32_t msgId);
+  ChatFileTransfers& transfers();
+  // Announces an uploaded record in its own conversation; an empty key
+  // announces nothing.
+  void sendMessage(int32_t msgType, const std::string& message, int32_t fileSize, const std::string& fileName,
+                   const std::string& oldMsgId);
+
+  // --- forwarding (the chat's picker and copies) ---
+  std::shared_ptr<ConvRecord> forwardRecord;
+  bool sendForwardMsgFlag = false;
+  bool rollToEnd = false;
+  void openRecentContacts();
+  bool saveForwardMsg();
+  void sendForwardMsg();
 
  private:
+  struct Media;
+  std::shared_ptr<Media> media_;
+  Media& media();
+  void initMediaControls();
+  void showReceiptBarIfNeeded();
+  void addGesturesToCell(platform::ui::TableViewCell& cell);
+  // A received clip, long message or picture not on the device: fetched
+  // once when its row shows.
+  void autoDownload(const ConvRecord& record);
+  int indexOfView(platform::ui::View* v) const;
+  // The store of the shown conversation: the mass-message store for a
+  // mass conversation, the main one otherwise.
+  std::shared_ptr<ConvRecord> getConvRecordByMsgId(const std::string& msgId) const;
+  int32_t storedCount() const;
+  void loadMassSearchResults(int32_t hitId);
+  void getMassHistoryRecord();
+  std::shared_ptr<ConvRecord> editRecord_;
+  std::string curRecordPath_;
+  std::vector<std::string> networkImagesArr_;
+  std::vector<std::string> networkThumbnailImagesArr_;
+  std::shared_ptr<platform::ui::Button> receiptMsgFlagButton_;
+  std::shared_ptr<platform::ui::View> listenModeView_;
+  platform::Cancelable listenModeTimer_;
+  int32_t receiptMsgFlag_ = 0;
+  int32_t mass_end_ = 0;
+  // The no-alert icon beside the right button, added to the bar at each
+  // showing.
+  std::shared_ptr<platform::ui::ImageView> rcvFlagView_;
+  std::shared_ptr<platform::ui::ImageView> chatBackgroudView_;
+
+  conv::WebLinkOpener web_link_opener_;  // mass conversation: the position after the last record read
+
   void initData();
   void initTitle();
   void prepare(int index);

@@ -299,6 +299,40 @@ ImagePtr audioModeLine(const std::string& n) {
   s.fill(roundedRect(Rect(0, 0, 60, 1), 0), Color::white(0.5));
   return s.image(n);
 }
+// The member grid's add and remove cells: a framed tile with a plus or a
+// minus.
+ImagePtr memberTile(const std::string& n, bool plus) {
+  Sketch s(Size{60, 60});
+  const Color line = Color::rgb255(190, 190, 190);
+  s.fill(roundedRect(Rect(0, 0, 60, 60), 6), line);
+  s.fill(roundedRect(Rect(1.5, 1.5, 57, 57), 5), Color::white());
+  Shape bar = thickLine(Point{18, 30}, Point{42, 30}, 3);
+  s.fill(plus ? either(bar, thickLine(Point{30, 18}, Point{30, 42}, 3)) : bar, line);
+  return s.image(n);
+}
+// The presence marks on a member's avatar: away, offline, on a phone, on
+// a computer.
+ImagePtr presenceDot(const std::string& n, Color c) {
+  Sketch s(Size{15, 15});
+  s.fill(circle(Point{7.5, 7.5}, 7.5), Color::white());
+  s.fill(circle(Point{7.5, 7.5}, 6), c);
+  return s.image(n);
+}
+ImagePtr phoneMark(const std::string& n) {
+  Sketch s(Size{15, 15});
+  s.fill(roundedRect(Rect(3, 0, 9, 15), 2), Color::white());
+  s.fill(roundedRect(Rect(4.2, 1.2, 6.6, 12.6), 1.5), Color::rgb255(92, 170, 90));
+  s.fill(circle(Point{7.5, 12}, 0.9), Color::white());
+  return s.image(n);
+}
+ImagePtr computerMark(const std::string& n) {
+  Sketch s(Size{15, 15});
+  s.fill(roundedRect(Rect(0, 1, 15, 10), 1.5), Color::white());
+  s.fill(roundedRect(Rect(1.2, 2.2, 12.6, 7.6), 1), Color::rgb255(46, 127, 255));
+  s.fill(roundedRect(Rect(4, 11, 7, 3), 1), Color::white());
+  return s.image(n);
+}
+
 // The key a picture name is drawn under: the name without "@2x" and
 // without a picture extension.
 std::string baseName(std::string name) {
@@ -351,6 +385,12 @@ const std::map<std::string, Painter>& painters() {
       {"short_audio_icon", [](const std::string& n) { return audioModeIcon(n, 1); }},
       {"long_audio_icon", [](const std::string& n) { return audioModeIcon(n, 3); }},
       {"long_audio_line", audioModeLine},
+      {"addmember", [](const std::string& n) { return memberTile(n, true); }},
+      {"deleteGroupMember", [](const std::string& n) { return memberTile(n, false); }},
+      {"status_leave", [](const std::string& n) { return presenceDot(n, Color::rgb255(245, 166, 35)); }},
+      {"offline_icon", [](const std::string& n) { return presenceDot(n, Color::rgb255(160, 160, 160)); }},
+      {"cell_phone", phoneMark},
+      {"pc_login", computerMark},
   };
   return table;
 }

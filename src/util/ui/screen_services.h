@@ -76,6 +76,12 @@ class ScreenServices {
   virtual bool openReceiptReadStat(int /*msgId*/, platform::ui::ViewController& /*current*/) { return false; }
   // Whether the screen is the chats tab's conversation list.
   virtual bool isChatsTab(const platform::ui::ViewController& /*screen*/) { return false; }
+  // Pushes the chat background chooser whose picture is stored under the
+  // image name (a conversation's own background); false when no such
+  // screen exists.
+  virtual bool openChatBackground(const std::string& /*imageName*/, platform::ui::ViewController& /*current*/) {
+    return false;
+  }
 };
 
 std::shared_ptr<ScreenServices> screenServices();

@@ -1,0 +1,764 @@
+// The history screen's actions on single records: the receipt-mode and
+// listen-mode bars, the long-press menu (copy, delete, forward, download),
+// voice playback, the picture gallery, file previews and downloads, the
+// uploads of forwarded copies and their announcement. Transfers go through
+// the chat's file transfers, forwarding through the chat's picker and
+// copies, the menu's entries and copy through the chat's menu pieces.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <set>
+
+#include "Conv/chat/message_menu.h"
+#include "Conv/chat_file_transfers.h"
+#include "Conv/forwarding_recent_view_controller.h"
+#include "Conv/history/chat_history_view.h"
+#include "Conv/render/msg_cell_tags.h"
+#include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_util2.h"
+#include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/amr_to_wav_mothod.h"
+#include "FileAssistant/audio_play_for_ios6.h"
+#include "FileAssistant/look_file_view_controller.h"
+#include "FileAssistant/transfer/transfer_urls.h"
+#include "FileAssistant/vistel_view_controller.h"
+#include "platform/audio_session.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/pasteboard.h"
+#include "platform/ui/progress_view.h"
+#include "platform/ui/table_view_cell.h"
+#include "session/conn.h"
+#include "store/conv/mass_dao.h"
+#include "store/conv/orvix_dao.h"
+#include "store/conv/receipt_dao.h"
+#include "store/orvix_user.h"
+#include "store/records/conv_record.h"
+#include "store/records/server_config.h"
+#include "util/LogUtil.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+#include "util/im_services.h"
+#include "util/ui/screen_services.h"
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kBarHeight = 40;
+constexpr double kListenModeSeconds = 2.0;
+constexpr int32_t kUploadFailed = 3;
+constexpr int32_t kUploading = 2;
+
+std::string text(const char* key) { return StringUtil::getLocalizableString(key); }
+
+int32_t sizeOf(const ConvRecord& r) {
+  const std::string s = r.file_size.get();
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoi(s);
+}
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::exists(path, ec);
+}
+
+std::string trim(const std::string& s) {
+  const char* blanks = " \t\r\n";
+  const auto first = s.find_first_not_of(blanks);
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+// The gallery's addresses: the picture or its thumbnail of a server key.
+std::string pictureUrl(const std::string& key, bool small) {
+  if (fileassistant::isLegacyMode()) {
+    return (small ? ServerConfig::getSmallPicDownloadUrl() : ServerConfig::getPicDownloadUrl()) +
+           fileassistant::escapeValue(key) + StringUtil::getDownloadAddStr(key);
+  }
+  return (small ? ServerConfig::getNewSmallPicDownloadUrl() : ServerConfig::getNewPicDownloadUrl()) +
+         fileassistant::escapeValue(key) + StringUtil::getResumeDownloadAddStr();
+}
+
+}  // namespace
+
+// What the chat's transfers and the gallery see of the history screen.
+struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::VistelPhotoSource {
+  explicit Media(ChatHistoryView& s) : screen(s), transfers(*this) {}
+
+  std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override {
+    const int i = screen.getArrayIndexByMsgId(msgId);
+    return i < 0 ? nullptr : screen.convRecordArray_[static_cast<size_t>(i)];
+  }
+  void recordChanged(const ConvRecord& record) override {
+    const int i = screen.getArrayIndexByMsgId(record.msgId.get());
+    if (i < 0) return;
+    auto shown = screen.convRecordArray_[static_cast<size_t>(i)];
+    if (!shown->isDownLoading.get()) conv::talkSessionUtil::setPropertyOfConvRecord(*shown);
+    screen.chatTableView_->reloadData();
+    // A forward that had to fetch its picture or file first goes on once
+    // that very record has it.
+    auto& f = screen.forwardRecord;
+    if (f && f->msgId.get() == record.msgId.get() && !shown->isDownLoading.get() && pendingForward) {
+      const bool here = shown->isPicMsg() ? exists(conv::talkSessionUtil::getBigPicPath(*shown))
+                                          : exists(conv::talkSessionUtil::getFilePath(*shown));
+      if (here) {
+        pendingForward = false;
+        screen.openRecentContacts();
+      }
+    }
+  }
+  void transferProgress(int32_t msgId, double fraction) override {
+    const int i = screen.getArrayIndexByMsgId(msgId);
+    if (i < 0) return;
+    auto cell = screen.chatTableView_->cellForRowAtIndexPath(screen.getIndexPathByIndex(i));
+    if (!cell) return;
+    for (int tag : {conv::tags::kFileProgress, conv::tags::kPicProgress}) {
+      if (auto* bar = dynamic_cast<ProgressView*>(cell->contentView().viewWithTag(tag))) {
+        conv::talkSessionUtil::displayProgressView(*bar);
+        bar->setProgress(fraction);
+      }
+    }
+  }
+  void fileExpired(const std::string& key) override {
+    for (auto& r : screen.convRecordArray_) {
+      if (r->msg_type.get() == 4 && r->msg_body.get() == key) {
+        r->send_flag = 5;
+        r->download_flag = 6;
+      }
+    }
+    screen.chatTableView_->reloadData();
+    AlertView::make("", text("file_has_expired_tips"), nullptr, text("confirm"), {})->show();
+  }
+  void askDownloadOnMobileData(const ConvRecord& record) override {
+    const int32_t msgId = record.msgId.get();
+    auto alert = AlertView::make(util::ui::appName(),
+                                 text("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?", nullptr,
+                                 text("cancel"), {text("confirm")});
+    alert->tag = 100;
+    std::weak_ptr<ViewController> weak = screen.weak_from_this();
+    alert->completion = [weak, msgId](int index) {
+      auto s = std::dynamic_pointer_cast<ChatHistoryView>(weak.lock());
+      if (s && index == 1) s->transfers().confirmDownload(msgId);
+    };
+    alert->show();
+  }
+  void transferFailed(int32_t, const std::string& message) override {
+    AlertView::make("", message, nullptr, text("confirm"), {})->show();
+  }
+  void announce(const ConvRecord& record) override {
+    screen.sendMessage(record.msg_type.get(), record.msg_body.get(), sizeOf(record), record.file_name.get(),
+                       std::to_string(record.msgId.get()));
+  }
+  void fileBodyChanged(const std::string& oldBody, const std::string& newBody) override {
+    for (auto& r : screen.convRecordArray_) {
+      if (r->msg_type.get() == 4 && r->msg_body.get() == oldBody) r->msg_body = newBody;
+    }
+    screen.chatTableView_->reloadData();
+  }
+
+  // VistelPhotoSource
+  int numberOfPhotosForPhotoGallery(fileassistant::VistelViewController& gallery) override {
+    return networkGallery.lock().get() == &gallery ? static_cast<int>(screen.networkImagesArr_.size()) : 0;
+  }
+  std::string photoGalleryUrlForPhotoSizeAtIndex(fileassistant::VistelViewController&, int size, int index) override {
+    const auto& list = size == 0 ? screen.networkThumbnailImagesArr_ : screen.networkImagesArr_;
+    if (index < 0 || index >= static_cast<int>(list.size())) return "";
+    return list[static_cast<size_t>(index)];
+  }
+  std::string photoGalleryClickOnBackBtn(fileassistant::VistelViewController&) override {
+    screen.chatTableView_->reloadData();
+    return "";
+  }
+
+  ChatHistoryView& screen;
+  ChatFileTransfers transfers;
+  AudioPlayForIOS6 audioplayios6;
+  amrToWavMothod amrtowav;
+  std::weak_ptr<ViewController> networkGallery;
+  // The forward waits for the download of its record.
+  bool pendingForward = false;
+  // Records whose missing media this screen fetched on its own.
+  std::set<int32_t> autoStarted;
+  std::shared_ptr<AlertView> reSendAlert;
+};
+
+ChatHistoryView::Media& ChatHistoryView::media() {
+  if (!media_) media_ = std::make_shared<Media>(*this);
+  return *media_;
+}
+
+ChatFileTransfers& ChatHistoryView::transfers() { return media().transfers; }
+
+// --- controls ---
+
+void ChatHistoryView::initMediaControls() {
+  const Color barColor = Color::rgb255(54, 54, 54, 0.7);
+  receiptMsgFlagButton_ = std::make_shared<Button>();
+  receiptMsgFlagButton_->setFrame(Rect(0, 0, 320, kBarHeight));
+  receiptMsgFlagButton_->backgroundColor = barColor;
+  receiptMsgFlagButton_->setTitle(text("change_conv_status_to_normal"));
+  receiptMsgFlagButton_->titleLabel().font = Font::systemFont(14);
+  receiptMsgFlagButton_->addTarget([this](Control&) { changeConvStatusAction(); }, kTouchUpInside, this);
+  receiptMsgFlagButton_->hidden = true;
+  view()->addSubview(receiptMsgFlagButton_);
+
+  listenModeView_ = std::make_shared<View>(Rect(0, 0, 320, kBarHeight));
+  listenModeView_->backgroundColor = barColor;
+  auto ear = std::make_shared<ImageView>(Rect(5, 5, 35, 35));
+  ear->tag = 1;
+  ear->image = Image::pictureNamed("listen_mode_er_now.png");
+  listenModeView_->addSubview(ear);
+  auto label = std::make_shared<Label>(Rect(40, 5, 220, 35));
+  label->tag = 2;
+  label->backgroundColor = Color::clear();
+  label->textColor = Color::white();
+  listenModeView_->addSubview(label);
+  auto close = std::make_shared<Button>();
+  close->setFrame(Rect(280, 5, 35, 35));
+  close->setImage(Image::pictureNamed("listen_mode_close.png"));
+  close->addTarget([this](Control&) { dismissListenMode(); }, kTouchUpInside, this);
+  listenModeView_->addSubview(close);
+  listenModeView_->hidden = true;
+  view()->addSubview(listenModeView_);
+
+  auto press = std::make_shared<LongPressGestureRecognizer>([this](GestureRecognizer& g) {
+    if (g.state() == GestureState::Began) prepareToShowCopyMenu(g.locationInView(chatTableView_.get()));
+  });
+  press->minimumPressDuration = 0.5;
+  press->shouldReceiveTouch = [](GestureRecognizer&, const Touch& touch) {
+    for (const View* v = touch.view; v; v = v->superview()) {
+      if (v->tag == conv::tags::kHead) return false;
+    }
+    return true;
+  };
+  chatTableView_->addGestureRecognizer(press);
+}
+
+void ChatHistoryView::showReceiptBarIfNeeded() {
+  auto receipts = ReceiptDAO::getDataBase();
+  receiptMsgFlag_ = receipts && talkType != 7 ? receipts->getConvStatus(convId) : 0;
+  receiptMsgFlagButton_->hidden = receiptMsgFlag_ != 1;
+  if (!receiptMsgFlagButton_->hidden) view()->bringSubviewToFront(receiptMsgFlagButton_.get());
+  view()->bringSubviewToFront(listenModeView_.get());
+}
+
+void ChatHistoryView::changeConvStatusAction() {
+  receiptMsgFlagButton_->hidden = true;
+  receiptMsgFlag_ = 0;
+  if (auto receipts = ReceiptDAO::getDataBase()) receipts->setConvStatusAndStatus(convId, 0);
+  LogUtil::debug("取消一呼百应");
+  if (convRecordArray_.size() >= 2) {
+    chatTableView_->scrollToRowAtIndexPath(getIndexPathByIndex(static_cast<int>(convRecordArray_.size()) - 1),
+                                           TableViewScrollPosition::Bottom, false);
+  }
+}
+
+void ChatHistoryView::dismissListenMode() {
+  listenModeTimer_.cancel();
+  listenModeView_->hidden = true;
+}
+
+// --- gestures of a new row ---
+
+int ChatHistoryView::indexOfView(View* v) const {
+  for (View* p = v; p; p = p->superview()) {
+    if (auto* c = dynamic_cast<TableViewCell*>(p)) {
+      auto at = chatTableView_->indexPathForCell(c);
+      if (!at) return -1;
+      const int i = getIndexByIndexPath(*at);
+      return i >= 0 && i < static_cast<int>(convRecordArray_.size()) ? i : -1;
+    }
+  }
+  return -1;
+}
+
+void ChatHistoryView::addGesturesToCell(TableViewCell& cell) {
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto on = [&cell, weak](int tag, std::function<void(ChatHistoryView&, int)> action) {
+    View* target = cell.contentView().viewWithTag(tag);
+    if (!target) return;
+    target->userInteractionEnabled = true;
+    target->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([weak, action](GestureRecognizer& g) {
+      auto s = std::dynamic_pointer_cast<ChatHistoryView>(weak.lock());
+      if (s && g.view()) action(*s, s->indexOfView(g.view()));
+    }));
+  };
+  on(conv::tags::kPicture, [](ChatHistoryView& s, int i) { s.onClickImage(i); });
+  on(conv::tags::kVoiceButton, [](ChatHistoryView& s, int i) { s.startPlayAudio(i); });
+  on(conv::tags::kFileCard, [](ChatHistoryView& s, int i) { s.onClickFile(i); });
+  on(conv::tags::kHead, [](ChatHistoryView& s, int i) {
+    if (i < 0) return;
+    util::ui::screenServices()->openUserInfo(std::to_string(s.convRecordArray_[static_cast<size_t>(i)]->emp_id.get()), s);
+  });
+}
+
+void ChatHistoryView::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
+  table.deselectRowAtIndexPath(ip, false);
+  const int i = getIndexByIndexPath(ip);
+  if (i >= 0 && i < static_cast<int>(convRecordArray_.size()) && convRecordArray_[static_cast<size_t>(i)]->isFileMsg()) {
+    onClickFile(i);
+  }
+}
+
+// --- the long-press menu ---
+
+void ChatHistoryView::prepareToShowCopyMenu(Point pointInList) {
+  auto ip = chatTableView_->indexPathForRowAtPoint(pointInList);
+  if (!ip) return;
+  const int i = getIndexByIndexPath(*ip);
+  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return;  // the loading row
+  editRecord_ = convRecordArray_[static_cast<size_t>(i)];
+  conv::MenuFacts facts;
+  facts.massConversation = talkType == 7;
+  facts.fileOnDisk = editRecord_->isFileMsg() && exists(conv::talkSessionUtil::getFilePath(*editRecord_));
+  std::vector<MenuItem> items;
+  for (const std::string& key : conv::menuKeysFor(*editRecord_, facts)) {
+    if (key == "download" && transfers().isTransferring(editRecord_->msgId.get())) continue;
+    std::function<void()> action;
+    if (key == "copy") action = [this] { copyAction(); };
+    if (key == "delete") action = [this] { deleteAction(); };
+    if (key == "forward") action = [this] { Forwarding(); };
+    if (key == "download") action = [this] { downloadAction(); };
+    if (action) items.push_back({text(key.c_str()), action});
+  }
+  if (items.empty()) {
+    editRecord_.reset();
+    return;
+  }
+  auto& menu = MenuController::shared();
+  menu.menuItems = items;
+  menu.onHide = [this] { editRecord_.reset(); };
+  if (auto cell = chatTableView_->cellForRowAtIndexPath(*ip)) {
+    const Point inCell = cell->convertPointFromView(pointInList, chatTableView_.get());
+    // Beside the bubble's middle: right of it for a received message, left
+    // for an own one.
+    double x = 160;
+    View* bubble = cell->contentView().viewWithTag(conv::tags::kOwnBubble);
+    if (!bubble || bubble->hidden) bubble = cell->contentView().viewWithTag(conv::tags::kRcvBubble);
+    if (bubble) {
+      const Rect f = cell->convertRectFromView(bubble->bounds(), bubble);
+      x = static_cast<int>(f.midX() + (editRecord_->msg_flag.get() == 1 ? 5 : -5));
+    }
+    menu.setTargetRectInView(Rect(x, inCell.y, 1, 1), cell.get());
+  }
+  menu.setMenuVisible(true, true);
+}
+
+void ChatHistoryView::copyAction() {
+  if (!editRecord_) return;
+  auto record = editRecord_;
+  if (!conv::copyRecordToPasteboard(*record)) enterLargePhotoesViewWithCurrentConvRecord(*record);
+}
+
+void ChatHistoryView::deleteAction() {
+  if (!editRecord_) return;
+  const int32_t id = editRecord_->msgId.get();
+  if (talkType == 7) {
+    MassDAO::getDatabase()->deleteOneMsg(std::to_string(id));
+  } else {
+    OrvixDAO::getDatabase()->deleteOneMsg(std::to_string(id));
+    conv::talkSessionUtil2::getTalkSessionUtil().removeRecordFromDownloadList(id);
+  }
+  const int i = getArrayIndexByMsgId(id);
+  if (i >= 0) {
+    convRecordArray_.erase(convRecordArray_.begin() + i);
+    if (hit_index_ == i) hit_index_ = -1;
+    if (hit_index_ > i) --hit_index_;
+    --totalCount_;
+    chatTableView_->reloadData();
+  }
+  editRecord_.reset();
+}
+
+void ChatHistoryView::downloadAction() {
+  if (!editRecord_ || !editRecord_->isFileMsg() || transfers().isTransferring(editRecord_->msgId.get())) return;
+  transfers().onClickFile(editRecord_->msgId.get());
+}
+
+void ChatHistoryView::Forwarding() {
+  if (!editRecord_) return;
+  auto record = editRecord_;
+  auto& m = media();
+  m.pendingForward = false;
+  // A copy: the picker writes the target into it, and the shown record
+  // stays in its own conversation.
+  auto copy = std::make_shared<ConvRecord>(*record);
+  if (record->isPicMsg() && !exists(conv::talkSessionUtil::getBigPicPath(*record))) {
+    forwardRecord = copy;
+    m.pendingForward = true;
+    Pasteboard::generalPasteboard().setString("");
+    downloadFile(record->msgId.get());
+    return;
+  }
+  if (record->isFileMsg()) {
+    const int32_t limit = UserDefaults::getMaxSendFileSize();
+    if (limit > 0 && sizeOf(*record) / 1048576.0 > limit) {
+      AlertView::make(StringUtil::getAppName(), text("file_send_max_size"), nullptr, text("confirm"), {})->show();
+      return;
+    }
+    if (!exists(conv::talkSessionUtil::getFilePath(*record))) {
+      if (!transfers().isTransferring(record->msgId.get())) {
+        forwardRecord = copy;
+        m.pendingForward = true;
+        downloadFile(record->msgId.get());
+      }
+      return;
+    }
+  }
+  forwardRecord = copy;
+  editRecord_.reset();
+  MenuController::shared().setMenuVisible(false, false);
+  openRecentContacts();
+}
+
+// --- forwarding ---
+
+void ChatHistoryView::openRecentContacts() {
+  if (!forwardRecord) return;
+  auto picker = std::make_shared<ForwardingRecentViewController>(forwardRecord);
+  picker->isComeFromChatHistory = true;
+  auto nav = std::make_shared<NavigationController>(picker);
+  presentViewController(nav, true);
+}
+
+bool ChatHistoryView::saveForwardMsg() {
+  if (!forwardRecord) return false;
+  // The chat screen makes the copies (and their files) for every screen.
+  auto chat = talkSessionViewController::getTalkSession();
+  chat->setForwardRecord(forwardRecord);
+  if (!chat->saveForwardMsg()) return false;
+  forwardRecord = chat->forwardRecord();
+  return true;
+}
+
+void ChatHistoryView::sendForwardMsg() {
+  if (!forwardRecord) return;
+  auto chat = talkSessionViewController::getTalkSession();
+  chat->setForwardRecord(forwardRecord);
+  chat->sendForwardMsg();
+}
+
+// --- transfers ---
+
+void ChatHistoryView::downloadFile(int32_t msgId) {
+  const int i = getArrayIndexByMsgId(msgId);
+  if (i < 0) return;
+  transfers().confirmDownload(msgId);
+}
+
+void ChatHistoryView::autoDownload(const ConvRecord& record) {
+  if (record.msg_flag.get() != 1 || record.send_flag.get() == -1 || record.isDownLoading.get()) return;
+  const int type = record.msg_type.get();
+  const bool missing = (type == 2 && !record.isAudioExist.get()) || (type == 7 && !record.isLongMsgExist.get()) ||
+                       (type == 1 && !record.isBigPicExist.get() && !record.isSmallPicExist.get());
+  if (!missing) return;
+  const int32_t msgId = record.msgId.get();
+  if (!media().autoStarted.insert(msgId).second) return;
+  // Not while the table asks for its rows: the start redraws the table.
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  platform::RunLoop::main().post([weak, msgId] {
+    if (auto s = std::dynamic_pointer_cast<ChatHistoryView>(weak.lock())) s->downloadFile(msgId);
+  });
+}
+
+void ChatHistoryView::uploadFile(int32_t msgId) { transfers().startUpload(msgId); }
+
+void ChatHistoryView::reUploadOrDownload(int32_t msgId) {
+  const int i = getArrayIndexByMsgId(msgId);
+  if (i < 0) return;
+  auto record = convRecordArray_[static_cast<size_t>(i)];
+  if (record->msg_flag.get() == 1) {
+    downloadFile(msgId);
+    return;
+  }
+  if (record->send_flag.get() != kUploadFailed) return;
+  auto& m = media();
+  if (m.reSendAlert && m.reSendAlert->isVisible()) return;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  m.reSendAlert = AlertView::make(text("chats_talksession_message_retransmit"), "", nullptr, text("cancel"),
+                                  {text("confirm")});
+  m.reSendAlert->completion = [weak, msgId](int index) {
+    auto s = std::dynamic_pointer_cast<ChatHistoryView>(weak.lock());
+    if (!s || index != 1 || !util::imServices()->isNetworkOk()) return;
+    const int at = s->getArrayIndexByMsgId(msgId);
+    if (at < 0) return;
+    auto r = s->convRecordArray_[static_cast<size_t>(at)];
+    r->send_flag = kUploading;
+    if (s->talkType == 7) {
+      MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kUploading);
+    } else {
+      OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kUploading);
+    }
+    s->chatTableView_->reloadData();
+    s->uploadFile(msgId);
+  };
+  m.reSendAlert->show();
+}
+
+void ChatHistoryView::sendMessage(int32_t msgType, const std::string& message, int32_t fileSize,
+                                  const std::string& fileName, const std::string& oldMsgId) {
+  (void)fileName;
+  if (trim(message).empty()) return;
+  auto c = conn::getConn();
+  if (!c) return;
+  const int32_t now = c->getCurrentTime();
+  if (talkType != 0 && talkType != 1 && talkType != 7 && talkType != 8) return;
+  auto record = getConvRecordByMsgId(oldMsgId);
+  if (!record) return;
+  if (talkType == 7) {
+    c->sendMassMsgAndConvRecord(convEmps, *record);
+    return;
+  }
+  if (record->conv_type.get() == 0 && record->conv_id.get() == convId) {
+    conv::talkSessionUtil2::getTalkSessionUtil().createSingleConversationAndTitle(convId, convName);
+  }
+  // The record's own conversation: a forwarded copy goes where it is stored.
+  if (msgType == 7) {
+    c->sendLongMsgAndConvTypeAndMsgTypeAndFileSizeAndMessageHeadAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+        record->conv_id.get(), record->conv_type.get(), 7, fileSize, record->file_name.get(), message,
+        record->origin_msg_id.get(), now, record->receiptMsgFlag.get());
+  } else {
+    c->sendMsgAndConvTypeAndMsgTypeAndFileSizeAndFileNameAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+        record->conv_id.get(), record->conv_type.get(), msgType, fileSize, record->file_name.get(),
+        record->msg_body.get(), record->origin_msg_id.get(), now, record->receiptMsgFlag.get());
+  }
+}
+
+// --- voice clips ---
+
+void ChatHistoryView::startPlayAudio(int index) {
+  if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;
+  auto record = convRecordArray_[static_cast<size_t>(index)];
+  if (record->msg_type.get() != 2) return;
+  const std::string path = conv::talkSessionUtil::getAudioPath(*record);
+  if (!exists(path)) return;  // its download starts when the row shows
+  if (!curRecordPath_.empty() && curRecordPath_ == path) {
+    if (stopPlayAudio()) return;
+  }
+  stopPlayAudio();
+  playAudioAtIndex(index);
+}
+
+void ChatHistoryView::playAudioAtIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;
+  auto record = convRecordArray_[static_cast<size_t>(index)];
+  auto& m = media();
+  const std::string path = conv::talkSessionUtil::getAudioPath(*record);
+  TableViewCellPtr cell = chatTableView_->cellForRowAtIndexPath(getIndexPathByIndex(index));
+  auto* speaker = cell ? dynamic_cast<ImageView*>(cell->contentView().viewWithTag(conv::tags::kSpeaker)) : nullptr;
+  const bool received = record->msg_flag.get() != 0;
+  if (received && record->is_set_redstate.get() == 1) {
+    conv::talkSessionUtil::sendReadNotice(*record);
+    if (cell) {
+      if (View* dot = cell->contentView().viewWithTag(conv::tags::kNewDot)) dot->hidden = true;
+    }
+    OrvixDAO::getDatabase()->updateMessageToReadState(std::to_string(record->msgId.get()));
+    record->is_set_redstate = 0;
+  }
+  const std::string prefix = received || talkType == 7 ? "voice_rcv_play_" : "voice_send_play_";
+  if (speaker) {
+    speaker->animationImages = {Image::pictureNamed(prefix + "1.png"), Image::pictureNamed(prefix + "2.png"),
+                                Image::pictureNamed(prefix + "3.png")};
+    speaker->startAnimating();
+  }
+  auto& session = platform::AudioSession::sharedInstance();
+  auto users = OrvixUser::getDatabase();
+  auto c = conn::getConn();
+  auto me = users && c ? users->searchUserObjectByUserid(c->userId.get()) : nullptr;
+  if (me && me->receiver_model_Flag.get() == 1) {
+    if (auto* label = dynamic_cast<Label*>(listenModeView_->viewWithTag(2))) label->text = text("handset_model");
+    listenModeView_->hidden = false;
+    view()->bringSubviewToFront(listenModeView_.get());
+    session.setCategory(platform::AudioSession::kCategoryPlayAndRecord);
+    listenModeTimer_ = platform::RunLoop::main().performAfterDelay(
+        std::chrono::milliseconds(static_cast<int>(kListenModeSeconds * 1000)), this,
+        [this] { listenModeView_->hidden = true; });
+  } else {
+    session.setCategory(platform::AudioSession::kCategoryPlayback);
+  }
+  session.setActive(true);
+  if (path.find(".amr") != std::string::npos) {
+    const std::string wav = (fs::path(StringUtil::newRcvFilePath()) / "amrAudio.wav").string();
+    m.amrtowav.startAMRtoWAVTofile(path, wav);
+    m.audioplayios6.playAudio(wav);
+  } else {
+    m.audioplayios6.playAudio(path);
+  }
+  // Set after the start: the player's stop of what played before clears
+  // the path of the clip that ended.
+  curRecordPath_ = path;
+}
+
+bool ChatHistoryView::stopPlayAudio() {
+  stopAudioPlayImage();
+  if (media_) media_->audioplayios6.stopPlayAudio();
+  curRecordPath_.clear();
+  platform::AudioSession::sharedInstance().setActive(false);
+  return true;
+}
+
+int ChatHistoryView::stopAudioPlayImage() {
+  const int last = static_cast<int>(convRecordArray_.size()) - 1;
+  const auto slash = curRecordPath_.rfind('/');
+  if (curRecordPath_.empty() || slash == std::string::npos) return last;
+  const std::string name = curRecordPath_.substr(slash + 1);
+  for (int i = last; i >= 0; --i) {
+    const auto& r = convRecordArray_[static_cast<size_t>(i)];
+    if (r->msg_type.get() != 2 || r->file_name.get() != name) continue;
+    if (auto cell = chatTableView_->cellForRowAtIndexPath(getIndexPathByIndex(i))) {
+      if (auto* speaker = dynamic_cast<ImageView*>(cell->contentView().viewWithTag(conv::tags::kSpeaker))) {
+        speaker->stopAnimating();
+      }
+    }
+    return i;
+  }
+  return last;
+}
+
+void ChatHistoryView::playbackQueueStopped() {
+  stopAudioPlayImage();
+  curRecordPath_.clear();
+  platform::AudioSession::sharedInstance().setActive(false);
+}
+
+// --- pictures and files ---
+
+void ChatHistoryView::onClickImage(int index) {
+  if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;
+  auto record = convRecordArray_[static_cast<size_t>(index)];
+  if (exists(conv::talkSessionUtil::getBigPicPath(*record))) {
+    conv::talkSessionUtil::sendReadNotice(*record);
+    enterLargePhotoesViewWithCurrentConvRecord(*record);
+  } else if (exists(conv::talkSessionUtil::getSmallPicPath(*record))) {
+    if (transfers().isTransferring(record->msgId.get())) {
+      if (auto cell = chatTableView_->cellForRowAtIndexPath(getIndexPathByIndex(index))) {
+        if (auto* bar = dynamic_cast<ProgressView*>(cell->contentView().viewWithTag(conv::tags::kPicProgress))) {
+          conv::talkSessionUtil::displayProgressView(*bar);
+        }
+      }
+    } else {
+      enterLargePhotoesViewWithCurrentConvRecord(*record);
+    }
+  }
+}
+
+void ChatHistoryView::enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& current) {
+  auto& m = media();
+  networkImagesArr_.clear();
+  networkThumbnailImagesArr_.clear();
+  int start = 0;
+  int n = 0;
+  auto add = [&](const ConvRecord& r) {
+    if (r.msg_type.get() != 1) return;
+    networkImagesArr_.push_back(pictureUrl(r.msg_body.get(), false));
+    networkThumbnailImagesArr_.push_back(pictureUrl(r.msg_body.get(), true));
+    if (r.msgId.get() == current.msgId.get()) start = n;
+    ++n;
+  };
+  if (talkType == 7) {
+    for (const auto& r : convRecordArray_) add(*r);
+  } else {
+    for (const auto& r : OrvixDAO::getDatabase()->getPicConvRecordBy(convId)) {
+      if (r) add(*r);
+    }
+  }
+  auto gallery = std::make_shared<fileassistant::VistelViewController>(&m, start);
+  m.networkGallery = gallery;
+  if (auto* nav = navigationController()) nav->pushViewController(gallery, true);
+}
+
+void ChatHistoryView::onClickFile(int index) {
+  if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;
+  auto record = convRecordArray_[static_cast<size_t>(index)];
+  if (!record->isFileMsg()) return;
+  if (exists(conv::talkSessionUtil::getFilePath(*record))) {
+    conv::talkSessionUtil::sendReadNotice(*record);
+    auto file = std::make_shared<FileRecord>();
+    file->setConvRecord(record);
+    auto viewer = std::make_shared<LookFileViewController>();
+    viewer->setFileRecord(file);
+    if (auto* nav = navigationController()) nav->pushViewController(viewer, true);
+    return;
+  }
+  if (transfers().isTransferring(record->msgId.get())) return;
+  transfers().onClickFile(record->msgId.get());
+}
+
+// --- the store of the shown conversation ---
+
+std::shared_ptr<ConvRecord> ChatHistoryView::getConvRecordByMsgId(const std::string& msgId) const {
+  if (talkType == 7) return MassDAO::getDatabase()->getConvRecordByMsgId(msgId);
+  return OrvixDAO::getDatabase()->getConvRecordByMsgId(msgId);
+}
+
+int32_t ChatHistoryView::storedCount() const {
+  if (talkType == 7) return MassDAO::getDatabase()->getConvRecordCountBy(convId);
+  return OrvixDAO::getDatabase()->getConvRecordCountBy(convId);
+}
+
+void ChatHistoryView::loadMassSearchResults(int32_t hitId) {
+  auto mass = MassDAO::getDatabase();
+  totalCount_ = storedCount();
+  // The hit's place in the conversation, oldest first.
+  int32_t at = -1;
+  constexpr int32_t kScanPage = 200;
+  for (int32_t from = 0; from < totalCount_ && at < 0; from += kScanPage) {
+    auto page = mass->getConvRecordByAndLimitAndOffset(convId, kScanPage, from);
+    if (page.empty()) break;
+    for (size_t k = 0; k < page.size(); ++k) {
+      if (page[k]->msgId.get() == hitId) {
+        at = from + static_cast<int32_t>(k);
+        break;
+      }
+    }
+  }
+  if (at < 0) at = 0;
+  const int32_t start = std::max(0, at - conv::kHistoryOlderPageRecords);
+  const int32_t shownEnd = at + conv::kHistoryShownRecords;
+  auto window = mass->getConvRecordByAndLimitAndOffset(convId, shownEnd - start + conv::kHistoryHeldBackRecords, start);
+  const size_t shown = std::min(window.size(), static_cast<size_t>(shownEnd - start));
+  convRecordArray_.assign(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(shown));
+  unloadQueryResultArray_.assign(window.begin() + static_cast<std::ptrdiff_t>(shown), window.end());
+  mass_end_ = start + static_cast<int32_t>(window.size());
+  newer_in_store_ = mass_end_ < totalCount_;
+  offset_ = start;
+  for (size_t i = 0; i < convRecordArray_.size(); ++i) {
+    convRecordArray_[i]->isTimeDisplay = false;
+    prepare(static_cast<int>(i));
+  }
+  hit_index_ = getArrayIndexByMsgId(hitId);
+  chatTableView_->reloadData();
+  const int row = hit_index_ >= 0 ? hit_index_ + 1 : 0;
+  chatTableView_->scrollToRowAtIndexPath({0, row}, TableViewScrollPosition::Top, false);
+}
+
+void ChatHistoryView::getMassHistoryRecord() {
+  const int32_t limit = std::min(conv::kHistoryOlderPageRecords, offset_);
+  auto page = limit > 0 ? MassDAO::getDatabase()->getConvRecordByAndLimitAndOffset(convId, limit, offset_ - limit)
+                        : std::vector<std::shared_ptr<ConvRecord>>{};
+  offset_ -= static_cast<int32_t>(page.size());
+  if (page.empty()) offset_ = 0;
+  const int n = static_cast<int>(page.size());
+  convRecordArray_.insert(convRecordArray_.begin(), page.begin(), page.end());
+  if (hit_index_ >= 0) hit_index_ += n;
+  for (int i = 0; i < n; ++i) {
+    convRecordArray_[static_cast<size_t>(i)]->isTimeDisplay = false;
+    prepare(i);
+  }
+  if (n > 0 && static_cast<size_t>(n) < convRecordArray_.size()) {
+    convRecordArray_[static_cast<size_t>(n)]->isTimeDisplay = false;
+    prepare(n);
+  }
+  const double oldHeight = chatTableView_->contentSize().height;
+  chatTableView_->reloadData();
+  hideLoadingCell();
+  if (n > 0) chatTableView_->setContentOffset(Point(0, chatTableView_->contentSize().height - oldHeight - 20));
+}

@@ -1,0 +1,371 @@
+// The history screen's actions on single records against the test IM
+// server: the long-press menu (what each kind offers, copy, delete), a
+// forward that is stored in its target and sent when the history shows
+// again, the receipt-mode bar, voice playback, files and a mass
+// conversation's paging through its own store.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Conv/forwarding_recent_view_controller.h"
+#include "Conv/history/chat_history_view.h"
+#include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/look_file_view_controller.h"
+#include "imserver/commands.h"
+#include "platform/atomic_file.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/pasteboard.h"
+#include "platform/ui/table_view_cell.h"
+#include "session/conn.h"
+#include "store/conv/mass_dao.h"
+#include "store/conv/orvix_dao.h"
+#include "store/conv/receipt_dao.h"
+#include "store/records/conv_record.h"
+#include "store/records/conversation.h"
+#include "support/screen_fixture.h"
+#include "util/StringUtil.h"
+
+namespace {
+
+using namespace platform::ui;
+namespace cmd = imserver::cmd;
+namespace fs = std::filesystem;
+
+constexpr const char* kGroup = "g-demo-dev";
+
+class HistoryActions : public testsupport::ImScreenFixture {
+ protected:
+  void SetUp() override {
+    // Both screens live as long as the process (the history hands its
+    // forwarded copies to the chat screen): made before the fixture counts
+    // the screens.
+    history = ChatHistoryView::getTalkSession();
+    talkSessionViewController::getTalkSession();
+    ImScreenFixture::SetUp();
+    next_time_ = conn::getConn()->getCurrentTime() - 400 * 60;
+  }
+  void TearDown() override {
+    MenuController::shared().setMenuVisible(false);
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+    history->fromConv.reset();
+    history->forwardRecord.reset();
+    ImScreenFixture::TearDown();
+  }
+
+  int32_t store(const std::string& body, int msgType = 0, const std::string& convId = kGroup, int32_t sender = 1002,
+                const std::string& fileName = "") {
+    nlohmann::json row = {{"conv_id", convId},
+                          {"emp_id", std::to_string(sender)},
+                          {"msg_type", std::to_string(msgType)},
+                          {"msg_body", body},
+                          {"msg_time", std::to_string(next_time_ += 60)},
+                          {"msg_flag", sender == static_cast<int32_t>(userId()) ? "0" : "1"},
+                          {"read_flag", "0"},
+                          {"send_flag", "1"},
+                          {"file_name", fileName},
+                          {"file_size", "1000"},
+                          {"is_set_redstate", msgType == 2 ? "1" : "0"},
+                          {"origin_msg_id", std::to_string(++next_origin_)}};
+    auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array({row}));
+    return stored ? (*stored)["msg_id"].get<int32_t>() : -1;
+  }
+
+  // Opens the history of the conversation on the record, as a search hit
+  // does.
+  void openAt(int32_t hit, const std::string& convId = kGroup, int32_t talkType = 1) {
+    auto conv = std::make_shared<Conversation>();
+    conv->conv_id = convId;
+    auto record = std::make_shared<ConvRecord>();
+    record->msgId = hit;
+    conv->last_record = record;
+    history->convId = convId;
+    history->convName = "研发讨论组";
+    history->talkType = talkType;
+    history->fromType = 5;
+    history->fromConv = conv;
+    history->needUpdateTag = 1;
+    navigation().pushViewController(history, false);
+    settle();
+    ASSERT_EQ(topScreen(), history.get());
+  }
+
+  TableViewCellPtr cellOf(int32_t msgId) {
+    const int i = history->getArrayIndexByMsgId(msgId);
+    if (i < 0) return nullptr;
+    history->chatTableView()->scrollToRowAtIndexPath(history->getIndexPathByIndex(i), TableViewScrollPosition::Top,
+                                                     false);
+    settle();
+    return history->chatTableView()->cellForRowAtIndexPath(history->getIndexPathByIndex(i));
+  }
+
+  // The menu's titles after a long press on the record's row.
+  std::vector<std::string> menuOf(int32_t msgId) {
+    MenuController::shared().setMenuVisible(false);
+    MenuController::shared().menuItems.clear();
+    auto cell = cellOf(msgId);
+    if (!cell || !longPress(*cell)) return {"(no row)"};
+    settle();
+    std::vector<std::string> titles;
+    if (!MenuController::shared().isMenuVisible()) return titles;
+    for (const auto& item : MenuController::shared().menuItems) titles.push_back(item.title);
+    return titles;
+  }
+
+  bool choose(const char* key) {
+    auto& menu = MenuController::shared();
+    const std::string label = StringUtil::getLocalizableString(key);
+    for (size_t i = 0; i < menu.menuItems.size(); ++i) {
+      if (menu.menuItems[i].title == label) {
+        menu.tapItemAtIndex(static_cast<int>(i));
+        settle();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static std::vector<std::string> titles(std::initializer_list<const char*> keys) {
+    std::vector<std::string> out;
+    for (const char* k : keys) out.push_back(StringUtil::getLocalizableString(k));
+    return out;
+  }
+
+  std::shared_ptr<ChatHistoryView> history;
+  int64_t next_time_ = 0;
+  int64_t next_origin_ = 8100000;
+};
+
+TEST_F(HistoryActions, TheMenuOffersWhatEachKindAllowsAndCopiesAndDeletes) {
+  const int32_t text = store("复制这一条");
+  const int32_t file = store("k-plan_", 4, kGroup, 1002, "plan.pdf");
+  const int32_t notice = store("陈杰 加入了讨论组", 8);
+  openAt(text);
+  EXPECT_EQ(menuOf(text), titles({"copy", "delete", "forward"}));
+  // A file not on the device can be forwarded (after its download) and
+  // downloaded; a group notice line offers nothing.
+  EXPECT_EQ(menuOf(file), titles({"delete", "forward", "download"}));
+  EXPECT_EQ(menuOf(notice), std::vector<std::string>{});
+
+  ASSERT_EQ(menuOf(text), titles({"copy", "delete", "forward"}));
+  Pasteboard::generalPasteboard().setString("");
+  ASSERT_TRUE(choose("copy"));
+  EXPECT_EQ(Pasteboard::generalPasteboard().string().value_or(""), "复制这一条");
+
+  ASSERT_FALSE(menuOf(text).empty());
+  ASSERT_TRUE(choose("delete"));
+  EXPECT_LT(history->getArrayIndexByMsgId(text), 0);
+  EXPECT_FALSE(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(text)));
+  EXPECT_GE(history->getArrayIndexByMsgId(file), 0);
+  // The loading row above the records has no menu.
+  MenuController::shared().setMenuVisible(false);
+  history->prepareToShowCopyMenu(Point(10, 5));
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
+}
+
+TEST_F(HistoryActions, AForwardedTextIsStoredInItsTargetAndSentWhenTheHistoryShowsAgain) {
+  const uint32_t other = userId() == 1004 ? 1005 : 1004;
+  OrvixDAO::getDatabase()->addConversation(nlohmann::json::array(
+      {{{"conv_id", std::to_string(other)}, {"conv_type", "0"}, {"conv_title", "person"}, {"recv_flag", "0"},
+        {"create_emp_id", std::to_string(userId())}, {"create_time", "1700000000"}}}));
+  const int32_t hit = store("转发自历史记录");
+  openAt(hit);
+  const size_t shown = history->convRecordArray().size();
+  ASSERT_FALSE(menuOf(hit).empty());
+  ASSERT_TRUE(choose("forward"));
+  auto* nav = dynamic_cast<NavigationController*>(history->presentedViewController());
+  ASSERT_NE(nav, nullptr);
+  auto* picker = dynamic_cast<ForwardingRecentViewController*>(nav->viewControllers().front().get());
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(picker->isComeFromChatHistory);
+  int row = -1;
+  for (size_t i = 0; i < picker->itemArray().size(); ++i) {
+    if (picker->itemArray()[i]->conv_id.get() == std::to_string(other)) row = static_cast<int>(i);
+  }
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(tapRow(*picker->personTable(), IndexPath{0, row}));
+  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(alert);
+  alert->tapButtonAtIndex(1);
+  settle();
+  auto sentText = [&] {
+    for (const auto& r : received(cmd::kSendMsg)) {
+      if (r.fields.value("text", "") == "转发自历史记录") return r.fields;
+    }
+    return nlohmann::json();
+  };
+  ASSERT_TRUE(pumpUntil([&] { return !sentText().is_null(); }));
+  EXPECT_EQ(sentText().value("receiverId", 0u), other);
+  // The copy lives in the target conversation; the history still shows
+  // what it showed, the original in its own conversation.
+  ASSERT_TRUE(history->forwardRecord);
+  EXPECT_EQ(history->forwardRecord->conv_id.get(), std::to_string(other));
+  EXPECT_NE(history->forwardRecord->msgId.get(), hit);
+  EXPECT_FALSE(history->sendForwardMsgFlag);
+  EXPECT_EQ(topScreen(), history.get());
+  EXPECT_EQ(history->convRecordArray().size(), shown);
+  for (const auto& r : history->convRecordArray()) EXPECT_EQ(r->conv_id.get(), kGroup);
+}
+
+TEST_F(HistoryActions, AnUploadedRecordIsAnnouncedInItsOwnConversationAndABlankKeyAnnouncesNothing) {
+  const uint32_t other = userId() == 1004 ? 1005 : 1004;
+  OrvixDAO::getDatabase()->addConversation(nlohmann::json::array(
+      {{{"conv_id", std::to_string(other)}, {"conv_type", "0"}, {"conv_title", "person"}, {"recv_flag", "0"},
+        {"create_emp_id", std::to_string(userId())}, {"create_time", "1700000000"}}}));
+  const int32_t hit = store("看这里");
+  // A forwarded picture's copy, stored in a single chat, not the shown group.
+  const int32_t copy = store("k-fwd", 1, std::to_string(other), static_cast<int32_t>(userId()), "k-fwd.png");
+  ASSERT_GT(copy, 0);
+  auto stored = OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(copy));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->conv_type.get(), 0) << stored->conv_id.get();
+  openAt(hit);
+  auto announced = [&] {
+    std::vector<nlohmann::json> out;
+    for (const auto& r : received(cmd::kSendMsg)) {
+      if (r.fields.value("msgType", -1) == 1) out.push_back(r.fields);
+    }
+    return out;
+  };
+  history->sendMessage(1, " \n\t ", 1000, "k-fwd.png", std::to_string(copy));
+  history->sendMessage(1, "k-fwd", 1000, "k-fwd.png", std::to_string(copy));
+  ASSERT_TRUE(pumpUntil([&] { return !announced().empty(); }));
+  settle();
+  ASSERT_EQ(announced().size(), 1u);
+  EXPECT_EQ(announced()[0].value("receiverId", 0u), other);
+  EXPECT_EQ(announced()[0].value("groupId", ""), "");
+}
+
+TEST_F(HistoryActions, TheReceiptBarShowsInReceiptModeAndATapEndsTheMode) {
+  const int32_t hit = store("一呼百应");
+  auto receipts = ReceiptDAO::getDataBase();
+  receipts->setConvStatusAndStatus(kGroup, 1);
+  openAt(hit);
+  ASSERT_FALSE(history->receiptMsgFlagButton()->hidden);
+  ASSERT_TRUE(tap(*history->receiptMsgFlagButton()));
+  EXPECT_TRUE(history->receiptMsgFlagButton()->hidden);
+  EXPECT_EQ(receipts->getConvStatus(kGroup), 0);
+  navigation().popViewControllerAnimated(false);
+  settle();
+  openAt(hit);
+  EXPECT_TRUE(history->receiptMsgFlagButton()->hidden);
+}
+
+TEST_F(HistoryActions, TheConversationsOwnBackgroundIsUnderTheRecords) {
+  const fs::path folder = StringUtil::newChatBackgroudPath();
+  fs::create_directories(folder);
+  auto image = Image::filled(Color::rgb255(255, 0, 0), Size{4, 4});
+  ASSERT_TRUE(image);
+  ASSERT_TRUE(platform::writeFileAtomically(folder / (std::string(kGroup) + ".jpg"), image->jpegData(0.9).value_or("")));
+  const int32_t hit = store("背景");
+  openAt(hit);
+  auto shown = history->chatBackgroudView()->image;
+  fs::remove(folder / (std::string(kGroup) + ".jpg"));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->size().width, 4);
+}
+
+TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens) {
+  // One second of 8 kHz silence as a WAV file, played as it is.
+  std::string wav = "RIFF";
+  auto le = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  const uint32_t data = 16000;
+  le(36 + data, 4);
+  wav += "WAVEfmt ";
+  le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(16000, 4), le(2, 2), le(16, 2);
+  wav += "data";
+  le(data, 4);
+  wav += std::string(data, '\0');
+  const fs::path folder = StringUtil::newRcvFilePath();
+  fs::create_directories(folder);
+  ASSERT_TRUE(platform::writeFileAtomically(folder / "hist-clip.wav", wav));
+  const int32_t clip = store("hist-clip", 2, kGroup, 1002, "hist-clip.wav");
+  const int32_t file = store("k-hist_", 4, kGroup, 1002, "notes.txt");
+  openAt(clip);
+  auto record = history->convRecordArray()[static_cast<size_t>(history->getArrayIndexByMsgId(clip))];
+  ASSERT_TRUE(platform::writeFileAtomically(conv::talkSessionUtil::getFilePath(
+                                                *history->convRecordArray()[static_cast<size_t>(
+                                                    history->getArrayIndexByMsgId(file))]),
+                                            "notes"));
+  auto cell = cellOf(clip);
+  ASSERT_TRUE(cell);
+  View* bubble = cell->contentView().viewWithTag(500);
+  ASSERT_TRUE(bubble);
+  ASSERT_TRUE(tap(*bubble));
+  EXPECT_EQ(history->curRecordPath(), conv::talkSessionUtil::getAudioPath(*record));
+  // Heard now, also in the store.
+  EXPECT_EQ(record->is_set_redstate.get(), 0);
+  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(clip))->is_set_redstate.get(), 0);
+  cell = cellOf(clip);
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(tap(*cell->contentView().viewWithTag(500)));
+  EXPECT_EQ(history->curRecordPath(), "");
+
+  // The file is here: a tap on its row previews it.
+  auto fileCell = cellOf(file);
+  ASSERT_TRUE(fileCell);
+  history->onClickFile(history->getArrayIndexByMsgId(file));
+  settle();
+  EXPECT_NE(dynamic_cast<LookFileViewController*>(topScreen()), nullptr);
+}
+
+TEST_F(HistoryActions, AMassConversationPagesThroughTheMassStore) {
+  auto mass = MassDAO::getDatabase();
+  const std::string convId = "mass-history";
+  mass->addConversation({{"conv_id", convId}, {"conv_title", "群发"}, {"conv_type", "7"},
+                         {"create_emp_id", std::to_string(userId())}, {"create_time", "0"}});
+  std::vector<int32_t> ids;
+  for (int i = 1; i <= 45; ++i) {
+    auto stored = mass->addConvRecord({{"conv_id", convId},
+                                       {"emp_id", std::to_string(userId())},
+                                       {"msg_type", "0"},
+                                       {"msg_body", "群发 " + std::to_string(i)},
+                                       {"msg_time", std::to_string(next_time_ += 60)},
+                                       {"msg_flag", "0"},
+                                       {"read_flag", "0"},
+                                       {"send_flag", "1"}});
+    ASSERT_TRUE(stored);
+    ids.push_back(std::stoi((*stored)["msg_id"].is_string() ? (*stored)["msg_id"].get<std::string>()
+                                                             : (*stored)["msg_id"].dump()));
+  }
+  ASSERT_EQ(mass->getConvRecordCountBy(convId), 45);
+  // The hit is the 24th: ten older ones show, thirteen wait in the store.
+  openAt(ids[23], convId, 7);
+  ASSERT_EQ(history->hitIndex(), 10);
+  EXPECT_EQ(history->convRecordArray()[10]->msgId.get(), ids[23]);
+  TableView& table = *history->chatTableView();
+  for (int pulls = 0; pulls < 10 && history->offset() != 0; ++pulls) {
+    table.setContentOffset(Point(0, -60));
+    advance(std::chrono::milliseconds(600));
+    settle();
+  }
+  EXPECT_EQ(history->offset(), 0);
+  for (int pulls = 0; pulls < 10; ++pulls) {
+    const size_t before = history->convRecordArray().size();
+    table.setContentOffset(Point(0, table.contentSize().height + 10));
+    settle();
+    if (history->convRecordArray().size() == before) break;
+  }
+  std::vector<int32_t> shown;
+  for (const auto& r : history->convRecordArray()) shown.push_back(r->msgId.get());
+  EXPECT_EQ(shown, ids);
+  // A deletion goes to the mass store.
+  ASSERT_FALSE(menuOf(ids[0]).empty());
+  ASSERT_TRUE(choose("delete"));
+  EXPECT_EQ(mass->getConvRecordCountBy(convId), 44);
+}
+
+}  // namespace
