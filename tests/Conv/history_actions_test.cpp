@@ -194,7 +194,10 @@ TEST_F(HistoryActions, AForwardedTextIsStoredInItsTargetAndSentWhenTheHistorySho
     if (picker->itemArray()[i]->conv_id.get() == std::to_string(other)) row = static_cast<int>(i);
   }
   ASSERT_GE(row, 0);
-  ASSERT_TRUE(tapRow(*picker->personTable(), IndexPath{0, row}));
+  // The recent chats are the second section (the first is the new-chat
+  // row), and the demo's fill more than one screen.
+  picker->personTable()->scrollToRowAtIndexPath(IndexPath{1, row}, TableViewScrollPosition::Middle, false);
+  ASSERT_TRUE(tapRow(*picker->personTable(), IndexPath{1, row}));
   auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
   ASSERT_TRUE(alert);
   alert->tapButtonAtIndex(1);
