@@ -6,6 +6,7 @@
 #include "app/im_screen_services.h"
 #include "imserver/commands.h"
 #include "platform/bundle.h"
+#include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
@@ -246,6 +247,17 @@ void ImScreenFixture::SetUp() {
   ASSERT_TRUE(pumpUntil([&] {
     return c->connStatus() == 4 && c->isOfflineMsgFinish.load() && im().offline().pending(demo_.userId) == 0;
   }, std::chrono::seconds(30))) << "the demo user did not log in and receive what waited";
+  // The server counts a push delivered once it is sent, and the session
+  // handles it after that on its own thread. One more packet behind them
+  // (a schedule-reminder answer, which only announces itself) is seen on
+  // the main loop once every push before it was handled and announced, so
+  // no late push reorders a screen under a test.
+  bool lastPushHandled = false;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      &lastPushHandled, "HELPER_MESSAGE_NOTIFICATION", [&lastPushHandled](const platform::Notification&) { lastPushHandled = true; });
+  const bool marked = im().pushPacket(104, imserver::Bytes(4, 0)) && pumpUntil([&] { return lastPushHandled; });
+  platform::NotificationCenter::defaultCenter().removeObserver(&lastPushHandled);
+  ASSERT_TRUE(marked) << "the session did not handle the pushes that waited";
   auto dir = session::connDirectory();
   ASSERT_TRUE(pumpUntil([&] {
     dir->waitForLoads();
