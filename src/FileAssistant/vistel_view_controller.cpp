@@ -59,7 +59,8 @@ void VistelViewController::viewDidLoad() {
       BarButtonItem::withTitle(localized("back"), BarButtonItemStyle::Plain, [this](BarButtonItem&) { backAction(); })};
   const Rect b = view()->bounds();
   const double w = b.width();
-  const double h = b.height() - kBarHeight;
+  // Confirming a background needs no save bar: the picture fills the screen.
+  const double h = b.height() - (is_from_chatbackgroud_ ? 0 : kBarHeight);
   pages_ = std::make_shared<ScrollView>(Rect(0, 0, w, h));
   pages_->pagingEnabled = true;
   pages_->showsHorizontalScrollIndicator = false;
@@ -91,7 +92,7 @@ void VistelViewController::viewDidLoad() {
   bar->addSubview(save_button_);
   if (is_from_chatbackgroud_) {
     // Confirming a picked background: "使用" takes the place of saving.
-    save_button_->hidden = true;
+    bar->hidden = true;
     navigationItem().rightBarButtonItems = {
         BarButtonItem::withTitle("使用", BarButtonItemStyle::Plain, [this](BarButtonItem&) { handleSaveTouch(); })};
   }
