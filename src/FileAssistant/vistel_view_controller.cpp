@@ -5,6 +5,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/run_loop.h"
+#include "platform/user_defaults.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
+#include "util/UserDefaults.h"
 #include "util/http_fetch.h"
 #include "util/safe_path.h"
 
@@ -57,7 +59,8 @@ void VistelViewController::viewDidLoad() {
       BarButtonItem::withTitle(localized("back"), BarButtonItemStyle::Plain, [this](BarButtonItem&) { backAction(); })};
   const Rect b = view()->bounds();
   const double w = b.width();
-  const double h = b.height() - kBarHeight;
+  // Confirming a background needs no save bar: the picture fills the screen.
+  const double h = b.height() - (is_from_chatbackgroud_ ? 0 : kBarHeight);
   pages_ = std::make_shared<ScrollView>(Rect(0, 0, w, h));
   pages_->pagingEnabled = true;
   pages_->showsHorizontalScrollIndicator = false;
@@ -87,6 +90,12 @@ void VistelViewController::viewDidLoad() {
   save_button_->setTitleColor(Color::white());
   save_button_->addTarget([this](Control&) { savePhoto(); }, kTouchUpInside, this);
   bar->addSubview(save_button_);
+  if (is_from_chatbackgroud_) {
+    // Confirming a picked background: "使用" takes the place of saving.
+    bar->hidden = true;
+    navigationItem().rightBarButtonItems = {
+        BarButtonItem::withTitle("使用", BarButtonItemStyle::Plain, [this](BarButtonItem&) { handleSaveTouch(); })};
+  }
   tip_ = std::make_shared<Label>(Rect(8, 7, w - 100, 30));
   tip_->textColor = Color::white();
   tip_->font = Font::systemFont(13);
@@ -95,7 +104,11 @@ void VistelViewController::viewDidLoad() {
 }
 
 void VistelViewController::updateTitle() {
-  setTitle(count_ == 0 ? std::string() : std::to_string(current_ + 1) + "/" + std::to_string(count_));
+  if (count_ > 1) {
+    setTitle(std::to_string(current_ + 1) + "/" + std::to_string(count_));
+  } else {
+    setTitle(is_from_chatbackgroud_ ? std::string() : localized("chats_talksession_message_photo_preview"));
+  }
 }
 
 void VistelViewController::moveToPhotoAtIndex(int index) {
@@ -128,8 +141,25 @@ ImageView* VistelViewController::pageView(int index) const {
   return index >= 0 && index < static_cast<int>(page_views_.size()) ? page_views_[index].get() : nullptr;
 }
 
+bool VistelViewController::isLocal(int index) {
+  return source_ && source_->photoGallerySourceTypeForPhotoAtIndex(*this, index) == kVistelPhotoSourceLocal;
+}
+
+std::string VistelViewController::fullPathOf(int index) {
+  if (!source_) return "";
+  if (isLocal(index)) return source_->photoGalleryFilePathForPhotoSizeAtIndex(*this, 1, index);
+  return cachePathForUrl(source_->photoGalleryUrlForPhotoSizeAtIndex(*this, 1, index), false);
+}
+
 void VistelViewController::load(int index) {
   if (isLoaded(index) || loading_[index] || !source_) return;
+  if (isLocal(index)) {
+    const std::string path = source_->photoGalleryFilePathForPhotoSizeAtIndex(*this, 1, index);
+    std::error_code ec;
+    if (!path.empty() && fs::exists(path, ec)) loaded(index, path);
+    if (!isLoaded(index) && index == current_) tip_->text = localized("pic_download_fail");
+    return;
+  }
   const std::string url = source_->photoGalleryUrlForPhotoSizeAtIndex(*this, 1, index);
   const std::string thumbUrl = source_->photoGalleryUrlForPhotoSizeAtIndex(*this, 0, index);
   const std::string path = cachePathForUrl(url, false);
@@ -181,13 +211,66 @@ void VistelViewController::toggleZoom() {
 
 bool VistelViewController::savePhoto() {
   if (!isLoaded(current_) || !source_) return false;
-  const std::string path = cachePathForUrl(source_->photoGalleryUrlForPhotoSizeAtIndex(*this, 1, current_), false);
+  const std::string path = fullPathOf(current_);
   std::weak_ptr<ViewController> self = shared_from_this();
   AssetsLibrary().writeImageFileToSavedPhotosAlbum(path, [this, self](const std::string&, const MediaError* error) {
     if (!self.lock()) return;
     tip_->text = localized(error ? "save_fail" : "save_success");
   });
   return true;
+}
+
+void VistelViewController::handleSaveTouch() {
+  if (is_from_chatbackgroud_) {
+    useAsChatBackground();
+  } else {
+    savePhoto();
+  }
+}
+
+void VistelViewController::useAsChatBackground() {
+  auto keep = shared_from_this();
+  const fs::path folder = StringUtil::newChatBackgroudPath();
+  // The conversation's name is made a plain file name, so the background
+  // always lands in the folder.
+  const fs::path target =
+      folder / (one_chat_imagename_.empty() ? std::string(kAllChatsBackgroundFile)
+                                            : util::safeFileComponent(one_chat_imagename_));
+  const fs::path picked = image_path_;
+  LogUtil::debug("imagePath : " + image_path_ + " \n  picpath: " + target.string());
+  std::error_code ec;
+  // Only a picture waiting in the same folder moves, and as a file of its
+  // own, never through a link.
+  const bool waiting = !image_path_.empty() &&
+                       picked.lexically_normal().parent_path() == target.lexically_normal().parent_path() &&
+                       fs::is_regular_file(fs::symlink_status(picked, ec));
+  if (!waiting) {
+    LogUtil::debug("Unable to move file: " + image_path_ + " is no picture waiting in " + folder.string());
+  } else {
+    // The rename replaces the old background in one step, so a move that
+    // fails leaves the chat its old picture. Only something that is no
+    // file in the target's place is deleted first.
+    fs::rename(picked, target, ec);
+    if (ec) {
+      std::error_code statusError;
+      const auto status = fs::symlink_status(target, statusError);
+      if (fs::exists(status) && !fs::is_regular_file(status)) {
+        std::error_code removeError;
+        fs::remove(target, removeError);
+        if (removeError) LogUtil::debug("Unable to delete file: " + removeError.message());
+        fs::rename(picked, target, ec);
+      }
+      if (ec) LogUtil::debug("Unable to move file: " + ec.message());
+    }
+  }
+  auto& defaults = UserDefaults::getUserDefaults();
+  defaults.setBool(kChatBackgroundChangedKey, true);
+  defaults.synchronize();
+  const bool oneChat = !one_chat_imagename_.empty();
+  auto delegate = predelegete_.lock();
+  // Closes the picker this gallery was pushed in.
+  dismissViewControllerAnimated(true);
+  if (oneChat && delegate) delegate->backToTalkSession();
 }
 
 void VistelViewController::backAction() {

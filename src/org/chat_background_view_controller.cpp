@@ -16,6 +16,7 @@
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 #include "util/image_codec.h"
+#include "util/safe_path.h"
 #include "util/ui/ImageUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/screen_services.h"
@@ -26,8 +27,10 @@ namespace fs = std::filesystem;
 namespace org {
 
 std::string chatBackgroundPath(const std::string& oneChatImageName) {
+  // The conversation's name is made a plain file name: the background stays
+  // in the folder whatever the id holds.
   return (fs::path(StringUtil::newChatBackgroudPath()) /
-          (oneChatImageName.empty() ? kAllChatsBackgroundFile : oneChatImageName))
+          (oneChatImageName.empty() ? std::string(kAllChatsBackgroundFile) : util::safeFileComponent(oneChatImageName)))
       .string();
 }
 
@@ -66,34 +69,17 @@ ImagePtr builtInBackground(int tag) {
   return Image::filled(kTints[tag], Size(320, 480));
 }
 
-// The preview of a library picture: the picture and "使用".
-class BackgroundPreview : public ViewController {
- public:
-  BackgroundPreview(std::string path, std::weak_ptr<ViewController> owner)
-      : path_(std::move(path)), owner_(std::move(owner)) {}
-  void viewDidLoad() override {
-    view()->backgroundColor = Color::black();
-    auto image = std::make_shared<ImageView>(Image::fromFile(path_));
-    image->setFrame(view()->bounds());
-    image->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
-    image->contentMode = ContentMode::ScaleAspectFit;
-    view()->addSubview(image);
-    navigationItem().rightBarButtonItems = {BarButtonItem::withTitle("使用", BarButtonItemStyle::Plain, [this](BarButtonItem&) {
-      if (auto owner = std::dynamic_pointer_cast<chatBackgroudViewController>(owner_.lock())) owner->useWaitingPicture();
-    })};
-  }
-
- private:
-  std::string path_;
-  std::weak_ptr<ViewController> owner_;
-};
-
 }  // namespace
 
 // --- the choice screen ---
 
 chatBackgroudViewController::~chatBackgroudViewController() {
-  if (image_picker_) image_picker_->pickerDelegate = nullptr;
+  if (!image_picker_) return;
+  image_picker_->pickerDelegate = nullptr;
+  // A gallery still on the picker's stack no longer asks this screen.
+  for (const auto& vc : image_picker_->viewControllers()) {
+    if (auto* gallery = dynamic_cast<fileassistant::VistelViewController*>(vc.get())) gallery->setPhotoSource(nullptr);
+  }
 }
 
 void chatBackgroudViewController::viewDidLoad() {
@@ -185,24 +171,17 @@ void chatBackgroudViewController::imagePickerControllerDidFinishPickingMediaWith
   auto data = backgroundJpeg(media.originalImage, true);
   pre_image_full_path_ = (fs::path(StringUtil::newChatBackgroudPath()) /
                           (one_chat_imagename_.empty() ? std::string("TempChatBackground.jpg")
-                                                       : "Temp" + one_chat_imagename_))
+                                                       : util::safeFileComponent("Temp" + one_chat_imagename_)))
                              .string();
   if (!data) return;
   if (!util::writeFileAtomically(pre_image_full_path_, *data)) return;
   platform::debugLog("--------datalength-%zu-----picpath---%s", data->size(), pre_image_full_path_.c_str());
-  picker.pushViewController(std::make_shared<BackgroundPreview>(pre_image_full_path_, weak_from_this()), true);
-}
-
-void chatBackgroudViewController::useWaitingPicture() {
-  const std::string target = org::chatBackgroundPath(one_chat_imagename_);
-  std::error_code ec;
-  fs::remove(target, ec);
-  if (ec) platform::debugLog("chat background: %s not removed: %s", target.c_str(), ec.message().c_str());
-  fs::rename(pre_image_full_path_, target, ec);
-  if (ec) platform::debugLog("chat background: %s not moved: %s", pre_image_full_path_.c_str(), ec.message().c_str());
-  markChanged();
-  if (image_picker_) image_picker_->dismissViewControllerAnimated(true);
-  backToTalkSession();
+  auto gallery = std::make_shared<fileassistant::VistelViewController>(this, 0);
+  gallery->setOne_chat_imagename(one_chat_imagename_);
+  gallery->setIs_from_chatbackgroud(true);
+  gallery->setImagePath(pre_image_full_path_);
+  gallery->setPredelegete(std::static_pointer_cast<chatBackgroudViewController>(shared_from_this()));
+  picker.pushViewController(gallery, true);
 }
 
 void chatBackgroudViewController::imagePickerControllerDidCancel(ImagePickerController& picker) {

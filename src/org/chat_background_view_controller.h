@@ -4,12 +4,14 @@
 // every chat ("ChatBackground.jpg") or for one conversation (its
 // "<conv id>.jpg"), and announced with the stored flag
 // "is_chat_backgroud_change". A library picture waits as a temporary file
-// until the preview's "使用" turns it into the background.
+// until the picture gallery, pushed in the picker in chat-background mode,
+// turns it into the background with its "使用".
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "FileAssistant/vistel_view_controller.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/scroll_view.h"
@@ -18,8 +20,8 @@
 
 namespace org {
 
-inline constexpr const char* kChatBackgroundChangedKey = "is_chat_backgroud_change";
-inline constexpr const char* kAllChatsBackgroundFile = "ChatBackground.jpg";
+inline constexpr const char* kChatBackgroundChangedKey = fileassistant::kChatBackgroundChangedKey;
+inline constexpr const char* kAllChatsBackgroundFile = fileassistant::kAllChatsBackgroundFile;
 
 // The background folder's file for one conversation's name ("<id>.jpg"), or
 // for every chat when the name is empty.
@@ -37,7 +39,9 @@ inline constexpr BuiltInBackground kBuiltInBackgrounds[] = {
 class chatBackgroudViewController : public platform::ui::ViewController,
                                     public platform::ui::TableViewDataSource,
                                     public platform::ui::TableViewDelegate,
-                                    public platform::ui::ImagePickerControllerDelegate {
+                                    public platform::ui::ImagePickerControllerDelegate,
+                                    public fileassistant::VistelPhotoSource,
+                                    public fileassistant::VistelChatBackgroundDelegate {
  public:
   ~chatBackgroudViewController() override;
 
@@ -49,10 +53,8 @@ class chatBackgroudViewController : public platform::ui::ViewController,
   void viewDidLoad() override;
   void selectExistingPicture();
   void getCameraPicture();
-  void backToTalkSession();
+  void backToTalkSession() override;
   void backButtonPressed();
-  // The preview's "使用": the waiting picture becomes the background.
-  void useWaitingPicture();
 
   int numberOfSectionsInTableView(platform::ui::TableView&) override { return 1; }
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override { return 3; }
@@ -67,6 +69,16 @@ class chatBackgroudViewController : public platform::ui::ViewController,
   void imagePickerControllerDidFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
                                                           const platform::ui::PickedMedia& media) override;
   void imagePickerControllerDidCancel(platform::ui::ImagePickerController& picker) override;
+
+  // The gallery's one picture: the waiting picture's file.
+  int numberOfPhotosForPhotoGallery(fileassistant::VistelViewController&) override { return 1; }
+  int photoGallerySourceTypeForPhotoAtIndex(fileassistant::VistelViewController&, int) override {
+    return fileassistant::kVistelPhotoSourceLocal;
+  }
+  std::string photoGalleryUrlForPhotoSizeAtIndex(fileassistant::VistelViewController&, int, int) override { return ""; }
+  std::string photoGalleryFilePathForPhotoSizeAtIndex(fileassistant::VistelViewController&, int, int) override {
+    return pre_image_full_path_;
+  }
 
  private:
   void openPicker(platform::ui::ImagePickerSourceType source);

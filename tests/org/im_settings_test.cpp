@@ -10,6 +10,7 @@
 
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/vistel_view_controller.h"
 #include "imserver/commands.h"
 #include "org/chat_background_view_controller.h"
 #include "org/font_size_setting_view_controller.h"
@@ -20,6 +21,8 @@
 #include "platform/local_notifications.h"
 #include "platform/system_sounds.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/assets_library.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/label.h"
@@ -31,6 +34,7 @@
 #include "store/orvix_user.h"
 #include "store/records/session_records.h"
 #include "support/screen_fixture.h"
+#include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 
 using namespace platform::ui;
@@ -344,6 +348,90 @@ TEST_F(ImSettings, ACameraPictureForOneConversationIsThatConversationsBackground
   auto picture = Image::fromFile(org::chatBackgroundPath("c1.jpg"));
   ASSERT_TRUE(picture);
   EXPECT_FALSE(std::filesystem::exists(org::chatBackgroundPath("")));
+}
+
+// A library picture waits in the background folder while the gallery,
+// pushed in the picker, shows it; "使用" turns it into the background.
+TEST_F(ImSettings, ALibraryPictureConfirmedInTheGalleryBecomesTheBackground) {
+  namespace fs = std::filesystem;
+  const fs::path library = home.path() / "photos";
+  fs::create_directories(library);
+  const Color blue = Color::rgb255(40, 120, 220);
+  std::ofstream(library / "sky.png", std::ios::binary) << *Image::filled(blue, Size(640, 960))->pngData();
+  AssetsLibrary::setLibraryFolder(library);
+  AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
+  const fs::path folder = StringUtil::newChatBackgroudPath();
+
+  struct Case {
+    const char* name;
+    std::string oneChat;
+    std::string waiting;     // the waiting picture's name
+    bool waitingGone;        // removed before "使用": nothing to move
+  } cases[] = {
+      {"every chat", "", "TempChatBackground.jpg", false},
+      {"one conversation", "c1.jpg", "Tempc1.jpg", false},
+      {"a name holding a path stays in the folder", "../c2.jpg", "Temp.._c2.jpg", false},
+      {"the waiting picture is gone", "c3.jpg", "Tempc3.jpg", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto chat = std::make_shared<talkSessionViewController>();
+    chat->setTitleStr("张丽");
+    chat->setTalkType(0);
+    chat->setConvId("1002");
+    showRoot(chat);
+    settle();
+    auto choice = std::make_shared<chatBackgroudViewController>();
+    choice->setOne_chat_imagename(c.oneChat);
+    navigation().pushViewController(choice, false);
+    settle();
+    const fs::path target = org::chatBackgroundPath(c.oneChat);
+    EXPECT_EQ(target.parent_path(), folder);
+    std::ofstream(target, std::ios::binary) << "old background";
+    UserDefaults::getUserDefaults().setBool(org::kChatBackgroundChangedKey, false);
+
+    ASSERT_TRUE(tapRow(choice->table(), IndexPath{0, 1}));
+    settle();
+    auto* picker = dynamic_cast<ImagePickerController*>(choice->presentedViewController());
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->listedAssets().size(), 1u);
+    ASSERT_TRUE(picker->pickAsset(picker->listedAssets()[0]));
+    settle();
+    auto* gallery = dynamic_cast<fileassistant::VistelViewController*>(picker->topViewController());
+    ASSERT_TRUE(gallery);
+    EXPECT_EQ(topScreen(), gallery);
+    EXPECT_EQ(fs::path(choice->preImageFullPath()), folder / c.waiting);
+    EXPECT_TRUE(fs::exists(choice->preImageFullPath()));
+    EXPECT_TRUE(gallery->is_from_chatbackgroud());
+    EXPECT_EQ(gallery->title(), "");
+    EXPECT_TRUE(gallery->isLoaded(0));
+    auto use = gallery->navigationItem().rightBarButtonItem();
+    ASSERT_TRUE(use);
+    EXPECT_EQ(use->title, "使用");
+    if (c.waitingGone) fs::remove(choice->preImageFullPath());
+
+    ASSERT_TRUE(use->press());
+    settle();
+    // The flag is set and the picker closes even when nothing moved.
+    EXPECT_TRUE(UserDefaults::getUserDefaults().boolForKey(org::kChatBackgroundChangedKey));
+    EXPECT_FALSE(choice->presentedViewController());
+    EXPECT_FALSE(fs::exists(choice->preImageFullPath()));
+    if (c.waitingGone) {
+      EXPECT_EQ(fileBytes(target.string()), "old background");  // the old one is kept
+    } else {
+      auto stored = Image::fromFile(target);
+      ASSERT_TRUE(stored);
+      const Color seen = stored->pixelAt(stored->pixelWidth() / 2, stored->pixelHeight() / 2);
+      EXPECT_NEAR(seen.blue, blue.blue, 0.06);
+      EXPECT_NEAR(seen.red, blue.red, 0.06);
+    }
+    // One conversation's choice returns to its chat; every chat's stays.
+    EXPECT_EQ(topScreen(), c.oneChat.empty() ? static_cast<ViewController*>(choice.get()) : chat.get());
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
+  EXPECT_FALSE(fs::exists(folder.parent_path() / "c2.jpg"));
+  AssetsLibrary::setLibraryFolder({});
 }
 
 }  // namespace
