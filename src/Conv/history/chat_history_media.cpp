@@ -120,12 +120,7 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Vi
     if (i < 0) return;
     auto cell = screen.chatTableView_->cellForRowAtIndexPath(screen.getIndexPathByIndex(i));
     if (!cell) return;
-    for (int tag : {conv::tags::kFileProgress, conv::tags::kPicProgress}) {
-      if (auto* bar = dynamic_cast<ProgressView*>(cell->contentView().viewWithTag(tag))) {
-        conv::talkSessionUtil::displayProgressView(*bar);
-        bar->setProgress(fraction);
-      }
-    }
+    conv::talkSessionUtil::showTransferProgress(*cell, fraction);
   }
   void fileExpired(const std::string& key) override {
     for (auto& r : screen.convRecordArray_) {

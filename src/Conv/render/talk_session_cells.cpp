@@ -101,6 +101,15 @@ void talkSessionUtil::hideView(View& view) {
 void talkSessionUtil::displayProgressView(View& view) { view.alpha = 1; }
 void talkSessionUtil::hideProgressView(View& view) { view.alpha = 0; }
 
+void talkSessionUtil::showTransferProgress(Cell& cell, double fraction) {
+  for (int tag : {tags::kFileProgress, tags::kPicProgress}) {
+    if (auto* bar = dynamic_cast<ProgressView*>(cell.contentView().viewWithTag(tag))) {
+      displayProgressView(*bar);
+      bar->setProgress(fraction);
+    }
+  }
+}
+
 // --- time, head ---
 
 void talkSessionUtil::configureTimeConvRecord(Cell& cell, const ConvRecord& record) {

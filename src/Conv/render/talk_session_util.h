@@ -153,6 +153,9 @@ class talkSessionUtil {
   static void configureFileUnResumeDownOrUpLoadSateLabelCellConvRecord(Cell& cell, const ConvRecord& record);
   static void displayProgressView(platform::ui::View& view);
   static void hideProgressView(platform::ui::View& view);
+  // Shows a transfer's progress (0 to 1) on the file or picture bar of the
+  // record's cell, whichever it has.
+  static void showTransferProgress(Cell& cell, double fraction);
   // A cell holding the views of every kind.
   static std::shared_ptr<Cell> tableViewCellWithReuseIdentifier(const std::string& reuseIdentifier);
 
