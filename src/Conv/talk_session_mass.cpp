@@ -125,15 +125,15 @@ TableViewCellPtr talkSessionViewController::massCellForRecord(TableView& table, 
         spinner->stopAnimating();
       }
     }
-    // An own card that failed shows the mark whose tap offers the resend.
+    // An own card that failed shows the mark; a tap on it offers the resend.
     if (View* mark = cell->contentView().viewWithTag(conv::tags::kFailMark)) {
       const int32_t state = record.send_flag.get();
       mark->hidden = !(record.msg_flag.get() == 0 && (state == kUploadFailed || state == kSendFailed));
       if (View* body = cell->contentView().viewWithTag(MassTextCell::kBodyTag)) {
         const Rect b = body->frame();
-        mark->setFrame(Rect(std::max(0.0, b.minX() - kFailMarkSize - 2),
-                            b.minY() + std::max(0.0, (b.height() - kFailMarkSize) / 2), kFailMarkSize,
-                            kFailMarkSize));
+        // Right of the body, which starts at the card's left edge.
+        mark->setFrame(Rect(b.maxX() + 10, b.minY() + std::max(0.0, (b.height() - kFailMarkSize) / 2),
+                            kFailMarkSize, kFailMarkSize));
       }
     }
   }
