@@ -8,6 +8,7 @@
 #include "FileAssistant/transfer/transfer_tunables.h"
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "platform/run_loop.h"
+#include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/file_assistant_doa.h"
 #include "store/records/server_config.h"
@@ -82,6 +83,8 @@ ChatFileTransfers::~ChatFileTransfers() {
     const std::string msgId = std::to_string(id);
     if (t->request().kind == TransferRequest::Kind::kDownload) {
       FileAssistantDOA::getDatabase()->updateDownloadStateWithDownloadidWithState(msgId, 5);
+    } else if (isMassRecord(id)) {
+      MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(msgId, 4);
     } else {
       OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(msgId, 4);
     }
@@ -93,8 +96,28 @@ int ChatFileTransfers::timeoutSeconds() const {
 }
 
 std::shared_ptr<ConvRecord> ChatFileTransfers::findRecord(int32_t msgId) {
-  if (auto shown = screen_.shownRecord(msgId)) return shown;
+  // The mass store counts its ids apart: a shown record of the other store
+  // with the same id is not this transfer's.
+  const bool mass = isMassRecord(msgId);
+  if (auto shown = screen_.shownRecord(msgId); shown && (shown->recordType.get() == 2) == mass) return shown;
+  if (mass) return MassDAO::getDatabase()->getConvRecordByMsgId(std::to_string(msgId));
   return OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(msgId));
+}
+
+void ChatFileTransfers::noteStoreOf(int32_t msgId) {
+  auto shown = screen_.shownRecord(msgId);
+  if (!shown) return;
+  if (shown->recordType.get() == 2) {
+    mass_.insert(msgId);
+  } else {
+    mass_.erase(msgId);
+  }
+}
+
+std::string ChatFileTransfers::uploadIdOf(int32_t msgId) const {
+  // The upload rows of mass records are named apart from those of the
+  // main store, whose ids may be the same numbers.
+  return isMassRecord(msgId) ? "mass_" + std::to_string(msgId) : std::to_string(msgId);
 }
 
 void ChatFileTransfers::setDownloadState(ConvRecord& record, int state) {
@@ -110,6 +133,10 @@ void ChatFileTransfers::setDownloadState(ConvRecord& record, int state) {
 
 void ChatFileTransfers::setSendState(ConvRecord& record, int state) {
   record.send_flag = state;
+  if (record.recordType.get() == 2) {
+    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(record.msgId.get()), state);
+    return;
+  }
   OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(record.msgId.get()), state);
 }
 
@@ -229,6 +256,7 @@ void ChatFileTransfers::downloadFinished(int32_t msgId, const std::string& desti
 }
 
 void ChatFileTransfers::onClickFileToStop(int32_t msgId) {
+  noteStoreOf(msgId);
   auto record = findRecord(msgId);
   if (!record) return;
   if (record->msg_flag.get() == 0) {
@@ -268,6 +296,7 @@ void ChatFileTransfers::onClickFileToStop(int32_t msgId) {
 // ----- Uploads -----
 
 void ChatFileTransfers::startUpload(int32_t msgId) {
+  noteStoreOf(msgId);
   if (fileassistant::isLegacyMode()) {
     uploadFile(msgId);
   } else {
@@ -278,7 +307,7 @@ void ChatFileTransfers::startUpload(int32_t msgId) {
 void ChatFileTransfers::prepareUploadFileWithFileRecord(int32_t msgId) {
   auto record = findRecord(msgId);
   if (!record || isTransferring(msgId)) return;
-  const std::string uploadId = std::to_string(msgId);
+  const std::string uploadId = uploadIdOf(msgId);
   UploadFileModel stored = FileAssistantDOA::getDatabase()->getUploadFileWithUploadid(uploadId);
   const bool hadRow = !stored.upload_id.empty();
   UploadFileModel row = stored;
@@ -356,14 +385,13 @@ void ChatFileTransfers::tokenAnswered(int32_t msgId, bool hadRow, UploadFileMode
   // Bytes against bytes: the local file's length against what the service
   // holds.
   if (row.filesize != stored.upload_start_index) {
-    uploadFileWithUploadFileModel(stored);
+    uploadFileWithUploadFileModel(msgId, stored);
   } else {
     commit(*record, token);
   }
 }
 
-void ChatFileTransfers::uploadFileWithUploadFileModel(const UploadFileModel& row) {
-  const int32_t msgId = std::stoi(row.upload_id);
+void ChatFileTransfers::uploadFileWithUploadFileModel(int32_t msgId, const UploadFileModel& row) {
   TransferRequest r;
   r.kind = TransferRequest::Kind::kOffsetUpload;
   r.url = fileassistant::resumableUploadUrl(row.token, row.type);
@@ -371,7 +399,7 @@ void ChatFileTransfers::uploadFileWithUploadFileModel(const UploadFileModel& row
   r.offset = std::max<int64_t>(row.upload_start_index, 0);
   r.timeoutSeconds = timeoutSeconds();
   r.retriesOnTimeout = fileassistant::kUploadRetriesOnTimeout;
-  r.userInfo = {{"MSG_ID", row.upload_id},
+  r.userInfo = {{"MSG_ID", std::to_string(msgId)},
                 {"Start_Index", std::to_string(r.offset)},
                 {"Total_length", std::to_string(sizeOf(r.sourcePath))}};
   FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(row.upload_id, 2);
@@ -395,7 +423,7 @@ void ChatFileTransfers::uploadFinished(int32_t msgId, const TransferResult& r) {
   if (r.ok() && isSuccess(r.body, &key) && !key.empty()) {
     commit(*record, key);
   } else {
-    FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(std::to_string(msgId), 3);
+    FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(uploadIdOf(msgId), 3);
     if (r.localFailure) screen_.transferFailed(msgId, r.error);
     uploadFileFailWithConvRecord(msgId);
   }
@@ -515,12 +543,17 @@ void ChatFileTransfers::commit(ConvRecord& record, const std::string& serverKey)
   } else if (type == 4) {
     storedName = record.file_name.get();
   }
-  OrvixDAO::getDatabase()->updateConvRecordAndMSGAndFileNameAndNewTimeAndConvIdAndMsgType(
-      std::to_string(record.msgId.get()), key, storedName, "", "", type);
+  if (record.recordType.get() == 2) {
+    MassDAO::getDatabase()->updateConvRecordAndMSGAndFileNameAndMsgType(std::to_string(record.msgId.get()), key,
+                                                                      storedName, type);
+  } else {
+    OrvixDAO::getDatabase()->updateConvRecordAndMSGAndFileNameAndNewTimeAndConvIdAndMsgType(
+        std::to_string(record.msgId.get()), key, storedName, "", "", type);
+  }
   // The file moved to the key's name: every other message of the same file
   // (the received one it was picked from) follows it, or it would name a
   // file that is gone.
-  if (type == 4 && oldPath != newPath && oldBody != key) {
+  if (type == 4 && oldPath != newPath && oldBody != key && record.recordType.get() != 2) {
     OrvixDAO::getDatabase()->updateConvFileRecordWithOLdMSGAndMSG(oldBody, key);
     screen_.fileBodyChanged(oldBody, key);
   }

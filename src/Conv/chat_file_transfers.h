@@ -68,7 +68,12 @@ class ChatFileTransfers : public fileassistant::TransferService {
   // stale: its token is kept for the resume, nothing goes up.
   void tokenAnswered(int32_t msgId, bool hadRow, UploadFileModel row, std::optional<nlohmann::json> answer,
                      bool current);
-  void uploadFileWithUploadFileModel(const UploadFileModel& row);
+  void uploadFileWithUploadFileModel(int32_t msgId, const UploadFileModel& row);
+  // Which store a transfer's record lives in: set from the shown record when
+  // a transfer starts (mass records are counted apart from the others).
+  void noteStoreOf(int32_t msgId);
+  bool isMassRecord(int32_t msgId) const { return mass_.count(msgId) > 0; }
+  std::string uploadIdOf(int32_t msgId) const;
   void uploadFinished(int32_t msgId, const fileassistant::TransferResult& r);
   void legacyUploadFinished(int32_t msgId, const fileassistant::TransferResult& r);
   void uploadFileFailWithConvRecord(int32_t msgId);
@@ -84,6 +89,7 @@ class ChatFileTransfers : public fileassistant::TransferService {
   // late token answer stale. Uploads whose token is being asked for.
   std::map<int32_t, int> upload_attempts_;
   std::set<int32_t> token_pending_;
+  std::set<int32_t> mass_;
   std::shared_ptr<Alive> alive_;
   int timeout_override_ = 0;
 };

@@ -52,10 +52,17 @@ void ChatMedia::announce(const ConvRecord& record) {
   const bool tip = std::find(forwardTipPending.begin(), forwardTipPending.end(), id) != forwardTipPending.end();
   forwardTipPending.erase(std::remove(forwardTipPending.begin(), forwardTipPending.end(), id),
                           forwardTipPending.end());
-  if (!tip && record.conv_id.get() == screen.convId()) {
+  const bool mass = record.recordType.get() == 2;
+  if (!tip && record.conv_id.get() == screen.convId() && mass == (screen.talkType() == 7)) {
     screen.sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(
         record.msg_type.get(), record.msg_body.get(), std::atoi(record.file_size.get().c_str()),
         record.file_name.get(), std::to_string(id));
+    return;
+  }
+  if (mass) {
+    // A mass record of a chat no longer shown: to the receivers the mass
+    // store keeps for its conversation.
+    if (c) c->sendMassMsgAndConvRecord({}, record);
     return;
   }
   // Another conversation's record (a forwarded copy): announced there, in

@@ -2,10 +2,15 @@
 // store, each shows as a card in a section of its own (the loading row
 // is section 0), a text goes out as one copy per receiver, and the tap on
 // a card's reply counter looks the record up behind the loading indicator.
+#include <algorithm>
+
 #include "Conv/list/mass_cells.h"
+#include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/msg_cells.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view_cell.h"
 #include "session/conn.h"
@@ -21,6 +26,9 @@ namespace {
 
 constexpr double kReplyLookupDelaySeconds = 0.05;
 constexpr double kMassHeaderHeight = 30;
+constexpr double kFailMarkSize = 26;
+constexpr int32_t kUploadFailed = 3;
+constexpr int32_t kSendFailed = -1;
 
 enum class MassRow { Info, Text, Picture, Voice, Long };
 
@@ -98,6 +106,7 @@ TableViewCellPtr talkSessionViewController::massCellForRecord(TableView& table, 
     if (kind != MassRow::Info) {
       addSingleTapToReplyLabelOfCell(*cell);
       addMediaTapsToCell(*cell);
+      addFailMarkToMassCell(*cell);
     }
   }
   if (auto* info = dynamic_cast<GroupInfoCell*>(cell.get())) {
@@ -116,8 +125,34 @@ TableViewCellPtr talkSessionViewController::massCellForRecord(TableView& table, 
         spinner->stopAnimating();
       }
     }
+    // An own card that failed shows the mark; a tap on it offers the resend.
+    if (View* mark = cell->contentView().viewWithTag(conv::tags::kFailMark)) {
+      const int32_t state = record.send_flag.get();
+      mark->hidden = !(record.msg_flag.get() == 0 && (state == kUploadFailed || state == kSendFailed));
+      if (View* body = cell->contentView().viewWithTag(MassTextCell::kBodyTag)) {
+        const Rect b = body->frame();
+        // Right of the body, which starts at the card's left edge.
+        mark->setFrame(Rect(b.maxX() + 10, b.minY() + std::max(0.0, (b.height() - kFailMarkSize) / 2),
+                            kFailMarkSize, kFailMarkSize));
+      }
+    }
   }
   return cell;
+}
+
+void talkSessionViewController::addFailMarkToMassCell(TableViewCell& cell) {
+  auto mark = std::make_shared<ImageView>(Image::pictureNamed("send_fail.png"));
+  mark->tag = conv::tags::kFailMark;
+  mark->hidden = true;
+  mark->userInteractionEnabled = true;
+  TableViewCell* owner = &cell;
+  mark->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this, owner](GestureRecognizer&) {
+    // The record the cell shows when tapped (cells are reused).
+    auto at = chatTableView_->indexPathForCell(owner);
+    if (!at || at->section < 1 || at->section > static_cast<int>(convRecordArray_.size())) return;
+    reUploadOrDownload(convRecordArray_[at->section - 1]->msgId.get());
+  }));
+  cell.contentView().addSubview(mark);
 }
 
 double talkSessionViewController::tableViewHeightForHeaderInSection(TableView& table, int section) {

@@ -708,9 +708,9 @@ std::optional<std::string> talkSessionViewController::addMediaRecordAndMessageAn
   if (body.empty()) return std::nullopt;
   if (talkType_ == 0) createSingleConversation();
   if (isMass()) {
-    // Only long messages reach the mass store this way; pictures, voice
-    // and files of a mass message are not sent from the chat.
-    if (msgType != 7) return std::nullopt;
+    // Long messages, pictures and voice clips reach the mass store this
+    // way; files of a mass message are not sent from the chat.
+    if (msgType != 7 && msgType != 1 && msgType != 2) return std::nullopt;
     auto record = addMassRecord({{"conv_id", convId_},
                                  {"emp_id", connection()->userId.get()},
                                  {"msg_type", std::to_string(msgType)},
@@ -812,6 +812,11 @@ void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, 
       MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, kStateUploading);
       markSendFlag(record->msgId.get(), kStateUploading);
       uploadLongMsg(record);
+      return;
+    }
+    if (record->send_flag.get() == kStateUploadFailed && (record->isPicMsg() || record->msg_type.get() == 2)) {
+      // Uploaded again, then sent to every receiver.
+      mediaTransfers().startUpload(record->msgId.get());
       return;
     }
     if (record->send_flag.get() != kStateSendFailed) return;

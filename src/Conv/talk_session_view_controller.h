@@ -378,6 +378,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // Stores an own mass record; the stored record, or nothing.
   std::shared_ptr<ConvRecord> addMassRecord(const nlohmann::json& row);
   void sendMassRecord(const std::shared_ptr<ConvRecord>& record);
+  void addFailMarkToMassCell(platform::ui::TableViewCell& cell);
   std::shared_ptr<platform::ui::Button> receiptMsgFlagButton_;
   // Writes a long message's text file into the receive folder under a name
   // of its own (the time, made unique); the name without ".txt".

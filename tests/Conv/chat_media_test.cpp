@@ -6,6 +6,7 @@
 // forwarded file the service no longer holds shows as expired.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,9 @@
 #include "Conv/chat_file_transfers.h"
 #include "Conv/chat_media.h"
 #include "Conv/forwarding_recent_view_controller.h"
+#include "Conv/list/mass_cells.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_util2.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/audio_type_choose_view_controller.h"
 #include "FileAssistant/cl_audio_recorder.h"
@@ -1042,6 +1045,146 @@ TEST_F(ChatMedia, LongVoiceSendsAClipEveryMinuteUntilASecondTapOrTheCloseButton)
   advance(milliseconds(1000));
   ASSERT_TRUE(pumpUntil([&] { return sentOfType(2).size() == 3; }));
   EXPECT_EQ(sentOfType(2)[2].value("fileSize", 0u), 2u);
+}
+
+// ----- mass messages -----
+
+class ChatMassMedia : public ChatMedia {
+ protected:
+  void TearDown() override {
+    ChatMedia::TearDown();
+    chat->setTalkType(0);
+  }
+
+  void openMass() {
+    auto orvix = OrvixDAO::getDatabase();
+    std::vector<std::shared_ptr<Emp>> receivers = {orvix->getEmployeeById("1003"), orvix->getEmployeeById("1004")};
+    std::vector<store::MassMember> members(receivers.begin(), receivers.end());
+    conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
+        7, "mass-media", "群发", conn::getConn()->getSCurrentTime(), members, 2);
+    chat->setTalkType(7);
+    chat->setTitleStr("群发");
+    chat->setConvId("mass-media");
+    chat->setConvEmps(receivers);
+    chat->setLast_msg_id(0);
+    chat->setNeedUpdateTag(true);
+    navigation().pushViewController(chat, false);
+    settle();
+    ASSERT_EQ(topScreen(), chat.get());
+  }
+
+  size_t uploads() {
+    size_t n = 0;
+    for (const auto& r : files().requests()) {
+      if (r.path.find("FilesService/upload") != std::string::npos) ++n;
+    }
+    return n;
+  }
+
+  std::shared_ptr<ConvRecord> massStored(const ConvRecord& record) {
+    return MassDAO::getDatabase()->getConvRecordByMsgId(std::to_string(record.msgId.get()));
+  }
+
+  TableViewCellPtr cardOf(size_t index) {
+    const IndexPath at{static_cast<int>(index) + 1, 0};
+    chat->chatTableView()->scrollToRowAtIndexPath(at, TableViewScrollPosition::Bottom, false);
+    settle();
+    return chat->chatTableView()->cellForRowAtIndexPath(at);
+  }
+
+  // The copies of one type, each to one receiver with the same key.
+  void expectOneCopyPerReceiver(int type, const std::string& key) {
+    std::vector<uint32_t> to;
+    for (const auto& m : sentOfType(type)) {
+      EXPECT_EQ(m.value("fileKey", ""), key);
+      EXPECT_EQ(m.value("receiptFlag", -1), 2);
+      to.push_back(m.value("receiverId", 0u));
+    }
+    std::sort(to.begin(), to.end());
+    EXPECT_EQ(to, (std::vector<uint32_t>{1003, 1004}));
+  }
+};
+
+TEST_F(ChatMassMedia, APictureAndAClipReachEveryReceiverWithTheirUploadedKeys) {
+  platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(440, 0.5));
+  openMass();
+  ASSERT_EQ(chat->convRecordArray().size(), 1u);  // the opening line
+
+  // A picture: stored in the mass store while it uploads, uploaded once,
+  // then one copy per receiver with the service's key.
+  auto jpeg = Image::filled(Color::rgb255(200, 30, 30), Size{120, 80}, 1)->jpegData(0.5);
+  ASSERT_TRUE(jpeg);
+  ASSERT_TRUE(chat->displayAndUploadPic(*jpeg));
+  ASSERT_EQ(chat->convRecordArray().size(), 2u);
+  auto picture = chat->convRecordArray().back();
+  EXPECT_EQ(picture->recordType.get(), 2);
+  ASSERT_TRUE(massStored(*picture));
+  EXPECT_EQ(massStored(*picture)->msg_type.get(), 1);
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == 2; }));
+  EXPECT_EQ(uploads(), 1u);
+  const std::string picKey = sentOfType(1).front().value("fileKey", "");
+  ASSERT_FALSE(picKey.empty());
+  EXPECT_TRUE(files().fileBytes(picKey));
+  expectOneCopyPerReceiver(1, picKey);
+  ASSERT_TRUE(pumpUntil([&] { return massStored(*picture)->send_flag.get() == 1; }));
+  EXPECT_EQ(massStored(*picture)->msg_body.get(), picKey);
+  ASSERT_TRUE(pumpUntil([&] { return picture->send_flag.get() == 1; }));
+  ASSERT_NE(dynamic_cast<MassPicCell*>(cardOf(1).get()), nullptr);
+
+  // A clip, the same way.
+  holdToTalk(milliseconds(2200));
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(2).size() == 2; }));
+  EXPECT_EQ(uploads(), 2u);
+  const std::string clipKey = sentOfType(2).front().value("fileKey", "");
+  ASSERT_FALSE(clipKey.empty());
+  auto bytes = files().fileBytes(clipKey);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->substr(0, 6), "#!AMR\n");
+  expectOneCopyPerReceiver(2, clipKey);
+  ASSERT_EQ(chat->convRecordArray().size(), 3u);
+  auto clip = chat->convRecordArray().back();
+  ASSERT_TRUE(massStored(*clip));
+  EXPECT_EQ(massStored(*clip)->msg_type.get(), 2);
+  ASSERT_TRUE(pumpUntil([&] { return massStored(*clip)->send_flag.get() == 1; }));
+  EXPECT_EQ(massStored(*clip)->msg_body.get(), clipKey);
+  settle();
+  ASSERT_NE(dynamic_cast<MassRecordCell*>(cardOf(2).get()), nullptr);
+
+  // Nothing went to the main store.
+  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordCountBy("mass-media"), 0);
+}
+
+TEST_F(ChatMassMedia, AFailedUploadShowsFailedAndTheResendSendsToEveryReceiver) {
+  openMass();
+  files().setUploadStatus(500);
+  auto jpeg = Image::filled(Color::rgb255(30, 30, 200), Size{90, 60}, 1)->jpegData(0.5);
+  ASSERT_TRUE(jpeg);
+  ASSERT_TRUE(chat->displayAndUploadPic(*jpeg));
+  auto picture = chat->convRecordArray().back();
+  ASSERT_TRUE(pumpUntil([&] { return massStored(*picture)->send_flag.get() == 3; }));
+  settle();
+  EXPECT_EQ(picture->send_flag.get(), 3);
+  EXPECT_TRUE(sentOfType(1).empty());
+  files().setUploadStatus(0);
+
+  // The card shows the failure mark; its tap offers the resend.
+  auto card = cardOf(1);
+  ASSERT_NE(dynamic_cast<MassPicCell*>(card.get()), nullptr);
+  View* mark = card->contentView().viewWithTag(301);
+  ASSERT_TRUE(mark);
+  EXPECT_FALSE(mark->hidden);
+  ASSERT_TRUE(tap(*mark));
+  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(alert);
+  alert->tapButtonAtIndex(1);
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == 2; }));
+  const std::string key = sentOfType(1).front().value("fileKey", "");
+  EXPECT_TRUE(files().fileBytes(key));
+  expectOneCopyPerReceiver(1, key);
+  ASSERT_TRUE(pumpUntil([&] { return massStored(*picture)->send_flag.get() == 1; }));
+  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordCountBy("mass-media"), 0);
+  settle();
+  EXPECT_TRUE(cardOf(1)->contentView().viewWithTag(301)->hidden);
 }
 
 }  // namespace
