@@ -1,6 +1,7 @@
 #include "Conv/forwarding_recent_view_controller.h"
 
 #include "Conv/history/chat_history_view.h"
+#include "Conv/list/new_group_cell.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/forward_opener.h"
 #include "platform/notification_center.h"
@@ -173,11 +174,9 @@ TableViewCellPtr ForwardingRecentViewController::tableViewCellForRowAtIndexPath(
     return cell;
   }
   const store::ConvList& list = isResults(table) ? searchResults_ : itemArray_;
-  auto cell = table.dequeueReusableCellWithIdentifier("groupCellID");
-  if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "groupCellID");
-  if (ip.row >= 0 && ip.row < static_cast<int>(list.size())) {
-    cell->textLabel().text = list[ip.row]->conv_title.get();
-  }
+  auto cell = std::dynamic_pointer_cast<NewGroupCell>(table.dequeueReusableCellWithIdentifier("groupCellID"));
+  if (!cell) cell = NewGroupCell::initForTransferWithStyleReuseIdentifier("groupCellID");
+  if (ip.row >= 0 && ip.row < static_cast<int>(list.size())) cell->configCell(*list[ip.row]);
   return cell;
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "Conv/list/new_group_cell.h"
 #include "Conv/talk_session_view_controller.h"
 #include "org/directory_search.h"
-#include "org/group_cell.h"
 #include "org/new_dept_cell.h"
 #include "org/new_emp_select_cell.h"
 #include "org/new_org_view_controller.h"
@@ -122,7 +122,7 @@ void NewChooseMemberViewController::viewDidLoad() {
       },
       kDeptCellId);
   table_->registerCellForReuseIdentifier([] { return std::make_shared<NewEmpSelectCell>(kEmpCellId); }, kEmpCellId);
-  table_->registerCellForReuseIdentifier([] { return std::make_shared<GroupCell>(kGroupCellId); }, kGroupCellId);
+  table_->registerCellForReuseIdentifier([] { return std::make_shared<NewGroupCell>(kGroupCellId); }, kGroupCellId);
   view()->addSubview(table_);
   UIAdapterUtil::setExtraCellLineHidden(*table_);
 
@@ -296,7 +296,8 @@ TableViewCellPtr NewChooseMemberViewController::tableViewCellForRowAtIndexPath(T
       dc->configCell(**d);
       cell = dc;
     } else if (const auto* c = org::asConversation(item)) {
-      auto gc = std::static_pointer_cast<GroupCell>(table.dequeueReusableCellWithIdentifier(kGroupCellId));
+      auto gc = std::static_pointer_cast<NewGroupCell>(table.dequeueReusableCellWithIdentifier(kGroupCellId));
+      gc->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
       gc->configCell(**c);
       cell = gc;
     } else if (const auto* e = org::asEmp(item)) {

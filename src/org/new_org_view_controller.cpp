@@ -1,8 +1,8 @@
 #include "org/new_org_view_controller.h"
 
+#include "Conv/list/new_group_cell.h"
 #include "Conv/talk_session_view_controller.h"
 #include "org/directory_search.h"
-#include "org/group_cell.h"
 #include "org/new_choose_member_view_controller.h"
 #include "org/new_dept_cell.h"
 #include "org/new_emp_cell.h"
@@ -124,7 +124,7 @@ void NewOrgViewController::viewDidLoad() {
   org_table_->setDelegate(this);
   org_table_->registerCellForReuseIdentifier([] { return std::make_shared<NewDeptCell>(kDeptCellId); }, kDeptCellId);
   org_table_->registerCellForReuseIdentifier([] { return std::make_shared<NewEmpCell>(kEmpCellId); }, kEmpCellId);
-  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<GroupCell>(kGroupCellId); }, kGroupCellId);
+  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<NewGroupCell>(kGroupCellId); }, kGroupCellId);
   search_display_->searchResultsTableView().registerCellForReuseIdentifier(
       [] { return std::make_shared<NewEmpCell>(kEmpCellId); }, kEmpCellId);
   view()->addSubview(org_table_);
@@ -267,13 +267,14 @@ TableViewCellPtr NewOrgViewController::tableViewCellForRowAtIndexPath(TableView&
     ec->configureCell(**e);
     cell = ec;
   } else if (const auto* c = org::asConversation(item)) {
-    auto gc = std::static_pointer_cast<GroupCell>(table.dequeueReusableCellWithIdentifier(kGroupCellId));
+    auto gc = std::static_pointer_cast<NewGroupCell>(table.dequeueReusableCellWithIdentifier(kGroupCellId));
+    gc->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
     gc->configCell(**c);
-    if (View* logo = gc->contentView().viewWithTag(GroupCell::kLogoTag)) {
+    if (View* logo = gc->contentView().viewWithTag(NewGroupCell::kLogoTag)) {
       Rect f = logo->frame();
       logo->setFrame(Rect(f.minX(), 6, f.width(), f.height()));
     }
-    if (View* title = gc->contentView().viewWithTag(GroupCell::kTitleTag)) title->setCenter(Point{title->center().x, 30});
+    if (View* title = gc->contentView().viewWithTag(NewGroupCell::kNameTag)) title->setCenter(Point{title->center().x, 30});
     cell = gc;
   }
   if (cell) cell->backgroundColor = Color::white();

@@ -37,6 +37,7 @@ QueryResultCell::QueryResultCell(const std::string& reuseIdentifier)
   logo_->setFrame(Rect(4, 8, 48, 48));
   logo_->tag = kLogoTag;
   logo_->userInteractionEnabled = false;
+  initGroupLogoView(*logo_);
   NewMsgNumberUtil::addNewMsgNumberView(*logo_);
   cell_view_->addSubview(logo_);
 
@@ -94,9 +95,7 @@ void QueryResultCell::configSearchResultCell(Conversation& conv) {
 }
 
 void QueryResultCell::configLogo(Conversation& conv) {
-  const int type = conv.conv_type.get();
-  const char* picture = type == 1 ? "group_logo_bg" : type == 5 || type == 6 ? "broadcast_logo" : "default_pic";
-  logo_->image = Image::pictureNamed(picture, {48, 48});
+  setConversationLogo(*logo_, conv);
   NewMsgNumberUtil::displayNewMsgNumber(*logo_, conv.unread.get());
 }
 

@@ -7,11 +7,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Conv/list/menu_cell_delegate.h"
 #include "platform/ui/table_view_cell.h"
 
 class Conversation;
+class Emp;
 class LastRecordView;
 namespace platform::ui {
 class Button;
@@ -46,6 +48,20 @@ class QueryResultCell : public platform::ui::TableViewCell {
   LastRecordView& detailView() { return *detail_; }
   platform::ui::ImageView& sendStateView() { return *send_state_; }
   platform::ui::ImageView& mutedView() { return *muted_; }
+
+  // The group logo's live member grid: an image view of the grid background
+  // (tag 107, hidden until a group shows it) holding four avatar cells
+  // tagged row * 10 + column (11, 12, 21, 22).
+  static constexpr int kGroupLogoGridTag = 107;
+  static void initGroupLogoView(platform::ui::ImageView& logoView);
+  // Shows and fills the grid for a group; hides it for any other kind.
+  static void configGroupLogoViewAndIconView(Conversation& conv, platform::ui::ImageView& logoView);
+  // groupLogoEmpArray as grid rows: one row for 1 or 2 members, 1 over 2
+  // for 3, 2 over 2 for 4; none for 0 or more than 4.
+  static std::vector<std::vector<std::shared_ptr<Emp>>> getLogoRowsAndColsOfConv(const Conversation& conv);
+  // The logo of a conversation on any row that holds the grid: its picture
+  // by kind, a group's stored merged logo when it shows one, else the grid.
+  static void setConversationLogo(platform::ui::ImageView& logoView, Conversation& conv);
 
   // The picture the send state shows; empty: the icon is hidden.
   static std::string sendStatePicture(int sendFlag);
