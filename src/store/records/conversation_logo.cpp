@@ -28,6 +28,13 @@ void Conversation::mergedImageOfConv(const Conversation& conv) {
     LogUtil::debug("mergedImageOfConv 生成群组头像失败,群组id为空");
     return;
   }
+  // Before the directory knows any member (a group read before the first
+  // sync) there is nothing to draw; a file of the bare background would be
+  // shown for good, so none is written and a later conversion draws it.
+  if (!conv.groupLogoEmpArray || conv.groupLogoEmpArray->empty()) {
+    LogUtil::debug("mergedImageOfConv 生成群组头像失败,没有成员 " + conv.conv_id.get());
+    return;
+  }
   std::string path = StringUtil::getMergedGroupLogoPathWithName(name);
   if (util::ui::writeMergedLogo(logo, name, path) == util::ui::MergedLogoWrite::Written) {
     LogUtil::debug("mergedImageOfConv 已生成 " + conv.conv_title.get() + " 群组的头像");

@@ -108,6 +108,24 @@ TEST_F(GroupLogos, AnAvatarChangeRedrawsOnlyTheGroupsTheEmployeeStillBelongsTo) 
   drawn();
 }
 
+TEST_F(GroupLogos, AGroupReadBeforeItsMembersAreKnownIsDrawnOnceTheyAre) {
+  addGroup("early", "E", {3001, 3002});  // members not yet in the directory
+  auto convert = [&] {
+    Conversation conv;
+    conv.conv_id = std::string("early");
+    conv.conv_type = 1;
+    db_->processAboutGroupMergedLogoWithConversationAndDicData(conv, {{"conv_id", "early"}, {"display_merge_logo", "Y"}});
+    drawn();
+    return conv.displayMergeLogo;
+  };
+  EXPECT_FALSE(convert());
+  EXPECT_FALSE(std::filesystem::exists(logoPath("early"))) << "no logo of the bare background";
+  addEmp(3001, "early one", "e1");
+  EXPECT_FALSE(convert());
+  EXPECT_TRUE(std::filesystem::exists(logoPath("early")));
+  EXPECT_TRUE(convert());
+}
+
 TEST_F(GroupLogos, AServerGivenGroupIdNamesAFileInsideTheLogoFolderOnly) {
   const std::string hostile = "../../escape";
   addGroup(hostile, "H", {1001, 2001});
