@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "FileAssistant/file_records_list.h"
 #include "FileAssistant/forward_opener.h"
-#include "FileAssistant/look_file_view_controller.h"
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "platform/date_format.h"
 #include "platform/notification_center.h"
@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCellName = "CellName";
-constexpr double kLoadMoreSlackPoints = 40;
 
 std::string localizedWith(const std::string& key, const std::string& value) {
   std::string text = util::ui::localized(key);
@@ -74,19 +73,10 @@ FileAssistantViewController::~FileAssistantViewController() {
 void FileAssistantViewController::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
   const Rect bounds = view()->bounds();
-  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), 44));
-  search_bar_->placeholder = util::ui::localized("file_search_tip");
-  search_bar_->delegate = this;
-  view()->addSubview(search_bar_);
-  org_table_ = std::make_shared<TableView>(Rect(0, 44, bounds.width(), bounds.height() - 44), TableViewStyle::Plain);
-  org_table_->setDataSource(this);
-  org_table_->setDelegate(this);
-  org_table_->autoresizingMask = kFlexibleHeight | kFlexibleWidth;
-  view()->addSubview(org_table_);
-  search_ = std::make_unique<SearchDisplayController>(search_bar_, this);
-  search_->delegate = this;
-  search_->setSearchResultsDataSource(this);
-  search_->setSearchResultsDelegate(this);
+  auto views = fileassistant::addSearchBarAndTable(*this, {this, this, this, this}, 0);
+  search_bar_ = views.searchBar;
+  org_table_ = views.table;
+  search_ = std::move(views.search);
   // The edit mode's bottom bar: download and delete what is chosen.
   bottom_navibar_ = std::make_shared<View>(Rect(0, bounds.height() - 46, bounds.width(), 46));
   bottom_navibar_->backgroundColor = Color::rgb255(246, 246, 246);
@@ -168,11 +158,7 @@ void FileAssistantViewController::setFileState(ConvRecord& r) {
 }
 
 void FileAssistantViewController::getFileConvRecords() {
-  auto db = OrvixDAO::getDatabase();
-  total_count_ = db->getFileConvRecordsCount();
-  const int loaded = static_cast<int>(item_array_.size());
-  const int limit = loaded + kPageSize < total_count_ ? kPageSize : std::max(total_count_ - loaded, 0);
-  for (auto& r : db->getFileConvRecordsWithLimitAndOffset(limit, loaded)) item_array_.push_back(r);
+  total_count_ = fileassistant::appendFilePage(item_array_);
   for (auto& r : item_array_) {
     // A record whose download runs here keeps its state.
     if (transfers_ && transfers_->isTransferring(r->msgId.get())) continue;
@@ -186,24 +172,13 @@ void FileAssistantViewController::getFileConvRecords() {
 }
 
 void FileAssistantViewController::updateFooter() {
-  if (item_array_.empty()) {
-    org_table_->setTableFooterView(nullptr);
-    return;
+  if (auto label = fileassistant::setFileListFooter(*org_table_, item_array_.size(), total_count_)) {
+    footer_label_ = label;
   }
-  auto footer = std::make_shared<View>(Rect(0, 0, org_table_->bounds().width(), 40));
-  footer_label_ = std::make_shared<Label>(Rect((org_table_->bounds().width() - 200) / 2, 0, 200, 40));
-  footer_label_->font = Font::systemFont(12);
-  footer_label_->textAlignment = TextAlignment::Center;
-  footer_label_->text = util::ui::localized(static_cast<int>(item_array_.size()) < total_count_
-                                                ? "file_pull_up_more_records"
-                                                : "file_no_more_records");
-  footer->addSubview(footer_label_);
-  org_table_->setTableFooterView(footer);
 }
 
 void FileAssistantViewController::scrollViewDidScroll(ScrollView& scroll) {
-  if (static_cast<int>(item_array_.size()) >= total_count_ || is_loading_) return;
-  if (scroll.contentOffset().y + scroll.bounds().height() > scroll.contentSize().height + kLoadMoreSlackPoints) {
+  if (fileassistant::wantsNextPage(scroll, item_array_.size(), total_count_, is_loading_)) {
     is_loading_ = true;
     platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(500), this,
                                                 [this] { getFileConvRecords(); });
@@ -228,25 +203,10 @@ TableViewCellPtr FileAssistantViewController::tableViewCellForRowAtIndexPath(Tab
   if (!cell) {
     cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kCellName);
     View& content = cell->contentView();
-    auto name = std::make_shared<Label>(Rect(10, 6, 220, 20));
-    name->tag = 1;
-    name->font = Font::systemFont(15);
-    content.addSubview(name);
-    auto time = std::make_shared<Label>(Rect(10, 30, 110, 16));
-    time->tag = kTimeLabelTag;
-    time->font = Font::systemFont(11);
-    time->textColor = Color::gray();
-    content.addSubview(time);
-    auto source = std::make_shared<Label>(Rect(120, 30, 120, 16));
-    source->tag = kSourceLabelTag;
-    source->font = Font::systemFont(11);
-    source->textColor = Color::gray();
-    content.addSubview(source);
-    auto expired = std::make_shared<Label>(Rect(10, 46, 120, 14));
-    expired->tag = kExpiredLabelTag;
-    expired->font = Font::systemFont(11);
-    expired->textColor = Color::rgb255(220, 40, 40);
-    content.addSubview(expired);
+    fileassistant::addRowLabel(content, Rect(10, 6, 220, 20), 1, 15);
+    fileassistant::addRowLabel(content, Rect(10, 30, 110, 16), kTimeLabelTag, 11, Color::gray());
+    fileassistant::addRowLabel(content, Rect(120, 30, 120, 16), kSourceLabelTag, 11, Color::gray());
+    fileassistant::addRowLabel(content, Rect(10, 46, 120, 14), kExpiredLabelTag, 11, Color::rgb255(220, 40, 40));
     auto progress = std::make_shared<ProgressView>(Rect(10, 52, 220, 4));
     progress->tag = kProgressViewTag;
     content.addSubview(progress);
@@ -275,9 +235,7 @@ TableViewCellPtr FileAssistantViewController::tableViewCellForRowAtIndexPath(Tab
   if (auto* select = tagged<Button>(*cell, kSelectButtonTag)) {
     select->hidden = !editRow;
     select->removeTarget(this);
-    const bool chosen = r->isChosen.get();
-    select->setImage(Image::pictureNamed(chosen ? "Selection_01_ok" : "Selection_01"));
-    select->accessibilityLabel = util::ui::localized(chosen ? "file_chosen" : "file_not_chosen");
+    fileassistant::showChosen(*select, r->isChosen.get());
     const int row = ip.row;
     select->addTarget([this, row](Control&) { clickOnSelectButton(row); }, kTouchUpInside, this);
   }
@@ -361,27 +319,7 @@ void FileAssistantViewController::tableViewDidSelectRowAtIndexPath(TableView& ta
 void FileAssistantViewController::clickOnDownLoadButton(int row, bool inResults) {
   auto& list = listFor(inResults);
   if (row < 0 || row >= static_cast<int>(list.size())) return;
-  auto record = list[static_cast<size_t>(row)];
-  switch (record->download_flag.get()) {
-    case 0:
-    case 4:
-    case 5:
-      if (transfers_) transfers_->onClickFile(record->msgId.get());
-      break;
-    case 1: {
-      auto file = std::make_shared<FileRecord>();
-      file->setConvRecord(record);
-      auto viewer = std::make_shared<LookFileViewController>();
-      viewer->setFileRecord(file);
-      if (navigationController()) navigationController()->pushViewController(viewer, false);
-      break;
-    }
-    case 3:
-      if (transfers_) transfers_->onClickFileToStop(record->msgId.get());
-      break;
-    default:
-      break;
-  }
+  fileassistant::actOnFile(*this, transfers_.get(), list[static_cast<size_t>(row)]);
   reloadTables();
 }
 
@@ -403,32 +341,15 @@ std::shared_ptr<ConvRecord> FileAssistantViewController::shownRecord(int32_t msg
 }
 
 void FileAssistantViewController::recordChanged(const ConvRecord& record) {
-  // The same message may be listed twice (list and results): both follow.
-  for (auto* list : {&item_array_, &search_results_}) {
-    for (auto& r : *list) {
-      if (r->msgId.get() != record.msgId.get()) continue;
-      if (r.get() != &record) {
-        r->download_flag = record.download_flag.get();
-        r->send_flag = record.send_flag.get();
-        r->isDownLoading = record.isDownLoading.get();
-      }
-      if (r->download_flag.get() == 1) setFileState(*r);
-    }
-  }
+  fileassistant::followRecordChange(record, {&item_array_, &search_results_});
   reloadTables();
 }
 
 void FileAssistantViewController::transferProgress(int32_t msgId, double fraction) {
-  auto show = [&](TableView& table, const std::vector<std::shared_ptr<ConvRecord>>& list) {
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (list[i]->msgId.get() != msgId) continue;
-      if (auto cell = table.cellForRowAtIndexPath(IndexPath{0, static_cast<int>(i)})) {
-        if (auto* bar = tagged<ProgressView>(*cell, kProgressViewTag)) bar->setProgress(fraction);
-      }
-    }
-  };
-  if (org_table_) show(*org_table_, item_array_);
-  if (search_ && is_search_) show(search_->searchResultsTableView(), search_results_);
+  if (org_table_) fileassistant::showTransferProgress(*org_table_, item_array_, msgId, fraction);
+  if (search_ && is_search_) {
+    fileassistant::showTransferProgress(search_->searchResultsTableView(), search_results_, msgId, fraction);
+  }
 }
 
 void FileAssistantViewController::fileExpired(const std::string& key) {
@@ -500,42 +421,29 @@ void FileAssistantViewController::searchBarTextDidChange(SearchBar&, const std::
 }
 
 void FileAssistantViewController::searchBarSearchButtonClicked(SearchBar& bar) {
-  size_t characters = 0;
-  for (unsigned char c : search_str_) characters += (c & 0xC0) != 0x80;
-  if (characters < 2) {
-    auto alert = AlertView::make(util::ui::localized("search_tip"), "", nullptr, util::ui::localized("confirm"), {});
-    alert->show();
-    return;
-  }
+  if (!fileassistant::searchTextLongEnough(search_str_)) return;
   bar.textField().resignFirstResponder();
   searchOrg();
 }
 
 void FileAssistantViewController::searchOrg() {
-  // The query runs on a queue of its own; only the main loop changes the
-  // results.
-  const std::string text = search_str_;
   std::weak_ptr<ViewController> weak = weak_from_this();
-  if (!search_queue_) search_queue_ = std::make_unique<platform::SerialQueue>("search org");
-  search_queue_->async([text, weak] {
-    store::RecordList found = OrvixDAO::getDatabase()->searchConvRecordsWithStr(text);
-    platform::RunLoop::main().post([weak, found] {
-      auto self = std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock());
-      if (!self || !self->search_) return;
-      for (const auto& r : found) {
-        if (self->transfers_ && self->transfers_->isTransferring(r->msgId.get())) {
-          if (auto listed = self->shownRecord(r->msgId.get())) {
-            r->download_flag = listed->download_flag.get();
-            r->isDownLoading = listed->isDownLoading.get();
-            continue;
-          }
+  fileassistant::searchFileRecords(search_queue_, search_str_, [weak](fileassistant::FileRecords found) {
+    auto self = std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock());
+    if (!self || !self->search_) return;
+    for (const auto& r : found) {
+      if (self->transfers_ && self->transfers_->isTransferring(r->msgId.get())) {
+        if (auto listed = self->shownRecord(r->msgId.get())) {
+          r->download_flag = listed->download_flag.get();
+          r->isDownLoading = listed->isDownLoading.get();
+          continue;
         }
-        setFileState(*r);
       }
-      self->search_results_ = found;
-      self->search_->searchResultsTableView().reloadData();
-      self->search_->setSearchResultsTitle(found.empty() ? util::ui::localized("no_search_result") : "");
-    });
+      setFileState(*r);
+    }
+    self->search_results_ = found;
+    self->search_->searchResultsTableView().reloadData();
+    self->search_->setSearchResultsTitle(found.empty() ? util::ui::localized("no_search_result") : "");
   });
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "FileAssistant/file_assistant_view_controller.h"
-#include "FileAssistant/look_file_view_controller.h"
+#include "FileAssistant/file_records_list.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kCellName = "CellName";
 constexpr const char* kSearchCellName = "searchCellName";
-constexpr double kLoadMoreSlackPoints = 40;
 constexpr double kBarHeight = 42;
 
 std::string formatWith(const std::string& key, const std::string& value) {
@@ -72,22 +71,12 @@ void FileListViewController::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
   UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector("", *this, [this] { backButtonPressed(); });
   const Rect bounds = view()->bounds();
-  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), 44));
-  search_bar_->placeholder = util::ui::localized("file_search_tip");
+  auto views = fileassistant::addSearchBarAndTable(*this, {this, this, this, this}, kBarHeight);
+  search_bar_ = views.searchBar;
   search_bar_->backgroundColor = Color::rgb255(210, 215, 220);
-  search_bar_->delegate = this;
-  view()->addSubview(search_bar_);
-  table_ = std::make_shared<TableView>(Rect(0, 44, bounds.width(), bounds.height() - 44 - kBarHeight),
-                                       TableViewStyle::Plain);
-  table_->setDataSource(this);
-  table_->setDelegate(this);
+  table_ = views.table;
   table_->backgroundColor = Color::clear();
-  table_->autoresizingMask = kFlexibleHeight | kFlexibleWidth;
-  view()->addSubview(table_);
-  search_ = std::make_unique<SearchDisplayController>(search_bar_, this);
-  search_->delegate = this;
-  search_->setSearchResultsDataSource(this);
-  search_->setSearchResultsDelegate(this);
+  search_ = std::move(views.search);
 
   // The bottom bar: what the choice weighs and the send button.
   bottom_bar_ = std::make_shared<View>(Rect(0, bounds.height() - kBarHeight, bounds.width(), kBarHeight));
@@ -127,13 +116,7 @@ void FileListViewController::refreshRecord(ConvRecord& r) {
 }
 
 void FileListViewController::getFileConvRecords() {
-  auto db = OrvixDAO::getDatabase();
-  total_count_ = db->getFileConvRecordsCount();
-  const int loaded = static_cast<int>(item_array_.size());
-  const int limit = loaded + kPageSize < total_count_ ? kPageSize : std::max(total_count_ - loaded, 0);
-  if (limit > 0) {
-    for (auto& r : db->getFileConvRecordsWithLimitAndOffset(limit, loaded)) item_array_.push_back(r);
-  }
+  total_count_ = fileassistant::appendFilePage(item_array_);
   for (auto& r : item_array_) refreshRecord(*r);
   is_loading_ = false;
   if (table_) {
@@ -143,24 +126,12 @@ void FileListViewController::getFileConvRecords() {
 }
 
 void FileListViewController::updateFooter() {
-  if (item_array_.empty()) {
-    table_->setTableFooterView(nullptr);
-    return;
-  }
-  auto footer = std::make_shared<View>(Rect(0, 0, table_->bounds().width(), 40));
-  auto label = std::make_shared<Label>(Rect((table_->bounds().width() - 200) / 2, 0, 200, 40));
-  label->font = Font::systemFont(12);
-  label->textAlignment = TextAlignment::Center;
-  label->text = util::ui::localized(static_cast<int>(item_array_.size()) < total_count_ ? "file_pull_up_more_records"
-                                                                                        : "file_no_more_records");
-  footer->addSubview(label);
-  table_->setTableFooterView(footer);
+  fileassistant::setFileListFooter(*table_, item_array_.size(), total_count_);
 }
 
 void FileListViewController::scrollViewDidScroll(ScrollView& scroll) {
   if (&scroll != table_.get() || isSearchState()) return;
-  if (static_cast<int>(item_array_.size()) >= total_count_ || is_loading_) return;
-  if (scroll.contentOffset().y + scroll.bounds().height() > scroll.contentSize().height + kLoadMoreSlackPoints) {
+  if (fileassistant::wantsNextPage(scroll, item_array_.size(), total_count_, is_loading_)) {
     is_loading_ = true;
     platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(500), this,
                                                 [this] { getFileConvRecords(); });
@@ -193,30 +164,11 @@ TableViewCellPtr FileListViewController::tableViewCellForRowAtIndexPath(TableVie
     auto icon = std::make_shared<ImageView>(Rect(57, 9, 46, 46));
     icon->tag = kIconTag;
     content.addSubview(icon);
-    auto name = std::make_shared<Label>(Rect(110, 6, 135, 20));
-    name->tag = kNameLabelTag;
-    name->font = Font::systemFont(12);
-    content.addSubview(name);
-    auto size = std::make_shared<Label>(Rect(110, 26, 60, 16));
-    size->tag = kSizeLabelTag;
-    size->font = Font::systemFont(10);
-    size->textColor = Color::gray();
-    content.addSubview(size);
-    auto expired = std::make_shared<Label>(Rect(170, 26, 80, 16));
-    expired->tag = FA::kExpiredLabelTag;
-    expired->font = Font::systemFont(10);
-    expired->textColor = Color::rgb255(220, 40, 40);
-    content.addSubview(expired);
-    auto time = std::make_shared<Label>(Rect(110, 42, 90, 16));
-    time->tag = FA::kTimeLabelTag;
-    time->font = Font::systemFont(10);
-    time->textColor = Color::gray();
-    content.addSubview(time);
-    auto source = std::make_shared<Label>(Rect(200, 42, 110, 16));
-    source->tag = FA::kSourceLabelTag;
-    source->font = Font::systemFont(10);
-    source->textColor = Color::gray();
-    content.addSubview(source);
+    fileassistant::addRowLabel(content, Rect(110, 6, 135, 20), kNameLabelTag, 12);
+    fileassistant::addRowLabel(content, Rect(110, 26, 60, 16), kSizeLabelTag, 10, Color::gray());
+    fileassistant::addRowLabel(content, Rect(170, 26, 80, 16), FA::kExpiredLabelTag, 10, Color::rgb255(220, 40, 40));
+    fileassistant::addRowLabel(content, Rect(110, 42, 90, 16), FA::kTimeLabelTag, 10, Color::gray());
+    fileassistant::addRowLabel(content, Rect(200, 42, 110, 16), FA::kSourceLabelTag, 10, Color::gray());
     auto progress = std::make_shared<ProgressView>(Rect(110, 50, 140, 4));
     progress->tag = FA::kProgressViewTag;
     progress->progressTintColor = Color::rgb255(26, 199, 6);
@@ -243,9 +195,7 @@ TableViewCellPtr FileListViewController::tableViewCellForRowAtIndexPath(TableVie
   if (auto* select = tagged<Button>(*cell, kSelectButtonTag)) {
     select->removeTarget(this);
     select->hidden = r->send_flag.get() == 5;
-    const bool chosen = r->isChosen.get();
-    select->setImage(Image::pictureNamed(chosen ? "Selection_01_ok" : "Selection_01"));
-    select->accessibilityLabel = util::ui::localized(chosen ? "file_chosen" : "file_not_chosen");
+    fileassistant::showChosen(*select, r->isChosen.get());
     select->addTarget([this, row](Control&) { clickOnSelectButton(row); }, kTouchUpInside, this);
   }
   return cell;
@@ -364,27 +314,7 @@ void FileListViewController::backButtonPressed() {
 void FileListViewController::clickOnDownLoadButton(int row) {
   auto& list = shownList();
   if (row < 0 || row >= static_cast<int>(list.size())) return;
-  auto record = list[static_cast<size_t>(row)];
-  switch (record->download_flag.get()) {
-    case 0:
-    case 4:
-    case 5:
-      if (transfers_) transfers_->onClickFile(record->msgId.get());
-      break;
-    case 1: {
-      auto file = std::make_shared<FileRecord>();
-      file->setConvRecord(record);
-      auto viewer = std::make_shared<LookFileViewController>();
-      viewer->setFileRecord(file);
-      if (navigationController()) navigationController()->pushViewController(viewer, false);
-      break;
-    }
-    case 3:
-      if (transfers_) transfers_->onClickFileToStop(record->msgId.get());
-      break;
-    default:
-      break;
-  }
+  fileassistant::actOnFile(*this, transfers_.get(), list[static_cast<size_t>(row)]);
   reloadTables();
 }
 
@@ -400,31 +330,15 @@ std::shared_ptr<ConvRecord> FileListViewController::shownRecord(int32_t msgId) {
 }
 
 void FileListViewController::recordChanged(const ConvRecord& record) {
-  for (auto* list : {&item_array_, &search_results_}) {
-    for (auto& r : *list) {
-      if (r->msgId.get() != record.msgId.get()) continue;
-      if (r.get() != &record) {
-        r->download_flag = record.download_flag.get();
-        r->send_flag = record.send_flag.get();
-        r->isDownLoading = record.isDownLoading.get();
-      }
-      if (r->download_flag.get() == 1) FA::setFileState(*r);
-    }
-  }
+  fileassistant::followRecordChange(record, {&item_array_, &search_results_});
   reloadTables();
 }
 
 void FileListViewController::transferProgress(int32_t msgId, double fraction) {
-  auto show = [&](TableView& table, const std::vector<std::shared_ptr<ConvRecord>>& list) {
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (list[i]->msgId.get() != msgId) continue;
-      if (auto cell = table.cellForRowAtIndexPath(IndexPath{0, static_cast<int>(i)})) {
-        if (auto* bar = tagged<ProgressView>(*cell, FA::kProgressViewTag)) bar->setProgress(fraction);
-      }
-    }
-  };
-  if (table_) show(*table_, item_array_);
-  if (search_ && isSearchState()) show(search_->searchResultsTableView(), search_results_);
+  if (table_) fileassistant::showTransferProgress(*table_, item_array_, msgId, fraction);
+  if (search_ && isSearchState()) {
+    fileassistant::showTransferProgress(search_->searchResultsTableView(), search_results_, msgId, fraction);
+  }
 }
 
 void FileListViewController::fileExpired(const std::string& key) {
@@ -474,40 +388,30 @@ void FileListViewController::searchBarTextDidChange(SearchBar&, const std::strin
 }
 
 void FileListViewController::searchBarSearchButtonClicked(SearchBar& bar) {
-  size_t characters = 0;
-  for (unsigned char c : search_str_) characters += (c & 0xC0) != 0x80;
-  if (characters < 2) {
-    AlertView::make(util::ui::localized("search_tip"), "", nullptr, util::ui::localized("confirm"), {})->show();
-    return;
-  }
+  if (!fileassistant::searchTextLongEnough(search_str_)) return;
   bar.textField().resignFirstResponder();
   KRVLoadingView& indicator = KRVLoadingView::currentIndicator();
   indicator.setCenterMessage(util::ui::localized("searching"));
   indicator.showSpinner();
   indicator.show();
-  const std::string text = search_str_;
   std::weak_ptr<ViewController> weak = weak_from_this();
-  if (!search_queue_) search_queue_ = std::make_unique<platform::SerialQueue>("search org");
-  search_queue_->async([text, weak] {
-    store::RecordList found = OrvixDAO::getDatabase()->searchConvRecordsWithStr(text);
-    platform::RunLoop::main().post([weak, found] {
-      KRVLoadingView::currentIndicator().hiddenForcibly(true);
-      auto self = std::dynamic_pointer_cast<FileListViewController>(weak.lock());
-      if (!self || !self->search_) return;
-      for (const auto& r : found) {
-        // A listed record's running transfer is the one to show.
-        if (auto listed = self->shownRecord(r->msgId.get());
-            listed && self->transfers_ && self->transfers_->isTransferring(r->msgId.get())) {
-          r->download_flag = listed->download_flag.get();
-          r->isDownLoading = listed->isDownLoading.get();
-        }
-        self->refreshRecord(*r);
+  fileassistant::searchFileRecords(search_queue_, search_str_, [weak](fileassistant::FileRecords found) {
+    KRVLoadingView::currentIndicator().hiddenForcibly(true);
+    auto self = std::dynamic_pointer_cast<FileListViewController>(weak.lock());
+    if (!self || !self->search_) return;
+    for (const auto& r : found) {
+      // A listed record's running transfer is the one to show.
+      if (auto listed = self->shownRecord(r->msgId.get());
+          listed && self->transfers_ && self->transfers_->isTransferring(r->msgId.get())) {
+        r->download_flag = listed->download_flag.get();
+        r->isDownLoading = listed->isDownLoading.get();
       }
-      self->search_results_ = found;
-      if (self->bottom_bar_) self->view()->bringSubviewToFront(self->bottom_bar_.get());
-      self->search_->searchResultsTableView().reloadData();
-      self->search_->setSearchResultsTitle(found.empty() ? util::ui::localized("no_search_result") : "");
-    });
+      self->refreshRecord(*r);
+    }
+    self->search_results_ = found;
+    if (self->bottom_bar_) self->view()->bringSubviewToFront(self->bottom_bar_.get());
+    self->search_->searchResultsTableView().reloadData();
+    self->search_->setSearchResultsTitle(found.empty() ? util::ui::localized("no_search_result") : "");
   });
 }
 

@@ -1,10 +1,7 @@
 #include "org/new_dept_cell.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "Conv/list/swipe_menu_drag.h"
 #include "org/org_tunables.h"
-#include "platform/ui/animation.h"
 #include "platform/ui/label.h"
 #include "store/records/dept.h"
 
@@ -69,9 +66,7 @@ bool NewDeptCell::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
   auto* pan = dynamic_cast<PanGestureRecognizer*>(&recognizer);
   if (!pan) return true;
   if (!slides_) return false;
-  // Vertical drags stay with the table.
-  const Point t = pan->translationInView(this);
-  return std::abs(t.x) > std::abs(t.y);
+  return conv::swipeMenuPanMayBegin(*pan, *this);
 }
 
 Button* NewDeptCell::deleteButton() {
@@ -111,72 +106,29 @@ void NewDeptCell::layoutSubviews() {
 }
 
 void NewDeptCell::handlePan(PanGestureRecognizer& pan) {
-  const double x = pan.locationInView(&contentView()).x;
-  const double v = pan.velocityInView(&contentView()).x;
-  switch (pan.state()) {
-    case GestureState::Began:
-      initial_touch_position_x_ = x;
-      if (delegate) {
-        if (v > 0) {
-          delegate->contextMenuWillHideInCell(*this);
-        } else {
-          delegate->contextMenuDidShowInCell(*this);
-        }
-      }
-      break;
-    case GestureState::Changed: {
-      if (context_menu_hidden_ && v <= 0 && (!delegate || !delegate->shouldShowMenuOptionsViewInCell(*this))) return;
-      if (isSelected()) TableViewCell::setSelected(false, false);
-      if (!context_menu_view_) configContextMenuView();
-      context_menu_view_->hidden = false;
-      const double movement = x - initial_touch_position_x_;
-      initial_touch_position_x_ = x;
-      const double width = contextMenuWidth();
-      const double newX = std::clamp(cell_view_->frame().minX() + movement, -(width + bounceValue), 0.0);
-      if ((newX < -0.5 * width && v < 0) || v < -100) {
-        should_display_context_menu_view_ = true;
-      } else if ((newX > -0.3 * width && v > 0) || v > 100) {
-        should_display_context_menu_view_ = false;
-      }
-      const Rect f = cell_view_->frame();
-      cell_view_->setFrame(Rect(newX, 0, f.width(), f.height()));
-      break;
-    }
-    case GestureState::Ended:
-    case GestureState::Cancelled:
-      setMenuOptionsViewHiddenAnimatedCompletionHandler(!should_display_context_menu_view_, true);
-      break;
-    default:
-      break;
-  }
+  const conv::SwipeMenuRow row{*this, delegate, *cell_view_, false, bounceValue, context_menu_hidden_,
+                               should_display_context_menu_view_, initial_touch_position_x_};
+  conv::followSwipeMenuPan(
+      pan, row,
+      [this] {
+        if (!context_menu_view_) configContextMenuView();
+        context_menu_view_->hidden = false;
+      },
+      [this] { return contextMenuWidth(); },
+      [this](bool hidden) { setMenuOptionsViewHiddenAnimatedCompletionHandler(hidden, true); });
 }
 
 void NewDeptCell::setMenuOptionsViewHiddenAnimatedCompletionHandler(bool hidden, bool animated,
                                                                     std::function<void()> completion) {
-  if (isSelected()) TableViewCell::setSelected(false, false);
-  const double target = hidden ? 0 : -contextMenuWidth();
-  std::weak_ptr<View> weak = weak_from_this();
-  animateWithDuration(
-      animated ? menuOptionsAnimationDuration : 0, 0, kAnimationOptionBeginFromCurrentState,
-      [this, target] {
-        const Rect f = cell_view_->frame();
-        cell_view_->setFrame(Rect(target, 0, f.width(), f.height()));
-      },
-      [this, weak, hidden, completion = std::move(completion)](bool) {
-        if (!weak.lock()) return;
-        context_menu_hidden_ = hidden;
-        should_display_context_menu_view_ = !hidden;
+  const conv::SwipeMenuRow row{*this, delegate, *cell_view_, false, bounceValue, context_menu_hidden_,
+                               should_display_context_menu_view_, initial_touch_position_x_};
+  conv::slideSwipeMenu(
+      row, hidden, contextMenuWidth(), animated ? menuOptionsAnimationDuration : 0,
+      [this](bool closed) {
         // A closed row shows nothing of its menu behind the surface.
-        if (hidden && context_menu_view_) context_menu_view_->hidden = true;
-        if (delegate) {
-          if (hidden) {
-            delegate->contextMenuDidHideInCell(*this);
-          } else {
-            delegate->contextMenuDidShowInCell(*this);
-          }
-        }
-        if (completion) completion();
-      });
+        if (closed && context_menu_view_) context_menu_view_->hidden = true;
+      },
+      std::move(completion));
 }
 
 void NewDeptCell::setHighlighted(bool highlighted, bool animated) {

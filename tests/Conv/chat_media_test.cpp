@@ -54,7 +54,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
 #include "store/records/conv_record.h"
-#include "support/screen_fixture.h"
+#include "support/chat_fixture.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 #include "util/ui/KRVLoadingView.h"
@@ -84,11 +84,10 @@ std::string textOf(const nlohmann::json& answer) {
   return v.is_string() ? v.get<std::string>() : v.dump();
 }
 
-class ChatMedia : public testsupport::ImScreenFixture {
+class ChatMedia : public testsupport::ChatScreenFixture {
  protected:
   void SetUp() override {
-    chat = talkSessionViewController::getTalkSession();
-    ImScreenFixture::SetUp();
+    ChatScreenFixture::SetUp();
     UserDefaults::setMaxSendFileSize(30);  // the resumable file service
     platform::AudioSession::sharedInstance().reset();
     platform::Microphone::setSource(nullptr);
@@ -107,7 +106,7 @@ class ChatMedia : public testsupport::ImScreenFixture {
     platform::Microphone::setSource(nullptr);
     AssetsLibrary::setLibraryFolder({});
     advance(std::chrono::seconds(2));
-    ImScreenFixture::TearDown();
+    ChatScreenFixture::TearDown();
   }
 
   uint32_t peerId() const { return userId() == 1002 ? 1003 : 1002; }
@@ -119,18 +118,6 @@ class ChatMedia : public testsupport::ImScreenFixture {
     ASSERT_EQ(topScreen(), chat.get());
   }
 
-  std::vector<nlohmann::json> sent() const {
-    std::vector<nlohmann::json> out;
-    for (const auto& r : received(cmd::kSendMsg)) out.push_back(r.fields);
-    return out;
-  }
-  std::vector<nlohmann::json> sentOfType(int type) const {
-    std::vector<nlohmann::json> out;
-    for (const auto& f : sent()) {
-      if (f.value("msgType", -1) == type) out.push_back(f);
-    }
-    return out;
-  }
   imserver::MessageFiles& files() { return servers().files().messageFiles(); }
 
   Point middleOf(View& v) {
@@ -211,7 +198,6 @@ class ChatMedia : public testsupport::ImScreenFixture {
     return chat->convRecordArray().empty() ? nullptr : chat->convRecordArray().back();
   }
 
-  std::shared_ptr<talkSessionViewController> chat;
   fs::path library;
 };
 
@@ -255,9 +241,7 @@ TEST_F(ChatMedia, AClipRecordedFromAToneArrivesAsAmrAndPlaysOnTheOtherSide) {
         {"is_set_redstate", "1"}}}));
   ASSERT_TRUE(stored);
   const std::string id = textOf(*stored);
-  chat->setNeedUpdateTag(true);
-  chat->viewWillAppear(false);
-  settle();
+  reloadChat();
   auto received = lastRecord();
   ASSERT_TRUE(received);
   ASSERT_EQ(std::to_string(received->msgId.get()), id);
@@ -600,9 +584,7 @@ TEST_F(ChatForward, ATextAndAPictureGoToAPersonAndToAGroupCreatedOnTheWay) {
   addPersonConversation(other);
   addLocalGroup("g-local-fwd");
   open(peerId());
-  ASSERT_TRUE(tap(*chat->messageTextField()));
-  ASSERT_TRUE(type("转发这一条"));
-  pressReturn();
+  ASSERT_TRUE(typeAndSend("转发这一条"));
   ASSERT_TRUE(pumpUntil([&] { return sentOfType(0).size() == 1; }));
   settle();
   chat->tableBackGroudAction();
@@ -654,9 +636,7 @@ TEST_F(ChatForward, AGroupTheUserLeftIsRefusedAndNothingIsStored) {
         {"create_emp_id", "1002"}, {"create_time", "1700000000"}}}));
   db->addConvEmp(nlohmann::json::array({{{"conv_id", "g-left"}, {"emp_id", "1002"}}}));
   open(peerId());
-  ASSERT_TRUE(tap(*chat->messageTextField()));
-  ASSERT_TRUE(type("hello"));
-  pressReturn();
+  ASSERT_TRUE(typeAndSend("hello"));
   ASSERT_TRUE(pumpUntil([&] { return sentOfType(0).size() == 1; }));
   chat->tableBackGroudAction();
   settle();
@@ -714,9 +694,7 @@ TEST_F(ChatForward, TheSearchFindsConversationsAndAOneCharacterSearchOnlyShowsTh
   addLocalGroup("g-search-fwd");
   auto db = OrvixDAO::getDatabase();
   open(peerId());
-  ASSERT_TRUE(tap(*chat->messageTextField()));
-  ASSERT_TRUE(type("找到我"));
-  pressReturn();
+  ASSERT_TRUE(typeAndSend("找到我"));
   ASSERT_TRUE(pumpUntil([&] { return sentOfType(0).size() == 1; }));
   chat->tableBackGroudAction();
   settle();
@@ -776,9 +754,7 @@ TEST_F(ChatForward, TheNewChatRowOpensTheMemberPickerWhoseGroupIsConfirmedHere) 
   for (uint32_t e : {userId(), 1002u, 1003u}) rows.push_back({{"conv_id", group}, {"emp_id", std::to_string(e)}});
   db->addConvEmp(rows);
   open(peerId());
-  ASSERT_TRUE(tap(*chat->messageTextField()));
-  ASSERT_TRUE(type("给讨论组"));
-  pressReturn();
+  ASSERT_TRUE(typeAndSend("给讨论组"));
   ASSERT_TRUE(pumpUntil([&] { return sentOfType(0).size() == 1; }));
   chat->tableBackGroudAction();
   settle();
@@ -851,9 +827,7 @@ TEST_F(ChatMedia, AClipThatEndsPlaysTheNextUnplayedReceivedOneAndTheSensorMovesT
     ASSERT_TRUE(stored);
     ids.push_back(textOf(*stored));
   }
-  chat->setNeedUpdateTag(true);
-  chat->viewWillAppear(false);
-  settle();
+  reloadChat();
   const int n = static_cast<int>(chat->convRecordArray().size());
   ASSERT_GE(n, 4);
   auto recordAt = [&](int back) { return chat->convRecordArray()[static_cast<size_t>(n - 4 + back)]; };
@@ -1062,14 +1036,8 @@ class ChatMassMedia : public ChatMedia {
     std::vector<store::MassMember> members(receivers.begin(), receivers.end());
     conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
         7, "mass-media", "群发", conn::getConn()->getSCurrentTime(), members, 2);
-    chat->setTalkType(7);
-    chat->setTitleStr("群发");
-    chat->setConvId("mass-media");
-    chat->setConvEmps(receivers);
     chat->setLast_msg_id(0);
-    chat->setNeedUpdateTag(true);
-    navigation().pushViewController(chat, false);
-    settle();
+    openChat(7, "mass-media", "群发", receivers);
     ASSERT_EQ(topScreen(), chat.get());
   }
 

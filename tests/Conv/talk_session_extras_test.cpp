@@ -38,7 +38,7 @@
 #include "store/records/conversation.h"
 #include "store/records/dept.h"
 #include "store/records/emp.h"
-#include "support/screen_fixture.h"
+#include "support/chat_fixture.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -50,12 +50,8 @@ namespace {
 using namespace platform::ui;
 namespace cmd = imserver::cmd;
 
-class ChatExtras : public testsupport::ImScreenFixture {
+class ChatExtras : public testsupport::ChatScreenFixture {
  protected:
-  void SetUp() override {
-    chat = talkSessionViewController::getTalkSession();
-    ImScreenFixture::SetUp();
-  }
   void TearDown() override {
     if (chat->navigationController()) navigation().popToRootViewControllerAnimated(false);
     chat->setConvId("");
@@ -64,18 +60,12 @@ class ChatExtras : public testsupport::ImScreenFixture {
     chat->setFromType(0);
     chat->removeConvNotification();
     chat->messageTextField()->setText("");
-    ImScreenFixture::TearDown();
+    ChatScreenFixture::TearDown();
   }
 
   void openGroup(const std::string& convId, const std::string& title) {
-    chat->setTalkType(1);
-    chat->setTitleStr(title);
-    chat->setConvId(convId);
-    chat->setConvEmps(OrvixDAO::getDatabase()->getAllConvEmpBy(convId));
     chat->setLast_msg_id(0);
-    chat->setNeedUpdateTag(true);
-    navigation().pushViewController(chat, false);
-    settle();
+    openChat(1, convId, title, OrvixDAO::getDatabase()->getAllConvEmpBy(convId));
     ASSERT_EQ(topScreen(), chat.get());
   }
 
@@ -102,12 +92,6 @@ class ChatExtras : public testsupport::ImScreenFixture {
     settle();
   }
 
-  std::vector<nlohmann::json> sent() const {
-    std::vector<nlohmann::json> out;
-    for (const auto& r : received(cmd::kSendMsg)) out.push_back(r.fields);
-    return out;
-  }
-
   bool launch(const std::vector<std::string>& accounts, const std::string& msg, int openType, bool select,
               ViewController* from) {
     app::ImPortalScreens screens;
@@ -121,8 +105,6 @@ class ChatExtras : public testsupport::ImScreenFixture {
     return indicator.isShowing() && indicator.centerMsg() &&
            indicator.centerMsg()->text == StringUtil::getLocalizableString("sent");
   }
-
-  std::shared_ptr<talkSessionViewController> chat;
 };
 
 TEST_F(ChatExtras, AvatarLongPressInAGroupMentionsTheSenderOnce) {
@@ -153,9 +135,7 @@ TEST_F(ChatExtras, AvatarLongPressInAGroupMentionsTheSenderOnce) {
 
 TEST_F(ChatExtras, AvatarLongPressOnOneselfOrInASingleChatAddsNothing) {
   openGroup("g-demo-dev", "研发讨论组");
-  ASSERT_TRUE(tap(*chat->messageTextField()));
-  ASSERT_TRUE(type("自己"));
-  pressReturn();
+  ASSERT_TRUE(typeAndSend("自己"));
   ASSERT_TRUE(pumpUntil([&] { return !sent().empty(); }));
   chat->messageTextField()->resignFirstResponder();
   settle();
@@ -168,13 +148,7 @@ TEST_F(ChatExtras, AvatarLongPressOnOneselfOrInASingleChatAddsNothing) {
   settle();
 
   ASSERT_NE(pushMessageFrom(1003, "单聊消息"), 0u);
-  chat->setTalkType(0);
-  chat->setTitleStr("王波");
-  chat->setConvId("1003");
-  chat->setConvEmps({OrvixDAO::getDatabase()->getEmployeeById("1003")});
-  chat->setNeedUpdateTag(true);
-  navigation().pushViewController(chat, false);
-  settle();
+  openChat(0, "1003", "王波", {OrvixDAO::getDatabase()->getEmployeeById("1003")});
   View* head = avatarOf("单聊消息");
   ASSERT_NE(head, nullptr);
   ASSERT_TRUE(longPress(*head));
@@ -190,9 +164,7 @@ TEST_F(ChatExtras, AvatarLongPressOnOneselfOrInASingleChatAddsNothing) {
 
 TEST_F(ChatExtras, TappingOnesOwnAvatarOpensTheOwnProfile) {
   openGroup("g-demo-dev", "研发讨论组");
-  ASSERT_TRUE(tap(*chat->messageTextField()));
-  ASSERT_TRUE(type("看我"));
-  pressReturn();
+  ASSERT_TRUE(typeAndSend("看我"));
   chat->messageTextField()->resignFirstResponder();
   settle();
   View* own = avatarOf("看我");
@@ -212,13 +184,7 @@ TEST_F(ChatExtras, TheReceiptTipsOfAReceivedReceiptMessageSendItsReadNoticeOnce)
   n.content = imserver::textContent("请确认已读");
   ASSERT_NE(im().pushMessageTo(userId(), n), 0u);
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getConvRecordCountBy("1004") > 0; }));
-  chat->setTalkType(0);
-  chat->setTitleStr("李芳");
-  chat->setConvId("1004");
-  chat->setConvEmps({OrvixDAO::getDatabase()->getEmployeeById("1004")});
-  chat->setNeedUpdateTag(true);
-  navigation().pushViewController(chat, false);
-  settle();
+  openChat(0, "1004", "李芳", {OrvixDAO::getDatabase()->getEmployeeById("1004")});
   auto cell = rowOf("请确认已读");
   ASSERT_NE(cell, nullptr);
   View* tips = cell->contentView().viewWithTag(conv::tags::kReceiptBox);
@@ -255,13 +221,7 @@ TEST_F(ChatExtras, TheReceiptTipsOfAnOwnReceiptMessageOpenItsReadStatistics) {
         {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "0"}, {"msg_flag", "0"},
         {"send_flag", "0"}, {"receipt_msg_flag", "1"}}}));
   ASSERT_TRUE(stored);
-  chat->setTalkType(0);
-  chat->setTitleStr("李芳");
-  chat->setConvId("1004");
-  chat->setConvEmps({OrvixDAO::getDatabase()->getEmployeeById("1004")});
-  chat->setNeedUpdateTag(true);
-  navigation().pushViewController(chat, false);
-  settle();
+  openChat(0, "1004", "李芳", {OrvixDAO::getDatabase()->getEmployeeById("1004")});
   auto cell = rowOf("请大家确认");
   ASSERT_NE(cell, nullptr);
   View* tips = cell->contentView().viewWithTag(conv::tags::kReceiptBox);
@@ -576,12 +536,7 @@ TEST_F(ChatExtras, TheGroupNameBarShowsOnTheFirstVisitOfANewGroupOnly) {
 
   // Never in a single chat.
   UserDefaults::saveModifyGroupNameFlag("1003");
-  chat->setTalkType(0);
-  chat->setTitleStr("王波");
-  chat->setConvId("1003");
-  chat->setNeedUpdateTag(true);
-  navigation().pushViewController(chat, false);
-  settle();
+  openChat(0, "1003", "王波");
   EXPECT_TRUE(chat->modifyGroupNameButton()->hidden);
   UserDefaults::removeModifyGroupNameFlag("1003");
 }
@@ -642,14 +597,9 @@ TEST_F(ChatExtras, ASearchHitOpensAtItsRowWithTheTenBeforeIt) {
     auto conv = std::make_shared<Conversation>();
     conv->conv_id = convId;
     conv->last_record = db->getConvRecordByMsgId(std::to_string(hitId));
-    chat->setTalkType(0);
-    chat->setTitleStr(convId);
-    chat->setConvId(convId);
     chat->fromConv = conv;
     chat->setFromType(5);
-    chat->setNeedUpdateTag(true);
-    navigation().pushViewController(chat, false);
-    settle();
+    openChat(0, convId, convId);
     const auto& shown = chat->convRecordArray();
     ASSERT_EQ(shown.size(), c.shown) << c.records << "/" << c.hit;
     EXPECT_EQ(chat->unloadQueryResultArray().size(), c.waiting);
@@ -677,13 +627,7 @@ TEST_F(ChatExtras, AGroupOpenedByItsMembersIsFoundOrMadeOnTheDevice) {
   std::vector<std::shared_ptr<Emp>> members = {db->getEmployeeById("1011"), db->getEmployeeById("1012"),
                                                db->getEmployeeById(std::to_string(userId()))};
   for (int visit = 0; visit < 2; ++visit) {
-    chat->setTalkType(1);
-    chat->setConvId("");
-    chat->setConvEmps(members);
-    chat->setTitleStr("");
-    chat->setNeedUpdateTag(true);
-    navigation().pushViewController(chat, false);
-    settle();
+    openChat(1, "", "", members);
     ASSERT_FALSE(chat->convId().empty());
     EXPECT_EQ(chat->last_msg_id(), -1);
     EXPECT_EQ(db->getAllConvEmpBy(chat->convId()).size(), 3u);
@@ -696,12 +640,7 @@ TEST_F(ChatExtras, AGroupOpenedByItsMembersIsFoundOrMadeOnTheDevice) {
 }
 
 TEST_F(ChatExtras, TheInputStandsRightOfTheVoiceToggle) {
-  chat->setTalkType(0);
-  chat->setTitleStr("王波");
-  chat->setConvId("1003");
-  chat->setNeedUpdateTag(true);
-  navigation().pushViewController(chat, false);
-  settle();
+  openChat(0, "1003", "王波");
   ASSERT_FALSE(chat->talkButton()->hidden);
   const Rect toggle = chat->talkButton()->convertRectToView(chat->talkButton()->bounds(), nullptr);
   const Rect field = chat->messageTextField()->convertRectToView(chat->messageTextField()->bounds(), nullptr);
@@ -719,9 +658,7 @@ TEST_F(ChatExtras, ANewGroupsFirstMessageWaitsForTheGroupAndASilentServerEndsThe
   ASSERT_EQ(topScreen(), chat.get());
   ASSERT_EQ(chat->last_msg_id(), -1);
   im().silence(cmd::kCreateGroup);
-  ASSERT_TRUE(tap(*chat->messageTextField()));
-  ASSERT_TRUE(type("大家好"));
-  pressReturn();
+  ASSERT_TRUE(typeAndSend("大家好"));
   ASSERT_TRUE(pumpUntil([&] { return !received(cmd::kCreateGroup).empty(); }));
   auto& indicator = KRVLoadingView::currentIndicator();
   settle();
@@ -751,13 +688,7 @@ TEST_F(ChatExtras, APeersReadNoticeShowsOnTheOwnReceiptMessage) {
         {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"msg_flag", "0"}, {"send_flag", "1"},
         {"read_flag", "0"}, {"receipt_msg_flag", "1"}, {"origin_msg_id", std::to_string(network)}}}));
   ASSERT_TRUE(answer);
-  chat->setTalkType(0);
-  chat->setTitleStr("陈杰");
-  chat->setConvId("1006");
-  chat->setConvEmps({db->getEmployeeById("1006")});
-  chat->setNeedUpdateTag(true);
-  navigation().pushViewController(chat, false);
-  settle();
+  openChat(0, "1006", "陈杰", {db->getEmployeeById("1006")});
   auto tipsText = [&]() -> std::string {
     auto cell = rowOf("请回执");
     auto* label = cell ? dynamic_cast<Label*>(cell->contentView().viewWithTag(conv::tags::kReceiptLabel)) : nullptr;

@@ -1,9 +1,6 @@
 // The swipe-left menu of the conversation row.
-#include <algorithm>
-#include <cmath>
-
 #include "Conv/list/query_result_cell.h"
-#include "platform/ui/animation.h"
+#include "Conv/list/swipe_menu_drag.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
@@ -13,8 +10,6 @@ using namespace platform::ui;
 
 namespace {
 constexpr double kMenuButtonWidthPoints = 64;
-// A flick faster than this (points per second) decides at once.
-constexpr double kFlickSpeedPointsPerSecond = 100;
 }  // namespace
 
 void QueryResultCell::configContextMenuView() {
@@ -32,8 +27,7 @@ bool QueryResultCell::gestureRecognizerShouldBegin(GestureRecognizer& g) {
   // A row without a menu delegate (the chat records) leaves sideways drags
   // to its table.
   if (pan == menu_pan_.get() && !delegate) return false;
-  const Point t = pan->translationInView(this);
-  return std::fabs(t.y) < std::fabs(t.x);
+  return conv::swipeMenuPanMayBegin(*pan, *this);
 }
 
 Button* QueryResultCell::deleteButton() {
@@ -103,67 +97,19 @@ void QueryResultCell::layoutSubviews() {
 }
 
 void QueryResultCell::handlePan(PanGestureRecognizer& pan) {
-  const double x = pan.locationInView(&contentView()).x;
-  const double v = pan.velocityInView(&contentView()).x;
-  switch (pan.state()) {
-    case GestureState::Began:
-      initialTouchPositionX = x;
-      if (delegate) {
-        if (v > 0) {
-          delegate->contextMenuWillHideInCell(*this);
-        } else {
-          delegate->contextMenuDidShowInCell(*this);
-        }
-      }
-      break;
-    case GestureState::Changed: {
-      if (context_menu_hidden_ && v <= 0 && (!delegate || !delegate->shouldShowMenuOptionsViewInCell(*this))) return;
-      if (isSelected()) TableViewCell::setSelected(false, false);
-      context_menu_view_->hidden = false;
-      const double movement = x - initialTouchPositionX;
-      initialTouchPositionX = x;
-      const double width = contextMenuWidth();
-      const double newX = std::clamp(cell_view_->frame().minX() + movement, -(width + bounceValue), 0.0);
-      if ((newX < -0.5 * width && v < 0) || v < -kFlickSpeedPointsPerSecond) {
-        shouldDisplayContextMenuView = true;
-      } else if ((newX > -0.3 * width && v > 0) || v > kFlickSpeedPointsPerSecond) {
-        shouldDisplayContextMenuView = false;
-      }
-      cell_view_->setFrame(Rect(newX, 0, bounds().width(), bounds().height()));
-      break;
-    }
-    case GestureState::Ended:
-    case GestureState::Cancelled:
-      setMenuOptionsViewHiddenAnimatedCompletionHandler(!shouldDisplayContextMenuView, true);
-      break;
-    default:
-      break;
-  }
+  const conv::SwipeMenuRow row{*this, delegate, *cell_view_, true, bounceValue, context_menu_hidden_,
+                               shouldDisplayContextMenuView, initialTouchPositionX};
+  conv::followSwipeMenuPan(
+      pan, row, [this] { context_menu_view_->hidden = false; }, [this] { return contextMenuWidth(); },
+      [this](bool hidden) { setMenuOptionsViewHiddenAnimatedCompletionHandler(hidden, true); });
 }
 
 void QueryResultCell::setMenuOptionsViewHiddenAnimatedCompletionHandler(bool hidden, bool animated,
                                                                         std::function<void()> completionHandler) {
-  if (isSelected()) TableViewCell::setSelected(false, false);
-  const double target = hidden ? 0 : -contextMenuWidth();
-  auto content = cell_view_;
-  const Rect frame(target, 0, bounds().width(), bounds().height());
-  std::weak_ptr<View> weak = weak_from_this();
-  animateWithDuration(
-      animated ? menuOptionsAnimationDuration : 0, 0, kAnimationOptionBeginFromCurrentState,
-      [content, frame] { content->setFrame(frame); },
-      [this, weak, hidden, completionHandler](bool) {
-        if (weak.expired()) return;
-        context_menu_hidden_ = hidden;
-        shouldDisplayContextMenuView = !hidden;
-        if (delegate) {
-          if (hidden) {
-            delegate->contextMenuDidHideInCell(*this);
-          } else {
-            delegate->contextMenuDidShowInCell(*this);
-          }
-        }
-        if (completionHandler) completionHandler();
-      });
+  const conv::SwipeMenuRow row{*this, delegate, *cell_view_, true, bounceValue, context_menu_hidden_,
+                               shouldDisplayContextMenuView, initialTouchPositionX};
+  conv::slideSwipeMenu(row, hidden, contextMenuWidth(), animated ? menuOptionsAnimationDuration : 0, {},
+                       std::move(completionHandler));
 }
 
 void QueryResultCell::setHighlighted(bool highlighted, bool animated) {
