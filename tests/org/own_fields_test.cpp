@@ -8,6 +8,7 @@
 #include "org/modify_signature_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
+#include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/emp.h"
 #include "support/screen_fixture.h"
@@ -67,6 +68,51 @@ TEST_F(OwnFields, ASignatureIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
       settle();
     }
   }
+}
+
+// Only the change request's own answers end the wait: a timeout tells the
+// user, a refusal too, and neither stores the new signature.
+TEST_F(OwnFields, ASignatureTimedOutOrRefusedIsNotStored) {
+  auto root = std::make_shared<ViewController>();
+  showRoot(root);
+  auto screen = std::make_shared<modifySignatureViewController>();
+  screen->setOldSignature(storedSignature());
+  navigation().pushViewController(screen, false);
+  settle();
+  const std::string before = storedSignature();
+  auto save = [&](const std::string& value) {
+    screen->inputField().setText(value);
+    screen->addButtonPressed();
+    settle();
+  };
+  im().silence(imserver::cmd::kModifyInfo);
+  save("no answer");
+  // Other notices of the same names pass by.
+  session::postImNotification("MODIFYUSER_NOTIFICATION", 3);
+  session::postImNotification("TIMEOUT_NOTIFICATION", 7);
+  settle();
+  EXPECT_FALSE(ModalPanel::frontPanel());
+  EXPECT_EQ(topScreen(), screen.get());
+  // The request's deadline passes.
+  ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
+  EXPECT_EQ(ModalPanel::frontPanel()->message, "通讯超时");
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  // A late acceptance after the timeout stores nothing.
+  session::postImNotification("MODIFYUSER_NOTIFICATION", 15);
+  settle();
+  EXPECT_EQ(topScreen(), screen.get());
+  EXPECT_EQ(storedSignature(), before);
+
+  im().silence(imserver::cmd::kModifyInfo, false);
+  im().refuseModifyField(modifySignatureViewController::kSignatureField);
+  save("refused");
+  ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
+  EXPECT_EQ(ModalPanel::frontPanel()->message, "修改失败");
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  EXPECT_EQ(topScreen(), screen.get());
+  EXPECT_EQ(storedSignature(), before);
+  screen->backButtonPressed();
+  settle();
 }
 
 }  // namespace
