@@ -19,7 +19,22 @@ namespace {
 
 class OwnFields : public testsupport::ImScreenFixture {
  protected:
+  void TearDown() override {
+    signatureRoot.reset();
+    ImScreenFixture::TearDown();
+  }
   std::string storedSignature() { return OrvixDAO::getDatabase()->getEmpInfo("1001")->signature; }
+  // The signature screen with the stored signature, pushed over `signatureRoot`.
+  std::shared_ptr<modifySignatureViewController> openSignature() {
+    signatureRoot = std::make_shared<ViewController>();
+    showRoot(signatureRoot);
+    auto screen = std::make_shared<modifySignatureViewController>();
+    screen->setOldSignature(storedSignature());
+    navigation().pushViewController(screen, false);
+    settle();
+    return screen;
+  }
+  std::shared_ptr<ViewController> signatureRoot;
 };
 
 std::string repeat(const std::string& piece, int n) {
@@ -37,12 +52,7 @@ TEST_F(OwnFields, ASignatureIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
                {repeat("签", 17), false},   // 51 bytes: refused, not cut
                {repeat("a", 49) + "签", false}};
   for (const auto& c : cases) {
-    auto root = std::make_shared<ViewController>();
-    showRoot(root);
-    auto screen = std::make_shared<modifySignatureViewController>();
-    screen->setOldSignature(storedSignature());
-    navigation().pushViewController(screen, false);
-    settle();
+    auto screen = openSignature();
     const std::string before = storedSignature();
     const size_t requests = received(imserver::cmd::kModifyInfo).size();
     ASSERT_TRUE(tap(screen->inputField()));
@@ -50,7 +60,7 @@ TEST_F(OwnFields, ASignatureIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
     ASSERT_TRUE(type(c.value));
     screen->addButtonPressed();
     if (c.sent) {
-      ASSERT_TRUE(pumpUntil([&] { return topScreen() == root.get(); })) << c.value;
+      ASSERT_TRUE(pumpUntil([&] { return topScreen() == signatureRoot.get(); })) << c.value;
       EXPECT_EQ(storedSignature(), c.value);
       auto sent = received(imserver::cmd::kModifyInfo);
       ASSERT_EQ(sent.size(), requests + 1);
@@ -73,12 +83,7 @@ TEST_F(OwnFields, ASignatureIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
 // Only the change request's own answers end the wait: a timeout tells the
 // user, a refusal too, and neither stores the new signature.
 TEST_F(OwnFields, ASignatureTimedOutOrRefusedIsNotStored) {
-  auto root = std::make_shared<ViewController>();
-  showRoot(root);
-  auto screen = std::make_shared<modifySignatureViewController>();
-  screen->setOldSignature(storedSignature());
-  navigation().pushViewController(screen, false);
-  settle();
+  auto screen = openSignature();
   const std::string before = storedSignature();
   auto save = [&](const std::string& value) {
     screen->inputField().setText(value);
