@@ -1,6 +1,7 @@
-// What the edit screens of the user's own details share: the layout of one
-// text field under a cancel / save bar, and the session's answer to the
-// user-info change request (accepted, refused, or timed out).
+// What the screens that change the user's own details share: the edit
+// screens' layout of one text field under a cancel / save bar, and the
+// session's answer to the user-info change request (accepted, refused, or
+// timed out).
 #pragma once
 
 #include <functional>
