@@ -5,9 +5,9 @@
 
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_view_controller.h"
+#include "org/image_source_picker.h"
 #include "platform/debug_log.h"
 #include "platform/user_defaults.h"
-#include "platform/ui/alert_view.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -129,31 +129,12 @@ void chatBackgroudViewController::tableViewDidSelectRowAtIndexPath(TableView& ta
   table.deselectRowAtIndexPath(ip, true);
 }
 
-void chatBackgroudViewController::openPicker(ImagePickerSourceType source) {
-  image_picker_ = std::make_shared<ImagePickerController>();
-  image_picker_->pickerDelegate = this;
-  image_picker_->sourceType = source;
-  presentViewController(image_picker_, true);
-}
-
 void chatBackgroudViewController::getCameraPicture() {
-  if (!ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera)) {
-    AlertView::make(util::ui::localized("chatBackground_warning"), util::ui::localized("chatBackground_warning_message"),
-                    nullptr, util::ui::localized("confirm"))
-        ->show();
-    return;
-  }
-  openPicker(ImagePickerSourceType::Camera);
+  org::presentImagePicker(*this, this, ImagePickerSourceType::Camera, false, image_picker_);
 }
 
 void chatBackgroudViewController::selectExistingPicture() {
-  if (!ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary)) {
-    AlertView::make(util::ui::localized("访问图片库错误"), util::ui::localized("设备不支持图片库"), nullptr,
-                    util::ui::localized("确定"))
-        ->show();
-    return;
-  }
-  openPicker(ImagePickerSourceType::PhotoLibrary);
+  org::presentImagePicker(*this, this, ImagePickerSourceType::PhotoLibrary, false, image_picker_);
 }
 
 void chatBackgroudViewController::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,

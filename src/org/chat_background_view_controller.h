@@ -81,7 +81,6 @@ class chatBackgroudViewController : public platform::ui::ViewController,
   }
 
  private:
-  void openPicker(platform::ui::ImagePickerSourceType source);
 
   std::string one_chat_imagename_;
   std::string pre_image_full_path_;

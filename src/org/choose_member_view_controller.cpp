@@ -8,6 +8,7 @@
 #include "org/dept_select_cell.h"
 #include "org/emp_select_cell.h"
 #include "org/group_select_cell.h"
+#include "org/head_picture.h"
 #include "org/org_tunables.h"
 #include "org/org_view_controller.h"
 #include "org/permission_util.h"
@@ -25,7 +26,6 @@
 #include "store/records/dept.h"
 #include "store/records/emp.h"
 #include "util/StringUtil.h"
-#include "util/ui/ImageUtil.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/screen_services.h"
@@ -123,19 +123,10 @@ std::vector<int32_t> subtreeOf(int32_t deptId) {
   return depts;
 }
 
-ImagePtr getEmpLogo(const Emp& emp) {
-  AvatarEmp a;
-  a.emp_id = emp.emp_id();
-  a.emp_logo = emp.emp_logo();
-  a.emp_sex = emp.emp_sex;
-  return ImageUtil::getEmpLogo(a);
-}
-
 }  // namespace
 
 ChooseMemberViewController::~ChooseMemberViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
-  if (search_timer_) search_timer_->invalidate();
 }
 
 void ChooseMemberViewController::viewDidLoad() {
@@ -716,7 +707,7 @@ void ChooseMemberViewController::bottomScrollviewShow() {
     auto button = std::make_shared<Button>(ButtonType::Custom,
                                            Rect(5 + kStripStep * static_cast<double>(i), 3, kIconSize, kIconSize));
     button->tag = static_cast<int>(i);
-    button->setBackgroundImage(getEmpLogo(*emp));
+    button->setBackgroundImage(org::pickerHeadPicture(*emp));
     button->accessibilityLabel = emp->emp_name();
     button->addTarget([this, i](Control&) { iconbuttonAction(i); }, kTouchUpInside, this);
     auto name = std::make_shared<Label>(Rect(0, 30, 30, 9));
@@ -808,18 +799,14 @@ void ChooseMemberViewController::searchBarSearchButtonClicked(SearchBar& bar) { 
 
 void ChooseMemberViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
   search_str_ = StringUtil::trimString(text);
-  if (search_timer_) search_timer_->invalidate();
+  search_delay_.cancel();
   if (search_str_.empty()) {
     getRootItem();
     is_search_ = false;
     table_->reloadData();
     return;
   }
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  search_timer_ = platform::RunLoop::main().scheduleTimer(
-      std::chrono::milliseconds(static_cast<int>(kSearchDelaySeconds * 1000)), false, [weak] {
-        if (auto self = std::static_pointer_cast<ChooseMemberViewController>(weak.lock())) self->searchOrg();
-      });
+  search_delay_.schedule(*this, [this] { searchOrg(); });
 }
 
 void ChooseMemberViewController::searchOrg() {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "org/directory_tree.h"
+#include "org/search_delay.h"
 #include "platform/run_loop.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
@@ -122,7 +123,7 @@ class ChooseMemberViewController : public platform::ui::ViewController,
   bool need_unselect_emp_ = false;
   int max_group_num_ = 80;
   std::string search_str_;
-  std::shared_ptr<platform::Timer> search_timer_;
+  org::SearchDelay search_delay_{kSearchDelaySeconds};
   std::shared_ptr<talkSessionViewController> talk_session_;
   std::shared_ptr<platform::ui::ScrollView> change_scrollview_;
   std::shared_ptr<platform::ui::SearchBar> search_bar_;

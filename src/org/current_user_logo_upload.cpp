@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "org/image_source_picker.h"
 #include "org/user_info_view_controller.h"
 #include "platform/debug_log.h"
 #include "platform/notification_center.h"
@@ -96,32 +97,12 @@ void CurrentUserInfoViewController::presentSheet() {
   change_sheet_->showInView(view().get());
 }
 
-void CurrentUserInfoViewController::openPicker(ImagePickerSourceType source) {
-  image_picker_ = std::make_shared<ImagePickerController>();
-  image_picker_->pickerDelegate = this;
-  image_picker_->allowsEditing = true;
-  image_picker_->sourceType = source;
-  presentViewController(image_picker_, true);
-}
-
 void CurrentUserInfoViewController::getCameraPicture() {
-  if (!ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera)) {
-    AlertView::make(util::ui::localized("chatBackground_warning"), util::ui::localized("chatBackground_warning_message"),
-                    nullptr, util::ui::localized("confirm"))
-        ->show();
-    return;
-  }
-  openPicker(ImagePickerSourceType::Camera);
+  org::presentImagePicker(*this, this, ImagePickerSourceType::Camera, true, image_picker_);
 }
 
 void CurrentUserInfoViewController::selectExistingPicture() {
-  if (!ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary)) {
-    AlertView::make(util::ui::localized("访问图片库错误"), util::ui::localized("设备不支持图片库"), nullptr,
-                    util::ui::localized("确定"))
-        ->show();
-    return;
-  }
-  openPicker(ImagePickerSourceType::PhotoLibrary);
+  org::presentImagePicker(*this, this, ImagePickerSourceType::PhotoLibrary, true, image_picker_);
 }
 
 void CurrentUserInfoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,

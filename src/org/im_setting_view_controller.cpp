@@ -3,6 +3,7 @@
 #include "Conv/render/talk_session_util.h"
 #include "org/chat_background_view_controller.h"
 #include "org/font_size_setting_view_controller.h"
+#include "org/own_info_change.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/label.h"
@@ -57,13 +58,8 @@ void IMSettingViewController::viewWillAppear(bool /*animated*/) {
   setTitle(util::ui::localized("settings_settings"));
   UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(util::ui::localized("settings_settings"), *this,
                                                                 [this] { backButtonPressed(); });
+  org::observeOwnInfoAnswers(this, [this](org::OwnInfoAnswer answer) { handleAnswer(answer); });
   auto& center = platform::NotificationCenter::defaultCenter();
-  for (const char* name : {"MODIFYUSER_NOTIFICATION", "TIMEOUT_NOTIFICATION"}) {
-    std::string n = name;
-    center.addObserver(this, n, [this, n](const platform::Notification& note) {
-      if (auto notice = session::imNotificationOf(note.object)) handleCmd(n, notice->cmdId);
-    });
-  }
   center.addObserver(this, "ORG_NOTIFICATION", [this](const platform::Notification& note) {
     if (auto notice = session::imNotificationOf(note.object)) refreshOrg(notice->cmdId);
   });
@@ -165,15 +161,13 @@ void IMSettingViewController::updateRcvMsgFlag(Switch& sw) {
 
 void IMSettingViewController::reloadRcvMsgRow() { setting_table_->reloadData(); }
 
-void IMSettingViewController::handleCmd(const std::string& name, int cmdId) {
-  const bool answer = (name == "MODIFYUSER_NOTIFICATION" && (cmdId == 15 || cmdId == 16)) ||
-                      (name == "TIMEOUT_NOTIFICATION" && cmdId == 0);
-  if (!answer || !waiting_) return;
+void IMSettingViewController::handleAnswer(org::OwnInfoAnswer answer) {
+  if (!waiting_) return;
   waiting_ = false;
   KRVLoadingView::currentIndicator().hiddenForcibly(true);
-  if (cmdId == 15) {
+  if (answer == org::OwnInfoAnswer::Accepted) {
     if (auto c = conn::getConn()) c->userRcvMsgFlag = new_msg_rcv_flag_;
-  } else if (cmdId == 16) {
+  } else if (answer == org::OwnInfoAnswer::Refused) {
     oneButton("提示", "修改失败");
   } else {
     oneButton(util::ui::appName(), "通讯超时");

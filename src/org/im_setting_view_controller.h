@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "org/own_info_change.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
@@ -52,7 +53,7 @@ class IMSettingViewController : public platform::ui::ViewController,
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
 
  private:
-  void handleCmd(const std::string& name, int cmdId);
+  void handleAnswer(org::OwnInfoAnswer answer);
   void refreshOrg(int cmdId);
   void handleNoConnect();
   void reloadRcvMsgRow();

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "org/own_info_change.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/utf16.h"
 #include "session/conn.h"
-#include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "util/StringUtil.h"
 #include "util/ui/KRVLoadingView.h"
@@ -44,27 +44,15 @@ void modifyOwnFieldViewController::viewDidLoad() {
     view()->backgroundColor = Color::rgb255(235, 240, 244);
   }
   UIAdapterUtil::processController(*this);
-  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(util::ui::localized("cancel"), *this,
-                                                                [this] { backButtonPressed(); });
-  UIAdapterUtil::setRightButtonItemWithTitleAndTargetAndSelector(util::ui::localized("save"), *this,
-                                                                 [this] { addButtonPressed(); });
-  input_field_ = std::make_shared<TextField>(Rect(20, 19, 280, 40));
-  input_field_->borderStyle = TextBorderStyle::RoundedRect;
+  input_field_ = org::addOwnFieldEditor(*this, [this] { backButtonPressed(); }, [this] { addButtonPressed(); });
   input_field_->keyboardType = keyboardType();
   input_field_->placeholder = placeholder();
   input_field_->delegate = this;
-  view()->addSubview(input_field_);
 }
 
 void modifyOwnFieldViewController::viewWillAppear(bool /*animated*/) {
   input_field_->setText(oldValue());
-  auto& center = platform::NotificationCenter::defaultCenter();
-  for (const char* name : {"MODIFYUSER_NOTIFICATION", "TIMEOUT_NOTIFICATION"}) {
-    std::string n = name;
-    center.addObserver(this, n, [this, n](const platform::Notification& note) {
-      if (auto notice = session::imNotificationOf(note.object)) handleCmd(n, notice->cmdId);
-    });
-  }
+  org::observeOwnInfoAnswers(this, [this](org::OwnInfoAnswer answer) { handleAnswer(answer); });
 }
 
 void modifyOwnFieldViewController::viewDidAppear(bool /*animated*/) { input_field_->becomeFirstResponder(); }
@@ -104,16 +92,14 @@ void modifyOwnFieldViewController::addButtonPressed() {
   waiting_ = true;
 }
 
-void modifyOwnFieldViewController::handleCmd(const std::string& name, int cmdId) {
-  const bool answer = (name == "MODIFYUSER_NOTIFICATION" && (cmdId == 15 || cmdId == 16)) ||
-                      (name == "TIMEOUT_NOTIFICATION" && cmdId == 0);
-  if (!answer || !waiting_) return;
+void modifyOwnFieldViewController::handleAnswer(org::OwnInfoAnswer answer) {
+  if (!waiting_) return;
   waiting_ = false;
   KRVLoadingView::currentIndicator().hiddenForcibly(true);
-  if (cmdId == 15) {
+  if (answer == org::OwnInfoAnswer::Accepted) {
     if (auto c = conn::getConn()) store(sent_, c->userId.get());
     backButtonPressed();
-  } else if (cmdId == 16) {
+  } else if (answer == org::OwnInfoAnswer::Refused) {
     plainAlert("提示", "修改失败");
   } else {
     plainAlert(util::ui::appName(), "通讯超时");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "org/own_info_change.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
 
@@ -50,7 +51,7 @@ class modifyOwnFieldViewController : public platform::ui::ViewController, public
   static void tooLongAlert(const std::string& key);
 
  private:
-  void handleCmd(const std::string& name, int cmdId);
+  void handleAnswer(org::OwnInfoAnswer answer);
 
   std::string emp_id_;
   std::string sent_;

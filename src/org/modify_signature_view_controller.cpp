@@ -1,10 +1,10 @@
 #include "org/modify_signature_view_controller.h"
 
+#include "org/own_info_change.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "session/conn.h"
-#include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "util/StringUtil.h"
 #include "util/ui/KRVLoadingView.h"
@@ -29,25 +29,13 @@ modifySignatureViewController::~modifySignatureViewController() {
 void modifySignatureViewController::viewDidLoad() {
   view()->backgroundColor = Color::rgb255(235, 240, 244);
   UIAdapterUtil::processController(*this);
-  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(util::ui::localized("cancel"), *this,
-                                                                [this] { backButtonPressed(); });
-  UIAdapterUtil::setRightButtonItemWithTitleAndTargetAndSelector(util::ui::localized("save"), *this,
-                                                                 [this] { addButtonPressed(); });
-  input_field_ = std::make_shared<TextField>(Rect(20, 19, 280, 40));
-  input_field_->borderStyle = TextBorderStyle::RoundedRect;
+  input_field_ = org::addOwnFieldEditor(*this, [this] { backButtonPressed(); }, [this] { addButtonPressed(); });
   input_field_->placeholder = util::ui::localized("sign_too_long");
-  view()->addSubview(input_field_);
 }
 
 void modifySignatureViewController::viewWillAppear(bool /*animated*/) {
   input_field_->setText(old_signature_);
-  auto& center = platform::NotificationCenter::defaultCenter();
-  for (const char* name : {"MODIFYUSER_NOTIFICATION", "TIMEOUT_NOTIFICATION"}) {
-    std::string n = name;
-    center.addObserver(this, n, [this, n](const platform::Notification& note) {
-      if (auto notice = session::imNotificationOf(note.object)) handleCmd(n, notice->cmdId);
-    });
-  }
+  org::observeOwnInfoAnswers(this, [this](org::OwnInfoAnswer answer) { handleAnswer(answer); });
 }
 
 void modifySignatureViewController::viewDidAppear(bool /*animated*/) { input_field_->becomeFirstResponder(); }
@@ -84,18 +72,16 @@ void modifySignatureViewController::addButtonPressed() {
   waiting_ = true;
 }
 
-void modifySignatureViewController::handleCmd(const std::string& name, int cmdId) {
-  const bool answer = (name == "MODIFYUSER_NOTIFICATION" && (cmdId == 15 || cmdId == 16)) ||
-                      (name == "TIMEOUT_NOTIFICATION" && cmdId == 0);
-  if (!answer || !waiting_) return;
+void modifySignatureViewController::handleAnswer(org::OwnInfoAnswer answer) {
+  if (!waiting_) return;
   waiting_ = false;
   KRVLoadingView::currentIndicator().hiddenForcibly(true);
-  if (cmdId == 15) {
+  if (answer == org::OwnInfoAnswer::Accepted) {
     auto c = conn::getConn();
     if (auto db = OrvixDAO::getDatabase(); db && c) db->updateUserSignature(sent_, c->userId.get());
     old_signature_ = sent_;
     backButtonPressed();
-  } else if (cmdId == 16) {
+  } else if (answer == org::OwnInfoAnswer::Refused) {
     oneButton(util::ui::localized("personinfo_modify_fail"));
   } else {
     oneButton(util::ui::localized("specialChoose_Communication_timeout"));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "org/own_info_change.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
 
@@ -29,7 +30,7 @@ class modifySignatureViewController : public platform::ui::ViewController {
   void addButtonPressed();
 
  private:
-  void handleCmd(const std::string& name, int cmdId);
+  void handleAnswer(org::OwnInfoAnswer answer);
 
   std::string old_signature_;
   std::string sent_;

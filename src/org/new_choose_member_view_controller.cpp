@@ -5,6 +5,7 @@
 #include "Conv/list/new_group_cell.h"
 #include "Conv/talk_session_view_controller.h"
 #include "org/directory_search.h"
+#include "org/head_picture.h"
 #include "org/new_dept_cell.h"
 #include "org/new_emp_select_cell.h"
 #include "org/new_org_view_controller.h"
@@ -30,7 +31,6 @@
 #include "store/records/emp.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
-#include "util/ui/ImageUtil.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/UserTipsUtil.h"
@@ -62,14 +62,6 @@ std::shared_ptr<AlertView> oneButtonAlert(const std::string& title, const std::s
   auto alert = AlertView::make(title, message, nullptr, util::ui::localized("confirm"));
   alert->show();
   return alert;
-}
-
-ImagePtr headPicture(const Emp& emp) {
-  AvatarEmp a;
-  a.emp_id = emp.emp_id();
-  a.emp_logo = emp.emp_logo();
-  a.emp_sex = emp.emp_sex;
-  return ImageUtil::getEmpLogo(a);
 }
 
 }  // namespace
@@ -517,7 +509,7 @@ void NewChooseMemberViewController::bottomScrollviewShow() {
     const auto& emp = now_selected_[i];
     auto button = std::make_shared<Button>(ButtonType::Custom, Rect(5 + kStripStep * static_cast<double>(i), 3, 34.5, 46));
     button->tag = static_cast<int>(i);
-    button->setBackgroundImage(headPicture(*emp));
+    button->setBackgroundImage(org::pickerHeadPicture(*emp));
     button->accessibilityLabel = emp->emp_name();
     button->addTarget([this, i](Control&) { iconbuttonAction(i); }, kTouchUpInside, this);
     auto name = std::make_shared<Label>(Rect(-1, 44, 37, 19));

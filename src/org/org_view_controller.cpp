@@ -60,7 +60,6 @@ size_t runLength(const std::vector<org::DirItem>& rows, size_t index) {
 
 OrgViewController::~OrgViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
-  if (search_timer_) search_timer_->invalidate();
 }
 
 void OrgViewController::openUserInfoByIdAndCurController(const std::string& empId, ViewController& current) {
@@ -308,17 +307,13 @@ void OrgViewController::searchBarSearchButtonClicked(SearchBar&) { endEditing();
 
 void OrgViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
   search_str_ = StringUtil::trimString(text);
-  if (search_timer_) search_timer_->invalidate();
+  search_delay_.cancel();
   if (search_str_.empty()) {
     getRootItem();
     org_table_->reloadData();
     return;
   }
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  search_timer_ = platform::RunLoop::main().scheduleTimer(
-      std::chrono::milliseconds(static_cast<int>(kSearchDelaySeconds * 1000)), false, [weak] {
-        if (auto self = std::static_pointer_cast<OrgViewController>(weak.lock())) self->searchOrg();
-      });
+  search_delay_.schedule(*this, [this] { searchOrg(); });
 }
 
 void OrgViewController::searchOrg() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "org/directory_tree.h"
+#include "org/search_delay.h"
 #include "platform/run_loop.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
@@ -72,7 +73,7 @@ class OrgViewController : public platform::ui::ViewController,
   std::vector<org::DirItem> item_array_;
   int search_dept_and_emp_tag_ = 0;
   std::string search_str_;
-  std::shared_ptr<platform::Timer> search_timer_;
+  org::SearchDelay search_delay_{kSearchDelaySeconds};
   std::shared_ptr<platform::ui::TableView> org_table_;
   std::shared_ptr<platform::ui::SearchBar> search_bar_;
   std::shared_ptr<platform::ui::Button> backgroud_button_;

@@ -154,7 +154,6 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::TableView> person_table_;
 
   void handleCmd(const std::string& name, int cmdId);
-  void openPicker(platform::ui::ImagePickerSourceType source);
 
   std::string data_obj_;
   std::string response_;

@@ -36,6 +36,7 @@
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/ui/screen_services.h"
 
 using namespace platform::ui;
 using org::FontSizeUtil;
@@ -128,6 +129,7 @@ class ImSettings : public testsupport::ImScreenFixture {
   }
   void TearDown() override {
     while (auto panel = ModalPanel::frontPanel()) panel->tapButtonAtIndex(0);
+    AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
     platform::LocalNotifications::shared().reset();
     settingRemindController::initSettingRemind().reset();
     ImScreenFixture::TearDown();
@@ -348,6 +350,46 @@ TEST_F(ImSettings, ACameraPictureForOneConversationIsThatConversationsBackground
   auto picture = Image::fromFile(org::chatBackgroundPath("c1.jpg"));
   ASSERT_TRUE(picture);
   EXPECT_FALSE(std::filesystem::exists(org::chatBackgroundPath("")));
+}
+
+// Without a camera, or with the library closed to the app, the user is told
+// and no picker opens; with the source there, its picker opens.
+TEST_F(ImSettings, ASourceTheDeviceLacksIsToldAndOpensNoPicker) {
+  ImagePickerController::setCameraImageFile({});
+  AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Denied);
+  struct Case {
+    int row;
+    const char* title;
+    const char* message;
+  } cases[] = {
+      {2, "chatBackground_warning", "chatBackground_warning_message"},
+      {1, "访问图片库错误", "设备不支持图片库"},
+  };
+  auto choice = std::make_shared<chatBackgroudViewController>();
+  showRoot(choice);
+  settle();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    ASSERT_TRUE(tapRow(choice->table(), IndexPath{0, c.row}));
+    settle();
+    EXPECT_FALSE(choice->presentedViewController());
+    auto alert = ModalPanel::frontPanel();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, util::ui::localized(c.title));
+    EXPECT_EQ(alert->message, util::ui::localized(c.message));
+    alert->tapButtonAtIndex(0);
+    settle();
+  }
+  AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
+  ASSERT_TRUE(tapRow(choice->table(), IndexPath{0, 1}));
+  settle();
+  auto* picker = dynamic_cast<ImagePickerController*>(choice->presentedViewController());
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->sourceType, ImagePickerSourceType::PhotoLibrary);
+  EXPECT_FALSE(ModalPanel::frontPanel());
+  picker->cancel();
+  settle();
+  EXPECT_FALSE(choice->presentedViewController());
 }
 
 // A library picture waits in the background folder while the gallery,

@@ -8,6 +8,7 @@
 #include "org/modify_signature_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
+#include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/emp.h"
 #include "support/screen_fixture.h"
@@ -18,7 +19,22 @@ namespace {
 
 class OwnFields : public testsupport::ImScreenFixture {
  protected:
+  void TearDown() override {
+    signatureRoot.reset();
+    ImScreenFixture::TearDown();
+  }
   std::string storedSignature() { return OrvixDAO::getDatabase()->getEmpInfo("1001")->signature; }
+  // The signature screen with the stored signature, pushed over `signatureRoot`.
+  std::shared_ptr<modifySignatureViewController> openSignature() {
+    signatureRoot = std::make_shared<ViewController>();
+    showRoot(signatureRoot);
+    auto screen = std::make_shared<modifySignatureViewController>();
+    screen->setOldSignature(storedSignature());
+    navigation().pushViewController(screen, false);
+    settle();
+    return screen;
+  }
+  std::shared_ptr<ViewController> signatureRoot;
 };
 
 std::string repeat(const std::string& piece, int n) {
@@ -36,12 +52,7 @@ TEST_F(OwnFields, ASignatureIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
                {repeat("签", 17), false},   // 51 bytes: refused, not cut
                {repeat("a", 49) + "签", false}};
   for (const auto& c : cases) {
-    auto root = std::make_shared<ViewController>();
-    showRoot(root);
-    auto screen = std::make_shared<modifySignatureViewController>();
-    screen->setOldSignature(storedSignature());
-    navigation().pushViewController(screen, false);
-    settle();
+    auto screen = openSignature();
     const std::string before = storedSignature();
     const size_t requests = received(imserver::cmd::kModifyInfo).size();
     ASSERT_TRUE(tap(screen->inputField()));
@@ -49,7 +60,7 @@ TEST_F(OwnFields, ASignatureIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
     ASSERT_TRUE(type(c.value));
     screen->addButtonPressed();
     if (c.sent) {
-      ASSERT_TRUE(pumpUntil([&] { return topScreen() == root.get(); })) << c.value;
+      ASSERT_TRUE(pumpUntil([&] { return topScreen() == signatureRoot.get(); })) << c.value;
       EXPECT_EQ(storedSignature(), c.value);
       auto sent = received(imserver::cmd::kModifyInfo);
       ASSERT_EQ(sent.size(), requests + 1);
@@ -67,6 +78,46 @@ TEST_F(OwnFields, ASignatureIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
       settle();
     }
   }
+}
+
+// Only the change request's own answers end the wait: a timeout tells the
+// user, a refusal too, and neither stores the new signature.
+TEST_F(OwnFields, ASignatureTimedOutOrRefusedIsNotStored) {
+  auto screen = openSignature();
+  const std::string before = storedSignature();
+  auto save = [&](const std::string& value) {
+    screen->inputField().setText(value);
+    screen->addButtonPressed();
+    settle();
+  };
+  im().silence(imserver::cmd::kModifyInfo);
+  save("no answer");
+  // Other notices of the same names pass by.
+  session::postImNotification("MODIFYUSER_NOTIFICATION", 3);
+  session::postImNotification("TIMEOUT_NOTIFICATION", 7);
+  settle();
+  EXPECT_FALSE(ModalPanel::frontPanel());
+  EXPECT_EQ(topScreen(), screen.get());
+  // The request's deadline passes.
+  ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
+  EXPECT_EQ(ModalPanel::frontPanel()->message, "通讯超时");
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  // A late acceptance after the timeout stores nothing.
+  session::postImNotification("MODIFYUSER_NOTIFICATION", 15);
+  settle();
+  EXPECT_EQ(topScreen(), screen.get());
+  EXPECT_EQ(storedSignature(), before);
+
+  im().silence(imserver::cmd::kModifyInfo, false);
+  im().refuseModifyField(modifySignatureViewController::kSignatureField);
+  save("refused");
+  ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
+  EXPECT_EQ(ModalPanel::frontPanel()->message, "修改失败");
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  EXPECT_EQ(topScreen(), screen.get());
+  EXPECT_EQ(storedSignature(), before);
+  screen->backButtonPressed();
+  settle();
 }
 
 }  // namespace

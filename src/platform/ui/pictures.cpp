@@ -332,6 +332,14 @@ ImagePtr computerMark(const std::string& n) {
   s.fill(roundedRect(Rect(4, 11, 7, 3), 1), Color::white());
   return s.image(n);
 }
+// The navigation bar's add button: a white plus in the middle of the
+// button, in the weight of the bar's back arrow.
+ImagePtr barAddButton(const std::string& n) {
+  Sketch s(Size{44, 44});
+  s.fill(either(thickLine(Point{13, 22}, Point{31, 22}, 2.5), thickLine(Point{22, 13}, Point{22, 31}, 2.5)),
+         Color::white());
+  return s.image(n);
+}
 
 // The key a picture name is drawn under: the name without "@2x" and
 // without a picture extension.
@@ -391,6 +399,7 @@ const std::map<std::string, Painter>& painters() {
       {"offline_icon", [](const std::string& n) { return presenceDot(n, Color::rgb255(160, 160, 160)); }},
       {"cell_phone", phoneMark},
       {"pc_login", computerMark},
+      {"add_ios", barAddButton},
   };
   return table;
 }

@@ -127,6 +127,17 @@ TEST(Pictures, OneRuleResolvesEveryName) {
   EXPECT_EQ(at(other, 2, 35), 0);
   EXPECT_GT(at(other, 47, 35), 0);
   EXPECT_GT(at(other, 1.5, 16), 0);
+  // The bar's add button is a plus: its arms are drawn, the corners
+  // between them are not.
+  auto add = Image::imageNamed("add_ios");
+  ASSERT_TRUE(add);
+  EXPECT_FALSE(add->isPlaceholder);
+  for (Point arm : {Point{22, 22}, Point{15, 22}, Point{29, 22}, Point{22, 15}, Point{22, 29}}) {
+    EXPECT_GT(at(add, arm.x, arm.y), 0.5) << arm.x << "," << arm.y;
+  }
+  for (Point gap : {Point{16, 16}, Point{28, 16}, Point{16, 28}, Point{28, 28}, Point{2, 2}}) {
+    EXPECT_EQ(at(add, gap.x, gap.y), 0) << gap.x << "," << gap.y;
+  }
   // Anything else: a placeholder of the asked size that keeps its name.
   auto missing = Image::pictureNamed("office_conference_bg", Size{100, 60});
   ASSERT_TRUE(missing);
