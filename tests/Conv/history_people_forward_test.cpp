@@ -174,6 +174,30 @@ TEST_F(HistoryPeople, AnAvatarLongPressInAGroupLeavesTheMentionInTheDraftWhenThe
   }
 }
 
+TEST_F(HistoryPeople, TheChatUnderTheHistoryShowsTheMentionAndKeepsItWhenLeft) {
+  const int32_t hit = store("周五评审", kGroup, 1002);
+  OrvixDAO::getDatabase()->updateLastInputMsgByConvIdLastInputMsg(kGroup, "");
+  auto chat = talkSessionViewController::getTalkSession();
+  chat->setTalkType(1);
+  chat->setTitleStr("研发讨论组");
+  chat->setConvId(kGroup);
+  chat->setConvEmps(OrvixDAO::getDatabase()->getAllConvEmpBy(kGroup));
+  chat->setLast_msg_id(0);
+  chat->setNeedUpdateTag(true);
+  navigation().pushViewController(chat, false);
+  settle();
+  openAt(hit, kGroup, 1);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pressAvatarOf(hit));
+  navigation().popViewControllerAnimated(false);
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  const std::string mention = "@" + name("1002") + " ";
+  EXPECT_EQ(chat->messageTextField()->text(), mention);
+  leave();
+  EXPECT_EQ(draftOf(kGroup), mention);
+}
+
 TEST_F(HistoryPeople, LeavingWithoutAPressWritesNothingAndCreatesNoChat) {
   // A person never written to: his history shows, and leaving it does not
   // make a chat for him.
