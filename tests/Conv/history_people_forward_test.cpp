@@ -250,11 +250,18 @@ class HistoryForwardToNewChat : public HistoryPeople {
     }
     members->addButtonPressed();
     settle();
-    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message, path.back());
+  }
+
+  // The member picker's question "send to ...?" (for a new group, once the
+  // server made it), answered yes; its message.
+  std::string confirmTarget() {
+    std::shared_ptr<AlertView> alert;
+    EXPECT_TRUE(pumpUntil([&] { return (alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel())) != nullptr; }));
+    if (!alert) return "";
+    const std::string message = alert->message;
     alert->tapButtonAtIndex(1);
     settle();
+    return message;
   }
 
   nlohmann::json sentText(const std::string& text) const {
@@ -295,6 +302,7 @@ TEST_F(HistoryForwardToNewChat, AForwardThroughTheMemberPickerReachesTheChosenPe
     EXPECT_TRUE(picker->isComeFromChatHistory);
     chooseNewChatWith(*picker, {"演示科技有限公司", "财务部", person});
     if (HasFatalFailure()) return;
+    EXPECT_EQ(confirmTarget(), person);
     // Both pickers are gone and the copy goes out from the history.
     EXPECT_EQ(history->presentedViewController(), nullptr);
     EXPECT_EQ(topScreen(), history.get());
@@ -313,6 +321,29 @@ TEST_F(HistoryForwardToNewChat, AForwardThroughTheMemberPickerReachesTheChosenPe
     advance(std::chrono::seconds(1));  // the "sent" notice goes
     leave();
   }
+}
+
+TEST_F(HistoryForwardToNewChat, AForwardToTwoPeopleGoesToTheGroupTheServerMadeForThem) {
+  conn::getConn()->maxGroupMember = 80;
+  const std::string body = "转发给新群";
+  const int32_t hit = store(body, kGroup, 1002);
+  openAt(hit, kGroup, 1);
+  if (HasFatalFailure()) return;
+  auto* picker = forward(hit);
+  ASSERT_NE(picker, nullptr);
+  chooseNewChatWith(*picker, {"演示科技有限公司", "财务部", name("1010"), name("1011")});
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(confirmTarget().empty());
+  ASSERT_TRUE(pumpUntil([&] { return !sentText(body).is_null(); }));
+  ASSERT_TRUE(history->forwardRecord);
+  const std::string group = history->forwardRecord->conv_id.get();
+  EXPECT_EQ(sentText(body).value("groupId", ""), group);
+  auto made = im().group(group);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->members.size(), 3u);
+  EXPECT_FALSE(history->rollToEnd);
+  EXPECT_EQ(history->presentedViewController(), nullptr);
+  advance(std::chrono::seconds(1));
 }
 
 }  // namespace
