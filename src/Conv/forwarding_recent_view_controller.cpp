@@ -387,12 +387,7 @@ void ForwardingRecentViewController::transferMsg() {
   forwardRecord_->conv_id = forwardConv_->conv_id.get();
   forwardRecord_->conv_type = forwardConv_->conv_type.get();
   if (isComeFromChatHistory) {
-    auto history = ChatHistoryView::getTalkSession();
-    history->forwardRecord = forwardRecord_;
-    if (history->saveForwardMsg()) {
-      if (forwardConv_->conv_id.get() == history->convId) history->rollToEnd = true;
-      history->sendForwardMsgFlag = true;
-    }
+    ChatHistoryView::forwardFromPicker(forwardRecord_);
     dismiss();
     return;
   }

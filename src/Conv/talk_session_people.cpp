@@ -2,6 +2,7 @@
 // avatar opens the sender's profile, and in a group a long press on it puts
 // the sender's mention into the input; the receipt tips of a received
 // receipt message send its read notice.
+#include "Conv/chat/avatar_mention.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_view_controller.h"
@@ -65,14 +66,11 @@ void talkSessionViewController::iconLongPress(int index, GestureState state) {
   if (state != GestureState::Began && state != GestureState::Changed) return;
   LogUtil::debug("Long press detected.");
   if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;  // the loading row
-  const int32_t empId = convRecordArray_[index]->emp_id.get();
-  if (std::to_string(empId) == connection()->userId.get()) return;  // no mention of oneself
-  auto emp = orvix()->getEmployeeById(std::to_string(empId));
-  if (!emp) return;
-  const std::string mention = "@" + emp->emp_name();
   const std::string text = messageTextField_->text();
-  if (text.find(mention) == std::string::npos) {
-    messageTextField_->setText(text + mention + " ");
+  auto mentioned = conv::textWithMentionOf(text, convRecordArray_[index]->emp_id.get());
+  if (!mentioned) return;
+  if (*mentioned != text) {
+    messageTextField_->setText(*mentioned);
     textViewDidChange(*messageTextField_);
   }
   messageTextField_->becomeFirstResponder();

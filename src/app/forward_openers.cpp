@@ -24,6 +24,7 @@ void installForwardOpeners() {
     // The member picker writes the target into the record; the file
     // assistant's files get theirs from the forward picker.
     members->setForwardRecord(picker.forwardRecord() ? picker.forwardRecord() : std::make_shared<ConvRecord>());
+    members->isComeFromChatHistory = picker.isComeFromChatHistory;
     std::weak_ptr<platform::ui::ViewController> weak = picker.weak_from_this();
     members->onForwardTarget = [weak](const ConvRecord& target) {
       if (auto p = std::dynamic_pointer_cast<ForwardingRecentViewController>(weak.lock())) {

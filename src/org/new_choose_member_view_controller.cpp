@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Conv/history/chat_history_view.h"
 #include "Conv/list/new_group_cell.h"
+#include "Conv/talk_session_util2.h"
 #include "Conv/talk_session_view_controller.h"
 #include "org/directory_search.h"
 #include "org/head_picture.h"
@@ -768,9 +770,18 @@ void NewChooseMemberViewController::membersAdded() {
 void NewChooseMemberViewController::alertViewClickedButtonAtIndex(AlertView&, int index) {
   if (index != 1) return;
   if (forward_record_) {
+    // A person never written to gets his chat first, so the copy shows in
+    // the conversation list.
+    if (new_conv_type_ == 0) {
+      conv::talkSessionUtil2::getTalkSessionUtil().createSingleConversationAndTitle(new_conv_id_, new_conv_title_);
+    }
     forward_record_->conv_id = new_conv_id_;
     forward_record_->conv_type = new_conv_type_;
-    if (onForwardTarget) onForwardTarget(*forward_record_);
+    if (isComeFromChatHistory) {
+      ChatHistoryView::forwardFromPicker(forward_record_);
+    } else if (onForwardTarget) {
+      onForwardTarget(*forward_record_);
+    }
   }
   dismissPicker(true);
 }

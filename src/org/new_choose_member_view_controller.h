@@ -62,6 +62,9 @@ class NewChooseMemberViewController : public platform::ui::ViewController,
   // runs once the user confirmed the target.
   void setForwardRecord(std::shared_ptr<ConvRecord> record) { forward_record_ = std::move(record); }
   std::function<void(const ConvRecord&)> onForwardTarget;
+  // Mode 7 opened from the history screen: the confirmed target's copy is
+  // handed to the history screen, which sends it when it shows again.
+  bool isComeFromChatHistory = false;
   // Mode 8: the employees the portal named (the user not among them).
   void setLaunchEmps(std::vector<std::shared_ptr<Emp>> emps) { launch_emps_ = std::move(emps); }
 

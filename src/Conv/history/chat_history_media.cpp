@@ -293,6 +293,7 @@ void ChatHistoryView::addGesturesToCell(TableViewCell& cell) {
     if (i < 0) return;
     util::ui::screenServices()->openUserInfo(std::to_string(s.convRecordArray_[static_cast<size_t>(i)]->emp_id.get()), s);
   });
+  processHeadImage(cell);
 }
 
 void ChatHistoryView::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
@@ -431,6 +432,17 @@ bool ChatHistoryView::saveForwardMsg() {
   chat->setForwardRecord(forwardRecord);
   if (!chat->saveForwardMsg()) return false;
   forwardRecord = chat->forwardRecord();
+  return true;
+}
+
+bool ChatHistoryView::forwardFromPicker(const std::shared_ptr<ConvRecord>& record) {
+  if (!record) return false;
+  auto history = getTalkSession();
+  const std::string target = record->conv_id.get();
+  history->forwardRecord = record;
+  if (!history->saveForwardMsg()) return false;
+  if (target == history->convId) history->rollToEnd = true;
+  history->sendForwardMsgFlag = true;
   return true;
 }
 

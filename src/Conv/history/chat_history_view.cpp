@@ -110,6 +110,7 @@ void ChatHistoryView::viewWillAppear(bool animated) {
     rcvFlagView_->hidden = !OrvixDAO::getDatabase()->getRcvMsgFlagOfConvByConvId(convId);
     nav->navigationBar().addSubview(rcvFlagView_);
   }
+  initDraft();
   initData();
   initTitle();
   showReceiptBarIfNeeded();
@@ -123,6 +124,7 @@ void ChatHistoryView::viewWillDisappear(bool animated) {
   if (rcvFlagView_) rcvFlagView_->removeFromSuperview();
   stopPlayAudio();
   platform::NotificationCenter::defaultCenter().removeObserver(this, platform::AudioQueuePlayer::kPlaybackQueueStopped);
+  saveDraft();
 }
 
 void ChatHistoryView::initData() {

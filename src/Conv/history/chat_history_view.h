@@ -25,7 +25,9 @@ namespace platform::ui {
 class ActivityIndicatorView;
 class Button;
 class ImageView;
+class TextView;
 class View;
+enum class GestureState;
 }
 namespace fileassistant {
 class VistelViewController;
@@ -129,6 +131,14 @@ class ChatHistoryView : public platform::ui::ViewController,
   // download (asked first on mobile data); nothing while it downloads.
   void onClickFile(int index);
 
+  // --- people (chat_history_people.cpp) ---
+  // In a group, a long press on a sender's avatar puts the sender's mention
+  // into the conversation's unsent input text; the screen has no input bar
+  // and stores the text when it goes.
+  void iconLongPress(int index, platform::ui::GestureState state);
+  // The unsent input text, off the screen.
+  platform::ui::TextView* messageTextField() const;
+
   // --- transfers (through the chat's file transfers) ---
   void downloadFile(int32_t msgId);
   void uploadFile(int32_t msgId);
@@ -148,6 +158,11 @@ class ChatHistoryView : public platform::ui::ViewController,
   void openRecentContacts();
   bool saveForwardMsg();
   void sendForwardMsg();
+  // A forwarding picker opened from this screen hands over the record with
+  // its target written in: the copy is stored (saveForwardMsg) and, when
+  // that worked, sent when the screen shows again; rollToEnd is set when the
+  // target is the shown conversation. False when nothing was stored.
+  static bool forwardFromPicker(const std::shared_ptr<ConvRecord>& record);
 
  private:
   struct Media;
@@ -166,6 +181,11 @@ class ChatHistoryView : public platform::ui::ViewController,
   int32_t storedCount() const;
   void loadMassSearchResults(int32_t hitId);
   void getMassHistoryRecord();
+  void processHeadImage(platform::ui::TableViewCell& cell);
+  void initDraft();
+  void saveDraft();
+  std::string storedDraft() const;
+  mutable std::shared_ptr<platform::ui::TextView> messageTextField_;
   std::shared_ptr<ConvRecord> editRecord_;
   std::string curRecordPath_;
   std::vector<std::string> networkImagesArr_;
