@@ -30,15 +30,17 @@ std::shared_ptr<View> ChatHistoryView::tableViewViewForHeaderInSection(TableView
   return conv::massHeaderView(*convRecordArray_[static_cast<size_t>(section - 1)]);
 }
 
-void ChatHistoryView::tableViewWillDisplayCellForRowAtIndexPath(TableView& table, TableViewCell& cell, IndexPath ip) {
-  UIAdapterUtil::removeBackground(cell);
-  if (!isMassLayout() || UIAdapterUtil::isBefore7()) return;
-  const int i = getIndexByIndexPath(ip);
-  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return;
-  // A card stands on the grouped background; a notice line stays bare.
-  if (convRecordArray_[static_cast<size_t>(i)]->msg_type.get() != 8) {
-    UIAdapterUtil::customCellBackgroundAndCellAndIndexPath(table, cell, ip);
+void ChatHistoryView::tableViewWillDisplayCellForRowAtIndexPath(TableView&, TableViewCell& cell, IndexPath ip) {
+  if (isMassLayout()) {
+    // A card keeps its white card background, as in the chat; the loading
+    // row and a notice line stand on the screen's background.
+    const int i = getIndexByIndexPath(ip);
+    if (i >= 0 && i < static_cast<int>(convRecordArray_.size()) &&
+        convRecordArray_[static_cast<size_t>(i)]->msg_type.get() != 8) {
+      return;
+    }
   }
+  UIAdapterUtil::removeBackground(cell);
 }
 
 double ChatHistoryView::massHeightForRowAtIndexPath(int index) {
