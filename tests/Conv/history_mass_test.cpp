@@ -64,7 +64,8 @@ class HistoryLayouts : public testsupport::ImScreenFixture {
 
   // An own record of the mass conversation, `after` seconds after the
   // previous one.
-  int32_t storeMass(int msgType, const std::string& body, int64_t after, const std::string& fileName = "") {
+  int32_t storeMass(int msgType, const std::string& body, int64_t after, const std::string& fileName = "",
+                    int sendFlag = 1) {
     next_time_ += after;
     auto stored = MassDAO::getDatabase()->addConvRecord({{"conv_id", kMass},
                                                          {"emp_id", std::to_string(userId())},
@@ -73,7 +74,7 @@ class HistoryLayouts : public testsupport::ImScreenFixture {
                                                          {"msg_time", std::to_string(next_time_)},
                                                          {"msg_flag", "0"},
                                                          {"read_flag", "0"},
-                                                         {"send_flag", "1"},
+                                                         {"send_flag", std::to_string(sendFlag)},
                                                          {"file_name", fileName},
                                                          {"file_size", "2"}});
     if (!stored) return -1;
@@ -290,6 +291,33 @@ TEST_F(HistoryLayouts, PagingAMassConversationKeepsThePlaceOfTheCardsInView) {
   auto* text = dynamic_cast<Label*>(hitCell->contentView().viewWithTag(conv::tags::kText));
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text, "群发 29");
+}
+
+TEST_F(HistoryLayouts, AMassCardShowsItsSendState) {
+  struct Case {
+    int msgType, sendFlag;
+    bool spinner, failureMark;
+  };
+  // Own cards: the spinner turns for a text or picture on its way
+  // (sending or uploading); the mark shows on a card that failed.
+  const std::vector<Case> cases = {
+      {0, 0, true, false}, {0, 2, true, false},  {1, 2, true, false}, {0, 1, false, false},
+      {0, 3, false, true}, {0, -1, false, true}, {2, 0, false, false},
+  };
+  std::vector<int32_t> ids;
+  for (const Case& k : cases) ids.push_back(storeMass(k.msgType, "卡片", 600, "", k.sendFlag));
+  openAt(ids.front(), kMass, 7);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    auto cell = cellOf(ids[i]);
+    ASSERT_TRUE(cell);
+    View* spinner = cell->contentView().viewWithTag(MassTextCell::kSpinnerTag);
+    View* mark = cell->contentView().viewWithTag(301);
+    ASSERT_TRUE(spinner);
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(!spinner->hidden, cases[i].spinner);
+    EXPECT_EQ(!mark->hidden, cases[i].failureMark);
+  }
 }
 
 TEST_F(HistoryLayouts, ThePressedBubbleIsLitWhileTheMenuShows) {
