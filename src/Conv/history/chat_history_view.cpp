@@ -103,8 +103,10 @@ void ChatHistoryView::viewWillAppear(bool animated) {
       this, platform::AudioQueuePlayer::kPlaybackQueueStopped,
       [this](const platform::Notification&) { playbackQueueStopped(); });
   auto& center = platform::NotificationCenter::defaultCenter();
-  center.addObserver(this, kMenuControllerWillShowMenuNotification, [this](const platform::Notification&) { menuDisplay(); });
-  center.addObserver(this, kMenuControllerWillHideMenuNotification, [this](const platform::Notification&) { menuHide(); });
+  center.addObserver(this, kMenuControllerWillShowMenuNotification,
+                     [this](const platform::Notification&) { menuDisplay(); });
+  center.addObserver(this, kMenuControllerWillHideMenuNotification,
+                     [this](const platform::Notification&) { menuHide(); });
   web_link_opener_.start(*this);
   if (auto* nav = navigationController()) {
     auto image = ImageUtil::getNoAlarmImage(1);
@@ -375,7 +377,8 @@ TableViewCellPtr ChatHistoryView::tableViewCellForRowAtIndexPath(TableView& tabl
       [this](TableViewCell& made) { addGesturesToCell(made); });
   autoDownload(*convRecordArray_[static_cast<size_t>(i)]);
   // Only the row under the menu is lit, whatever the reused cell showed.
-  conv::setBubbleHighlighted(*row, !isDeleteAction_ && editIndexPath_ == ip && MenuController::shared().isMenuVisible());
+  const bool pressed = !isDeleteAction_ && editIndexPath_ == ip && MenuController::shared().isMenuVisible();
+  conv::setBubbleHighlighted(*row, pressed);
   return row;
 }
 
