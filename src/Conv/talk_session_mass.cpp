@@ -4,6 +4,7 @@
 // a card's reply counter looks the record up behind the loading indicator.
 #include <algorithm>
 
+#include "Conv/chat/mass_rows.h"
 #include "Conv/list/mass_cells.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/msg_cells.h"
@@ -22,155 +23,37 @@
 
 using namespace platform::ui;
 
-namespace {
-
-constexpr double kReplyLookupDelaySeconds = 0.05;
-constexpr double kMassHeaderHeight = 30;
-constexpr double kFailMarkSize = 26;
-constexpr int32_t kUploadFailed = 3;
-constexpr int32_t kSendFailed = -1;
-
-enum class MassRow { Info, Text, Picture, Voice, Long };
-
-MassRow rowKindOf(const ConvRecord& record) {
-  switch (record.msg_type.get()) {
-    case 8:
-      return MassRow::Info;
-    case 1:
-      return MassRow::Picture;
-    case 2:
-      return MassRow::Voice;
-    case 7:
-      return MassRow::Long;
-    default:
-      return MassRow::Text;
-  }
-}
-
-const char* reuseIdOf(MassRow kind) {
-  switch (kind) {
-    case MassRow::Info:
-      return "group_info_cell_id";
-    case MassRow::Picture:
-      return "mass_pic_cell_id";
-    case MassRow::Voice:
-      return "mass_record_msg_id";
-    case MassRow::Long:
-      return "long_msg_cell_id";
-    case MassRow::Text:
-      break;
-  }
-  return "mass_text_cell_id";
-}
-
-}  // namespace
-
-double talkSessionViewController::massRowHeight(ConvRecord& record) {
-  switch (rowKindOf(record)) {
-    case MassRow::Info:
-      return GroupInfoCell::cellHeight(record);
-    case MassRow::Picture:
-      return MassPicCell::cellHeight(record);
-    case MassRow::Voice:
-      return MassRecordCell::cellHeight(record);
-    case MassRow::Long:
-      return LongMsgCell::cellHeight(record);
-    case MassRow::Text:
-      break;
-  }
-  return MassTextCell::cellHeight(record);
-}
+double talkSessionViewController::massRowHeight(ConvRecord& record) { return conv::massRowHeight(record); }
 
 TableViewCellPtr talkSessionViewController::massCellForRecord(TableView& table, ConvRecord& record) {
-  const MassRow kind = rowKindOf(record);
-  const std::string id = reuseIdOf(kind);
-  TableViewCellPtr cell = table.dequeueReusableCellWithIdentifier(id);
-  if (!cell) {
-    switch (kind) {
-      case MassRow::Info:
-        cell = std::make_shared<GroupInfoCell>(id);
-        break;
-      case MassRow::Picture:
-        cell = std::make_shared<MassPicCell>(id);
-        break;
-      case MassRow::Voice:
-        cell = std::make_shared<MassRecordCell>(id);
-        break;
-      case MassRow::Long:
-        cell = std::make_shared<LongMsgCell>(id);
-        break;
-      case MassRow::Text:
-        cell = std::make_shared<MassTextCell>(id);
-        break;
-    }
-    if (kind != MassRow::Info) {
-      addSingleTapToReplyLabelOfCell(*cell);
-      addMediaTapsToCell(*cell);
-      addFailMarkToMassCell(*cell);
-    }
-  }
-  if (auto* info = dynamic_cast<GroupInfoCell*>(cell.get())) {
-    info->configureCell(record);
-  } else if (auto* card = dynamic_cast<MassTextCell*>(cell.get())) {
-    card->configureCell(record);
-    // A text or picture on its way shows the spinner.
-    if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(
-            cell->contentView().viewWithTag(MassTextCell::kSpinnerTag))) {
-      const bool going = (kind == MassRow::Text || kind == MassRow::Picture) && record.msg_flag.get() == 0 &&
-                         record.send_flag.get() == 0;
-      spinner->hidden = !going;
-      if (going) {
-        spinner->startAnimating();
-      } else {
-        spinner->stopAnimating();
-      }
-    }
-    // An own card that failed shows the mark; a tap on it offers the resend.
-    if (View* mark = cell->contentView().viewWithTag(conv::tags::kFailMark)) {
-      const int32_t state = record.send_flag.get();
-      mark->hidden = !(record.msg_flag.get() == 0 && (state == kUploadFailed || state == kSendFailed));
-      if (View* body = cell->contentView().viewWithTag(MassTextCell::kBodyTag)) {
-        const Rect b = body->frame();
-        // Right of the body, which starts at the card's left edge.
-        mark->setFrame(Rect(b.maxX() + 10, b.minY() + std::max(0.0, (b.height() - kFailMarkSize) / 2),
-                            kFailMarkSize, kFailMarkSize));
-      }
-    }
-  }
-  return cell;
+  return conv::massCellForRecord(table, record, [this](TableViewCell& cell) {
+    addSingleTapToReplyLabelOfCell(cell);
+    addMediaTapsToCell(cell);
+    addFailMarkToMassCell(cell);
+  });
 }
 
 void talkSessionViewController::addFailMarkToMassCell(TableViewCell& cell) {
-  auto mark = std::make_shared<ImageView>(Image::pictureNamed("send_fail.png"));
-  mark->tag = conv::tags::kFailMark;
-  mark->hidden = true;
-  mark->userInteractionEnabled = true;
-  TableViewCell* owner = &cell;
-  mark->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this, owner](GestureRecognizer&) {
-    // The record the cell shows when tapped (cells are reused).
-    auto at = chatTableView_->indexPathForCell(owner);
+  conv::addFailMarkToMassCell(cell, [this](TableViewCell& owner) {
+    // The record the cell shows when tapped (cells are reused); a tap on
+    // the mark offers the resend.
+    auto at = chatTableView_->indexPathForCell(&owner);
     if (!at || at->section < 1 || at->section > static_cast<int>(convRecordArray_.size())) return;
     reUploadOrDownload(convRecordArray_[at->section - 1]->msgId.get());
-  }));
-  cell.contentView().addSubview(mark);
+  });
 }
 
 double talkSessionViewController::tableViewHeightForHeaderInSection(TableView& table, int section) {
   if (!isMass()) return TableViewDelegate::tableViewHeightForHeaderInSection(table, section);
   if (section < 1 || section > static_cast<int>(convRecordArray_.size())) return 0;
   // Every card but an opening line keeps room for its time above it.
-  return convRecordArray_[section - 1]->msg_type.get() == 8 ? 0 : kMassHeaderHeight;
+  return conv::massHeaderHeight(*convRecordArray_[section - 1]);
 }
 
 std::shared_ptr<View> talkSessionViewController::tableViewViewForHeaderInSection(TableView& table, int section) {
   if (!isMass()) return TableViewDelegate::tableViewViewForHeaderInSection(table, section);
   if (section < 1 || section > static_cast<int>(convRecordArray_.size())) return nullptr;
-  const ConvRecord& record = *convRecordArray_[section - 1];
-  if (record.msg_type.get() == 8 || !record.isTimeDisplay.get()) return nullptr;
-  auto header = std::make_shared<conv::DateCell>();
-  header->setFrame(Rect(0, 0, 320, kMassHeaderHeight));
-  header->configureCell(record);
-  return header;
+  return conv::massHeaderView(*convRecordArray_[section - 1]);
 }
 
 void talkSessionViewController::addSingleTapToReplyLabelOfCell(TableViewCell& cell) {
@@ -185,12 +68,7 @@ void talkSessionViewController::addSingleTapToReplyLabelOfCell(TableViewCell& ce
 }
 
 void talkSessionViewController::viewReplyDetail(std::optional<IndexPath> at) {
-  KRVLoadingView& indicator = KRVLoadingView::currentIndicator();
-  indicator.setCenterMessage(StringUtil::getLocalizableString("loading"));
-  indicator.showSpinner();
-  indicator.show();
-  platform::RunLoop::main().performAfterDelay(
-      std::chrono::milliseconds(static_cast<int>(kReplyLookupDelaySeconds * 1000)), this, [this, at] { viewReply(at); });
+  conv::showMassReplyLookup(this, [this, at] { viewReply(at); });
 }
 
 std::shared_ptr<ConvRecord> talkSessionViewController::viewReply(std::optional<IndexPath> at) {

@@ -11,6 +11,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/pasteboard.h"
+#include "platform/ui/table_view_cell.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "util/StringUtil.h"
@@ -38,12 +39,20 @@ void talkSessionViewController::prepareToShowCopyMenu(Point pointInList) {
   }
   auto& menu = MenuController::shared();
   menu.menuItems = items;
-  menu.onHide = [this] { editRecord_.reset(); };
-  if (auto cell = chatTableView_->cellForRowAtIndexPath(*ip)) {
+  auto cell = chatTableView_->cellForRowAtIndexPath(*ip);
+  // The pressed bubble is lit while the menu shows; the light goes with
+  // the menu, also from a cell that shows another record after a deletion.
+  std::weak_ptr<TableViewCell> pressed = isMass() ? nullptr : cell;
+  menu.onHide = [this, pressed] {
+    if (auto lit = pressed.lock()) conv::setBubbleHighlighted(*lit, false);
+    editRecord_.reset();
+  };
+  if (cell) {
     const Point inCell = cell->convertPointFromView(pointInList, chatTableView_.get());
     menu.setTargetRectInView(Rect(160, inCell.y, 1, 1), cell.get());
   }
   menu.setMenuVisible(true, true);
+  if (auto lit = pressed.lock(); lit && menu.isMenuVisible()) conv::setBubbleHighlighted(*lit, true);
 }
 
 void talkSessionViewController::copyAction() {

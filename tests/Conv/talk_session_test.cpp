@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "Conv/chat/chat_text.h"
+#include "Conv/chat/message_menu.h"
 #include "Conv/choose_tip_view_controller.h"
 #include "Conv/talk_session_view_controller.h"
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/pasteboard.h"
@@ -385,9 +387,13 @@ TEST_F(ChatScreen, LongPressOffersCopyAndDeleteOfAText) {
   EXPECT_EQ(titles, (std::vector<std::string>{StringUtil::getLocalizableString("copy"),
                                               StringUtil::getLocalizableString("delete"),
                                               StringUtil::getLocalizableString("forward")}));
+  // The pressed bubble is lit while the menu shows.
+  ASSERT_NE(conv::bubbleOfCell(*cell), nullptr);
+  EXPECT_TRUE(conv::bubbleOfCell(*cell)->highlighted);
   ASSERT_TRUE(menu.tapItemAtIndex(0));
   EXPECT_EQ(Pasteboard::generalPasteboard().string(), "m2");
   EXPECT_FALSE(menu.isMenuVisible());
+  EXPECT_FALSE(conv::bubbleOfCell(*cell)->highlighted);
 
   cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, 2});
   ASSERT_NE(cell, nullptr);
@@ -396,6 +402,10 @@ TEST_F(ChatScreen, LongPressOffersCopyAndDeleteOfAText) {
   settle();
   ASSERT_EQ(chat->convRecordArray().size(), 1u);
   EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordCountBy("1004"), 1);
+  for (const auto& shown : chat->chatTableView()->visibleCells()) {
+    auto* bubble = conv::bubbleOfCell(*shown);
+    EXPECT_FALSE(bubble && bubble->highlighted);
+  }
   // The loading row offers nothing.
   auto loadingRow = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, 0});
   ASSERT_NE(loadingRow, nullptr);

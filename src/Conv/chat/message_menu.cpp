@@ -1,9 +1,12 @@
 #include "Conv/chat/message_menu.h"
 
+#include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "platform/atomic_file.h"
 #include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/pasteboard.h"
+#include "platform/ui/table_view_cell.h"
 #include "store/records/conv_record.h"
 
 namespace conv {
@@ -40,6 +43,24 @@ bool copyRecordToPasteboard(const ConvRecord& record) {
     board.setImage(picture);
   }
   return true;
+}
+
+platform::ui::ImageView* bubbleOfCell(platform::ui::TableViewCell& cell) {
+  using platform::ui::ImageView;
+  auto* own = dynamic_cast<ImageView*>(cell.contentView().viewWithTag(tags::kOwnBubble));
+  if (own && !own->hidden) return own;
+  return dynamic_cast<ImageView*>(cell.contentView().viewWithTag(tags::kRcvBubble));
+}
+
+void setBubbleHighlighted(platform::ui::TableViewCell& cell, bool highlighted) {
+  using platform::ui::ImageView;
+  if (!highlighted) {
+    for (const int tag : {tags::kOwnBubble, tags::kRcvBubble}) {
+      if (auto* bubble = dynamic_cast<ImageView*>(cell.contentView().viewWithTag(tag))) bubble->highlighted = false;
+    }
+    return;
+  }
+  if (auto* bubble = bubbleOfCell(cell)) bubble->highlighted = true;
 }
 
 }  // namespace conv

@@ -6,6 +6,11 @@
 
 class ConvRecord;
 
+namespace platform::ui {
+class ImageView;
+class TableViewCell;
+}  // namespace platform::ui
+
 namespace conv {
 
 struct MenuFacts {
@@ -25,5 +30,12 @@ std::vector<std::string> menuKeysFor(const ConvRecord& record, const MenuFacts& 
 // image. False for a picture whose full image is not on the device: the
 // pasteboard then holds an empty text and the caller may open the viewer.
 bool copyRecordToPasteboard(const ConvRecord& record);
+
+// The bubble of a message row: the own one (tag 204), or the received one
+// (205) when that is hidden; null for a row without one.
+platform::ui::ImageView* bubbleOfCell(platform::ui::TableViewCell& cell);
+// Lights the bubble of the row whose message the menu is for, or puts it
+// back (both bubbles, so a reused row never keeps the light).
+void setBubbleHighlighted(platform::ui::TableViewCell& cell, bool highlighted);
 
 }  // namespace conv

@@ -312,6 +312,7 @@ void ChatHistoryView::prepareToShowCopyMenu(Point pointInList) {
   const int i = getIndexByIndexPath(*ip);
   if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return;  // the loading row
   editRecord_ = convRecordArray_[static_cast<size_t>(i)];
+  editIndexPath_ = *ip;
   conv::MenuFacts facts;
   facts.massConversation = talkType == 7;
   facts.fileOnDisk = editRecord_->isFileMsg() && exists(conv::talkSessionUtil::getFilePath(*editRecord_));
@@ -327,18 +328,20 @@ void ChatHistoryView::prepareToShowCopyMenu(Point pointInList) {
   }
   if (items.empty()) {
     editRecord_.reset();
+    editIndexPath_.reset();
     return;
   }
   auto& menu = MenuController::shared();
   menu.menuItems = items;
-  menu.onHide = [this] { editRecord_.reset(); };
+  // The menu's will-show and will-hide notifications run menuDisplay and
+  // menuHide.
+  menu.onHide = nullptr;
   if (auto cell = chatTableView_->cellForRowAtIndexPath(*ip)) {
     const Point inCell = cell->convertPointFromView(pointInList, chatTableView_.get());
     // Beside the bubble's middle: right of it for a received message, left
-    // for an own one.
+    // for an own one; a mass card's menu stands in the middle.
     double x = 160;
-    View* bubble = cell->contentView().viewWithTag(conv::tags::kOwnBubble);
-    if (!bubble || bubble->hidden) bubble = cell->contentView().viewWithTag(conv::tags::kRcvBubble);
+    View* bubble = isMassLayout() ? nullptr : conv::bubbleOfCell(*cell);
     if (bubble) {
       const Rect f = cell->convertRectFromView(bubble->bounds(), bubble);
       x = static_cast<int>(f.midX() + (editRecord_->msg_flag.get() == 1 ? 5 : -5));
@@ -356,6 +359,7 @@ void ChatHistoryView::copyAction() {
 
 void ChatHistoryView::deleteAction() {
   if (!editRecord_) return;
+  isDeleteAction_ = true;
   const int32_t id = editRecord_->msgId.get();
   if (talkType == 7) {
     MassDAO::getDatabase()->deleteOneMsg(std::to_string(id));
@@ -410,7 +414,7 @@ void ChatHistoryView::Forwarding() {
     }
   }
   forwardRecord = copy;
-  editRecord_.reset();
+  menuHide();
   MenuController::shared().setMenuVisible(false, false);
   openRecentContacts();
 }
@@ -743,8 +747,8 @@ void ChatHistoryView::loadMassSearchResults(int32_t hitId) {
   }
   hit_index_ = getArrayIndexByMsgId(hitId);
   chatTableView_->reloadData();
-  const int row = hit_index_ >= 0 ? hit_index_ + 1 : 0;
-  chatTableView_->scrollToRowAtIndexPath({0, row}, TableViewScrollPosition::Top, false);
+  chatTableView_->scrollToRowAtIndexPath(hit_index_ >= 0 ? getIndexPathByIndex(hit_index_) : IndexPath{0, 0},
+                                         TableViewScrollPosition::Top, false);
 }
 
 void ChatHistoryView::getMassHistoryRecord() {

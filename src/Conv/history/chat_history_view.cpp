@@ -7,11 +7,13 @@
 #include "Conv/chat/chat_background.h"
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
+#include "Conv/chat/message_menu.h"
 #include "Conv/details/chat_message_view_controller.h"
 #include "Conv/render/talk_session_util.h"
 #include "platform/audio_player.h"
 #include "platform/notification_center.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view_cell.h"
@@ -100,6 +102,11 @@ void ChatHistoryView::viewWillAppear(bool animated) {
   platform::NotificationCenter::defaultCenter().addObserver(
       this, platform::AudioQueuePlayer::kPlaybackQueueStopped,
       [this](const platform::Notification&) { playbackQueueStopped(); });
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(this, kMenuControllerWillShowMenuNotification,
+                     [this](const platform::Notification&) { menuDisplay(); });
+  center.addObserver(this, kMenuControllerWillHideMenuNotification,
+                     [this](const platform::Notification&) { menuHide(); });
   web_link_opener_.start(*this);
   if (auto* nav = navigationController()) {
     auto image = ImageUtil::getNoAlarmImage(1);
@@ -124,6 +131,8 @@ void ChatHistoryView::viewWillDisappear(bool animated) {
   if (rcvFlagView_) rcvFlagView_->removeFromSuperview();
   stopPlayAudio();
   platform::NotificationCenter::defaultCenter().removeObserver(this, platform::AudioQueuePlayer::kPlaybackQueueStopped);
+  platform::NotificationCenter::defaultCenter().removeObserver(this, kMenuControllerWillShowMenuNotification);
+  platform::NotificationCenter::defaultCenter().removeObserver(this, kMenuControllerWillHideMenuNotification);
   saveDraft();
 }
 
@@ -219,8 +228,8 @@ void ChatHistoryView::loadSearchResults(const Conversation& conv) {
   offset_ = hasOlderRecords() ? 1 : 0;
   hit_index_ = getArrayIndexByMsgId(hitId);
   chatTableView_->reloadData();
-  const int row = hit_index_ >= 0 ? hit_index_ + 1 : 0;
-  chatTableView_->scrollToRowAtIndexPath({0, row}, TableViewScrollPosition::Top, false);
+  chatTableView_->scrollToRowAtIndexPath(hit_index_ >= 0 ? getIndexPathByIndex(hit_index_) : IndexPath{0, 0},
+                                         TableViewScrollPosition::Top, false);
 }
 
 void ChatHistoryView::refillHeldBack() {
@@ -334,12 +343,14 @@ void ChatHistoryView::rightButtonPress() {
 // --- table ---
 
 int ChatHistoryView::tableViewNumberOfRowsInSection(TableView&, int) {
+  if (isMassLayout()) return 1;
   return static_cast<int>(convRecordArray_.size()) + 1;
 }
 
 double ChatHistoryView::tableViewHeightForRowAtIndexPath(TableView&, IndexPath ip) {
   const int i = getIndexByIndexPath(ip);
   if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return kLoadingRowHeight;
+  if (isMassLayout()) return massHeightForRowAtIndexPath(i);
   return conv::chatRowHeight(*convRecordArray_[static_cast<size_t>(i)]);
 }
 
@@ -355,6 +366,9 @@ TableViewCellPtr ChatHistoryView::tableViewCellForRowAtIndexPath(TableView& tabl
     }
     return cell;
   }
+  if (isMassLayout()) {
+    if (auto card = massCellForRowAtIndexPath(table, i)) return card;
+  }
   auto row = conv::makeChatRow(
       table, *convRecordArray_[static_cast<size_t>(i)],
       [this](TableViewCell& cell) {
@@ -364,6 +378,9 @@ TableViewCellPtr ChatHistoryView::tableViewCellForRowAtIndexPath(TableView& tabl
       },
       [this](TableViewCell& made) { addGesturesToCell(made); });
   autoDownload(*convRecordArray_[static_cast<size_t>(i)]);
+  // Only the row under the menu is lit, whatever the reused cell showed.
+  const bool pressed = !isDeleteAction_ && editIndexPath_ == ip && MenuController::shared().isMenuVisible();
+  conv::setBubbleHighlighted(*row, pressed);
   return row;
 }
 

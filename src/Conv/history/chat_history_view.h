@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,12 +80,23 @@ class ChatHistoryView : public platform::ui::ViewController,
   void releaseHeldBackRecords();
   void hideLoadingCell();
   int getArrayIndexByMsgId(int32_t msgId) const;
-  platform::ui::IndexPath getIndexPathByIndex(int index) const { return {0, index + 1}; }
-  int getIndexByIndexPath(platform::ui::IndexPath ip) const { return ip.row - 1; }
+  // A mass conversation shows each record in a section of its own
+  // (section 0 is the loading row); other conversations show the records
+  // as rows of one section (row 0 is the loading row).
+  bool isMassLayout() const { return talkType == 7; }
+  platform::ui::IndexPath getIndexPathByIndex(int index) const {
+    return isMassLayout() ? platform::ui::IndexPath{index + 1, 0} : platform::ui::IndexPath{0, index + 1};
+  }
+  int getIndexByIndexPath(platform::ui::IndexPath ip) const { return isMassLayout() ? ip.section - 1 : ip.row - 1; }
   void backButtonPressed();
   void rightButtonPress();
 
   // TableView
+  int numberOfSectionsInTableView(platform::ui::TableView&) override;
+  double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override;
+  std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView&, int section) override;
+  void tableViewWillDisplayCellForRowAtIndexPath(platform::ui::TableView&, platform::ui::TableViewCell& cell,
+                                                 platform::ui::IndexPath ip) override;
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
                                                                platform::ui::IndexPath ip) override;
@@ -111,6 +123,19 @@ class ChatHistoryView : public platform::ui::ViewController,
   void deleteAction();
   void downloadAction();
   const std::shared_ptr<ConvRecord>& editRecord() const { return editRecord_; }
+  // The menu shows: the pressed bubble lights up. It hides: the bubble goes
+  // back (not after a deletion, whose row is gone) and the menu state is
+  // cleared.
+  void menuDisplay();
+  void menuHide();
+
+  // --- mass cards (chat_history_mass.cpp) ---
+  // The tap on a card's reply counter (tag 1002).
+  void addSingleTapToReplyLabelOfCell(platform::ui::TableViewCell& cell);
+  void viewReplyDetail(std::optional<platform::ui::IndexPath> at);
+  // The record of the tapped card (none for the loading row or a section
+  // out of range); hides the loading indicator in every case.
+  std::shared_ptr<ConvRecord> viewReply(std::optional<platform::ui::IndexPath> at);
 
   // --- voice clips ---
   // A tap on the clip of the record at the index: plays it, or stops it
@@ -187,6 +212,12 @@ class ChatHistoryView : public platform::ui::ViewController,
   std::string storedDraft() const;
   mutable std::shared_ptr<platform::ui::TextView> messageTextField_;
   std::shared_ptr<ConvRecord> editRecord_;
+  // The pressed row (one-section layout) or section (mass layout), and
+  // whether the menu's action deleted its record.
+  std::optional<platform::ui::IndexPath> editIndexPath_;
+  bool isDeleteAction_ = false;
+  platform::ui::TableViewCellPtr massCellForRowAtIndexPath(platform::ui::TableView& table, int index);
+  double massHeightForRowAtIndexPath(int index);
   std::string curRecordPath_;
   std::vector<std::string> networkImagesArr_;
   std::vector<std::string> networkThumbnailImagesArr_;
