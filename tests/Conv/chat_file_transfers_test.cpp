@@ -99,7 +99,7 @@ TEST_F(ChatFileTransfersTest, FinishedDownloadLeavesNoRowDownloading) {
 TEST_F(ChatFileTransfersTest, TransfersThatOutliveTheScreenAreStoredAsStopped) {
   const std::string key = files().putFile(std::string(300000, 'z'));
   const int32_t id = storeRecord(4, key, "long.bin", "300000", 1, 1);
-  files().holdNextDownloadAfter(1000);
+  files().holdNextDownloadAfter(1000, key);
   transfers_->downloadResumeFile(id);
   ASSERT_EQ(downloadRow(id), 3);
   transfers_.reset();

@@ -144,7 +144,7 @@ TEST_F(ChatFiles, AReceivedFileDownloadsStopsAndResumesByTapsOnItsRow) {
   open();
   ASSERT_GE(rowOf(id), 0);
   const auto cut = static_cast<int64_t>(bytes.size() * 2 / 5);
-  files().holdNextDownloadAfter(cut);
+  files().holdNextDownloadAfter(cut, key);
   ASSERT_TRUE(tapFile(id));
   auto shown = [&] { return chat->convRecordArray()[static_cast<size_t>(rowOf(id) - 1)]; };
   EXPECT_EQ(shown()->download_flag.get(), 3);

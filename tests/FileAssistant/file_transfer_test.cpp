@@ -114,7 +114,7 @@ TEST_F(FileTransferTest, DownloadCutAtFortyPercentContinuesFromThePartialFile) {
   const std::string bytes = randomBytes(kFiveMegabytes, 4);
   const std::string key = files().putFile(bytes);
   const int64_t cut = static_cast<int64_t>(kFiveMegabytes * 2 / 5);
-  files().dropNextDownloadAfter(cut);
+  files().dropNextDownloadAfter(cut, key);
 
   TransferResult first = download(resumableDownloadUrl(key), "big.bin");
   EXPECT_FALSE(first.ok());
@@ -169,7 +169,7 @@ TEST_F(FileTransferTest, StoppedDownloadDeliversNothingAndContinuesLater) {
   // The service stops sending at 40% and waits, so the stop comes in the
   // middle of the transfer.
   const int64_t cut = static_cast<int64_t>(kFiveMegabytes * 2 / 5);
-  files().holdNextDownloadAfter(cut);
+  files().holdNextDownloadAfter(cut, key);
   auto first = std::make_unique<FileTransfer>(r);
   bool finished = false;
   int64_t seen = 0;

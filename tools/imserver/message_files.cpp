@@ -103,11 +103,12 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
       std::lock_guard<std::mutex> lock(mutex_);
       auto it = files_.find(key);
       if (it != files_.end() && !it->second.expired) bytes = std::make_shared<const std::string>(it->second.bytes);
-      if (bytes && param(req, "act") != "q") {
+      if (bytes && param(req, "act") != "q" && (download_fault_key_.empty() || download_fault_key_ == key)) {
         budget = drop_download_after_;
         hold = hold_download_;
         drop_download_after_ = -1;
         hold_download_ = false;
+        download_fault_key_.clear();
       }
     }
     if (!bytes) {
@@ -388,14 +389,16 @@ void MessageFiles::expire(const std::string& key) {
   if (it != files_.end()) it->second.expired = true;
 }
 
-void MessageFiles::dropNextDownloadAfter(int64_t bytes) {
+void MessageFiles::dropNextDownloadAfter(int64_t bytes, const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
   drop_download_after_ = bytes;
+  download_fault_key_ = key;
 }
 
-void MessageFiles::holdNextDownloadAfter(int64_t bytes) {
+void MessageFiles::holdNextDownloadAfter(int64_t bytes, const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
   drop_download_after_ = bytes;
+  download_fault_key_ = key;
   hold_download_ = true;
   released_ = false;
 }

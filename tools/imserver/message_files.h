@@ -64,10 +64,12 @@ class MessageFiles {
 
   // Faults (thread-safe).
   void expire(const std::string& key);
-  void dropNextDownloadAfter(int64_t bytes);  // -1: off
+  // With a key, only the next download of that file is cut: other downloads
+  // the client starts meanwhile (small pictures, portraits) pass untouched.
+  void dropNextDownloadAfter(int64_t bytes, const std::string& key = {});  // -1: off
   // The next download stops after the bytes and waits until released, then
   // drops its connection: a transfer caught in the middle, for stopping it.
-  void holdNextDownloadAfter(int64_t bytes);
+  void holdNextDownloadAfter(int64_t bytes, const std::string& key = {});
   void releaseHeldDownload();
   void dropNextUploadAfter(int64_t bytes);    // -1: off
   void setAnswerDelayMillis(int millis);
@@ -116,6 +118,7 @@ class MessageFiles {
   std::map<std::string, Pending> pending_;  // by token
   int64_t drop_download_after_ = -1;
   bool hold_download_ = false;
+  std::string download_fault_key_;  // empty: any file
   bool released_ = false;
   int64_t drop_upload_after_ = -1;
   int delay_ms_ = 0;
