@@ -244,8 +244,14 @@ void Console::walk(View& v, Rect clip, std::vector<Piece>& out) {
 Console::Piece Console::describeCell(TableView& t, IndexPath ip, Rect visible) {
   auto cell = t.cellForRowAtIndexPath(ip);
   std::vector<Piece> inside;
-  walk(cell->contentView(), visible, inside);
-  if (cell->accessoryView) walk(*cell->accessoryView, visible, inside);
+  // Everything the row shows: its content view, its accessory and what was
+  // put straight onto the cell (a switch at its right edge); its background
+  // views are only its backdrop.
+  for (auto& sub : std::vector<ViewPtr>(cell->subviews())) {
+    if (sub == cell->backgroundView || sub == cell->selectedBackgroundView) continue;
+    walk(*sub, visible, inside);
+  }
+  if (cell->accessoryView && cell->accessoryView->superview() != cell.get()) walk(*cell->accessoryView, visible, inside);
   // The row's words, and after them the controls inside it with their own
   // numbers.
   std::vector<Segment> controls;

@@ -24,6 +24,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/file_assistant_doa.h"
 #include "store/records/conv_record.h"
+#include "support/chat_fixture.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -42,11 +43,10 @@ std::string randomBytes(size_t n, uint32_t seed) {
   return out;
 }
 
-class ChatFiles : public testsupport::ImScreenFixture {
+class ChatFiles : public testsupport::ChatScreenFixture {
  protected:
   void SetUp() override {
-    chat = talkSessionViewController::getTalkSession();
-    ImScreenFixture::SetUp();
+    ChatScreenFixture::SetUp();
     UserDefaults::setMaxSendFileSize(30);
   }
   void TearDown() override {
@@ -63,13 +63,8 @@ class ChatFiles : public testsupport::ImScreenFixture {
     settle();
     ASSERT_EQ(topScreen(), chat.get());
   }
-  std::vector<nlohmann::json> sentFiles() const {
-    std::vector<nlohmann::json> out;
-    for (const auto& r : received(imserver::cmd::kSendMsg)) {
-      if (r.fields.value("msgType", 0) == 4) out.push_back(r.fields);
-    }
-    return out;
-  }
+  // The file messages the server received, oldest first.
+  std::vector<nlohmann::json> sentFiles() const { return sentOfType(4); }
   std::shared_ptr<ConvRecord> stored(int32_t id) {
     return OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id));
   }
@@ -100,8 +95,6 @@ class ChatFiles : public testsupport::ImScreenFixture {
           {"file_size", std::to_string(size)}}}));
     return answer ? (*answer)["msg_id"].get<int32_t>() : -1;
   }
-
-  std::shared_ptr<talkSessionViewController> chat;
 };
 
 TEST_F(ChatFiles, AFileOfTheDiskIsUploadedAndAnnouncedWithItsKeyInEachMode) {

@@ -27,6 +27,7 @@
 #include "store/conv/receipt_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/emp.h"
+#include "support/chat_fixture.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -35,14 +36,9 @@
 namespace {
 
 using namespace platform::ui;
-namespace cmd = imserver::cmd;
 
-class ChatReceiptAndMass : public testsupport::ImScreenFixture {
+class ChatReceiptAndMass : public testsupport::ChatScreenFixture {
  protected:
-  void SetUp() override {
-    chat = talkSessionViewController::getTalkSession();
-    ImScreenFixture::SetUp();
-  }
   void TearDown() override {
     chat->messageTextField()->resignFirstResponder();
     settle();
@@ -56,37 +52,21 @@ class ChatReceiptAndMass : public testsupport::ImScreenFixture {
 
   void open(int32_t type, const std::string& convId, const std::string& title,
             std::vector<std::shared_ptr<Emp>> emps) {
-    chat->setTalkType(type);
-    chat->setTitleStr(title);
-    chat->setConvId(convId);
-    chat->setConvEmps(std::move(emps));
     chat->setLast_msg_id(0);
-    chat->setNeedUpdateTag(true);
-    navigation().pushViewController(chat, false);
-    settle();
+    openChat(type, convId, title, std::move(emps));
     ASSERT_EQ(topScreen(), chat.get());
   }
   void openSingle() { open(0, "1003", "王波", {OrvixDAO::getDatabase()->getEmployeeById("1003")}); }
 
   void send(const std::string& text) {
     const size_t before = sent().size();
-    ASSERT_TRUE(tap(*chat->messageTextField()));
-    ASSERT_TRUE(type(text));
-    pressReturn();
+    ASSERT_TRUE(typeAndSend(text));
     ASSERT_TRUE(pumpUntil([&] { return sent().size() > before; }));
-  }
-
-  std::vector<nlohmann::json> sent() const {
-    std::vector<nlohmann::json> out;
-    for (const auto& r : received(cmd::kSendMsg)) out.push_back(r.fields);
-    return out;
   }
 
   static bool bannerShows(const talkSessionViewController& c) {
     return c.receiptMsgFlagButton() && !c.receiptMsgFlagButton()->hidden;
   }
-
-  std::shared_ptr<talkSessionViewController> chat;
 };
 
 // --- receipt mode ---

@@ -27,6 +27,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/emp.h"
+#include "support/chat_fixture.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/ui/UIAdapterUtil.h"
@@ -36,14 +37,8 @@ namespace {
 using namespace platform::ui;
 namespace cmd = imserver::cmd;
 
-class ChatScreen : public testsupport::ImScreenFixture {
+class ChatScreen : public testsupport::ChatScreenFixture {
  protected:
-  void SetUp() override {
-    // The one chat screen lives as long as the process: made before the
-    // fixture counts the screens, it is not a screen the test left behind.
-    chat = talkSessionViewController::getTalkSession();
-    ImScreenFixture::SetUp();
-  }
   void TearDown() override {
     if (chat->navigationController()) navigation().popToRootViewControllerAnimated(false);
     chat->setConvId("");
@@ -57,12 +52,6 @@ class ChatScreen : public testsupport::ImScreenFixture {
     ASSERT_EQ(topScreen(), chat.get());
   }
 
-  std::vector<nlohmann::json> sent() const {
-    std::vector<nlohmann::json> out;
-    for (const auto& r : received(cmd::kSendMsg)) out.push_back(r.fields);
-    return out;
-  }
-
   std::shared_ptr<ConvRecord> last() const {
     return chat->convRecordArray().empty() ? nullptr : chat->convRecordArray().back();
   }
@@ -72,12 +61,6 @@ class ChatScreen : public testsupport::ImScreenFixture {
     const int n = static_cast<int>(chat->convRecordArray().size());
     auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, n});
     return cell ? cell->contentView().viewWithTag(301) : nullptr;
-  }
-
-  void typeAndSend(const std::string& text) {
-    ASSERT_TRUE(tap(*chat->messageTextField()));
-    ASSERT_TRUE(type(text));
-    pressReturn();  // the Send key: the text goes, no line break is typed
   }
 
   // A tap on the list while the keyboard (and the cover over the list) is up.
@@ -114,8 +97,6 @@ class ChatScreen : public testsupport::ImScreenFixture {
       ASSERT_TRUE(db->addConvRecord(nlohmann::json::array({row})));
     }
   }
-
-  std::shared_ptr<talkSessionViewController> chat;
 };
 
 TEST_F(ChatScreen, SendsTextWithAFaceAndShowsItSentOnlyOnTheAnswer) {
@@ -147,14 +128,8 @@ TEST_F(ChatScreen, SendsTextWithAFaceAndShowsItSentOnlyOnTheAnswer) {
 
 TEST_F(ChatScreen, AnAtInAGroupPicksAMemberWhoseNameGoesAsPlainText) {
   auto members = OrvixDAO::getDatabase()->getAllConvEmpBy("g-demo-dev");
-  chat->setTalkType(1);
-  chat->setTitleStr("研发讨论组");
-  chat->setConvId("g-demo-dev");
-  chat->setConvEmps(members);
   chat->setLast_msg_id(0);
-  chat->setNeedUpdateTag(true);
-  navigation().pushViewController(chat, false);
-  settle();
+  openChat(1, "g-demo-dev", "研发讨论组", members);
   ASSERT_TRUE(tap(*chat->messageTextField()));
   ASSERT_TRUE(type("明天评审 @"));
   auto* picker = dynamic_cast<chooseTipViewController*>(topScreen());
@@ -191,7 +166,7 @@ TEST_F(ChatScreen, AnAtInASingleChatIsPlainText) {
 TEST_F(ChatScreen, ASilentServerLeavesTheRowFailedAndResendSendsTheSameIdOnce) {
   open(1003, "王波");
   im().silence(cmd::kSendMsg);
-  typeAndSend("在吗");
+  ASSERT_TRUE(typeAndSend("在吗"));
   ASSERT_TRUE(pumpUntil([&] { return sent().size() == 1; }));
   const uint64_t msgId = sent().back().value("msgId", uint64_t{0});
   // Not sent before the answer, however long it takes.
@@ -224,7 +199,7 @@ TEST_F(ChatScreen, ASilentServerLeavesTheRowFailedAndResendSendsTheSameIdOnce) {
 TEST_F(ChatScreen, ARefusedSendShowsFailed) {
   open(1003, "王波");
   im().setMessageAckResult(1);
-  typeAndSend("被拒绝");
+  ASSERT_TRUE(typeAndSend("被拒绝"));
   ASSERT_TRUE(pumpUntil([&] { return last() && last()->send_flag.get() == -1; }));
   settle();
   EXPECT_FALSE(lastFailureMark()->hidden);

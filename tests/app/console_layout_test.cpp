@@ -209,6 +209,53 @@ TEST_F(ConsoleLayout, ControlsInsideRowsAndBarsHaveNumbers) {
   EXPECT_EQ(contacts->names, std::vector<std::string>{"王波"});
 }
 
+// A settings row whose switch sits on the cell itself, beside its content
+// view, over a picture as the row's backdrop.
+class PinSetting : public ViewController, public TableViewDataSource {
+ public:
+  std::shared_ptr<Switch> pin;
+  int changes = 0;
+  std::shared_ptr<TableView> table;
+
+  void viewDidLoad() override {
+    table = std::make_shared<TableView>(view()->bounds(), TableViewStyle::Plain);
+    table->setDataSource(this);
+    view()->addSubview(table);
+    table->reloadData();
+  }
+  int tableViewNumberOfRowsInSection(TableView&, int) override { return 1; }
+  TableViewCellPtr tableViewCellForRowAtIndexPath(TableView&, IndexPath) override {
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "");
+    cell->textLabel().text = "置顶聊天";
+    auto backdrop = std::make_shared<ImageView>();
+    auto picture = std::make_shared<Image>(320, 44);
+    picture->name = "row_backdrop";
+    backdrop->image = picture;
+    cell->backgroundView = backdrop;
+    pin = std::make_shared<Switch>();
+    pin->setFrame(Rect(250, 6, 51, 31));
+    pin->addTarget([this](Control&) { ++changes; }, kValueChanged, this);
+    cell->addSubview(pin);
+    return cell;
+  }
+};
+
+TEST_F(ConsoleLayout, ASwitchPutStraightOntoARowIsListedAndTapped) {
+  auto setting = std::make_shared<PinSetting>();
+  showRoot(setting);
+  app::Console console(window(), out);
+  std::string text = console.render();
+  EXPECT_EQ(lineWith(text, "置顶聊天"), "[1] 置顶聊天  [2] <off>") << text;
+  ASSERT_TRUE(console.execute("tap 2"));
+  EXPECT_TRUE(setting->pin->isOn());
+  EXPECT_EQ(setting->changes, 1);
+  EXPECT_NE(out.str().find("[2] <on>"), std::string::npos) << out.str();
+  // A finger reaches it the same way.
+  ASSERT_TRUE(tap(*setting->pin));
+  EXPECT_FALSE(setting->pin->isOn());
+  EXPECT_EQ(setting->changes, 2);
+}
+
 TEST_F(ConsoleLayout, ControlsInTheNavigationBarsTitleHaveNumbers) {
   // A title made of two buttons (a two-way switch), then a plain one.
   auto title = std::make_shared<View>(Rect(0, 0, 160, 30));

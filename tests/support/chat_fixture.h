@@ -20,6 +20,8 @@ namespace testsupport {
 class ChatScreenFixture : public ImScreenFixture {
  protected:
   void SetUp() override {
+    // The one chat screen lives as long as the process: made before the
+    // fixture counts the screens, it is not a screen a test left behind.
     chat = talkSessionViewController::getTalkSession();
     ImScreenFixture::SetUp();
   }
