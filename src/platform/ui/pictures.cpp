@@ -391,7 +391,8 @@ ImagePtr doneTick(const std::string& n) {
 ImagePtr plate(const std::string& n, Size size, Color c, double radius) {
   Sketch s(size);
   s.fill(roundedRect(Rect(0, 0, size.width, size.height), radius), c);
-  return s.image(n)->resizableImageWithCapInsets(EdgeInsets{radius, radius, radius, radius});
+  const double cap = std::ceil(radius);
+  return s.image(n)->resizableImageWithCapInsets(EdgeInsets{cap, cap, cap, cap});
 }
 // A bar button's ground: a faint plate on the bar, clear around it.
 ImagePtr barButtonGround(const std::string& n, double alpha) {
@@ -424,34 +425,38 @@ ImagePtr pathButton(const std::string& n, bool root, bool last) {
   s.fill(but(roundedRect(Rect(0, 0, 30, 80), 3), triangle(Point{9, 80}, Point{15, 74}, Point{21, 80})), c);
   return s.image(n);
 }
-// A white glyph on a round coloured tile, for contact actions.
-ImagePtr roundGlyph(const std::string& n, double side, Color tile, const std::function<void(Sketch&, double)>& glyph) {
+// The contact actions' glyphs, in one colour with their inner details in
+// another.
+using Glyph = std::function<void(Sketch&, double, Color, Color)>;
+void handsetGlyph(Sketch& s, double k, Color c, Color) {
+  s.fill(thickLine(Point{10 * k, 10 * k}, Point{20 * k, 20 * k}, 4.5 * k), c);
+  s.fill(circle(Point{9.5 * k, 11.5 * k}, 3.2 * k), c);
+  s.fill(circle(Point{18.5 * k, 20.5 * k}, 3.2 * k), c);
+}
+void mobileGlyph(Sketch& s, double k, Color c, Color detail) {
+  s.fill(roundedRect(Rect(10.5 * k, 6 * k, 9 * k, 18 * k), 1.8 * k), c);
+  s.fill(roundedRect(Rect(12 * k, 8.5 * k, 6 * k, 11.5 * k), 0.6 * k), detail);
+}
+void mailGlyph(Sketch& s, double k, Color c, Color detail) {
+  s.fill(roundedRect(Rect(7 * k, 9.5 * k, 16 * k, 11 * k), 1.2 * k), c);
+  s.fill(tick(Point{8 * k, 10.5 * k}, Point{15 * k, 16 * k}, Point{22 * k, 10.5 * k}, 1.3 * k), detail);
+}
+void talkGlyph(Sketch& s, double k, Color c, Color) {
+  s.fill(ellipse(Rect(6.5 * k, 7.5 * k, 17 * k, 12.5 * k)), c);
+  s.fill(triangle(Point{10 * k, 17 * k}, Point{9 * k, 23 * k}, Point{15 * k, 18.5 * k}), c);
+}
+// A contact action beside a value: the glyph in colour on a white disc,
+// so that it reads on a row as well as on a coloured button.
+ImagePtr roundGlyph(const std::string& n, double side, Color c, const Glyph& glyph) {
   Sketch s(Size{side, side});
-  s.fill(circle(Point{side / 2, side / 2}, side / 2), tile);
-  glyph(s, side / 30);
+  s.fill(circle(Point{side / 2, side / 2}, side / 2), Color::white());
+  glyph(s, side / 30, c, Color::white());
   return s.image(n);
 }
-void handsetGlyph(Sketch& s, double k) {
-  s.fill(thickLine(Point{10 * k, 10 * k}, Point{20 * k, 20 * k}, 4.5 * k), Color::white());
-  s.fill(circle(Point{9.5 * k, 11.5 * k}, 3.2 * k), Color::white());
-  s.fill(circle(Point{18.5 * k, 20.5 * k}, 3.2 * k), Color::white());
-}
-void mobileGlyph(Sketch& s, double k) {
-  s.fill(roundedRect(Rect(10.5 * k, 6 * k, 9 * k, 18 * k), 1.8 * k), Color::white());
-  s.fill(roundedRect(Rect(12 * k, 8.5 * k, 6 * k, 11.5 * k), 0.6 * k), Color::black(0.25));
-}
-void mailGlyph(Sketch& s, double k) {
-  s.fill(roundedRect(Rect(7 * k, 9.5 * k, 16 * k, 11 * k), 1.2 * k), Color::white());
-  s.fill(tick(Point{8 * k, 10.5 * k}, Point{15 * k, 16 * k}, Point{22 * k, 10.5 * k}, 1.3 * k), Color::black(0.25));
-}
-void talkGlyph(Sketch& s, double k) {
-  s.fill(ellipse(Rect(6.5 * k, 7.5 * k, 17 * k, 12.5 * k)), Color::white());
-  s.fill(triangle(Point{10 * k, 17 * k}, Point{9 * k, 23 * k}, Point{15 * k, 18.5 * k}), Color::white());
-}
 // A white glyph alone, for pictures that sit on a coloured button.
-ImagePtr bareGlyph(const std::string& n, const std::function<void(Sketch&, double)>& glyph) {
+ImagePtr bareGlyph(const std::string& n, const Glyph& glyph) {
   Sketch s(Size{27, 27});
-  glyph(s, 27.0 / 30);
+  glyph(s, 27.0 / 30, Color::white(), Color::black(0.25));
   return s.image(n);
 }
 // A five-pointed star, outlined or filled.
@@ -510,10 +515,11 @@ ImagePtr logoTile(const std::string& n, Color tile, const std::function<void(Ske
 }
 void groupGlyph(Sketch& s) {
   const Color back = Color::white(0.65), front = Color::white(0.95);
-  s.fill(circle(Point{26, 14}, 5), back);
-  s.fill([](double x, double y) { return y >= 21 && std::hypot((x - 26) / 9, (y - 30) / 8) <= 1; }, back);
-  s.fill(circle(Point{16, 16}, 6), front);
-  s.fill([](double x, double y) { return y >= 24 && std::hypot((x - 16) / 11, (y - 34) / 10) <= 1; }, front);
+  // Two busts, the nearer one left; the bodies end flat above the tile's edge.
+  s.fill(circle(Point{26, 13}, 4.5), back);
+  s.fill([](double x, double y) { return y <= 30 && std::hypot((x - 26) / 8, (y - 30) / 9) <= 1; }, back);
+  s.fill(circle(Point{16, 15}, 5.5), front);
+  s.fill([](double x, double y) { return y <= 32 && std::hypot((x - 16) / 10, (y - 32) / 10) <= 1; }, front);
 }
 void broadcastGlyph(Sketch& s) {
   const Color c = Color::white();
@@ -651,10 +657,11 @@ ImagePtr glow(const std::string& n) {
 // The "not connected" banner's ground.
 ImagePtr warningBanner(const std::string& n) {
   Sketch s(Size{320, 40});
-  s.fill(roundedRect(Rect(0, 0, 320, 40), 0), Color::rgb255(255, 235, 235));
-  s.fill(circle(Point{22, 20}, 10), Color::rgb255(240, 80, 70));
-  s.fill(roundedRect(Rect(20.8, 14, 2.4, 8), 1.2), Color::white());
-  s.fill(circle(Point{22, 25}, 1.4), Color::white());
+  const Color ground = Color::rgb255(228, 88, 78);
+  s.fill(roundedRect(Rect(0, 0, 320, 40), 0), ground);
+  s.fill(circle(Point{22, 20}, 10), Color::white());
+  s.fill(roundedRect(Rect(20.8, 14, 2.4, 8), 1.2), ground);
+  s.fill(circle(Point{22, 25}, 1.4), ground);
   return s.image(n);
 }
 // A broadcast's header and its voice button: light panels with a thin
