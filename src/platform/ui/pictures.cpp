@@ -394,11 +394,12 @@ ImagePtr plate(const std::string& n, Size size, Color c, double radius) {
   const double cap = std::ceil(radius);
   return s.image(n)->resizableImageWithCapInsets(EdgeInsets{cap, cap, cap, cap});
 }
-// A bar button's ground: a faint plate on the bar, clear around it.
+// A bar button's ground: clear on the bar, with a faint divider at its
+// left end.
 ImagePtr barButtonGround(const std::string& n, double alpha) {
   Sketch s(Size{44, 44});
-  s.fill(roundedRect(Rect(2, 7, 40, 30), 5), Color::white(alpha));
-  return s.image(n)->resizableImageWithCapInsets(EdgeInsets{0, 8, 0, 8});
+  s.fill(roundedRect(Rect(0, 12, 1, 20), 0), Color::white(alpha));
+  return s.image(n)->resizableImageWithCapInsets(EdgeInsets{0, 25, 0, 6});
 }
 // The back button's ground: the bar's back arrow before its title.
 ImagePtr backButtonGround(const std::string& n, double alpha) {
@@ -752,7 +753,7 @@ const std::map<std::string, Painter>& painters() {
       {"cellMenueDelete", [](const std::string& n) { return plate(n, Size{100, 60}, Color::rgb255(251, 34, 38), 0.5); }},
       {"cellMenuUp", [](const std::string& n) { return plate(n, Size{100, 60}, Color::rgb255(199, 199, 204), 0.5); }},
       {"cellMenuDown", [](const std::string& n) { return plate(n, Size{100, 60}, Color::rgb255(199, 199, 204), 0.5); }},
-      {"right_button_bg", [](const std::string& n) { return barButtonGround(n, 0.14); }},
+      {"right_button_bg", [](const std::string& n) { return barButtonGround(n, 0.35); }},
       {"Return_botton", [](const std::string& n) { return backButtonGround(n, 1); }},
       {"Return_Click_botton", [](const std::string& n) { return backButtonGround(n, 0.5); }},
       {"selectallBtn", [](const std::string& n) { return selectAllButton(n, false); }},
