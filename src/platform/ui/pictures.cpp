@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <mutex>
 
 #include "platform/ui/image.h"
@@ -341,6 +342,343 @@ ImagePtr barAddButton(const std::string& n) {
   return s.image(n);
 }
 
+// Shared strokes of the pictures below.
+constexpr Color kAccent{46 / 255.0, 127 / 255.0, 1, 1};
+Shape tick(Point a, Point b, Point c, double width) { return either(thickLine(a, b, width), thickLine(b, c, width)); }
+Shape ring(Point c, double inner, double outer) {
+  return [c, inner, outer](double x, double y) {
+    const double d = std::hypot(x - c.x, y - c.y);
+    return d >= inner && d <= outer;
+  };
+}
+Shape but(Shape a, Shape b) {
+  return [a, b](double x, double y) { return a(x, y) && !b(x, y); };
+}
+
+// A member's or file's select mark: an empty grey ring, or a blue disc
+// with a white tick.
+ImagePtr selectMark(const std::string& n, bool on) {
+  Sketch s(Size{30, 30});
+  if (on) {
+    s.fill(circle(Point{15, 15}, 11.5), kAccent);
+    s.fill(tick(Point{9.5, 15.5}, Point{13.5, 19.5}, Point{20.5, 11}, 2.4), Color::white());
+  } else {
+    s.fill(circle(Point{15, 15}, 11.5), Color::white());
+    s.fill(ring(Point{15, 15}, 10.3, 11.5), Color::rgb255(190, 190, 190));
+  }
+  return s.image(n);
+}
+// A check box: a framed square, ticked in blue when checked.
+ImagePtr checkBox(const std::string& n, bool on) {
+  Sketch s(Size{20, 20});
+  if (on) {
+    s.fill(roundedRect(Rect(1, 1, 18, 18), 3), kAccent);
+    s.fill(tick(Point{5, 10}, Point{8.5, 13.5}, Point{15, 6.5}, 2.2), Color::white());
+  } else {
+    s.fill(roundedRect(Rect(1, 1, 18, 18), 3), Color::rgb255(190, 190, 190));
+    s.fill(roundedRect(Rect(2.2, 2.2, 15.6, 15.6), 2), Color::white());
+  }
+  return s.image(n);
+}
+// A large white tick for a finished progress view.
+ImagePtr doneTick(const std::string& n) {
+  Sketch s(Size{37, 37});
+  s.fill(tick(Point{8, 19}, Point{15, 26}, Point{29, 11}, 3.5), Color::white());
+  return s.image(n);
+}
+// A button's ground: a rounded plate of one colour, stretched by the
+// screens between its rounded corners.
+ImagePtr plate(const std::string& n, Size size, Color c, double radius) {
+  Sketch s(size);
+  s.fill(roundedRect(Rect(0, 0, size.width, size.height), radius), c);
+  const double cap = std::ceil(radius);
+  return s.image(n)->resizableImageWithCapInsets(EdgeInsets{cap, cap, cap, cap});
+}
+// A bar button's ground: clear on the bar, with a faint divider at its
+// left end.
+ImagePtr barButtonGround(const std::string& n, double alpha) {
+  Sketch s(Size{44, 44});
+  s.fill(roundedRect(Rect(0, 12, 1, 20), 0), Color::white(alpha));
+  return s.image(n)->resizableImageWithCapInsets(EdgeInsets{0, 25, 0, 6});
+}
+// The back button's ground: the bar's back arrow before its title.
+ImagePtr backButtonGround(const std::string& n, double alpha) {
+  Sketch s(Size{54, 30});
+  s.fill(tick(Point{14, 6}, Point{6, 15}, Point{14, 24}, 2.5), Color::white(alpha));
+  return s.image(n)->resizableImageWithCapInsets(EdgeInsets{0, 25, 0, 25});
+}
+// The picker's select-all button: a tick over stacked rows, crossed out
+// once all are chosen.
+ImagePtr selectAllButton(const std::string& n, bool all) {
+  Sketch s(Size{44, 44});
+  const Color c = Color::white();
+  for (double y : {14.0, 22.0, 30.0}) s.fill(thickLine(Point{19, y}, Point{33, y}, 2), c);
+  s.fill(tick(Point{9, 22}, Point{12, 25}, Point{16, 19}, 2), c);
+  if (all) s.fill(thickLine(Point{8, 34}, Point{36, 10}, 2), c);
+  return s.image(n);
+}
+// The path bar's buttons: the root in blue, the other levels light; the
+// last one shown brighter. A notch at the bottom points to the next level.
+ImagePtr pathButton(const std::string& n, bool root, bool last) {
+  Sketch s(Size{30, 80});
+  const Color c = root ? (last ? kAccent : Color::rgb255(80, 150, 255))
+                       : (last ? Color::rgb255(250, 250, 250) : Color::rgb255(236, 237, 240));
+  s.fill(but(roundedRect(Rect(0, 0, 30, 80), 3), triangle(Point{9, 80}, Point{15, 74}, Point{21, 80})), c);
+  return s.image(n);
+}
+// The contact actions' glyphs, in one colour with their inner details in
+// another.
+using Glyph = std::function<void(Sketch&, double, Color, Color)>;
+void handsetGlyph(Sketch& s, double k, Color c, Color) {
+  s.fill(thickLine(Point{10 * k, 10 * k}, Point{20 * k, 20 * k}, 4.5 * k), c);
+  s.fill(circle(Point{9.5 * k, 11.5 * k}, 3.2 * k), c);
+  s.fill(circle(Point{18.5 * k, 20.5 * k}, 3.2 * k), c);
+}
+void mobileGlyph(Sketch& s, double k, Color c, Color detail) {
+  s.fill(roundedRect(Rect(10.5 * k, 6 * k, 9 * k, 18 * k), 1.8 * k), c);
+  s.fill(roundedRect(Rect(12 * k, 8.5 * k, 6 * k, 11.5 * k), 0.6 * k), detail);
+}
+void mailGlyph(Sketch& s, double k, Color c, Color detail) {
+  s.fill(roundedRect(Rect(7 * k, 9.5 * k, 16 * k, 11 * k), 1.2 * k), c);
+  s.fill(tick(Point{8 * k, 10.5 * k}, Point{15 * k, 16 * k}, Point{22 * k, 10.5 * k}, 1.3 * k), detail);
+}
+void talkGlyph(Sketch& s, double k, Color c, Color) {
+  s.fill(ellipse(Rect(6.5 * k, 7.5 * k, 17 * k, 12.5 * k)), c);
+  s.fill(triangle(Point{10 * k, 17 * k}, Point{9 * k, 23 * k}, Point{15 * k, 18.5 * k}), c);
+}
+// A contact action beside a value: the glyph in colour on a white disc,
+// so that it reads on a row as well as on a coloured button.
+ImagePtr roundGlyph(const std::string& n, double side, Color c, const Glyph& glyph) {
+  Sketch s(Size{side, side});
+  s.fill(circle(Point{side / 2, side / 2}, side / 2), Color::white());
+  glyph(s, side / 30, c, Color::white());
+  return s.image(n);
+}
+// A white glyph alone, for pictures that sit on a coloured button.
+ImagePtr bareGlyph(const std::string& n, const Glyph& glyph) {
+  Sketch s(Size{27, 27});
+  glyph(s, 27.0 / 30, Color::white(), Color::black(0.25));
+  return s.image(n);
+}
+// A five-pointed star, outlined or filled.
+Shape star(Point c, double outer, double inner) {
+  return [c, outer, inner](double x, double y) {
+    // Inside when the point lies within the star's polygon (even-odd).
+    Point pts[10];
+    for (int i = 0; i < 10; ++i) {
+      const double a = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+      const double r = i % 2 ? inner : outer;
+      pts[i] = Point{c.x + r * std::cos(a), c.y + r * std::sin(a)};
+    }
+    bool in = false;
+    for (int i = 0, j = 9; i < 10; j = i++) {
+      if ((pts[i].y > y) != (pts[j].y > y) &&
+          x < (pts[j].x - pts[i].x) * (y - pts[i].y) / (pts[j].y - pts[i].y) + pts[i].x) {
+        in = !in;
+      }
+    }
+    return in;
+  };
+}
+ImagePtr starMark(const std::string& n, Size size, Color c, bool filled) {
+  Sketch s(size);
+  const Point mid{size.width / 2, size.height / 2 + size.height * 0.04};
+  const double r = std::min(size.width, size.height) / 2 - 1;
+  if (filled) {
+    s.fill(star(mid, r, r * 0.45), c);
+  } else {
+    s.fill(but(star(mid, r, r * 0.45), star(mid, r - 2.2, (r - 2.2) * 0.45)), c);
+  }
+  return s.image(n);
+}
+// The gender mark beside a name: a small round sign in blue or pink.
+ImagePtr genderMark(const std::string& n, bool male) {
+  Sketch s(Size{16, 16});
+  const Color c = male ? Color::rgb255(74, 144, 226) : Color::rgb255(236, 112, 150);
+  if (male) {
+    s.fill(ring(Point{6.5, 9.5}, 3, 4.6), c);
+    s.fill(thickLine(Point{9.5, 6.5}, Point{14, 2}, 1.6), c);
+    s.fill(either(thickLine(Point{10, 2}, Point{14, 2}, 1.6), thickLine(Point{14, 2}, Point{14, 6}, 1.6)), c);
+  } else {
+    s.fill(ring(Point{8, 6}, 3, 4.6), c);
+    s.fill(thickLine(Point{8, 10.5}, Point{8, 15}, 1.6), c);
+    s.fill(thickLine(Point{5.5, 13}, Point{10.5, 13}, 1.6), c);
+  }
+  return s.image(n);
+}
+// A conversation's tile with a white glyph: groups, broadcasts, services,
+// applications.
+ImagePtr logoTile(const std::string& n, Color tile, const std::function<void(Sketch&)>& glyph) {
+  Sketch s(Size{40, 40});
+  s.fill(roundedRect(Rect(0, 0, 40, 40), 6), tile);
+  glyph(s);
+  return s.image(n);
+}
+void groupGlyph(Sketch& s) {
+  const Color back = Color::white(0.65), front = Color::white(0.95);
+  // Two busts, the nearer one left; the bodies end flat above the tile's edge.
+  s.fill(circle(Point{26, 13}, 4.5), back);
+  s.fill([](double x, double y) { return y <= 30 && std::hypot((x - 26) / 8, (y - 30) / 9) <= 1; }, back);
+  s.fill(circle(Point{16, 15}, 5.5), front);
+  s.fill([](double x, double y) { return y <= 32 && std::hypot((x - 16) / 10, (y - 32) / 10) <= 1; }, front);
+}
+void broadcastGlyph(Sketch& s) {
+  const Color c = Color::white();
+  s.fill(roundedRect(Rect(9, 16, 6, 9), 1), c);
+  s.fill([](double x, double y) { return x >= 14 && x <= 26 && std::abs(y - 20.5) <= 4.5 + (x - 14) * 0.55; }, c);
+  for (double r : {4.0, 8.0}) {
+    s.fill([r](double x, double y) {
+      const double d = std::hypot(x - 26, y - 20.5);
+      return x > 28 && d >= r && d <= r + 1.6;
+    }, c);
+  }
+}
+void serviceGlyph(Sketch& s) {
+  const Color c = Color::white();
+  s.fill(roundedRect(Rect(10, 11, 20, 18), 2), c);
+  for (double y : {16.0, 20.0, 24.0}) s.fill(thickLine(Point{14, y}, Point{26, y}, 1.4), Color::rgb255(56, 178, 140));
+}
+void appGlyph(Sketch& s) {
+  for (double x : {11.0, 21.0}) {
+    for (double y : {11.0, 21.0}) s.fill(roundedRect(Rect(x, y, 8, 8), 2), Color::white());
+  }
+}
+// A muted conversation's mark: a bell with a stroke through it.
+ImagePtr mutedBell(const std::string& n, Color c) {
+  Sketch s(Size{14, 14});
+  s.fill([](double x, double y) {
+    return y >= 3 && y <= 10.5 && std::abs(x - 7) <= 2.6 + (y - 3) * 0.4;
+  }, c);
+  s.fill(circle(Point{7, 3.8}, 2.6), c);
+  s.fill(circle(Point{7, 12}, 1.3), c);
+  s.fill(thickLine(Point{1.5, 1.5}, Point{12.5, 12.5}, 1.2), c);
+  return s.image(n);
+}
+// A line of one colour, stretched by its screens.
+ImagePtr line(const std::string& n, Color c) {
+  Sketch s(Size{4, 1});
+  s.fill(roundedRect(Rect(0, 0, 4, 1), 0), c);
+  return s.image(n);
+}
+// A chevron of the given stroke pointing right, down or up.
+ImagePtr chevron(const std::string& n, Size size, char way, Color c, double width) {
+  Sketch s(size);
+  const double w = size.width, h = size.height, m = width;
+  if (way == 'r') s.fill(tick(Point{w * 0.35, m}, Point{w - m, h / 2}, Point{w * 0.35, h - m}, width), c);
+  if (way == 'd') s.fill(tick(Point{m, h * 0.35}, Point{w / 2, h - m - h * 0.15}, Point{w - m, h * 0.35}, width), c);
+  if (way == 'u') s.fill(tick(Point{m, h * 0.65}, Point{w / 2, m + h * 0.15}, Point{w - m, h * 0.65}, width), c);
+  if (way == 'l') s.fill(tick(Point{w * 0.65, m}, Point{m, h / 2}, Point{w * 0.65, h - m}, width), c);
+  return s.image(n);
+}
+// A red round mark: a minus to remove a member, an exclamation for a
+// failed send, a cross to delete.
+ImagePtr redRound(const std::string& n, double side, char glyph, Color c) {
+  Sketch s(Size{side, side});
+  const double m = side / 2, k = side / 20;
+  s.fill(circle(Point{m, m}, m), c);
+  if (glyph == '-') s.fill(thickLine(Point{m - 5 * k, m}, Point{m + 5 * k, m}, 2.4 * k), Color::white());
+  if (glyph == '!') {
+    s.fill(roundedRect(Rect(m - 1.2 * k, 4 * k, 2.4 * k, 8 * k), 1.2 * k), Color::white());
+    s.fill(circle(Point{m, 15 * k}, 1.4 * k), Color::white());
+  }
+  if (glyph == 'x') {
+    s.fill(either(thickLine(Point{m - 4 * k, m - 4 * k}, Point{m + 4 * k, m + 4 * k}, 2.2 * k),
+                  thickLine(Point{m + 4 * k, m - 4 * k}, Point{m - 4 * k, m + 4 * k}, 2.2 * k)), Color::white());
+  }
+  return s.image(n);
+}
+// A voice clip's speaker while it plays: one, two or three waves.
+ImagePtr voiceWaves(const std::string& n, int waves, bool own) {
+  Sketch s(Size{20, 20});
+  const Color c = own ? Color::rgb255(60, 110, 40) : Color::rgb255(110, 110, 110);
+  auto toRight = [own](double x) { return own ? 20 - x : x; };
+  s.fill([toRight](double x, double y) { x = toRight(x); return x >= 3 && std::abs(y - 10) <= (x - 3) * 0.9 && x <= 6; }, c);
+  for (int i = 1; i < waves; ++i) {
+    const double r = 4.5 * i;
+    s.fill([toRight, r](double x, double y) {
+      x = toRight(x);
+      const double d = std::hypot(x - 3, y - 10);
+      return x > 6 && d >= r && d <= r + 1.6 && std::abs(y - 10) < (x - 3);
+    }, c);
+  }
+  return s.image(n);
+}
+// The earpiece mode's ear and the close cross of its banner.
+ImagePtr earMark(const std::string& n) {
+  Sketch s(Size{20, 20});
+  s.fill(but(ring(Point{10, 8}, 3, 5.2), [](double x, double y) { return x < 10 && y > 8; }), Color::white());
+  s.fill(thickLine(Point{15, 9}, Point{10, 17}, 2.2), Color::white());
+  return s.image(n);
+}
+ImagePtr closeCross(const std::string& n, Size size, Color c) {
+  Sketch s(size);
+  const double w = size.width, h = size.height, m = std::min(w, h) * 0.3;
+  s.fill(either(thickLine(Point{m, m}, Point{w - m, h - m}, 1.8), thickLine(Point{w - m, m}, Point{m, h - m}, 1.8)), c);
+  return s.image(n);
+}
+// A circular arrow for "pull to refresh".
+ImagePtr refreshArrow(const std::string& n) {
+  Sketch s(Size{24, 24});
+  const Color c = Color::gray();
+  s.fill(but(ring(Point{12, 12}, 6.6, 8.4), [](double x, double y) { return x > 12 && y < 12; }), c);
+  s.fill(triangle(Point{12, 1.5}, Point{18, 4.5}, Point{12, 11}), c);
+  return s.image(n);
+}
+// A spinner: a ring with a brighter quarter.
+ImagePtr spinner(const std::string& n) {
+  Sketch s(Size{26, 26});
+  s.fill(ring(Point{13, 13}, 9, 12), Color::rgb255(210, 210, 210));
+  s.fill([](double x, double y) {
+    const double d = std::hypot(x - 13, y - 13);
+    return x >= 13 && y <= 13 && d >= 9 && d <= 12;
+  }, kAccent);
+  return s.image(n);
+}
+// The waiting panel's dark rounded ground.
+ImagePtr darkPanel(const std::string& n) {
+  Sketch s(Size{95, 88.5});
+  s.fill(roundedRect(Rect(0, 0, 95, 88.5), 10), Color::black(0.7));
+  return s.image(n);
+}
+// The application's logo: a blue tile with a white speech bubble.
+ImagePtr appLogo(const std::string& n) {
+  Sketch s(Size{69, 69});
+  s.fill(roundedRect(Rect(0, 0, 69, 69), 15), kAccent);
+  s.fill(ellipse(Rect(14, 17, 41, 29)), Color::white());
+  s.fill(triangle(Point{22, 40}, Point{18, 54}, Point{33, 44}), Color::white());
+  return s.image(n);
+}
+// The countdown's light: a soft white glow.
+ImagePtr glow(const std::string& n) {
+  Sketch s(Size{9, 40});
+  s.fill(roundedRect(Rect(0, 0, 9, 40), 4.5), Color::white(0.6));
+  s.fill(roundedRect(Rect(2.5, 2.5, 4, 35), 2), Color::white());
+  return s.image(n);
+}
+// The "not connected" banner's ground.
+ImagePtr warningBanner(const std::string& n) {
+  Sketch s(Size{320, 40});
+  const Color ground = Color::rgb255(228, 88, 78);
+  s.fill(roundedRect(Rect(0, 0, 320, 40), 0), ground);
+  s.fill(circle(Point{22, 20}, 10), Color::white());
+  s.fill(roundedRect(Rect(20.8, 14, 2.4, 8), 1.2), ground);
+  s.fill(circle(Point{22, 25}, 1.4), ground);
+  return s.image(n);
+}
+// A broadcast's header and its voice button: light panels with a thin
+// edge, the pressed ones darker; the header shows an arrow at its right.
+ImagePtr framedPanel(const std::string& n, Size size, bool pressed, bool arrow, EdgeInsets caps) {
+  Sketch s(size);
+  s.fill(roundedRect(Rect(0, 0, size.width, size.height), 6), Color::rgb255(205, 205, 205));
+  s.fill(roundedRect(Rect(1, 1, size.width - 2, size.height - 2), 5),
+         pressed ? Color::rgb255(225, 228, 233) : Color::rgb255(250, 250, 250));
+  if (arrow) {
+    const double x = size.width - 20, y = size.height / 2;
+    s.fill(tick(Point{x, y - 5}, Point{x + 5, y}, Point{x, y + 5}, 1.8), Color::rgb255(170, 170, 170));
+  }
+  return s.image(n)->resizableImageWithCapInsets(caps);
+}
+
 // The key a picture name is drawn under: the name without "@2x" and
 // without a picture extension.
 std::string baseName(std::string name) {
@@ -400,6 +738,83 @@ const std::map<std::string, Painter>& painters() {
       {"cell_phone", phoneMark},
       {"pc_login", computerMark},
       {"add_ios", barAddButton},
+      {"Selection_01", [](const std::string& n) { return selectMark(n, false); }},
+      {"Selection_01_ok", [](const std::string& n) { return selectMark(n, true); }},
+      {"uicheckbox_unchecked", [](const std::string& n) { return checkBox(n, false); }},
+      {"uicheckbox_checked", [](const std::string& n) { return checkBox(n, true); }},
+      {"tick", doneTick},
+      {"Button_exit_ico", [](const std::string& n) { return plate(n, Size{50, 30}, kAccent, 4); }},
+      {"Button_exit_click_ico", [](const std::string& n) { return plate(n, Size{50, 30}, Color::rgb255(30, 100, 210), 4); }},
+      {"exit_button", [](const std::string& n) { return plate(n, Size{300, 45}, Color::rgb255(230, 67, 64), 5); }},
+      {"sendMsg_button", [](const std::string& n) { return plate(n, Size{60, 41}, kAccent, 4.8); }},
+      {"sendMsg_button_press", [](const std::string& n) { return plate(n, Size{60, 41}, Color::rgb255(30, 100, 210), 4.8); }},
+      {"addPerson_button", [](const std::string& n) { return plate(n, Size{60, 41}, Color::rgb255(76, 175, 80), 4.8); }},
+      {"addPerson_button_press", [](const std::string& n) { return plate(n, Size{60, 41}, Color::rgb255(56, 142, 60), 4.8); }},
+      {"cellMenueDelete", [](const std::string& n) { return plate(n, Size{100, 60}, Color::rgb255(251, 34, 38), 0.5); }},
+      {"cellMenuUp", [](const std::string& n) { return plate(n, Size{100, 60}, Color::rgb255(199, 199, 204), 0.5); }},
+      {"cellMenuDown", [](const std::string& n) { return plate(n, Size{100, 60}, Color::rgb255(199, 199, 204), 0.5); }},
+      {"right_button_bg", [](const std::string& n) { return barButtonGround(n, 0.35); }},
+      {"Return_botton", [](const std::string& n) { return backButtonGround(n, 1); }},
+      {"Return_Click_botton", [](const std::string& n) { return backButtonGround(n, 0.5); }},
+      {"selectallBtn", [](const std::string& n) { return selectAllButton(n, false); }},
+      {"deselectallBtn", [](const std::string& n) { return selectAllButton(n, true); }},
+      {"rootDeptBtn1", [](const std::string& n) { return pathButton(n, true, true); }},
+      {"rootDeptBtn2", [](const std::string& n) { return pathButton(n, true, false); }},
+      {"deptNavBtn1", [](const std::string& n) { return pathButton(n, false, true); }},
+      {"deptNavBtn2", [](const std::string& n) { return pathButton(n, false, false); }},
+      {"homeTel", [](const std::string& n) { return roundGlyph(n, 30, kAccent, handsetGlyph); }},
+      {"mobile", [](const std::string& n) { return roundGlyph(n, 30, kAccent, mobileGlyph); }},
+      {"icon_mail", [](const std::string& n) { return roundGlyph(n, 30, kAccent, mailGlyph); }},
+      {"shortMsg", [](const std::string& n) { return roundGlyph(n, 30, Color::rgb255(76, 175, 80), talkGlyph); }},
+      {"tel_ico", [](const std::string& n) { return roundGlyph(n, 27, Color::rgb255(80, 170, 80), handsetGlyph); }},
+      {"tel_click_ico", [](const std::string& n) { return roundGlyph(n, 27, Color::rgb255(60, 130, 60), handsetGlyph); }},
+      {"icon_message", [](const std::string& n) { return bareGlyph(n, talkGlyph); }},
+      {"addContact", [](const std::string& n) { return starMark(n, Size{30, 30}, Color::rgb255(170, 170, 170), false); }},
+      {"addContact_click", [](const std::string& n) { return starMark(n, Size{30, 30}, Color::rgb255(255, 180, 0), true); }},
+      {"loading_star_w", [](const std::string& n) { return starMark(n, Size{36, 37}, Color::white(), true); }},
+      {"loading_star_b", [](const std::string& n) { return starMark(n, Size{36, 37}, Color::rgb255(60, 60, 60), true); }},
+      {"small_male", [](const std::string& n) { return genderMark(n, true); }},
+      {"small_female", [](const std::string& n) { return genderMark(n, false); }},
+      {"group_logo_bg", [](const std::string& n) { return logoTile(n, Color::rgb255(92, 170, 220), groupGlyph); }},
+      {"Group_ios", [](const std::string& n) { return logoTile(n, Color::rgb255(92, 170, 220), groupGlyph); }},
+      {"flt_group_logo", [](const std::string& n) { return logoTile(n, Color::rgb255(120, 150, 220), groupGlyph); }},
+      {"broadcast_logo", [](const std::string& n) { return logoTile(n, Color::rgb255(245, 150, 60), broadcastGlyph); }},
+      {"ps_logo", [](const std::string& n) { return logoTile(n, Color::rgb255(56, 178, 140), serviceGlyph); }},
+      {"ps_assistant_logo", [](const std::string& n) { return logoTile(n, Color::rgb255(56, 178, 140), serviceGlyph); }},
+      {"app_default_icon", [](const std::string& n) { return logoTile(n, Color::rgb255(130, 140, 160), appGlyph); }},
+      {"no_alarm_gray", [](const std::string& n) { return mutedBell(n, Color::rgb255(170, 170, 170)); }},
+      {"no_alarm_white", [](const std::string& n) { return mutedBell(n, Color::white()); }},
+      {"Layer_line", [](const std::string& n) { return line(n, Color::rgb255(217, 217, 217)); }},
+      {"line_horizontal_long", [](const std::string& n) { return line(n, Color::rgb255(224, 224, 224)); }},
+      {"single_ps_msg_line", [](const std::string& n) { return line(n, Color::rgb255(224, 224, 224)); }},
+      {"single_ps_msg_arrow", [](const std::string& n) { return chevron(n, Size{11, 11}, 'r', Color::rgb255(180, 180, 180), 1.5); }},
+      {"downarrow", [](const std::string& n) { return chevron(n, Size{12, 8}, 'd', Color::white(), 1.8); }},
+      {"arrow_2", [](const std::string& n) { return chevron(n, Size{20, 12}, 'd', Color::rgb255(160, 160, 160), 2); }},
+      {"arrow_1", [](const std::string& n) { return chevron(n, Size{20, 12}, 'u', Color::rgb255(160, 160, 160), 2); }},
+      {"goBackItem", [](const std::string& n) { return chevron(n, Size{22, 22}, 'l', Color::white(), 2.2); }},
+      {"goForwardItem", [](const std::string& n) { return chevron(n, Size{22, 22}, 'r', Color::white(), 2.2); }},
+      {"red_delete", [](const std::string& n) { return redRound(n, 22, '-', Color::rgb255(240, 60, 50)); }},
+      {"send_msg_fail", [](const std::string& n) { return redRound(n, 20, '!', Color::rgb255(235, 70, 60)); }},
+      {"send_msg_fail_down", [](const std::string& n) { return redRound(n, 20, '!', Color::rgb255(190, 50, 45)); }},
+      {"delete", [](const std::string& n) { return redRound(n, 15, 'x', Color::rgb255(140, 140, 140)); }},
+      {"voice_rcv_play_1", [](const std::string& n) { return voiceWaves(n, 1, false); }},
+      {"voice_rcv_play_2", [](const std::string& n) { return voiceWaves(n, 2, false); }},
+      {"voice_rcv_play_3", [](const std::string& n) { return voiceWaves(n, 3, false); }},
+      {"voice_send_play_1", [](const std::string& n) { return voiceWaves(n, 1, true); }},
+      {"voice_send_play_2", [](const std::string& n) { return voiceWaves(n, 2, true); }},
+      {"voice_send_play_3", [](const std::string& n) { return voiceWaves(n, 3, true); }},
+      {"listen_mode_er_now", earMark},
+      {"listen_mode_close", [](const std::string& n) { return closeCross(n, Size{20, 20}, Color::white()); }},
+      {"waterRefreshLoadMore_refresh", refreshArrow},
+      {"loading", spinner},
+      {"QZActive", darkPanel},
+      {"logo", appLogo},
+      {"light", glow},
+      {"no-connect-bj", warningBanner},
+      {"section_top_bg", [](const std::string& n) { return framedPanel(n, Size{60, 60}, false, true, EdgeInsets{28, 12, 28, 37}); }},
+      {"section_top_bg_hl", [](const std::string& n) { return framedPanel(n, Size{60, 60}, true, true, EdgeInsets{28, 12, 28, 37}); }},
+      {"login_button", [](const std::string& n) { return framedPanel(n, Size{40, 40}, false, false, EdgeInsets{20, 12, 18, 12}); }},
+      {"login_button_click", [](const std::string& n) { return framedPanel(n, Size{40, 40}, true, false, EdgeInsets{20, 12, 18, 12}); }},
   };
   return table;
 }

@@ -138,6 +138,55 @@ TEST(Pictures, OneRuleResolvesEveryName) {
   for (Point gap : {Point{16, 16}, Point{28, 16}, Point{16, 28}, Point{28, 28}, Point{2, 2}}) {
     EXPECT_EQ(at(add, gap.x, gap.y), 0) << gap.x << "," << gap.y;
   }
+  // Every picture the screens load without artwork of their own is drawn,
+  // under the names they use.
+  for (const char* name :
+       {"Selection_01", "Selection_01_ok", "Button_exit_ico", "Button_exit_click_ico", "right_button_bg.png",
+        "Return_botton.png", "Return_Click_botton.png", "selectallBtn", "deselectallBtn", "rootDeptBtn1",
+        "rootDeptBtn2", "deptNavBtn1", "deptNavBtn2", "group_logo_bg", "Group_ios", "flt_group_logo",
+        "broadcast_logo", "ps_logo", "ps_assistant_logo", "app_default_icon", "no_alarm_gray", "no_alarm_white",
+        "cellMenueDelete", "cellMenuUp", "cellMenuDown", "no-connect-bj.png", "section_top_bg",
+        "section_top_bg_hl", "login_button", "login_button_click", "homeTel", "mobile", "icon_mail", "shortMsg",
+        "icon_message", "tel_ico.png", "tel_click_ico.png", "addContact", "addContact_click", "small_male",
+        "small_female", "sendMsg_button", "sendMsg_button_press", "addPerson_button", "addPerson_button_press",
+        "Layer_line.png", "line_horizontal_long", "single_ps_msg_line", "single_ps_msg_arrow", "downarrow.png",
+        "arrow_1.png", "arrow_2.png", "goBackItem.png", "goForwardItem.png", "red_delete.png", "exit_button.png",
+        "send_msg_fail.gif", "send_msg_fail_down.gif", "delete", "voice_rcv_play_1.png", "voice_rcv_play_3.png",
+        "voice_send_play_2.png", "listen_mode_er_now.png", "listen_mode_close.png", "waterRefreshLoadMore_refresh",
+        "loading", "loading_star_w.png", "loading_star_b", "QZActive", "logo", "light", "tick",
+        "uicheckbox_checked.png", "uicheckbox_unchecked.png"}) {
+    auto img = Image::imageNamed(name);
+    ASSERT_TRUE(img) << name;
+    EXPECT_FALSE(img->isPlaceholder) << name;
+    EXPECT_TRUE(drawsSomething(*img)) << name;
+  }
+  // The select marks tell their states apart: an empty ring, or a blue disc
+  // with a white tick.
+  auto off = Image::imageNamed("Selection_01");
+  auto on = Image::imageNamed("Selection_01_ok");
+  auto colourAt = [](const ImagePtr& img, double x, double y) {
+    return img->pixelAt(static_cast<int>(x * img->scale()), static_cast<int>(y * img->scale()));
+  };
+  const Color rim = colourAt(off, 15, 4), offInside = colourAt(off, 15, 8), onInside = colourAt(on, 15, 8);
+  EXPECT_GT(rim.alpha, 0.5);
+  EXPECT_LT(rim.red, 0.9);
+  EXPECT_GT(offInside.red, 0.95);
+  EXPECT_GT(onInside.blue, 0.9);
+  EXPECT_LT(onInside.red, 0.4);
+  const Color tickStroke = colourAt(on, 13.5, 19.5);
+  EXPECT_GT(tickStroke.red, 0.9);
+  EXPECT_EQ(at(on, 1, 1), 0);
+  // Bar buttons keep the bar visible behind their titles: the grounds are
+  // clear in the middle, where the title goes.
+  for (const char* name : {"right_button_bg", "Return_botton", "Return_Click_botton"}) {
+    auto ground = Image::imageNamed(name);
+    EXPECT_LT(at(ground, ground->size().width * 0.6, ground->size().height / 2), 0.5) << name;
+  }
+  // Plates for text buttons stretch between their rounded corners.
+  auto plateGround = Image::imageNamed("Button_exit_ico");
+  EXPECT_TRUE(plateGround->isResizable());
+  EXPECT_GT(plateGround->capInsets().left, 0);
+  EXPECT_GT(at(plateGround, 25, 15), 0.99);
   // Anything else: a placeholder of the asked size that keeps its name.
   auto missing = Image::pictureNamed("office_conference_bg", Size{100, 60});
   ASSERT_TRUE(missing);
