@@ -167,6 +167,16 @@ TEST_F(ConversationLogos, AChatsTabRowShowsThePeersPresenceAndDropsItWhenReused)
   row.configCell(*withPeer(0, 0, 3, 1, 4));
   EXPECT_TRUE(shownBadges(row.logoView()).empty());
 
+  // Kinds whose logo is not found never keep the previous chat's portrait.
+  auto app = plain(0, 4);
+  app->appModel = std::make_shared<APPListModel>();
+  row.configCell(*app);
+  EXPECT_EQ(row.logoView().image->name, "app_default_icon");
+  auto merged = plain(0, 1);
+  merged->displayMergeLogo = true;
+  row.configCell(*merged);
+  EXPECT_EQ(row.logoView().image->name, "Group_ios");
+
   // A group row shows its member grid, and no presence.
   auto group = plain(0, 1);
   group->groupLogoEmpArray = std::make_shared<std::vector<std::shared_ptr<Emp>>>(

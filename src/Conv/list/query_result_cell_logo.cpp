@@ -15,6 +15,7 @@ namespace {
 
 constexpr double kLogoSidePoints = 48;
 constexpr int kGroupConvType = 1;
+constexpr int kAppConvType = 4;
 
 int cellTag(int row, int column) { return (row + 1) * 10 + (column + 1); }
 
@@ -96,11 +97,15 @@ void QueryResultCell::configGroupLogoViewAndIconView(Conversation& conv, ImageVi
 
 void QueryResultCell::setConversationLogo(ImageView& logoView, Conversation& conv) {
   // A reused row never keeps the previous conversation's picture: where the
-  // rule finds none (a merged logo file that cannot be read) a group shows
-  // the group picture.
+  // rule finds none (a merged logo file that cannot be read, an app without
+  // an icon) the row shows the app platform's default icon for an app and
+  // the group picture otherwise.
   logoView.image = nullptr;
   ConversationLogo::setUserLogoViewAndConversation(logoView, conv);
-  if (!logoView.image) logoView.image = Image::pictureNamed("Group_ios", {kLogoSidePoints, kLogoSidePoints});
+  if (!logoView.image) {
+    const char* fallback = conv.recordType == 0 && conv.conv_type.get() == kAppConvType ? "app_default_icon" : "Group_ios";
+    logoView.image = Image::pictureNamed(fallback, {kLogoSidePoints, kLogoSidePoints});
+  }
   if (!conv.displayMergeLogo) {
     configGroupLogoViewAndIconView(conv, logoView);
   } else if (View* grid = logoView.viewWithTag(kGroupLogoGridTag)) {
