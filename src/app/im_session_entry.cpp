@@ -7,6 +7,7 @@
 #include "app/offline_ack_wait.h"
 #include "Conv/chat_file_transfers.h"
 #include "org/setting_remind_controller.h"
+#include "org/user_display_util.h"
 #include "platform/deployment_settings.h"
 #include "platform/notification_center.h"
 #include "session/conn.h"
@@ -37,6 +38,8 @@ void ImSessionEntry::callWhenAppLaunch() {
   session::setPortalScreens(std::make_shared<ImPortalScreens>());
   util::ui::setScreenServices(std::make_shared<ImScreenServices>());
   installImConsoleCommands();
+  // Conversation rows show people with the directory's avatars and badges.
+  UserDisplayUtil::installConversationLogos();
   // The IM screens the portal's router opens by class name.
   registerImPageClasses();
   // The file screens transfer through the chat's transfers.

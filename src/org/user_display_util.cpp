@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Conv/list/conversation_logo.h"
 #include "session/session_services.h"
 #include "store/directory/directory_conn.h"
 #include "store/records/emp.h"
@@ -122,4 +123,18 @@ void UserDisplayUtil::setNameColorAndEmpStatus(Label& label, int /*status*/) {
 void UserDisplayUtil::setNameColorAndEmp(Label& label, const Emp& emp) {
   if (hidesState(emp)) return;
   label.textColor = (emp.emp_status() == 0 || emp.emp_status() == 1) ? Color{0, 0.478, 1, 1} : Color::black();
+}
+
+void UserDisplayUtil::setUserLogoViewAndConversation(ImageView& view, const Conversation& conv) {
+  ConversationLogo::setUserLogoViewAndConversation(view, conv);
+}
+
+void UserDisplayUtil::installConversationLogos() {
+  static_assert(ConversationLogo::kFirstBadgeTag == kPhoneBadgeTag && ConversationLogo::kLastBadgeTag == kOfflineBadgeTag);
+  ConversationLogo::PersonLogo person;
+  person.listAvatar = [] { return getUserLogoView(); };
+  person.portraitWithPresence = [](ImageView& view, const Emp& emp) {
+    setUserLogoViewAndEmpAndDisplayCurUserStatus(view, emp, true);
+  };
+  ConversationLogo::installPersonLogo(std::move(person));
 }

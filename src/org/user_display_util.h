@@ -8,6 +8,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 
+class Conversation;
 class Emp;
 
 class UserDisplayUtil {
@@ -41,4 +42,11 @@ class UserDisplayUtil {
 
   // The name of the one badge the employee shows ("" for none).
   static const char* badgeName(const Emp& emp);
+
+  // The logo of a conversation by its kind (ConversationLogo's rule, which
+  // draws people through the avatar and badges here).
+  static void setUserLogoViewAndConversation(platform::ui::ImageView& view, const Conversation& conv);
+  // Hands the list avatar and the badge rule to the conversation rows; once
+  // at start-up.
+  static void installConversationLogos();
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Conv/list/conversation_logo.h"
 #include "Conv/list/last_record_view.h"
 #include "Conv/list/new_msg_number_util.h"
 #include "platform/ui/image.h"
@@ -33,7 +34,7 @@ QueryResultCell::QueryResultCell(const std::string& reuseIdentifier)
   contentView().addSubview(context_menu_view_);
   contentView().addSubview(cell_view_);
 
-  logo_ = std::make_shared<ImageView>(Image::pictureNamed("default_pic", {48, 48}));
+  logo_ = ConversationLogo::getUserLogoView();
   logo_->setFrame(Rect(4, 8, 48, 48));
   logo_->tag = kLogoTag;
   logo_->userInteractionEnabled = false;

@@ -2,11 +2,11 @@
 // kind, a group's stored merged logo, or its live grid of member avatars.
 #include <string>
 
+#include "Conv/list/conversation_logo.h"
 #include "Conv/list/query_result_cell.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "store/records/conversation.h"
-#include "util/StringUtil.h"
 #include "util/ui/merged_logo.h"
 
 using namespace platform::ui;
@@ -15,6 +15,7 @@ namespace {
 
 constexpr double kLogoSidePoints = 48;
 constexpr int kGroupConvType = 1;
+constexpr int kAppConvType = 4;
 
 int cellTag(int row, int column) { return (row + 1) * 10 + (column + 1); }
 
@@ -95,17 +96,16 @@ void QueryResultCell::configGroupLogoViewAndIconView(Conversation& conv, ImageVi
 }
 
 void QueryResultCell::setConversationLogo(ImageView& logoView, Conversation& conv) {
-  const int type = conv.conv_type.get();
-  ImagePtr picture;
-  if (type == kGroupConvType && conv.displayMergeLogo) {
-    const std::string name = StringUtil::getDetailMergedGroupLogoName(conv.conv_id.get());
-    if (!name.empty()) picture = Image::fromFile(StringUtil::getMergedGroupLogoPathWithName(name));
+  // A reused row never keeps the previous conversation's picture: where the
+  // rule finds none (a merged logo file that cannot be read, an app without
+  // an icon) the row shows the app platform's default icon for an app and
+  // the group picture otherwise.
+  logoView.image = nullptr;
+  ConversationLogo::setUserLogoViewAndConversation(logoView, conv);
+  if (!logoView.image) {
+    const char* fallback = conv.recordType == 0 && conv.conv_type.get() == kAppConvType ? "app_default_icon" : "Group_ios";
+    logoView.image = Image::pictureNamed(fallback, {kLogoSidePoints, kLogoSidePoints});
   }
-  if (!picture) {
-    const char* name = type == kGroupConvType ? "group_logo_bg" : type == 5 || type == 6 ? "broadcast_logo" : "default_pic";
-    picture = Image::pictureNamed(name, {kLogoSidePoints, kLogoSidePoints});
-  }
-  logoView.image = picture;
   if (!conv.displayMergeLogo) {
     configGroupLogoViewAndIconView(conv, logoView);
   } else if (View* grid = logoView.viewWithTag(kGroupLogoGridTag)) {

@@ -152,7 +152,7 @@ TEST_F(GroupRows, AStoredMergedLogoShowsWithoutTheGrid) {
   missing->displayMergeLogo = true;
   cell.configCell(*missing);
   ASSERT_TRUE(cell.logoView().image);
-  EXPECT_EQ(cell.logoView().image->name, "group_logo_bg");
+  EXPECT_EQ(cell.logoView().image->name, "Group_ios");
 }
 
 TEST_F(GroupRows, TheChatsTabRowShowsTheSameGridUnderItsBadge) {
