@@ -679,6 +679,47 @@ ImagePtr framedPanel(const std::string& n, Size size, bool pressed, bool arrow, 
   return s.image(n)->resizableImageWithCapInsets(caps);
 }
 
+// The chats list's own conversations (the public services entry, the
+// broadcasts, the IM notices): a 48-point rounded tile, shown at its own
+// size in the list, with a white glyph.
+ImagePtr channelTile(const std::string& n, Color tile, const std::function<void(Sketch&, Color)>& glyph) {
+  Sketch s(Size{48, 48});
+  s.fill(roundedRect(Rect(0, 0, 48, 48), 7.2), tile);
+  glyph(s, tile);
+  return s.image(n);
+}
+// A megaphone calling to the right.
+void megaphoneGlyph(Sketch& s, Color) {
+  const Color c = Color::white();
+  s.fill(roundedRect(Rect(8, 19.5, 6, 9), 1.2), c);
+  s.fill([](double x, double y) { return x >= 13 && x <= 28 && std::abs(y - 24) <= 4.5 + (x - 13) * 0.42; }, c);
+  s.fill(roundedRect(Rect(27, 13, 3, 22), 1.5), c);
+  s.fill(thickLine(Point{17, 28}, Point{18.5, 34}, 2.8), c);
+  for (double r : {4.0, 7.5}) {
+    s.fill([r](double x, double y) {
+      const double dx = x - 31, dy = y - 24, d = std::hypot(dx, dy);
+      return dx > std::abs(dy) && d >= r && d <= r + 1.8;
+    }, c);
+  }
+}
+// A bell with its clapper.
+void noticeBellGlyph(Sketch& s, Color) {
+  const Color c = Color::white();
+  s.fill(circle(Point{24, 12.8}, 1.9), c);
+  s.fill(circle(Point{24, 21}, 7), c);
+  s.fill([](double x, double y) { return y >= 21 && y <= 31.5 && std::abs(x - 24) <= 7 + (y - 21) * 0.3; }, c);
+  s.fill(roundedRect(Rect(12.5, 30, 23, 3.4), 1.7), c);
+  s.fill(circle(Point{24, 36}, 2.6), c);
+}
+// A person wearing a star: the services the organisation offers.
+void serviceBadgeGlyph(Sketch& s, Color tile) {
+  const Color c = Color::white();
+  s.fill(circle(Point{21, 17}, 6), c);
+  s.fill([](double x, double y) { return y <= 35 && std::hypot((x - 21) / 11, (y - 35) / 11) <= 1; }, c);
+  s.fill(circle(Point{32, 30}, 9), tile);
+  s.fill(star(Point{32, 30.6}, 7, 3.1), c);
+}
+
 // The key a picture name is drawn under: the name without "@2x" and
 // without a picture extension.
 std::string baseName(std::string name) {
@@ -782,6 +823,9 @@ const std::map<std::string, Painter>& painters() {
       {"ps_logo", [](const std::string& n) { return logoTile(n, Color::rgb255(56, 178, 140), serviceGlyph); }},
       {"ps_assistant_logo", [](const std::string& n) { return logoTile(n, Color::rgb255(56, 178, 140), serviceGlyph); }},
       {"app_default_icon", [](const std::string& n) { return logoTile(n, Color::rgb255(130, 140, 160), appGlyph); }},
+      {"gongzonghao", [](const std::string& n) { return channelTile(n, Color::rgb255(226, 88, 76), serviceBadgeGlyph); }},
+      {"broadcast", [](const std::string& n) { return channelTile(n, Color::rgb255(245, 150, 60), megaphoneGlyph); }},
+      {"imNotice", [](const std::string& n) { return channelTile(n, Color::rgb255(148, 112, 214), noticeBellGlyph); }},
       {"no_alarm_gray", [](const std::string& n) { return mutedBell(n, Color::rgb255(170, 170, 170)); }},
       {"no_alarm_white", [](const std::string& n) { return mutedBell(n, Color::white()); }},
       {"Layer_line", [](const std::string& n) { return line(n, Color::rgb255(217, 217, 217)); }},

@@ -175,6 +175,9 @@ std::shared_ptr<Button> UIAdapterUtil::setRightButtonItemWithTitleAndTargetAndSe
   }
   button->titleLabel().font = Font::systemFont(17);
   button->contentHorizontalAlignment = ContentHorizontalAlignment::Right;
+  // The space item pulls the button to the screen's edge; the title keeps
+  // the bar's margin from it.
+  button->contentEdgeInsets.right = 8;
   button->setTitle(title);
   button->setTitleColor(Color::gray(), kStateHighlighted);
   button->setTitleColor(Color::gray(), kStateDisabled);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -154,7 +155,7 @@ TEST(Pictures, OneRuleResolvesEveryName) {
         "send_msg_fail.gif", "send_msg_fail_down.gif", "delete", "voice_rcv_play_1.png", "voice_rcv_play_3.png",
         "voice_send_play_2.png", "listen_mode_er_now.png", "listen_mode_close.png", "waterRefreshLoadMore_refresh",
         "loading", "loading_star_w.png", "loading_star_b", "QZActive", "logo", "light", "tick",
-        "uicheckbox_checked.png", "uicheckbox_unchecked.png"}) {
+        "uicheckbox_checked.png", "uicheckbox_unchecked.png", "gongzonghao", "broadcast.png", "imNotice"}) {
     auto img = Image::imageNamed(name);
     ASSERT_TRUE(img) << name;
     EXPECT_FALSE(img->isPlaceholder) << name;
@@ -176,6 +177,40 @@ TEST(Pictures, OneRuleResolvesEveryName) {
   const Color tickStroke = colourAt(on, 13.5, 19.5);
   EXPECT_GT(tickStroke.red, 0.9);
   EXPECT_EQ(at(on, 1, 1), 0);
+  // The chats list's own conversations are 48-point tiles, each of its own
+  // colour (none the group's) with its own white glyph: a point of each
+  // glyph (the person's head, the megaphone's nearer wave, the bell's
+  // clapper) shows the tile in the other two.
+  auto far = [](Color a, Color b) {
+    return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+  };
+  auto white = [](Color c) { return c.alpha > 0.99 && std::min({c.red, c.green, c.blue}) > 0.95; };
+  const Color groupTile = colourAt(Image::imageNamed("Group_ios"), 3, 20);
+  struct Channel {
+    const char* name;
+    Point own;
+    std::vector<Point> glyph;
+  } channels[] = {{"gongzonghao", {21, 12}, {{21, 17}, {32, 30}}},
+                  {"broadcast", {36, 24}, {{28.5, 16}, {20, 24}}},
+                  {"imNotice", {24, 36}, {{24, 24}, {24, 13}}}};
+  std::vector<Color> tiles;
+  for (const auto& c : channels) {
+    auto img = Image::imageNamed(c.name);
+    EXPECT_EQ(img->size(), (Size{48, 48})) << c.name;
+    EXPECT_EQ(at(img, 0.2, 0.2), 0) << c.name;
+    const Color tile = colourAt(img, 3, 20);
+    EXPECT_GT(tile.alpha, 0.99) << c.name;
+    EXPECT_FALSE(white(tile)) << c.name;
+    EXPECT_LT(far(colourAt(img, 42, 8), tile), 0.02) << c.name;
+    EXPECT_GT(far(tile, groupTile), 0.3) << c.name;
+    for (const Color& other : tiles) EXPECT_GT(far(tile, other), 0.2) << c.name;
+    tiles.push_back(tile);
+    for (Point p : c.glyph) EXPECT_TRUE(white(colourAt(img, p.x, p.y))) << c.name << " " << p.x << "," << p.y;
+    for (const auto& other : channels) {
+      const bool drawn = white(colourAt(img, other.own.x, other.own.y));
+      EXPECT_EQ(drawn, &other == &c) << c.name << " at " << other.name << "'s mark";
+    }
+  }
   // Bar buttons keep the bar visible behind their titles: the grounds are
   // clear in the middle, where the title goes.
   for (const char* name : {"right_button_bg", "Return_botton", "Return_Click_botton"}) {

@@ -266,6 +266,11 @@ TEST_F(HelperTest, BarButtonsDifferByGeneration) {
     int pressed = 0;
     auto right = UIAdapterUtil::setRightButtonItemWithTitleAndTargetAndSelector("Done", *screen, [&] { ++pressed; });
     EXPECT_EQ(right->frame(), Rect(0, 0, 55, 44));
+    // Drawn at the screen's edge, the title still keeps off it.
+    right->layoutIfNeeded();
+    EXPECT_GT(right->titleLabel().frame().width(), 0);
+    EXPECT_LE(right->titleLabel().frame().maxX(), 55 - 8);
+    EXPECT_GE(right->titleLabel().frame().maxX(), 55 - 12);
     auto& items = screen->navigationItem().rightBarButtonItems;
     ASSERT_EQ(items.size(), before7 ? 1u : 2u) << version;
     if (!before7) {
