@@ -816,7 +816,9 @@ const std::map<std::string, Painter>& painters() {
       {"loading_star_b", [](const std::string& n) { return starMark(n, Size{36, 37}, Color::rgb255(60, 60, 60), true); }},
       {"small_male", [](const std::string& n) { return genderMark(n, true); }},
       {"small_female", [](const std::string& n) { return genderMark(n, false); }},
-      {"group_logo_bg", [](const std::string& n) { return logoTile(n, Color::rgb255(92, 170, 220), groupGlyph); }},
+      // The ground under a group's live member grid: plain, so the gaps
+      // between the avatars show no stray glyph.
+      {"group_logo_bg", [](const std::string& n) { return logoTile(n, Color::rgb255(221, 224, 229), [](Sketch&) {}); }},
       {"Group_ios", [](const std::string& n) { return logoTile(n, Color::rgb255(92, 170, 220), groupGlyph); }},
       {"flt_group_logo", [](const std::string& n) { return logoTile(n, Color::rgb255(120, 150, 220), groupGlyph); }},
       {"broadcast_logo", [](const std::string& n) { return logoTile(n, Color::rgb255(245, 150, 60), broadcastGlyph); }},
