@@ -331,6 +331,26 @@ TEST_F(ChatMass, ALongTextOfAMassChatIsUploadedThenSentToEveryReceiver) {
   ASSERT_TRUE(pumpUntil([&] { return chat->convRecordArray().back()->send_flag.get() == 1; }));
 }
 
+TEST_F(ChatMass, ARepliedMassMessageBringsTheReplyIntoTheRepliersSingleChat) {
+  im().setDemoRepliesToMass(true);
+  auto orvix = OrvixDAO::getDatabase();
+  const int32_t before1003 = orvix->getConvRecordCountBy("1003");
+  const int32_t before1004 = orvix->getConvRecordCountBy("1004");
+  openMass();
+  send("周五下午开会");
+  // The away receiver answers at once, the offline one does not.
+  ASSERT_TRUE(pumpUntil([&] { return orvix->getConvRecordCountBy("1003") > before1003; }));
+  auto conv = orvix->getConversationByConvId("1003");
+  ASSERT_TRUE(conv && conv->last_record.get());
+  EXPECT_EQ(conv->last_record.get()->msg_body.get(), "收到，谢谢！");
+  EXPECT_GE(conv->unread.get(), 1);
+  EXPECT_EQ(orvix->getConvRecordCountBy("1004"), before1004);
+  // The mass chat keeps its own records: the opening line and the message.
+  settle();
+  EXPECT_EQ(MassDAO::getDatabase()->getConvRecordCountBy("mass-1"), 2);
+  EXPECT_EQ(chat->convRecordArray().size(), 2u);
+}
+
 // --- the console's view of the chat ---
 
 TEST_F(ChatReceiptAndMass, TheConsoleListsNoHiddenButtonAndNamesTheAvatars) {

@@ -1,4 +1,5 @@
-// The demo's receivers of a receipt message read it at once.
+// The demo's receivers of a receipt message read it at once, and those of a
+// mass message answer it.
 #include <ctime>
 
 #include "imserver/commands.h"
@@ -6,6 +7,10 @@
 #include "imserver/read_state_codec.h"
 
 namespace imserver {
+
+namespace {
+constexpr const char* kMassReplyText = "收到，谢谢！";
+}  // namespace
 
 void ImServer::setDemoReadsReceipts(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -32,6 +37,33 @@ void ImServer::answerReceiptReaders(const SessionPtr& s, const SendMsgRequest& m
     if (it == presence.end() || it->second == 2) continue;  // offline people read later
     sendPacketOn(s, kFramePush, cmd::kMsgReadNotice, encodeMsgReadNotice(reader, m.senderId, m.msgId, 1, now));
   }
+}
+
+void ImServer::setDemoRepliesToMass(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  script_.demoRepliesToMass = on;
+}
+
+void ImServer::answerMassReply(const SessionPtr& s, const SendMsgRequest& m) {
+  const uint32_t replier = m.receiverId;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!script_.demoRepliesToMass || !m.groupId.empty()) return;
+    auto it = directory_.presence.find(replier);
+    if (it == directory_.presence.end() || it->second == 2) return;  // offline people answer later
+  }
+  if (replier == m.senderId || sessionOfUser(replier)) return;
+  MsgNotice n;
+  n.senderId = replier;
+  n.receiverId = m.senderId;
+  n.netId = net_id_++;
+  n.msgId = (uint64_t{replier} << 32) | n.netId;
+  n.receiptFlag = kMassCopy;
+  n.srcMsgId = m.srcMsgId;
+  // At once: in the same second as the copy, on the sender's clock.
+  n.time = m.time;
+  n.content = textContent(kMassReplyText);
+  sendPacketOn(s, kFramePush, cmd::kMsgNotice, encodeMsgNotice(n));
 }
 
 }  // namespace imserver

@@ -249,7 +249,8 @@ void ImServer::answerMessage(const SessionPtr& s, const Packet& p) {
     echoId = directory_.echoUserId;
   }
   sendPacketOn(s, kFrameAnswer, cmd::kSendMsgAck, encodeSendMsgAck(result, m->msgId));
-  if (result == 0 && m->receiptFlag != 0) answerReceiptReaders(s, *m);
+  if (result == 0 && m->receiptFlag == kReceiptAsked) answerReceiptReaders(s, *m);
+  if (result == 0 && m->receiptFlag == kMassCopy) answerMassReply(s, *m);
   if (result != 0 || !m->groupId.empty()) return;
   MsgNotice n;
   n.senderId = m->senderId;

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
   servers.im().setCheckPasswords(checkPasswords);
   servers.im().setVerbose(!quiet);
   servers.im().setDemoReadsReceipts(true);
+  servers.im().setDemoRepliesToMass(true);
   if (!scriptFile.empty()) {
     if (!imserver::applyScriptFile(scriptFile, servers, error)) {
       std::fprintf(stderr, "imserver: %s\n", error.c_str());

@@ -578,3 +578,47 @@ TEST_F(ImServerTest, DemoPeopleWhoArePresentReadAReceiptMessageAtOnce) {
   }
   EXPECT_EQ(readers, (std::vector<uint32_t>{1002, 1003}));
 }
+
+namespace {
+
+// One copy of a mass message (flag 2) whose id is `massId`.
+Bytes massCopyTo(uint32_t to, uint64_t msgId, uint64_t massId) {
+  Bytes b = sendMsgBody(1001, to, msgId, "周五开会");
+  b[39] = 2;
+  for (int i = 0; i < 8; ++i) b[40 + i] = static_cast<uint8_t>(massId >> (56 - 8 * i));
+  return b;
+}
+
+TEST_F(ImServerTest, DemoPeopleWhoArePresentReplyToAMassMessageAndReadNoReceipt) {
+  RawClient c;
+  login(c);
+  im().setDemoReadsReceipts(true);
+  auto repliesTo = [&](uint64_t massId) {
+    // The online (1002), the away (1003) and the offline (1004) receiver.
+    for (uint32_t to : {1002u, 1003u, 1004u}) EXPECT_TRUE(c.sendRequest(61, massCopyTo(to, massId + to, massId)));
+    EXPECT_TRUE(c.sendRequest(27, body32({1001})));
+    std::vector<uint32_t> repliers;
+    for (;;) {
+      auto a = c.readAnswer(kWait);
+      if (!a) {
+        ADD_FAILURE() << "no alive answer";
+        break;
+      }
+      if (a->command == 28) break;
+      EXPECT_NE(a->command, 75) << "a mass copy asks for no read receipt";
+      if (a->command != 63) continue;
+      repliers.push_back(get32(a->body, 0));
+      EXPECT_EQ(get32(a->body, 4), 1001u);
+      EXPECT_EQ(a->body[44], 2) << "a reply to a mass message";
+      EXPECT_EQ(get64(a->body, 45), massId);
+      EXPECT_EQ(imserver::textOfContent(Bytes(a->body.begin() + 69, a->body.end())), "收到，谢谢！");
+    }
+    return repliers;
+  };
+  // Off (the default), nobody answers; on, the present receivers do.
+  EXPECT_TRUE(repliesTo(7000).empty());
+  im().setDemoRepliesToMass(true);
+  EXPECT_EQ(repliesTo(8000), (std::vector<uint32_t>{1002, 1003}));
+}
+
+}  // namespace
