@@ -84,9 +84,16 @@ void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json
       return;
     }
     case cmd::kSendMsg: answerMessage(s, p); return;
-    case cmd::kMsgRecvAck:
-      offline_.acknowledge(userId, f.value("msgId", uint64_t{0}), field32(f, "netId"));
+    case cmd::kMsgRecvAck: {
+      const uint64_t msgId = f.value("msgId", uint64_t{0});
+      if (offline_.acknowledge(userId, msgId, field32(f, "netId"))) {
+        pushSentElsewhere(s, userId);
+      } else if (auto sent = offline_.takeHandedOut(userId, msgId); sent && sent->receiptFlag == kReceiptAsked) {
+        // The device has stored its own receipt message: the demo people read it.
+        pushDemoReadNotices(s, userId, sent->groupId, sent->receiverId, sent->msgId);
+      }
       return;
+    }
     case cmd::kCleanOrgAck: return;  // acknowledgements need no answer
     case cmd::kMsgRead: {
       ByteWriter w;

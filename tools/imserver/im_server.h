@@ -189,6 +189,12 @@ class ImServer {
   void answerOfflineCount(const SessionPtr& s);
   void answerOrgSyncType(const SessionPtr& s, const nlohmann::json& fields);
   void answerReceiptReaders(const SessionPtr& s, const SendMsgRequest& m);
+  // The read notices (75) of the demo people who receive the sender's
+  // receipt message: its one receiver, or its group's members.
+  void pushDemoReadNotices(const SessionPtr& s, uint32_t senderId, const std::string& groupId, uint32_t receiverId,
+                           uint64_t msgId);
+  // What the user sent from another device, once its offline messages are in.
+  void pushSentElsewhere(const SessionPtr& s, uint32_t userId);
   void answerMassReply(const SessionPtr& s, const SendMsgRequest& m);
   void pushToMembers(const std::vector<uint32_t>& users, uint32_t except, uint16_t command, const Bytes& body);
   // Writes the packets to the link in one send.

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   imserver::applyDemoOrganisation(servers, *demo);
+  imserver::queueSentElsewhere(servers, *demo);
   servers.im().setCheckPasswords(checkPasswords);
   servers.im().setVerbose(!quiet);
   servers.im().setDemoReadsReceipts(true);
