@@ -119,7 +119,10 @@ std::shared_ptr<Emp> employeeNamed(const std::string& text) {
     if (auto emp = db->getEmployeeById(text)) return emp;
   }
   if (auto emp = db->getEmpInfoByUsercode(text)) return emp;
-  for (const auto& emp : db->getEmpsByNameOrPinyinAndType(text, 0)) {
+  // A name in Chinese, pinyin or an account, as the directory's search tells them apart.
+  const int type = db->getStringType(text);
+  if (type == 3) return nullptr;
+  for (const auto& emp : db->getEmpsByNameOrPinyinAndType(text, type)) {
     if (emp) return db->getEmployeeById(std::to_string(emp->emp_id()));
   }
   return nullptr;
