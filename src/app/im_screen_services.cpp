@@ -5,6 +5,7 @@
 
 #include "Conv/details/chat_message_view_controller.h"
 #include "Conv/list/contact_view_controller.h"
+#include "Conv/talk_session_util2.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "app/console.h"
@@ -19,6 +20,7 @@
 #include "session/conn.h"
 #include "session/session_services.h"
 #include "store/directory/directory_conn.h"
+#include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/emp.h"
 #include "util/ui/UIAdapterUtil.h"
@@ -117,7 +119,10 @@ std::shared_ptr<Emp> employeeNamed(const std::string& text) {
     if (auto emp = db->getEmployeeById(text)) return emp;
   }
   if (auto emp = db->getEmpInfoByUsercode(text)) return emp;
-  for (const auto& emp : db->getEmpsByNameOrPinyinAndType(text, 0)) {
+  // A name in Chinese, pinyin or an account, as the directory's search tells them apart.
+  const int type = db->getStringType(text);
+  if (type == 3) return nullptr;
+  for (const auto& emp : db->getEmpsByNameOrPinyinAndType(text, type)) {
     if (emp) return db->getEmployeeById(std::to_string(emp->emp_id()));
   }
   return nullptr;
@@ -128,6 +133,42 @@ platform::ui::NavigationController* frontNavigation(platform::ui::ViewController
   if (auto* nav = top->navigationController()) return nav;
   if (auto* nav = dynamic_cast<platform::ui::NavigationController*>(top)) return nav;
   return nullptr;
+}
+
+// No screen opens a mass message's chat: the console makes one for the
+// people named, as the picker would, and shows its cards.
+bool openMassChat(platform::ui::ViewController* front, const std::string& arg) {
+  auto* nav = frontNavigation(front);
+  auto c = conn::getConn();
+  if (!nav || !c) return false;
+  std::vector<std::shared_ptr<Emp>> emps;
+  std::vector<store::MassMember> members;
+  size_t start = 0;
+  while (start <= arg.size()) {
+    const size_t end = std::min(arg.find(',', start), arg.size());
+    auto emp = employeeNamed(arg.substr(start, end - start));
+    if (!emp) return false;
+    if (std::to_string(emp->emp_id()) != c->userId.get()) {
+      emps.push_back(emp);
+      members.emplace_back(emp);
+    }
+    start = end + 1;
+  }
+  if (emps.empty()) return false;
+  const std::string now = c->getSCurrentTime();
+  const std::string convId = conv::talkSessionUtil2::getNewConvIdByNowTime(now);
+  const std::string title = conv::talkSessionUtil2::getDefaultTitleAndConvEmpArray(7, emps);
+  conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
+      7, convId, title, now, members, static_cast<int32_t>(emps.size()));
+  auto chat = talkSessionViewController::getTalkSession();
+  chat->setTalkType(7);
+  chat->setTitleStr(title);
+  chat->setConvId(convId);
+  chat->setConvEmps(emps);
+  chat->setLast_msg_id(0);
+  chat->setNeedUpdateTag(true);
+  nav->pushViewController(chat, true);
+  return true;
 }
 
 }  // namespace
@@ -141,6 +182,8 @@ void installImConsoleCommands() {
     UIAdapterUtil::openConversationAndEmp(*nav->viewControllers().back(), emp->emp_id(), emp->getEmpName());
     return true;
   });
+  Console::addCommand("mass", "mass EMPLOYEE,EMPLOYEE... (a mass message to those people: its chat and cards)",
+                      openMassChat);
   Console::addCommand("files", "files (the file assistant)", [](platform::ui::ViewController* front,
                                                                  const std::string&) {
     auto* nav = frontNavigation(front);

@@ -32,7 +32,8 @@ TableViewCellPtr ReceiptMsgReadStatUtil::cellWithReuseIdentifier(const std::stri
   avatar->setFrame(Rect(10, (kRowHeightPoints - side.height) / 2, side.width, side.height));
   avatar->tag = kAvatarTag;
   cell->contentView().addSubview(avatar);
-  auto name = std::make_shared<Label>(Rect(10 + 40 + 5, 0, 150, kRowHeightPoints));
+  // Beside the avatar, whatever its size (the list avatar is 48 wide).
+  auto name = std::make_shared<Label>(Rect(avatar->frame().maxX() + 5, 0, 150, kRowHeightPoints));
   name->font = Font::boldSystemFont(16);
   name->backgroundColor = Color::clear();
   name->tag = kNameTag;

@@ -311,6 +311,29 @@ TEST_F(ChatMass, ALongTextOfAMassChatIsUploadedThenSentToEveryReceiver) {
   ASSERT_TRUE(pumpUntil([&] { return chat->convRecordArray().back()->send_flag.get() == 1; }));
 }
 
+TEST_F(ChatMass, ARepliedMassMessageBringsTheReplyIntoTheRepliersSingleChat) {
+  im().setDemoRepliesToMass(true);
+  auto orvix = OrvixDAO::getDatabase();
+  auto replies = [&](const char* from) {
+    auto rows = orvix->querySql({"select count(*) as n from conv_records where conv_id = ? and msg_body = ? and msg_flag = 1",
+                                 {from, "收到，谢谢！"}});
+    return rows.empty() ? -1 : rows[0].value("n", -1);
+  };
+  const int32_t unread1003 = orvix->getConversationByConvId("1003")->unread.get();
+  const int32_t before1004 = orvix->getConvRecordCountBy("1004");
+  openMass();
+  send("周五下午开会");
+  // The away receiver answers at once, the offline one does not.
+  ASSERT_TRUE(pumpUntil([&] { return replies("1003") == 1; }));
+  EXPECT_EQ(orvix->getConversationByConvId("1003")->unread.get(), unread1003 + 1);
+  EXPECT_EQ(replies("1004"), 0);
+  EXPECT_EQ(orvix->getConvRecordCountBy("1004"), before1004);
+  // The mass chat keeps its own records: the opening line and the message.
+  settle();
+  EXPECT_EQ(MassDAO::getDatabase()->getConvRecordCountBy("mass-1"), 2);
+  EXPECT_EQ(chat->convRecordArray().size(), 2u);
+}
+
 // --- the console's view of the chat ---
 
 TEST_F(ChatReceiptAndMass, TheConsoleListsNoHiddenButtonAndNamesTheAvatars) {

@@ -137,3 +137,20 @@ TEST(PortalConsole, QuittingLetsTheOfflineAcknowledgementsGoOutFirst) {
   EXPECT_EQ(im.im().receiveAcks().size(), kCount);
   EXPECT_EQ(im.im().offline().pending(1001), 0u);
 }
+
+TEST(PortalConsole, ChatAndMassFindPeopleByNameIdOrAccountAndOpenTheirChats) {
+  TempDir dir;
+  portalserver::PortalServer portal;
+  imserver::ServerPair im;
+  ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
+  const std::string out =
+      runConsole(dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
+                 "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\nchats\nchat 王波\nback\n"
+                 "mass 张丽,1003,carol,1001\nback\nmass 张丽,无此人\nquit\n");
+  EXPECT_NE(screenAfter(out, "chat 王波").find("==== 王波 ===="), std::string::npos) << out;
+  // The user is no receiver of its own mass message.
+  const std::string mass = screenAfter(out, "mass 张丽,1003,carol,1001");
+  EXPECT_NE(mass.find("==== 一呼万应 ===="), std::string::npos) << out;
+  EXPECT_NE(mass.find("你将向3人发送一呼万应消息"), std::string::npos) << out;
+  EXPECT_NE(out.find("? could not mass 张丽,无此人"), std::string::npos) << out;
+}

@@ -72,6 +72,12 @@ TEST_F(ReceiptStat, ShowsTheCountsAndTheReadersWithTheirTimes) {
   EXPECT_EQ(time->text, StringUtil::getDisplayTimeOfMsgRead(kReadTime + 1004));
   EXPECT_EQ(screen->blueLabel()->frame().origin.x, 0);
   EXPECT_NE(screenText().find("李芳"), std::string::npos);
+  // The name stands beside the avatar, not over it.
+  auto cell = screen->tableView()->cellForRowAtIndexPath(IndexPath{0, 2});
+  View* avatar = cell ? cell->contentView().viewWithTag(ReceiptMsgReadStatUtil::kAvatarTag) : nullptr;
+  ASSERT_NE(avatar, nullptr);
+  EXPECT_GE(name->frame().minX(), avatar->frame().maxX());
+  EXPECT_GE(time->frame().minX(), name->frame().maxX());
 }
 
 TEST_F(ReceiptStat, TheSecondFieldListsTheNonReadersWithoutTimes) {

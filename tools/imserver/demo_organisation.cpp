@@ -178,6 +178,26 @@ bool readMessages(const json& j, const fs::path& folder, uint32_t now, DemoOrgan
     }
     demo.messages.push_back(std::move(n));
   }
+  for (const json& x : j.value("sentElsewhere", json::array())) {
+    MsgNotice n;
+    n.senderId = demo.userId;
+    n.groupId = x.value("group", "");
+    n.receiverId = n.groupId.empty() ? x.at("to").get<uint32_t>() : demo.userId;
+    n.convKind = n.groupId.empty() ? 0 : 1;
+    n.time = now;
+    n.msgId = newId(n.senderId, n.time);
+    n.receiptFlag = x.value("receipt", false) ? kReceiptAsked : 0;
+    if (x.contains("file")) {
+      std::string bytes;
+      auto f = file(x, "file", bytes);
+      if (!f) return false;
+      n.msgType = 4;
+      n.content = fileContent(static_cast<uint32_t>(bytes.size()), f->name, f->key);
+    } else {
+      n.content = textContent(x.at("text").get<std::string>());
+    }
+    demo.sentElsewhere.push_back(std::move(n));
+  }
   for (const json& x : j.value("broadcasts", json::array())) {
     const uint32_t from = x.at("from").get<uint32_t>(), time = stamp(x);
     demo.pushes.emplace_back(cmd::kBroadcast,
@@ -286,6 +306,10 @@ void applyDemoOrganisation(ServerPair& servers, const DemoOrganisation& demo) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.good() || in.eof()) servers.files().messageFiles().putFileAs(f.key, std::move(bytes), f.name);
   }
+}
+
+void queueSentElsewhere(ServerPair& servers, const DemoOrganisation& demo) {
+  for (const auto& m : demo.sentElsewhere) servers.im().offline().queueAfterDelivery(demo.userId, m);
 }
 
 }  // namespace imserver

@@ -20,6 +20,8 @@
 //                  "text": "..", "picture": file, "voice": file with
 //                  "seconds", "file": file, "long": text file; "name" and
 //                  "key" for the file kinds}],
+//    "sentElsewhere": [{"group" or "to", "text" or "file" (with "name" and
+//                       "key"), "receipt": true asks for read receipts}],
 //    "broadcasts": [{"from", "minutesAgo", "type" (0 broadcast, 2 IM
 //                    notice), "title", "text"}],
 //    "publicService": [{"minutesAgo", "service": {"id", "code", "name",
@@ -59,7 +61,15 @@ struct DemoOrganisation {
   std::vector<MsgNotice> messages;     // offline, oldest first
   std::vector<std::pair<uint16_t, Bytes>> pushes;  // broadcasts (71), public-service messages (98), apps (171, 174)
   std::vector<DemoFile> files;         // what the file-style messages name, by key
+  // What the user sends from another device right after this one took its
+  // offline messages (texts, receipt messages among them); the server's
+  // program pushes them then (queueSentElsewhere).
+  std::vector<MsgNotice> sentElsewhere;
 };
+
+// The demo's messages sent from another device, handed out once the user's
+// offline messages are all acknowledged.
+void queueSentElsewhere(ServerPair& servers, const DemoOrganisation& demo);
 
 // The folder of the demo files in the source tree.
 std::filesystem::path demoOrganisationFolder();

@@ -1,4 +1,5 @@
-// The demo's receivers of a receipt message read it at once.
+// The demo's receivers of a receipt message read it at once, and those of a
+// mass message answer it.
 #include <ctime>
 
 #include "imserver/commands.h"
@@ -7,31 +8,74 @@
 
 namespace imserver {
 
+namespace {
+constexpr const char* kMassReplyText = "收到，谢谢！";
+}  // namespace
+
 void ImServer::setDemoReadsReceipts(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   script_.demoReadsReceipts = on;
 }
 
 void ImServer::answerReceiptReaders(const SessionPtr& s, const SendMsgRequest& m) {
+  pushDemoReadNotices(s, m.senderId, m.groupId, m.receiverId, m.msgId);
+}
+
+void ImServer::pushDemoReadNotices(const SessionPtr& s, uint32_t senderId, const std::string& groupId,
+                                   uint32_t receiverId, uint64_t msgId) {
   std::vector<uint32_t> receivers;
   std::map<uint32_t, uint8_t> presence;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!script_.demoReadsReceipts) return;
     presence = directory_.presence;
-    if (m.groupId.empty()) {
-      receivers.push_back(m.receiverId);
-    } else if (auto it = groups_.find(m.groupId); it != groups_.end()) {
+    if (groupId.empty()) {
+      receivers.push_back(receiverId);
+    } else if (auto it = groups_.find(groupId); it != groups_.end()) {
       receivers = it->second.members;
     }
   }
   const auto now = static_cast<uint32_t>(std::time(nullptr));
   for (uint32_t reader : receivers) {
-    if (reader == m.senderId || sessionOfUser(reader)) continue;
+    if (reader == senderId || sessionOfUser(reader)) continue;
     auto it = presence.find(reader);
     if (it == presence.end() || it->second == 2) continue;  // offline people read later
-    sendPacketOn(s, kFramePush, cmd::kMsgReadNotice, encodeMsgReadNotice(reader, m.senderId, m.msgId, 1, now));
+    sendPacketOn(s, kFramePush, cmd::kMsgReadNotice, encodeMsgReadNotice(reader, senderId, msgId, 1, now));
   }
+}
+
+void ImServer::pushSentElsewhere(const SessionPtr& s, uint32_t userId) {
+  for (MsgNotice n : offline_.takeAfterDelivery(userId)) {
+    n.netId = net_id_++;
+    sendPacketOn(s, kFramePush, cmd::kMsgNotice, encodeMsgNotice(n));
+  }
+}
+
+void ImServer::setDemoRepliesToMass(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  script_.demoRepliesToMass = on;
+}
+
+void ImServer::answerMassReply(const SessionPtr& s, const SendMsgRequest& m) {
+  const uint32_t replier = m.receiverId;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!script_.demoRepliesToMass || !m.groupId.empty()) return;
+    auto it = directory_.presence.find(replier);
+    if (it == directory_.presence.end() || it->second == 2) return;  // offline people answer later
+  }
+  if (replier == m.senderId || sessionOfUser(replier)) return;
+  MsgNotice n;
+  n.senderId = replier;
+  n.receiverId = m.senderId;
+  n.netId = net_id_++;
+  n.msgId = (uint64_t{replier} << 32) | n.netId;
+  n.receiptFlag = kMassCopy;
+  n.srcMsgId = m.srcMsgId;
+  // At once: in the same second as the copy, on the sender's clock.
+  n.time = m.time;
+  n.content = textContent(kMassReplyText);
+  sendPacketOn(s, kFramePush, cmd::kMsgNotice, encodeMsgNotice(n));
 }
 
 }  // namespace imserver

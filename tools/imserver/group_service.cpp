@@ -35,6 +35,15 @@ std::vector<uint32_t> everyone(std::vector<uint32_t> a, const std::vector<uint32
 
 }  // namespace
 
+Bytes groupInfoAnswerBody(const std::string& groupId, const GroupRecord* group) {
+  const GroupRecord g = group ? *group : GroupRecord{};
+  ByteWriter w;
+  w.u32(group ? 0 : kGroupResultFailed).u32(g.creatorId).fixed(groupId, 20).fixed(g.name, 51).zeros(51);
+  w.u32(g.time);
+  writeIds(w, g.members);
+  return w.data();
+}
+
 std::optional<GroupRecord> ImServer::group(const std::string& groupId) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = groups_.find(groupId);
@@ -106,15 +115,9 @@ void ImServer::answerGroupChange(const SessionPtr& s, const Packet& p, const nlo
       pushToMembers(before->members, userId, cmd::kModifyGroupNotice, n.data());
       return;
     }
-    case cmd::kGroupInfo: {
-      GroupRecord g = before.value_or(GroupRecord{});
-      ByteWriter w;
-      w.u32(before ? 0 : kGroupResultFailed).u32(g.creatorId).fixed(groupId, 20).fixed(g.name, 51).zeros(51);
-      w.u32(g.time);
-      writeIds(w, g.members);
-      reply(cmd::kGroupInfoAck, w.data());
+    case cmd::kGroupInfo:
+      reply(cmd::kGroupInfoAck, groupInfoAnswerBody(groupId, before ? &*before : nullptr));
       return;
-    }
     case cmd::kModifyMember: {
       bool ok = before && before->mayChange(userId);
       uint8_t operation = static_cast<uint8_t>(f.value("operation", 0));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "imserver/byte_io.h"
+
 namespace imserver {
 
 struct GroupRecord {
@@ -24,5 +26,9 @@ struct GroupRecord {
 };
 
 constexpr int32_t kGroupResultFailed = 1;
+
+// The body of the group-information answer (56): the group's record, or a
+// failure result for a group the server does not have.
+Bytes groupInfoAnswerBody(const std::string& groupId, const GroupRecord* group);
 
 }  // namespace imserver

@@ -84,9 +84,16 @@ void ImServer::answer(const SessionPtr& s, const Packet& p, const nlohmann::json
       return;
     }
     case cmd::kSendMsg: answerMessage(s, p); return;
-    case cmd::kMsgRecvAck:
-      offline_.acknowledge(userId, f.value("msgId", uint64_t{0}), field32(f, "netId"));
+    case cmd::kMsgRecvAck: {
+      const uint64_t msgId = f.value("msgId", uint64_t{0});
+      if (offline_.acknowledge(userId, msgId, field32(f, "netId"))) {
+        pushSentElsewhere(s, userId);
+      } else if (auto sent = offline_.takeHandedOut(userId, msgId); sent && sent->receiptFlag == kReceiptAsked) {
+        // The device has stored its own receipt message: the demo people read it.
+        pushDemoReadNotices(s, userId, sent->groupId, sent->receiverId, sent->msgId);
+      }
       return;
+    }
     case cmd::kCleanOrgAck: return;  // acknowledgements need no answer
     case cmd::kMsgRead: {
       ByteWriter w;
@@ -249,7 +256,8 @@ void ImServer::answerMessage(const SessionPtr& s, const Packet& p) {
     echoId = directory_.echoUserId;
   }
   sendPacketOn(s, kFrameAnswer, cmd::kSendMsgAck, encodeSendMsgAck(result, m->msgId));
-  if (result == 0 && m->receiptFlag != 0) answerReceiptReaders(s, *m);
+  if (result == 0 && m->receiptFlag == kReceiptAsked) answerReceiptReaders(s, *m);
+  if (result == 0 && m->receiptFlag == kMassCopy) answerMassReply(s, *m);
   if (result != 0 || !m->groupId.empty()) return;
   MsgNotice n;
   n.senderId = m->senderId;

@@ -58,6 +58,10 @@ struct ImScript {
   // Demo people read a receipt message at once: each receiver that is
   // online or away and has no link of its own sends its read notice (75).
   bool demoReadsReceipts = false;
+  // Demo people answer a mass message at once: each receiver of a copy that
+  // is online or away and has no link of its own sends a reply, a single-chat
+  // text that names the mass message (receipt flag 2, its id as the source).
+  bool demoRepliesToMass = false;
   // User-info fields (type numbers) whose changes are refused.
   std::set<uint32_t> refusedModifyFields;
 };
@@ -88,6 +92,7 @@ class ImServer {
   void silence(uint16_t command, bool on = true);
   void setVerbose(bool on);
   void setDemoReadsReceipts(bool on);
+  void setDemoRepliesToMass(bool on);
   void setDirectory(Directory directory);
   Directory directory() const;
   // Edits the directory in place (directory_sync.h has the edits that move
@@ -184,6 +189,13 @@ class ImServer {
   void answerOfflineCount(const SessionPtr& s);
   void answerOrgSyncType(const SessionPtr& s, const nlohmann::json& fields);
   void answerReceiptReaders(const SessionPtr& s, const SendMsgRequest& m);
+  // The read notices (75) of the demo people who receive the sender's
+  // receipt message: its one receiver, or its group's members.
+  void pushDemoReadNotices(const SessionPtr& s, uint32_t senderId, const std::string& groupId, uint32_t receiverId,
+                           uint64_t msgId);
+  // What the user sent from another device, once its offline messages are in.
+  void pushSentElsewhere(const SessionPtr& s, uint32_t userId);
+  void answerMassReply(const SessionPtr& s, const SendMsgRequest& m);
   void pushToMembers(const std::vector<uint32_t>& users, uint32_t except, uint16_t command, const Bytes& body);
   // Writes the packets to the link in one send.
   bool sendPacketsOn(const SessionPtr& s, uint8_t frameType, uint16_t command, const std::vector<Bytes>& bodies);

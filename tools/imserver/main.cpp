@@ -85,9 +85,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   imserver::applyDemoOrganisation(servers, *demo);
+  imserver::queueSentElsewhere(servers, *demo);
   servers.im().setCheckPasswords(checkPasswords);
   servers.im().setVerbose(!quiet);
   servers.im().setDemoReadsReceipts(true);
+  servers.im().setDemoRepliesToMass(true);
   if (!scriptFile.empty()) {
     if (!imserver::applyScriptFile(scriptFile, servers, error)) {
       std::fprintf(stderr, "imserver: %s\n", error.c_str());

@@ -12,6 +12,9 @@ namespace imserver {
 
 constexpr size_t kMaxContentBytes = 1800;
 constexpr size_t kTextContentPrefixBytes = 10;
+// The receipt flag of a message: a read receipt asked, or one copy of (or a
+// reply to) a mass message, whose id travels as the source message id.
+constexpr uint8_t kReceiptAsked = 1, kMassCopy = 2;
 
 struct SendMsgRequest {
   uint32_t senderId = 0;

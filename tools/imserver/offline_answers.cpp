@@ -34,6 +34,8 @@ void ImServer::answerOfflineCount(const SessionPtr& s) {
     if (!sendPacketsOn(s, kFramePush, cmd::kMsgNotice, bodies)) return;
   }
   for (const auto& [command, body] : offline_.takePushes(userId)) sendPacketOn(s, kFramePush, command, body);
+  // With nothing to acknowledge, what was sent elsewhere follows at once.
+  if (d.count == 0) pushSentElsewhere(s, userId);
 }
 
 }  // namespace imserver

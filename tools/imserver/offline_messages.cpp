@@ -59,6 +59,8 @@ void OfflineStore::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   queued_.clear();
   pushes_.clear();
+  after_delivery_.clear();
+  handed_out_.clear();
   acks_.clear();
   acknowledged_ = 0;
 }
@@ -96,6 +98,35 @@ OfflineStore::Delivery OfflineStore::deliveryFor(uint32_t userId) const {
     d.batches.back().push_back(std::move(n));
   }
   return d;
+}
+
+void OfflineStore::queueAfterDelivery(uint32_t userId, MsgNotice notice) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  after_delivery_[userId].push_back(std::move(notice));
+}
+
+std::vector<MsgNotice> OfflineStore::takeAfterDelivery(uint32_t userId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto q = queued_.find(userId);
+  if (q != queued_.end() && !q->second.empty()) return {};
+  auto it = after_delivery_.find(userId);
+  if (it == after_delivery_.end()) return {};
+  std::vector<MsgNotice> out = std::move(it->second);
+  after_delivery_.erase(it);
+  auto& handed = handed_out_[userId];
+  handed.insert(handed.end(), out.begin(), out.end());
+  return out;
+}
+
+std::optional<MsgNotice> OfflineStore::takeHandedOut(uint32_t userId, uint64_t msgId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = handed_out_.find(userId);
+  if (it == handed_out_.end()) return std::nullopt;
+  auto m = std::find_if(it->second.begin(), it->second.end(), [&](const MsgNotice& n) { return n.msgId == msgId; });
+  if (m == it->second.end()) return std::nullopt;
+  MsgNotice out = *m;
+  it->second.erase(m);
+  return out;
 }
 
 bool OfflineStore::acknowledge(uint32_t userId, uint64_t msgId, uint32_t netId) {

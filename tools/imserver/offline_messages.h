@@ -59,6 +59,12 @@ class OfflineStore {
   // public-service messages): sent once, after the next delivery.
   void queuePush(uint32_t userId, uint16_t command, Bytes body);
   std::vector<std::pair<uint16_t, Bytes>> takePushes(uint32_t userId);
+  // Live messages for the user, handed out once, when the last of its queued
+  // messages is acknowledged (or at once when none waits).
+  void queueAfterDelivery(uint32_t userId, MsgNotice notice);
+  std::vector<MsgNotice> takeAfterDelivery(uint32_t userId);
+  // One of those, once the user acknowledged it (by message id).
+  std::optional<MsgNotice> takeHandedOut(uint32_t userId, uint64_t msgId);
 
   void setFault(OfflineFault fault);
   OfflineFault fault() const;
@@ -79,6 +85,8 @@ class OfflineStore {
   mutable std::condition_variable cv_;
   std::map<uint32_t, std::vector<MsgNotice>> queued_;
   std::map<uint32_t, std::vector<std::pair<uint16_t, Bytes>>> pushes_;
+  std::map<uint32_t, std::vector<MsgNotice>> after_delivery_;
+  std::map<uint32_t, std::vector<MsgNotice>> handed_out_;
   std::vector<OfflineAck> acks_;
   size_t acknowledged_ = 0;
   OfflineFault fault_ = OfflineFault::kNone;

@@ -13,6 +13,9 @@
 #include "Conv/talk_session_view_controller.h"
 #include "Conv/list/broadcast_list_view_controller.h"
 #include "Conv/list/query_result_view_controller.h"
+#include "imserver/commands.h"
+#include "imserver/frame.h"
+#include "imserver/group_service.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image_view.h"
@@ -348,6 +351,40 @@ TEST_F(ChatsTab, ScreensFindTheChatsTabWhereverTheShellPutsIt) {
   EXPECT_EQ(UIAdapterUtil::getContactViewController(*lone), nullptr);
   ViewController outside;
   EXPECT_EQ(UIAdapterUtil::getContactViewController(outside), nullptr);
+}
+
+TEST_F(ChatsTab, AGroupKnownFirstByItsMessageTakesItsNameWhenItsDetailsArrive) {
+  namespace cmd = imserver::cmd;
+  const std::string id = "team-review";
+  const imserver::GroupRecord group{id, "产品评审组", 1002, 1700000000, {1002, 1003, userId()}};
+  im().putGroup(group);
+  // The details are slow to come: the row takes the message for a title.
+  im().silence(cmd::kGroupInfo);
+  ASSERT_NE(pushMessageFrom(1002, "评审材料已经上传", id), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return !received(cmd::kGroupInfo).empty(); }));
+  ASSERT_EQ(indexOf(id), 0u);
+  EXPECT_EQ(row(0)->nameLabel().text, "评审材料已经上传");
+
+  im().silence(cmd::kGroupInfo, false);
+  ASSERT_TRUE(im().pushPacket(cmd::kGroupInfoAck, imserver::groupInfoAnswerBody(id, &group), imserver::kFrameAnswer));
+  auto title = [&] {
+    const size_t i = indexOf(id);
+    auto* cell = i == SIZE_MAX ? nullptr : row(i);
+    return cell ? cell->nameLabel().text : std::string("<no row>");
+  };
+  ASSERT_TRUE(pumpUntil([&] { return title() == "产品评审组"; })) << title();
+  EXPECT_EQ(badgeOf(indexOf(id)), "1");
+  // The members follow the name.
+  EXPECT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getAllConvEmpNumByConvId(id) == 3; }));
+  EXPECT_TRUE(OrvixDAO::getDatabase()->selectConvNeedGetGroupInfo().empty());
+
+  // A group the server does not have keeps its message's title and row.
+  ASSERT_NE(pushMessageFrom(1003, "这个群还没有名字", "team-unknown"), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return received(cmd::kGroupInfo).size() >= 2; }));
+  ASSERT_NE(pushMessageFrom(1003, "再发一条", "team-unknown"), 0u);
+  ASSERT_EQ(indexOf("team-unknown"), 0u);
+  EXPECT_EQ(badgeOf(0), "2");
+  EXPECT_EQ(row(0)->nameLabel().text, "这个群还没有名字");
 }
 
 }  // namespace

@@ -578,3 +578,108 @@ TEST_F(ImServerTest, DemoPeopleWhoArePresentReadAReceiptMessageAtOnce) {
   }
   EXPECT_EQ(readers, (std::vector<uint32_t>{1002, 1003}));
 }
+
+namespace {
+
+// One copy of a mass message (flag 2) whose id is `massId`.
+Bytes massCopyTo(uint32_t to, uint64_t msgId, uint64_t massId) {
+  Bytes b = sendMsgBody(1001, to, msgId, "周五开会");
+  b[39] = 2;
+  for (int i = 0; i < 8; ++i) b[40 + i] = static_cast<uint8_t>(massId >> (56 - 8 * i));
+  return b;
+}
+
+TEST_F(ImServerTest, DemoPeopleWhoArePresentReplyToAMassMessageAndReadNoReceipt) {
+  RawClient c;
+  login(c);
+  im().setDemoReadsReceipts(true);
+  auto repliesTo = [&](uint64_t massId) {
+    // The online (1002), the away (1003) and the offline (1004) receiver.
+    for (uint32_t to : {1002u, 1003u, 1004u}) EXPECT_TRUE(c.sendRequest(61, massCopyTo(to, massId + to, massId)));
+    EXPECT_TRUE(c.sendRequest(27, body32({1001})));
+    std::vector<uint32_t> repliers;
+    for (;;) {
+      auto a = c.readAnswer(kWait);
+      if (!a) {
+        ADD_FAILURE() << "no alive answer";
+        break;
+      }
+      if (a->command == 28) break;
+      EXPECT_NE(a->command, 75) << "a mass copy asks for no read receipt";
+      if (a->command != 63) continue;
+      repliers.push_back(get32(a->body, 0));
+      EXPECT_EQ(get32(a->body, 4), 1001u);
+      EXPECT_EQ(a->body[44], 2) << "a reply to a mass message";
+      EXPECT_EQ(get64(a->body, 45), massId);
+      EXPECT_EQ(imserver::textOfContent(Bytes(a->body.begin() + 69, a->body.end())), "收到，谢谢！");
+    }
+    return repliers;
+  };
+  // Off (the default), nobody answers; on, the present receivers do.
+  EXPECT_TRUE(repliesTo(7000).empty());
+  im().setDemoRepliesToMass(true);
+  EXPECT_EQ(repliesTo(8000), (std::vector<uint32_t>{1002, 1003}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImServerTest, WhatTheUserSentElsewhereFollowsTheDeliveryAndIsReadOnceStored) {
+  imserver::GroupRecord g;
+  g.id = "g-receipt";
+  g.name = "receipt";
+  g.creatorId = 1001;
+  g.members = {1001, 1002, 1003, 1004};
+  im().putGroup(g);
+  im().setDemoReadsReceipts(true);
+  im().offline().queueText(1001, 1002, "m0", 1700000000);
+  imserver::MsgNotice own;
+  own.senderId = own.receiverId = 1001;
+  own.groupId = g.id;
+  own.convKind = 1;
+  own.msgId = 9001;
+  own.receiptFlag = 1;
+  own.content = imserver::textContent("材料");
+  im().offline().queueAfterDelivery(1001, own);
+
+  RawClient c;
+  login(c);
+  Bytes ask;
+  put32(ask, 1001);
+  ask.push_back(2);
+  ASSERT_TRUE(c.sendRequest(85, ask));
+  auto count = c.readAnswer(kWait);
+  auto offline = c.readAnswer(kWait);
+  ASSERT_TRUE(count && offline);
+  EXPECT_EQ(get32(count->body, 0), 1u);
+  EXPECT_EQ(offline->command, 63);
+  EXPECT_FALSE(c.readAnswer(std::chrono::milliseconds(100))) << "nothing before the acknowledgement";
+  auto ackOf = [](const Answer& m) {
+    Bytes b;
+    put32(b, 1001);
+    put64(b, get64(m.body, 28));
+    put32(b, get32(m.body, 65));
+    return b;
+  };
+  ASSERT_TRUE(c.sendRequest(64, ackOf(*offline)));
+  auto sent = c.readAnswer(kWait);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->command, 63);
+  EXPECT_EQ(get32(sent->body, 0), 1001u);
+  EXPECT_EQ(get64(sent->body, 28), 9001u);
+  EXPECT_EQ(sent->body[44], 1);
+  EXPECT_FALSE(c.readAnswer(std::chrono::milliseconds(100))) << "read only once the device has it";
+
+  // Stored here: the present members read it, the offline one does not.
+  ASSERT_TRUE(c.sendRequest(64, ackOf(*sent)));
+  std::vector<uint32_t> readers;
+  while (auto a = c.readAnswer(readers.size() < 2 ? kWait : std::chrono::milliseconds(100))) {
+    EXPECT_EQ(a->command, 75);
+    EXPECT_EQ(get64(a->body, 8), 9001u);
+    readers.push_back(get32(a->body, 0));
+  }
+  EXPECT_EQ(readers, (std::vector<uint32_t>{1002, 1003}));
+}
+
+}  // namespace
