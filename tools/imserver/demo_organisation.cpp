@@ -24,6 +24,7 @@ constexpr size_t kBroadcastTitleBytes = 300;
 constexpr size_t kBroadcastTextBytes = 1000;
 constexpr size_t kBroadcastTextPrefixBytes = 10;
 constexpr uint32_t kMsgIdEpochSeconds = 1375100000;
+constexpr uint32_t kDemoIdSeconds = 1700000000;
 
 std::optional<json> readJson(const fs::path& path, std::string* error) {
   std::ifstream in(path);
@@ -125,10 +126,15 @@ bool readMessages(const json& j, const fs::path& folder, uint32_t now, DemoOrgan
   uint8_t counter = 0;
   auto stamp = [&](const json& x) { return now - 60 * x.value("minutesAgo", 0u); };
   // Ids in the form clients make them: client type, sender, seconds, counter.
-  auto newId = [&](uint32_t sender, uint32_t time) {
+  // The seconds count the demo's entries from a fixed day rather than the
+  // start time, so a message keeps its id from one server run to the next
+  // and a client that stored it once does not store it again.
+  uint32_t entry = 0;
+  auto newId = [&](uint32_t sender, uint32_t) {
     counter = static_cast<uint8_t>((counter + 1) % 250);
+    const uint32_t seconds = kDemoIdSeconds + entry++;
     return (uint64_t{2} << 61) | (uint64_t{sender & 0xFFFFFF} << 37) |
-           (uint64_t{(time - kMsgIdEpochSeconds) & 0x1FFFFFFF} << 8) | counter;
+           (uint64_t{(seconds - kMsgIdEpochSeconds) & 0x1FFFFFFF} << 8) | counter;
   };
   auto file = [&](const json& x, const char* kind, std::string& bytes) -> std::optional<DemoFile> {
     DemoFile f;
