@@ -12,7 +12,6 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/emp.h"
-#include "util/LogUtil.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
@@ -58,16 +57,10 @@ void talkSessionViewController::viewUserInfo(int index) {
 }
 
 void talkSessionViewController::iconLongPress(int index, GestureState state) {
-  if (talkType_ != 1) return;
-  if (state == GestureState::Ended) {
-    LogUtil::debug("Long press Ended");
-    return;
-  }
-  if (state != GestureState::Began && state != GestureState::Changed) return;
-  LogUtil::debug("Long press detected.");
-  if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;  // the loading row
+  auto sender = conv::senderOfAvatarPress(talkType_, state, index, convRecordArray_);
+  if (!sender) return;
   const std::string text = messageTextField_->text();
-  auto mentioned = conv::textWithMentionOf(text, convRecordArray_[index]->emp_id.get());
+  auto mentioned = conv::textWithMentionOf(text, *sender);
   if (!mentioned) return;
   if (*mentioned != text) {
     messageTextField_->setText(*mentioned);

@@ -33,7 +33,7 @@
 #include "store/conv/receipt_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
-#include "support/screen_fixture.h"
+#include "support/history_fixture.h"
 #include "util/StringUtil.h"
 
 namespace {
@@ -44,70 +44,23 @@ namespace fs = std::filesystem;
 
 constexpr const char* kGroup = "g-demo-dev";
 
-class HistoryActions : public testsupport::ImScreenFixture {
+class HistoryActions : public testsupport::HistoryScreenFixture {
  protected:
-  void SetUp() override {
-    // Both screens live as long as the process (the history hands its
-    // forwarded copies to the chat screen): made before the fixture counts
-    // the screens.
-    history = ChatHistoryView::getTalkSession();
-    talkSessionViewController::getTalkSession();
-    ImScreenFixture::SetUp();
-    next_time_ = conn::getConn()->getCurrentTime() - 400 * 60;
-  }
-  void TearDown() override {
-    MenuController::shared().setMenuVisible(false);
-    navigation().popToRootViewControllerAnimated(false);
-    settle();
-    history->fromConv.reset();
-    history->forwardRecord.reset();
-    ImScreenFixture::TearDown();
-  }
+  HistoryActions() : HistoryScreenFixture(8100000) {}
 
   int32_t store(const std::string& body, int msgType = 0, const std::string& convId = kGroup, int32_t sender = 1002,
                 const std::string& fileName = "") {
-    nlohmann::json row = {{"conv_id", convId},
-                          {"emp_id", std::to_string(sender)},
-                          {"msg_type", std::to_string(msgType)},
-                          {"msg_body", body},
-                          {"msg_time", std::to_string(next_time_ += 60)},
-                          {"msg_flag", sender == static_cast<int32_t>(userId()) ? "0" : "1"},
-                          {"read_flag", "0"},
-                          {"send_flag", "1"},
-                          {"file_name", fileName},
-                          {"file_size", "1000"},
-                          {"is_set_redstate", msgType == 2 ? "1" : "0"},
-                          {"origin_msg_id", std::to_string(++next_origin_)}};
-    auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array({row}));
-    return stored ? (*stored)["msg_id"].get<int32_t>() : -1;
+    nlohmann::json row = recordRow(body, convId, sender, msgType);
+    row["file_name"] = fileName;
+    row["file_size"] = "1000";
+    row["is_set_redstate"] = msgType == 2 ? "1" : "0";
+    return storeRow(row);
   }
 
   // Opens the history of the conversation on the record, as a search hit
   // does.
   void openAt(int32_t hit, const std::string& convId = kGroup, int32_t talkType = 1) {
-    auto conv = std::make_shared<Conversation>();
-    conv->conv_id = convId;
-    auto record = std::make_shared<ConvRecord>();
-    record->msgId = hit;
-    conv->last_record = record;
-    history->convId = convId;
-    history->convName = "研发讨论组";
-    history->talkType = talkType;
-    history->fromType = 5;
-    history->fromConv = conv;
-    history->needUpdateTag = 1;
-    navigation().pushViewController(history, false);
-    settle();
-    ASSERT_EQ(topScreen(), history.get());
-  }
-
-  TableViewCellPtr cellOf(int32_t msgId) {
-    const int i = history->getArrayIndexByMsgId(msgId);
-    if (i < 0) return nullptr;
-    history->chatTableView()->scrollToRowAtIndexPath(history->getIndexPathByIndex(i), TableViewScrollPosition::Top,
-                                                     false);
-    settle();
-    return history->chatTableView()->cellForRowAtIndexPath(history->getIndexPathByIndex(i));
+    HistoryScreenFixture::openAt(hit, convId, talkType, "研发讨论组");
   }
 
   // The menu's titles after a long press on the record's row.
@@ -123,28 +76,11 @@ class HistoryActions : public testsupport::ImScreenFixture {
     return titles;
   }
 
-  bool choose(const char* key) {
-    auto& menu = MenuController::shared();
-    const std::string label = StringUtil::getLocalizableString(key);
-    for (size_t i = 0; i < menu.menuItems.size(); ++i) {
-      if (menu.menuItems[i].title == label) {
-        menu.tapItemAtIndex(static_cast<int>(i));
-        settle();
-        return true;
-      }
-    }
-    return false;
-  }
-
   static std::vector<std::string> titles(std::initializer_list<const char*> keys) {
     std::vector<std::string> out;
     for (const char* k : keys) out.push_back(StringUtil::getLocalizableString(k));
     return out;
   }
-
-  std::shared_ptr<ChatHistoryView> history;
-  int64_t next_time_ = 0;
-  int64_t next_origin_ = 8100000;
 };
 
 TEST_F(HistoryActions, TheMenuOffersWhatEachKindAllowsAndCopiesAndDeletes) {
@@ -362,9 +298,7 @@ TEST_F(HistoryActions, AMassConversationPagesThroughTheMassStore) {
     settle();
     if (history->convRecordArray().size() == before) break;
   }
-  std::vector<int32_t> shown;
-  for (const auto& r : history->convRecordArray()) shown.push_back(r->msgId.get());
-  EXPECT_EQ(shown, ids);
+  EXPECT_EQ(shownIds(), ids);
   // A deletion goes to the mass store.
   ASSERT_FALSE(menuOf(ids[0]).empty());
   ASSERT_TRUE(choose("delete"));

@@ -31,7 +31,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
-#include "support/screen_fixture.h"
+#include "support/history_fixture.h"
 #include "util/StringUtil.h"
 
 namespace {
@@ -42,24 +42,14 @@ namespace fs = std::filesystem;
 constexpr const char* kGroup = "g-demo-dev";
 constexpr const char* kMass = "mass-layout";
 
-class HistoryLayouts : public testsupport::ImScreenFixture {
+class HistoryLayouts : public testsupport::HistoryScreenFixture {
  protected:
+  HistoryLayouts() : HistoryScreenFixture(8300000) {}
+
   void SetUp() override {
-    // Both screens live as long as the process: made before the fixture
-    // counts the screens.
-    history = ChatHistoryView::getTalkSession();
-    talkSessionViewController::getTalkSession();
-    ImScreenFixture::SetUp();
-    next_time_ = conn::getConn()->getCurrentTime() - 400 * 60;
+    HistoryScreenFixture::SetUp();
     MassDAO::getDatabase()->addConversation({{"conv_id", kMass}, {"conv_title", "群发"}, {"conv_type", "7"},
                                              {"create_emp_id", std::to_string(userId())}, {"create_time", "0"}});
-  }
-  void TearDown() override {
-    MenuController::shared().setMenuVisible(false);
-    navigation().popToRootViewControllerAnimated(false);
-    settle();
-    history->fromConv.reset();
-    ImScreenFixture::TearDown();
   }
 
   // An own record of the mass conversation, `after` seconds after the
@@ -82,69 +72,11 @@ class HistoryLayouts : public testsupport::ImScreenFixture {
     return id.is_string() ? std::stoi(id.get<std::string>()) : id.get<int32_t>();
   }
 
-  int32_t storeGroup(const std::string& body, int32_t sender) {
-    nlohmann::json row = {{"conv_id", kGroup},
-                          {"emp_id", std::to_string(sender)},
-                          {"msg_type", "0"},
-                          {"msg_body", body},
-                          {"msg_time", std::to_string(next_time_ += 60)},
-                          {"msg_flag", sender == static_cast<int32_t>(userId()) ? "0" : "1"},
-                          {"read_flag", "0"},
-                          {"send_flag", "1"},
-                          {"origin_msg_id", std::to_string(++next_origin_)}};
-    auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array({row}));
-    return stored ? (*stored)["msg_id"].get<int32_t>() : -1;
-  }
+  int32_t storeGroup(const std::string& body, int32_t sender) { return storeRow(recordRow(body, kGroup, sender)); }
 
   void openAt(int32_t hit, const std::string& convId, int32_t talkType) {
-    auto conv = std::make_shared<Conversation>();
-    conv->conv_id = convId;
-    auto record = std::make_shared<ConvRecord>();
-    record->msgId = hit;
-    conv->last_record = record;
-    history->convId = convId;
-    history->convName = talkType == 7 ? "群发" : "研发讨论组";
-    history->talkType = talkType;
-    history->fromType = 5;
-    history->fromConv = conv;
-    history->needUpdateTag = 1;
-    navigation().pushViewController(history, false);
-    settle();
-    ASSERT_EQ(topScreen(), history.get());
+    HistoryScreenFixture::openAt(hit, convId, talkType, talkType == 7 ? "群发" : "研发讨论组");
   }
-
-  TableView& table() { return *history->chatTableView(); }
-
-  TableViewCellPtr cellOf(int32_t msgId) {
-    const int i = history->getArrayIndexByMsgId(msgId);
-    if (i < 0) return nullptr;
-    table().scrollToRowAtIndexPath(history->getIndexPathByIndex(i), TableViewScrollPosition::Top, false);
-    settle();
-    return table().cellForRowAtIndexPath(history->getIndexPathByIndex(i));
-  }
-
-  bool choose(const char* key) {
-    auto& menu = MenuController::shared();
-    const std::string label = StringUtil::getLocalizableString(key);
-    for (size_t i = 0; i < menu.visibleMenuItems().size(); ++i) {
-      if (menu.visibleMenuItems()[i].title == label) {
-        menu.tapItemAtIndex(static_cast<int>(i));
-        settle();
-        return true;
-      }
-    }
-    return false;
-  }
-
-  std::vector<int32_t> shownIds() const {
-    std::vector<int32_t> ids;
-    for (const auto& r : history->convRecordArray()) ids.push_back(r->msgId.get());
-    return ids;
-  }
-
-  std::shared_ptr<ChatHistoryView> history;
-  int64_t next_time_ = 0;
-  int64_t next_origin_ = 8300000;
 };
 
 TEST_F(HistoryLayouts, AMassConversationShowsACardPerSectionWithTheTimeLineOnlyWhereATimeShows) {

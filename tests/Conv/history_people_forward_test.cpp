@@ -28,7 +28,7 @@
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "store/records/emp.h"
-#include "support/screen_fixture.h"
+#include "support/history_fixture.h"
 #include "util/StringUtil.h"
 
 namespace {
@@ -38,78 +38,41 @@ namespace cmd = imserver::cmd;
 
 constexpr const char* kGroup = "g-demo-dev";
 
-class HistoryPeople : public testsupport::ImScreenFixture {
+class HistoryPeople : public testsupport::HistoryScreenFixture {
  protected:
+  HistoryPeople() : HistoryScreenFixture(8300000) {}
+
   void SetUp() override {
-    // Both screens live as long as the process: made before the fixture
-    // counts the screens.
-    history = ChatHistoryView::getTalkSession();
-    talkSessionViewController::getTalkSession();
-    ImScreenFixture::SetUp();
+    HistoryScreenFixture::SetUp();
     app::installForwardOpeners();
-    next_time_ = conn::getConn()->getCurrentTime() - 400 * 60;
   }
   void TearDown() override {
     while (auto panel = ModalPanel::frontPanel()) panel->tapButtonAtIndex(0);
     MenuController::shared().setMenuVisible(false);
     if (history->presentedViewController()) history->dismissViewControllerAnimated(false);
-    navigation().popToRootViewControllerAnimated(false);
-    settle();
+    closeHistory();
     app::removeForwardOpeners();
-    history->fromConv.reset();
-    history->forwardRecord.reset();
     history->rollToEnd = false;
-    ImScreenFixture::TearDown();
+    HistoryScreenFixture::TearDown();
   }
 
   int32_t store(const std::string& body, const std::string& convId, int32_t sender) {
-    nlohmann::json row = {{"conv_id", convId},
-                          {"emp_id", std::to_string(sender)},
-                          {"msg_type", "0"},
-                          {"msg_body", body},
-                          {"msg_time", std::to_string(next_time_ += 60)},
-                          {"msg_flag", sender == static_cast<int32_t>(userId()) ? "0" : "1"},
-                          {"read_flag", "0"},
-                          {"send_flag", "1"},
-                          {"file_name", ""},
-                          {"file_size", "0"},
-                          {"is_set_redstate", "0"},
-                          {"origin_msg_id", std::to_string(++next_origin_)}};
-    auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array({row}));
-    return stored ? (*stored)["msg_id"].get<int32_t>() : -1;
+    nlohmann::json row = recordRow(body, convId, sender);
+    row["file_name"] = "";
+    row["file_size"] = "0";
+    row["is_set_redstate"] = "0";
+    return storeRow(row);
   }
 
   // Opens the history of the conversation on the record, as a search hit
   // does.
   void openAt(int32_t hit, const std::string& convId, int32_t talkType) {
-    auto conv = std::make_shared<Conversation>();
-    conv->conv_id = convId;
-    auto record = std::make_shared<ConvRecord>();
-    record->msgId = hit;
-    conv->last_record = record;
-    history->convId = convId;
-    history->convName = talkType == 1 ? "研发讨论组" : name(convId);
-    history->talkType = talkType;
-    history->fromType = 5;
-    history->fromConv = conv;
-    history->needUpdateTag = 1;
-    navigation().pushViewController(history, false);
-    settle();
-    ASSERT_EQ(topScreen(), history.get());
+    HistoryScreenFixture::openAt(hit, convId, talkType, talkType == 1 ? "研发讨论组" : name(convId));
   }
 
   void leave() {
     navigation().popToRootViewControllerAnimated(false);
     settle();
-  }
-
-  TableViewCellPtr cellOf(int32_t msgId) {
-    const int i = history->getArrayIndexByMsgId(msgId);
-    if (i < 0) return nullptr;
-    history->chatTableView()->scrollToRowAtIndexPath(history->getIndexPathByIndex(i), TableViewScrollPosition::Top,
-                                                     false);
-    settle();
-    return history->chatTableView()->cellForRowAtIndexPath(history->getIndexPathByIndex(i));
   }
 
   bool pressAvatarOf(int32_t msgId) {
@@ -130,9 +93,6 @@ class HistoryPeople : public testsupport::ImScreenFixture {
     return OrvixDAO::getDatabase()->getLastInputMsgByConvId(convId).value_or("");
   }
 
-  std::shared_ptr<ChatHistoryView> history;
-  int64_t next_time_ = 0;
-  int64_t next_origin_ = 8300000;
 };
 
 TEST_F(HistoryPeople, AnAvatarLongPressInAGroupLeavesTheMentionInTheDraftWhenTheScreenGoes) {
@@ -215,15 +175,7 @@ class HistoryForwardToNewChat : public HistoryPeople {
   ForwardingRecentViewController* forward(int32_t msgId) {
     auto cell = cellOf(msgId);
     if (!cell || !longPress(*cell)) return nullptr;
-    auto& menu = MenuController::shared();
-    const std::string label = StringUtil::getLocalizableString("forward");
-    for (size_t i = 0; i < menu.menuItems.size(); ++i) {
-      if (menu.menuItems[i].title == label) {
-        menu.tapItemAtIndex(static_cast<int>(i));
-        settle();
-        break;
-      }
-    }
+    choose("forward");
     auto* nav = dynamic_cast<NavigationController*>(history->presentedViewController());
     return nav ? dynamic_cast<ForwardingRecentViewController*>(nav->viewControllers().front().get()) : nullptr;
   }

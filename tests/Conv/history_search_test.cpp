@@ -21,7 +21,7 @@
 #include "store/conv/query_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
-#include "support/screen_fixture.h"
+#include "support/history_fixture.h"
 #include "util/StringUtil.h"
 
 namespace {
@@ -30,38 +30,18 @@ using namespace platform::ui;
 
 constexpr const char* kGroup = "g-demo-dev";
 
-class HistorySearch : public testsupport::ImScreenFixture {
+class HistorySearch : public testsupport::HistoryScreenFixture {
  protected:
-  void SetUp() override {
-    // The history screen lives as long as the process: made before the
-    // fixture counts the screens, it is not a screen a test left behind.
-    history = ChatHistoryView::getTalkSession();
-    ImScreenFixture::SetUp();
-    next_time_ = conn::getConn()->getCurrentTime() - 400 * 60;
-  }
-  void TearDown() override {
-    navigation().popToRootViewControllerAnimated(false);
-    settle();
-    history->fromConv.reset();
-    ImScreenFixture::TearDown();
-  }
+  HistorySearch() : HistoryScreenFixture(7000000, false) {}
 
   // Stores a record of the group from a member, a minute after the last.
   int32_t store(const std::string& body, int32_t sender = 1002, int msgType = 0,
                 const std::string& convId = kGroup) {
-    nlohmann::json row = {{"conv_id", convId},
-                          {"emp_id", std::to_string(sender)},
-                          {"msg_type", std::to_string(msgType)},
-                          {"msg_body", body},
-                          {"msg_time", std::to_string(next_time_ += 60)},
-                          {"msg_flag", "1"},
-                          {"read_flag", "0"},
-                          {"send_flag", "1"},
-                          {"file_name", msgType == 4 ? "plan.pdf" : ""},
-                          {"file_size", "0"},
-                          {"origin_msg_id", std::to_string(++next_origin_)}};
-    auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array({row}));
-    return stored ? (*stored)["msg_id"].get<int32_t>() : -1;
+    nlohmann::json row = recordRow(body, convId, sender, msgType);
+    row["msg_flag"] = "1";  // received, whoever the sender
+    row["file_name"] = msgType == 4 ? "plan.pdf" : "";
+    row["file_size"] = "0";
+    return storeRow(row);
   }
 
   std::shared_ptr<ChatHistorySearchView> open() {
@@ -103,15 +83,6 @@ class HistorySearch : public testsupport::ImScreenFixture {
     }
     return out;
   }
-  static std::vector<int32_t> idsOf(const std::vector<std::shared_ptr<ConvRecord>>& records) {
-    std::vector<int32_t> ids;
-    for (const auto& r : records) ids.push_back(r->msgId.get());
-    return ids;
-  }
-
-  std::shared_ptr<ChatHistoryView> history;
-  int64_t next_time_ = 0;
-  int64_t next_origin_ = 7000000;
 };
 
 TEST_F(HistorySearch, TheRowsAreTheStoresOwnSearchForEveryKindOfQuery) {
@@ -250,19 +221,8 @@ TEST_F(HistorySearch, AHitNearTheStartHasNoOlderPageAndAGoneHitOpensOnTheNextRec
   for (const auto& c : cases) {
     const int32_t hit = ids[static_cast<size_t>(c.position - 1)];
     if (c.deleteHit) OrvixDAO::getDatabase()->deleteOneMsg(std::to_string(hit));
-    auto conv = std::make_shared<Conversation>();
-    conv->conv_id = convId;
-    auto record = std::make_shared<ConvRecord>();
-    record->msgId = hit;
-    conv->last_record = record;
-    history->convId = convId;
-    history->convName = "本地组";
-    history->talkType = 1;
-    history->fromType = 5;
-    history->fromConv = conv;
-    history->needUpdateTag = 1;
-    navigation().pushViewController(history, false);
-    settle();
+    openAt(hit, convId, 1, "本地组");
+    if (HasFatalFailure()) return;
     const auto& shown = history->convRecordArray();
     const int32_t first = c.deleteHit ? ids[static_cast<size_t>(c.position)] : hit;
     ASSERT_GE(shown.size(), c.lead + 1) << c.what;

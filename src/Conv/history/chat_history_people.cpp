@@ -14,7 +14,6 @@
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
-#include "util/LogUtil.h"
 
 using namespace platform::ui;
 
@@ -41,16 +40,10 @@ void ChatHistoryView::processHeadImage(TableViewCell& cell) {
 }
 
 void ChatHistoryView::iconLongPress(int index, GestureState state) {
-  if (talkType != 1) return;
-  if (state == GestureState::Ended) {
-    LogUtil::debug("Long press Ended");
-    return;
-  }
-  if (state != GestureState::Began && state != GestureState::Changed) return;
-  LogUtil::debug("Long press detected.");
-  if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;  // the loading row
+  auto sender = conv::senderOfAvatarPress(talkType, state, index, convRecordArray_);
+  if (!sender) return;
   TextView& field = *messageTextField();
-  auto mentioned = conv::textWithMentionOf(field.text(), convRecordArray_[static_cast<size_t>(index)]->emp_id.get());
+  auto mentioned = conv::textWithMentionOf(field.text(), *sender);
   if (!mentioned) return;
   if (*mentioned != field.text()) field.setText(*mentioned);
   // Off the screen the input takes no focus; the text waits for the chat.
