@@ -2,9 +2,11 @@
 // lists against the test IM server.
 #include "im_state_fixture.h"
 
+#include "imserver/message_codec.h"
 #include "imserver/read_state_codec.h"
 #include "session/receipts/msg_conn.h"
 #include "store/conv/receipt_dao.h"
+#include "util/StringUtil.h"
 
 namespace sessiontest {
 namespace {
@@ -80,6 +82,62 @@ TEST_F(ReadState, ReceiptRoundTripRecordsExactlyTheReaderOfTheOwnMessage) {
   EXPECT_EQ(read[0].info["MSG_ID"], own);
   EXPECT_EQ(readState(own, 1002), "1@1700000300");
   EXPECT_EQ(ReceiptDAO::getDataBase()->getReadUserCountOfMsg(own), 1);
+}
+
+TEST_F(ReadState, AReadNoticeReachesOwnTextsSentFromAnotherDevice) {
+  ASSERT_TRUE(loginToState4());
+  storeAndLoadDirectory();
+  addSingle("1002");
+  // Texts the user sent with a receipt asked from another device come back
+  // with the user as sender; a received one with a receipt asked as well.
+  auto text = [](uint32_t sender, uint32_t receiver, uint64_t msgId, const std::string& body) {
+    imserver::MsgNotice n;
+    n.senderId = sender;
+    n.receiverId = receiver;
+    n.msgId = msgId;
+    n.time = 1700000100;
+    n.receiptFlag = imserver::kReceiptAsked;
+    n.content = imserver::textContent(body);
+    return n;
+  };
+  constexpr uint64_t kPlain = 9000000000201ULL, kSplit = 9000000000202ULL, kReceived = 9000000000203ULL;
+  ASSERT_NE(im().pushMessageTo(kMe, text(kMe, 1002, kPlain, "plain")), 0u);
+  ASSERT_NE(im().pushMessageTo(kMe, text(kMe, 1002, kSplit, "look [#sunset.jpg] nice")), 0u);
+  ASSERT_NE(im().pushMessageTo(kMe, text(1002, kMe, kReceived, "theirs")), 0u);
+  auto idsOf = [&](const char* where) {
+    std::vector<int32_t> ids;
+    for (const auto& row : db()->querySql(std::string("select id from conv_records where conv_id = '1002' and ") +
+                                          where + " order by id")) {
+      ids.push_back(row["id"].get<int32_t>());
+    }
+    return ids;
+  };
+  // Each own record is stored with an unread row for the peer.
+  ASSERT_TRUE(pumpUntil([&] {
+    return idsOf("emp_id = 1002").size() == 1 &&
+           db()->querySql("select * from msg_read_state where emp_id = 1002").size() == 4;
+  }));
+  const std::vector<int32_t> own = idsOf("emp_id = 1001");
+  ASSERT_EQ(own.size(), 4u);
+  const int32_t received = idsOf("emp_id = 1002")[0];
+
+  // Notices are handled in order: one for the received text and one from a
+  // reader outside the chat come first and change nothing.
+  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMe, kReceived, 1, 1700000200)));
+  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1003, kMe, kSplit, 1, 1700000200)));
+  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMe, kPlain, 1, 1700000300)));
+  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMe, kSplit, 1, 1700000400)));
+  ASSERT_TRUE(pumpUntil([&] { return imNotices("CONVERSATION_NOTIFICATION", 21).size() >= 4; }));
+  std::vector<int32_t> announced;
+  for (const auto& seen : imNotices("CONVERSATION_NOTIFICATION", 21)) announced.push_back(seen.info["MSG_ID"].get<int32_t>());
+  EXPECT_EQ(announced, own);
+  EXPECT_EQ(readState(own[0], 1002), "1@1700000300");
+  for (size_t i = 1; i < own.size(); ++i) EXPECT_EQ(readState(own[i], 1002), "1@1700000400") << i;
+  for (int32_t id : own) {
+    EXPECT_EQ(ReceiptDAO::getDataBase()->getReadStateOfMsgId(id), StringUtil::getLocalizableString("receipt_msg_read"));
+  }
+  EXPECT_EQ(readState(received, 1002), "none");
+  EXPECT_EQ(readNoticeFlag(received), 0);
 }
 
 TEST_F(ReadState, OwnReadNoticeIsMarkedSentOnlyForTheExactMessage) {

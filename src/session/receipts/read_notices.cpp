@@ -40,17 +40,16 @@ void conn::processMsgReadNotice(const _MsgReadNotice& notice) {
   if (notice.flag != 1) return;
   const std::string origin = networkIdText(notice.messageId);
   auto db = OrvixDAO::getDatabase();
-  auto record = db->getMsgIdByOriginMsgId(origin);
-  if (!record) return;
-  const int32_t recordId = std::atoi(record->c_str());
   const int32_t reader = static_cast<int32_t>(notice.readerId);
-  if (!db->isEmpInConvOfRecord(recordId, reader)) {
-    session::logf("已读通知的读者%d不在消息%d的会话里，忽略", reader, recordId);
-    return;
+  for (const int32_t recordId : db->getOwnMsgIdArrayOfReadNotice(origin)) {
+    if (!db->isEmpInConvOfRecord(recordId, reader)) {
+      session::logf("已读通知的读者%d不在消息%d的会话里，忽略", reader, recordId);
+      continue;
+    }
+    ReceiptDAO::getDataBase()->updateMsgReadStateAndEmpIdAndReadTime(recordId, reader,
+                                                                     static_cast<int32_t>(notice.time));
+    session::postImNotification("CONVERSATION_NOTIFICATION", 21, {{"MSG_ID", recordId}});
   }
-  ReceiptDAO::getDataBase()->updateMsgReadStateAndEmpIdAndReadTime(recordId, reader,
-                                                                   static_cast<int32_t>(notice.time));
-  session::postImNotification("CONVERSATION_NOTIFICATION", 21, {{"MSG_ID", recordId}});
 }
 
 namespace session {

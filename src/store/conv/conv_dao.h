@@ -271,6 +271,10 @@ class ConvDAO : public OrgDAO {
   // peer of a single chat, or a member of a group (one who has left
   // included: a read before leaving still counts).
   bool isEmpInConvOfRecord(int32_t record_id, int32_t emp_id);
+  // The user's own records that a read notice for that network id is
+  // about: the one record stored under the id, or else every part of a
+  // split text stored under "<id>|<part>"; empty when there is none.
+  std::vector<int32_t> getOwnMsgIdArrayOfReadNotice(const std::string& origin_msg_id);
 
   // --- Broadcasts and IM notices ("system_broadcast"; broadcasts.cpp) ---
   // Broadcast dictionaries: "sender_id", "recver_id", "msg_id", "sendtime",

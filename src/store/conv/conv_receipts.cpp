@@ -1,10 +1,15 @@
 // The conversation store's part of read receipts: finding received records
-// by their exact network id, and checking a reader against a record's
-// conversation.
+// by their exact network id, finding the own records a read notice is
+// about, and checking a reader against a record's conversation.
+#include <cstdlib>
+
 #include "store/conv/conv_dao.h"
+#include "store/conv/conv_env.h"
+#include "store/directory/org_values.h"
 #include "store/records/record_fields.h"
 
 using nlohmann::json;
+using store::idValue;
 using store::rowInt;
 using store::rowText;
 
@@ -15,6 +20,23 @@ std::vector<std::string> ConvDAO::getMsgIdArrayByExactOriginMsgIdAndSenderId(con
   json rows = querySql({"select id from conv_records where emp_id = ? and origin_msg_id = ? order by id",
                         {sender_id, origin_msg_id}});
   for (const json& row : rows) ids.push_back(std::to_string(rowInt(row, "id")));
+  return ids;
+}
+
+std::vector<int32_t> ConvDAO::getOwnMsgIdArrayOfReadNotice(const std::string& origin_msg_id) {
+  std::vector<int32_t> ids;
+  if (origin_msg_id.empty()) return ids;
+  if (auto one = getMsgIdByOriginMsgId(origin_msg_id)) {
+    ids.push_back(std::atoi(one->c_str()));
+    return ids;
+  }
+  // A text that came from another of the user's devices is stored in parts
+  // under "<id>|<part>"; the notice names the message, so it is about every
+  // part. A longer id that starts with the same digits is no part of it.
+  json rows = querySql({"select id from conv_records where emp_id = ?1 and "
+                        "substr(origin_msg_id, 1, length(?2) + 1) = ?2 || '|' order by id",
+                        {idValue(store::convConn()->userId()), origin_msg_id}});
+  for (const json& row : rows) ids.push_back(rowInt(row, "id"));
   return ids;
 }
 

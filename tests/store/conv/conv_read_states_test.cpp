@@ -123,6 +123,9 @@ TEST_F(ConvTest, SendStatesAndNetworkIds) {
   EXPECT_EQ(db_->getMsgIdArrayByOriginMsgIdAndSenderId("5", 1001), std::nullopt);
   EXPECT_EQ(db_->getMsgIdArrayByOriginMsgIdAndSenderId("5_5", 1001), std::nullopt);
   EXPECT_FALSE(db_->getMsgIdArrayByOriginMsgIdAndSenderId("555", 2002));
+  // A notice about an own message: the record under the plain id comes
+  // first; the parts only when there is none.
+  EXPECT_EQ(db_->getOwnMsgIdArrayOfReadNotice("555"), (std::vector<int32_t>{std::stoi(mine)}));
 
   EXPECT_EQ(db_->getAllSendingRecords().size(), 1u);
   db_->updateSendFlagByMsgIdAndSendFlag(mine, 1);
@@ -162,6 +165,33 @@ TEST_F(ConvTest, DraftsAndTheLastMessageTime) {
   db_->updateLastInputMsgTimeByConvIdNowTime("2001", "3000");
   EXPECT_EQ(scalar("select last_msg_time || '|' || display_flag from conversation"), "3000|0");
   EXPECT_EQ(changesOf(9)[0].info, (json{{"conv_id", "2001"}, {"last_msg_time", "3000"}}));
+}
+
+TEST_F(ConvTest, AReadNoticeFindsTheOwnRecordOrEveryPartOfAnOwnSplitText) {
+  addEmployees();
+  addSingle("2001");
+  auto add = [&](int32_t sender, const std::string& origin) {
+    json r = record("2001", sender, "part " + origin, "2000", sender == 1001 ? 0 : 1);
+    r["origin_msg_id"] = origin;
+    return store(r);
+  };
+  const int32_t plain = add(1001, "700");
+  const int32_t first = add(1001, "800|2");
+  const int32_t second = add(1001, "800|1");
+  add(2001, "800|3");   // a received part with the same id is no own record
+  add(1001, "8001|1");  // a longer id that starts with the same digits
+  struct Case {
+    std::string origin;
+    std::vector<int32_t> ids;
+  };
+  for (const Case& k : std::vector<Case>{{"700", {plain}},
+                                         {"800", {first, second}},
+                                         {"80", {}},
+                                         {"8", {}},
+                                         {"", {}},
+                                         {"701", {}}}) {
+    EXPECT_EQ(db_->getOwnMsgIdArrayOfReadNotice(k.origin), k.ids) << k.origin;
+  }
 }
 
 }  // namespace
