@@ -767,8 +767,11 @@ void NewChooseMemberViewController::membersAdded() {
   dismissPicker(true);
 }
 
-void NewChooseMemberViewController::alertViewClickedButtonAtIndex(AlertView&, int index) {
+void NewChooseMemberViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
   if (index != 1) return;
+  // Closing the picker below can free it while the alert goes on to tell
+  // its delegate of the dismissal: it must no longer point here.
+  alert.delegate = nullptr;
   if (forward_record_) {
     // A person never written to gets his chat first, so the copy shows in
     // the conversation list.
