@@ -22,6 +22,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/simple_controls.h"
 #include "session/conn.h"
+#include "session/messages/mass_reply.h"
 #include "session/session_notifications.h"
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
@@ -910,6 +911,16 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       updateStatusAndStatus(id, "1");
       markSendFlag(std::atoi(id.c_str()), kStateSendFailed);
       tormiSendAnswered(std::atoi(id.c_str()), false);
+      return;
+    }
+    case session::kMassReplyStoredCmd: {
+      // A receiver replied: the card of that record counts its repliers again.
+      if (!isMass() || textOf(info, "conv_id") != convId_) return;
+      const int i = getArrayIndexByMsgId(std::atoi(textOf(info, "mass_msg_id").c_str()));
+      if (i < 0) return;
+      ConvRecord& record = *convRecordArray_[i];
+      record.mass_reply_emp_count = MassDAO::getDatabase()->getReplyEmpCountByMsgId(record.msgId.get());
+      refreshRowOf(i);
       return;
     }
     case 19: {

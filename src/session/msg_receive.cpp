@@ -12,6 +12,7 @@
 
 #include "engine/commands/message.h"
 #include "session/conn.h"
+#include "session/messages/mass_reply.h"
 #include "session/messages/received_message.h"
 #include "session/offline_hooks.h"
 #include "session/session_log.h"
@@ -162,6 +163,12 @@ void conn::processRcvMsg(std::shared_ptr<MsgNotice> notice) {
     session::logf("消息%lld已经保存过，不再重复保存", static_cast<long long>(n.msgId));
     acknowledgeUnstored(n, collect);
     records.clear();
+  }
+  // A receiver's answer to one of the user's mass messages is counted in
+  // the mass store too; an open mass chat redraws the record's counter.
+  if (auto reply = session::storeMassReply(n, records, me)) {
+    session::postImNotification("CONVERSATION_NOTIFICATION", session::kMassReplyStoredCmd,
+                                {{"conv_id", reply->convId}, {"mass_msg_id", reply->massMsgId}});
   }
   auto db = OrvixDAO::getDatabase();
   for (nlohmann::json& record : records) {

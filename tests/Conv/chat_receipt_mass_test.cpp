@@ -334,6 +334,41 @@ TEST_F(ChatMass, ARepliedMassMessageBringsTheReplyIntoTheRepliersSingleChat) {
   EXPECT_EQ(chat->convRecordArray().size(), 2u);
 }
 
+TEST_F(ChatMass, TheCardCountsEachReceiverWhoRepliesOnce) {
+  im().setDemoRepliesToMass(true);
+  openMass();
+  send("周五下午开会");
+  ASSERT_TRUE(pumpUntil([&] { return chat->convRecordArray().size() == 2; }));
+  chat->messageTextField()->resignFirstResponder();
+  settle();
+  auto counter = [&] {
+    auto card = cardOf(1);
+    auto* label = card ? dynamic_cast<Label*>(card->contentView().viewWithTag(MassTextCell::kCounterTag)) : nullptr;
+    return label ? label->text : std::string();
+  };
+  // The away receiver's client answers at once, the offline one's not yet.
+  ASSERT_TRUE(pumpUntil([&] { return counter() == "2位接收者，1位已回复"; })) << counter();
+  auto orvix = OrvixDAO::getDatabase();
+  auto reply = [&](uint32_t from, uint64_t msgId) {
+    imserver::MsgNotice n;
+    n.senderId = from;
+    n.receiverId = userId();
+    n.msgId = msgId;
+    n.time = static_cast<uint32_t>(clock->wallMillis() / 1000);
+    n.receiptFlag = 2;
+    n.srcMsgId = static_cast<uint64_t>(chat->convRecordArray().back()->origin_msg_id.get());
+    n.content = imserver::textContent("好的");
+    const int32_t before = orvix->getConvRecordCountBy(std::to_string(from));
+    ASSERT_NE(im().pushMessageTo(userId(), n), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return orvix->getConvRecordCountBy(std::to_string(from)) == before + 1; }));
+    settle();
+  };
+  reply(1004, 9200000000001ULL);
+  EXPECT_EQ(counter(), "2位接收者，2位已回复");
+  reply(1003, 9200000000002ULL);
+  EXPECT_EQ(counter(), "2位接收者，2位已回复");
+}
+
 // --- the console's view of the chat ---
 
 TEST_F(ChatReceiptAndMass, TheConsoleListsNoHiddenButtonAndNamesTheAvatars) {

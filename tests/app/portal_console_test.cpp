@@ -154,3 +154,18 @@ TEST(PortalConsole, ChatAndMassFindPeopleByNameIdOrAccountAndOpenTheirChats) {
   EXPECT_NE(mass.find("你将向3人发送一呼万应消息"), std::string::npos) << out;
   EXPECT_NE(out.find("? could not mass 张丽,无此人"), std::string::npos) << out;
 }
+
+TEST(PortalConsole, AMassMessageCardCountsTheReceiversWhoReplied) {
+  TempDir dir;
+  portalserver::PortalServer portal;
+  imserver::ServerPair im;
+  ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
+  // As the demo program does: the present people answer a mass message.
+  im.im().setDemoRepliesToMass(true);
+  const std::string out =
+      runConsole(dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
+                 "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\nmass 张丽,王波\ntype 下午三点开会\nreturn\n"
+                 "wait 5\nshow\nquit\n");
+  const std::string card = screenAfter(out, "show");
+  EXPECT_NE(card.find("2位接收者，2位已回复 | 下午三点开会"), std::string::npos) << out;
+}

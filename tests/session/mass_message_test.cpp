@@ -5,6 +5,7 @@
 
 #include "session/login_chain.h"
 #include "session/mass_send.h"
+#include "session/messages/mass_reply.h"
 #include "session/session_tunables.h"
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
@@ -119,6 +120,97 @@ TEST_F(MassMessage, ARefusedOfflineOrUnansweredMassRecordIsMarkedFailed) {
   self->setEmpId(kMe);
   EXPECT_FALSE(c->sendMassMsgAndConvRecord({self}, *offline));
   EXPECT_EQ(im().requests().count(61), before);
+}
+
+// Receivers answer a copy with receipt flag 2 and the mass message's network
+// id as source id. Each answer is an ordinary single-chat message; an answer
+// from a receiver also becomes a reply row of the mass record, counted once
+// per receiver however often they answer.
+TEST_F(MassMessage, RepliesFromReceiversCountOncePerReceiverAndOthersStayOrdinaryMessages) {
+  ASSERT_TRUE(loginToState4());
+  auto record = storeMassText("mass-r", "lunch at noon");
+  ASSERT_TRUE(record);
+  const uint64_t source = static_cast<uint64_t>(record->origin_msg_id.get());
+  auto orvix = OrvixDAO::getDatabase();
+  auto chatRecords = [&](int32_t from) {
+    return orvix->querySql({"select count(*) as n from conv_records where conv_id = ? and msg_flag = 1",
+                            {std::to_string(from)}})[0]
+        .value("n", -1);
+  };
+  auto replyRows = [&] {
+    return mass()->querySql({"select emp_id, send_msg_id, msg_flag, read_flag, conv_id, msg_body from "
+                             "mass_conv_records where msg_flag = 1 order by id"});
+  };
+  auto replyNotices = [&] {
+    std::vector<Seen> out;
+    for (const Seen& s : seenNamed("CONVERSATION_NOTIFICATION")) {
+      if (s.cmdId == session::kMassReplyStoredCmd) out.push_back(s);
+    }
+    return out;
+  };
+
+  struct Case {
+    const char* what;
+    int32_t sender;
+    uint64_t srcMsgId;
+    int32_t counted;  // repliers counted afterwards
+    size_t rows;      // reply rows afterwards
+  };
+  const Case cases[] = {
+      {"a named receiver", 1002, source, 1, 1},
+      {"the same receiver again", 1002, source, 1, 2},
+      {"a receiver through the department", 1003, source, 2, 3},
+      {"someone who is no receiver", 1005, source, 2, 3},
+      {"a receiver, unknown source", 1004, source + 7, 2, 3},
+      {"a receiver, no source", 1004, 0, 2, 3},
+  };
+  uint64_t msgId = 9100000000001ULL;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const int32_t before = chatRecords(k.sender);
+    imserver::MsgNotice n;
+    n.senderId = static_cast<uint32_t>(k.sender);
+    n.receiverId = kMe;
+    n.msgId = msgId++;
+    n.time = 1700000200;
+    n.receiptFlag = 2;
+    n.srcMsgId = k.srcMsgId;
+    n.content = imserver::textContent(std::string("reply ") + k.what);
+    ASSERT_NE(im().pushMessageTo(kMe, n), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return chatRecords(k.sender) == before + 1; }));
+    EXPECT_EQ(mass()->getReplyEmpCountByMsgId(record->msgId.get()), k.counted);
+    EXPECT_EQ(replyRows().size(), k.rows);
+    EXPECT_EQ(replyNotices().size(), k.rows);
+  }
+  const nlohmann::json rows = replyRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0]["emp_id"], 1002);
+  EXPECT_EQ(rows[0]["send_msg_id"], record->msgId.get());
+  EXPECT_EQ(rows[0]["read_flag"], 1);
+  EXPECT_EQ(rows[0]["conv_id"], "mass-r");
+  EXPECT_EQ(rows[0]["msg_body"], "reply a named receiver");
+  EXPECT_EQ(rows[2]["emp_id"], 1003);
+  EXPECT_EQ(mass()->getUnReadNumByMsgId(record->msgId.get()), 3);
+  const Seen notice = replyNotices().back();
+  EXPECT_EQ(notice.info["conv_id"], "mass-r");
+  EXPECT_EQ(notice.info["mass_msg_id"], record->msgId.get());
+  // The user's own records are not replies; the mass chat lists only them.
+  EXPECT_EQ(mass()->getConvRecordCountBy("mass-r"), 1);
+
+  // A repeat of a stored reply (its acknowledgement was lost) adds nothing.
+  imserver::MsgNotice again;
+  again.senderId = 1003;
+  again.receiverId = kMe;
+  again.msgId = 9100000000003ULL;
+  again.time = 1700000200;
+  again.receiptFlag = 2;
+  again.srcMsgId = source;
+  again.content = imserver::textContent("reply a receiver through the department");
+  const size_t acks = im().receiveAcks().size();
+  ASSERT_NE(im().pushMessageTo(kMe, again), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return im().receiveAcks().size() > acks; }));
+  EXPECT_EQ(replyRows().size(), 3u);
+  EXPECT_EQ(mass()->getReplyEmpCountByMsgId(record->msgId.get()), 2);
 }
 
 }  // namespace
