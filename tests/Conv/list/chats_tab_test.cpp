@@ -26,6 +26,7 @@
 #include "session/manager/net_manger.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conversation.h"
+#include "support/demo_groups.h"
 #include "support/screen_fixture.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/screen_services.h"
@@ -199,12 +200,12 @@ TEST_F(ChatsTab, OpeningARowConfiguresTheChatScreen) {
   navigation().popViewControllerAnimated(false);
   settle();
 
-  const size_t group = indexOf("g-demo-dev");
+  const size_t group = indexOf(testsupport::kDemoDevGroup);
   ASSERT_NE(group, SIZE_MAX);
   ASSERT_NE(row(group), nullptr);
   ASSERT_TRUE(tapRow(*tab->personTable(), IndexPath{0, static_cast<int>(group)}));
   settle();
-  EXPECT_EQ(talk->convId(), "g-demo-dev");
+  EXPECT_EQ(talk->convId(), testsupport::kDemoDevGroup);
   EXPECT_EQ(talk->talkType(), 1);
   EXPECT_EQ(talk->titleStr(), "研发讨论组");
   EXPECT_GE(talk->convEmps().size(), 2u);
