@@ -389,3 +389,23 @@ TEST_F(ChatsTab, AGroupKnownFirstByItsMessageTakesItsNameWhenItsDetailsArrive) {
 }
 
 }  // namespace
+
+TEST_F(ChatsTab, TheDemoGroupsAreOrdinaryGroupsNotFlightGroups) {
+  // Their invitation lines name the group as it is, with no crew-group wording.
+  for (const char* id : {testsupport::kDemoDevGroup, testsupport::kDemoAllGroup}) {
+    int notices = 0;
+    for (const auto& r : OrvixDAO::getDatabase()->getConvRecordListByAndPage(id, 1)) {
+      if (r->msg_type.get() != 8) continue;
+      ++notices;
+      EXPECT_EQ(r->msg_body.get().find("机组群"), std::string::npos) << id << ": " << r->msg_body.get();
+    }
+    EXPECT_GT(notices, 0) << id;
+  }
+  // A live message moves the group's row up and adds no flight-group entry row.
+  ASSERT_NE(pushMessageFrom(1006, "评审改到周五", testsupport::kDemoDevGroup), 0u);
+  settle();
+  EXPECT_EQ(indexOf(testsupport::kDemoDevGroup), 0u);
+  for (const auto& c : tab->itemArray()) EXPECT_NE(c->conv_type.get(), 9) << c->conv_id.get();
+  EXPECT_EQ(screenText().find("机组群"), std::string::npos) << screenText();
+  expectInDisplayOrder();
+}
