@@ -30,6 +30,7 @@
 #include "store/conv/search_index.h"
 #include "store/records/emp.h"
 #include "store/side/user_data_dao.h"
+#include "support/demo_groups.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/ui/KRVLoadingView.h"
@@ -40,7 +41,7 @@ namespace {
 using namespace platform::ui;
 namespace cmd = imserver::cmd;
 
-constexpr const char* kGroup = "g-demo-dev";  // members 1001 (the user), 1002, 1006, 1007
+constexpr const char* kGroup = testsupport::kDemoDevGroup;  // members 1001 (the user), 1002, 1006, 1007
 
 class DetailsOpener : public ChatMessageOpener {
  public:

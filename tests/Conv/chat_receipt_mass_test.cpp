@@ -28,6 +28,7 @@
 #include "store/records/conv_record.h"
 #include "store/records/emp.h"
 #include "support/chat_fixture.h"
+#include "support/demo_groups.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -134,9 +135,10 @@ TEST_F(ChatReceiptAndMass, ATapOnTheBannerEndsReceiptModeAndASecondEndChangesNot
 
 TEST_F(ChatReceiptAndMass, TheBannerTakesThePlaceOfTheGroupNameBarAndLeavingEndsIt) {
   auto receipts = ReceiptDAO::getDataBase();
-  UserDefaults::saveModifyGroupNameFlag("g-demo-dev");
-  receipts->setConvStatusAndStatus("g-demo-dev", 1);
-  open(1, "g-demo-dev", "研发讨论组", OrvixDAO::getDatabase()->getAllConvEmpBy("g-demo-dev"));
+  UserDefaults::saveModifyGroupNameFlag(testsupport::kDemoDevGroup);
+  receipts->setConvStatusAndStatus(testsupport::kDemoDevGroup, 1);
+  open(1, testsupport::kDemoDevGroup, "研发讨论组",
+       OrvixDAO::getDatabase()->getAllConvEmpBy(testsupport::kDemoDevGroup));
   ASSERT_TRUE(bannerShows(*chat));
   EXPECT_TRUE(chat->modifyGroupNameButton()->hidden);
   ASSERT_TRUE(tap(*chat->receiptMsgFlagButton()));
@@ -144,13 +146,13 @@ TEST_F(ChatReceiptAndMass, TheBannerTakesThePlaceOfTheGroupNameBarAndLeavingEnds
   EXPECT_FALSE(chat->modifyGroupNameButton()->hidden);
 
   // Leaving the chat while the banner shows ends the mode too.
-  receipts->setConvStatusAndStatus("g-demo-dev", 1);
+  receipts->setConvStatusAndStatus(testsupport::kDemoDevGroup, 1);
   chat->initYhby();
   ASSERT_TRUE(bannerShows(*chat));
   chat->backButtonPressed();
   settle();
-  EXPECT_EQ(receipts->getConvStatus("g-demo-dev"), 0);
-  UserDefaults::removeModifyGroupNameFlag("g-demo-dev");
+  EXPECT_EQ(receipts->getConvStatus(testsupport::kDemoDevGroup), 0);
+  UserDefaults::removeModifyGroupNameFlag(testsupport::kDemoDevGroup);
 }
 
 TEST_F(ChatReceiptAndMass, TheAddPanelsItemsFollowTheConversation) {

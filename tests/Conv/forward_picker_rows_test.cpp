@@ -16,6 +16,7 @@
 #include "platform/ui/search_display_controller.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
+#include "support/demo_groups.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 
@@ -23,7 +24,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kGroup = "g-demo-dev";  // four members
+constexpr const char* kGroup = testsupport::kDemoDevGroup;  // four members
 
 class ForwardPickerRows : public testsupport::ImScreenFixture {
  protected:

@@ -33,6 +33,7 @@
 #include "store/conv/receipt_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
+#include "support/demo_groups.h"
 #include "support/history_fixture.h"
 #include "util/StringUtil.h"
 
@@ -42,7 +43,7 @@ using namespace platform::ui;
 namespace cmd = imserver::cmd;
 namespace fs = std::filesystem;
 
-constexpr const char* kGroup = "g-demo-dev";
+constexpr const char* kGroup = testsupport::kDemoDevGroup;
 
 class HistoryActions : public testsupport::HistoryScreenFixture {
  protected:

@@ -31,6 +31,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
+#include "support/demo_groups.h"
 #include "support/history_fixture.h"
 #include "util/StringUtil.h"
 
@@ -39,7 +40,7 @@ namespace {
 using namespace platform::ui;
 namespace fs = std::filesystem;
 
-constexpr const char* kGroup = "g-demo-dev";
+constexpr const char* kGroup = testsupport::kDemoDevGroup;
 constexpr const char* kMass = "mass-layout";
 
 class HistoryLayouts : public testsupport::HistoryScreenFixture {

@@ -28,6 +28,7 @@
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "store/records/emp.h"
+#include "support/demo_groups.h"
 #include "support/history_fixture.h"
 #include "util/StringUtil.h"
 
@@ -36,7 +37,7 @@ namespace {
 using namespace platform::ui;
 namespace cmd = imserver::cmd;
 
-constexpr const char* kGroup = "g-demo-dev";
+constexpr const char* kGroup = testsupport::kDemoDevGroup;
 
 class HistoryPeople : public testsupport::HistoryScreenFixture {
  protected:

@@ -21,6 +21,7 @@
 #include "store/conv/query_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
+#include "support/demo_groups.h"
 #include "support/history_fixture.h"
 #include "util/StringUtil.h"
 
@@ -28,7 +29,7 @@ namespace {
 
 using namespace platform::ui;
 
-constexpr const char* kGroup = "g-demo-dev";
+constexpr const char* kGroup = testsupport::kDemoDevGroup;
 
 class HistorySearch : public testsupport::HistoryScreenFixture {
  protected:

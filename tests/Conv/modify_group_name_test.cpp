@@ -16,6 +16,7 @@
 #include "session/session_notifications.h"
 #include "session/session_tunables.h"
 #include "store/conv/orvix_dao.h"
+#include "support/demo_groups.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 
@@ -61,7 +62,7 @@ TEST_F(RenameScreen, TheLimitIs48UnitsAndNeverHalfACharacter) {
       // 1 unit each but 3 bytes: the name field holds 48 bytes.
       {"a 17th full-width comma", repeat("，", 16), "，", false},
   };
-  auto screen = open("g-demo-dev", "研发讨论组", 0);
+  auto screen = open(testsupport::kDemoDevGroup, "研发讨论组", 0);
   for (const auto& c : cases) {
     screen->inputField()->setText(c.start);
     ASSERT_TRUE(screen->inputField()->isFirstResponder() || tap(*screen->inputField()));
@@ -78,28 +79,28 @@ TEST_F(RenameScreen, TheLimitIs48UnitsAndNeverHalfACharacter) {
 }
 
 TEST_F(RenameScreen, TheServersAnswerToThisRequestRenamesTheGroup) {
-  auto screen = open("g-demo-dev", "研发讨论组", 0);
+  auto screen = open(testsupport::kDemoDevGroup, "研发讨论组", 0);
   screen->inputField()->setText("评审小组");
   screen->addButtonPressed();
   ASSERT_TRUE(pumpUntil([&] { return topScreen() != screen.get(); }));
   const auto requests = received(imserver::cmd::kModifyGroup);
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].fields.value("groupId", ""), "g-demo-dev");
+  EXPECT_EQ(requests[0].fields.value("groupId", ""), testsupport::kDemoDevGroup);
   EXPECT_EQ(requests[0].fields.value("value", ""), "评审小组");
   EXPECT_EQ(told, "评审小组");
-  auto row = OrvixDAO::getDatabase()->searchConversationBy("g-demo-dev");
+  auto row = OrvixDAO::getDatabase()->searchConversationBy(testsupport::kDemoDevGroup);
   ASSERT_TRUE(row);
   EXPECT_EQ((*row)["conv_title"].get<std::string>(), "评审小组");
 }
 
 TEST_F(RenameScreen, AnAnswerForAnotherGroupIsNotThisOneAndSilenceEndsInTheTimeout) {
   im().silence(imserver::cmd::kModifyGroup);
-  auto screen = open("g-demo-dev", "研发讨论组", 0);
+  auto screen = open(testsupport::kDemoDevGroup, "研发讨论组", 0);
   screen->inputField()->setText("新名字");
   screen->addButtonPressed();
   ASSERT_TRUE(pumpUntil([&] { return received(imserver::cmd::kModifyGroup).size() == 1; }));
   ASSERT_TRUE(screen->isWaiting());
-  session::postImNotification("MODIFYGROUPNAME_NOTIFICATION", 11, {{"GRP_ID", "g-demo-all"}});
+  session::postImNotification("MODIFYGROUPNAME_NOTIFICATION", 11, {{"GRP_ID", testsupport::kDemoAllGroup}});
   settle();
   EXPECT_TRUE(screen->isWaiting());
   EXPECT_EQ(topScreen(), screen.get());
@@ -111,7 +112,7 @@ TEST_F(RenameScreen, AnAnswerForAnotherGroupIsNotThisOneAndSilenceEndsInTheTimeo
   ASSERT_NE(alert, nullptr);
   ModalPanel::frontPanel()->tapButtonAtIndex(0);
   settle();
-  auto row = OrvixDAO::getDatabase()->searchConversationBy("g-demo-dev");
+  auto row = OrvixDAO::getDatabase()->searchConversationBy(testsupport::kDemoDevGroup);
   ASSERT_TRUE(row);
   EXPECT_NE((*row)["conv_title"].get<std::string>(), "新名字");
   navigation().popToRootViewControllerAnimated(false);

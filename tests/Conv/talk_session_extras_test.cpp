@@ -39,6 +39,7 @@
 #include "store/records/dept.h"
 #include "store/records/emp.h"
 #include "support/chat_fixture.h"
+#include "support/demo_groups.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -108,9 +109,9 @@ class ChatExtras : public testsupport::ChatScreenFixture {
 };
 
 TEST_F(ChatExtras, AvatarLongPressInAGroupMentionsTheSenderOnce) {
-  ASSERT_NE(pushMessageFrom(1002, "评审改到周五", "g-demo-dev"), 0u);
-  ASSERT_NE(pushMessageFrom(1006, "收到", "g-demo-dev"), 0u);
-  openGroup("g-demo-dev", "研发讨论组");
+  ASSERT_NE(pushMessageFrom(1002, "评审改到周五", testsupport::kDemoDevGroup), 0u);
+  ASSERT_NE(pushMessageFrom(1006, "收到", testsupport::kDemoDevGroup), 0u);
+  openGroup(testsupport::kDemoDevGroup, "研发讨论组");
   const std::string alice = OrvixDAO::getDatabase()->getEmployeeById("1002")->emp_name();
   const std::string other = OrvixDAO::getDatabase()->getEmployeeById("1006")->emp_name();
 
@@ -134,7 +135,7 @@ TEST_F(ChatExtras, AvatarLongPressInAGroupMentionsTheSenderOnce) {
 }
 
 TEST_F(ChatExtras, AvatarLongPressOnOneselfOrInASingleChatAddsNothing) {
-  openGroup("g-demo-dev", "研发讨论组");
+  openGroup(testsupport::kDemoDevGroup, "研发讨论组");
   ASSERT_TRUE(typeAndSend("自己"));
   ASSERT_TRUE(pumpUntil([&] { return !sent().empty(); }));
   chat->messageTextField()->resignFirstResponder();
@@ -163,7 +164,7 @@ TEST_F(ChatExtras, AvatarLongPressOnOneselfOrInASingleChatAddsNothing) {
 }
 
 TEST_F(ChatExtras, TappingOnesOwnAvatarOpensTheOwnProfile) {
-  openGroup("g-demo-dev", "研发讨论组");
+  openGroup(testsupport::kDemoDevGroup, "研发讨论组");
   ASSERT_TRUE(typeAndSend("看我"));
   chat->messageTextField()->resignFirstResponder();
   settle();
@@ -514,22 +515,22 @@ TEST_F(ChatExtras, TransferListsKeepOneEntryPerMessage) {
 // --- the group-name bar and the background ---
 
 TEST_F(ChatExtras, TheGroupNameBarShowsOnTheFirstVisitOfANewGroupOnly) {
-  UserDefaults::saveModifyGroupNameFlag("g-demo-dev");
-  openGroup("g-demo-dev", "研发讨论组");
+  UserDefaults::saveModifyGroupNameFlag(testsupport::kDemoDevGroup);
+  openGroup(testsupport::kDemoDevGroup, "研发讨论组");
   ASSERT_FALSE(chat->modifyGroupNameButton()->hidden);
   ASSERT_TRUE(tap(*chat->modifyGroupNameButton()));
   settle();
   auto* rename = dynamic_cast<modifyGroupNameViewController*>(topScreen());
   ASSERT_NE(rename, nullptr);
-  EXPECT_EQ(rename->convId, "g-demo-dev");
+  EXPECT_EQ(rename->convId, testsupport::kDemoDevGroup);
   EXPECT_EQ(rename->oldGroupName, "研发讨论组");
   rename->backButtonPressed();
   settle();
   ASSERT_EQ(topScreen(), chat.get());
   chat->backButtonPressed();
   settle();
-  EXPECT_FALSE(UserDefaults::isGroupNameModify("g-demo-dev"));
-  openGroup("g-demo-dev", "研发讨论组");
+  EXPECT_FALSE(UserDefaults::isGroupNameModify(testsupport::kDemoDevGroup));
+  openGroup(testsupport::kDemoDevGroup, "研发讨论组");
   EXPECT_TRUE(chat->modifyGroupNameButton()->hidden);
   navigation().popToRootViewControllerAnimated(false);
   settle();
@@ -552,16 +553,16 @@ TEST_F(ChatExtras, TheConversationsOwnBackgroundComesFirst) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   };
   write("ChatBackground.jpg", Color::rgb255(0, 0, 255));
-  openGroup("g-demo-dev", "研发讨论组");
+  openGroup(testsupport::kDemoDevGroup, "研发讨论组");
   ASSERT_NE(chat->chatBackgroudView()->image, nullptr);
   const auto common = chat->chatBackgroudView()->image;
   navigation().popToRootViewControllerAnimated(false);
   settle();
-  write("g-demo-dev.jpg", Color::rgb255(255, 0, 0));
-  openGroup("g-demo-dev", "研发讨论组");
+  write(std::string(testsupport::kDemoDevGroup) + ".jpg", Color::rgb255(255, 0, 0));
+  openGroup(testsupport::kDemoDevGroup, "研发讨论组");
   ASSERT_NE(chat->chatBackgroudView()->image, nullptr);
   EXPECT_NE(chat->chatBackgroudView()->image, common);
-  std::filesystem::remove(folder / "g-demo-dev.jpg");
+  std::filesystem::remove(folder / (std::string(testsupport::kDemoDevGroup) + ".jpg"));
   std::filesystem::remove(folder / "ChatBackground.jpg");
 }
 

@@ -28,6 +28,7 @@
 #include "store/records/conv_record.h"
 #include "store/records/emp.h"
 #include "support/chat_fixture.h"
+#include "support/demo_groups.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/ui/UIAdapterUtil.h"
@@ -127,9 +128,9 @@ TEST_F(ChatScreen, SendsTextWithAFaceAndShowsItSentOnlyOnTheAnswer) {
 }
 
 TEST_F(ChatScreen, AnAtInAGroupPicksAMemberWhoseNameGoesAsPlainText) {
-  auto members = OrvixDAO::getDatabase()->getAllConvEmpBy("g-demo-dev");
+  auto members = OrvixDAO::getDatabase()->getAllConvEmpBy(testsupport::kDemoDevGroup);
   chat->setLast_msg_id(0);
-  openChat(1, "g-demo-dev", "研发讨论组", members);
+  openChat(1, testsupport::kDemoDevGroup, "研发讨论组", members);
   ASSERT_TRUE(tap(*chat->messageTextField()));
   ASSERT_TRUE(type("明天评审 @"));
   auto* picker = dynamic_cast<chooseTipViewController*>(topScreen());
@@ -150,7 +151,7 @@ TEST_F(ChatScreen, AnAtInAGroupPicksAMemberWhoseNameGoesAsPlainText) {
   ASSERT_TRUE(type(name + " "));
   pressReturn();
   ASSERT_TRUE(pumpUntil([&] { return !sent().empty(); }));
-  EXPECT_EQ(sent().back().value("groupId", ""), "g-demo-dev");
+  EXPECT_EQ(sent().back().value("groupId", ""), testsupport::kDemoDevGroup);
   EXPECT_EQ(sent().back().value("text", ""), "明天评审 @" + name);
   EXPECT_TRUE(pumpUntil([&] { return last() && last()->send_flag.get() == 1; }));
 }

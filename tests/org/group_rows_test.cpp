@@ -18,13 +18,14 @@
 #include "platform/ui/navigation_controller.h"
 #include "store/records/conversation.h"
 #include "store/side/user_data_dao.h"
+#include "support/demo_groups.h"
 #include "support/screen_fixture.h"
 
 using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kGroup = "g-demo-dev";  // four members
+constexpr const char* kGroup = testsupport::kDemoDevGroup;  // four members
 const IndexPath kCustomGroups{2, 1};
 
 class DirectoryGroupRows : public testsupport::ImScreenFixture {

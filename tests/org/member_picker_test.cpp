@@ -17,6 +17,7 @@
 #include "session/session_services.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/emp.h"
+#include "support/demo_groups.h"
 #include "support/screen_fixture.h"
 
 using namespace platform::ui;
@@ -245,7 +246,7 @@ class DetailsScreen : public ChooseMemberDelegate {
 };
 
 TEST_F(MemberPicker, AddsMembersToAGroupOnTheServerWithinTheLimit) {
-  const std::string group = "g-demo-dev";
+  const std::string group = testsupport::kDemoDevGroup;
   auto db = OrvixDAO::getDatabase();
   ASSERT_TRUE(db->searchConversationBy(group)) << "the demo messages bring the group";
   auto details = std::make_shared<DetailsScreen>();

@@ -26,6 +26,7 @@
 #include "session/manager/net_manger.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conversation.h"
+#include "support/demo_groups.h"
 #include "support/screen_fixture.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/screen_services.h"
@@ -199,12 +200,12 @@ TEST_F(ChatsTab, OpeningARowConfiguresTheChatScreen) {
   navigation().popViewControllerAnimated(false);
   settle();
 
-  const size_t group = indexOf("g-demo-dev");
+  const size_t group = indexOf(testsupport::kDemoDevGroup);
   ASSERT_NE(group, SIZE_MAX);
   ASSERT_NE(row(group), nullptr);
   ASSERT_TRUE(tapRow(*tab->personTable(), IndexPath{0, static_cast<int>(group)}));
   settle();
-  EXPECT_EQ(talk->convId(), "g-demo-dev");
+  EXPECT_EQ(talk->convId(), testsupport::kDemoDevGroup);
   EXPECT_EQ(talk->talkType(), 1);
   EXPECT_EQ(talk->titleStr(), "研发讨论组");
   EXPECT_GE(talk->convEmps().size(), 2u);
@@ -388,3 +389,23 @@ TEST_F(ChatsTab, AGroupKnownFirstByItsMessageTakesItsNameWhenItsDetailsArrive) {
 }
 
 }  // namespace
+
+TEST_F(ChatsTab, TheDemoGroupsAreOrdinaryGroupsNotFlightGroups) {
+  // Their invitation lines name the group as it is, with no crew-group wording.
+  for (const char* id : {testsupport::kDemoDevGroup, testsupport::kDemoAllGroup}) {
+    int notices = 0;
+    for (const auto& r : OrvixDAO::getDatabase()->getConvRecordListByAndPage(id, 1)) {
+      if (r->msg_type.get() != 8) continue;
+      ++notices;
+      EXPECT_EQ(r->msg_body.get().find("机组群"), std::string::npos) << id << ": " << r->msg_body.get();
+    }
+    EXPECT_GT(notices, 0) << id;
+  }
+  // A live message moves the group's row up and adds no flight-group entry row.
+  ASSERT_NE(pushMessageFrom(1006, "评审改到周五", testsupport::kDemoDevGroup), 0u);
+  settle();
+  EXPECT_EQ(indexOf(testsupport::kDemoDevGroup), 0u);
+  for (const auto& c : tab->itemArray()) EXPECT_NE(c->conv_type.get(), 9) << c->conv_id.get();
+  EXPECT_EQ(screenText().find("机组群"), std::string::npos) << screenText();
+  expectInDisplayOrder();
+}
