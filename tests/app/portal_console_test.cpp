@@ -162,10 +162,14 @@ TEST(PortalConsole, AMassMessageCardCountsTheReceiversWhoReplied) {
   ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
   // As the demo program does: the present people answer a mass message.
   im.im().setDemoRepliesToMass(true);
+  // The console's wait is a plain pause, so the replies are looked for on
+  // each screen of a row of short waits rather than after one long one.
+  std::string script = "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\nmass 张丽,王波\ntype 下午三点开会\nreturn\n";
+  for (int i = 0; i < 15; ++i) script += "wait 1\n";
   const std::string out =
       runConsole(dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
-                 "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\nmass 张丽,王波\ntype 下午三点开会\nreturn\n"
-                 "wait 5\nshow\nquit\n");
-  const std::string card = screenAfter(out, "show");
-  EXPECT_NE(card.find("2位接收者，2位已回复 | 下午三点开会"), std::string::npos) << out;
+                 script + "quit\n");
+  const size_t sent = out.find("> return\n");
+  ASSERT_NE(sent, std::string::npos) << out;
+  EXPECT_NE(out.find("2位接收者，2位已回复 | 下午三点开会", sent), std::string::npos) << out;
 }
