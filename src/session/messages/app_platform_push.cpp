@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "session/messages/push_json.h"
 #include "session/session_log.h"
 #include "store/conv/orvix_dao.h"
 #include "store/side/app_platform_doa.h"
@@ -18,17 +19,8 @@ namespace {
 
 using nlohmann::json;
 
-std::string textOf(const json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-int32_t numberOf(const json& j, const char* key, int32_t fallback) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_number_integer()) return fallback;
-  const int64_t v = it->get<int64_t>();
-  return v < INT32_MIN || v > INT32_MAX ? fallback : static_cast<int32_t>(v);
-}
+using push_json::numberOf;
+using push_json::textOf;
 
 bool validAppId(const std::string& id) {
   if (id.empty() || id.size() > 64 || id == "." || id == "..") return false;

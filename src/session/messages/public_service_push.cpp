@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "session/messages/push_json.h"
 #include "session/session_log.h"
 #include "store/conv/orvix_dao.h"
 #include "store/side/public_service_dao.h"
@@ -13,18 +14,8 @@ namespace {
 
 using nlohmann::json;
 
-std::string textOf(const json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// A whole number that fits the stores' 32-bit columns, or the fallback.
-int32_t numberOf(const json& j, const char* key, int32_t fallback) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_number_integer()) return fallback;
-  const int64_t v = it->get<int64_t>();
-  return v < INT32_MIN || v > INT32_MAX ? fallback : static_cast<int32_t>(v);
-}
+using push_json::numberOf;
+using push_json::textOf;
 
 bool refuse(const char* reason) {
   logf("public service push refused: %s", reason);
