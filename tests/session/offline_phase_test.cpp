@@ -188,6 +188,9 @@ TEST_F(OfflinePhase, TwoThousandMessagesAreAcknowledgedOnceBeforeTheLogoutAndARe
   ASSERT_TRUE(acksDone());
   EXPECT_EQ(rows(), kCount);
   EXPECT_EQ(db()->getAllNumNotReadedMessge(), unread);
+  // Sent is not yet received: the last acknowledgements may still be on
+  // their way to the server.
+  ASSERT_TRUE(pumpUntil([&] { return im().receiveAcks().size() >= 2 * kCount; }, 20s));
   counts = ackCounts();
   ASSERT_EQ(counts.size(), kCount);
   for (const auto& [msgId, n] : counts) ASSERT_EQ(n, 2u) << msgId;
