@@ -20,6 +20,7 @@ packages=(
   libstb-dev libpng-dev libjpeg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  mold
   sox libsox-fmt-all
   libsqlcipher-dev
   openssl
