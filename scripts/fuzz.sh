@@ -8,10 +8,12 @@ seconds=${FUZZ_SECONDS:-60}
 "$root/scripts/setup.sh"
 . "$root/scripts/ccache_env.sh"
 # The fuzzer's instrumentation needs clang, so the engine is compiled here
-# again; ccache keeps that cheap from the second run on.
+# again (line tables only, as in CI's other builds); ccache keeps that
+# cheap from the second run on.
 cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+  "-DCMAKE_EXE_LINKER_FLAGS=$(command -v mold >/dev/null && echo -fuse-ld=mold)" >/dev/null
 cmake --build "$build" -j "${JOBS:-4}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
