@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "platform/run_loop.h"
+
 namespace util {
 
 BackgroundTasks& BackgroundTasks::shared() {
@@ -24,9 +26,17 @@ void BackgroundTasks::run(const std::string& label, std::function<void()> fn) {
   }).detach();
 }
 
-void BackgroundTasks::waitUntilIdle() {
+bool BackgroundTasks::waitUntilIdle(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   std::unique_lock<std::mutex> lock(mutex_);
-  idle_.wait(lock, [this] { return running_ == 0; });
+  if (!platform::isMainThread()) return idle_.wait_until(lock, deadline, [this] { return running_ == 0; });
+  while (running_ != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    lock.unlock();
+    if (platform::RunLoop::main().runUntilIdle() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lock.lock();
+  }
+  return true;
 }
 
 }  // namespace util

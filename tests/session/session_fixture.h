@@ -34,6 +34,7 @@
 #include "util/LanUtil.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/background_tasks.h"
 #include "util/file_log.h"
 
 namespace sessiontest {
@@ -107,9 +108,11 @@ class SessionE2E : public ::testing::Test {
     StatusMonitor::getStatusMonitor().reset();
     // Avatar downloads the login started reach the connection through
     // getConn; they end before it goes (or they would make a new one while
-    // the test tears down). The engine's tear-down waits on the clock.
+    // the test tears down). A finished one announces its picture on the
+    // main thread, which the wait serves. The engine's tear-down waits on
+    // the clock.
     withClockMoving([] {
-      StringUtil::waitForLogoDownloads();
+      EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle()) << "avatar downloads still running after 30 s";
       conn::destroyConn();
     });
     platform::NotificationCenter::defaultCenter().removeObserver(this);
