@@ -3,6 +3,7 @@
 #include "engine_test_util.h"
 
 using namespace enginetest;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -94,14 +95,17 @@ TEST(AccessTest, SplitAnswerIsReadToItsLength) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
   Bytes answer = answerPacket(answerBody(0, "ok", 0, "127.0.0.1", 9002));
   platform::ScopedManualClock clock;
-  std::thread writer([&] {
+  testsupport::TestThread writer("sends the answer in three parts", [&] {
     send(fds[1], answer.data(), 1, 0);
-    while (clock->sleepers() == 0) std::this_thread::yield();
-    send(fds[1], answer.data() + 1, 20, 0);
-    clock->advance(engine::kIoRetryWait);
-    while (clock->sleepers() == 0) std::this_thread::yield();
-    send(fds[1], answer.data() + 21, answer.size() - 21, 0);
-    clock->advance(engine::kIoRetryWait);
+    using Part = std::pair<size_t, size_t>;
+    for (const auto& [from, to] : {Part{1, 21}, Part{21, answer.size()}}) {
+      if (!testsupport::spinUntil([&] { return clock->sleepers() > 0; })) {
+        ADD_FAILURE() << "the receiver did not wait for the rest of the answer";
+        return;
+      }
+      send(fds[1], answer.data() + from, to - from, 0);
+      clock->advance(100ms);
+    }
   });
   uint8_t buffer[2500];
   EXPECT_EQ(CLIENT_RecvAccessAck(fds[0], buffer, sizeof buffer, 5), int(answer.size()));
@@ -117,7 +121,7 @@ TEST(AccessTest, SilentServerTimesOutAtTheFiftiethTry) {
   platform::ScopedManualClock clock;
   uint8_t buffer[2500];
   {
-    ClockPump pump(clock.clock(), engine::kIoRetryWait);
+    ClockPump pump(clock.clock(), 100ms);
     EXPECT_EQ(CLIENT_RecvAccessAck(fds[0], buffer, sizeof buffer, 5), engine::kErrRecvTimeout);
     EXPECT_EQ(+pump.advances(), 49);
   }

@@ -102,9 +102,9 @@ TEST(ContextTest, QueueThatStaysFullDropsAndLogsTheCommand) {
   {
     // The dispatcher waits in the context's waiter: move the clock for it.
     std::atomic<bool> done{false};
-    std::thread advance([&] {
+    testsupport::TestThread advance("moves the clock for the dispatcher", [&] {
       while (!done) {
-        if (engine::Waiter::sleepers() > 0) clock->advance(engine::kQueueFullWait);
+        if (engine::Waiter::sleepers() > 0) clock->advance(100ms);
         std::this_thread::sleep_for(100us);
       }
     });

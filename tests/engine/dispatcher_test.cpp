@@ -7,6 +7,7 @@
 #include "engine_test_util.h"
 
 using namespace enginetest;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -303,12 +304,15 @@ TEST_F(DispatchTest, FullQueueWaitsThenDropsWithALogLine) {
   platform::ScopedManualClock clock;
   ctx()->queue->capacity = 1;
   ASSERT_EQ(dispatch(packet(86, be32(1))), 1);
-  std::thread consumer([&] {
+  testsupport::TestThread consumer("takes the first item", [&] {
     // Takes the first item once the dispatcher waits: the second then fits.
-    while (engine::Waiter::sleepers() == 0) std::this_thread::yield();
+    if (!testsupport::spinUntil([] { return engine::Waiter::sleepers() > 0; })) {
+      ADD_FAILURE() << "the dispatcher did not wait for room in the queue";
+      return;
+    }
     Bytes item(2504);
     CLIENT_GetMessage(ctx(), item.data());
-    clock->advance(engine::kQueueFullWait);
+    clock->advance(100ms);
   });
   ASSERT_EQ(dispatch(packet(86, be32(2))), 1);
   consumer.join();

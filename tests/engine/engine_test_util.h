@@ -5,7 +5,9 @@
 
 #include <openssl/evp.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "support/bounded_wait.h"
 #include "support/test_support.h"
 
 namespace enginetest {
@@ -95,8 +98,15 @@ inline Bytes frame(uint8_t type, const Bytes& payload) {
   return f;
 }
 
+// False when the peer closes; also, with a failure, when it sends nothing
+// for 20 s.
 inline bool readExactly(int fd, uint8_t* p, size_t n) {
   while (n > 0) {
+    pollfd readable{fd, POLLIN, 0};
+    if (poll(&readable, 1, int(testsupport::kWaitLimit.count())) != 1) {
+      ADD_FAILURE() << "the client sent neither the bytes awaited nor a close within 20 s";
+      return false;
+    }
     ssize_t got = ::recv(fd, p, n, 0);
     if (got <= 0) return false;
     p += got;
@@ -217,7 +227,8 @@ class ClockPump {
 };
 
 // A loopback listener on a free port; serve() runs a handler for one
-// accepted connection on a thread.
+// accepted connection on a thread. The client has 20 s to connect, and
+// every read of the handler returns after 20 s without bytes.
 class Listener {
  public:
   Listener() {
@@ -232,27 +243,32 @@ class Listener {
     port_ = ntohs(addr.sin_port);
   }
   ~Listener() {
-    if (thread_.joinable()) thread_.join();
+    thread_.join();
     close(fd_);
   }
   uint16_t port() const { return port_; }
   template <class Fn>
   void serve(Fn fn) {
-    thread_ = std::thread([this, fn] {
+    thread_ = testsupport::TestThread("serves the listener's connection", [this, fn] {
+      pollfd incoming{fd_, POLLIN, 0};
+      if (poll(&incoming, 1, int(testsupport::kWaitLimit.count())) != 1) {
+        ADD_FAILURE() << "no client connected to the listener within 20 s";
+        return;
+      }
       int c = accept(fd_, nullptr, nullptr);
       if (c < 0) return;
+      timeval bound{std::chrono::duration_cast<std::chrono::seconds>(testsupport::kWaitLimit).count(), 0};
+      setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
       fn(c);
       close(c);
-    });
+    }, std::chrono::seconds(30));
   }
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
+  void join() { thread_.join(); }
 
  private:
   int fd_ = -1;
   uint16_t port_ = 0;
-  std::thread thread_;
+  testsupport::TestThread thread_;
 };
 
 }  // namespace enginetest

@@ -3,6 +3,7 @@
 #include "engine_test_util.h"
 
 using namespace enginetest;
+using namespace std::chrono_literals;
 
 namespace {
 const std::string kKey = "QWERTYUIOP123459";
@@ -151,11 +152,14 @@ TEST_F(RecvFrameTest, SplitFrameIsWaitedFor) {
   platform::ScopedManualClock clock;
   Bytes f = frame(105, packet(86, hex("00000009")));
   serverSends(Bytes(f.begin(), f.begin() + 7));
-  std::thread rest([&] {
+  testsupport::TestThread rest("sends the rest of the frame", [&] {
     // Sends the rest once the receiver waits for it.
-    while (engine::Waiter::sleepers() == 0 && clock->sleepers() == 0) std::this_thread::yield();
+    if (!testsupport::spinUntil([&] { return engine::Waiter::sleepers() + clock->sleepers() > 0; })) {
+      ADD_FAILURE() << "the receiver did not wait for the rest of the frame";
+      return;
+    }
     serverSends(Bytes(f.begin() + 7, f.end()));
-    clock->advance(engine::kIoRetryWait);
+    clock->advance(100ms);
   });
   EXPECT_EQ(CLIENT_RecvFrame(client_, out_, sizeof out_), 12);
   rest.join();
@@ -163,7 +167,7 @@ TEST_F(RecvFrameTest, SplitFrameIsWaitedFor) {
 
 TEST_F(RecvFrameTest, IncompleteFrameTimesOutAfterTenTries) {
   platform::ScopedManualClock clock;
-  ClockPump pump(clock.clock(), engine::kIoRetryWait);
+  ClockPump pump(clock.clock(), 100ms);
   serverSends(hex("69 00000020 0102"));
   EXPECT_EQ(CLIENT_RecvFrame(client_, out_, sizeof out_), engine::kErrRecvTimeout);
   EXPECT_EQ(+pump.advances(), 9);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <optional>
+
 #include "engine/keep_alive.h"
 #include "engine_test_util.h"
 
@@ -118,12 +120,23 @@ TEST(LinkThreadsTest, UnInitSendsExactlyOneLogoutThenCloses) {
 }
 
 TEST(LinkThreadsTest, TearDownWhileTheKeepAliveThreadSleeps) {
-  platform::ScopedManualClock clock;
+  platform::ScopedManualClock clock;  // never moved: the sleep would last
   for (int i = 0; i < 20; ++i) {
-    LinkedContext link(true, true);
-    link.ctx()->loggedIn = false;
+    std::optional<LinkedContext> link(std::in_place, true, true);
+    ASSERT_TRUE(eventually([] { return engine::Waiter::sleepers() >= 1; })) << "the keep-alive thread did not sleep";
+    link->ctx()->loggedIn = false;
+    const int peer = dup(link->peer());
+    {
+      testsupport::Watchdog stuck("the tear-down of a link whose keep-alive thread sleeps");
+      link.reset();
+    }
+    // The link's threads ended, and it was closed without a word.
+    EXPECT_EQ(engine::Waiter::sleepers() + clock->sleepers(), 0) << i;
+    uint8_t b = 0;
+    EXPECT_TRUE(peerReadable(peer, 3000)) << i;
+    EXPECT_EQ(recv(peer, &b, 1, MSG_DONTWAIT), 0) << i;
+    close(peer);
   }
-  SUCCEED();
 }
 
 TEST(LinkThreadsTest, AliveIntervalOf300SecondsSetsTheCadence) {

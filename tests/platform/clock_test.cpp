@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "support/bounded_wait.h"
 
 using namespace std::chrono_literals;
 
@@ -10,10 +11,11 @@ TEST(ManualClockTest, SleepersWakeOnlyWhenAdvancedPastDeadline) {
   platform::ScopedManualClock clock;
   auto& c = platform::Clock::current();
   std::atomic<bool> woke{false};
-  std::thread t([&] {
+  testsupport::TestThread t("sleeps for 90 s of the manual clock", [&] {
     c.sleepFor(90s);
     woke = true;
   });
+  t.unblockWith([&] { clock->interruptSleepers(); });
   ASSERT_TRUE(clock->waitForSleepers(1));
   clock->advance(89s);
   std::this_thread::sleep_for(20ms);
@@ -34,7 +36,8 @@ TEST(ManualClockTest, WallTimeMovesWithAdvance) {
 TEST(ManualClockTest, InterruptWakesSleepersEarly) {
   platform::ManualClock clock;
   std::atomic<int> result{-1};
-  std::thread t([&] { result = clock.sleepFor(1h) ? 1 : 0; });
+  testsupport::TestThread t("sleeps for an hour of the manual clock", [&] { result = clock.sleepFor(1h) ? 1 : 0; });
+  t.unblockWith([&] { clock.interruptSleepers(); });
   ASSERT_TRUE(clock.waitForSleepers(1));
   clock.interruptSleepers();
   t.join();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
+#include "support/bounded_wait.h"
 
 using platform::Notification;
 using platform::NotificationCenter;
@@ -62,11 +64,13 @@ TEST(NotificationCenterTest, PostOnMainWaitsForHandlersOnTheMainLoop) {
   int me = 0;
   nc.addObserver(&me, "N", [&](const Notification&) { handled_on = std::this_thread::get_id(); });
   std::atomic<bool> returned{false};
-  std::thread poster([&] {
+  testsupport::TestThread poster("posts on the main loop and waits", [&] {
     nc.postOnMain("N", {}, {}, /*wait=*/true);
     returned = true;
   });
-  while (!returned) main.runUntilIdle();
+  const auto limit = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+  while (!returned && std::chrono::steady_clock::now() < limit) main.runUntilIdle();
+  ASSERT_TRUE(returned) << "the waiting post did not return once the main loop ran its handlers";
   poster.join();
   EXPECT_EQ(handled_on, std::this_thread::get_id());
   // From the main thread itself it delivers inline.

@@ -7,9 +7,23 @@
 
 #include "platform/dispatch_queue.h"
 #include "platform/run_loop.h"
+#include "support/bounded_wait.h"
 
 using namespace std::chrono_literals;
 using platform::RunLoop;
+
+namespace {
+
+// A real-clock loop that is not stopped by what the test waits for is
+// stopped after 20 s, with a failure naming that.
+void stopLater(RunLoop& loop, const std::string& what) {
+  loop.performAfterDelay(testsupport::kWaitLimit, [&loop, what] {
+    ADD_FAILURE() << what << " did not happen within 20 s";
+    loop.stop();
+  });
+}
+
+}  // namespace
 
 class RunLoopTest : public ::testing::Test {
  protected:
@@ -82,11 +96,22 @@ TEST(RunLoopThreads, PerformOnMainFromMainThreadRunsInlineWithoutDeadlock) {
 
 TEST(RunLoopThreads, PerformOnMainWithWaitBlocksUntilTheLoopRanIt) {
   RunLoop loop;
-  std::thread main_thread([&] { loop.run(); });
-  while (loop.isMainThread()) std::this_thread::yield();  // until run() bound its thread
+  std::thread::id main_id;
+  testsupport::TestThread main_thread("runs the loop", [&] {
+    main_id = std::this_thread::get_id();
+    loop.run();
+  });
+  main_thread.unblockWith([&] { loop.stop(); });
+  // Until run() bound its thread.
+  const auto limit = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+  while (loop.isMainThread() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  ASSERT_FALSE(loop.isMainThread()) << "the loop's run did not take its thread";
   std::thread::id ran_on;
-  loop.performOnMain([&] { ran_on = std::this_thread::get_id(); }, true);
-  EXPECT_EQ(ran_on, main_thread.get_id());
+  {
+    testsupport::Watchdog stuck("performOnMain, waiting for the loop to run the call");
+    loop.performOnMain([&] { ran_on = std::this_thread::get_id(); }, true);
+  }
+  EXPECT_EQ(ran_on, main_id);
   loop.stop();
   main_thread.join();
 }
@@ -98,6 +123,7 @@ TEST(RunLoopThreads, RealClockTimerWakesARunningLoop) {
     fired = true;
     loop.stop();
   });
+  stopLater(loop, "the 20 ms timer");
   loop.run();
   EXPECT_TRUE(fired);
 }
@@ -143,7 +169,10 @@ TEST(DispatchQueueTest, OperationQueueNeverExceedsItsWidth) {
       --running;
       ++done;
     });
-  q.waitUntilAllOperationsAreFinished();
+  {
+    testsupport::Watchdog stuck("the queue's twelve operations");
+    q.waitUntilAllOperationsAreFinished();
+  }
   EXPECT_EQ(done, 12);
   EXPECT_EQ(peak, 2);
 }
@@ -159,16 +188,21 @@ TEST(DispatchQueueTest, CancelDropsOperationsThatHaveNotStarted) {
     gate.wait();
     ++ran;
   });
-  started.get_future().wait();
+  ASSERT_EQ(started.get_future().wait_for(testsupport::kWaitLimit), std::future_status::ready)
+      << "the first operation did not start";
   for (int i = 0; i < 5; ++i) q.addOperation([&] { ++ran; });
   q.cancelAllOperations();
   release.set_value();
-  q.waitUntilAllOperationsAreFinished();
+  {
+    testsupport::Watchdog stuck("the operation that was let go");
+    q.waitUntilAllOperationsAreFinished();
+  }
   EXPECT_EQ(ran, 1);
 }
 
 TEST(RunLoopThreads, StopBeforeRunStillEndsTheRun) {
   RunLoop loop;
+  stopLater(loop, "the end of the run stopped before it began");
   loop.stop();
   loop.run();  // returns at once instead of serving forever
   bool ran = false;
