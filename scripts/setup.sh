@@ -25,6 +25,7 @@ packages=(
   libsqlcipher-dev
   openssl
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei
+  libgumbo-dev duktape-dev
 )
 
 missing=()

@@ -192,12 +192,9 @@ void Console::walk(View& v, Rect clip, std::vector<Piece>& out) {
   }
   if (auto* w = dynamic_cast<WebView*>(&v)) {
     if (!shows) return;
-    std::string text = "web: " + w->pageTitle() + (w->isLoading() ? " (loading)" : "");
-    std::istringstream page(w->pageText());
-    for (std::string line; std::getline(page, line);) {
-      if (line.find_first_not_of(" \t\r") != std::string::npos) text += "\n  " + line;
-    }
-    piece(text);
+    // The page's title, then its rows (text blocks, links, buttons, fields).
+    piece("web: " + w->pageTitle() + (w->isLoading() ? " (loading)" : ""));
+    for (auto& sub : std::vector<ViewPtr>(v.subviews())) walk(*sub, at, out);
     return;
   }
   if (dynamic_cast<shell::GestureLockView*>(&v)) {

@@ -294,10 +294,9 @@ void ViewRenderer::drawContent(View& v, Rect b) {
     if (lit && cell->selectionStyle != TableViewCellSelectionStyle::None && !cell->selectedBackgroundView) {
       painter_.fillRect(b, kSelectedCellColor);
     }
-  } else if (auto* w = dynamic_cast<WebView*>(&v)) {
-    // The page as text, the way the console reads it.
-    painter_.drawText(toUtf16(w->pageText()), Font::systemFont(14), Color::black(), b.insetBy(8, 8),
-                      TextAlignment::Left, LineBreakMode::WordWrap, 0, false);
+  } else if (dynamic_cast<WebView*>(&v)) {
+    // A page draws as its rows (text blocks, links, fields), which are subviews.
+    painter_.fillRect(b, Color::white());
   }
 }
 

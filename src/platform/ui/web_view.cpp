@@ -5,13 +5,17 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/debug_log.h"
 #include "platform/run_loop.h"
+#include "platform/ui/web/script_engine.h"
+#include "platform/ui/web/url_resolve.h"
 
 namespace platform::ui {
 
 namespace {
 std::mutex g_mutex;
 WebView::Loader g_loader;
+WebView::Fetcher g_fetcher;
 
 std::optional<std::string> defaultLoad(const std::string& url) {
   const std::string prefix = "file://";
@@ -23,9 +27,24 @@ std::optional<std::string> defaultLoad(const std::string& url) {
   return s.str();
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+// Without a fetcher, the loader (or the file reader) answers whole pages.
+void loadWithLoader(const WebRequest& request, const std::function<void(WebResponse)>& done) {
+  WebView::Loader loader;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    loader = g_loader;
+  }
+  auto page = loader ? loader(request.url) : defaultLoad(request.url);
+  WebResponse r;
+  if (page) {
+    r.status = 200;
+    r.body = std::move(*page);
+  } else {
+    r.failed = true;
+    r.errorCode = -1004;
+    r.errorText = "The page could not be loaded.";
+  }
+  done(std::move(r));
 }
 }  // namespace
 
@@ -34,31 +53,87 @@ void WebView::setLoader(Loader loader) {
   g_loader = std::move(loader);
 }
 
-WebView::WebView() = default;
-WebView::WebView(Rect frame) : View(frame) {}
-WebView::~WebView() { ++*generation_; }
+void WebView::setFetcher(Fetcher fetcher) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_fetcher = std::move(fetcher);
+}
+
+WebView::WebView() : WebView(Rect()) {}
+WebView::WebView(Rect frame) : View(frame), document_(std::make_unique<web::HtmlDocument>()) {}
+WebView::~WebView() {
+  ++*generation_;
+  timers_.reset();
+}
+
+bool WebView::ask(const std::string& url, WebViewNavigationType type) {
+  return !delegate || delegate->webViewShouldStartLoadWithRequestNavigationType(*this, url, type);
+}
 
 void WebView::loadRequest(const std::string& url, WebViewNavigationType type) {
-  if (delegate && !delegate->webViewShouldStartLoadWithRequestNavigationType(*this, url, type)) return;
-  url_ = url;
+  WebRequest request;
+  request.url = url;
+  loadRequest(request, type);
+}
+
+void WebView::loadRequest(const WebRequest& request, WebViewNavigationType type) {
+  if (!ask(request.url, type)) return;
+  startLoad(request, type, 0);
+}
+
+void WebView::startLoad(WebRequest request, WebViewNavigationType type, int hops) {
+  url_ = request.url;
   if (type != WebViewNavigationType::BackForward && type != WebViewNavigationType::Reload) forward_.clear();
-  if (history_.empty() || history_.back() != url) history_.push_back(url);
+  if (history_.empty() || history_.back() != url_) history_.push_back(url_);
   loading_ = true;
-  int gen = ++*generation_;
+  const int gen = ++*generation_;
   std::weak_ptr<int> alive = generation_;
-  RunLoop::main().post([this, alive, gen, url] {
+  RunLoop::main().post([this, alive, gen, request = std::move(request), hops] {
     auto g = alive.lock();
     if (!g || *g != gen) return;
     if (delegate) delegate->webViewDidStartLoad(*this);
-    Loader loader;
-    {
-      std::lock_guard<std::mutex> lock(g_mutex);
-      loader = g_loader;
-    }
-    auto page = loader ? loader(url) : defaultLoad(url);
-    if (!g || *g != gen) return;
-    finish(std::move(page));
+    if (*g != gen) return;
+    fetch(request, gen, hops);
   });
+}
+
+void WebView::fetch(WebRequest request, int gen, int hops) {
+  Fetcher fetcher;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    fetcher = g_fetcher;
+  }
+  std::weak_ptr<int> alive = generation_;
+  auto done = [this, alive, gen, hops, request](WebResponse r) {
+    auto g = alive.lock();
+    if (!g || *g != gen) return;
+    const bool redirect = !r.failed && r.status >= 300 && r.status < 400 && !r.location.empty();
+    if (redirect && hops < kWebMaxRedirects) {
+      // Each hop is a navigation of its own: the delegate may refuse it.
+      WebRequest next;
+      next.url = web::resolveUrl(request.url, r.location);
+      if (r.status == 307 || r.status == 308) next = WebRequest{next.url, request.method, request.body, request.contentType};
+      if (!ask(next.url, WebViewNavigationType::Other)) {
+        loading_ = false;
+        if (delegate) delegate->webViewDidFailLoadWithError(*this, -999, "The load was cancelled.");
+        return;
+      }
+      url_ = next.url;
+      if (!history_.empty()) history_.back() = url_;
+      fetch(next, gen, hops + 1);
+      return;
+    }
+    if (r.failed || redirect) {
+      debugLog("web view: %s failed (%d %s)", request.url.c_str(), r.errorCode, r.errorText.c_str());
+      finish(std::nullopt);
+      return;
+    }
+    finish(std::move(r.body));
+  };
+  if (fetcher) {
+    fetcher(request, done);
+  } else {
+    loadWithLoader(request, done);
+  }
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
@@ -70,6 +145,7 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
     auto g = alive.lock();
     if (!g || *g != gen) return;
     if (delegate) delegate->webViewDidStartLoad(*this);
+    if (*g != gen) return;
     finish(html);
   });
 }
@@ -81,6 +157,7 @@ void WebView::finish(std::optional<std::string> html) {
     return;
   }
   html_ = std::move(*html);
+  runPage();
   if (delegate) delegate->webViewDidFinishLoad(*this);
 }
 
@@ -107,33 +184,6 @@ void WebView::goForward() {
   std::string url = forward_.back();
   forward_.pop_back();
   loadRequest(url, WebViewNavigationType::BackForward);
-}
-
-std::string WebView::pageTitle() const {
-  std::string l = lower(html_);
-  size_t open = l.find("<title");
-  if (open == std::string::npos) return "";
-  size_t start = l.find('>', open);
-  if (start == std::string::npos) return "";
-  size_t end = l.find("</title", start);
-  if (end == std::string::npos) return "";
-  return html_.substr(start + 1, end - start - 1);
-}
-
-std::string WebView::pageText() const {
-  std::string out;
-  bool inTag = false;
-  for (char c : html_) {
-    if (c == '<') inTag = true;
-    else if (c == '>') inTag = false;
-    else if (!inTag) out.push_back(c);
-  }
-  return out;
-}
-
-std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
-  if (script == "document.title") return pageTitle();
-  return scriptHandler ? scriptHandler(*this, script) : "";
 }
 
 }  // namespace platform::ui

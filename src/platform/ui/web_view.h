@@ -1,21 +1,51 @@
-// The web-view host: it loads a page (HTML text, or a URL through a loader
-// that the application or a test installs), tells its delegate as a browser
-// view would, and answers the few scripts the screens evaluate. It renders
-// nothing; the page's title and text are what the console shows.
+// The web-view host: it loads pages (through a fetcher that the application
+// or a test installs, or a simple loader), asks its delegate before every
+// navigation as a browser view would (links, location changes, iframes,
+// form submits, each redirect hop), parses the HTML with an HTML5 parser
+// and runs the page's scripts in a JavaScript engine with the few browser
+// objects of web/browser_objects.h. It lays nothing out: the page's title,
+// text blocks, links, buttons and form fields become plain subviews, one
+// row each, which the console and the screen pictures show and a tap on a
+// link or button follows or presses.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/view.h"
+#include "platform/ui/web/browser_objects.h"
+#include "platform/ui/web/page_contents.h"
 
 namespace platform::ui {
 
+namespace web {
+class ScriptEngine;
+}
 class WebView;
+class TextField;
 
 enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+struct WebRequest {
+  std::string url;
+  std::string method = "GET";
+  std::string body;  // POST: form-encoded fields
+  std::string contentType = "application/x-www-form-urlencoded";
+};
+
+struct WebResponse {
+  bool failed = false;  // no answer at all (connection, certificate)
+  int errorCode = 0;
+  std::string errorText;
+  long status = 0;
+  std::string location;  // a redirect's target, as the server gave it
+  std::string body;
+};
 
 // Every operation is optional.
 class WebViewDelegate {
@@ -30,25 +60,39 @@ class WebViewDelegate {
   virtual void webViewDidFailLoadWithError(WebView&, int /*code*/, const std::string& /*message*/) {}
 };
 
-class WebView : public View {
+// A script may run this long in one go before it is stopped.
+inline constexpr std::chrono::milliseconds kWebScriptTimeLimit{1000};
+// Redirect hops followed for one load.
+inline constexpr int kWebMaxRedirects = 10;
+
+class WebView : public View, private web::ScriptHost {
  public:
   // Fetches a page; nothing when it cannot be loaded. The default reads
-  // file: URLs and fails every other one.
+  // file: URLs and fails every other one. Used when no fetcher is set.
   using Loader = std::function<std::optional<std::string>(const std::string& url)>;
   static void setLoader(Loader loader);
+  // Fetches one request without following redirects; `done` is called on
+  // the main run loop (later or at once).
+  using Fetcher = std::function<void(const WebRequest&, std::function<void(WebResponse)> done)>;
+  static void setFetcher(Fetcher fetcher);
 
   WebView();
   explicit WebView(Rect frame);
   ~WebView() override;
 
   WebViewDelegate* delegate = nullptr;  // not owned
+  bool dataDetectorPhoneNumbers = true;
   // Loads on the run loop: should-start (now), then did-start and
-  // did-finish or did-fail on the next turn.
+  // did-finish or did-fail on later turns.
   void loadRequest(const std::string& url, WebViewNavigationType type = WebViewNavigationType::Other);
+  void loadRequest(const WebRequest& request, WebViewNavigationType type);
   void loadHTMLString(const std::string& html, const std::string& baseURL);
   void reload();
   void stopLoading();
   bool isLoading() const { return loading_; }
+
+  // Scripts run in every page before its own, in this order (a bridge).
+  void addUserScript(std::string source, std::string name);
 
   const std::string& url() const { return url_; }
   const std::string& html() const { return html_; }
@@ -58,21 +102,44 @@ class WebView : public View {
   bool canGoForward() const { return !forward_.empty(); }
   void goForward();
 
-  // "document.title" answers the page title; other scripts go to the
-  // script handler (empty text without one).
+  // Runs the script in the page and answers its value as text ("" for
+  // undefined, null or an error, which is logged).
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
-  std::function<std::string(WebView&, const std::string&)> scriptHandler;
-  // The page's title and its text without tags.
+  // The page's title and its text blocks, one a line.
   std::string pageTitle() const;
   std::string pageText() const;
+  std::vector<web::PageItem> pageItems() const;
+  const web::HtmlDocument& document() const { return *document_; }
+  // What tapping the element does (a link's or a button's row calls it).
+  void tapElement(uint64_t nodeId);
 
  private:
+  void startLoad(WebRequest request, WebViewNavigationType type, int hops);
+  void fetch(WebRequest request, int gen, int hops);
   void finish(std::optional<std::string> html);
+  void runPage();
+  void refreshContent();
+  bool ask(const std::string& url, WebViewNavigationType type);
+  // ScriptHost
+  web::HtmlDocument& document() override { return *document_; }
+  std::string locationHref() override { return url_; }
+  void navigate(const std::string& url) override;
+  void frameNavigate(const std::string& url) override;
+  void submitForm(web::HtmlNode& form) override;
+  void followLink(web::HtmlNode& anchor) override;
+  void scriptsRan() override { refreshContent(); }
+
   std::string url_;
   std::string html_;
   bool loading_ = false;
   std::vector<std::string> history_;
   std::vector<std::string> forward_;
+  std::vector<std::pair<std::string, std::string>> user_scripts_;
+  std::unique_ptr<web::HtmlDocument> document_;
+  std::unique_ptr<web::ScriptEngine> engine_;
+  std::shared_ptr<void> timers_;  // after engine_: goes first
+  uint64_t shown_revision_ = ~0ull;
+  std::map<uint64_t, std::weak_ptr<TextField>> fields_;
   std::shared_ptr<int> generation_ = std::make_shared<int>(0);
 };
 

@@ -42,7 +42,7 @@ TEST_F(InputsTest, WebViewLoadsOnTheRunLoopAndAnswersItsTitle) {
   EXPECT_EQ(d.log, (std::vector<std::string>{"should http://portal/notice"}));
   pump();
   EXPECT_EQ(d.log, (std::vector<std::string>{"should http://portal/notice", "start", "finish Notice"}));
-  EXPECT_EQ(web->pageText(), "NoticeHi");
+  EXPECT_EQ(web->pageText(), "Hi");  // the body's text; the title is apart
   d.log.clear();
   web->loadRequest("http://portal/missing");
   pump();

@@ -1,0 +1,253 @@
+#include "platform/ui/web/html_document.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace platform::ui::web {
+
+const std::string* HtmlNode::attribute(const std::string& name) const {
+  for (const auto& [k, v] : attributes) {
+    if (k == name) return &v;
+  }
+  return nullptr;
+}
+
+void HtmlNode::setAttribute(const std::string& name, const std::string& v) {
+  for (auto& [k, old] : attributes) {
+    if (k == name) {
+      old = v;
+      return;
+    }
+  }
+  attributes.emplace_back(name, v);
+}
+
+struct GumboCopier {
+  HtmlDocument& doc;
+
+  std::unique_ptr<HtmlNode> copy(const GumboNode* g) {
+    auto node = std::make_unique<HtmlNode>();
+    if (g->type == GUMBO_NODE_TEXT || g->type == GUMBO_NODE_WHITESPACE || g->type == GUMBO_NODE_CDATA) {
+      node->kind = HtmlNode::Kind::Text;
+      node->text = g->v.text.text;
+      node->line = static_cast<int>(g->v.text.start_pos.line);
+      return node;
+    }
+    if (g->type != GUMBO_NODE_ELEMENT && g->type != GUMBO_NODE_TEMPLATE) return nullptr;
+    const GumboElement& e = g->v.element;
+    node->tag = e.tag == GUMBO_TAG_UNKNOWN ? unknownTag(e) : gumbo_normalized_tagname(e.tag);
+    node->line = static_cast<int>(e.start_pos.line);
+    for (unsigned i = 0; i < e.attributes.length; ++i) {
+      auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+      node->attributes.emplace_back(a->name, a->value);
+    }
+    if (const std::string* v = node->attribute("value")) node->value = *v;
+    for (unsigned i = 0; i < e.children.length; ++i) {
+      if (auto child = copy(static_cast<const GumboNode*>(e.children.data[i]))) {
+        child->parent = node.get();
+        node->children.push_back(std::move(child));
+      }
+    }
+    if (node->tag == "textarea") node->value = HtmlDocument::textContent(*node);
+    return node;
+  }
+
+  static std::string unknownTag(const GumboElement& e) {
+    GumboStringPiece piece = e.original_tag;
+    gumbo_tag_from_original_text(&piece);
+    std::string tag(piece.data, piece.length);
+    std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return std::tolower(c); });
+    return tag;
+  }
+};
+
+namespace {
+
+std::vector<std::unique_ptr<HtmlNode>> parseFragment(const std::string& html, GumboCopier& copier) {
+  GumboOptions options = kGumboDefaultOptions;
+  options.fragment_context = GUMBO_TAG_DIV;
+  GumboOutput* out = gumbo_parse_with_options(&options, html.data(), html.size());
+  std::vector<std::unique_ptr<HtmlNode>> nodes;
+  const GumboNode* root = out->root;
+  if (root->type == GUMBO_NODE_ELEMENT) {
+    for (unsigned i = 0; i < root->v.element.children.length; ++i) {
+      if (auto n = copier.copy(static_cast<const GumboNode*>(root->v.element.children.data[i]))) {
+        nodes.push_back(std::move(n));
+      }
+    }
+  }
+  gumbo_destroy_output(&options, out);
+  return nodes;
+}
+
+void walk(const HtmlNode& n, const std::function<void(const HtmlNode&)>& fn) {
+  fn(n);
+  for (const auto& c : n.children) walk(*c, fn);
+}
+
+bool isVoid(const std::string& tag) {
+  static const char* const kVoid[] = {"area", "base", "br",   "col",   "embed",  "hr",    "img",
+                                      "input", "link", "meta", "param", "source", "track", "wbr"};
+  return std::any_of(std::begin(kVoid), std::end(kVoid), [&](const char* t) { return tag == t; });
+}
+
+std::string escape(const std::string& s, bool attribute) {
+  std::string out;
+  for (char c : s) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '"' && attribute) out += "&quot;";
+    else out.push_back(c);
+  }
+  return out;
+}
+
+void serialize(const HtmlNode& n, std::string& out) {
+  if (n.kind == HtmlNode::Kind::Text) {
+    const bool raw = n.parent && (n.parent->tag == "script" || n.parent->tag == "style");
+    out += raw ? n.text : escape(n.text, false);
+    return;
+  }
+  out += "<" + n.tag;
+  for (const auto& [k, v] : n.attributes) out += " " + k + "=\"" + escape(v, true) + "\"";
+  out += ">";
+  if (isVoid(n.tag)) return;
+  for (const auto& c : n.children) serialize(*c, out);
+  out += "</" + n.tag + ">";
+}
+
+}  // namespace
+
+HtmlDocument::HtmlDocument() : HtmlDocument(std::string()) {}
+
+HtmlDocument::HtmlDocument(const std::string& html) {
+  GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+  GumboCopier copier{*this};
+  root_ = copier.copy(out->root);
+  gumbo_destroy_output(&kGumboDefaultOptions, out);
+  if (!root_) root_ = std::make_unique<HtmlNode>();
+  std::function<void(HtmlNode&)> index = [&](HtmlNode& n) {
+    n.nodeId = next_id_++;
+    nodes_[n.nodeId] = &n;
+    for (auto& c : n.children) index(*c);
+  };
+  index(*root_);
+}
+
+HtmlNode* HtmlDocument::find(uint64_t nodeId) const {
+  auto it = nodes_.find(nodeId);
+  return it == nodes_.end() ? nullptr : it->second;
+}
+
+HtmlNode* HtmlDocument::getElementById(const std::string& id) const {
+  for (const auto& [nid, n] : nodes_) {
+    const std::string* v = n->attribute("id");
+    if (v && *v == id) return n;
+  }
+  return nullptr;
+}
+
+std::vector<HtmlNode*> HtmlDocument::elementsByTag(const std::string& tag) const {
+  std::vector<HtmlNode*> out;
+  walk(*root_, [&](const HtmlNode& n) {
+    if (n.kind == HtmlNode::Kind::Element && n.tag == tag) out.push_back(const_cast<HtmlNode*>(&n));
+  });
+  return out;
+}
+
+HtmlNode* HtmlDocument::body() const {
+  auto bodies = elementsByTag("body");
+  return bodies.empty() ? root_.get() : bodies.front();
+}
+
+std::string HtmlDocument::title() const {
+  auto titles = elementsByTag("title");
+  if (titles.empty()) return "";
+  std::string t = textContent(*titles.front());
+  // As a browser does: surrounding white space dropped, inner runs made one space.
+  std::string out;
+  bool space = false;
+  for (char c : t) {
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      space = !out.empty();
+    } else {
+      if (space) out.push_back(' ');
+      space = false;
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+void HtmlDocument::setTitle(const std::string& title) {
+  auto titles = elementsByTag("title");
+  if (!titles.empty()) setTextContent(*titles.front(), title);
+}
+
+std::string HtmlDocument::textContent(const HtmlNode& node) {
+  std::string out;
+  walk(node, [&](const HtmlNode& n) {
+    if (n.kind == HtmlNode::Kind::Text) out += n.text;
+  });
+  return out;
+}
+
+void HtmlDocument::forget(HtmlNode& node) {
+  nodes_.erase(node.nodeId);
+  for (auto& c : node.children) forget(*c);
+}
+
+void HtmlDocument::adopt(HtmlNode& parent, std::vector<std::unique_ptr<HtmlNode>> nodes) {
+  for (auto& c : parent.children) forget(*c);
+  parent.children.clear();
+  std::function<void(HtmlNode&)> index = [&](HtmlNode& n) {
+    n.nodeId = next_id_++;
+    nodes_[n.nodeId] = &n;
+    for (auto& c : n.children) index(*c);
+  };
+  for (auto& n : nodes) {
+    n->parent = &parent;
+    index(*n);
+    parent.children.push_back(std::move(n));
+  }
+  ++revision_;
+}
+
+void HtmlDocument::setTextContent(HtmlNode& node, const std::string& text) {
+  std::vector<std::unique_ptr<HtmlNode>> nodes;
+  auto t = std::make_unique<HtmlNode>();
+  t->kind = HtmlNode::Kind::Text;
+  t->text = text;
+  nodes.push_back(std::move(t));
+  adopt(node, std::move(nodes));
+}
+
+std::string HtmlDocument::innerHTML(const HtmlNode& node) {
+  std::string out;
+  for (const auto& c : node.children) serialize(*c, out);
+  return out;
+}
+
+void HtmlDocument::setInnerHTML(HtmlNode& node, const std::string& html) {
+  GumboCopier copier{*this};
+  adopt(node, parseFragment(html, copier));
+}
+
+std::vector<HtmlDocument::Script> HtmlDocument::scripts() const {
+  std::vector<Script> out;
+  for (HtmlNode* n : elementsByTag("script")) {
+    const std::string* type = n->attribute("type");
+    if (type && !type->empty() && *type != "text/javascript" && *type != "application/javascript") continue;
+    Script s;
+    s.source = textContent(*n);
+    if (const std::string* src = n->attribute("src")) s.src = *src;
+    s.line = n->children.empty() ? n->line : n->children.front()->line;
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+}  // namespace platform::ui::web

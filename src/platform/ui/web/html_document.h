@@ -1,0 +1,78 @@
+// The web view's document: the HTML5 parser's tree (libgumbo) copied into
+// nodes that scripts can change. Elements carry an id that stays the same
+// for the node's life, so script objects refer to nodes by id and a node
+// that has gone (its parent's innerHTML replaced) is simply not found.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::ui::web {
+
+struct HtmlNode {
+  enum class Kind { Element, Text };
+  Kind kind = Kind::Element;
+  uint64_t nodeId = 0;
+  std::string tag;   // lower case; empty for text
+  std::string text;  // text nodes
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::vector<std::unique_ptr<HtmlNode>> children;
+  HtmlNode* parent = nullptr;
+  std::string value;  // form controls: the current value
+  int line = 0;       // where the node starts in the page (1 = first line)
+
+  const std::string* attribute(const std::string& name) const;
+  void setAttribute(const std::string& name, const std::string& v);
+};
+
+class HtmlDocument {
+ public:
+  HtmlDocument();
+  // Parses a whole page.
+  explicit HtmlDocument(const std::string& html);
+  HtmlDocument(const HtmlDocument&) = delete;
+  HtmlDocument& operator=(const HtmlDocument&) = delete;
+
+  HtmlNode* root() { return root_.get(); }
+  const HtmlNode* root() const { return root_.get(); }
+  HtmlNode* find(uint64_t nodeId) const;
+  HtmlNode* getElementById(const std::string& id) const;
+  std::vector<HtmlNode*> elementsByTag(const std::string& tag) const;
+  HtmlNode* body() const;
+
+  std::string title() const;
+  void setTitle(const std::string& title);
+
+  static std::string textContent(const HtmlNode& node);
+  void setTextContent(HtmlNode& node, const std::string& text);
+  static std::string innerHTML(const HtmlNode& node);
+  void setInnerHTML(HtmlNode& node, const std::string& html);
+
+  // Inline scripts in document order (their first line in the page, for
+  // error reports).
+  struct Script {
+    std::string source;
+    std::string src;
+    int line = 1;
+  };
+  std::vector<Script> scripts() const;
+
+  // Bumped by every change, so views know when to draw again.
+  uint64_t revision() const { return revision_; }
+  void touch() { ++revision_; }
+
+ private:
+  void adopt(HtmlNode& parent, std::vector<std::unique_ptr<HtmlNode>> nodes);
+  void forget(HtmlNode& node);
+  std::unique_ptr<HtmlNode> root_;
+  std::map<uint64_t, HtmlNode*> nodes_;
+  uint64_t next_id_ = 1;
+  uint64_t revision_ = 0;
+  friend struct GumboCopier;
+};
+
+}  // namespace platform::ui::web

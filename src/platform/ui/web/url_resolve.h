@@ -1,0 +1,15 @@
+// Resolving a page's links against the page's own address, as a browser
+// does for the usual forms: absolute ("https://h/p"), scheme-relative
+// ("//h/p"), root-relative ("/p"), query ("?q"), fragment ("#f") and
+// path-relative ("p", "../p").
+#pragma once
+
+#include <string>
+
+namespace platform::ui::web {
+
+std::string resolveUrl(const std::string& base, const std::string& ref);
+// A form value percent-encoded as UTF-8 bytes ("x y" -> "x%20y").
+std::string formEncode(const std::string& text);
+
+}  // namespace platform::ui::web
