@@ -47,6 +47,12 @@ shell::PageClass imPageClassOf() {
       [](const platform::ui::ViewController& vc) {
         auto* host = dynamic_cast<const ImPageHost*>(&vc);
         return host && dynamic_cast<const Screen*>(host->screen().get()) != nullptr;
+      },
+      [](const platform::ui::ViewController& vc) {
+        auto* host = dynamic_cast<const ImPageHost*>(&vc);
+        if (!host || !host->screen()) return false;
+        const platform::ui::ViewController& screen = *host->screen();
+        return typeid(screen) == typeid(Screen);
       }};
 }
 

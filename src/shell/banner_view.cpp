@@ -139,9 +139,48 @@ void BannerView::scrollStep() {
   scrollToPage(next, pageLoadTime);
 }
 
-void BannerView::scrollViewWillBeginDragging(platform::ui::ScrollView&) { stopScrolling(); }
+void BannerView::scrollViewWillBeginDragging(platform::ui::ScrollView& sv) {
+  dragStartPage_ = currentPage();
+  wrapTo_ = -1;
+  dragSamples_[0] = dragSamples_[1] = {platform::Clock::current().now(), sv.contentOffset().x};
+  stopScrolling();
+}
+
+void BannerView::scrollViewDidScroll(platform::ui::ScrollView& sv) {
+  if (!sv.isDragging()) return;
+  dragSamples_[0] = dragSamples_[1];
+  dragSamples_[1] = {platform::Clock::current().now(), sv.contentOffset().x};
+}
+
+void BannerView::scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView& sv, bool willDecelerate) {
+  const double w = bounds().width();
+  if (pageNums <= 1 || w <= 0) return;
+  const int last = pageNums - 1;
+  const double x = sv.contentOffset().x;
+  // Past an edge the content follows the finger at half speed: a quarter
+  // page of pull is the half-page drag that turns any other page, and the
+  // finger moves twice as fast as the content.
+  const double pull = w / 4;
+  const double seconds = std::chrono::duration<double>(dragSamples_[1].at - dragSamples_[0].at).count();
+  const double fingerSpeed = seconds > 0 ? 2 * (dragSamples_[1].x - dragSamples_[0].x) / seconds : 0;
+  if (dragStartPage_ == last && x > last * w && (x >= last * w + pull || fingerSpeed >= kSwipeFlickPointsPerSecond)) {
+    wrapTo_ = 0;
+  } else if (dragStartPage_ == 0 && x < 0 && (x <= -pull || fingerSpeed <= -kSwipeFlickPointsPerSecond)) {
+    wrapTo_ = last;
+  }
+  if (!willDecelerate) wrapIfDue();
+}
+
+void BannerView::wrapIfDue() {
+  if (wrapTo_ < 0) return;
+  const int page = wrapTo_;
+  wrapTo_ = -1;
+  paging_->setContentOffset({page * bounds().width(), 0});
+  currentItemChanged();
+}
 
 void BannerView::scrollViewDidEndDecelerating(platform::ui::ScrollView&) {
+  wrapIfDue();
   currentItemChanged();
   if (timerFreq > 0) startScrolling();
 }

@@ -1,12 +1,14 @@
 // A paged banner: one item per page over the whole frame, a page control
 // near the bottom, taps on the page shown, and timed automatic paging that
-// goes from the last page back to the first. A user's drag stops the timer
+// goes from the last page back to the first, as a swipe on from the last
+// page does (and one back from the first goes to the last). A user's drag stops the timer
 // until the pages have settled again.
 #pragma once
 
 #include <functional>
 #include <memory>
 
+#include "platform/clock.h"
 #include "platform/run_loop.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/scroll_view.h"
@@ -41,6 +43,9 @@ class BannerView : public platform::ui::View, public platform::ui::ScrollViewDel
   static constexpr double kPageControlHeightPoints = 19;
   static constexpr double kPageControlBottomPoints = 25;
   static constexpr double kPageControlScrollSeconds = 0.4;
+  // A finger letting go this fast past the first or last page wraps round,
+  // as a flick turns any other page.
+  static constexpr double kSwipeFlickPointsPerSecond = 300;
 
   static std::shared_ptr<BannerView> initWithFrame(platform::ui::Rect frame);
   ~BannerView() override;
@@ -58,6 +63,10 @@ class BannerView : public platform::ui::View, public platform::ui::ScrollViewDel
   platform::ui::ScrollView& pagingView() { return *paging_; }
 
   void scrollViewWillBeginDragging(platform::ui::ScrollView& sv) override;
+  // A swipe on from the last page wraps to the first, one back from the
+  // first to the last.
+  void scrollViewDidScroll(platform::ui::ScrollView& sv) override;
+  void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView& sv, bool willDecelerate) override;
   void scrollViewDidEndDecelerating(platform::ui::ScrollView& sv) override;
 
   BannerViewDataSource* dataSource = nullptr;  // not owned
@@ -79,4 +88,14 @@ class BannerView : public platform::ui::View, public platform::ui::ScrollViewDel
   std::shared_ptr<platform::ui::ScrollView> paging_;
   std::vector<platform::ui::ViewPtr> items_;
   int shown_ = -1;
+  void wrapIfDue();
+
+  int dragStartPage_ = 0;
+  int wrapTo_ = -1;
+  // The last two offsets of the drag, for the speed the finger let go at.
+  struct DragSample {
+    platform::Clock::TimePoint at;
+    double x = 0;
+  };
+  DragSample dragSamples_[2];
 };

@@ -118,8 +118,11 @@ void OfficeUserBGView::layoutSubviews() {
   loginedView->hidden = !signedIn;
   unLoginView->hidden = signedIn;
   const std::string url = account.imageurl.value_or("");
-  if (url == shownPicture_ && userImageView->image) return;
+  // The picture is fetched only while signed in, so the same address seen
+  // signed out first must still be fetched after the sign-in.
+  if (url == shownPicture_ && signedIn == shownSignedIn_ && userImageView->image) return;
   shownPicture_ = url;
+  shownSignedIn_ = signedIn;
   userImageView->image = platform::ui::Image::pictureNamed("icon_userplaceholder", {50, 50});
   const std::string scheme = shell::links::schemeOf(url);
   if (!signedIn || (scheme != "http" && scheme != "https")) return;

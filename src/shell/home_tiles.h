@@ -54,4 +54,5 @@ class OfficeUserBGView : public platform::ui::View {
 
  private:
   std::string shownPicture_;
+  bool shownSignedIn_ = false;
 };

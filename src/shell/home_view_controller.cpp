@@ -10,6 +10,7 @@
 #include "NetWorks/providers/office_list_providers.h"
 #include "NetWorks/qz_rest_client.h"
 #include "NetWorks/server_info.h"
+#include "Utils/controls/view_decorations.h"
 #include "Utils/controls/view_helpers.h"
 #include "Utils/date_helpers.h"
 #include "Utils/language_tools.h"
@@ -393,12 +394,7 @@ void HomeViewController::changeAppHomeBgImage() {
   if (path.empty() || !std::filesystem::exists(path, ec)) return;
   auto image = platform::ui::Image::fromFile(path);
   if (!image) return;
-  auto bg = homeStyleFlatteningView->bgImageView;
-  // A cross-fade: out, the new picture, then in.
-  utils::setAlphaDuration(*bg, 0, kBackgroundFadeSeconds / 2, [bg, image](bool) {
-    bg->image = image;
-    utils::setAlphaDuration(*bg, 1, kBackgroundFadeSeconds / 2);
-  });
+  utils::imageViewEaseOutAndInAnimationWithEaseInImage(*homeStyleFlatteningView->bgImageView, image);
 }
 
 void HomeViewController::openLinkWithModel(const std::string& link, const std::string& model,

@@ -38,7 +38,6 @@ class HomeViewController : public QZListViewController,
   static constexpr const char* kOfficeLink = "zozazez://officehome";
   static constexpr const char* kOfficePage = "vivuruza://QZOfficeTabViewController";
   static constexpr double kLogoutPopSeconds = 1.5;
-  static constexpr double kBackgroundFadeSeconds = 0.35;
 
   HomeViewController(const std::string& url, const shell::Query& query) : QZListViewController(url, query) {}
   ~HomeViewController() override;

@@ -9,7 +9,7 @@
 #include "platform/bundle.h"
 #include "platform/clock.h"
 #include "platform/console_log.h"
-#include "platform/date_format.h"
+#include "Utils/date_helpers.h"
 #include "shell/call_log.h"
 #include "shell/page_registry.h"
 #include "shell/rez_account.h"
@@ -27,9 +27,10 @@ std::unique_ptr<LogRecorder>& slot() {
   return recorder;
 }
 
-std::string entryText(const nlohmann::json& entry, const char* key) {
+std::optional<std::string> entryText(const nlohmann::json& entry, const char* key) {
   auto it = entry.find(key);
-  return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+  if (it == entry.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
 }
 
 }  // namespace
@@ -47,6 +48,14 @@ void LogRecorder::releaseInstance() {
 
 std::optional<nlohmann::json> LogRecorder::getInfoForClass(const std::string& className) {
   const nlohmann::json& list = pageList();
+  if (list.is_array()) {
+    // The list form: entries in order, each naming its class; the first
+    // whose "ClassName" is the class wins.
+    for (const auto& entry : list) {
+      if (entry.is_object() && entry.contains("ClassName") && entry["ClassName"] == className) return entry;
+    }
+    return std::nullopt;
+  }
   auto it = list.find(className);
   if (it == list.end() || !it->is_object()) return std::nullopt;
   return *it;
@@ -71,10 +80,10 @@ const nlohmann::json& LogRecorder::pageList() {
     if (!path.empty()) {
       std::ifstream in(path);
       nlohmann::json list = nlohmann::json::parse(in, nullptr, false);
-      if (list.is_object()) {
+      if (list.is_object() || list.is_array()) {
         page_list_ = std::move(list);
       } else {
-        platform::Console::log("LogRecorder: the page list is not a JSON object; no page views are recorded");
+        platform::Console::log("LogRecorder: the page list is neither a JSON object nor a list; no page views are recorded");
       }
     }
   }
@@ -96,7 +105,9 @@ void LogRecorder::post(const std::optional<std::string>& pageView, const std::op
   auto api = PortalApi::make("ServerLogRecoderApi");
   if (!api) return;
   const auto& account = REZAAccountManager::sharedInstance().account();
-  const std::string time = platform::formatDate(platform::Clock::current().wallMillis(), kLogTimePattern);
+  // The portal reads the time as its own (Asia/Shanghai), whatever zone
+  // the device is in.
+  const std::string time = utils::stringWithFormat(platform::Clock::current().wallMillis(), kLogTimePattern);
   api->setParamList("setParamListWithUserid:pageview:url:time:model:service:appCode:",
                     {account ? account->userid : std::nullopt, pageView, url, time, model, service, appCode});
   shell::CallLog::add("log.page " + (url ? *url : pageView.value_or("")) + " " + model.value_or(""));
@@ -104,12 +115,16 @@ void LogRecorder::post(const std::optional<std::string>& pageView, const std::op
 }
 
 void LogRecorder::logViewController(const SDKViewController& page) {
-  const nlohmann::json& list = pageList();
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (!it->is_object() || !shell::isPageOfClass(page, it.key())) continue;
-    const std::string url = entryText(*it, "URL");
-    if (url.empty()) return;
-    logUrlModelServiceAppCode(url, entryText(*it, "Model"), entryText(*it, "Service"), page.queryText("appcode"));
-    return;
-  }
+  // The entry of the page's own class: a subclass of a listed page is not
+  // recorded under its parent's entry.
+  const std::string className = shell::pageClassName(page);
+  if (className.empty()) return;
+  const auto info = getInfoForClass(className);
+  if (!info) return;
+  const auto url = entryText(*info, "URL");
+  if (!url || url->empty()) return;
+  // A missing module is left out of the record; a missing service is sent
+  // empty.
+  logUrlModelServiceAppCode(url, entryText(*info, "Model"), entryText(*info, "Service").value_or(""),
+                            page.queryText("appcode"));
 }

@@ -5,8 +5,9 @@
 //
 // Which pages are recorded, and under what URL, module and service, comes
 // from the shipped page list "ClassPageViewList.json" (an object keyed by
-// page class name, each entry with "URL" and optional "Model" and
-// "Service"); a page not in the list is not recorded.
+// page class name, or a list of entries each naming its "ClassName"; each
+// entry with "URL" and optional "Model" and "Service"); a page whose own
+// class is not in the list is not recorded, even when its parent is.
 #pragma once
 
 #include <optional>

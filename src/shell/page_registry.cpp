@@ -12,6 +12,8 @@ std::map<std::string, PageClass>& classes() {
 
 void registerPageClass(const std::string& name, PageClass cls) { classes()[name] = std::move(cls); }
 
+void unregisterPageClass(const std::string& name) { classes().erase(name); }
+
 const PageClass* pageClassNamed(const std::string& name) {
   auto it = classes().find(name);
   return it == classes().end() ? nullptr : &it->second;
@@ -20,6 +22,14 @@ const PageClass* pageClassNamed(const std::string& name) {
 bool isPageOfClass(const platform::ui::ViewController& vc, const std::string& name) {
   const PageClass* cls = pageClassNamed(name);
   return cls && cls->isKind && cls->isKind(vc);
+}
+
+std::string pageClassName(const platform::ui::ViewController& vc) {
+  for (const auto& [name, cls] : classes()) {
+    const auto& exact = cls.isExactly ? cls.isExactly : cls.isKind;
+    if (exact && exact(vc)) return name;
+  }
+  return {};
 }
 
 }  // namespace shell

@@ -1,13 +1,15 @@
 // The page classes the router can make, by class name. A class is made
 // from a page URL and a query dictionary; `isKind` answers whether a screen
 // is a page of that class (or of a subclass), which the router's pops and
-// the base pages' checks use.
+// the base pages' checks use; `isExactly` whether it is of that very class
+// (a subclass is not), which names a screen for the page-view records.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +24,8 @@ using Query = std::optional<nlohmann::json>;
 struct PageClass {
   std::function<std::shared_ptr<SDKViewController>(const std::string& url, const Query& query)> make;
   std::function<bool(const platform::ui::ViewController&)> isKind;
+  // Absent: isKind stands for it.
+  std::function<bool(const platform::ui::ViewController&)> isExactly = {};
 };
 
 template <typename T>
@@ -29,13 +33,17 @@ PageClass pageClassOf() {
   return PageClass{[](const std::string& url, const Query& query) -> std::shared_ptr<SDKViewController> {
                      return std::make_shared<T>(url, query);
                    },
-                   [](const platform::ui::ViewController& vc) { return dynamic_cast<const T*>(&vc) != nullptr; }};
+                   [](const platform::ui::ViewController& vc) { return dynamic_cast<const T*>(&vc) != nullptr; },
+                   [](const platform::ui::ViewController& vc) { return typeid(vc) == typeid(T); }};
 }
 
 void registerPageClass(const std::string& name, PageClass cls);
+void unregisterPageClass(const std::string& name);
 // nullptr when no class of that name exists.
 const PageClass* pageClassNamed(const std::string& name);
 // True when the screen is a page of the named class (false for unknown names).
 bool isPageOfClass(const platform::ui::ViewController& vc, const std::string& name);
+// The name of the registered class the screen is exactly of ("" when none).
+std::string pageClassName(const platform::ui::ViewController& vc);
 
 }  // namespace shell

@@ -60,6 +60,10 @@ PageClass placeholderClass(const std::string& name) {
                    [name](const platform::ui::ViewController& vc) {
                      auto* p = dynamic_cast<const PlaceholderViewController*>(&vc);
                      return p && p->pageName() == name;
+                   },
+                   [name](const platform::ui::ViewController& vc) {
+                     return typeid(vc) == typeid(PlaceholderViewController) &&
+                            static_cast<const PlaceholderViewController&>(vc).pageName() == name;
                    }};
 }
 }  // namespace

@@ -162,7 +162,10 @@ void REZAConfigManager::finish(bool success, const std::optional<std::string>& m
 void REZAConfigManager::serverApi_FinishedSuccessed(ServerApi* api, const ServerResult& result) {
   if (api == deviceRegisterTakeTokenApi.get()) defaults().setBool("IsDeviceRegisterTakeToken", true);
   auto& account = *REZAAccountManager::sharedInstance().account();
-  if (result.dic && result.dic->contains("vid")) {
+  // The id is the one the server gave now: an answer without one leaves the
+  // device unregistered, so that the next activation registers it again.
+  account.vid.reset();
+  if (result.dic && result.dic->contains("vid") && !(*result.dic)["vid"].is_null()) {
     const auto& vid = (*result.dic)["vid"];
     account.vid = vid.is_string() ? vid.get<std::string>() : vid.dump();
   }

@@ -17,6 +17,7 @@
 #include "platform/keychain.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
+#include "platform/ui/animation.h"
 #include "provider_test_support.h"
 
 namespace {
@@ -124,6 +125,27 @@ TEST_F(Transfers, DocumentQueueRunsInTurnAndWritesSafeNamesUnderDocumentsZip) {
   clock_->advance(std::chrono::milliseconds(1000));
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(cellA->width_, 0);
+
+  // The full bar waits 0.5 s, slides out to the right over 0.5 s, and is
+  // then emptied.
+  cellA->setProgressFrame(0, networks::kProgressBarFullWidthPoints);
+  const int before = platform::ui::pendingAnimationCount();
+  auto finished = DownloadTask::initWithDownloadURLAndFileInfoCell(url("/files/c"), cellA);
+  docs->taskArray.push_back(finished);
+  docs->documentNameArray.push_back("c.zip");
+  docs->nextTaskDownloadData(finished.get(), "CCC");
+  struct Step {
+    int millis;
+    double x, width;
+    int sliding;
+  } steps[] = {{400, 0, 320, 0}, {200, 320, 320, 1}, {300, 320, 320, 1}, {200, 0, 0, 0}};
+  for (const Step& s : steps) {
+    clock_->advance(std::chrono::milliseconds(s.millis));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(cellA->x_, s.x) << s.millis;
+    EXPECT_EQ(cellA->width_, s.width) << s.millis;
+    EXPECT_EQ(platform::ui::pendingAnimationCount() - before, s.sliding) << s.millis;
+  }
 }
 
 TEST_F(Transfers, TaskUploadIsAMultipartBodyTheServerParses) {

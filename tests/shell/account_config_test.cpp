@@ -226,6 +226,41 @@ TEST_F(Registration, WithoutTokenRegistersOnceAndStoresTheVid) {
   EXPECT_EQ(api->textParam("resolution"), "1334*750");
 }
 
+TEST_F(Registration, TheVidIsTheAnswersOwnAndAnAnswerWithoutOneRegistersAgainLater) {
+  struct Case {
+    nlohmann::json answer;
+    std::optional<std::string> vid;
+  } cases[] = {
+      {{{"status", 0}, {"vid", 7}}, "7"},
+      {{{"status", 0}}, std::nullopt},
+      {{{"status", 0}, {"vid", nullptr}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer.dump());
+    account().vid = "v-old";
+    AppConfig::sharedInstance().setPushToken("push-1");  // a registration with token goes out
+    server_.setBehavior("reg.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Json, c.answer));
+    int calls = 0;
+    bool ok = false;
+    REZAConfigManager::sharedInstance().registerDeviceWithCompletion([&](bool success, const auto&) {
+      ++calls;
+      ok = success;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(account().vid, c.vid);
+    REZAAccountManager::releaseInstance();
+    EXPECT_EQ(account().vid, c.vid);  // saved
+    EXPECT_EQ(REZAConfigManager::sharedInstance().isDeviceRegister(), c.vid.has_value());
+    // Without an id the next activation asks again.
+    const size_t sent = server_.requests().size();
+    REZAConfigManager::sharedInstance().registerDeviceWithCompletion([&](bool, const auto&) { ++calls; });
+    ASSERT_TRUE(pumpUntil([&] { return calls == 2; }));
+    EXPECT_EQ(server_.requests().size(), sent + (c.vid ? 0u : 1u));
+    platform::UserDefaults::standard().removeObjectForKey("IsDeviceRegisterTakeToken");
+  }
+}
+
 TEST_F(Registration, RefusedRegistrationWithTokenIsSentAgainLater) {
   account().vid = "v-1";
   AppConfig::sharedInstance().setPushToken("push-1");

@@ -122,6 +122,29 @@ TEST_F(Banner, ADragPagesAndPausesTheTimerUntilThePagesSettle) {
   EXPECT_EQ(banner.currentPage(), 1);
 }
 
+TEST_F(Banner, ASwipeOnFromTheLastPageWrapsToTheFirstAndBackFromTheFirstToTheLast) {
+  Pages pages(3);
+  BannerView& banner = make(pages);
+  swipe(false);  // back from the first page
+  EXPECT_EQ(banner.currentPage(), 2);
+  EXPECT_EQ(pages.shown.back(), 2);
+  swipe(true);  // on from the last page
+  EXPECT_EQ(banner.currentPage(), 0);
+  EXPECT_EQ(pages.shown.back(), 0);
+  EXPECT_EQ(banner.pageControl->currentPage(), 0);
+
+  // A slow short pull past the edge springs back; a short flick wraps.
+  struct Case {
+    double from, to, seconds;
+    int page;
+  } cases[] = {{160, 200, 1.0, 0}, {160, 200, 0.05, 2}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(window_->pan({c.from, 180}, {c.to, 180}, 4, c.seconds));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(banner.currentPage(), c.page) << c.seconds;
+  }
+}
+
 TEST_F(Banner, TapsGoToTheDelegateOrElseTheBlock) {
   Pages pages(3);
   BannerView& banner = make(pages);

@@ -1,5 +1,7 @@
 // The newspaper tile and the office user header of the home.
+#include "NetWorks/server_info.h"
 #include "platform/date_format.h"
+#include "platform/ui/image.h"
 #include "shell/home_tiles.h"
 #include "shell_test_support.h"
 
@@ -49,6 +51,24 @@ TEST_F(HomeTiles, SignedOutHeaderShowsItsOwnLookAndThePlaceholderPicture) {
   EXPECT_EQ(header->userImageView->cornerRadius, 25);
   header->officeButton->sendActionsForControlEvents(platform::ui::kTouchUpInside);
   EXPECT_EQ(office.taps, 1);
+}
+
+TEST_F(HomeTiles, ThePictureSeenWhileSignedOutIsFetchedAfterTheSignIn) {
+  startPortal();
+  server_.setFile("/pics/me.png",
+                  platform::ui::Image::filled(platform::ui::Color{0.2, 0.4, 0.6, 1}, {50, 50})->pngData().value_or(""));
+  account().imageurl = server_.baseUrl() + "/pics/me.png";
+  auto header = OfficeUserBGView::loadFromXib();
+  header->layoutIfNeeded();
+  ASSERT_TRUE(header->userImageView->image);
+  EXPECT_EQ(header->userImageView->image->name, "icon_userplaceholder");
+
+  ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({{{"AuthUser_AuthToken", "t"}}}));
+  header->setNeedsLayout();
+  header->layoutIfNeeded();
+  EXPECT_TRUE(pumpUntil([&] { return header->userImageView->image->name != "icon_userplaceholder"; }))
+      << "the user's picture never replaced the placeholder after the sign-in";
+  EXPECT_FALSE(header->loginedView->hidden);
 }
 
 }  // namespace

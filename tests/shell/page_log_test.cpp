@@ -1,4 +1,6 @@
 // Page views and usage events reach the portal's page-view action.
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/bundle.h"
@@ -135,6 +137,97 @@ TEST_F(PageLog, PageNameRecordsCarryNoActionUrlAndUrlRecordsNoPageName) {
   LogRecorder::sharedInstance().setPageList(nlohmann::json{{"A", {{"PageViewName", "甲"}}}});
   EXPECT_EQ(LogRecorder::sharedInstance().pageViewForClass("A"), "甲");
   EXPECT_EQ(LogRecorder::sharedInstance().pageViewForClass("B"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// A listed page and a subclass of it, each registered under its own name;
+// the parent's name sorts first in the page list.
+class LogParentPage : public QZViewController {
+ public:
+  using QZViewController::QZViewController;
+};
+class LogChildPage : public LogParentPage {
+ public:
+  using LogParentPage::LogParentPage;
+};
+
+// Sets TZ for the scope and puts the previous value back.
+class ScopedZone {
+ public:
+  explicit ScopedZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+  }
+  ~ScopedZone() {
+    if (old_) setenv("TZ", old_->c_str(), 1);
+    else unsetenv("TZ");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+class PageLogClasses : public PageLog {
+ protected:
+  void SetUp() override {
+    PageLog::SetUp();
+    shell::registerPageClass("ALogParentPage", shell::pageClassOf<LogParentPage>());
+    shell::registerPageClass("BLogChildPage", shell::pageClassOf<LogChildPage>());
+  }
+  void TearDown() override {
+    shell::unregisterPageClass("ALogParentPage");
+    shell::unregisterPageClass("BLogChildPage");
+    PageLog::TearDown();
+  }
+  template <typename Page>
+  std::vector<portalserver::RecordedRequest> showPage() {
+    server_.clearRecords();
+    std::make_shared<Page>("vivuruza://page", std::nullopt)->view();
+    return pageViews();
+  }
+};
+
+TEST_F(PageLogClasses, APageIsRecordedUnderItsOwnClassOnlyAndAMissingModuleIsLeftOut) {
+  const nlohmann::json parent = {{"URL", "vivuruza://ALogParentPage"}, {"Model", "父"}};
+  const nlohmann::json child = {{"URL", "vivuruza://BLogChildPage"}};
+  // The shipped form (keyed by class) and the list form (in order).
+  for (const nlohmann::json& list :
+       {nlohmann::json{{"ALogParentPage", parent}, {"BLogChildPage", child}},
+        nlohmann::json::array({nlohmann::json(parent).update({{"ClassName", "ALogParentPage"}}),
+                               nlohmann::json(child).update({{"ClassName", "BLogChildPage"}})})}) {
+    SCOPED_TRACE(list.dump());
+    LogRecorder::sharedInstance().setPageList(list);
+    auto sent = showPage<LogChildPage>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(param(sent[0], "actionurl"), "vivuruza://BLogChildPage");
+    EXPECT_EQ(param(sent[0], "model"), "<none>");
+    EXPECT_EQ(param(sent[0], "service"), "");
+    sent = showPage<LogParentPage>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(param(sent[0], "actionurl"), "vivuruza://ALogParentPage");
+    EXPECT_EQ(param(sent[0], "model"), "父");
+  }
+  // A subclass without an entry of its own is not recorded at all.
+  LogRecorder::sharedInstance().setPageList(nlohmann::json{{"ALogParentPage", parent}});
+  EXPECT_TRUE(showPage<LogChildPage>().empty());
+}
+
+TEST_F(PageLog, TheTimeIsShanghaiTimeInEveryDeviceZone) {
+  for (const char* zone : {"UTC", "America/New_York", "Asia/Shanghai"}) {
+    SCOPED_TRACE(zone);
+    ScopedZone tz(zone);
+    server_.clearRecords();
+    {
+      platform::ScopedManualClock clock(1798632000000LL);  // 2026-12-30 12:00:00 UTC
+      LogRecorder::sharedInstance().logPageView(std::string("时间"));
+    }
+    auto sent = pageViews();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(param(sent[0], "opertime"), "2026-12-30 20:00:00");
+  }
 }
 
 }  // namespace

@@ -9,12 +9,15 @@
 #include "platform/paths.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/animation.h"
 
 using T = networks::Attribute::Type;
 
 namespace {
 
 constexpr int32_t kLoadMorePageSize = 10;
+constexpr auto kProgressSlideDelay = std::chrono::milliseconds(500);
+constexpr double kProgressSlideSeconds = 0.5;
 
 const char* const kDocumentKeys[][2] = {
     {"documentID", "document_id"},   {"downloadID", "download_id"},   {"fileDocumentID", "file_id"},
@@ -186,14 +189,20 @@ void DocumentListDataProvider::nextTaskDownloadData(DownloadTask* task, const st
   if (std::shared_ptr<networks::DownloadCell> cell = task->cell) {
     if (!status) cell->showDownloadedStatus("已下载");
     cell->setIsDownloading(false);
-    // The bar slides out (0.5 s after a 0.5 s pause) and is then emptied.
+    // After a 0.5 s pause the full bar slides out to the right over 0.5 s,
+    // and is emptied when the slide ends. (The pause is a timer of its own:
+    // a headless animation shows its end state as soon as it starts.)
     const double width = cell->progressWidth();
     std::weak_ptr<networks::DownloadCell> weak = cell;
-    platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(500), [weak, width] {
-      if (auto c = weak.lock()) c->setProgressFrame(networks::kProgressBarFullWidthPoints, width);
-    });
-    platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(1000), [weak] {
-      if (auto c = weak.lock()) c->setProgressFrame(0, 0);
+    platform::RunLoop::main().performAfterDelay(kProgressSlideDelay, [weak, width] {
+      platform::ui::animateWithDuration(
+          kProgressSlideSeconds,
+          [weak, width] {
+            if (auto c = weak.lock()) c->setProgressFrame(networks::kProgressBarFullWidthPoints, width);
+          },
+          [weak](bool) {
+            if (auto c = weak.lock()) c->setProgressFrame(0, 0);
+          });
     });
   }
   const std::filesystem::path file = networks::documentCacheFile(documentNameArray.front());
