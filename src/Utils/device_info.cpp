@@ -1,6 +1,7 @@
 #include "Utils/device_info.h"
 
 #include <sys/sysinfo.h>
+#include <sys/utsname.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -100,4 +101,47 @@ double DeviceInfo::availableMemory() {
   struct sysinfo info {};
   if (sysinfo(&info) != 0) return 2147483647.0;
   return static_cast<double>(info.freeram) * info.mem_unit / 1024.0 / 1024.0;
+}
+
+std::string DeviceInfo::platform() {
+  static const std::string machine = [] {
+    struct utsname u {};
+    return uname(&u) == 0 ? std::string(u.machine) : std::string();
+  }();
+  return machine;
+}
+
+std::string DeviceInfo::platformString() { return platformStringFor(platform()); }
+
+std::string DeviceInfo::platformStringFor(const std::string& machine) {
+  static const std::pair<const char*, const char*> kModels[] = {
+      {"iPhone1,1", "iPhone 1G"},        {"iPhone1,2", "iPhone 3G"},
+      {"iPhone2,1", "iPhone 3GS"},       {"iPhone3,1", "iPhone 4"},
+      {"iPhone3,2", "Verizon iPhone 4"}, {"iPhone3,3", "iPad 3"},
+      {"iPhone4,1", "iPhone 4S"},        {"iPhone5,1", "iPhone 5(AT&T)"},
+      {"iPhone5,2", "iPhone 5(GSM/CDMA)"}, {"iPhone5,3", "iPhone 5c"},
+      {"iPhone5,4", "iPhone 5c"},        {"iPhone6,1", "iPhone 5s"},
+      {"iPhone6,2", "iPhone 5s"},        {"iPhone7,1", "iPhone 6 Plus"},
+      {"iPhone7,2", "iPhone 6"},         {"iPod1,1", "iPod Touch 1G"},
+      {"iPod2,1", "iPod Touch 2G"},      {"iPod3,1", "iPod Touch 3G"},
+      {"iPod4,1", "iPod Touch 4G"},      {"iPod5,1", "iPod Touch 5G"},
+      {"iPad1,1", "iPad"},               {"iPad2,1", "iPad 2 (WiFi)"},
+      {"iPad2,2", "iPad 2 (GSM)"},       {"iPad2,3", "iPad 2 (CDMA)"},
+      {"iPad2,5", "iPad Mini (WiFi)"},   {"iPad2,6", "iPad Mini (GSM)"},
+      {"iPad2,7", "iPad Mini (CDMA)"},   {"iPad3,1", "iPad 3 (WiFi)"},
+      {"iPad3,2", "iPad 3 (GSM)"},       {"iPad3,3", "iPad 3 (CDMA)"},
+      {"iPad3,4", "iPad 4 (WiFi)"},      {"iPad3,5", "iPad 4 (GSM)"},
+      {"iPad3,6", "iPad 4 (CDMA)"},      {"iPad4,1", "iPad Air"},
+      {"iPad4,2", "iPad Air"},           {"iPad4,3", "iPad Air"},
+      {"iPad4,4", "iPad Mini 2G"},       {"iPad4,5", "iPad Mini 2G"},
+      {"iPad4,6", "iPad Mini 2G"},
+  };
+  for (const auto& [id, model] : kModels) {
+    if (machine == id) return model;
+  }
+  for (const char* family : {"iPhone", "iPad", "iPod"}) {
+    if (machine.rfind(family, 0) == 0) return std::string("Unknown ") + family;
+  }
+  if (machine == "i386" || machine == "x86_64") return "Simulator";
+  return machine;
 }

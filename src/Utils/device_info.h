@@ -1,7 +1,8 @@
 // Facts of the device that requests and screens use: an identifier made
 // from the network hardware address, the stored push token, the screen's
 // size and density, high-density picture paths, the carrier and the free
-// memory. (The model name lives with the client facts of the shell.)
+// memory, and the machine identifier with its readable model name (the
+// "phonemodel" of every portal request).
 #pragma once
 
 #include <optional>
@@ -28,6 +29,15 @@ class DeviceInfo {
   // is of density 2 and the file exists; else the path unchanged.
   static std::string resultHighOrLowImagePath(const std::string& path);
   static std::string result2xImagePath(const std::string& name);
+
+  // The machine identifier ("iPhone6,1"; here the kernel's machine name),
+  // read once.
+  static std::string platform();
+  // The model name of the identifier: the table of known devices, else
+  // "Unknown iPhone", "Unknown iPad" or "Unknown iPod" by its beginning,
+  // "Simulator" for "i386" and "x86_64", else the identifier itself.
+  static std::string platformString();
+  static std::string platformStringFor(const std::string& machine);
 
   // Mobile country and network code of the carrier; "WIFI" without one.
   static std::string cellularProvider();

@@ -16,6 +16,7 @@ namespace platform::ui {
 class Button;
 class BarButtonItem;
 class Image;
+class Label;
 class View;
 struct Size;
 }  // namespace platform::ui
@@ -73,12 +74,26 @@ class QZUtils {
   static bool stringIsNumber(const std::string& text);
   static bool isValidateDocument(const std::string& name);
   static bool hasPrefixWithWhiteSpaeOrPageHtml(const std::string& text);
+  // The trimmed text as a "tel://" address the system can open; NO for
+  // nothing or blanks.
+  static bool canTel(const std::optional<std::string>& text);
+  // The device's internet reachability (the shell installs the reader;
+  // reachable until it does).
+  static bool isNetworkReachable();
+  static void setReachabilityReader(std::function<bool()> reader);
+  // A camera exists and the application may use it.
+  static bool isCaptureDevice();
 
   // Texts.
   static std::string stringFromIntPrice(int32_t hundredths);
   static std::string stringFromIntPoint(int32_t hundredths);
   // Nothing and "(null)" give ""; anything else its text.
   static std::string safeFormatString(const nlohmann::json* value);
+  // The label shows the text (the caller's format already applied) when the
+  // object is not empty by safeFormatString, else nothing; the answer says
+  // which.
+  static bool safeFormatWithObjectLabelText(const nlohmann::json* value, platform::ui::Label& label,
+                                            const std::string& text);
   static std::string stringFromTel(const nlohmann::json* value);
   static std::optional<std::string> numberStringWithString(const std::optional<std::string>& text);
   static std::string stringToNumberString(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/image.h"
 #include "shell/im_entry.h"
 #include "shell/log_recorder.h"
@@ -284,13 +285,39 @@ void QZOfficeTabViewController::updateTabBarStatusNavidation(platform::ui::Navig
     nav.view()->setFrame(room);
     nav.setNavigationBarHidden(nav.isNavigationBarHidden(), false);  // lays the page out in the new room
   }
-  if (!atRoot && isShowTabBar) {
-    isShowTabBar = false;
-    tabBar->setTabBarShown(false);
-  } else if (atRoot && !isShowTabBar) {
-    isShowTabBar = true;
-    tabBar->setTabBarShown(true);
+  if (!atRoot) {
+    closeTabBarAnimateCompletion(false, nullptr);
+  } else {
+    openTabBarAnimateCompletion(false, nullptr);
   }
+}
+
+void QZOfficeTabViewController::closeTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
+  if (!isShowTabBar || !tabBar) return;
+  isShowTabBar = false;
+  std::weak_ptr<ZRTabBarController> bar = tabBar;
+  platform::ui::animateWithDuration(
+      animated ? kTabBarSlideSeconds : 0,
+      [bar] {
+        if (auto b = bar.lock()) b->setTabBarShown(false);
+      },
+      [completion = std::move(completion)](bool) {
+        if (completion) completion();
+      });
+}
+
+void QZOfficeTabViewController::openTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
+  if (isShowTabBar || !tabBar) return;
+  isShowTabBar = true;
+  std::weak_ptr<ZRTabBarController> bar = tabBar;
+  platform::ui::animateWithDuration(
+      animated ? kTabBarSlideSeconds : 0,
+      [bar] {
+        if (auto b = bar.lock()) b->setTabBarShown(true);
+      },
+      [completion = std::move(completion)](bool) {
+        if (completion) completion();
+      });
 }
 
 bool QZOfficeTabViewController::isCurrentViewController(const platform::ui::ViewController& page) const {

@@ -49,6 +49,11 @@ class QZOfficeTabViewController : public QZViewController,
   void showContact();
   void changeConnStatus();
   void updateTabBarStatusNavidation(platform::ui::NavigationController& nav);
+  // The tab bar leaves the screen (or comes back) in 0.3 s, or at once;
+  // then the completion. Nothing moves when it is already where asked.
+  static constexpr double kTabBarSlideSeconds = 0.3;
+  void closeTabBarAnimateCompletion(bool animated, std::function<void()> completion);
+  void openTabBarAnimateCompletion(bool animated, std::function<void()> completion);
   bool isCurrentViewController(const platform::ui::ViewController& page) const;
   void showViewControllerWithIndexParams(int index, const nlohmann::json& params);
 

@@ -6,9 +6,11 @@
 #include "NetWorks/portal_context.h"
 #include "NetWorks/providers/portal_hooks.h"
 #include "NetWorks/server_info.h"
+#include "Utils/device_info.h"
 #include "Utils/qz_utils.h"
 #include "platform/keychain.h"
 #include "shell/app_config.h"
+#include "shell/hud.h"
 #include "shell/office_data_manager.h"
 #include "shell/portal_config.h"
 #include "shell/rez_account.h"
@@ -34,7 +36,8 @@ class ShellPortalContext : public networks::PortalContext {
   std::string clientVersionBuild() override { return AppConfig::sharedInstance().bundleVersion(); }
   std::string systemVersion() override { return AppConfig::sharedInstance().systemVersion(); }
   std::string systemName() override { return AppConfig::sharedInstance().systemName(); }
-  std::string platformString() override { return AppConfig::sharedInstance().platformString(); }
+  // The device's model name (the client facts keep a shorter table of their own).
+  std::string platformString() override { return DeviceInfo::platformString(); }
   std::string resolutionString() override { return AppConfig::sharedInstance().resolutionString(); }
   int apiVersion() override { return AppConfig::sharedInstance().apiVersion(); }
   void didLocalLogout() override {
@@ -140,6 +143,7 @@ void installPortalContext() {
     const REZAAccount& a = *REZAAccountManager::sharedInstance().account();
     return QZUtils::AccountFacts{a.loginName, a.employeeName, a.unitCode, REZAConfigManager::baseUrl()};
   });
+  QZUtils::setReachabilityReader([] { return isInternetReachable(); });
   installPortalReceivers();
 }
 

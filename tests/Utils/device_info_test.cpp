@@ -56,3 +56,22 @@ TEST(DeviceInfo, HighDensityPicturesOnlyWhenSwitchedOnAndPresent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeviceInfo, ModelNamesByMachineIdentifier) {
+  struct Case {
+    const char* machine;
+    const char* model;
+  } cases[] = {
+      {"iPhone6,2", "iPhone 5s"},      {"iPhone3,3", "iPad 3"},       {"iPad4,5", "iPad Mini 2G"},
+      {"iPod5,1", "iPod Touch 5G"},    {"iPhone9,1", "Unknown iPhone"}, {"iPad7,3", "Unknown iPad"},
+      {"iPod9,1", "Unknown iPod"},     {"x86_64", "Simulator"},       {"i386", "Simulator"},
+      {"aarch64", "aarch64"},          {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DeviceInfo::platformStringFor(c.machine), c.model) << c.machine;
+  EXPECT_FALSE(DeviceInfo::platform().empty());
+  EXPECT_EQ(DeviceInfo::platformString(), DeviceInfo::platformStringFor(DeviceInfo::platform()));
+}
+
+}  // namespace

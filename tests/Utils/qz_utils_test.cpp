@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Utils/qz_utils.h"
+#include "platform/ui/application.h"
+#include "platform/ui/image_picker_controller.h"
+#include "platform/ui/label.h"
 
 namespace {
 
@@ -83,6 +86,46 @@ TEST(QZUtils, RemainingDaysAndProgress) {
   EXPECT_FLOAT_EQ(QZUtils::progressFromBeginTimeEndTimeCurrentTime(10, 10, 10), 1.0f);
   EXPECT_FLOAT_EQ(QZUtils::progressFromBeginTimeEndTimeCurrentTime(0, 10, 15), 1.5f);
   EXPECT_FLOAT_EQ(QZUtils::progressFromBeginTimeEndTimeCurrentTime(0, 10, -5), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QZUtils, WhatTheDeviceCanDoAndLabelsForValuesThatAreThere) {
+  auto& app = platform::ui::Application::shared();
+  std::vector<std::string> asked;
+  app.canOpenURLHandler = [&](const std::string& url) {
+    asked.push_back(url);
+    return true;
+  };
+  EXPECT_TRUE(QZUtils::canTel(std::string(" 010-1234 \t")));
+  EXPECT_FALSE(QZUtils::canTel(std::string("  ")));
+  EXPECT_FALSE(QZUtils::canTel(std::nullopt));
+  EXPECT_EQ(asked, std::vector<std::string>{"tel://010-1234"});
+  app.canOpenURLHandler = nullptr;  // a device that cannot call
+  EXPECT_FALSE(QZUtils::canTel(std::string("10086")));
+
+  EXPECT_TRUE(QZUtils::isNetworkReachable());
+  QZUtils::setReachabilityReader([] { return false; });
+  EXPECT_FALSE(QZUtils::isNetworkReachable());
+  QZUtils::setReachabilityReader(nullptr);
+
+  const auto camera = platform::ui::ImagePickerController::cameraImageFile();
+  platform::ui::ImagePickerController::setCameraImageFile({});
+  EXPECT_FALSE(QZUtils::isCaptureDevice());
+  platform::ui::ImagePickerController::setCameraImageFile("/tmp/shot.jpg");
+  EXPECT_TRUE(QZUtils::isCaptureDevice());
+  platform::ui::ImagePickerController::setCameraImageFile(camera);
+
+  platform::ui::Label label;
+  label.text = "old";
+  const nlohmann::json null = "(null)", price = 12;
+  EXPECT_FALSE(QZUtils::safeFormatWithObjectLabelText(&null, label, "价格 12"));
+  EXPECT_EQ(label.text, "");
+  EXPECT_FALSE(QZUtils::safeFormatWithObjectLabelText(nullptr, label, "价格 12"));
+  EXPECT_TRUE(QZUtils::safeFormatWithObjectLabelText(&price, label, "价格 12"));
+  EXPECT_EQ(label.text, "价格 12");
 }
 
 }  // namespace

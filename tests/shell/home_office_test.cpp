@@ -156,6 +156,34 @@ TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
   EXPECT_EQ(tabs->items[1]->badgeNumber(), 0);
 }
 
+TEST_F(OfficeHome, TheTabBarSlidesAwayAndBackOnceEach) {
+  QZOfficeTabViewController::setImTabFactory([](int) { return nullptr; });
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  int closed = 0, opened = 0;
+  tabs->closeTabBarAnimateCompletion(true, [&] { ++closed; });
+  EXPECT_FALSE(tabs->isShowTabBar);
+  EXPECT_FALSE(tabs->tabBar->isTabBarShown());
+  clock_->advance(std::chrono::milliseconds(200));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(closed, 0) << "the slide takes 0.3 s";
+  clock_->advance(std::chrono::milliseconds(150));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(closed, 1);
+  tabs->closeTabBarAnimateCompletion(false, [&] { ++closed; });  // already hidden: nothing
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(closed, 1);
+  tabs->openTabBarAnimateCompletion(false, [&] { ++opened; });
+  EXPECT_TRUE(tabs->isShowTabBar);
+  EXPECT_TRUE(tabs->tabBar->isTabBarShown());
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(opened, 1);
+  tabs->openTabBarAnimateCompletion(false, [&] { ++opened; });
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(opened, 1);
+}
+
 TEST_F(OfficeHome, NoticesScreenMarksANoticeReadOnceAndRequestsEachSegment) {
   logIn();
   host_->openURLWithQuery("vivuruza://OaNoticeViewController", nlohmann::json{{"model", "公告"}, {"appcode", "notice"}});
