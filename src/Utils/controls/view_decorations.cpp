@@ -154,11 +154,10 @@ void removeWithTransitionDuration(View& v, unsigned transition, double seconds) 
 
 void imageViewEaseOutAndInAnimationWithEaseInImage(platform::ui::ImageView& view, ImagePtr image) {
   using namespace platform::ui;
-  transitionWithView(view, kEaseOutAndInFadeSeconds,
-                     kAnimationOptionTransitionCrossDissolve | kAnimationOptionCurveEaseOut,
+  const unsigned fade = kAnimationOptionTransitionCrossDissolve;
+  transitionWithView(view, kEaseOutAndInFadeSeconds, fade | kAnimationOptionCurveEaseOut,
                      [&view, image] { view.image = image; });
-  transitionWithView(view, kEaseOutAndInFadeSeconds, kAnimationOptionTransitionCrossDissolve | kAnimationOptionCurveEaseIn,
-                     [] {});
+  transitionWithView(view, kEaseOutAndInFadeSeconds, fade | kAnimationOptionCurveEaseIn, [] {});
 }
 
 ImagePtr normalizeSize(const ImagePtr& image) { return image; }
