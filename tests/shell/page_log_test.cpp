@@ -193,11 +193,18 @@ class PageLogClasses : public PageLog {
 TEST_F(PageLogClasses, APageIsRecordedUnderItsOwnClassOnlyAndAMissingModuleIsLeftOut) {
   const nlohmann::json parent = {{"URL", "vivuruza://ALogParentPage"}, {"Model", "父"}};
   const nlohmann::json child = {{"URL", "vivuruza://BLogChildPage"}};
+  const auto named = [](nlohmann::json entry, const char* className) {
+    entry["ClassName"] = className;
+    return entry;
+  };
+  nlohmann::json keyed = nlohmann::json::object();
+  keyed["ALogParentPage"] = parent;
+  keyed["BLogChildPage"] = child;
+  nlohmann::json listed = nlohmann::json::array();
+  listed.push_back(named(parent, "ALogParentPage"));
+  listed.push_back(named(child, "BLogChildPage"));
   // The shipped form (keyed by class) and the list form (in order).
-  for (const nlohmann::json& list :
-       {nlohmann::json{{"ALogParentPage", parent}, {"BLogChildPage", child}},
-        nlohmann::json::array({nlohmann::json(parent).update({{"ClassName", "ALogParentPage"}}),
-                               nlohmann::json(child).update({{"ClassName", "BLogChildPage"}})})}) {
+  for (const nlohmann::json& list : {keyed, listed}) {
     SCOPED_TRACE(list.dump());
     LogRecorder::sharedInstance().setPageList(list);
     auto sent = showPage<LogChildPage>();
@@ -211,7 +218,9 @@ TEST_F(PageLogClasses, APageIsRecordedUnderItsOwnClassOnlyAndAMissingModuleIsLef
     EXPECT_EQ(param(sent[0], "model"), "父");
   }
   // A subclass without an entry of its own is not recorded at all.
-  LogRecorder::sharedInstance().setPageList(nlohmann::json{{"ALogParentPage", parent}});
+  nlohmann::json parentOnly = nlohmann::json::object();
+  parentOnly["ALogParentPage"] = parent;
+  LogRecorder::sharedInstance().setPageList(parentOnly);
   EXPECT_TRUE(showPage<LogChildPage>().empty());
 }
 
