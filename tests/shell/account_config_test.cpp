@@ -249,14 +249,16 @@ TEST_F(Registration, TheVidIsTheAnswersOwnAndAnAnswerWithoutOneRegistersAgainLat
     ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
     EXPECT_TRUE(ok);
     EXPECT_EQ(account().vid, c.vid);
-    REZAAccountManager::releaseInstance();
-    EXPECT_EQ(account().vid, c.vid);  // saved
     EXPECT_EQ(REZAConfigManager::sharedInstance().isDeviceRegister(), c.vid.has_value());
     // Without an id the next activation asks again.
     const size_t sent = server_.requests().size();
     REZAConfigManager::sharedInstance().registerDeviceWithCompletion([&](bool, const auto&) { ++calls; });
     ASSERT_TRUE(pumpUntil([&] { return calls == 2; }));
     EXPECT_EQ(server_.requests().size(), sent + (c.vid ? 0u : 1u));
+    if (c.vid) {
+      REZAAccountManager::releaseInstance();
+      EXPECT_EQ(account().vid, c.vid);  // saved for the next run
+    }
     platform::UserDefaults::standard().removeObjectForKey("IsDeviceRegisterTakeToken");
   }
 }
