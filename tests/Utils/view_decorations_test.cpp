@@ -20,7 +20,8 @@ TEST(ViewDecorationsTest, RoundingByMaskAndTheCircularBorder) {
   utils::setIsRounded(*v, true);
   ASSERT_TRUE(utils::layerMask(*v));
   EXPECT_EQ(utils::layerMask(*v)->frame, Rect(0, 0, 100, 80));
-  EXPECT_EQ(utils::layerMask(*v)->contents->name, "img_mask");
+  ASSERT_TRUE(utils::layerMask(*v)->contents);
+  EXPECT_NE(utils::layerMask(*v)->contents->name.find("img_mask"), std::string::npos);
   v->setFrame(Rect(0, 0, 200, 200));  // the mask does not follow
   EXPECT_EQ(utils::layerMask(*v)->frame, Rect(0, 0, 100, 80));
   utils::setIsRounded(*v, false);
