@@ -122,8 +122,10 @@ TEST_F(Transfers, DocumentQueueRunsInTurnAndWritesSafeNamesUnderDocumentsZip) {
   EXPECT_FALSE(std::filesystem::exists(platform::Paths::homeFolder() / "escape.zip"));
   EXPECT_EQ(cellA->status, "已下载");
   EXPECT_FALSE(cellA->downloading);
-  clock_->advance(std::chrono::milliseconds(1000));
-  platform::RunLoop::main().runUntilIdle();
+  for (int millis : {600, 500}) {  // the pause, then the slide
+    clock_->advance(std::chrono::milliseconds(millis));
+    platform::RunLoop::main().runUntilIdle();
+  }
   EXPECT_EQ(cellA->width_, 0);
 
   // The full bar waits 0.5 s, slides out to the right over 0.5 s, and is
