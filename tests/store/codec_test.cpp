@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "store/codec/codec_vfs.h"
 #include "store/codec/io_faults.h"
@@ -59,6 +60,35 @@ TEST(PageCodecKey, FoldAddsSignedBytesAndLengthThenFolds) {
   }
   // "Kr7q" + twelve 0x33: 357 + 612 + 16 = 985 = 0x3D9 -> 0xD9 + 0x03.
   EXPECT_EQ(byteOfKey("Kr7q"), 0xDC);
+}
+
+// The transform works in wide chunks: every length (whole pages, journal
+// records, short reads of a partial page) and every alignment of the
+// buffers gives the bytes of a plain byte-by-byte XOR, in place and into a
+// copy, without touching a byte outside the range.
+TEST(PageCodecXor, EveryLengthAndAlignmentMatchesTheByteForm) {
+  std::vector<uint8_t> source(4096 + 64 + 16);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 131 + 7);
+  const uint8_t scramble = 0xA5;
+  for (size_t size : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{63}, size_t{64},
+                      size_t{65}, size_t{100}, size_t{512}, size_t{1000}, size_t{1024}, size_t{4096}}) {
+    for (size_t in_at : {size_t{0}, size_t{1}, size_t{3}, size_t{8}}) {
+      for (size_t out_at : {size_t{0}, size_t{5}}) {
+        std::vector<uint8_t> expected(source.begin(), source.end());
+        for (size_t i = 0; i < size; ++i) expected[out_at + i] = source[in_at + i] ^ scramble;
+        std::vector<uint8_t> copy(source.begin(), source.end());
+        store::xor_page_copy(source.data() + in_at, copy.data() + out_at, size, scramble);
+        EXPECT_EQ(copy, expected) << "copy of " << size << " from +" << in_at << " to +" << out_at;
+      }
+      std::vector<uint8_t> expected(source.begin(), source.end());
+      for (size_t i = 0; i < size; ++i) expected[in_at + i] ^= scramble;
+      std::vector<uint8_t> page(source.begin(), source.end());
+      store::xor_page_in_place(page.data() + in_at, size, scramble);
+      EXPECT_EQ(page, expected) << "in place " << size << " at +" << in_at;
+      store::xor_page_in_place(page.data() + in_at, size, scramble);
+      EXPECT_EQ(page, source) << "twice in place " << size << " at +" << in_at;
+    }
+  }
 }
 
 class PageCodecFile : public ::testing::Test {

@@ -29,12 +29,48 @@ uint8_t fold_key_byte(const uint8_t* key, int length) {
   return static_cast<uint8_t>(total & 0xFF);
 }
 
-void xor_page_in_place(uint8_t* page, size_t size, uint8_t scramble) {
-  for (size_t i = 0; i < size; ++i) page[i] ^= scramble;
+namespace {
+
+// Sixteen bytes at a time in vector registers (SSE2 or NEON), 64 bytes per
+// round; the buffers may have any alignment, and in and out may be the
+// same buffer. A byte loop costs several instructions per byte, as much as
+// SQLite's own work on the page.
+using Lanes = uint8_t __attribute__((vector_size(16)));
+
+void xorBytes(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
+  Lanes mask;
+  for (size_t lane = 0; lane < sizeof mask; ++lane) mask[lane] = scramble;
+  size_t i = 0;
+  for (; i + 4 * sizeof(Lanes) <= size; i += 4 * sizeof(Lanes)) {
+    Lanes a, b, c, d;
+    std::memcpy(&a, in + i, sizeof a);
+    std::memcpy(&b, in + i + 16, sizeof b);
+    std::memcpy(&c, in + i + 32, sizeof c);
+    std::memcpy(&d, in + i + 48, sizeof d);
+    a ^= mask;
+    b ^= mask;
+    c ^= mask;
+    d ^= mask;
+    std::memcpy(out + i, &a, sizeof a);
+    std::memcpy(out + i + 16, &b, sizeof b);
+    std::memcpy(out + i + 32, &c, sizeof c);
+    std::memcpy(out + i + 48, &d, sizeof d);
+  }
+  for (; i + sizeof(Lanes) <= size; i += sizeof(Lanes)) {
+    Lanes v;
+    std::memcpy(&v, in + i, sizeof v);
+    v ^= mask;
+    std::memcpy(out + i, &v, sizeof v);
+  }
+  for (; i < size; ++i) out[i] = in[i] ^ scramble;
 }
 
+}  // namespace
+
+void xor_page_in_place(uint8_t* page, size_t size, uint8_t scramble) { xorBytes(page, page, size, scramble); }
+
 void xor_page_copy(const uint8_t* page, uint8_t* out, size_t size, uint8_t scramble) {
-  for (size_t i = 0; i < size; ++i) out[i] = page[i] ^ scramble;
+  xorBytes(page, out, size, scramble);
 }
 
 CodecBlock::CodecBlock(std::optional<DerivedKey> read, std::optional<DerivedKey> write, int page_size)
