@@ -15,7 +15,6 @@ struct KeyState {
   std::mutex mutex;
   char session_key[17] = {};
   uint8_t aes_key[16] = {};
-  std::atomic<uint64_t> aes_generation{0};
   std::atomic<uint64_t> rsa_n{0};
   std::atomic<uint64_t> rsa_e{0};
   std::string key_file_path;
@@ -25,6 +24,10 @@ KeyState& keys() {
   static KeyState state;
   return state;
 }
+
+// Bumped whenever the AES key changes; read on every frame, so it lives
+// outside the key state (no guard of a function-local static to pass).
+constinit std::atomic<uint64_t> g_aes_generation{0};
 
 // A uniformly drawn value below `bound` from the cryptographic generator.
 unsigned randomBelow(unsigned bound) {
@@ -48,29 +51,39 @@ struct ThreadCiphers {
   CipherCtx decrypt{EVP_CIPHER_CTX_new()};
   uint64_t generation = ~uint64_t(0);
 
+  // Whether the contexts hold the current key; one load on every frame.
+  bool current() const { return generation == g_aes_generation.load(std::memory_order_acquire); }
+
   void refresh() {
     KeyState& k = keys();
-    uint64_t current = k.aes_generation.load(std::memory_order_acquire);
-    if (current == generation) return;
     uint8_t key[16];
+    uint64_t now;
     {
       std::lock_guard<std::mutex> lock(k.mutex);
       std::memcpy(key, k.aes_key, sizeof key);
-      current = k.aes_generation.load(std::memory_order_relaxed);
+      now = g_aes_generation.load(std::memory_order_relaxed);
     }
     EVP_EncryptInit_ex(encrypt.get(), EVP_aes_128_ecb(), nullptr, key, nullptr);
     EVP_CIPHER_CTX_set_padding(encrypt.get(), 0);
     EVP_DecryptInit_ex(decrypt.get(), EVP_aes_128_ecb(), nullptr, key, nullptr);
     EVP_CIPHER_CTX_set_padding(decrypt.get(), 0);
     OPENSSL_cleanse(key, sizeof key);
-    generation = current;
+    generation = now;
   }
 };
 
 ThreadCiphers& threadCiphers() {
   thread_local ThreadCiphers ciphers;
-  ciphers.refresh();
+  if (!ciphers.current()) [[unlikely]] ciphers.refresh();
   return ciphers;
+}
+
+// AES-128-ECB over whole blocks, in place or not. EVP_Cipher goes straight
+// to the cipher: the contexts have no padding and every call is whole
+// blocks, so the buffering that EVP_EncryptUpdate keeps between calls is
+// never needed.
+void cipherBlocks(EVP_CIPHER_CTX* ctx, uint8_t* out, const uint8_t* in, int bytes) {
+  if (bytes > 0) EVP_Cipher(ctx, out, in, static_cast<unsigned>(bytes));
 }
 
 }  // namespace
@@ -121,7 +134,7 @@ void CLIENT_AesKeyExpand(const uint8_t* key) {
   KeyState& k = keys();
   std::lock_guard<std::mutex> lock(k.mutex);
   std::memcpy(k.aes_key, key, sizeof k.aes_key);
-  k.aes_generation.fetch_add(1, std::memory_order_release);
+  g_aes_generation.fetch_add(1, std::memory_order_release);
 }
 
 int CLIENT_AesEncrypt(const uint8_t* plain, int length, uint8_t* output, int* out_length) {
@@ -130,13 +143,12 @@ int CLIENT_AesEncrypt(const uint8_t* plain, int length, uint8_t* output, int* ou
   const int whole = length / 16 * 16;
   const int rest = length % 16;
   output[0] = static_cast<uint8_t>(rest);
-  int written = 0;
-  if (whole > 0) EVP_EncryptUpdate(c.encrypt.get(), output + 1, &written, plain, whole);
+  cipherBlocks(c.encrypt.get(), output + 1, plain, whole);
   int total = 1 + whole;
   if (rest != 0) {
     uint8_t block[16] = {};
     std::memcpy(block, plain + whole, static_cast<size_t>(rest));
-    EVP_EncryptUpdate(c.encrypt.get(), output + total, &written, block, 16);
+    cipherBlocks(c.encrypt.get(), output + total, block, 16);
     total += 16;
   }
   if (out_length) *out_length = total;
@@ -151,8 +163,7 @@ int CLIENT_AesDecrypt(const uint8_t* payload, int payload_length, uint8_t* outpu
   if (prefix >= 16 || (prefix != 0 && blocks_bytes < 16)) return engine::kErrFrameShort;
   if (static_cast<size_t>(blocks_bytes) > capacity) return engine::kErrFrameTooLong;
   ThreadCiphers& c = threadCiphers();
-  int written = 0;
-  if (blocks_bytes > 0) EVP_DecryptUpdate(c.decrypt.get(), output, &written, payload + 1, blocks_bytes);
+  cipherBlocks(c.decrypt.get(), output, payload + 1, blocks_bytes);
   int plain = prefix == 0 ? blocks_bytes : blocks_bytes - 16 + prefix;
   if (out_length) *out_length = plain;
   return plain;
@@ -210,8 +221,7 @@ int aesEncryptPadded(const uint8_t* padded, size_t length, uint8_t* output) {
   ThreadCiphers& c = threadCiphers();
   const int blocks = static_cast<int>((length + 15) / 16 * 16);
   output[0] = static_cast<uint8_t>(length % 16);
-  int written = 0;
-  if (blocks > 0) EVP_EncryptUpdate(c.encrypt.get(), output + 1, &written, padded, blocks);
+  cipherBlocks(c.encrypt.get(), output + 1, padded, blocks);
   return blocks + 1;
 }
 

@@ -17,12 +17,21 @@
 
 namespace engine {
 
+namespace {
+
+// The packet as the AES payload at `payload`: copied in behind the prefix
+// byte, its last block padded with zeros, then enciphered where it lies.
+size_t encipherInto(const uint8_t* packet, size_t length, uint8_t* payload) {
+  if (length > 0) std::memcpy(payload + 1, packet, length);
+  // Zeros past the last block land in the frame buffer, which has room.
+  std::memset(payload + 1 + length, 0, 16);
+  return static_cast<size_t>(aesEncryptPadded(payload + 1, length, payload));
+}
+
+}  // namespace
+
 Result buildFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* frame) {
   if (length > kMaxSendPacketBytes) return kErrInvalidArgument;
-  // The last AES block is padded with zeros.
-  uint8_t padded[kMaxSendPacketBytes + 16];
-  if (length > 0) std::memcpy(padded, packet, length);
-  std::memset(padded + length, 0, 16);
   size_t total = kFrameHeaderBytes;
   int n = 0;
   switch (type) {
@@ -33,12 +42,12 @@ Result buildFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* f
       CLIENT_RsaEncrypt(reinterpret_cast<const uint8_t*>(key.data()), 16, frame + total, &n);
       std::fill(key.begin(), key.end(), '\0');
       total += static_cast<size_t>(n);
-      total += static_cast<size_t>(aesEncryptPadded(padded, length, frame + total));
+      total += encipherInto(packet, length, frame + total);
       break;
     }
     case kFrameAesRequest:
     case kFrameAesContainer:
-      total += static_cast<size_t>(aesEncryptPadded(padded, length, frame + total));
+      total += encipherInto(packet, length, frame + total);
       break;
     case kFramePlain:
     case kFramePlainContainer:

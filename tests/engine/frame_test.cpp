@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine_test_util.h"
 
 using namespace enginetest;
@@ -54,6 +56,34 @@ TEST(FrameBuildTest, LoginFrameCarriesRsaKeyThenAesPacket) {
   }
   EXPECT_EQ(recovered, kKey);
   EXPECT_EQ(openPayload(kKey, frame + 133, 198 - 133), packet);
+}
+
+// The payload is enciphered where it lies in the frame: whatever the frame
+// buffer held before, at any packet length and any alignment of the
+// packet, it is the padded form CLIENT_AesEncrypt writes, and it opens to
+// the packet.
+TEST(FrameBuildTest, PayloadIsTheAesFormAtEveryLengthAndAlignment) {
+  useKnownKey();
+  engine::setRsaKey(kTestN, kTestE);
+  Bytes source(4096 + 3);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 7 + 1);
+  for (uint8_t type : {uint8_t{103}, uint8_t{101}}) {
+    const size_t at = type == 101 ? 5 + 128 : 5;
+    for (size_t length : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{200}, size_t{4095},
+                          size_t{4096}}) {
+      for (size_t offset : {size_t{0}, size_t{3}}) {
+        const uint8_t* packet = source.data() + offset;
+        std::vector<uint8_t> frame(engine::kMaxFrameBytes, 0xEE);
+        const int built = engine::buildFrame(type, packet, length, frame.data());
+        std::vector<uint8_t> expected(length + 17);
+        const int payload = CLIENT_AesEncrypt(packet, int(length), expected.data(), nullptr);
+        ASSERT_EQ(built, int(at) + payload) << int(type) << " " << length;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + payload, frame.begin() + at))
+            << int(type) << " " << length << " +" << offset;
+        EXPECT_EQ(openPayload(kKey, frame.data() + at, payload), Bytes(packet, packet + length)) << length;
+      }
+    }
+  }
 }
 
 TEST(FrameBuildTest, LoginFrameRefusedWithoutRsaKey) {
