@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "platform/clock.h"
@@ -66,7 +67,7 @@ void SysLog::rollOverLocked() {
 
 bool SysLog::SetLogLevel(int level) {
   if (level < kError || level > kDebug) return false;
-  level_ = level;
+  std::atomic_ref<int>(level_).store(level, std::memory_order_relaxed);
   return true;
 }
 
@@ -79,11 +80,14 @@ bool SysLog::PrintLog(int level, const char* format, ...) {
 }
 
 bool SysLog::VPrintLog(int level, const char* format, va_list args) {
-  if (level < kError || level > kDebug) return false;
+  // A line above the level costs this one test: no lock, no file, no
+  // formatting.
+  if (level < kError || level > kDebug || level > std::atomic_ref<int>(level_).load(std::memory_order_relaxed)) {
+    return false;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   if (!file_ && (prefix_.empty() && day_ < 0)) return false;  // never opened
   if (!file_ && !reopenLocked()) return false;
-  if (level > level_) return false;
   struct tm now = localNow();
   if (now.tm_yday != day_) {
     roll_counter_ = 0;

@@ -1,5 +1,6 @@
 #include "store/store_log.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace store {
@@ -15,9 +16,13 @@ std::function<void(const std::string&)>& sink() {
   return s;
 }
 
+// Whether a sink is set: without one a line costs this one test.
+std::atomic<bool> g_has_sink{false};
+
 }  // namespace
 
 void storeLog(const std::string& line) {
+  if (!g_has_sink.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> lock(sinkMutex());
   if (sink()) sink()(line);
 }
@@ -25,6 +30,7 @@ void storeLog(const std::string& line) {
 void setStoreLogSink(std::function<void(const std::string&)> s) {
   std::lock_guard<std::mutex> lock(sinkMutex());
   sink() = std::move(s);
+  g_has_sink.store(static_cast<bool>(sink()), std::memory_order_release);
 }
 
 }  // namespace store
