@@ -72,10 +72,24 @@ struct ThreadCiphers {
   }
 };
 
-ThreadCiphers& threadCiphers() {
-  thread_local ThreadCiphers ciphers;
-  if (!ciphers.current()) [[unlikely]] ciphers.refresh();
-  return ciphers;
+// The thread's contexts, reached on every frame through a plain pointer
+// (no guard of a thread-local object to pass); made on a thread's first
+// frame and set up again after a key change.
+thread_local ThreadCiphers* t_ciphers = nullptr;
+
+[[gnu::noinline]] ThreadCiphers& refreshedCiphers() {
+  if (t_ciphers == nullptr) {
+    thread_local ThreadCiphers ciphers;
+    t_ciphers = &ciphers;
+  }
+  if (!t_ciphers->current()) t_ciphers->refresh();
+  return *t_ciphers;
+}
+
+inline ThreadCiphers& threadCiphers() {
+  ThreadCiphers* ciphers = t_ciphers;
+  if (ciphers != nullptr && ciphers->current()) [[likely]] return *ciphers;
+  return refreshedCiphers();
 }
 
 // AES-128-ECB over whole blocks, in place or not. EVP_Cipher goes straight
