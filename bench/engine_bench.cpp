@@ -1,12 +1,15 @@
 // Frames encrypted and decrypted per second by the engine's framing against
 // OpenSSL's raw AES-128-ECB over the same bytes, measured in the same run.
-// Prints the ratio (engine / raw); the target is at least 0.7.
+// Prints the ratio (engine / raw); the target is at least 0.85.
+//
+//   engine_bench [benchmark flags] [--rounds=N]   (40 interleaved rounds by default)
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -92,6 +95,10 @@ double batchRate(Fn fn) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  int rounds = 40;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
@@ -104,12 +111,12 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> tmp(padded.size() + 16), back(padded.size() + 16);
   // Interleaved rounds, best of each, so load on a shared machine hits both alike.
   double engine_rate = 0, raw_rate = 0;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     engine_rate = std::max(engine_rate, batchRate([&] { engineRoundTrip(packet, frame.data(), out.data()); }));
     raw_rate = std::max(raw_rate, batchRate([&] { aes.roundTrip(padded.data(), padded.size(), tmp.data(), back.data()); }));
   }
   printf("engine frames/s (encrypt+decrypt, %zu-byte packet): %.0f\n", kPacketBytes, engine_rate);
   printf("raw AES-128-ECB round trips/s on the same bytes:   %.0f\n", raw_rate);
-  printf("ratio engine/raw: %.2f (target >= 0.70)\n", engine_rate / raw_rate);
+  printf("ratio engine/raw: %.2f (target >= 0.85)\n", engine_rate / raw_rate);
   return 0;
 }

@@ -11,14 +11,24 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 namespace storebench {
 
-constexpr int kRows = 100000;
 constexpr int kRowsPerTransaction = 500;
+// 100,000 rows; STORE_BENCH_ROWS picks fewer (whole transactions) for a
+// brief run that only shows the programs still work.
+inline int rowCount() {
+  static const int rows = [] {
+    const char* text = std::getenv("STORE_BENCH_ROWS");
+    const int asked = text ? std::atoi(text) / kRowsPerTransaction * kRowsPerTransaction : 0;
+    return asked > 0 ? asked : 100000;
+  }();
+  return rows;
+}
 constexpr int kConversations = 200;
 constexpr int kQueryLimit = 50;
 constexpr int kCachePages = 64;
@@ -55,7 +65,7 @@ inline void insertMessages(sqlite3* db) {
                      "values (?, ?, 0, ?, ?, 1, 1, 1, ?, 0, 0, 0)",
                      -1, &stmt, nullptr);
   std::string body = "a message of ordinary length, with a few words in it and a link to nothing";
-  for (int row = 0; row < kRows; ++row) {
+  for (int row = 0; row < rowCount(); ++row) {
     if (row % kRowsPerTransaction == 0) exec(db, "BEGIN IMMEDIATE TRANSACTION");
     std::string conv = conversationId(row % kConversations);
     std::string time = std::to_string(1700000000 + row);
@@ -119,7 +129,7 @@ inline void removeDatabase(const std::string& path) {
       state.ResumeTiming();                                                                   \
     }                                                                                         \
     storebench::removeDatabase(path);                                                         \
-    state.SetItemsProcessed(state.iterations() * storebench::kRows);                          \
+    state.SetItemsProcessed(state.iterations() * storebench::rowCount());                     \
   }                                                                                           \
   BENCHMARK(BM_Insert_##label)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3); \
   static void BM_Query_##label(benchmark::State& state) {                                    \

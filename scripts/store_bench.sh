@@ -33,8 +33,8 @@ def show(kind, unit, scale):
 insert_vs_stock, insert_vs_peer = show("Insert", "ms", 1e3)
 query_vs_stock, query_vs_peer = show("Query", "us", 1e6)
 print()
-print("inserts: enciphered / stock     = %.3f  (target <= 1.05)" % insert_vs_stock)
-print("queries: enciphered / stock     = %.3f  (target <= 1.10)" % query_vs_stock)
+print("inserts: enciphered / stock     = %.3f  (target <= 1.03)" % insert_vs_stock)
+print("queries: enciphered / stock     = %.3f  (target <= 1.03)" % query_vs_stock)
 print("inserts: sqlcipher / enciphered = %.2f   (target >= 1.3)" % insert_vs_peer)
 print("queries: sqlcipher / enciphered = %.2f   (target >= 1.3)" % query_vs_peer)
 PY

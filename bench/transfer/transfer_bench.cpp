@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -207,12 +209,16 @@ double seconds(Fn&& fn) {
 int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   benchmark::Initialize(&argc, argv);
+  int rounds = 5;  // --rounds=N after the benchmark flags
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
   // Interleaved rounds, best of each, so load on a shared machine hits both alike.
   double plainDown = 1e9, layerDown = 1e9, plainUp = 1e9, layerUp = 1e9;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     plainDown = std::min(plainDown, seconds(plainDownload));
     layerDown = std::min(layerDown, seconds(layerDownload));
     std::string t = freshToken();

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Builds every benchmark, runs each one and prints a table of the figures
+# against their goals, then the lines in which the other programs judge
+# themselves. Run it on an idle machine: the figures are timings.
+#
+#   scripts/bench.sh           the full runs (a few minutes)
+#   scripts/bench.sh --brief   each program on small data for a few
+#                              iterations: shows that every one still builds
+#                              and runs; no figure is judged (CI runs this)
+#
+# BUILD_DIR picks the build folder, JOBS the build's parallel jobs. The
+# answer is 1 when a program fails, and in a full run also when a figure
+# misses its goal.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+brief=0
+[[ "${1:-}" == "--brief" ]] && brief=1
+. "$root/scripts/ccache_env.sh"
+cmake -S "$root" -B "$build" -G Ninja -DBUILD_BENCHMARKS=ON >/dev/null
+programs=()
+for src in "$root"/bench/*_bench.cpp; do programs+=("$(basename "$src" .cpp)"); done
+programs+=(transfer_bench)
+grep -q '^store_sqlcipher_bench:' <(ninja -C "$build" -t targets all 2>/dev/null) && programs+=(store_sqlcipher_bench)
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${programs[@]}" >/dev/null
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+path_of() {
+  case "$1" in
+    transfer_bench) echo "$build/bench/transfer/transfer_bench" ;;
+    store_sqlcipher_bench) echo "$build/bench/sqlcipher/store_sqlcipher_bench" ;;
+    *) echo "$build/bench/$1" ;;
+  esac
+}
+
+# The arguments of each program: the full run, or the brief one.
+args_of() {
+  if [[ $brief == 0 ]]; then
+    case "$1" in
+      store_bench|store_sqlcipher_bench) echo "--benchmark_out=$out/$1.json --benchmark_out_format=json" ;;
+    esac
+    return
+  fi
+  case "$1" in
+    store_bench|store_sqlcipher_bench) echo "--benchmark_min_time=0.01" ;;
+    engine_bench) echo "--benchmark_min_time=0.01 --rounds=2" ;;
+    search_bench) echo "--records=2000 --conversations=20 --big=500 --queries=2" ;;
+    directory_bench) echo "--employees=2000 --depts=40 --queries=5 --page=500" ;;
+    chat_bench) echo "--big=1000 --small=10 --opens=3 --back=10" ;;
+    transfer_bench) echo "--benchmark_filter=^\$ --rounds=1" ;;
+    *) echo "--benchmark_min_time=0.01" ;;
+  esac
+}
+
+failed=0
+for program in "${programs[@]}"; do
+  start=$(date +%s%N)
+  rows=
+  [[ $brief == 1 ]] && rows=1000
+  # shellcheck disable=SC2046
+  if STORE_BENCH_ROWS=$rows "$(path_of "$program")" $(args_of "$program") >"$out/$program.txt" 2>"$out/$program.err"; then
+    status=ok
+  else
+    status="FAILED (exit $?)"
+    failed=1
+  fi
+  tenths=$((($(date +%s%N) - start) / 100000000))
+  printf '%-24s %-16s %5d.%d s\n' "$program" "$status" $((tenths / 10)) $((tenths % 10))
+  [[ $status == ok ]] || tail -5 "$out/$program.err" "$out/$program.txt" >&2
+done
+if [[ $brief == 1 ]]; then
+  exit $failed
+fi
+
+echo
+python3 - "$out" <<'PY' || failed=1
+import json, os, re, sys
+
+out = sys.argv[1]
+
+def text(program):
+    try:
+        return open(os.path.join(out, program + ".txt")).read()
+    except OSError:
+        return ""
+
+def best_times(program):
+    best = {}
+    try:
+        data = json.load(open(os.path.join(out, program + ".json")))
+    except (OSError, ValueError):
+        return best
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "iteration":
+            continue
+        name = b["run_name"].split("/")[0]
+        t = b["real_time"] * scale[b["time_unit"]]
+        best[name] = min(best.get(name, t), t)
+    return best
+
+store = best_times("store_bench")
+
+def ratio(kind):
+    enc, stock = store.get("BM_%s_Enciphered" % kind), store.get("BM_%s_Stock" % kind)
+    return enc / stock if enc and stock else None
+
+def found(pattern, program, group=1):
+    m = re.search(pattern, text(program), re.M)
+    return float(m.group(group)) if m else None
+
+# The message search over every record comes first in the search output;
+# its "ASCII word" row holds the store's p50 and p95.
+search = found(r"^message search over every record.*?\n(?:.*\n)*?\s+ASCII word\s+\S+\s+(\S+)", "search_bench")
+
+figures = [
+    ("store inserts, enciphered / stock", ratio("Insert"), "<=", 1.03, ""),
+    ("store queries, enciphered / stock", ratio("Query"), "<=", 1.03, ""),
+    ("engine frames / raw AES-128-ECB", found(r"ratio engine/raw: (\S+)", "engine_bench"), ">=", 0.85, ""),
+    ("message search, ASCII word, store p95", search, "<=", 25.0, " ms"),
+    ("directory pinyin search in re-sync, p95",
+     found(r"during \d+ background re-syncs: .*pinyin search p95 (\S+) ms", "directory_bench"), "<=", 5.0, " ms"),
+]
+missed = 0
+print("%-42s %12s %12s  %s" % ("figure", "measured", "goal", "met"))
+for name, value, op, goal, unit in figures:
+    met = value is not None and (value <= goal if op == "<=" else value >= goal)
+    missed += not met
+    shown = "%.3f%s" % (value, unit) if value is not None else "missing"
+    print("%-42s %12s %12s  %s" % (name, shown, "%s %g%s" % (op, goal, unit), "yes" if met else "NO"))
+
+print("\nwhat the other programs print about their own goals:")
+for program in sorted(f[:-4] for f in os.listdir(out) if f.endswith(".txt")):
+    for line in text(program).splitlines():
+        if re.search(r"\((goal|target)|at most \d|same first rows", line) and "ratio engine/raw" not in line:
+            print("  %-16s %s" % (program.replace("_bench", ""), line.strip()))
+sys.exit(1 if missed else 0)
+PY
+exit $failed
