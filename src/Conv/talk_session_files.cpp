@@ -36,10 +36,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kStateUploadFailed = 3;
+constexpr int32_t kFileStateUploadFailed = 3;
 constexpr int32_t kStateExpired = 5;
 
-int32_t sizeOf(const ConvRecord& r) {
+int32_t recordFileSize(const ConvRecord& r) {
   const std::string s = r.file_size.get();
   if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return 0;
   return std::stoi(s);
@@ -106,7 +106,7 @@ struct talkSessionViewController::FileScreen : fileassistant::TransferScreen, Fi
     const int32_t msgId = record.msgId.get();
     if (record.conv_id.get() == screen.convId_ && screen.getArrayIndexByMsgId(msgId) >= 0) {
       screen.sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(
-          record.msg_type.get(), record.msg_body.get(), sizeOf(record), record.file_name.get(), std::to_string(msgId));
+          record.msg_type.get(), record.msg_body.get(), recordFileSize(record), record.file_name.get(), std::to_string(msgId));
       return;
     }
     // The message goes out in its own conversation, also when the screen
@@ -114,7 +114,7 @@ struct talkSessionViewController::FileScreen : fileassistant::TransferScreen, Fi
     auto stored = screen.getConvRecordByMsgId(std::to_string(msgId));
     const ConvRecord& r = stored ? *stored : record;
     screen.connection()->sendMsgAndConvTypeAndMsgTypeAndFileSizeAndFileNameAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
-        r.conv_id.get(), r.conv_type.get(), r.msg_type.get(), sizeOf(r), r.file_name.get(), r.msg_body.get(),
+        r.conv_id.get(), r.conv_type.get(), r.msg_type.get(), recordFileSize(r), r.file_name.get(), r.msg_body.get(),
         r.origin_msg_id.get(), screen.connection()->getCurrentTime(), r.receiptMsgFlag.get());
   }
   void fileBodyChanged(const std::string& oldBody, const std::string& newBody) override {
@@ -157,7 +157,7 @@ void talkSessionViewController::sendChosenFiles(const std::vector<std::shared_pt
   std::vector<std::pair<int32_t, std::string>> checks;  // new msg id, key
   for (const auto& f : files) {
     if (!f || f->msg_type.get() != 4 || f->send_flag.get() == kStateExpired) continue;
-    auto id = addMediaRecordAndMessageAndFilesizeAndFilename(4, f->msg_body.get(), sizeOf(*f), f->file_name.get());
+    auto id = addMediaRecordAndMessageAndFilesizeAndFilename(4, f->msg_body.get(), recordFileSize(*f), f->file_name.get());
     if (!id) continue;
     if (auto record = getConvRecordByMsgId(*id)) addOneRecordAndScrollToEnd(record, true);
     checks.emplace_back(std::atoi(id->c_str()), fileassistant::downloadToken(f->msg_body.get()));
@@ -192,7 +192,7 @@ void talkSessionViewController::sendChosenFiles(const std::vector<std::shared_pt
           } else {
             // Gone from the service and not on the device: expired. With no
             // answer at all it failed, and may be sent again.
-            const int32_t state = status == 404 ? kStateExpired : kStateUploadFailed;
+            const int32_t state = status == 404 ? kStateExpired : kFileStateUploadFailed;
             self->orvix()->updateSendFlagByMsgIdAndSendFlag(id, state);
             record->send_flag = state;
             self->refreshRowOf(self->getArrayIndexByMsgId(msgId));

@@ -35,7 +35,7 @@ constexpr int32_t kSendFailed = 3;
 constexpr int32_t kFileExpired = 5;
 constexpr double kSentTipSeconds = 0.5;
 
-std::string textOf(const nlohmann::json& j, const char* key) {
+std::string forwardTextOf(const nlohmann::json& j, const char* key) {
   if (!j.is_object() || !j.contains(key)) return "";
   const auto& v = j[key];
   return v.is_string() ? v.get<std::string>() : v.dump();
@@ -142,7 +142,7 @@ bool talkSessionViewController::saveForwardMsg() {
       return false;  // voice clips are not forwarded
   }
   auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
-  const std::string id = answer ? textOf(*answer, "msg_id") : "";
+  const std::string id = answer ? forwardTextOf(*answer, "msg_id") : "";
   auto stored = id.empty() ? nullptr : orvix()->getConvRecordByMsgId(id);
   if (!stored) {
     LogUtil::debug("保存失败");
@@ -177,7 +177,7 @@ bool talkSessionViewController::saveMsgWithConvRecordToArray(const ConvRecord& r
                         {"send_flag", "6"},
                         {"receipt_msg_flag", "0"}};
   auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
-  const std::string id = answer ? textOf(*answer, "msg_id") : "";
+  const std::string id = answer ? forwardTextOf(*answer, "msg_id") : "";
   auto stored = id.empty() ? nullptr : orvix()->getConvRecordByMsgId(id);
   if (!stored) {
     LogUtil::debug("保存失败");

@@ -24,14 +24,14 @@ using namespace platform::ui;
 
 namespace {
 
-std::chrono::milliseconds millis(double seconds) {
+std::chrono::milliseconds longVoiceMillis(double seconds) {
   return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
 }
 
-std::string localized(const std::string& key) { return StringUtil::getLocalizableString(key); }
+std::string longVoiceLocalized(const std::string& key) { return StringUtil::getLocalizableString(key); }
 
 std::string recordingTitle(int seconds) {
-  std::string text = localized("long_audio_recording");
+  std::string text = longVoiceLocalized("long_audio_recording");
   const auto at = text.find("%d");
   return at == std::string::npos ? text : text.replace(at, 2, std::to_string(seconds));
 }
@@ -103,7 +103,7 @@ void talkSessionViewController::showLongAudioView() {
     m.longAudioView->addSubview(m.longAudioPlayButton);
     m.longAudioCloseButton = Button::buttonWithType(ButtonType::Custom);
     m.longAudioCloseButton->setFrame(Rect(252, 7, 60, 36));
-    m.longAudioCloseButton->setTitle(localized("long_audio_close"));
+    m.longAudioCloseButton->setTitle(longVoiceLocalized("long_audio_close"));
     m.longAudioCloseButton->setTitleColor(Color::rgb255(19, 111, 244));
     m.longAudioCloseButton->addTarget([this](Control&) { longAudioCloseAction(); }, kTouchUpInside, media_.get());
     m.longAudioView->addSubview(m.longAudioCloseButton);
@@ -112,7 +112,7 @@ void talkSessionViewController::showLongAudioView() {
   const Rect bar = footerView_->frame();
   m.longAudioView->setFrame(Rect(bar.minX(), bar.minY(), bar.width(), 50));
   if (m.longAudioView->superview() != view().get()) view()->addSubview(m.longAudioView);
-  m.longAudioPlayButton->setTitle(m.longRecording ? recordingTitle(m.secondValue) : localized("long_audio_start"));
+  m.longAudioPlayButton->setTitle(m.longRecording ? recordingTitle(m.secondValue) : longVoiceLocalized("long_audio_start"));
   m.longAudioView->hidden = false;
   view()->bringSubviewToFront(m.longAudioView.get());
 }
@@ -145,7 +145,7 @@ void talkSessionViewController::startLongVoiceClip() {
   m.secondValue = 0;
   m.longAudioPlayButton->setTitle(recordingTitle(0));
   if (m.longSecondTimer) m.longSecondTimer->invalidate();
-  m.longSecondTimer = platform::RunLoop::main().scheduleTimer(millis(conv::kFirstTickSeconds), false,
+  m.longSecondTimer = platform::RunLoop::main().scheduleTimer(longVoiceMillis(conv::kFirstTickSeconds), false,
                                                              [this] { longVoiceTick(); });
 }
 
@@ -157,14 +157,14 @@ void talkSessionViewController::longVoiceTick() {
     if (m.longSecondTimer) m.longSecondTimer->invalidate();
     m.longSecondTimer.reset();
     endRecordAndSend();
-    m.longNextClip = platform::RunLoop::main().performAfterDelay(millis(conv::kLongVoiceGapSeconds), media_.get(),
+    m.longNextClip = platform::RunLoop::main().performAfterDelay(longVoiceMillis(conv::kLongVoiceGapSeconds), media_.get(),
                                                                  [this] { startLongVoiceClip(); });
     return;
   }
   if (m.secondValue == 1) {
     if (m.longSecondTimer) m.longSecondTimer->invalidate();
     m.longSecondTimer =
-        platform::RunLoop::main().scheduleTimer(millis(conv::kTickSeconds), true, [this] { longVoiceTick(); });
+        platform::RunLoop::main().scheduleTimer(longVoiceMillis(conv::kTickSeconds), true, [this] { longVoiceTick(); });
   }
 }
 
@@ -182,7 +182,7 @@ void talkSessionViewController::endLongVoice() {
       endRecord();
     }
   }
-  if (m.longAudioPlayButton) m.longAudioPlayButton->setTitle(localized("long_audio_start"));
+  if (m.longAudioPlayButton) m.longAudioPlayButton->setTitle(longVoiceLocalized("long_audio_start"));
 }
 
 void talkSessionViewController::longAudioCloseAction() {

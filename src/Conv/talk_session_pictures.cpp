@@ -63,7 +63,7 @@ bool tallScreen() {
   return pixels.width == 640 && pixels.height == 1136;
 }
 
-std::chrono::milliseconds millis(double seconds) {
+std::chrono::milliseconds pictureMillis(double seconds) {
   return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
 }
 
@@ -133,7 +133,7 @@ class CameraDelegate : public ImagePickerControllerDelegate {
     if (!data) return;
     std::weak_ptr<ViewController> self = chat_.shared_from_this();
     std::weak_ptr<ViewController> camera = picker.shared_from_this();
-    platform::RunLoop::main().performAfterDelay(millis(kCameraSendDelaySeconds), [self, camera, data] {
+    platform::RunLoop::main().performAfterDelay(pictureMillis(kCameraSendDelaySeconds), [self, camera, data] {
       auto chat = std::static_pointer_cast<talkSessionViewController>(self.lock());
       if (!chat) return;
       if (chat->displayAndUploadPic(*data)) {
@@ -264,7 +264,7 @@ void talkSessionViewController::uploadManyPics(const std::vector<AssetPtr>& item
   m.manyPicArray = items;
   m.pic_index = 0;
   m.manypicTimer =
-      platform::RunLoop::main().scheduleTimer(millis(kManyPicTickSeconds), true, [this] { doUploadManyPicsAction(); });
+      platform::RunLoop::main().scheduleTimer(pictureMillis(kManyPicTickSeconds), true, [this] { doUploadManyPicsAction(); });
 }
 
 void talkSessionViewController::doUploadManyPicsAction() {

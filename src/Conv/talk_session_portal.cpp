@@ -39,9 +39,9 @@ namespace {
 // characters.
 constexpr size_t kTormiLongUnits = 780;
 constexpr size_t kTormiMaxUnits = 15000;
-constexpr int32_t kStateSending = 0;
-constexpr int32_t kStateUploading = 2;
-constexpr int32_t kSendWithoutShowing = 0;
+constexpr int32_t kPortalStateSending = 0;
+constexpr int32_t kPortalStateUploading = 2;
+constexpr int32_t kPortalSendWithoutShowing = 0;
 constexpr double kModifyBarHeight = 44;
 
 void showSentTip() {
@@ -88,12 +88,12 @@ bool talkSessionViewController::saveMsgFromTormi() {
     const auto name = writeLongMsgFile(body);
     if (!name) return false;
     row["msg_body"] = *name;
-    row["send_flag"] = std::to_string(kStateUploading);
+    row["send_flag"] = std::to_string(kPortalStateUploading);
     row["file_name"] = record.file_name.get();
     row["file_size"] = record.file_size.get();
   } else {
     row["msg_body"] = body;
-    row["send_flag"] = std::to_string(kStateSending);
+    row["send_flag"] = std::to_string(kPortalStateSending);
   }
   auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
   if (!answer) {
@@ -113,7 +113,7 @@ void talkSessionViewController::sendMsgFromTormi() {
   LogUtil::debug("-[talkSessionViewController sendMsgFromTormi]");
   if (!lauchChatParm || !lauchChatParm->convRecord) return;
   auto record = lauchChatParm->convRecord;
-  const bool unseen = lauchChatParm->openType == kSendWithoutShowing;
+  const bool unseen = lauchChatParm->openType == kPortalSendWithoutShowing;
   if (unseen && !isHaveBeingHere_) {
     // The send and creation answers reach a screen that is not shown.
     platform::NotificationCenter::defaultCenter().addObserver(

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kStateUploadFailed = 3;
+constexpr int32_t kTransferStateUploadFailed = 3;
 constexpr int kUploadTimeoutSeconds = 30;
 constexpr int kUploadTries = 3;
 
@@ -158,12 +158,12 @@ void talkSessionViewController::uploadFileComplete(int32_t msgId, const std::str
 
 void talkSessionViewController::uploadFileFail(int32_t msgId, bool mass) {
   if (mass) {
-    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateUploadFailed);
+    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kTransferStateUploadFailed);
   } else {
-    orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateUploadFailed);
+    orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kTransferStateUploadFailed);
   }
   // Only a record of the shown kind is in the list (the two stores count
   // their ids apart).
-  if (mass == isMass()) markSendFlag(msgId, kStateUploadFailed);
+  if (mass == isMass()) markSendFlag(msgId, kTransferStateUploadFailed);
   tormiSendAnswered(msgId, false);
 }

@@ -47,7 +47,7 @@ std::chrono::milliseconds millis(double seconds) {
 
 std::string stemOf(const std::string& name) { return name.substr(0, name.find('.')); }
 
-fs::path receivePath(const std::string& name) { return fs::path(StringUtil::newRcvFilePath()) / name; }
+fs::path voiceReceivePath(const std::string& name) { return fs::path(StringUtil::newRcvFilePath()) / name; }
 
 uint64_t sizeOrZero(const fs::path& path) {
   std::error_code ec;
@@ -224,7 +224,7 @@ bool talkSessionViewController::startToRecord() {
   const fs::path recorders = CL_AudioRecorder::recordersFolder();
   const std::string stem = fileassistant::nextTimeStem([&](const std::string& s) {
     std::error_code ec;
-    return fs::exists(recorders / (s + ".wav"), ec) || fs::exists(receivePath(s + ".amr"), ec);
+    return fs::exists(recorders / (s + ".wav"), ec) || fs::exists(voiceReceivePath(s + ".amr"), ec);
   });
   m.curAudioName = fileassistant::sanitizeFileName(stem) + ".wav";
   std::error_code ec;
@@ -234,7 +234,7 @@ bool talkSessionViewController::startToRecord() {
   m.audioRecoder->startRecord();
   VoiceConverter::setRecordStatus(true);
   const std::string wav = (recorders / m.curAudioName).string();
-  const std::string amr = receivePath(stemOf(m.curAudioName) + ".amr").string();
+  const std::string amr = voiceReceivePath(stemOf(m.curAudioName) + ".amr").string();
   m.recordQueue->async([wav, amr] { VoiceConverter::wavToAmrAmrSavePath(wav, amr); });
   return true;
 }
@@ -368,7 +368,7 @@ void talkSessionViewController::recordAudioForUpload(const std::string& wavName,
   const fs::path wav = CL_AudioRecorder::recordersFolder() / wavName;
   if (sizeOrZero(wav) == 0) return;
   const std::string amrName = base + ".amr";
-  const fs::path amr = receivePath(amrName);
+  const fs::path amr = voiceReceivePath(amrName);
   const uint64_t amrBytes = sizeOrZero(amr);
   if (amrBytes < conv::kMinAmrBytes) {
     std::error_code ec;
@@ -474,7 +474,7 @@ void talkSessionViewController::playAudioAtIndex(int index) {
   // The start stops what played before: that is no end of a clip.
   m.stoppingPlayback = true;
   if (path.find(".amr") != std::string::npos) {
-    const std::string wav = receivePath("amrAudio.wav").string();
+    const std::string wav = voiceReceivePath("amrAudio.wav").string();
     m.amrtowav.startAMRtoWAVTofile(path, wav);
     m.audioplayios6.playAudio(wav);
   } else {

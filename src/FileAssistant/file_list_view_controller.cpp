@@ -27,9 +27,9 @@ using FA = FileAssistantViewController;
 
 namespace {
 
-constexpr const char* kCellName = "CellName";
+constexpr const char* kFileListCellName = "CellName";
 constexpr const char* kSearchCellName = "searchCellName";
-constexpr double kBarHeight = 42;
+constexpr double kFileListBarHeight = 42;
 
 std::string formatWith(const std::string& key, const std::string& value) {
   std::string text = util::ui::localized(key);
@@ -48,7 +48,7 @@ std::string displaySize(int64_t bytes) {
 }
 
 template <typename T>
-T* tagged(TableViewCell& cell, int tag) {
+T* fileListTagged(TableViewCell& cell, int tag) {
   return dynamic_cast<T*>(cell.contentView().viewWithTag(tag));
 }
 
@@ -71,7 +71,7 @@ void FileListViewController::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
   UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector("", *this, [this] { backButtonPressed(); });
   const Rect bounds = view()->bounds();
-  auto views = fileassistant::addSearchBarAndTable(*this, {this, this, this, this}, kBarHeight);
+  auto views = fileassistant::addSearchBarAndTable(*this, {this, this, this, this}, kFileListBarHeight);
   search_bar_ = views.searchBar;
   search_bar_->backgroundColor = Color::rgb255(210, 215, 220);
   table_ = views.table;
@@ -79,13 +79,13 @@ void FileListViewController::viewDidLoad() {
   search_ = std::move(views.search);
 
   // The bottom bar: what the choice weighs and the send button.
-  bottom_bar_ = std::make_shared<View>(Rect(0, bounds.height() - kBarHeight, bounds.width(), kBarHeight));
+  bottom_bar_ = std::make_shared<View>(Rect(0, bounds.height() - kFileListBarHeight, bounds.width(), kFileListBarHeight));
   bottom_bar_->backgroundColor = Color::rgb255(192, 192, 192, 0.6);
   bottom_bar_->autoresizingMask = kFlexibleTopMargin | kFlexibleWidth;
   auto line = std::make_shared<View>(Rect(0, 0, bounds.width(), 1));
   line->backgroundColor = Color::rgb255(217, 217, 217);
   bottom_bar_->addSubview(line);
-  summary_label_ = std::make_shared<Label>(Rect(10, 0, 236, kBarHeight));
+  summary_label_ = std::make_shared<Label>(Rect(10, 0, 236, kFileListBarHeight));
   summary_label_->font = Font::systemFont(14);
   summary_label_->numberOfLines = 2;
   bottom_bar_->addSubview(summary_label_);
@@ -152,7 +152,7 @@ int FileListViewController::tableViewNumberOfRowsInSection(TableView& table, int
 
 TableViewCellPtr FileListViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
   const bool inResults = isResults(table);
-  const char* identifier = inResults ? kSearchCellName : kCellName;
+  const char* identifier = inResults ? kSearchCellName : kFileListCellName;
   auto cell = table.dequeueReusableCellWithIdentifier(identifier);
   if (!cell) {
     cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
@@ -181,18 +181,18 @@ TableViewCellPtr FileListViewController::tableViewCellForRowAtIndexPath(TableVie
   const auto& list = inResults ? search_results_ : item_array_;
   if (ip.row < 0 || ip.row >= static_cast<int>(list.size())) return cell;
   const auto& r = list[static_cast<size_t>(ip.row)];
-  if (auto* icon = tagged<ImageView>(*cell, kIconTag)) {
+  if (auto* icon = fileListTagged<ImageView>(*cell, kIconTag)) {
     icon->image = Image::pictureNamed(StringUtil::getFileDefaultImageName(r->file_name.get()), Size{46, 46});
   }
-  if (auto* name = tagged<Label>(*cell, kNameLabelTag)) name->text = r->file_name.get();
-  if (auto* size = tagged<Label>(*cell, kSizeLabelTag)) size->text = displaySize(sizeOf(*r));
+  if (auto* name = fileListTagged<Label>(*cell, kNameLabelTag)) name->text = r->file_name.get();
+  if (auto* size = fileListTagged<Label>(*cell, kSizeLabelTag)) size->text = displaySize(sizeOf(*r));
   FA::configureFileResumeDownOrUpLoadSateLabelCell(*cell, *r, false);
   const int row = ip.row;
-  if (auto* button = tagged<Button>(*cell, kTransferButtonTag)) {
+  if (auto* button = fileListTagged<Button>(*cell, kTransferButtonTag)) {
     button->removeTarget(this);
     button->addTarget([this, row](Control&) { clickOnDownLoadButton(row); }, kTouchUpInside, this);
   }
-  if (auto* select = tagged<Button>(*cell, kSelectButtonTag)) {
+  if (auto* select = fileListTagged<Button>(*cell, kSelectButtonTag)) {
     select->removeTarget(this);
     select->hidden = r->send_flag.get() == 5;
     fileassistant::showChosen(*select, r->isChosen.get());

@@ -19,9 +19,9 @@ namespace fileassistant {
 
 namespace {
 constexpr double kGap = 4;
-constexpr double kBarHeight = 44;
+constexpr double kThumbBarHeight = 44;
 
-std::string localized(const std::string& key) { return StringUtil::getLocalizableString(key); }
+std::string thumbLocalized(const std::string& key) { return StringUtil::getLocalizableString(key); }
 }  // namespace
 
 KRVShareThumbController::KRVShareThumbController() {
@@ -46,22 +46,22 @@ void KRVShareThumbController::loadView() {
 
 void KRVShareThumbController::viewDidLoad() {
   ViewController::viewDidLoad();
-  setTitle(localized("clearData_pictures"));
+  setTitle(thumbLocalized("clearData_pictures"));
   navigationItem().leftBarButtonItems = {
-      BarButtonItem::withTitle(localized("cancel"), BarButtonItemStyle::Plain, [this](BarButtonItem&) { cancelAction(); })};
+      BarButtonItem::withTitle(thumbLocalized("cancel"), BarButtonItemStyle::Plain, [this](BarButtonItem&) { cancelAction(); })};
   const Rect b = view()->bounds();
-  grid_ = std::make_shared<ScrollView>(Rect(0, 0, b.width(), b.height() - kBarHeight));
+  grid_ = std::make_shared<ScrollView>(Rect(0, 0, b.width(), b.height() - kThumbBarHeight));
   grid_->backgroundColor = Color::white();
   grid_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   view()->addSubview(grid_);
 
-  auto bar = std::make_shared<View>(Rect(0, b.height() - kBarHeight, b.width(), kBarHeight));
+  auto bar = std::make_shared<View>(Rect(0, b.height() - kThumbBarHeight, b.width(), kThumbBarHeight));
   bar->backgroundColor = Color::rgb255(40, 40, 40);
   bar->autoresizingMask = kFlexibleWidth | kFlexibleTopMargin;
   view()->addSubview(bar);
   preview_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(8, 7, 70, 30));
   preview_button_->setBackgroundImage(Image::pictureNamed("Button_exit_ico.png", Size{70, 30}));
-  preview_button_->setTitle(localized("chats_talksession_message_photo_preview"));
+  preview_button_->setTitle(thumbLocalized("chats_talksession_message_photo_preview"));
   preview_button_->titleLabel().font = Font::boldSystemFont(14);
   preview_button_->setTitleColor(Color::white());
   preview_button_->addTarget([this](Control&) { previewAction(); }, kTouchUpInside, this);
@@ -115,9 +115,9 @@ std::vector<AssetPtr> KRVShareThumbController::selectedAssets() const {
 bool KRVShareThumbController::toggleSelection(size_t index) {
   if (index >= photos_.size() || sending_) return false;
   if (!selected_[index] && selectedCount() >= maxSelectedCount) {
-    std::string title = localized("chats_talksession_message_photo_maximum");
+    std::string title = thumbLocalized("chats_talksession_message_photo_maximum");
     if (auto at = title.find("%d"); at != std::string::npos) title.replace(at, 2, std::to_string(maxSelectedCount));
-    AlertView::make(title, "", nullptr, localized("chats_talksession_message_photo_maximum_confirm"))->show();
+    AlertView::make(title, "", nullptr, thumbLocalized("chats_talksession_message_photo_maximum_confirm"))->show();
     return false;
   }
   selected_[index] = !selected_[index];
@@ -129,7 +129,7 @@ bool KRVShareThumbController::toggleSelection(size_t index) {
 void KRVShareThumbController::refreshButtons() {
   if (!send_button_) return;
   const size_t n = selectedCount();
-  send_button_->setTitle(n == 0 ? localized("send") : localized("send") + "(" + std::to_string(n) + ")");
+  send_button_->setTitle(n == 0 ? thumbLocalized("send") : thumbLocalized("send") + "(" + std::to_string(n) + ")");
   send_button_->setEnabled(n > 0);
   preview_button_->setEnabled(n > 0);
 }
@@ -139,7 +139,7 @@ void KRVShareThumbController::sendAction() {
   if (items.empty() || sending_ || !pre_delegete_) return;
   sending_ = true;
   auto& indicator = KRVLoadingView::currentIndicator();
-  indicator.setCenterMessage(localized("chats_talksession_message_photo_sending"));
+  indicator.setCenterMessage(thumbLocalized("chats_talksession_message_photo_sending"));
   indicator.showSpinner();
   indicator.show();
   pre_delegete_->uploadManyPics(items);

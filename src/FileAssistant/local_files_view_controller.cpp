@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCellName = "CellName";
-constexpr double kBarHeight = 42;
+constexpr const char* kLocalFilesCellName = "CellName";
+constexpr double kLocalFilesBarHeight = 42;
 constexpr double kBytesPerMegabyte = 1048576.0;
 
 // When the file came: received files are written once, so the time of
@@ -97,7 +97,7 @@ void LocaLFilesViewController::viewDidLoad() {
   UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector("", *this, [this] { backButtonPressed(); });
   setTitle(util::ui::localized("chats_talksession_message_file_title"));
   const Rect bounds = view()->bounds();
-  read_table_ = std::make_shared<TableView>(Rect(0, 0, bounds.width(), bounds.height() - kBarHeight),
+  read_table_ = std::make_shared<TableView>(Rect(0, 0, bounds.width(), bounds.height() - kLocalFilesBarHeight),
                                             TableViewStyle::Plain);
   read_table_->setDataSource(this);
   read_table_->setDelegate(this);
@@ -105,11 +105,11 @@ void LocaLFilesViewController::viewDidLoad() {
   read_table_->autoresizingMask = kFlexibleHeight | kFlexibleWidth;
   view()->addSubview(read_table_);
 
-  auto bar = std::make_shared<ImageView>(Rect(0, bounds.height() - kBarHeight, bounds.width(), kBarHeight));
+  auto bar = std::make_shared<ImageView>(Rect(0, bounds.height() - kLocalFilesBarHeight, bounds.width(), kLocalFilesBarHeight));
   bar->userInteractionEnabled = true;
   bar->backgroundColor = Color{0.752941, 0.752941, 0.752941, 0.6};
   bar->autoresizingMask = kFlexibleTopMargin | kFlexibleWidth;
-  send_lab_ = std::make_shared<Label>(Rect(10, 0, 236, kBarHeight));
+  send_lab_ = std::make_shared<Label>(Rect(10, 0, 236, kLocalFilesBarHeight));
   send_lab_->font = Font::systemFont(14);
   send_lab_->numberOfLines = 2;
   bar->addSubview(send_lab_);
@@ -145,9 +145,9 @@ int LocaLFilesViewController::tableViewNumberOfRowsInSection(TableView&, int) {
 }
 
 TableViewCellPtr LocaLFilesViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
-  auto cell = table.dequeueReusableCellWithIdentifier(kCellName);
+  auto cell = table.dequeueReusableCellWithIdentifier(kLocalFilesCellName);
   if (!cell) {
-    cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kCellName);
+    cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kLocalFilesCellName);
     View& content = cell->contentView();
     auto icon = std::make_shared<ImageView>(Rect(8, 4, 36, 36));
     icon->tag = 1;

@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 namespace fileassistant {
 
 namespace {
-constexpr double kBarHeight = 44;
-std::string localized(const std::string& key) { return StringUtil::getLocalizableString(key); }
+constexpr double kGalleryBarHeight = 44;
+std::string galleryLocalized(const std::string& key) { return StringUtil::getLocalizableString(key); }
 }  // namespace
 
 struct VistelViewController::Alive {
@@ -56,11 +56,11 @@ void VistelViewController::viewDidLoad() {
   count_ = source_ ? std::max(0, source_->numberOfPhotosForPhotoGallery(*this)) : 0;
   if (current_ < 0 || current_ >= count_) current_ = 0;
   navigationItem().leftBarButtonItems = {
-      BarButtonItem::withTitle(localized("back"), BarButtonItemStyle::Plain, [this](BarButtonItem&) { backAction(); })};
+      BarButtonItem::withTitle(galleryLocalized("back"), BarButtonItemStyle::Plain, [this](BarButtonItem&) { backAction(); })};
   const Rect b = view()->bounds();
   const double w = b.width();
   // Confirming a background needs no save bar: the picture fills the screen.
-  const double h = b.height() - (is_from_chatbackgroud_ ? 0 : kBarHeight);
+  const double h = b.height() - (is_from_chatbackgroud_ ? 0 : kGalleryBarHeight);
   pages_ = std::make_shared<ScrollView>(Rect(0, 0, w, h));
   pages_->pagingEnabled = true;
   pages_->showsHorizontalScrollIndicator = false;
@@ -81,12 +81,12 @@ void VistelViewController::viewDidLoad() {
     pages_->addSubview(page);
     page_views_.push_back(page);
   }
-  auto bar = std::make_shared<View>(Rect(0, h, w, kBarHeight));
+  auto bar = std::make_shared<View>(Rect(0, h, w, kGalleryBarHeight));
   bar->backgroundColor = Color::rgb255(30, 30, 30);
   bar->autoresizingMask = kFlexibleWidth | kFlexibleTopMargin;
   view()->addSubview(bar);
   save_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(w - 78, 7, 70, 30));
-  save_button_->setTitle(localized("save"));
+  save_button_->setTitle(galleryLocalized("save"));
   save_button_->setTitleColor(Color::white());
   save_button_->addTarget([this](Control&) { savePhoto(); }, kTouchUpInside, this);
   bar->addSubview(save_button_);
@@ -107,7 +107,7 @@ void VistelViewController::updateTitle() {
   if (count_ > 1) {
     setTitle(std::to_string(current_ + 1) + "/" + std::to_string(count_));
   } else {
-    setTitle(is_from_chatbackgroud_ ? std::string() : localized("chats_talksession_message_photo_preview"));
+    setTitle(is_from_chatbackgroud_ ? std::string() : galleryLocalized("chats_talksession_message_photo_preview"));
   }
 }
 
@@ -157,7 +157,7 @@ void VistelViewController::load(int index) {
     const std::string path = source_->photoGalleryFilePathForPhotoSizeAtIndex(*this, 1, index);
     std::error_code ec;
     if (!path.empty() && fs::exists(path, ec)) loaded(index, path);
-    if (!isLoaded(index) && index == current_) tip_->text = localized("pic_download_fail");
+    if (!isLoaded(index) && index == current_) tip_->text = galleryLocalized("pic_download_fail");
     return;
   }
   const std::string url = source_->photoGalleryUrlForPhotoSizeAtIndex(*this, 1, index);
@@ -185,7 +185,7 @@ void VistelViewController::load(int index) {
       if (ok) {
         loaded(index, path);
       } else if (index == current_) {
-        tip_->text = localized("pic_download_fail");
+        tip_->text = galleryLocalized("pic_download_fail");
       }
     });
   }).detach();
@@ -215,7 +215,7 @@ bool VistelViewController::savePhoto() {
   std::weak_ptr<ViewController> self = shared_from_this();
   AssetsLibrary().writeImageFileToSavedPhotosAlbum(path, [this, self](const std::string&, const MediaError* error) {
     if (!self.lock()) return;
-    tip_->text = localized(error ? "save_fail" : "save_success");
+    tip_->text = galleryLocalized(error ? "save_fail" : "save_success");
   });
   return true;
 }

@@ -19,10 +19,10 @@
 namespace fileassistant {
 namespace {
 
-struct FileCloser {
+struct CodecFileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = std::unique_ptr<std::FILE, CodecFileCloser>;
 
 File openFile(const char* path, const char* mode) {
   if (path == nullptr || *path == '\0') return File();

@@ -14,8 +14,8 @@
 
 namespace {
 
-std::mutex g_instance_mutex;
-std::unique_ptr<QZRestClient>& instanceSlot() {
+std::mutex g_rest_client_mutex;
+std::unique_ptr<QZRestClient>& restClientSlot() {
   static std::unique_ptr<QZRestClient> instance;
   return instance;
 }
@@ -56,15 +56,15 @@ QZRestClient::QZRestClient() {
 }
 
 QZRestClient& QZRestClient::sharedInstance() {
-  std::lock_guard<std::mutex> lock(g_instance_mutex);
-  auto& slot = instanceSlot();
+  std::lock_guard<std::mutex> lock(g_rest_client_mutex);
+  auto& slot = restClientSlot();
   if (!slot) slot.reset(new QZRestClient());
   return *slot;
 }
 
 void QZRestClient::releaseInstance() {
-  std::lock_guard<std::mutex> lock(g_instance_mutex);
-  instanceSlot().reset();
+  std::lock_guard<std::mutex> lock(g_rest_client_mutex);
+  restClientSlot().reset();
 }
 
 void QZRestClient::remove(const ServerApi* api) {

@@ -71,27 +71,27 @@ namespace {
 constexpr const char* kCookieCacheTimeKey = "CookieCacheTime";
 constexpr const char* kLegacyCookieFile = "CookieCacheFile";
 
-std::mutex g_instance_mutex;
-std::unique_ptr<ServerQZInfo>& instanceSlot() {
+std::mutex g_server_info_mutex;
+std::unique_ptr<ServerQZInfo>& serverInfoSlot() {
   static std::unique_ptr<ServerQZInfo> instance;
   return instance;
 }
 
-double nowSeconds() { return static_cast<double>(platform::Clock::current().wallMillis()) / 1000.0; }
+double wallClockSeconds() { return static_cast<double>(platform::Clock::current().wallMillis()) / 1000.0; }
 }  // namespace
 
 ServerQZInfo::ServerQZInfo() : hosts_(networks::PortalHosts::fromDeploymentSettings()) {}
 
 ServerQZInfo& ServerQZInfo::sharedInstance() {
-  std::lock_guard<std::mutex> lock(g_instance_mutex);
-  auto& slot = instanceSlot();
+  std::lock_guard<std::mutex> lock(g_server_info_mutex);
+  auto& slot = serverInfoSlot();
   if (!slot) slot.reset(new ServerQZInfo());
   return *slot;
 }
 
 void ServerQZInfo::releaseInstance() {
-  std::lock_guard<std::mutex> lock(g_instance_mutex);
-  instanceSlot().reset();
+  std::lock_guard<std::mutex> lock(g_server_info_mutex);
+  serverInfoSlot().reset();
 }
 
 std::string ServerQZInfo::baseUrl(int32_t tag) const {
@@ -152,12 +152,12 @@ void ServerQZInfo::saveUserCookies(const nlohmann::json& list) {
   networks::PortalContext::current().cookies() = list;
   platform::Keychain::shared().setPassword(kLoginRecordService, kLoginRecordAccount, list.dump());
   removeLegacyFile();
-  platform::UserDefaults::standard().setDouble(kCookieCacheTimeKey, nowSeconds());
+  platform::UserDefaults::standard().setDouble(kCookieCacheTimeKey, wallClockSeconds());
 }
 
 void ServerQZInfo::updateCookieSaveTime() {
   if (userDicCookies().empty()) return;
-  platform::UserDefaults::standard().setDouble(kCookieCacheTimeKey, nowSeconds());
+  platform::UserDefaults::standard().setDouble(kCookieCacheTimeKey, wallClockSeconds());
 }
 
 void ServerQZInfo::userLocalLogout() {

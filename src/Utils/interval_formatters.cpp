@@ -25,7 +25,7 @@ std::string localizedFormat(const std::string& key, const std::vector<std::strin
   return fillFormat(localized(key), args);
 }
 
-std::string number(int64_t n) { return stringRepresentationForLongLong(n); }
+std::string numberText(int64_t n) { return stringRepresentationForLongLong(n); }
 
 bool present(const std::optional<int64_t>& part) { return part && *part != 0; }
 
@@ -104,8 +104,8 @@ std::optional<std::string> IntervalFormatter::stringForObjectValue(
     case 1:
     case 2: {
       const std::string prefix = style == 1 ? "ShortInterval_" : "MediumInterval_";
-      if (h <= 0) return utils::localizedFormat(prefix + "M", {utils::number(m)});
-      return utils::localizedFormat(prefix + "HM", {utils::number(h), utils::number(m)});
+      if (h <= 0) return utils::localizedFormat(prefix + "M", {utils::numberText(m)});
+      return utils::localizedFormat(prefix + "HM", {utils::numberText(h), utils::numberText(m)});
     }
     case 3:
     case 4: {
@@ -149,18 +149,18 @@ std::optional<std::string> IntervalComponentsFormatter::stringForObjectValue(
 std::optional<std::string> MinutesFormatter::stringForObjectValue(int64_t minutes) const {
   const char* key = style == 3 ? (minutes == 1 ? "TimeComponentAbbrMinute_M" : "TimeComponentAbbrMinutes_M")
                                : (minutes == 1 ? "TimeComponentMinute_M" : "TimeComponentMinutes_M");
-  return utils::localizedFormat(key, {utils::number(minutes)});
+  return utils::localizedFormat(key, {utils::numberText(minutes)});
 }
 
 std::optional<std::string> HoursFormatter::stringForObjectValue(int64_t hours) const {
   const char* key = style == 3 ? (hours == 1 ? "TimeComponentAbbrHour_H" : "TimeComponentAbbrHours_H")
                                : (hours == 1 ? "TimeComponentHour_H" : "TimeComponentHours_H");
-  return utils::localizedFormat(key, {utils::number(hours)});
+  return utils::localizedFormat(key, {utils::numberText(hours)});
 }
 
 std::optional<std::string> DaysFormatter::stringForObjectValue(int64_t days) const {
   return utils::localizedFormat(days == 1 ? "TimeComponentDay_D" : "TimeComponentDays_D",
-                                {utils::number(days)});
+                                {utils::numberText(days)});
 }
 
 struct DateComponentsFormatter::Impl {

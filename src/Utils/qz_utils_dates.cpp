@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr const char* kShanghai = "Asia/Shanghai";
+constexpr const char* kShanghaiZone = "Asia/Shanghai";
 constexpr int64_t kDaySeconds = 86400;
 
-int64_t nowMillis() { return platform::Clock::current().wallMillis(); }
+int64_t wallClockMillis() { return platform::Clock::current().wallMillis(); }
 
-std::string format(int64_t millis, const std::string& pattern, const std::string& zone = "") {
+std::string formatMillis(int64_t millis, const std::string& pattern, const std::string& zone = "") {
   return platform::formatDate(millis, utils::calendarYearPattern(pattern), "zh_CN", zone);
 }
 
@@ -63,13 +63,13 @@ std::string QZUtils::stringWithDate(int64_t millis) const {
 }
 
 uint64_t QZUtils::currentDayTimestamp() {
-  return timeFromTimeStringDateFormat(format(nowMillis(), "yyyy-MM-dd", kShanghai), "yyyy-MM-dd");
+  return timeFromTimeStringDateFormat(formatMillis(wallClockMillis(), "yyyy-MM-dd", kShanghaiZone), "yyyy-MM-dd");
 }
 
-int64_t QZUtils::timeStampFromCurrentTime() { return nowMillis() / 1000; }
+int64_t QZUtils::timeStampFromCurrentTime() { return wallClockMillis() / 1000; }
 
 uint64_t QZUtils::timeFromTimeStringDateFormat(const std::string& text, const std::string& pattern) {
-  const std::optional<int64_t> millis = parse(text, pattern, kShanghai);
+  const std::optional<int64_t> millis = parse(text, pattern, kShanghaiZone);
   return millis && *millis >= 0 ? static_cast<uint64_t>(*millis) : 0;
 }
 
@@ -86,15 +86,17 @@ std::string QZUtils::dateStringWithTimeDateFormat(const nlohmann::json& millis, 
   } else if (millis.is_string()) {
     value = std::strtoll(millis.get<std::string>().c_str(), nullptr, 10);
   }
-  return format(value / 1000 * 1000, pattern, kShanghai);
+  return formatMillis(value / 1000 * 1000, pattern, kShanghaiZone);
 }
 
-std::string QZUtils::timeStringWithTime(int64_t seconds) { return monthDayOf(format(seconds * 1000, "yyyy-MM-dd")); }
+std::string QZUtils::timeStringWithTime(int64_t seconds) {
+  return monthDayOf(formatMillis(seconds * 1000, "yyyy-MM-dd"));
+}
 
 std::string QZUtils::hoursStringWithTime(int64_t seconds) { return utils::hoursStringWithTime(seconds); }
 
 std::string QZUtils::confromTimespStrToDate(int32_t seconds) {
-  return format(static_cast<int64_t>(seconds) * 1000, "HH:mm");
+  return formatMillis(static_cast<int64_t>(seconds) * 1000, "HH:mm");
 }
 
 std::string QZUtils::timeStringWithStartTimeEndTime(double start, double end) {
@@ -105,8 +107,8 @@ std::string QZUtils::timeStringWithStartTimeEndTime(double start, double end) {
 }
 
 std::string QZUtils::startTimeEndTime(int64_t start, int64_t end) {
-  const std::string a = monthDayOf(format(start * 1000, "yyyy-MM-dd"));
-  const std::string b = monthDayOf(format(end * 1000, "yyyy-MM-dd"));
+  const std::string a = monthDayOf(formatMillis(start * 1000, "yyyy-MM-dd"));
+  const std::string b = monthDayOf(formatMillis(end * 1000, "yyyy-MM-dd"));
   return validityText(a, b, start == end);
 }
 
@@ -128,7 +130,7 @@ std::string QZUtils::timeStringWithTimeYearEnableMonthEnableDayEnableHourEnableM
 
 std::string QZUtils::remainingTimeWithTime(std::optional<double> seconds) {
   if (!seconds) return {};
-  const double now = static_cast<double>(nowMillis()) / 1000.0;
+  const double now = static_cast<double>(wallClockMillis()) / 1000.0;
   double left = *seconds - now;
   std::string out;
   const auto part = [&left, &out](double unit, const char* name) {
@@ -150,7 +152,7 @@ std::optional<std::string> QZUtils::obtainDateFromstring(const std::optional<std
   if (open == std::string::npos) return std::nullopt;
   const size_t end = text->find_first_of("()", open + 1);
   const std::string number = text->substr(open + 1, end == std::string::npos ? std::string::npos : end - open - 1);
-  return format(std::strtoll(number.c_str(), nullptr, 10), "yyyy-MM-dd HH:mm");
+  return formatMillis(std::strtoll(number.c_str(), nullptr, 10), "yyyy-MM-dd HH:mm");
 }
 
 std::optional<std::string> QZUtils::DateStringFromDateFormatToDateFormat(const std::string& text,
@@ -158,7 +160,7 @@ std::optional<std::string> QZUtils::DateStringFromDateFormatToDateFormat(const s
                                                                        const std::string& to) {
   const std::optional<int64_t> millis = parse(text, from);
   if (!millis) return std::nullopt;
-  return format(*millis, to);
+  return formatMillis(*millis, to);
 }
 
 std::optional<int64_t> QZUtils::DateWithDateStringDateFormat(const std::string& text, const std::string& pattern) {

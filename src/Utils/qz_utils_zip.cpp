@@ -40,15 +40,15 @@ bool addStored(zipFile zf, const std::string& name, const std::string& bytes) {
   return zipCloseFileInZip(zf) == ZIP_OK && written;
 }
 
-bool endsWith(const std::string& s, const std::string& tail) {
+bool entryEndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 const char* manifestKindOf(const std::string& entry) {
-  if (endsWith(entry, ".jpg") || endsWith(entry, ".png") || endsWith(entry, ".jpeg")) return "image";
-  if (endsWith(entry, ".mp3")) return "audio";
-  if (endsWith(entry, ".mp4")) return "video";
-  if (QZUtils::isValidateDocument(entry) || endsWith(entry, ".zip")) return "document";
+  if (entryEndsWith(entry, ".jpg") || entryEndsWith(entry, ".png") || entryEndsWith(entry, ".jpeg")) return "image";
+  if (entryEndsWith(entry, ".mp3")) return "audio";
+  if (entryEndsWith(entry, ".mp4")) return "video";
+  if (QZUtils::isValidateDocument(entry) || entryEndsWith(entry, ".zip")) return "document";
   return nullptr;
 }
 

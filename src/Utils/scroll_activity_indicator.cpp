@@ -11,7 +11,7 @@ using platform::ui::Rect;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kIndicatorPi = 3.14159265358979323846;
 
 platform::ui::Color grey() { return platform::ui::Color::gray(); }
 
@@ -174,10 +174,10 @@ std::string ScrollActivityIndicator::pullStatusText(int32_t state) const {
 double ScrollActivityIndicator::ArrowTransform(int32_t state) const {
   const bool idle = state == kIdle;
   switch (pull_alignment_) {
-    case kTop: return idle ? 0 : kPi;
-    case kBottom: return idle ? kPi : 0;
-    case kLeft: return idle ? 3 * kPi / 2 : kPi / 2;
-    case kRight: return idle ? kPi / 2 : 3 * kPi / 2;
+    case kTop: return idle ? 0 : kIndicatorPi;
+    case kBottom: return idle ? kIndicatorPi : 0;
+    case kLeft: return idle ? 3 * kIndicatorPi / 2 : kIndicatorPi / 2;
+    case kRight: return idle ? kIndicatorPi / 2 : 3 * kIndicatorPi / 2;
     default: return 0;  // no edge: the arrow has no frame, and stays upright
   }
 }

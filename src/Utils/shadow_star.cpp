@@ -7,7 +7,7 @@
 using platform::ui::Rect;
 
 namespace {
-std::shared_ptr<ShadowStar>& slot() {
+std::shared_ptr<ShadowStar>& shadowStarSlot() {
   static std::shared_ptr<ShadowStar> instance;
   return instance;
 }
@@ -20,18 +20,18 @@ double& heightSlot() {
 ShadowStar::~ShadowStar() { hide(); }
 
 std::shared_ptr<ShadowStar> ShadowStar::activityViewForViewWithLabel(platform::ui::View& view, const std::string& text) {
-  if (slot()) slot()->hide();
-  slot() = std::make_shared<ShadowStar>();
-  slot()->loadUIWithAddViewText(view, text);
-  return slot();
+  if (shadowStarSlot()) shadowStarSlot()->hide();
+  shadowStarSlot() = std::make_shared<ShadowStar>();
+  shadowStarSlot()->loadUIWithAddViewText(view, text);
+  return shadowStarSlot();
 }
 
 void ShadowStar::removeActivityView() {
-  if (slot()) slot()->hide();
-  slot().reset();
+  if (shadowStarSlot()) shadowStarSlot()->hide();
+  shadowStarSlot().reset();
 }
 
-std::shared_ptr<ShadowStar> ShadowStar::current() { return slot(); }
+std::shared_ptr<ShadowStar> ShadowStar::current() { return shadowStarSlot(); }
 double ShadowStar::sharedHeight() { return heightSlot(); }
 
 void ShadowStar::hide() {

@@ -108,7 +108,7 @@ std::optional<std::string> percentDecode(const std::string& s) {
   return out;
 }
 
-std::vector<std::string> split(const std::string& s, const std::string& separators) {
+std::vector<std::string> splitAtAny(const std::string& s, const std::string& separators) {
   std::vector<std::string> parts;
   std::string cur;
   for (char c : s) {
@@ -123,7 +123,7 @@ std::vector<std::string> split(const std::string& s, const std::string& separato
   return parts;
 }
 
-std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
+std::string replacedAll(std::string s, const std::string& from, const std::string& to) {
   size_t pos = 0;
   while ((pos = s.find(from, pos)) != std::string::npos) {
     s.replace(pos, from.size(), to);
@@ -208,7 +208,7 @@ std::string stringByReplacingStringWithString(const std::string& s, const std::s
   icu::UnicodeString foldedPattern = pattern.foldCase();
   // Folding keeps offsets only when it keeps lengths; otherwise match exactly.
   if (folded.length() != text.length() || foldedPattern.length() != pattern.length()) {
-    return replaceAll(s, from, to);
+    return replacedAll(s, from, to);
   }
   icu::UnicodeString out;
   int32_t pos = 0;
@@ -223,7 +223,7 @@ std::string stringByReplacingStringWithString(const std::string& s, const std::s
   return u8(out);
 }
 
-std::vector<std::string> stringDate(const std::string& s) { return split(s, "-"); }
+std::vector<std::string> stringDate(const std::string& s) { return splitAtAny(s, "-"); }
 
 std::string stringByTruncatingToLength(const std::string& s, size_t length, int direction,
                                        const std::string& ellipsis) {
@@ -340,7 +340,7 @@ std::string percentEncodeUnreserved(const std::string& s) { return escapeBytes(s
 std::optional<std::string> URLDecodedString(const std::string& s) { return percentDecode(s); }
 
 std::optional<std::string> urlDecoded(const std::string& s) {
-  return percentDecode(replaceAll(s, "+", " "));
+  return percentDecode(replacedAll(s, "+", " "));
 }
 
 std::optional<std::string> urldecode(const std::string& s) { return percentDecode(s); }
@@ -348,9 +348,9 @@ std::optional<std::string> urldecode(const std::string& s) { return percentDecod
 std::map<std::string, std::vector<std::optional<std::string>>> queryContentsUsingEncoding(
     const std::string& query) {
   std::map<std::string, std::vector<std::optional<std::string>>> out;
-  for (const std::string& piece : split(query, "&;")) {
+  for (const std::string& piece : splitAtAny(query, "&;")) {
     if (piece.empty()) continue;
-    std::vector<std::string> kv = split(piece, "=");
+    std::vector<std::string> kv = splitAtAny(piece, "=");
     if (kv.size() > 2) continue;
     std::string name = percentDecode(kv[0]).value_or(kv[0]);
     if (kv.size() == 1) {
@@ -366,7 +366,7 @@ std::string stringByAddingQueryDictionary(const std::string& url, const QueryPai
   std::string joined;
   for (const auto& [key, value] : pairs) {
     if (!joined.empty()) joined += '&';
-    joined += key + "=" + replaceAll(replaceAll(value, "?", "%3F"), "=", "%3D");
+    joined += key + "=" + replacedAll(replacedAll(value, "?", "%3F"), "=", "%3D");
   }
   return url + (url.find('?') != std::string::npos ? "&" : "?") + joined;
 }
@@ -375,9 +375,9 @@ std::map<std::string, std::string> params(const std::string& url) {
   std::map<std::string, std::string> out;
   size_t q = url.find('?');
   if (q == std::string::npos) return out;
-  for (const std::string& piece : split(url.substr(q + 1), "&")) {
+  for (const std::string& piece : splitAtAny(url.substr(q + 1), "&")) {
     if (piece.empty()) continue;
-    std::vector<std::string> kv = split(piece, "=");
+    std::vector<std::string> kv = splitAtAny(piece, "=");
     if (kv.size() != 2) continue;
     auto name = urldecode(kv[0]);
     if (!name) continue;

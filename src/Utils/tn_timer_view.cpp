@@ -11,7 +11,7 @@
 using platform::ui::Rect;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kTimerPi = 3.14159265358979323846;
 }  // namespace
 
 TNTimerView::TNTimerView(Rect frame) : View(frame), centerBackColor(platform::ui::Color::rgb255(0x49, 0x70, 0xBD)) {
@@ -58,7 +58,7 @@ void TNTimerView::drawLineAnimation() {
   // The ring fills from 12 o'clock and the light turns once around it over
   // the interval; headless, the end state shows at once.
   arcStrokeEnd = 1;
-  lightView->transform = platform::ui::AffineTransform::rotation(2 * kPi);
+  lightView->transform = platform::ui::AffineTransform::rotation(2 * kTimerPi);
   std::weak_ptr<View> weak = weak_from_this();
   cycle_ = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(timeInterval), false, [weak] {
     if (auto self = std::static_pointer_cast<TNTimerView>(weak.lock())) self->animationDidStopFinished(true);

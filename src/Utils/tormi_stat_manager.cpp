@@ -5,7 +5,7 @@
 namespace {
 
 std::mutex g_mutex;
-std::unique_ptr<TormiStatManager>& slot() {
+std::unique_ptr<TormiStatManager>& tormiStatManagerSlot() {
   static std::unique_ptr<TormiStatManager> instance;
   return instance;
 }
@@ -21,7 +21,7 @@ std::shared_ptr<AnalyticsAgent>& secondSlot() {
 // Nothing is sent before the shared instance exists.
 int32_t providers() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return slot() ? slot()->statProvider : 0;
+  return tormiStatManagerSlot() ? tormiStatManagerSlot()->statProvider : 0;
 }
 
 struct ComboEvent {
@@ -64,13 +64,13 @@ void RecordingAnalyticsAgent::event(const std::string& eventId, const std::optio
 
 TormiStatManager& TormiStatManager::sharedInstance() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (!slot()) slot().reset(new TormiStatManager());
-  return *slot();
+  if (!tormiStatManagerSlot()) tormiStatManagerSlot().reset(new TormiStatManager());
+  return *tormiStatManagerSlot();
 }
 
 void TormiStatManager::releaseInstance() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  slot().reset();
+  tormiStatManagerSlot().reset();
 }
 
 void TormiStatManager::installAgents(std::shared_ptr<AnalyticsAgent> umeng, std::shared_ptr<AnalyticsAgent> second) {

@@ -35,19 +35,19 @@ using namespace platform::ui;
 namespace {
 
 constexpr const char* kEmpDeptCellId = "empDeptCellID";
-constexpr const char* kEmpCellId = "empCellID";
-constexpr const char* kDeptCellId = "deptSelectCellID";
-constexpr const char* kGroupCellId = "recentGroupCellID";
-constexpr double kSearchBarHeight = 40;
+constexpr const char* kChooserEmpCellId = "empCellID";
+constexpr const char* kChooserDeptCellId = "deptSelectCellID";
+constexpr const char* kChooserGroupCellId = "recentGroupCellID";
+constexpr double kChooserSearchBarHeight = 40;
 constexpr double kBarHeight = 45;
-constexpr double kStripStep = 35;
+constexpr double kChooserStripStep = 35;
 constexpr double kIconSize = 30;
-constexpr int kSearchTooShort = 3;
+constexpr int kChooserSearchTooShort = 3;
 constexpr int kRecentContactsType = 2;
 constexpr double kEstimatedPersonRow = 58;
 constexpr double kEstimatedOtherRow = 42;
 
-int userIdNumber() {
+int chooserUserIdNumber() {
   auto dir = session::directoryConn();
   return dir ? std::atoi(dir->userId().c_str()) : 0;
 }
@@ -82,7 +82,7 @@ int levelOf(const ChooseMemberViewController::TypeItem& item) {
 
 // The rows after `index` that lie deeper than the node there.
 template <typename Row>
-size_t runLength(const std::vector<Row>& rows, size_t index) {
+size_t chooserRunLength(const std::vector<Row>& rows, size_t index) {
   const int level = levelOf(rows[index]);
   size_t n = 0;
   for (size_t i = index + 1; i < rows.size() && levelOf(rows[i]) > level; ++i) ++n;
@@ -109,7 +109,7 @@ void eraseRun(std::vector<Row>& rows, size_t index, size_t n) {
   rows.erase(rows.begin() + static_cast<long>(index) + 1, rows.begin() + static_cast<long>(index + 1 + n));
 }
 
-std::shared_ptr<AlertView> oneButtonAlert(const std::string& message) {
+std::shared_ptr<AlertView> chooserOneButtonAlert(const std::string& message) {
   auto alert = AlertView::make(util::ui::appName(), message, nullptr, util::ui::localized("confirm"));
   alert->show();
   return alert;
@@ -137,19 +137,19 @@ void ChooseMemberViewController::viewDidLoad() {
   UIAdapterUtil::setRightButtonItemWithTitleAndTargetAndSelector(util::ui::localized("cancel"), *this,
                                                                  [this] { backButtonPressed(); });
   const Rect bounds = view()->bounds();
-  const double content = bounds.height() - kSearchBarHeight - kBarHeight;
-  change_scrollview_ = std::make_shared<ScrollView>(Rect(0, 0, bounds.width(), content + kSearchBarHeight));
+  const double content = bounds.height() - kChooserSearchBarHeight - kBarHeight;
+  change_scrollview_ = std::make_shared<ScrollView>(Rect(0, 0, bounds.width(), content + kChooserSearchBarHeight));
   change_scrollview_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   view()->addSubview(change_scrollview_);
 
-  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), kSearchBarHeight));
+  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), kChooserSearchBarHeight));
   search_bar_->delegate = this;
   search_bar_->placeholder = util::ui::localized("chats_search");
   search_bar_->autoresizingMask = kFlexibleWidth;
   search_bar_->textField().returnKeyType = ReturnKeyType::Done;
   change_scrollview_->addSubview(search_bar_);
 
-  table_ = std::make_shared<TableView>(Rect(0, kSearchBarHeight, bounds.width(), content), TableViewStyle::Plain);
+  table_ = std::make_shared<TableView>(Rect(0, kChooserSearchBarHeight, bounds.width(), content), TableViewStyle::Plain);
   table_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   table_->backgroundColor = Color::clear();
   table_->setDataSource(this);
@@ -165,23 +165,23 @@ void ChooseMemberViewController::viewDidLoad() {
     };
   };
   table_->registerCellForReuseIdentifier(withAvatarTap(kEmpDeptCellId), kEmpDeptCellId);
-  table_->registerCellForReuseIdentifier(withAvatarTap(kEmpCellId), kEmpCellId);
+  table_->registerCellForReuseIdentifier(withAvatarTap(kChooserEmpCellId), kChooserEmpCellId);
   table_->registerCellForReuseIdentifier(
       [this] {
-        auto cell = std::make_shared<DeptSelectCell>(kDeptCellId);
+        auto cell = std::make_shared<DeptSelectCell>(kChooserDeptCellId);
         DeptSelectCell* raw = cell.get();
         cell->selectButton().addTarget([this, raw](Control&) { selectAction(raw->row); }, kTouchUpInside, this);
         return cell;
       },
-      kDeptCellId);
+      kChooserDeptCellId);
   table_->registerCellForReuseIdentifier(
       [this] {
-        auto cell = std::make_shared<GroupSelectCell>(kGroupCellId);
+        auto cell = std::make_shared<GroupSelectCell>(kChooserGroupCellId);
         GroupSelectCell* raw = cell.get();
         cell->getSelectButton().addTarget([this, raw](Control&) { selectTypeAction(raw->row); }, kTouchUpInside, this);
         return cell;
       },
-      kGroupCellId);
+      kChooserGroupCellId);
   change_scrollview_->addSubview(table_);
 
   auto& center = platform::NotificationCenter::defaultCenter();
@@ -232,7 +232,7 @@ void ChooseMemberViewController::viewWillAppear(bool /*animated*/) {
   old_emps_.clear();
   now_selected_.clear();
   auto db = OrvixDAO::getDatabase();
-  if (auto me = db ? db->getEmpInfo(std::to_string(userIdNumber())) : nullptr; me && userIdNumber() != 0) {
+  if (auto me = db ? db->getEmpInfo(std::to_string(chooserUserIdNumber())) : nullptr; me && chooserUserIdNumber() != 0) {
     old_emps_.push_back(me);
   }
   old_emp_dic_.clear();
@@ -318,7 +318,7 @@ TableViewCellPtr ChooseMemberViewController::tableViewCellForRowAtIndexPath(Tabl
   if (!isTypesSection(ip.section)) {
     if (row >= item_array_.size()) return std::make_shared<TableViewCell>();
     if (const auto* d = org::asDept(item_array_[row])) {
-      auto cell = std::static_pointer_cast<DeptSelectCell>(table.dequeueReusableCellWithIdentifier(kDeptCellId));
+      auto cell = std::static_pointer_cast<DeptSelectCell>(table.dequeueReusableCellWithIdentifier(kChooserDeptCellId));
       cell->indentationLevel = (*d)->dept_level;
       cell->setNeedsLayout();
       cell->backgroundColor = Color::white();
@@ -326,14 +326,14 @@ TableViewCellPtr ChooseMemberViewController::tableViewCellForRowAtIndexPath(Tabl
       cell->configCellSearch(**d, false);
       return cell;
     }
-    if (const auto* e = org::asEmp(item_array_[row])) return personCell(*e, is_search_ ? kEmpDeptCellId : kEmpCellId, is_search_);
+    if (const auto* e = org::asEmp(item_array_[row])) return personCell(*e, is_search_ ? kEmpDeptCellId : kChooserEmpCellId, is_search_);
     return std::make_shared<TableViewCell>();
   }
   if (row >= type_array_.size()) return std::make_shared<TableViewCell>();
   const TypeItem& item = type_array_[row];
-  if (const auto* e = asPerson(item)) return personCell(*e, kEmpCellId, false);
+  if (const auto* e = asPerson(item)) return personCell(*e, kChooserEmpCellId, false);
   if (auto group = asGroup(item)) {
-    auto cell = std::static_pointer_cast<GroupSelectCell>(table.dequeueReusableCellWithIdentifier(kGroupCellId));
+    auto cell = std::static_pointer_cast<GroupSelectCell>(table.dequeueReusableCellWithIdentifier(kChooserGroupCellId));
     cell->indentationLevel = group->type_level;
     cell->setNeedsLayout();
     cell->backgroundColor = Color::white();
@@ -383,7 +383,7 @@ void ChooseMemberViewController::tapDept(size_t index) {
   auto dept = *org::asDept(item_array_[index]);
   if (dept->isExtended) {
     dept->isExtended = false;
-    eraseRun(item_array_, index, runLength(item_array_, index));
+    eraseRun(item_array_, index, chooserRunLength(item_array_, index));
     table_->reloadData();
     return;
   }
@@ -415,7 +415,7 @@ void ChooseMemberViewController::tapDept(size_t index) {
     }
     otherY = table_->rectForRowAtIndexPath(IndexPath{section, static_cast<int>(i)}).minY();
     (*other)->isExtended = false;
-    const size_t n = runLength(item_array_, i);
+    const size_t n = chooserRunLength(item_array_, i);
     removed = estimatedHeight(item_array_, i + 1, n);
     eraseRun(item_array_, i, n);
     break;
@@ -435,7 +435,7 @@ void ChooseMemberViewController::tapType(size_t index) {
   const std::shared_ptr<RecentMember> node = *asType(type_array_[index]);
   if (node->isExtended) {
     node->isExtended = false;
-    eraseRun(type_array_, index, runLength(type_array_, index));
+    eraseRun(type_array_, index, chooserRunLength(type_array_, index));
     table_->reloadData();
     return;
   }
@@ -476,7 +476,7 @@ void ChooseMemberViewController::tapType(size_t index) {
     if (!other || other->conv_id == group->conv_id || !other->isExtended) continue;
     otherY = table_->rectForRowAtIndexPath(IndexPath{0, static_cast<int>(i)}).minY();
     other->isExtended = false;
-    const size_t n = runLength(type_array_, i);
+    const size_t n = chooserRunLength(type_array_, i);
     removed = estimatedHeight(type_array_, i + 1, n);
     eraseRun(type_array_, i, n);
     break;
@@ -508,11 +508,11 @@ void ChooseMemberViewController::showGroupNumExceedAlert() {
   std::string text = util::ui::localized("specialChoose_max_members");
   const size_t at = text.find("%d");
   if (at != std::string::npos) text.replace(at, 2, std::to_string(max_group_num_));
-  oneButtonAlert(text);
+  chooserOneButtonAlert(text);
 }
 
 bool ChooseMemberViewController::mayJoin(const Emp& emp) const {
-  return !isExisting(emp.emp_id()) && emp.emp_id() != userIdNumber() && !org::isHidden(emp) &&
+  return !isExisting(emp.emp_id()) && emp.emp_id() != chooserUserIdNumber() && !org::isHidden(emp) &&
          PermissionUtil::canSendMsgTo(emp);
 }
 
@@ -699,13 +699,13 @@ void ChooseMemberViewController::bottomScrollviewShow() {
   add_button_->setEnabled(n > 0);
   add_button_->setTitle(n == 0 ? confirm : confirm + "(" + std::to_string(n) + ")");
   add_button_->titleLabel().font = Font::boldSystemFont(n > 80 ? 9 : 12);
-  const double width = n == 0 ? 50 : 45 + kStripStep * static_cast<double>(n - 1);
+  const double width = n == 0 ? 50 : 45 + kChooserStripStep * static_cast<double>(n - 1);
   auto container = std::make_shared<View>(Rect(0, 0, width, kBarHeight));
   container->backgroundColor = Color::clear();
   for (size_t i = 0; i < n; ++i) {
     const auto& emp = chosen[i];
     auto button = std::make_shared<Button>(ButtonType::Custom,
-                                           Rect(5 + kStripStep * static_cast<double>(i), 3, kIconSize, kIconSize));
+                                           Rect(5 + kChooserStripStep * static_cast<double>(i), 3, kIconSize, kIconSize));
     button->tag = static_cast<int>(i);
     button->setBackgroundImage(org::pickerHeadPicture(*emp));
     button->accessibilityLabel = emp->emp_name();
@@ -782,7 +782,7 @@ void ChooseMemberViewController::addButtonPressed() {
 
 void ChooseMemberViewController::handleCmd(int cmdId) {
   KRVLoadingView::currentIndicator().hiddenForcibly(true);
-  if (cmdId == 0) oneButtonAlert(util::ui::localized("specialChoose_Communication_timeout"));
+  if (cmdId == 0) chooserOneButtonAlert(util::ui::localized("specialChoose_Communication_timeout"));
 }
 
 void ChooseMemberViewController::openPersonInfo(const std::string& empId) {
@@ -812,7 +812,7 @@ void ChooseMemberViewController::searchBarTextDidChange(SearchBar&, const std::s
 void ChooseMemberViewController::searchOrg() {
   const std::string text = search_str_;
   const int type = StringUtil::getStringType(text);
-  if (type == kSearchTooShort) return;
+  if (type == kChooserSearchTooShort) return;
   std::weak_ptr<ViewController> weak = weak_from_this();
   org::searchStoreInBackground(text, type, [weak](const std::string& asked, std::vector<org::DirItem> rows) {
     auto self = std::static_pointer_cast<ChooseMemberViewController>(weak.lock());

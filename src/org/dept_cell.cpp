@@ -8,8 +8,8 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kRowHeight = 45;
-constexpr double kNameWidth = 280;
+constexpr double kDeptRowHeight = 45;
+constexpr double kDeptNameWidth = 280;
 }  // namespace
 
 DeptCell::DeptCell(const std::string& reuseIdentifier) : TableViewCell(TableViewCellStyle::Default, reuseIdentifier) {
@@ -20,11 +20,11 @@ DeptCell::DeptCell(const std::string& reuseIdentifier) : TableViewCell(TableView
 void DeptCell::addCommonView(TableViewCell& cell) {
   auto picture = org::arrowPicture(true);
   const Size s = picture ? picture->size() : Size{};
-  auto arrow = std::make_shared<ImageView>(Rect(10, (kRowHeight - s.height) / 2, s.width, s.height));
+  auto arrow = std::make_shared<ImageView>(Rect(10, (kDeptRowHeight - s.height) / 2, s.width, s.height));
   arrow->tag = kArrowTag;
   arrow->image = picture;
   cell.contentView().addSubview(arrow);
-  auto name = std::make_shared<Label>(Rect(arrow->frame().maxX() + 10, 0, kNameWidth, kRowHeight));
+  auto name = std::make_shared<Label>(Rect(arrow->frame().maxX() + 10, 0, kDeptNameWidth, kDeptRowHeight));
   name->tag = kNameTag;
   name->font = Font::systemFont(17);
   name->numberOfLines = 2;
@@ -38,7 +38,7 @@ void DeptCell::configCell(const Dept& dept) {
   auto* name = static_cast<Label*>(contentView().viewWithTag(kNameTag));
   name->text = dept.dept_name();
   const Rect nf = name->frame();
-  name->setFrame(Rect(nf.minX(), nf.minY(), kNameWidth - dept.dept_level * indentationWidth, nf.height()));
+  name->setFrame(Rect(nf.minX(), nf.minY(), kDeptNameWidth - dept.dept_level * indentationWidth, nf.height()));
 }
 
 void DeptCell::layoutSubviews() {

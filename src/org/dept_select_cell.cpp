@@ -9,8 +9,8 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kRowHeight = 45;
-constexpr double kButtonSize = 40;
+constexpr double kDeptSelectRowHeight = 45;
+constexpr double kDeptSelectButtonSize = 40;
 }  // namespace
 
 DeptSelectCell::DeptSelectCell(const std::string& reuseIdentifier)
@@ -19,7 +19,7 @@ DeptSelectCell::DeptSelectCell(const std::string& reuseIdentifier)
   DeptCell::addCommonView(*this);
   const Rect f = frame();
   auto select = std::make_shared<Button>(
-      ButtonType::Custom, Rect(f.width() - kButtonSize - 10, (f.height() - kButtonSize) / 2, kButtonSize, kButtonSize));
+      ButtonType::Custom, Rect(f.width() - kDeptSelectButtonSize - 10, (f.height() - kDeptSelectButtonSize) / 2, kDeptSelectButtonSize, kDeptSelectButtonSize));
   select->tag = kSelectTag;
   select->setTitleColor(Color::clear());
   EmpSelectCell::selectBtnAndSelected(*select, false);
@@ -37,12 +37,12 @@ void DeptSelectCell::configCellSearch(const Dept& dept, bool /*search*/) {
   auto* arrow = static_cast<ImageView*>(contentView().viewWithTag(kArrowTag));
   const Size s = setImageViewAndIsExtend(*arrow, dept.isExtended);
   const Rect af = arrow->frame();
-  arrow->setFrame(Rect(af.minX(), (kRowHeight - s.height) / 2, s.width, s.height));
+  arrow->setFrame(Rect(af.minX(), (kDeptSelectRowHeight - s.height) / 2, s.width, s.height));
   auto* name = static_cast<Label*>(contentView().viewWithTag(kNameTag));
   name->text = dept.dept_name();
   const double indent = dept.dept_level * indentationWidth;
   const Rect nf = name->frame();
-  name->setFrame(Rect(nf.minX(), nf.minY(), frame().width() - 70 - indent, kRowHeight));
+  name->setFrame(Rect(nf.minX(), nf.minY(), frame().width() - 70 - indent, kDeptSelectRowHeight));
   Button& select = selectButton();
   if (!select.hidden) {
     const Rect sf = select.frame();

@@ -8,18 +8,18 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kRowHeight = 64;
-constexpr double kNameWidth = 260;
+constexpr double kEmpRowHeight = 64;
+constexpr double kEmpNameWidth = 260;
 }  // namespace
 
 EmpCell::EmpCell(const std::string& reuseIdentifier) : TableViewCell(TableViewCellStyle::Default, reuseIdentifier) {
-  setFrame(Rect(0, 0, 320, kRowHeight));
+  setFrame(Rect(0, 0, 320, kEmpRowHeight));
   selectionStyle = TableViewCellSelectionStyle::Gray;
   auto logo = UserDisplayUtil::getUserLogoView();
   logo->tag = kLogoTag;
   logo->userInteractionEnabled = true;
   const Rect lf = logo->frame();
-  logo->setFrame(Rect(10, (kRowHeight - lf.height()) / 2, lf.width(), lf.height()));
+  logo->setFrame(Rect(10, (kEmpRowHeight - lf.height()) / 2, lf.width(), lf.height()));
   auto id = std::make_shared<Label>(Rect(0, 0, 0, 0));
   id->tag = kIdTag;
   id->hidden = true;
@@ -27,13 +27,13 @@ EmpCell::EmpCell(const std::string& reuseIdentifier) : TableViewCell(TableViewCe
   contentView().addSubview(logo);
 
   auto name = std::make_shared<Label>(
-      Rect(logo->frame().maxX() + 5, logo->frame().minY(), kNameWidth, logo->frame().height() / 2));
+      Rect(logo->frame().maxX() + 5, logo->frame().minY(), kEmpNameWidth, logo->frame().height() / 2));
   name->tag = kNameTag;
   name->backgroundColor = Color::clear();
   name->lineBreakMode = LineBreakMode::TruncateTail;
   contentView().addSubview(name);
 
-  auto second = std::make_shared<Label>(Rect(name->frame().minX(), 0, kNameWidth, 0));
+  auto second = std::make_shared<Label>(Rect(name->frame().minX(), 0, kEmpNameWidth, 0));
   second->tag = kSecondLineTag;
   second->font = Font::systemFont(12);
   second->textColor = Color::gray();
@@ -57,7 +57,7 @@ void EmpCell::configureCellAndDisplayStatus(const Emp& emp, bool displayStatus) 
   const double indent = emp.emp_level * indentationWidth;
   name->text = emp.emp_name();
   const Rect nf = name->frame();
-  name->setFrame(Rect(nf.minX(), nf.minY(), kNameWidth - indent, nf.height()));
+  name->setFrame(Rect(nf.minX(), nf.minY(), kEmpNameWidth - indent, nf.height()));
   second->text = emp.signature;
   second->setFrame(Rect(nf.minX(), 30, name->frame().width(), 25));
   second->sizeToFit();
@@ -72,8 +72,8 @@ void EmpCell::configureWithDeptCell(const Emp& emp) {
   UserDisplayUtil::setNameColorAndEmpStatus(*name, emp.emp_status());
   name->text = emp.emp_name();
   const Rect nf = name->frame();
-  name->setFrame(Rect(nf.minX(), nf.minY(), kNameWidth, nf.height()));
-  second->setFrame(Rect(nf.minX(), 30, kNameWidth, 25));
+  name->setFrame(Rect(nf.minX(), nf.minY(), kEmpNameWidth, nf.height()));
+  second->setFrame(Rect(nf.minX(), 30, kEmpNameWidth, 25));
   second->text = emp.parent_dept_list;
   second->sizeToFit();
 }

@@ -9,26 +9,26 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kRowHeight = 55;
-constexpr double kButtonSize = 40;
+constexpr double kEmpSelectRowHeight = 55;
+constexpr double kEmpSelectButtonSize = 40;
 }  // namespace
 
 EmpSelectCell::EmpSelectCell(const std::string& reuseIdentifier)
     : TableViewCell(TableViewCellStyle::Default, reuseIdentifier) {
-  setFrame(Rect(0, 0, 320, kRowHeight));
+  setFrame(Rect(0, 0, 320, kEmpSelectRowHeight));
   selectionStyle = TableViewCellSelectionStyle::Gray;
   auto logo = UserDisplayUtil::getUserLogoView();
   logo->tag = kLogoTag;
   logo->userInteractionEnabled = true;
   const Rect lf = logo->frame();
-  logo->setFrame(Rect(10, (kRowHeight - lf.height()) / 2, lf.width(), lf.height()));
+  logo->setFrame(Rect(10, (kEmpSelectRowHeight - lf.height()) / 2, lf.width(), lf.height()));
   auto id = std::make_shared<Label>(Rect(0, 0, 0, 0));
   id->tag = kIdTag;
   id->hidden = true;
   logo->addSubview(id);
   contentView().addSubview(logo);
 
-  auto name = std::make_shared<Label>(Rect(logo->frame().maxX() + 10, 0, 205, kRowHeight));
+  auto name = std::make_shared<Label>(Rect(logo->frame().maxX() + 10, 0, 205, kEmpSelectRowHeight));
   name->tag = kNameTag;
   name->backgroundColor = Color::clear();
   name->lineBreakMode = LineBreakMode::TruncateTail;
@@ -44,7 +44,7 @@ EmpSelectCell::EmpSelectCell(const std::string& reuseIdentifier)
   dept->hidden = true;
   contentView().addSubview(dept);
 
-  auto select = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, kButtonSize, kButtonSize));
+  auto select = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, kEmpSelectButtonSize, kEmpSelectButtonSize));
   select->tag = kSelectTag;
   select->userInteractionEnabled = false;
   selectBtnAndSelected(*select, false);
@@ -75,11 +75,11 @@ void EmpSelectCell::configureCell(const Emp& emp) {
   name->text = emp.emp_name();
   const double indent = emp.emp_level * indentationWidth;
   const double width = frame().width() - indent - logo->frame().width() - 60;
-  name->setFrame(Rect(name->frame().minX(), 0, width, kRowHeight));
+  name->setFrame(Rect(name->frame().minX(), 0, width, kEmpSelectRowHeight));
   Button& select = selectButton();
   if (!select.hidden) {
     const Rect sf = select.frame();
-    select.setFrame(Rect(name->frame().maxX(), (kRowHeight - kButtonSize) / 2, sf.width(), sf.height()));
+    select.setFrame(Rect(name->frame().maxX(), (kEmpSelectRowHeight - kEmpSelectButtonSize) / 2, sf.width(), sf.height()));
     selectBtnAndSelected(select, emp.isSelected);
   }
 }

@@ -8,16 +8,16 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kRowHeight = 45;
-constexpr double kButtonSize = 40;
+constexpr double kGroupSelectRowHeight = 45;
+constexpr double kGroupSelectButtonSize = 40;
 }  // namespace
 
 GroupSelectCell::GroupSelectCell(const std::string& reuseIdentifier)
     : TableViewCell(TableViewCellStyle::Default, reuseIdentifier) {
-  setFrame(Rect(0, 0, 320, kRowHeight));
+  setFrame(Rect(0, 0, 320, kGroupSelectRowHeight));
   selectionStyle = TableViewCellSelectionStyle::None;
-  GroupCell::addCommonObject(*this, kRowHeight);
-  auto select = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, kButtonSize, kButtonSize));
+  GroupCell::addCommonObject(*this, kGroupSelectRowHeight);
+  auto select = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, kGroupSelectButtonSize, kGroupSelectButtonSize));
   select->tag = kSelectTag;
   select->userInteractionEnabled = false;
   select->setTitleColor(Color::clear());
@@ -37,7 +37,7 @@ void GroupSelectCell::configCell(const RecentGroup& group) {
   Button& select = getSelectButton();
   if (!select.hidden) {
     const Rect sf = select.frame();
-    select.setFrame(Rect(name->frame().maxX(), (frame().height() - kButtonSize) / 2, sf.width(), sf.height()));
+    select.setFrame(Rect(name->frame().maxX(), (frame().height() - kGroupSelectButtonSize) / 2, sf.width(), sf.height()));
     select.userInteractionEnabled = true;
     EmpSelectCell::selectBtnAndSelected(select, group.isChecked);
   }

@@ -25,11 +25,11 @@ namespace {
 
 constexpr double kTipsWidth = 300;
 
-void oneButton(const std::string& title, const std::string& message) {
+void settingOneButton(const std::string& title, const std::string& message) {
   AlertView::make(title, message, nullptr, "确定")->show();
 }
 
-std::string ownUserId() {
+std::string settingOwnUserId() {
   auto c = conn::getConn();
   return c ? c->userId.get() : std::string();
 }
@@ -112,7 +112,7 @@ TableViewCellPtr IMSettingViewController::tableViewCellForRowAtIndexPath(TableVi
   auto sw = std::make_shared<Switch>(Rect(220, 10, Switch::kWidthPoints, Switch::kHeightPoints));
   if (ip.section == 0) {
     auto users = OrvixUser::getDatabase();
-    userinfo_ = users ? users->searchUserObjectByUserid(ownUserId()) : nullptr;
+    userinfo_ = users ? users->searchUserObjectByUserid(settingOwnUserId()) : nullptr;
     sw->setOn(userinfo_ && userinfo_->receiver_model_Flag.get() == 1);
     sw->addTarget([this](Control& sender) { switchModeAction(static_cast<Switch&>(sender)); }, kValueChanged, this);
     receiver_switch_ = sw;
@@ -143,7 +143,7 @@ void IMSettingViewController::tableViewDidSelectRowAtIndexPath(TableView& table,
 
 void IMSettingViewController::switchModeAction(Switch& sw) {
   const int state = sw.isOn() ? 1 : 0;
-  if (auto users = OrvixUser::getDatabase()) users->updateReceiverModeState(state, ownUserId());
+  if (auto users = OrvixUser::getDatabase()) users->updateReceiverModeState(state, settingOwnUserId());
   if (userinfo_) userinfo_->receiver_model_Flag.set(state);
 }
 
@@ -153,7 +153,7 @@ void IMSettingViewController::updateRcvMsgFlag(Switch& sw) {
   auto c = conn::getConn();
   if (!c || !c->modifyUserInfoAndNewValue(kRcvMsgFlagField, std::to_string(new_msg_rcv_flag_))) {
     KRVLoadingView::currentIndicator().hiddenForcibly(true);
-    oneButton(util::ui::appName(), "请求失败，请稍候再试");
+    settingOneButton(util::ui::appName(), "请求失败，请稍候再试");
     return;
   }
   waiting_ = true;
@@ -168,9 +168,9 @@ void IMSettingViewController::handleAnswer(org::OwnInfoAnswer answer) {
   if (answer == org::OwnInfoAnswer::Accepted) {
     if (auto c = conn::getConn()) c->userRcvMsgFlag = new_msg_rcv_flag_;
   } else if (answer == org::OwnInfoAnswer::Refused) {
-    oneButton("提示", "修改失败");
+    settingOneButton("提示", "修改失败");
   } else {
-    oneButton(util::ui::appName(), "通讯超时");
+    settingOneButton(util::ui::appName(), "通讯超时");
   }
   reloadRcvMsgRow();
 }

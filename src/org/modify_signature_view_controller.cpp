@@ -16,7 +16,7 @@ using namespace platform::ui;
 
 namespace {
 
-void oneButton(const std::string& message) {
+void signatureOneButton(const std::string& message) {
   AlertView::make(util::ui::appName(), message, nullptr, util::ui::localized("confirm"))->show();
 }
 
@@ -56,7 +56,7 @@ void modifySignatureViewController::addButtonPressed() {
   // The request carries at most 50 bytes of the value: a longer one is
   // refused as a whole, so no character is ever cut in two.
   if (text.size() > conn::kModifyUserInfoValueBytes) {
-    oneButton(util::ui::localized("sign_too_long"));
+    signatureOneButton(util::ui::localized("sign_too_long"));
     return;
   }
   if (text == old_signature_) return backButtonPressed();
@@ -65,7 +65,7 @@ void modifySignatureViewController::addButtonPressed() {
   auto c = conn::getConn();
   if (!c || !c->modifyUserInfoAndNewValue(kSignatureField, text)) {
     KRVLoadingView::currentIndicator().hiddenForcibly(true);
-    oneButton(util::ui::localized("personinfo_request_failed"));
+    signatureOneButton(util::ui::localized("personinfo_request_failed"));
     return;
   }
   sent_ = text;
@@ -82,8 +82,8 @@ void modifySignatureViewController::handleAnswer(org::OwnInfoAnswer answer) {
     old_signature_ = sent_;
     backButtonPressed();
   } else if (answer == org::OwnInfoAnswer::Refused) {
-    oneButton(util::ui::localized("personinfo_modify_fail"));
+    signatureOneButton(util::ui::localized("personinfo_modify_fail"));
   } else {
-    oneButton(util::ui::localized("specialChoose_Communication_timeout"));
+    signatureOneButton(util::ui::localized("specialChoose_Communication_timeout"));
   }
 }

@@ -42,25 +42,25 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kDeptCellId = "deptSelectCellID";
-constexpr const char* kEmpCellId = "empSelectCellID";
+constexpr const char* kNewChooserDeptCellId = "deptSelectCellID";
+constexpr const char* kNewChooserEmpCellId = "empSelectCellID";
 constexpr const char* kResultCellId = "empSearchSelectCellID";
-constexpr const char* kGroupCellId = "Cell";
-constexpr double kSearchBarHeight = 44;
+constexpr const char* kNewChooserGroupCellId = "Cell";
+constexpr double kNewChooserSearchBarHeight = 44;
 constexpr double kBottomBarHeight = 66;
 constexpr double kStripWidth = 260;
-constexpr double kStripStep = 45;
+constexpr double kNewChooserStripStep = 45;
 
 constexpr int kCmdTimeout = 0, kCmdGroupCreated = 6, kCmdGroupRefused = 7, kCmdGroupTimedOut = 8;
 constexpr int kCmdMembersAdded = 9, kCmdMembersRefused = 10;
 constexpr int kModeNewChat = 0, kModeAddMembers = 1, kModeForward = 7, kModeLaunch = 8;
 
-int userIdNumber() {
+int newChooserUserIdNumber() {
   auto dir = session::directoryConn();
   return dir ? std::atoi(dir->userId().c_str()) : 0;
 }
 
-std::shared_ptr<AlertView> oneButtonAlert(const std::string& title, const std::string& message) {
+std::shared_ptr<AlertView> newChooserOneButtonAlert(const std::string& title, const std::string& message) {
   auto alert = AlertView::make(title, message, nullptr, util::ui::localized("confirm"));
   alert->show();
   return alert;
@@ -89,7 +89,7 @@ void NewChooseMemberViewController::viewDidLoad() {
   right_btn_->accessibilityLabel = "selectallBtn";
 
   const Rect bounds = view()->bounds();
-  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), kSearchBarHeight));
+  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), kNewChooserSearchBarHeight));
   search_bar_->placeholder = util::ui::localized("chats_search");
   search_bar_->delegate = this;
   search_bar_->autoresizingMask = kFlexibleWidth;
@@ -101,7 +101,7 @@ void NewChooseMemberViewController::viewDidLoad() {
   search_display_->searchResultsTableView().registerCellForReuseIdentifier(
       [] { return std::make_shared<NewEmpSelectCell>(kResultCellId); }, kResultCellId);
 
-  const Rect tableFrame(0, kSearchBarHeight, bounds.width(), bounds.height() - kSearchBarHeight - kBottomBarHeight);
+  const Rect tableFrame(0, kNewChooserSearchBarHeight, bounds.width(), bounds.height() - kNewChooserSearchBarHeight - kBottomBarHeight);
   table_ = std::make_shared<TableView>(tableFrame, TableViewStyle::Plain);
   table_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   table_->backgroundColor = Color::clear();
@@ -109,14 +109,14 @@ void NewChooseMemberViewController::viewDidLoad() {
   table_->setDelegate(this);
   table_->registerCellForReuseIdentifier(
       [] {
-        auto cell = std::make_shared<NewDeptCell>(kDeptCellId);
+        auto cell = std::make_shared<NewDeptCell>(kNewChooserDeptCellId);
         cell->selectionStyle = TableViewCellSelectionStyle::Gray;
         cell->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
         return cell;
       },
-      kDeptCellId);
-  table_->registerCellForReuseIdentifier([] { return std::make_shared<NewEmpSelectCell>(kEmpCellId); }, kEmpCellId);
-  table_->registerCellForReuseIdentifier([] { return std::make_shared<NewGroupCell>(kGroupCellId); }, kGroupCellId);
+      kNewChooserDeptCellId);
+  table_->registerCellForReuseIdentifier([] { return std::make_shared<NewEmpSelectCell>(kNewChooserEmpCellId); }, kNewChooserEmpCellId);
+  table_->registerCellForReuseIdentifier([] { return std::make_shared<NewGroupCell>(kNewChooserGroupCellId); }, kNewChooserGroupCellId);
   view()->addSubview(table_);
   UIAdapterUtil::setExtraCellLineHidden(*table_);
 
@@ -187,7 +187,7 @@ void NewChooseMemberViewController::viewWillAppear(bool /*animated*/) {
   now_selected_.clear();
   old_emps_.clear();
   auto db = OrvixDAO::getDatabase();
-  auto me = db ? db->getEmpInfo(std::to_string(userIdNumber())) : nullptr;
+  auto me = db ? db->getEmpInfo(std::to_string(newChooserUserIdNumber())) : nullptr;
   if (type_tag_ == kModeAddMembers) {
     if (auto d = delegete_.lock()) old_emps_ = d->dataArray();
   } else {
@@ -286,11 +286,11 @@ TableViewCellPtr NewChooseMemberViewController::tableViewCellForRowAtIndexPath(T
   } else {
     const org::DirItem item = itemAt(ip);
     if (const auto* d = org::asDept(item)) {
-      auto dc = std::static_pointer_cast<NewDeptCell>(table.dequeueReusableCellWithIdentifier(kDeptCellId));
+      auto dc = std::static_pointer_cast<NewDeptCell>(table.dequeueReusableCellWithIdentifier(kNewChooserDeptCellId));
       dc->configCell(**d);
       cell = dc;
     } else if (const auto* c = org::asConversation(item)) {
-      auto gc = std::static_pointer_cast<NewGroupCell>(table.dequeueReusableCellWithIdentifier(kGroupCellId));
+      auto gc = std::static_pointer_cast<NewGroupCell>(table.dequeueReusableCellWithIdentifier(kNewChooserGroupCellId));
       gc->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
       gc->configCell(**c);
       cell = gc;
@@ -301,7 +301,7 @@ TableViewCellPtr NewChooseMemberViewController::tableViewCellForRowAtIndexPath(T
   if (emp) {
     const bool results = isResults(table);
     auto ec = std::static_pointer_cast<NewEmpSelectCell>(
-        table.dequeueReusableCellWithIdentifier(results ? kResultCellId : kEmpCellId));
+        table.dequeueReusableCellWithIdentifier(results ? kResultCellId : kNewChooserEmpCellId));
     ec->selectMark().hidden = isExisting(*emp) || isMe(*emp);
     Button& info = ec->infoView();
     info.removeTarget(this);
@@ -372,7 +372,7 @@ bool NewChooseMemberViewController::isExisting(const Emp& emp) const {
   return old_emp_dic_.count(std::to_string(emp.emp_id())) > 0;
 }
 
-bool NewChooseMemberViewController::isMe(const Emp& emp) const { return emp.emp_id() == userIdNumber(); }
+bool NewChooseMemberViewController::isMe(const Emp& emp) const { return emp.emp_id() == newChooserUserIdNumber(); }
 
 size_t NewChooseMemberViewController::roomLeft() const {
   const size_t limit = static_cast<size_t>(std::max(0, max_group_num_));
@@ -389,7 +389,7 @@ void NewChooseMemberViewController::showGroupNumExceedAlert() {
   std::string text = util::ui::localized("specialChoose_max_members");
   const size_t at = text.find("%d");
   if (at != std::string::npos) text.replace(at, 2, std::to_string(max_group_num_));
-  oneButtonAlert(util::ui::appName(), text);
+  newChooserOneButtonAlert(util::ui::appName(), text);
 }
 
 void NewChooseMemberViewController::choose(const std::shared_ptr<Emp>& emp) {
@@ -506,10 +506,10 @@ void NewChooseMemberViewController::bottomScrollviewShow() {
   add_button_->setEnabled(n >= 1);
   add_button_->setTitle(n == 0 ? confirm : confirm + "(" + std::to_string(n) + ")");
   add_button_->titleLabel().font = Font::boldSystemFont(n > 80 ? 9 : 12);
-  auto container = std::make_shared<View>(Rect(0, 0, kStripStep * static_cast<double>(n), kBottomBarHeight));
+  auto container = std::make_shared<View>(Rect(0, 0, kNewChooserStripStep * static_cast<double>(n), kBottomBarHeight));
   for (size_t i = 0; i < n; ++i) {
     const auto& emp = now_selected_[i];
-    auto button = std::make_shared<Button>(ButtonType::Custom, Rect(5 + kStripStep * static_cast<double>(i), 3, 34.5, 46));
+    auto button = std::make_shared<Button>(ButtonType::Custom, Rect(5 + kNewChooserStripStep * static_cast<double>(i), 3, 34.5, 46));
     button->tag = static_cast<int>(i);
     button->setBackgroundImage(org::pickerHeadPicture(*emp));
     button->accessibilityLabel = emp->emp_name();
@@ -523,8 +523,8 @@ void NewChooseMemberViewController::bottomScrollviewShow() {
     container->addSubview(button);
   }
   bottom_scrollview_->addSubview(container);
-  bottom_scrollview_->setContentSize(Size{kStripStep * static_cast<double>(n), kBottomBarHeight});
-  bottom_scrollview_->setContentOffset(Point{kStripStep * static_cast<double>(n) - kStripWidth, 0});
+  bottom_scrollview_->setContentSize(Size{kNewChooserStripStep * static_cast<double>(n), kBottomBarHeight});
+  bottom_scrollview_->setContentOffset(Point{kNewChooserStripStep * static_cast<double>(n) - kStripWidth, 0});
 }
 
 // --- confirming ---
@@ -620,7 +620,7 @@ void NewChooseMemberViewController::addButtonPressed() {
       auto c = conn::getConn();
       if (!c || !c->modifyGroupMemberAndEmpsAndOperType(conv_id_, now_selected_, 0)) {
         KRVLoadingView::currentIndicator().hiddenForcibly(true);
-        oneButtonAlert(util::ui::appName(), util::ui::localized("specialChoose_request_failed"));
+        newChooserOneButtonAlert(util::ui::appName(), util::ui::localized("specialChoose_request_failed"));
         return;
       }
       waiting_ = true;
@@ -681,7 +681,7 @@ void NewChooseMemberViewController::createConv() {
   if (new_conv_id_.empty()) new_conv_id_ = screens->getNewConvIdByNowTime(c ? c->getSCurrentTime() : "0");
   if (!c || !c->createConversationAndNameAndEmps(new_conv_id_, new_conv_title_, now_selected_)) {
     KRVLoadingView::currentIndicator().hiddenForcibly(true);
-    oneButtonAlert(util::ui::localized("hint"), util::ui::localized("group_creat_group_fail"));
+    newChooserOneButtonAlert(util::ui::localized("hint"), util::ui::localized("group_creat_group_fail"));
     return;
   }
   waiting_ = true;
@@ -700,16 +700,16 @@ void NewChooseMemberViewController::handleCmd(const std::string& name, int cmdId
   waiting_ = false;
   switch (cmdId) {
     case kCmdTimeout:
-      oneButtonAlert(util::ui::appName(), util::ui::localized("specialChoose_Communication_timeout"));
+      newChooserOneButtonAlert(util::ui::appName(), util::ui::localized("specialChoose_Communication_timeout"));
       break;
     case kCmdGroupCreated: groupCreated(); break;
-    case kCmdGroupRefused: oneButtonAlert(util::ui::localized("hint"), util::ui::localized("group_creat_group_fail")); break;
+    case kCmdGroupRefused: newChooserOneButtonAlert(util::ui::localized("hint"), util::ui::localized("group_creat_group_fail")); break;
     case kCmdGroupTimedOut:
-      oneButtonAlert(util::ui::localized("hint"), util::ui::localized("group_creat_group_timeout"));
+      newChooserOneButtonAlert(util::ui::localized("hint"), util::ui::localized("group_creat_group_timeout"));
       break;
     case kCmdMembersAdded: membersAdded(); break;
     case kCmdMembersRefused:
-      oneButtonAlert(util::ui::localized("hint"), util::ui::localized("specialChoose_addMember_fail"));
+      newChooserOneButtonAlert(util::ui::localized("hint"), util::ui::localized("specialChoose_addMember_fail"));
       break;
     default: break;
   }

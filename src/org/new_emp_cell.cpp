@@ -6,7 +6,7 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kRowHeight = 60;
+constexpr double kNewEmpRowHeight = 60;
 }
 
 NewEmpCell::NewEmpCell(const std::string& reuseIdentifier)
@@ -17,7 +17,7 @@ NewEmpCell::NewEmpCell(const std::string& reuseIdentifier)
   logo->tag = kLogoTag;
   logo->userInteractionEnabled = true;
   const Rect f = logo->frame();
-  logo->setFrame(Rect(30, (kRowHeight - f.height()) / 2, f.width(), f.height()));
+  logo->setFrame(Rect(30, (kNewEmpRowHeight - f.height()) / 2, f.width(), f.height()));
   auto id = std::make_shared<Label>(Rect(0, 0, 0, 0));
   id->tag = kIdTag;
   id->hidden = true;
@@ -48,14 +48,14 @@ void NewEmpCell::configureCellAndDisplayStatus(const Emp& emp, bool displayStatu
     UserDisplayUtil::setOnlineUserLogoViewAndEmp(*logo, emp);
   }
   const Rect lf = logo->frame();
-  logo->setFrame(Rect(30, (kRowHeight - lf.height()) / 2, lf.width(), lf.height()));
+  logo->setFrame(Rect(30, (kNewEmpRowHeight - lf.height()) / 2, lf.width(), lf.height()));
   static_cast<Label*>(logo->viewWithTag(kIdTag))->text = std::to_string(emp.emp_id());
   name->text = emp.emp_name();
   name->setFrame(Rect(logo->frame().maxX() + 5, logo->frame().minY(), 220, lf.height() / 2));
   second->text = emp.signature;
   second->setFrame(Rect(name->frame().minX(), 30, name->frame().width(), 25));
   // An empty signature counts as absent: the name alone, centred.
-  if (second->text.empty()) name->setCenter(Point{name->center().x, kRowHeight / 2});
+  if (second->text.empty()) name->setCenter(Point{name->center().x, kNewEmpRowHeight / 2});
 }
 
 void NewEmpCell::configureWithDeptCell(const Emp& emp) {

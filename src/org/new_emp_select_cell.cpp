@@ -10,21 +10,21 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kRowHeight = org::kEmpRowHeightPoints;
+constexpr double kNewEmpSelectRowHeight = org::kEmpRowHeightPoints;
 }
 
 NewEmpSelectCell::NewEmpSelectCell(const std::string& reuseIdentifier)
     : TableViewCell(TableViewCellStyle::Default, reuseIdentifier) {
-  setFrame(Rect(0, 0, 320, kRowHeight));
+  setFrame(Rect(0, 0, 320, kNewEmpSelectRowHeight));
   selectionStyle = TableViewCellSelectionStyle::Gray;
   accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
   auto logo = UserDisplayUtil::getUserLogoView();
   logo->tag = kLogoTag;
   const Rect lf = logo->frame();
-  logo->setFrame(Rect(30, (kRowHeight - lf.height()) / 2, lf.width(), lf.height()));
+  logo->setFrame(Rect(30, (kNewEmpSelectRowHeight - lf.height()) / 2, lf.width(), lf.height()));
   contentView().addSubview(logo);
 
-  auto name = std::make_shared<Label>(Rect(logo->frame().maxX() + 5, 0, 210, kRowHeight));
+  auto name = std::make_shared<Label>(Rect(logo->frame().maxX() + 5, 0, 210, kNewEmpSelectRowHeight));
   name->tag = kNameTag;
   name->font = Font::systemFont(16);
   contentView().addSubview(name);
@@ -64,13 +64,13 @@ void NewEmpSelectCell::layOut(const Emp& emp, double logoX, double nameWidthLess
   auto* path = static_cast<Label*>(contentView().viewWithTag(kPathTag));
   UserDisplayUtil::setUserLogoViewAndEmpAndDisplayCurUserStatus(*logo, emp, true);
   const Rect lf = logo->frame();
-  logo->setFrame(Rect(logoX, (kRowHeight - lf.height()) / 2, lf.width(), lf.height()));
+  logo->setFrame(Rect(logoX, (kNewEmpSelectRowHeight - lf.height()) / 2, lf.width(), lf.height()));
   name->text = emp.emp_name();
   name->setFrame(Rect(logo->frame().maxX() + 5, logo->frame().minY(), frame().width() - lf.width() - nameWidthLess,
                       lf.height() / 2));
   path->text = withPath ? emp.parent_dept_list : "";
   path->setFrame(Rect(name->frame().minX(), name->frame().maxY(), name->frame().width(), 25));
-  if (path->text.empty()) name->setCenter(Point{name->center().x, kRowHeight / 2});
+  if (path->text.empty()) name->setCenter(Point{name->center().x, kNewEmpSelectRowHeight / 2});
   Button& mark = selectMark();
   if (!mark.hidden) {
     mark.setFrame(Rect(markX, 15, 30, 30));

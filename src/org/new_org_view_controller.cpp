@@ -32,12 +32,12 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kDeptCellId = "deptCellID";
-constexpr const char* kEmpCellId = "empCellID";
-constexpr const char* kGroupCellId = "Cell";
-constexpr double kSearchBarHeight = 44;
+constexpr const char* kNewOrgDeptCellId = "deptCellID";
+constexpr const char* kNewOrgEmpCellId = "empCellID";
+constexpr const char* kNewOrgGroupCellId = "Cell";
+constexpr double kNewOrgSearchBarHeight = 44;
 
-int userIdNumber() {
+int newOrgUserIdNumber() {
   auto dir = session::directoryConn();
   return dir ? std::atoi(dir->userId().c_str()) : 0;
 }
@@ -66,7 +66,7 @@ NewOrgViewController::~NewOrgViewController() {
 void NewOrgViewController::openUserInfoByIdAndCurController(const std::string& empId, ViewController& current) {
   NavigationController* nav = current.navigationController();
   if (!nav) return;
-  if (std::atoi(empId.c_str()) == userIdNumber()) {
+  if (std::atoi(empId.c_str()) == newOrgUserIdNumber()) {
     auto own = std::make_shared<CurrentUserInfoViewController>();
     own->setTagType(1);
     nav->pushViewController(own, true);
@@ -105,7 +105,7 @@ void NewOrgViewController::viewDidLoad() {
       ->accessibilityLabel = "add_ios";
 
   const Rect bounds = view()->bounds();
-  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), kSearchBarHeight));
+  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), kNewOrgSearchBarHeight));
   search_bar_->placeholder = util::ui::localized("chats_search");
   search_bar_->delegate = this;
   search_bar_->autoresizingMask = kFlexibleWidth;
@@ -116,17 +116,17 @@ void NewOrgViewController::viewDidLoad() {
   search_display_->setSearchResultsDataSource(this);
   search_display_->setSearchResultsDelegate(this);
 
-  const Rect tableFrame(0, kSearchBarHeight, bounds.width(), bounds.height() - kSearchBarHeight);
+  const Rect tableFrame(0, kNewOrgSearchBarHeight, bounds.width(), bounds.height() - kNewOrgSearchBarHeight);
   org_table_ = std::make_shared<TableView>(tableFrame, TableViewStyle::Plain);
   org_table_->backgroundColor = Color::clear();
   org_table_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   org_table_->setDataSource(this);
   org_table_->setDelegate(this);
-  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<NewDeptCell>(kDeptCellId); }, kDeptCellId);
-  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<NewEmpCell>(kEmpCellId); }, kEmpCellId);
-  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<NewGroupCell>(kGroupCellId); }, kGroupCellId);
+  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<NewDeptCell>(kNewOrgDeptCellId); }, kNewOrgDeptCellId);
+  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<NewEmpCell>(kNewOrgEmpCellId); }, kNewOrgEmpCellId);
+  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<NewGroupCell>(kNewOrgGroupCellId); }, kNewOrgGroupCellId);
   search_display_->searchResultsTableView().registerCellForReuseIdentifier(
-      [] { return std::make_shared<NewEmpCell>(kEmpCellId); }, kEmpCellId);
+      [] { return std::make_shared<NewEmpCell>(kNewOrgEmpCellId); }, kNewOrgEmpCellId);
   view()->addSubview(org_table_);
 
   if (dept_array_.empty()) dept_array_.emplace_back(org::makeRootDept());
@@ -245,7 +245,7 @@ org::DirItem NewOrgViewController::itemAt(IndexPath ip) const {
 
 TableViewCellPtr NewOrgViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
   if (isResults(table)) {
-    auto cell = std::static_pointer_cast<NewEmpCell>(table.dequeueReusableCellWithIdentifier(kEmpCellId));
+    auto cell = std::static_pointer_cast<NewEmpCell>(table.dequeueReusableCellWithIdentifier(kNewOrgEmpCellId));
     const auto& emp = search_results_.at(static_cast<size_t>(ip.row));
     cell->configureWithDeptCell(*emp);
     cell->backgroundColor = Color::white();
@@ -254,7 +254,7 @@ TableViewCellPtr NewOrgViewController::tableViewCellForRowAtIndexPath(TableView&
   const org::DirItem item = itemAt(ip);
   TableViewCellPtr cell;
   if (const auto* d = org::asDept(item)) {
-    auto dc = std::static_pointer_cast<NewDeptCell>(table.dequeueReusableCellWithIdentifier(kDeptCellId));
+    auto dc = std::static_pointer_cast<NewDeptCell>(table.dequeueReusableCellWithIdentifier(kNewOrgDeptCellId));
     dc->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
     dc->configCell(**d);
     dc->delegate = this;
@@ -263,11 +263,11 @@ TableViewCellPtr NewOrgViewController::tableViewCellForRowAtIndexPath(TableView&
     dc->setSlides(slides);
     cell = dc;
   } else if (const auto* e = org::asEmp(item)) {
-    auto ec = std::static_pointer_cast<NewEmpCell>(table.dequeueReusableCellWithIdentifier(kEmpCellId));
+    auto ec = std::static_pointer_cast<NewEmpCell>(table.dequeueReusableCellWithIdentifier(kNewOrgEmpCellId));
     ec->configureCell(**e);
     cell = ec;
   } else if (const auto* c = org::asConversation(item)) {
-    auto gc = std::static_pointer_cast<NewGroupCell>(table.dequeueReusableCellWithIdentifier(kGroupCellId));
+    auto gc = std::static_pointer_cast<NewGroupCell>(table.dequeueReusableCellWithIdentifier(kNewOrgGroupCellId));
     gc->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
     gc->configCell(**c);
     if (View* logo = gc->contentView().viewWithTag(NewGroupCell::kLogoTag)) {
@@ -326,7 +326,7 @@ void NewOrgViewController::tableViewDidSelectRowAtIndexPath(TableView& table, In
 }
 
 void NewOrgViewController::openEmp(const std::shared_ptr<Emp>& emp) {
-  if (emp->emp_id() != userIdNumber() && !PermissionUtil::canSendMsgTo(*emp)) {
+  if (emp->emp_id() != newOrgUserIdNumber() && !PermissionUtil::canSendMsgTo(*emp)) {
     PermissionUtil::showAlertWhenCanNotSendMsg(*emp);
     return;
   }

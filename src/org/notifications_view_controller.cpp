@@ -14,7 +14,7 @@ using namespace platform::ui;
 
 namespace {
 
-std::string ownUserId() {
+std::string noticeOwnUserId() {
   auto c = conn::getConn();
   return c ? c->userId.get() : std::string();
 }
@@ -46,7 +46,7 @@ bool NotificationsViewController::isNotificationNeedSound() {
 }
 
 void NotificationsViewController::viewDidLoad() {
-  if (auto users = OrvixUser::getDatabase()) userinfo_ = users->searchUserObjectByUserid(ownUserId());
+  if (auto users = OrvixUser::getDatabase()) userinfo_ = users->searchUserObjectByUserid(noticeOwnUserId());
   UIAdapterUtil::setBackGroundColorOfController(*this);
   UIAdapterUtil::processController(*this);
   setTitle(util::ui::localized("notification_notification"));
@@ -126,13 +126,13 @@ std::shared_ptr<View> NotificationsViewController::tableViewViewForFooterInSecti
 
 void NotificationsViewController::switchSoundAction(Switch& sw) {
   const int state = sw.isOn() ? 1 : 0;
-  if (auto users = OrvixUser::getDatabase()) users->updateVoiceRemindState(state, ownUserId());
+  if (auto users = OrvixUser::getDatabase()) users->updateVoiceRemindState(state, noticeOwnUserId());
   if (userinfo_) userinfo_->voiceFlag.set(state);
 }
 
 void NotificationsViewController::switchVirateAction(Switch& sw) {
   const int state = sw.isOn() ? 1 : 0;
-  if (auto users = OrvixUser::getDatabase()) users->updateVibrateRemindState(state, ownUserId());
+  if (auto users = OrvixUser::getDatabase()) users->updateVibrateRemindState(state, noticeOwnUserId());
   if (userinfo_) userinfo_->vibrateFlag.set(state);
 }
 

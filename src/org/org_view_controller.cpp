@@ -29,13 +29,13 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kDeptCellId = "deptCellID";
-constexpr const char* kEmpCellId = "empCellID";
+constexpr const char* kOrgDeptCellId = "deptCellID";
+constexpr const char* kOrgEmpCellId = "empCellID";
 constexpr const char* kSearchDeptCellId = "searchDeptCellID";
-constexpr double kSearchBarHeight = 40;
-constexpr int kSearchTooShort = 3;
+constexpr double kOrgSearchBarHeight = 40;
+constexpr int kOrgSearchTooShort = 3;
 
-int userIdNumber() {
+int orgUserIdNumber() {
   auto dir = session::directoryConn();
   return dir ? std::atoi(dir->userId().c_str()) : 0;
 }
@@ -49,7 +49,7 @@ int depthOf(const org::DirItem& item) {
 
 // The rows after `index` that lie deeper than the department there: its
 // open subtree, however deep.
-size_t runLength(const std::vector<org::DirItem>& rows, size_t index) {
+size_t orgRunLength(const std::vector<org::DirItem>& rows, size_t index) {
   const int level = depthOf(rows[index]);
   size_t n = 0;
   for (size_t i = index + 1; i < rows.size() && depthOf(rows[i]) > level; ++i) ++n;
@@ -63,7 +63,7 @@ OrgViewController::~OrgViewController() {
 }
 
 void OrgViewController::openUserInfoByIdAndCurController(const std::string& empId, ViewController& current) {
-  if (std::atoi(empId.c_str()) == userIdNumber()) return;
+  if (std::atoi(empId.c_str()) == orgUserIdNumber()) return;
   NavigationController* nav = current.navigationController();
   auto db = OrvixDAO::getDatabase();
   auto emp = db ? db->getEmpInfo(empId) : nullptr;
@@ -88,7 +88,7 @@ void OrgViewController::viewDidLoad() {
   add->accessibilityLabel = "add_ios";
 
   const Rect bounds = view()->bounds();
-  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), kSearchBarHeight));
+  search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, bounds.width(), kOrgSearchBarHeight));
   search_bar_->placeholder = util::ui::localized("chats_search");
   search_bar_->delegate = this;
   search_bar_->backgroundColor = Color::rgb255(210, 215, 220);
@@ -97,14 +97,14 @@ void OrgViewController::viewDidLoad() {
   search_bar_->textField().returnKeyType = ReturnKeyType::Done;
   view()->addSubview(search_bar_);
 
-  const Rect tableFrame(0, kSearchBarHeight, bounds.width(), bounds.height() - kSearchBarHeight);
+  const Rect tableFrame(0, kOrgSearchBarHeight, bounds.width(), bounds.height() - kOrgSearchBarHeight);
   org_table_ = std::make_shared<TableView>(tableFrame, TableViewStyle::Plain);
   org_table_->backgroundColor = Color::clear();
   org_table_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   org_table_->setDataSource(this);
   org_table_->setDelegate(this);
-  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<DeptCell>(kDeptCellId); }, kDeptCellId);
-  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<EmpCell>(kEmpCellId); }, kEmpCellId);
+  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<DeptCell>(kOrgDeptCellId); }, kOrgDeptCellId);
+  org_table_->registerCellForReuseIdentifier([] { return std::make_shared<EmpCell>(kOrgEmpCellId); }, kOrgEmpCellId);
   org_table_->registerCellForReuseIdentifier(
       [] { return std::make_shared<SearchDeptCell>(kSearchDeptCellId); }, kSearchDeptCellId);
   view()->addSubview(org_table_);
@@ -184,14 +184,14 @@ TableViewCellPtr OrgViewController::tableViewCellForRowAtIndexPath(TableView& ta
                       kTouchUpInside, this);
       return cell;
     }
-    auto cell = std::static_pointer_cast<DeptCell>(table.dequeueReusableCellWithIdentifier(kDeptCellId));
+    auto cell = std::static_pointer_cast<DeptCell>(table.dequeueReusableCellWithIdentifier(kOrgDeptCellId));
     cell->indentationLevel = (*d)->dept_level;
     cell->setNeedsLayout();
     cell->backgroundColor = Color::white();
     cell->configCell(**d);
     return cell;
   }
-  auto cell = std::static_pointer_cast<EmpCell>(table.dequeueReusableCellWithIdentifier(kEmpCellId));
+  auto cell = std::static_pointer_cast<EmpCell>(table.dequeueReusableCellWithIdentifier(kOrgEmpCellId));
   if (const auto* e = org::asEmp(item)) {
     cell->indentationLevel = (*e)->emp_level;
     cell->setNeedsLayout();
@@ -238,7 +238,7 @@ void OrgViewController::tapDept(size_t index) {
   auto dept = *org::asDept(item_array_[index]);
   if (dept->isExtended) {
     dept->isExtended = false;
-    const size_t n = runLength(item_array_, index);
+    const size_t n = orgRunLength(item_array_, index);
     item_array_.erase(item_array_.begin() + static_cast<long>(index) + 1,
                       item_array_.begin() + static_cast<long>(index + 1 + n));
     org_table_->reloadData();
@@ -270,7 +270,7 @@ void OrgViewController::tapDept(size_t index) {
     y1 = org_table_->rectForRowAtIndexPath(IndexPath{0, static_cast<int>(i)}).minY();
     closedAbove = i < index;
     (*other)->isExtended = false;
-    const size_t n = runLength(item_array_, i);
+    const size_t n = orgRunLength(item_array_, i);
     for (size_t k = i + 1; k <= i + n; ++k) {
       removed += org::asEmp(item_array_[k]) ? kEmpRowHeightPoints : kDeptRowHeightPoints;
     }
@@ -319,7 +319,7 @@ void OrgViewController::searchBarTextDidChange(SearchBar&, const std::string& te
 void OrgViewController::searchOrg() {
   const std::string text = search_str_;
   const int type = StringUtil::getStringType(text);
-  if (type == kSearchTooShort) return;
+  if (type == kOrgSearchTooShort) return;
   std::weak_ptr<ViewController> weak = weak_from_this();
   org::searchStoreInBackground(text, type, [weak](const std::string& asked, std::vector<org::DirItem> rows) {
     auto self = std::static_pointer_cast<OrgViewController>(weak.lock());

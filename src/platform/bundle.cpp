@@ -105,3 +105,5 @@ void Bundle::clearMissingKeys() {
 }
 
 }  // namespace platform
+
+#undef ORVIX_DEFAULT_RESOURCES_DIR

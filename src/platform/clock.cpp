@@ -9,15 +9,15 @@ RealClock& realClock() {
   static RealClock* clock = new RealClock();  // never destroyed: used until exit
   return *clock;
 }
-std::atomic<Clock*> g_current{nullptr};
+std::atomic<Clock*> g_current_clock{nullptr};
 }  // namespace
 
 Clock& Clock::current() {
-  Clock* c = g_current.load(std::memory_order_acquire);
+  Clock* c = g_current_clock.load(std::memory_order_acquire);
   return c ? *c : realClock();
 }
 
-void Clock::setCurrent(Clock* clock) { g_current.store(clock, std::memory_order_release); }
+void Clock::setCurrent(Clock* clock) { g_current_clock.store(clock, std::memory_order_release); }
 
 int Clock::addTimeListener(std::function<void()> fn) {
   std::lock_guard<std::mutex> lock(listeners_mutex_);

@@ -10,8 +10,8 @@
 namespace platform {
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<const DeploymentSettings> g_current;
+std::mutex g_settings_mutex;
+std::shared_ptr<const DeploymentSettings> g_current_settings;
 
 bool readString(const nlohmann::json& j, const char* key, std::string& out, std::string* error) {
   if (!j.contains(key)) return true;
@@ -109,23 +109,23 @@ std::optional<DeploymentSettings> DeploymentSettings::load(const std::filesystem
 }
 
 const DeploymentSettings& DeploymentSettings::current() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_current) {
+  std::lock_guard<std::mutex> lock(g_settings_mutex);
+  if (!g_current_settings) {
     std::optional<DeploymentSettings> s;
     auto file = Bundle::main().pathForResource("deployment", "json");
     if (!file.empty()) s = load(file, nullptr);
-    g_current = std::make_shared<const DeploymentSettings>(s ? std::move(*s) : DeploymentSettings{});
+    g_current_settings = std::make_shared<const DeploymentSettings>(s ? std::move(*s) : DeploymentSettings{});
   }
   // Settings are installed once at start-up (and by tests between cases);
   // earlier copies are kept so references handed out stay valid.
-  return *g_current;
+  return *g_current_settings;
 }
 
 void DeploymentSettings::setCurrent(DeploymentSettings settings) {
   static std::vector<std::shared_ptr<const DeploymentSettings>> retired;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_current) retired.push_back(g_current);
-  g_current = std::make_shared<const DeploymentSettings>(std::move(settings));
+  std::lock_guard<std::mutex> lock(g_settings_mutex);
+  if (g_current_settings) retired.push_back(g_current_settings);
+  g_current_settings = std::make_shared<const DeploymentSettings>(std::move(settings));
 }
 
 std::string DeploymentSettings::describe() const {

@@ -10,7 +10,7 @@
 namespace platform {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_paths_mutex;
 std::filesystem::path g_home;
 
 std::filesystem::path defaultHome() {
@@ -26,13 +26,13 @@ std::filesystem::path ensure(const std::filesystem::path& p) {
 }  // namespace
 
 std::filesystem::path Paths::homeFolder() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_paths_mutex);
   if (g_home.empty()) g_home = defaultHome();
   return ensure(g_home);
 }
 
 void Paths::setHomeFolder(const std::filesystem::path& home) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_paths_mutex);
   g_home = std::filesystem::absolute(home);
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int64_t kBytesPerMiB = 1048576;
 
-std::mutex& hooksMutex() {
+std::mutex& loginChainHooksMutex() {
   static std::mutex m;
   return m;
 }
@@ -192,12 +192,12 @@ void LoginChainHooks::startDirectorySync(conn& c) { OrgConn::getConn()->startDir
 void LoginChainHooks::downloadOwnAvatar() { StringUtil::downloadCurUserLogo(); }
 
 std::shared_ptr<LoginChainHooks> loginChainHooks() {
-  std::lock_guard<std::mutex> lock(hooksMutex());
+  std::lock_guard<std::mutex> lock(loginChainHooksMutex());
   return installedHooks();
 }
 
 void setLoginChainHooks(std::shared_ptr<LoginChainHooks> hooks) {
-  std::lock_guard<std::mutex> lock(hooksMutex());
+  std::lock_guard<std::mutex> lock(loginChainHooksMutex());
   installedHooks() = hooks ? std::move(hooks) : std::make_shared<LoginChainHooks>();
 }
 

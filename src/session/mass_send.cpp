@@ -18,13 +18,13 @@
 namespace session {
 namespace {
 
-constexpr int32_t kSendStateAcknowledged = 1;
-constexpr int32_t kSendStateFailed = -1;
+constexpr int32_t kMassSendStateAcknowledged = 1;
+constexpr int32_t kMassSendStateFailed = -1;
 constexpr uint8_t kMassCopyReceiptFlag = 2;
 
 void settle(int32_t recordId, bool acknowledged) {
-  MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(recordId),
-                                                           acknowledged ? kSendStateAcknowledged : kSendStateFailed);
+  MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(
+      std::to_string(recordId), acknowledged ? kMassSendStateAcknowledged : kMassSendStateFailed);
   postImNotification("CONVERSATION_NOTIFICATION", acknowledged ? 13 : 14, {{"mass_msg_id", recordId}});
 }
 
@@ -128,7 +128,7 @@ void installMassMessageHandlers() {
     MassSendTracker::shared().expire(ack.messageId, &ignored);  // answered as a whole
     c.notificationName = "CONVERSATION_NOTIFICATION";
     c.notificationObject->cmdId = 13;
-    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(*local, kSendStateAcknowledged);
+    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(*local, kMassSendStateAcknowledged);
     c.notificationObject->info = {{"mass_msg_id", std::stoi(*local)}};
     c.notifyMessage(nullptr);
   });

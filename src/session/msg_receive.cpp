@@ -25,9 +25,9 @@
 
 namespace {
 
-constexpr int32_t kKindSingle = 0;
-constexpr int32_t kKindGroup = 1;
-constexpr int32_t kKindSecondGroup = 2;
+constexpr int32_t kMsgKindSingle = 0;
+constexpr int32_t kMsgKindGroup = 1;
+constexpr int32_t kMsgKindSecondGroup = 2;
 
 using store::rowInt;
 
@@ -93,7 +93,7 @@ void conn::prepareSingleConversation(const std::string& convId, const MsgNotice&
 bool conn::prepareGroupConversation(const std::string& convId, const MsgNotice& n) {
   auto db = OrvixDAO::getDatabase();
   auto conv = db->searchConversationBy(convId);
-  if (n.isGroup == kKindGroup && conv && !db->userExistInConvEmp(convId) && firstGroupInfoRequest(convId)) {
+  if (n.isGroup == kMsgKindGroup && conv && !db->userExistInConvEmp(convId) && firstGroupInfoRequest(convId)) {
     session::logf("群组%s的成员中没有当前用户，从服务器端取群组信息数据", convId.c_str());
     getGroupInfo(convId);
   }
@@ -101,7 +101,7 @@ bool conn::prepareGroupConversation(const std::string& convId, const MsgNotice& 
     if (rowInt(*conv, "display_flag") == 1) db->updateDisplayFlagAndFlag(convId, 0);
     return rowInt(*conv, "recv_flag") == 1;
   }
-  if (n.isGroup != kKindGroup) return false;
+  if (n.isGroup != kMsgKindGroup) return false;
   session::logf("群组还没有创建，还没有收到创建群组通知，首先在本地先创建一个会话");
   session::logf("群组消息对应的时间是%d", n.msgTime);
   db->addConversation(nlohmann::json::array({{{"conv_id", convId},
@@ -144,9 +144,9 @@ void conn::processRcvMsg(std::shared_ptr<MsgNotice> notice) {
 
   const std::string convId = session::receivedConvId(n, me);
   bool muted = false;
-  if (n.isGroup == kKindSingle) {
+  if (n.isGroup == kMsgKindSingle) {
     prepareSingleConversation(convId, n);
-  } else if (n.isGroup == kKindGroup || n.isGroup == kKindSecondGroup) {
+  } else if (n.isGroup == kMsgKindGroup || n.isGroup == kMsgKindSecondGroup) {
     muted = prepareGroupConversation(convId, n);
   }
   session::ReceivedStates states = session::receivedStates(n, me, muted);

@@ -9,12 +9,12 @@
 namespace session {
 namespace {
 
-std::mutex& hooksMutex() {
+std::mutex& offlineHooksMutex() {
   static std::mutex m;
   return m;
 }
 
-std::shared_ptr<OfflineHooks>& installed() {
+std::shared_ptr<OfflineHooks>& installedOfflineHooks() {
   static std::shared_ptr<OfflineHooks> h = std::make_shared<OfflineHooks>();
   return h;
 }
@@ -42,13 +42,13 @@ void OfflineHooks::sendRcvOfflineMsgFinishNotify(conn& c) {
 }
 
 std::shared_ptr<OfflineHooks> offlineHooks() {
-  std::lock_guard<std::mutex> lock(hooksMutex());
-  return installed();
+  std::lock_guard<std::mutex> lock(offlineHooksMutex());
+  return installedOfflineHooks();
 }
 
 void setOfflineHooks(std::shared_ptr<OfflineHooks> hooks) {
-  std::lock_guard<std::mutex> lock(hooksMutex());
-  installed() = hooks ? std::move(hooks) : std::make_shared<OfflineHooks>();
+  std::lock_guard<std::mutex> lock(offlineHooksMutex());
+  installedOfflineHooks() = hooks ? std::move(hooks) : std::make_shared<OfflineHooks>();
 }
 
 }  // namespace session

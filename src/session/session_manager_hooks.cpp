@@ -9,12 +9,12 @@
 namespace session {
 namespace {
 
-std::mutex& hooksMutex() {
+std::mutex& sessionManagerHooksMutex() {
   static std::mutex m;
   return m;
 }
 
-std::shared_ptr<SessionManagerHooks>& installed() {
+std::shared_ptr<SessionManagerHooks>& installedSessionManager() {
   static std::shared_ptr<SessionManagerHooks> h = std::make_shared<SessionManagerHooks>();
   return h;
 }
@@ -42,13 +42,13 @@ void SessionManagerHooks::connCheckTimeout() {
 }
 
 std::shared_ptr<SessionManagerHooks> sessionManager() {
-  std::lock_guard<std::mutex> lock(hooksMutex());
-  return installed();
+  std::lock_guard<std::mutex> lock(sessionManagerHooksMutex());
+  return installedSessionManager();
 }
 
 void setSessionManager(std::shared_ptr<SessionManagerHooks> hooks) {
-  std::lock_guard<std::mutex> lock(hooksMutex());
-  installed() = hooks ? std::move(hooks) : std::make_shared<SessionManagerHooks>();
+  std::lock_guard<std::mutex> lock(sessionManagerHooksMutex());
+  installedSessionManager() = hooks ? std::move(hooks) : std::make_shared<SessionManagerHooks>();
 }
 
 }  // namespace session

@@ -18,9 +18,9 @@ namespace {
 // A stored picture shorter than this is no picture.
 constexpr uintmax_t kMinimumPictureBytes = 10;
 
-bool flag(const nlohmann::json& info, const char* key) { return shell::advertFlag(info, key); }
-int64_t integer(const nlohmann::json& info, const char* key) { return shell::advertInteger(info, key); }
-std::string text(const nlohmann::json& info, const char* key) { return shell::advertText(info, key); }
+bool advertFlagOf(const nlohmann::json& info, const char* key) { return shell::advertFlag(info, key); }
+int64_t advertIntegerOf(const nlohmann::json& info, const char* key) { return shell::advertInteger(info, key); }
+std::string advertTextOf(const nlohmann::json& info, const char* key) { return shell::advertText(info, key); }
 
 }  // namespace
 
@@ -101,9 +101,9 @@ void AdvertView::setUp() {
   shell::StoredAdvert stored = shell::readStoredAdvert();
   platform::ui::ImagePtr picture = stored.picture;
   adInfo = std::move(stored.info);
-  const int64_t skip = integer(adInfo, "isskip");
-  const bool forceUpdate = flag(adInfo, "isforceupdate");
-  const bool update = flag(adInfo, "isupdate");
+  const int64_t skip = advertIntegerOf(adInfo, "isskip");
+  const bool forceUpdate = advertFlagOf(adInfo, "isforceupdate");
+  const bool update = advertFlagOf(adInfo, "isupdate");
   if (!picture) {
     removeAdvertiseView(nullptr);
     return;
@@ -146,9 +146,9 @@ void AdvertView::tapSkipButton(platform::ui::Control& /*sender*/) { removeAdvert
 
 void AdvertView::tapAction(platform::ui::GestureRecognizer& /*sender*/) {
   if (removing_) return;
-  const int32_t type = static_cast<int32_t>(integer(adInfo, "adurltype"));
-  const std::string url = text(adInfo, "adurl");
-  if (flag(adInfo, "isforceupdate") && flag(adInfo, "isupdate")) {
+  const int32_t type = static_cast<int32_t>(advertIntegerOf(adInfo, "adurltype"));
+  const std::string url = advertTextOf(adInfo, "adurl");
+  if (advertFlagOf(adInfo, "isforceupdate") && advertFlagOf(adInfo, "isupdate")) {
     // A compulsory update is followed, never skipped: the advert stays.
     if (advertiseDelegate) advertiseDelegate->didTapAdvertViewUrlTypeUrl(*this, type, url);
     return;

@@ -18,8 +18,8 @@
 
 namespace {
 
-std::mutex g_mutex;
-std::unique_ptr<AppConfig>& slot() {
+std::mutex g_app_config_mutex;
+std::unique_ptr<AppConfig>& appConfigSlot() {
   static std::unique_ptr<AppConfig> instance;
   return instance;
 }
@@ -65,14 +65,14 @@ int32_t integer(const nlohmann::json& d, const char* key) {
 }  // namespace
 
 AppConfig& AppConfig::sharedInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!slot()) slot().reset(new AppConfig());
-  return *slot();
+  std::lock_guard<std::mutex> lock(g_app_config_mutex);
+  if (!appConfigSlot()) appConfigSlot().reset(new AppConfig());
+  return *appConfigSlot();
 }
 
 void AppConfig::releaseInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  slot().reset();
+  std::lock_guard<std::mutex> lock(g_app_config_mutex);
+  appConfigSlot().reset();
 }
 
 std::string AppConfig::stringClientVersion() const {

@@ -4,7 +4,7 @@
 
 namespace shell {
 namespace {
-std::mutex g_mutex;
+std::mutex g_call_log_mutex;
 std::vector<std::string>& lines() {
   static std::vector<std::string> v;
   return v;
@@ -12,17 +12,17 @@ std::vector<std::string>& lines() {
 }  // namespace
 
 void CallLog::add(const std::string& line) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_call_log_mutex);
   lines().push_back(line);
 }
 
 std::vector<std::string> CallLog::entries() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_call_log_mutex);
   return lines();
 }
 
 void CallLog::clear() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_call_log_mutex);
   lines().clear();
 }
 

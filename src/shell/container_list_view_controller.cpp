@@ -10,15 +10,15 @@ namespace {
 
 // The page hangs off the window, which outlives the portal store at exit;
 // its provider goes before the store.
-struct ProviderReleasers {
+struct ContainerProviderReleasers {
   std::vector<std::function<void()>> releasers;
-  ~ProviderReleasers() {
+  ~ContainerProviderReleasers() {
     for (auto& r : releasers) r();
   }
 };
 void releaseAtExit(std::function<void()> releaser) {
   networks::PortalStore::shared();
-  static ProviderReleasers keeper;
+  static ContainerProviderReleasers keeper;
   keeper.releasers.push_back(std::move(releaser));
 }
 

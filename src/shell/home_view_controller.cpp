@@ -43,8 +43,8 @@ namespace {
 
 using platform::ui::Rect;
 
-constexpr const char* kHomeStyleKey = "HomeStyleType";
-constexpr const char* kHomeImagePathKey = "UKey_AppHomeImagePath";
+constexpr const char* kHomeStyleTypeKey = "HomeStyleType";
+constexpr const char* kAppHomeImagePathKey = "UKey_AppHomeImagePath";
 constexpr const char* kHomeContainer = "APPHOME";
 constexpr size_t kSlotCount = 6;
 constexpr double kSlotFadeInSeconds = 0.3;
@@ -55,17 +55,17 @@ bool openedByNotification() {
   return app && app->isOpenByNotification;
 }
 
-std::string userId() { return REZAAccountManager::sharedInstance().account()->userid.value_or(""); }
+std::string signedInUserId() { return REZAAccountManager::sharedInstance().account()->userid.value_or(""); }
 
-std::string text(const networks::ObjectPtr& row, const char* key) {
+std::string homeRowText(const networks::ObjectPtr& row, const char* key) {
   return row ? shell::textValue(*row, key) : std::string();
 }
 
-bool isPhone() { return platform::ui::Device::current().model.find("iPad") == std::string::npos; }
+bool isPhoneDevice() { return platform::ui::Device::current().model.find("iPad") == std::string::npos; }
 
 // The new mark's place inside a tile by screen height; none on other screens.
 std::optional<double> newMarkX() {
-  if (!isPhone()) return std::nullopt;
+  if (!isPhoneDevice()) return std::nullopt;
   const double h = platform::ui::Screen::height();
   if (h == 480) return 58;
   if (h == 568) return 71;
@@ -225,14 +225,14 @@ void HomeViewController::viewDidLoad() {
 void HomeViewController::initConfig() {
   navigationItem().setLeftBarButtonItem(nullptr);
   platform::UserDefaults& defaults = platform::UserDefaults::standard();
-  defaults.setInteger(kHomeStyleKey, 1);
+  defaults.setInteger(kHomeStyleTypeKey, 1);
   defaults.synchronize();
   // A cold start asks for the login again.
   ServerQZInfo::sharedInstance().userLocalLogout();
 }
 
 void HomeViewController::updateHomeViewStyle() {
-  homeStyle = static_cast<int32_t>(platform::UserDefaults::standard().integerForKey(kHomeStyleKey));
+  homeStyle = static_cast<int32_t>(platform::UserDefaults::standard().integerForKey(kHomeStyleTypeKey));
   if (homeStyle != 1) return;
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, false);
   if (!homeStyleFlatteningView) {
@@ -251,7 +251,7 @@ void HomeViewController::updateHomeViewStyle() {
 void HomeViewController::configDayAndNightModel() {
   if (!homeStyleFlatteningView) return;
   const bool day = utils::isDayTime(platform::Clock::current().wallMillis());
-  const bool tall = isPhone() && platform::ui::Screen::height() == 568;
+  const bool tall = isPhoneDevice() && platform::ui::Screen::height() == 568;
   std::string size;
   if (!platform::ui::Device::current().systemVersionBefore(7)) {
     size = tall ? "_608" : "_520";
@@ -265,7 +265,7 @@ void HomeViewController::configDayAndNightModel() {
 
 void HomeViewController::requestModelueData() {
   if (!serviceListProvider) serviceListProvider = DataProvider::initWithDelegate<ServiceListDataProvider>(this);
-  serviceListProvider->setParamListWithEmployeeIdContainerCode(userId(), kHomeContainer);
+  serviceListProvider->setParamListWithEmployeeIdContainerCode(signedInUserId(), kHomeContainer);
   serviceListProvider->query();
 }
 
@@ -363,10 +363,11 @@ void HomeViewController::updateHomeButtons() {
     utils::setAlphaDuration(*slot, 1, kSlotFadeInSeconds);
     const networks::ObjectPtr& row = serviceListProvider->allDatas[i - 1];
     if (auto* picture = slot->viewWithTag(HomeStyleFlatteningView::kSlotPictureTag)) {
-      loadIcon(std::dynamic_pointer_cast<platform::ui::ImageView>(picture->shared_from_this()), text(row, "iconurl"));
+      loadIcon(std::dynamic_pointer_cast<platform::ui::ImageView>(picture->shared_from_this()),
+               homeRowText(row, "iconurl"));
     }
     setSlotTitle(*slot, shell::moduleTitle(*row));
-    if (text(row, "appcode") == kMobileNewspaperCode) addNewMarkTo(slot);
+    if (homeRowText(row, "appcode") == kMobileNewspaperCode) addNewMarkTo(slot);
   }
 }
 
@@ -389,7 +390,7 @@ void HomeViewController::updateHomeTitles() {
 
 void HomeViewController::changeAppHomeBgImage() {
   if (!homeStyleFlatteningView) return;
-  const std::string path = platform::UserDefaults::standard().stringForKey(kHomeImagePathKey);
+  const std::string path = platform::UserDefaults::standard().stringForKey(kAppHomeImagePathKey);
   std::error_code ec;
   if (path.empty() || !std::filesystem::exists(path, ec)) return;
   auto image = platform::ui::Image::fromFile(path);
@@ -421,7 +422,7 @@ void HomeViewController::pushViewControllerWithtag(int tag) {
       break;
     case 205: {
       if (auto paper = latestNewspaper()) {
-        const std::string url = text(paper, "url");
+        const std::string url = homeRowText(paper, "url");
         readNewsPager();
         openLinkWithModel(url, "手机报", kMobileNewspaperCode);
       } else {
@@ -445,18 +446,18 @@ void HomeViewController::pushViewControllerWithtag(int tag) {
 void HomeViewController::pushModeuleVCWithTag(int tag) {
   if (serviceCount() < kSlotCount || tag < 1 || tag > static_cast<int>(kSlotCount)) return;
   const networks::ObjectPtr row = serviceListProvider->allDatas[static_cast<size_t>(tag - 1)];
-  const std::string url = text(row, "url");
-  if (text(row, "appcode") == kMobileNewspaperCode) {
+  const std::string url = homeRowText(row, "url");
+  if (homeRowText(row, "appcode") == kMobileNewspaperCode) {
     readNewsPager();
     shell::didSelectedModuleButton(*this, row);
   } else if (url == communityAppUrl()) {
-    LogRecorder::sharedInstance().logUrlModelServiceAppCode(url, text(row, "servicename"), std::nullopt,
-                                                            text(row, "appcode"));
+    LogRecorder::sharedInstance().logUrlModelServiceAppCode(url, homeRowText(row, "servicename"), std::nullopt,
+                                                            homeRowText(row, "appcode"));
     jumpToSmileFaceWallApp();
   } else if (url == kOfficeLink) {
     officeButtonAction();
-    LogRecorder::sharedInstance().logUrlModelServiceAppCode(url, text(row, "servicename"), std::nullopt,
-                                                            text(row, "appcode"));
+    LogRecorder::sharedInstance().logUrlModelServiceAppCode(url, homeRowText(row, "servicename"), std::nullopt,
+                                                            homeRowText(row, "appcode"));
   } else {
     shell::didSelectedModuleButton(*this, row);
   }
@@ -516,7 +517,7 @@ void HomeViewController::readNewsPager() {
       serverReadNewsApi = PortalApi::make("ServerReadNewsApi", delegate);
     }
     // The date, eight digits, from the ten characters after "date=".
-    const std::string url = text(paper, "url");
+    const std::string url = homeRowText(paper, "url");
     const size_t at = url.find("date=");
     if (serverReadNewsApi && at != std::string::npos && url.size() - (at + 5) >= 10) {
       std::string date = url.substr(at + 5, 10);

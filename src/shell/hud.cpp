@@ -13,7 +13,7 @@
 
 namespace shell {
 namespace {
-std::mutex g_mutex;
+std::mutex g_hud_mutex;
 std::vector<std::string>& warnings() {
   static std::vector<std::string> v;
   return v;
@@ -23,19 +23,19 @@ std::atomic<bool> g_reachable{true};
 
 void Hud::showWarningWithText(const std::string& text) {
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_hud_mutex);
     warnings().push_back(text);
   }
   MBHUDHelper::showWarningWithText(text);
 }
 
 std::vector<std::string> Hud::shownWarnings() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_hud_mutex);
   return warnings();
 }
 
 void Hud::clearShownWarnings() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_hud_mutex);
   warnings().clear();
 }
 

@@ -7,8 +7,8 @@
 
 namespace shell {
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<ImEntry>& slot() {
+std::mutex g_im_entry_mutex;
+std::shared_ptr<ImEntry>& imEntrySlot() {
   static std::shared_ptr<ImEntry> entry = std::make_shared<ImEntry>();
   return entry;
 }
@@ -43,13 +43,13 @@ int ImEntry::getUnReadMsgCount() { return 0; }
 std::string ImEntry::getTips() { return shell::localizedText("portal_im_not_connected"); }
 
 ImEntry& ImEntry::current() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return *slot();
+  std::lock_guard<std::mutex> lock(g_im_entry_mutex);
+  return *imEntrySlot();
 }
 
 void ImEntry::install(std::shared_ptr<ImEntry> entry) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  slot() = entry ? std::move(entry) : std::make_shared<ImEntry>();
+  std::lock_guard<std::mutex> lock(g_im_entry_mutex);
+  imEntrySlot() = entry ? std::move(entry) : std::make_shared<ImEntry>();
 }
 
 }  // namespace shell

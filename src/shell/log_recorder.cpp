@@ -21,8 +21,8 @@ namespace {
 // days of December into the next year.
 constexpr const char* kLogTimePattern = "yyyy-MM-dd HH:mm:ss";
 
-std::mutex g_mutex;
-std::unique_ptr<LogRecorder>& slot() {
+std::mutex g_log_recorder_mutex;
+std::unique_ptr<LogRecorder>& logRecorderSlot() {
   static std::unique_ptr<LogRecorder> recorder;
   return recorder;
 }
@@ -36,14 +36,14 @@ std::optional<std::string> entryText(const nlohmann::json& entry, const char* ke
 }  // namespace
 
 LogRecorder& LogRecorder::sharedInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!slot()) slot().reset(new LogRecorder());
-  return *slot();
+  std::lock_guard<std::mutex> lock(g_log_recorder_mutex);
+  if (!logRecorderSlot()) logRecorderSlot().reset(new LogRecorder());
+  return *logRecorderSlot();
 }
 
 void LogRecorder::releaseInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  slot().reset();
+  std::lock_guard<std::mutex> lock(g_log_recorder_mutex);
+  logRecorderSlot().reset();
 }
 
 std::optional<nlohmann::json> LogRecorder::getInfoForClass(const std::string& className) {

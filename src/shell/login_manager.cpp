@@ -8,8 +8,8 @@
 #include "shell/sdk_navigation_controller.h"
 
 namespace {
-std::mutex g_mutex;
-std::unique_ptr<LoginManager>& slot() {
+std::mutex g_login_manager_mutex;
+std::unique_ptr<LoginManager>& loginManagerSlot() {
   static std::unique_ptr<LoginManager> instance;
   return instance;
 }
@@ -17,14 +17,14 @@ bool accountIsLogin() { return REZAAccountManager::sharedInstance().account()->i
 }  // namespace
 
 LoginManager& LoginManager::sharedInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!slot()) slot().reset(new LoginManager());
-  return *slot();
+  std::lock_guard<std::mutex> lock(g_login_manager_mutex);
+  if (!loginManagerSlot()) loginManagerSlot().reset(new LoginManager());
+  return *loginManagerSlot();
 }
 
 void LoginManager::releaseInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  slot().reset();
+  std::lock_guard<std::mutex> lock(g_login_manager_mutex);
+  loginManagerSlot().reset();
 }
 
 void LoginManager::presentChoice(platform::ui::ViewController& vc) {

@@ -16,7 +16,7 @@
 namespace {
 std::string otherUserText() { return shell::localizedText("portal_try_other_network"); }
 
-std::string lower(std::string s) {
+std::string lowercasedText(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
 }
@@ -54,7 +54,7 @@ void MobileLoginDataProvider::serverApi_FinishedSuccessed(ServerApi* sent, const
   const std::string answeredUser = QZUtils::stringFromObject(QZUtils::member(answer, "userId")).value_or("");
   // 1. The answer must be for the user who logged in.
   std::optional<std::string> typed = sent ? sent->textParam("username") : std::nullopt;
-  if (typed && lower(*typed) != answeredUser) {
+  if (typed && lowercasedText(*typed) != answeredUser) {
     dic = nlohmann::json{{"msg", otherUserText()}, {"extramsg", otherUserText()}, {"status", 7000}};
     safeDelegate_NetRequestFailed(this);
     return;

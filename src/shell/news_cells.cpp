@@ -19,7 +19,7 @@ using platform::ui::Rect;
 
 constexpr double kTitleLeft = 32;
 
-double number(const networks::ObjectPtr& row, const char* key) {
+double rowNumber(const networks::ObjectPtr& row, const char* key) {
   const nlohmann::json v = row ? row->valueForKey(key) : nlohmann::json();
   return v.is_number() ? v.get<double>() : 0;
 }
@@ -54,7 +54,7 @@ void NewsListCell::setNewsEntity(const networks::ObjectPtr& news) {
   titleLabel->text = shell::textValue(*news, "title");
   detailLabel->text = shell::textValue(*news, "briefintro");
   newsFromLabel->text = "来源：" + shell::textValue(*news, "source");
-  dateLabel->text = QZUtils::timeStringWithTime(static_cast<int64_t>(number(news, "datetime")));
+  dateLabel->text = QZUtils::timeStringWithTime(static_cast<int64_t>(rowNumber(news, "datetime")));
   // The placeholder shows until the picture arrives, and stays without one;
   // only web addresses are fetched.
   newsImageView->image = platform::ui::Image::pictureNamed("placeholder_news", {70, 55});
@@ -115,9 +115,9 @@ void OfficeReportCell::setReportEntity(const networks::ObjectPtr& report) {
   reportEntity = report;
   if (!report) return;
   titleLabel->text = shell::textValue(*report, "title");
-  const double when = number(report, "time");
+  const double when = rowNumber(report, "time");
   dateLabel->text = when > 0 ? utils::timeStringWithIntervalFormate(when, "yyyy.MM.dd") : "";
-  setIsRead(static_cast<int32_t>(number(report, "isread")));
+  setIsRead(static_cast<int32_t>(rowNumber(report, "isread")));
   setNeedsLayout();
 }
 

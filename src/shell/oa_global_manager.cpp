@@ -16,8 +16,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::mutex g_mutex;
-std::unique_ptr<OAGlobalManager>& slot() {
+std::mutex g_oa_global_manager_mutex;
+std::unique_ptr<OAGlobalManager>& oaGlobalManagerSlot() {
   static std::unique_ptr<OAGlobalManager> instance;
   return instance;
 }
@@ -55,14 +55,14 @@ double number(const nlohmann::json& record, const char* key) {
 }  // namespace
 
 OAGlobalManager& OAGlobalManager::sharedInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!slot()) slot().reset(new OAGlobalManager());
-  return *slot();
+  std::lock_guard<std::mutex> lock(g_oa_global_manager_mutex);
+  if (!oaGlobalManagerSlot()) oaGlobalManagerSlot().reset(new OAGlobalManager());
+  return *oaGlobalManagerSlot();
 }
 
 void OAGlobalManager::releaseInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  slot().reset();
+  std::lock_guard<std::mutex> lock(g_oa_global_manager_mutex);
+  oaGlobalManagerSlot().reset();
 }
 
 OAGlobalManager::~OAGlobalManager() {

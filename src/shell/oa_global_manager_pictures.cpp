@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kHomeImagePathKey = "UKey_AppHomeImagePath";
-constexpr const char* kHaveHomeBgKey = "UKey_IsHaveAppHomeBgImage";
+constexpr const char* kHaveHomeBackgroundKey = "UKey_IsHaveAppHomeBgImage";
 constexpr double kBackgroundExtraHeightPoints = 20;
 constexpr double kBackgroundExtraWidthPoints = 40;
 
@@ -55,7 +55,7 @@ void downloadPictureAsJpeg(const std::string& url, std::function<void(std::optio
   networks::HttpQueue::shared().start(request);
 }
 
-std::string textOf(const networks::ObjectPtr& row, const char* key) {
+std::string pictureRowText(const networks::ObjectPtr& row, const char* key) {
   if (!row) return {};
   const nlohmann::json v = row->valueForKey(key);
   return v.is_string() ? v.get<std::string>() : std::string();
@@ -96,7 +96,7 @@ void OAGlobalManager::downLoadImageWhenHaveTheAppStartAdvertise(const networks::
     written = platform::writeFileAtomically(platform::Paths::cachesFolder() / "AppStartAdvertise", record.dump());
     compulsory = isSet(row->valueForKey("isupdate")) && isSet(row->valueForKey("isforceUpdate"));
   }
-  downloadPictureAsJpeg(textOf(row, "photourl"), [written, compulsory](std::optional<std::string> jpeg) {
+  downloadPictureAsJpeg(pictureRowText(row, "photourl"), [written, compulsory](std::optional<std::string> jpeg) {
     OAGlobalManager& self = OAGlobalManager::sharedInstance();
     if (!jpeg || !platform::writeFileAtomically(platform::Paths::cachesFolder() / "adimage", *jpeg)) {
       self.setIsHaveAppStartAdvertise(false);
@@ -121,7 +121,7 @@ void OAGlobalManager::loadAppHomeBgImage() {
 }
 
 void OAGlobalManager::downLoadAppHomeImageWith(const networks::ObjectPtr& row) {
-  const std::string url = textOf(row, "imageurl");
+  const std::string url = pictureRowText(row, "imageurl");
   if (url.empty()) return;
   const std::string name = isDayNow() ? "appHomeBgImageDay" : "appHomeBgImageNight";
   downloadPictureAsJpeg(url, [name](std::optional<std::string> jpeg) {
@@ -146,7 +146,7 @@ void OAGlobalManager::downLoadAppHomeImageWith(const networks::ObjectPtr& row) {
 }
 
 bool OAGlobalManager::checkHomeBgImageIfLegalWithImagePath(const std::string& path) const {
-  const std::string have = platform::UserDefaults::standard().stringForKey(kHaveHomeBgKey);
+  const std::string have = platform::UserDefaults::standard().stringForKey(kHaveHomeBackgroundKey);
   if (have.empty() || have == "0") return false;
   platform::ui::ImagePtr image = platform::ui::Image::fromFile(path);
   if (!image) return false;

@@ -6,7 +6,7 @@
 #include "platform/ui/image.h"
 
 namespace {
-constexpr double kTitleLeft = 32;
+constexpr double kNoticeTitleLeft = 32;
 }
 
 OaNoticeListCell::OaNoticeListCell() : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "CellId") {
@@ -63,8 +63,8 @@ void OaNoticeListCell::layoutSubviews() {
   const double line = std::ceil(titleLabel->font.pointSize * 1.2);
   const double fitted = titleLabel->sizeThatFits(platform::ui::Size{w - 67, 1000}).height;
   const double titleHeight = std::min(std::max(fitted, line), 2 * line);
-  titleLabel->setFrame(platform::ui::Rect(kTitleLeft, 8, w - 67, titleHeight));
-  dateLabel->setFrame(platform::ui::Rect(kTitleLeft, 8 + titleHeight + 6, w - 67, 18));
+  titleLabel->setFrame(platform::ui::Rect(kNoticeTitleLeft, 8, w - 67, titleHeight));
+  dateLabel->setFrame(platform::ui::Rect(kNoticeTitleLeft, 8 + titleHeight + 6, w - 67, 18));
 }
 
 std::string OaNoticeListCell::consoleDescription() const { return isRead_ == 0 ? "(未读)" : ""; }

@@ -22,7 +22,7 @@ struct NoticeProviderReleasers {
     for (auto& r : releasers) r();
   }
 };
-void releaseAtExit(std::function<void()> releaser) {
+void releaseNoticeProvidersAtExit(std::function<void()> releaser) {
   networks::PortalStore::shared();
   static NoticeProviderReleasers keeper;
   keeper.releasers.push_back(std::move(releaser));
@@ -47,7 +47,7 @@ void OaNoticeViewController::viewDidLoad() {
   tableView->setDelegate(this);
   view()->addSubview(tableView);
   std::weak_ptr<ViewController> weak = weak_from_this();
-  releaseAtExit([weak] {
+  releaseNoticeProvidersAtExit([weak] {
     if (auto self = std::static_pointer_cast<OaNoticeViewController>(weak.lock())) {
       self->setMyProvider(nullptr);
       for (auto& p : self->providers_) p.reset();

@@ -13,8 +13,8 @@
 
 namespace {
 
-std::mutex g_mutex;
-std::unique_ptr<OfficeDataManager>& slot() {
+std::mutex g_office_data_manager_mutex;
+std::unique_ptr<OfficeDataManager>& officeDataManagerSlot() {
   static std::unique_ptr<OfficeDataManager> instance;
   return instance;
 }
@@ -46,14 +46,14 @@ bool isUnread(const networks::ManagedObject& row) {
 }  // namespace
 
 OfficeDataManager& OfficeDataManager::sharedInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!slot()) slot().reset(new OfficeDataManager());
-  return *slot();
+  std::lock_guard<std::mutex> lock(g_office_data_manager_mutex);
+  if (!officeDataManagerSlot()) officeDataManagerSlot().reset(new OfficeDataManager());
+  return *officeDataManagerSlot();
 }
 
 void OfficeDataManager::releaseInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  slot().reset();
+  std::lock_guard<std::mutex> lock(g_office_data_manager_mutex);
+  officeDataManagerSlot().reset();
 }
 
 OfficeDataManager::OfficeDataManager()

@@ -3,20 +3,19 @@
 #include "platform/ui/image.h"
 #include "shell/module_button.h"
 
-using namespace platform::ui;
-
-OfficeServiceListCell::OfficeServiceListCell() : TableViewCell(TableViewCellStyle::Default, "CellId") {
-  iconImageView = std::make_shared<ImageView>();
+OfficeServiceListCell::OfficeServiceListCell()
+    : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "CellId") {
+  iconImageView = std::make_shared<platform::ui::ImageView>();
   iconImageView->cornerRadius = 8;
   iconImageView->clipsToBounds = true;
-  nameLabel = std::make_shared<Label>();
-  nameLabel->font = Font::systemFont(16);
-  nameLabel->textColor = Color::rgb255(0x3a, 0x40, 0x4a);
-  detailLabel = std::make_shared<Label>();
-  detailLabel->font = Font::systemFont(13);
-  detailLabel->textColor = Color::rgb255(0x77, 0x80, 0x8f);
-  upMarkView = std::make_shared<ImageView>();
-  upMarkView->image = Image::pictureNamed("icon_service_up");
+  nameLabel = std::make_shared<platform::ui::Label>();
+  nameLabel->font = platform::ui::Font::systemFont(16);
+  nameLabel->textColor = platform::ui::Color::rgb255(0x3a, 0x40, 0x4a);
+  detailLabel = std::make_shared<platform::ui::Label>();
+  detailLabel->font = platform::ui::Font::systemFont(13);
+  detailLabel->textColor = platform::ui::Color::rgb255(0x77, 0x80, 0x8f);
+  upMarkView = std::make_shared<platform::ui::ImageView>();
+  upMarkView->image = platform::ui::Image::pictureNamed("icon_service_up");
   upMarkView->accessibilityLabel = "置顶";
   upMarkView->hidden = true;
   badegView = std::make_shared<UIBadgeViewItem>();
@@ -29,7 +28,7 @@ OfficeServiceListCell::OfficeServiceListCell() : TableViewCell(TableViewCellStyl
 
 void OfficeServiceListCell::setEntityPlaceImageName(const networks::ObjectPtr& row, const std::string& place) {
   entity = row;
-  iconImageView->image = Image::pictureNamed(place);
+  iconImageView->image = platform::ui::Image::pictureNamed(place);
   iconImageView->accessibilityLabel = place;
   nameLabel->text = row ? shell::moduleTitle(*row) : "";
   detailLabel->text = row ? shell::textValue(*row, "briefIntro") : "";
@@ -42,14 +41,14 @@ void OfficeServiceListCell::setIsSettingUp(bool up) {
 }
 
 void OfficeServiceListCell::layoutSubviews() {
-  TableViewCell::layoutSubviews();
+  platform::ui::TableViewCell::layoutSubviews();
   const double w = bounds().size.width, h = bounds().size.height;
-  iconImageView->setFrame(Rect(12, (h - 46) / 2, 46, 46));
+  iconImageView->setFrame(platform::ui::Rect(12, (h - 46) / 2, 46, 46));
   // The badge item is laid out for 60 points: its pill ends at the right.
-  badegView->setFrame(Rect(w - 72, (h - 20) / 2, 60, 20));
-  nameLabel->setFrame(Rect(70, 14, w - 150, 22));
-  detailLabel->setFrame(Rect(70, 38, w - 100, 18));
-  upMarkView->setFrame(Rect(0, 0, 14, 14));
+  badegView->setFrame(platform::ui::Rect(w - 72, (h - 20) / 2, 60, 20));
+  nameLabel->setFrame(platform::ui::Rect(70, 14, w - 150, 22));
+  detailLabel->setFrame(platform::ui::Rect(70, 38, w - 100, 18));
+  upMarkView->setFrame(platform::ui::Rect(0, 0, 14, 14));
 }
 
 std::string OfficeServiceListCell::consoleDescription() const { return settingUp_ ? "(置顶)" : ""; }

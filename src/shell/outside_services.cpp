@@ -7,8 +7,8 @@
 
 namespace shell {
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<OutsideServices>& slot() {
+std::mutex g_outside_services_mutex;
+std::shared_ptr<OutsideServices>& outsideServicesSlot() {
   static std::shared_ptr<OutsideServices> s = std::make_shared<OutsideServices>();
   return s;
 }
@@ -70,13 +70,13 @@ bool OutsideServices::handleWeiboOpenURL(const std::string& /*url*/) {
 }
 
 OutsideServices& OutsideServices::current() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return *slot();
+  std::lock_guard<std::mutex> lock(g_outside_services_mutex);
+  return *outsideServicesSlot();
 }
 
 void OutsideServices::install(std::shared_ptr<OutsideServices> services) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  slot() = services ? std::move(services) : std::make_shared<OutsideServices>();
+  std::lock_guard<std::mutex> lock(g_outside_services_mutex);
+  outsideServicesSlot() = services ? std::move(services) : std::make_shared<OutsideServices>();
 }
 
 }  // namespace shell

@@ -15,8 +15,8 @@
 
 namespace {
 
-std::mutex g_mutex;
-std::shared_ptr<REZAConfigManager>& slot() {
+std::mutex g_config_manager_mutex;
+std::shared_ptr<REZAConfigManager>& configManagerSlot() {
   static std::shared_ptr<REZAConfigManager> instance;
   return instance;
 }
@@ -81,20 +81,20 @@ REZAConfigManager& REZAConfigManager::sharedInstance() {
   bool created = false;
   REZAConfigManager* manager;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!slot()) {
-      slot() = std::make_shared<REZAConfigManager>();
+    std::lock_guard<std::mutex> lock(g_config_manager_mutex);
+    if (!configManagerSlot()) {
+      configManagerSlot() = std::make_shared<REZAConfigManager>();
       created = true;
     }
-    manager = slot().get();
+    manager = configManagerSlot().get();
   }
   if (created) shell::installPortalContext();
   return *manager;
 }
 
 void REZAConfigManager::releaseInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  slot().reset();
+  std::lock_guard<std::mutex> lock(g_config_manager_mutex);
+  configManagerSlot().reset();
 }
 
 std::string REZAConfigManager::baseUrl() { return productionHost() + "/tormi3v"; }

@@ -9,8 +9,8 @@
 
 namespace {
 
-std::mutex g_mutex;
-std::unique_ptr<REZAAccountManager>& slot() {
+std::mutex g_account_manager_mutex;
+std::unique_ptr<REZAAccountManager>& accountManagerSlot() {
   static std::unique_ptr<REZAAccountManager> instance;
   return instance;
 }
@@ -82,20 +82,20 @@ REZAAccountManager& REZAAccountManager::sharedInstance() {
   bool created = false;
   REZAAccountManager* manager;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!slot()) {
-      slot().reset(new REZAAccountManager());
+    std::lock_guard<std::mutex> lock(g_account_manager_mutex);
+    if (!accountManagerSlot()) {
+      accountManagerSlot().reset(new REZAAccountManager());
       created = true;
     }
-    manager = slot().get();
+    manager = accountManagerSlot().get();
   }
   if (created) shell::installPortalContext();
   return *manager;
 }
 
 void REZAAccountManager::releaseInstance() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  slot().reset();
+  std::lock_guard<std::mutex> lock(g_account_manager_mutex);
+  accountManagerSlot().reset();
 }
 
 void REZAAccountManager::loadAccountInfoFromDisk() {

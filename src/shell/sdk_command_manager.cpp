@@ -5,7 +5,7 @@
 
 namespace {
 
-std::string rawScheme(const std::string& url) {
+std::string commandScheme(const std::string& url) {
   const size_t colon = url.find(':');
   return colon == std::string::npos ? std::string() : url.substr(0, colon);
 }
@@ -35,7 +35,7 @@ std::map<std::string, std::shared_ptr<SDKCommandService>>& SDKCommandManager::se
   return table;
 }
 
-bool SDKCommandManager::URLisExecScheme(const std::string& url) const { return rawScheme(url) == "qzdo"; }
+bool SDKCommandManager::URLisExecScheme(const std::string& url) const { return commandScheme(url) == "qzdo"; }
 
 bool SDKCommandManager::URLAvailable(const std::string& url) const {
   return serviceConfig().count(shell::hostOfLink(url)) != 0;

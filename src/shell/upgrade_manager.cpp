@@ -14,8 +14,8 @@
 
 namespace {
 
-std::mutex g_mutex;
-std::shared_ptr<UpgradeManager>& slot() {
+std::mutex g_upgrade_manager_mutex;
+std::shared_ptr<UpgradeManager>& upgradeManagerSlot() {
   static std::shared_ptr<UpgradeManager> instance;
   return instance;
 }
@@ -40,16 +40,16 @@ std::string trimmed(const std::string& s) {
 }  // namespace
 
 UpgradeManager& UpgradeManager::shared() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!slot()) slot().reset(new UpgradeManager());
-  return *slot();
+  std::lock_guard<std::mutex> lock(g_upgrade_manager_mutex);
+  if (!upgradeManagerSlot()) upgradeManagerSlot().reset(new UpgradeManager());
+  return *upgradeManagerSlot();
 }
 
 void UpgradeManager::releaseInstance() {
   std::shared_ptr<UpgradeManager> old;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    old = std::move(slot());
+    std::lock_guard<std::mutex> lock(g_upgrade_manager_mutex);
+    old = std::move(upgradeManagerSlot());
   }
   if (old) platform::RunLoop::main().cancelPerformRequests(old.get());
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-std::string textOf(const nlohmann::json& row, const char* key) {
+std::string assistantTextOf(const nlohmann::json& row, const char* key) {
   auto it = row.find(key);
   return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -44,13 +44,13 @@ UploadFileModel FileAssistantDOA::getUploadFileWithUploadid(const std::string& u
 }
 
 void FileAssistantDOA::saveResultToUploadFileModel(const nlohmann::json& row, UploadFileModel& model) const {
-  model.upload_id = textOf(row, "upload_id");
-  model.userid = textOf(row, "userid");
-  model.filemd5 = textOf(row, "filemd5");
-  model.filename = textOf(row, "filename");
+  model.upload_id = assistantTextOf(row, "upload_id");
+  model.userid = assistantTextOf(row, "userid");
+  model.filemd5 = assistantTextOf(row, "filemd5");
+  model.filename = assistantTextOf(row, "filename");
   model.filesize = numberOf(row, "filesize");
   model.type = static_cast<int32_t>(numberOf(row, "type"));
-  model.token = textOf(row, "token");
+  model.token = assistantTextOf(row, "token");
   model.upload_start_index = numberOf(row, "upload_start_index");
   model.upload_state = static_cast<int32_t>(numberOf(row, "upload_state"));
 }
@@ -85,7 +85,7 @@ DownloadFileModel FileAssistantDOA::getDownloadFileWithUploadid(const std::strin
 }
 
 void FileAssistantDOA::saveResultToDownloadFileModel(const nlohmann::json& row, DownloadFileModel& model) const {
-  model.download_id = textOf(row, "download_id");
+  model.download_id = assistantTextOf(row, "download_id");
   model.download_state = static_cast<int32_t>(numberOf(row, "download_state"));
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-int64_t nowSeconds() { return platform::Clock::current().wallMillis() / 1000; }
+int64_t statusNowSeconds() { return platform::Clock::current().wallMillis() / 1000; }
 
 }  // namespace
 
@@ -25,7 +25,7 @@ bool StatusDAO::needGetStatusAndType(const std::string& status_id, int status_ty
     return true;
   }
   int64_t last = rows[0]["status_time"].get<int64_t>();
-  if (nowSeconds() - last < store::session().statusIntervalSeconds()) return false;
+  if (statusNowSeconds() - last < store::session().statusIntervalSeconds()) return false;
   store::storeLog(std::string(__func__) + "," + status_id + "," + std::to_string(status_type));
   modifyStatusTimeAndType(status_id, status_type);
   return true;
@@ -34,14 +34,14 @@ bool StatusDAO::needGetStatusAndType(const std::string& status_id, int status_ty
 void StatusDAO::saveStatusTimeAndType(const std::string& status_id, int status_type) {
   operateSqlDatabaseToResult(
       {"insert into get_status_time(status_type, status_id, status_time) values (?, ?, ?)",
-       {status_type, status_id, nowSeconds()}},
+       {status_type, status_id, statusNowSeconds()}},
       _handle, nullptr);
 }
 
 void StatusDAO::modifyStatusTimeAndType(const std::string& status_id, int status_type) {
   operateSqlDatabaseToResult(
       {"update get_status_time set status_time = ? where status_id = ? and status_type = ?",
-       {nowSeconds(), status_id, status_type}},
+       {statusNowSeconds(), status_id, status_type}},
       _handle, nullptr);
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string repeat(const std::string& piece, size_t n) {
+std::string repeatPiece(const std::string& piece, size_t n) {
   std::string out;
   for (size_t i = 0; i < n; ++i) out += piece;
   return out;
@@ -27,10 +27,10 @@ TEST(ChatText, LongMessagesStartAt1791Bytes) {
     bool longMessage;
   };
   const std::vector<Case> cases = {
-      {repeat("a", 1790), false},
-      {repeat("a", 1791), true},
-      {repeat("中", 596) + "ab", false},  // 1,790 bytes
-      {repeat("中", 597), true},          // 1,791 bytes
+      {repeatPiece("a", 1790), false},
+      {repeatPiece("a", 1791), true},
+      {repeatPiece("中", 596) + "ab", false},  // 1,790 bytes
+      {repeatPiece("中", 597), true},          // 1,791 bytes
   };
   for (const auto& c : cases) {
     EXPECT_EQ(conv::isLongMessage(c.text), c.longMessage) << c.text.size() << " bytes";
@@ -62,8 +62,8 @@ TEST(ChatText, CutsNeverSplitACharacter) {
 }
 
 TEST(ChatText, LongTextsKeepTenThousandUnits) {
-  const std::string text = repeat("字", 12000);
-  EXPECT_EQ(conv::cutToUnits(text, conv::kLongMsgMaxUnits), repeat("字", 10000));
+  const std::string text = repeatPiece("字", 12000);
+  EXPECT_EQ(conv::cutToUnits(text, conv::kLongMsgMaxUnits), repeatPiece("字", 10000));
   EXPECT_EQ(conv::trimMessage(" \n hi there \r\n"), "hi there");
   EXPECT_EQ(conv::trimMessage(" \n \r\n"), "");
 }

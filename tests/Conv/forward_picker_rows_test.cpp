@@ -24,7 +24,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kGroup = testsupport::kDemoDevGroup;  // four members
+constexpr const char* kPickerGroup = testsupport::kDemoDevGroup;  // four members
 
 class ForwardPickerRows : public testsupport::ImScreenFixture {
  protected:
@@ -84,7 +84,7 @@ class ForwardPickerRows : public testsupport::ImScreenFixture {
 };
 
 TEST_F(ForwardPickerRows, AGroupShowsItsMemberCountAndLogoAndAPersonTheName) {
-  const int group = rowOf(kGroup);
+  const int group = rowOf(kPickerGroup);
   ASSERT_GE(group, 0) << "the demo messages bring the group";
   auto cell = recentRow(group);
   ASSERT_TRUE(cell);
@@ -118,7 +118,7 @@ TEST_F(ForwardPickerRows, SearchResultsUseTheSameRow) {
   ASSERT_TRUE(pumpUntil([&] { return !Application::shared().isIgnoringInteractionEvents(); }));
   settle();
   TableView& results = picker->searchDisplay()->searchResultsTableView();
-  ASSERT_EQ(picker->searchResults().front()->conv_id.get(), kGroup);
+  ASSERT_EQ(picker->searchResults().front()->conv_id.get(), kPickerGroup);
   auto cell = std::dynamic_pointer_cast<NewGroupCell>(results.cellForRowAtIndexPath(IndexPath{0, 0}));
   ASSERT_TRUE(cell);
   EXPECT_EQ(cell->nameLabel().text, "研发讨论组(4)");

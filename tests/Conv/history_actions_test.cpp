@@ -43,14 +43,14 @@ using namespace platform::ui;
 namespace cmd = imserver::cmd;
 namespace fs = std::filesystem;
 
-constexpr const char* kGroup = testsupport::kDemoDevGroup;
+constexpr const char* kActionsGroup = testsupport::kDemoDevGroup;
 
 class HistoryActions : public testsupport::HistoryScreenFixture {
  protected:
   HistoryActions() : HistoryScreenFixture(8100000) {}
 
-  int32_t store(const std::string& body, int msgType = 0, const std::string& convId = kGroup, int32_t sender = 1002,
-                const std::string& fileName = "") {
+  int32_t store(const std::string& body, int msgType = 0, const std::string& convId = kActionsGroup,
+                int32_t sender = 1002, const std::string& fileName = "") {
     nlohmann::json row = recordRow(body, convId, sender, msgType);
     row["file_name"] = fileName;
     row["file_size"] = "1000";
@@ -60,7 +60,7 @@ class HistoryActions : public testsupport::HistoryScreenFixture {
 
   // Opens the history of the conversation on the record, as a search hit
   // does.
-  void openAt(int32_t hit, const std::string& convId = kGroup, int32_t talkType = 1) {
+  void openAt(int32_t hit, const std::string& convId = kActionsGroup, int32_t talkType = 1) {
     HistoryScreenFixture::openAt(hit, convId, talkType, "研发讨论组");
   }
 
@@ -86,7 +86,7 @@ class HistoryActions : public testsupport::HistoryScreenFixture {
 
 TEST_F(HistoryActions, TheMenuOffersWhatEachKindAllowsAndCopiesAndDeletes) {
   const int32_t text = store("复制这一条");
-  const int32_t file = store("k-plan_", 4, kGroup, 1002, "plan.pdf");
+  const int32_t file = store("k-plan_", 4, kActionsGroup, 1002, "plan.pdf");
   const int32_t notice = store("陈杰 加入了讨论组", 8);
   openAt(text);
   EXPECT_EQ(menuOf(text), titles({"copy", "delete", "forward"}));
@@ -155,7 +155,7 @@ TEST_F(HistoryActions, AForwardedTextIsStoredInItsTargetAndSentWhenTheHistorySho
   EXPECT_FALSE(history->sendForwardMsgFlag);
   EXPECT_EQ(topScreen(), history.get());
   EXPECT_EQ(history->convRecordArray().size(), shown);
-  for (const auto& r : history->convRecordArray()) EXPECT_EQ(r->conv_id.get(), kGroup);
+  for (const auto& r : history->convRecordArray()) EXPECT_EQ(r->conv_id.get(), kActionsGroup);
 }
 
 TEST_F(HistoryActions, AnUploadedRecordIsAnnouncedInItsOwnConversationAndABlankKeyAnnouncesNothing) {
@@ -190,12 +190,12 @@ TEST_F(HistoryActions, AnUploadedRecordIsAnnouncedInItsOwnConversationAndABlankK
 TEST_F(HistoryActions, TheReceiptBarShowsInReceiptModeAndATapEndsTheMode) {
   const int32_t hit = store("一呼百应");
   auto receipts = ReceiptDAO::getDataBase();
-  receipts->setConvStatusAndStatus(kGroup, 1);
+  receipts->setConvStatusAndStatus(kActionsGroup, 1);
   openAt(hit);
   ASSERT_FALSE(history->receiptMsgFlagButton()->hidden);
   ASSERT_TRUE(tap(*history->receiptMsgFlagButton()));
   EXPECT_TRUE(history->receiptMsgFlagButton()->hidden);
-  EXPECT_EQ(receipts->getConvStatus(kGroup), 0);
+  EXPECT_EQ(receipts->getConvStatus(kActionsGroup), 0);
   navigation().popViewControllerAnimated(false);
   settle();
   openAt(hit);
@@ -207,11 +207,12 @@ TEST_F(HistoryActions, TheConversationsOwnBackgroundIsUnderTheRecords) {
   fs::create_directories(folder);
   auto image = Image::filled(Color::rgb255(255, 0, 0), Size{4, 4});
   ASSERT_TRUE(image);
-  ASSERT_TRUE(platform::writeFileAtomically(folder / (std::string(kGroup) + ".jpg"), image->jpegData(0.9).value_or("")));
+  ASSERT_TRUE(
+      platform::writeFileAtomically(folder / (std::string(kActionsGroup) + ".jpg"), image->jpegData(0.9).value_or("")));
   const int32_t hit = store("背景");
   openAt(hit);
   auto shown = history->chatBackgroudView()->image;
-  fs::remove(folder / (std::string(kGroup) + ".jpg"));
+  fs::remove(folder / (std::string(kActionsGroup) + ".jpg"));
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->size().width, 4);
 }
@@ -232,8 +233,8 @@ TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens
   const fs::path folder = StringUtil::newRcvFilePath();
   fs::create_directories(folder);
   ASSERT_TRUE(platform::writeFileAtomically(folder / "hist-clip.wav", wav));
-  const int32_t clip = store("hist-clip", 2, kGroup, 1002, "hist-clip.wav");
-  const int32_t file = store("k-hist_", 4, kGroup, 1002, "notes.txt");
+  const int32_t clip = store("hist-clip", 2, kActionsGroup, 1002, "hist-clip.wav");
+  const int32_t file = store("k-hist_", 4, kActionsGroup, 1002, "notes.txt");
   openAt(clip);
   auto record = history->convRecordArray()[static_cast<size_t>(history->getArrayIndexByMsgId(clip))];
   ASSERT_TRUE(platform::writeFileAtomically(conv::talkSessionUtil::getFilePath(

@@ -40,7 +40,7 @@ namespace {
 using namespace platform::ui;
 namespace fs = std::filesystem;
 
-constexpr const char* kGroup = testsupport::kDemoDevGroup;
+constexpr const char* kDevGroup = testsupport::kDemoDevGroup;
 constexpr const char* kMass = "mass-layout";
 
 class HistoryLayouts : public testsupport::HistoryScreenFixture {
@@ -73,7 +73,7 @@ class HistoryLayouts : public testsupport::HistoryScreenFixture {
     return id.is_string() ? std::stoi(id.get<std::string>()) : id.get<int32_t>();
   }
 
-  int32_t storeGroup(const std::string& body, int32_t sender) { return storeRow(recordRow(body, kGroup, sender)); }
+  int32_t storeGroup(const std::string& body, int32_t sender) { return storeRow(recordRow(body, kDevGroup, sender)); }
 
   void openAt(int32_t hit, const std::string& convId, int32_t talkType) {
     HistoryScreenFixture::openAt(hit, convId, talkType, talkType == 7 ? "群发" : "研发讨论组");
@@ -258,7 +258,7 @@ TEST_F(HistoryLayouts, ThePressedBubbleIsLitWhileTheMenuShows) {
   const int32_t a = storeGroup("第一条", static_cast<int32_t>(other));
   const int32_t b = storeGroup("我的一条", static_cast<int32_t>(userId()));
   const int32_t c = storeGroup("第三条", static_cast<int32_t>(other));
-  openAt(a, kGroup, 1);
+  openAt(a, kDevGroup, 1);
   auto lit = [&](int32_t msgId) {
     auto cell = cellOf(msgId);
     auto* bubble = cell ? conv::bubbleOfCell(*cell) : nullptr;

@@ -37,7 +37,7 @@ namespace {
 using namespace platform::ui;
 namespace cmd = imserver::cmd;
 
-constexpr const char* kGroup = testsupport::kDemoDevGroup;
+constexpr const char* kPeopleForwardGroup = testsupport::kDemoDevGroup;
 
 class HistoryPeople : public testsupport::HistoryScreenFixture {
  protected:
@@ -110,10 +110,10 @@ TEST_F(HistoryPeople, AnAvatarLongPressInAGroupLeavesTheMentionInTheDraftWhenThe
     std::string draftAfter;
   };
   const std::vector<Case> cases = {
-      {"one member", kGroup, 1, "", {1002}, alice},
-      {"the same member twice", kGroup, 1, "", {1002, 1002}, alice},
-      {"after an unsent text, two members", kGroup, 1, "今晚开会", {1002, 1006}, "今晚开会" + alice + bob},
-      {"one's own avatar", kGroup, 1, "", {me}, ""},
+      {"one member", kPeopleForwardGroup, 1, "", {1002}, alice},
+      {"the same member twice", kPeopleForwardGroup, 1, "", {1002, 1002}, alice},
+      {"after an unsent text, two members", kPeopleForwardGroup, 1, "今晚开会", {1002, 1006}, "今晚开会" + alice + bob},
+      {"one's own avatar", kPeopleForwardGroup, 1, "", {me}, ""},
       {"a single chat", "1003", 0, "草稿", {1003}, "草稿"},
   };
   for (const auto& c : cases) {
@@ -136,18 +136,18 @@ TEST_F(HistoryPeople, AnAvatarLongPressInAGroupLeavesTheMentionInTheDraftWhenThe
 }
 
 TEST_F(HistoryPeople, TheChatUnderTheHistoryShowsTheMentionAndKeepsItWhenLeft) {
-  const int32_t hit = store("周五评审", kGroup, 1002);
-  OrvixDAO::getDatabase()->updateLastInputMsgByConvIdLastInputMsg(kGroup, "");
+  const int32_t hit = store("周五评审", kPeopleForwardGroup, 1002);
+  OrvixDAO::getDatabase()->updateLastInputMsgByConvIdLastInputMsg(kPeopleForwardGroup, "");
   auto chat = talkSessionViewController::getTalkSession();
   chat->setTalkType(1);
   chat->setTitleStr("研发讨论组");
-  chat->setConvId(kGroup);
-  chat->setConvEmps(OrvixDAO::getDatabase()->getAllConvEmpBy(kGroup));
+  chat->setConvId(kPeopleForwardGroup);
+  chat->setConvEmps(OrvixDAO::getDatabase()->getAllConvEmpBy(kPeopleForwardGroup));
   chat->setLast_msg_id(0);
   chat->setNeedUpdateTag(true);
   navigation().pushViewController(chat, false);
   settle();
-  openAt(hit, kGroup, 1);
+  openAt(hit, kPeopleForwardGroup, 1);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(pressAvatarOf(hit));
   navigation().popViewControllerAnimated(false);
@@ -156,7 +156,7 @@ TEST_F(HistoryPeople, TheChatUnderTheHistoryShowsTheMentionAndKeepsItWhenLeft) {
   const std::string mention = "@" + name("1002") + " ";
   EXPECT_EQ(chat->messageTextField()->text(), mention);
   leave();
-  EXPECT_EQ(draftOf(kGroup), mention);
+  EXPECT_EQ(draftOf(kPeopleForwardGroup), mention);
 }
 
 TEST_F(HistoryPeople, LeavingWithoutAPressWritesNothingAndCreatesNoChat) {
@@ -236,7 +236,7 @@ TEST_F(HistoryForwardToNewChat, AForwardThroughTheMemberPickerReachesTheChosenPe
   // First to a person never written to, then from that person's own
   // history back to him.
   const std::vector<Case> cases = {
-      {"a group's record to a new person", kGroup, 1, 1002, false},
+      {"a group's record to a new person", kPeopleForwardGroup, 1, 1002, false},
       {"a person's record to himself", "1010", 0, 1010, true},
   };
   const std::string person = name("1010");
@@ -279,8 +279,8 @@ TEST_F(HistoryForwardToNewChat, AForwardThroughTheMemberPickerReachesTheChosenPe
 TEST_F(HistoryForwardToNewChat, AForwardToTwoPeopleGoesToTheGroupTheServerMadeForThem) {
   conn::getConn()->maxGroupMember = 80;
   const std::string body = "转发给新群";
-  const int32_t hit = store(body, kGroup, 1002);
-  openAt(hit, kGroup, 1);
+  const int32_t hit = store(body, kPeopleForwardGroup, 1002);
+  openAt(hit, kPeopleForwardGroup, 1);
   if (HasFatalFailure()) return;
   auto* picker = forward(hit);
   ASSERT_NE(picker, nullptr);

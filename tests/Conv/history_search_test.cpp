@@ -29,7 +29,7 @@ namespace {
 
 using namespace platform::ui;
 
-constexpr const char* kGroup = testsupport::kDemoDevGroup;
+constexpr const char* kSearchGroup = testsupport::kDemoDevGroup;
 
 class HistorySearch : public testsupport::HistoryScreenFixture {
  protected:
@@ -37,7 +37,7 @@ class HistorySearch : public testsupport::HistoryScreenFixture {
 
   // Stores a record of the group from a member, a minute after the last.
   int32_t store(const std::string& body, int32_t sender = 1002, int msgType = 0,
-                const std::string& convId = kGroup) {
+                const std::string& convId = kSearchGroup) {
     nlohmann::json row = recordRow(body, convId, sender, msgType);
     row["msg_flag"] = "1";  // received, whoever the sender
     row["file_name"] = msgType == 4 ? "plan.pdf" : "";
@@ -47,7 +47,7 @@ class HistorySearch : public testsupport::HistoryScreenFixture {
 
   std::shared_ptr<ChatHistorySearchView> open() {
     auto screen = std::make_shared<ChatHistorySearchView>();
-    screen->convId = kGroup;
+    screen->convId = kSearchGroup;
     screen->convName = "研发讨论组";
     screen->talkType = 1;
     navigation().pushViewController(screen, false);
@@ -68,7 +68,8 @@ class HistorySearch : public testsupport::HistoryScreenFixture {
   std::vector<int32_t> storedOrder() {
     auto db = OrvixDAO::getDatabase();
     std::vector<int32_t> ids;
-    for (const auto& r : db->getConvRecordByAndLimitAndOffset(kGroup, db->getConvRecordCountBy(kGroup), 0)) {
+    for (const auto& r :
+         db->getConvRecordByAndLimitAndOffset(kSearchGroup, db->getConvRecordCountBy(kSearchGroup), 0)) {
       ids.push_back(r->msgId.get());
     }
     return ids;
@@ -125,7 +126,7 @@ TEST_F(HistorySearch, TheRowsAreTheStoresOwnSearchForEveryKindOfQuery) {
     }
     ASSERT_EQ(ModalPanel::frontPanel(), nullptr) << c.what;
     const nlohmann::json expected =
-        query->searchConvRecordsInConvWithSearchStrWithConvType(kGroup, screen->searchStr(), 1);
+        query->searchConvRecordsInConvWithSearchStrWithConvType(kSearchGroup, screen->searchStr(), 1);
     EXPECT_EQ(shownOf(screen->searchResults()), shownOf(expected)) << c.what;
     if (std::string(c.what) != "no hits") {
       EXPECT_FALSE(expected.empty()) << c.what;
@@ -148,7 +149,7 @@ TEST_F(HistorySearch, TheRowsAreTheStoresOwnSearchForEveryKindOfQuery) {
   ASSERT_TRUE(pumpUntil([&] { return !screen->isSearching(); }));
   settle();
   EXPECT_EQ(shownOf(screen->searchResults()),
-            shownOf(query->searchConvRecordsInConvWithSearchStrWithConvType(kGroup, "release", 1)));
+            shownOf(query->searchConvRecordsInConvWithSearchStrWithConvType(kSearchGroup, "release", 1)));
 }
 
 TEST_F(HistorySearch, AHitOpensTheHistoryOnTheHitAndPagingBothWaysWalksTheStoredOrder) {

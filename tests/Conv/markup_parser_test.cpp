@@ -11,7 +11,7 @@ using conv::MarkupImage;
 using conv::MarkupParser;
 using platform::ui::Color;
 
-std::string textOf(std::string_view markup) {
+std::string markupTextOf(std::string_view markup) {
   MarkupParser parser;
   return parser.attrStringFromMarkup(markup).utf8();
 }
@@ -57,7 +57,7 @@ TEST(MarkupParser, TextAndTagCutting) {
       {"a<b<c>d", "ad "},
       {"line\nbreak", "line\nbreak "},
   };
-  for (const auto& c : cases) EXPECT_EQ(textOf(c.markup), c.text) << c.markup;
+  for (const auto& c : cases) EXPECT_EQ(markupTextOf(c.markup), c.text) << c.markup;
 }
 
 TEST(MarkupParser, FontTagsChangeTheStyleForLaterTextAndCalls) {

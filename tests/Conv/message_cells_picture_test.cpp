@@ -36,7 +36,7 @@ class PictureServices : public conv::RenderServices {
   const testsupport::TempDir& dir_;
 };
 
-class ChatRows : public TableViewDataSource, public TableViewDelegate {
+class ChatRowSource : public TableViewDataSource, public TableViewDelegate {
  public:
   std::vector<std::shared_ptr<ConvRecord>> records;
   int tableViewNumberOfRowsInSection(TableView&, int) override { return static_cast<int>(records.size()); }
@@ -101,7 +101,7 @@ class MessageCellsPicture : public testsupport::ScreenFixture {
 
   testsupport::TempDir dir;
   std::shared_ptr<PictureServices> services;
-  ChatRows rows;
+  ChatRowSource rows;
   rendertest::ScopedMeasurer measurer{std::make_shared<render::PangoTextMeasurer>()};
 };
 

@@ -23,7 +23,7 @@ namespace {
 using namespace platform::ui;
 namespace fs = std::filesystem;
 
-struct Receiver : LocaLFilesViewControllerDelegate {
+struct LocalFilesReceiver : LocaLFilesViewControllerDelegate {
   std::vector<std::vector<std::string>> handed;
   void locaLFilesViewControllerClickOnBackBtnWithSelectFiles(LocaLFilesViewController&,
                                                             const std::vector<LocalFileRow>& files) override {
@@ -68,7 +68,7 @@ class LocalFilesScreenTest : public testsupport::ImScreenFixture {
     return b && tap(*b);
   }
 
-  Receiver receiver_;
+  LocalFilesReceiver receiver_;
   std::shared_ptr<LocaLFilesViewController> screen_;
 };
 

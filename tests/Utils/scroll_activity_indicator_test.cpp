@@ -13,7 +13,7 @@ namespace {
 using platform::ui::Point;
 using platform::ui::Rect;
 
-class Recorder : public ScrollActivityIndicatorDelegate {
+class PullRecorder : public ScrollActivityIndicatorDelegate {
  public:
   void scrollActivityIndicatorPullAlignment(ScrollActivityIndicator&, int32_t edge) override { edges.push_back(edge); }
   std::vector<int32_t> edges;
@@ -56,7 +56,7 @@ class PullIndicator : public controltest::ControlWindow {
   }
 
   std::shared_ptr<platform::ui::ScrollView> list_;
-  Recorder recorder_;
+  PullRecorder recorder_;
   Point last_;
 };
 

@@ -15,7 +15,7 @@ using platform::ui::Image;
 using platform::ui::Rect;
 using platform::ui::ViewController;
 
-class Recorder : public ZRTabBarControllerDelegate {
+class TabBarRecorder : public ZRTabBarControllerDelegate {
  public:
   bool zr_tabBarControllerShouldSelectViewControllerAtIndex(ZRTabBarController&, ViewController&,
                                                            uint32_t index) override {
@@ -91,7 +91,7 @@ TEST_F(ZRTabBar, BarAtTheBottomTabWidthsAndTheIndicator) {
 }
 
 TEST_F(ZRTabBar, TouchingATabSlidesThePagesAndTheDelegateDecides) {
-  Recorder rec;
+  TabBarRecorder rec;
   auto tabs = make(3);
   tabs->delegate = &rec;
   show(tabs);

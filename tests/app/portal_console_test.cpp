@@ -26,7 +26,7 @@ std::string runConsole(const TempDir& dir, const std::string& args, const std::s
 }
 
 // The screen drawn after the command (up to the next command's echo).
-std::string screenAfter(const std::string& out, const std::string& command) {
+std::string portalScreenAfter(const std::string& out, const std::string& command) {
   size_t at = command.empty() ? 0 : out.find("> " + command + "\n");
   if (at == std::string::npos) return "";
   size_t from = command.empty() ? 0 : at + command.size() + 3;
@@ -50,7 +50,7 @@ TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut)
       "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap 登录\nwait 3\ntap 返回\nshow\ntap 退出登录\nwait 1\nquit\n");
 
   // A cold start asks for the login over the home page.
-  const std::string first = screenAfter(out, "");
+  const std::string first = portalScreenAfter(out, "");
   EXPECT_NE(first.find("==== 登录 ===="), std::string::npos) << out;
   EXPECT_EQ(first.find("已登录"), std::string::npos) << out;
 
@@ -64,10 +64,10 @@ TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut)
   }
   EXPECT_TRUE(loggedIn) << out;
   // The login lands on the office tab shell; its back button leads home.
-  const std::string office = screenAfter(out, "wait 3");
+  const std::string office = portalScreenAfter(out, "wait 3");
   EXPECT_NE(office.find("==== Tormi办公 ===="), std::string::npos) << out;
   EXPECT_NE(office.find("*{tab 1}"), std::string::npos) << out;
-  const std::string home = screenAfter(out, "show");
+  const std::string home = portalScreenAfter(out, "show");
   EXPECT_NE(home.find("已登录: 10001"), std::string::npos) << out;
   EXPECT_NE(home.find("IM: 消息"), std::string::npos) << out;
   // The logout tells the portal, ends the portal login and the IM's.
@@ -77,7 +77,7 @@ TEST(PortalConsole, LogsInThroughTheFormShowsTheHomePageAndTheImStateAndLogsOut)
     if (r.path.find("logoff.html") != std::string::npos) loggedOff = id != r.params.end() && id->second == "10001";
   }
   EXPECT_TRUE(loggedOff) << out;
-  const std::string after = screenAfter(out, "wait 1");
+  const std::string after = portalScreenAfter(out, "wait 1");
   EXPECT_NE(after.find("未登录"), std::string::npos) << out;
   EXPECT_NE(after.find("IM: 未连接"), std::string::npos) << out;
   // The password never shows.
@@ -147,9 +147,9 @@ TEST(PortalConsole, ChatAndMassFindPeopleByNameIdOrAccountAndOpenTheirChats) {
       runConsole(dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
                  "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\nchats\nchat 王波\nback\n"
                  "mass 张丽,1003,carol,1001\nback\nmass 张丽,无此人\nquit\n");
-  EXPECT_NE(screenAfter(out, "chat 王波").find("==== 王波 ===="), std::string::npos) << out;
+  EXPECT_NE(portalScreenAfter(out, "chat 王波").find("==== 王波 ===="), std::string::npos) << out;
   // The user is no receiver of its own mass message.
-  const std::string mass = screenAfter(out, "mass 张丽,1003,carol,1001");
+  const std::string mass = portalScreenAfter(out, "mass 张丽,1003,carol,1001");
   EXPECT_NE(mass.find("==== 一呼万应 ===="), std::string::npos) << out;
   EXPECT_NE(mass.find("你将向3人发送一呼万应消息"), std::string::npos) << out;
   EXPECT_NE(out.find("? could not mass 张丽,无此人"), std::string::npos) << out;

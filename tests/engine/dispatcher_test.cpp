@@ -37,16 +37,6 @@ class DispatchTest : public ::testing::Test {
   int count_ = 0;
 };
 
-Bytes be32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
-Bytes be16(uint16_t v) { return {uint8_t(v >> 8), uint8_t(v)}; }
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-}  // namespace
-
 TEST_F(DispatchTest, LoginAnswerFillsTheContextAndIsQueuedAs1178Bytes) {
   ctx()->loggedIn = false;
   Bytes tail(407, 0);
@@ -318,3 +308,5 @@ TEST_F(DispatchTest, FullQueueWaitsThenDropsWithALogLine) {
   consumer.join();
   EXPECT_EQ(nextAs<engine::OfflineCountAck>(86).count, 2u);  // not lost
 }
+
+}  // namespace

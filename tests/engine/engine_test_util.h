@@ -192,6 +192,15 @@ inline Bytes packet(uint16_t command, const Bytes& body, uint32_t sequence = 7) 
   return p;
 }
 
+// Big-endian fields and their concatenation, for building packet bodies.
+inline Bytes be32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
+inline Bytes be16(uint16_t v) { return {uint8_t(v >> 8), uint8_t(v)}; }
+inline Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
 // Moves a ManualClock on by `step` once for every retry wait the engine
 // begins (and only once that wait has started), until destroyed. Meant for
 // one engine call on the test's own thread, with no engine threads running.

@@ -23,9 +23,6 @@ Bytes text(const char* digits, const std::string& s) {
   return b;
 }
 
-Bytes be32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
-Bytes be16(uint16_t v) { return {uint8_t(v >> 8), uint8_t(v)}; }
-
 Bytes withLength(Bytes body, int adjust = 0) {
   const uint16_t length = uint16_t(int(body.size()) + 2 + adjust);
   Bytes r(body.size() + 2);
@@ -33,12 +30,6 @@ Bytes withLength(Bytes body, int adjust = 0) {
   r[1] = uint8_t(length);
   std::copy(body.begin(), body.end(), r.begin() + 2);
   return r;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 Bytes deptRecord(uint32_t id, const char* name_digits, const std::string& name, int adjust = 0) {

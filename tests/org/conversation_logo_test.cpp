@@ -76,8 +76,6 @@ std::shared_ptr<Conversation> withPeer(int convType, int status, int loginType, 
   return c;
 }
 
-}  // namespace
-
 TEST_F(ConversationLogos, ThePictureAndBadgeFollowTheConversationsKind) {
   const std::vector<Kind> kinds = {
       {"single chat, online on a phone", 0, 0, [](int, int) { return withPeer(0, 0, 1, 1, 0); }, "male", {"cell_phone"}},
@@ -186,3 +184,5 @@ TEST_F(ConversationLogos, AChatsTabRowShowsThePeersPresenceAndDropsItWhenReused)
   EXPECT_TRUE(shownBadges(row.logoView()).empty());
   EXPECT_FALSE(row.logoView().viewWithTag(QueryResultCell::kGroupLogoGridTag)->hidden);
 }
+
+}  // namespace

@@ -143,8 +143,6 @@ std::shared_ptr<modifyOwnFieldViewController> phone(int type) {
   return screen;
 }
 
-}  // namespace
-
 TEST_F(OwnFields, EachFieldIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
   const auto title = [](const Emp& e) { return e.titleName; };
   const auto email = [](const Emp& e) { return e.emp_mail; };
@@ -226,3 +224,5 @@ TEST_F(OwnFields, TheMobileNumberTakesElevenDigitsAndARefusalKeepsTheScreen) {
   screen->backButtonPressed();
   settle();
 }
+
+}  // namespace

@@ -17,10 +17,10 @@ using rendertest::Picture;
 
 namespace {
 
-const Color kRed = Color::rgb255(255, 0, 0);
-const Color kGreen = Color::rgb255(0, 255, 0);
-const Color kBlue = Color::rgb255(0, 0, 255);
-const Color kWhite = Color::white();
+using rendertest::kRed;
+using rendertest::kGreen;
+using rendertest::kBlue;
+using rendertest::kWhite;
 
 // The list replayed over a white 200 x 200 point canvas.
 Picture replay(const DisplayList& list) {

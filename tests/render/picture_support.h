@@ -15,6 +15,12 @@ namespace rendertest {
 using platform::ui::Color;
 using platform::ui::Rect;
 
+// The plain colours the pictures are painted with.
+inline const Color kRed = Color::rgb255(255, 0, 0);
+inline const Color kGreen = Color::rgb255(0, 255, 0);
+inline const Color kBlue = Color::rgb255(0, 0, 255);
+inline const Color kWhite = Color::white();
+
 inline double distance(Color a, Color b) {
   return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
 }

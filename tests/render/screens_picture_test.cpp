@@ -19,7 +19,7 @@ using rendertest::Picture;
 
 namespace {
 
-const Color kWhite = Color::white();
+using rendertest::kWhite;
 
 bool bluish(Color c) { return c.blue > 0.7 && c.red < 0.4; }
 
@@ -45,8 +45,6 @@ class ScreenPictures : public UiTest {
     window_->makeKeyAndVisible();
   }
 };
-
-}  // namespace
 
 TEST_F(ScreenPictures, PngHasTheWindowsSizeAtTheScreenScale) {
   show(whiteScreen("首页"));
@@ -145,3 +143,5 @@ TEST_F(ScreenPictures, AlertsSheetsMenusAndKeyboardShowOverTheScreen) {
   EXPECT_GT(typing.ink(keys, Color::rgb255(209, 213, 219)), 1000);
   field->resignFirstResponder();
 }
+
+}  // namespace

@@ -49,8 +49,6 @@ class TextPictures : public UiTest, public ::testing::WithParamInterface<bool> {
   std::shared_ptr<ViewController> root_;
 };
 
-}  // namespace
-
 // Each line the measurer laid out is drawn in its own band, as wide as the
 // measurer said and no wider, with either measurer installed.
 TEST_P(TextPictures, LabelsDrawTheLinesTheMeasurerLaidOut) {
@@ -104,3 +102,5 @@ TEST_P(TextPictures, AlignmentAndTruncationFollowTheLayout) {
 
 INSTANTIATE_TEST_SUITE_P(Measurers, TextPictures, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Pango" : "Metric"; });
+
+}  // namespace

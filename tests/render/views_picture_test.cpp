@@ -17,11 +17,11 @@ using rendertest::Picture;
 
 namespace {
 
-const Color kRed = Color::rgb255(255, 0, 0);
-const Color kGreen = Color::rgb255(0, 255, 0);
-const Color kBlue = Color::rgb255(0, 0, 255);
+using rendertest::kRed;
+using rendertest::kGreen;
+using rendertest::kBlue;
 const Color kYellow = Color::rgb255(255, 255, 0);
-const Color kWhite = Color::white();
+using rendertest::kWhite;
 
 std::shared_ptr<View> box(Rect frame, Color color) {
   auto v = std::make_shared<View>(frame);
@@ -56,8 +56,6 @@ void check(const Picture& p, const std::vector<Expect>& cases) {
         << c.what << " at " << toString(c.at) << ": got " << got.red << "," << got.green << "," << got.blue;
   }
 }
-
-}  // namespace
 
 TEST_F(ViewPictures, BackgroundsCornersBordersAlphaAndClipping) {
   screen().addSubview(box(Rect(20, 40, 100, 50), kRed));
@@ -186,7 +184,6 @@ TEST_F(ViewPictures, ControlsShowTheirStateAndText) {
   EXPECT_EQ(p.count(Rect(20, 220, 40, 44), kWhite, 0.3), 0);
 }
 
-namespace {
 class Rows : public TableViewDataSource {
  public:
   int tableViewNumberOfRowsInSection(TableView&, int) override { return 3; }
@@ -197,7 +194,6 @@ class Rows : public TableViewDataSource {
     return cell;
   }
 };
-}  // namespace
 
 TEST_F(ViewPictures, TableRowsWithSeparatorsAndAccessories) {
   Rows rows;
@@ -225,3 +221,5 @@ TEST_F(ViewPictures, TableRowsWithSeparatorsAndAccessories) {
     }
   }
 }
+
+}  // namespace

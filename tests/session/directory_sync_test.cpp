@@ -21,7 +21,7 @@
 namespace sessiontest {
 namespace {
 
-constexpr const char* kMe = "1001";
+constexpr const char* kMyUserId = "1001";
 
 class DirectorySync : public SessionE2E {
  protected:
@@ -42,7 +42,7 @@ class DirectorySync : public SessionE2E {
   nlohmann::json query(const std::string& sql) { return db()->querySql(SqlStatement{sql, {}}); }
   size_t rows(const std::string& table) { return query("select * from " + table).size(); }
   int64_t storedStamp(const char* column) {
-    auto row = OrvixUser::getDatabase()->searchUserByUserid(kMe);
+    auto row = OrvixUser::getDatabase()->searchUserByUserid(kMyUserId);
     if (!row || !row->contains(column)) return 0;
     const auto& v = (*row)[column];
     return v.is_number() ? v.get<int64_t>() : std::atoll(v.get<std::string>().c_str());
@@ -213,10 +213,10 @@ TEST_F(DirectorySync, ABrokenDirectoryDatabaseLeavesTheStoredDirectoryAndConvers
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    std::filesystem::create_directories(std::filesystem::path(StringUtil::getHomeDir()) / kMe);
-    db()->initDatabase(kMe);
+    std::filesystem::create_directories(std::filesystem::path(StringUtil::getHomeDir()) / kMyUserId);
+    db()->initDatabase(kMyUserId);
     db()->addConversation(nlohmann::json::array({{{"conv_id", "1003"}, {"conv_type", "0"}, {"conv_title", "Bob"},
-                                                  {"recv_flag", "0"}, {"create_emp_id", kMe},
+                                                  {"recv_flag", "0"}, {"create_emp_id", kMyUserId},
                                                   {"create_time", "1700000000"}}}));
     ASSERT_TRUE(db()->addDept(nlohmann::json::array({{{"dept_id", "55"}, {"dept_name", "kept"},
                                                       {"dept_parent", "1"}, {"update_type", 1}}})));

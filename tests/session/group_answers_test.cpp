@@ -11,9 +11,6 @@
 namespace sessiontest {
 namespace {
 
-constexpr uint32_t kMe = 1001;
-constexpr uint32_t kAlice = 1002;
-constexpr uint32_t kBob = 1003;
 constexpr uint32_t kCarol = 1004;
 
 class GroupAnswers : public SessionE2E {

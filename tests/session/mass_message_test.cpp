@@ -13,8 +13,6 @@
 namespace sessiontest {
 namespace {
 
-constexpr int32_t kMe = 1001;
-
 class MassMessage : public SessionE2E {
  protected:
   void SetUp() override {
@@ -39,9 +37,9 @@ class MassMessage : public SessionE2E {
     db->querySql("insert or replace into emp_dept(emp_id, dept_id, rank_id) values (1003, 3, 8), (1004, 3, 8)");
     mass()->addConvMember(nlohmann::json::array({{{"conv_id", convId}, {"member_type", 0}, {"member_id", 3}},
                                                  {{"conv_id", convId}, {"member_type", 1}, {"member_id", 1002}}}));
-    mass()->addConversation({{"conv_id", convId}, {"conv_title", ""}, {"create_emp_id", kMe},
+    mass()->addConversation({{"conv_id", convId}, {"conv_title", ""}, {"create_emp_id", kMyEmpId},
                              {"create_time", c->getSCurrentTime()}, {"last_msg_id", -1}, {"emp_count", 3}});
-    auto stored = mass()->addConvRecord({{"conv_id", convId}, {"emp_id", kMe}, {"msg_type", 0}, {"msg_body", text},
+    auto stored = mass()->addConvRecord({{"conv_id", convId}, {"emp_id", kMyEmpId}, {"msg_type", 0}, {"msg_body", text},
                                          {"msg_time", c->getSCurrentTime()}, {"msg_flag", 0}, {"send_flag", 0},
                                          {"read_flag", 0}});
     if (!stored) return nullptr;
@@ -117,7 +115,7 @@ TEST_F(MassMessage, ARefusedOfflineOrUnansweredMassRecordIsMarkedFailed) {
   // No receivers: the same.
   c->userStatus = 0;
   auto self = std::make_shared<Emp>();
-  self->setEmpId(kMe);
+  self->setEmpId(kMyEmpId);
   EXPECT_FALSE(c->sendMassMsgAndConvRecord({self}, *offline));
   EXPECT_EQ(im().requests().count(61), before);
 }
@@ -170,13 +168,13 @@ TEST_F(MassMessage, RepliesFromReceiversCountOncePerReceiverAndOthersStayOrdinar
     const int32_t before = chatRecords(k.sender);
     imserver::MsgNotice n;
     n.senderId = static_cast<uint32_t>(k.sender);
-    n.receiverId = kMe;
+    n.receiverId = kMyEmpId;
     n.msgId = msgId++;
     n.time = 1700000200;
     n.receiptFlag = 2;
     n.srcMsgId = k.srcMsgId;
     n.content = imserver::textContent(std::string("reply ") + k.what);
-    ASSERT_NE(im().pushMessageTo(kMe, n), 0u);
+    ASSERT_NE(im().pushMessageTo(kMyEmpId, n), 0u);
     ASSERT_TRUE(pumpUntil([&] { return chatRecords(k.sender) == before + 1; }));
     EXPECT_EQ(mass()->getReplyEmpCountByMsgId(record->msgId.get()), k.counted);
     EXPECT_EQ(replyRows().size(), k.rows);
@@ -200,14 +198,14 @@ TEST_F(MassMessage, RepliesFromReceiversCountOncePerReceiverAndOthersStayOrdinar
   // A repeat of a stored reply (its acknowledgement was lost) adds nothing.
   imserver::MsgNotice again;
   again.senderId = 1003;
-  again.receiverId = kMe;
+  again.receiverId = kMyEmpId;
   again.msgId = 9100000000003ULL;
   again.time = 1700000200;
   again.receiptFlag = 2;
   again.srcMsgId = source;
   again.content = imserver::textContent("reply a receiver through the department");
   const size_t acks = im().receiveAcks().size();
-  ASSERT_NE(im().pushMessageTo(kMe, again), 0u);
+  ASSERT_NE(im().pushMessageTo(kMyEmpId, again), 0u);
   ASSERT_TRUE(pumpUntil([&] { return im().receiveAcks().size() > acks; }));
   EXPECT_EQ(replyRows().size(), 3u);
   EXPECT_EQ(mass()->getReplyEmpCountByMsgId(record->msgId.get()), 2);

@@ -9,7 +9,6 @@
 namespace sessiontest {
 namespace {
 
-constexpr int32_t kMe = 1001;    // the demo account
 constexpr int32_t kPeer = 1002;  // a colleague in the demo directory
 
 class MessageRoad : public SessionE2E {
@@ -51,7 +50,7 @@ class MessageRoad : public SessionE2E {
   imserver::MsgNotice textFrom(int32_t sender, uint64_t msgId, const std::string& text) {
     imserver::MsgNotice n;
     n.senderId = static_cast<uint32_t>(sender);
-    n.receiverId = kMe;
+    n.receiverId = kMyEmpId;
     n.msgId = msgId;
     n.time = 1700000100;
     n.content = imserver::textContent(text);
@@ -62,10 +61,10 @@ class MessageRoad : public SessionE2E {
   int32_t storeOwnText(const std::string& convId, const std::string& text, int64_t msgId) {
     withClockMoving([&] {
       db()->addConversation(nlohmann::json::array({{{"conv_id", convId}, {"conv_type", "0"}, {"conv_title", convId},
-                                                    {"recv_flag", "0"}, {"create_emp_id", std::to_string(kMe)},
+                                                    {"recv_flag", "0"}, {"create_emp_id", std::to_string(kMyEmpId)},
                                                     {"create_time", "1700000000"}}}));
     });
-    nlohmann::json record = {{"conv_id", convId},  {"emp_id", std::to_string(kMe)}, {"msg_type", "0"},
+    nlohmann::json record = {{"conv_id", convId},  {"emp_id", std::to_string(kMyEmpId)}, {"msg_type", "0"},
                              {"msg_body", text},   {"msg_time", "1700000000"},       {"read_flag", "0"},
                              {"msg_flag", "0"},    {"send_flag", "0"},               {"file_name", ""},
                              {"file_size", "0"},   {"origin_msg_id", std::to_string(msgId)}};
@@ -167,12 +166,12 @@ TEST_F(MessageRoad, FileAndLongMessagesGoOutWithTheirRecords) {
 TEST_F(MessageRoad, APushedMessageIsStoredOnceAcknowledgedOnceAndAnnounced) {
   ASSERT_TRUE(loginToState4());
   auto first = textFrom(kPeer, 9000000000001ULL, "pushed secret words");
-  uint32_t netId = im().pushMessageTo(kMe, first);
+  uint32_t netId = im().pushMessageTo(kMyEmpId, first);
   ASSERT_NE(netId, 0u);
   first.netId = netId;
-  ASSERT_EQ(im().pushMessageTo(kMe, first), netId);  // the server repeats it
+  ASSERT_EQ(im().pushMessageTo(kMyEmpId, first), netId);  // the server repeats it
   // A later message shows when the repeat has been handled (one queue).
-  ASSERT_NE(im().pushMessageTo(kMe, textFrom(kPeer, 9000000000002ULL, "second")), 0u);
+  ASSERT_NE(im().pushMessageTo(kMyEmpId, textFrom(kPeer, 9000000000002ULL, "second")), 0u);
   ASSERT_TRUE(pumpUntil([&] { return conversationNotices(19).size() >= 2 && im().receiveAcks().size() >= 2; }));
   auto records = recordsOf("1002");
   ASSERT_EQ(records.size(), 2u);
@@ -198,7 +197,7 @@ TEST_F(MessageRoad, APushedMessageIsStoredOnceAcknowledgedOnceAndAnnounced) {
 
 TEST_F(MessageRoad, AMultiPartTextBecomesOneRecordPerPartWithOneAcknowledgement) {
   ASSERT_TRUE(loginToState4());
-  ASSERT_NE(im().pushMessageTo(kMe, textFrom(kPeer, 9000000000010ULL, "look [#sunset.jpg] nice")), 0u);
+  ASSERT_NE(im().pushMessageTo(kMyEmpId, textFrom(kPeer, 9000000000010ULL, "look [#sunset.jpg] nice")), 0u);
   ASSERT_TRUE(pumpUntil([&] { return conversationNotices(19).size() >= 3; }));
   auto records = recordsOf("1002");
   ASSERT_EQ(records.size(), 3u);
@@ -234,7 +233,7 @@ TEST_F(MessageRoad, AGroupMessageNeverMakesItsReaderAMember) {
   imserver::MsgNotice n = textFrom(kPeer, 9000000000020ULL, "hello group");
   n.convKind = 1;
   n.groupId = "g-unknown";
-  ASSERT_NE(im().pushMessageTo(kMe, n), 0u);
+  ASSERT_NE(im().pushMessageTo(kMyEmpId, n), 0u);
   ASSERT_TRUE(pumpUntil([&] { return !conversationNotices(19).empty(); }));
   auto conv = db()->searchConversationBy("g-unknown");
   ASSERT_TRUE(conv);
@@ -249,7 +248,7 @@ TEST_F(MessageRoad, AGroupMessageNeverMakesItsReaderAMember) {
 TEST_F(MessageRoad, InTheBackgroundAStoredMessageRaisesALocalNotification) {
   ASSERT_TRUE(loginToState4());
   manager->active = false;
-  ASSERT_NE(im().pushMessageTo(kMe, textFrom(kPeer, 9000000000030ULL, std::string(31, 'x'))), 0u);
+  ASSERT_NE(im().pushMessageTo(kMyEmpId, textFrom(kPeer, 9000000000030ULL, std::string(31, 'x'))), 0u);
   ASSERT_TRUE(pumpUntil([&] { return !platform::LocalNotifications::shared().presented().empty(); }));
   auto shown = platform::LocalNotifications::shared().presented();
   ASSERT_EQ(shown.size(), 1u);
@@ -260,8 +259,8 @@ TEST_F(MessageRoad, InTheBackgroundAStoredMessageRaisesALocalNotification) {
 
 TEST_F(MessageRoad, TheUnreadTotalSentToTheServerCountsTheStoredUnreadMessages) {
   ASSERT_TRUE(loginToState4());
-  ASSERT_NE(im().pushMessageTo(kMe, textFrom(kPeer, 9000000000040ULL, "one")), 0u);
-  ASSERT_NE(im().pushMessageTo(kMe, textFrom(kPeer, 9000000000041ULL, "two")), 0u);
+  ASSERT_NE(im().pushMessageTo(kMyEmpId, textFrom(kPeer, 9000000000040ULL, "one")), 0u);
+  ASSERT_NE(im().pushMessageTo(kMyEmpId, textFrom(kPeer, 9000000000041ULL, "two")), 0u);
   ASSERT_TRUE(pumpUntil([&] { return conversationNotices(19).size() >= 2; }));
   ASSERT_TRUE(c->putUnreadMsgCountToServer());
   ASSERT_TRUE(pumpUntil([&] { return im().requests().count(115) >= 1; }));

@@ -12,9 +12,6 @@
 namespace sessiontest {
 namespace {
 
-constexpr uint32_t kMe = 1001;
-constexpr uint32_t kAlice = 1002;
-constexpr uint32_t kBob = 1003;
 
 class OfflinePhase : public SessionE2E {
  protected:

@@ -11,8 +11,6 @@
 namespace sessiontest {
 namespace {
 
-constexpr int32_t kMe = 1001;
-
 class ReadState : public ImStateE2E {
  protected:
   void SetUp() override {
@@ -37,7 +35,7 @@ class ReadState : public ImStateE2E {
   }
   void addSingle(const std::string& peer) {
     db()->addConversation(nlohmann::json::array({{{"conv_id", peer}, {"conv_type", "0"}, {"conv_title", peer},
-                                                  {"recv_flag", "0"}, {"create_emp_id", std::to_string(kMe)},
+                                                  {"recv_flag", "0"}, {"create_emp_id", std::to_string(kMyEmpId)},
                                                   {"create_time", "1700000000"}}}));
   }
   std::string readState(int32_t msg, int32_t emp) {
@@ -61,7 +59,7 @@ TEST_F(ReadState, ReceiptRoundTripRecordsExactlyTheReaderOfTheOwnMessage) {
   storeAndLoadDirectory();
   addSingle("1002");
   const int64_t msgId = c->getNewMsgId();
-  const int32_t own = storeRecord(record("1002", kMe, "1700000100", msgId, 1, 0));
+  const int32_t own = storeRecord(record("1002", kMyEmpId, "1700000100", msgId, 1, 0));
   ASSERT_GT(own, 0);
   EXPECT_EQ(readState(own, 1002), "0@0");
   ASSERT_TRUE(c->sendMsgAndConvTypeAndMsgTypeAndMsgAndMsgIdAndTimeAndReceiptMsgFlag("1002", 0, 0, "text", msgId,
@@ -72,10 +70,10 @@ TEST_F(ReadState, ReceiptRoundTripRecordsExactlyTheReaderOfTheOwnMessage) {
   // A reader outside the conversation, an id that is only a prefix of the
   // message's, and another notice kind change nothing.
   const uint64_t id = static_cast<uint64_t>(msgId);
-  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1003, kMe, id, 1, 1700000200)));
-  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMe, id / 10, 1, 1700000200)));
-  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMe, id, 2, 1700000200)));
-  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMe, id, 1, 1700000300)));
+  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1003, kMyEmpId, id, 1, 1700000200)));
+  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMyEmpId, id / 10, 1, 1700000200)));
+  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMyEmpId, id, 2, 1700000200)));
+  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMyEmpId, id, 1, 1700000300)));
   ASSERT_TRUE(pumpUntil([&] { return !imNotices("CONVERSATION_NOTIFICATION", 21).empty(); }));
   auto read = imNotices("CONVERSATION_NOTIFICATION", 21);
   ASSERT_EQ(read.size(), 1u);
@@ -101,9 +99,9 @@ TEST_F(ReadState, AReadNoticeReachesOwnTextsSentFromAnotherDevice) {
     return n;
   };
   constexpr uint64_t kPlain = 9000000000201ULL, kSplit = 9000000000202ULL, kReceived = 9000000000203ULL;
-  ASSERT_NE(im().pushMessageTo(kMe, text(kMe, 1002, kPlain, "plain")), 0u);
-  ASSERT_NE(im().pushMessageTo(kMe, text(kMe, 1002, kSplit, "look [#sunset.jpg] nice")), 0u);
-  ASSERT_NE(im().pushMessageTo(kMe, text(1002, kMe, kReceived, "theirs")), 0u);
+  ASSERT_NE(im().pushMessageTo(kMyEmpId, text(kMyEmpId, 1002, kPlain, "plain")), 0u);
+  ASSERT_NE(im().pushMessageTo(kMyEmpId, text(kMyEmpId, 1002, kSplit, "look [#sunset.jpg] nice")), 0u);
+  ASSERT_NE(im().pushMessageTo(kMyEmpId, text(1002, kMyEmpId, kReceived, "theirs")), 0u);
   auto idsOf = [&](const char* where) {
     std::vector<int32_t> ids;
     for (const auto& row : db()->querySql(std::string("select id from conv_records where conv_id = '1002' and ") +
@@ -123,10 +121,10 @@ TEST_F(ReadState, AReadNoticeReachesOwnTextsSentFromAnotherDevice) {
 
   // Notices are handled in order: one for the received text and one from a
   // reader outside the chat come first and change nothing.
-  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMe, kReceived, 1, 1700000200)));
-  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1003, kMe, kSplit, 1, 1700000200)));
-  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMe, kPlain, 1, 1700000300)));
-  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMe, kSplit, 1, 1700000400)));
+  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMyEmpId, kReceived, 1, 1700000200)));
+  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1003, kMyEmpId, kSplit, 1, 1700000200)));
+  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMyEmpId, kPlain, 1, 1700000300)));
+  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMyEmpId, kSplit, 1, 1700000400)));
   ASSERT_TRUE(pumpUntil([&] { return imNotices("CONVERSATION_NOTIFICATION", 21).size() >= 4; }));
   std::vector<int32_t> announced;
   for (const auto& seen : imNotices("CONVERSATION_NOTIFICATION", 21)) announced.push_back(seen.info["MSG_ID"].get<int32_t>());

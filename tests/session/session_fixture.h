@@ -41,6 +41,14 @@ namespace sessiontest {
 
 using namespace std::chrono_literals;
 
+// The demo account and two colleagues of the demo directory, by the ids the
+// IM server knows them by, and the demo account's employee id as the store
+// keeps it.
+inline constexpr uint32_t kMe = 1001;
+inline constexpr uint32_t kAlice = 1002;
+inline constexpr uint32_t kBob = 1003;
+inline constexpr int32_t kMyEmpId = 1001;
+
 // The session manager's answers, settable by a test; counts reconnects.
 class TestManager : public session::SessionManagerHooks {
  public:

@@ -46,7 +46,6 @@ class ConversationLogoTest : public ::testing::Test {
   testsupport::TempDir home_;
   std::string log_;
 };
-}  // namespace
 
 TEST_F(ConversationLogoTest, ThreeMembersTileOverTheBackgroundIntoTheGroupsFile) {
   Conversation group;
@@ -80,3 +79,5 @@ TEST_F(ConversationLogoTest, AnEmptyIdLogsTheFailureAndWritesNoFile) {
   std::filesystem::path folder = StringUtil::newLogoPath();
   EXPECT_TRUE(std::filesystem::is_empty(folder)) << folder;
 }
+
+}  // namespace

@@ -109,8 +109,6 @@ class CrashSafetyTest : public ::testing::Test {
   std::filesystem::path path_;
 };
 
-}  // namespace
-
 TEST_F(CrashSafetyTest, KilledWriterNeverLosesACommittedTransaction) {
   std::mt19937 random(20261215);
   int acknowledged = 0;
@@ -187,3 +185,5 @@ TEST_F(CrashSafetyTest, EveryIoFaultFailsTheOperationAndLosesNothingCommitted) {
     EXPECT_GT(nth, 5);  // the operation made several calls, each one failed in turn
   }
 }
+
+}  // namespace

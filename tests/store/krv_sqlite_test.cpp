@@ -47,8 +47,6 @@ class KRVSqliteTest : public ::testing::Test {
   std::vector<std::string> log_;
 };
 
-}  // namespace
-
 TEST_F(KRVSqliteTest, RowDictionaryKeepsTheGivenValueKinds) {
   ASSERT_TRUE(run("CREATE TABLE k(i INTEGER, big INTEGER, r REAL, t TEXT, n TEXT, b BLOB)"));
   ASSERT_TRUE(run({"INSERT INTO k VALUES (?, ?, ?, ?, ?, x'0102')",
@@ -249,3 +247,5 @@ TEST_F(MigrationTest, FailedVerificationKeepsThePlainCopyAndLogs) {
   for (const auto& line : log_) noted = noted || line.find("plain copy is kept") != std::string::npos;
   EXPECT_TRUE(noted);
 }
+
+}  // namespace

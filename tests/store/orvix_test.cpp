@@ -67,8 +67,6 @@ class OrvixTest : public ::testing::Test {
   std::vector<std::string> log_;
 };
 
-}  // namespace
-
 TEST_F(OrvixTest, SchemaHasEveryTableAndIndexAndCreatesTwiceWithoutChange) {
   Orvix db;
   db.initDatabase("1001");
@@ -261,3 +259,5 @@ TEST_F(OrvixTest, FileTransferStateRoundTrips) {
   files.deleteOneDownloadRecord("7");
   EXPECT_EQ(files.getDownloadFileWithUploadid("7").download_state, 0);
 }
+
+}  // namespace

@@ -43,8 +43,6 @@ class OrvixUserTest : public ::testing::Test {
   OrvixUser db_;
 };
 
-}  // namespace
-
 TEST_F(OrvixUserTest, FirstStartWritesTheDefaultServerConfig) {
   ServerConfig config = db_.getServerConfig();
   EXPECT_EQ(config.primaryServer, platform::DeploymentSettings::current().imHost);
@@ -136,3 +134,5 @@ TEST_F(OrvixUserTest, DownloadedUserDatabaseHandsOverItsStamps) {
   EXPECT_EQ((*db_.searchUserByUserid("2001"))["dept_updatetime"], 1690000000);
   EXPECT_FALSE(std::filesystem::exists(downloaded));
 }
+
+}  // namespace

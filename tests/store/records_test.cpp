@@ -50,8 +50,6 @@ std::string order(std::vector<std::shared_ptr<Conversation>> list) {
   return out;
 }
 
-}  // namespace
-
 TEST_F(RecordsTest, ConvRecordSenderNameAndMessageIds) {
   ConvRecord r;
   r.emp_id = 77;
@@ -213,8 +211,6 @@ TEST_F(RecordsTest, DepartmentRecords) {
   EXPECT_EQ(ack.updateTimeEmpDept, 200);
 }
 
-namespace {
-
 store::MsgNoticeFields fieldsOf(int32_t type, std::vector<uint8_t> content, int32_t length) {
   store::MsgNoticeFields f;
   f.msgType = type;
@@ -234,8 +230,6 @@ void putSize(std::vector<uint8_t>& content, size_t at, uint32_t value) {
   if (content.size() < at + 4) content.resize(at + 4, 0);
   for (int i = 0; i < 4; ++i) content[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
-
-}  // namespace
 
 TEST_F(RecordsTest, MsgNoticeContentByType) {
   std::vector<uint8_t> text(10, 0);
@@ -326,3 +320,5 @@ TEST_F(RecordsTest, SessionAndSharedRecords) {
   EXPECT_FALSE(reminders[2]->is_now.get());
   EXPECT_NE(store::reminderDayText("1767261600").find("年"), std::string::npos);
 }
+
+}  // namespace

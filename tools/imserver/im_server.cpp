@@ -9,7 +9,7 @@
 namespace imserver {
 
 namespace {
-constexpr int kReadWaitMs = 200;
+constexpr int kImReadWaitMs = 200;
 constexpr size_t kReadChunkBytes = 8192;
 }  // namespace
 
@@ -145,7 +145,7 @@ void ImServer::serve(int fd, uint64_t id) {
   FrameAssembler frames;
   Bytes chunk(kReadChunkBytes);
   while (listener_.running()) {
-    if (!waitReadable(fd, kReadWaitMs)) continue;
+    if (!waitReadable(fd, kImReadWaitMs)) continue;
     ssize_t r = ::recv(fd, chunk.data(), chunk.size(), 0);
     if (r <= 0) break;
     frames.append(chunk.data(), static_cast<size_t>(r));

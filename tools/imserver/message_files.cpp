@@ -13,7 +13,7 @@ namespace imserver {
 
 namespace {
 
-std::string hexOf(const unsigned char* p, size_t n) {
+std::string msgFileHexOf(const unsigned char* p, size_t n) {
   static const char* digits = "0123456789abcdef";
   std::string out;
   for (size_t i = 0; i < n; ++i) {
@@ -23,14 +23,14 @@ std::string hexOf(const unsigned char* p, size_t n) {
   return out;
 }
 
-std::string md5Hex(const std::string& bytes) {
+std::string msgFileMd5Hex(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_md5(), nullptr);
-  return hexOf(digest, n);
+  return msgFileHexOf(digest, n);
 }
 
-std::optional<int64_t> numberOf(const std::string& s) {
+std::optional<int64_t> msgFileNumberOf(const std::string& s) {
   if (s.empty() || s.size() > 18) return std::nullopt;
   for (char c : s) {
     if (c < '0' || c > '9') return std::nullopt;
@@ -58,7 +58,7 @@ MessageFiles::MessageFiles(SignatureCheck check, std::function<bool()> require)
 std::string MessageFiles::newKey() {
   unsigned char raw[16];
   if (RAND_bytes(raw, sizeof raw) != 1) return "";
-  return hexOf(raw, sizeof raw);
+  return msgFileHexOf(raw, sizeof raw);
 }
 
 void MessageFiles::install(httplib::Server& server, std::function<std::string()> prefix) {
@@ -158,7 +158,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
     Request r{req.method, req.path, "", "", {}, 0, 200};
     for (const auto& [k, v] : req.params) r.params[k] = v;
     waitAnswerDelay();
-    auto size = numberOf(param(req, "filesize"));
+    auto size = msgFileNumberOf(param(req, "filesize"));
     std::string md5 = param(req, "filemd5");
     std::string userid = param(req, "userid");
     nlohmann::json answer;
@@ -170,7 +170,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
         answer = {{"result", "fail"}, {"msg", "bad file description"}};
       } else {
         for (const auto& [key, held] : files_) {
-          if (!held.expired && static_cast<int64_t>(held.bytes.size()) == *size && md5Hex(held.bytes) == md5) {
+          if (!held.expired && static_cast<int64_t>(held.bytes.size()) == *size && msgFileMd5Hex(held.bytes) == md5) {
             answer = {{"result", "success"}, {"token", key}, {"uploadsize", *size}};
             break;
           }
@@ -200,7 +200,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
     Request r{req.method, req.path, "", req.get_header_value("Content-Offset"), {}, 0, 200};
     for (const auto& [k, v] : req.params) r.params[k] = v;
     std::string token = param(req, "token");
-    auto offset = numberOf(req.get_header_value("Content-Offset"));
+    auto offset = msgFileNumberOf(req.get_header_value("Content-Offset"));
     int64_t budget;
     int64_t held = -1;
     bool refuse;
@@ -252,7 +252,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
         int64_t now = static_cast<int64_t>(p.bytes.size());
         if (dropped || now < p.filesize) {
           answer = {{"result", "incomplete"}, {"uploadsize", now}};
-        } else if (now > p.filesize || md5Hex(p.bytes) != p.filemd5) {
+        } else if (now > p.filesize || msgFileMd5Hex(p.bytes) != p.filemd5) {
           pending_.erase(it);
           answer = {{"result", "fail"}, {"msg", "digest or size mismatch"}};
         } else {

@@ -22,9 +22,9 @@ namespace {
 
 constexpr double kReplyLookupDelaySeconds = 0.05;
 constexpr double kFailMarkSize = 26;
-constexpr int32_t kUploading = 2;
-constexpr int32_t kUploadFailed = 3;
-constexpr int32_t kSendFailed = -1;
+constexpr int32_t kMassUploading = 2;
+constexpr int32_t kMassUploadFailed = 3;
+constexpr int32_t kMassSendFailed = -1;
 
 enum class MassRow { Info, Text, Picture, Voice, Long };
 
@@ -127,7 +127,7 @@ TableViewCellPtr massCellForRecord(TableView& table, ConvRecord& record,
     if (auto* spinner =
             dynamic_cast<ActivityIndicatorView*>(cell->contentView().viewWithTag(MassTextCell::kSpinnerTag))) {
       const bool going =
-          (kind == MassRow::Text || kind == MassRow::Picture) && own && (state == 0 || state == kUploading);
+          (kind == MassRow::Text || kind == MassRow::Picture) && own && (state == 0 || state == kMassUploading);
       spinner->hidden = !going;
       if (going) {
         spinner->startAnimating();
@@ -137,7 +137,7 @@ TableViewCellPtr massCellForRecord(TableView& table, ConvRecord& record,
     }
     // An own card that failed shows the mark.
     if (View* mark = cell->contentView().viewWithTag(tags::kFailMark)) {
-      mark->hidden = !(own && (state == kUploadFailed || state == kSendFailed));
+      mark->hidden = !(own && (state == kMassUploadFailed || state == kMassSendFailed));
       if (View* body = cell->contentView().viewWithTag(MassTextCell::kBodyTag)) {
         const Rect b = body->frame();
         // Right of the body, which starts at the card's left edge.

@@ -28,9 +28,9 @@ namespace {
 constexpr int kAddCellTag = -1;
 constexpr int kRemoveCellTag = -2;
 
-std::string text(const char* key) { return StringUtil::getLocalizableString(key); }
+std::string gridText(const char* key) { return StringUtil::getLocalizableString(key); }
 
-platform::Clock::Duration seconds(double s) {
+platform::Clock::Duration gridSeconds(double s) {
   return std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(s));
 }
 
@@ -54,7 +54,7 @@ const char* presenceMark(const Emp& member) {
   return nullptr;
 }
 
-int intOf(const nlohmann::json& v) {
+int gridIntOf(const nlohmann::json& v) {
   if (v.is_number_integer()) return v.get<int>();
   if (v.is_string()) {
     try {
@@ -74,7 +74,7 @@ void chatMessageViewController::addGroupMemberView() {
   memberParentView_->addSubview(memberScroll_);
   expandButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 320, 30));
   expandButton_->tag = 0;
-  expandButton_->setTitle(text("chatmessage_more"));
+  expandButton_->setTitle(gridText("chatmessage_more"));
   expandButton_->setTitleColor(Color::darkGray());
   expandButton_->setImage(Image::pictureNamed("arrow_2.png"));
   expandButton_->addTarget([this](Control&) { externDoAction(); }, kTouchUpInside, this);
@@ -82,11 +82,11 @@ void chatMessageViewController::addGroupMemberView() {
   flagParentView_ = std::make_shared<View>(Rect(0, 0, 320, conv::kMemberBarPoints));
   addMemberButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(25, 10, 60, 60));
   addMemberButton_->setBackgroundImage(Image::pictureNamed("addmember.png"));
-  addMemberButton_->accessibilityLabel = text("chatmessage_add_member");
+  addMemberButton_->accessibilityLabel = gridText("chatmessage_add_member");
   addMemberButton_->addTarget([this](Control&) { iconbuttonAction(kAddCellTag); }, kTouchUpInside, this);
   delMemberButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(95, 10, 60, 60));
   delMemberButton_->setBackgroundImage(Image::pictureNamed("deleteGroupMember.png"));
-  delMemberButton_->accessibilityLabel = text("chatmessage_delete_member");
+  delMemberButton_->accessibilityLabel = gridText("chatmessage_delete_member");
   delMemberButton_->addTarget([this](Control&) { iconbuttonAction(kRemoveCellTag); }, kTouchUpInside, this);
   flagParentView_->addSubview(addMemberButton_);
   flagParentView_->addSubview(delMemberButton_);
@@ -109,7 +109,7 @@ void chatMessageViewController::showMemberScrollow() {
   deleteBadges_.clear();
   const int n = static_cast<int>(dataArray.size());
   if (talkType == 0) {
-    setTitle(text("chatmessage_chat_messages"));
+    setTitle(gridText("chatmessage_chat_messages"));
   } else {
     setTitleWithMemberCount(dataArray.size());
   }
@@ -194,7 +194,7 @@ void chatMessageViewController::addMemberItem(int i, int n, double x, double y) 
                                               Rect(icon->frame().minX() - 15, icon->frame().minY() - 15, 30, 30));
         badge->setImage(Image::pictureNamed("red_delete.png"));
         badge->tag = i;
-        badge->accessibilityLabel = text("chatmessage_delete_member") + " " + member->getEmpName();
+        badge->accessibilityLabel = gridText("chatmessage_delete_member") + " " + member->getEmpName();
         badge->addTarget([this, i](Control&) { deleteGroupMemberAction(i); }, kTouchUpInside, this);
         icon->addTarget([this, i](Control&) { deleteGroupMemberAction(i); }, kTouchUpInside, this);
         item->addSubview(badge);
@@ -214,12 +214,12 @@ void chatMessageViewController::addMemberItem(int i, int n, double x, double y) 
   } else if (i == n) {
     icon->tag = kAddCellTag;
     icon->setBackgroundImage(Image::pictureNamed("addmember.png"));
-    icon->accessibilityLabel = text("chatmessage_add_member");
+    icon->accessibilityLabel = gridText("chatmessage_add_member");
     icon->addTarget([this](Control&) { iconbuttonAction(kAddCellTag); }, kTouchUpInside, this);
   } else {
     icon->tag = kRemoveCellTag;
     icon->setBackgroundImage(Image::pictureNamed("deleteGroupMember.png"));
-    icon->accessibilityLabel = text("chatmessage_delete_member");
+    icon->accessibilityLabel = gridText("chatmessage_delete_member");
     icon->addTarget([this](Control&) { iconbuttonAction(kRemoveCellTag); }, kTouchUpInside, this);
   }
 }
@@ -272,7 +272,7 @@ void chatMessageViewController::openMemberCard(const std::shared_ptr<Emp>& membe
   if (!member || !nav) return;
   if (member->permission && member->permission->isHidden()) {
     AlertView::make(StringUtil::getAppName(),
-                    StringUtil::fillFormat(text("can_not_see"), {member->getEmpName()}), nullptr, text("confirm"))
+                    StringUtil::fillFormat(gridText("can_not_see"), {member->getEmpName()}), nullptr, gridText("confirm"))
         ->show();
     return;
   }
@@ -290,14 +290,14 @@ void chatMessageViewController::cancelDeleteStatus() {
 void chatMessageViewController::externDoAction() {
   if (expandButton_->tag == 0) {
     expandButton_->tag = 1;
-    expandButton_->setTitle(text("chatmessage_pack_up"));
+    expandButton_->setTitle(gridText("chatmessage_pack_up"));
     expandButton_->setImage(Image::pictureNamed("arrow_1.png"));
-    UserTipsUtil::showLoadingView(text("please_wait"));
+    UserTipsUtil::showLoadingView(gridText("please_wait"));
     delayed_rebuild_.cancel();
-    delayed_rebuild_ = platform::RunLoop::main().performAfterDelay(seconds(1.0), this, [this] { showMemberScrollow(); });
+    delayed_rebuild_ = platform::RunLoop::main().performAfterDelay(gridSeconds(1.0), this, [this] { showMemberScrollow(); });
   } else {
     expandButton_->tag = 0;
-    expandButton_->setTitle(text("chatmessage_more"));
+    expandButton_->setTitle(gridText("chatmessage_more"));
     expandButton_->setImage(Image::pictureNamed("arrow_2.png"));
     actionTable_->setContentOffset(Point(0, 0));
     showMemberScrollow();
@@ -306,7 +306,7 @@ void chatMessageViewController::externDoAction() {
 
 void chatMessageViewController::deleteGroupMemberAction(int index) {
   if (dataArray.size() < conv::kFewestMembersToRemove) {
-    AlertView::make(StringUtil::getAppName(), text("chatmessage_no_less_than_three"), nullptr, text("confirm"))->show();
+    AlertView::make(StringUtil::getAppName(), gridText("chatmessage_no_less_than_three"), nullptr, gridText("confirm"))->show();
     return;
   }
   if (index < 0 || index >= static_cast<int>(dataArray.size()) || removal_pending_) return;
@@ -314,24 +314,24 @@ void chatMessageViewController::deleteGroupMemberAction(int index) {
   if (isCurrentUser(*member)) return;
   if (last_msg_id == -1) {
     // Only on this device: removed at once, nothing is asked.
-    UserTipsUtil::showLoadingView(text("chatmessage_deleting"));
+    UserTipsUtil::showLoadingView(gridText("chatmessage_deleting"));
     OrvixDAO::getDatabase()->deleteGroupMemberEmpid(convId, member->emp_id());
     saveRemovalNotice(*member);
     dataArray.erase(dataArray.begin() + index);
     isFresh_ = true;
     delayed_rebuild_.cancel();
-    delayed_rebuild_ = platform::RunLoop::main().performAfterDelay(seconds(0.05), this, [this] { showMemberScrollow(); });
+    delayed_rebuild_ = platform::RunLoop::main().performAfterDelay(gridSeconds(0.05), this, [this] { showMemberScrollow(); });
     return;
   }
   deleteIndex = index;
   auto& indicator = KRVLoadingView::currentIndicator();
-  indicator.setCenterMessage(text("chatmessage_deleting"));
+  indicator.setCenterMessage(gridText("chatmessage_deleting"));
   indicator.showSpinner();
   indicator.show();
   if (!conn::getConn()->modifyGroupMemberAndEmpsAndOperType(convId, {member}, 1)) {
     indicator.hiddenForcibly(true);
     deleteIndex = -1;
-    AlertView::make(StringUtil::getAppName(), text("chatmessage_delete_fail"), nullptr, text("confirm"))->show();
+    AlertView::make(StringUtil::getAppName(), gridText("chatmessage_delete_fail"), nullptr, gridText("confirm"))->show();
     return;
   }
   // The member stays until the server's answer says he was removed.
@@ -341,7 +341,7 @@ void chatMessageViewController::deleteGroupMemberAction(int index) {
 void chatMessageViewController::saveRemovalNotice(const Emp& member) {
   auto c = conn::getConn();
   c->saveGroupNotifyMsgAndMsgAndMsgTime(
-      convId, StringUtil::fillFormat(text("group_notify_you_remove_x_from_group"), {member.getEmpName()}),
+      convId, StringUtil::fillFormat(gridText("group_notify_you_remove_x_from_group"), {member.getEmpName()}),
       c->getSCurrentTime());
 }
 
@@ -353,7 +353,7 @@ void chatMessageViewController::empStatusChange(const platform::Notification& no
   if ((talkType != 0 && talkType != 1) || !note.userInfo.is_object()) return;
   const auto it = note.userInfo.find("status_change_array");
   if (it == note.userInfo.end() || !it->is_array()) return;
-  auto asInt = intOf;
+  auto asInt = gridIntOf;
   bool changed = false;
   for (const auto& entry : *it) {
     if (!entry.is_object()) continue;

@@ -53,13 +53,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kBarHeight = 40;
-constexpr double kListenModeSeconds = 2.0;
+constexpr double kMediaListenModeSeconds = 2.0;
 constexpr int32_t kUploadFailed = 3;
 constexpr int32_t kUploading = 2;
 
-std::string text(const char* key) { return StringUtil::getLocalizableString(key); }
+std::string mediaText(const char* key) { return StringUtil::getLocalizableString(key); }
 
-int32_t sizeOf(const ConvRecord& r) {
+int32_t mediaFileSize(const ConvRecord& r) {
   const std::string s = r.file_size.get();
   if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return 0;
   return std::stoi(s);
@@ -70,7 +70,7 @@ bool exists(const std::string& path) {
   return !path.empty() && fs::exists(path, ec);
 }
 
-std::string trim(const std::string& s) {
+std::string blankTrimmed(const std::string& s) {
   const char* blanks = " \t\r\n";
   const auto first = s.find_first_not_of(blanks);
   if (first == std::string::npos) return "";
@@ -78,7 +78,7 @@ std::string trim(const std::string& s) {
 }
 
 // The gallery's addresses: the picture or its thumbnail of a server key.
-std::string pictureUrl(const std::string& key, bool small) {
+std::string galleryPictureUrl(const std::string& key, bool small) {
   if (fileassistant::isLegacyMode()) {
     return (small ? ServerConfig::getSmallPicDownloadUrl() : ServerConfig::getPicDownloadUrl()) +
            fileassistant::escapeValue(key) + StringUtil::getDownloadAddStr(key);
@@ -130,13 +130,13 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Vi
       }
     }
     screen.chatTableView_->reloadData();
-    AlertView::make("", text("file_has_expired_tips"), nullptr, text("confirm"), {})->show();
+    AlertView::make("", mediaText("file_has_expired_tips"), nullptr, mediaText("confirm"), {})->show();
   }
   void askDownloadOnMobileData(const ConvRecord& record) override {
     const int32_t msgId = record.msgId.get();
     auto alert = AlertView::make(util::ui::appName(),
-                                 text("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?", nullptr,
-                                 text("cancel"), {text("confirm")});
+                                 mediaText("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?", nullptr,
+                                 mediaText("cancel"), {mediaText("confirm")});
     alert->tag = 100;
     std::weak_ptr<ViewController> weak = screen.weak_from_this();
     alert->completion = [weak, msgId](int index) {
@@ -146,10 +146,10 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Vi
     alert->show();
   }
   void transferFailed(int32_t, const std::string& message) override {
-    AlertView::make("", message, nullptr, text("confirm"), {})->show();
+    AlertView::make("", message, nullptr, mediaText("confirm"), {})->show();
   }
   void announce(const ConvRecord& record) override {
-    screen.sendMessage(record.msg_type.get(), record.msg_body.get(), sizeOf(record), record.file_name.get(),
+    screen.sendMessage(record.msg_type.get(), record.msg_body.get(), mediaFileSize(record), record.file_name.get(),
                        std::to_string(record.msgId.get()));
   }
   void fileBodyChanged(const std::string& oldBody, const std::string& newBody) override {
@@ -199,7 +199,7 @@ void ChatHistoryView::initMediaControls() {
   receiptMsgFlagButton_ = std::make_shared<Button>();
   receiptMsgFlagButton_->setFrame(Rect(0, 0, 320, kBarHeight));
   receiptMsgFlagButton_->backgroundColor = barColor;
-  receiptMsgFlagButton_->setTitle(text("change_conv_status_to_normal"));
+  receiptMsgFlagButton_->setTitle(mediaText("change_conv_status_to_normal"));
   receiptMsgFlagButton_->titleLabel().font = Font::systemFont(14);
   receiptMsgFlagButton_->addTarget([this](Control&) { changeConvStatusAction(); }, kTouchUpInside, this);
   receiptMsgFlagButton_->hidden = true;
@@ -324,7 +324,7 @@ void ChatHistoryView::prepareToShowCopyMenu(Point pointInList) {
     if (key == "delete") action = [this] { deleteAction(); };
     if (key == "forward") action = [this] { Forwarding(); };
     if (key == "download") action = [this] { downloadAction(); };
-    if (action) items.push_back({text(key.c_str()), action});
+    if (action) items.push_back({mediaText(key.c_str()), action});
   }
   if (items.empty()) {
     editRecord_.reset();
@@ -400,8 +400,8 @@ void ChatHistoryView::Forwarding() {
   }
   if (record->isFileMsg()) {
     const int32_t limit = UserDefaults::getMaxSendFileSize();
-    if (limit > 0 && sizeOf(*record) / 1048576.0 > limit) {
-      AlertView::make(StringUtil::getAppName(), text("file_send_max_size"), nullptr, text("confirm"), {})->show();
+    if (limit > 0 && mediaFileSize(*record) / 1048576.0 > limit) {
+      AlertView::make(StringUtil::getAppName(), mediaText("file_send_max_size"), nullptr, mediaText("confirm"), {})->show();
       return;
     }
     if (!exists(conv::talkSessionUtil::getFilePath(*record))) {
@@ -494,8 +494,8 @@ void ChatHistoryView::reUploadOrDownload(int32_t msgId) {
   auto& m = media();
   if (m.reSendAlert && m.reSendAlert->isVisible()) return;
   std::weak_ptr<ViewController> weak = weak_from_this();
-  m.reSendAlert = AlertView::make(text("chats_talksession_message_retransmit"), "", nullptr, text("cancel"),
-                                  {text("confirm")});
+  m.reSendAlert = AlertView::make(mediaText("chats_talksession_message_retransmit"), "", nullptr, mediaText("cancel"),
+                                  {mediaText("confirm")});
   m.reSendAlert->completion = [weak, msgId](int index) {
     auto s = std::dynamic_pointer_cast<ChatHistoryView>(weak.lock());
     if (!s || index != 1 || !util::imServices()->isNetworkOk()) return;
@@ -517,7 +517,7 @@ void ChatHistoryView::reUploadOrDownload(int32_t msgId) {
 void ChatHistoryView::sendMessage(int32_t msgType, const std::string& message, int32_t fileSize,
                                   const std::string& fileName, const std::string& oldMsgId) {
   (void)fileName;
-  if (trim(message).empty()) return;
+  if (blankTrimmed(message).empty()) return;
   auto c = conn::getConn();
   if (!c) return;
   const int32_t now = c->getCurrentTime();
@@ -585,12 +585,12 @@ void ChatHistoryView::playAudioAtIndex(int index) {
   auto c = conn::getConn();
   auto me = users && c ? users->searchUserObjectByUserid(c->userId.get()) : nullptr;
   if (me && me->receiver_model_Flag.get() == 1) {
-    if (auto* label = dynamic_cast<Label*>(listenModeView_->viewWithTag(2))) label->text = text("handset_model");
+    if (auto* label = dynamic_cast<Label*>(listenModeView_->viewWithTag(2))) label->text = mediaText("handset_model");
     listenModeView_->hidden = false;
     view()->bringSubviewToFront(listenModeView_.get());
     session.setCategory(platform::AudioSession::kCategoryPlayAndRecord);
     listenModeTimer_ = platform::RunLoop::main().performAfterDelay(
-        std::chrono::milliseconds(static_cast<int>(kListenModeSeconds * 1000)), this,
+        std::chrono::milliseconds(static_cast<int>(kMediaListenModeSeconds * 1000)), this,
         [this] { listenModeView_->hidden = true; });
   } else {
     session.setCategory(platform::AudioSession::kCategoryPlayback);
@@ -669,8 +669,8 @@ void ChatHistoryView::enterLargePhotoesViewWithCurrentConvRecord(const ConvRecor
   int n = 0;
   auto add = [&](const ConvRecord& r) {
     if (r.msg_type.get() != 1) return;
-    networkImagesArr_.push_back(pictureUrl(r.msg_body.get(), false));
-    networkThumbnailImagesArr_.push_back(pictureUrl(r.msg_body.get(), true));
+    networkImagesArr_.push_back(galleryPictureUrl(r.msg_body.get(), false));
+    networkThumbnailImagesArr_.push_back(galleryPictureUrl(r.msg_body.get(), true));
     if (r.msgId.get() == current.msgId.get()) start = n;
     ++n;
   };

@@ -19,7 +19,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr double kAvatarPressSeconds = 0.5;
+constexpr double kHistoryAvatarPressSeconds = 0.5;
 constexpr int32_t kMassTalk = 7;
 
 }  // namespace
@@ -35,7 +35,7 @@ void ChatHistoryView::processHeadImage(TableViewCell& cell) {
     // reused for other records).
     if (s && g.view()) s->iconLongPress(s->indexOfView(g.view()), g.state());
   });
-  press->minimumPressDuration = kAvatarPressSeconds;
+  press->minimumPressDuration = kHistoryAvatarPressSeconds;
   head->addGestureRecognizer(press);
 }
 

@@ -28,14 +28,14 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr double kLoadingRowHeight = 40;
+constexpr double kSearchLoadingRowHeight = 40;
 constexpr const char* kResultCellId = "searchDeptCellID";
 
-platform::Clock::Duration seconds(double s) {
+platform::Clock::Duration searchViewSeconds(double s) {
   return std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(s));
 }
 
-std::string text(const char* key) { return StringUtil::getLocalizableString(key); }
+std::string searchViewText(const char* key) { return StringUtil::getLocalizableString(key); }
 
 int32_t hitId(const nlohmann::json& row) {
   const auto it = row.find("last_msg_id");
@@ -71,11 +71,11 @@ void ChatHistorySearchView::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
   UIAdapterUtil::processController(*this);
   initTitle();
-  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(text("main_chats"), *this,
+  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(searchViewText("main_chats"), *this,
                                                                 [this] { backButtonPressed(); });
   auto right = UIAdapterUtil::setRightButtonItemWithImageAndTargetAndSelector(
       Image::pictureNamed(talkType == 0 ? "SingleMember.png" : "GroupMember.png"), *this, [this] { rightButtonPress(); });
-  if (right) right->accessibilityLabel = text("chat_details");
+  if (right) right->accessibilityLabel = searchViewText("chat_details");
   const Rect b = view()->bounds();
   chatHistoryTable_ = std::make_shared<TableView>(Rect(0, 44, b.width(), b.height() - 44), TableViewStyle::Plain);
   chatHistoryTable_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
@@ -100,7 +100,7 @@ void ChatHistorySearchView::viewDidLoad() {
 
 void ChatHistorySearchView::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
-  searchBar_->placeholder = text("search_tips");
+  searchBar_->placeholder = searchViewText("search_tips");
   getRecordsByConvId();
 }
 
@@ -209,7 +209,7 @@ void ChatHistorySearchView::scrollViewDidScroll(ScrollView& scroll) {
   isLoading_ = true;
   loadingIndic_->hidden = false;
   loadingIndic_->startAnimating();
-  history_load_ = platform::RunLoop::main().performAfterDelay(seconds(conv::kHistoryPullDelaySeconds), this,
+  history_load_ = platform::RunLoop::main().performAfterDelay(searchViewSeconds(conv::kHistoryPullDelaySeconds), this,
                                                               [this] { getHistoryRecord(); });
 }
 
@@ -232,7 +232,7 @@ void ChatHistorySearchView::searchBarSearchButtonClicked(SearchBar& bar) {
   }
   bar.textField().resignFirstResponder();
   auto& indicator = KRVLoadingView::currentIndicator();
-  indicator.setCenterMessage(text("searching"));
+  indicator.setCenterMessage(searchViewText("searching"));
   indicator.showSpinner();
   indicator.show();
   searchChatHistory();
@@ -265,7 +265,7 @@ void ChatHistorySearchView::showSearchResults(uint64_t generation, nlohmann::jso
   searchResults_ = rows.is_array() ? std::move(rows) : nlohmann::json::array();
   TableView& results = searchDisplayController_->searchResultsTableView();
   results.reloadData();
-  searchDisplayController_->setSearchResultsTitle(searchResults_.empty() ? text("no_search_result") : "");
+  searchDisplayController_->setSearchResultsTitle(searchResults_.empty() ? searchViewText("no_search_result") : "");
 }
 
 void ChatHistorySearchView::searchBarCancelButtonClicked(SearchBar&) {
@@ -292,7 +292,7 @@ int ChatHistorySearchView::tableViewNumberOfRowsInSection(TableView& t, int) {
 double ChatHistorySearchView::tableViewHeightForRowAtIndexPath(TableView& t, IndexPath ip) {
   if (isResults(t)) return conv::kHistorySearchRowHeight;
   const int i = ip.row - 1;
-  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return kLoadingRowHeight;
+  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return kSearchLoadingRowHeight;
   return conv::chatRowHeight(*convRecordArray_[static_cast<size_t>(i)]);
 }
 

@@ -30,13 +30,13 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr double kLoadingRowHeight = 40;
+constexpr double kHistoryLoadingRowHeight = 40;
 
-platform::Clock::Duration seconds(double s) {
+platform::Clock::Duration historySeconds(double s) {
   return std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(s));
 }
 
-int intOf(const std::string& text) {
+int historyIntOf(const std::string& text) {
   try {
     return std::stoi(text);
   } catch (...) {
@@ -210,7 +210,7 @@ void ChatHistoryView::loadSearchResults(const Conversation& conv) {
   store::HistoryPage page =
       query->getConvRecordWindowByConversation(conv, conv::kHistoryShownRecords + conv::kHistoryHeldBackRecords + 1);
   auto& records = page.result_array;
-  const size_t lead = static_cast<size_t>(std::max(0, intOf(page.offset)));
+  const size_t lead = static_cast<size_t>(std::max(0, historyIntOf(page.offset)));
   totalCount_ = static_cast<int32_t>(records.size());
   const size_t fromHit = records.size() - std::min(lead, records.size());
   newer_in_store_ = fromHit > static_cast<size_t>(conv::kHistoryShownRecords + conv::kHistoryHeldBackRecords);
@@ -349,7 +349,7 @@ int ChatHistoryView::tableViewNumberOfRowsInSection(TableView&, int) {
 
 double ChatHistoryView::tableViewHeightForRowAtIndexPath(TableView&, IndexPath ip) {
   const int i = getIndexByIndexPath(ip);
-  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return kLoadingRowHeight;
+  if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return kHistoryLoadingRowHeight;
   if (isMassLayout()) return massHeightForRowAtIndexPath(i);
   return conv::chatRowHeight(*convRecordArray_[static_cast<size_t>(i)]);
 }
@@ -391,7 +391,7 @@ void ChatHistoryView::scrollViewDidScroll(ScrollView& scroll) {
     isLoading_ = true;
     loadingIndic_->hidden = false;
     loadingIndic_->startAnimating();
-    history_load_ = platform::RunLoop::main().performAfterDelay(seconds(conv::kHistoryPullDelaySeconds), this,
+    history_load_ = platform::RunLoop::main().performAfterDelay(historySeconds(conv::kHistoryPullDelaySeconds), this,
                                                                 [this] { getHistoryRecord(); });
     return;
   }

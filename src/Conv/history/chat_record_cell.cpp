@@ -24,7 +24,7 @@ int intOf(const nlohmann::json& hit, const char* key) {
   return 0;
 }
 
-std::string textOf(const nlohmann::json& hit, const char* key) {
+std::string hitTextOf(const nlohmann::json& hit, const char* key) {
   const auto it = hit.find(key);
   if (it == hit.end()) return "";
   if (it->is_string()) return it->get<std::string>();
@@ -68,15 +68,15 @@ void chatRecordCell::configCellWithConvRecord(const nlohmann::json& hit) {
     avatar->image = logo ? logo : ImageUtil::getDefaultLogo(emp);
     avatar->setFrame(Rect(3, 8, 50, 48));
   }
-  if (auto* name = dynamic_cast<Label*>(contentView().viewWithTag(kNameTag))) name->text = textOf(hit, "emp_name");
+  if (auto* name = dynamic_cast<Label*>(contentView().viewWithTag(kNameTag))) name->text = hitTextOf(hit, "emp_name");
   LastRecordView& body = bodyView();
   body.specialColor = Color::rgb255(63, 180.8, 8);
-  body.msgBody = textOf(hit, "msg_body");
+  body.msgBody = hitTextOf(hit, "msg_body");
   body.maxWidth = 230;
   body.textFont = Font::systemFont(14);
   body.textColor = Color::darkGray();
   body.display();
   if (auto* time = dynamic_cast<Label*>(contentView().viewWithTag(kTimeTag))) {
-    time->text = StringUtil::getLastMessageDisplayTime(textOf(hit, "msg_time"));
+    time->text = StringUtil::getLastMessageDisplayTime(hitTextOf(hit, "msg_time"));
   }
 }

@@ -26,7 +26,7 @@ ImagePtr readable(const std::string& path) {
 
 // The extension of the URL path's last component; "png" when it has none
 // or one that could not be a plain extension.
-std::string extensionOf(const std::string& url) {
+std::string iconExtensionOf(const std::string& url) {
   std::string path = url.substr(0, url.find_first_of("?#"));
   const size_t scheme = path.find("://");
   if (scheme != std::string::npos) {
@@ -47,7 +47,7 @@ std::string extensionOf(const std::string& url) {
 
 std::string pictureFile(const std::string& url, const std::string& appid) {
   return (std::filesystem::path(StringUtil::newAppIconPathWithAppid(appid)) /
-          (APPUtil::keyForURL(url) + "." + extensionOf(url)))
+          (APPUtil::keyForURL(url) + "." + iconExtensionOf(url)))
       .string();
 }
 

@@ -14,7 +14,7 @@
 using namespace platform::ui;
 
 namespace {
-std::string textOf(const nlohmann::json& row, const char* key) {
+std::string rowTextOf(const nlohmann::json& row, const char* key) {
   auto it = row.find(key);
   if (it == row.end()) return "";
   if (it->is_string()) return it->get<std::string>();
@@ -38,9 +38,9 @@ class BroadcastCell : public TableViewCell {
   }
   void configure(const nlohmann::json& row, const std::string& sender) {
     const bool unread = row.value("read_flag", 0) == 1;
-    title_->text = textOf(row, "asz_titile");
+    title_->text = rowTextOf(row, "asz_titile");
     title_->font = unread ? Font::boldSystemFont(16) : Font::systemFont(16);
-    const std::string t = textOf(row, "sendtime");
+    const std::string t = rowTextOf(row, "sendtime");
     time_->text = t.empty() ? "" : StringUtil::getLastMessageDisplayTime(t);
     sender_->text = sender;
   }
@@ -100,7 +100,7 @@ TableViewCellPtr broadcastListViewController::tableViewCellForRowAtIndexPath(Tab
     const auto& row = item_array_[static_cast<size_t>(ip.row)];
     std::string sender;
     if (auto db = OrvixDAO::getDatabase()) {
-      if (auto emp = db->getEmployeeById(textOf(row, "sender_id"))) sender = emp->getEmpName();
+      if (auto emp = db->getEmployeeById(rowTextOf(row, "sender_id"))) sender = emp->getEmpName();
     }
     cell->configure(row, sender);
   }
@@ -111,12 +111,12 @@ void broadcastListViewController::tableViewDidSelectRowAtIndexPath(TableView& t,
   t.deselectRowAtIndexPath(ip, true);
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= item_array_.size() || !navigationController()) return;
   const nlohmann::json row = item_array_[static_cast<size_t>(ip.row)];
-  const std::string msgId = textOf(row, "msg_id");
+  const std::string msgId = rowTextOf(row, "msg_id");
   if (auto db = OrvixDAO::getDatabase(); db && db->needUpdateBroadcastReadFlag(msgId)) {
     db->updateBroadcastReadFlagToReadAndUpdateConvIdAndBroadcastType(msgId, conv_id_, broadcast_type_);
   }
   navigationController()->pushViewController(
-      std::make_shared<broadcastContentViewController>(textOf(row, "asz_titile"), textOf(row, "asz_message"),
+      std::make_shared<broadcastContentViewController>(rowTextOf(row, "asz_titile"), rowTextOf(row, "asz_message"),
                                                        broadcast_type_),
       true);
 }
@@ -127,7 +127,7 @@ void broadcastListViewController::tableViewCommitEditingStyleForRowAtIndexPath(T
   if (style != TableViewCellEditingStyle::Delete || ip.row < 0 || static_cast<size_t>(ip.row) >= item_array_.size()) {
     return;
   }
-  const std::string msgId = textOf(item_array_[static_cast<size_t>(ip.row)], "msg_id");
+  const std::string msgId = rowTextOf(item_array_[static_cast<size_t>(ip.row)], "msg_id");
   if (auto db = OrvixDAO::getDatabase()) db->deleteBroadcastByOneAndConvId(msgId, conv_id_);
   reloadList();
 }

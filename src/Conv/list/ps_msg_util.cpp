@@ -19,7 +19,7 @@ constexpr double kContentWidthPoints = 280;
 constexpr double kPictureHeightPoints = 160;
 
 // An absent text measures nothing.
-Size lineSize(const std::string& text, const Font& font) {
+Size psMsgLineSize(const std::string& text, const Font& font) {
   if (text.empty()) return Size{0, 0};
   return TextMeasurer::current().sizeOfLine(text, font);
 }
@@ -37,13 +37,13 @@ Size summarySize(const std::string& text) {
                                               LineBreakMode::WordWrap);
 }
 
-ImagePtr stretchable(const std::string& name, EdgeInsets insets) {
+ImagePtr psMsgStretchable(const std::string& name, EdgeInsets insets) {
   auto image = Image::pictureNamed(name);
   return image ? image->resizableImageWithCapInsets(insets) : image;
 }
 
 std::shared_ptr<ImageView> placeholder() {
-  auto v = std::make_shared<ImageView>(stretchable("date_bg", EdgeInsets{7, 5, 7, 5}));
+  auto v = std::make_shared<ImageView>(psMsgStretchable("date_bg", EdgeInsets{7, 5, 7, 5}));
   v->setFrame(Rect(0, 0, 0, 0));
   v->tag = PSMsgUtil::kPlaceholderTag;
   return v;
@@ -105,7 +105,7 @@ TableViewCellPtr PSMsgUtil::singlePsMsgTableViewCellWithReuseIdentifier(const st
   content.addSubview(summary);
   auto footer = std::make_shared<View>(Rect(0, 0, 280, 30));
   footer->tag = kFooterTag;
-  auto line = std::make_shared<ImageView>(stretchable("single_ps_msg_line", EdgeInsets{1, 1, 1, 1}));
+  auto line = std::make_shared<ImageView>(psMsgStretchable("single_ps_msg_line", EdgeInsets{1, 1, 1, 1}));
   line->setFrame(Rect(0, 0, 280, 1));
   footer->addSubview(line);
   auto more = std::make_shared<Label>(Rect(0, 8, 200, 22));
@@ -140,7 +140,7 @@ TableViewCellPtr PSMsgUtil::multiPsMsgTableViewCellWithReuseIdentifier(const std
 double PSMsgUtil::getSinglePsMsgHeight(const ServiceMessage& msg) {
   const std::string lead = msg.detail.empty() || !msg.detail[0] ? "" : msg.detail[0]->msgBody;
   const double t = titleSize(lead).height;
-  const double d = lineSize(msg.singlePsMsgDate, Font::systemFont(12)).height;
+  const double d = psMsgLineSize(msg.singlePsMsgDate, Font::systemFont(12)).height;
   const double b = summarySize(msg.msgBody).height;
   return 10 + t + 10 + d + 10 + kPictureHeightPoints + 10 + b + 10 + 30 + 10;
 }
@@ -161,7 +161,7 @@ void PSMsgUtil::configureSinglePsMsgCellAndPSMsg(TableViewCell& cell, ServiceMes
   title->setFrame(Rect(10, 10, ts.width, ts.height));
 
   date->text = msg.singlePsMsgDate;
-  const Size ds = lineSize(date->text, Font::systemFont(12));
+  const Size ds = psMsgLineSize(date->text, Font::systemFont(12));
   date->setFrame(Rect(10, title->frame().maxY() + 10, ds.width + 50, ds.height));
 
   picture->setFrame(Rect(10, date->frame().maxY() + 10, kContentWidthPoints, kPictureHeightPoints));
@@ -223,7 +223,7 @@ std::string PSMsgUtil::getDtlImgPath(const ServiceMessageDetail& dtl) {
 TableViewCellPtr PSMsgUtil::headerViewWithReuseIdentifier(const std::string& identifier) {
   auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
   cell->selectionStyle = TableViewCellSelectionStyle::None;
-  auto pill = std::make_shared<ImageView>(stretchable("date_bg", EdgeInsets{7, 5, 7, 5}));
+  auto pill = std::make_shared<ImageView>(psMsgStretchable("date_bg", EdgeInsets{7, 5, 7, 5}));
   pill->tag = kPillTag;
   auto time = std::make_shared<Label>(Rect(0, 0, 0, 0));
   time->tag = kTimeTag;
@@ -239,7 +239,7 @@ void PSMsgUtil::configureHeaderViewAndPSMsg(TableViewCell& header, const Service
   auto* pill = header.contentView().viewWithTag(kPillTag);
   auto* time = pill ? dynamic_cast<Label*>(pill->viewWithTag(kTimeTag)) : nullptr;
   if (!pill || !time) return;
-  const Size s = lineSize(msg.msgTimeDisplay, Font::systemFont(12));
+  const Size s = psMsgLineSize(msg.msgTimeDisplay, Font::systemFont(12));
   pill->setFrame(Rect((320 - (s.width + 14)) / 2, 0, s.width + 14, s.height + 6));
   time->text = msg.msgTimeDisplay;
   time->setFrame(Rect(7, 3, s.width, s.height));

@@ -15,7 +15,7 @@ using namespace platform::ui;
 namespace {
 constexpr const char* kServiceLogoFolder = "service";
 
-ImagePtr readable(const std::string& path) {
+ImagePtr readablePicture(const std::string& path) {
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
   return Image::fromFile(path);
@@ -33,7 +33,7 @@ ImagePtr PSUtil::getServiceLogo(const ServiceModel& service) {
   if (service.serviceName.find(PSSpecialAccount::kNamePart) != std::string::npos) {
     return Image::pictureNamed(PSSpecialAccount::kLogoPicture);
   }
-  if (auto stored = readable(getServiceLogoPath(service))) {
+  if (auto stored = readablePicture(getServiceLogoPath(service))) {
     return UIRoundedRectImage::createRoundedRectImageSize(stored, Size{0, 0});
   }
   auto fallback = Image::pictureNamed("ps_logo");
@@ -45,7 +45,7 @@ void PSUtil::downloadPSLogo(const ServiceModel& service) {
   const std::string icon = StringUtil::trimString(service.serviceIcon);
   if (icon.empty()) return;
   const std::string path = getServiceLogoPath(service);
-  if (readable(path)) return;
+  if (readablePicture(path)) return;
   channel_pictures::fetchInto("download_service_logo", channel_pictures::percentEscaped(icon), path, icon,
                               {"头像下载成功保存成功，", "头像下载成功保存失败，", "头像下载失败"});
 }

@@ -13,7 +13,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr double kLogoSidePoints = 48;
+constexpr double kResultLogoSidePoints = 48;
 constexpr int kGroupConvType = 1;
 constexpr int kAppConvType = 4;
 
@@ -23,10 +23,10 @@ int cellTag(int row, int column) { return (row + 1) * 10 + (column + 1); }
 
 void QueryResultCell::initGroupLogoView(ImageView& logoView) {
   if (logoView.viewWithTag(kGroupLogoGridTag)) return;
-  auto background = Image::pictureNamed("group_logo_bg", {kLogoSidePoints, kLogoSidePoints});
+  auto background = Image::pictureNamed("group_logo_bg", {kResultLogoSidePoints, kResultLogoSidePoints});
   const Size bg = background->size();
   auto grid = std::make_shared<ImageView>(background);
-  grid->setFrame(Rect((kLogoSidePoints - bg.width) / 2, (kLogoSidePoints - bg.height) / 2, bg.width, bg.height));
+  grid->setFrame(Rect((kResultLogoSidePoints - bg.width) / 2, (kResultLogoSidePoints - bg.height) / 2, bg.width, bg.height));
   grid->tag = kGroupLogoGridTag;
   grid->hidden = true;
   grid->userInteractionEnabled = false;
@@ -104,7 +104,7 @@ void QueryResultCell::setConversationLogo(ImageView& logoView, Conversation& con
   ConversationLogo::setUserLogoViewAndConversation(logoView, conv);
   if (!logoView.image) {
     const char* fallback = conv.recordType == 0 && conv.conv_type.get() == kAppConvType ? "app_default_icon" : "Group_ios";
-    logoView.image = Image::pictureNamed(fallback, {kLogoSidePoints, kLogoSidePoints});
+    logoView.image = Image::pictureNamed(fallback, {kResultLogoSidePoints, kResultLogoSidePoints});
   }
   if (!conv.displayMergeLogo) {
     configGroupLogoViewAndIconView(conv, logoView);

@@ -19,7 +19,7 @@ using namespace platform::ui;
 
 namespace {
 
-std::shared_ptr<Label> label(int tag, double fontSize, Color color, TextAlignment alignment) {
+std::shared_ptr<Label> allKindsLabel(int tag, double fontSize, Color color, TextAlignment alignment) {
   auto l = std::make_shared<Label>();
   l->tag = tag;
   l->font = Font::systemFont(fontSize);
@@ -38,7 +38,7 @@ std::shared_ptr<ImageView> imageView(int tag, ImagePtr image) {
 
 std::shared_ptr<ImageView> box(int tag, int labelTag, double fontSize, int lines) {
   auto b = imageView(tag, BgImageUtil::stretchable("date_bg.png", BgImageUtil::kDateCapInsets));
-  auto l = label(labelTag, fontSize, Color::white(), TextAlignment::Center);
+  auto l = allKindsLabel(labelTag, fontSize, Color::white(), TextAlignment::Center);
   l->numberOfLines = lines;
   if (lines == 0) l->lineBreakMode = LineBreakMode::WordWrap;
   b->addSubview(l);
@@ -58,7 +58,7 @@ std::shared_ptr<TableViewCell> talkSessionUtil::tableViewCellWithReuseIdentifier
   auto head = imageView(tags::kHead, nullptr);
   head->setFrame(Rect(0, 0, 40, 40));
   head->userInteractionEnabled = true;
-  auto name = label(tags::kName, 12, Color::black(), TextAlignment::Center);
+  auto name = allKindsLabel(tags::kName, 12, Color::black(), TextAlignment::Center);
   name->font = Font::boldSystemFont(12);
   name->setFrame(Rect(0, 40, 40, 20));
   name->hidden = true;
@@ -99,9 +99,9 @@ std::shared_ptr<TableViewCell> talkSessionUtil::tableViewCellWithReuseIdentifier
   card->tag = tags::kFileCard;
   auto icon = imageView(tags::kFileIcon, nullptr);
   icon->contentMode = ContentMode::ScaleAspectFit;
-  icon->addSubview(label(tags::kFileOldTitle, 16, Color::black(), TextAlignment::Center));
+  icon->addSubview(allKindsLabel(tags::kFileOldTitle, 16, Color::black(), TextAlignment::Center));
   card->addSubview(icon);
-  auto band = label(tags::kFileName, 12, Color::white(), TextAlignment::Center);
+  auto band = allKindsLabel(tags::kFileName, 12, Color::white(), TextAlignment::Center);
   band->lineBreakMode = LineBreakMode::TruncateMiddle;
   band->backgroundColor = Color::black(0.5);
   card->addSubview(band);
@@ -115,9 +115,9 @@ std::shared_ptr<TableViewCell> talkSessionUtil::tableViewCellWithReuseIdentifier
   auto voice = std::make_shared<Button>(ButtonType::Custom);
   voice->tag = tags::kVoiceButton;
   voice->addSubview(imageView(tags::kSpeaker, nullptr));
-  voice->addSubview(label(tags::kVoiceLength, 16, Color::black(), TextAlignment::Left));
+  voice->addSubview(allKindsLabel(tags::kVoiceLength, 16, Color::black(), TextAlignment::Left));
   container->addSubview(voice);
-  auto text = label(tags::kText, 16, Color::black(), TextAlignment::Left);
+  auto text = allKindsLabel(tags::kText, 16, Color::black(), TextAlignment::Left);
   text->numberOfLines = 0;
   container->addSubview(text);
   auto faces = body_views::makeFaceTextView(kTextMaxWidth);

@@ -10,7 +10,7 @@ namespace conv {
 
 namespace {
 
-std::string lowered(std::string_view text) {
+std::string asciiLowered(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
@@ -26,7 +26,7 @@ std::optional<std::string> schemeOf(std::string_view text) {
       return std::nullopt;
     }
   }
-  return lowered(text.substr(0, sep));
+  return asciiLowered(text.substr(0, sep));
 }
 
 }  // namespace

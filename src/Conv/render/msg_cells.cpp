@@ -17,14 +17,14 @@ using namespace platform::ui;
 namespace {
 
 template <typename V>
-std::shared_ptr<V> tagged(int tag) {
+std::shared_ptr<V> makeTagged(int tag) {
   auto v = std::make_shared<V>();
   v->tag = tag;
   return v;
 }
 
 std::shared_ptr<Label> label(int tag, double fontSize, Color color, TextAlignment alignment) {
-  auto l = tagged<Label>(tag);
+  auto l = makeTagged<Label>(tag);
   l->font = Font::systemFont(fontSize);
   l->textColor = color;
   l->textAlignment = alignment;
@@ -33,7 +33,7 @@ std::shared_ptr<Label> label(int tag, double fontSize, Color color, TextAlignmen
 }
 
 std::shared_ptr<ImageView> makeImageView(int tag, ImagePtr image) {
-  auto v = tagged<ImageView>(tag);
+  auto v = makeTagged<ImageView>(tag);
   v->image = std::move(image);
   return v;
 }
@@ -47,7 +47,7 @@ std::shared_ptr<ImageView> bubble(int tag, ImagePtr image, ImagePtr pressed) {
 
 // The sender's head picture (40 x 40) with the name label beside it.
 std::shared_ptr<ImageView> headView(Rect nameFrame, TextAlignment nameAlignment) {
-  auto head = tagged<ImageView>(tags::kHead);
+  auto head = makeTagged<ImageView>(tags::kHead);
   head->setFrame(Rect(0, 0, 40, 40));
   head->userInteractionEnabled = true;
   head->cornerRadius = 4;
@@ -61,7 +61,7 @@ std::shared_ptr<ImageView> headView(Rect nameFrame, TextAlignment nameAlignment)
 }
 
 std::shared_ptr<View> statusView(std::shared_ptr<View> failMark) {
-  auto status = tagged<View>(tags::kStatus);
+  auto status = makeTagged<View>(tags::kStatus);
   status->backgroundColor = Color::clear();
   failMark->tag = tags::kFailMark;
   failMark->hidden = true;
@@ -107,7 +107,7 @@ void ParentMsgCell::addCommonView(ParentMsgCell& cell) {
       bubble(tags::kOwnBubble, BgImageUtil::getSndBubbleImage(), BgImageUtil::getSndHighlightBubbleImage()));
   content.addSubview(
       bubble(tags::kRcvBubble, BgImageUtil::getRcvBubbleImage(), BgImageUtil::getRcvHighlightBubbleImage()));
-  auto container = tagged<View>(tags::kBodyContainer);
+  auto container = makeTagged<View>(tags::kBodyContainer);
   container->userInteractionEnabled = true;
   container->backgroundColor = Color::clear();
   content.addSubview(container);
@@ -175,7 +175,7 @@ AudioMsgCell::AudioMsgCell(std::string reuseIdentifier) : ParentMsgCell(std::mov
 
 NewFileMsgCell::NewFileMsgCell(std::string reuseIdentifier) : ParentMsgCell(std::move(reuseIdentifier)) {
   addCommonView(*this);
-  auto card = tagged<View>(tags::kFileCard);
+  auto card = makeTagged<View>(tags::kFileCard);
   card->cornerRadius = 4;
   card->backgroundColor = Color::white();
   auto icon = makeImageView(tags::kFileIcon, nullptr);
@@ -206,7 +206,7 @@ NewFileMsgCell::NewFileMsgCell(std::string reuseIdentifier) : ParentMsgCell(std:
 
 FileMsgCell::FileMsgCell(std::string reuseIdentifier) : ParentMsgCell(std::move(reuseIdentifier)) {
   addCommonView(*this);
-  auto card = tagged<View>(tags::kFileCard);
+  auto card = makeTagged<View>(tags::kFileCard);
   auto icon = makeImageView(tags::kFileIcon, nullptr);
   icon->contentMode = ContentMode::ScaleAspectFit;
   card->addSubview(icon);

@@ -4,8 +4,8 @@ using T = networks::Attribute::Type;
 
 namespace {
 
-std::once_flag g_entities;
-void registerEntities() {
+std::once_flag g_contact_entities;
+void registerContactEntities() {
   std::vector<networks::Attribute> user = {
       {"username", T::Text}, {"orgName", T::Text}, {"jobName", T::Text}, {"employeeName", T::Text},
       {"tatolTask", T::Double}, {"unfinishTask", T::Double}, {"completedTask", T::Double},
@@ -13,23 +13,19 @@ void registerEntities() {
   std::vector<networks::Attribute> withType = user;
   withType.push_back({"type", T::Double});
   networks::registerEntitiesOnce(
-      g_entities, {{"UserInfoEntity", withType},
-                   {"SearchUserInfoEntity", user},
-                   {"OrgInfoEntity",
-                    {{"orgCode", T::Text}, {"orgId", T::Text}, {"shortName", T::Text}, {"superOrgCode", T::Text},
-                     {"type", T::Double}}}});
-}
-
-const nlohmann::json& answerOf(const ServerResult& result) {
-  static const nlohmann::json kEmpty = nlohmann::json::object();
-  return result.dic && result.dic->is_object() ? *result.dic : kEmpty;
+      g_contact_entities,
+      {{"UserInfoEntity", withType},
+       {"SearchUserInfoEntity", user},
+       {"OrgInfoEntity",
+        {{"orgCode", T::Text}, {"orgId", T::Text}, {"shortName", T::Text}, {"superOrgCode", T::Text},
+         {"type", T::Double}}}});
 }
 
 }  // namespace
 
 // ---- members of a unit
 
-GetUserDataProvider::GetUserDataProvider() { registerEntities(); }
+GetUserDataProvider::GetUserDataProvider() { registerContactEntities(); }
 
 void GetUserDataProvider::setParamListWithOrgIDUserNamePageIndexPageSizeMemberRequestType(
     const std::string& orgId, const std::string& userName, int32_t pageIndex, int32_t pageSize,
@@ -64,7 +60,7 @@ void GetUserDataProvider::loadMore() {
 
 std::vector<nlohmann::json> GetUserDataProvider::memberRows(const ServerResult& result, bool withType) const {
   std::vector<nlohmann::json> rows;
-  for (const nlohmann::json& e : networks::arrayOf(answerOf(result), "Data")) {
+  for (const nlohmann::json& e : networks::arrayOf(networks::detail::answerOf(result), "Data")) {
     nlohmann::json row = nlohmann::json::object();
     for (const char* key : {"username", "orgName", "jobName", "employeeName"}) networks::putText(row, key, e, key);
     networks::putNumber(row, "tatolTask", e, "all");
@@ -85,7 +81,7 @@ void GetUserDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerRe
 
 // ---- sub-units
 
-GetSubOrgsDataProvider::GetSubOrgsDataProvider() { registerEntities(); }
+GetSubOrgsDataProvider::GetSubOrgsDataProvider() { registerContactEntities(); }
 
 void GetSubOrgsDataProvider::setParamListWithOrgCodeMemberRequestType(const std::string& orgCode,
                                                                       int32_t memberRequestType) {
@@ -104,7 +100,7 @@ void GetSubOrgsDataProvider::refresh() {
 
 void GetSubOrgsDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   std::vector<nlohmann::json> rows;
-  for (const nlohmann::json& e : networks::arrayOf(answerOf(result), "data")) {
+  for (const nlohmann::json& e : networks::arrayOf(networks::detail::answerOf(result), "data")) {
     nlohmann::json row = nlohmann::json::object();
     networks::putText(row, "orgCode", e, "orgCode");
     networks::putText(row, "orgId", e, "orgID");
@@ -118,7 +114,7 @@ void GetSubOrgsDataProvider::serverApi_FinishedSuccessed(ServerApi*, const Serve
 
 // ---- contacts of a unit
 
-GetContactsByOrgCodeDataProvider::GetContactsByOrgCodeDataProvider() { registerEntities(); }
+GetContactsByOrgCodeDataProvider::GetContactsByOrgCodeDataProvider() { registerContactEntities(); }
 
 void GetContactsByOrgCodeDataProvider::setParamListWithOrgCode(const std::string& orgCode) {
   keep({{"orgCode", orgCode}});
@@ -136,7 +132,7 @@ void GetContactsByOrgCodeDataProvider::refresh() {
 
 void GetContactsByOrgCodeDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   std::vector<nlohmann::json> rows;
-  for (const nlohmann::json& e : networks::arrayOf(answerOf(result), "data")) {
+  for (const nlohmann::json& e : networks::arrayOf(networks::detail::answerOf(result), "data")) {
     nlohmann::json row = nlohmann::json::object();
     for (const char* key : {"username", "orgName", "jobName", "employeeName"}) networks::putText(row, key, e, key);
     row["superOrgCode"] = keptValue("orgCode");

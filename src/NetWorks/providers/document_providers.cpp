@@ -28,22 +28,18 @@ const char* const kDocumentKeys[][2] = {
     {"lastUpdateTime", "last_update_time"}, {"downloadAmount", "download_amount"},
     {"isMydownload", "is_my_download"}, {"possessorType", "possessor_type"}};
 
-std::once_flag g_entities;
-void registerEntities() {
+std::once_flag g_document_entities;
+void registerDocumentEntities() {
   std::vector<networks::Attribute> doc;
   for (const auto& k : kDocumentKeys) doc.push_back({k[0], T::Text});
   doc.push_back({"type", T::Double});
   networks::registerEntitiesOnce(
-      g_entities, {{"DocumentEntity", doc},
-                   {"FileDocumentEntity",
-                    {{"fileDoumentID", T::Text}, {"fileName", T::Text}, {"creator", T::Text},
-                     {"createTime", T::Text}, {"status", T::Text}, {"lastDocumentTitle", T::Text},
-                     {"lastDocumentCreateTime", T::Text}}}});
-}
-
-const nlohmann::json& answerOf(const ServerResult& result) {
-  static const nlohmann::json kEmpty = nlohmann::json::object();
-  return result.dic && result.dic->is_object() ? *result.dic : kEmpty;
+      g_document_entities,
+      {{"DocumentEntity", doc},
+       {"FileDocumentEntity",
+        {{"fileDoumentID", T::Text}, {"fileName", T::Text}, {"creator", T::Text},
+         {"createTime", T::Text}, {"status", T::Text}, {"lastDocumentTitle", T::Text},
+         {"lastDocumentCreateTime", T::Text}}}});
 }
 
 nlohmann::json documentRow(const nlohmann::json& e) {
@@ -64,7 +60,7 @@ std::filesystem::path networks::documentCacheFile(const std::string& name) {
 
 // ---- document lists
 
-DocumentListDataProvider::DocumentListDataProvider() { registerEntities(); }
+DocumentListDataProvider::DocumentListDataProvider() { registerDocumentEntities(); }
 
 void DocumentListDataProvider::setParamListWithFileIDUserIDPageNumPageSize(const std::string& fileId,
                                                                            const std::string& user, int32_t page,
@@ -123,7 +119,7 @@ void DocumentListDataProvider::loadMore() {
 
 void DocumentListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   std::vector<nlohmann::json> rows;
-  for (const nlohmann::json& e : networks::arrayOf(answerOf(result), "data")) {
+  for (const nlohmann::json& e : networks::arrayOf(networks::detail::answerOf(result), "data")) {
     nlohmann::json row = documentRow(e);
     row["type"] = documentType;
     const std::optional<int64_t> ms = networks::shanghaiTimeMillis(networks::textOf(e, timeFieldFor(documentType)).value_or(""));
@@ -227,7 +223,7 @@ void DocumentListDataProvider::downloadFailed(DownloadTask* task) {
 
 // ---- folders
 
-FileDocumentDataProvider::FileDocumentDataProvider() { registerEntities(); }
+FileDocumentDataProvider::FileDocumentDataProvider() { registerDocumentEntities(); }
 
 void FileDocumentDataProvider::setParamListWithUserIdPageNumPageSize(const std::string& user, int32_t page,
                                                                      int32_t rows) {
@@ -258,7 +254,7 @@ void FileDocumentDataProvider::refresh() {
 
 void FileDocumentDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   std::vector<nlohmann::json> rows;
-  for (const nlohmann::json& e : networks::arrayOf(answerOf(result), "data")) {
+  for (const nlohmann::json& e : networks::arrayOf(networks::detail::answerOf(result), "data")) {
     nlohmann::json row = nlohmann::json::object();
     networks::putText(row, "fileDoumentID", e, "file_id");
     networks::putText(row, "fileName", e, "file_name");
@@ -285,7 +281,7 @@ std::shared_ptr<UploadDocumentDataProvider>& uploadSlot() {
 }
 }  // namespace
 
-UploadDocumentDataProvider::UploadDocumentDataProvider() { registerEntities(); }
+UploadDocumentDataProvider::UploadDocumentDataProvider() { registerDocumentEntities(); }
 
 std::shared_ptr<UploadDocumentDataProvider> UploadDocumentDataProvider::instanceUploadWithDelegate(
     DataProviderDelegate* delegate) {
@@ -346,7 +342,7 @@ void UploadDocumentDataProvider::refresh() {
 }
 
 void UploadDocumentDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  const nlohmann::json& answer = answerOf(result);
+  const nlohmann::json& answer = networks::detail::answerOf(result);
   if (apiType == "Detail") {
     nlohmann::json row = documentRow(networks::dictionaryOf(answer, "data"));
     row["type"] = 3;

@@ -6,10 +6,10 @@ using T = networks::Attribute::Type;
 
 namespace {
 
-std::once_flag g_entities;
-void registerEntities() {
+std::once_flag g_home_entities;
+void registerHomeEntities() {
   networks::registerEntitiesOnce(
-      g_entities,
+      g_home_entities,
       {{"HomeImageEntity", {{"imageurl", T::Text}, {"createtime", T::Text}, {"type", T::Text}}},
        {"AdvertisementEntity",
         {{"aid", T::Text}, {"type", T::Double}, {"title", T::Text}, {"content", T::Text}, {"photourl", T::Text},
@@ -24,14 +24,9 @@ void registerEntities() {
          {"status", T::Double}}}});
 }
 
-const nlohmann::json& answerOf(const ServerResult& result) {
-  static const nlohmann::json kEmpty = nlohmann::json::object();
-  return result.dic && result.dic->is_object() ? *result.dic : kEmpty;
-}
-
 }  // namespace
 
-HomeImageDataProvider::HomeImageDataProvider() { registerEntities(); }
+HomeImageDataProvider::HomeImageDataProvider() { registerHomeEntities(); }
 
 void HomeImageDataProvider::setParamWithType(const std::string& type) { keep({{"type", type}}); }
 
@@ -45,7 +40,7 @@ void HomeImageDataProvider::refresh() {
 }
 
 void HomeImageDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  const nlohmann::json& a = answerOf(result);
+  const nlohmann::json& a = networks::detail::answerOf(result);
   nlohmann::json row = nlohmann::json::object();
   networks::putText(row, "imageurl", a, "backgroundurl");
   networks::putText(row, "createtime", a, "createtime");
@@ -53,7 +48,7 @@ void HomeImageDataProvider::serverApi_FinishedSuccessed(ServerApi*, const Server
   storeRows({row});
 }
 
-AdvertiseListProvider::AdvertiseListProvider() { registerEntities(); }
+AdvertiseListProvider::AdvertiseListProvider() { registerHomeEntities(); }
 
 void AdvertiseListProvider::setAdvertiseListWithTypeResolution(int32_t type, const std::string&) {
   keep({{"type", type}});
@@ -65,7 +60,7 @@ void AdvertiseListProvider::refresh() {
 }
 
 void AdvertiseListProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  const nlohmann::json& a = answerOf(result);
+  const nlohmann::json& a = networks::detail::answerOf(result);
   nlohmann::json row = nlohmann::json::object();
   networks::putText(row, "aid", a, "id");
   networks::putNumber(row, "type", a, "devtype");
@@ -83,7 +78,7 @@ void AdvertiseListProvider::serverApi_FinishedSuccessed(ServerApi*, const Server
   storeRows({row});
 }
 
-NewsListDataProvider::NewsListDataProvider() { registerEntities(); }
+NewsListDataProvider::NewsListDataProvider() { registerHomeEntities(); }
 
 void NewsListDataProvider::setParamListWithEmployeeId(const std::optional<std::string>& employeeId) {
   keep({{"employeeid", employeeId ? nlohmann::json(*employeeId) : nlohmann::json()}});
@@ -96,7 +91,7 @@ void NewsListDataProvider::refresh() {
 
 void NewsListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   std::vector<nlohmann::json> rows;
-  for (const nlohmann::json& e : networks::arrayOf(answerOf(result), "data")) {
+  for (const nlohmann::json& e : networks::arrayOf(networks::detail::answerOf(result), "data")) {
     nlohmann::json row = nlohmann::json::object();
     networks::putText(row, "newsid", e, "id");
     for (const char* key : {"title", "url", "picurl", "briefintro", "source"}) networks::putText(row, key, e, key);
@@ -106,7 +101,7 @@ void NewsListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerR
   storeRows(rows);
 }
 
-NewsPaperDataProvider::NewsPaperDataProvider() { registerEntities(); }
+NewsPaperDataProvider::NewsPaperDataProvider() { registerHomeEntities(); }
 
 void NewsPaperDataProvider::setParam() { keep(nlohmann::json::object()); }
 
@@ -116,7 +111,7 @@ void NewsPaperDataProvider::refresh() {
 }
 
 void NewsPaperDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  const nlohmann::json& a = answerOf(result);
+  const nlohmann::json& a = networks::detail::answerOf(result);
   nlohmann::json row = nlohmann::json::object();
   networks::putText(row, "title", a, "title");
   networks::putText(row, "release_time", a, "datetime");
@@ -138,7 +133,7 @@ void OfficeMeUserInfoDataProvider::refresh() {
 }
 
 void OfficeMeUserInfoDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  const nlohmann::json data = networks::dictionaryOf(answerOf(result), "data");
+  const nlohmann::json data = networks::dictionaryOf(networks::detail::answerOf(result), "data");
   // An answer without a profile object changes nothing that is stored: the
   // personal pages keep showing the last profile.
   if (!data.empty()) {

@@ -14,10 +14,10 @@ constexpr int32_t kApprovePageSize = 20;
 constexpr int32_t kNoticePageSize = 10;
 constexpr int32_t kReportPageSize = 20;
 
-std::once_flag g_entities;
-void registerEntities() {
+std::once_flag g_office_list_entities;
+void registerOfficeListEntities() {
   networks::registerEntitiesOnce(
-      g_entities,
+      g_office_list_entities,
       {{"OaApproveEntity",
         {{"oaid", T::Text}, {"type", T::Double}, {"title", T::Text}, {"isread", T::Double},
          {"allowmobile", T::Text}, {"datetime", T::Double}, {"source", T::Text}, {"sourcename", T::Text},
@@ -55,16 +55,11 @@ std::string trimmed(const std::string& s) {
   return s.substr(b, s.find_last_not_of(ws) - b + 1);
 }
 
-const nlohmann::json& answerOf(const ServerResult& result) {
-  static const nlohmann::json kEmpty = nlohmann::json::object();
-  return result.dic && result.dic->is_object() ? *result.dic : kEmpty;
-}
-
 }  // namespace
 
 // ---- approvals
 
-OaApproveListDataProvider::OaApproveListDataProvider() { registerEntities(); }
+OaApproveListDataProvider::OaApproveListDataProvider() { registerOfficeListEntities(); }
 
 void OaApproveListDataProvider::setParamListWithEmployeeIdAndDatetimeTypePageview(const std::string& employeeId,
                                                                                   double datetime, int32_t type,
@@ -98,7 +93,7 @@ void OaApproveListDataProvider::loadMore() {
 }
 
 void OaApproveListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  const nlohmann::json& answer = answerOf(result);
+  const nlohmann::json& answer = networks::detail::answerOf(result);
   if (keptValue("type") == 1) {
     auto& counts = networks::OfficeCountsReceiver::current();
     counts.setOaAppCode(trimmed(networks::textOf(answer, "appcode").value_or("")));
@@ -126,7 +121,7 @@ void OaApproveListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const Se
 
 // ---- notices
 
-OaNoticeDataProvider::OaNoticeDataProvider() { registerEntities(); }
+OaNoticeDataProvider::OaNoticeDataProvider() { registerOfficeListEntities(); }
 
 void OaNoticeDataProvider::setParamListWithEmployeeIdTypePagetype(const std::string& employeeId, int32_t type,
                                                                   int32_t pageview) {
@@ -156,7 +151,7 @@ void OaNoticeDataProvider::loadMore() {
 }
 
 void OaNoticeDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  const nlohmann::json& answer = answerOf(result);
+  const nlohmann::json& answer = networks::detail::answerOf(result);
   if (keptValue("type") == 0) {
     auto& counts = networks::OfficeCountsReceiver::current();
     counts.setNoticeAppCode(networks::textOf(answer, "appcode").value_or(""));
@@ -181,7 +176,7 @@ void OaNoticeDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerR
 
 // ---- reports
 
-ReportListDataProvider::ReportListDataProvider() { registerEntities(); }
+ReportListDataProvider::ReportListDataProvider() { registerOfficeListEntities(); }
 
 void ReportListDataProvider::setParamListWithUseridPageview(const std::string& userId, int32_t pageview) {
   keep({{"userid", userId}, {"AppPageView", pageview}});
@@ -211,7 +206,7 @@ void ReportListDataProvider::loadMore() {
 }
 
 void ReportListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  const nlohmann::json& answer = answerOf(result);
+  const nlohmann::json& answer = networks::detail::answerOf(result);
   auto& counts = networks::OfficeCountsReceiver::current();
   counts.setReportAppCode(networks::textOf(answer, "appcode").value_or(""));
   counts.setReportNumber(countOf(answer));
@@ -233,7 +228,7 @@ void ReportListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const Serve
 
 // ---- function entries
 
-FunListDataProvider::FunListDataProvider() { registerEntities(); }
+FunListDataProvider::FunListDataProvider() { registerOfficeListEntities(); }
 
 void FunListDataProvider::setParamListWithEmployeeIdContainercode(const std::string& employeeId,
                                                                   const std::string& containerCode) {
@@ -251,7 +246,7 @@ void FunListDataProvider::refresh() {
 
 void FunListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   std::vector<nlohmann::json> rows;
-  for (const nlohmann::json& e : networks::arrayOf(answerOf(result), "data")) {
+  for (const nlohmann::json& e : networks::arrayOf(networks::detail::answerOf(result), "data")) {
     nlohmann::json row = nlohmann::json::object();
     networks::putText(row, "fid", e, "id");
     for (const char* key : {"title", "url", "picurl", "orderno"}) networks::putText(row, key, e, key);

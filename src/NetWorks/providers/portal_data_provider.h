@@ -24,6 +24,16 @@ void registerEntitiesOnce(std::once_flag& flag, const std::vector<EntityDescript
 
 }  // namespace networks
 
+namespace networks::detail {
+
+// The answer's dictionary, or an empty object when it holds none.
+inline const nlohmann::json& answerOf(const ServerResult& result) {
+  static const nlohmann::json kEmpty = nlohmann::json::object();
+  return result.dic && result.dic->is_object() ? *result.dic : kEmpty;
+}
+
+}  // namespace networks::detail
+
 class PortalDataProvider : public DataProvider {
  public:
   std::shared_ptr<PortalApi> api;

@@ -8,8 +8,8 @@ namespace {
 
 constexpr int32_t kSearchPageSize = 50;
 
-std::once_flag g_entities;
-void registerEntities() {
+std::once_flag g_project_entities;
+void registerProjectEntities() {
   const std::vector<networks::Attribute> info = {
       {"taskName", T::Text}, {"projectId", T::Text}, {"begintime", T::Text}, {"endtime", T::Text},
       {"personliable", T::Text}, {"type", T::Double}, {"systemtime", T::Text}, {"projectProgress", T::Double},
@@ -19,18 +19,13 @@ void registerEntities() {
   std::vector<networks::Attribute> list = info;
   list.push_back({"requestType", T::Double});
   networks::registerEntitiesOnce(
-      g_entities,
+      g_project_entities,
       {{"ProjectInfoEntity", list},
        {"ProjectDetailsEntity", info},
        {"ProjectListEntity",
         {{"taskname", T::Text}, {"uid", T::Text}, {"userid", T::Text}, {"creator", T::Text}, {"bz", T::Text},
          {"sspart", T::Text}, {"flag", T::Double}, {"showflag", T::Double}, {"entitystate", T::Double},
          {"entitykey", T::Text}, {"createTime", T::Text}}}});
-}
-
-const nlohmann::json& answerOf(const ServerResult& result) {
-  static const nlohmann::json kEmpty = nlohmann::json::object();
-  return result.dic && result.dic->is_object() ? *result.dic : kEmpty;
 }
 
 // The 13 characters after the first six of "Createtime" ("/Date(1420070400000)/")
@@ -45,7 +40,7 @@ std::optional<double> creationMillis(const nlohmann::json& element) {
 
 // ---- list
 
-GetProjectDataProvider::GetProjectDataProvider() { registerEntities(); }
+GetProjectDataProvider::GetProjectDataProvider() { registerProjectEntities(); }
 
 void GetProjectDataProvider::setParamListWithUserIdProjectTypeGetProjectRequestTypeProjectName(
     const std::string& userId, int32_t projectType, int32_t requestType, const std::optional<std::string>& name) {
@@ -91,7 +86,7 @@ void GetProjectDataProvider::loadMore() {
 
 void GetProjectDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   std::vector<nlohmann::json> rows;
-  for (const nlohmann::json& e : networks::arrayOf(answerOf(result), "info")) {
+  for (const nlohmann::json& e : networks::arrayOf(networks::detail::answerOf(result), "info")) {
     nlohmann::json row = nlohmann::json::object();
     networks::putText(row, "taskName", e, "TaskName");
     networks::putText(row, "projectId", e, "ID");
@@ -112,7 +107,7 @@ void GetProjectDataProvider::serverApi_FinishedSuccessed(ServerApi*, const Serve
 
 // ---- details
 
-ProjectDetailsDataProvider::ProjectDetailsDataProvider() { registerEntities(); }
+ProjectDetailsDataProvider::ProjectDetailsDataProvider() { registerProjectEntities(); }
 
 void ProjectDetailsDataProvider::setParamListWithProjectId(const std::string& projectId) {
   keep({{"projectid", projectId}});
@@ -129,7 +124,7 @@ void ProjectDetailsDataProvider::refresh() {
 }
 
 void ProjectDetailsDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  const nlohmann::json& a = answerOf(result);
+  const nlohmann::json& a = networks::detail::answerOf(result);
   const nlohmann::json info = networks::dictionaryOf(a, "info");
   nlohmann::json row = nlohmann::json::object();
   for (const char* key : {"completed", "total", "unfinished", "overdue"}) networks::putNumber(row, key, a, key);
@@ -163,7 +158,7 @@ void InsertProjectDataProvider::serverApi_FinishedSuccessed(ServerApi*, const Se
 
 // ---- belong-to
 
-BelongToProjectDataProvider::BelongToProjectDataProvider() { registerEntities(); }
+BelongToProjectDataProvider::BelongToProjectDataProvider() { registerProjectEntities(); }
 
 std::shared_ptr<networks::FetchedResultsController> BelongToProjectDataProvider::customFetchedResultsController() {
   networks::FetchRequest r;
@@ -177,7 +172,7 @@ std::shared_ptr<networks::FetchedResultsController> BelongToProjectDataProvider:
 void BelongToProjectDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   clearOldData();
   networks::PortalStore& store = networks::PortalStore::shared();
-  for (const nlohmann::json& e : networks::arrayOf(answerOf(result), "rows")) {
+  for (const nlohmann::json& e : networks::arrayOf(networks::detail::answerOf(result), "rows")) {
     nlohmann::json row = nlohmann::json::object();
     networks::putText(row, "taskname", e, "TaskName");
     networks::putText(row, "uid", e, "ID");

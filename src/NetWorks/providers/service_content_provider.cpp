@@ -16,10 +16,10 @@ constexpr int kPageRows = 3;
 constexpr int kDuplicateWindowRows = 10;
 constexpr int kListRequestNum = 10;
 
-std::once_flag g_entities;
-void registerEntities() {
+std::once_flag g_service_content_entities;
+void registerServiceContentEntities() {
   networks::registerEntitiesOnce(
-      g_entities,
+      g_service_content_entities,
       {{"ServiceContentListEntity",
         {{"sid", T::Text}, {"type", T::Double}, {"picurl", T::Text}, {"url", T::Text}, {"content", T::Text},
          {"datetime", T::Double}, {"title", T::Text}, {"briefIntro", T::Text}, {"msgcode", T::Text},
@@ -33,7 +33,7 @@ double datetimeOf(const networks::ObjectPtr& row) {
 
 }  // namespace
 
-ServiceContentDataProvider::ServiceContentDataProvider() { registerEntities(); }
+ServiceContentDataProvider::ServiceContentDataProvider() { registerServiceContentEntities(); }
 
 void ServiceContentDataProvider::setParamListWithEmployeeidServiceResId(const std::string& employeeId,
                                                                         const std::string& serviceResId) {

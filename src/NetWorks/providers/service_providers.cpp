@@ -4,10 +4,10 @@ using T = networks::Attribute::Type;
 
 namespace {
 
-std::once_flag g_entities;
-void registerEntities() {
+std::once_flag g_service_entities;
+void registerServiceEntities() {
   networks::registerEntitiesOnce(
-      g_entities,
+      g_service_entities,
       {{"ServiceListEntity",
         {{"sid", T::Text}, {"iconurl", T::Text}, {"serviceResId", T::Text}, {"servicename", T::Text},
          {"enName", T::Text}, {"briefIntro", T::Text}, {"enBriefIntro", T::Text}, {"lastMsgTime", T::Double},
@@ -22,11 +22,6 @@ void registerEntities() {
        {"MyFeedbackEntity",
         {{"fid", T::Text}, {"pid", T::Text}, {"vid", T::Text}, {"email", T::Text}, {"employeeid", T::Text},
          {"feedcode", T::Text}, {"content", T::Text}, {"datetime", T::Double}, {"replyStr", T::Text}}}});
-}
-
-const nlohmann::json& answerOf(const ServerResult& result) {
-  static const nlohmann::json kEmpty = nlohmann::json::object();
-  return result.dic && result.dic->is_object() ? *result.dic : kEmpty;
 }
 
 std::optional<double> secondsOf(const nlohmann::json& e, const std::string& key) {
@@ -49,7 +44,7 @@ double feedbackSeconds(const std::string& text) {
 
 // ---- service list
 
-ServiceListDataProvider::ServiceListDataProvider() { registerEntities(); }
+ServiceListDataProvider::ServiceListDataProvider() { registerServiceEntities(); }
 
 std::string ServiceListDataProvider::entityName() const { return countOnly() ? "" : "ServiceListEntity"; }
 
@@ -94,7 +89,7 @@ void ServiceListDataProvider::refresh() {
 }
 
 void ServiceListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  const nlohmann::json data = networks::arrayOf(answerOf(result), "data");
+  const nlohmann::json data = networks::arrayOf(networks::detail::answerOf(result), "data");
   if (countOnly()) {
     std::vector<ServiceListInfo> infos;
     for (const nlohmann::json& e : data) {
@@ -148,7 +143,7 @@ void ServiceListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const Serv
 
 // ---- menu
 
-ServiceMenuDataProvider::ServiceMenuDataProvider() { registerEntities(); }
+ServiceMenuDataProvider::ServiceMenuDataProvider() { registerServiceEntities(); }
 
 void ServiceMenuDataProvider::setParamListWithEmployeeidServiceResId(const std::string& employeeId,
                                                                      const std::string& serviceResId) {
@@ -166,7 +161,7 @@ void ServiceMenuDataProvider::refresh() {
 
 void ServiceMenuDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   std::vector<nlohmann::json> rows;
-  for (const nlohmann::json& e : networks::arrayOf(answerOf(result), "data")) {
+  for (const nlohmann::json& e : networks::arrayOf(networks::detail::answerOf(result), "data")) {
     nlohmann::json row = nlohmann::json::object();
     networks::putText(row, "sid", e, "id");
     row["serviceResId"] = keptValue("serviceresid");
@@ -180,7 +175,7 @@ void ServiceMenuDataProvider::serverApi_FinishedSuccessed(ServerApi*, const Serv
 
 // ---- introductions
 
-ServerServiceIntroduceProvider::ServerServiceIntroduceProvider() { registerEntities(); }
+ServerServiceIntroduceProvider::ServerServiceIntroduceProvider() { registerServiceEntities(); }
 
 void ServerServiceIntroduceProvider::setParamListWithEmployeeid(const std::string& employeeId) {
   keep({{"employeeid", employeeId}});
@@ -193,7 +188,7 @@ void ServerServiceIntroduceProvider::refresh() {
 
 void ServerServiceIntroduceProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   std::vector<nlohmann::json> rows;
-  for (const nlohmann::json& e : networks::arrayOf(answerOf(result), "data")) {
+  for (const nlohmann::json& e : networks::arrayOf(networks::detail::answerOf(result), "data")) {
     nlohmann::json row = nlohmann::json::object();
     networks::putText(row, "serviceId", e, "id");
     networks::putText(row, "servicename", e, "name");
@@ -206,7 +201,7 @@ void ServerServiceIntroduceProvider::serverApi_FinishedSuccessed(ServerApi*, con
 
 // ---- feedback
 
-ServiceMyFeedbackProvider::ServiceMyFeedbackProvider() { registerEntities(); }
+ServiceMyFeedbackProvider::ServiceMyFeedbackProvider() { registerServiceEntities(); }
 
 void ServiceMyFeedbackProvider::setParamListWithUserid(const std::string& employeeId) {
   keep({{"employeeid", employeeId}});
@@ -224,7 +219,7 @@ void ServiceMyFeedbackProvider::loadMore() {
 
 void ServiceMyFeedbackProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   std::vector<nlohmann::json> rows;
-  for (const nlohmann::json& e : networks::arrayOf(answerOf(result), "data")) {
+  for (const nlohmann::json& e : networks::arrayOf(networks::detail::answerOf(result), "data")) {
     nlohmann::json row = nlohmann::json::object();
     networks::putText(row, "fid", e, "id");
     for (const char* key : {"pid", "vid", "email", "content"}) networks::putText(row, key, e, key);

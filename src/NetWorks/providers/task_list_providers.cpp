@@ -16,24 +16,20 @@ std::vector<networks::Attribute> taskAttributes() {
           {"type", T::Text}, {"lastState", T::Text}, {"personliable", T::Text}};
 }
 
-std::once_flag g_entities;
-void registerEntities() {
+std::once_flag g_task_list_entities;
+void registerTaskListEntities() {
   std::vector<networks::Attribute> board = taskAttributes();
   board.insert(board.end(), {{"taskType", T::Text}, {"projectid", T::Text}, {"requestProjectType", T::Double},
                              {"overDay", T::Double}});
   std::vector<networks::Attribute> project = taskAttributes();
   project.insert(project.end(), {{"projectid", T::Text}, {"requestProjectType", T::Double}, {"overDay", T::Double}});
   networks::registerEntitiesOnce(
-      g_entities, {{"TaskListEntity", board},
-                   {"TaskInfoForProjectEntity", project},
-                   {"DetailTaskEntity", {{"buttonData", T::Text}, {"commentsinformation", T::Text},
-                                         {"processinginformation", T::Text}, {"workflowui", T::Text},
-                                         {"info", T::Text}, {"currentEndtime", T::Text}}}});
-}
-
-const nlohmann::json& answerOf(const ServerResult& result) {
-  static const nlohmann::json kEmpty = nlohmann::json::object();
-  return result.dic && result.dic->is_object() ? *result.dic : kEmpty;
+      g_task_list_entities,
+      {{"TaskListEntity", board},
+       {"TaskInfoForProjectEntity", project},
+       {"DetailTaskEntity", {{"buttonData", T::Text}, {"commentsinformation", T::Text},
+                             {"processinginformation", T::Text}, {"workflowui", T::Text},
+                             {"info", T::Text}, {"currentEndtime", T::Text}}}});
 }
 
 // "data", or "rows" when "data" gives no element.
@@ -67,7 +63,7 @@ nlohmann::json taskRow(const nlohmann::json& e, const nlohmann::json& answer, co
 
 // ---- the board
 
-TaskListDataProvider::TaskListDataProvider() { registerEntities(); }
+TaskListDataProvider::TaskListDataProvider() { registerTaskListEntities(); }
 
 void TaskListDataProvider::setParamListWithUserIDPagenumPagesizeTaskTypeWhereresult(
     const std::string& userId, const std::string& pagenum, const std::string& pagesize, int32_t taskType,
@@ -101,7 +97,7 @@ void TaskListDataProvider::loadMore() {
 }
 
 void TaskListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  const nlohmann::json& answer = answerOf(result);
+  const nlohmann::json& answer = networks::detail::answerOf(result);
   std::vector<nlohmann::json> rows;
   for (const nlohmann::json& e : taskElements(answer)) {
     nlohmann::json row = taskRow(e, answer, keptValue("userid"));
@@ -115,7 +111,7 @@ void TaskListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerR
 
 bool GetTaskFromProjectDataProvider::firstRefreshSent = false;
 
-GetTaskFromProjectDataProvider::GetTaskFromProjectDataProvider() { registerEntities(); }
+GetTaskFromProjectDataProvider::GetTaskFromProjectDataProvider() { registerTaskListEntities(); }
 
 void GetTaskFromProjectDataProvider::setParamListWithUserIdProjectIdRequestProjectType(const std::string& userId,
                                                                                        const std::string& projectId,
@@ -172,7 +168,7 @@ void GetTaskFromProjectDataProvider::loadMore() {
 }
 
 void GetTaskFromProjectDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  const nlohmann::json& answer = answerOf(result);
+  const nlohmann::json& answer = networks::detail::answerOf(result);
   const bool replace = keptValue("requestProjectType") != 1 || (firstRefreshSent && refreshPageNum == 1);
   firstRefreshPending_ = false;
   std::vector<nlohmann::json> rows;
@@ -216,7 +212,7 @@ void GetTaskFromProjectDataProvider::serverApi_RequestFailed(ServerApi* api, con
 
 // ---- detail
 
-DetailTaskDataProvider::DetailTaskDataProvider() { registerEntities(); }
+DetailTaskDataProvider::DetailTaskDataProvider() { registerTaskListEntities(); }
 
 void DetailTaskDataProvider::setParamListWithTaskIdUserName(const std::string& taskId, const std::string& userName) {
   keep({{"taskid", taskId}, {"username", userName}});
@@ -232,7 +228,7 @@ void DetailTaskDataProvider::refresh() {
 }
 
 void DetailTaskDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
-  networks::DiskCache::sharedCache().setObjectForKey(answerOf(result), networks::kDetailTaskCacheKey);
+  networks::DiskCache::sharedCache().setObjectForKey(networks::detail::answerOf(result), networks::kDetailTaskCacheKey);
   // The detail lives in the disk cache only; a row per answer that nothing
   // reads would only grow the entity, so none is added.
   storeRows({});

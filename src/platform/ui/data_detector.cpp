@@ -11,12 +11,12 @@ namespace {
 bool isAsciiAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isAlnum(char16_t c) { return isAsciiAlpha(c) || isDigit(c); }
-char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 bool startsWithNoCase(std::u16string_view text, size_t at, std::u16string_view prefix) {
   if (text.size() - at < prefix.size()) return false;
   for (size_t k = 0; k < prefix.size(); ++k) {
-    if (lower(text[at + k]) != prefix[k]) return false;
+    if (asciiLower(text[at + k]) != prefix[k]) return false;
   }
   return true;
 }
@@ -31,7 +31,7 @@ constexpr std::array<std::u16string_view, 44> kTopLevelDomains = {
 
 bool isTopLevelDomain(std::u16string_view label) {
   std::u16string low;
-  for (char16_t c : label) low.push_back(lower(c));
+  for (char16_t c : label) low.push_back(asciiLower(c));
   return std::find(kTopLevelDomains.begin(), kTopLevelDomains.end(), low) != kTopLevelDomains.end();
 }
 

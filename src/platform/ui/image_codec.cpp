@@ -113,3 +113,10 @@ std::optional<std::string> Image::pngData() const {
 }
 
 }  // namespace platform::ui
+
+#undef STB_IMAGE_STATIC
+#undef STB_IMAGE_IMPLEMENTATION
+#undef STBI_ONLY_PNG
+#undef STBI_ONLY_JPEG
+#undef STBI_ONLY_GIF
+#undef STBI_NO_STDIO

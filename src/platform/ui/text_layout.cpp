@@ -7,15 +7,15 @@ namespace platform::ui {
 
 namespace {
 
-constexpr char16_t kEllipsis = 0x2026;
+constexpr char16_t kLayoutEllipsis = 0x2026;
 
-bool isBreakSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isLayoutBreakSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000; }
+bool isLayoutLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool isTruncating(LineBreakMode m) {
   return m == LineBreakMode::TruncateTail || m == LineBreakMode::TruncateHead ||
          m == LineBreakMode::TruncateMiddle;
 }
-double ceilPoints(double v) { return std::ceil(v - 1e-9); }
+double ceilLayoutPoints(double v) { return std::ceil(v - 1e-9); }
 
 }  // namespace
 
@@ -84,12 +84,12 @@ void TextLayout::build(Size bound, int maxLines) {
         last.width = widthOf(last.start, i);
       } else if (isTruncating(mode) && (broken.truncated || over)) {
         Font f = text_.fontAt(end > last.start ? end - 1 : last.start);
-        double budget = maxWidth - m.advance(kEllipsis, f);
+        double budget = maxWidth - m.advance(kLayoutEllipsis, f);
         size_t i = last.start;
         double w = 0;
         while (i < end && w + advances_[i] <= budget + 1e-9) w += advances_[i++];
-        if (i > last.start && i < end && isLowSurrogate(units[i])) --i;
-        while (i > last.start && isBreakSpace(units[i - 1])) --i;
+        if (i > last.start && i < end && isLayoutLowSurrogate(units[i])) --i;
+        while (i > last.start && isLayoutBreakSpace(units[i - 1])) --i;
         last.length = i - last.start;
         last.width = widthOf(last.start, i);
         addEllipsis = true;
@@ -127,12 +127,12 @@ void TextLayout::build(Size bound, int maxLines) {
       size_t at = lineEnd > bl.start ? lineEnd - 1 : bl.start;
       LaidOutRun r;
       r.range = TextRange{lineEnd, 0};
-      r.shown = std::u16string(1, kEllipsis);
+      r.shown = std::u16string(1, kLayoutEllipsis);
       r.attributes = text_.attributesAt(at);
       r.attributes.box.reset();
       r.font = r.attributes.font.value_or(text_.defaultFont);
       r.color = r.attributes.color.value_or(text_.defaultColor);
-      double w = m.advance(kEllipsis, r.font);
+      double w = m.advance(kLayoutEllipsis, r.font);
       r.frame = Rect(x, 0, w, 0);
       x += w;
       line.runs.push_back(std::move(r));
@@ -188,7 +188,7 @@ void TextLayout::build(Size bound, int maxLines) {
   size_ = Size{maxWidth > 0 ? std::min(widest, maxWidth) : widest, top};
 }
 
-Size TextLayout::fittingSize() const { return Size{ceilPoints(size_.width), ceilPoints(size_.height)}; }
+Size TextLayout::fittingSize() const { return Size{ceilLayoutPoints(size_.width), ceilLayoutPoints(size_.height)}; }
 
 TextRange TextLayout::visibleRange() const {
   if (lines_.empty()) return TextRange{};

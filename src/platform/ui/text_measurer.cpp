@@ -18,8 +18,8 @@ constexpr int kAsciiMilliEm[95] = {
     333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  // `..o
     556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};      // p..~
 
-std::mutex g_mutex;
-std::shared_ptr<const TextMeasurer> g_current;
+std::mutex g_measurer_mutex;
+std::shared_ptr<const TextMeasurer> g_current_measurer;
 
 bool isBreakSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -295,14 +295,14 @@ double TextMeasurer::unboundedHeight(std::string_view utf8, const Font& font) co
 }
 
 TextMeasurer::Ref TextMeasurer::current() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_current) g_current = std::make_shared<MetricTextMeasurer>();
-  return Ref(g_current);
+  std::lock_guard<std::mutex> lock(g_measurer_mutex);
+  if (!g_current_measurer) g_current_measurer = std::make_shared<MetricTextMeasurer>();
+  return Ref(g_current_measurer);
 }
 
 void TextMeasurer::setCurrent(std::shared_ptr<const TextMeasurer> measurer) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_current = std::move(measurer);
+  std::lock_guard<std::mutex> lock(g_measurer_mutex);
+  g_current_measurer = std::move(measurer);
 }
 
 bool MetricTextMeasurer::isWide(char16_t c) {

@@ -13,7 +13,7 @@
 namespace platform::ui {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_web_view_mutex;
 WebView::Loader g_loader;
 WebView::Fetcher g_fetcher;
 
@@ -31,7 +31,7 @@ std::optional<std::string> defaultLoad(const std::string& url) {
 void loadWithLoader(const WebRequest& request, const std::function<void(WebResponse)>& done) {
   WebView::Loader loader;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_web_view_mutex);
     loader = g_loader;
   }
   auto page = loader ? loader(request.url) : defaultLoad(request.url);
@@ -49,12 +49,12 @@ void loadWithLoader(const WebRequest& request, const std::function<void(WebRespo
 }  // namespace
 
 void WebView::setLoader(Loader loader) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_web_view_mutex);
   g_loader = std::move(loader);
 }
 
 void WebView::setFetcher(Fetcher fetcher) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_web_view_mutex);
   g_fetcher = std::move(fetcher);
 }
 
@@ -99,7 +99,7 @@ void WebView::startLoad(WebRequest request, WebViewNavigationType type, int hops
 void WebView::fetch(WebRequest request, int gen, int hops) {
   Fetcher fetcher;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_web_view_mutex);
     fetcher = g_fetcher;
   }
   std::weak_ptr<int> alive = generation_;

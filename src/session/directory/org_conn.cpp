@@ -27,13 +27,13 @@ namespace {
 
 constexpr uint8_t kClientType = 2;
 
-int64_t nowSeconds() { return platform::Clock::current().wallMillis() / 1000; }
+int64_t orgNowSeconds() { return platform::Clock::current().wallMillis() / 1000; }
 
-std::string textOf(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+std::string orgFieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 template <size_t N>
-std::string textOf(const char (&field)[N]) {
-  return textOf(field, N);
+std::string orgFieldText(const char (&field)[N]) {
+  return orgFieldText(field, N);
 }
 
 bool containsRobot(std::string account) {
@@ -171,17 +171,17 @@ void OrgConn::processGetOrgSyncTypeAck(conn& c, const _GetDataListTypeAck& ack) 
     return;
   }
   OrgSyncTypeAck chosen;
-  const std::string deptUrl = textOf(ack.deptFilePath);
-  const std::string linkUrl = textOf(ack.linkFilePath);
+  const std::string deptUrl = orgFieldText(ack.deptFilePath);
+  const std::string linkUrl = orgFieldText(ack.linkFilePath);
   // The passwords open the archives only and never reach a log.
   // The file addresses carry the file service's token: they stay out of
   // the log too.
   if (ack.deptMode == 0) session::logf("文件方式同步部门,时间戳%u", ack.deptStamp);
-  chosen.chooseDept(ack.deptMode, ack.deptFileType, deptUrl, textOf(ack.deptFilePassword),
+  chosen.chooseDept(ack.deptMode, ack.deptFileType, deptUrl, orgFieldText(ack.deptFilePassword),
                     static_cast<int32_t>(ack.deptStamp));
   if (chosen.syncTypeDept == 1) session::logf("数据包方式同步部门");
   if (ack.linkMode == 0) session::logf("文件方式同步员工与部门关系,时间戳%u", ack.linkStamp);
-  chosen.chooseEmpDept(ack.linkMode, ack.linkFileType, linkUrl, textOf(ack.linkFilePassword),
+  chosen.chooseEmpDept(ack.linkMode, ack.linkFileType, linkUrl, orgFieldText(ack.linkFilePassword),
                        static_cast<int32_t>(ack.linkStamp));
   if (chosen.syncTypeEmpDept == 1) session::logf("数据包方式同步员工与部门关系");
   setOrgSyncTypeAck(chosen);
@@ -225,7 +225,7 @@ bool OrgConn::getDeptInfo(conn& c) {
   const int32_t oldStamp = c.oldDeptUpdateTime.load(), newStamp = c.deptUpdateTime.load();
   session::logf("%s, old time is %d , new time is %d", "-[OrgConn getDeptInfo:]", oldStamp, newStamp);
   if (oldStamp < newStamp) {
-    time_start_ = nowSeconds();
+    time_start_ = orgNowSeconds();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       dept_page_ = 0;
@@ -265,11 +265,11 @@ void OrgConn::processGetDeptList(conn& c, const _GetDeptListAck& ack) {
   engine::DeptListItem item{};
   while ((ret = CLIENT_ParseDeptList(ack.area, &cursor, &item)) == engine::kOk) {
     page.push_back(json{{"dept_id", std::to_string(item.deptId)},
-                        {"dept_name", textOf(item.name)},
-                        {"dept_name_eng", textOf(item.englishName)},
+                        {"dept_name", orgFieldText(item.name)},
+                        {"dept_name_eng", orgFieldText(item.englishName)},
                         {"dept_parent", std::to_string(item.parentId)},
                         {"dept_sort", std::to_string(item.sort)},
-                        {"dept_tel", textOf(item.telephone)},
+                        {"dept_tel", orgFieldText(item.telephone)},
                         {"sub_dept", std::to_string(item.deptId)},
                         {"update_type", item.updateType}});
     ++read;
@@ -327,7 +327,7 @@ bool OrgConn::saveDeptRows(conn& c, const json& rows) {
   if (!db->addDept(rows)) return false;
   if (!db->saveDeptSubDept() || !db->saveDeptParentDept() || !db->updateDeptEmpCount()) return false;
   db->calculateDeptNameContainParentOfDept();
-  session::logf("同步部门数据并保存成功，总耗时：%d", static_cast<int>(nowSeconds() - time_start_.load()));
+  session::logf("同步部门数据并保存成功，总耗时：%d", static_cast<int>(orgNowSeconds() - time_start_.load()));
   OrvixUser::getDatabase()->saveDeptUpdateTime();
   session::connDirectory()->reloadDepts();
   return true;
@@ -352,7 +352,7 @@ bool OrgConn::getEmpDeptInfo(conn& c) {
   const int32_t oldStamp = c.oldEmpDeptUpdateTime.load(), newStamp = c.empDeptUpdateTime.load();
   session::logf("%s,old time is %d , new time is %d", "-[OrgConn getEmpDeptInfo:]", oldStamp, newStamp);
   if (oldStamp < newStamp) {
-    time_start_ = nowSeconds();
+    time_start_ = orgNowSeconds();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       user_dept_page_ = 0;
@@ -394,10 +394,10 @@ void OrgConn::processGetUserDept(conn& c, const _GetUserDeptAck& ack) {
     EmpDeptDL link;
     link.empLogo = std::string(1, '0');
     link.empId = static_cast<int32_t>(item.userId);
-    link.empCode = textOf(item.code);
+    link.empCode = orgFieldText(item.code);
     link.deptId = static_cast<int32_t>(item.deptId);
-    link.empName = textOf(item.name);
-    link.empNameEng = textOf(item.englishName);
+    link.empName = orgFieldText(item.name);
+    link.empNameEng = orgFieldText(item.englishName);
     link.empSex = item.sex;
     link.rankId = item.rankId;
     link.profId = item.professionId;
@@ -467,7 +467,7 @@ bool OrgConn::saveLinkRows(conn& c, const std::vector<EmpDeptDL>& links) {
   auto db = OrvixDAO::getDatabase();
   if (!db->saveEmpDepts(links)) return false;
   db->updateDeptEmpCount();
-  session::logf("同步保存员工与部门关系完成，总耗时：%d", static_cast<int>(nowSeconds() - time_start_.load()));
+  session::logf("同步保存员工与部门关系完成，总耗时：%d", static_cast<int>(orgNowSeconds() - time_start_.load()));
   OrvixUser::getDatabase()->saveEmpDeptUpdateTime();
   session::connDirectory()->reloadEmployees();
   return true;

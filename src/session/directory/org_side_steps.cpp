@@ -25,7 +25,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr uint8_t kClientType = 2;
+constexpr uint8_t kSideStepClientType = 2;
 constexpr uint16_t kRankAnswer = 118, kProfAnswer = 120, kAreaAnswer = 122;
 
 int32_t kindOfAnswer(uint16_t command) {
@@ -85,7 +85,7 @@ void OrgConn::getEmployeeInfo(conn& c) {
     emp_array_ = json::array();
   });
   c.withContext([&](_ConnCB* ctx) {
-    return ctx ? CLIENT_GetUserList(ctx, static_cast<uint32_t>(oldStamp), kClientType) : -1;
+    return ctx ? CLIENT_GetUserList(ctx, static_cast<uint32_t>(oldStamp), kSideStepClientType) : -1;
   });
 }
 
@@ -203,7 +203,7 @@ void OrgConn::requestOrgAttr(conn& c, size_t index) {
     if (auto live = weak.lock()) requestOrgAttr(*live, index + 1);
   });
   c.withContext([&](_ConnCB* ctx) {
-    return ctx ? CLIENT_GetOrgAttrInfo(ctx, s.request, static_cast<uint32_t>(oldStamp), kClientType) : -1;
+    return ctx ? CLIENT_GetOrgAttrInfo(ctx, s.request, static_cast<uint32_t>(oldStamp), kSideStepClientType) : -1;
   });
 }
 

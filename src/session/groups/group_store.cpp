@@ -17,7 +17,7 @@ namespace {
 
 using store::rowInt;
 
-std::string rowText(const nlohmann::json& row, const char* key) {
+std::string groupRowText(const nlohmann::json& row, const char* key) {
   auto it = row.find(key);
   if (it == row.end() || it->is_null()) return {};
   if (it->is_string()) return it->get<std::string>();
@@ -99,7 +99,7 @@ void createGroupAndNameAndCreateorAndGroupTimeAndEmps(conn& c, const std::string
   bool invitationDue = false;
   if (auto conv = db->searchConversationBy(groupId)) {
     const int32_t storedCreator = rowInt(*conv, "create_emp_id");
-    const std::string storedTime = rowText(*conv, "create_time");
+    const std::string storedTime = groupRowText(*conv, "create_time");
     db->updateConversationAndValues(groupId, {{"conv_title", name},
                                               {"create_emp_id", std::to_string(creatorId)},
                                               {"create_time", groupTime}});
@@ -127,7 +127,7 @@ void createGroupAndNameAndCreateorAndGroupTimeAndEmps(conn& c, const std::string
     if (!text.empty()) {
       int64_t time = std::atoll(groupTime.c_str());
       if (auto first = db->getConvMsgTimeAndType(groupId, 0)) {
-        const int64_t earliest = std::atoll(rowText(*first, "msg_time").c_str());
+        const int64_t earliest = std::atoll(groupRowText(*first, "msg_time").c_str());
         if (earliest > 0 && earliest < time) {
           logf("如果本地保存的群组的最早消息的时间比获取到的群组创建时间要晚，那么就重新计算邀请信息的时间");
           time = earliest - 1;

@@ -23,7 +23,7 @@ constexpr uint8_t kAvatarField = 7;
 constexpr int32_t kExplicitRequest = 1;
 
 template <size_t N>
-std::string fieldText(const char (&field)[N]) {
+std::string profileFieldText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
 
@@ -62,21 +62,21 @@ void onUserInfoAnswer(conn& c, const uint8_t* body) {
   const std::string empId = std::to_string(r.userId);
   nlohmann::json emp = {{"emp_id", empId},
                         {"emp_sex", std::to_string(r.sex)},
-                        {"emp_name", fieldText(r.name)},
-                        {"emp_code", fieldText(r.code)},
-                        {"emp_mail", fieldText(r.mail)},
-                        {"emp_mobile", fieldText(r.mobile)},
-                        {"emp_tel", fieldText(r.telephone)},
-                        {"emp_hometel", fieldText(r.homeTelephone)},
-                        {"emp_emergencytel", fieldText(r.emergencyTelephone)},
+                        {"emp_name", profileFieldText(r.name)},
+                        {"emp_code", profileFieldText(r.code)},
+                        {"emp_mail", profileFieldText(r.mail)},
+                        {"emp_mobile", profileFieldText(r.mobile)},
+                        {"emp_tel", profileFieldText(r.telephone)},
+                        {"emp_hometel", profileFieldText(r.homeTelephone)},
+                        {"emp_emergencytel", profileFieldText(r.emergencyTelephone)},
                         {"emp_info_flag", "Y"},
-                        {"emp_title", fieldText(r.title)},
-                        {"emp_signature", fieldText(r.signature)},
+                        {"emp_title", profileFieldText(r.title)},
+                        {"emp_signature", profileFieldText(r.signature)},
                         {"emp_birthday", std::to_string(r.birthday)},
-                        {"emp_fax", fieldText(r.fax)},
-                        {"emp_address", fieldText(r.address)},
-                        {"emp_postcode", fieldText(r.postcode)},
-                        {"emp_name_eng", fieldText(r.englishName)},
+                        {"emp_fax", profileFieldText(r.fax)},
+                        {"emp_address", profileFieldText(r.address)},
+                        {"emp_postcode", profileFieldText(r.postcode)},
+                        {"emp_name_eng", profileFieldText(r.englishName)},
                         {"emp_logo", "0"},
                         {"emp_comp_id", std::to_string(UserDefaults::getCompId())}};
   auto db = OrvixDAO::getDatabase();

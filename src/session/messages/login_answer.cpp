@@ -14,7 +14,7 @@ namespace {
 
 // A fixed text field up to its first zero byte; empty when it is not UTF-8.
 template <size_t N>
-std::string fieldText(const char (&text)[N]) {
+std::string loginFieldText(const char (&text)[N]) {
   std::string s(text, strnlen(text, N));
   return util::isValidUtf8(s) ? s : std::string();
 }
@@ -29,9 +29,9 @@ std::string LoginAnswer::blacklistStamp() const {
 LoginAnswer readLoginAnswer(const _LoginAck& r) {
   LoginAnswer a;
   a.result = r.result;
-  a.serverText = fieldText(r.message.text);
-  a.userName = fieldText(r.userName.text);
-  a.userNameEng = fieldText(r.englishName.text);
+  a.serverText = loginFieldText(r.message.text);
+  a.userName = loginFieldText(r.userName.text);
+  a.userNameEng = loginFieldText(r.englishName.text);
   a.companyId = r.companyId;
   a.userId = r.userId;
   a.sex = r.sex;

@@ -17,7 +17,7 @@ using nlohmann::json;
 using push_json::numberOf;
 using push_json::textOf;
 
-bool refuse(const char* reason) {
+bool refusePush(const char* reason) {
   logf("public service push refused: %s", reason);
   return false;
 }
@@ -26,11 +26,11 @@ bool refuse(const char* reason) {
 
 bool savePublicServicePush(const std::string& text) {
   const json j = json::parse(text, nullptr, false);
-  if (!j.is_object()) return refuse("not a JSON object");
+  if (!j.is_object()) return refusePush("not a JSON object");
   const auto service = j.find("service");
   const auto message = j.find("message");
   if (service == j.end() || !service->is_object() || message == j.end() || !message->is_object()) {
-    return refuse("no service or message");
+    return refusePush("no service or message");
   }
   auto account = std::make_shared<ServiceModel>();
   account->serviceId = numberOf(*service, "service_id", 0);
@@ -41,9 +41,9 @@ bool savePublicServicePush(const std::string& text) {
   account->serviceDesc = textOf(*service, "service_desc");
   account->serviceType = numberOf(*service, "service_type", 0);
   account->followFlag = 1;
-  if (account->serviceId <= 0) return refuse("no service id");
-  if (account->serviceName.empty()) return refuse("no service name");
-  if (account->serviceType != 0 && account->serviceType != 1) return refuse("unknown service type");
+  if (account->serviceId <= 0) return refusePush("no service id");
+  if (account->serviceName.empty()) return refusePush("no service name");
+  if (account->serviceType != 0 && account->serviceType != 1) return refusePush("unknown service type");
 
   ServiceMessage m;
   m.serviceId = account->serviceId;
@@ -54,13 +54,13 @@ bool savePublicServicePush(const std::string& text) {
   m.msgLink = textOf(*message, "msg_link");
   m.msgFlag = 1;
   m.readFlag = 1;
-  if (m.msgTime <= 0) return refuse("no message time");
-  if (m.msgType != 0 && m.msgType != 1) return refuse("unknown message type");
+  if (m.msgTime <= 0) return refusePush("no message time");
+  if (m.msgType != 0 && m.msgType != 1) return refusePush("unknown message type");
   if (m.msgType == 1) {
     auto articles = message->find("articles");
-    if (articles == message->end() || !articles->is_array() || articles->empty()) return refuse("no articles");
+    if (articles == message->end() || !articles->is_array() || articles->empty()) return refusePush("no articles");
     for (const json& a : *articles) {
-      if (!a.is_object() || textOf(a, "msg_body").empty()) return refuse("an article without a title");
+      if (!a.is_object() || textOf(a, "msg_body").empty()) return refusePush("an article without a title");
       auto d = std::make_shared<ServiceMessageDetail>();
       d->serviceId = m.serviceId;
       d->msgBody = textOf(a, "msg_body");
@@ -69,21 +69,21 @@ bool savePublicServicePush(const std::string& text) {
       m.detail.push_back(d);
     }
   } else if (m.msgBody.empty()) {
-    return refuse("an empty text");
+    return refusePush("an empty text");
   }
 
   auto ps = PublicServiceDAO::getDatabase();
   auto db = OrvixDAO::getDatabase();
-  if (!ps || !db) return refuse("no store");
+  if (!ps || !db) return refusePush("no store");
   // A known account keeps what the device stored of it (its draft, flags).
   if (ps->getServiceByServiceId(account->serviceId)->serviceId == -1 && !ps->savePublicService({account})) {
-    return refuse("the account was not stored");
+    return refusePush("the account was not stored");
   }
   // Whether the message is there is read back from the store: the save's
   // own answer also covers the conversation's update.
   const int32_t before = ps->getServiceMsgCountByServiceId(m.serviceId);
   const bool saved = ps->saveServiceMessage(m);
-  if (ps->getServiceMsgCountByServiceId(m.serviceId) <= before) return refuse("the message was not stored");
+  if (ps->getServiceMsgCountByServiceId(m.serviceId) <= before) return refusePush("the message was not stored");
   logf("public service %d: message stored%s", m.serviceId, saved ? "" : " (the save reported a failure)");
   // The account's own conversation, or the public-service entry, shows it.
   const int32_t type = ps->getServiceByServiceId(m.serviceId)->serviceType;

@@ -18,7 +18,7 @@
 namespace session {
 namespace {
 
-int64_t nowSeconds() { return platform::Clock::current().wallMillis() / 1000; }
+int64_t offlineNowSeconds() { return platform::Clock::current().wallMillis() / 1000; }
 
 int64_t int64Of(const nlohmann::json& d, const char* key) {
   auto it = d.find(key);
@@ -155,7 +155,7 @@ void OfflineMessages::complete(conn& c, uint64_t phase) {
     NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo("CONVERSATION_NOTIFICATION",
                                                                             std::any(object), {{"offline_msgs", notices}});
   }
-  logf("收取离线消息完毕，时间：%d", static_cast<int>(nowSeconds() - c.connStartTime.load()));
+  logf("收取离线消息完毕，时间：%d", static_cast<int>(offlineNowSeconds() - c.connStartTime.load()));
   c.isOfflineMsgFinish = true;
   loadDirectoryIntoMemory();
 

@@ -7,12 +7,12 @@
 namespace session {
 namespace {
 
-std::mutex& hooksMutex() {
+std::mutex& presenceHooksMutex() {
   static std::mutex m;
   return m;
 }
 
-std::shared_ptr<PresenceHooks>& installed() {
+std::shared_ptr<PresenceHooks>& installedPresenceHooks() {
   static std::shared_ptr<PresenceHooks> h = std::make_shared<PresenceHooks>();
   return h;
 }
@@ -27,13 +27,13 @@ void PresenceHooks::sendUserDataSync(conn&, int dataType) {
 }
 
 std::shared_ptr<PresenceHooks> presenceHooks() {
-  std::lock_guard<std::mutex> lock(hooksMutex());
-  return installed();
+  std::lock_guard<std::mutex> lock(presenceHooksMutex());
+  return installedPresenceHooks();
 }
 
 void setPresenceHooks(std::shared_ptr<PresenceHooks> hooks) {
-  std::lock_guard<std::mutex> lock(hooksMutex());
-  installed() = hooks ? std::move(hooks) : std::make_shared<PresenceHooks>();
+  std::lock_guard<std::mutex> lock(presenceHooksMutex());
+  installedPresenceHooks() = hooks ? std::move(hooks) : std::make_shared<PresenceHooks>();
 }
 
 }  // namespace session

@@ -17,7 +17,7 @@
 
 namespace {
 
-uint32_t idOf(const std::string& text) { return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10)); }
+uint32_t statusIdOf(const std::string& text) { return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10)); }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ bool StatusConn::sendQuery(uint8_t kind, const std::vector<uint32_t>& ids) {
   engine::StatusQuery query{};
   query.companyId = static_cast<uint32_t>(UserDefaults::getCompId());
   query.clientType = session::kClientType;
-  query.userId = idOf(c->userId.get());
+  query.userId = statusIdOf(c->userId.get());
   query.kind = kind;
   query.count = static_cast<uint16_t>(std::min(ids.size(), session::kStatusQueryCapacity));
   for (size_t i = 0; i < query.count; ++i) query.ids[i] = ids[i];
@@ -157,7 +157,8 @@ bool StatusConn::getEmpStatus(const std::vector<std::string>& empIds) {
   // A longer list than one record holds goes out in several queries.
   for (size_t at = 0; at < empIds.size(); at += session::kStatusQueryCapacity) {
     std::vector<uint32_t> ids;
-    for (size_t i = at; i < empIds.size() && i < at + session::kStatusQueryCapacity; ++i) ids.push_back(idOf(empIds[i]));
+    for (size_t i = at; i < empIds.size() && i < at + session::kStatusQueryCapacity; ++i)
+      ids.push_back(statusIdOf(empIds[i]));
     if (!sendQuery(3, ids)) return false;
   }
   session::logf("获取状态：有%d个用户", static_cast<int>(empIds.size()));

@@ -9,7 +9,7 @@ namespace session {
 
 namespace {
 
-int32_t intOf(const nlohmann::json& row, const char* key) {
+int32_t stampIntOf(const nlohmann::json& row, const char* key) {
   auto it = row.find(key);
   if (it == row.end()) return 0;
   if (it->is_number()) return it->get<int32_t>();
@@ -22,12 +22,12 @@ int32_t intOf(const nlohmann::json& row, const char* key) {
 void prepareRoamingSteps(conn& c) {
   auto row = OrvixUser::getDatabase()->searchUserByUserid(c.userId.get());
   const nlohmann::json r = row ? *row : nlohmann::json::object();
-  c.oldCommonEmpUpdateTime = intOf(r, "common_emp_updatetime");
-  c.oldCommonDeptUpdateTime = intOf(r, "common_dept_updatetime");
-  c.oldDefaultCommonEmpUpdateTime = intOf(r, "default_common_emp_updatetime");
-  c.oldVgroupTime = intOf(r, "vgroup_updatetime");
-  c.oldEmpLogoUpdateTime = intOf(r, "emp_logo_updatetime");
-  c.oldRobotUpdateTime = intOf(r, "robot_updatetime");
+  c.oldCommonEmpUpdateTime = stampIntOf(r, "common_emp_updatetime");
+  c.oldCommonDeptUpdateTime = stampIntOf(r, "common_dept_updatetime");
+  c.oldDefaultCommonEmpUpdateTime = stampIntOf(r, "default_common_emp_updatetime");
+  c.oldVgroupTime = stampIntOf(r, "vgroup_updatetime");
+  c.oldEmpLogoUpdateTime = stampIntOf(r, "emp_logo_updatetime");
+  c.oldRobotUpdateTime = stampIntOf(r, "robot_updatetime");
   EmpLogoConn::getConn()->clearAllDownloadLogoFailEmp();
 }
 

@@ -49,7 +49,7 @@ const TypeInfo* typeInfo(int dataType) {
 
 uint32_t ownUserId(conn& c) { return static_cast<uint32_t>(std::strtoul(c.userId.get().c_str(), nullptr, 10)); }
 
-bool idOf(const json& id, uint32_t* out) {
+bool userDataIdOf(const json& id, uint32_t* out) {
   if (id.is_number_integer()) {
     *out = static_cast<uint32_t>(id.get<int64_t>());
     return true;
@@ -154,7 +154,7 @@ bool UserDataConn::sendModiRequestWithDataTypeAndUpdateTypeAndData(int dataType,
   record->updateType = static_cast<uint8_t>(updateType);
   for (const json& id : list) {
     uint32_t value = 0;
-    if (!idOf(id, &value)) {
+    if (!userDataIdOf(id, &value)) {
       session::logf("%s,an id is not a number", name);
       return false;
     }

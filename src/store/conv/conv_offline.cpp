@@ -44,7 +44,7 @@ int runHeld(sqlite3* db, const SqlStatement& sql, int64_t* rowid = nullptr) {
   return rc;
 }
 
-json textOrNull(const json& d, const char* key) {
+json offlineTextOrNull(const json& d, const char* key) {
   auto it = d.find(key);
   if (it == d.end() || it->is_null()) return nullptr;
   return rowText(d, key);
@@ -103,9 +103,10 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
                         "send_flag, file_size, file_name, origin_msg_id, is_set_redstate, receipt_msg_flag, "
                         "read_notice_flag) values(?,?,?,?,?,?,?,?,?,?,?,?,?,0)",
                         {rowText(d, "conv_id"), rowInt(d, "emp_id"), rowInt(d, "msg_type"), body,
-                         textOrNull(d, "msg_time"), rowInt(d, "read_flag"), rowInt(d, "msg_flag"),
-                         rowInt(d, "send_flag"), textOrNull(d, "file_size"), textOrNull(d, "file_name"),
-                         textOrNull(d, "origin_msg_id"), rowInt(d, "is_set_redstate"), rowInt(d, "receipt_msg_flag")}},
+                         offlineTextOrNull(d, "msg_time"), rowInt(d, "read_flag"), rowInt(d, "msg_flag"),
+                         rowInt(d, "send_flag"), offlineTextOrNull(d, "file_size"), offlineTextOrNull(d, "file_name"),
+                         offlineTextOrNull(d, "origin_msg_id"), rowInt(d, "is_set_redstate"),
+                         rowInt(d, "receipt_msg_flag")}},
                        &rowid);
       if (alreadyStored(rc)) continue;  // delivered before
       if (rc != SQLITE_DONE) {

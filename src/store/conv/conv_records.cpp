@@ -20,7 +20,7 @@ using store::storeLog;
 
 namespace {
 
-json textOrNull(const json& d, const char* key) {
+json recordTextOrNull(const json& d, const char* key) {
   auto it = d.find(key);
   if (it == d.end() || it->is_null()) return nullptr;
   return rowText(d, key);
@@ -78,9 +78,9 @@ std::optional<json> ConvDAO::addConvRecord_temp(const json& d) {
       op, {"insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time, read_flag, msg_flag, "
            "send_flag, file_size, file_name, origin_msg_id, is_set_redstate, receipt_msg_flag, read_notice_flag) "
            "values(?,?,?,?,?,?,?,?,?,?,?,?,?,0)",
-           {conv_id, emp_id, msg_type, body, textOrNull(d, "msg_time"), rowInt(d, "read_flag"),
-            rowInt(d, "msg_flag"), rowInt(d, "send_flag"), textOrNull(d, "file_size"), textOrNull(d, "file_name"),
-            origin, rowInt(d, "is_set_redstate"), rowInt(d, "receipt_msg_flag")}});
+           {conv_id, emp_id, msg_type, body, recordTextOrNull(d, "msg_time"), rowInt(d, "read_flag"),
+            rowInt(d, "msg_flag"), rowInt(d, "send_flag"), recordTextOrNull(d, "file_size"),
+            recordTextOrNull(d, "file_name"), origin, rowInt(d, "is_set_redstate"), rowInt(d, "receipt_msg_flag")}});
   if (!stepOk(insert) || insert.changes != 1) return std::nullopt;
   const int32_t msg_id = static_cast<int32_t>(insert.rowid);
 
@@ -99,7 +99,7 @@ std::optional<json> ConvDAO::addConvRecord_temp(const json& d) {
                           "last_emp_id = ?, last_msg_type = ? where conv_id = ?"
                         : "update conversation set last_msg_id = ?, last_msg_body = ?, last_msg_time = ?, "
                           "last_emp_id = ?, last_msg_type = ?, display_flag = 0 where conv_id = ?";
-  step(op, {sql, {created ? msg_id : -1, last_body, textOrNull(d, "msg_time"), emp_id, msg_type, conv_id}});
+  step(op, {sql, {created ? msg_id : -1, last_body, recordTextOrNull(d, "msg_time"), emp_id, msg_type, conv_id}});
 
   if (conn->isOfflineMsgFinish()) {
     if (rowInt(d, "read_flag") > 0) sendUnreadMsgNumNotification();

@@ -17,7 +17,7 @@ constexpr const char* kTempEmployeeColumns =
     "emp_pinyin, emp_comp_id, emp_status, emp_logo, emp_info_flag, emp_code, emp_signature, emp_login_type, "
     "emp_dept_id";
 
-std::vector<std::string> splitComma(const std::string& text) {
+std::vector<std::string> splitParentChain(const std::string& text) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (start < text.size()) {
@@ -69,7 +69,7 @@ void MassDAO::createTempDeptAndEmpByConvIDAndMsgId(const std::string& conv_id, i
                        {"dept_sort", textOrNull(p, "dept_sort")},
                        {"dept_parent_dept", textOrNull(p, "dept_parent_dept")}});
     // The ancestor chain, nearest first: each one's parent is the next.
-    std::vector<std::string> chain = splitComma(rowText(p, "dept_parent_dept"));
+    std::vector<std::string> chain = splitParentChain(rowText(p, "dept_parent_dept"));
     for (size_t i = 0; i < chain.size(); ++i) {
       json item = {{"dept_id", chain[i]},
                    {"dept_parent", i + 1 < chain.size() ? chain[i + 1] : std::string("0")},

@@ -53,7 +53,7 @@ store::HelperList itemsOf(ConvDAO& dao, const json& rows, unsigned fields) {
   return list;
 }
 
-int32_t countOf(ConvDAO& dao, const SqlStatement& sql) {
+int32_t scheduleCountOf(ConvDAO& dao, const SqlStatement& sql) {
   json rows = dao.querySql(sql);
   return rows.size() == 1 ? rowInt(rows[0], "n") : 0;
 }
@@ -136,7 +136,7 @@ std::shared_ptr<helperObject> ConvDAO::getNewestHelperSchedule() {
 }
 
 bool ConvDAO::isTheDateHasSchedule(const std::string& date) {
-  return countOf(*this, {"select count(*) as n from datehelper_new where start_date = ?", {date}}) > 0;
+  return scheduleCountOf(*this, {"select count(*) as n from datehelper_new where start_date = ?", {date}}) > 0;
 }
 
 store::HelperList ConvDAO::getTheDateSchedule(const std::string& date) {
@@ -194,25 +194,27 @@ std::optional<std::string> ConvDAO::getGroupIdByHelperID(const std::string& help
 // --- Counts ---
 
 int32_t ConvDAO::getUnreadHelperNum() {
-  return countOf(*this, "select count(*) as n from datehelper_new where is_read > 0");
+  return scheduleCountOf(*this, "select count(*) as n from datehelper_new where is_read > 0");
 }
 
 int32_t ConvDAO::getUnreadHelperNumByDate(const std::string& date) {
-  return countOf(*this, {"select count(*) as n from datehelper_new where start_date = ? and is_read > 0", {date}});
+  return scheduleCountOf(*this,
+                         {"select count(*) as n from datehelper_new where start_date = ? and is_read > 0", {date}});
 }
 
 int32_t ConvDAO::getHadreadHelperNumByDate(const std::string& date) {
-  return countOf(*this, {"select count(*) as n from datehelper_new where start_date = ? and is_read = 0", {date}});
+  return scheduleCountOf(*this,
+                         {"select count(*) as n from datehelper_new where start_date = ? and is_read = 0", {date}});
 }
 
 int32_t ConvDAO::getUnreadHelperNumByYearMonth(const std::string& year_month) {
-  return countOf(*this, {std::string("select count(*) as n from datehelper_new where start_date like ?") +
-                             store::kLikeEscape + " and is_read > 0",
-                         {store::containsPattern(year_month)}});
+  return scheduleCountOf(*this, {std::string("select count(*) as n from datehelper_new where start_date like ?") +
+                                     store::kLikeEscape + " and is_read > 0",
+                                 {store::containsPattern(year_month)}});
 }
 
 int32_t ConvDAO::getHadreadHelperNumByYearMonth(const std::string& year_month) {
-  return countOf(*this, {std::string("select count(*) as n from datehelper_new where start_date like ?") +
-                             store::kLikeEscape + " and is_read = 0",
-                         {store::containsPattern(year_month)}});
+  return scheduleCountOf(*this, {std::string("select count(*) as n from datehelper_new where start_date like ?") +
+                                     store::kLikeEscape + " and is_read = 0",
+                                 {store::containsPattern(year_month)}});
 }

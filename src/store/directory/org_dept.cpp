@@ -18,7 +18,7 @@ using store::storeLog;
 
 namespace {
 
-int64_t nowSeconds() { return platform::Clock::current().wallMillis() / 1000; }
+int64_t deptNowSeconds() { return platform::Clock::current().wallMillis() / 1000; }
 
 // The replace of a synchronised department: the sync's columns are set,
 // the derived ones return to their defaults, and the permission store's
@@ -35,7 +35,7 @@ constexpr const char* kDeptWrite =
     "dept_pinyin_simple = excluded.dept_pinyin_simple, emp_count = 0, online_emp_count = 0, "
     "dept_parent_dept = NULL";
 
-std::vector<std::string> splitComma(const std::string& text) {
+std::vector<std::string> splitDeptIds(const std::string& text) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (true) {
@@ -138,7 +138,7 @@ json OrgDAO::seperateAndDeleteDepts(const json& depts, bool* ok) {
 }
 
 bool OrgDAO::addDept(const json& depts) {
-  int64_t start = nowSeconds();
+  int64_t start = deptNowSeconds();
   storeLog("-[OrgDAO addDept:]");
   bool deleted = true;
   json writes = seperateAndDeleteDepts(depts, &deleted);
@@ -163,7 +163,7 @@ bool OrgDAO::addDept(const json& depts) {
                            pinyin.pinyin_all_with_space, pinyin.pinyin_all, pinyin.pinyin_simple}});
   }
   bool ok = runBatch(statements, "-[OrgDAO addDept:]");
-  storeLog("保存部门耗时:" + std::to_string(nowSeconds() - start) + "s");
+  storeLog("保存部门耗时:" + std::to_string(deptNowSeconds() - start) + "s");
   return ok;
 }
 
@@ -234,13 +234,13 @@ void OrgDAO::getAllDeptId() {
 std::vector<std::string> OrgDAO::getChildDepts(const std::string& dept_id) {
   auto dept = conn_->getDeptInMemoryByDeptId(store::idValue(dept_id));
   if (!dept || dept->subDept.empty()) return {};
-  return splitComma(dept->subDept);
+  return splitDeptIds(dept->subDept);
 }
 
 std::vector<std::string> OrgDAO::getParentDepts(const std::string& dept_id) {
   json rows = querySql({"select dept_parent_dept from department where dept_id = ?", {dept_id}});
   if (rows.empty() || !rows[0].contains("dept_parent_dept")) return {};
-  return splitComma(rowText(rows[0], "dept_parent_dept"));
+  return splitDeptIds(rowText(rows[0], "dept_parent_dept"));
 }
 
 void OrgDAO::getAllDeptsUnderDeptIDAndChildDepts(int32_t dept_id, std::vector<int32_t>& child_depts) {

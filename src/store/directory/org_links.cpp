@@ -12,7 +12,7 @@ using store::storeLog;
 
 namespace {
 
-int64_t nowSeconds() { return platform::Clock::current().wallMillis() / 1000; }
+int64_t linksNowSeconds() { return platform::Clock::current().wallMillis() / 1000; }
 
 // An employee as the link sync knows him: offline, details not loaded;
 // every detail column returns to its default so it is fetched again.
@@ -46,10 +46,10 @@ std::vector<EmpDeptDL> OrgDAO::seperateAndDeleteEmpDepts(const std::vector<EmpDe
 }
 
 bool OrgDAO::saveEmpDepts(const std::vector<EmpDeptDL>& links) {
-  int64_t start = nowSeconds();
+  int64_t start = linksNowSeconds();
   bool deleted = true;
   std::vector<EmpDeptDL> writes = seperateAndDeleteEmpDepts(links, &deleted);
-  storeLog("addOrUpdateRecords time is " + std::to_string(nowSeconds() - start));
+  storeLog("addOrUpdateRecords time is " + std::to_string(linksNowSeconds() - start));
   if (!deleted) return false;
   if (writes.empty()) return true;
   storeLog("-[OrgDAO saveEmpDepts:]");
@@ -70,7 +70,7 @@ bool OrgDAO::saveEmpDepts(const std::vector<EmpDeptDL>& links) {
         {kLinkWrite, {link.empId, link.deptId, link.rankId, link.profId, link.areaId, link.empSort}});
   }
   bool ok = runBatch(statements, "-[OrgDAO saveEmpDepts:]");
-  storeLog("保存员工与部门关系耗时:" + std::to_string(nowSeconds() - start) + "s");
+  storeLog("保存员工与部门关系耗时:" + std::to_string(linksNowSeconds() - start) + "s");
   return ok;
 }
 

@@ -21,12 +21,12 @@ std::shared_ptr<ConvOps>& ops() {
   return o;
 }
 
-json textOrNull(const json& dic, const char* key) {
+json opsTextOrNull(const json& dic, const char* key) {
   if (!dic.contains(key) || dic[key].is_null()) return nullptr;
   return rowText(dic, key);
 }
 
-json intOf(const json& dic, const char* key) { return rowInt(dic, key); }
+json opsIntOf(const json& dic, const char* key) { return rowInt(dic, key); }
 
 }  // namespace
 
@@ -60,9 +60,9 @@ void SqlConvOps::addConversation(const json& convs) {
     std::string id = rowText(c, "conv_id");
     if (!run("insert into conversation(conv_id, conv_type, conv_title, conv_remark, recv_flag, create_emp_id, "
              "create_time, last_msg_id, last_msg_time) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             {id, intOf(c, "conv_type"), textOrNull(c, "conv_title"), textOrNull(c, "conv_remark"),
-              intOf(c, "recv_flag"), intOf(c, "create_emp_id"), textOrNull(c, "create_time"),
-              intOf(c, "last_msg_id"), textOrNull(c, "create_time")})) {
+             {id, opsIntOf(c, "conv_type"), opsTextOrNull(c, "conv_title"), opsTextOrNull(c, "conv_remark"),
+              opsIntOf(c, "recv_flag"), opsIntOf(c, "create_emp_id"), opsTextOrNull(c, "create_time"),
+              opsIntOf(c, "last_msg_id"), opsTextOrNull(c, "create_time")})) {
       storeLog("-[ConvDAO addConversation:],exe state is error");
       continue;
     }
@@ -74,7 +74,8 @@ void SqlConvOps::addConversation(const json& convs) {
 
 void SqlConvOps::updateConversationAndValues(const std::string& conv_id, const json& values) {
   run("update conversation set conv_title = ?, create_emp_id = ?, create_time = ? where conv_id = ?",
-      {textOrNull(values, "conv_title"), intOf(values, "create_emp_id"), textOrNull(values, "create_time"), conv_id});
+      {opsTextOrNull(values, "conv_title"), opsIntOf(values, "create_emp_id"), opsTextOrNull(values, "create_time"),
+       conv_id});
 }
 
 void SqlConvOps::updateConvInfoAndTypeAndNewValue(const std::string& conv_id, int type, const std::string& value) {
@@ -159,9 +160,10 @@ std::optional<json> SqlConvOps::addConvRecord(const json& records) {
       "insert into conv_records(conv_id, emp_id, msg_type, msg_body, file_name, file_size, msg_time, read_flag, "
       "msg_flag, send_flag, origin_msg_id, receipt_msg_flag) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
       "returning *",
-      {rowText(r, "conv_id"), intOf(r, "emp_id"), intOf(r, "msg_type"), textOrNull(r, "msg_body"),
-       textOrNull(r, "file_name"), textOrNull(r, "file_size"), textOrNull(r, "msg_time"), intOf(r, "read_flag"),
-       intOf(r, "msg_flag"), intOf(r, "send_flag"), textOrNull(r, "origin_msg_id"), intOf(r, "receipt_msg_flag")});
+      {rowText(r, "conv_id"), opsIntOf(r, "emp_id"), opsIntOf(r, "msg_type"), opsTextOrNull(r, "msg_body"),
+       opsTextOrNull(r, "file_name"), opsTextOrNull(r, "file_size"), opsTextOrNull(r, "msg_time"),
+       opsIntOf(r, "read_flag"), opsIntOf(r, "msg_flag"), opsIntOf(r, "send_flag"), opsTextOrNull(r, "origin_msg_id"),
+       opsIntOf(r, "receipt_msg_flag")});
   if (rows.size() != 1) return std::nullopt;
   return rows[0];
 }

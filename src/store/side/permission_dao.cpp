@@ -13,7 +13,7 @@ using store::storeLog;
 
 namespace {
 
-std::vector<std::string> splitComma(const std::string& text) {
+std::vector<std::string> splitPermissionIds(const std::string& text) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= text.size()) {
@@ -87,7 +87,7 @@ void PermissionDAO::addSpeicalUser(BlackListModel& m) {
       auto parents = store::sideServices().deptParentStr(dept);
       if (!parents) continue;
       storeLog("用户所在的部门id为" + std::to_string(dept) + ",父部门id为" + *parents);
-      for (const std::string& id : splitComma(*parents)) {
+      for (const std::string& id : splitPermissionIds(*parents)) {
         if (id == std::to_string(m.userId)) {
           storeLog("当前用户所在的部门的父部门属于特殊部门，不用保存此特殊用户");
           return;
@@ -147,7 +147,7 @@ void PermissionDAO::updateDeptOrgData(const BlackListModel& m, OrgDAO* dir) {
   const int32_t h = m.hideType();
   json rows = querySql({"select sub_dept from department where dept_id = ?", {m.userId}});
   if (rows.empty() || !rows[0].contains("sub_dept")) return;
-  for (const std::string& text : splitComma(rowText(rows[0], "sub_dept"))) {
+  for (const std::string& text : splitPermissionIds(rowText(rows[0], "sub_dept"))) {
     int32_t dept = 0;
     try {
       dept = static_cast<int32_t>(std::stoll(text));

@@ -8,7 +8,7 @@
 #include "platform/ui/utf16.h"
 
 namespace {
-std::string lower(std::string s) {
+std::string lowercased(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -40,7 +40,7 @@ bool validUtf8(const std::string& s) {
 
 bool UMString::containsStringOptions(const std::string& text, const std::string& s, unsigned options) {
   if (s.empty()) return false;  // the platform's range search finds nothing for an empty text
-  if (options & kCaseInsensitive) return lower(text).find(lower(s)) != std::string::npos;
+  if (options & kCaseInsensitive) return lowercased(text).find(lowercased(s)) != std::string::npos;
   return text.find(s) != std::string::npos;
 }
 

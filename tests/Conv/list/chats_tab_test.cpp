@@ -388,8 +388,6 @@ TEST_F(ChatsTab, AGroupKnownFirstByItsMessageTakesItsNameWhenItsDetailsArrive) {
   EXPECT_EQ(row(0)->nameLabel().text, "这个群还没有名字");
 }
 
-}  // namespace
-
 TEST_F(ChatsTab, TheDemoGroupsAreOrdinaryGroupsNotFlightGroups) {
   // Their invitation lines name the group as it is, with no crew-group wording.
   for (const char* id : {testsupport::kDemoDevGroup, testsupport::kDemoAllGroup}) {
@@ -409,3 +407,5 @@ TEST_F(ChatsTab, TheDemoGroupsAreOrdinaryGroupsNotFlightGroups) {
   EXPECT_EQ(screenText().find("机组群"), std::string::npos) << screenText();
   expectInDisplayOrder();
 }
+
+}  // namespace

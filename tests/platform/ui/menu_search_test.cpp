@@ -135,7 +135,6 @@ std::string rowTitles(TableView& t) {
   for (auto& c : t.visibleCells()) out += (out.empty() ? "" : ",") + c->textLabel().text;
   return out;
 }
-}  // namespace
 
 class SearchDisplayTest : public UiTest {
  protected:
@@ -212,3 +211,5 @@ TEST_F(SearchDisplayTest, TextShowsTheResultsTableAndItsNoResultsLabel) {
   EXPECT_EQ(results.window(), nullptr);
   EXPECT_FALSE(bar.textField().isFirstResponder());
 }
+
+}  // namespace

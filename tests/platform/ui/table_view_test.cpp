@@ -67,7 +67,6 @@ std::vector<std::string> visibleTexts(const TableView& t) {
   for (auto& c : t.visibleCells()) out.push_back(c->textLabel().text);
   return out;
 }
-}  // namespace
 
 class TableViewTest : public UiTest {
  protected:
@@ -206,3 +205,5 @@ TEST_F(TableViewTest, TapSelectsAndSwipeDeletes) {
   EXPECT_EQ(visibleTexts(*table_), (std::vector<std::string>{"row0", "row2", "row3", "row4"}));
   EXPECT_FALSE(table_->swipeToDeleteRowAtIndexPath(IndexPath{0, 9}));
 }
+
+}  // namespace

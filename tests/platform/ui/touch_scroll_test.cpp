@@ -62,7 +62,6 @@ class List : public TableViewDataSource, public TableViewDelegate {
   void scrollViewWillBeginDecelerating(ScrollView&) override { calls.push_back("decelerating"); }
   void scrollViewDidEndDecelerating(ScrollView&) override { calls.push_back("stopped"); }
 };
-}  // namespace
 
 class TouchTest : public UiTest {};
 
@@ -289,7 +288,6 @@ TEST_F(PagingTest, WithoutPagingTheContentStopsWhereLeftAndOnlyScrollsItsAxis) {
   EXPECT_TRUE(list_.calls.empty());
 }
 
-namespace {
 class Zoomer : public ScrollViewDelegate {
  public:
   View* zooming = nullptr;
@@ -300,7 +298,6 @@ class Zoomer : public ScrollViewDelegate {
     log.push_back("end " + std::to_string(scale).substr(0, 3));
   }
 };
-}  // namespace
 
 class ZoomTest : public UiTest {
  protected:
@@ -381,3 +378,5 @@ TEST_F(PagingTest, ZoomedPageScrollsItselfUntilItsEdgeThenThePagesTurn) {
   EXPECT_EQ(page->contentOffset().x, 0);
   EXPECT_EQ(pages_->contentOffset().x, 0);
 }
+
+}  // namespace

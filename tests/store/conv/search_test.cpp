@@ -30,7 +30,7 @@ class SearchTest : public ConvTest {
   std::shared_ptr<QueryDAO> query_;
 };
 
-std::vector<std::string> idsOf(const store::ConvList& list) {
+std::vector<std::string> convIdsOf(const store::ConvList& list) {
   std::vector<std::string> out;
   for (const auto& c : list) out.push_back(c->conv_id.get());
   return out;
@@ -45,7 +45,7 @@ TEST_F(SearchTest, ConversationsByMessageShowOneHitOrTheCount) {
   typed("g1", 2002, 1, "review.png", "300");  // a picture never matches
 
   store::ConvList found = query_->getConversationBySearchConvRecord("REVIEW");
-  ASSERT_EQ(idsOf(found), (std::vector<std::string>{"g1", "2001"}));  // latest conversation first
+  ASSERT_EQ(convIdsOf(found), (std::vector<std::string>{"g1", "2001"}));  // latest conversation first
   auto group_hit = found[0]->last_record.get();
   EXPECT_EQ(group_hit->tryCount.get(), 3);
   EXPECT_EQ(group_hit->msg_body.get(), "3条相关聊天记录");
@@ -68,7 +68,7 @@ TEST_F(SearchTest, ConversationsByMessageShowOneHitOrTheCount) {
   store(record("2001", 2001, "折扣 50%_off \\ 路径", "102"));
   for (const char* text : {"%", "_", "0%_o", "\\"}) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(idsOf(query_->getConversationBySearchConvRecord(text)), (std::vector<std::string>{"2001"}));
+    EXPECT_EQ(convIdsOf(query_->getConversationBySearchConvRecord(text)), (std::vector<std::string>{"2001"}));
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(SearchTest, ConversationsByTitleOrMember) {
 
   auto letters = query_->getConversationBy("zhang");
   ASSERT_TRUE(letters.has_value());
-  ASSERT_EQ(idsOf(*letters), (std::vector<std::string>{"ps1", "2001", "g1", "g2"}));
+  ASSERT_EQ(convIdsOf(*letters), (std::vector<std::string>{"ps1", "2001", "g1", "g2"}));
   EXPECT_EQ((*letters)[0]->specialStr, "zhang");
   EXPECT_EQ((*letters)[1]->specialStr, "");
   EXPECT_EQ((*letters)[1]->last_record.get(), nullptr);
@@ -154,7 +154,7 @@ TEST_F(SearchTest, ConversationsByTitleOrMember) {
 
   auto chinese = query_->getConversationBy("张");
   ASSERT_TRUE(chinese.has_value());
-  std::vector<std::string> ids = idsOf(*chinese);
+  std::vector<std::string> ids = convIdsOf(*chinese);
   ASSERT_EQ(ids.size(), 4u);
   EXPECT_EQ(ids[0], "2001");
   for (const auto& c : *chinese) {

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr uint32_t kNow = 1767225600;
+constexpr uint32_t kDemoNow = 1767225600;
 
 TEST(DemoOrganisation, DepartmentsPeopleGroupsAndWhatWaitsForTheDemoUser) {
   std::string error;
-  auto demo = imserver::loadDemoOrganisation(imserver::demoOrganisationFolder(), kNow, &error);
+  auto demo = imserver::loadDemoOrganisation(imserver::demoOrganisationFolder(), kDemoNow, &error);
   ASSERT_TRUE(demo) << error;
   const imserver::Directory& d = demo->directory;
   EXPECT_GE(d.depts.size(), 4u);
@@ -48,7 +48,7 @@ TEST(DemoOrganisation, DepartmentsPeopleGroupsAndWhatWaitsForTheDemoUser) {
     ++kinds[m.msgType];
     EXPECT_TRUE(people.count(m.senderId));
     EXPECT_EQ(m.receiverId, demo->userId);
-    EXPECT_LE(m.time, kNow);
+    EXPECT_LE(m.time, kDemoNow);
     EXPECT_GE(m.time, last);
     last = m.time;
     ids.insert(m.msgId);
@@ -78,7 +78,7 @@ TEST(DemoOrganisation, DepartmentsPeopleGroupsAndWhatWaitsForTheDemoUser) {
 }
 
 TEST(DemoOrganisation, ABroadcastHasItsFixedLayout) {
-  imserver::Bytes body = imserver::encodeBroadcastNotice(1008, 1001, 77, kNow, 2, "元旦放假通知", "放假一天");
+  imserver::Bytes body = imserver::encodeBroadcastNotice(1008, 1001, 77, kDemoNow, 2, "元旦放假通知", "放假一天");
   ASSERT_EQ(body.size(), 1332u);
   EXPECT_EQ(body[21], 2);  // the type
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&body[30])), "元旦放假通知");
@@ -90,7 +90,7 @@ TEST(DemoOrganisation, ABroadcastHasItsFixedLayout) {
 TEST(DemoOrganisation, AMissingOrBrokenFileIsAnErrorWithItsReason) {
   testsupport::TempDir dir;
   std::string error;
-  EXPECT_FALSE(imserver::loadDemoOrganisation(dir.path(), kNow, &error));
+  EXPECT_FALSE(imserver::loadDemoOrganisation(dir.path(), kDemoNow, &error));
   EXPECT_NE(error.find("organisation.json"), std::string::npos) << error;
   std::filesystem::copy(imserver::demoOrganisationFolder(), dir.path(), std::filesystem::copy_options::recursive);
   struct Case {
@@ -108,7 +108,7 @@ TEST(DemoOrganisation, AMissingOrBrokenFileIsAnErrorWithItsReason) {
     std::filesystem::copy(dir.path(), copy.path(), std::filesystem::copy_options::recursive);
     testsupport::writeFile(copy / k.file, k.text);
     error.clear();
-    EXPECT_FALSE(imserver::loadDemoOrganisation(copy.path(), kNow, &error));
+    EXPECT_FALSE(imserver::loadDemoOrganisation(copy.path(), kDemoNow, &error));
     EXPECT_NE(error.find(k.reason), std::string::npos) << error;
   }
 }

@@ -10,7 +10,7 @@ namespace {
 using namespace rawclient;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kWait(2000);
+constexpr milliseconds kPushWait(2000);
 
 TEST(MessageContents, FileAndLongRecordsRoundTripAndCutTheirFields) {
   Bytes file = imserver::fileContent(1, std::string(400, 'n'), "key1");
@@ -54,7 +54,7 @@ TEST_F(PushTest, PushToAUserRepeatsWithTheSameNetIdAndRecordsAcknowledgements) {
   ASSERT_TRUE(c.connect(servers.im().port()));
   auto key = servers.im().keyPair();
   ASSERT_TRUE(c.sendLogin(key.n, key.e, "demo", "demo"));
-  ASSERT_TRUE(c.readAnswer(kWait));
+  ASSERT_TRUE(c.readAnswer(kPushWait));
   EXPECT_EQ(servers.im().pushMessageTo(4242, n), 0u);  // not this user
 
   uint32_t netId = servers.im().pushMessageTo(1001, n);
@@ -62,7 +62,7 @@ TEST_F(PushTest, PushToAUserRepeatsWithTheSameNetIdAndRecordsAcknowledgements) {
   n.netId = netId;
   EXPECT_EQ(servers.im().pushMessageTo(1001, n), netId);
   for (int i = 0; i < 2; ++i) {
-    auto a = c.readAnswer(kWait);
+    auto a = c.readAnswer(kPushWait);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->command, 63);
     EXPECT_EQ(get32(a->body, 65), netId);
@@ -72,7 +72,7 @@ TEST_F(PushTest, PushToAUserRepeatsWithTheSameNetIdAndRecordsAcknowledgements) {
   put64(ack, 555);
   put32(ack, netId);
   ASSERT_TRUE(c.sendRequest(64, ack));
-  ASSERT_TRUE(servers.im().requests().waitFor(64, kWait));
+  ASSERT_TRUE(servers.im().requests().waitFor(64, kPushWait));
   auto acks = servers.im().receiveAcks();
   ASSERT_EQ(acks.size(), 1u);
   EXPECT_EQ(acks[0], std::make_pair(uint64_t{555}, netId));

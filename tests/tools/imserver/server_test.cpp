@@ -541,8 +541,6 @@ Bytes receiptToGroup(uint64_t msgId) {
   return b;
 }
 
-}  // namespace
-
 TEST_F(ImServerTest, DemoPeopleWhoArePresentReadAReceiptMessageAtOnce) {
   imserver::GroupRecord g;
   g.id = "g-receipt";
@@ -578,8 +576,6 @@ TEST_F(ImServerTest, DemoPeopleWhoArePresentReadAReceiptMessageAtOnce) {
   }
   EXPECT_EQ(readers, (std::vector<uint32_t>{1002, 1003}));
 }
-
-namespace {
 
 // One copy of a mass message (flag 2) whose id is `massId`.
 Bytes massCopyTo(uint32_t to, uint64_t msgId, uint64_t massId) {

@@ -18,7 +18,7 @@ namespace {
 using namespace rawclient;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kWait(3000);
+constexpr milliseconds kSyncWait(3000);
 
 Bytes listRequest(uint32_t userId, uint32_t stamp) {
   Bytes b;
@@ -64,7 +64,7 @@ class SyncTest : public ::testing::Test {
     ASSERT_TRUE(c.connect(im().port()));
     auto key = im().keyPair();
     ASSERT_TRUE(c.sendLogin(key.n, key.e, account, "demo"));
-    auto a = c.readAnswer(kWait);
+    auto a = c.readAnswer(kSyncWait);
     ASSERT_TRUE(a);
     ASSERT_EQ(a->command, 22);
   }
@@ -74,7 +74,7 @@ class SyncTest : public ::testing::Test {
     std::vector<Page> out;
     EXPECT_TRUE(c.sendRequest(request, listRequest(1001, stamp)));
     for (;;) {
-      auto a = c.readAnswer(kWait);
+      auto a = c.readAnswer(kSyncWait);
       if (!a || a->command != request + 1) {
         ADD_FAILURE() << "no page " << out.size() + 1 << " of " << request;
         return out;
@@ -166,7 +166,7 @@ TEST_F(SyncTest, OfflineMessagesCountBatchesAndAcknowledgements) {
     put32(ask, 1001);
     ask.push_back(2);
     ASSERT_TRUE(c.sendRequest(85, ask));
-    auto count = c.readAnswer(kWait);
+    auto count = c.readAnswer(kSyncWait);
     ASSERT_TRUE(count);
     EXPECT_EQ(count->command, 86);
     EXPECT_EQ(get32(count->body, 0), k.count);
@@ -187,10 +187,10 @@ TEST_F(SyncTest, OfflineMessagesCountBatchesAndAcknowledgements) {
     put64(ack, get64(got[0].body, 28));
     put32(ack, get32(got[0].body, 65));
     ASSERT_TRUE(c.sendRequest(64, ack));
-    ASSERT_TRUE(im().offline().waitForAcknowledged(1, kWait));
+    ASSERT_TRUE(im().offline().waitForAcknowledged(1, kSyncWait));
     EXPECT_EQ(im().offline().pending(1001), 2u);
     ASSERT_TRUE(c.sendRequest(85, ask));
-    auto again = c.readAnswer(kWait);
+    auto again = c.readAnswer(kSyncWait);
     ASSERT_TRUE(again);
     EXPECT_EQ(get32(again->body, 0), 2u);
   }
@@ -203,7 +203,7 @@ TEST_F(SyncTest, NoOfflineMessagesAnswersZeroAndSendsNothing) {
   put32(ask, 1001);
   ask.push_back(2);
   ASSERT_TRUE(c.sendRequest(85, ask));
-  auto count = c.readAnswer(kWait);
+  auto count = c.readAnswer(kSyncWait);
   ASSERT_TRUE(count);
   EXPECT_EQ(get32(count->body, 0), 0u);
   EXPECT_FALSE(c.readAnswer(milliseconds(100)));
@@ -293,12 +293,12 @@ TEST_F(SyncTest, GroupChangesAreAnsweredAndPushedToTheOtherMembers) {
   put16(create, 3);
   for (uint32_t id : {1001u, 1002u, 1003u}) put32(create, id);
   ASSERT_TRUE(demo.sendRequest(47, create));
-  auto created = demo.readAnswer(kWait);
+  auto created = demo.readAnswer(kSyncWait);
   ASSERT_TRUE(created);
   EXPECT_EQ(created->command, 48);
   EXPECT_EQ(get32(created->body, 0), 0u);
   for (RawClient* other : {&alice, &bob}) {
-    auto notice = other->readAnswer(kWait);
+    auto notice = other->readAnswer(kSyncWait);
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->command, 49);
     EXPECT_EQ(get32(notice->body, 0), 1001u);  // creator
@@ -314,12 +314,12 @@ TEST_F(SyncTest, GroupChangesAreAnsweredAndPushedToTheOtherMembers) {
   append(rename, fixedText("new name", 51));
   put32(rename, 1375100100);
   ASSERT_TRUE(alice.sendRequest(51, rename));
-  auto renamed = alice.readAnswer(kWait);
+  auto renamed = alice.readAnswer(kSyncWait);
   ASSERT_TRUE(renamed);
   EXPECT_EQ(renamed->command, 52);
   EXPECT_EQ(get32(renamed->body, 0), 0u);
   for (RawClient* other : {&demo, &bob}) {
-    auto notice = other->readAnswer(kWait);
+    auto notice = other->readAnswer(kSyncWait);
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->command, 53);
     EXPECT_EQ(get32(notice->body, 72), 1002u);
@@ -334,11 +334,11 @@ TEST_F(SyncTest, GroupChangesAreAnsweredAndPushedToTheOtherMembers) {
   put16(remove, 1);
   put32(remove, 1003);
   ASSERT_TRUE(demo.sendRequest(57, remove));
-  auto removed = demo.readAnswer(kWait);
+  auto removed = demo.readAnswer(kSyncWait);
   ASSERT_TRUE(removed);
   EXPECT_EQ(removed->command, 58);
   for (RawClient* other : {&alice, &bob}) {
-    auto notice = other->readAnswer(kWait);
+    auto notice = other->readAnswer(kSyncWait);
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->command, 59);
     EXPECT_EQ(notice->body[24], 1);
@@ -349,14 +349,14 @@ TEST_F(SyncTest, GroupChangesAreAnsweredAndPushedToTheOtherMembers) {
   Bytes bobRename = rename;
   bobRename[3] = 0xeb;  // user 1003
   ASSERT_TRUE(bob.sendRequest(51, bobRename));
-  auto refused = bob.readAnswer(kWait);
+  auto refused = bob.readAnswer(kSyncWait);
   ASSERT_TRUE(refused);
   EXPECT_EQ(get32(refused->body, 0), 1u);
   Bytes quit;
   put32(quit, 1003);
   append(quit, gid);
   ASSERT_TRUE(bob.sendRequest(89, quit));
-  auto quitRefused = bob.readAnswer(kWait);
+  auto quitRefused = bob.readAnswer(kSyncWait);
   ASSERT_TRUE(quitRefused);
   EXPECT_EQ(quitRefused->command, 90);
   EXPECT_EQ(get16(quitRefused->body, 0), 1u);
@@ -366,10 +366,10 @@ TEST_F(SyncTest, GroupChangesAreAnsweredAndPushedToTheOtherMembers) {
   put32(quit, 1002);
   append(quit, gid);
   ASSERT_TRUE(alice.sendRequest(89, quit));
-  auto left = alice.readAnswer(kWait);
+  auto left = alice.readAnswer(kSyncWait);
   ASSERT_TRUE(left);
   EXPECT_EQ(get16(left->body, 0), 0u);
-  auto quitNotice = demo.readAnswer(kWait);
+  auto quitNotice = demo.readAnswer(kSyncWait);
   ASSERT_TRUE(quitNotice);
   EXPECT_EQ(quitNotice->command, 91);
   EXPECT_EQ(get32(quitNotice->body, 0), 1002u);
@@ -379,7 +379,7 @@ TEST_F(SyncTest, GroupChangesAreAnsweredAndPushedToTheOtherMembers) {
   put32(info, 1001);
   append(info, gid);
   ASSERT_TRUE(demo.sendRequest(55, info));
-  auto got = demo.readAnswer(kWait);
+  auto got = demo.readAnswer(kSyncWait);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->command, 56);
   EXPECT_EQ(get32(got->body, 0), 0u);

@@ -77,7 +77,6 @@ class HelperTest : public ::testing::Test {
   std::shared_ptr<FakeServices> services_;
   std::shared_ptr<Window> window_;
 };
-}  // namespace
 
 TEST_F(HelperTest, BackButtonTitlesFollowTheUnreadCount) {
   auto button = PSBackButtonUtil::initBackButton("");
@@ -364,3 +363,5 @@ TEST_F(HelperTest, EveryHelperTextHasAnEntryInBothLanguages) {
   EXPECT_EQ(util::ui::localized("back"), "返回");
   EXPECT_EQ(util::ui::localized("no_such_key"), "no_such_key");
 }
+
+}  // namespace
