@@ -29,6 +29,13 @@ function(orvix_test name)
   target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} testsupport GTest::gmock GTest::gtest_main)
   orvix_precompile(${name}_tests <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
+  # The test sources themselves are compiled without optimisation: they are
+  # mostly GoogleTest's macros and matchers, which take twice as long to
+  # compile optimised and run no faster for it; the code under test, in the
+  # libraries, keeps the build's own flags.
+  if(ORVIX_TESTS_UNOPTIMISED)
+    target_compile_options(${name}_tests PRIVATE -O0)
+  endif()
   target_compile_definitions(${name}_tests PRIVATE
     ORVIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVIX_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources"
