@@ -101,8 +101,15 @@ int CLIENT_DispatchPacket(_ConnCB* ctx, const uint8_t* packet, size_t received, 
   switch (command) {
     case 22: {
       _LoginAck ack;
-      if (CLIENT_UnpackLoginAck(&ack, wire_body, length) < 0) return kErrRecordLength;
+      bool whole = false;
+      if (CLIENT_UnpackLoginAck(&ack, wire_body, length, &whole) < 0) return kErrRecordLength;
       toHost(ack);
+      // An acceptance that ends before its user id, stamps and parameters
+      // would log in a user 0 with a zero configuration: it is a refusal.
+      if (ack.result == 0 && !whole) {
+        logLine(ctx, "login answer accepted but cut short (%d bytes): taken as refused", int(length));
+        ack.result = kLoginAnswerIncomplete;
+      }
       ctx->userId = ack.userId;
       ctx->companyId = ack.companyId;
       ctx->loginValue = ack.loginValue;

@@ -298,6 +298,8 @@ void conn::sendTormiLoginNotification(int code) {
   session::postNotification("com_tormi_orvix_im_login", {{"login_ret_code", code}});
 }
 
+void conn::sendRefreshOrgNotification() { session::postImNotification("ORG_NOTIFICATION", 28); }
+
 int conn::changeUserStatus(int status) {
   logf("%s,status is %d", "-[conn changeUserStatus:]", status);
   return 0;

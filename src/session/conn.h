@@ -122,6 +122,8 @@ class conn {
   std::string getTips() const;
   // Posts "com_tormi_orvix_im_login" with {"login_ret_code": code}.
   void sendTormiLoginNotification(int code);
+  // Posts "ORG_NOTIFICATION" with command 28: the directory screens reload.
+  void sendRefreshOrgNotification();
 
   // --- small requests ---
   bool setRcvFlagOfConvAndRcvMsgFlag(const std::string& convId, int rcvMsgFlag);
@@ -370,6 +372,9 @@ class conn {
   store::AtomicProperty<std::string> userEmail;
   store::AtomicProperty<std::string> userPasswd;  // in memory only, never logged
   store::AtomicProperty<std::string> userName;
+  // The own employee record as the directory holds it: read after each
+  // login and again when the own profile arrives; empty before.
+  store::AtomicProperty<std::shared_ptr<Emp>> curUser;
   store::AtomicProperty<std::string> deviceToken;
   std::atomic<int32_t> emp_sex{0};
   std::atomic<int32_t> userRcvMsgFlag{0};

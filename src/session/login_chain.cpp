@@ -8,7 +8,6 @@
 
 #include "engine/commands/session.h"
 #include "session/conn.h"
-#include "session/directory/directory_memory.h"
 #include "session/directory/org_conn.h"
 #include "session/login_conn.h"
 #include "session/messages/login_answer.h"
@@ -52,18 +51,6 @@ int32_t primaryPort() {
   return ServerConfig::shareServerConfig().primaryPort;
 }
 
-// Closes the previous user's database when another user logs in.
-void closeDatabaseOfAnotherUser(uint32_t userId) {
-  auto last = UserDefaults::getLastUserId();
-  auto db = OrvixDAO::getDatabase();
-  if (!last || last->empty() || std::atoll(last->c_str()) == static_cast<long long>(userId)) return;
-  if (db->lastUserId().empty() || db->lastUserId() != *last) return;
-  logf("更换了用户，关闭之前用户的数据库");
-  db->closeSqliteDatabase();
-  db->setLastUserId("");
-  connDirectory()->reset();
-}
-
 // The received-files folder against the storage limit ("max_buffer_size"
 // MiB): larger, not equal, posts the storage warning.
 void checkReceivedFilesSize() {
@@ -82,6 +69,7 @@ void saveCurUser(conn& c, const LoginAnswer& a) {
   auto db = OrvixDAO::getDatabase();
   const std::string id = std::to_string(a.userId);
   if (db->lastUserId() != id) db->initDatabase(id);
+  c.sendRefreshOrgNotification();
   std::string name = a.userName;
   std::string nameEng = a.userNameEng;
   if (name.empty()) {
@@ -136,6 +124,7 @@ void getOrgInfo(conn& c) {
 }
 
 void syncCurUserInfo(conn& c) {
+  c.curUser = OrvixDAO::getDatabase()->getEmpInfo(c.userId.get());
   const int32_t oldStamp = c.oldCurUserInfoUpdateTime.load();
   const int32_t newStamp = c.newCurUserInfoUpdateTime.load();
   logf("%s,old time is %d, new time is %d", "-[LoginConn syncCurUserInfo]", oldStamp, newStamp);
@@ -171,7 +160,6 @@ void processAcceptedLogin(conn& c, const _LoginAck& ack) {
   LoginAnswer a = readLoginAnswer(ack);
   c.isFirstProcessUserStateList = true;
   c.followUpsDue = true;
-  closeDatabaseOfAnotherUser(a.userId);
   UserDefaults::setLastUserId(std::to_string(a.userId));
   UserDefaults::setLastUserAccount(UserDefaults::getUserAccount().value_or(""));
   OrvixUser::getDatabase()->saveCurUser();

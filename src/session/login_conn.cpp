@@ -1,5 +1,6 @@
 #include "session/login_conn.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -7,15 +8,35 @@
 #include "session/command_registry.h"
 #include "session/conn.h"
 #include "session/conn_result.h"
+#include "session/directory/directory_memory.h"
 #include "session/offline_hooks.h"
 #include "session/session_log.h"
 #include "session/session_notifications.h"
+#include "store/conv/orvix_dao.h"
 #include "util/LogUtil.h"
 #include "util/UserDefaults.h"
 
 using session::logf;
 
 namespace session {
+
+namespace {
+
+// Another user than the last one on this device: the previous user's
+// database is closed before the screens hear of the new login, so none of
+// them reads the old user's data as the new user's.
+void closeDatabaseOfAnotherUser(uint32_t userId) {
+  auto last = UserDefaults::getLastUserId();
+  auto db = OrvixDAO::getDatabase();
+  if (!last || last->empty() || std::atoll(last->c_str()) == static_cast<long long>(userId)) return;
+  if (db->lastUserId().empty() || db->lastUserId() != *last) return;
+  logf("更换了用户，关闭之前用户的数据库");
+  db->closeSqliteDatabase();
+  db->setLastUserId("");
+  connDirectory()->reset();
+}
+
+}  // namespace
 
 std::string loginAckText(const tagLV255& text) { return std::string(text.text, strnlen(text.text, sizeof text.text)); }
 
@@ -63,6 +84,7 @@ void LoginConn::processLoginAck(conn& c, const _LoginAck& ack) {
   c.userId = std::to_string(user);
   // The server clock first: everything after the login is stamped with it.
   c.saveServerTime(ack.stamps.serverTime);
+  session::closeDatabaseOfAnotherUser(user);
   session::postImNotification("LOGIN", 1);
   c.lastSendCheckTimeCmdTime = c.getCurrentTime();
   c.userStatus = 0;

@@ -1,8 +1,10 @@
 // LoginConn: the login answer (command 22). It reports the result to the
 // portal ("com_tormi_orvix_im_login") and to the IM screens ("LOGIN": 1
 // accepted, 2 refused with {"RESULT": ConnResult::toJson()}), keeps the
-// refusal flags, and for an accepted login sets the user online, records
-// the user id and the server clock, and then hands the answer to the
+// refusal flags, and for an accepted login closes the previous user's
+// database when another user logs in (before "LOGIN" 1 is posted), sets
+// the user online, records the user id and the server clock, and then
+// hands the answer to the
 // accepted handler: the post-login chain (the user's database, brief
 // record, company, system parameters, stamps, and the synchronisation
 // steps). Until a chain is installed, an accepted login goes straight to

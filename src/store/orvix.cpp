@@ -77,6 +77,14 @@ void Orvix::initDatabase(const std::string& user_id) {
     closeSqliteDatabase();
     takeOwnedHandle(openSqliteDatabaseAtPath(path));
   }
+  if (!_handle) {
+    // Every store answers NO or empty; the user is not taken as open, so
+    // the next login tries the file again.
+    storeLog("initDatabase: could not open " + path);
+    setLastUserId("");
+    lendConnection();
+    return;
+  }
   setLastUserId(user_id);
   lendConnection();
 

@@ -69,6 +69,45 @@ TEST_F(DispatchTest, LoginAnswerFillsTheContextAndIsQueuedAs1178Bytes) {
   EXPECT_EQ(nextAs<_LoginAck>(22).result, 3);
 }
 
+// An acceptance must carry everything the session reads after the texts;
+// one cut short would log in user 0 with zero parameters.
+TEST_F(DispatchTest, AnAcceptedLoginAnswerCutShortIsARefusal) {
+  struct Case {
+    uint8_t result;
+    size_t tailBytes;
+    int8_t queuedResult;
+    bool loggedIn;
+  };
+  const Case cases[] = {
+      {0, 407, 0, true},
+      {0, 406, engine::kLoginAnswerIncomplete, false},  // the robot stamp's last byte missing
+      {0, 8, engine::kLoginAnswerIncomplete, false},    // ends inside the user id
+      {0, 0, engine::kLoginAnswerIncomplete, false},
+      {3, 0, 3, false},  // a refusal keeps its own code however long it is
+  };
+  auto engineLog = [&] {
+    std::string log;
+    for (const auto& e : std::filesystem::directory_iterator(link_.dir().path()))
+      if (e.path().extension() == ".log") log += testsupport::readFile(e.path());
+    return log;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << int(k.result) << " with " << k.tailBytes << " bytes");
+    ctx()->loggedIn = false;
+    Bytes tail(k.tailBytes, 0);
+    if (tail.size() >= 12) tail[11] = 5;  // user id 5, big-endian at 779
+    Bytes body = cat({{k.result}, {0}, {0}, {0}, {0}, tail});
+    const size_t logged = engineLog().size();
+    ASSERT_EQ(dispatch(packet(22, body)), 1);
+    EXPECT_EQ(ctx()->loggedIn, k.loggedIn);
+    EXPECT_EQ(+nextAs<_LoginAck>(22).result, +k.queuedResult);
+    // The refusal made here is logged with the body's size; real answers are not.
+    const bool cutShort = k.queuedResult == engine::kLoginAnswerIncomplete;
+    const std::string line = "cut short (" + std::to_string(body.size()) + " bytes)";
+    EXPECT_EQ(engineLog().find(line, logged) != std::string::npos, cutShort) << line;
+  }
+}
+
 TEST_F(DispatchTest, HeartbeatAnswers) {
   uint16_t command;
   Bytes body;

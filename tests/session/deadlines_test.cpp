@@ -1,5 +1,6 @@
 // Request deadlines: each waiting request times out on its own.
 #include "engine/engine.h"
+#include "session/command_handlers.h"
 #include "session/command_registry.h"
 #include "session_fixture.h"
 
@@ -10,7 +11,12 @@ using session::RequestKind;
 
 TEST_F(SessionE2E, AnAnswerEndsOnlyItsOwnRequestsDeadline) {
   ASSERT_TRUE(loginToState4());
-  // The quit-group answer ends the quit request's deadline.
+  // The quit-group answer ends the quit request's deadline. The handlers are
+  // installed once per process: the group handlers come back however this
+  // test ends, for the tests that run after it.
+  struct RestoreGroupHandlers {
+    ~RestoreGroupHandlers() { session::installGroupHandlers(); }
+  } restore;
   session::registerCommandHandler(90, [](conn& k, const uint8_t*) { k.stopTimeoutTimer(RequestKind::QuitGroup); });
   im().silence(45);  // the profile request gets no answer
   ASSERT_TRUE(c->sendRequest("user info", RequestKind::GetUserInfo,
@@ -28,7 +34,6 @@ TEST_F(SessionE2E, AnAnswerEndsOnlyItsOwnRequestsDeadline) {
   pumpUntil([&] { return clock->now() >= end; }, 20s, 500ms);
   EXPECT_EQ(countNamed("QUIT_GROUP_NOTIFICATION"), 0u);
   EXPECT_EQ(countNamed("GETUSERINFO_NOTIFICATION"), 1u);
-  session::registerCommandHandler(90, nullptr);
 }
 
 TEST_F(SessionE2E, AnAnswerHandledBeforeItsSendReturnsEndsItsDeadline) {

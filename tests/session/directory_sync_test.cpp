@@ -118,8 +118,11 @@ TEST_F(DirectorySync, AFewThousandEmployeesByPagesAreStoredOnceEachPartAndLoaded
   EXPECT_EQ(count(imserver::cmd::kDeptList), 1u);
   EXPECT_EQ(count(imserver::cmd::kUserDeptList), 1u);
   EXPECT_GT(OrgConn::getConn()->userDeptPage(), 50);
-  // Announced once per part, after its last page.
-  EXPECT_EQ(seenNamed("ORG_NOTIFICATION").size(), 2u);
+  // Announced when the user's database opens, then once per part after its
+  // last page; always as an ordinary reload, not a manual refresh's end.
+  const auto refreshes = seenNamed("ORG_NOTIFICATION");
+  EXPECT_EQ(refreshes.size(), 3u);
+  for (const auto& s : refreshes) EXPECT_EQ(s.cmdId, 28);
   expectMemoryMatchesStore();
   // An employee in two departments: one record per link, and one by account.
   auto twice = session::connDirectory()->getEmpsOfEmployee(100001);

@@ -7,6 +7,7 @@
 #include "imserver/commands.h"
 #include "session/login_chain.h"
 #include "store/conv/orvix_dao.h"
+#include "util/background_tasks.h"
 
 namespace sessiontest {
 namespace {
@@ -20,6 +21,7 @@ class GroupAnswers : public SessionE2E {
     session::setLoginChainHooks(std::make_shared<NoAvatar>());
   }
   void TearDown() override {
+    util::BackgroundTasks::shared().waitUntilIdle();  // logo drawings the pushes started
     SessionE2E::TearDown();
     session::setLoginChainHooks(nullptr);
     db()->closeSqliteDatabase();
@@ -84,6 +86,9 @@ class GroupAnswers : public SessionE2E {
     return w.take();
   }
   int engineCall(const std::function<int(_ConnCB*)>& f) { return c->withContext(f); }
+  static std::filesystem::path logoFile(const std::string& groupId) {
+    return StringUtil::getMergedGroupLogoPathWithName(StringUtil::getDetailMergedGroupLogoName(groupId));
+  }
 };
 
 TEST_F(GroupAnswers, PushesFromTheServerSetMembersNamesAndNoticeLines) {
@@ -98,6 +103,8 @@ TEST_F(GroupAnswers, PushesFromTheServerSetMembersNamesAndNoticeLines) {
   auto conv = db()->searchConversationBy("team1");
   ASSERT_TRUE(conv);
   EXPECT_EQ((*conv)["conv_title"], "Team Room");
+  db()->addVirGroupEmp(nlohmann::json::array({{{"virgroup_id", "-2"}, {"virgroup_emp_id", "team1"},
+                                               {"conv_title", "Team Room"}}}));
   EXPECT_EQ((*conv)["conv_type"], 1);
   EXPECT_EQ((*conv)["create_emp_id"], 1002);
   EXPECT_EQ((*conv)["display_flag"], 1);  // shown once a message comes
@@ -122,6 +129,10 @@ TEST_F(GroupAnswers, PushesFromTheServerSetMembersNamesAndNoticeLines) {
   pushAndWait(imserver::cmd::kModifyGroupNotice, rename.take(),
               [&] { return noticeLines("team1").size() == 5; });
   EXPECT_EQ((*db()->searchConversationBy("team1"))["conv_title"], "New Name");
+  // The common-groups entry shows the new name too.
+  EXPECT_EQ(db()->querySql({"select conv_title from vir_group_emps where virgroup_id = '-2' and virgroup_emp_id = ?",
+                            {"team1"}})[0]["conv_title"],
+            "New Name");
   ASSERT_TRUE(lastCmd("CONVERSATION_NOTIFICATION", 36));
   EXPECT_EQ(lastCmd("CONVERSATION_NOTIFICATION", 36)->userInfo["group_name"], "New Name");
 
@@ -143,6 +154,29 @@ TEST_F(GroupAnswers, PushesFromTheServerSetMembersNamesAndNoticeLines) {
   EXPECT_EQ(members("team1"), "1001,1002");
   EXPECT_FALSE(db()->searchConversationBy("nosuch"));
   EXPECT_EQ(countCmd("CONVERSATION_NOTIFICATION", 35), before35);
+}
+
+// The merged logo shows the members, so each change of them draws it again
+// at once, not only when the group's details screen is next opened.
+TEST_F(GroupAnswers, CreationMemberChangesAndQuittingDrawTheMergedLogoAgain) {
+  ASSERT_TRUE(loginToState4());
+  const std::filesystem::path logo = logoFile("team2");
+  auto drawnAgain = [&](uint16_t command, const imserver::Bytes& body) {
+    std::filesystem::remove(logo);
+    EXPECT_TRUE(im().pushPacket(command, body));
+    return pumpUntil([&] { return std::filesystem::exists(logo); });
+  };
+  EXPECT_TRUE(drawnAgain(imserver::cmd::kCreateGroupNotice,
+                         createNotice(kAlice, "team2", "Team", 1700000500, {kAlice, kMe, kBob})))
+      << "no logo after the creation push";
+  EXPECT_TRUE(drawnAgain(imserver::cmd::kModifyMemberNotice, memberNotice(kAlice, "team2", 0, 1700000600, {kCarol})))
+      << "no logo after a member was added";
+  EXPECT_TRUE(drawnAgain(imserver::cmd::kModifyMemberNotice, memberNotice(kAlice, "team2", 1, 1700000700, {kBob})))
+      << "no logo after a member was removed";
+  imserver::ByteWriter quit;
+  quit.u32(kCarol).u32(1700000800).fixed("team2", 20);
+  EXPECT_TRUE(drawnAgain(imserver::cmd::kQuitGroupNotice, quit.take())) << "no logo after a member left";
+  EXPECT_EQ(members("team2"), "1001,1002");
 }
 
 TEST_F(GroupAnswers, AnswersToOwnRequestsReportAndTheServersRecordWins) {

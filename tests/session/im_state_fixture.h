@@ -87,10 +87,19 @@ class ImStateE2E : public SessionE2E {
     if (rows.size() != 1) return "none";
     return std::to_string(rows[0].value("emp_status", -1)) + "/" + std::to_string(rows[0].value("emp_login_type", -1));
   }
-  std::vector<Seen> imNotices(const std::string& name, int cmdId) {
+  // How many notifications were seen so far: a mark for imNotices.
+  size_t seenSoFar() {
+    std::lock_guard<std::mutex> lock(seen_mutex);
+    return seen.size();
+  }
+  // The notices of this name and command id, from the mark on (each is
+  // delivered before the posting thread goes on, so a mark taken after a
+  // step leaves out every notice of that step).
+  std::vector<Seen> imNotices(const std::string& name, int cmdId, size_t from = 0) {
+    std::lock_guard<std::mutex> lock(seen_mutex);
     std::vector<Seen> out;
-    for (const Seen& s : seenNamed(name)) {
-      if (s.cmdId == cmdId) out.push_back(s);
+    for (size_t i = from; i < seen.size(); ++i) {
+      if (seen[i].name == name && seen[i].cmdId == cmdId) out.push_back(seen[i]);
     }
     return out;
   }

@@ -25,6 +25,15 @@ class Presence : public ImStateE2E {
     }
     return true;
   }
+  // Logs in and marks the notices seen so far: the login's own directory
+  // notice (the user's database opened) is not one of the presence list's.
+  bool logIn() {
+    if (!loginToState4()) return false;
+    loggedInAt = seenSoFar();
+    return true;
+  }
+  // The directory notices posted since the login.
+  std::vector<Seen> orgRefreshes() { return imNotices("ORG_NOTIFICATION", 28, loggedInAt); }
   std::vector<nlohmann::json> statusQueries() {
     std::vector<nlohmann::json> out;
     for (const auto& r : im().requests().withCommand(182)) out.push_back(r.fields);
@@ -35,21 +44,23 @@ class Presence : public ImStateE2E {
   // test asks for them again.
   void loginWithFirstList() {
     im().silence(182);
-    ASSERT_TRUE(loginToState4());
+    ASSERT_TRUE(logIn());
     storeAndLoadDirectory();
     ASSERT_TRUE(pushPages({{1002, 1, 3}}, 10));
-    ASSERT_TRUE(pumpUntil([&] { return !imNotices("ORG_NOTIFICATION", 28).empty() && !statusQueries().empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !orgRefreshes().empty() && !statusQueries().empty(); }));
   }
+
+  size_t loggedInAt = 0;
 };
 
 TEST_F(Presence, FirstListOverThreePagesResetsStoreAndMemoryOnce) {
   im().silence(182);
-  ASSERT_TRUE(loginToState4());
+  ASSERT_TRUE(logIn());
   EXPECT_TRUE(c->isFirstProcessUserStateList.load());
   storeAndLoadDirectory({1005});
   // Server statuses: 1 online, 2 away; 1004 and 1006 are not listed.
   ASSERT_TRUE(pushPages({{1002, 1, 3}, {1003, 2, 1}, {1005, 1, 3}, {1001, 1, 1}, {1006, 7, 1}}, 2));
-  ASSERT_TRUE(pumpUntil([&] { return !imNotices("ORG_NOTIFICATION", 28).empty(); }));
+  ASSERT_TRUE(pumpUntil([&] { return !orgRefreshes().empty(); }));
   EXPECT_EQ(stored(1002), "0/3");
   EXPECT_EQ(stored(1003), "1/1");
   EXPECT_EQ(stored(1004), "2/3");
@@ -65,7 +76,7 @@ TEST_F(Presence, FirstListOverThreePagesResetsStoreAndMemoryOnce) {
   ASSERT_TRUE(pumpUntil([&] { return !statusQueries().empty(); }));
   EXPECT_EQ(statusQueries()[0]["kind"], 1);
   EXPECT_TRUE(StatusConn::getConn()->getStatusTimer());
-  EXPECT_EQ(imNotices("ORG_NOTIFICATION", 28).size(), 1u);
+  EXPECT_EQ(orgRefreshes().size(), 1u);
   EXPECT_EQ(countNamed("EMP_STATUS_CHANGE_NOTIFICATION"), 0u);
 }
 
@@ -88,7 +99,7 @@ TEST_F(Presence, LaterListsAndNoticesChangeOnlyWhatDiffersAndTellTheScreens) {
   ASSERT_EQ(change.size(), 1u);
   EXPECT_EQ(change[0]["emp_id"], "1003");
   EXPECT_EQ(stored(1004), "0/3");
-  EXPECT_EQ(imNotices("ORG_NOTIFICATION", 28).size(), 1u);
+  EXPECT_EQ(orgRefreshes().size(), 1u);
 }
 
 TEST_F(Presence, AMessageShowsAnOfflineSenderOnlineButNotAnAwayOne) {

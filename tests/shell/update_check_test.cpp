@@ -87,4 +87,19 @@ TEST_F(UpdateCheck, AFailureKeepsTheLastAnswer) {
   EXPECT_EQ(provider_->url, "https://portal.test/app.ipa");
 }
 
+TEST_F(UpdateCheck, ATransportFailureReachesTheDelegateAndKeepsTheLastAnswer) {
+  ASSERT_TRUE(check({{"status", 0}, {"ifupdate", 1}, {"url", "https://portal.test/app.ipa"}}));
+  // The server takes the request and closes the connection without an answer.
+  server_.setBehavior("checkupate.html", Behavior::make(Behavior::Kind::Drop));
+  provider_->refresh();
+  ASSERT_TRUE(pumpUntil([&] { return failures_ == 1; })) << "the failure never reached the delegate";
+  EXPECT_EQ(successes_, 1);
+  EXPECT_EQ(provider_->currentStatus(), DataProvider::kFailed);
+  EXPECT_TRUE(provider_->requestError.has_value());
+  const std::string msg = provider_->dic.value("msg", std::string());
+  EXPECT_TRUE(msg == "访问超时" || msg == "请检查网络" || msg == "请求超时") << msg;
+  EXPECT_TRUE(provider_->isUpdate);
+  EXPECT_EQ(provider_->url, "https://portal.test/app.ipa");
+}
+
 }  // namespace

@@ -9,8 +9,17 @@
 
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "store/conv/mass_dao.h"
+#include "store/conv/orvix_dao.h"
+#include "store/conv/query_dao.h"
+#include "store/conv/receipt_dao.h"
 #include "store/file_assistant_doa.h"
 #include "store/orvix.h"
+#include "store/side/app_platform_doa.h"
+#include "store/side/permission_dao.h"
+#include "store/side/public_service_dao.h"
+#include "store/side/robot_dao.h"
+#include "store/side/user_data_dao.h"
 #include "store/status_dao.h"
 #include "store/store_env.h"
 #include "store/store_log.h"
@@ -116,6 +125,68 @@ TEST_F(OrvixTest, InitDatabaseKeepsTheConnectionForTheSameUserAndReopensForAnoth
   db.initDatabase("../1001");
   EXPECT_EQ(db.lastUserId(), "1002");
   EXPECT_TRUE(logged("refused"));
+}
+
+TEST_F(OrvixTest, AFileThatCannotBeOpenedLeavesEveryStoreAnsweringNoOrEmpty) {
+  auto main = OrvixDAO::getDatabase();
+  const std::vector<std::pair<const char*, std::shared_ptr<KRVSqlite>>> stores = {
+      {"OrvixDAO", main},
+      {"ReceiptDAO", ReceiptDAO::getDataBase()},
+      {"MassDAO", MassDAO::getDatabase()},
+      {"PublicServiceDAO", PublicServiceDAO::getDatabase()},
+      {"PermissionDAO", PermissionDAO::getDatabase()},
+      {"APPPlatformDOA", APPPlatformDOA::getDatabase()},
+      {"QueryDAO", QueryDAO::getDatabase()},
+      {"StatusDAO", StatusDAO::getDatabase()},
+      {"UserDataDAO", UserDataDAO::getDatabase()},
+      {"FileAssistantDOA", FileAssistantDOA::getDatabase()},
+      {"RobotDAO", RobotDAO::getDatabase()}};
+  // A working file first: the failed open must not leave its connection lent.
+  main->closeSqliteDatabase();
+  main->setLastUserId("");
+  main->initDatabase("1001");
+  ASSERT_TRUE(main->getDbHandle());
+
+  // The next user's folder is a plain file: no database can be made in it.
+  session_->user = "1003";
+  testsupport::writeFile(store::userFolder("1003"), "not a folder");
+  main->initDatabase("1003");
+  EXPECT_TRUE(logged("could not open"));
+  EXPECT_EQ(main->lastUserId(), "");  // not taken as open: the next login tries again
+  for (const auto& [name, store] : stores) EXPECT_EQ(store->getDbHandle(), nullptr) << name;
+
+  EXPECT_FALSE(main->searchConversationBy("g1"));
+  EXPECT_EQ(main->getEmpInfo("1001"), nullptr);
+  EXPECT_TRUE(main->querySql("select 1").empty());
+  EXPECT_FALSE(main->beginTransaction());  // at once: nothing to wait for
+  main->addConversation(json::array({{{"conv_id", "g1"}, {"conv_type", "1"}, {"conv_title", "G"}}}));
+  EXPECT_FALSE(main->saveOfflineMsgs(json::array()));
+  EXPECT_EQ(ReceiptDAO::getDataBase()->getTotalUserCountOfMsg(1), 0);
+  EXPECT_FALSE(ReceiptDAO::getDataBase()->addMsgReadStateAndUserList(1, {"1002"}));
+  EXPECT_EQ(MassDAO::getDatabase()->getConvRecordCountBy("m1"), 0);
+  EXPECT_TRUE(QueryDAO::getDatabase()->getConversationBySearchConvRecord("x").empty());
+  EXPECT_EQ(PublicServiceDAO::getDatabase()->getServiceCount(), 0);
+  EXPECT_TRUE(PublicServiceDAO::getDatabase()->getAllService().empty());
+  EXPECT_EQ(PermissionDAO::getDatabase()->getSpeicialUserAndUserType(1002, 0), nullptr);
+  EXPECT_TRUE(APPPlatformDOA::getDatabase()->getAPPList().empty());
+  EXPECT_EQ(APPPlatformDOA::getDatabase()->getAllNewAppsCount(), 0);
+  StatusDAO::getDatabase()->saveStatusTimeAndType("1002", 1);
+  EXPECT_FALSE(UserDataDAO::getDatabase()->isCommonEmp(1002));
+  EXPECT_TRUE(UserDataDAO::getDatabase()->getAllCommonEmp().empty());
+  EXPECT_FALSE(FileAssistantDOA::getDatabase()->addOneFileUploadRecord({{"upload_id", "u1"}}));
+  EXPECT_FALSE(RobotDAO::getDatabase()->saveRobotInfo(json::array({{{"robot_id", 2001}}})));
+  EXPECT_FALSE(RobotDAO::getDatabase()->isRobotUser(2001));
+
+  // Once the folder can hold it, the same user's file opens and is lent.
+  std::filesystem::remove(store::userFolder("1003"));
+  std::filesystem::create_directories(store::userFolder("1003"));
+  main->initDatabase("1003");
+  ASSERT_TRUE(main->getDbHandle());
+  EXPECT_EQ(main->lastUserId(), "1003");
+  for (const auto& [name, store] : stores) EXPECT_EQ(store->getDbHandle(), main->getDbHandle()) << name;
+  main->closeSqliteDatabase();
+  main->setLastUserId("");
+  for (const auto& [name, store] : stores) store->setDbHandle(nullptr);
 }
 
 TEST_F(OrvixTest, OlderFileGainsTheBroadcastColumns) {

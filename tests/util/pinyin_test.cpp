@@ -27,6 +27,8 @@ TEST(PinyinTest, ThreeForms) {
       {"", "", "", ""},
       {"😀", "", "", ""},                          // four GB 18030 bytes, two of them digits
       {"丂@", "", "", "@"},                        // a GBK-only Hanzi is skipped whole
+      {"堃张", "zhang", "z", "zhang"},             // ... also when its second byte could pair with the next
+      {"昇A", "", "", "a"},                        // ... and its second byte is no letter of its own
       {"王😀五", "wangwu", "ww", "wang wu"},
   };
   for (const auto& c : cases) {

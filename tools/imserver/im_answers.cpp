@@ -242,7 +242,9 @@ void ImServer::answerLogin(const SessionPtr& s, const nlohmann::json& f) {
     s->userId = reply.userId;
     s->loggedIn = reply.result == 0;
   }
-  sendPacketOn(s, kFrameAnswer, cmd::kLoginAck, encodeLoginAnswer(reply));
+  Bytes body = encodeLoginAnswer(reply);
+  if (reply.cutAfter != 0 && reply.cutAfter < body.size()) body.resize(reply.cutAfter);
+  sendPacketOn(s, kFrameAnswer, cmd::kLoginAck, body);
 }
 
 void ImServer::answerMessage(const SessionPtr& s, const Packet& p) {

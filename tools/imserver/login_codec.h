@@ -58,6 +58,8 @@ struct LoginReply {
   uint8_t infoAuditPeriod = 0;
   uint8_t messageReceiveFlag = 0;
   uint32_t robotStamp = 0;
+  // A faulty server: the answer's body ends after this many bytes (0: whole).
+  size_t cutAfter = 0;
 };
 
 // Size of the fixed block after the four texts of the login answer.

@@ -153,7 +153,8 @@ bool readText(LV& field, const uint8_t*& p, const uint8_t* end) {
 
 }  // namespace
 
-int CLIENT_UnpackLoginAck(_LoginAck* record, const uint8_t* body, size_t body_length) {
+int CLIENT_UnpackLoginAck(_LoginAck* record, const uint8_t* body, size_t body_length, bool* whole) {
+  if (whole) *whole = false;
   if (record == nullptr || body == nullptr) return kErrInvalidArgument;
   std::memset(record, 0, sizeof *record);
   if (body_length < 1) return kErrFrameShort;
@@ -167,6 +168,7 @@ int CLIENT_UnpackLoginAck(_LoginAck* record, const uint8_t* body, size_t body_le
   static_assert(kTail == 407);
   size_t tail = static_cast<size_t>(end - p) < kTail ? static_cast<size_t>(end - p) : kTail;
   std::memcpy(reinterpret_cast<uint8_t*>(record) + offsetof(_LoginAck, loginValue), p, tail);
+  if (whole) *whole = tail == kTail;
   return static_cast<int>(p + tail - body);
 }
 

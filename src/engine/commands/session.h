@@ -12,6 +12,12 @@
 
 struct _ConnCB;
 
+namespace engine {
+// The result of a login answer that says "accepted" but ends before its
+// fields: the dispatcher turns it into this refusal, which no server sends.
+inline constexpr int8_t kLoginAnswerIncomplete = -1;
+}  // namespace engine
+
 #pragma pack(push, 1)
 // The server's update stamps; the session layer fetches what changed.
 struct _UpdateTimeStamp {
@@ -174,7 +180,9 @@ int CLIENT_PackLogin(const engine::LoginRecord* record, uint8_t* output);
 // Zero-fills the record and fills it from the wire body (names over 128
 // bytes are cut). Numbers stay big-endian: convert with engine::toHost.
 // Returns the bytes read, or kErrFrameShort when a text runs past the body.
-int CLIENT_UnpackLoginAck(_LoginAck* record, const uint8_t* body, size_t body_length);
+// A body that ends inside the fixed block after the texts leaves the rest
+// zero; `whole`, when given, tells whether the block arrived whole.
+int CLIENT_UnpackLoginAck(_LoginAck* record, const uint8_t* body, size_t body_length, bool* whole = nullptr);
 int CLIENT_Logout(_ConnCB* context, uint8_t logout_type, uint8_t exit_type);
 int CLIENT_SendAlive(_ConnCB* context);
 int CLIENT_CheckTime(_ConnCB* context, uint32_t serial);

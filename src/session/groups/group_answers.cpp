@@ -153,7 +153,10 @@ void onModifyGroupNotice(conn& c, const uint8_t* body) {
   logf("modify group notice ,grpid is %s", groupId.c_str());
   if (!groupStored(groupId)) return;
   const std::string value = fieldText(n.value);
-  OrvixDAO::getDatabase()->updateConvInfoAndTypeAndNewValue(groupId, n.changeType, value);
+  auto db = OrvixDAO::getDatabase();
+  db->updateConvInfoAndTypeAndNewValue(groupId, n.changeType, value);
+  // The common-groups entry carries the group's name, not its remark.
+  if (n.changeType == 0) db->updateVirGroupTitleAndTitle(groupId, value);
   sendGroupNameModifyNotification(groupId, value);
   const std::string text = StringUtil::fillFormat(StringUtil::getLocalizableString("group_notify_x_change_group_name_to_y"),
                                       {actorName(c, n.changerId), value});

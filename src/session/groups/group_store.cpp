@@ -78,6 +78,9 @@ std::string actedUponName(conn& c, uint32_t empId) {
 }
 
 void sendGroupMemberModifyNotification(const std::string& groupId) {
+  // The merged logo shows the members: it is drawn again in the background
+  // from the members stored now (the title only names it in the log).
+  OrvixDAO::getDatabase()->asynCreateMergedLogoWithConvIdAndConvTitle(groupId, "xxx");
   postWithUserInfo(35, {{"conv_id", groupId}});
 }
 

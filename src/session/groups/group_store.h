@@ -20,7 +20,8 @@ namespace session {
 void createGroupAndNameAndCreateorAndGroupTimeAndEmps(conn& c, const std::string& groupId, std::string name,
                                                     int32_t creatorId, const std::string& groupTime,
                                                     const std::vector<std::string>& members);
-// Command 35 with {"conv_id"} as user info.
+// Starts drawing the group's merged logo again and posts command 35 with
+// {"conv_id"} as user info.
 void sendGroupMemberModifyNotification(const std::string& groupId);
 // Command 36 with {"conv_id", "group_name"} as user info.
 void sendGroupNameModifyNotification(const std::string& groupId, const std::string& name);

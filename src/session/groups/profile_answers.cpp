@@ -90,7 +90,9 @@ void onUserInfoAnswer(conn& c, const uint8_t* body) {
     return;
   }
   logf("获取到当前用户资料后进行保存");
-  if (auto me = db->getEmpInfo(empId)) c.userName = me->emp_name();
+  auto me = db->getEmpInfo(empId);
+  c.curUser = me;
+  if (me) c.userName = me->emp_name();
   OrvixUser::getDatabase()->saveCurUserInfoUpdateTime();
 }
 

@@ -126,7 +126,11 @@ std::shared_ptr<ConvRecord> ConvDAO::getVirGroupConvRecordByDicData(const json& 
   return r;
 }
 
-void ConvDAO::updateVirGroupTitleAndTitle(const std::string& /*conv_id*/, const std::string& /*title*/) {}
+void ConvDAO::updateVirGroupTitleAndTitle(const std::string& conv_id, const std::string& title) {
+  step("-[ConvDAO updateVirGroupTitle:andTitle:]",
+       {"update vir_group_emps set conv_title = ? where virgroup_id = ? and virgroup_emp_id = ?",
+        {title, kCommonGroups, conv_id}});
+}
 
 store::ConvList ConvDAO::getOffenGroupAndLevel(const std::string& /*id*/, int32_t /*level*/) { return {}; }
 

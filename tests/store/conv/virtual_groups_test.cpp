@@ -73,7 +73,15 @@ TEST_F(ConvTest, VirtualGroupRecordPagesKeepDirectorySendersOldestFirst) {
   EXPECT_TRUE(db_->getConvRecordByVirGroupAndLimitAndOffset("g1", -1, 0).empty());
   EXPECT_TRUE(db_->getVirGroupConvRecordListByAndPage("g1", 2000000000).empty());
 
+  // A renamed group takes its new name into its common-groups entry; the
+  // conversation row and entries of other virtual groups stay as they are.
+  db_->addVirGroupEmp(json::array({{{"virgroup_id", "-2"}, {"virgroup_emp_id", "g1"}, {"conv_title", "组"}},
+                                   {{"virgroup_id", "-2"}, {"virgroup_emp_id", "g2"}, {"conv_title", "other"}},
+                                   {{"virgroup_id", "7"}, {"virgroup_emp_id", "g1"}, {"conv_title", "kept"}}}));
   db_->updateVirGroupTitleAndTitle("g1", "new title");
+  EXPECT_EQ(scalar("select group_concat(virgroup_id || ':' || virgroup_emp_id || '=' || conv_title, ',') from "
+                   "(select * from vir_group_emps order by virgroup_id, virgroup_emp_id)"),
+            "-2:g1=new title,-2:g2=other,7:g1=kept");
   EXPECT_EQ(scalar("select conv_title from conversation where conv_id = 'g1'"), "组");
 }
 
