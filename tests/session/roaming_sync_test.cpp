@@ -23,6 +23,15 @@ class RoamingSync : public SessionE2E {
                                                                 ++systemGroupUpdates;
                                                               });
   }
+  // One stored robot, as an earlier download left it. The store retries a
+  // transaction the session's thread holds after a pause on the clock,
+  // which only this thread moves: it moves on while the store waits.
+  void storeOldRobot() {
+    withClockMoving([] {
+      RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array(
+          {{{"robot_id", 4999}, {"robot_type", 1}, {"robot_attr", 0}, {"robot_greetings", "old"}}}));
+    });
+  }
   void TearDown() override {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     SessionE2E::TearDown();
@@ -69,8 +78,7 @@ std::vector<imserver::RobotEntry> robots(size_t n) {
 
 TEST_F(RoamingSync, RobotsArriveInPagesOfSixAndReplaceTheTableOnce) {
   ASSERT_TRUE(loginToState4());
-  RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array({{{"robot_id", 4999}, {"robot_type", 1},
-                                                                 {"robot_attr", 0}, {"robot_greetings", "old"}}}));
+  storeOldRobot();
   im().roaming().setRobots(robots(14));
   c->oldRobotUpdateTime = 3;
   c->newRobotUpdateTime = 8;
@@ -94,8 +102,7 @@ TEST_F(RoamingSync, RobotStampsThatMatchSendNothingAndAnEmptyListEmptiesTheTable
   ASSERT_TRUE(runStep([&](auto next) { session::syncRobots(*c, next); }));
   EXPECT_EQ(count(imserver::cmd::kSyncRobot), 0u);
 
-  RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array({{{"robot_id", 4999}, {"robot_type", 1},
-                                                                 {"robot_attr", 0}, {"robot_greetings", "old"}}}));
+  storeOldRobot();
   c->newRobotUpdateTime = 9;
   ASSERT_TRUE(runStep([&](auto next) { session::syncRobots(*c, next); }));
   EXPECT_EQ(query("select * from robot").size(), 0u);
@@ -104,8 +111,7 @@ TEST_F(RoamingSync, RobotStampsThatMatchSendNothingAndAnEmptyListEmptiesTheTable
 
 TEST_F(RoamingSync, ARobotDownloadWhosePagesStopEndsAfterItsBoundAndKeepsTheTable) {
   ASSERT_TRUE(loginToState4());
-  RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array({{{"robot_id", 4999}, {"robot_type", 1},
-                                                                 {"robot_attr", 0}, {"robot_greetings", "old"}}}));
+  storeOldRobot();
   im().silence(imserver::cmd::kSyncRobot);
   c->oldRobotUpdateTime = 1;
   c->newRobotUpdateTime = 2;
