@@ -1,7 +1,9 @@
 // Request deadlines: each waiting request times out on its own.
 #include "engine/engine.h"
+#include "session/command_handlers.h"
 #include "session/command_registry.h"
 #include "session_fixture.h"
+#include "support/bounded_wait.h"
 
 namespace sessiontest {
 namespace {
@@ -10,7 +12,11 @@ using session::RequestKind;
 
 TEST_F(SessionE2E, AnAnswerEndsOnlyItsOwnRequestsDeadline) {
   ASSERT_TRUE(loginToState4());
-  // The quit-group answer ends the quit request's deadline.
+  // The quit-group answer only ends the quit request's deadline here; the
+  // real handlers come back however the test ends.
+  struct RealGroupHandlers {
+    ~RealGroupHandlers() { session::installGroupHandlers(); }
+  } restore;
   session::registerCommandHandler(90, [](conn& k, const uint8_t*) { k.stopTimeoutTimer(RequestKind::QuitGroup); });
   im().silence(45);  // the profile request gets no answer
   ASSERT_TRUE(c->sendRequest("user info", RequestKind::GetUserInfo,
@@ -25,10 +31,10 @@ TEST_F(SessionE2E, AnAnswerEndsOnlyItsOwnRequestsDeadline) {
   EXPECT_EQ(seenNamed("GETUSERINFO_NOTIFICATION")[0].cmdId, 27);
   EXPECT_FALSE(c->isWaiting(RequestKind::GetUserInfo));
   const auto end = clock->now() + 40s;
-  pumpUntil([&] { return clock->now() >= end; }, 20s, 500ms);
+  ASSERT_TRUE(pumpUntil([&] { return clock->now() >= end; }, 20s, 500ms))
+      << "the manual clock did not reach the end of the wait";
   EXPECT_EQ(countNamed("QUIT_GROUP_NOTIFICATION"), 0u);
   EXPECT_EQ(countNamed("GETUSERINFO_NOTIFICATION"), 1u);
-  session::registerCommandHandler(90, nullptr);
 }
 
 TEST_F(SessionE2E, AnAnswerHandledBeforeItsSendReturnsEndsItsDeadline) {
@@ -42,7 +48,7 @@ TEST_F(SessionE2E, AnAnswerHandledBeforeItsSendReturnsEndsItsDeadline) {
     return false;
   };
   std::atomic<int> sent{-1};
-  std::thread sender([&] {
+  testsupport::TestThread sender("sends the group creation", [&] {
     const bool ok = c->sendRequest("create group", RequestKind::CreateGroup, [&](_ConnCB* ctx) {
       const uint32_t members[] = {1001, 1002, 1003};
       const int ret = CLIENT_CreateGroup(ctx, "g-early", "early", 5, members, 3, 1700000000);
@@ -60,7 +66,8 @@ TEST_F(SessionE2E, AnAnswerHandledBeforeItsSendReturnsEndsItsDeadline) {
   EXPECT_FALSE(c->isWaiting(RequestKind::CreateGroup));
   // No "timed out" after the creation.
   const auto end = clock->now() + 40s;
-  pumpUntil([&] { return clock->now() >= end; }, 20s, 500ms);
+  ASSERT_TRUE(pumpUntil([&] { return clock->now() >= end; }, 20s, 500ms))
+      << "the manual clock did not reach the end of the wait";
   for (const Seen& s : seenNamed("CONVERSATION_NOTIFICATION")) EXPECT_NE(s.cmdId, 8);
 }
 

@@ -29,6 +29,7 @@
 #include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
+#include "support/bounded_wait.h"
 #include "support/clock_pump.h"
 #include "support/test_support.h"
 #include "util/LanUtil.h"
@@ -112,16 +113,19 @@ class SessionE2E : public ::testing::Test {
     // main thread, which the wait serves. The engine's tear-down waits on
     // the clock.
     withClockMoving([] {
-      EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle()) << "avatar downloads still running after 30 s";
+      EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle(10s)) << "the avatar downloads did not end";
       conn::destroyConn();
-    });
+    }, "the connection's tear-down", 30s);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     session::setSessionManager(nullptr);
     // The user's IM database lives in this test's home folder, which goes
     // with the test: the next test's login must open its own.
     OrvixDAO::getDatabase()->closeSqliteDatabase();
     OrvixDAO::getDatabase()->setLastUserId("");
-    session::connDirectory()->reset();
+    {
+      testsupport::Watchdog stuck("the directory's reset, which waits for its loads");
+      session::connDirectory()->reset();
+    }
     servers.stop();
     platform::RunLoop::main().runUntilIdle();
     set_log_file_path("");
@@ -135,10 +139,12 @@ class SessionE2E : public ::testing::Test {
   }
 
   // Runs a call that blocks this thread while other threads sleep on the
-  // manual clock, moving the clock meanwhile.
+  // manual clock, moving the clock meanwhile; one still blocked after the
+  // limit ends the binary naming `what`.
   template <typename Fn>
-  std::invoke_result_t<Fn> withClockMoving(Fn&& fn) {
-    return testsupport::withClockMoving(clock.clock(), std::forward<Fn>(fn));
+  std::invoke_result_t<Fn> withClockMoving(Fn&& fn, const std::string& what = "the call made while the clock moved",
+                                           std::chrono::milliseconds limit = testsupport::kWaitLimit) {
+    return testsupport::withClockMoving(clock.clock(), std::forward<Fn>(fn), what, limit);
   }
 
   // Connects and logs in through conn's own attempt; true once state 4.
