@@ -190,7 +190,9 @@ TEST_F(ShellTest, DeviceFacts) {
   const std::string machine = testsupport::readFile("/etc/machine-id").substr(0, 32);
   std::string lower = imei;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!machine.empty()) EXPECT_EQ(lower.find(machine), std::string::npos) << imei;
+  if (!machine.empty()) {
+    EXPECT_EQ(lower.find(machine), std::string::npos) << imei;
+  }
 }
 
 class Registration : public ShellTest {
