@@ -64,7 +64,11 @@ TEST_F(SessionE2E, NoProbeWhileInTheBackgroundButTheSleepsGoOn) {
 }
 
 TEST_F(SessionE2E, ForegroundProbeWaitsFourSecondsAndItsAnswerRestoresState4) {
-  ASSERT_TRUE(loginToState4());
+  // The login in small steps of the clock: the login's probe must still be
+  // less than four seconds of clock time ago once it is done, however slowly
+  // the machine runs it.
+  ASSERT_TRUE(c->startConnectAttempt(false));
+  ASSERT_TRUE(pumpUntil([&] { return c->connStatus() == 4 && c->offlineCompletionDone.load(); }, 20s, 1ms));
   EXPECT_EQ(c->sendConnCheckCmd(), 2);  // the login counts as a probe
   const auto end = clock->now() + 5s;
   ASSERT_TRUE(pumpUntil([&] { return clock->now() >= end; }))
