@@ -25,6 +25,7 @@
 #include "session/conn.h"
 #include "session/conn_result.h"
 #include "session/directory/directory_memory.h"
+#include "session/presence/status_conn.h"
 #include "session/session_manager_hooks.h"
 #include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
@@ -111,7 +112,9 @@ class SessionE2E : public ::testing::Test {
     // getConn; they end before it goes (or they would make a new one while
     // the test tears down). A finished one announces its picture on the
     // main thread, which the wait serves. The engine's tear-down waits on
-    // the clock.
+    // the clock. The presence poll lives on the main loop past the
+    // connection: left there, it fires in a later test and makes one.
+    StatusConn::getConn()->stopGetStatusTimer();
     withClockMoving([] {
       EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle(10s)) << "the avatar downloads did not end";
       conn::destroyConn();

@@ -25,6 +25,7 @@
 #include "session/conn.h"
 #include "session/directory/directory_memory.h"
 #include "session/login_chain.h"
+#include "session/presence/status_conn.h"
 #include "session/session_manager_hooks.h"
 #include "store/conv/conv_env.h"
 #include "store/conv/conv_wiring.h"
@@ -291,6 +292,9 @@ void ImScreenFixture::TearDown() {
   // The session's last lines still go to the test's log.
   set_log_file_path((home.path() / "Orvix.log").c_str());
   util::ui::setScreenServices(nullptr);
+  // The presence poll lives on the main loop past the connection: left
+  // there, it fires in a later test and makes a connection of its own.
+  StatusConn::getConn()->stopGetStatusTimer();
   withClockMoving(clock.clock(), [] {
     EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle(std::chrono::seconds(10)))
         << "the avatar downloads did not end";
