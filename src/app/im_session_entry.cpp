@@ -125,6 +125,9 @@ void ImSessionEntry::shutdown(std::ostream& out) {
   // seen acknowledged it would deliver again at the next login.
   if (auto c = conn::getConn(); c->offlineAckProgress().running) waitForOfflineAcks(*c, out);
   conn::destroyConn();
+  // The reachability watch's thread would outlive the session, asleep on
+  // whatever clock is current.
+  NetManger::getManger()->stopNetWork();
   session::setPortalScreens(nullptr);
   set_log_file_path("");
 }

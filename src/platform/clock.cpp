@@ -1,6 +1,9 @@
 #include "platform/clock.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace platform {
 
@@ -132,6 +135,22 @@ ScopedManualClock::ScopedManualClock(int64_t wall_millis) : clock_(wall_millis) 
   Clock::setCurrent(&clock_);
 }
 
-ScopedManualClock::~ScopedManualClock() { Clock::setCurrent(nullptr); }
+ScopedManualClock::~ScopedManualClock() {
+  Clock::setCurrent(nullptr);
+  // A thread still asleep on this clock (a watch that outlived the scope)
+  // is woken to sleep again on the real clock: the clock must not go away
+  // under it. One that stays asleep on it ends the process with a message,
+  // where destroying the clock would hang it.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    clock_.interruptSleepers();
+    if (clock_.sleepers() == 0) break;
+    if (std::chrono::steady_clock::now() >= limit) {
+      std::fprintf(stderr, "a thread still sleeps on a manual clock that goes away\n");
+      std::abort();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 }  // namespace platform

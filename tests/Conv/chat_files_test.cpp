@@ -51,10 +51,7 @@ class ChatFiles : public testsupport::ChatScreenFixture {
   }
   void TearDown() override {
     files().releaseHeldDownload();
-    if (chat->navigationController()) navigation().popToRootViewControllerAnimated(false);
-    chat->setConvId("");
-    chat->removeConvNotification();
-    ImScreenFixture::TearDown();
+    ChatScreenFixture::TearDown();
   }
   imserver::MessageFiles& files() { return servers().files().messageFiles(); }
   uint32_t peerId() const { return userId() == 1002 ? 1003 : 1002; }

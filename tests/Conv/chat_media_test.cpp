@@ -54,6 +54,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
 #include "store/records/conv_record.h"
+#include "support/bounded_wait.h"
 #include "support/chat_fixture.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -69,7 +70,7 @@ using std::chrono::milliseconds;
 
 std::string runCommand(const std::string& line) {
   std::string out;
-  if (FILE* p = popen(line.c_str(), "r")) {
+  if (FILE* p = popen(testsupport::withTimeLimit(line).c_str(), "r")) {
     char buf[256];
     while (fgets(buf, sizeof buf, p)) out += buf;
     pclose(p);

@@ -229,7 +229,7 @@ TEST_F(Details, AMemberLeavesTheGroupOnlyOnTheServersAnswer) {
   settle();
   EXPECT_EQ(screen->dataArray.size(), 4u);
   EXPECT_EQ(storedMembers(kGroup), before);
-  advance(std::chrono::seconds(session::kOtherRequestTimeoutSeconds + 1));
+  advance(std::chrono::seconds(31));  // past the request's 30 s time-out
   ASSERT_TRUE(pumpUntil([&] { return alert() != nullptr; }));
   EXPECT_EQ(alert()->message, StringUtil::getLocalizableString("chatmessage_delete_member_timeout"));
   answer(0);
@@ -271,7 +271,7 @@ TEST_F(Details, LeavingTheGroupWaitsForTheServerAndThenClosesTheChat) {
   settle();
   EXPECT_EQ(topScreen(), screen.get());
   EXPECT_TRUE(listed(kGroup)) << "nothing is deleted before the answer";
-  advance(std::chrono::seconds(session::kQuitGroupTimeoutSeconds + 1));
+  advance(std::chrono::seconds(31));  // past the quit request's 30 s time-out
   ASSERT_TRUE(pumpUntil([&] { return alert() != nullptr; }));
   EXPECT_EQ(alert()->message, StringUtil::getLocalizableString("chatmessage_exit_timeout"));
   answer(0);

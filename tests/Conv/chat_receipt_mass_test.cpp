@@ -40,16 +40,6 @@ using namespace platform::ui;
 
 class ChatReceiptAndMass : public testsupport::ChatScreenFixture {
  protected:
-  void TearDown() override {
-    chat->messageTextField()->resignFirstResponder();
-    settle();
-    if (chat->navigationController()) navigation().popToRootViewControllerAnimated(false);
-    chat->setConvId("");
-    chat->setTalkType(0);
-    chat->removeConvNotification();
-    chat->messageTextField()->setText("");
-    ImScreenFixture::TearDown();
-  }
 
   void open(int32_t type, const std::string& convId, const std::string& title,
             std::vector<std::shared_ptr<Emp>> emps) {

@@ -14,7 +14,6 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/text_field.h"
 #include "session/session_notifications.h"
-#include "session/session_tunables.h"
 #include "store/conv/orvix_dao.h"
 #include "support/demo_groups.h"
 #include "support/screen_fixture.h"
@@ -105,7 +104,7 @@ TEST_F(RenameScreen, AnAnswerForAnotherGroupIsNotThisOneAndSilenceEndsInTheTimeo
   EXPECT_TRUE(screen->isWaiting());
   EXPECT_EQ(topScreen(), screen.get());
   EXPECT_TRUE(told.empty());
-  advance(std::chrono::seconds(session::kOtherRequestTimeoutSeconds + 1));
+  advance(std::chrono::seconds(31));  // past the request's 30 s time-out
   ASSERT_TRUE(pumpUntil([&] { return ModalPanel::frontPanel() != nullptr; }));
   EXPECT_FALSE(screen->isWaiting());
   auto* alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());

@@ -53,16 +53,6 @@ namespace cmd = imserver::cmd;
 
 class ChatExtras : public testsupport::ChatScreenFixture {
  protected:
-  void TearDown() override {
-    if (chat->navigationController()) navigation().popToRootViewControllerAnimated(false);
-    chat->setConvId("");
-    chat->lauchChatParm.reset();
-    chat->sendMsgFromTormiFlag = false;
-    chat->setFromType(0);
-    chat->removeConvNotification();
-    chat->messageTextField()->setText("");
-    ChatScreenFixture::TearDown();
-  }
 
   void openGroup(const std::string& convId, const std::string& title) {
     chat->setLast_msg_id(0);

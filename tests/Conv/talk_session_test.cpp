@@ -40,12 +40,6 @@ namespace cmd = imserver::cmd;
 
 class ChatScreen : public testsupport::ChatScreenFixture {
  protected:
-  void TearDown() override {
-    if (chat->navigationController()) navigation().popToRootViewControllerAnimated(false);
-    chat->setConvId("");
-    chat->removeConvNotification();
-    ImScreenFixture::TearDown();
-  }
 
   void open(int empId, const std::string& name) {
     UIAdapterUtil::openConversationAndEmp(*navigation().viewControllers().front(), empId, name);

@@ -8,6 +8,7 @@
 
 #include "FileAssistant/file_names.h"
 #include "FileAssistant/recorder_fixture.h"
+#include "support/bounded_wait.h"
 #include "FileAssistant/voice_converter.h"
 #include "FileAssistant/voice_fixtures.h"
 #include "platform/wav_file.h"
@@ -199,7 +200,9 @@ TEST_F(RecorderTest, AClipEncodedWhileRecordedEqualsTheFinishedClipEncoded) {
   ASSERT_TRUE(recorder->startRecord());
   VoiceConverter::setRecordStatus(true);
   std::atomic<int> frames{-1};
-  std::thread encoder([&] { frames = VoiceConverter::wavToAmrAmrSavePath(wav.string(), amr); });
+  testsupport::TestThread encoder("encodes the clip while it is recorded",
+                                  [&] { frames = VoiceConverter::wavToAmrAmrSavePath(wav.string(), amr); });
+  encoder.unblockWith([] { VoiceConverter::setRecordStatus(false); });
   for (int i = 0; i < 50; ++i) {
     runFor(20);
     std::this_thread::yield();

@@ -48,9 +48,21 @@ TEST(DirectoryWatcherTest, EntriesAddedRemovedOrRenamedAreReported) {
     step.change();
     EXPECT_TRUE(pumpUntil([&] { return counter.calls > before; }));
   }
-  watcher.invalidate();
+  // A second watcher of the folder shows when a change has been reported.
+  Counter witness;
+  DirectoryWatcher other;
+  ASSERT_EQ(other.watchFolderWithPathWitchDelegate(dir.str(), &witness), &other);
   const int after = counter.calls;
+  // A change seen before the invalidate, whose call waits on the run loop
+  // (the reader has had time to post it), and one after it: neither
+  // reaches the delegate.
   testsupport::writeFile(dir / "c.txt", "x");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  watcher.invalidate();
+  ASSERT_TRUE(pumpUntil([&] { return witness.calls == 1; })) << "the other watcher did not see the change";
+  EXPECT_EQ(counter.calls, after);
+  testsupport::writeFile(dir / "d.txt", "x");
+  ASSERT_TRUE(pumpUntil([&] { return witness.calls == 2; })) << "the other watcher did not see the second change";
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(counter.calls, after);
 }

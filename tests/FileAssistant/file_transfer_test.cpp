@@ -245,11 +245,26 @@ TEST_F(FileTransferTest, RefusedTokenGivesNoUpload) {
 
 TEST_F(FileTransferTest, SlowServerTimesOutAfterTheRetries) {
   const std::string key = files().putFile(randomBytes(1000, 9));
-  files().setAnswerDelayMillis(4000);
-  TransferResult r = download(resumableDownloadUrl(key), "slow.bin", /*timeout=*/1, /*retries=*/1);
+  files().setAnswerDelayMillis(2500);
+  TransferResult r = download(resumableDownloadUrl(key), "slow.bin", /*timeout=*/1, /*retries=*/2);
   EXPECT_TRUE(r.timedOut);
   EXPECT_FALSE(r.error.empty());
   EXPECT_FALSE(fs::exists(dir() / "slow.bin"));
+  // The first try and two retries reached the service (it records each
+  // once its delay has passed), and no more.
+  auto downloads = [&] {
+    size_t n = 0;
+    for (const auto& q : files().requests()) {
+      const auto token = q.params.find("token"), act = q.params.find("act");
+      if (token != q.params.end() && token->second == key && (act == q.params.end() || act->second != "q")) ++n;
+    }
+    return n;
+  };
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (downloads() < 3 && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(downloads(), 3u) << "the service did not see a first try and two retries";
 }
 
 TEST_F(FileTransferTest, UnwritableFolderFailsWithAMessage) {

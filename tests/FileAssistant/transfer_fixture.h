@@ -64,6 +64,7 @@ class TransferFixture : public ::testing::Test {
     ASSERT_TRUE(server_.start());
     std::lock_guard<std::mutex> lock(ServerConfig::shareServerConfigMutex());
     ServerConfig& c = ServerConfig::shareServerConfig();
+    config_before_ = c;  // the process's one configuration: put back in the tear-down
     c.fileServer = "127.0.0.1";
     c.fileServerPort = server_.port();
     c.fileServerUrl = "/";
@@ -72,6 +73,8 @@ class TransferFixture : public ::testing::Test {
     files().setAnswerDelayMillis(0);
     server_.stop();
     util::setImServices(previous_);
+    std::lock_guard<std::mutex> lock(ServerConfig::shareServerConfigMutex());
+    ServerConfig::shareServerConfig() = config_before_;
   }
 
   imserver::MessageFiles& files() { return server_.messageFiles(); }
@@ -92,6 +95,7 @@ class TransferFixture : public ::testing::Test {
   testsupport::TempDir home_;
   std::shared_ptr<Services> services_;
   std::shared_ptr<util::ImServices> previous_;
+  ServerConfig config_before_;
   imserver::FileService server_{[] { return imserver::Directory{}; }};
 };
 

@@ -14,6 +14,7 @@
 #include "FileAssistant/voice_converter.h"
 #include "FileAssistant/voice_fixtures.h"
 #include "FileAssistant/wav_format.h"
+#include "support/bounded_wait.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -265,11 +266,12 @@ TEST_F(VoiceCodecTest, FollowingAGrowingFileGivesTheFramesOfTheFinishedFile) {
     SCOPED_TRACE(seed);
     VoiceConverter::setRecordStatus(true);
     std::atomic<int> frames{-1};
-    std::thread encoder;
+    testsupport::TestThread encoder;
     growWav(dir_ / "live.wav", pcm, seed, [&] {
-      encoder = std::thread([&] {
+      encoder = testsupport::TestThread("follows the growing file", [&] {
         frames = VoiceConverter::wavToAmrAmrSavePath(path("live.wav"), path("live.amr"));
       });
+      encoder.unblockWith([] { VoiceConverter::setRecordStatus(false); });
     });
     VoiceConverter::setRecordStatus(false);
     encoder.join();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "support/bounded_wait.h"
+
 namespace voicetest {
 namespace {
 
@@ -81,7 +83,7 @@ std::string listChunk() {
 
 std::string run(const std::string& command, int* status) {
   std::string out;
-  FILE* p = popen(command.c_str(), "r");
+  FILE* p = popen(testsupport::withTimeLimit(command).c_str(), "r");
   if (!p) {
     if (status) *status = -1;
     return out;

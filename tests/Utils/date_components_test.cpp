@@ -8,17 +8,18 @@
 #include "Utils/interval_formatters.h"
 #include "platform/bundle.h"
 #include "platform/clock.h"
+#include "support/time_zone.h"
 
 namespace {
 
 class DateComponentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TZ", "Asia/Shanghai", 1);
     platform::Bundle::main().setPreferredLanguage("zh-Hans");
   }
   // 2015-03-05 12:05:07 (a Thursday) in Shanghai.
   static constexpr int64_t kNow = 1425528307000LL;
+  testsupport::ScopedTimeZone zone_{"Asia/Shanghai"};
   platform::ScopedManualClock clock_{kNow};
 };
 
@@ -65,9 +66,8 @@ TEST_F(DateComponentsTest, SharedFormattersFollowTheDeviceZone) {
   EXPECT_EQ(utils::stringOfDateWithFormatYYYYMMddHHmmInChinese(kNow), "2015年03月05日 12:05");
   EXPECT_EQ(utils::stringOfDateWithFormatMMddHHmmInChinese(kNow), "03月05日 12:05");
   EXPECT_EQ(&utils::defaultDateFormatterWithFormatMMddHHmm(), &utils::defaultDateFormatterWithFormatMMddHHmm());
-  setenv("TZ", "UTC", 1);
+  zone_.set("UTC");
   EXPECT_EQ(utils::stringOfDateWithFormatMMddHHmm(kNow), "03-05 04:05");
-  setenv("TZ", "Asia/Shanghai", 1);
 }
 
 TEST_F(DateComponentsTest, IntervalsByStyle) {

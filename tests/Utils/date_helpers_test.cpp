@@ -6,12 +6,13 @@
 
 #include "platform/clock.h"
 #include "platform/date_format.h"
+#include "support/time_zone.h"
 
 namespace {
 
 class DateHelpers : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("TZ", "Asia/Shanghai", 1); }
+  testsupport::ScopedTimeZone zone_{"Asia/Shanghai"};
   // 2015-03-05 12:05:00 in Shanghai.
   static constexpr int64_t kNowMillis = 1425528300000LL;
   static constexpr double kNow = kNowMillis / 1000.0;

@@ -17,6 +17,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/view.h"
 #include "support/test_support.h"
+#include "support/time_zone.h"
 
 namespace {
 
@@ -26,12 +27,12 @@ using nlohmann::json;
 class QZUtilsScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TZ", "Asia/Shanghai", 1);
     platform::Paths::setHomeFolder(home_.path());
   }
   void TearDown() override { QZUtils::setAccountReader(nullptr); }
   // 2026-03-05 (a Thursday) 10:00:00 in Shanghai, in seconds.
   static constexpr int64_t kMorning = 1772676000;
+  testsupport::ScopedTimeZone zone_{"Asia/Shanghai"};
   platform::ScopedManualClock clock_{kMorning * 1000};
   testsupport::TempDir home_;
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "control_window.h"
+#include "support/time_zone.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ class PullIndicator : public controltest::ControlWindow {
  protected:
   void SetUp() override {
     ControlWindow::SetUp();
-    setenv("TZ", "Asia/Shanghai", 1);
     auto page = std::make_shared<platform::ui::ViewController>();
     show(page);
     list_ = std::make_shared<platform::ui::ScrollView>(Rect(0, 0, 320, 480));
@@ -55,6 +55,7 @@ class PullIndicator : public controltest::ControlWindow {
     list_->setContentOffset({0, y});
   }
 
+  testsupport::ScopedTimeZone zone_{"Asia/Shanghai"};
   std::shared_ptr<platform::ui::ScrollView> list_;
   PullRecorder recorder_;
   Point last_;

@@ -12,6 +12,7 @@
 
 #include "app/options.h"
 #include "run_tormi.h"
+#include "support/bounded_wait.h"
 #include "support/test_support.h"
 
 using testsupport::TempDir;
@@ -99,21 +100,15 @@ TEST(ApplicationTest, CtrlCStopsTheMainLoop) {
     execl(TORMI_EXECUTABLE, TORMI_EXECUTABLE, "--home", home.c_str(), nullptr);
     _exit(127);
   }
+  testsupport::ChildGuard child(pid);
   // Its home folder appears once its signal handling is in place.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!std::filesystem::exists(dir / "Documents") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(dir / "Documents")) << "the application made no home folder within 30 s";
   kill(pid, SIGINT);
   int status = 0;
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      FAIL() << "the application did not stop after SIGINT";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ASSERT_TRUE(child.wait(&status, std::chrono::seconds(30))) << "the application did not stop within 30 s of SIGINT";
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
@@ -133,11 +128,12 @@ TEST(ApplicationTest, CtrlCEndsTheConsoleWhileItWaitsForInput) {
     execl(TORMI_EXECUTABLE, TORMI_EXECUTABLE, "--console", "--home", home.c_str(), nullptr);
     _exit(127);
   }
+  testsupport::ChildGuard child(pid);
   close(in[0]);
   close(out[1]);
   // Wait for the first screen; standard input stays open and silent.
   std::string shown;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (shown.find("设置 >") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     pollfd p{out[0], POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
@@ -149,12 +145,11 @@ TEST(ApplicationTest, CtrlCEndsTheConsoleWhileItWaitsForInput) {
   EXPECT_NE(shown.find("设置 >"), std::string::npos) << shown;
   kill(pid, SIGINT);
   int status = 0;
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool reaped = false;
+  while (!(reaped = waitpid(pid, &status, WNOHANG) != 0)) {
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the console did not stop after SIGINT";
+      ADD_FAILURE() << "the console did not stop within 30 s of SIGINT";
       break;
     }
     // Keep its output flowing so it never blocks on a full pipe.
@@ -162,6 +157,7 @@ TEST(ApplicationTest, CtrlCEndsTheConsoleWhileItWaitsForInput) {
     pollfd p{out[0], POLLIN, 0};
     if (poll(&p, 1, 10) > 0 && read(out[0], buf, sizeof buf) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  if (reaped) child.release();
   close(in[1]);
   close(out[0]);
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
@@ -183,12 +179,13 @@ TEST(ApplicationTest, TheConsoleAnswersEachCommandAtOnceThroughPipesAndEchoesItO
     execl(TORMI_EXECUTABLE, TORMI_EXECUTABLE, "--console", "--home", home.c_str(), nullptr);
     _exit(127);
   }
+  testsupport::ChildGuard child(pid);
   close(in[0]);
   close(out[1]);
   std::string shown;
   // Reads until the text shows, with standard input left open.
   auto waitFor = [&](const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (shown.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       pollfd p{out[0], POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
@@ -209,7 +206,7 @@ TEST(ApplicationTest, TheConsoleAnswersEachCommandAtOnceThroughPipesAndEchoesItO
   }
   close(in[1]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  EXPECT_TRUE(child.wait(&status, std::chrono::seconds(30))) << "the console did not end within 30 s of its input";
   char buf[512];
   while (read(out[0], buf, sizeof buf) > 0) {
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/bounded_wait.h"
 #include "support/test_support.h"
 
 using testsupport::TempDir;
@@ -14,7 +15,7 @@ std::string runConsole(const TempDir& dir, const std::string& script) {
   std::string command = std::string(TORMI_EXECUTABLE) + " --console --home " + (dir / "home").string() +
                         " < " + (dir / "script.txt").string() + " 2>&1";
   std::string out;
-  FILE* p = popen(command.c_str(), "r");
+  FILE* p = popen(testsupport::withTimeLimit(command).c_str(), "r");
   if (!p) return out;
   char buf[4096];
   size_t n;

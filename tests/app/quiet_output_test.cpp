@@ -14,6 +14,7 @@
 #include "imserver/server_pair.h"
 #include "portal-server/portal_server.h"
 #include "support/private_modes.h"
+#include "support/bounded_wait.h"
 #include "support/test_support.h"
 
 namespace {
@@ -30,7 +31,8 @@ struct SplitRun {
 // shell runs `before` first.
 SplitRun runSplit(const TempDir& dir, const std::string& args, const std::string& before = "") {
   const fs::path errFile = dir / "stderr.txt";
-  const std::string cmd = before + std::string(TORMI_EXECUTABLE) + " " + args + " 2>" + errFile.string();
+  const std::string cmd =
+      before + testsupport::withTimeLimit(std::string(TORMI_EXECUTABLE) + " " + args) + " 2>" + errFile.string();
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[512];

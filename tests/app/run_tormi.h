@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "support/bounded_wait.h"
+
 namespace apptest {
 
 struct Run {
@@ -15,7 +17,8 @@ struct Run {
 };
 
 inline Run runTormi(const std::string& args) {
-  std::string cmd = std::string(TORMI_EXECUTABLE) + " " + args + " 2>&1";
+  // A run that does not end within 30 s is killed (status 124).
+  std::string cmd = testsupport::withTimeLimit(std::string(TORMI_EXECUTABLE) + " " + args) + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[512];

@@ -5,6 +5,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "Conv/talk_session_view_controller.h"
 #include "imserver/commands.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
@@ -95,6 +96,29 @@ TEST_F(DemoSession, LoggedInWithWhatWaitedAndTheDirectory) {
   bool acked = false;
   for (const auto& r : received(imserver::cmd::kMsgRecvAck)) acked = acked || r.fields.value("netId", 0u) == netId;
   EXPECT_TRUE(acked);
+}
+
+// The app's one chat screen outlives the test: a board, panel or voice
+// input left on it is reported, and putChatInputBack takes it away.
+TEST_F(DemoSession, KnowsWhatATestLeftOnTheChat) {
+  auto chat = talkSessionViewController::getTalkSession();
+  EXPECT_EQ(leftOnScreen(), std::vector<std::string>{});
+  const struct {
+    void (talkSessionViewController::*open)();
+    const char* left;
+  } cases[] = {
+      {&talkSessionViewController::moodIconAction, "chat face board"},
+      {&talkSessionViewController::chooseItemAction, "chat add panel"},
+      {&talkSessionViewController::talkAction, "chat voice input"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left);
+    ((*chat).*c.open)();
+    EXPECT_EQ(leftOnScreen(), std::vector<std::string>{c.left});
+    putChatInputBack();
+    EXPECT_EQ(leftOnScreen(), std::vector<std::string>{});
+    EXPECT_FALSE(chat->messageTextField()->hidden);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "imserver/server_pair.h"
 #include "platform/clock.h"
+#include "support/bounded_wait.h"
 #include "support/test_support.h"
 
 namespace e2e {

@@ -40,7 +40,7 @@ TEST_F(EngineE2E, SessionsResumeAfterTwoHundredForcedDisconnects) {
 
     // Keep sending while the server breaks the link at a random point.
     std::atomic<bool> stop{false};
-    std::thread sender([&] {
+    testsupport::TestThread sender("keeps sending while the link breaks", [&] {
       for (int i = 0; i < 50 && !stop; ++i) {
         CLIENT_SendSMSEx(ctx.get(), 1002, 0, content.data(), static_cast<uint16_t>(content.size()),
                          CLIENT_NewMsgId(1001, 2, now), now, 0, 0, 0, 0, 0);

@@ -300,7 +300,7 @@ TEST_F(MemberPicker, APickerClosedAfterTheDirectoryWasClearedEndsQuietly) {
   auto dir = session::connDirectory();
   dir->reset();
   picker.reset();
-  dir->waitForLoads();
+  ASSERT_TRUE(dir->waitForLoadsFor(std::chrono::seconds(20))) << "the directory loads did not end";
   settle();
   // Still only the placeholder a reset leaves: no load was started.
   ASSERT_TRUE(dir->allEmpArray());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/clock.h"
@@ -42,4 +43,26 @@ TEST(ManualClockTest, InterruptWakesSleepersEarly) {
   clock.interruptSleepers();
   t.join();
   EXPECT_EQ(result, 0);
+}
+
+// A thread left asleep on a test's manual clock (a watch that outlived its
+// test) is woken when the clock goes, and goes on with the real clock,
+// instead of the clock's end hanging the test.
+TEST(ManualClockTest, ASleeperIsWokenWhenItsScopedClockGoes) {
+  std::atomic<bool> early{false};
+  std::atomic<bool> onRealClock{false};
+  testsupport::TestThread sleeper;
+  {
+    testsupport::Watchdog stuck("the end of a manual clock a thread sleeps on");
+    platform::ScopedManualClock clock;
+    sleeper = testsupport::TestThread("sleeps for an hour of the manual clock", [&] {
+      auto& c = platform::Clock::current();
+      early = !c.sleepUntil(c.now() + 1h);
+      onRealClock = &platform::Clock::current() != &c;
+    });
+    ASSERT_TRUE(clock->waitForSleepers(1));
+  }
+  sleeper.join();
+  EXPECT_TRUE(early);
+  EXPECT_TRUE(onRealClock);
 }

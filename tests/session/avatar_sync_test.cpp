@@ -47,13 +47,8 @@ class AvatarSync : public SessionE2E {
   // Waits for the background downloads while serving the main run loop,
   // where their notifications are delivered.
   void waitForDownloads() {
-    std::atomic<bool> idle{false};
-    std::thread waiter([&] {
-      StringUtil::waitForLogoDownloads();
-      idle = true;
-    });
-    pumpUntil([&] { return idle.load(); });
-    waiter.join();
+    ASSERT_TRUE(pumpUntil([] { return util::BackgroundTasks::shared().waitUntilIdle(0ms); }))
+        << "the avatar downloads did not end";
   }
   void TearDown() override {
     waitForDownloads();

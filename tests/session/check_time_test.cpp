@@ -55,7 +55,8 @@ TEST_F(SessionE2E, NoProbeWhileInTheBackgroundButTheSleepsGoOn) {
   ASSERT_TRUE(pumpUntil([&] { return im().requests().count(83) == 1; }));
   manager->active = false;
   const auto end = clock->now() + 200s;
-  pumpUntil([&] { return clock->now() >= end; }, 20s, 500ms);
+  ASSERT_TRUE(pumpUntil([&] { return clock->now() >= end; }, 20s, 500ms))
+      << "the manual clock did not reach the end of the wait";
   EXPECT_EQ(im().requests().count(83), 1u);
   EXPECT_NE(c->checkTimeInterval.load(), 0);
   manager->active = true;
@@ -63,10 +64,15 @@ TEST_F(SessionE2E, NoProbeWhileInTheBackgroundButTheSleepsGoOn) {
 }
 
 TEST_F(SessionE2E, ForegroundProbeWaitsFourSecondsAndItsAnswerRestoresState4) {
-  ASSERT_TRUE(loginToState4());
+  // The login in small steps of the clock: the login's probe must still be
+  // less than four seconds of clock time ago once it is done, however slowly
+  // the machine runs it.
+  ASSERT_TRUE(c->startConnectAttempt(false));
+  ASSERT_TRUE(pumpUntil([&] { return c->connStatus() == 4 && c->offlineCompletionDone.load(); }, 20s, 1ms));
   EXPECT_EQ(c->sendConnCheckCmd(), 2);  // the login counts as a probe
   const auto end = clock->now() + 5s;
-  pumpUntil([&] { return clock->now() >= end; });
+  ASSERT_TRUE(pumpUntil([&] { return clock->now() >= end; }))
+      << "the manual clock did not reach the end of the wait";
   // The probe is held at its send until state 3 has been looked at: on a
   // fast socket its answer could otherwise bring back state 4 first.
   std::atomic<bool> release{false};
@@ -76,7 +82,7 @@ TEST_F(SessionE2E, ForegroundProbeWaitsFourSecondsAndItsAnswerRestoresState4) {
     return CLIENT_CheckTime(ctx, serial);
   };
   std::atomic<int> result{-1};
-  std::thread prober([&] { result = c->sendConnCheckCmd(); });
+  testsupport::TestThread prober("sends the foreground probe", [&] { result = c->sendConnCheckCmd(); });
   const bool inState3 = pumpUntil([&] { return c->connStatus() == 3; });
   EXPECT_TRUE(inState3);
   EXPECT_EQ(c->sendConnCheckCmd(), 2);  // not in state 4
@@ -90,7 +96,8 @@ TEST_F(SessionE2E, ForegroundProbeWaitsFourSecondsAndItsAnswerRestoresState4) {
 TEST_F(SessionE2E, AForegroundProbeAnsweredBeforeItsSendReturnsLeavesState4) {
   ASSERT_TRUE(loginToState4());
   const auto end = clock->now() + 5s;
-  pumpUntil([&] { return clock->now() >= end; });
+  ASSERT_TRUE(pumpUntil([&] { return clock->now() >= end; }))
+      << "the manual clock did not reach the end of the wait";
   // The send returns only after the message thread handled the answer.
   c->sendForegroundProbe = [this](_ConnCB* ctx, uint32_t serial) {
     const int ret = CLIENT_CheckTime(ctx, serial);
@@ -101,7 +108,7 @@ TEST_F(SessionE2E, AForegroundProbeAnsweredBeforeItsSendReturnsLeavesState4) {
     return ret;
   };
   std::atomic<int> result{-1};
-  std::thread prober([&] { result = c->sendConnCheckCmd(); });
+  testsupport::TestThread prober("sends the foreground probe", [&] { result = c->sendConnCheckCmd(); });
   const bool returned = pumpUntil([&] { return result.load() != -1; });
   prober.join();
   c->sendForegroundProbe = nullptr;

@@ -62,10 +62,7 @@ class DirectorySync : public SessionE2E {
   }
   bool memoryLoaded() {
     auto dir = session::connDirectory();
-    return pumpUntil([&] {
-      dir->waitForLoads();
-      return dir->employeesLoaded() && dir->deptsLoaded();
-    }, 5s);
+    return pumpUntil([&] { return dir->waitForLoadsFor(100ms) && dir->employeesLoaded() && dir->deptsLoaded(); }, 5s);
   }
 
   // The stored directory against the server's live rows.
@@ -429,7 +426,7 @@ TEST_F(DirectorySync, TheMemoryLoadsOnlyAfterTheOfflineMessagesAndOneLoadRunsAtA
   c->isOfflineMsgFinish = false;
   dir->getAllEmpArray();
   dir->getAllDeptId();
-  dir->waitForLoads();
+  ASSERT_TRUE(dir->waitForLoadsFor(20s)) << "the directory loads did not end";
   EXPECT_FALSE(dir->employeesLoaded());
   EXPECT_EQ(dir->getEmpByEmpCode("alice"), nullptr);
   EXPECT_TRUE(dir->getEmpsByDeptId(2).empty());

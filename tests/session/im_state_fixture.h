@@ -42,7 +42,7 @@ class ImStateE2E : public SessionE2E {
   // per employee (hidden ones with the hide-state permission).
   void storeAndLoadDirectory(const std::set<int32_t>& hidden = {}) {
     // A load the login started must not replace the tables set below.
-    session::connDirectory()->waitForLoads();
+    ASSERT_TRUE(session::connDirectory()->waitForLoadsFor(20s)) << "the directory loads the login started did not end";
     // The side stores (receipts among them) answer the conversation store.
     store::installConversationStore();
     for (int32_t id = 1002; id <= 1006; ++id) {

@@ -21,7 +21,8 @@ TEST_F(SessionE2E, PushedOffOrDisabledUserIsReportedOnceAndNotReconnected) {
     // Ten more seconds of failing polls post nothing more, and the session
     // does not reconnect on its own.
     const auto end = clock->now() + 10s;
-    pumpUntil([&] { return clock->now() >= end; }, 20s, 200ms);
+    ASSERT_TRUE(pumpUntil([&] { return clock->now() >= end; }, 20s, 200ms))
+        << "the manual clock did not reach the end of the wait";
     EXPECT_EQ(countNamed(k.notification), 1u);
     EXPECT_EQ(countNamed("NO_CONNECT_NOTIFICATION"), 0u);
     EXPECT_FALSE(manager->needAutoConnect());
@@ -40,7 +41,8 @@ TEST_F(SessionE2E, ADroppedLinkIsReportedOnceThenTheNextLoginGoesOnline) {
   EXPECT_FALSE(c->isKick.load());
   EXPECT_FALSE(c->isDisable.load());
   const auto end = clock->now() + 10s;
-  pumpUntil([&] { return clock->now() >= end; }, 20s, 200ms);
+  ASSERT_TRUE(pumpUntil([&] { return clock->now() >= end; }, 20s, 200ms))
+      << "the manual clock did not reach the end of the wait";
   EXPECT_EQ(countNamed("NO_CONNECT_NOTIFICATION"), 1u);
 
   // The same message thread serves the next connection.

@@ -77,7 +77,7 @@ TEST_F(SessionE2E, OneLogoutPerSessionEvenWhenTheTearDownFollowsAtOnce) {
   c->logout(0);  // a second call sends nothing more
   c.reset();
   // The tear-down comes before the server's answer could close the link.
-  withClockMoving([] { conn::destroyConn(); });
+  withClockMoving([] { conn::destroyConn(); }, "the connection's tear-down");
   ASSERT_TRUE(im().waitForConnections(1, 2s));
   const auto deadline = std::chrono::steady_clock::now() + 2s;
   while (im().openConnections() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);

@@ -76,7 +76,8 @@ class OfflinePhase : public SessionE2E {
   // Serves the run loop for a while of clock time (nothing more may come).
   void settle(platform::Clock::Duration d) {
     const auto until = clock->now() + d;
-    pumpUntil([&] { return clock->now() >= until; }, 3s, 100ms);
+    ASSERT_TRUE(pumpUntil([&] { return clock->now() >= until; }, 3s, 100ms))
+        << "the manual clock did not reach the end of the wait";
   }
 };
 

@@ -13,9 +13,9 @@ TEST_F(SessionE2E, EverythingALoginWritesIsPrivateToTheUser) {
   ASSERT_TRUE(c->startConnectAttempt(false));
   ASSERT_TRUE(pumpUntil([&] { return c->connStatus() == 4 && c->isOfflineMsgFinish.load(); }));
   withClockMoving([this] {
-    StringUtil::waitForLogoDownloads();
+    EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle(10s)) << "the avatar downloads did not end";
     c->shutdown();
-  });
+  }, "the connection's shutdown", 30s);
 
   const std::filesystem::path documents = StringUtil::getHomeDir();
   ASSERT_TRUE(std::filesystem::exists(documents / "1001/orvix.sqlite"));

@@ -23,15 +23,6 @@ class RoamingSync : public SessionE2E {
                                                                 ++systemGroupUpdates;
                                                               });
   }
-  // One stored robot, as an earlier download left it. The store retries a
-  // transaction the session's thread holds after a pause on the clock,
-  // which only this thread moves: it moves on while the store waits.
-  void storeOldRobot() {
-    withClockMoving([] {
-      RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array(
-          {{{"robot_id", 4999}, {"robot_type", 1}, {"robot_attr", 0}, {"robot_greetings", "old"}}}));
-    });
-  }
   void TearDown() override {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     SessionE2E::TearDown();
@@ -78,7 +69,13 @@ std::vector<imserver::RobotEntry> robots(size_t n) {
 
 TEST_F(RoamingSync, RobotsArriveInPagesOfSixAndReplaceTheTableOnce) {
   ASSERT_TRUE(loginToState4());
-  storeOldRobot();
+  // The message thread may still be storing the login's presence: the
+  // store then retries after a pause on the clock, which only this thread
+  // would move.
+  withClockMoving([] {
+    RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array({{{"robot_id", 4999}, {"robot_type", 1},
+                                                                   {"robot_attr", 0}, {"robot_greetings", "old"}}}));
+  }, "storing the old robot");
   im().roaming().setRobots(robots(14));
   c->oldRobotUpdateTime = 3;
   c->newRobotUpdateTime = 8;
@@ -102,7 +99,10 @@ TEST_F(RoamingSync, RobotStampsThatMatchSendNothingAndAnEmptyListEmptiesTheTable
   ASSERT_TRUE(runStep([&](auto next) { session::syncRobots(*c, next); }));
   EXPECT_EQ(count(imserver::cmd::kSyncRobot), 0u);
 
-  storeOldRobot();
+  withClockMoving([] {
+    RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array({{{"robot_id", 4999}, {"robot_type", 1},
+                                                                   {"robot_attr", 0}, {"robot_greetings", "old"}}}));
+  }, "storing the old robot");
   c->newRobotUpdateTime = 9;
   ASSERT_TRUE(runStep([&](auto next) { session::syncRobots(*c, next); }));
   EXPECT_EQ(query("select * from robot").size(), 0u);
@@ -111,7 +111,13 @@ TEST_F(RoamingSync, RobotStampsThatMatchSendNothingAndAnEmptyListEmptiesTheTable
 
 TEST_F(RoamingSync, ARobotDownloadWhosePagesStopEndsAfterItsBoundAndKeepsTheTable) {
   ASSERT_TRUE(loginToState4());
-  storeOldRobot();
+  // The message thread may still be storing the login's presence: the
+  // store then retries after a pause on the clock, which only this thread
+  // would move.
+  withClockMoving([] {
+    RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array({{{"robot_id", 4999}, {"robot_type", 1},
+                                                                   {"robot_attr", 0}, {"robot_greetings", "old"}}}));
+  }, "storing the old robot");
   im().silence(imserver::cmd::kSyncRobot);
   c->oldRobotUpdateTime = 1;
   c->newRobotUpdateTime = 2;

@@ -25,10 +25,12 @@
 #include "session/conn.h"
 #include "session/conn_result.h"
 #include "session/directory/directory_memory.h"
+#include "session/presence/status_conn.h"
 #include "session/session_manager_hooks.h"
 #include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
+#include "support/bounded_wait.h"
 #include "support/clock_pump.h"
 #include "support/test_support.h"
 #include "util/LanUtil.h"
@@ -118,18 +120,23 @@ class SessionE2E : public ::testing::Test {
     // getConn; they end before it goes (or they would make a new one while
     // the test tears down). A finished one announces its picture on the
     // main thread, which the wait serves. The engine's tear-down waits on
-    // the clock.
+    // the clock. The presence poll lives on the main loop past the
+    // connection: left there, it fires in a later test and makes one.
+    StatusConn::getConn()->stopGetStatusTimer();
     withClockMoving([] {
-      EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle()) << "avatar downloads still running after 30 s";
+      EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle(10s)) << "the avatar downloads did not end";
       conn::destroyConn();
-    });
+    }, "the connection's tear-down", 30s);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     session::setSessionManager(nullptr);
     // The user's IM database lives in this test's home folder, which goes
     // with the test: the next test's login must open its own.
     OrvixDAO::getDatabase()->closeSqliteDatabase();
     OrvixDAO::getDatabase()->setLastUserId("");
-    session::connDirectory()->reset();
+    {
+      testsupport::Watchdog stuck("the directory's reset, which waits for its loads");
+      session::connDirectory()->reset();
+    }
     servers.stop();
     platform::RunLoop::main().runUntilIdle();
     set_log_file_path("");
@@ -143,10 +150,12 @@ class SessionE2E : public ::testing::Test {
   }
 
   // Runs a call that blocks this thread while other threads sleep on the
-  // manual clock, moving the clock meanwhile.
+  // manual clock, moving the clock meanwhile; one still blocked after the
+  // limit ends the binary naming `what`.
   template <typename Fn>
-  std::invoke_result_t<Fn> withClockMoving(Fn&& fn) {
-    return testsupport::withClockMoving(clock.clock(), std::forward<Fn>(fn));
+  std::invoke_result_t<Fn> withClockMoving(Fn&& fn, const std::string& what = "the call made while the clock moved",
+                                           std::chrono::milliseconds limit = testsupport::kWaitLimit) {
+    return testsupport::withClockMoving(clock.clock(), std::forward<Fn>(fn), what, limit);
   }
 
   // Connects and logs in through conn's own attempt; true once state 4.

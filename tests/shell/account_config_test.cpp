@@ -1,3 +1,4 @@
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -174,14 +175,24 @@ TEST_F(ShellTest, DeviceFacts) {
   EXPECT_EQ(AppConfig::platformStringFor("x86_64"), "iPhone Simulator");
   EXPECT_EQ(AppConfig::platformStringFor("iPhone5,2"), "iPhone 5 (model A1429, everything else)");
   EXPECT_EQ(AppConfig::platformStringFor("aarch64"), "aarch64");
-  EXPECT_FALSE(a.imei().empty());
-  EXPECT_EQ(a.imei(), a.imei());
   a.setServerMacAddress(std::string("123456789"));
   EXPECT_FALSE(a.serverMacAddress());
   a.setServerMacAddress(std::string("1234567890"));
   EXPECT_EQ(a.serverMacAddress(), "1234567890");
   a.setPushToken("tok");
   EXPECT_EQ(a.pushToken(), "tok");
+  // One identifier for the device: the next start finds the same one, and
+  // it does not give away the machine id it may be made from.
+  const std::string imei = a.imei();
+  EXPECT_FALSE(imei.empty());
+  AppConfig::releaseInstance();
+  EXPECT_EQ(AppConfig::sharedInstance().imei(), imei);
+  const std::string machine = testsupport::readFile("/etc/machine-id").substr(0, 32);
+  std::string lower = imei;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!machine.empty()) {
+    EXPECT_EQ(lower.find(machine), std::string::npos) << imei;
+  }
 }
 
 class Registration : public ShellTest {

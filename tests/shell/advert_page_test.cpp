@@ -6,6 +6,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/window.h"
 #include "shell/app_start_advertise_view_controller.h"
+#include "support/settling_clock.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -59,7 +60,7 @@ class AdvertPage : public shelltest::ShellFixture {
     platform::RunLoop::main().runUntilIdle();
   }
 
-  platform::ScopedManualClock clock_;
+  testsupport::SettlingClock clock_;
   Recorder recorder_;
   std::shared_ptr<platform::ui::ViewController> root_;
   std::shared_ptr<platform::ui::Window> window_;

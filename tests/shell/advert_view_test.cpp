@@ -9,6 +9,7 @@
 #include "shell/app_delegate.h"
 #include "shell/home_view_controller.h"
 #include "shell/sdk_navigation_controller.h"
+#include "support/settling_clock.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -53,7 +54,7 @@ class Advert : public shelltest::ShellFixture {
   void advance(int millis) { platform::RunLoop::main().runFor(std::chrono::milliseconds(millis)); }
   bool gone(const AdvertView& view) const { return view.alpha < 0.01 && delegate_.removals == 1; }
 
-  platform::ScopedManualClock clock_;
+  testsupport::SettlingClock clock_;
   RecordingDelegate delegate_;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 #include "shell/banner_view.h"
+#include "support/settling_clock.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ class Banner : public ::testing::Test {
     platform::RunLoop::main().runUntilIdle();
   }
 
-  platform::ScopedManualClock clock_;
+  testsupport::SettlingClock clock_;
   std::shared_ptr<platform::ui::Window> window_;
   std::shared_ptr<platform::ui::ViewController> root_;
   std::shared_ptr<BannerView> banner_;

@@ -5,6 +5,7 @@
 #include "shell/gesture_store.h"
 #include "shell/login_view_controller.h"
 #include "shell_test_support.h"
+#include "support/settling_clock.h"
 #include "Utils/language_tools.h"
 #include "Utils/string_helpers.h"
 
@@ -51,7 +52,7 @@ class Gesture : public shelltest::ShellFixture {
 };
 
 TEST_F(Gesture, SetStoresASaltedSlowDigestOfTheConfirmedDrawing) {
-  platform::ScopedManualClock clock;
+  testsupport::SettlingClock clock;
   GestureLockViewController& page = open(GestureLockViewController::kSet);
   draw(page, {0, 1, 2});
   EXPECT_EQ(page.hintText(), "至少连接4个点，请重新输入");
@@ -92,7 +93,7 @@ TEST_F(Gesture, ChangeNeedsTheCurrentPatternFirst) {
 }
 
 TEST_F(Gesture, FiveWrongDrawingsAcrossReopeningWipeThePatternAndAskForTheLogin) {
-  platform::ScopedManualClock clock;
+  testsupport::SettlingClock clock;
   shell::gesture::storePattern("10001", "0,1,2,5");
   {
     GestureLockViewController& page = open(GestureLockViewController::kVerify);

@@ -13,6 +13,7 @@
 #include "shell/oa_notice_view_controller.h"
 #include "shell/office_tab_view_controller.h"
 #include "shell/sdk_navigation_controller.h"
+#include "support/settling_clock.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -71,7 +72,7 @@ class OfficeHome : public shelltest::ShellFixture {
     return done();
   }
   // At the real time: the lists' cache ages are kept per process.
-  platform::ScopedManualClock clock_{std::chrono::duration_cast<std::chrono::milliseconds>(
+  testsupport::SettlingClock clock_{std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::system_clock::now().time_since_epoch())
                                          .count()};
   std::shared_ptr<QZNavigationController> host_;

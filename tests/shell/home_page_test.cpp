@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "NetWorks/cache/portal_store.h"
+#include "support/settling_clock.h"
 #include "Utils/date_helpers.h"
 #include "Utils/language_tools.h"
 #include "platform/atomic_file.h"
@@ -280,7 +281,7 @@ TEST_F(PortalHome, MissingCommunityAppOffersItsDownload) {
 }
 
 TEST_F(PortalHome, KickOutLogsOutAndReturnsToTheHome) {
-  platform::ScopedManualClock clock(1767225600000);
+  testsupport::SettlingClock clock(1767225600000);
   server_.setBehavior("list.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
   HomeViewController& home = open();
   nav_->openURLWithQueryAnimate("vivuruza://SettingViewController", std::nullopt, false);

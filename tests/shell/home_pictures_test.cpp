@@ -12,6 +12,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "platform/user_defaults.h"
+#include "support/settling_clock.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -50,7 +51,7 @@ class HomePictures : public shelltest::ShellFixture {
   static std::string pref(const char* key) { return platform::UserDefaults::standard().stringForKey(key); }
   static fs::path caches() { return platform::Paths::cachesFolder(); }
 
-  platform::ScopedManualClock clock_;
+  testsupport::SettlingClock clock_;
   platform::ui::ScopedScreenSize screen_{{320, 568}};
   int changes_ = 0;
 };

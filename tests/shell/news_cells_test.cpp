@@ -1,12 +1,15 @@
 // The news item and report row cells.
-#include "Utils/date_helpers.h"
-#include "Utils/qz_utils.h"
 #include "shell/news_cells.h"
 #include "shell_test_support.h"
+#include "support/time_zone.h"
 
 namespace {
 
-class NewsCells : public shelltest::ShellFixture {};
+// 1767225600 is 2026-01-01 08:00 in Shanghai: the dates below are that day.
+class NewsCells : public shelltest::ShellFixture {
+ protected:
+  testsupport::ScopedTimeZone zone_{"Asia/Shanghai"};
+};
 
 networks::ObjectPtr row(const nlohmann::json& values) {
   auto r = std::make_shared<networks::ManagedObject>();
@@ -21,7 +24,7 @@ TEST_F(NewsCells, NewsItemShowsItsSourceDateAndThePlaceholderPicture) {
   EXPECT_EQ(cell->titleLabel->text, "公司新闻");
   EXPECT_EQ(cell->detailLabel->text, "年度总结");
   EXPECT_EQ(cell->newsFromLabel->text, "来源：总部");
-  EXPECT_EQ(cell->dateLabel->text, QZUtils::timeStringWithTime(1767225600));
+  EXPECT_EQ(cell->dateLabel->text, "01月01日");
   ASSERT_TRUE(cell->newsImageView->image);
   EXPECT_EQ(cell->newsImageView->image->name, "placeholder_news");
 }
@@ -35,7 +38,7 @@ TEST_F(NewsCells, ReportRowShowsItsDateAndUnreadMarker) {
   for (const Case& c : cases) {
     cell->setReportEntity(row({{"title", "日报"}, {"time", 1767225600}, {"isread", c.isread}}));
     EXPECT_EQ(cell->titleLabel->text, "日报");
-    EXPECT_EQ(cell->dateLabel->text, utils::timeStringWithIntervalFormate(1767225600, "yyyy.MM.dd"));
+    EXPECT_EQ(cell->dateLabel->text, "2026.01.01");
     EXPECT_EQ(!cell->isReadImageView->hidden, c.marker) << c.isread.dump();
   }
   // A report without a title keeps room for one line.

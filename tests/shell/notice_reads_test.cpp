@@ -10,6 +10,7 @@
 #include "shell/oa_notice_view_controller.h"
 #include "shell/placeholder_page.h"
 #include "shell/sdk_navigation_controller.h"
+#include "support/settling_clock.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -90,7 +91,7 @@ class NoticeReads : public shelltest::ShellFixture {
     return std::dynamic_pointer_cast<OaNoticeListCell>(page.tableView->cellForRowAtIndexPath({0, 0}));
   }
 
-  platform::ScopedManualClock clock_{std::chrono::duration_cast<std::chrono::milliseconds>(
+  testsupport::SettlingClock clock_{std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::system_clock::now().time_since_epoch())
                                          .count()};
   std::shared_ptr<QZNavigationController> host_;

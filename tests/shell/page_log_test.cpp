@@ -8,6 +8,7 @@
 #include "shell/log_recorder.h"
 #include "shell/placeholder_page.h"
 #include "shell/qz_view_controller.h"
+#include "support/settling_clock.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST_F(PageLog, TheTimeIsTheCalendarYearAtTheYearsEnd) {
   server_.clearRecords();
   {
     // 30 December 2026, 12:00 UTC: the week-based year would already be 2027.
-    platform::ScopedManualClock clock(1798632000000LL);
+    testsupport::SettlingClock clock(1798632000000LL);
     LogRecorder::sharedInstance().logUrlModelServiceAppCode(std::nullopt, "登录", std::nullopt, std::nullopt);
   }
   auto sent = pageViews();
@@ -230,7 +231,7 @@ TEST_F(PageLog, TheTimeIsShanghaiTimeInEveryDeviceZone) {
     ScopedZone tz(zone);
     server_.clearRecords();
     {
-      platform::ScopedManualClock clock(1798632000000LL);  // 2026-12-30 12:00:00 UTC
+      testsupport::SettlingClock clock(1798632000000LL);  // 2026-12-30 12:00:00 UTC
       LogRecorder::sharedInstance().logPageView(std::string("时间"));
     }
     auto sent = pageViews();

@@ -13,6 +13,7 @@
 #include "shell/office_service_list_cell.h"
 #include "shell/placeholder_page.h"
 #include "shell/sdk_navigation_controller.h"
+#include "support/settling_clock.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -71,7 +72,7 @@ class Reports : public shelltest::ShellFixture {
     return names;
   }
 
-  platform::ScopedManualClock clock_{std::chrono::duration_cast<std::chrono::milliseconds>(
+  testsupport::SettlingClock clock_{std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::system_clock::now().time_since_epoch())
                                          .count()};
   std::shared_ptr<QZNavigationController> host_;

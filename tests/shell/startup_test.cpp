@@ -5,6 +5,7 @@
 #include "shell/placeholder_page.h"
 #include "shell/home_view_controller.h"
 #include "shell/office_tab_view_controller.h"
+#include "support/settling_clock.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -158,7 +159,7 @@ TEST_F(Startup, CallbackUrlsGoToTheirSdkAndOthersAreAcceptedQuietly) {
 }
 
 TEST_F(Startup, BackgroundAndForeground) {
-  platform::ScopedManualClock clock;
+  testsupport::SettlingClock clock;
   AppDelegate& app = launch();
   app.sdkNav()->openURLWithQueryAnimate("vivuruza://SettingViewController", std::nullopt, false);
   LoginManager::sharedInstance().isShowLogin = false;  // the home page's login form is not in the way

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/user_defaults.h"
+#include "support/settling_clock.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -39,7 +40,7 @@ class Upgrade : public shelltest::ShellFixture {
 };
 
 TEST_F(Upgrade, OptionalAlertCanBePutOffOrOpensTheDownload) {
-  platform::ScopedManualClock clock(1767225600000LL);
+  testsupport::SettlingClock clock(1767225600000LL);
   answer({{"status", 0}, {"ifupdate", true}, {"url", "  itms-apps://apps.example/tormi  "}});
   auto outcome = check();
   ASSERT_TRUE(outcome);
@@ -66,7 +67,7 @@ TEST_F(Upgrade, OptionalAlertCanBePutOffOrOpensTheDownload) {
 }
 
 TEST_F(Upgrade, ForcedAlertComesBackAfterEveryDismissalAndResetsTheDay) {
-  platform::ScopedManualClock clock;
+  testsupport::SettlingClock clock;
   answer({{"status", 0}, {"ifupdate", 1}, {"ifforce", 1}, {"msg", "请更新"}, {"url", "https://evil.example/x.ipa"}});
   check();
   EXPECT_EQ(UpgradeManager::shared().lastCheckUpgradeTime(), 0.0);
@@ -87,7 +88,7 @@ TEST_F(Upgrade, ForcedAlertComesBackAfterEveryDismissalAndResetsTheDay) {
 }
 
 TEST_F(Upgrade, NoUpdateRefusalAndTransportFailureReachOnlyTheBlock) {
-  platform::ScopedManualClock clock;
+  testsupport::SettlingClock clock;
   answer({{"status", 0}, {"ifupdate", false}, {"msg", "ok"}});
   EXPECT_EQ(check(), std::make_pair(true, std::string("ok")));
   EXPECT_TRUE(UpgradeManager::shared().isLatestVersion);
@@ -103,7 +104,7 @@ TEST_F(Upgrade, NoUpdateRefusalAndTransportFailureReachOnlyTheBlock) {
 }
 
 TEST_F(Upgrade, RoutineCheckRunsAtMostOnceADay) {
-  platform::ScopedManualClock clock(1767225600000LL);
+  testsupport::SettlingClock clock(1767225600000LL);
   answer({{"status", 0}, {"ifupdate", false}});
   UpgradeManager& m = UpgradeManager::shared();
   m.setLastCheckUpgradeTime(1767225600.0 - 86399);

@@ -8,6 +8,7 @@
 // lifted the file is consistent and holds exactly the committed data.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,8 +127,14 @@ TEST_F(CrashSafetyTest, KilledWriterNeverLosesACommittedTransaction) {
     int wanted = 1 + static_cast<int>(random() % 3);
     for (int got = 0; got < wanted;) {
       int txn = 0;
-      ssize_t n = read(fds[0], &txn, sizeof txn);
-      ASSERT_EQ(n, static_cast<ssize_t>(sizeof txn)) << "writer stopped in round " << kill_round;
+      pollfd readable{fds[0], POLLIN, 0};
+      const ssize_t n = poll(&readable, 1, 20000) == 1 ? read(fds[0], &txn, sizeof txn) : -1;
+      if (n != static_cast<ssize_t>(sizeof txn)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(fds[0]);
+      }
+      ASSERT_EQ(n, static_cast<ssize_t>(sizeof txn)) << "writer stopped, or sent nothing for 20 s, in round " << kill_round;
       acknowledged = txn;
       ++got;
     }

@@ -24,6 +24,7 @@
 #include "store/store_env.h"
 #include "store/store_log.h"
 #include "store/store_test_util.h"
+#include "support/bounded_wait.h"
 #include "support/test_support.h"
 
 using namespace storetest;
@@ -230,7 +231,7 @@ TEST_F(OrvixTest, BeginTransactionWaitsInOneSecondStepsThenGivesUp) {
 
   // Waits while the other store's transaction is open, until it commits.
   std::atomic<bool> began{false};
-  std::thread waiter([&] { began = db.beginTransaction(); });
+  testsupport::TestThread waiter("begins the waiting transaction", [&] { began = db.beginTransaction(); });
   for (int second = 0; second < 3; ++second) {
     ASSERT_TRUE(clock->waitForSleepers(1));
     clock->advance(std::chrono::seconds(1));
@@ -247,13 +248,15 @@ TEST_F(OrvixTest, BeginTransactionWaitsInOneSecondStepsThenGivesUp) {
   // Never released: the call gives up after its limit.
   ASSERT_TRUE(other.beginTransaction());
   std::atomic<bool> done{false};
-  std::thread quitter([&] {
+  testsupport::TestThread quitter("begins the transaction that gives up", [&] {
     began = db.beginTransaction();
     done = true;
   });
-  while (!done) {
+  const auto limit = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+  while (!done && std::chrono::steady_clock::now() < limit) {
     if (clock->waitForSleepers(1, std::chrono::milliseconds(50))) clock->advance(std::chrono::seconds(1));
   }
+  ASSERT_TRUE(done) << "beginTransaction did not give up";
   quitter.join();
   EXPECT_FALSE(began);
   EXPECT_TRUE(logged("beginTransaction gave up after"));

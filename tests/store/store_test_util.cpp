@@ -5,6 +5,7 @@
 
 #include "store/codec/page_codec.h"
 #include "store/database_key.h"
+#include "support/bounded_wait.h"
 #include "support/test_support.h"
 
 namespace storetest {
@@ -29,7 +30,7 @@ bool haveSqliteCli() { return std::system("sqlite3 -version >/dev/null 2>&1") ==
 
 std::string sqliteCli(const std::filesystem::path& file, const std::string& sql, int* status) {
   std::string command = "sqlite3 -batch '" + file.string() + "' \"" + sql + "\" 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
+  std::FILE* pipe = popen(testsupport::withTimeLimit(command).c_str(), "r");
   std::string out;
   if (!pipe) return out;
   char buffer[4096];

@@ -1,8 +1,9 @@
 // The fixture of chat-screen tests: the app's one chat screen over the
 // logged-in session of ImScreenFixture, the steps that open it on a
 // conversation, type into it and show its records again, and the messages
-// the server received from it. Suites add their own tear-down: what they
-// changed on the shared screen is theirs to put back.
+// the server received from it. Its tear-down puts the shared screen back
+// as a chat first shows it (no conversation, the text input empty and in
+// place); what else a suite changes on it is the suite's to put back.
 #pragma once
 
 #include <memory>
@@ -20,10 +21,22 @@ namespace testsupport {
 class ChatScreenFixture : public ImScreenFixture {
  protected:
   void SetUp() override {
-    // The one chat screen lives as long as the process: made before the
-    // fixture counts the screens, it is not a screen a test left behind.
     chat = talkSessionViewController::getTalkSession();
     ImScreenFixture::SetUp();
+  }
+  void TearDown() override {
+    if (chat->presentedViewController()) chat->dismissViewControllerAnimated(false);
+    settle();
+    if (chat->navigationController()) navigation().popToRootViewControllerAnimated(false);
+    putChatInputBack();
+    chat->setConvId("");
+    chat->setTalkType(0);
+    chat->setFromType(0);
+    chat->lauchChatParm.reset();
+    chat->sendMsgFromTormiFlag = false;
+    chat->removeConvNotification();
+    chat->messageTextField()->setText("");
+    ImScreenFixture::TearDown();
   }
 
   // The chat pushed onto the navigation for the conversation, as the

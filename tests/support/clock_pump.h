@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <type_traits>
 
 #include "engine/waiter.h"
 #include "platform/clock.h"
 #include "platform/run_loop.h"
+#include "support/bounded_wait.h"
 
 namespace testsupport {
 
@@ -33,12 +35,17 @@ inline bool pumpUntil(platform::ManualClock& clock, const std::function<bool()>&
 
 // Runs a call that blocks this thread while other threads sleep on the
 // clock (a tear-down, or a new attempt joining one still under way),
-// moving the clock meanwhile.
+// moving the clock meanwhile. A call still blocked after `limit` ends the
+// test binary, naming `what` (see bounded_wait.h).
 template <typename Fn>
-std::invoke_result_t<Fn> withClockMoving(platform::ManualClock& clock, Fn&& fn) {
+std::invoke_result_t<Fn> withClockMoving(platform::ManualClock& clock, Fn&& fn,
+                                         const std::string& what = "the call made while the clock moved",
+                                         std::chrono::milliseconds limit = kWaitLimit) {
   std::atomic<bool> stop{false};
-  std::thread pump([&] {
+  std::thread pump([&clock, &stop, what, limit] {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!stop.load()) {
+      if (std::chrono::steady_clock::now() >= deadline) abortStuck(what, limit);
       if (clock.sleepers() + engine::Waiter::sleepers() > 0) clock.advance(std::chrono::milliseconds(100));
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

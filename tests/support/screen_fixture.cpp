@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "Conv/talk_session_view_controller.h"
 #include "app/console.h"
 #include "app/im_screen_services.h"
 #include "imserver/commands.h"
@@ -10,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
 #include "platform/ui/keyboard.h"
@@ -23,6 +25,7 @@
 #include "session/conn.h"
 #include "session/directory/directory_memory.h"
 #include "session/login_chain.h"
+#include "session/presence/status_conn.h"
 #include "session/session_manager_hooks.h"
 #include "store/conv/conv_env.h"
 #include "store/conv/conv_wiring.h"
@@ -30,10 +33,12 @@
 #include "store/orvix_user.h"
 #include "store/side/conv_ops.h"
 #include "store/side/side_services.h"
+#include "support/bounded_wait.h"
 #include "support/clock_pump.h"
 #include "util/LanUtil.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/background_tasks.h"
 #include "util/file_log.h"
 #include "util/ui/screen_services.h"
 
@@ -214,6 +219,9 @@ std::string ScreenFixture::screenText() {
 }
 
 void ImScreenFixture::SetUp() {
+  // The one chat screen lives as long as the process: made before the
+  // fixture counts the screens, it is not a screen a test left behind.
+  chat_ = talkSessionViewController::getTalkSession();
   ScreenFixture::SetUp();
   std::string error;
   const auto now = static_cast<uint32_t>(clock->wallMillis() / 1000);
@@ -260,9 +268,23 @@ void ImScreenFixture::SetUp() {
   ASSERT_TRUE(marked) << "the session did not handle the pushes that waited";
   auto dir = session::connDirectory();
   ASSERT_TRUE(pumpUntil([&] {
-    dir->waitForLoads();
-    return dir->employeesLoaded() && dir->deptsLoaded();
+    return dir->waitForLoadsFor(std::chrono::milliseconds(100)) && dir->employeesLoaded() && dir->deptsLoaded();
   })) << "the directory did not load";
+}
+
+std::vector<std::string> ImScreenFixture::leftOnScreen() {
+  std::vector<std::string> left = ScreenFixture::leftOnScreen();
+  if (chat_->iconButton()->tag == 2) left.push_back("chat face board");
+  if (chat_->picButton()->tag == 2) left.push_back("chat add panel");
+  if (chat_->talkButton()->tag == 2) left.push_back("chat voice input");
+  return left;
+}
+
+void ImScreenFixture::putChatInputBack() {
+  if (chat_->talkButton()->tag == 2) chat_->talkAction();  // back to the text input
+  if (chat_->iconButton()->tag == 2 || chat_->picButton()->tag == 2) chat_->tableBackGroudAction();
+  chat_->messageTextField()->resignFirstResponder();
+  settle();
 }
 
 void ImScreenFixture::TearDown() {
@@ -270,10 +292,14 @@ void ImScreenFixture::TearDown() {
   // The session's last lines still go to the test's log.
   set_log_file_path((home.path() / "Orvix.log").c_str());
   util::ui::setScreenServices(nullptr);
+  // The presence poll lives on the main loop past the connection: left
+  // there, it fires in a later test and makes a connection of its own.
+  StatusConn::getConn()->stopGetStatusTimer();
   withClockMoving(clock.clock(), [] {
-    StringUtil::waitForLogoDownloads();
+    EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle(std::chrono::seconds(10)))
+        << "the avatar downloads did not end";
     conn::destroyConn();
-  });
+  }, "the connection's tear-down", std::chrono::seconds(30));
   session::setSessionManager(nullptr);
   session::setLoginChainHooks(nullptr);
   store::setConvNeighbours(nullptr);
@@ -281,7 +307,10 @@ void ImScreenFixture::TearDown() {
   store::setSideDirectory(nullptr);
   OrvixDAO::getDatabase()->closeSqliteDatabase();
   OrvixDAO::getDatabase()->setLastUserId("");
-  session::connDirectory()->reset();
+  {
+    Watchdog stuck("the directory's reset, which waits for its loads");
+    session::connDirectory()->reset();
+  }
   if (servers_) servers_->stop();
   platform::RunLoop::main().runUntilIdle();
   set_log_file_path("");

@@ -36,6 +36,8 @@ class ViewController;
 class Window;
 }  // namespace platform::ui
 
+class talkSessionViewController;
+
 namespace testsupport {
 
 class ScreenFixture : public ::testing::Test {
@@ -69,7 +71,7 @@ class ScreenFixture : public ::testing::Test {
   std::string screenText();
   // What a test must not leave behind, by name ("alert", "menu",
   // "keyboard"); empty when nothing is left.
-  std::vector<std::string> leftOnScreen();
+  virtual std::vector<std::string> leftOnScreen();
 
   platform::ScopedManualClock clock;
   TempDir home;
@@ -88,6 +90,14 @@ class ImScreenFixture : public ScreenFixture {
   void SetUp() override;
   void TearDown() override;
 
+  // Also what a test left on the app's one chat screen, which the next
+  // test's chats open in: "chat face board", "chat add panel", "chat voice
+  // input" (the hold-to-talk button in the text input's place).
+  std::vector<std::string> leftOnScreen() override;
+  // Puts the chat's input bar back as a chat first shows it: the text
+  // input, no board or panel under it, no focus.
+  void putChatInputBack();
+
   imserver::ServerPair& servers() { return *servers_; }
   imserver::ImServer& im() { return servers_->im(); }
   const imserver::DemoOrganisation& demo() const { return demo_; }
@@ -105,6 +115,7 @@ class ImScreenFixture : public ScreenFixture {
 
  private:
   std::unique_ptr<imserver::ServerPair> servers_;
+  std::shared_ptr<talkSessionViewController> chat_;
   imserver::DemoOrganisation demo_;
   uint64_t next_msg_counter_ = 0;
 };

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/bounded_wait.h"
 #include "util/StringUtil.h"
+#include "util/background_tasks.h"
 #include "util/image_codec.h"
 #include "util_fixture.h"
 
@@ -45,21 +47,28 @@ class AvatarTest : public UtilTest {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    thread_ = testsupport::TestThread("serves the avatar requests", [this] { server_.listen_after_bind(); });
     // stop() before the loop runs would be lost: wait until it listens.
-    while (!server_.is_running()) std::this_thread::yield();
+    const auto limit = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+    while (!server_.is_running() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    ASSERT_TRUE(server_.is_running()) << "the file service did not start listening";
     services_->logoUrlBase = "http://127.0.0.1:" + std::to_string(port_);
   }
   void TearDown() override {
-    StringUtil::waitForLogoDownloads();
+    downloaded();
     server_.stop();
     thread_.join();
     UtilTest::TearDown();
   }
+  // Waits until the downloads started so far have ended.
+  static void downloaded() {
+    EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle(testsupport::kWaitLimit))
+        << "the avatar downloads did not end";
+  }
   std::string logo(const std::string& name) { return (userDir() / "logo" / name).string(); }
 
   httplib::Server server_;
-  std::thread thread_;
+  testsupport::TestThread thread_;
   int port_ = 0;
   std::atomic<int> hits_{0}, bigHits_{0};
   std::atomic<bool> broken_{false}, missing_{false};
@@ -69,7 +78,7 @@ class AvatarTest : public UtilTest {
 
 TEST_F(AvatarTest, AnotherEmployeeGetsNormalAndMicroAndOneNotice) {
   EXPECT_FALSE(StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl("12", "5", true));
-  StringUtil::waitForLogoDownloads();
+  downloaded();
   auto normal = util::loadImageFile(logo("12_0.png"));
   auto micro = util::loadImageFile(logo("12_micro_0.png"));
   ASSERT_TRUE(normal);
@@ -85,13 +94,13 @@ TEST_F(AvatarTest, AnotherEmployeeGetsNormalAndMicroAndOneNotice) {
   // Marked once: not fetched again in this login, even with the file gone.
   fs::remove(logo("12_0.png"));
   StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl("12", "0", false);
-  StringUtil::waitForLogoDownloads();
+  downloaded();
   EXPECT_EQ(hits_, 1);
 }
 
 TEST_F(AvatarTest, CurrentUserAlsoGetsTheBigAvatar) {
   StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl("10025", "0", false);
-  StringUtil::waitForLogoDownloads();
+  downloaded();
   EXPECT_TRUE(util::loadImageFile(logo("10025_0.png")));
   EXPECT_TRUE(util::loadImageFile(logo("10025_micro_0.png")));
   EXPECT_EQ(readFile(logo("10025_big_0.png")), big_);  // kept as received
@@ -103,7 +112,7 @@ TEST_F(AvatarTest, ExistingAvatarIsNotFetched) {
   fs::create_directories(userDir() / "logo");
   writeFile(logo("12_0.png"), normal_);
   StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl("12", "0", false);
-  StringUtil::waitForLogoDownloads();
+  downloaded();
   EXPECT_EQ(hits_, 0);
   EXPECT_TRUE(services_->failed.empty());
 }
@@ -115,7 +124,7 @@ TEST_F(AvatarTest, BrokenPictureOrErrorKeepsTheOldFiles) {
   writeFile(logo("12_micro_0.png"), "old micro");
   broken_ = true;
   StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl("12", "0", false);
-  StringUtil::waitForLogoDownloads();
+  downloaded();
   EXPECT_EQ(hits_, 1);
   EXPECT_EQ(readFile(logo("12_0.png")), old);
   EXPECT_EQ(readFile(logo("12_micro_0.png")), "old micro");
@@ -125,7 +134,7 @@ TEST_F(AvatarTest, BrokenPictureOrErrorKeepsTheOldFiles) {
   missing_ = true;
   StringUtil::downloadUserLogoAndLogoAndNeedSaveUrl("13", "0", false);
   StringUtil::downloadBigUserLogoByEmpIdAndEmpLogo("14", "0");
-  StringUtil::waitForLogoDownloads();
+  downloaded();
   EXPECT_FALSE(fs::exists(logo("13_0.png")));
   EXPECT_FALSE(fs::exists(logo("14_big_0.png")));
   // No temporary file is left behind.
@@ -138,7 +147,7 @@ TEST_F(AvatarTest, CurrentUserFetchOverwritesAndDerivedSizes) {
   fs::create_directories(userDir() / "logo");
   writeFile(logo("10025_big_0.png"), big_);
   StringUtil::downloadCurUserLogo();
-  StringUtil::waitForLogoDownloads();
+  downloaded();
   EXPECT_EQ(bigHits_, 0);  // the big file exists already
   EXPECT_TRUE(util::loadImageFile(logo("10025_0.png")));
   EXPECT_EQ(services_->notices.size(), 1u);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/run_loop.h"
+#include "support/bounded_wait.h"
 #include "util/background_tasks.h"
 
 namespace {
@@ -21,8 +22,13 @@ TEST(BackgroundTasks, AWaitOnTheMainThreadServesATaskThatWaitsForIt) {
     platform::RunLoop::main().performOnMain([&announced] { announced = true; }, /*wait=*/true);
   });
   const bool idle = util::BackgroundTasks::shared().waitUntilIdle(5s);
-  // Whatever the wait did, the task ends before the test does.
-  while (!util::BackgroundTasks::shared().waitUntilIdle(0ms)) platform::RunLoop::main().runUntilIdle();
+  // Whatever the wait did, the task ends before the test does (it holds
+  // the test's flag): one that does not end stops the binary.
+  const auto limit = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+  while (!util::BackgroundTasks::shared().waitUntilIdle(0ms)) {
+    if (std::chrono::steady_clock::now() >= limit) testsupport::abortStuck("the announcing task", testsupport::kWaitLimit);
+    platform::RunLoop::main().runUntilIdle();
+  }
   EXPECT_TRUE(idle) << "the main thread's wait did not end within 5 s";
   EXPECT_TRUE(announced);
 }

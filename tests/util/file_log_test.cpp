@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "platform/clock.h"
+#include "support/bounded_wait.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/file_log.h"
@@ -80,9 +81,9 @@ TEST_F(FileLogTest, TimeStampTruncatesMicroseconds) {
 }
 
 TEST_F(FileLogTest, LinesOfManyThreadsNeverInterleave) {
-  std::vector<std::thread> threads;
+  std::vector<testsupport::TestThread> threads;
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([t] {
+    threads.emplace_back("writes log lines", [t] {
       for (int i = 0; i < 50; ++i) LogUtil::debug("thread " + std::to_string(t) + " line " + std::to_string(i));
     });
   }

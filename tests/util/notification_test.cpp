@@ -6,6 +6,7 @@
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "util/NotificationUtil.h"
+#include "support/bounded_wait.h"
 #include "util_fixture.h"
 
 namespace utiltest {
@@ -16,12 +17,14 @@ class NotificationTest : public UtilTest {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     UtilTest::TearDown();
   }
-  // Pumps the main loop until the flag is set.
-  void pumpUntil(const std::atomic<bool>& done) {
-    while (!done) {
+  // Pumps the main loop until the flag is set; false after 20 s.
+  bool pumpUntil(const std::atomic<bool>& done) {
+    const auto limit = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+    while (!done && std::chrono::steady_clock::now() < limit) {
       platform::RunLoop::main().runUntilIdle();
       std::this_thread::yield();
     }
+    return done;
   }
 };
 
@@ -67,13 +70,13 @@ TEST_F(NotificationTest, BackgroundPosterWaitsForObserversOnTheMainThread) {
         }
         observerDone = true;
       });
-  std::thread poster([&] {
+  testsupport::TestThread poster("posts and waits for the observers", [&] {
     NotificationUtil::getUtil().sendNotificationWithNameAndObjectAndUserInfo(
         "CONVERSATION_NOTIFICATION", 19, nullptr);
     doneBeforeReturn = observerDone.load();
     posterReturned = true;
   });
-  pumpUntil(posterReturned);
+  ASSERT_TRUE(pumpUntil(posterReturned)) << "the poster did not return once the observers ran";
   poster.join();
   EXPECT_TRUE(observerOnMain);
   EXPECT_TRUE(doneBeforeReturn);
@@ -89,7 +92,7 @@ TEST_F(NotificationTest, AppPushRefreshIsPostedOnTheCallingThread) {
         seen = true;
       });
   std::thread::id poster;
-  std::thread t([&] {
+  testsupport::TestThread t("posts on its own thread", [&] {
     poster = std::this_thread::get_id();
     NotificationUtil::postOnCallingThread("APP_PUSH_REFRESH_NOTIFICATION");
   });
@@ -100,8 +103,8 @@ TEST_F(NotificationTest, AppPushRefreshIsPostedOnTheCallingThread) {
 
 TEST_F(NotificationTest, SharedPosterIsCreatedOnce) {
   std::atomic<NotificationUtil*> a{nullptr}, b{nullptr};
-  std::thread t1([&] { a = &NotificationUtil::getUtil(); });
-  std::thread t2([&] { b = &NotificationUtil::getUtil(); });
+  testsupport::TestThread t1("asks for the poster", [&] { a = &NotificationUtil::getUtil(); });
+  testsupport::TestThread t2("asks for the poster too", [&] { b = &NotificationUtil::getUtil(); });
   t1.join();
   t2.join();
   EXPECT_EQ(a.load(), b.load());

@@ -1,13 +1,16 @@
 #include "Conv/list/channel_pictures.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/dispatch_queue.h"
+#include "platform/queue_waits.h"
 #include "util/LogUtil.h"
 #include "util/http_fetch.h"
 
@@ -101,13 +104,28 @@ void fetchInto(const std::string& queueLabel, const std::string& url, const std:
   });
 }
 
-void drainAll() {
+namespace {
+
+std::vector<platform::SerialQueue*> queuesSoFar() {
   std::vector<platform::SerialQueue*> queues;
-  {
-    std::lock_guard<std::mutex> lock(fetches().mutex);
-    for (auto& [label, queue] : fetches().queues) queues.push_back(queue.get());
+  std::lock_guard<std::mutex> lock(fetches().mutex);
+  for (auto& [label, queue] : fetches().queues) queues.push_back(queue.get());
+  return queues;
+}
+
+}  // namespace
+
+void drainAll() {
+  for (auto* q : queuesSoFar()) q->drain();
+}
+
+bool drainAllFor(std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (auto* q : queuesSoFar()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (!platform::drainWithin(*q, std::max(left, std::chrono::milliseconds(0)))) return false;
   }
-  for (auto* q : queues) q->drain();
+  return true;
 }
 
 }  // namespace channel_pictures

@@ -5,6 +5,7 @@
 // announced; the next request for the picture finds the file.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace channel_pictures {
@@ -31,5 +32,7 @@ void fetchInto(const std::string& queueLabel, const std::string& url, const std:
 
 // Waits until every fetch queued so far has ended (tests, shutdown).
 void drainAll();
+// The same within a limit: false when a fetch still ran by then.
+bool drainAllFor(std::chrono::milliseconds limit);
 
 }  // namespace channel_pictures

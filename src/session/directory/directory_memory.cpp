@@ -1,6 +1,10 @@
 #include "session/directory/directory_memory.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "session/conn.h"
+#include "platform/queue_waits.h"
 #include "session/directory/org_conn.h"
 #include "session/session_log.h"
 #include "store/conv/orvix_dao.h"
@@ -172,6 +176,13 @@ void ConnDirectory::setAllDeptsNotSelect() {
 void ConnDirectory::waitForLoads() {
   dept_queue_->drain();
   emp_queue_->drain();
+}
+
+bool ConnDirectory::waitForLoadsFor(std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  if (!platform::drainWithin(*dept_queue_, limit)) return false;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  return platform::drainWithin(*emp_queue_, std::max(left, std::chrono::milliseconds(0)));
 }
 
 }  // namespace session

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,8 @@ class ConnDirectory : public store::DirectoryConn {
   bool employeesLoaded() const { return emp_state_.load() == kLoaded; }
   // Waits until the loads queued so far have run (tests, tear-down).
   void waitForLoads();
+  // The same within a limit: false when a load still ran by then.
+  bool waitForLoadsFor(std::chrono::milliseconds limit);
 
  private:
   enum State { kNone = 0, kLoading = 1, kLoaded = 2 };

@@ -100,6 +100,8 @@ void NetManger::initNetWork() {
   reachability_ = std::move(watch);
 }
 
+void NetManger::stopNetWork() { reachability_.reset(); }
+
 void NetManger::saveToken(const std::string& token) {
   if (!token.empty()) UserDefaults::setDeviceToken(token);
 }

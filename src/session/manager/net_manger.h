@@ -66,6 +66,8 @@ class NetManger : public session::SessionManagerHooks, public std::enable_shared
   // Watches the access server's reachability (host and port of the server
   // configuration) and reads its state now.
   void initNetWork();
+  // Ends that watch (its probe thread): the session's shutdown.
+  void stopNetWork();
   void saveToken(const std::string& token);
   void callWhenAppActive();
   void callWhenAppEnterBackground();

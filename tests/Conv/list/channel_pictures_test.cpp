@@ -17,6 +17,7 @@
 #include "Conv/list/channel_pictures.h"
 #include "Conv/list/ps_util.h"
 #include "store/side/side_records.h"
+#include "support/bounded_wait.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/image_codec.h"
@@ -48,14 +49,20 @@ class ChannelPictures : public testsupport::ScreenFixture {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
+    thread_ = testsupport::TestThread("serves the picture requests", [this] { server_.listen_after_bind(); });
+    const auto limit = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+    while (!server_.is_running() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    ASSERT_TRUE(server_.is_running()) << "the picture server did not start listening";
   }
   void TearDown() override {
-    channel_pictures::drainAll();
+    fetched();
     server_.stop();
     thread_.join();
     ScreenFixture::TearDown();
+  }
+  // Waits until the fetches queued so far have ended.
+  static void fetched() {
+    EXPECT_TRUE(channel_pictures::drainAllFor(testsupport::kWaitLimit)) << "the picture fetches did not end";
   }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
   bool requested(const std::string& path) {
@@ -69,7 +76,7 @@ class ChannelPictures : public testsupport::ScreenFixture {
   }
 
   httplib::Server server_;
-  std::thread thread_;
+  testsupport::TestThread thread_;
   int port_ = 0;
   std::atomic<int> hits_{0};
   std::mutex mutex_;
@@ -85,7 +92,7 @@ TEST_F(ChannelPictures, ServiceLogoIsFetchedOnceIntoItsOwnFolder) {
   auto first = PSUtil::getServiceLogo(service);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->name, Image::pictureNamed("ps_logo")->name);
-  channel_pictures::drainAll();
+  fetched();
   // Trimmed, and the blank escaped.
   EXPECT_TRUE(requested("/ps/1002 logo.png") || requested("/ps/1002%20logo.png"));
   const fs::path file = PSUtil::getServiceLogoPath(service);
@@ -97,7 +104,7 @@ TEST_F(ChannelPictures, ServiceLogoIsFetchedOnceIntoItsOwnFolder) {
   auto stored = PSUtil::getServiceLogo(service);
   ASSERT_TRUE(stored);
   EXPECT_NE(stored->name, first->name);
-  channel_pictures::drainAll();
+  fetched();
   EXPECT_EQ(hits_, hits);
 }
 
@@ -115,7 +122,7 @@ TEST_F(ChannelPictures, ServiceLogoWithoutAWebUrlIsNeverFetched) {
     auto logo = PSUtil::getServiceLogo(service);
     ASSERT_TRUE(logo) << c.icon;
     EXPECT_EQ(logo->name, Image::pictureNamed("ps_logo")->name) << c.icon;
-    channel_pictures::drainAll();
+    fetched();
     EXPECT_FALSE(fs::exists(PSUtil::getServiceLogoPath(service))) << c.icon;
   }
   EXPECT_EQ(hits_, 0);
@@ -129,7 +136,7 @@ TEST_F(ChannelPictures, TheSpecialAccountKeepsItsOwnPicture) {
   auto logo = PSUtil::getServiceLogo(service);
   ASSERT_TRUE(logo);
   EXPECT_EQ(logo->name, Image::pictureNamed(PSSpecialAccount::kLogoPicture)->name);
-  channel_pictures::drainAll();
+  fetched();
   EXPECT_EQ(hits_, 0);
 }
 
@@ -176,7 +183,7 @@ TEST_F(ChannelPictures, AppIconIsFetchedOnceAndThenShownRounded) {
   app.apppics = std::vector<std::string>{"", "127.0.0.1:" + std::to_string(port_) + "/pics/one.jpg"};
   EXPECT_EQ(APPUtil::getAPPLogo(app)->name, Image::pictureNamed("app_default_icon")->name);
   APPUtil::downloadAPPSummaryPics(app);
-  channel_pictures::drainAll();
+  fetched();
   EXPECT_TRUE(requested("/icons/mail.png"));
   EXPECT_TRUE(requested("/pics/one.jpg"));
   const int hits = hits_;
@@ -184,7 +191,7 @@ TEST_F(ChannelPictures, AppIconIsFetchedOnceAndThenShownRounded) {
   ASSERT_TRUE(icon);
   EXPECT_NE(icon->name, Image::pictureNamed("app_default_icon")->name);
   EXPECT_TRUE(APPUtil::getImageWithURLStrWithAppid("http://127.0.0.1:" + std::to_string(port_) + "/pics/one.jpg", "7"));
-  channel_pictures::drainAll();
+  fetched();
   EXPECT_EQ(hits_, hits);
 
   APPListModel none;

@@ -196,7 +196,7 @@ TEST_F(OfflineTest, OtherThreadsWaitForTheBatchInsteadOfJoiningIt) {
   for (int i = 0; i < 300; ++i) batch.push_back(offline("g1", 2002, "b" + std::to_string(i), "2000", std::to_string(100 + i)));
   batch.push_back(offline("g1", 2002, "boom", "2001", "99"));
   std::atomic<int> live_stored{0};
-  std::thread live([&] {
+  testsupport::TestThread live("stores the live messages", [&] {
     for (int i = 0; i < 20; ++i) {
       if (store(record("2001", 2001, "live " + std::to_string(i), std::to_string(4000 + i))) > 0) ++live_stored;
     }

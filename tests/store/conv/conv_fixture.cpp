@@ -49,7 +49,8 @@ void ConvTest::SetUp() {
 }
 
 void ConvTest::TearDown() {
-  util::BackgroundTasks::shared().waitUntilIdle();  // logo drawings started by conversions
+  EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle(testsupport::kWaitLimit))
+      << "the logo drawings the conversations started did not end";
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   store::setConvOps(nullptr);
   store::setSideDirectory(nullptr);

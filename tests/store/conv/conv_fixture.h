@@ -15,6 +15,7 @@
 #include "store/conv/conv_env.h"
 #include "store/conv/orvix_dao.h"
 #include "store/store_env.h"
+#include "support/bounded_wait.h"
 #include "support/test_support.h"
 
 namespace convtest {

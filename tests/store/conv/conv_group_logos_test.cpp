@@ -25,7 +25,7 @@ class GroupLogos : public ConvTest {
     addEmployees();
   }
   void TearDown() override {
-    util::BackgroundTasks::shared().waitUntilIdle();
+    drawn();
     ConvTest::TearDown();
   }
   static std::string logoPath(const std::string& conv_id) {
@@ -38,7 +38,10 @@ class GroupLogos : public ConvTest {
     ASSERT_TRUE(util::writeFileAtomically(StringUtil::getLogoFilePathByAndLogo(emp_id, "0"),
                                           util::encodeJpeg(img, 1.0)));
   }
-  static void drawn() { util::BackgroundTasks::shared().waitUntilIdle(); }
+  static void drawn() {
+    EXPECT_TRUE(util::BackgroundTasks::shared().waitUntilIdle(testsupport::kWaitLimit))
+        << "the group logo drawings did not end";
+  }
 };
 
 TEST_F(GroupLogos, TheLogoIsDrawnFromTheMembersHeadPictures) {

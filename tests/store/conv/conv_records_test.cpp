@@ -69,7 +69,7 @@ TEST_F(ConvTest, RowIdsStayRightWhileAnotherThreadInserts) {
   addEmployees();
   addSingle("2001");
   std::atomic<bool> stop{false};
-  std::thread other([&] {
+  testsupport::TestThread other("inserts on the other connection", [&] {
     for (int i = 0; i < 100 && !stop; ++i) {
       exec("insert into conv_records(conv_id, emp_id, msg_body, origin_msg_id) values('x', 5, 'b', '" +
            std::to_string(i) + "')");

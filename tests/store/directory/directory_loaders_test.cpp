@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "directory_fixture.h"
+#include "platform/queue_waits.h"
 #include "store/directory/directory_loaders.h"
 
 namespace dirtest {
@@ -14,8 +15,8 @@ TEST_F(LoaderTest, LoadersRunOnTheirLabelledQueuesAndReplaceTheTables) {
   std::atomic<int> done{0};
   auto depts = store::loadDeptsInBackground(dao, [&] { ++done; });
   auto emps = store::loadEmployeesInBackground(dao, [&] { ++done; });
-  depts->drain();
-  emps->drain();
+  ASSERT_TRUE(platform::drainWithin(*depts, std::chrono::seconds(20))) << "the department load did not end";
+  ASSERT_TRUE(platform::drainWithin(*emps, std::chrono::seconds(20))) << "the employee load did not end";
   EXPECT_EQ(done.load(), 2);
   EXPECT_EQ(depts->label(), "get_dept_from_db");
   EXPECT_EQ(emps->label(), "get_employee_from_db");
