@@ -124,8 +124,11 @@ TEST_F(ImOnceTest, AKillDuringTheOfflinePhaseLeavesASoundDatabaseWithEveryAcknow
     int status = 0;
     waitpid(pid, &status, 0);
 
-    // What a restart finds.
+    // What a restart finds: the file opened afresh, whatever user's
+    // database an earlier test of this process left open.
     auto db = OrvixDAO::getDatabase();
+    db->closeSqliteDatabase();
+    db->setLastUserId("");
     db->initDatabase("1001");
     ASSERT_NE(db->getDbHandle(), nullptr);
     auto check = db->querySql({"pragma integrity_check", {}});
