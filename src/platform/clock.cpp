@@ -55,13 +55,20 @@ int64_t RealClock::wallMillis() const {
       .count();
 }
 
-bool RealClock::sleepUntil(TimePoint deadline) {
+bool RealClock::sleepUntil(TimePoint deadline) { return sleepUntil(deadline, nullptr); }
+
+bool RealClock::sleepUntil(TimePoint deadline, const std::function<bool()>& woken) {
   std::unique_lock<std::mutex> lock(mutex_);
   uint64_t gen = generation_;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (cv_.wait_until(lock, deadline, [&] { return generation_ != gen; })) return false;
+    if (cv_.wait_until(lock, deadline, [&] { return generation_ != gen || (woken && woken()); })) return false;
   }
   return true;
+}
+
+void RealClock::wakeSleepers() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cv_.notify_all();
 }
 
 void RealClock::interruptSleepers() {
@@ -89,14 +96,21 @@ int64_t ManualClock::wallMillis() const {
          std::chrono::duration_cast<std::chrono::milliseconds>(now_.time_since_epoch()).count();
 }
 
-bool ManualClock::sleepUntil(TimePoint deadline) {
+bool ManualClock::sleepUntil(TimePoint deadline) { return sleepUntil(deadline, nullptr); }
+
+bool ManualClock::sleepUntil(TimePoint deadline, const std::function<bool()>& woken) {
   std::unique_lock<std::mutex> lock(mutex_);
   uint64_t gen = generation_;
   ++sleepers_;
   cv_.notify_all();
-  cv_.wait(lock, [&] { return now_ >= deadline || generation_ != gen; });
+  cv_.wait(lock, [&] { return now_ >= deadline || generation_ != gen || (woken && woken()); });
   --sleepers_;
   return now_ >= deadline;
+}
+
+void ManualClock::wakeSleepers() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cv_.notify_all();
 }
 
 void ManualClock::interruptSleepers() {

@@ -31,6 +31,15 @@ class Clock {
   // and sleeps again if it must.
   virtual bool sleepUntil(TimePoint deadline) = 0;
   bool sleepFor(Duration d) { return sleepUntil(now() + d); }
+  // The same sleep, ended early as well once `woken` holds. The condition
+  // is checked when the sleep begins and again after each wakeSleepers();
+  // whoever makes it true calls wakeSleepers() afterwards. It is checked
+  // with the clock's lock held, so it must only read (an atomic, say).
+  virtual bool sleepUntil(TimePoint deadline, const std::function<bool()>& woken) = 0;
+
+  // Has every sleeper with a wake condition check it again; a plain sleep
+  // goes on sleeping.
+  virtual void wakeSleepers() = 0;
 
   // Wakes every thread blocked in sleepUntil() early (used at shutdown).
   virtual void interruptSleepers() = 0;
@@ -60,7 +69,9 @@ class RealClock final : public Clock {
   TimePoint now() const override;
   int64_t wallMillis() const override;
   bool sleepUntil(TimePoint deadline) override;
+  bool sleepUntil(TimePoint deadline, const std::function<bool()>& woken) override;
   void interruptSleepers() override;
+  void wakeSleepers() override;
 
  private:
   std::mutex mutex_;
@@ -79,7 +90,9 @@ class ManualClock final : public Clock {
   TimePoint now() const override;
   int64_t wallMillis() const override;
   bool sleepUntil(TimePoint deadline) override;
+  bool sleepUntil(TimePoint deadline, const std::function<bool()>& woken) override;
   void interruptSleepers() override;
+  void wakeSleepers() override;
 
   void advance(Duration d);
   void setWallMillis(int64_t wall_millis);

@@ -12,6 +12,7 @@
 #include "store/store_env.h"
 #include "store/store_log.h"
 #include "store/store_tunables.h"
+#include "store/transaction_gate.h"
 
 using store::storeLog;
 
@@ -146,6 +147,7 @@ bool Orvix::beginTransaction() {
   for (int attempt = 1;; ++attempt) {
     int rc;
     std::string error;
+    const uint64_t ended = store::transactionsEnded();
     {
       std::lock_guard<std::mutex> lock(add_mutex);
       rc = _handle ? sqlite3_exec(_handle, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr)
@@ -165,29 +167,40 @@ bool Orvix::beginTransaction() {
       storeLog("beginTransaction gave up after " + std::to_string(attempt) + " attempts");
       return false;
     }
-    clock.sleepFor(interval);
+    // The usual cause is another store's transaction on this connection:
+    // its end wakes the pause.
+    store::pauseBeforeBeginRetry(ended, interval);
     storeLog("休眠后重试" + std::to_string(attempt));
   }
 }
 
 bool Orvix::commitTransaction() {
-  std::lock_guard<std::mutex> lock(add_mutex);
-  if (!_handle) return false;
-  if (sqlite3_exec(_handle, "COMMIT TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-  storeLog("COMMIT TRANSACTION failed: " + errorText(_handle));
-  if (!sqlite3_get_autocommit(_handle) &&
-      sqlite3_exec(_handle, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    storeLog("ROLLBACK TRANSACTION failed: " + errorText(_handle));
+  bool committed = false;
+  {
+    std::lock_guard<std::mutex> lock(add_mutex);
+    if (!_handle) return false;
+    committed = sqlite3_exec(_handle, "COMMIT TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!committed) {
+      storeLog("COMMIT TRANSACTION failed: " + errorText(_handle));
+      if (!sqlite3_get_autocommit(_handle) &&
+          sqlite3_exec(_handle, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        storeLog("ROLLBACK TRANSACTION failed: " + errorText(_handle));
+      }
+    }
   }
-  return false;
+  store::noteTransactionEnded();
+  return committed;
 }
 
 void Orvix::rollbackTransaction() {
-  std::lock_guard<std::mutex> lock(add_mutex);
-  if (!_handle) return;
-  if (sqlite3_exec(_handle, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    storeLog("ROLLBACK TRANSACTION failed: " + errorText(_handle));
+  {
+    std::lock_guard<std::mutex> lock(add_mutex);
+    if (!_handle) return;
+    if (sqlite3_exec(_handle, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      storeLog("ROLLBACK TRANSACTION failed: " + errorText(_handle));
+    }
   }
+  store::noteTransactionEnded();
 }
 
 nlohmann::json Orvix::querySql(const SqlStatement& sql) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "support/bounded_wait.h"
@@ -43,6 +44,42 @@ TEST(ManualClockTest, InterruptWakesSleepersEarly) {
   clock.interruptSleepers();
   t.join();
   EXPECT_EQ(result, 0);
+}
+
+// A sleep with a wake condition ends when the condition holds and
+// wakeSleepers() is called, on either clock; a plain sleep beside it goes
+// on sleeping.
+TEST(ClockTest, AWakeConditionEndsItsSleepAndNoOther) {
+  platform::ManualClock manual;
+  platform::RealClock real;
+  for (platform::Clock* c : std::vector<platform::Clock*>{&manual, &real}) {
+    std::atomic<bool> ready{false};
+    std::atomic<int> conditional{-1};
+    std::atomic<int> plain{-1};
+    testsupport::TestThread a("sleeps an hour unless woken", [&] {
+      conditional = c->sleepUntil(c->now() + 1h, [&] { return ready.load(); }) ? 1 : 0;
+    });
+    testsupport::TestThread b("sleeps an hour", [&] { plain = c->sleepFor(1h) ? 1 : 0; });
+    a.unblockWith([&] { c->interruptSleepers(); });
+    b.unblockWith([&] { c->interruptSleepers(); });
+    if (c == &manual) {
+      ASSERT_TRUE(manual.waitForSleepers(2));
+    }
+    std::this_thread::sleep_for(20ms);
+    c->wakeSleepers();  // nothing has changed yet
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(conditional, -1);
+    ready = true;
+    c->wakeSleepers();
+    a.join();
+    EXPECT_EQ(conditional, 0);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(plain, -1);
+    c->interruptSleepers();
+    b.join();
+    // Already true when the sleep begins: no sleep at all.
+    EXPECT_FALSE(c->sleepUntil(c->now() + 1h, [] { return true; }));
+  }
 }
 
 // A thread left asleep on a test's manual clock (a watch that outlived its

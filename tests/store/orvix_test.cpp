@@ -263,6 +263,31 @@ TEST_F(OrvixTest, BeginTransactionWaitsInOneSecondStepsThenGivesUp) {
   other.rollbackTransaction();
 }
 
+TEST_F(OrvixTest, ABeginThatWaitsGoesOnWhenTheOpenTransactionEndsWithoutThePauseEnding) {
+  // The waiting thread may be the one that moves the clock (a screen's
+  // main thread under a test's clock): the end of the other store's
+  // transaction must wake it, whether by commit or by rollback.
+  platform::ScopedManualClock clock;
+  Orvix db;
+  db.initDatabase("1001");
+  StatusDAO other;
+  other.setDbHandle(db.getDbHandle());
+  for (bool commit : {true, false}) {
+    ASSERT_TRUE(other.beginTransaction());
+    std::atomic<bool> began{false};
+    testsupport::TestThread waiter("begins while another transaction is open", [&] { began = db.beginTransaction(); });
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    if (commit) {
+      ASSERT_TRUE(other.commitTransaction());
+    } else {
+      other.rollbackTransaction();
+    }
+    waiter.join();
+    EXPECT_TRUE(began) << (commit ? "after a commit" : "after a rollback");
+    EXPECT_TRUE(db.commitTransaction());
+  }
+}
+
 TEST_F(OrvixTest, FailedCommitRollsBackSoNoTransactionStaysOpen) {
   Orvix db;
   db.initDatabase("1001");

@@ -17,6 +17,7 @@
 #include "store/records/record_fields.h"
 #include "store/store_log.h"
 #include "store/store_tunables.h"
+#include "store/transaction_gate.h"
 #include "util/NotificationUtil.h"
 
 using nlohmann::json;
@@ -74,6 +75,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
     const auto deadline = started + std::chrono::seconds(store::kBeginRetryLimitSeconds);
     bool began = false;
     for (;;) {
+      const uint64_t ended = store::transactionsEnded();
       lock.lock();
       if (connection) sqlite3_mutex_enter(connection);
       began = sqlite3_get_autocommit(db) &&
@@ -83,7 +85,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
       lock.unlock();
       const auto pause = std::chrono::seconds(store::kBeginRetryIntervalSeconds);
       if (platform::Clock::current().now() + pause > deadline) break;
-      platform::Clock::current().sleepFor(pause);
+      store::pauseBeforeBeginRetry(ended, pause);
     }
     if (!began) {
       storeLog("-[ConvDAO saveOfflineMsgs:],the transaction did not begin");
@@ -152,6 +154,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
     }
     if (connection) sqlite3_mutex_leave(connection);
   }
+  store::noteTransactionEnded();
 
   if (committed) {
     if (!stored.empty()) store::convConn()->addOffLineMsgs(stored);
