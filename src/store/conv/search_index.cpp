@@ -1,5 +1,6 @@
 #include "store/conv/search_index.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "store/conv/conv_like.h"
@@ -239,12 +240,19 @@ std::optional<std::vector<ConversationHits>> textMessageHitsByConversation(sqlit
                               nullptr);
   const std::string term = quotedTerm(key);
   if (rc == SQLITE_OK) rc = sqlite3_bind_text(stmt, 1, term.data(), static_cast<int>(term.size()), SQLITE_STATIC);
+  // The hits come in row id order, so a conversation's hits follow one
+  // another: the group of the hit before is looked up only when the
+  // conversation changes. The last hit of a conversation is its newest.
+  Group* group = nullptr;
+  int64_t number = -1;
   while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    // In row id order: the last hit of a conversation is its newest.
     const int64_t rowid = sqlite3_column_int64(stmt, 0);
-    Group& group = groups[rowid >> kIdBits];
-    ++group.count;
-    group.newest = rowid & kMaxId;
+    if ((rowid >> kIdBits) != number || !group) {
+      number = rowid >> kIdBits;
+      group = &groups[number];
+    }
+    ++group->count;
+    group->newest = std::max(group->newest, rowid & kMaxId);
     rc = SQLITE_OK;
   }
   sqlite3_finalize(stmt);
