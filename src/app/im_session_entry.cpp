@@ -123,7 +123,11 @@ void ImSessionEntry::shutdown(std::ostream& out) {
   removeForwardOpeners();
   // Quitting is a logout of the application's own: what the server has not
   // seen acknowledged it would deliver again at the next login.
-  if (auto c = conn::getConn(); c->offlineAckProgress().running) waitForOfflineAcks(*c, out);
+  {
+    auto c = conn::getConn();
+    waitForOfflinePhase(*c);
+    if (c->offlineAckProgress().running) waitForOfflineAcks(*c, out);
+  }
   conn::destroyConn();
   // The reachability watch's thread would outlive the session, asleep on
   // whatever clock is current.

@@ -17,6 +17,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kAckWaitSlack = std::chrono::seconds(5);
 constexpr auto kAckWaitLimit = std::chrono::seconds(60);
 constexpr auto kAckProgressEvery = std::chrono::seconds(2);
+// The offline phase ends on its own deadline when the server stays
+// silent; this only keeps a quit from waiting longer than a user would.
+constexpr auto kPhaseWaitLimit = std::chrono::seconds(30);
 
 }  // namespace
 
@@ -50,6 +53,14 @@ bool waitForOfflineAcks(conn& c, std::ostream& out) {
     return false;
   }
   return true;
+}
+
+void waitForOfflinePhase(conn& c) {
+  auto& loop = platform::RunLoop::main();
+  const auto until = Clock::now() + kPhaseWaitLimit;
+  while (c.connStatus() == 4 && !c.offlineCompletionDone.load() && Clock::now() < until) {
+    loop.runFor(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace app

@@ -14,4 +14,9 @@ namespace app {
 // False when some were not sent (the server delivers them again).
 bool waitForOfflineAcks(conn& c, std::ostream& out);
 
+// A logout that comes while a logged-in session still receives its
+// offline messages lets that phase end first, up to a bound: its
+// acknowledgements only start once it has.
+void waitForOfflinePhase(conn& c);
+
 }  // namespace app
