@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git ca-certificates
+  gdb
   libsqlite3-dev sqlite3
   libssl-dev
   zlib1g-dev

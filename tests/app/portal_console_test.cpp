@@ -124,16 +124,17 @@ TEST(PortalConsole, QuittingLetsTheOfflineAcknowledgementsGoOutFirst) {
   TempDir dir;
   portalserver::PortalServer portal;
   imserver::ServerPair im;
-  // Paced 10 ms apart, these take five seconds to acknowledge: the quit
-  // comes while most are still to go.
-  constexpr uint32_t kCount = 500;
+  // Paced 10 ms apart, these take ten seconds to acknowledge: the quit
+  // eight seconds in comes while many are still to go (or, on a slow
+  // machine, while the offline phase still runs, which it lets end first).
+  constexpr uint32_t kCount = 1000;
   for (uint32_t i = 0; i < kCount; ++i) im.im().offline().queueText(1001, 1002, "q" + std::to_string(i), 1700000000 + i);
   ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
   const std::string out = runConsole(dir,
                                      "--portal " + portal.baseUrl() + " --access 127.0.0.1:" +
                                          std::to_string(im.access().port()),
-                                     "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\nquit\n");
-  EXPECT_NE(out.find("tormi: 500 offline messages, 500 acknowledged"), std::string::npos) << out;
+                                     "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 8\nquit\n");
+  EXPECT_NE(out.find("tormi: 1000 offline messages, 1000 acknowledged"), std::string::npos) << out;
   EXPECT_EQ(im.im().receiveAcks().size(), kCount);
   EXPECT_EQ(im.im().offline().pending(1001), 0u);
 }

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -33,6 +35,32 @@ TEST(BoundedWaitDeathTest, AThreadOrCallThatDoesNotEndStopsTheBinaryNamingIt) {
         std::this_thread::sleep_for(10s);
       },
       "a call that never returns did not end within 0.2 s");
+}
+
+// Run only by the test below, in a process of its own: a test that hangs.
+TEST(HangReportProbe, HangsWhenAsked) {
+  if (!std::getenv("ORVIX_HANG_REPORT_PROBE")) GTEST_SKIP() << "the hang report's probe, run by the test below";
+  std::this_thread::sleep_for(60s);
+}
+
+// Whatever a test waits on, every test program stops a test that runs far
+// past any test's time, naming it, before CTest's time-out would kill it
+// without a word.
+TEST(BoundedWait, ATestThatRunsPastTheLimitIsReportedAndStopped) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string line = testsupport::withTimeLimit(
+      "ORVIX_HANG_REPORT_PROBE=1 ORVIX_HANG_REPORT_SECONDS=1 '" + self +
+      "' --gtest_filter=HangReportProbe.HangsWhenAsked 2>&1; echo \"status $?\"");
+  FILE* p = popen(line.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  pclose(p);
+  EXPECT_NE(out.find("HangReportProbe.HangsWhenAsked still runs after 1 s; the stacks of its threads follow"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("status 134"), std::string::npos) << out;  // aborted
 }
 
 TEST(BoundedWait, AThreadThatEndsIsJoinedAndWokenWhenTheTestEndsEarly) {
