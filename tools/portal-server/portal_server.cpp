@@ -1,4 +1,5 @@
 #include "portal-server/portal_server.h"
+#include "portal-server/web_pages.h"
 
 #include "portal-server/meeting_room.h"
 
@@ -290,6 +291,14 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
   }
   for (const std::string& c : behavior.setCookies) res.set_header("Set-Cookie", c);
   res.status = behavior.httpStatus;
+  if (behavior.kind == Behavior::Kind::Fixture && !isFile) {
+    if (auto web = webPage(req.path, std::multimap<std::string, std::string>(req.params.begin(), req.params.end()))) {
+      res.status = web->status;
+      for (const auto& [name, value] : web->headers) res.set_header(name, value);
+      res.set_content(web->body, "text/html; charset=utf-8");
+      return;
+    }
+  }
   if (isFile) {
     res.set_content(fileBody, "application/octet-stream");
     return;
