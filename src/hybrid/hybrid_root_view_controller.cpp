@@ -128,7 +128,6 @@ void HybridRootViewController::startProbe() {
   // The start page is probed, not the held-back request; the queue's
   // certificate checks are the trust evaluation.
   probe_ = std::make_shared<networks::HttpRequest>(request_url_);
-  probe_->followRedirects = false;
   std::weak_ptr<platform::ui::ViewController> weak = weak_from_this();
   probe_->onFinished = [weak](networks::HttpRequest&) {
     auto page = weak.lock();

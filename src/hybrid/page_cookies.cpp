@@ -15,6 +15,7 @@ namespace {
 
 struct CookieLine {
   std::string domain;  // without a leading dot
+  std::string path;
   std::string name;
   std::string value;
 };
@@ -31,6 +32,7 @@ std::optional<CookieLine> parseLine(const std::string& line) {
   const std::string httpOnly = "#HttpOnly_";
   if (c.domain.rfind(httpOnly, 0) == 0) c.domain.erase(0, httpOnly.size());
   if (!c.domain.empty() && c.domain[0] == '.') c.domain.erase(0, 1);
+  c.path = f[2];
   c.name = f[5];
   c.value = f.size() > 6 ? f[6] : "";
   return c;
@@ -71,13 +73,15 @@ nlohmann::json pageCookieRecord() {
 nlohmann::json installPageCookies(const std::string& pageUrl) {
   networks::HttpQueue& store = networks::HttpQueue::shared();
   const std::vector<std::string> lines = store.cookieList();
-  std::vector<std::string> kept;
+  std::vector<CookieLine> kept;
   for (const std::string& line : lines) {
     auto c = parseLine(line);
-    if (c && !isPortal(c->domain)) kept.push_back(line);
+    if (c && !isPortal(c->domain)) kept.push_back(*c);
   }
+  // The store offers no removal of single cookies: it is emptied and the
+  // other hosts' cookies are put back (for the session).
   store.clearCookies();
-  for (const std::string& line : kept) store.addCookieLine(line);
+  for (const CookieLine& c : kept) store.setCookie(c.domain, c.path, c.name, c.value);
   nlohmann::json record = pageCookieRecord();
   for (const networks::Cookie& c : CookieWrapper::sharedInstance().cookiesForUrl(record, pageUrl)) {
     store.setCookie(c.domain, c.path, c.name, c.value);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "NetWorks/http/hop_by_hop.h"
 #include "NetWorks/http/http_queue.h"
 #include "platform/ui/web_view.h"
 
@@ -47,7 +48,7 @@ void installPageFetcher() {
                                        std::function<void(platform::ui::WebResponse)> done) {
     auto http = std::make_shared<networks::HttpRequest>(
         request.url, request.method == "POST" ? networks::HttpRequest::Method::Post : networks::HttpRequest::Method::Get);
-    http->followRedirects = false;
+    networks::answerHopByHop(*http);
     http->timeoutSeconds = kPageTimeoutSeconds;
     if (request.method == "POST") {
       http->form = formFields(request.body);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "NetWorks/http/hop_by_hop.h"
 #include "NetWorks/networks_tunables.h"
 #include "platform/deployment_settings.h"
 #include "platform/run_loop.h"
@@ -137,7 +138,7 @@ void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
         if (!caInfo.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caInfo.c_str());
       }
       curl_easy_setopt(h, CURLOPT_URL, request->url.c_str());
-      if (!request->followRedirects) curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+      if (takeAnswersHopByHop(*request)) curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
       const long timeoutMs = static_cast<long>(
           (request->timeoutSeconds > 0 ? request->timeoutSeconds : kHttpDefaultTimeoutSeconds) * 1000);
       curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
@@ -301,13 +302,6 @@ std::vector<std::string> HttpQueue::cookieList() {
   curl_slist_free_all(list);
   curl_easy_cleanup(h);
   return out;
-}
-
-void HttpQueue::addCookieLine(const std::string& line) {
-  CURL* h = impl_->newHandle();
-  if (!h) return;
-  curl_easy_setopt(h, CURLOPT_COOKIELIST, line.c_str());
-  curl_easy_cleanup(h);
 }
 
 void HttpQueue::clearCookies() {

@@ -40,8 +40,6 @@ class HttpQueue {
   void setCookie(const std::string& domain, const std::string& path, const std::string& name,
                  const std::string& value);
   std::vector<std::string> cookieList();
-  // Puts back a cookie in the form cookieList() answers (Netscape lines).
-  void addCookieLine(const std::string& line);
   void clearCookies();
 
   struct Impl;

@@ -63,7 +63,6 @@ class HttpRequest {
   int tag = 0;
   bool reportProgress = false;
   std::string downloadDestination;  // when set, a 2xx answer's body is also written there
-  bool followRedirects = true;      // false: a 3xx answer is the outcome (web pages, hop by hop)
 
   // Called on the main run loop. Exactly one of finished / failed runs.
   std::function<void(HttpRequest&)> onFinished;
