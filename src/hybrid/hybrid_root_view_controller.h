@@ -56,6 +56,7 @@ class HybridRootViewController : public HybridContainerViewController {
   // What the page has done, for tests and the console.
   int requestCount() const { return request_count_; }
   bool authenticated() const { return authenticated_; }
+  bool probing() const { return probe_ != nullptr; }
   const std::optional<std::string>& lastRequest() const { return last_request_; }
   const nlohmann::json& cookieRecord() const { return cookie_record_; }
   const std::vector<std::string>& errorPages() const { return error_pages_; }

@@ -5,6 +5,7 @@
 #include "hybrid_fixture.h"
 #include "hybrid/auth_error_pages.h"
 #include "platform/deployment_settings.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -128,6 +129,36 @@ TEST_F(PageHost, TheTitleHasASecondLineOrTheQuerysTitle) {
   EXPECT_EQ(one->navigationItem().titleView, nullptr);
   auto fixed = open(page("/web/approvals.html"), nlohmann::json{{"title", "固定"}});
   EXPECT_EQ(fixed->title(), "固定");
+}
+
+TEST_F(PageHost, TheProbeLetsSecurePagesLoadOnlyFromATrustedServer) {
+  testsupport::TempDir folder;
+  auto certs = portalserver::makeTestCertificates(folder.str());
+  ASSERT_TRUE(certs);
+  networks::HttpQueue::shared().setCaInfo(certs->caCert);
+  struct Case {
+    const char* name;
+    std::string cert, key;
+    bool loads;
+  };
+  const Case cases[] = {{"the test CA's server", certs->serverCert, certs->serverKey, true},
+                        {"a stranger's certificate", certs->strangerCert, certs->strangerKey, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    portalserver::PortalServer tls({true, c.cert, c.key});
+    ASSERT_GT(tls.start(), 0);
+    auto p = open(tls.baseUrl() + "/web/approvals.html", std::nullopt, false);
+    EXPECT_TRUE(p->probing());  // the first secure load waits for the probe
+    EXPECT_TRUE(pumpUntil([&] { return !p->probing() && !p->webView->isLoading(); })) << "waited for the probe";
+    EXPECT_EQ(p->authenticated(), c.loads);
+    EXPECT_EQ(p->webView->pageTitle(), c.loads ? "待办审批" : "");
+    if (c.loads) {
+      // Once trusted, the next secure page of the host goes straight through.
+      p->webView->loadRequest(tls.baseUrl() + "/web/form.html");
+      EXPECT_TRUE(pumpUntil([&] { return p->webView->pageTitle() == "审批意见"; })) << "waited for the second page";
+    }
+  }
+  networks::HttpQueue::shared().setCaInfo(platform::DeploymentSettings::current().string("portal_ca_file"));
 }
 
 }  // namespace
