@@ -66,6 +66,16 @@ bool endsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Every text of the fixtures that begins with `from` begins with `to` instead.
+void rebaseTexts(nlohmann::json& j, const std::string& from, const std::string& to) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    if (s.rfind(from, 0) == 0) j = to + s.substr(from.size());
+  } else if (j.is_structured()) {
+    for (auto& v : j) rebaseTexts(v, from, to);
+  }
+}
+
 std::map<std::string, std::string> parseCookies(const std::string& header) {
   std::map<std::string, std::string> out;
   size_t pos = 0;
@@ -369,6 +379,10 @@ int PortalServer::start(int port) {
   if (impl_->port <= 0) {
     impl_->port = 0;
     return 0;
+  }
+  if (impl_->options.fixturesAtOwnAddress) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    rebaseTexts(impl_->fixtures, "http://127.0.0.1:8180", baseUrl());
   }
   impl_->thread = std::thread([impl] { impl->server->listen_after_bind(); });
   // stop() before the loop runs would be lost; wait until it serves.
