@@ -79,8 +79,10 @@ void HybridRootViewController::updateTitle() {
     return;
   }
   const std::string title = webView->stringByEvaluatingJavaScriptFromString("document.title");
-  const std::string second =
-      webView->stringByEvaluatingJavaScriptFromString("document.getElementById(\"secondtitle\").innerHTML");
+  // The second line's element is optional: a page without it is no script
+  // error.
+  const std::string second = webView->stringByEvaluatingJavaScriptFromString(
+      "(function () { var e = document.getElementById(\"secondtitle\"); return e ? e.innerHTML : \"\"; })()");
   if (second.empty()) {
     navigationItem().titleView = nullptr;
     setTitle(title);
