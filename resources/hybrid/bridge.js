@@ -34,7 +34,8 @@
 
   global.hybrid = {
     exec: function (webName, action, args, onSuccess, onError) {
-      var id = webName + nextId++;
+      // Ids hold letters, digits and "_" only: the container answers no other.
+      var id = String(webName).replace(/[^A-Za-z0-9_]/g, '_') + nextId++;
       callbacks[id] = { ok: onSuccess, err: onError };
       queue.push([id, String(webName), String(action), args || []]);
       if (queue.length === 1) nudge();
