@@ -4,6 +4,7 @@
 
 #include "hybrid_fixture.h"
 #include "hybrid/auth_error_pages.h"
+#include "hybrid/page_cookies.h"
 #include "platform/deployment_settings.h"
 #include "support/test_support.h"
 
@@ -81,6 +82,40 @@ TEST_F(PageHost, SignatureCookiesAreTakenBackDecodedAndUnquoted) {
   auto got = requestsTo("/web/approvals.html");
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got[0].cookies.count("signature"), 1u);
+}
+
+TEST_F(PageHost, SignatureCookiesOfOtherHostsAreNotTakenBack) {
+  storeLoginRecord({{"AuthUser_AuthToken", "t"}});
+  networks::HttpQueue::shared().setCookie("other.example", "/", "signature", "foreign");
+  networks::HttpQueue::shared().setCookie("other.example", "/", "requestTs", "1");
+  hybrid::capturePageCookies();
+  auto record = ServerQZInfo::sharedInstance().userDicCookies()[0];
+  EXPECT_FALSE(record.contains("signature"));
+  EXPECT_FALSE(record.contains("requestTs"));
+  EXPECT_EQ(record["AuthUser_AuthToken"], "t");
+}
+
+TEST_F(PageHost, PagesOpenedFromAPageFollowTheLinkPolicy) {
+  server_.setFile("/t/a.html", "<title>a</title>");
+  auto p = open(page("/t/a.html"));
+  EXPECT_TRUE(p->shouldOpenViewControllerWithURL(page("/web/approvals.html")));
+  EXPECT_TRUE(p->shouldOpenViewControllerWithURL("vivuruza://AddressBookViewController"));
+  EXPECT_FALSE(p->shouldOpenViewControllerWithURL("http://elsewhere.example/a.html"));
+  EXPECT_FALSE(p->shouldOpenViewControllerWithURL("https://elsewhere.example/a.html"));
+}
+
+TEST_F(PageHost, AScriptErrorOrAnEndlessLoopLeavesThePageUsable) {
+  server_.setFile("/t/bad.html",
+                  "<html><head><title>bad</title></head><body><p id=\"out\">before</p>"
+                  "<script>noSuchFunction();</script>"
+                  "<script>while (true) {}</script>"
+                  "<script>document.getElementById('out').textContent = 'after';</script></body></html>");
+  auto p = open(page("/t/bad.html"));
+  EXPECT_EQ(p->title(), "bad");
+  EXPECT_EQ(eval(*p, "document.getElementById('out').textContent"), "after");
+  EXPECT_EQ(eval(*p, "for (;;) {}"), "");
+  eval(*p, "hybrid.exec('Echo', 'echo', [], function (m) { window.got = m; }, null)");
+  EXPECT_TRUE(pumpUntil([&] { return eval(*p, "window.got") == "this is a echo message"; })) << "waited for the answer";
 }
 
 TEST_F(PageHost, ErrorPagesPresentTheLoginAndAQueryMakesAnOrdinaryPage) {

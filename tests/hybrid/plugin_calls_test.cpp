@@ -7,6 +7,7 @@
 #include "Utils/file_helpers.h"
 #include "hybrid/path_manager_view_controller.h"
 #include "hybrid/plugins/home_path_plugin.h"
+#include "hybrid/plugins/motion_view_controller.h"
 #include "hybrid_fixture.h"
 #include "platform/paths.h"
 #include "platform/ui/alert_view.h"
@@ -67,7 +68,13 @@ TEST_F(PluginCalls, EachActionAnswersThePage) {
       {"HomePath", "deleteDirectory", {root + "/docs", "none"}, {{1, "指定文件不存在，删除失败"}}},
       {"HomePath", "deleteDirectory", {root + "/docs", "old"}, {{1, nlohmann::json::array()}}},
       {"HomePath", "renameDirectory", {root + "/none", "x"}, {{1, "指定文件不存在，重命名失败"}}},
+      {"Database", "createDatabase", {"app1", "q\");window.hacked=1;'x"},
+       {{1, dbFolder + "/app1/q\");window.hacked=1;'x.db"}}},
+      {"Halvern", "createAndOpenConv", {{{"userList", nlohmann::json::array()}}}, {{9, "创建会话失败"}}},
+      {"Halvern", "createAndOpenConv", {}, {{9, "创建会话失败"}}},
+      {"Motion", "motioning", {"7"}, nlohmann::json::array()},
       {"Echo", "noSuchAction", {}, {{9, "不支持的本地功能"}}},
+      {"Echo\"+'x", "echo", {}, {{9, "不支持的本地功能"}}},
       {"NoSuchPlugin", "echo", {}, {{9, "不支持的本地功能"}}},
   };
   for (const Case& c : cases) {
@@ -96,6 +103,34 @@ TEST_F(PluginCalls, AppInfoAndTheLoggedInAccount) {
     auto sso = call("Login", "ssoAccount", {});
     EXPECT_EQ(sso[0][1]["Name"], "演示用户");
   }
+}
+
+TEST_F(PluginCalls, AForgedCallbackIdNeverRunsAsScript) {
+  // A page that hands the container ids built to break out of the answer's
+  // script: neither may run.
+  server_.setFile("/t/forged.html", R"(<body><script>
+hybrid.takeQueue = function () {
+  return JSON.stringify([["x');window.hacked=1;//", "Echo", "echo", []],
+                         ["x\"+(window.hacked=2)+\"", "Echo", "echo", []]]);
+};
+location.href = 'hybridbridge://queue';
+</script></body>)");
+  auto p = open(page("/t/forged.html"));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(eval(*p, "typeof window.hacked"), "undefined");
+}
+
+TEST_F(PluginCalls, ScreenPluginsChangeTheHostingPagesNavigation) {
+  server_.setFile("/t/nav.html", callPage("Motion", "motioning", {0}));
+  auto p = open(page("/t/nav.html"));
+  EXPECT_TRUE(pumpUntil([&] { return dynamic_cast<MotionViewController*>(nav_->topViewController()) != nullptr; }))
+      << "waited for the shake page";
+  nav_->popViewControllerAnimated(false);
+  platform::RunLoop::main().runUntilIdle();
+  eval(*p, "hybrid.exec('Navi', 'hiddenNavi', ['true'], null, null)");
+  EXPECT_TRUE(pumpUntil([&] { return nav_->isNavigationBarHidden(); })) << "waited for the bar to hide";
+  eval(*p, "hybrid.exec('Navi', 'backAction', [false], null, null)");
+  EXPECT_TRUE(pumpUntil([&] { return nav_->topViewController() == root_.get(); })) << "waited for the page to close";
 }
 
 TEST_F(PluginCalls, APageOutsideTheAllowedHostsIsRefused) {
