@@ -137,6 +137,20 @@ TEST_F(PluginCalls, APageOutsideTheAllowedHostsIsRefused) {
   EXPECT_EQ(call("Echo", "echo", {}, "localhost"), nlohmann::json({{9, "此页面不能调用本地功能"}}));
 }
 
+TEST_F(PluginCalls, APageLeavingForAnAllowedAddressCannotCallOnItsWayOut) {
+  // The foreign page's call is made after it has asked to go to a portal
+  // page, while it is still the page shown.
+  server_.setFile("/t/a.html", "<title>a</title>");
+  server_.setFile("/t/leaving.html", "<body><script>location.href = '" + page("/t/a.html") +
+                                         "'; hybrid.exec('Motion', 'motioning', [0], null, null);</script></body>");
+  std::string url = page("/t/leaving.html");
+  url.replace(url.find("127.0.0.1"), 9, "localhost");
+  auto p = open(url);
+  EXPECT_TRUE(pumpUntil([&] { return p->webView->pageTitle() == "a"; })) << "waited for the portal page";
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(nav_->topViewController(), p.get());
+}
+
 TEST_F(PluginCalls, PhoneNumbersWithOtherCharactersAreNotDialled) {
   platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
   for (const char* number : {"138 0013", "1380013;ext=9", "+86-10-1234"}) {

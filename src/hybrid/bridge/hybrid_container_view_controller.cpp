@@ -50,7 +50,15 @@ void HybridContainerViewController::viewDidLoad() {
 }
 
 bool HybridContainerViewController::pageMayCallPlugins() const {
-  return webView && shell::links::isAllowedWebLink(webView->url());
+  return webView && shell::links::isAllowedWebLink(scriptPageUrl());
+}
+
+std::string HybridContainerViewController::scriptPageUrl() const {
+  if (!webView) return "";
+  // A load that has ended but not yet been reported is running the new
+  // document's scripts; at any other time the last whole document runs.
+  if (awaiting_document_ && !webView->isLoading()) return webView->url();
+  return shown_url_;
 }
 
 bool HybridContainerViewController::containerShouldStartLoad(platform::ui::WebView& /*webView*/,
@@ -63,9 +71,14 @@ bool HybridContainerViewController::containerShouldStartLoad(platform::ui::WebVi
   return true;
 }
 
-void HybridContainerViewController::containerDidStartLoad(platform::ui::WebView&) {}
-void HybridContainerViewController::containerDidFinishLoad(platform::ui::WebView&) {}
-void HybridContainerViewController::containerDidFailLoad(platform::ui::WebView&, int, const std::string&) {}
+void HybridContainerViewController::containerDidStartLoad(platform::ui::WebView&) { awaiting_document_ = true; }
+void HybridContainerViewController::containerDidFinishLoad(platform::ui::WebView& w) {
+  awaiting_document_ = false;
+  shown_url_ = w.url();
+}
+void HybridContainerViewController::containerDidFailLoad(platform::ui::WebView&, int, const std::string&) {
+  awaiting_document_ = false;  // the old document stays
+}
 
 bool HybridContainerViewController::webViewShouldStartLoadWithRequestNavigationType(
     platform::ui::WebView& w, const std::string& url, platform::ui::WebViewNavigationType type) {
@@ -84,6 +97,7 @@ void HybridContainerViewController::flushCommandQueue() {
   const nlohmann::json queue = nlohmann::json::parse(text, nullptr, false);
   if (!queue.is_array()) return;
   std::weak_ptr<platform::ui::ViewController> alive = weak_from_this();
+  const std::string pageUrl = scriptPageUrl();
   for (const auto& entry : queue) {
     if (!entry.is_array() || entry.size() < 4 || !entry[0].is_string() || !entry[1].is_string() ||
         !entry[2].is_string()) {
@@ -95,18 +109,19 @@ void HybridContainerViewController::flushCommandQueue() {
     command.className = entry[1].get<std::string>();
     command.methodName = entry[2].get<std::string>();
     command.arguments = entry[3].is_array() ? entry[3] : nlohmann::json::array();
-    platform::RunLoop::main().post([alive, command] {
+    platform::RunLoop::main().post([alive, command, pageUrl] {
       auto page = alive.lock();
-      if (page) static_cast<HybridContainerViewController*>(page.get())->runCommand(command);
+      if (page) static_cast<HybridContainerViewController*>(page.get())->runCommand(command, pageUrl);
     });
   }
 }
 
-void HybridContainerViewController::runCommand(const hybrid::InvokedUrlCommand& command) {
+void HybridContainerViewController::runCommand(const hybrid::InvokedUrlCommand& command,
+                                               const std::string& pageUrl) {
   using hybrid::PluginResult;
-  if (!pageMayCallPlugins()) {
+  if (!webView || !shell::links::isAllowedWebLink(pageUrl)) {
     platform::debugLog("hybrid: %s.%s refused: the page %s may not call plug-ins", command.className.c_str(),
-                       command.methodName.c_str(), webView ? webView->url().c_str() : "");
+                       command.methodName.c_str(), pageUrl.substr(0, pageUrl.find_first_of("?#")).c_str());
     sendPluginResult(PluginResult::resultWithStatusMessageAsString(hybrid::kCommandStatusError, kNotAllowedText),
                      command.callbackId);
     return;

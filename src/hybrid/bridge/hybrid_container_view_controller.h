@@ -49,10 +49,17 @@ class HybridContainerViewController : public SDKViewController {
   void flushCommandQueue();
   // Whether the page now shown may call plug-ins.
   bool pageMayCallPlugins() const;
+  // The address of the document whose scripts are running now. While a new
+  // load is under way the old document is still shown, and its scripts
+  // still run, though the web view already names the new address.
+  std::string scriptPageUrl() const;
 
   static bool isBridgeUrl(const std::string& url);
 
  private:
-  void runCommand(const hybrid::InvokedUrlCommand& command);
+  // Runs the command of a script of the page at `pageUrl`.
+  void runCommand(const hybrid::InvokedUrlCommand& command, const std::string& pageUrl);
+  std::string shown_url_;           // the document last loaded whole
+  bool awaiting_document_ = false;  // between a load's start and its end
   std::map<std::string, std::unique_ptr<hybrid::HybridPlugin>> plugins_;  // by class name
 };
