@@ -22,14 +22,12 @@ class HybridFixture : public shelltest::ShellFixture {
     startPortal();
     networks::HttpQueue::shared().clearCookies();
     hybrid::installHybridPages();
-    root_ = std::make_shared<SDKViewController>("vivuruza://Root");
-    nav_ = SDKNavigationController::initWithRootViewController(root_);
-    window_ = std::make_shared<platform::ui::Window>();
-    window_->setRootViewController(nav_);
-    window_->makeKeyAndVisible();
+    router_.open();
+    root_ = router_.root;
+    nav_ = router_.nav;
   }
   void TearDown() override {
-    window_->setRootViewController(nullptr);
+    router_.close();
     nav_.reset();
     hybrid::uninstallPageFetcher();
     networks::HttpQueue::shared().clearCookies();
@@ -53,7 +51,7 @@ class HybridFixture : public shelltest::ShellFixture {
 
   std::shared_ptr<SDKViewController> root_;
   std::shared_ptr<SDKNavigationController> nav_;
-  std::shared_ptr<platform::ui::Window> window_;
+  shelltest::RouterWindow router_;
 };
 
 }  // namespace hybridtest
