@@ -56,6 +56,12 @@ TEST_F(PluginCalls, EachActionAnswersThePage) {
       {"Database", "createDatabase", {"app1", "notes"}, {{1, dbFolder + "/app1/notes.db"}}},
       {"Database", "createDatabase", {"app1", "a/b"}, {{9, "请提供要创建的数据库名称"}}},
       {"Database", "createDatabase", {"..", "x"}, {{9, "请提供您的程序对应的编码"}}},
+      {"Database", "createDatabase", {"app2", "d1"}, {{1, dbFolder + "/app2/d1.db"}}},
+      {"Database", "createDatabase", {"app2", "d2"}, {{1, dbFolder + "/app2/d2.db"}}},
+      {"Database", "createDatabase", {"app2", "d3"}, {{1, dbFolder + "/app2/d3.db"}}},
+      {"Database", "createDatabase", {"app2", "d4"}, {{1, dbFolder + "/app2/d4.db"}}},
+      {"Database", "createDatabase", {"app2", "d5"}, {{9, "超出最大创建数量"}}},
+      {"Database", "createDatabase", {"app2", "d1"}, {{9, "超出最大创建数量"}}},  // the limit comes first
       {"Database", "createTable", {nullptr}, {{9, "请提供您的程序对应的编码"}}},
       {"Database", "querySelect", {}, nlohmann::json::array()},
       {"HomePath", "getPath", {"false", "/etc"}, {{1, {{{"name", "Root"}, {"path", root}}}}}},
