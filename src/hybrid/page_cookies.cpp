@@ -15,7 +15,6 @@ namespace {
 
 struct CookieLine {
   std::string domain;  // without a leading dot
-  std::string path;
   std::string name;
   std::string value;
 };
@@ -32,7 +31,6 @@ std::optional<CookieLine> parseLine(const std::string& line) {
   const std::string httpOnly = "#HttpOnly_";
   if (c.domain.rfind(httpOnly, 0) == 0) c.domain.erase(0, httpOnly.size());
   if (!c.domain.empty() && c.domain[0] == '.') c.domain.erase(0, 1);
-  c.path = f[2];
   c.name = f[5];
   c.value = f.size() > 6 ? f[6] : "";
   return c;
@@ -73,15 +71,16 @@ nlohmann::json pageCookieRecord() {
 nlohmann::json installPageCookies(const std::string& pageUrl) {
   networks::HttpQueue& store = networks::HttpQueue::shared();
   const std::vector<std::string> lines = store.cookieList();
-  std::vector<CookieLine> kept;
+  std::vector<std::string> kept;
   for (const std::string& line : lines) {
     auto c = parseLine(line);
-    if (c && !isPortal(c->domain)) kept.push_back(*c);
+    if (c && !isPortal(c->domain)) kept.push_back(line);
   }
   // The store offers no removal of single cookies: it is emptied and the
-  // other hosts' cookies are put back (for the session).
+  // other hosts' cookies are put back whole, so that a secure or host-only
+  // cookie stays so and a lasting one keeps its expiry.
   store.clearCookies();
-  for (const CookieLine& c : kept) store.setCookie(c.domain, c.path, c.name, c.value);
+  for (const std::string& line : kept) store.addCookieLine(line);
   nlohmann::json record = pageCookieRecord();
   for (const networks::Cookie& c : CookieWrapper::sharedInstance().cookiesForUrl(record, pageUrl)) {
     store.setCookie(c.domain, c.path, c.name, c.value);

@@ -2,6 +2,8 @@
 // back, the authentication-error pages, the page-view record and the title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hybrid_fixture.h"
 #include "hybrid/auth_error_pages.h"
 #include "hybrid/page_cookies.h"
@@ -55,6 +57,24 @@ TEST_F(PageHost, LoginCookiesGoToPortalPagesOnlyWithTheLongTokenSplit) {
   got = requestsTo("/t/a.html");
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].cookies.count("AuthUser_AuthToken"), 0u);
+}
+
+TEST_F(PageHost, OtherHostsCookiesStayAsTheyWere) {
+  // Host-only and secure; lasting, with the subdomains and HTTP-only.
+  const std::vector<std::string> foreign = {"other.example\tFALSE\t/\tTRUE\t0\tsecret\ts1",
+                                            "#HttpOnly_.other.example\tTRUE\t/app\tFALSE\t4102444800\tlasting\tl1"};
+  for (const auto& line : foreign) networks::HttpQueue::shared().addCookieLine(line);
+  storeLoginRecord({{"AuthUser_AuthToken", "t"}});
+  server_.setFile("/t/a.html", "<title>a</title>");
+  open(page("/t/a.html"));
+  std::vector<std::string> kept;
+  for (const auto& line : networks::HttpQueue::shared().cookieList()) {
+    if (line.find("other.example") != std::string::npos) kept.push_back(line);
+  }
+  std::sort(kept.begin(), kept.end());
+  auto expected = foreign;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kept, expected);
 }
 
 TEST_F(PageHost, WithoutALoginRecordThePageGetsTheAnonymousCookies) {

@@ -307,6 +307,13 @@ std::vector<std::string> HttpQueue::cookieList() {
   return out;
 }
 
+void HttpQueue::addCookieLine(const std::string& line) {
+  CURL* h = impl_->newHandle();
+  if (!h) return;
+  curl_easy_setopt(h, CURLOPT_COOKIELIST, line.c_str());
+  curl_easy_cleanup(h);
+}
+
 void HttpQueue::clearCookies() {
   CURL* h = impl_->newHandle();
   if (!h) return;
