@@ -91,7 +91,9 @@ TEST_F(PageHost, SignatureCookiesAreTakenBackDecodedAndUnquoted) {
   storeLoginRecord({{"AuthUser_AuthToken", "t"}});
   auto p = open(page("/web/cookies.html"));
   p->webView->loadRequest(page("/web/approvals.html"));  // the next navigation takes them
-  platform::RunLoop::main().runUntilIdle();
+  // That load ends before the next page replaces the cookies, so that the
+  // request recorded below is the next page's.
+  EXPECT_TRUE(pumpUntil([&] { return p->webView->pageTitle() == "待办审批"; })) << "waited for the load";
   auto record = ServerQZInfo::sharedInstance().userDicCookies()[0];
   EXPECT_EQ(record["signature"], "签 sig");
   EXPECT_EQ(record["requestTs"], "1700000000+8");
@@ -165,7 +167,7 @@ TEST_F(PageHost, OnePageViewRecordWithoutTheQuery) {
   server_.setFile("/t/a.html", "<body><a href=\"/web/form.html\">next</a></body>");
   auto p = open(page("/t/a.html?token=secret#frag"), nlohmann::json{{"model", "服务"}, {"service", "s1"}, {"appcode", "c1"}});
   p->webView->loadRequest(page("/web/form.html"));
-  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(pumpUntil([&] { return p->webView->pageTitle() == "审批意见"; })) << "waited for the second page";
   std::vector<std::string> records;
   for (const auto& line : shell::CallLog::entries()) {
     if (line.rfind("log.page ", 0) == 0) records.push_back(line);
