@@ -12,6 +12,8 @@
 #include "platform/notification_center.h"
 #include "platform/atomic_file.h"
 #include "platform/deployment_settings.h"
+#include "hybrid/hybrid_pages.h"
+#include "hybrid/page_fetcher.h"
 #include "platform/ui/web_view.h"
 #include "util/StringUtil.h"
 #include "util/http_fetch.h"
@@ -62,10 +64,11 @@ void installPortal(const Options& options) {
 }
 
 void installWebLoader() {
-  // Web pages come over http(s) (certificates checked); local files are
-  // read as the web view reads them by itself.
+  // Web pages come over the portal's HTTP stack (its cookies, certificate
+  // checks on, redirects hop by hop) and open in the hybrid page host;
+  // local files are read as the web view reads them by itself.
+  hybrid::installHybridPages();
   platform::ui::WebView::setLoader([](const std::string& url) -> std::optional<std::string> {
-    if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) return util::httpGet(url, 15);
     const std::string file = "file://";
     if (url.rfind(file, 0) != 0) return std::nullopt;
     return platform::readWholeFile(url.substr(file.size()));
@@ -117,6 +120,7 @@ void closePortal(std::ostream& out) {
   shell::ImEntry::install(nullptr);
   imEntrySlot().reset();
   platform::ui::WebView::setLoader(nullptr);
+  hybrid::uninstallPageFetcher();
 }
 
 }  // namespace app

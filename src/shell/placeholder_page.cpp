@@ -74,7 +74,10 @@ void registerShellPageClasses() {
     if (name == "ShareViewController" || name == "NewDocumentViewController") continue;  // no such page
     registerPageClass(name, placeholderClass(name));
   }
-  registerPageClass("HybridRootViewController", placeholderClass("HybridRootViewController"));
+  // The hybrid page host, once the application has installed it, stays.
+  if (!pageClassNamed("HybridRootViewController")) {
+    registerPageClass("HybridRootViewController", placeholderClass("HybridRootViewController"));
+  }
   registerPageClass("HomeViewController", pageClassOf<HomeViewController>());
   registerPageClass("HomeStyleViewController", pageClassOf<HomeStyleViewController>());
   registerPageClass("HomeOfficeViewController", pageClassOf<HomeOfficeViewController>());

@@ -16,6 +16,7 @@
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "platform/ui/window.h"
 #include "portal-server/portal_server.h"
 #include "shell/app_config.h"
 #include "shell/call_log.h"
@@ -28,10 +29,32 @@
 #include "shell/outside_services.h"
 #include "shell/portal_config.h"
 #include "shell/rez_account.h"
+#include "shell/sdk_navigation_controller.h"
 #include "shell/shell_portal_context.h"
 #include "support/test_support.h"
 
 namespace shelltest {
+
+// A key window whose root is the page router over a plain root page, for
+// the suites that open pages through it.
+struct RouterWindow {
+  void open() {
+    root = std::make_shared<SDKViewController>("vivuruza://Root");
+    nav = SDKNavigationController::initWithRootViewController(root);
+    window = std::make_shared<platform::ui::Window>();
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+  }
+  void close() {
+    if (window) window->setRootViewController(nullptr);
+    window.reset();
+    nav.reset();
+    root.reset();
+  }
+  std::shared_ptr<SDKViewController> root;
+  std::shared_ptr<SDKNavigationController> nav;
+  std::shared_ptr<platform::ui::Window> window;
+};
 
 class ShellFixture : public ::testing::Test {
  protected:

@@ -24,14 +24,12 @@ class WebPage : public shelltest::ShellFixture {
       const std::string name = url.substr(url.rfind('/') + 1);
       return "<html><title>" + name + "</title><body>" + name + " text</body></html>";
     });
-    root_ = std::make_shared<SDKViewController>("vivuruza://Root");
-    nav_ = SDKNavigationController::initWithRootViewController(root_);
-    window_ = std::make_shared<platform::ui::Window>();
-    window_->setRootViewController(nav_);
-    window_->makeKeyAndVisible();
+    router_.open();
+    root_ = router_.root;
+    nav_ = router_.nav;
   }
   void TearDown() override {
-    window_->setRootViewController(nullptr);
+    router_.close();
     platform::ui::WebView::setLoader(nullptr);
     ShellFixture::TearDown();
   }
@@ -51,7 +49,7 @@ class WebPage : public shelltest::ShellFixture {
   std::vector<std::string> loads;
   std::shared_ptr<SDKViewController> root_;
   std::shared_ptr<SDKNavigationController> nav_;
-  std::shared_ptr<platform::ui::Window> window_;
+  shelltest::RouterWindow router_;
 };
 
 TEST_F(WebPage, WhatThePageLoads) {

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     std::printf("portal-server listening on %s\n", twin->baseUrl().c_str());
   }
 
+  options.fixturesAtOwnAddress = true;
   portalserver::PortalServer server(options);
   answerLoginAs(server);
   if (server.start(port) == 0) {

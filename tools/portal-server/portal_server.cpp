@@ -1,4 +1,5 @@
 #include "portal-server/portal_server.h"
+#include "portal-server/web_pages.h"
 
 #include "portal-server/meeting_room.h"
 
@@ -63,6 +64,16 @@ std::string lower(std::string s) {
 
 bool endsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Every text of the fixtures that begins with `from` begins with `to` instead.
+void rebaseTexts(nlohmann::json& j, const std::string& from, const std::string& to) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    if (s.rfind(from, 0) == 0) j = to + s.substr(from.size());
+  } else if (j.is_structured()) {
+    for (auto& v : j) rebaseTexts(v, from, to);
+  }
 }
 
 std::map<std::string, std::string> parseCookies(const std::string& header) {
@@ -290,6 +301,14 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
   }
   for (const std::string& c : behavior.setCookies) res.set_header("Set-Cookie", c);
   res.status = behavior.httpStatus;
+  if (behavior.kind == Behavior::Kind::Fixture && !isFile) {
+    if (auto web = webPage(req.path, std::multimap<std::string, std::string>(req.params.begin(), req.params.end()))) {
+      res.status = web->status;
+      for (const auto& [name, value] : web->headers) res.set_header(name, value);
+      res.set_content(web->body, "text/html; charset=utf-8");
+      return;
+    }
+  }
   if (isFile) {
     res.set_content(fileBody, "application/octet-stream");
     return;
@@ -360,6 +379,10 @@ int PortalServer::start(int port) {
   if (impl_->port <= 0) {
     impl_->port = 0;
     return 0;
+  }
+  if (impl_->options.fixturesAtOwnAddress) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    rebaseTexts(impl_->fixtures, "http://127.0.0.1:8180", baseUrl());
   }
   impl_->thread = std::thread([impl] { impl->server->listen_after_bind(); });
   // stop() before the loop runs would be lost; wait until it serves.

@@ -71,6 +71,10 @@ struct Options {
   // encrypts passwords with; without it the meeting-room operations accept
   // any encrypted password but never the clear one.
   std::string meetingKeyPath = "";
+  // The shipped fixtures' addresses name "http://127.0.0.1:8180"; with this
+  // set they name the server's own address once it listens (a local run on
+  // any port reaches its pages).
+  bool fixturesAtOwnAddress = false;
 };
 
 class PortalServer {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "NetWorks/http/hop_by_hop.h"
 #include "NetWorks/networks_tunables.h"
 #include "platform/deployment_settings.h"
 #include "platform/run_loop.h"
@@ -126,6 +127,9 @@ CURL* HttpQueue::Impl::newHandle() {
 void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
   Transfer t{request.get(), &stopping, &mutex, -1.0f, false, request};
   CURLcode code = CURLE_FAILED_INIT;
+  // The mark is taken whether or not the request runs, so that none is left
+  // behind for a later request at the same address.
+  const bool hopByHop = takeAnswersHopByHop(*request);
   if (!request->isCancelled()) {
     CURL* h = newHandle();
     curl_slist* headers = nullptr;
@@ -137,6 +141,7 @@ void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
         if (!caInfo.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caInfo.c_str());
       }
       curl_easy_setopt(h, CURLOPT_URL, request->url.c_str());
+      if (hopByHop) curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
       const long timeoutMs = static_cast<long>(
           (request->timeoutSeconds > 0 ? request->timeoutSeconds : kHttpDefaultTimeoutSeconds) * 1000);
       curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
@@ -300,6 +305,13 @@ std::vector<std::string> HttpQueue::cookieList() {
   curl_slist_free_all(list);
   curl_easy_cleanup(h);
   return out;
+}
+
+void HttpQueue::addCookieLine(const std::string& line) {
+  CURL* h = impl_->newHandle();
+  if (!h) return;
+  curl_easy_setopt(h, CURLOPT_COOKIELIST, line.c_str());
+  curl_easy_cleanup(h);
 }
 
 void HttpQueue::clearCookies() {

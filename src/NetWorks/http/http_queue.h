@@ -40,6 +40,9 @@ class HttpQueue {
   void setCookie(const std::string& domain, const std::string& path, const std::string& name,
                  const std::string& value);
   std::vector<std::string> cookieList();
+  // Puts back a cookie in the form cookieList() answers it (a cookie file
+  // line), with its host, flags and expiry as they were.
+  void addCookieLine(const std::string& line);
   void clearCookies();
 
   struct Impl;

@@ -1,0 +1,98 @@
+#include "hybrid/bridge/plugin_result.h"
+
+#include <openssl/evp.h>
+
+#include <cctype>
+#include <cstdlib>
+
+namespace hybrid {
+
+std::optional<nlohmann::json> InvokedUrlCommand::argumentAtIndex(size_t index) const {
+  if (!arguments.is_array() || index >= arguments.size() || arguments[index].is_null()) return std::nullopt;
+  return arguments[index];
+}
+
+std::optional<std::string> InvokedUrlCommand::textArgument(size_t index) const {
+  auto v = argumentAtIndex(index);
+  if (!v || !v->is_string() || v->get<std::string>().empty()) return std::nullopt;
+  return v->get<std::string>();
+}
+
+PluginResult PluginResult::resultWithStatus(int status) {
+  PluginResult r;
+  r.status = status;
+  return r;
+}
+
+PluginResult PluginResult::resultWithStatusMessageAsString(int status, const std::string& message) {
+  PluginResult r = resultWithStatus(status);
+  r.kind = Kind::Text;
+  r.message = message;
+  return r;
+}
+
+PluginResult PluginResult::resultWithStatusMessageAsArray(int status, nlohmann::json array) {
+  PluginResult r = resultWithStatus(status);
+  r.kind = Kind::Array;
+  r.message = array.is_array() ? std::move(array) : nlohmann::json::array();
+  return r;
+}
+
+PluginResult PluginResult::resultWithStatusMessageAsDictionary(int status, nlohmann::json dictionary) {
+  PluginResult r = resultWithStatus(status);
+  r.kind = Kind::Dictionary;
+  r.message = dictionary.is_object() ? std::move(dictionary) : nlohmann::json::object();
+  return r;
+}
+
+PluginResult PluginResult::resultWithStatusMessageAsArrayBuffer(int status, const std::string& bytes) {
+  PluginResult r = resultWithStatus(status);
+  r.kind = Kind::Bytes;
+  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  r.message = out;
+  return r;
+}
+
+bool isValidCallbackId(const std::string& id) {
+  if (id.empty() || id.size() > 128) return false;
+  for (unsigned char c : id) {
+    if (!std::isalnum(c) && c != '_') return false;
+  }
+  return true;
+}
+
+std::optional<std::string> answerScript(const PluginResult& result, const std::string& callbackId) {
+  if (!isValidCallbackId(callbackId)) return std::nullopt;
+  const nlohmann::json id = callbackId;
+  const nlohmann::json message = result.kind == PluginResult::Kind::None ? nlohmann::json() : result.message;
+  const char* kind = result.kind == PluginResult::Kind::Bytes ? "'bytes'" : "null";
+  // dump() escapes every quote and control character; the replacement of
+  // invalid UTF-8 keeps a broken text from failing the answer.
+  return "hybrid.answer(" + id.dump() + "," + std::to_string(result.status) + "," +
+         message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "," +
+         (result.keepCallback ? "true" : "false") + "," + kind + ")";
+}
+
+bool booleanReading(const std::optional<nlohmann::json>& value) {
+  if (!value) return false;
+  if (value->is_boolean()) return value->get<bool>();
+  if (value->is_number()) return value->get<double>() != 0;
+  if (!value->is_string()) return false;
+  const std::string s = value->get<std::string>();
+  if (s.empty()) return false;
+  const char c = s[0];
+  return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+long long integerReading(const std::optional<nlohmann::json>& value) {
+  if (!value) return 0;
+  if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
+  if (value->is_number()) return static_cast<long long>(value->get<double>());
+  if (!value->is_string()) return 0;
+  return std::strtoll(value->get<std::string>().c_str(), nullptr, 10);
+}
+
+}  // namespace hybrid

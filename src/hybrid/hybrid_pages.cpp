@@ -1,0 +1,16 @@
+#include "hybrid/hybrid_pages.h"
+
+#include "hybrid/bridge/plugin_registry.h"
+#include "hybrid/hybrid_root_view_controller.h"
+#include "hybrid/page_fetcher.h"
+#include "shell/page_registry.h"
+
+namespace hybrid {
+
+void installHybridPages() {
+  registerApplicationPlugins();
+  shell::registerPageClass("HybridRootViewController", shell::pageClassOf<HybridRootViewController>());
+  installPageFetcher();
+}
+
+}  // namespace hybrid

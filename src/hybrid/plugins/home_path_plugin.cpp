@@ -1,0 +1,210 @@
+#include "hybrid/plugins/home_path_plugin.h"
+
+#include <filesystem>
+
+#include "hybrid/bridge/hybrid_container_view_controller.h"
+#include "hybrid/path_manager_view_controller.h"
+#include "platform/paths.h"
+#include "platform/ui/navigation_controller.h"
+
+using hybrid::InvokedUrlCommand;
+using hybrid::PluginResult;
+namespace fs = std::filesystem;
+
+namespace hybrid {
+
+nlohmann::json listingOf(const std::string& folder) {
+  nlohmann::json out = nlohmann::json::array();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return out;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    out.push_back({{"name", name}, {"path", folder + "/" + name}});
+  }
+  return out;
+}
+
+std::optional<std::string> pathInsideRoot(const std::string& root, const std::string& path) {
+  for (unsigned char c : path) {
+    if (c <= ' ' || c == 0x7f) return std::nullopt;  // not a valid URL text
+  }
+  if (path.empty() || path[0] != '/') return std::nullopt;
+  const fs::path normal = fs::path(path).lexically_normal();
+  const fs::path base = fs::path(root).lexically_normal();
+  auto rel = normal.lexically_relative(base);
+  if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+  std::string out = normal.string();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+bool isSafeName(const std::string& name, bool allowSlashes) {
+  if (name.empty() || name[0] == '/') return false;
+  if (!allowSlashes && name.find('/') != std::string::npos) return false;
+  for (const auto& part : fs::path(name)) {
+    if (part == "..") return false;
+  }
+  return name != ".";
+}
+
+}  // namespace hybrid
+
+namespace {
+constexpr int kOk = hybrid::kCommandStatusOk;
+
+std::optional<std::string> pathArgument(const InvokedUrlCommand& c, size_t i) {
+  auto text = c.textArgument(i);
+  if (!text) return std::nullopt;
+  return hybrid::pathInsideRoot(HomePathPlugin::rootFolder(), *text);
+}
+}  // namespace
+
+std::string HomePathPlugin::rootFolder() {
+  const fs::path root = platform::Paths::documentsFolder() / "WebFiles";
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  return root.lexically_normal().string();
+}
+
+bool HomePathPlugin::execute(const InvokedUrlCommand& command) {
+  const std::string& a = command.methodName;
+  if (a == "getPath") getPath(command);
+  else if (a == "createDirectory") createDirectory(command);
+  else if (a == "deleteDirectory") deleteDirectory(command);
+  else if (a == "renameDirectory") renameDirectory(command);
+  else if (a == "moveToPath") moveToPath(command);
+  else if (a == "loadPathView") loadPathView(command);
+  else return false;
+  return true;
+}
+
+void HomePathPlugin::answer(const InvokedUrlCommand& command, int status, const nlohmann::json& message) {
+  PluginResult r = message.is_array()    ? PluginResult::resultWithStatusMessageAsArray(status, message)
+                   : message.is_object() ? PluginResult::resultWithStatusMessageAsDictionary(status, message)
+                                         : PluginResult::resultWithStatusMessageAsString(status, message.get<std::string>());
+  sendPluginResult(r, command.callbackId);
+}
+
+void HomePathPlugin::getPath(const InvokedUrlCommand& command) {
+  if (!hybrid::booleanReading(command.argumentAtIndex(0))) {
+    answer(command, kOk, nlohmann::json::array({{{"name", "Root"}, {"path", rootFolder()}}}));
+    return;
+  }
+  auto path = pathArgument(command, 1);
+  std::error_code ec;
+  if (!path || !fs::exists(*path, ec)) {
+    answer(command, hybrid::kCommandStatusError, "指定路径不存在");
+    return;
+  }
+  answer(command, kOk, hybrid::listingOf(*path));
+}
+
+void HomePathPlugin::createDirectory(const InvokedUrlCommand& command) {
+  auto parent = pathArgument(command, 0);
+  auto name = command.textArgument(1);
+  if (!parent || !name || !hybrid::isSafeName(*name, false)) {
+    answer(command, kOk, "参数错误，创建文件夹失败");
+    return;
+  }
+  std::error_code ec;
+  fs::create_directories(*parent + "/" + *name, ec);
+  if (ec) {
+    answer(command, kOk, "创建文件夹失败,失败原因(" + ec.message() + ")");
+    return;
+  }
+  answer(command, kOk, hybrid::listingOf(*parent));
+}
+
+void HomePathPlugin::deleteDirectory(const InvokedUrlCommand& command) {
+  auto parent = pathArgument(command, 0);
+  auto name = command.textArgument(1);
+  if (!parent || !name || !hybrid::isSafeName(*name, true)) {
+    answer(command, kOk, "参数错误，删除失败");
+    return;
+  }
+  const std::string item = *parent + "/" + *name;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(item, ec))) {
+    answer(command, kOk, "指定文件不存在，删除失败");
+    return;
+  }
+  fs::remove_all(item, ec);
+  if (ec) {
+    answer(command, kOk, "删除失败,失败原因(" + ec.message() + ")");
+    return;
+  }
+  answer(command, kOk, hybrid::listingOf(*parent));
+}
+
+void HomePathPlugin::renameDirectory(const InvokedUrlCommand& command) {
+  auto item = pathArgument(command, 0);
+  auto name = command.textArgument(1);
+  if (!item || !name || !hybrid::isSafeName(*name, false) || *item == rootFolder()) {
+    answer(command, kOk, "参数错误，重命名失败");
+    return;
+  }
+  std::error_code ec;
+  if (!fs::exists(*item, ec)) {
+    answer(command, kOk, "指定文件不存在，重命名失败");
+    return;
+  }
+  const std::string folder = item->substr(0, item->rfind('/'));
+  const std::string target = folder + "/" + *name;
+  if (fs::exists(target, ec)) {
+    answer(command, kOk, "重命名失败,失败原因(" + std::make_error_code(std::errc::file_exists).message() + ")");
+    return;
+  }
+  fs::rename(*item, target, ec);
+  if (ec) {
+    answer(command, kOk, "重命名失败,失败原因(" + ec.message() + ")");
+    return;
+  }
+  answer(command, kOk, hybrid::listingOf(folder));
+}
+
+void HomePathPlugin::moveToPath(const InvokedUrlCommand& command) {
+  auto item = pathArgument(command, 0);
+  auto target = pathArgument(command, 1);
+  if (!item || !target || *item == rootFolder()) {
+    answer(command, kOk, "参数错误，移动失败");
+    return;
+  }
+  std::error_code ec;
+  if (!fs::exists(*item, ec)) {
+    answer(command, kOk, "指定文件不存在，重命名失败");
+    return;
+  }
+  if (fs::exists(*target, ec)) {
+    answer(command, kOk, "移动失败,失败原因(" + std::make_error_code(std::errc::file_exists).message() + ")");
+    return;
+  }
+  fs::rename(*item, *target, ec);
+  if (ec) {
+    answer(command, kOk, "移动失败,失败原因(" + ec.message() + ")");
+    return;
+  }
+  answer(command, kOk, hybrid::listingOf(*target));
+}
+
+void HomePathPlugin::loadPathView(const InvokedUrlCommand& command) {
+  if (stored_command_) {
+    // The earlier call would wait forever: it is answered now.
+    answer(*stored_command_, hybrid::kCommandStatusError, "已被新的选择请求取代");
+  }
+  stored_command_ = command;
+  auto* nav = navigationController();
+  if (!nav) return;
+  auto browser = std::make_shared<PathManagerViewController>(rootFolder());
+  auto alive = pageAlive();
+  browser->onSelect = [this, alive](const nlohmann::json& entry) {
+    if (alive()) pathManagerControllerDidSelectPath(entry);
+  };
+  nav->pushViewController(browser, true);
+}
+
+void HomePathPlugin::pathManagerControllerDidSelectPath(const nlohmann::json& entry) {
+  if (!stored_command_) return;
+  const InvokedUrlCommand command = *stored_command_;
+  stored_command_.reset();
+  answer(command, kOk, entry);
+}

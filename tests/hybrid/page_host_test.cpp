@@ -1,0 +1,221 @@
+// The page host around a page: login cookies, the signature cookies taken
+// back, the authentication-error pages, the page-view record and the title.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "hybrid_fixture.h"
+#include "hybrid/auth_error_pages.h"
+#include "hybrid/page_cookies.h"
+#include "platform/deployment_settings.h"
+#include "support/test_support.h"
+
+namespace {
+
+using hybridtest::HybridFixture;
+
+class PageHost : public HybridFixture {
+ protected:
+  void SetUp() override {
+    HybridFixture::SetUp();
+    saved_ = platform::DeploymentSettings::current();
+  }
+  void TearDown() override {
+    platform::DeploymentSettings::setCurrent(saved_);
+    HybridFixture::TearDown();
+  }
+  void storeLoginRecord(nlohmann::json record) {
+    ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({std::move(record)}));
+  }
+  std::vector<portalserver::RecordedRequest> requestsTo(const std::string& path) const {
+    std::vector<portalserver::RecordedRequest> out;
+    for (auto& r : server_.requests()) {
+      if (r.path == path) out.push_back(r);
+    }
+    return out;
+  }
+  platform::DeploymentSettings saved_;
+};
+
+TEST_F(PageHost, LoginCookiesGoToPortalPagesOnlyWithTheLongTokenSplit) {
+  const std::string token(1500, 'k');
+  storeLoginRecord({{"AuthUser_AuthToken", token}, {"AuthUser_LoginId", "demo"}, {"vid", "v1"}});
+  networks::HttpQueue::shared().setCookie("other.example", "/", "foreign", "kept");
+  server_.setFile("/t/a.html", "<title>a</title>");
+  open(page("/t/a.html"));
+  auto got = requestsTo("/t/a.html");
+  ASSERT_EQ(got.size(), 1u);
+  const auto& c = got[0].cookies;
+  EXPECT_EQ(c.at("AuthUser_AuthToken") + c.at("AuthUser_AuthToken2") + c.at("AuthUser_AuthToken3"), token);
+  EXPECT_EQ(c.at("AuthUser_LoginId"), "demo");
+  bool foreignKept = false;
+  for (const auto& line : networks::HttpQueue::shared().cookieList()) foreignKept |= line.find("foreign") != std::string::npos;
+  EXPECT_TRUE(foreignKept);
+  // A page on a host that is not the portal's gets no login cookie.
+  server_.clearRecords();
+  open("http://localhost:" + std::to_string(server_.port()) + "/t/a.html");
+  got = requestsTo("/t/a.html");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].cookies.count("AuthUser_AuthToken"), 0u);
+}
+
+TEST_F(PageHost, OtherHostsCookiesStayAsTheyWere) {
+  // Host-only and secure; lasting, with the subdomains and HTTP-only.
+  const std::vector<std::string> foreign = {"other.example\tFALSE\t/\tTRUE\t0\tsecret\ts1",
+                                            "#HttpOnly_.other.example\tTRUE\t/app\tFALSE\t4102444800\tlasting\tl1"};
+  for (const auto& line : foreign) networks::HttpQueue::shared().addCookieLine(line);
+  storeLoginRecord({{"AuthUser_AuthToken", "t"}});
+  server_.setFile("/t/a.html", "<title>a</title>");
+  open(page("/t/a.html"));
+  std::vector<std::string> kept;
+  for (const auto& line : networks::HttpQueue::shared().cookieList()) {
+    if (line.find("other.example") != std::string::npos) kept.push_back(line);
+  }
+  std::sort(kept.begin(), kept.end());
+  auto expected = foreign;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kept, expected);
+}
+
+TEST_F(PageHost, WithoutALoginRecordThePageGetsTheAnonymousCookies) {
+  server_.setFile("/t/a.html", "<title>a</title>");
+  auto p = open(page("/t/a.html"));
+  auto got = requestsTo("/t/a.html");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].cookies.count("devicetype"), 1u);
+  EXPECT_EQ(got[0].cookies.count("appversion"), 1u);
+  EXPECT_EQ(p->cookieRecord()["devicetype"], "0");
+}
+
+TEST_F(PageHost, SignatureCookiesAreTakenBackDecodedAndUnquoted) {
+  storeLoginRecord({{"AuthUser_AuthToken", "t"}});
+  auto p = open(page("/web/cookies.html"));
+  p->webView->loadRequest(page("/web/approvals.html"));  // the next navigation takes them
+  // That load ends before the next page replaces the cookies, so that the
+  // request recorded below is the next page's.
+  EXPECT_TRUE(pumpUntil([&] { return p->webView->pageTitle() == "待办审批"; })) << "waited for the load";
+  auto record = ServerQZInfo::sharedInstance().userDicCookies()[0];
+  EXPECT_EQ(record["signature"], "签 sig");
+  EXPECT_EQ(record["requestTs"], "1700000000+8");
+  EXPECT_EQ(record["AuthUser_AuthToken"], "t");
+  // The next page sends them back.
+  server_.clearRecords();
+  open(page("/web/approvals.html"));
+  auto got = requestsTo("/web/approvals.html");
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0].cookies.count("signature"), 1u);
+}
+
+TEST_F(PageHost, SignatureCookiesOfOtherHostsAreNotTakenBack) {
+  storeLoginRecord({{"AuthUser_AuthToken", "t"}});
+  networks::HttpQueue::shared().setCookie("other.example", "/", "signature", "foreign");
+  networks::HttpQueue::shared().setCookie("other.example", "/", "requestTs", "1");
+  hybrid::capturePageCookies();
+  auto record = ServerQZInfo::sharedInstance().userDicCookies()[0];
+  EXPECT_FALSE(record.contains("signature"));
+  EXPECT_FALSE(record.contains("requestTs"));
+  EXPECT_EQ(record["AuthUser_AuthToken"], "t");
+}
+
+TEST_F(PageHost, PagesOpenedFromAPageFollowTheLinkPolicy) {
+  server_.setFile("/t/a.html", "<title>a</title>");
+  auto p = open(page("/t/a.html"));
+  EXPECT_TRUE(p->shouldOpenViewControllerWithURL(page("/web/approvals.html")));
+  EXPECT_TRUE(p->shouldOpenViewControllerWithURL("vivuruza://AddressBookViewController"));
+  EXPECT_FALSE(p->shouldOpenViewControllerWithURL("http://elsewhere.example/a.html"));
+  EXPECT_FALSE(p->shouldOpenViewControllerWithURL("https://elsewhere.example/a.html"));
+}
+
+TEST_F(PageHost, AScriptErrorOrAnEndlessLoopLeavesThePageUsable) {
+  server_.setFile("/t/bad.html",
+                  "<html><head><title>bad</title></head><body><p id=\"out\">before</p>"
+                  "<script>noSuchFunction();</script>"
+                  "<script>while (true) {}</script>"
+                  "<script>document.getElementById('out').textContent = 'after';</script></body></html>");
+  auto p = open(page("/t/bad.html"));
+  EXPECT_EQ(p->title(), "bad");
+  EXPECT_EQ(eval(*p, "document.getElementById('out').textContent"), "after");
+  EXPECT_EQ(eval(*p, "for (;;) {}"), "");
+  eval(*p, "hybrid.exec('Echo', 'echo', [], function (m) { window.got = m; }, null)");
+  EXPECT_TRUE(pumpUntil([&] { return eval(*p, "window.got") == "this is a echo message"; })) << "waited for the answer";
+}
+
+TEST_F(PageHost, ErrorPagesPresentTheLoginAndAQueryMakesAnOrdinaryPage) {
+  auto settings = saved_;
+  settings.raw["auth_error_portal_host"] = "127.0.0.1:" + std::to_string(server_.port());
+  platform::DeploymentSettings::setCurrent(settings);
+  for (const std::string& error : hybrid::authErrorPages()) {
+    SCOPED_TRACE(error);
+    LoginManager::releaseInstance();
+    server_.setFile("/t/links.html", "<body><a href=\"" + error + "\">bad</a></body>");
+    auto p = open(page("/t/links.html"));
+    p->webView->loadRequest(error, platform::ui::WebViewNavigationType::LinkClicked);
+    EXPECT_TRUE(LoginManager::sharedInstance().isShowLogin);
+    EXPECT_EQ(p->webView->pageTitle(), "");
+  }
+  // Reached by a redirect hop, and with a query.
+  LoginManager::releaseInstance();
+  open(page("/web/redirect?to=/tormi3v/userautherror.jsp"), std::nullopt, false);
+  EXPECT_TRUE(pumpUntil([] { return LoginManager::sharedInstance().isShowLogin; })) << "waited for the login";
+  LoginManager::releaseInstance();
+  auto q = open(page("/tormi3v/userautherror.jsp?from=x"));
+  EXPECT_FALSE(LoginManager::sharedInstance().isShowLogin);
+  EXPECT_EQ(q->webView->pageTitle(), "认证失败");
+}
+
+TEST_F(PageHost, OnePageViewRecordWithoutTheQuery) {
+  server_.setFile("/t/a.html", "<body><a href=\"/web/form.html\">next</a></body>");
+  auto p = open(page("/t/a.html?token=secret#frag"), nlohmann::json{{"model", "服务"}, {"service", "s1"}, {"appcode", "c1"}});
+  p->webView->loadRequest(page("/web/form.html"));
+  EXPECT_TRUE(pumpUntil([&] { return p->webView->pageTitle() == "审批意见"; })) << "waited for the second page";
+  std::vector<std::string> records;
+  for (const auto& line : shell::CallLog::entries()) {
+    if (line.rfind("log.page ", 0) == 0) records.push_back(line);
+  }
+  EXPECT_EQ(records, (std::vector<std::string>{"log.page " + page("/t/a.html") + " 服务"}));
+  EXPECT_EQ(p->requestCount(), 1);
+}
+
+TEST_F(PageHost, TheTitleHasASecondLineOrTheQuerysTitle) {
+  auto two = open(page("/web/approvals.html"));
+  EXPECT_EQ(two->title(), "待办审批");
+  ASSERT_NE(two->navigationItem().titleView, nullptr);
+  server_.setFile("/t/empty.html", "<title>only</title><p id=\"secondtitle\"></p>");
+  auto one = open(page("/t/empty.html"));
+  EXPECT_EQ(one->title(), "only");
+  EXPECT_EQ(one->navigationItem().titleView, nullptr);
+  auto fixed = open(page("/web/approvals.html"), nlohmann::json{{"title", "固定"}});
+  EXPECT_EQ(fixed->title(), "固定");
+}
+
+TEST_F(PageHost, TheProbeLetsSecurePagesLoadOnlyFromATrustedServer) {
+  testsupport::TempDir folder;
+  auto certs = portalserver::makeTestCertificates(folder.str());
+  ASSERT_TRUE(certs);
+  networks::HttpQueue::shared().setCaInfo(certs->caCert);
+  struct Case {
+    const char* name;
+    std::string cert, key;
+    bool loads;
+  };
+  const Case cases[] = {{"the test CA's server", certs->serverCert, certs->serverKey, true},
+                        {"a stranger's certificate", certs->strangerCert, certs->strangerKey, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    portalserver::PortalServer tls({true, c.cert, c.key});
+    ASSERT_GT(tls.start(), 0);
+    auto p = open(tls.baseUrl() + "/web/approvals.html", std::nullopt, false);
+    EXPECT_TRUE(p->probing());  // the first secure load waits for the probe
+    EXPECT_TRUE(pumpUntil([&] { return !p->probing() && !p->webView->isLoading(); })) << "waited for the probe";
+    EXPECT_EQ(p->authenticated(), c.loads);
+    EXPECT_EQ(p->webView->pageTitle(), c.loads ? "待办审批" : "");
+    if (c.loads) {
+      // Once trusted, the next secure page of the host goes straight through.
+      p->webView->loadRequest(tls.baseUrl() + "/web/form.html");
+      EXPECT_TRUE(pumpUntil([&] { return p->webView->pageTitle() == "审批意见"; })) << "waited for the second page";
+    }
+  }
+  networks::HttpQueue::shared().setCaInfo(platform::DeploymentSettings::current().string("portal_ca_file"));
+}
+
+}  // namespace

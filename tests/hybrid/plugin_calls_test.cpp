@@ -1,0 +1,193 @@
+// Plug-in actions called from a page's script through the whole bridge,
+// with the answers the page's callbacks get.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Utils/file_helpers.h"
+#include "hybrid/path_manager_view_controller.h"
+#include "hybrid/plugins/home_path_plugin.h"
+#include "hybrid/plugins/motion_view_controller.h"
+#include "hybrid_fixture.h"
+#include "platform/paths.h"
+#include "platform/ui/alert_view.h"
+
+namespace {
+
+using hybridtest::HybridFixture;
+
+// A page that makes one call and keeps every answer in window.answers.
+std::string callPage(const std::string& webName, const std::string& action, const nlohmann::json& args) {
+  return "<html><head><title>calls</title></head><body><script>var answers = [];\n"
+         "function keep(status) { return function (m) { answers.push([status, m]); }; }\n"
+         "hybrid.exec(" + nlohmann::json(webName).dump() + ", " + nlohmann::json(action).dump() + ", " + args.dump() +
+         ", keep(1), keep(9));\n</script></body></html>";
+}
+
+class PluginCalls : public HybridFixture {
+ protected:
+  nlohmann::json call(const std::string& webName, const std::string& action, const nlohmann::json& args,
+                      const std::string& host = "") {
+    server_.setFile("/t/call.html", callPage(webName, action, args));
+    std::string url = page("/t/call.html");
+    if (!host.empty()) url.replace(url.find("127.0.0.1"), 9, host);
+    auto p = open(url);
+    platform::RunLoop::main().runUntilIdle();
+    return nlohmann::json::parse(eval(*p, "JSON.stringify(answers)"), nullptr, false);
+  }
+};
+
+TEST_F(PluginCalls, EachActionAnswersThePage) {
+  const std::string root = HomePathPlugin::rootFolder();
+  std::filesystem::create_directories(root + "/docs/old");
+  const std::string dbFolder = PathManager::shareManager().databaseImagePath();
+  struct Case {
+    const char* webName;
+    const char* action;
+    nlohmann::json args;
+    nlohmann::json answers;  // [[status, message], ...]
+  };
+  const Case cases[] = {
+      {"Echo", "echo", {1, "x"}, {{1, "this is a echo message"}}},
+      {"Login", "ssoAccount", {}, {{9, "您还没有登录"}}},
+      {"MakeCall", "callPhones", {}, {{9, "没有有效的电话号码"}}},
+      {"MakeCall", "callPhones", {nlohmann::json::object()}, {{9, "没有有效的电话号码"}}},
+      {"Navi", "previouAction", {}, nlohmann::json::array()},
+      {"Database", "createDatabase", {"app1", "notes"}, {{1, dbFolder + "/app1/notes.db"}}},
+      {"Database", "createDatabase", {"app1", "a/b"}, {{9, "请提供要创建的数据库名称"}}},
+      {"Database", "createDatabase", {"..", "x"}, {{9, "请提供您的程序对应的编码"}}},
+      {"Database", "createDatabase", {"app2", "d1"}, {{1, dbFolder + "/app2/d1.db"}}},
+      {"Database", "createDatabase", {"app2", "d2"}, {{1, dbFolder + "/app2/d2.db"}}},
+      {"Database", "createDatabase", {"app2", "d3"}, {{1, dbFolder + "/app2/d3.db"}}},
+      {"Database", "createDatabase", {"app2", "d4"}, {{1, dbFolder + "/app2/d4.db"}}},
+      {"Database", "createDatabase", {"app2", "d5"}, {{9, "超出最大创建数量"}}},
+      {"Database", "createDatabase", {"app2", "d1"}, {{9, "超出最大创建数量"}}},  // the limit comes first
+      {"Database", "createTable", {nullptr}, {{9, "请提供您的程序对应的编码"}}},
+      {"Database", "querySelect", {}, nlohmann::json::array()},
+      {"HomePath", "getPath", {"false", "/etc"}, {{1, {{{"name", "Root"}, {"path", root}}}}}},
+      {"HomePath", "getPath", {"true", root + "/docs"}, {{1, {{{"name", "old"}, {"path", root + "/docs/old"}}}}}},
+      {"HomePath", "getPath", {"1", root + "/../.."}, {{9, "指定路径不存在"}}},
+      {"HomePath", "getPath", {"yes", root + "/no such"}, {{9, "指定路径不存在"}}},
+      {"HomePath", "createDirectory", {root + "/docs", "../../escape"}, {{1, "参数错误，创建文件夹失败"}}},
+      {"HomePath", "createDirectory", {root + "/docs", "a/b"}, {{1, "参数错误，创建文件夹失败"}}},
+      {"HomePath", "deleteDirectory", {root + "/docs", "/etc"}, {{1, "参数错误，删除失败"}}},
+      {"HomePath", "deleteDirectory", {root + "/docs", "none"}, {{1, "指定文件不存在，删除失败"}}},
+      {"HomePath", "deleteDirectory", {root + "/docs", "old"}, {{1, nlohmann::json::array()}}},
+      {"HomePath", "renameDirectory", {root + "/none", "x"}, {{1, "指定文件不存在，重命名失败"}}},
+      {"Database", "createDatabase", {"app1", "q\");window.hacked=1;'x"},
+       {{1, dbFolder + "/app1/q\");window.hacked=1;'x.db"}}},
+      {"Halvern", "createAndOpenConv", {{{"userList", nlohmann::json::array()}}}, {{9, "创建会话失败"}}},
+      {"Halvern", "createAndOpenConv", {}, {{9, "创建会话失败"}}},
+      {"Motion", "motioning", {"7"}, nlohmann::json::array()},
+      {"Echo", "noSuchAction", {}, {{9, "不支持的本地功能"}}},
+      {"Echo\"+'x", "echo", {}, {{9, "不支持的本地功能"}}},
+      {"NoSuchPlugin", "echo", {}, {{9, "不支持的本地功能"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.webName) + "." + c.action + " " + c.args.dump());
+    EXPECT_EQ(call(c.webName, c.action, c.args), c.answers);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root + "/../escape"));
+  EXPECT_TRUE(std::filesystem::is_directory(dbFolder + "/app1/notes.db"));
+}
+
+TEST_F(PluginCalls, AppInfoAndTheLoggedInAccount) {
+  auto a = std::make_shared<REZAAccount>();
+  a->uid = "u1";
+  a->userid = "u1";
+  a->name = "演示用户";
+  a->vid = "v9";
+  a->cookies = nlohmann::json::array({{{"AuthUser_AuthToken", "t"}}});
+  REZAAccountManager::sharedInstance().setAccount(a);
+  auto info = call("AppInfo", "getAppInfo", {});
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0][0], 1);
+  EXPECT_EQ(info[0][1]["devicetype"], "0");
+  EXPECT_EQ(info[0][1]["vid"], "v9");
+  EXPECT_FALSE(info[0][1].contains("devicetoken"));  // not set: left out
+  if (a->isLogin()) {
+    auto sso = call("Login", "ssoAccount", {});
+    EXPECT_EQ(sso[0][1]["Name"], "演示用户");
+  }
+}
+
+TEST_F(PluginCalls, AForgedCallbackIdNeverRunsAsScript) {
+  // A page that hands the container ids built to break out of the answer's
+  // script: neither may run.
+  server_.setFile("/t/forged.html", R"(<body><script>
+hybrid.takeQueue = function () {
+  return JSON.stringify([["x');window.hacked=1;//", "Echo", "echo", []],
+                         ["x\"+(window.hacked=2)+\"", "Echo", "echo", []]]);
+};
+location.href = 'hybridbridge://queue';
+</script></body>)");
+  auto p = open(page("/t/forged.html"));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(eval(*p, "typeof window.hacked"), "undefined");
+}
+
+TEST_F(PluginCalls, ScreenPluginsChangeTheHostingPagesNavigation) {
+  server_.setFile("/t/nav.html", callPage("Motion", "motioning", {0}));
+  auto p = open(page("/t/nav.html"));
+  EXPECT_TRUE(pumpUntil([&] { return dynamic_cast<MotionViewController*>(nav_->topViewController()) != nullptr; }))
+      << "waited for the shake page";
+  nav_->popViewControllerAnimated(false);
+  platform::RunLoop::main().runUntilIdle();
+  eval(*p, "hybrid.exec('Navi', 'hiddenNavi', ['true'], null, null)");
+  EXPECT_TRUE(pumpUntil([&] { return nav_->isNavigationBarHidden(); })) << "waited for the bar to hide";
+  eval(*p, "hybrid.exec('Navi', 'backAction', [false], null, null)");
+  EXPECT_TRUE(pumpUntil([&] { return nav_->topViewController() == root_.get(); })) << "waited for the page to close";
+}
+
+TEST_F(PluginCalls, APageOutsideTheAllowedHostsIsRefused) {
+  EXPECT_EQ(call("Echo", "echo", {}, "localhost"), nlohmann::json({{9, "此页面不能调用本地功能"}}));
+}
+
+TEST_F(PluginCalls, APageLeavingForAnAllowedAddressCannotCallOnItsWayOut) {
+  // The foreign page's call is made after it has asked to go to a portal
+  // page, while it is still the page shown.
+  server_.setFile("/t/a.html", "<title>a</title>");
+  server_.setFile("/t/leaving.html", "<body><script>location.href = '" + page("/t/a.html") +
+                                         "'; hybrid.exec('Motion', 'motioning', [0], null, null);</script></body>");
+  std::string url = page("/t/leaving.html");
+  url.replace(url.find("127.0.0.1"), 9, "localhost");
+  auto p = open(url);
+  EXPECT_TRUE(pumpUntil([&] { return p->webView->pageTitle() == "a"; })) << "waited for the portal page";
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(nav_->topViewController(), p.get());
+}
+
+TEST_F(PluginCalls, PhoneNumbersWithOtherCharactersAreNotDialled) {
+  platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
+  for (const char* number : {"138 0013", "1380013;ext=9", "+86-10-1234"}) {
+    SCOPED_TRACE(number);
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+    EXPECT_EQ(call("MakeCall", "callPhones", {{{"phone", number}}}), nlohmann::json::array());
+    auto panel = platform::ui::ModalPanel::frontPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->title, std::string(number) == "+86-10-1234" ? "是否呼叫此号码？" : "呼叫失败");
+  }
+  platform::ui::Application::shared().canOpenURLHandler = nullptr;
+}
+
+TEST_F(PluginCalls, AReplacedBrowserCallIsAnsweredWithAnError) {
+  server_.setFile("/t/two.html",
+                  "<body><script>var answers = [];"
+                  "function keep(s, n) { return function (m) { answers.push([n, s, m]); }; }"
+                  "hybrid.exec('HomePath', 'loadPathView', [], keep(1, 'first'), keep(9, 'first'));"
+                  "hybrid.exec('HomePath', 'loadPathView', [], keep(1, 'second'), keep(9, 'second'));"
+                  "</script></body>");
+  auto p = open(page("/t/two.html"));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(answers)")),
+            nlohmann::json({{"first", 9, "已被新的选择请求取代"}}));
+  auto* browser = dynamic_cast<PathManagerViewController*>(nav_->topViewController());
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->nowPathLabel->text, "Root");
+  browser->onClickSure();
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(answers)"))[1],
+            nlohmann::json({"second", 1, {{"name", "Root"}, {"path", HomePathPlugin::rootFolder()}, {"isDir", 1}}}));
+}
+
+}  // namespace
