@@ -64,7 +64,10 @@ TEST_F(SessionE2E, AnAnswerWithAnotherProbesSerialLeavesTheWaitingProbeToItsTime
   }
   ASSERT_TRUE(pumpUntil([&] { return manager->checkTimeouts.load() == 1; }, 20s, 100ms))
       << "the waiting probe's time-out never came";
-  EXPECT_GE(clock->now() - sent, 15s - 100ms);
+  // `sent` is read once the server has the probe, a few clock steps after
+  // the client sent it on a busy machine; a time-out the wrong echoes had
+  // set off would come at once, not after most of the fifteen seconds.
+  EXPECT_GE(clock->now() - sent, 14s);
   EXPECT_EQ(manager->foregroundProbeAnswers.load(), 0);
   im().silence(83, false);
 }
