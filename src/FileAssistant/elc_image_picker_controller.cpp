@@ -1,29 +1,31 @@
 #include "FileAssistant/elc_image_picker_controller.h"
 
 #include "FileAssistant/zelm_asset_table_picker.h"
+#include "platform/ui/control.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/touch.h"
 
 using namespace platform::ui;
 
 namespace fileassistant {
 
 ELCImagePickerController::ELCImagePickerController(std::shared_ptr<ViewController> root)
-    : NavigationController(std::move(root)) {}
+    : NavigationController(std::move(root)), toolbar_(std::make_shared<Toolbar>()) {
+  toolbar_->hidden = true;
+  toolbar_->autoresizingMask = kFlexibleWidth | kFlexibleTopMargin;
+}
 
 void ELCImagePickerController::loadView() {
   NavigationController::loadView();
   const Rect b = view()->bounds();
-  toolbar_ = std::make_shared<Toolbar>();
   toolbar_->setFrame(Rect(0, b.height() - kToolbarHeight, b.width(), kToolbarHeight));
-  toolbar_->autoresizingMask = kFlexibleWidth | kFlexibleTopMargin;
-  toolbar_->hidden = true;
   view()->addSubview(toolbar_);
 }
 
 void ELCImagePickerController::setToolbarHidden(bool hidden) {
-  view();  // loads the toolbar
   toolbar_->hidden = hidden;
-  view()->bringSubviewToFront(toolbar_.get());
+  // Above the screen in front, which the stack may just have added.
+  if (View* container = toolbar_->superview()) container->bringSubviewToFront(toolbar_.get());
 }
 
 bool ELCImagePickerController::isToolbarHidden() const { return !toolbar_ || toolbar_->hidden; }
@@ -60,9 +62,19 @@ void ELCAssetCell::layoutSubviews() {
     // One recogniser per thumbnail, however often the row is laid out.
     if (thumb->gestureRecognizers().empty()) {
       std::weak_ptr<View> weak = thumb;
-      thumb->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
+      auto tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
         if (auto t = std::static_pointer_cast<ZelmAsset>(weak.lock())) t->toggleSelectionDetail();
-      }));
+      });
+      // The tick button keeps its own taps, as a control's action comes
+      // before a tap recogniser of the view around it.
+      tap->shouldReceiveTouch = [](GestureRecognizer&, const Touch& t) {
+        for (View* v = t.view; v; v = v->superview()) {
+          if (dynamic_cast<Control*>(v)) return false;
+          if (dynamic_cast<ZelmAsset*>(v)) break;
+        }
+        return true;
+      };
+      thumb->addGestureRecognizer(tap);
     }
     if (thumb->superview() != this) addSubview(thumb);
     x += side + 4;

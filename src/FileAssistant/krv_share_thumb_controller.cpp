@@ -86,6 +86,11 @@ void KRVShareThumbController::viewWillAppear(bool animated) {
   }
 }
 
+void KRVShareThumbController::viewDidAppear(bool animated) {
+  ZelmAssetTablePicker::viewDidAppear(animated);
+  if (auto* c = container()) c->setToolbarHidden(false);
+}
+
 void KRVShareThumbController::viewWillDisappear(bool animated) {
   // Under a preview the send button stays and keeps working.
   if (previewbutton_) previewbutton_->hidden = true;

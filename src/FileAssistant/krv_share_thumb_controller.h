@@ -54,6 +54,7 @@ class KRVShareThumbController : public ZelmAssetTablePicker, public ZelmImagePre
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
  protected:

@@ -114,11 +114,12 @@ ZelmAssetTablePicker::~ZelmAssetTablePicker() { platform::RunLoop::main().cancel
 void ZelmAssetTablePicker::viewDidLoad() {
   ViewController::viewDidLoad();
   const Rect b = view()->bounds();
-  table_ = std::make_shared<TableView>(Rect(0, 0, b.width(), b.height() - bottomBarHeight()));
+  table_ = std::make_shared<TableView>(Rect(0, 0, b.width(), b.height() - bottomBarHeight()), TableViewStyle::Plain);
   table_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   table_->setDataSource(this);
   table_->setDelegate(this);
   view()->addSubview(table_);
+  table_->reloadData();
 }
 
 void ZelmAssetTablePicker::preparePhotos(const std::vector<WoALAssetPtr>& records) {

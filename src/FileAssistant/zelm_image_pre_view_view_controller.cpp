@@ -76,6 +76,14 @@ void ZelmImagePreViewViewController::viewWillAppear(bool animated) {
   }
 }
 
+void ZelmImagePreViewViewController::viewDidAppear(bool animated) {
+  ViewController::viewDidAppear(animated);
+  // The picker's send button stays usable under the preview.
+  if (auto* picker = dynamic_cast<ELCImagePickerController*>(navigationController())) {
+    if (!is_fullscreen_) picker->setToolbarHidden(false);
+  }
+}
+
 void ZelmImagePreViewViewController::back() {
   if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
 }

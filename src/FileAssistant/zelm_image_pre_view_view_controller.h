@@ -67,6 +67,7 @@ class ZelmImagePreViewViewController : public platform::ui::ViewController,
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void didReceiveMemoryWarning();
 
   // The pager's events.

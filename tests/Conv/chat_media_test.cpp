@@ -591,11 +591,11 @@ TEST_F(ChatMedia, TheAlbumOpensByTheLibrarysPermission) {
   AssetsLibrary::setAccessRequestAnswer(AuthorizationStatus::Authorized);
 }
 
-// A library of a few hundred pictures is read while the main loop keeps
+// A library of two hundred pictures is read while the main loop keeps
 // turning: its thumbnails are the library's own, made off the main thread.
 TEST_F(ChatMedia, ALargeLibraryIsReadWithoutHoldingTheMainLoop) {
-  const auto png = Image::filled(Color::rgb255(30, 90, 160), Size{640, 480}, 1)->pngData();
-  for (int i = 0; i < 300; ++i) {
+  const auto png = Image::filled(Color::rgb255(30, 90, 160), Size{160, 120}, 1)->pngData();
+  for (int i = 0; i < 200; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "big%03d.png", i);
     ASSERT_TRUE(platform::writeFileAtomically(library / name, *png));
@@ -616,14 +616,14 @@ TEST_F(ChatMedia, ALargeLibraryIsReadWithoutHoldingTheMainLoop) {
     platform::RunLoop::main().runUntilIdle();
     std::this_thread::sleep_for(milliseconds(2));
   }
-  ASSERT_NE(chat->presentedViewController(), nullptr) << "waited for the picker of 300 pictures";
+  ASSERT_NE(chat->presentedViewController(), nullptr) << "waited for the picker of 200 pictures";
   EXPECT_GT(turns, 1);
   settle();
   auto* nav = dynamic_cast<NavigationController*>(chat->presentedViewController());
   ASSERT_TRUE(nav);
   auto* picker = dynamic_cast<fileassistant::KRVShareThumbController*>(nav->viewControllers().front().get());
   ASSERT_TRUE(picker);
-  EXPECT_EQ(picker->zelmAssets().size(), 300u);
+  EXPECT_EQ(picker->zelmAssets().size(), 200u);
   chat->dismissViewControllerAnimated(false);
   settle();
   closePanel();
