@@ -58,8 +58,8 @@ TEST_F(PreviewBeforeSending, LayoutOnBothScreenHeights) {
     auto preview = open(sent);
     EXPECT_EQ(preview->imageView()->frame().height(), c.imageHeight);
     EXPECT_EQ(preview->imageView()->contentMode, ContentMode::ScaleAspectFit);
-    EXPECT_EQ(preview->bottomBar()->frame().y(), c.barY);
-    EXPECT_EQ(preview->sendButton()->frame().y(), c.sendY);
+    EXPECT_EQ(preview->bottomBar()->frame().minY(), c.barY);
+    EXPECT_EQ(preview->sendButton()->frame().minY(), c.sendY);
     EXPECT_EQ(preview->sendButton()->currentTitle(), "发送");
     navigation().popToRootViewControllerAnimated(false);
     settle();

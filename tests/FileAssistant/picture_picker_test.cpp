@@ -175,7 +175,9 @@ TEST_F(PicturePicker, SavingAPictureOrAVideoAnswersItsNewUrl) {
     ASSERT_TRUE(waitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     const std::string url = result.get();
     EXPECT_EQ(!url.empty(), c.saved) << url;
-    if (c.saved) EXPECT_EQ(url.rfind("assets-library://", 0), 0u);
+    if (c.saved) {
+      EXPECT_EQ(url.rfind("assets-library://", 0), 0u);
+    }
   }
 }
 

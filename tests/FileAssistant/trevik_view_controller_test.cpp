@@ -15,6 +15,7 @@
 #include "FileAssistant/trevik_view_controller.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/image.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_view.h"
 #include "platform/ui/touch.h"
+#include "platform/ui/window.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 
@@ -228,8 +230,8 @@ TEST_F(ZoomingPages, ADoubleTapZoomsIntoTheTappedCornerAndBackOut) {
                {{160, 240}, Rect(160 - 160.0 / 3, 160, 320.0 / 3, 160)}};
   for (const auto& c : cases) {
     const Rect r = p->zoomRectForDoubleTapAt(c.at);
-    EXPECT_NEAR(r.x(), c.expected.x(), 0.01);
-    EXPECT_NEAR(r.y(), c.expected.y(), 0.01);
+    EXPECT_NEAR(r.minX(), c.expected.minX(), 0.01);
+    EXPECT_NEAR(r.minY(), c.expected.minY(), 0.01);
     EXPECT_NEAR(r.width(), c.expected.width(), 0.01);
     EXPECT_NEAR(r.height(), c.expected.height(), 0.01);
   }
