@@ -73,7 +73,7 @@ class chatBackgroudViewController : public platform::ui::ViewController,
   // The gallery's one picture: the waiting picture's file.
   int numberOfPhotosForPhotoGallery(fileassistant::TrevikViewController&) override { return 1; }
   int photoGallerySourceTypeForPhotoAtIndex(fileassistant::TrevikViewController&, int) override {
-    return fileassistant::kTrevikViewControllerDelegateLocal;
+    return fileassistant::kTrevikPhotoSourceLocal;
   }
   std::string photoGalleryUrlForPhotoSizeAtIndex(fileassistant::TrevikViewController&, int, int) override { return ""; }
   std::string photoGalleryFilePathForPhotoSizeAtIndex(fileassistant::TrevikViewController&, int, int) override {
