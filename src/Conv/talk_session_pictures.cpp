@@ -43,7 +43,9 @@
 using namespace platform::ui;
 namespace fs = std::filesystem;
 
-namespace {
+// Named, not anonymous: the chat media record holds ChatPictureHelpers,
+// whose members are these types.
+namespace talk_session_pictures {
 
 constexpr double kManyPicTickSeconds = 0.01;
 constexpr double kCameraSendDelaySeconds = 1.0;
@@ -225,7 +227,9 @@ class LibraryDelegate : public fileassistant::photosLibraryManagerDelegate {
   PickerDelegate& picker_;
 };
 
-}  // namespace
+}  // namespace talk_session_pictures
+
+using namespace talk_session_pictures;
 
 // What the chat screen keeps for its pictures, for its whole life.
 struct ChatPictureHelpers {

@@ -1,5 +1,6 @@
 #include "FileAssistant/photos_library_manager.h"
 
+#include <chrono>
 #include <semaphore>
 #include <thread>
 
@@ -59,6 +60,8 @@ void launchCameraOnMain() {
   });
 }
 
+constexpr std::chrono::seconds kSaveAnswerLimit{30};
+
 // Waits on the calling thread for an answer the library gives on the main
 // loop.
 std::string waitForSave(const std::function<void(AssetsLibrary::WriteDone)>& write) {
@@ -68,7 +71,9 @@ std::string waitForSave(const std::function<void(AssetsLibrary::WriteDone)>& wri
     if (!error) *url = saved;
     done->release();
   });
-  done->acquire();
+  // A main loop that never answers (stopped at exit) must not hold the
+  // caller for ever: no answer in time is a failed save.
+  if (!done->try_acquire_for(kSaveAnswerLimit)) return "";
   return *url;
 }
 

@@ -601,8 +601,13 @@ void TrevikViewController::savePhotoToAlbum() {
     showViewerAlert("图片未下载,保存失败");
     return;
   }
-  AssetsLibrary().writeImageToSavedPhotosAlbum(image, {});
-  showViewerAlert(viewerText("chats_talksession_message_photo_save_success"));
+  // The alert waits for the album's answer: a write that fails (no access,
+  // no room) must not be reported as saved.
+  std::weak_ptr<ViewController> self = shared_from_this();
+  AssetsLibrary().writeImageToSavedPhotosAlbum(image, [self](const std::string&, const MediaError* error) {
+    if (!self.lock()) return;
+    showViewerAlert(viewerText(error ? "save_fail" : "chats_talksession_message_photo_save_success"));
+  });
 }
 
 void TrevikViewController::useAsChatBackground() {

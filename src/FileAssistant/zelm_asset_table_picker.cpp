@@ -8,7 +8,7 @@
 #include "platform/run_loop.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/button.h"
-#include "platform/ui/device.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -27,8 +27,8 @@ ImagePtr tickMark(bool ticked) {
 
 // ----- one thumbnail -----
 
-double ZelmAsset::side() { return Device::isTablet() ? 123 : 75; }
-int ZelmAsset::perRow() { return Device::isTablet() ? 6 : 4; }
+double ZelmAsset::side() { return Device::current().isTablet() ? 123 : 75; }
+int ZelmAsset::perRow() { return Device::current().isTablet() ? 6 : 4; }
 
 std::string ZelmAsset::durationText(double seconds) {
   const long d = seconds > 0 ? static_cast<long>(seconds) : 0;

@@ -16,7 +16,7 @@
 #include "platform/run_loop.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/button.h"
-#include "platform/ui/device.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/label.h"
@@ -42,6 +42,7 @@ struct Answers : fileassistant::photosLibraryManagerDelegate {
 
 class PicturePicker : public testsupport::ScreenFixture {
  protected:
+  const std::string savedModel = Device::current().model;
   void SetUp() override {
     ScreenFixture::SetUp();
     library = home.path() / "photos";
@@ -50,8 +51,8 @@ class PicturePicker : public testsupport::ScreenFixture {
     AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
   }
   void TearDown() override {
-    Device::setUserInterfaceIdiom(UserInterfaceIdiom::Phone);
-    Device::setRespondsToUserInterfaceIdiom(true);
+    Device::current().model = savedModel;
+    Device::current().respondsToUserInterfaceIdiom = true;
     ImagePickerController::setCameraImageFile({});
     AssetsLibrary::setLibraryFolder({});
     ScreenFixture::TearDown();
@@ -195,8 +196,8 @@ TEST_F(PicturePicker, RowsByDeviceStartingTicksAndTheHandBackOrder) {
                {"nothing", UserInterfaceIdiom::Phone, true, 0, 0, 75}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Device::setUserInterfaceIdiom(c.idiom);
-    Device::setRespondsToUserInterfaceIdiom(c.answers);
+    Device::current().model = c.idiom == UserInterfaceIdiom::Pad ? "iPad" : "iPhone";
+    Device::current().respondsToUserInterfaceIdiom = c.answers;
     auto grid = std::make_shared<fileassistant::ZelmAssetTablePicker>();
     auto list = records(c.pictures);
     if (c.pictures > 2) list[2]->isSelected = true;
@@ -212,8 +213,8 @@ TEST_F(PicturePicker, RowsByDeviceStartingTicksAndTheHandBackOrder) {
     EXPECT_TRUE(grid->assetsForIndexPath(IndexPath{0, c.rows}).empty());
     EXPECT_DOUBLE_EQ(grid->zelmAssets()[0]->pictureView().frame().width(), c.side);
   }
-  Device::setUserInterfaceIdiom(UserInterfaceIdiom::Phone);
-  Device::setRespondsToUserInterfaceIdiom(true);
+  Device::current().model = savedModel;
+  Device::current().respondsToUserInterfaceIdiom = true;
 
   // The ticked records go back in grid order, whatever order they were
   // ticked in; a cancel hands nothing over.

@@ -64,6 +64,7 @@ class LocalGallery : public testsupport::ScreenFixture {
   void TearDown() override {
     while (auto panel = ModalPanel::frontPanel()) panel->tapButtonAtIndex(0);
     Application::shared().statusBarHidden = false;
+    AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
     AssetsLibrary::setLibraryFolder({});
     ScreenFixture::TearDown();
   }
@@ -107,6 +108,15 @@ TEST_F(LocalGallery, SavesTheShownPictureOrSaysItIsNotThere) {
   EXPECT_EQ(alertTitle(), StringUtil::getLocalizableString("chats_talksession_message_photo_save_success"));
   ModalPanel::frontPanel()->tapButtonAtIndex(0);
   EXPECT_EQ(albumSize(), 1u);
+
+  // An album the viewer may not write says so, never "saved".
+  AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Denied);
+  gallery->handleSaveTouch();
+  settle();
+  EXPECT_EQ(alertTitle(), StringUtil::getLocalizableString("save_fail"));
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  EXPECT_EQ(albumSize(), 1u);
+  AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
 
   // A picture whose file is gone has nothing to save.
   source.files = {source.files[0], (home.path() / "gone.png").string()};

@@ -297,6 +297,27 @@ void AssetsLibrary::assetForURL(const std::string& url, std::function<void(const
 }
 
 namespace {
+// A free name after the ones in the saved photos ("zz_" sorts last).
+fs::path newRollFile(const fs::path& root, const char* kind, const std::string& ext) {
+  static std::atomic<int> serial{0};
+  std::error_code ec;
+  fs::path target;
+  do {
+    char name[32];
+    std::snprintf(name, sizeof name, "zz_%s_%05d", kind, ++serial);
+    target = root / (name + ext);
+  } while (fs::exists(target, ec));
+  return target;
+}
+
+std::string rollUrlOf(const fs::path& root, const fs::path& target) {
+  std::string url;
+  for (const auto& a : assetsIn(root, "")) {
+    if (a->path() == target) url = a->url();
+  }
+  return url;
+}
+
 // Stores the bytes as a new picture after the ones in the saved photos and
 // answers its URL, or the error.
 void saveToRoll(const std::string& bytes, const std::string& ext, const AssetsLibrary::WriteDone& done) {
@@ -309,13 +330,7 @@ void saveToRoll(const std::string& bytes, const std::string& ext, const AssetsLi
   if (root.empty() || !fs::is_directory(root, ec) || !Image::decode(bytes)) {
     return fail(MediaError{kAssetsLibraryErrorDomain, kAssetsLibraryWriteFailedError, "Write failed"});
   }
-  static std::atomic<int> serial{0};
-  fs::path target;
-  do {
-    char name[32];
-    std::snprintf(name, sizeof name, "zz_saved_%05d", ++serial);
-    target = root / (name + ext);
-  } while (fs::exists(target, ec));
+  const fs::path target = newRollFile(root, "saved", ext);
   {
     std::ofstream out(target, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -325,11 +340,7 @@ void saveToRoll(const std::string& bytes, const std::string& ext, const AssetsLi
       return fail(MediaError{kAssetsLibraryErrorDomain, kAssetsLibraryWriteFailedError, "Write failed"});
     }
   }
-  std::string url;
-  for (const auto& a : assetsIn(root, "")) {
-    if (a->path() == target) url = a->url();
-  }
-  if (done) done(url, nullptr);
+  if (done) done(rollUrlOf(root, target), nullptr);
 }
 }  // namespace
 
@@ -361,20 +372,10 @@ void AssetsLibrary::writeVideoAtPathToSavedPhotosAlbum(const fs::path& file, Wri
     fs::path root = AssetsLibrary::libraryFolder();
     std::error_code ec;
     if (root.empty() || !fs::is_directory(root, ec) || !videoAtPathIsCompatibleWithSavedPhotosAlbum(file)) return fail();
-    static std::atomic<int> serial{0};
-    fs::path target;
-    do {
-      char name[32];
-      std::snprintf(name, sizeof name, "zz_video_%05d", ++serial);
-      target = root / (name + lower(file.extension().string()));
-    } while (fs::exists(target, ec));
+    const fs::path target = newRollFile(root, "video", lower(file.extension().string()));
     fs::copy_file(file, target, ec);
     if (ec) return fail();
-    std::string url;
-    for (const auto& a : assetsIn(root, "")) {
-      if (a->path() == target) url = a->url();
-    }
-    if (done) done(url, nullptr);
+    if (done) done(rollUrlOf(root, target), nullptr);
   });
 }
 
