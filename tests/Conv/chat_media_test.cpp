@@ -381,15 +381,18 @@ TEST_F(ChatMedia, NinePicturesGoOutScaledATenthIsRefusedAndTheGalleryOpensAtTheT
   EXPECT_EQ(preview->title(), "1 / 9");
   preview->next();
   EXPECT_EQ(preview->title(), "2 / 9");
-  // The tick is the right item of the bar.
+  // The tick is the right item of the bar, pressed there.
   ASSERT_NE(preview->selectBtn(), nullptr);
+  auto tick = preview->navigationItem().rightBarButtonItem();
+  ASSERT_TRUE(tick);
+  EXPECT_EQ(tick->customView.get(), preview->selectBtn());
   EXPECT_EQ(preview->selectBtn()->accessibilityLabel, "photo_Selection_ok");
-  ASSERT_TRUE(tap(*preview->selectBtn()));
+  ASSERT_TRUE(tick->press());
   EXPECT_EQ(picker->totalSelectedAssets(), 8);
   EXPECT_EQ(preview->selectBtn()->accessibilityLabel, "photo_Selection");
   // The snapshot keeps the unticked picture, so it can be ticked again.
   EXPECT_EQ(preview->title(), "2 / 9");
-  ASSERT_TRUE(tap(*preview->selectBtn()));
+  ASSERT_TRUE(tick->press());
   EXPECT_EQ(picker->totalSelectedAssets(), 9);
   picker->navigationController()->popViewControllerAnimated(false);
   settle();
