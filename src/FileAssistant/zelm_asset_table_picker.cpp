@@ -45,6 +45,12 @@ std::string ZelmAsset::durationText(double seconds) {
   return text;
 }
 
+std::string ZelmAsset::consoleDescription() const {
+  std::string text = "[img: " + (accessibilityLabel.empty() ? std::string("picture") : accessibilityLabel) + "]";
+  if (duration_ && !duration_->hidden && !duration_->text.empty()) text += " " + duration_->text;
+  return text;
+}
+
 ZelmAsset::ZelmAsset(WoALAssetPtr record) : View(Rect(0, 0, 0, 0)), asset_(std::move(record)) {
   const double s = side();
   userInteractionEnabled = true;

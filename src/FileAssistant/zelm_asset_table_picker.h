@@ -64,6 +64,10 @@ class ZelmAsset : public platform::ui::View {
   platform::ui::ImageView& pictureView() const { return *picture_; }
   platform::ui::Label* durationLabel() const { return duration_.get(); }
 
+  // The picture by its file name (and a video's duration), so that the tick
+  // button laid over it stays a control of its own in the console.
+  std::string consoleDescription() const override;
+
  private:
   WoALAssetPtr asset_;
   bool is_selected_ = false;
