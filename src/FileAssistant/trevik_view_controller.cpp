@@ -1,4 +1,5 @@
 #include "FileAssistant/trevik_view_controller.h"
+#include "FileAssistant/pager_container_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +68,9 @@ int TrevikViewController::numberOfPhotos() {
 }
 
 void TrevikViewController::loadView() {
-  ViewController::loadView();
+  auto container = std::make_shared<PagerContainerView>(Screen::bounds());
+  container->onResize = [this] { layoutViews(); };
+  setView(container);
   view()->backgroundColor = Color::black();
   view()->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   inner_container_ = std::make_shared<View>(Rect(0, 0, 0, 0));

@@ -1,4 +1,5 @@
 #include "FileAssistant/zelm_image_pre_view_view_controller.h"
+#include "FileAssistant/pager_container_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,9 @@ int ZelmImagePreViewViewController::count() {
 }
 
 void ZelmImagePreViewViewController::loadView() {
-  ViewController::loadView();
+  auto container = std::make_shared<PagerContainerView>(Screen::bounds());
+  container->onResize = [this] { layoutViews(); };
+  setView(container);
   view()->backgroundColor = Color::black();
   view()->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
 }

@@ -60,6 +60,7 @@ class ZelmImagePreViewViewController : public platform::ui::ViewController,
   void exitFullscreen();
   // The pages, one per picture.
   const std::vector<std::shared_ptr<ELCImagePreView>>& photoViews() const { return photo_views_; }
+  platform::ui::ScrollView* scroller() const { return scroller_.get(); }
   void resetImageViewZoomLevels();
   // The order pictures were loaded in, for the preload's order.
   const std::vector<int>& loadOrder() const { return load_order_; }

@@ -48,6 +48,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
@@ -379,6 +380,10 @@ TEST_F(ChatMedia, NinePicturesGoOutScaledATenthIsRefusedAndTheGalleryOpensAtTheT
   auto* preview = dynamic_cast<fileassistant::ZelmImagePreViewViewController*>(topScreen());
   ASSERT_NE(preview, nullptr);
   EXPECT_EQ(preview->title(), "1 / 9");
+  // Its pages cover the whole screen, under the bar too.
+  preview->view()->window()->layoutIfNeeded();
+  ScrollView& pages = *preview->scroller();
+  EXPECT_EQ(pages.superview()->convertRectToView(pages.frame(), nullptr), Screen::bounds());
   preview->next();
   EXPECT_EQ(preview->title(), "2 / 9");
   // The tick is the right item of the bar, pressed there.

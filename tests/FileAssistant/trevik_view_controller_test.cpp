@@ -23,6 +23,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_view.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/touch.h"
 #include "platform/ui/window.h"
 #include "support/screen_fixture.h"
@@ -141,6 +142,11 @@ TEST_F(LocalGallery, TitlesPagingEndsAndThePullOnTheFirstPicture) {
   navigation().pushViewController(gallery, false);
   settle();
   EXPECT_EQ(gallery->title(), "3 / 7");
+  // The pages cover the whole screen, also under the bars, for the frame the
+  // navigation container gave the viewer once it was pushed.
+  gallery->view()->window()->layoutIfNeeded();  // as the screen is drawn
+  ScrollView& shown = *gallery->scroller();
+  EXPECT_EQ(shown.superview()->convertRectToView(shown.frame(), nullptr), Screen::bounds());
   // The shown picture and two on each side: five loaders, no more.
   EXPECT_EQ(gallery->photoLoaders().size(), 5u);
   struct Step {
