@@ -5,7 +5,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
+#include "platform/ui/screen.h"
 #include "platform/ui/view.h"
 
 namespace fileassistant {
@@ -14,6 +16,16 @@ class PagerContainerView : public platform::ui::View {
  public:
   using View::View;
   std::function<void()> onResize;
+
+  // A pager screen's root: the screen's size, black, following its
+  // container's size, laying the pages out again on each change.
+  static std::shared_ptr<PagerContainerView> make(std::function<void()> layout) {
+    auto root = std::make_shared<PagerContainerView>(platform::ui::Screen::bounds());
+    root->backgroundColor = platform::ui::Color::black();
+    root->autoresizingMask = platform::ui::kFlexibleWidth | platform::ui::kFlexibleHeight;
+    root->onResize = std::move(layout);
+    return root;
+  }
 
   void layoutSubviews() override {
     const platform::ui::Size now = bounds().size;

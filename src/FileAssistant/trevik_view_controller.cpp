@@ -68,11 +68,7 @@ int TrevikViewController::numberOfPhotos() {
 }
 
 void TrevikViewController::loadView() {
-  auto container = std::make_shared<PagerContainerView>(Screen::bounds());
-  container->onResize = [this] { layoutViews(); };
-  setView(container);
-  view()->backgroundColor = Color::black();
-  view()->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  setView(PagerContainerView::make([this] { layoutViews(); }));
   inner_container_ = std::make_shared<View>(Rect(0, 0, 0, 0));
   scroller_ = std::make_shared<ScrollView>(Rect(0, 0, 0, 0));
   scroller_->scrollDelegate = this;

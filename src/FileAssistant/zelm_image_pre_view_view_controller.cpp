@@ -40,11 +40,7 @@ int ZelmImagePreViewViewController::count() {
 }
 
 void ZelmImagePreViewViewController::loadView() {
-  auto container = std::make_shared<PagerContainerView>(Screen::bounds());
-  container->onResize = [this] { layoutViews(); };
-  setView(container);
-  view()->backgroundColor = Color::black();
-  view()->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  setView(PagerContainerView::make([this] { layoutViews(); }));
 }
 
 void ZelmImagePreViewViewController::viewDidLoad() {
