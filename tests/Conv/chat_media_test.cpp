@@ -109,6 +109,9 @@ class ChatMedia : public testsupport::ChatScreenFixture {
     chat->removeConvNotification();
     platform::Microphone::setSource(nullptr);
     AssetsLibrary::setLibraryFolder({});
+    // A permission case that stopped half way leaves the library as it was.
+    AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
+    AssetsLibrary::setAccessRequestAnswer(AuthorizationStatus::Authorized);
     advance(std::chrono::seconds(2));
     ChatScreenFixture::TearDown();
   }
@@ -595,8 +598,6 @@ TEST_F(ChatMedia, TheAlbumOpensByTheLibrarysPermission) {
     settle();
     closePanel();
   }
-  AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
-  AssetsLibrary::setAccessRequestAnswer(AuthorizationStatus::Authorized);
 }
 
 // A library of two hundred pictures is read while the main loop keeps

@@ -54,6 +54,7 @@ class PicturePicker : public testsupport::ScreenFixture {
     Device::current().model = savedModel;
     Device::current().respondsToUserInterfaceIdiom = true;
     ImagePickerController::setCameraImageFile({});
+    AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
     AssetsLibrary::setLibraryFolder({});
     ScreenFixture::TearDown();
   }
