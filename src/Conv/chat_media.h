@@ -19,6 +19,7 @@
 
 class CL_AudioRecorder;
 class ChatFileTransfers;
+struct ChatPictureHelpers;
 class ConvRecord;
 class talkSessionViewController;
 
@@ -104,6 +105,8 @@ struct ChatMedia : public fileassistant::TransferScreen {
   std::vector<std::string> networkImagesArr;
   std::vector<std::string> networkThumbnailImagesArr;
   std::weak_ptr<platform::ui::ViewController> networkGallery;  // the gallery shown last
+  // the album's manager, the picker's and the gallery's delegates
+  std::shared_ptr<ChatPictureHelpers> pictureHelpers;
 
   // forwarding: the record pressed, then its stored copy; the copies whose
   // "sent" tip waits for their upload.

@@ -9,10 +9,13 @@
 #include "Conv/chat_media.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/show_pre_image_view_controller.h"
 #include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/elc_image_picker_controller.h"
 #include "FileAssistant/krv_share_thumb_controller.h"
+#include "FileAssistant/photos_library_manager.h"
 #include "FileAssistant/transfer/transfer_urls.h"
-#include "FileAssistant/vistel_view_controller.h"
+#include "FileAssistant/trevik_view_controller.h"
 #include "platform/atomic_file.h"
 #include "platform/notification_center.h"
 #include "platform/dispatch_queue.h"
@@ -34,12 +37,15 @@
 #include "util/StringUtil.h"
 #include "util/http_fetch.h"
 #include "util/ui/ImageUtil.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/ui/UserTipsUtil.h"
 
 using namespace platform::ui;
 namespace fs = std::filesystem;
 
-namespace {
+// Named, not anonymous: the chat media record holds ChatPictureHelpers,
+// whose members are these types.
+namespace talk_session_pictures {
 
 constexpr double kManyPicTickSeconds = 0.01;
 constexpr double kCameraSendDelaySeconds = 1.0;
@@ -96,17 +102,20 @@ std::string pictureUrl(const std::string& key, bool small) {
 }
 
 // The gallery's questions, answered from the chat screen's lists.
-class ChatPhotoSource : public fileassistant::VistelPhotoSource {
+class ChatPhotoSource : public fileassistant::TrevikViewControllerDelegate {
  public:
   explicit ChatPhotoSource(talkSessionViewController& chat) : chat_(chat) {}
-  int numberOfPhotosForPhotoGallery(fileassistant::VistelViewController&) override {
+  int numberOfPhotosForPhotoGallery(fileassistant::TrevikViewController&) override {
     return static_cast<int>(chat_.networkImagesArr().size());
   }
-  std::string photoGalleryUrlForPhotoSizeAtIndex(fileassistant::VistelViewController&, int size, int index) override {
+  int photoGallerySourceTypeForPhotoAtIndex(fileassistant::TrevikViewController&, int) override {
+    return fileassistant::kTrevikPhotoSourceNetwork;
+  }
+  std::string photoGalleryUrlForPhotoSizeAtIndex(fileassistant::TrevikViewController&, int size, int index) override {
     const auto& list = size == 0 ? chat_.networkThumbnailImagesArr() : chat_.networkImagesArr();
     return index >= 0 && index < static_cast<int>(list.size()) ? list[index] : std::string();
   }
-  std::string photoGalleryClickOnBackBtn(fileassistant::VistelViewController&) override {
+  std::string photoGalleryClickOnBackBtn(fileassistant::TrevikViewController&) override {
     chat_.reloadTableData();
     return "";
   }
@@ -115,9 +124,10 @@ class ChatPhotoSource : public fileassistant::VistelPhotoSource {
   talkSessionViewController& chat_;
 };
 
-// The camera's answer: the photo goes to the album and, a second later, into
-// the chat.
-class CameraDelegate : public ImagePickerControllerDelegate {
+// The image picker's answer. A picture of the album is previewed before it
+// goes (the back button returns to the album); the camera's photo goes to
+// the album and, a second later, into the chat.
+class CameraDelegate : public ImagePickerControllerDelegate, public conv::ShowPreImageDelegate {
  public:
   explicit CameraDelegate(talkSessionViewController& chat) : chat_(chat) {}
   void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
@@ -127,6 +137,14 @@ class CameraDelegate : public ImagePickerControllerDelegate {
     const Size target = conv::talkSessionUtil::getImageSizeAfterCropForUpload(picture->size(), tallScreen());
     if (target.width > 0 && target.height > 0) {
       if (auto scaled = ImageUtil::scaledImageToSizeWithQuality(picture, target, 3)) picture = scaled;
+    }
+    if (!info.referenceURL.empty()) {
+      auto preview = std::make_shared<conv::showPreImageViewController>();
+      preview->imageData = picture;
+      preview->delegete = this;
+      picker_ = picker.shared_from_this();
+      picker.pushViewController(preview, true);
+      return;
     }
     AssetsLibrary().writeImageToSavedPhotosAlbum(picture, [](const std::string&, const MediaError*) {});
     auto data = picture->jpegData(kJpegQuality);
@@ -144,36 +162,124 @@ class CameraDelegate : public ImagePickerControllerDelegate {
   void imagePickerControllerDidCancel(ImagePickerController& picker) override {
     picker.dismissViewControllerAnimated(true);
   }
+  // The preview's send: shown, uploaded, and the picking ends.
+  void displayAndUploadPic(const std::string& jpeg) override {
+    if (chat_.displayAndUploadPic(jpeg)) {
+      if (auto picker = picker_.lock()) picker->dismissViewControllerAnimated(true);
+    }
+  }
 
  private:
   talkSessionViewController& chat_;
+  std::weak_ptr<ViewController> picker_;
 };
 
-// The album picker's hand-back.
-class PickerDelegate : public fileassistant::KRVShareThumbDelegate {
+// The album picker's hand-back: the records become the pictures to send.
+class PickerDelegate : public fileassistant::KRVShareThumbDelegate,
+                       public fileassistant::ELCImagePickerControllerDelegate {
  public:
   explicit PickerDelegate(talkSessionViewController& chat) : chat_(chat) {}
-  void uploadManyPics(const std::vector<AssetPtr>& items) override { chat_.uploadManyPics(items); }
+  void uploadManyPics(const std::vector<fileassistant::WoALAssetPtr>& records) override {
+    std::vector<AssetPtr> items;
+    for (const auto& record : records) {
+      if (record && record->asset) items.push_back(record->asset);
+    }
+    chat_.uploadManyPics(items);
+  }
+  void elcImagePickerControllerDidCancel(fileassistant::ELCImagePickerController& picker) override {
+    picker.dismissViewControllerAnimated(true);
+  }
 
  private:
   talkSessionViewController& chat_;
 };
 
-struct PictureHelpers {
-  std::unique_ptr<ChatPhotoSource> photoSource;
-  std::unique_ptr<CameraDelegate> camera;
-  std::unique_ptr<PickerDelegate> picker;
+// The album's answer: the picker opens on the library's records; a library
+// the user does not let us read shows why.
+class LibraryDelegate : public fileassistant::photosLibraryManagerDelegate {
+ public:
+  LibraryDelegate(talkSessionViewController& chat, PickerDelegate& picker) : chat_(chat), picker_(picker) {}
+  void photosLibraryManagerPictureInfo(fileassistant::photosLibraryManager&,
+                                       const std::vector<fileassistant::WoALAssetPtr>& items) override {
+    KRVLoadingView::currentIndicator().hiddenForcibly(true);
+    if (chat_.presentedViewController()) return;  // one picker at a time
+    auto picker = std::make_shared<fileassistant::KRVShareThumbController>();
+    auto container = std::make_shared<fileassistant::ELCImagePickerController>(picker);
+    picker->pre_delegete = &picker_;
+    picker->parent = container.get();
+    picker->preparePhotos(items);
+    container->delegate = &picker_;
+    chat_.presentViewController(container, true);
+  }
+  void photosLibraryManagerError(fileassistant::photosLibraryManager&, const MediaError&) override {
+    KRVLoadingView::currentIndicator().hiddenForcibly(true);
+    showCanNotAccessPhotos();
+  }
+  static void showCanNotAccessPhotos() {
+    AlertView::make(StringUtil::getAppName(),
+                    StringUtil::getLocalizableString("chats_talksession_message_photo_no_access"), nullptr,
+                    StringUtil::getLocalizableString("confirm"))
+        ->show();
+  }
+
+ private:
+  talkSessionViewController& chat_;
+  PickerDelegate& picker_;
 };
 
-PictureHelpers& helpersOf(talkSessionViewController& chat) {
-  static std::map<const talkSessionViewController*, PictureHelpers> all;
-  auto& h = all[&chat];
-  if (!h.photoSource) {
-    h.photoSource = std::make_unique<ChatPhotoSource>(chat);
-    h.camera = std::make_unique<CameraDelegate>(chat);
-    h.picker = std::make_unique<PickerDelegate>(chat);
+}  // namespace talk_session_pictures
+
+using namespace talk_session_pictures;
+
+// What the chat screen keeps for its pictures, for its whole life.
+struct ChatPictureHelpers {
+  explicit ChatPictureHelpers(talkSessionViewController& chat)
+      : photoSource(chat), camera(chat), picker(chat), library(chat, picker) {}
+  ChatPhotoSource photoSource;
+  CameraDelegate camera;
+  PickerDelegate picker;
+  LibraryDelegate library;
+  fileassistant::PictureManager pictureManager;
+};
+
+namespace {
+
+ChatPictureHelpers& helpersOf(talkSessionViewController& chat) {
+  auto& m = chat.media();
+  if (!m.pictureHelpers) m.pictureHelpers = std::make_shared<ChatPictureHelpers>(chat);
+  return *m.pictureHelpers;
+}
+
+// The picture entry of the add panel: the library is asked for its pictures
+// once the user lets us read it.
+void openPhotoLibrary(talkSessionViewController& chat) {
+  auto scan = [&chat] {
+    ChatPictureHelpers& h = helpersOf(chat);
+    h.pictureManager.obtainPicturesFrom(1, &h.library);
+  };
+  switch (AssetsLibrary::authorizationStatus()) {
+    case AuthorizationStatus::Denied:
+      UserTipsUtil::showAlert(StringUtil::getLocalizableString("chats_talksession_photo_no_access"));
+      return;
+    case AuthorizationStatus::Restricted:
+      LibraryDelegate::showCanNotAccessPhotos();
+      return;
+    case AuthorizationStatus::NotDetermined: {
+      std::weak_ptr<platform::ui::ViewController> weak = chat.weak_from_this();
+      AssetsLibrary::requestAuthorization([weak, scan](AuthorizationStatus answer) {
+        if (!weak.lock()) return;
+        if (answer == AuthorizationStatus::Authorized) {
+          scan();
+        } else {
+          LibraryDelegate::showCanNotAccessPhotos();
+        }
+      });
+      return;
+    }
+    case AuthorizationStatus::Authorized:
+      scan();
+      return;
   }
-  return h;
 }
 
 }  // namespace
@@ -223,25 +329,9 @@ void talkSessionViewController::iconbuttonAction(int tag) {
     return;
   }
   switch (tag) {
-    case 0: {
-      if (AssetsLibrary::authorizationStatus() == AuthorizationStatus::Denied) {
-        UserTipsUtil::showAlert(StringUtil::getLocalizableString("chats_talksession_photo_no_access"));
-        return;
-      }
-      std::vector<AssetPtr> found;
-      for (const auto& group : AssetsLibrary::readGroups(kAssetsGroupAll)) {
-        group->setAssetsFilter(AssetsFilter::AllPhotos);
-        group->enumerateAssets([&](const AssetPtr& a, int, bool&) {
-          if (a) found.push_back(a);
-        });
-      }
-      auto picker = std::make_shared<fileassistant::KRVShareThumbController>();
-      picker->setPre_delegete(helpersOf(*this).picker.get());
-      picker->preparePhotos(found);
-      auto nav = std::make_shared<NavigationController>(picker);
-      presentViewController(nav, true);
+    case 0:
+      openPhotoLibrary(*this);
       break;
-    }
     case 1:
       getCameraPicture();
       break;
@@ -294,7 +384,7 @@ void talkSessionViewController::getCameraPicture() {
   }
   auto picker = std::make_shared<ImagePickerController>();
   picker->sourceType = ImagePickerSourceType::Camera;
-  picker->pickerDelegate = helpersOf(*this).camera.get();
+  picker->pickerDelegate = &helpersOf(*this).camera;
   presentViewController(picker, false);
 }
 
@@ -438,7 +528,7 @@ void talkSessionViewController::enterLargePhotoesViewWithCurrentConvRecord(const
     if (r->msgId.get() == current.msgId.get()) start = n;
     ++n;
   }
-  auto gallery = std::make_shared<fileassistant::VistelViewController>(helpersOf(*this).photoSource.get(), start);
+  auto gallery = std::make_shared<fileassistant::TrevikViewController>(&helpersOf(*this).photoSource, start);
   m.networkGallery = gallery;
   if (auto* nav = navigationController()) nav->pushViewController(gallery, true);
 }

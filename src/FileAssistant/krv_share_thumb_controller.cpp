@@ -1,190 +1,217 @@
 #include "FileAssistant/krv_share_thumb_controller.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "FileAssistant/elc_image_picker_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
-#include "platform/ui/scroll_view.h"
+#include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/ui/KRVLoadingView.h"
+#include "util/ui/UIAdapterUtil.h"
 
 using namespace platform::ui;
 
 namespace fileassistant {
 
 namespace {
-constexpr double kGap = 4;
-constexpr double kThumbBarHeight = 44;
-
-std::string thumbLocalized(const std::string& key) { return StringUtil::getLocalizableString(key); }
+std::string pickerText(const std::string& key) { return StringUtil::getLocalizableString(key); }
 }  // namespace
 
-KRVShareThumbController::KRVShareThumbController() {
-  platform::NotificationCenter::defaultCenter().addObserver(
-      this, "UploadPicFinished", [this](const platform::Notification&) { uploadPicFinished(); });
-}
+KRVShareThumbController::KRVShareThumbController() = default;
 
 KRVShareThumbController::~KRVShareThumbController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
+  selectedAssetsArray_.clear();
+  selectedAssetsImages_.clear();
 }
 
-void KRVShareThumbController::preparePhotos(std::vector<AssetPtr> photos) {
-  photos_ = std::move(photos);
-  selected_.assign(photos_.size(), false);
-  if (grid_) layoutGrid();
+ELCImagePickerController* KRVShareThumbController::container() const {
+  return dynamic_cast<ELCImagePickerController*>(navigationController());
 }
 
-void KRVShareThumbController::loadView() {
-  ViewController::loadView();
-  view()->backgroundColor = Color::white();
-}
+double KRVShareThumbController::bottomBarHeight() const { return ELCImagePickerController::kToolbarHeight; }
 
 void KRVShareThumbController::viewDidLoad() {
-  ViewController::viewDidLoad();
-  setTitle(thumbLocalized("clearData_pictures"));
-  navigationItem().leftBarButtonItems = {
-      BarButtonItem::withTitle(thumbLocalized("cancel"), BarButtonItemStyle::Plain, [this](BarButtonItem&) { cancelAction(); })};
-  const Rect b = view()->bounds();
-  grid_ = std::make_shared<ScrollView>(Rect(0, 0, b.width(), b.height() - kThumbBarHeight));
-  grid_->backgroundColor = Color::white();
-  grid_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
-  view()->addSubview(grid_);
-
-  auto bar = std::make_shared<View>(Rect(0, b.height() - kThumbBarHeight, b.width(), kThumbBarHeight));
-  bar->backgroundColor = Color::rgb255(40, 40, 40);
-  bar->autoresizingMask = kFlexibleWidth | kFlexibleTopMargin;
-  view()->addSubview(bar);
-  preview_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(8, 7, 70, 30));
-  preview_button_->setBackgroundImage(Image::pictureNamed("Button_exit_ico.png", Size{70, 30}));
-  preview_button_->setTitle(thumbLocalized("chats_talksession_message_photo_preview"));
-  preview_button_->titleLabel().font = Font::boldSystemFont(14);
-  preview_button_->setTitleColor(Color::white());
-  preview_button_->addTarget([this](Control&) { previewAction(); }, kTouchUpInside, this);
-  bar->addSubview(preview_button_);
-  send_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(b.width() - 88, 7, 80, 30));
-  send_button_->autoresizingMask = kFlexibleLeftMargin;
-  send_button_->setBackgroundImage(Image::pictureNamed("blue_button.png", Size{80, 30}));
-  send_button_->titleLabel().font = Font::boldSystemFont(14);
-  send_button_->setTitleColor(Color::white());
-  send_button_->addTarget([this](Control&) { sendAction(); }, kTouchUpInside, this);
-  bar->addSubview(send_button_);
-  layoutGrid();
-}
-
-void KRVShareThumbController::layoutGrid() {
-  for (auto sub : std::vector<std::shared_ptr<View>>(grid_->subviews())) sub->removeFromSuperview();
-  ticks_.clear();
-  for (size_t i = 0; i < photos_.size(); ++i) {
-    const double x = kGap + static_cast<double>(i % kColumns) * (kThumbPoints + kGap * 2 / 3 + 1);
-    const double y = kGap + static_cast<double>(i / kColumns) * (kThumbPoints + kGap);
-    auto cell = std::make_shared<Button>(ButtonType::Custom, Rect(x, y, kThumbPoints, kThumbPoints));
-    cell->tag = kThumbTagBase + static_cast<int>(i);
-    cell->setImage(photos_[i]->thumbnail());
-    cell->accessibilityLabel = photos_[i]->fileName();
-    cell->addTarget([this, i](Control&) { toggleSelection(i); }, kTouchUpInside, this);
-    auto tick = std::make_shared<ImageView>(Image::pictureNamed("Overlay.png", Size{kThumbPoints, kThumbPoints}));
-    tick->setFrame(Rect(0, 0, kThumbPoints, kThumbPoints));
-    tick->userInteractionEnabled = false;
-    tick->hidden = !selected_[i];
-    cell->addSubview(tick);
-    ticks_.push_back(tick);
-    grid_->addSubview(cell);
+  ZelmAssetTablePicker::viewDidLoad();
+  if (auto* c = container()) {
+    c->setToolbarHidden(false);
+    UIAdapterUtil::customToolBar(c->toolbar());
   }
-  const size_t rows = (photos_.size() + kColumns - 1) / kColumns;
-  grid_->setContentSize(Size{grid_->frame().width(), kGap + static_cast<double>(rows) * (kThumbPoints + kGap)});
-  refreshButtons();
 }
 
-size_t KRVShareThumbController::selectedCount() const {
-  return static_cast<size_t>(std::count(selected_.begin(), selected_.end(), true));
+ZelmImagePreViewViewController* KRVShareThumbController::openPreview() const {
+  if (auto p = zelmImagePreCtr_.lock()) return static_cast<ZelmImagePreViewViewController*>(p.get());
+  if (auto p = zelmSelectedImagePreCtr_.lock()) return static_cast<ZelmImagePreViewViewController*>(p.get());
+  return nullptr;
 }
 
-std::vector<AssetPtr> KRVShareThumbController::selectedAssets() const {
-  std::vector<AssetPtr> out;
-  for (size_t i = 0; i < photos_.size(); ++i) {
-    if (selected_[i]) out.push_back(photos_[i]);
+void KRVShareThumbController::viewWillAppear(bool animated) {
+  ZelmAssetTablePicker::viewWillAppear(animated);
+  maxSelectedCount = kMaxSelected;
+  setTitle(pickerText("clearData_pictures"));
+  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector("", *this, [this] { back(); });
+  navigationItem().rightBarButtonItems.clear();
+  ELCImagePickerController* c = container();
+  if (!sendbutton_ && c) {
+    sendbutton_ = std::make_shared<Button>(ButtonType::Custom, Rect(260, 8, 54, 30));
+    sendbutton_->setBackgroundImage(Image::pictureNamed("blue_button.png", Size{54, 30}));
+    sendbutton_->setTitle(pickerText("send"));
+    sendbutton_->titleLabel().font = Font::boldSystemFont(14);
+    sendbutton_->setTitleColor(Color::white());
+    sendbutton_->addTarget([this](Control&) { next(); }, kTouchUpInside, this);
+    c->toolbar().barTintColor = Color::black();
+    c->toolbar().addSubview(sendbutton_);
+  }
+  if (!previewbutton_ && c) {
+    previewbutton_ = std::make_shared<Button>(ButtonType::Custom, Rect(10, 8, 54, 30));
+    previewbutton_->setBackgroundImage(Image::pictureNamed("Button_exit_ico.png", Size{54, 30}));
+    previewbutton_->backgroundColor = Color::clear();
+    previewbutton_->setTitle(pickerText("chats_talksession_message_photo_preview"));
+    previewbutton_->titleLabel().font = Font::boldSystemFont(14);
+    previewbutton_->setTitleColor(Color::white());
+    previewbutton_->addTarget([this](Control&) { clickOnPreviewbutton(); }, kTouchUpInside, this);
+    c->toolbar().addSubview(previewbutton_);
+  }
+  if (previewbutton_) previewbutton_->hidden = false;
+  // No preview is open while the grid shows.
+  zelmImagePreCtr_.reset();
+  zelmSelectedImagePreCtr_.reset();
+  setButtonLabels();
+  if (!observing_) {
+    observing_ = true;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, "UploadPicFinished", [this](const platform::Notification&) { uploadPicFinished(); });
+  }
+}
+
+void KRVShareThumbController::viewDidAppear(bool animated) {
+  ZelmAssetTablePicker::viewDidAppear(animated);
+  if (auto* c = container()) c->setToolbarHidden(false);
+}
+
+void KRVShareThumbController::viewWillDisappear(bool animated) {
+  // Under a preview the send button stays and keeps working.
+  if (previewbutton_) previewbutton_->hidden = true;
+  if (sendbutton_) sendbutton_->setEnabled(true);
+  ZelmAssetTablePicker::viewWillDisappear(animated);
+}
+
+void KRVShareThumbController::setButtonLabels() {
+  if (!sendbutton_ || !previewbutton_) return;
+  const int n = totalSelectedAssets();
+  if (n > 0) {
+    sendbutton_->setTitle(pickerText("send") + "(" + std::to_string(std::min(n, maxSelectedCount)) + ")");
+    sendbutton_->setEnabled(true);
+    previewbutton_->setEnabled(true);
+  } else if (openPreview()) {
+    sendbutton_->setTitle("发送");
+    sendbutton_->setEnabled(true);
+    previewbutton_->setEnabled(false);
+  } else {
+    sendbutton_->setTitle(pickerText("send"));
+    sendbutton_->setEnabled(false);
+    previewbutton_->setEnabled(false);
+  }
+}
+
+void KRVShareThumbController::didSelectedAsset(ZelmAsset& thumbnail) {
+  if (totalSelectedAssets() > maxSelectedCount) {
+    thumbnail.setSelected(false);
+    thumbnail.selected();
+    std::string title = pickerText("chats_talksession_message_photo_maximum");
+    if (auto at = title.find("%d"); at != std::string::npos) title.replace(at, 2, std::to_string(maxSelectedCount));
+    AlertView::make(title, "", nullptr, pickerText("chats_talksession_message_photo_maximum_confirm"))->show();
+  }
+  setButtonLabels();
+}
+
+void KRVShareThumbController::didSelectedAssetDetail(ZelmAsset& thumbnail) {
+  auto* nav = navigationController();
+  if (!nav) return;
+  isPreViewAllPhotoes_ = true;
+  int at = 0;
+  for (size_t i = 0; i < zelmAssets().size(); ++i) {
+    if (zelmAssets()[i].get() == &thumbnail) at = static_cast<int>(i);
+  }
+  auto preview = std::make_shared<ZelmImagePreViewViewController>(at);
+  preview->photoSource = this;
+  zelmImagePreCtr_ = preview;
+  nav->pushViewController(preview, true);
+}
+
+void KRVShareThumbController::clickOnPreviewbutton() {
+  auto* nav = navigationController();
+  if (!nav) return;
+  isPreViewAllPhotoes_ = false;
+  selectedAssetsArray_.clear();
+  for (const auto& thumb : zelmAssets()) {
+    if (thumb->selected()) selectedAssetsArray_.push_back(thumb);
+  }
+  auto preview = std::make_shared<ZelmImagePreViewViewController>(0);
+  preview->photoSource = this;
+  zelmSelectedImagePreCtr_ = preview;
+  nav->pushViewController(preview, true);
+}
+
+std::vector<WoALAssetPtr> KRVShareThumbController::tickedRecords() {
+  std::vector<WoALAssetPtr> out;
+  for (const auto& thumb : zelmAssets()) {
+    if (thumb->selected()) out.push_back(thumb->asset());
   }
   return out;
 }
 
-bool KRVShareThumbController::toggleSelection(size_t index) {
-  if (index >= photos_.size() || sending_) return false;
-  if (!selected_[index] && selectedCount() >= maxSelectedCount) {
-    std::string title = thumbLocalized("chats_talksession_message_photo_maximum");
-    if (auto at = title.find("%d"); at != std::string::npos) title.replace(at, 2, std::to_string(maxSelectedCount));
-    AlertView::make(title, "", nullptr, thumbLocalized("chats_talksession_message_photo_maximum_confirm"))->show();
-    return false;
+void KRVShareThumbController::next() {
+  selectedAssetsImages_ = tickedRecords();
+  // From a preview with nothing ticked the picture on screen goes.
+  if (selectedAssetsImages_.empty()) {
+    if (auto* preview = openPreview()) {
+      preview->selectCurrentImage();
+      selectedAssetsImages_ = tickedRecords();
+    }
   }
-  selected_[index] = !selected_[index];
-  if (index < ticks_.size()) ticks_[index]->hidden = !selected_[index];
-  refreshButtons();
-  return selected_[index];
-}
-
-void KRVShareThumbController::refreshButtons() {
-  if (!send_button_) return;
-  const size_t n = selectedCount();
-  send_button_->setTitle(n == 0 ? thumbLocalized("send") : thumbLocalized("send") + "(" + std::to_string(n) + ")");
-  send_button_->setEnabled(n > 0);
-  preview_button_->setEnabled(n > 0);
-}
-
-void KRVShareThumbController::sendAction() {
-  auto items = selectedAssets();
-  if (items.empty() || sending_ || !pre_delegete_) return;
-  sending_ = true;
+  if (selectedAssetsImages_.empty() || !pre_delegete) return;
+  pre_delegete->uploadManyPics(selectedAssetsImages_);
   auto& indicator = KRVLoadingView::currentIndicator();
-  indicator.setCenterMessage(thumbLocalized("chats_talksession_message_photo_sending"));
+  indicator.setCenterMessage(pickerText("chats_talksession_message_photo_sending"));
   indicator.showSpinner();
   indicator.show();
-  pre_delegete_->uploadManyPics(items);
 }
 
-void KRVShareThumbController::cancelAction() {
-  if (sending_) return;
-  dismissViewControllerAnimated(true);
-}
+void KRVShareThumbController::back() { dismissViewControllerAnimated(true); }
 
 void KRVShareThumbController::uploadPicFinished() {
-  if (!sending_) return;
-  sending_ = false;
   KRVLoadingView::currentIndicator().hiddenForcibly(true);
+  auto keep = shared_from_this();
+  if (auto* nav = navigationController()) {
+    if (dynamic_cast<ZelmImagePreViewViewController*>(nav->topViewController())) nav->popViewControllerAnimated(false);
+  }
   dismissViewControllerAnimated(true);
 }
 
-void KRVShareThumbController::previewAction() {
-  previewed_.clear();
-  for (size_t i = 0; i < photos_.size(); ++i) {
-    if (selected_[i]) previewed_.push_back(i);
-  }
-  auto* nav = navigationController();
-  if (previewed_.empty() || !nav) return;
-  auto preview = std::make_shared<ZelmImagePreViewViewController>(0);
-  preview->setPhotoSource(this);
-  nav->pushViewController(preview, true);
+const std::vector<std::shared_ptr<ZelmAsset>>& KRVShareThumbController::previewList() const {
+  return isPreViewAllPhotoes_ ? zelmAssets() : selectedAssetsArray_;
 }
 
 int KRVShareThumbController::numberOfPhotosForZelmImagePreViewViewController(ZelmImagePreViewViewController&) {
-  return static_cast<int>(previewed_.size());
+  return static_cast<int>(previewList().size());
 }
 
-AssetPtr KRVShareThumbController::imagePreViewViewControllerAssetAtIndex(ZelmImagePreViewViewController&, int index) {
-  return index >= 0 && index < static_cast<int>(previewed_.size()) ? photos_[previewed_[index]] : nullptr;
+ZelmAsset* KRVShareThumbController::imagePreViewViewControllerZelmAssetAtIndex(ZelmImagePreViewViewController&,
+                                                                               int index) {
+  const auto& list = previewList();
+  return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)].get() : nullptr;
 }
 
-bool KRVShareThumbController::imagePreViewViewControllerIsSelectedAtIndex(ZelmImagePreViewViewController&,
-                                                                         int index) {
-  return index >= 0 && index < static_cast<int>(previewed_.size()) && selected_[previewed_[index]];
-}
-
-bool KRVShareThumbController::imagePreViewViewControllerDidSelectAtIndex(ZelmImagePreViewViewController&, int index) {
-  if (index < 0 || index >= static_cast<int>(previewed_.size())) return false;
-  return toggleSelection(previewed_[index]);
+bool KRVShareThumbController::imagePreViewViewControllerDidSelectAtIndex(ZelmImagePreViewViewController& preview,
+                                                                          int index) {
+  LogUtil::debug("didSelectAtIndex---------" + std::to_string(index));
+  ZelmAsset* thumb = imagePreViewViewControllerZelmAssetAtIndex(preview, index);
+  if (!thumb) return false;
+  thumb->toggleSelection();
+  return thumb->selected();
 }
 
 }  // namespace fileassistant

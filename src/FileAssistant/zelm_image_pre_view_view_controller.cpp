@@ -1,102 +1,279 @@
 #include "FileAssistant/zelm_image_pre_view_view_controller.h"
+#include "FileAssistant/pager_container_view.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "FileAssistant/elc_image_picker_controller.h"
+#include "FileAssistant/zelm_asset_table_picker.h"
+#include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "util/LogUtil.h"
 #include "util/StringUtil.h"
+#include "util/ui/UIAdapterUtil.h"
 
 using namespace platform::ui;
 
 namespace fileassistant {
 
-ZelmImagePreViewViewController::ZelmImagePreViewViewController(int index) : currentIndex_(index) {}
+namespace {
+constexpr int kPagerTag = 2;
+ImagePtr previewTick(bool ticked) {
+  return Image::pictureNamed(ticked ? "photo_Selection_ok.png" : "photo_Selection.png", Size{30, 30});
+}
+}  // namespace
+
+ZelmImagePreViewViewController::ZelmImagePreViewViewController(int index) : current_index_(index) {}
+
+ZelmImagePreViewViewController::~ZelmImagePreViewViewController() {
+  Application::shared().networkActivityIndicatorVisible = false;
+  photoSource = nullptr;
+  if (scroller_) scroller_->scrollDelegate = nullptr;
+}
 
 int ZelmImagePreViewViewController::count() {
-  return photoSource_ ? std::max(0, photoSource_->numberOfPhotosForZelmImagePreViewViewController(*this)) : 0;
+  return photoSource ? std::max(0, photoSource->numberOfPhotosForZelmImagePreViewViewController(*this)) : 0;
+}
+
+void ZelmImagePreViewViewController::loadView() {
+  setView(PagerContainerView::make([this] { layoutViews(); }));
 }
 
 void ZelmImagePreViewViewController::viewDidLoad() {
   ViewController::viewDidLoad();
-  view()->backgroundColor = Color::black();
-  scroller_ = std::make_shared<ScrollView>(view()->bounds());
-  scroller_->tag = 2;
-  scroller_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  inner_container_ = std::make_shared<View>(Rect(0, 0, 0, 0));
+  scroller_ = std::make_shared<ScrollView>(Rect(0, 0, 0, 0));
+  scroller_->scrollDelegate = this;
+  scroller_->tag = kPagerTag;
   scroller_->pagingEnabled = true;
   scroller_->showsHorizontalScrollIndicator = false;
   scroller_->showsVerticalScrollIndicator = false;
-  scroller_->scrollDelegate = this;
-  view()->addSubview(scroller_);
-  const int n = count();
-  const Rect b = view()->bounds();
-  for (int i = 0; i < n; ++i) {
-    auto page = std::make_shared<ImageView>(Rect(b.width() * i, 0, b.width(), b.height()));
-    page->contentMode = ContentMode::ScaleAspectFit;
-    page->autoresizingMask = kFlexibleHeight;
-    scroller_->addSubview(page);
-    photoViews_.push_back(page);
-  }
-  scroller_->setContentSize(Size{b.width() * n, b.height()});
-  selectBtn_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
-  selectBtn_->addTarget([this](Control&) { clickOnSelectBtn(); }, kTouchUpInside, this);
-  navigationItem().rightBarButtonItems = {BarButtonItem::withCustomView(selectBtn_)};
-  navigationItem().leftBarButtonItems = {BarButtonItem::withTitle(
-      StringUtil::getLocalizableString("back"), BarButtonItemStyle::Plain, [this](BarButtonItem&) {
-        if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
-      })};
-  if (n == 0) currentIndex_ = -1;
+  inner_container_->addSubview(scroller_);
+  view()->addSubview(inner_container_);
 }
 
 void ZelmImagePreViewViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
-  gotoImageByIndex(currentIndex_);
+  setTitle(StringUtil::getLocalizableString("chats_talksession_message_photo_preview"));
+  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector("", *this, [this] { back(); });
+  if (!select_btn_) {
+    select_btn_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
+    select_btn_->addTarget([this](Control&) { clickOnSelectBtn(); }, kTouchUpInside, this);
+  }
+  navigationItem().rightBarButtonItems = {BarButtonItem::withCustomView(select_btn_)};
+  reloadGallery();
+  layoutViews();
+  Application::shared().statusBarStyle = StatusBarStyle::BlackOpaque;
+  if (current_index_ == -1) {
+    next();
+  } else {
+    gotoImageByIndex(current_index_, false);
+  }
 }
 
-void ZelmImagePreViewViewController::gotoImageByIndex(int index) {
+void ZelmImagePreViewViewController::viewDidAppear(bool animated) {
+  ViewController::viewDidAppear(animated);
+  // The picker's send button stays usable under the preview.
+  if (auto* picker = dynamic_cast<ELCImagePickerController*>(navigationController())) {
+    if (!is_fullscreen_) picker->setToolbarHidden(false);
+  }
+}
+
+void ZelmImagePreViewViewController::back() {
+  if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void ZelmImagePreViewViewController::reloadGallery() {
+  destroyViews();
+  if (count() < 1) return;
+  buildViews();
+}
+
+void ZelmImagePreViewViewController::destroyViews() {
+  for (auto& page : photo_views_) page->removeFromSuperview();
+  photo_views_.clear();
+}
+
+void ZelmImagePreViewViewController::buildViews() {
+  const int n = count();
+  for (int i = 0; i < n; ++i) {
+    auto page = std::make_shared<ELCImagePreView>(Rect(0, 0, 0, 0));
+    page->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+    page->photoDelegate = this;
+    page->accessibilityLabel = "picture " + std::to_string(i + 1);
+    scroller_->addSubview(page);
+    photo_views_.push_back(page);
+  }
+}
+
+void ZelmImagePreViewViewController::layoutViews() {
+  const Size screen = Screen::size();
+  const Rect c = view()->bounds();
+  // The pages fill the screen, also under the bars.
+  inner_container_->setFrame(Rect(0, c.height() - screen.height, c.width(), screen.height));
+  scroller_->setFrame(Rect(0, 0, screen.width, screen.height));
+  const Rect pager = scroller_->frame();
+  scroller_->setContentSize(Size{pager.width() * static_cast<double>(photo_views_.size()), pager.height()});
+  for (size_t i = 0; i < photo_views_.size(); ++i) {
+    photo_views_[i]->setFrame(Rect(static_cast<double>(i) * pager.width(), 0, pager.width(), pager.height()));
+    photo_views_[i]->resetZoom();
+  }
+  moveScrollerToCurrentIndexWithAnimation(false);
+}
+
+void ZelmImagePreViewViewController::moveScrollerToCurrentIndexWithAnimation(bool animated) {
+  if (current_index_ < 0) return;
+  const double x = std::trunc(scroller_->frame().width() * current_index_);
+  scroller_->setContentOffset(Point{x, 0}, animated);
+  is_scrolling_ = animated;
+}
+
+void ZelmImagePreViewViewController::gotoImageByIndex(int index, bool animated) {
   const int n = count();
   if (n == 0) {
-    currentIndex_ = -1;
+    current_index_ = -1;
     updateTitle();
     return;
   }
-  currentIndex_ = std::clamp(index, 0, n - 1);
-  if (scroller_) scroller_->setContentOffset(Point{scroller_->frame().width() * currentIndex_, 0});
-  for (int i = currentIndex_ - 1; i <= currentIndex_ + 1; ++i) load(i);
+  current_index_ = index < 0 || index >= n ? n - 1 : index;
+  moveScrollerToCurrentIndexWithAnimation(animated);
   updateTitle();
   updateSelectBtn();
+  if (!animated) preLoadFullSizeImage();
 }
 
-void ZelmImagePreViewViewController::load(int index) {
-  if (index < 0 || index >= static_cast<int>(photoViews_.size()) || photoViews_[index]->image) return;
-  if (auto asset = photoSource_->imagePreViewViewControllerAssetAtIndex(*this, index)) {
-    photoViews_[index]->image = asset->fullScreenImage();
+void ZelmImagePreViewViewController::next() {
+  const int n = count();
+  if (n == 0) {
+    current_index_ = -1;
+    updateTitle();
+    return;
   }
+  gotoImageByIndex(std::min(current_index_ + 1, n - 1), false);
+}
+
+void ZelmImagePreViewViewController::scrollingHasEnded() {
+  is_scrolling_ = false;
+  const double w = scroller_->frame().width();
+  if (w <= 0) return;
+  int index = static_cast<int>(std::floor(scroller_->contentOffset().x / w));
+  if (index == current_index_) return;
+  const int n = count();
+  if (index < 0) index = 0;
+  if (index >= n) index = n - 1;
+  if (current_index_ >= 0 && current_index_ < static_cast<int>(photo_views_.size())) {
+    photo_views_[static_cast<size_t>(current_index_)]->resetZoom();
+  }
+  current_index_ = index;
+  updateTitle();
+  updateSelectBtn();
+  preLoadFullSizeImage();
+}
+
+void ZelmImagePreViewViewController::scrollViewDidScroll(ScrollView& scroll) {
+  if (scroll.tag == kPagerTag) is_scrolling_ = true;
+}
+
+void ZelmImagePreViewViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView& scroll, bool decelerate) {
+  if (scroll.tag == kPagerTag && !decelerate) scrollingHasEnded();
 }
 
 void ZelmImagePreViewViewController::scrollViewDidEndDecelerating(ScrollView& scroll) {
-  if (scroll.tag != 2 || scroll.frame().width() <= 0) return;
-  gotoImageByIndex(static_cast<int>(std::lround(scroll.contentOffset().x / scroll.frame().width())));
-}
-
-void ZelmImagePreViewViewController::clickOnSelectBtn() {
-  if (!photoSource_ || currentIndex_ < 0) return;
-  photoSource_->imagePreViewViewControllerDidSelectAtIndex(*this, currentIndex_);
-  updateSelectBtn();
+  if (scroll.tag == kPagerTag) scrollingHasEnded();
 }
 
 void ZelmImagePreViewViewController::updateTitle() {
   const int n = count();
-  setTitle(n == 0 ? std::string() : std::to_string(currentIndex_ + 1) + " / " + std::to_string(n));
+  if (hideTitle) {
+    setTitle("");
+  } else if (n >= 2) {
+    std::string slash = StringUtil::getLocalizableString("/");
+    if (slash.empty()) slash = "/";
+    setTitle(std::to_string(current_index_ + 1) + " " + slash + " " + std::to_string(n));
+  } else {
+    setTitle(StringUtil::getLocalizableString("chats_talksession_message_photo_preview"));
+  }
 }
 
 void ZelmImagePreViewViewController::updateSelectBtn() {
-  if (!selectBtn_ || !photoSource_ || currentIndex_ < 0) return;
-  const bool ticked = photoSource_->imagePreViewViewControllerIsSelectedAtIndex(*this, currentIndex_);
-  selectBtn_->setImage(Image::pictureNamed(ticked ? "photo_Selection_ok.png" : "photo_Selection.png", Size{30, 30}));
-  selectBtn_->accessibilityLabel = ticked ? "ticked" : "not ticked";
+  if (!select_btn_ || !photoSource || current_index_ < 0) return;
+  ZelmAsset* thumb = photoSource->imagePreViewViewControllerZelmAssetAtIndex(*this, current_index_);
+  const bool ticked = thumb && thumb->selected();
+  for (unsigned state : {kStateNormal, kStateHighlighted, kStateSelected}) select_btn_->setImage(previewTick(ticked), state);
+  select_btn_->accessibilityLabel = ticked ? "photo_Selection_ok" : "photo_Selection";
+}
+
+void ZelmImagePreViewViewController::clickOnSelectBtn() {
+  if (current_index_ < 0) return;
+  bool ticked = false;
+  if (photoSource) ticked = photoSource->imagePreViewViewControllerDidSelectAtIndex(*this, current_index_);
+  LogUtil::debug("isSelect-----------" + std::to_string(ticked ? 1 : 0));
+  for (unsigned state : {kStateNormal, kStateHighlighted, kStateSelected}) select_btn_->setImage(previewTick(ticked), state);
+  select_btn_->accessibilityLabel = ticked ? "photo_Selection_ok" : "photo_Selection";
+}
+
+void ZelmImagePreViewViewController::selectCurrentImage() { clickOnSelectBtn(); }
+
+void ZelmImagePreViewViewController::preLoadFullSizeImage() {
+  loadFullsizeImageWithIndex(current_index_);
+  for (int d = 1; d <= 2; ++d) {
+    if (current_index_ - d >= 0) loadFullsizeImageWithIndex(current_index_ - d);
+  }
+  const int n = static_cast<int>(photo_views_.size());
+  for (int d = 1; d <= 2; ++d) {
+    if (current_index_ + d < n) loadFullsizeImageWithIndex(current_index_ + d);
+  }
+}
+
+void ZelmImagePreViewViewController::loadFullsizeImageWithIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(photo_views_.size()) || !photoSource) return;
+  ImageView& picture = photo_views_[static_cast<size_t>(index)]->imageView();
+  if (picture.image) return;
+  ZelmAsset* thumb = photoSource->imagePreViewViewControllerZelmAssetAtIndex(*this, index);
+  load_order_.push_back(index);
+  picture.image = thumb && thumb->asset() && thumb->asset()->asset ? thumb->asset()->asset->fullScreenImage() : nullptr;
+}
+
+void ZelmImagePreViewViewController::resetImageViewZoomLevels() {
+  for (auto& page : photo_views_) page->resetZoom();
+}
+
+void ZelmImagePreViewViewController::didTapELCImagePreView(ELCImagePreView&) {
+  if (is_scrolling_) return;
+  if (is_fullscreen_) {
+    exitFullscreen();
+  } else {
+    enterFullscreen();
+  }
+}
+
+void ZelmImagePreViewViewController::enterFullscreen() {
+  is_fullscreen_ = true;
+  Application::shared().statusBarHidden = true;
+  if (auto* nav = navigationController()) {
+    nav->setNavigationBarHidden(true, false);
+    if (auto* picker = dynamic_cast<ELCImagePickerController*>(nav)) picker->setToolbarHidden(true);
+  }
+}
+
+void ZelmImagePreViewViewController::exitFullscreen() {
+  is_fullscreen_ = false;
+  Application::shared().statusBarHidden = false;
+  if (auto* nav = navigationController()) {
+    nav->setNavigationBarHidden(false, false);
+    if (auto* picker = dynamic_cast<ELCImagePickerController*>(nav)) picker->setToolbarHidden(false);
+  }
+}
+
+void ZelmImagePreViewViewController::didReceiveMemoryWarning() {
+  LogUtil::debug("[TrevikViewController] didReceiveMemoryWarning! clearing out cached images...");
+  for (size_t i = 0; i < photo_views_.size(); ++i) {
+    if (static_cast<int>(i) != current_index_) photo_views_[i]->imageView().image = nullptr;
+  }
 }
 
 }  // namespace fileassistant

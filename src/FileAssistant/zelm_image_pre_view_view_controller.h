@@ -1,61 +1,104 @@
-// The picker's full-screen preview: pages sideways through the pictures its
-// source lists, shows the position ("3 / 12") and a tick button that ticks or
-// unticks the picture on screen through the source.
+// The picker's full-screen preview: pages sideways through the grid
+// thumbnails its photo source lists, each picture at screen size on a
+// zooming page, shows the position ("3 / 12") and a tick button that ticks
+// or unticks the picture on screen through the source. A tap on a picture
+// hides or shows every bar.
 #pragma once
 
 #include <memory>
 #include <vector>
 
-#include "platform/ui/assets_library.h"
+#include "FileAssistant/elc_image_pre_view.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/view_controller.h"
 
 namespace platform::ui {
 class Button;
-class ImageView;
-}  // namespace platform::ui
+}
 
 namespace fileassistant {
 
+class ZelmAsset;
 class ZelmImagePreViewViewController;
 
 class ZelmImagePreViewViewControllerDelegate {
  public:
   virtual ~ZelmImagePreViewViewControllerDelegate() = default;
   virtual int numberOfPhotosForZelmImagePreViewViewController(ZelmImagePreViewViewController& preview) = 0;
-  virtual platform::ui::AssetPtr imagePreViewViewControllerAssetAtIndex(ZelmImagePreViewViewController& preview,
-                                                                        int index) = 0;
-  virtual bool imagePreViewViewControllerIsSelectedAtIndex(ZelmImagePreViewViewController& preview, int index) = 0;
-  // Toggles the tick; whether it is ticked afterwards.
-  virtual bool imagePreViewViewControllerDidSelectAtIndex(ZelmImagePreViewViewController& preview, int index) = 0;
+  virtual ZelmAsset* imagePreViewViewControllerZelmAssetAtIndex(ZelmImagePreViewViewController& preview,
+                                                                 int index) = 0;
+  // Toggles that picture's tick; whether it is ticked afterwards (a source at
+  // its limit refuses and answers false).
+  virtual bool imagePreViewViewControllerDidSelectAtIndex(ZelmImagePreViewViewController& preview, int index) {
+    (void)preview;
+    (void)index;
+    return false;
+  }
 };
 
-class ZelmImagePreViewViewController : public platform::ui::ViewController, public platform::ui::ScrollViewDelegate {
+class ZelmImagePreViewViewController : public platform::ui::ViewController,
+                                       public platform::ui::ScrollViewDelegate,
+                                       public ELCImagePreViewDelegate {
  public:
   explicit ZelmImagePreViewViewController(int index);
+  ~ZelmImagePreViewViewController() override;
 
-  void setPhotoSource(ZelmImagePreViewViewControllerDelegate* source) { photoSource_ = source; }
-  int currentIndex() const { return currentIndex_; }
-  void gotoImageByIndex(int index);
-  void next() { gotoImageByIndex(currentIndex_ + 1); }
+  ZelmImagePreViewViewControllerDelegate* photoSource = nullptr;  // not retained
+  bool hideTitle = false;
+
+  int currentIndex() const { return current_index_; }
+  void gotoImageByIndex(int index, bool animated);
+  // The next picture (the last one stays).
+  void next();
+  void back();
+  // What a tap on the tick button does (the picker's send uses it).
+  void selectCurrentImage();
   void clickOnSelectBtn();
-  platform::ui::Button* selectBtn() const { return selectBtn_.get(); }
+  platform::ui::Button* selectBtn() const { return select_btn_.get(); }
+  bool isFullscreen() const { return is_fullscreen_; }
+  void enterFullscreen();
+  void exitFullscreen();
+  // The pages, one per picture.
+  const std::vector<std::shared_ptr<ELCImagePreView>>& photoViews() const { return photo_views_; }
+  platform::ui::ScrollView* scroller() const { return scroller_.get(); }
+  void resetImageViewZoomLevels();
+  // The order pictures were loaded in, for the preload's order.
+  const std::vector<int>& loadOrder() const { return load_order_; }
 
+  void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void didReceiveMemoryWarning();
+
+  // The pager's events.
+  void scrollViewDidScroll(platform::ui::ScrollView& scroll) override;
+  void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView& scroll, bool decelerate) override;
   void scrollViewDidEndDecelerating(platform::ui::ScrollView& scroll) override;
+  // A page's single tap.
+  void didTapELCImagePreView(ELCImagePreView& page) override;
 
  private:
   int count();
+  void reloadGallery();
+  void buildViews();
+  void destroyViews();
+  void layoutViews();
+  void moveScrollerToCurrentIndexWithAnimation(bool animated);
+  void scrollingHasEnded();
   void updateTitle();
   void updateSelectBtn();
-  void load(int index);
+  void preLoadFullSizeImage();
+  void loadFullsizeImageWithIndex(int index);
 
-  int currentIndex_;
-  ZelmImagePreViewViewControllerDelegate* photoSource_ = nullptr;  // not owned
+  int current_index_;
+  std::vector<std::shared_ptr<ELCImagePreView>> photo_views_;
+  std::shared_ptr<platform::ui::Button> select_btn_;
+  std::shared_ptr<platform::ui::View> inner_container_;
   std::shared_ptr<platform::ui::ScrollView> scroller_;
-  std::vector<std::shared_ptr<platform::ui::ImageView>> photoViews_;
-  std::shared_ptr<platform::ui::Button> selectBtn_;
+  bool is_fullscreen_ = false;
+  bool is_scrolling_ = false;
+  std::vector<int> load_order_;
 };
 
 }  // namespace fileassistant

@@ -9,6 +9,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
+#include "platform/ui/bars.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
@@ -171,6 +172,13 @@ std::string Console::render() {
   if (ViewController* top = front()) {
     std::vector<Piece> pieces;
     walk(*top->view(), window_.bounds(), pieces);
+    // A toolbar the navigation container keeps over its screens (the
+    // picture picker's send and preview buttons) belongs to the screen too.
+    if (auto* nav = top->navigationController()) {
+      for (auto& sub : std::vector<ViewPtr>(nav->view()->subviews())) {
+        if (dynamic_cast<Toolbar*>(sub.get())) walk(*sub, window_.bounds(), pieces);
+      }
+    }
     for (auto& l : layOut(std::move(pieces))) lines.push_back(std::move(l));
   }
   renderFooter(lines);

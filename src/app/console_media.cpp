@@ -8,7 +8,9 @@
 #include <string>
 
 #include "Conv/talk_session_view_controller.h"
-#include "FileAssistant/vistel_view_controller.h"
+#include "FileAssistant/trevik_view_controller.h"
+#include "FileAssistant/zelm_image_pre_view_view_controller.h"
+#include "platform/ui/touch.h"
 #include "app/console.h"
 #include "platform/audio_source.h"
 #include "platform/run_loop.h"
@@ -123,18 +125,42 @@ void installMediaConsoleCommands() {
                         runFor(0.5);
                         return true;
                       });
-  Console::addCommand("page", "page next|prev|N (the picture gallery)",
+  Console::addCommand("page", "page next|prev|N|zoom|pinch FACTOR|tap (the picture gallery and the picked-picture preview)",
                       [](platform::ui::ViewController* front, const std::string& arg) {
-                        auto* gallery = dynamic_cast<fileassistant::VistelViewController*>(front);
-                        if (!gallery) return false;
+                        auto* gallery = dynamic_cast<fileassistant::TrevikViewController*>(front);
+                        auto* preview = dynamic_cast<fileassistant::ZelmImagePreViewViewController*>(front);
+                        if (!gallery && !preview) return false;
+                        const int current = gallery ? gallery->currentIndex() : preview->currentIndex();
+                        fileassistant::ZoomingPhotoPage* page = nullptr;
+                        if (gallery) {
+                          page = gallery->pageView(current);
+                        } else if (current >= 0 && current < static_cast<int>(preview->photoViews().size())) {
+                          page = preview->photoViews()[static_cast<size_t>(current)].get();
+                        }
+                        const auto middle = [page] {
+                          const auto b = page->frame();
+                          return platform::ui::Point{b.width() / 2, b.height() / 2};
+                        };
                         if (arg == "next") {
-                          gallery->next();
+                          if (gallery) gallery->next();
+                          if (preview) preview->gotoImageByIndex(current + 1 < 0 ? 0 : current + 1, false);
                         } else if (arg == "prev") {
-                          gallery->previous();
+                          if (gallery) gallery->previous();
+                          if (preview) preview->gotoImageByIndex(current > 0 ? current - 1 : 0, false);
                         } else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0]))) {
-                          gallery->moveToPhotoAtIndex(std::atoi(arg.c_str()) - 1);
-                        } else if (arg == "zoom") {
-                          gallery->toggleZoom();
+                          const int to = std::atoi(arg.c_str()) - 1;
+                          if (gallery) gallery->gotoImageByIndex(to, false);
+                          if (preview) preview->gotoImageByIndex(to, false);
+                        } else if (arg == "zoom" && page) {
+                          // A double tap in the middle of the picture.
+                          page->doubleTapAt(middle());
+                        } else if (arg.rfind("pinch ", 0) == 0 && page) {
+                          const double factor = std::atof(arg.c_str() + 6);
+                          if (factor <= 0) return false;
+                          page->pinch(middle(), factor);
+                        } else if (arg == "tap" && page) {
+                          // A single tap: full screen on or off half a second later.
+                          page->touchesEnded(platform::ui::Touch{});
                         } else {
                           return false;
                         }

@@ -78,7 +78,7 @@ chatBackgroudViewController::~chatBackgroudViewController() {
   image_picker_->pickerDelegate = nullptr;
   // A gallery still on the picker's stack no longer asks this screen.
   for (const auto& vc : image_picker_->viewControllers()) {
-    if (auto* gallery = dynamic_cast<fileassistant::VistelViewController*>(vc.get())) gallery->setPhotoSource(nullptr);
+    if (auto* gallery = dynamic_cast<fileassistant::TrevikViewController*>(vc.get())) gallery->setPhotoSource(nullptr);
   }
 }
 
@@ -157,7 +157,7 @@ void chatBackgroudViewController::imagePickerControllerDidFinishPickingMediaWith
   if (!data) return;
   if (!util::writeFileAtomically(pre_image_full_path_, *data)) return;
   platform::debugLog("--------datalength-%zu-----picpath---%s", data->size(), pre_image_full_path_.c_str());
-  auto gallery = std::make_shared<fileassistant::VistelViewController>(this, 0);
+  auto gallery = std::make_shared<fileassistant::TrevikViewController>(this, 0);
   gallery->setOne_chat_imagename(one_chat_imagename_);
   gallery->setIs_from_chatbackgroud(true);
   gallery->setImagePath(pre_image_full_path_);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "FileAssistant/vistel_view_controller.h"
+#include "FileAssistant/trevik_view_controller.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/scroll_view.h"
@@ -40,8 +40,8 @@ class chatBackgroudViewController : public platform::ui::ViewController,
                                     public platform::ui::TableViewDataSource,
                                     public platform::ui::TableViewDelegate,
                                     public platform::ui::ImagePickerControllerDelegate,
-                                    public fileassistant::VistelPhotoSource,
-                                    public fileassistant::VistelChatBackgroundDelegate {
+                                    public fileassistant::TrevikViewControllerDelegate,
+                                    public fileassistant::TrevikChatBackgroundDelegate {
  public:
   ~chatBackgroudViewController() override;
 
@@ -71,12 +71,12 @@ class chatBackgroudViewController : public platform::ui::ViewController,
   void imagePickerControllerDidCancel(platform::ui::ImagePickerController& picker) override;
 
   // The gallery's one picture: the waiting picture's file.
-  int numberOfPhotosForPhotoGallery(fileassistant::VistelViewController&) override { return 1; }
-  int photoGallerySourceTypeForPhotoAtIndex(fileassistant::VistelViewController&, int) override {
-    return fileassistant::kVistelPhotoSourceLocal;
+  int numberOfPhotosForPhotoGallery(fileassistant::TrevikViewController&) override { return 1; }
+  int photoGallerySourceTypeForPhotoAtIndex(fileassistant::TrevikViewController&, int) override {
+    return fileassistant::kTrevikPhotoSourceLocal;
   }
-  std::string photoGalleryUrlForPhotoSizeAtIndex(fileassistant::VistelViewController&, int, int) override { return ""; }
-  std::string photoGalleryFilePathForPhotoSizeAtIndex(fileassistant::VistelViewController&, int, int) override {
+  std::string photoGalleryUrlForPhotoSizeAtIndex(fileassistant::TrevikViewController&, int, int) override { return ""; }
+  std::string photoGalleryFilePathForPhotoSizeAtIndex(fileassistant::TrevikViewController&, int, int) override {
     return pre_image_full_path_;
   }
 

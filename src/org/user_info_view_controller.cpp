@@ -1,4 +1,10 @@
 #include "org/user_info_view_controller.h"
+#include <filesystem>
+#include "store/records/server_config.h"
+#include "util/http_fetch.h"
+#include "platform/atomic_file.h"
+#include "platform/dispatch_queue.h"
+#include "platform/run_loop.h"
 
 #include "Conv/talk_session_view_controller.h"
 #include <algorithm>
@@ -165,9 +171,13 @@ void UserInfoViewController::viewWillDisappear(bool /*animated*/) {
 }
 
 void UserInfoViewController::handleCmd(const std::string& name, int cmdId, int empId) {
-  KRVLoadingView::currentIndicator().hiddenForcibly(true);
   if (!emp_) return;
+  // The loading indicator is shared: only the answer this card waits for
+  // takes it away, never one meant for another screen.
   if (name == "GETUSERINFO_NOTIFICATION") {
+    const bool ours = waiting_info_ && (cmdId == 26 || cmdId == 27 || (cmdId == 25 && empId == emp_->emp_id()));
+    if (!ours) return;
+    KRVLoadingView::currentIndicator().hiddenForcibly(true);
     waiting_info_ = false;
     if (cmdId == 25 && empId == emp_->emp_id()) {
       auto db = OrvixDAO::getDatabase();
@@ -182,6 +192,7 @@ void UserInfoViewController::handleCmd(const std::string& name, int cmdId, int e
   }
   // Only the answer to this card's own star request.
   if (!waiting_star_answer_ || (cmdId != 200 && cmdId != 201 && cmdId != 202)) return;
+  KRVLoadingView::currentIndicator().hiddenForcibly(true);
   waiting_star_answer_ = false;
   auto user = UserDataDAO::getDatabase();
   if (cmdId == 200 && user) {
@@ -243,6 +254,8 @@ TableViewCellPtr UserInfoViewController::tableViewCellForRowAtIndexPath(TableVie
     icon->setFrame(Rect(10, 7, 54, 72));
     icon->clipsToBounds = true;
     icon->accessibilityLabel = "portrait";
+    icon->userInteractionEnabled = true;
+    icon->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { showbigimage(); }));
     cell->contentView().addSubview(icon);
     auto name = std::make_shared<Label>(Rect(77, 18, 170.5, 24));
     name->tag = 103;
@@ -429,6 +442,47 @@ void UserInfoViewController::sendMail() {
 }
 
 void UserInfoViewController::callNumber(const std::string& number) { util::ui::screenServices()->callNumber(number); }
+
+void UserInfoViewController::showbigimage() {
+  if (!emp_ || emp_->emp_logo().empty()) return;
+  const std::string id = std::to_string(emp_->emp_id());
+  const std::string big = StringUtil::getBigLogoFilePathByAndLogo(id, emp_->emp_logo());
+  std::error_code ec;
+  if (std::filesystem::exists(big, ec)) {
+    pre_image_full_path_ = big;
+    displayBigImage();
+    return;
+  }
+  // A head picture that was never stored has no big one to fetch either.
+  if (!std::filesystem::exists(StringUtil::getLogoFilePathByAndLogo(id, emp_->emp_logo()), ec)) return;
+  UserTipsUtil::showLoadingView(util::ui::localized("please_wait"));
+  const std::string url = ServerConfig::getBigLogoUrlByEmpId(id);
+  const int timeout = StringUtil::getRequestTimeout();
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  // The cards' big pictures come one after another on a queue of their own.
+  static auto* queue = new platform::SerialQueue("download.bigpic");  // outlives the cards
+  queue->async([weak, url, big, timeout] {
+    auto body = util::httpGet(url, timeout);
+    const bool stored = body && !body->empty() && platform::writeFileAtomically(big, *body);
+    platform::RunLoop::main().post([weak, big, stored] {
+      UserTipsUtil::hideLoadingView();
+      auto card = std::static_pointer_cast<UserInfoViewController>(weak.lock());
+      if (!card) return;
+      if (stored) {
+        card->pre_image_full_path_ = big;
+        card->displayBigImage();
+      } else {
+        UserTipsUtil::showAlert(util::ui::localized("userInfo_download_fail"));
+      }
+    });
+  });
+}
+
+void UserInfoViewController::displayBigImage() {
+  auto* nav = navigationController();
+  if (!nav) return;
+  nav->pushViewController(std::make_shared<fileassistant::TrevikViewController>(this), true);
+}
 
 // --- the user's own profile ---
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "FileAssistant/trevik_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/image_view.h"
@@ -22,7 +23,8 @@ class Emp;
 class UserInfoViewController : public platform::ui::ViewController,
                                public platform::ui::TableViewDataSource,
                                public platform::ui::TableViewDelegate,
-                               public platform::ui::ActionSheetDelegate {
+                               public platform::ui::ActionSheetDelegate,
+                               public fileassistant::TrevikViewControllerDelegate {
  public:
   UserInfoViewController() = default;
   ~UserInfoViewController() override;
@@ -69,6 +71,21 @@ class UserInfoViewController : public platform::ui::ViewController,
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
 
+  // The tap on the head picture: the big picture in the viewer, fetched
+  // first when only the small one is stored.
+  void showbigimage();
+  void displayBigImage();
+  const std::string& preImageFullPath() const { return pre_image_full_path_; }
+  // The viewer's one local picture.
+  int numberOfPhotosForPhotoGallery(fileassistant::TrevikViewController&) override { return 1; }
+  int photoGallerySourceTypeForPhotoAtIndex(fileassistant::TrevikViewController&, int) override {
+    return fileassistant::kTrevikPhotoSourceLocal;
+  }
+  std::string photoGalleryFilePathForPhotoSizeAtIndex(fileassistant::TrevikViewController&, int, int) override {
+    return pre_image_full_path_;
+  }
+  std::string photoGalleryCaptionForPhotoAtIndex(fileassistant::TrevikViewController&, int) override { return " "; }
+
  private:
   struct Row {
     const char* key;
@@ -86,6 +103,7 @@ class UserInfoViewController : public platform::ui::ViewController,
   bool waiting_info_ = false;
   bool was_common_ = false;
   std::string number_str1_, number_str2_;
+  std::string pre_image_full_path_;
   std::shared_ptr<platform::ui::TableView> person_table_;
   std::shared_ptr<platform::ui::ImageView> star_;
   std::shared_ptr<platform::ui::ActionSheet> sheet_;

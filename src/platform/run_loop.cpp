@@ -1,4 +1,5 @@
 #include "platform/run_loop.h"
+#include "platform/current_run_loop.h"
 
 #include <future>
 
@@ -9,6 +10,8 @@ namespace {
 const std::thread::id g_process_main_thread = std::this_thread::get_id();
 
 bool isManual(Clock& c) { return dynamic_cast<ManualClock*>(&c) != nullptr; }
+
+thread_local RunLoop* t_current_loop = nullptr;
 }  // namespace
 
 // ---- Timer ----
@@ -33,6 +36,7 @@ void Timer::fire() {
 RunLoop::RunLoop() : owner_(g_process_main_thread) {}
 
 RunLoop::~RunLoop() {
+  if (t_current_loop == this) t_current_loop = nullptr;
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& [k, t] : timers_) t->loop_ = nullptr;
 }
@@ -129,7 +133,12 @@ size_t RunLoop::pendingTimerCount() const {
   return timers_.size();
 }
 
-void RunLoop::bindToCurrentThread() { owner_.store(std::this_thread::get_id()); }
+void RunLoop::bindToCurrentThread() {
+  owner_.store(std::this_thread::get_id());
+  t_current_loop = this;
+}
+
+RunLoop& currentRunLoop() { return t_current_loop ? *t_current_loop : RunLoop::main(); }
 
 bool RunLoop::runOne() {
   std::function<void()> task;

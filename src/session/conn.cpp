@@ -1,6 +1,7 @@
 // conn: creation, the engine context, connecting, login and logout, the
 // connection state and the server clock.
 #include "session/conn.h"
+#include "session/received_files_watcher.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -261,6 +262,7 @@ int conn::logout(int exitType) {
   });
   setConnStatus(0);
   userStatus = 2;
+  session::stopReceivedFilesWatcher();
   if (exitType == 1) UserDefaults::setLogoutFlag(true);
   return 1;
 }

@@ -12,6 +12,7 @@
 #include "session/login_conn.h"
 #include "session/messages/login_answer.h"
 #include "session/offline_hooks.h"
+#include "session/received_files_watcher.h"
 #include "session/roaming/user_data_conn.h"
 #include "session/session_log.h"
 #include "session/session_notifications.h"
@@ -25,8 +26,6 @@
 namespace session {
 
 namespace {
-
-constexpr int64_t kBytesPerMiB = 1048576;
 
 std::mutex& loginChainHooksMutex() {
   static std::mutex m;
@@ -51,21 +50,8 @@ int32_t primaryPort() {
   return ServerConfig::shareServerConfig().primaryPort;
 }
 
-// The received-files folder against the storage limit ("max_buffer_size"
-// MiB): larger, not equal, posts the storage warning.
-void checkReceivedFilesSize() {
-  std::error_code ec;
-  std::filesystem::path folder = StringUtil::newRcvFilePath();
-  int64_t total = 0;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file(ec)) total += static_cast<int64_t>(it->file_size(ec));
-  }
-  if (total > UserDefaults::getMaxBufferSize() * kBytesPerMiB) postNotification("com_tormi_orvix_im_storewarm");
-}
-
 void saveCurUser(conn& c, const LoginAnswer& a) {
-  checkReceivedFilesSize();
+  restartReceivedFilesWatcher();
   auto db = OrvixDAO::getDatabase();
   const std::string id = std::to_string(a.userId);
   if (db->lastUserId() != id) db->initDatabase(id);

@@ -8,6 +8,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/notification_center.h"
 #include "platform/ui/application.h"
+#include "platform/ui/application_notifications.h"
 #include "platform/ui/screen.h"
 #include "shell/app_config.h"
 #include "shell/app_start_advertise_view_controller.h"
@@ -242,6 +243,7 @@ void AppDelegate::applicationDidEnterBackground() {
   applicationState = ApplicationState::Background;
   platform::ui::Application::shared().statusBarHidden = false;
   shell::ImEntry::current().callWhenAppEnterBackground();
+  platform::NotificationCenter::defaultCenter().post(platform::ui::kApplicationDidEnterBackgroundNotification);
 }
 
 void AppDelegate::applicationWillEnterForeground() {

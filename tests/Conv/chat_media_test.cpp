@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Conv/chat_file_transfers.h"
@@ -26,8 +27,9 @@
 #include "FileAssistant/audio_type_choose_view_controller.h"
 #include "FileAssistant/cl_audio_recorder.h"
 #include "FileAssistant/krv_share_thumb_controller.h"
+#include "FileAssistant/trevik_photo.h"
 #include "FileAssistant/voice_codec.h"
-#include "FileAssistant/vistel_view_controller.h"
+#include "FileAssistant/trevik_view_controller.h"
 #include "FileAssistant/zelm_image_pre_view_view_controller.h"
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
@@ -46,6 +48,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
@@ -106,6 +109,9 @@ class ChatMedia : public testsupport::ChatScreenFixture {
     chat->removeConvNotification();
     platform::Microphone::setSource(nullptr);
     AssetsLibrary::setLibraryFolder({});
+    // A permission case that stopped half way leaves the library as it was.
+    AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
+    AssetsLibrary::setAccessRequestAnswer(AuthorizationStatus::Authorized);
     advance(std::chrono::seconds(2));
     ChatScreenFixture::TearDown();
   }
@@ -166,9 +172,25 @@ class ChatMedia : public testsupport::ChatScreenFixture {
       if (dynamic_cast<Button*>(sub.get()) && sub->tag == 0) album = sub.get();
     }
     if (!album || !tap(*album)) return nullptr;
+    // The library is read off the main thread; the picker opens on its answer.
+    if (!pumpUntil([&] { return chat->presentedViewController() != nullptr; })) {
+      ADD_FAILURE() << "waited for the picker on the library's answer";
+      return nullptr;
+    }
+    settle();
     auto* nav = dynamic_cast<NavigationController*>(chat->presentedViewController());
     if (!nav || nav->viewControllers().empty()) return nullptr;
     return dynamic_cast<fileassistant::KRVShareThumbController*>(nav->viewControllers().front().get());
+  }
+
+  // Ticks (or unticks) the grid's thumbnail by its corner button, its row
+  // scrolled into view first.
+  bool tickThumb(fileassistant::KRVShareThumbController& picker, int i) {
+    const int per = fileassistant::ZelmAsset::perRow();
+    picker.tableView()->scrollToRowAtIndexPath(IndexPath{0, i / per}, TableViewScrollPosition::Middle, false);
+    settle();
+    auto* button = picker.zelmAssets().at(static_cast<size_t>(i))->overlayView();
+    return button && tap(*button);
   }
 
   void sendPictures(int n) {
@@ -178,10 +200,10 @@ class ChatMedia : public testsupport::ChatScreenFixture {
     auto* picker = openAlbum();
     ASSERT_NE(picker, nullptr);
     for (int i = 0; i < n; ++i) {
-      ASSERT_TRUE(tap(*picker->grid()->viewWithTag(fileassistant::KRVShareThumbController::kThumbTagBase + i)));
+      ASSERT_TRUE(tickThumb(*picker, i));
     }
     const size_t before = sentOfType(1).size();
-    ASSERT_TRUE(tap(*picker->sendButton()));
+    ASSERT_TRUE(tap(*picker->sendbutton()));
     ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == before + static_cast<size_t>(n); }));
     settle();
     closePanel();
@@ -341,40 +363,49 @@ TEST_F(ChatMedia, NinePicturesGoOutScaledATenthIsRefusedAndTheGalleryOpensAtTheT
   open(peerId());
   auto* picker = openAlbum();
   ASSERT_NE(picker, nullptr);
-  ASSERT_EQ(picker->photos().size(), 10u);
-  EXPECT_FALSE(picker->sendButton()->enabled());
+  ASSERT_EQ(picker->zelmAssets().size(), 10u);
+  EXPECT_FALSE(picker->sendbutton()->enabled());
   for (int i = 0; i < 9; ++i) {
-    ASSERT_TRUE(tap(*picker->grid()->viewWithTag(fileassistant::KRVShareThumbController::kThumbTagBase + i)));
+    ASSERT_TRUE(tickThumb(*picker, i));
   }
-  EXPECT_EQ(picker->sendButton()->currentTitle(), StringUtil::getLocalizableString("send") + "(9)");
-  ASSERT_TRUE(tap(*picker->grid()->viewWithTag(fileassistant::KRVShareThumbController::kThumbTagBase + 9)));
+  EXPECT_EQ(picker->sendbutton()->currentTitle(), StringUtil::getLocalizableString("send") + "(9)");
+  ASSERT_TRUE(tickThumb(*picker, 9));
   auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
   ASSERT_TRUE(alert);
   EXPECT_NE(alert->title.find('9'), std::string::npos);
   alert->tapButtonAtIndex(0);
   settle();
-  EXPECT_EQ(picker->selectedCount(), 9u);
+  EXPECT_EQ(picker->totalSelectedAssets(), 9);
+  EXPECT_EQ(picker->sendbutton()->currentTitle(), StringUtil::getLocalizableString("send") + "(9)");
 
   // The preview pages through the ticked pictures; its tick unticks one.
-  ASSERT_TRUE(tap(*picker->previewButton()));
+  ASSERT_TRUE(tap(*picker->previewbutton()));
   auto* preview = dynamic_cast<fileassistant::ZelmImagePreViewViewController*>(topScreen());
   ASSERT_NE(preview, nullptr);
   EXPECT_EQ(preview->title(), "1 / 9");
+  // Its pages cover the whole screen, under the bar too.
+  preview->view()->window()->layoutIfNeeded();
+  ScrollView& pages = *preview->scroller();
+  EXPECT_EQ(pages.superview()->convertRectToView(pages.frame(), nullptr), Screen::bounds());
   preview->next();
   EXPECT_EQ(preview->title(), "2 / 9");
-  // The tick is the right item of the bar.
-  ASSERT_EQ(preview->navigationItem().rightBarButtonItems.size(), 1u);
-  auto tick = preview->navigationItem().rightBarButtonItems.front();
-  EXPECT_EQ(tick->displayTitle(), "[photo_Selection_ok.png]");
+  // The tick is the right item of the bar, pressed there.
+  ASSERT_NE(preview->selectBtn(), nullptr);
+  auto tick = preview->navigationItem().rightBarButtonItem();
+  ASSERT_TRUE(tick);
+  EXPECT_EQ(tick->customView.get(), preview->selectBtn());
+  EXPECT_EQ(preview->selectBtn()->accessibilityLabel, "photo_Selection_ok");
   ASSERT_TRUE(tick->press());
-  EXPECT_EQ(picker->selectedCount(), 8u);
-  EXPECT_EQ(tick->displayTitle(), "[photo_Selection.png]");
+  EXPECT_EQ(picker->totalSelectedAssets(), 8);
+  EXPECT_EQ(preview->selectBtn()->accessibilityLabel, "photo_Selection");
+  // The snapshot keeps the unticked picture, so it can be ticked again.
+  EXPECT_EQ(preview->title(), "2 / 9");
   ASSERT_TRUE(tick->press());
-  EXPECT_EQ(picker->selectedCount(), 9u);
+  EXPECT_EQ(picker->totalSelectedAssets(), 9);
   picker->navigationController()->popViewControllerAnimated(false);
   settle();
 
-  ASSERT_TRUE(tap(*picker->sendButton()));
+  ASSERT_TRUE(tap(*picker->sendbutton()));
   ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == 9; }));
   settle();
   EXPECT_EQ(chat->presentedViewController(), nullptr);  // the picker closed
@@ -410,27 +441,33 @@ TEST_F(ChatMedia, NinePicturesGoOutScaledATenthIsRefusedAndTheGalleryOpensAtTheT
   auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(index));
   ASSERT_TRUE(cell);
   ASSERT_TRUE(tap(*cell->contentView().viewWithTag(400)));
-  auto* gallery = dynamic_cast<fileassistant::VistelViewController*>(topScreen());
+  auto* gallery = dynamic_cast<fileassistant::TrevikViewController*>(topScreen());
   ASSERT_NE(gallery, nullptr);
   // Pictures the demo conversation held before ours come first.
   const int before = gallery->numberOfPhotos() - 9;
   ASSERT_GE(before, 0);
   const int at = before + 1;
   EXPECT_EQ(gallery->currentIndex(), at);
-  EXPECT_EQ(gallery->title(), std::to_string(at + 1) + "/" + std::to_string(before + 9));
+  EXPECT_EQ(gallery->title(), std::to_string(at + 1) + " / " + std::to_string(before + 9));
   ASSERT_EQ(chat->networkImagesArr().size(), static_cast<size_t>(before + 9));
   EXPECT_NE(chat->networkImagesArr()[at].find("token=" + pictures[1]->msg_body.get()), std::string::npos);
   EXPECT_NE(chat->networkThumbnailImagesArr()[at].find("type=2"), std::string::npos);
-  // The shown picture and its neighbours are loaded ahead.
-  EXPECT_TRUE(pumpUntil([&] {
-    return gallery->isLoaded(at - 1) && gallery->isLoaded(at) && gallery->isLoaded(at + 1);
-  }));
+  // The shown picture loads; its neighbours only from the cache.
+  EXPECT_TRUE(pumpUntil([&] { return gallery->isLoaded(at); }));
+  for (int i : {at - 1, at + 1}) {
+    const bool cached = fs::exists(fileassistant::TrevikPhoto::cachePathForUrl(chat->networkImagesArr()[i], false));
+    EXPECT_EQ(gallery->isLoaded(i), cached) << i;
+  }
   gallery->next();
-  EXPECT_EQ(gallery->title(), std::to_string(at + 2) + "/" + std::to_string(before + 9));
-  EXPECT_TRUE(pumpUntil([&] { return gallery->isLoaded(at + 2); }));
-  gallery->toggleZoom();
-  EXPECT_EQ(gallery->zoomScale(), fileassistant::VistelViewController::kMaxZoom);
-  gallery->backAction();
+  EXPECT_EQ(gallery->title(), std::to_string(at + 2) + " / " + std::to_string(before + 9));
+  EXPECT_TRUE(pumpUntil([&] { return gallery->isLoaded(at + 1); }));
+  // A double tap zooms the shown page to three times.
+  auto* page = gallery->pageView(gallery->currentIndex());
+  ASSERT_TRUE(page);
+  page->doubleTapAt(Point{160, 200});
+  settle();
+  EXPECT_DOUBLE_EQ(page->zoomScale(), 3.0);
+  gallery->backButtonPressed();
   settle();
   EXPECT_EQ(topScreen(), chat.get());
 }
@@ -448,7 +485,7 @@ TEST_F(ChatMedia, TheGalleryLoadsAPictureItDoesNotHoldFromTheService) {
   auto record = OrvixDAO::getDatabase()->getConvRecordByMsgId(textOf(*stored));
   chat->enterLargePhotoesViewWithCurrentConvRecord(*record);
   settle();
-  auto* gallery = dynamic_cast<fileassistant::VistelViewController*>(topScreen());
+  auto* gallery = dynamic_cast<fileassistant::TrevikViewController*>(topScreen());
   ASSERT_NE(gallery, nullptr);
   // The demo conversation may hold pictures of its own: ours is the last.
   EXPECT_EQ(gallery->currentIndex(), gallery->numberOfPhotos() - 1);
@@ -458,10 +495,147 @@ TEST_F(ChatMedia, TheGalleryLoadsAPictureItDoesNotHoldFromTheService) {
   ASSERT_TRUE(pumpUntil([&] {
     return gallery->isLoaded(ours) && fs::exists(conv::talkSessionUtil::getBigPicPath(*record));
   }));
-  EXPECT_TRUE(gallery->savePhoto());
+  gallery->handleSaveTouch();
   settle();
-  gallery->backAction();
+  auto saved = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->title, StringUtil::getLocalizableString("chats_talksession_message_photo_save_success"));
+  saved->tapButtonAtIndex(0);
+  gallery->backButtonPressed();
   settle();
+}
+
+// Pictures that only the service holds: opening the gallery on the middle
+// one downloads that one alone; its neighbours wait until they are shown.
+TEST_F(ChatMedia, TheGalleryDownloadsOnlyTheShownPicture) {
+  open(peerId());
+  std::vector<std::string> keys;
+  std::shared_ptr<ConvRecord> middle;
+  for (int i = 0; i < 3; ++i) {
+    auto png = Image::filled(Color::rgb255(60 * i, 10, 10), Size{120, 80}, 1)->pngData();
+    keys.push_back(files().putFile(*png, "g" + std::to_string(i) + ".png"));
+    auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "1"},
+          {"msg_body", keys.back()}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + i)},
+          {"read_flag", "1"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", keys.back() + ".png"},
+          {"file_size", "10"}}}));
+    ASSERT_TRUE(stored);
+    if (i == 1) middle = OrvixDAO::getDatabase()->getConvRecordByMsgId(textOf(*stored));
+  }
+  auto fullDownloads = [&](const std::string& key) {
+    int n = 0;
+    for (const auto& r : files().requests()) {
+      auto token = r.params.find("token");
+      auto type = r.params.find("type");
+      if (token != r.params.end() && token->second == key && type != r.params.end() && type->second == "1") ++n;
+    }
+    return n;
+  };
+  chat->enterLargePhotoesViewWithCurrentConvRecord(*middle);
+  settle();
+  auto* gallery = dynamic_cast<fileassistant::TrevikViewController*>(topScreen());
+  ASSERT_NE(gallery, nullptr);
+  const int shown = gallery->currentIndex();
+  ASSERT_TRUE(pumpUntil([&] { return gallery->isLoaded(shown); })) << "waited for the shown picture";
+  pumpUntil([] { return false; }, milliseconds(300));
+  EXPECT_EQ(fullDownloads(keys[1]), 1);
+  EXPECT_EQ(fullDownloads(keys[0]), 0);
+  EXPECT_EQ(fullDownloads(keys[2]), 0);
+  EXPECT_FALSE(gallery->isLoaded(shown - 1));
+  gallery->next();
+  ASSERT_TRUE(pumpUntil([&] { return gallery->isLoaded(shown + 1); })) << "waited for the next picture";
+  EXPECT_EQ(fullDownloads(keys[2]), 1);
+  gallery->backButtonPressed();
+  settle();
+}
+
+// The album by the library's permission: read only when allowed, asked for
+// when not yet determined, and why not otherwise.
+TEST_F(ChatMedia, TheAlbumOpensByTheLibrarysPermission) {
+  addLibraryPicture("only.png", Size{200, 100}, Color::rgb255(10, 10, 200));
+  open(peerId());
+  const std::string appName = StringUtil::getAppName();
+  struct Case {
+    const char* name;
+    AuthorizationStatus status;
+    AuthorizationStatus answer;  // the user's, when asked
+    bool opens;
+    const char* alert;  // the title of what shows instead
+  } cases[] = {
+      {"allowed", AuthorizationStatus::Authorized, AuthorizationStatus::Authorized, true, ""},
+      {"asked and granted", AuthorizationStatus::NotDetermined, AuthorizationStatus::Authorized, true, ""},
+      {"asked and refused", AuthorizationStatus::NotDetermined, AuthorizationStatus::Denied, false, "app"},
+      {"restricted", AuthorizationStatus::Restricted, AuthorizationStatus::Authorized, false, "app"},
+      {"denied", AuthorizationStatus::Denied, AuthorizationStatus::Authorized, false, "own"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssetsLibrary::setAuthorizationStatus(c.status);
+    AssetsLibrary::setAccessRequestAnswer(c.answer);
+    if (!tap(*chat->picButton())) return;
+    View* album = nullptr;
+    for (const auto& sub : chat->addScrollview()->subviews()) {
+      if (dynamic_cast<Button*>(sub.get()) && sub->tag == 0) album = sub.get();
+    }
+    ASSERT_TRUE(album && tap(*album));
+    pumpUntil([&] { return chat->presentedViewController() != nullptr || ModalPanel::frontPanel() != nullptr; },
+              milliseconds(3000));
+    settle();
+    EXPECT_EQ(chat->presentedViewController() != nullptr, c.opens);
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    if (std::string(c.alert) == "app") {
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->title, appName);
+      EXPECT_EQ(alert->message, StringUtil::getLocalizableString("chats_talksession_message_photo_no_access"));
+    } else if (std::string(c.alert) == "own") {
+      ASSERT_TRUE(alert);
+      EXPECT_NE(alert->title + alert->message, "");
+    } else {
+      EXPECT_FALSE(alert);
+    }
+    while (ModalPanel::frontPanel()) ModalPanel::frontPanel()->tapButtonAtIndex(0);
+    if (chat->presentedViewController()) chat->dismissViewControllerAnimated(false);
+    settle();
+    closePanel();
+  }
+}
+
+// A library of two hundred pictures is read while the main loop keeps
+// turning: its thumbnails are the library's own, made off the main thread.
+TEST_F(ChatMedia, ALargeLibraryIsReadWithoutHoldingTheMainLoop) {
+  const auto png = Image::filled(Color::rgb255(30, 90, 160), Size{160, 120}, 1)->pngData();
+  for (int i = 0; i < 200; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "big%03d.png", i);
+    ASSERT_TRUE(platform::writeFileAtomically(library / name, *png));
+  }
+  open(peerId());
+  ASSERT_TRUE(tap(*chat->picButton()));
+  View* album = nullptr;
+  for (const auto& sub : chat->addScrollview()->subviews()) {
+    if (dynamic_cast<Button*>(sub.get()) && sub->tag == 0) album = sub.get();
+  }
+  ASSERT_TRUE(album && tap(*album));
+  // The tap came back at once: the picker is not there yet.
+  EXPECT_EQ(chat->presentedViewController(), nullptr);
+  int turns = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!chat->presentedViewController() && std::chrono::steady_clock::now() < deadline) {
+    platform::RunLoop::main().post([&turns] { ++turns; });
+    platform::RunLoop::main().runUntilIdle();
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  ASSERT_NE(chat->presentedViewController(), nullptr) << "waited for the picker of 200 pictures";
+  EXPECT_GT(turns, 1);
+  settle();
+  auto* nav = dynamic_cast<NavigationController*>(chat->presentedViewController());
+  ASSERT_TRUE(nav);
+  auto* picker = dynamic_cast<fileassistant::KRVShareThumbController*>(nav->viewControllers().front().get());
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->zelmAssets().size(), 200u);
+  chat->dismissViewControllerAnimated(false);
+  settle();
+  closePanel();
 }
 
 TEST_F(ChatMedia, AnUploadStoppedWhileItsTokenIsAskedForIsNeitherUploadedNorCommitted) {
@@ -503,8 +677,8 @@ TEST_F(ChatMedia, AFailedPictureUploadGoesAgainFromItsFailureMark) {
   files().setUploadStatus(500);
   auto* picker = openAlbum();
   ASSERT_NE(picker, nullptr);
-  ASSERT_TRUE(tap(*picker->grid()->viewWithTag(fileassistant::KRVShareThumbController::kThumbTagBase)));
-  ASSERT_TRUE(tap(*picker->sendButton()));
+  ASSERT_TRUE(tickThumb(*picker, 0));
+  ASSERT_TRUE(tap(*picker->sendbutton()));
   ASSERT_TRUE(pumpUntil([&] { return lastRecord() && lastRecord()->send_flag.get() == 3; }));
   settle();
   EXPECT_TRUE(sentOfType(1).empty());
@@ -935,7 +1109,7 @@ TEST_F(ChatMedia, AReceivedPictureFetchesItsSmallPictureAndAFailedFetchLeavesNoF
   ASSERT_GE(index, 0);
   chat->onClickImage(index);
   settle();
-  EXPECT_NE(dynamic_cast<fileassistant::VistelViewController*>(topScreen()), nullptr);
+  EXPECT_NE(dynamic_cast<fileassistant::TrevikViewController*>(topScreen()), nullptr);
 }
 
 TEST_F(ChatMedia, AMassConversationsGalleryListsThePicturesOfTheMassStore) {
@@ -961,7 +1135,7 @@ TEST_F(ChatMedia, AMassConversationsGalleryListsThePicturesOfTheMassStore) {
   ASSERT_EQ(chat->networkImagesArr().size(), 2u);
   EXPECT_NE(chat->networkImagesArr()[0].find("masspic1"), std::string::npos);
   EXPECT_NE(chat->networkThumbnailImagesArr()[1].find("masspic2"), std::string::npos);
-  auto* gallery = dynamic_cast<fileassistant::VistelViewController*>(topScreen());
+  auto* gallery = dynamic_cast<fileassistant::TrevikViewController*>(topScreen());
   ASSERT_NE(gallery, nullptr);
   EXPECT_EQ(gallery->currentIndex(), 1);
   navigation().popViewControllerAnimated(false);

@@ -5,12 +5,15 @@
 // the server, the manual directory refresh).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 #include <fstream>
 
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_view_controller.h"
-#include "FileAssistant/vistel_view_controller.h"
+#include "FileAssistant/trevik_view_controller.h"
 #include "imserver/commands.h"
 #include "org/chat_background_view_controller.h"
 #include "org/font_size_setting_view_controller.h"
@@ -439,14 +442,19 @@ TEST_F(ImSettings, ALibraryPictureConfirmedInTheGalleryBecomesTheBackground) {
     ASSERT_EQ(picker->listedAssets().size(), 1u);
     ASSERT_TRUE(picker->pickAsset(picker->listedAssets()[0]));
     settle();
-    auto* gallery = dynamic_cast<fileassistant::VistelViewController*>(picker->topViewController());
+    auto* gallery = dynamic_cast<fileassistant::TrevikViewController*>(picker->topViewController());
     ASSERT_TRUE(gallery);
     EXPECT_EQ(topScreen(), gallery);
     EXPECT_EQ(fs::path(choice->preImageFullPath()), folder / c.waiting);
     EXPECT_TRUE(fs::exists(choice->preImageFullPath()));
     EXPECT_TRUE(gallery->is_from_chatbackgroud());
     EXPECT_EQ(gallery->title(), "");
-    EXPECT_TRUE(gallery->isLoaded(0));
+    // The local picture is read on a thread of its own.
+    for (int i = 0; i < 5000 && !gallery->isLoaded(0); ++i) {
+      settle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(gallery->isLoaded(0)) << "waited for the picked picture";
     auto use = gallery->navigationItem().rightBarButtonItem();
     ASSERT_TRUE(use);
     EXPECT_EQ(use->title, "使用");

@@ -3,7 +3,14 @@
 // contact star), and the chat it hands over.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <filesystem>
+
 #include "Conv/talk_session_view_controller.h"
+#include "util/StringUtil.h"
+#include "platform/ui/image.h"
+#include "FileAssistant/trevik_view_controller.h"
 #include "imserver/commands.h"
 #include "org/new_org_view_controller.h"
 #include "org/user_info_view_controller.h"
@@ -13,12 +20,14 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "session/session_services.h"
+#include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "store/directory/directory_conn.h"
 #include "store/records/emp.h"
 #include "store/side/user_data_dao.h"
 #include "support/screen_fixture.h"
 #include "util/ui/KRVLoadingView.h"
+#include "util/ui/UserTipsUtil.h"
 
 using namespace platform::ui;
 
@@ -88,7 +97,7 @@ TEST_F(ProfileCard, PhoneMobileAndMailRowsActOnTheirValues) {
   sheet->tapButtonAtIndex(1);  // a text message
   ASSERT_TRUE(tapRow(card->personTable(), IndexPath{1, 5}));
   EXPECT_EQ(Application::shared().openedURLs(),
-            (std::vector<std::string>{"tel://5550", "sms://13800000002", "mailto:alice@example.com"}));
+            (std::vector<std::string>{"tel:5550", "sms://13800000002", "mailto:alice@example.com"}));
 
   struct Split {
     const char* tel;
@@ -118,6 +127,87 @@ TEST_F(ProfileCard, TheStarAddsAndRemovesACommonContactOnTheServersWord) {
   ASSERT_TRUE(pumpUntil([&] { return !user->isCommonEmp(1002); }));
   settle();
   EXPECT_EQ(card->starView().accessibilityLabel, "addContact");
+}
+
+// The loading indicator is shared by every screen: a card leaves it to the
+// screen it belongs to, whatever user-info or user-data answer passes by.
+TEST_F(ProfileCard, AnswersMeantForAnotherScreenLeaveTheLoadingIndicatorUp) {
+  auto card = openCard(0);
+  auto& indicator = KRVLoadingView::currentIndicator();
+  struct Notice {
+    const char* name;
+    int cmdId;
+    int empId;
+  } notices[] = {
+      {"GETUSERINFO_NOTIFICATION", 25, 1003},  // another employee's details
+      {"GETUSERINFO_NOTIFICATION", 26, 0},     // a request this card did not send
+      {"UPDATE_USER_DATA_NOTIFICATION", 200, 0},
+      {"UPDATE_USER_DATA_NOTIFICATION", 202, 0},
+  };
+  for (const auto& n : notices) {
+    SCOPED_TRACE(std::string(n.name) + " " + std::to_string(n.cmdId));
+    UserTipsUtil::showLoadingView("another screen waits");
+    session::postImNotification(n.name, n.cmdId, {{"EMP_ID", n.empId}});
+    settle();
+    EXPECT_TRUE(indicator.isShowing());
+    indicator.hiddenForcibly(true);
+  }
+  // The card's own star answer takes it away.
+  card->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return UserDataDAO::getDatabase()->isCommonEmp(1002); }));
+  settle();
+  EXPECT_FALSE(indicator.isShowing());
+  if (auto alert = ModalPanel::frontPanel()) alert->tapButtonAtIndex(0);
+  card->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return !UserDataDAO::getDatabase()->isCommonEmp(1002); }));
+  settle();
+}
+
+// The head picture opens the big one in the viewer; a head picture never
+// stored opens nothing.
+TEST_F(ProfileCard, TheHeadPictureOpensTheBigOneInTheViewer) {
+  auto emp = OrvixDAO::getDatabase()->getEmpInfo("1002");
+  emp->info_flag = true;
+  emp->permission = std::make_shared<PermissionModel>();
+  auto root = std::make_shared<ViewController>();
+  showRoot(root);
+  struct Case {
+    const char* name;
+    bool big;
+    bool opens;
+  } cases[] = {{"no picture stored", false, false}, {"the big picture stored", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string big = StringUtil::getBigLogoFilePathByAndLogo("1002", emp->emp_logo());
+    std::filesystem::create_directories(std::filesystem::path(big).parent_path());
+    if (c.big) {
+      std::ofstream(big, std::ios::binary) << *Image::filled(Color::rgb255(1, 2, 3), Size{90, 120})->pngData();
+    } else {
+      std::filesystem::remove(big);
+      std::filesystem::remove(StringUtil::getLogoFilePathByAndLogo("1002", emp->emp_logo()));
+    }
+    auto card = std::make_shared<UserInfoViewController>();
+    card->setEmp(emp);
+    navigation().pushViewController(card, false);
+    settle();
+    auto cell = card->personTable().cellForRowAtIndexPath(IndexPath{0, 0});
+    ASSERT_TRUE(cell);
+    View* portrait = nullptr;
+    for (auto& sub : cell->contentView().subviews()) {
+      if (sub->accessibilityLabel == "portrait") portrait = sub.get();
+    }
+    ASSERT_TRUE(portrait);
+    ASSERT_TRUE(tap(*portrait));
+    settle();
+    auto* viewer = dynamic_cast<fileassistant::TrevikViewController*>(topScreen());
+    EXPECT_EQ(viewer != nullptr, c.opens);
+    if (viewer) {
+      EXPECT_EQ(card->preImageFullPath(), big);
+      EXPECT_EQ(viewer->numberOfPhotos(), 1);
+    }
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
 }
 
 TEST_F(ProfileCard, SendFromTheContactsTabHandsTheChatOver) {

@@ -21,7 +21,7 @@
 #include "FileAssistant/audio_play_for_ios6.h"
 #include "FileAssistant/look_file_view_controller.h"
 #include "FileAssistant/transfer/transfer_urls.h"
-#include "FileAssistant/vistel_view_controller.h"
+#include "FileAssistant/trevik_view_controller.h"
 #include "platform/audio_session.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
@@ -90,7 +90,7 @@ std::string galleryPictureUrl(const std::string& key, bool small) {
 }  // namespace
 
 // What the chat's transfers and the gallery see of the history screen.
-struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::VistelPhotoSource {
+struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::TrevikViewControllerDelegate {
   explicit Media(ChatHistoryView& s) : screen(s), transfers(*this) {}
 
   std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override {
@@ -159,16 +159,19 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Vi
     screen.chatTableView_->reloadData();
   }
 
-  // VistelPhotoSource
-  int numberOfPhotosForPhotoGallery(fileassistant::VistelViewController& gallery) override {
+  // TrevikViewControllerDelegate
+  int numberOfPhotosForPhotoGallery(fileassistant::TrevikViewController& gallery) override {
     return networkGallery.lock().get() == &gallery ? static_cast<int>(screen.networkImagesArr_.size()) : 0;
   }
-  std::string photoGalleryUrlForPhotoSizeAtIndex(fileassistant::VistelViewController&, int size, int index) override {
+  int photoGallerySourceTypeForPhotoAtIndex(fileassistant::TrevikViewController&, int) override {
+    return fileassistant::kTrevikPhotoSourceNetwork;
+  }
+  std::string photoGalleryUrlForPhotoSizeAtIndex(fileassistant::TrevikViewController&, int size, int index) override {
     const auto& list = size == 0 ? screen.networkThumbnailImagesArr_ : screen.networkImagesArr_;
     if (index < 0 || index >= static_cast<int>(list.size())) return "";
     return list[static_cast<size_t>(index)];
   }
-  std::string photoGalleryClickOnBackBtn(fileassistant::VistelViewController&) override {
+  std::string photoGalleryClickOnBackBtn(fileassistant::TrevikViewController&) override {
     screen.chatTableView_->reloadData();
     return "";
   }
@@ -681,7 +684,7 @@ void ChatHistoryView::enterLargePhotoesViewWithCurrentConvRecord(const ConvRecor
       if (r) add(*r);
     }
   }
-  auto gallery = std::make_shared<fileassistant::VistelViewController>(&m, start);
+  auto gallery = std::make_shared<fileassistant::TrevikViewController>(&m, start);
   m.networkGallery = gallery;
   if (auto* nav = navigationController()) nav->pushViewController(gallery, true);
 }

@@ -31,7 +31,7 @@ class View;
 enum class GestureState;
 }
 namespace fileassistant {
-class VistelViewController;
+class TrevikViewController;
 }
 
 namespace conv {

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <thread>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -28,6 +30,20 @@ fs::path& folderSetting() {
 AuthorizationStatus& statusSetting() {
   static AuthorizationStatus status = AuthorizationStatus::Authorized;
   return status;
+}
+AuthorizationStatus& requestAnswerSetting() {
+  static AuthorizationStatus answer = AuthorizationStatus::Authorized;
+  return answer;
+}
+
+// The thumbnails the library keeps, by file and its modification time.
+struct ThumbnailStore {
+  std::mutex mutex;
+  std::map<std::string, std::pair<fs::file_time_type, ImagePtr>> byFile;
+};
+ThumbnailStore& thumbnailStore() {
+  static ThumbnailStore* store = new ThumbnailStore();  // threads may still read it at exit
+  return *store;
 }
 
 std::string lower(std::string s) {
@@ -110,11 +126,22 @@ ImagePtr Asset::fullScreenImage() const {
 }
 
 ImagePtr Asset::thumbnail() const {
+  std::error_code ec;
+  const fs::file_time_type stamp = fs::last_write_time(path_, ec);
+  ThumbnailStore& store = thumbnailStore();
+  {
+    std::lock_guard<std::mutex> lock(store.mutex);
+    auto it = store.byFile.find(path_.string());
+    if (it != store.byFile.end() && it->second.first == stamp) return it->second.second;
+  }
   ImagePtr full = fullResolutionImage();
   if (!full) return nullptr;
   int side = std::min(full->pixelWidth(), full->pixelHeight());
   ImagePtr square = full->cropped(Rect((full->pixelWidth() - side) / 2, (full->pixelHeight() - side) / 2, side, side));
-  return square ? square->scaledTo(Size{kThumbnailPoints, kThumbnailPoints}, Screen::scale()) : nullptr;
+  ImagePtr thumb = square ? square->scaledTo(Size{kThumbnailPoints, kThumbnailPoints}, Screen::scale()) : nullptr;
+  std::lock_guard<std::mutex> lock(store.mutex);
+  store.byFile[path_.string()] = {stamp, thumb};
+  return thumb;
 }
 
 ImagePtr Asset::aspectRatioThumbnail() const {
@@ -171,6 +198,27 @@ void AssetsLibrary::setAuthorizationStatus(AuthorizationStatus status) {
   statusSetting() = status;
 }
 
+void AssetsLibrary::setAccessRequestAnswer(AuthorizationStatus answer) {
+  std::lock_guard<std::mutex> lock(stateMutex());
+  requestAnswerSetting() = answer;
+}
+
+namespace {
+// The question the device asks once: the user's answer becomes the status.
+AuthorizationStatus askWhenNotDetermined() {
+  std::lock_guard<std::mutex> lock(stateMutex());
+  if (statusSetting() == AuthorizationStatus::NotDetermined) statusSetting() = requestAnswerSetting();
+  return statusSetting();
+}
+}  // namespace
+
+void AssetsLibrary::requestAuthorization(std::function<void(AuthorizationStatus)> done) {
+  RunLoop::main().post([done = std::move(done)] {
+    const AuthorizationStatus status = askWhenNotDetermined();
+    if (done) done(status);
+  });
+}
+
 std::vector<AssetsGroupPtr> AssetsLibrary::readGroups(unsigned types) {
   std::vector<AssetsGroupPtr> out;
   fs::path root = libraryFolder();
@@ -200,19 +248,31 @@ std::vector<AssetsGroupPtr> AssetsLibrary::readGroups(unsigned types) {
 }
 
 void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, FailureBlock failure) {
-  RunLoop::main().post([types, block = std::move(block), failure = std::move(failure)] {
-    if (!accessAllowed()) {
-      if (failure) failure(deniedError());
-      return;
+  std::thread([types, block = std::move(block), failure = std::move(failure)]() mutable {
+    askWhenNotDetermined();
+    std::vector<AssetsGroupPtr> groups;
+    if (accessAllowed()) {
+      groups = readGroups(types);
+      for (const auto& g : groups) {
+        g->enumerateAssets([](const AssetPtr& a, int, bool&) {
+          if (a) a->thumbnail();
+        });
+      }
     }
-    if (!block) return;
-    bool stop = false;
-    for (const auto& g : readGroups(types)) {
-      block(g, stop);
-      if (stop) return;
-    }
-    block(nullptr, stop);
-  });
+    RunLoop::main().post([groups = std::move(groups), block = std::move(block), failure = std::move(failure)] {
+      if (!accessAllowed()) {
+        if (failure) failure(deniedError());
+        return;
+      }
+      if (!block) return;
+      bool stop = false;
+      for (const auto& g : groups) {
+        block(g, stop);
+        if (stop) return;
+      }
+      block(nullptr, stop);
+    });
+  }).detach();
 }
 
 void AssetsLibrary::assetForURL(const std::string& url, std::function<void(const AssetPtr&)> result,
@@ -237,6 +297,27 @@ void AssetsLibrary::assetForURL(const std::string& url, std::function<void(const
 }
 
 namespace {
+// A free name after the ones in the saved photos ("zz_" sorts last).
+fs::path newRollFile(const fs::path& root, const char* kind, const std::string& ext) {
+  static std::atomic<int> serial{0};
+  std::error_code ec;
+  fs::path target;
+  do {
+    char name[32];
+    std::snprintf(name, sizeof name, "zz_%s_%05d", kind, ++serial);
+    target = root / (name + ext);
+  } while (fs::exists(target, ec));
+  return target;
+}
+
+std::string rollUrlOf(const fs::path& root, const fs::path& target) {
+  std::string url;
+  for (const auto& a : assetsIn(root, "")) {
+    if (a->path() == target) url = a->url();
+  }
+  return url;
+}
+
 // Stores the bytes as a new picture after the ones in the saved photos and
 // answers its URL, or the error.
 void saveToRoll(const std::string& bytes, const std::string& ext, const AssetsLibrary::WriteDone& done) {
@@ -249,13 +330,7 @@ void saveToRoll(const std::string& bytes, const std::string& ext, const AssetsLi
   if (root.empty() || !fs::is_directory(root, ec) || !Image::decode(bytes)) {
     return fail(MediaError{kAssetsLibraryErrorDomain, kAssetsLibraryWriteFailedError, "Write failed"});
   }
-  static std::atomic<int> serial{0};
-  fs::path target;
-  do {
-    char name[32];
-    std::snprintf(name, sizeof name, "zz_saved_%05d", ++serial);
-    target = root / (name + ext);
-  } while (fs::exists(target, ec));
+  const fs::path target = newRollFile(root, "saved", ext);
   {
     std::ofstream out(target, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -265,11 +340,7 @@ void saveToRoll(const std::string& bytes, const std::string& ext, const AssetsLi
       return fail(MediaError{kAssetsLibraryErrorDomain, kAssetsLibraryWriteFailedError, "Write failed"});
     }
   }
-  std::string url;
-  for (const auto& a : assetsIn(root, "")) {
-    if (a->path() == target) url = a->url();
-  }
-  if (done) done(url, nullptr);
+  if (done) done(rollUrlOf(root, target), nullptr);
 }
 }  // namespace
 
@@ -279,6 +350,32 @@ void AssetsLibrary::writeImageFileToSavedPhotosAlbum(const fs::path& file, Write
     std::ostringstream bytes;
     bytes << in.rdbuf();
     saveToRoll(bytes.str(), lower(file.extension().string()), done);
+  });
+}
+
+bool AssetsLibrary::videoAtPathIsCompatibleWithSavedPhotosAlbum(const fs::path& file) {
+  std::error_code ec;
+  return kindOf(file) == AssetType::Video && fs::is_regular_file(file, ec);
+}
+
+void AssetsLibrary::writeVideoAtPathToSavedPhotosAlbum(const fs::path& file, WriteDone done) {
+  RunLoop::main().post([file, done = std::move(done)] {
+    auto fail = [&] {
+      MediaError e{kAssetsLibraryErrorDomain, kAssetsLibraryWriteFailedError, "Write failed"};
+      if (done) done("", &e);
+    };
+    if (!accessAllowed()) {
+      MediaError e = deniedError();
+      if (done) done("", &e);
+      return;
+    }
+    fs::path root = AssetsLibrary::libraryFolder();
+    std::error_code ec;
+    if (root.empty() || !fs::is_directory(root, ec) || !videoAtPathIsCompatibleWithSavedPhotosAlbum(file)) return fail();
+    const fs::path target = newRollFile(root, "video", lower(file.extension().string()));
+    fs::copy_file(file, target, ec);
+    if (ec) return fail();
+    if (done) done(rollUrlOf(root, target), nullptr);
   });
 }
 

@@ -63,7 +63,8 @@ class Asset {
   ImagePtr fullResolutionImage() const;
   // Fitted into the screen's size.
   ImagePtr fullScreenImage() const;
-  // A square of 75 points, the picture's middle filling it.
+  // A square of 75 points, the picture's middle filling it; made once per
+  // picture file and kept by the library.
   ImagePtr thumbnail() const;
   // The picture's proportions, 75 points on its longer side.
   ImagePtr aspectRatioThumbnail() const;
@@ -110,12 +111,21 @@ class AssetsLibrary {
   // Access to the library; Authorized unless a test or setting denies it.
   static AuthorizationStatus authorizationStatus();
   static void setAuthorizationStatus(AuthorizationStatus status);
+  // What the user answers when the device asks for access (the status is
+  // not determined yet): Authorized unless a test says otherwise.
+  static void setAccessRequestAnswer(AuthorizationStatus answer);
+  // Asks the user when the status is not determined (the answer becomes the
+  // status); answers the status on the main run loop.
+  static void requestAuthorization(std::function<void(AuthorizationStatus)> done);
 
   using GroupBlock = std::function<void(const AssetsGroupPtr& group, bool& stop)>;
   using FailureBlock = std::function<void(const MediaError&)>;
   // Posts to the main run loop: the block for every group of the types (the
   // saved photos first, then the albums by name), then once with no group.
-  // Without access, the failure block with the denied error instead.
+  // The library reads its folder and readies the thumbnails off the main
+  // thread first, as the device keeps them ready. A status not determined
+  // yet asks the user first; without access, the failure block with the
+  // denied error instead.
   void enumerateGroupsWithTypes(unsigned types, GroupBlock block, FailureBlock failure);
   // The asset of a URL this library gave, on the main run loop (nothing
   // when it is gone).
@@ -127,6 +137,11 @@ class AssetsLibrary {
   void writeImageFileToSavedPhotosAlbum(const std::filesystem::path& file, WriteDone done);
   // The same for a picture in memory (a photo just taken), stored as PNG.
   void writeImageToSavedPhotosAlbum(ImagePtr image, WriteDone done);
+  // A video file the saved photos can hold (an existing .mov, .mp4 or .m4v).
+  static bool videoAtPathIsCompatibleWithSavedPhotosAlbum(const std::filesystem::path& file);
+  // Copies the video into the saved photos and answers its URL on the main
+  // run loop.
+  void writeVideoAtPathToSavedPhotosAlbum(const std::filesystem::path& file, WriteDone done);
 
   // The groups as they are in the folder now (synchronous, for callers on
   // the main thread that need no answer later).

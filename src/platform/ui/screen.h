@@ -52,6 +52,8 @@ class ScopedScreenSize {
   Size saved_;
 };
 
+enum class UserInterfaceIdiom { Phone, Pad };
+
 class Device {
  public:
   static Device& current();
@@ -64,6 +66,16 @@ class Device {
   // True when systemVersion is earlier than major.minor (numbers compared
   // part by part: "6.1.3" is before 7.0, "7.0.4" is not).
   bool systemVersionBefore(int major, int minor = 0) const;
+
+  // Whether the device answers the interface-idiom question at all (false:
+  // a device too old to, taken for a phone).
+  bool respondsToUserInterfaceIdiom = true;
+  // A model naming an iPad answers the tablet idiom.
+  UserInterfaceIdiom userInterfaceIdiom() const {
+    return model.find("iPad") != std::string::npos ? UserInterfaceIdiom::Pad : UserInterfaceIdiom::Phone;
+  }
+  // A tablet: a device that answers the question with the tablet idiom.
+  bool isTablet() const { return respondsToUserInterfaceIdiom && userInterfaceIdiom() == UserInterfaceIdiom::Pad; }
 };
 
 }  // namespace platform::ui

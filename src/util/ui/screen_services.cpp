@@ -27,7 +27,7 @@ void ScreenServices::downloadUserLogo(const std::string& empId, const std::strin
 }
 
 void ScreenServices::callNumber(const std::string& number) {
-  platform::ui::Application::shared().openURL("tel://" + number);
+  platform::ui::Application::shared().openURL("tel:" + number);
 }
 
 std::shared_ptr<ScreenServices> screenServices() {

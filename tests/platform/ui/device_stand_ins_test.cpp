@@ -3,6 +3,10 @@
 // picker and the picker view.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -59,6 +63,19 @@ class DeviceTest : public UiTest {
   std::shared_ptr<ViewController> host_;
 };
 
+namespace {
+// The library answers from its own thread onto the main loop.
+bool pumpUntilTrue(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    platform::RunLoop::main().runUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  platform::RunLoop::main().runUntilIdle();
+  return done();
+}
+}  // namespace
+
 TEST_F(DeviceTest, PhotoLibraryListsTheFolderOnTheMainLoop) {
   AssetsLibrary library;
   Log seen;
@@ -80,7 +97,7 @@ TEST_F(DeviceTest, PhotoLibraryListsTheFolderOnTheMainLoop) {
       },
       {});
   EXPECT_TRUE(seen.empty());  // the answer comes on the main loop
-  pump();
+  ASSERT_TRUE(pumpUntilTrue([&] { return !seen.empty(); })) << "waited for the library's groups";
   EXPECT_EQ(seen, (Log{"Camera Roll 2", "Trip 1", "done"}));
   ASSERT_EQ(photos.size(), 2u);
   EXPECT_EQ(photos[0]->fileName(), "a.jpg");
@@ -142,7 +159,7 @@ TEST_F(DeviceTest, SavedPictureJoinsTheRollAndDeniedAccessFails) {
   bool listed = false;
   library.enumerateGroupsWithTypes(kAssetsGroupSavedPhotos, [&](const AssetsGroupPtr&, bool&) { listed = true; },
                                    [&](const MediaError& e) { codes.push_back(e.code); });
-  pump();
+  ASSERT_TRUE(pumpUntilTrue([&] { return listed || !codes.empty(); })) << "waited for the library's refusal";
   EXPECT_FALSE(listed);
   EXPECT_EQ(codes, (std::vector<int>{kAssetsLibraryAccessUserDeniedError}));
   EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary));

@@ -1,4 +1,4 @@
-#include "FileAssistant/directory_watcher.h"
+#include "util/DirectoryWatcher.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/run_loop.h"
+#include "platform/current_run_loop.h"
 
 // What the reading thread shares with the watcher: whether the watch still
 // stands, whether a call already waits on the run loop, and whom to tell.
@@ -58,7 +58,7 @@ bool DirectoryWatcher::startMonitoringDirectory(const std::string& path) {
   shared_ = std::make_shared<Shared>();
   shared_->owner = this;
   std::shared_ptr<Shared> s = shared_;
-  platform::RunLoop* loop = &platform::RunLoop::main();
+  platform::RunLoop* loop = &platform::currentRunLoop();
   reader_ = std::thread([s, fd, wake, loop] {
     pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
     alignas(inotify_event) char buffer[4096];

@@ -29,7 +29,8 @@ class DirectoryWatcher {
   DirectoryWatcher(const DirectoryWatcher&) = delete;
   DirectoryWatcher& operator=(const DirectoryWatcher&) = delete;
 
-  // Starts watching; this watcher on success, nullptr when the path is
+  // Starts watching; changes reach the delegate on the run loop of the
+  // calling thread. This watcher on success, nullptr when the path is
   // empty, the delegate is missing, the folder cannot be watched or a watch
   // already runs. The delegate is not owned; it outlives the watch.
   DirectoryWatcher* watchFolderWithPathWitchDelegate(const std::string& path, DirectoryWatcherDelegate* delegate);

@@ -1,12 +1,17 @@
 // The received-files folder watcher: entries added, removed or renamed reach
-// the delegate on the main run loop; wrong arguments start nothing.
+// the delegate on the run loop of the thread that started the watch; a
+// file's content or a sub-folder's entries do not; wrong arguments start
+// nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <thread>
 
-#include "FileAssistant/directory_watcher.h"
+#include "util/DirectoryWatcher.h"
 #include "platform/run_loop.h"
 #include "support/test_support.h"
 
@@ -82,6 +87,68 @@ TEST(DirectoryWatcherTest, BadArgumentsOrASecondStartWatchNothingNew) {
   watcher.invalidate();
   watcher.invalidate();
   EXPECT_FALSE(watcher.isWatching());
+}
+
+TEST(DirectoryWatcherTest, ContentChangesAndSubFolderEntriesAreNotReported) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir / "kept.txt", "x");
+  fs::create_directory(dir / "sub");
+  Counter counter;
+  DirectoryWatcher watcher;
+  ASSERT_EQ(watcher.watchFolderWithPathWitchDelegate(dir.str(), &counter), &watcher);
+  {
+    std::ofstream out(dir / "kept.txt", std::ios::app);
+    out << "more";
+  }
+  testsupport::writeFile(dir / "sub" / "inner.txt", "y");
+  // A later entry of the folder itself proves the earlier changes had their
+  // chance to be reported: the queue delivers in order.
+  testsupport::writeFile(dir / "marker.txt", "z");
+  ASSERT_TRUE(pumpUntil([&] { return counter.calls > 0; })) << "waited for the marker file's change";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(counter.calls, 1);
+}
+
+TEST(DirectoryWatcherTest, ChangesReachTheLoopOfTheThreadThatStartedTheWatch) {
+  testsupport::TempDir dir;
+  struct OnThread : DirectoryWatcherDelegate {
+    std::atomic<int> calls{0};
+    std::thread::id seenOn;
+    void directoryDidChange(DirectoryWatcher&) override {
+      seenOn = std::this_thread::get_id();
+      ++calls;
+    }
+  } delegate;
+  std::promise<std::thread::id> started;
+  std::atomic<bool> quit{false};
+  std::atomic<bool> mainRan{false};
+  std::thread worker([&] {
+    platform::RunLoop loop;
+    loop.runUntilIdle();  // makes this loop the thread's own
+    DirectoryWatcher watcher;
+    const bool ok = watcher.watchFolderWithPathWitchDelegate(dir.str(), &delegate) == &watcher;
+    started.set_value(ok ? std::this_thread::get_id() : std::thread::id());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!quit && std::chrono::steady_clock::now() < deadline) {
+      loop.runUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    watcher.invalidate();
+  });
+  const std::thread::id workerId = started.get_future().get();
+  ASSERT_NE(workerId, std::thread::id()) << "the watch did not start on the worker";
+  platform::RunLoop::main().post([&] { mainRan = true; });
+  testsupport::writeFile(dir / "a.txt", "x");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (delegate.calls == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  quit = true;
+  worker.join();
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_GT(delegate.calls.load(), 0) << "waited for the worker's loop to report the new file";
+  EXPECT_EQ(delegate.seenOn, workerId);
+  EXPECT_TRUE(mainRan);
 }
 
 }  // namespace

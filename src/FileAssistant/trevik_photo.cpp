@@ -1,0 +1,266 @@
+#include "FileAssistant/trevik_photo.h"
+
+#include <filesystem>
+
+#include "platform/atomic_file.h"
+#include "platform/bundle.h"
+#include "platform/dispatch_queue.h"
+#include "platform/run_loop.h"
+#include "platform/ui/application.h"
+#include "util/LogUtil.h"
+#include "util/StringUtil.h"
+#include "util/http_fetch.h"
+#include "util/http_stream.h"
+#include "util/safe_path.h"
+#include "util/ui/ImageUtil.h"
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+namespace fileassistant {
+
+namespace {
+
+constexpr double kLongestCachedSide = 1280;
+
+// Every viewer's downloads, one after another on one thread of their own,
+// and the local file reads on another: a fast pager queues them, it never
+// starts a thread per picture.
+platform::SerialQueue& galleryDownloads() {
+  static auto* queue = new platform::SerialQueue("gallery downloads");  // outlives the screens
+  return *queue;
+}
+platform::SerialQueue& galleryFileReads() {
+  static auto* queue = new platform::SerialQueue("gallery file reads");
+  return *queue;
+}
+
+}  // namespace
+
+TrevikPhoto::TrevikPhoto(bool network, std::string thumb, std::string full, TrevikPhotoDelegate* d)
+    : delegate(d), use_network_(network) {
+  thumb_.source = std::move(thumb);
+  full_.source = std::move(full);
+}
+
+TrevikPhoto::~TrevikPhoto() {
+  for (Size_* s : {&thumb_, &full_}) {
+    if (s->running) *s->running = true;
+  }
+}
+
+std::shared_ptr<TrevikPhoto> TrevikPhoto::initWithThumbnailUrlFullsizeUrl(std::string thumbUrl, std::string fullsizeUrl,
+                                                                          TrevikPhotoDelegate* delegate) {
+  return std::shared_ptr<TrevikPhoto>(new TrevikPhoto(true, std::move(thumbUrl), std::move(fullsizeUrl), delegate));
+}
+
+std::shared_ptr<TrevikPhoto> TrevikPhoto::initWithThumbnailPathFullsizePath(std::string thumbPath,
+                                                                            std::string fullsizePath,
+                                                                            TrevikPhotoDelegate* delegate) {
+  return std::shared_ptr<TrevikPhoto>(new TrevikPhoto(false, std::move(thumbPath), std::move(fullsizePath), delegate));
+}
+
+std::string TrevikPhoto::cachePathForUrl(const std::string& url, bool small) {
+  // The key comes from the service: made a plain file name before it names
+  // a file.
+  const std::string key = util::safeFileComponent(StringUtil::getKeyStrOfPicUrl(url));
+  return (fs::path(StringUtil::newRcvFilePath()) / ((small ? "small" : "") + key + ".png")).string();
+}
+
+Size TrevikPhoto::cachedSizeFor(Size picture) {
+  const double longer = std::max(picture.width, picture.height);
+  if (longer <= kLongestCachedSide || longer <= 0) return picture;
+  const double k = kLongestCachedSide / longer;
+  return Size{picture.width * k, picture.height * k};
+}
+
+ImagePtr TrevikPhoto::localImage(bool full) {
+  Size_& s = full ? full_ : thumb_;
+  if (s.cacheName.empty()) s.cacheName = fs::path(cachePathForUrl(s.source, !full)).filename().string();
+  if (!s.image) {
+    const fs::path file = fs::path(StringUtil::newRcvFilePath()) / s.cacheName;
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) s.image = Image::fromFile(file);
+  }
+  return s.image;
+}
+
+ImagePtr TrevikPhoto::getLocalThumbImage() { return localImage(false); }
+ImagePtr TrevikPhoto::getLocalFullImage() { return localImage(true); }
+
+void TrevikPhoto::loadThumbnail() { load(false); }
+void TrevikPhoto::loadFullsize() { load(true); }
+void TrevikPhoto::unloadThumbnail() { unload(false); }
+void TrevikPhoto::unloadFullsize() { unload(true); }
+
+void TrevikPhoto::unload(bool full) {
+  Size_& s = full ? full_ : thumb_;
+  if (s.running) *s.running = true;
+  s.running.reset();
+  s.loading = false;
+  s.loaded = false;
+  s.image.reset();
+  if (full) full_data_.clear();
+  networkIndicator();
+}
+
+void TrevikPhoto::networkIndicator() {
+  if (!thumb_.loading && !full_.loading) Application::shared().networkActivityIndicatorVisible = false;
+}
+
+void TrevikPhoto::load(bool full) {
+  Size_& s = full ? full_ : thumb_;
+  if (s.loading || s.loaded) return;
+  if (!use_network_) {
+    if (delegate) {
+      if (full) {
+        delegate->galleryPhotoWillLoadFullsizeFromPath(*this, s.source);
+      } else {
+        delegate->galleryPhotoWillLoadThumbnailFromPath(*this, s.source);
+      }
+    }
+    s.loading = true;
+    readFile(full);
+    return;
+  }
+  if (s.cacheName.empty()) s.cacheName = fs::path(cachePathForUrl(s.source, !full)).filename().string();
+  if (delegate) {
+    if (full) {
+      delegate->galleryPhotoWillLoadFullsizeFromUrl(*this, s.source);
+    } else {
+      delegate->galleryPhotoWillLoadThumbnailFromUrl(*this, s.source);
+    }
+  }
+  s.loading = true;
+  if (full) LogUtil::debug("_fullsizeUrl---------" + util::urlWithoutQuery(s.source));
+  download(full);
+}
+
+void TrevikPhoto::readFile(bool full) {
+  std::weak_ptr<TrevikPhoto> weak = weak_from_this();
+  const std::string path = (full ? full_ : thumb_).source;
+  galleryFileReads().async([weak, full, path] {
+    // The path itself, else the same path inside the application bundle.
+    std::error_code ec;
+    fs::path file = path;
+    if (path.empty() || !fs::is_regular_file(file, ec)) file = platform::Bundle::main().resourcePath() / path;
+    ImagePtr image = path.empty() ? nullptr : Image::fromFile(file);
+    platform::RunLoop::main().post([weak, full, image] {
+      auto self = weak.lock();
+      if (!self) return;
+      Size_& s = full ? self->full_ : self->thumb_;
+      if (!s.loading) return;  // unloaded meanwhile
+      s.image = image;
+      s.loaded = true;
+      s.loading = false;
+      if (!self->delegate) return;
+      if (full) {
+        self->delegate->galleryPhotoDidLoadFullsize(*self, image);
+      } else {
+        self->delegate->galleryPhotoDidLoadThumbnail(*self, image);
+      }
+    });
+  });
+}
+
+void TrevikPhoto::download(bool full) {
+  Size_& s = full ? full_ : thumb_;
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  s.running = stop;
+  std::weak_ptr<TrevikPhoto> weak = weak_from_this();
+  const std::string url = s.source;
+  const fs::path target = fs::path(StringUtil::newRcvFilePath()) / s.cacheName;
+  // Answers on the main loop while this very download is still the live one.
+  auto onMain = [weak, stop, full](std::function<void(TrevikPhoto&)> fn) {
+    platform::RunLoop::main().post([weak, stop, full, fn = std::move(fn)] {
+      auto self = weak.lock();
+      if (!self || *stop) return;
+      Size_& live = full ? self->full_ : self->thumb_;
+      if (live.running != stop) return;
+      fn(*self);
+    });
+  };
+  galleryDownloads().async([url, full, stop, onMain, target] {
+    if (*stop) return;
+    auto body = std::make_shared<std::string>();
+    util::HttpStreamResult result = util::httpStream(
+        url, kTimeoutSeconds,
+        [&](int status, int64_t expected) {
+          onMain([status, expected, full](TrevikPhoto& self) {
+            Size_& live = full ? self.full_ : self.thumb_;
+            live.status = status;
+            LogUtil::debug("[response statusCode]----------" + std::to_string(status));
+            Application::shared().networkActivityIndicatorVisible = true;
+            if (!full) return;
+            self.full_data_.clear();
+            self.expected_content_length_ = static_cast<int32_t>(expected);
+            if (self.delegate) self.delegate->galleryPhotoDidReceiveResponse(self, status, self.expected_content_length_);
+          });
+          return !*stop;
+        },
+        [&](const char* data, size_t size) {
+          body->append(data, size);
+          if (full) {
+            const auto received = static_cast<int32_t>(body->size());
+            onMain([received](TrevikPhoto& self) {
+              self.current_content_length_ = received;
+              if (self.delegate) self.delegate->galleryPhotoDidReceiveDataCurrentContentLength(self, received);
+            });
+          }
+          return !*stop;
+        });
+    if (*stop) return;
+    if (!result.answered) {
+      const std::string error = result.error;
+      onMain([full, error](TrevikPhoto& self) {
+        self.unload(full);
+        if (self.delegate) self.delegate->galleryPhotoDidFailWithError(self, &error);
+      });
+      return;
+    }
+    if (!full) {
+      // The thumbnail's bytes are kept as they came, whatever the status.
+      ImagePtr image = Image::decode(*body);
+      if (!platform::writeFileAtomically(target, *body)) LogUtil::debug("保存失败");
+      onMain([image](TrevikPhoto& self) {
+        self.thumb_.loading = false;
+        self.thumb_.loaded = true;
+        self.thumb_.image = image;
+        self.thumb_.running.reset();
+        self.networkIndicator();
+        if (self.delegate) self.delegate->galleryPhotoDidLoadThumbnail(self, image);
+      });
+      return;
+    }
+    if (result.status != 200) {
+      onMain([](TrevikPhoto& self) {
+        self.unload(true);
+        if (self.delegate) self.delegate->galleryPhotoDidFailWithError(self, nullptr);
+      });
+      return;
+    }
+    ImagePtr image = Image::decode(*body);
+    if (image) {
+      ImagePtr cached = image;
+      const Size limit = cachedSizeFor(image->size());
+      if (limit.width > 0 && limit.height > 0 && limit != image->size()) {
+        if (auto scaled = ImageUtil::scaledImageToSizeWithQuality(image, limit, 3)) cached = scaled;
+      }
+      auto jpeg = cached->jpegData(1.0);
+      if (!jpeg || !platform::writeFileAtomically(target, *jpeg)) LogUtil::debug("保存失败");
+    }
+    onMain([image](TrevikPhoto& self) {
+      self.full_.loading = false;
+      self.full_.loaded = true;
+      self.full_.image = image;
+      self.full_.running.reset();
+      self.full_data_.clear();
+      self.networkIndicator();
+      if (!self.delegate) return;
+      self.delegate->galleryPhotoDidFinishLoadingData(self);
+      if (self.delegate) self.delegate->galleryPhotoDidLoadFullsize(self, image);
+    });
+  });
+}
+
+}  // namespace fileassistant

@@ -1,0 +1,80 @@
+#include "session/received_files_watcher.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "platform/run_loop.h"
+#include "session/session_log.h"
+#include "session/session_notifications.h"
+#include "util/DirectoryWatcher.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+
+namespace session {
+
+namespace {
+
+constexpr int64_t kReceivedBytesPerMiB = 1048576;
+
+class ReceivedFilesWatch : public DirectoryWatcherDelegate {
+ public:
+  void directoryDidChange(DirectoryWatcher&) override { checkReceivedFilesSize(); }
+};
+
+// Main run loop only.
+struct WatchState {
+  ReceivedFilesWatch delegate;
+  std::unique_ptr<DirectoryWatcher> watcher;
+};
+
+WatchState& watchState() {
+  static WatchState* state = new WatchState();  // lives until exit, like the main loop
+  return *state;
+}
+
+void onMain(void (*fn)()) {
+  if (platform::isMainThread()) {
+    fn();
+  } else {
+    platform::RunLoop::main().post(fn);
+  }
+}
+
+}  // namespace
+
+void checkReceivedFilesSize() {
+  std::error_code ec;
+  std::filesystem::path folder = StringUtil::newRcvFilePath();
+  int64_t total = 0;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec)) total += static_cast<int64_t>(it->file_size(ec));
+  }
+  // Larger than the limit, not equal, warns.
+  if (total > UserDefaults::getMaxBufferSize() * kReceivedBytesPerMiB)
+    postNotification("com_tormi_orvix_im_storewarm");
+}
+
+void restartReceivedFilesWatcher() {
+  onMain([] {
+    WatchState& s = watchState();
+    if (s.watcher) s.watcher->invalidate();
+    s.watcher = std::make_unique<DirectoryWatcher>();
+    const std::string folder = StringUtil::newRcvFilePath();
+    if (!s.watcher->watchFolderWithPathWitchDelegate(folder, &s.delegate))
+      logf("received-files folder %s cannot be watched", folder.c_str());
+    s.delegate.directoryDidChange(*s.watcher);
+  });
+}
+
+void stopReceivedFilesWatcher() {
+  onMain([] {
+    WatchState& s = watchState();
+    if (s.watcher) s.watcher->invalidate();
+    s.watcher.reset();
+  });
+}
+
+}  // namespace session

@@ -1,0 +1,261 @@
+// The photo library's requests (scanned off the main thread, numbered,
+// the managers' own errors, saving into the album) and the picture grid
+// (rows by device, starting ticks, video durations, the hand-back order).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "FileAssistant/elc_image_picker_controller.h"
+#include "FileAssistant/photos_library_manager.h"
+#include "FileAssistant/zelm_asset_table_picker.h"
+#include "platform/atomic_file.h"
+#include "platform/run_loop.h"
+#include "platform/ui/assets_library.h"
+#include "platform/ui/button.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_picker_controller.h"
+#include "platform/ui/label.h"
+#include "support/screen_fixture.h"
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Answers : fileassistant::photosLibraryManagerDelegate {
+  std::vector<std::vector<fileassistant::WoALAssetPtr>> lists;
+  std::vector<MediaError> errors;
+  void photosLibraryManagerPictureInfo(fileassistant::photosLibraryManager&,
+                                       const std::vector<fileassistant::WoALAssetPtr>& items) override {
+    lists.push_back(items);
+  }
+  void photosLibraryManagerError(fileassistant::photosLibraryManager&, const MediaError& e) override {
+    errors.push_back(e);
+  }
+  size_t count() const { return lists.size() + errors.size(); }
+};
+
+class PicturePicker : public testsupport::ScreenFixture {
+ protected:
+  const std::string savedModel = Device::current().model;
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    library = home.path() / "photos";
+    fs::create_directories(library);
+    AssetsLibrary::setLibraryFolder(library);
+    AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
+  }
+  void TearDown() override {
+    Device::current().model = savedModel;
+    Device::current().respondsToUserInterfaceIdiom = true;
+    ImagePickerController::setCameraImageFile({});
+    AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
+    AssetsLibrary::setLibraryFolder({});
+    ScreenFixture::TearDown();
+  }
+  void addPicture(const std::string& name) {
+    ASSERT_TRUE(platform::writeFileAtomically(library / name, *Image::filled(Color::gray(), Size{40, 30})->pngData()));
+  }
+  // The library answers through a thread of its own.
+  bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      platform::RunLoop::main().runUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    platform::RunLoop::main().runUntilIdle();
+    return done();
+  }
+  std::vector<fileassistant::WoALAssetPtr> records(int n) {
+    std::vector<fileassistant::WoALAssetPtr> out;
+    for (int i = 0; i < n; ++i) {
+      const std::string name = "r" + std::to_string(100 + i) + ".png";
+      addPicture(name);
+      out.push_back(std::make_shared<fileassistant::WoALAsset>(std::make_shared<Asset>(library / name, AssetType::Photo)));
+    }
+    return out;
+  }
+  fs::path library;
+};
+
+TEST_F(PicturePicker, APictureRequestNumbersTheRollAndTheOthersAnswerTheirErrors) {
+  for (const char* name : {"a.png", "b.png", "c.png"}) addPicture(name);
+  fileassistant::PictureManager pictures;
+  Answers answers;
+  pictures.obtainPicturesFrom(1, &answers);
+  ASSERT_TRUE(waitFor([&] { return answers.count() == 1; })) << "waited for the scan";
+  ASSERT_EQ(answers.lists.size(), 1u);
+  ASSERT_EQ(answers.lists[0].size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(answers.lists[0][static_cast<size_t>(i)]->index.load(), i);
+  EXPECT_EQ(pictures.items().size(), 3u);
+
+  // A second request scans again: a picture added meanwhile shows.
+  addPicture("d.png");
+  pictures.obtainPicturesFrom(1, &answers);
+  ASSERT_TRUE(waitFor([&] { return answers.count() == 2; }));
+  EXPECT_EQ(answers.lists.back().size(), 4u);
+
+  struct Case {
+    int source;
+    const char* domain;  // "" for no answer at all
+    int code;
+  } cases[] = {{2, "", 0}, {5, "图片源未知", 11}, {0, "输入源不可用", 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const size_t before = answers.count();
+    pictures.obtainPicturesFrom(c.source, &answers);
+    waitFor([&] { return answers.count() > before; }, std::chrono::milliseconds(std::string(c.domain).empty() ? 300 : 10000));
+    if (std::string(c.domain).empty()) {
+      EXPECT_EQ(answers.count(), before);
+    } else {
+      ASSERT_EQ(answers.errors.size(), 1u);
+      EXPECT_EQ(answers.errors.back().domain, c.domain);
+      EXPECT_EQ(answers.errors.back().code, c.code);
+      answers.errors.clear();
+    }
+  }
+
+  // The other managers scan without numbering.
+  fileassistant::KRVAllPhotoLibraryManager all;
+  Answers allAnswers;
+  all.obtainAllPhotoLibraryWithdelegate(&allAnswers);
+  ASSERT_TRUE(waitFor([&] { return allAnswers.count() == 1; }));
+  ASSERT_EQ(allAnswers.lists.at(0).size(), 4u);
+  EXPECT_EQ(allAnswers.lists[0][3]->index.load(), 0);
+}
+
+TEST_F(PicturePicker, AnEmptyRollOrARefusedLibraryAnswerOnTheMainLoop) {
+  fileassistant::PictureManager pictures;
+  Answers answers;
+  pictures.obtainPicturesFrom(1, &answers);
+  ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
+  ASSERT_EQ(answers.lists.size(), 1u);
+  EXPECT_TRUE(answers.lists[0].empty());
+
+  addPicture("kept.png");
+  AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Denied);
+  pictures.obtainPicturesFrom(1, &answers);
+  ASSERT_TRUE(waitFor([&] { return answers.count() == 2; }));
+  ASSERT_EQ(answers.errors.size(), 1u);
+  EXPECT_EQ(answers.errors[0].code, kAssetsLibraryAccessUserDeniedError);
+  AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
+
+  // A manager gone before its scan ended tells nobody.
+  {
+    fileassistant::PictureManager shortLived;
+    shortLived.obtainPicturesFrom(1, &answers);
+  }
+  waitFor([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(answers.count(), 2u);
+}
+
+TEST_F(PicturePicker, SavingAPictureOrAVideoAnswersItsNewUrl) {
+  const fs::path picture = home.path() / "to-save.png";
+  ASSERT_TRUE(platform::writeFileAtomically(picture, *Image::filled(Color::white(), Size{10, 10})->pngData()));
+  const fs::path video = home.path() / "clip.mov";
+  ASSERT_TRUE(platform::writeFileAtomically(video, "not much of a movie"));
+  fileassistant::VideoManager manager;
+  struct Case {
+    const char* name;
+    std::function<std::string()> save;
+    bool saved;
+  } cases[] = {
+      {"picture", [&] { return manager.saveImageFromFile(picture.string()); }, true},
+      {"video", [&] { return manager.saveVideoFromFile(video.string()); }, true},
+      {"no path", [&] { return manager.saveImageFromFile(""); }, false},
+      {"not a video", [&] { return manager.saveVideoFromFile(picture.string()); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The saves wait for the main loop: they run on a thread of their own.
+    auto result = std::async(std::launch::async, c.save);
+    ASSERT_TRUE(waitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    const std::string url = result.get();
+    EXPECT_EQ(!url.empty(), c.saved) << url;
+    if (c.saved) {
+      EXPECT_EQ(url.rfind("assets-library://", 0), 0u);
+    }
+  }
+}
+
+TEST_F(PicturePicker, RowsByDeviceStartingTicksAndTheHandBackOrder) {
+  struct Case {
+    const char* name;
+    UserInterfaceIdiom idiom;
+    bool answers;
+    int pictures;
+    int rows;
+    double side;
+  } cases[] = {{"phone", UserInterfaceIdiom::Phone, true, 9, 3, 75},
+               {"tablet", UserInterfaceIdiom::Pad, true, 13, 3, 123},
+               {"old device", UserInterfaceIdiom::Pad, false, 5, 2, 75},
+               {"nothing", UserInterfaceIdiom::Phone, true, 0, 0, 75}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Device::current().model = c.idiom == UserInterfaceIdiom::Pad ? "iPad" : "iPhone";
+    Device::current().respondsToUserInterfaceIdiom = c.answers;
+    auto grid = std::make_shared<fileassistant::ZelmAssetTablePicker>();
+    auto list = records(c.pictures);
+    if (c.pictures > 2) list[2]->isSelected = true;
+    grid->preparePhotos(list);
+    showRoot(grid);
+    settle();
+    EXPECT_EQ(grid->title(), "选择图片");
+    EXPECT_EQ(grid->tableView()->numberOfRowsInSection(0), c.rows);
+    EXPECT_EQ(grid->totalSelectedAssets(), c.pictures > 2 ? 1 : 0);
+    if (c.rows == 0) continue;
+    const auto last = grid->assetsForIndexPath(IndexPath{0, c.rows - 1});
+    EXPECT_EQ(static_cast<int>(last.size()), c.pictures - (c.rows - 1) * fileassistant::ZelmAsset::perRow());
+    EXPECT_TRUE(grid->assetsForIndexPath(IndexPath{0, c.rows}).empty());
+    EXPECT_DOUBLE_EQ(grid->zelmAssets()[0]->pictureView().frame().width(), c.side);
+  }
+  Device::current().model = savedModel;
+  Device::current().respondsToUserInterfaceIdiom = true;
+
+  // The ticked records go back in grid order, whatever order they were
+  // ticked in; a cancel hands nothing over.
+  struct Hand : fileassistant::ELCImagePickerControllerDelegate {
+    std::vector<fileassistant::WoALAssetPtr> got;
+    int cancels = 0;
+    void elcImagePickerControllerDidFinishPickingMediaWithInfo(fileassistant::ELCImagePickerController&,
+                                                               const std::vector<fileassistant::WoALAssetPtr>& r) override {
+      got = r;
+    }
+    void elcImagePickerControllerDidCancel(fileassistant::ELCImagePickerController&) override { ++cancels; }
+  } hand;
+  auto grid = std::make_shared<fileassistant::ZelmAssetTablePicker>();
+  auto container = std::make_shared<fileassistant::ELCImagePickerController>(grid);
+  container->delegate = &hand;
+  grid->parent = container.get();
+  auto list = records(5);
+  grid->preparePhotos(list);
+  auto host = std::make_shared<ViewController>();
+  showRoot(host);
+  host->presentViewController(container, false);
+  settle();
+  for (int i : {3, 1}) ASSERT_TRUE(tap(*grid->zelmAssets()[static_cast<size_t>(i)]->overlayView()));
+  grid->cancelAction();
+  EXPECT_EQ(hand.cancels, 1);
+  EXPECT_EQ(grid->totalSelectedAssets(), 2);
+  grid->doneAction();
+  settle();
+  ASSERT_EQ(hand.got.size(), 2u);
+  EXPECT_EQ(hand.got[0], list[1]);
+  EXPECT_EQ(hand.got[1], list[3]);
+  EXPECT_EQ(host->presentedViewController(), nullptr);
+}
+
+TEST(ZelmAssetDuration, MinutesAndSecondsWithTwoBlanks) {
+  struct Case {
+    double seconds;
+    const char* text;
+  } cases[] = {{0, "0:00  "}, {5, "0:05  "}, {42, "0:42  "}, {75, "1:15  "}, {600, "10:00  "}, {7200, "120:00  "}};
+  for (const auto& c : cases) EXPECT_EQ(fileassistant::ZelmAsset::durationText(c.seconds), c.text) << c.seconds;
+}
+
+}  // namespace

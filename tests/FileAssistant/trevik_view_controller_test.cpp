@@ -1,0 +1,351 @@
+// The picture viewer over local files: its titles, the save button that
+// copies the shown picture into the photo album (or says the picture is not
+// there), the chat-background mode that confirms a picture with "使用", the
+// pull to the right on the first picture that closes it; its zooming pages
+// and their download progress; the cache size of a downloaded picture.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "FileAssistant/elc_image_pre_view.h"
+#include "FileAssistant/trevik_photo.h"
+#include "FileAssistant/trevik_view_controller.h"
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/assets_library.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_view.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/touch.h"
+#include "platform/ui/window.h"
+#include "support/screen_fixture.h"
+#include "util/StringUtil.h"
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+class LocalPictures : public fileassistant::TrevikViewControllerDelegate {
+ public:
+  std::vector<std::string> files;
+  int backs = 0;
+  int numberOfPhotosForPhotoGallery(fileassistant::TrevikViewController&) override {
+    return static_cast<int>(files.size());
+  }
+  int photoGallerySourceTypeForPhotoAtIndex(fileassistant::TrevikViewController&, int) override {
+    return fileassistant::kTrevikPhotoSourceLocal;
+  }
+  std::string photoGalleryFilePathForPhotoSizeAtIndex(fileassistant::TrevikViewController&, int, int index) override {
+    return files.at(static_cast<size_t>(index));
+  }
+  std::string photoGalleryClickOnBackBtn(fileassistant::TrevikViewController&) override {
+    ++backs;
+    return "";
+  }
+};
+
+class LocalGallery : public testsupport::ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    album = home.path() / "album";
+    fs::create_directories(album);
+    AssetsLibrary::setLibraryFolder(album);
+    AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
+  }
+  void TearDown() override {
+    while (auto panel = ModalPanel::frontPanel()) panel->tapButtonAtIndex(0);
+    Application::shared().statusBarHidden = false;
+    AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
+    AssetsLibrary::setLibraryFolder({});
+    ScreenFixture::TearDown();
+  }
+  std::string picture(const std::string& name, Color color) {
+    const fs::path path = home.path() / name;
+    std::ofstream(path, std::ios::binary) << *Image::filled(color, Size(120, 80))->pngData();
+    return path.string();
+  }
+  size_t albumSize() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(album), fs::directory_iterator()));
+  }
+  // Local pictures are read on a thread of their own.
+  bool waitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      settle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    settle();
+    return done();
+  }
+  std::string alertTitle() {
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    return alert ? alert->title : "(no alert)";
+  }
+  fs::path album;
+};
+
+TEST_F(LocalGallery, SavesTheShownPictureOrSaysItIsNotThere) {
+  LocalPictures source;
+  source.files = {picture("head.png", Color::rgb255(200, 40, 40))};
+  auto gallery = std::make_shared<fileassistant::TrevikViewController>(&source, 0);
+  showRoot(gallery);
+  ASSERT_TRUE(waitFor([&] { return gallery->isLoaded(0); })) << "waited for the local picture";
+  EXPECT_EQ(gallery->title(), StringUtil::getLocalizableString("chats_talksession_message_photo_preview"));
+  ASSERT_TRUE(gallery->navigationItem().rightBarButtonItem());
+  EXPECT_EQ(gallery->navigationItem().rightBarButtonItem()->title,
+            StringUtil::getLocalizableString("chats_talksession_message_photo_save"));
+  gallery->navigationItem().rightBarButtonItem()->press();
+  settle();
+  EXPECT_EQ(alertTitle(), StringUtil::getLocalizableString("chats_talksession_message_photo_save_success"));
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  EXPECT_EQ(albumSize(), 1u);
+
+  // An album the viewer may not write says so, never "saved".
+  AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Denied);
+  gallery->handleSaveTouch();
+  settle();
+  EXPECT_EQ(alertTitle(), StringUtil::getLocalizableString("save_fail"));
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  EXPECT_EQ(albumSize(), 1u);
+  AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
+
+  // A picture whose file is gone has nothing to save.
+  source.files = {source.files[0], (home.path() / "gone.png").string()};
+  auto two = std::make_shared<fileassistant::TrevikViewController>(&source, 1);
+  showRoot(two);
+  waitFor([&] { return two->photoLoaders().count(1) && two->photoLoaders().at(1)->hasFullsizeLoaded(); });
+  EXPECT_EQ(two->title(), "2 / 2");
+  EXPECT_FALSE(two->isLoaded(1));
+  two->handleSaveTouch();
+  settle();
+  EXPECT_EQ(alertTitle(), "图片未下载,保存失败");
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  EXPECT_EQ(albumSize(), 1u);
+}
+
+TEST_F(LocalGallery, TitlesPagingEndsAndThePullOnTheFirstPicture) {
+  LocalPictures source;
+  for (int i = 0; i < 7; ++i) source.files.push_back(picture("p" + std::to_string(i) + ".png", Color::rgb255(30 * i, 0, 0)));
+  auto root = std::make_shared<ViewController>();
+  showRoot(root);
+  auto gallery = std::make_shared<fileassistant::TrevikViewController>(&source, 2);
+  navigation().pushViewController(gallery, false);
+  settle();
+  EXPECT_EQ(gallery->title(), "3 / 7");
+  // The pages cover the whole screen, also under the bars, for the frame the
+  // navigation container gave the viewer once it was pushed.
+  gallery->view()->window()->layoutIfNeeded();  // as the screen is drawn
+  ScrollView& shown = *gallery->scroller();
+  EXPECT_EQ(shown.superview()->convertRectToView(shown.frame(), nullptr), Screen::bounds());
+  // The shown picture and two on each side: five loaders, no more.
+  EXPECT_EQ(gallery->photoLoaders().size(), 5u);
+  struct Step {
+    int to;
+    int shown;
+  } steps[] = {{6, 6}, {7, 6}, {-1, 6}, {0, 0}};
+  for (const auto& s : steps) {
+    gallery->gotoImageByIndex(s.to, false);
+    EXPECT_EQ(gallery->currentIndex(), s.shown) << s.to;
+  }
+  gallery->previous();  // from the first: the last
+  EXPECT_EQ(gallery->currentIndex(), 6);
+  gallery->gotoImageByIndex(0, false);
+  // A zoomed page left behind is reset.
+  gallery->pageView(0)->doubleTapAt(Point{10, 10});
+  settle();
+  ScrollView& pager = *gallery->scroller();
+  pager.beginDragging();
+  pager.dragBy(-400, 0);
+  pager.endDragging();
+  settle();
+  EXPECT_EQ(gallery->currentIndex(), 1);
+  EXPECT_DOUBLE_EQ(gallery->pageView(0)->zoomScale(), 1.0);
+  gallery->gotoImageByIndex(0, false);
+  settle();
+  // Pulling right on the first picture closes the viewer, after the source
+  // heard the back button.
+  pager.beginDragging();
+  pager.dragBy(60, 0);
+  pager.endDragging();
+  settle();
+  EXPECT_EQ(source.backs, 1);
+  EXPECT_EQ(topScreen(), root.get());
+}
+
+TEST_F(LocalGallery, ChatBackgroundModeUsesThePictureWithoutATitle) {
+  const fs::path folder = StringUtil::newChatBackgroudPath();
+  struct Case {
+    const char* name;
+    fs::path picked;
+    bool moves;
+  } cases[] = {
+      {"waiting in the folder", folder / "TempChatBackground.jpg", true},
+      {"elsewhere", home.path() / "elsewhere.jpg", false},
+      {"through the parent", folder / ".." / "chatBackgroud" / ".." / "outside.jpg", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(folder / "ChatBackground.jpg");
+    std::ofstream(c.picked, std::ios::binary) << *Image::filled(Color::rgb255(10, 200, 10), Size(40, 40))->pngData();
+    LocalPictures source;
+    source.files = {c.picked.string()};
+    auto gallery = std::make_shared<fileassistant::TrevikViewController>(&source, 0);
+    gallery->setIs_from_chatbackgroud(true);
+    gallery->setImagePath(c.picked.string());
+    showRoot(gallery);
+    settle();
+    EXPECT_EQ(gallery->title(), "");
+    ASSERT_TRUE(gallery->navigationItem().rightBarButtonItem());
+    EXPECT_EQ(gallery->navigationItem().rightBarButtonItem()->title, "使用");
+    gallery->navigationItem().rightBarButtonItem()->press();
+    settle();
+    EXPECT_EQ(fs::exists(folder / "ChatBackground.jpg"), c.moves);
+    EXPECT_EQ(fs::exists(c.picked), !c.moves);
+    EXPECT_EQ(albumSize(), 0u);
+  }
+}
+
+// ----- the zooming pages -----
+
+class ZoomingPages : public testsupport::ScreenFixture {
+ protected:
+  struct Taps : fileassistant::ELCImagePreViewDelegate {
+    int taps = 0;
+    void didTapELCImagePreView(fileassistant::ELCImagePreView&) override { ++taps; }
+  };
+  std::shared_ptr<fileassistant::ELCImagePreView> page(Taps* taps) {
+    auto root = std::make_shared<ViewController>();
+    showRoot(root);
+    auto p = std::make_shared<fileassistant::ELCImagePreView>(Rect(0, 0, 320, 480));
+    p->photoDelegate = taps;
+    p->imageView().image = Image::filled(Color::rgb255(90, 90, 200), Size{320, 480});
+    root->view()->addSubview(p);
+    settle();
+    return p;
+  }
+};
+
+TEST_F(ZoomingPages, ADoubleTapZoomsIntoTheTappedCornerAndBackOut) {
+  Taps taps;
+  auto p = page(&taps);
+  struct Case {
+    Point at;
+    Rect expected;
+  } cases[] = {{{0, 0}, Rect(0, 0, 320.0 / 3, 160)},
+               {{320, 480}, Rect(320 - 320.0 / 3, 320, 320.0 / 3, 160)},
+               {{160, 240}, Rect(160 - 160.0 / 3, 160, 320.0 / 3, 160)}};
+  for (const auto& c : cases) {
+    const Rect r = p->zoomRectForDoubleTapAt(c.at);
+    EXPECT_NEAR(r.minX(), c.expected.minX(), 0.01);
+    EXPECT_NEAR(r.minY(), c.expected.minY(), 0.01);
+    EXPECT_NEAR(r.width(), c.expected.width(), 0.01);
+    EXPECT_NEAR(r.height(), c.expected.height(), 0.01);
+  }
+  p->doubleTapAt(Point{0, 0});
+  settle();
+  EXPECT_TRUE(p->isZoomed());
+  EXPECT_DOUBLE_EQ(p->zoomScale(), 3.0);
+  EXPECT_GE(p->contentOffset().x, 0);
+  EXPECT_GE(p->contentOffset().y, 0);
+  p->doubleTapAt(Point{0, 0});
+  settle();
+  EXPECT_DOUBLE_EQ(p->zoomScale(), 1.0);
+  // A pinch back to 1x clears the mark: the next double tap zooms in again.
+  ASSERT_TRUE(window().pinch(Point{160, 240}, 2.0));
+  settle();
+  EXPECT_TRUE(p->isZoomed());
+  p->doubleTapAt(Point{100, 100});
+  settle();
+  EXPECT_DOUBLE_EQ(p->zoomScale(), 1.0);
+  EXPECT_FALSE(p->isZoomed());
+  ASSERT_TRUE(window().pinch(Point{160, 240}, 0.5));
+  settle();
+  EXPECT_FALSE(p->isZoomed());
+  EXPECT_EQ(taps.taps, 0);
+}
+
+TEST_F(ZoomingPages, ASingleTapArrivesHalfASecondLaterAndADoubleTapNever) {
+  Taps taps;
+  auto p = page(&taps);
+  Touch single;
+  single.tapCount = 1;
+  p->touchesEnded(single);
+  advance(std::chrono::milliseconds(400));
+  EXPECT_EQ(taps.taps, 0);
+  advance(std::chrono::milliseconds(150));
+  EXPECT_EQ(taps.taps, 1);
+  // The first tap of a double tap is cancelled by the second.
+  p->touchesEnded(single);
+  Touch second;
+  second.tapCount = 2;
+  second.location = Point{160, 240};
+  p->touchesBegan(second);
+  advance(std::chrono::seconds(1));
+  EXPECT_EQ(taps.taps, 1);
+  EXPECT_TRUE(p->isZoomed());
+  // resetZoom drops a pending tap and returns to 1x at once.
+  p->touchesEnded(single);
+  EXPECT_TRUE(p->hasPendingTap());
+  p->resetZoom();
+  advance(std::chrono::seconds(1));
+  EXPECT_EQ(taps.taps, 1);
+  EXPECT_DOUBLE_EQ(p->zoomScale(), 1.0);
+  EXPECT_FALSE(p->isZoomed());
+  // Without a delegate a single tap does nothing, a double tap still zooms.
+  p->photoDelegate = nullptr;
+  p->touchesEnded(single);
+  advance(std::chrono::seconds(1));
+  p->touchesBegan(second);
+  settle();
+  EXPECT_DOUBLE_EQ(p->zoomScale(), 3.0);
+  // A new frame keeps the zoom.
+  p->setFrame(Rect(0, 0, 200, 300));
+  EXPECT_DOUBLE_EQ(p->contentSize().width, 600);
+  EXPECT_DOUBLE_EQ(p->imageView().frame().height(), 900);
+  p->resetZoom();
+}
+
+TEST_F(ZoomingPages, TheViewersPageShowsTheDownloadAndReturnsToRest) {
+  fileassistant::TrevikPhotoView page(Rect(0, 0, 320, 480));
+  EXPECT_EQ(page.progressLab().center(), (Point{160, 220}));
+  EXPECT_EQ(page.nailImageView().center(), (Point{160, 130}));
+  EXPECT_EQ(page.progressLab().text, "正在下载0k/0k");
+  page.showProgrossView();
+  EXPECT_FALSE(page.progressView().hidden);
+  page.progressView().setProgress(0.5);
+  page.progressLab().text = fileassistant::downloadProgressText(0, 1572864);
+  EXPECT_EQ(page.progressLab().text, "正在下载0B/1.50M");
+  page.hideProgrossView();
+  EXPECT_TRUE(page.progressView().hidden);
+  EXPECT_EQ(page.progressView().progress(), 0);
+  EXPECT_EQ(page.progressLab().text, "正在下载0k/0k");
+  Label percent(Rect(0, 0, 50, 20));
+  fileassistant::setProgressOfLabel(percent, 0.999);
+  EXPECT_EQ(percent.text, "99%");
+  EXPECT_EQ(fileassistant::TrevikPhotoView::createHighlightImageWithFrame(Rect(0, 0, 0, 10)), nullptr);
+  EXPECT_NE(fileassistant::TrevikPhotoView::createHighlightImageWithFrame(Rect(0, 0, 75, 75)), nullptr);
+}
+
+TEST(TrevikPhotoCache, TheFullSizeIsCachedWithItsLongerSideAtMost1280) {
+  struct Case {
+    Size picture;
+    Size cached;
+  } cases[] = {{{3000, 2000}, {1280, 853.333}}, {{1000, 800}, {1000, 800}}, {{900, 2560}, {450, 1280}}};
+  for (const auto& c : cases) {
+    const Size s = fileassistant::TrevikPhoto::cachedSizeFor(c.picture);
+    EXPECT_NEAR(s.width, c.cached.width, 0.01);
+    EXPECT_NEAR(s.height, c.cached.height, 0.01);
+  }
+}
+
+}  // namespace
