@@ -188,6 +188,11 @@ bool talkSessionViewController::saveMsgWithConvRecordToArray(const ConvRecord& r
   return true;
 }
 
+const std::vector<std::shared_ptr<ConvRecord>>& talkSessionViewController::manyFilesArray() const {
+  static const std::vector<std::shared_ptr<ConvRecord>> none;
+  return media_ ? media_->manyFilesArray : none;
+}
+
 const std::vector<std::shared_ptr<ConvRecord>>& talkSessionViewController::forwardRecordsArray() const {
   static const std::vector<std::shared_ptr<ConvRecord>> none;
   return media_ ? media_->forwardRecordsArray : none;

@@ -33,6 +33,8 @@
 #include "util/ui/KRVLoadingView.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/LogUtil.h"
+#include "util/number_text.h"
 #include "util/ui/PSBackButtonUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
@@ -190,6 +192,9 @@ void talkSessionViewController::initObserver() {
     center.removeObserver(this, name);
     center.addObserver(this, name, handler);
   }
+  center.removeObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION");
+  center.addObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION",
+                     [this](const platform::Notification& n) { empStatusChange(n); });
   center.removeObserver(this, kOfflineNotification);
   center.addObserver(this, kOfflineNotification, [this](const platform::Notification&) {
     if (connection()->userStatus.load() == 0) showNoReadNum();
@@ -848,6 +853,34 @@ void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, 
 }
 
 // --- notifications ---
+
+void talkSessionViewController::empStatusChange(const platform::Notification& note) {
+  if (talkType_ != 0 && talkType_ != 1) return;
+  if (!note.userInfo.is_object()) return;
+  auto list = note.userInfo.find("status_change_array");
+  if (list == note.userInfo.end() || !list->is_array()) return;
+  // The session writes the numbers as texts, older paths as numbers.
+  auto number = [](const nlohmann::json& e, const char* key) -> int32_t {
+    auto it = e.find(key);
+    if (it == e.end()) return 0;
+    if (it->is_number()) return it->get<int32_t>();
+    return it->is_string() ? util::intValue(it->get_ref<const std::string&>()) : 0;
+  };
+  bool changed = false;
+  for (const auto& e : *list) {
+    if (!e.is_object()) continue;
+    const int32_t empId = number(e, "emp_id");
+    for (auto& r : convRecordArray_) {
+      if (r->emp_id.get() != empId) continue;
+      r->empStatus = number(e, "emp_status");
+      r->empLoginType = number(e, "emp_login_type");
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  LogUtil::debug("-[talkSessionViewController empStatusChange:] presence of shown senders changed");
+  reloadTableData();
+}
 
 void talkSessionViewController::handleCmd(const platform::Notification& note) {
   auto im = session::imNotificationOf(note.object);

@@ -156,6 +156,9 @@ class talkSessionViewController : public platform::ui::ViewController,
 
   // --- notifications ---
   void handleCmd(const platform::Notification& note);
+  // A presence notice: the new presence goes into every shown record of
+  // those senders.
+  void empStatusChange(const platform::Notification& note);
 
   // --- input bar ---
   void moodIconAction();
@@ -262,6 +265,10 @@ class talkSessionViewController : public platform::ui::ViewController,
   // service still holds the file, else uploaded again from the local copy,
   // else marked expired; "UploadFilesFinished" follows.
   void sendChosenFiles(const std::vector<std::shared_ptr<ConvRecord>>& files);
+  // One tick of the chosen files' queue: the next file to the service's
+  // check, or the end of the queue.
+  void doUploadManyFilesAction();
+  const std::vector<std::shared_ptr<ConvRecord>>& manyFilesArray() const;
   ChatFileTransfers& fileTransfers();
 
   // --- voice clips (talk_session_voice.cpp) ---

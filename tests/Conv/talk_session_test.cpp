@@ -11,12 +11,14 @@
 #include "Conv/chat/chat_text.h"
 #include "Conv/chat/message_menu.h"
 #include "Conv/choose_tip_view_controller.h"
+#include "Conv/render/msg_cell_tags.h"
 #include "Conv/talk_session_view_controller.h"
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/pasteboard.h"
@@ -221,6 +223,26 @@ TEST_F(ChatScreen, APushedMessageAppearsAtTheBottom) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getConvRecordCountBy("1007") > 0; }));
   settle();
   EXPECT_EQ(chat->convRecordArray().size(), before + 1);
+}
+
+TEST_F(ChatScreen, AColleaguesPresenceChangeShowsInTheOpenChat) {
+  open(1006, "陈杰");
+  ASSERT_NE(pushMessageFrom(1006, "我先下线了"), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return last() && last()->msg_body.get() == "我先下线了"; }));
+  settle();
+  auto nameColour = [&] {
+    const int n = static_cast<int>(chat->convRecordArray().size());
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, n});
+    auto* name = cell ? dynamic_cast<Label*>(cell->contentView().viewWithTag(conv::tags::kName)) : nullptr;
+    return name ? name->textColor : Color::clear();
+  };
+  // Offline (group 0), then online again (group 1): the sender's rows follow.
+  ASSERT_TRUE(im().pushGroupedStatus({std::vector<uint32_t>{1006}, {}, {}, {}}));
+  ASSERT_TRUE(pumpUntil([&] { settle(); return last()->empStatus.get() == 0; })) << last()->empStatus.get();
+  EXPECT_EQ(nameColour(), Color::gray());
+  ASSERT_TRUE(im().pushGroupedStatus({std::vector<uint32_t>{}, {1006}, {}, {}}));
+  ASSERT_TRUE(pumpUntil([&] { settle(); return last()->empStatus.get() == 1; })) << last()->empStatus.get();
+  EXPECT_NE(nameColour(), Color::gray());
 }
 
 TEST_F(ChatScreen, HistoryComesInPagesOfTen) {

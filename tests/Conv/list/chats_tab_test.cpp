@@ -28,6 +28,7 @@
 #include "store/records/conversation.h"
 #include "support/demo_groups.h"
 #include "support/screen_fixture.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/screen_services.h"
 
@@ -250,6 +251,7 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
   TableView& results = tab->searchDisplay()->searchResultsTableView();
   bar.type("张");
   bar.pressSearch();
+  tab->waitForSearch();
   settle();
   // One character: the tip, no query.
   ASSERT_NE(ModalPanel::frontPanel(), nullptr);
@@ -260,7 +262,11 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
 
   bar.type("丽");
   bar.pressSearch();
+  // The query runs off the main thread under the "searching" indicator.
+  EXPECT_TRUE(KRVLoadingView::currentIndicator().isShowing());
+  tab->waitForSearch();
   settle();
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
   ASSERT_FALSE(tab->convSearchResults().empty());
   EXPECT_TRUE(std::any_of(tab->convSearchResults().begin(), tab->convSearchResults().end(),
                           [](auto& c) { return c->conv_id.get() == "1002"; }));
@@ -273,6 +279,7 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
   bar.textField().setText("");
   bar.type("下午");
   bar.pressSearch();
+  tab->waitForSearch();
   settle();
   const auto& records = tab->searchResults();
   auto it = std::find_if(records.begin(), records.end(), [](auto& c) { return c->conv_id.get() == "1003"; });
@@ -292,6 +299,38 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
   tab->searchBarTextDidChange(bar, "");
   EXPECT_TRUE(tab->convSearchResults().empty());
   EXPECT_TRUE(tab->searchResults().empty());
+  tab->searchDisplay()->setActive(false);
+  settle();
+}
+
+TEST_F(ChatsTab, ASearchHitWithOneMatchOpensTheChatAtThatMessage) {
+  ASSERT_NE(pushMessageFrom(1003, "周五带上盖章的合同"), 0u);
+  // Enough newer messages that the newest page no longer holds the hit.
+  for (int i = 0; i < 30; ++i) ASSERT_NE(pushMessageFrom(1003, "后来的消息 " + std::to_string(i)), 0u);
+  SearchBar& bar = *tab->theSearchBar();
+  bar.type("盖章的合同");
+  bar.pressSearch();
+  tab->waitForSearch();
+  settle();
+  const auto& records = tab->searchResults();
+  auto it = std::find_if(records.begin(), records.end(), [](auto& c) { return c->conv_id.get() == "1003"; });
+  ASSERT_NE(it, records.end());
+  ASSERT_EQ((*it)->last_record.get()->tryCount.get(), 1);
+  ASSERT_TRUE(tapRow(tab->searchDisplay()->searchResultsTableView(),
+                     IndexPath{1, static_cast<int>(it - records.begin())}));
+  settle();
+  auto* chat = dynamic_cast<talkSessionViewController*>(topScreen());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->fromType(), 5);
+  const auto& shown = chat->convRecordArray();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                          [](auto& r) { return r->msg_body.get() == "周五带上盖章的合同"; }))
+      << "the chat opened at its newest page";
+  EXPECT_NE(screenText().find("周五带上盖章的合同"), std::string::npos) << screenText();
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  chat->setFromType(0);
+  chat->fromConv.reset();
   tab->searchDisplay()->setActive(false);
   settle();
 }
