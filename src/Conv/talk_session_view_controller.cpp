@@ -5,6 +5,7 @@
 // talk_session_input.cpp.
 #include "Conv/talk_session_view_controller.h"
 #include "Conv/chat_file_transfers.h"
+#include "Conv/chat_media.h"
 
 #include <algorithm>
 #include <any>
@@ -51,6 +52,7 @@ constexpr int32_t kStateSent = 1;
 constexpr int32_t kStateUploading = 2;
 constexpr int32_t kStateUploadFailed = 3;
 constexpr int32_t kStateSendFailed = -1;
+constexpr int32_t kCopyAwaitingCheck = 6;
 constexpr double kLoadingRowHeight = 40;
 
 std::string textOf(const nlohmann::json& j, const char* key) {
@@ -355,6 +357,19 @@ std::shared_ptr<ConvRecord> talkSessionViewController::getConvRecordByMsgId(cons
 }
 
 void talkSessionViewController::prepareRecord(ConvRecord& record) {
+  // A file copy waits (6) for the service's check only while a queue of
+  // this run holds it; one that an earlier run left waiting, because it
+  // ended before the check, is failed, and its mark offers the resend.
+  if (record.msg_flag.get() == 0 && record.send_flag.get() == kCopyAwaitingCheck && !isMass()) {
+    const int32_t id = record.msgId.get();
+    auto queued = [id](const std::vector<std::shared_ptr<ConvRecord>>& queue) {
+      return std::any_of(queue.begin(), queue.end(), [id](const auto& r) { return r && r->msgId.get() == id; });
+    };
+    if (!media_ || (!queued(media_->forwardRecordsArray) && !queued(media_->manyFilesArray))) {
+      record.send_flag = kStateUploadFailed;
+      orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(id), kStateUploadFailed);
+    }
+  }
   conv::talkSessionUtil::setPropertyOfConvRecord(record);
   row_heights_.erase(record.msgId.get());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,32 @@ TEST_F(ChatScreen, SendsTextWithAFaceAndShowsItSentOnlyOnTheAnswer) {
   settle();
   EXPECT_TRUE(lastFailureMark()->hidden);
   EXPECT_NE(screenText().find("你好"), std::string::npos) << screenText();
+}
+
+TEST_F(ChatScreen, ALinkWithAFaceStaysDrawnAfterItsSendAnswer) {
+  open(1002, "张丽");
+  for (const std::string text : {"看 www.example.com [/wx]", "看 www.example.org"}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(typeAndSend(text));
+    ASSERT_NE(last(), nullptr);
+    ASSERT_EQ(last()->msg_body.get(), text);
+    // The answer redraws the row: its link label and face keep showing.
+    ASSERT_TRUE(pumpUntil([&] { return last()->send_flag.get() == 1; }));
+    settle();
+    const int n = static_cast<int>(chat->convRecordArray().size());
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, n});
+    ASSERT_TRUE(cell);
+    View* link = cell->contentView().viewWithTag(conv::tags::kLinkText);
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(link->isVisibleInTree());
+    ASSERT_FALSE(link->subviews().empty());
+    std::function<void(View&)> expectShown = [&](View& v) {
+      EXPECT_FALSE(v.hidden) << "a part of the link text is hidden";
+      for (const auto& sub : v.subviews()) expectShown(*sub);
+    };
+    for (const auto& sub : link->subviews()) expectShown(*sub);
+    EXPECT_NE(screenText().find("www.example"), std::string::npos) << screenText();
+  }
 }
 
 TEST_F(ChatScreen, AnAtInAGroupPicksAMemberWhoseNameGoesAsPlainText) {
