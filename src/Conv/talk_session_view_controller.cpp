@@ -336,6 +336,7 @@ void talkSessionViewController::initDraft() {
   const std::string draft = convId_.empty() ? "" : orvix()->getLastInputMsgByConvId(convId_).value_or("");
   messageTextField_->setText(draft);
   message_len_ = static_cast<int32_t>(utf16Length(draft));
+  setFooterView();
 }
 
 void talkSessionViewController::createSingleConversation() {

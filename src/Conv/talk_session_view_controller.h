@@ -186,6 +186,11 @@ class talkSessionViewController : public platform::ui::ViewController,
   // TextView
   void textViewDidBeginEditing(platform::ui::TextView&) override;
   void textViewDidChange(platform::ui::TextView&) override;
+  // The bar measured again after a mode change or a draft: one line in
+  // voice mode, the text's height otherwise.
+  void setFooterView();
+  void hideTextView();
+  void showTextView();
   bool textViewShouldChangeTextInRangeReplacementText(platform::ui::TextView&, platform::ui::TextRange,
                                                       const std::string& text) override;
   // AlertView

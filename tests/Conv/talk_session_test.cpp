@@ -272,6 +272,38 @@ TEST_F(ChatScreen, AColleaguesPresenceChangeShowsInTheOpenChat) {
   EXPECT_NE(nameColour(), Color::gray());
 }
 
+TEST_F(ChatScreen, TheInputBarDropsALoneSpaceAndIsOneLineInVoiceMode) {
+  open(1002, "张丽");
+  TextView& field = *chat->messageTextField();
+  ASSERT_TRUE(tap(field));
+  ASSERT_TRUE(type(" "));
+  EXPECT_EQ(field.text(), "");
+  // A draft of three lines makes the bar taller; voice mode takes it back
+  // to one line, where the keyboard's place is measured from.
+  field.setText("一\n二\n三");
+  chat->textViewDidChange(field);
+  ASSERT_GT(field.frame().height(), 34);
+  const double tallTop = chat->footerView()->frame().minY();
+  ASSERT_TRUE(tap(*chat->talkButton()));
+  settle();
+  EXPECT_TRUE(field.hidden);
+  EXPECT_EQ(field.frame().height(), 34);
+  EXPECT_EQ(chat->footerView()->frame().height(), 310);  // lowered with no keyboard
+  EXPECT_GT(chat->footerView()->frame().minY(), tallTop);
+  const double voiceTop = chat->footerView()->frame().minY();
+  // Back to text: the draft is measured again.
+  ASSERT_TRUE(tap(*chat->talkButton()));
+  settle();
+  EXPECT_FALSE(field.hidden);
+  EXPECT_GT(field.frame().height(), 34);
+  EXPECT_LT(chat->footerView()->frame().minY(), voiceTop);
+  field.setText("");
+  chat->textViewDidChange(field);
+  advance(std::chrono::milliseconds(300));
+  ASSERT_TRUE(tap(*chat->tableBackGroudButton()));
+  settle();
+}
+
 TEST_F(ChatScreen, HistoryComesInPagesOfTen) {
   struct Case {
     int records;
