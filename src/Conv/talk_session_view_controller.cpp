@@ -812,6 +812,15 @@ void talkSessionViewController::reUploadOrDownload(int32_t msgId) {
   if (i < 0) return;
   const ConvRecord& record = *convRecordArray_[i];
   const int32_t state = record.send_flag.get();
+  if (record.msg_flag.get() == 1 && !isMass()) {
+    // A received record whose download failed is fetched again at once.
+    if (record.msg_type.get() == 4) {
+      fileTransfers().downloadResumeFile(msgId);
+    } else if (record.msg_type.get() != 0) {
+      mediaTransfers().downloadResumeFile(msgId);
+    }
+    return;
+  }
   if (record.msg_flag.get() != 0 || (state != kStateUploadFailed && state != kStateSendFailed)) return;
   if (reSendAlert_ && reSendAlert_->isVisible()) return;
   resend_msg_id_ = msgId;
