@@ -257,19 +257,20 @@ TEST_F(ChatScreen, AColleaguesPresenceChangeShowsInTheOpenChat) {
   ASSERT_NE(pushMessageFrom(1006, "我先下线了"), 0u);
   ASSERT_TRUE(pumpUntil([&] { return last() && last()->msg_body.get() == "我先下线了"; }));
   settle();
-  auto nameColour = [&] {
+  // The presence mark in the corner of the sender's head picture.
+  auto mark = [&]() -> std::string {
     const int n = static_cast<int>(chat->convRecordArray().size());
     auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, n});
-    auto* name = cell ? dynamic_cast<Label*>(cell->contentView().viewWithTag(conv::tags::kName)) : nullptr;
-    return name ? name->textColor : Color::clear();
+    View* head = cell ? cell->contentView().viewWithTag(conv::tags::kHead) : nullptr;
+    View* m = head ? head->viewWithTag(conv::tags::kPresenceMark) : nullptr;
+    return m && m->isVisibleInTree() ? m->accessibilityLabel : "<none>";
   };
-  // Offline (group 0), then online again (group 1): the sender's rows follow.
+  EXPECT_NE(mark(), "<none>");
+  // Offline, then online again: the open chat follows each notice.
   ASSERT_TRUE(im().pushGroupedStatus({std::vector<uint32_t>{1006}, {}, {}, {}}));
-  ASSERT_TRUE(pumpUntil([&] { settle(); return last()->empStatus.get() == 0; })) << last()->empStatus.get();
-  EXPECT_EQ(nameColour(), Color::gray());
+  ASSERT_TRUE(pumpUntil([&] { settle(); return mark() == "offline_icon"; })) << mark();
   ASSERT_TRUE(im().pushGroupedStatus({std::vector<uint32_t>{}, {1006}, {}, {}}));
-  ASSERT_TRUE(pumpUntil([&] { settle(); return last()->empStatus.get() == 1; })) << last()->empStatus.get();
-  EXPECT_NE(nameColour(), Color::gray());
+  ASSERT_TRUE(pumpUntil([&] { settle(); return mark() != "offline_icon" && mark() != "<none>"; })) << mark();
 }
 
 TEST_F(ChatScreen, TheInputBarDropsALoneSpaceAndIsOneLineInVoiceMode) {

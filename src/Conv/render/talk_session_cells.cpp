@@ -58,6 +58,14 @@ std::string longMessageText(const ConvRecord& record) {
   return record.file_name.get();
 }
 
+// The picture of a sender's presence: online on a computer or a phone,
+// away, or offline.
+const char* presenceMarkOf(const ConvRecord& record) {
+  if (record.empStatus.get() == 0) return record.empLoginType.get() == 3 ? "pc_login" : "cell_phone";
+  if (record.empStatus.get() == 1) return "status_leave";
+  return "offline_icon";
+}
+
 void setStateLabel(talkSessionUtil::Cell& cell, const char* key) {
   if (auto* label = findAs<Label>(cell, tags::kFileState)) label->text = StringUtil::getLocalizableString(key);
 }
@@ -143,12 +151,26 @@ void talkSessionUtil::configureHeadConvRecord(Cell& cell, const ConvRecord& reco
     // The picture stands for its person (what the console and a screen
     // reader say).
     head->accessibilityLabel = record.emp_name();
+    // A received message's head carries its sender's presence mark in the
+    // corner, kept current by the chat screen's presence notices.
+    if (!own) {
+      auto* mark = dynamic_cast<ImageView*>(head->viewWithTag(tags::kPresenceMark));
+      if (!mark) {
+        auto made = std::make_shared<ImageView>(Rect(25, 25, 15, 15));
+        made->tag = tags::kPresenceMark;
+        head->addSubview(made);
+        mark = made.get();
+      }
+      const char* presence = presenceMarkOf(record);
+      mark->image = Image::pictureNamed(presence);
+      mark->accessibilityLabel = presence;
+      mark->hidden = false;
+    }
   }
   if (auto* name = findAs<Label>(cell, tags::kName)) {
     name->text = record.emp_name();
     name->hidden = own;
-    // Names of senders who are offline are grey, of those online black.
-    if (!own) name->textColor = record.empStatus.get() == 0 ? Color::gray() : Color::rgb255(40, 40, 40);
+    if (!own) name->textColor = Color::rgb255(115, 115, 115);
   }
 }
 
