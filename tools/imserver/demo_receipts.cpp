@@ -1,15 +1,19 @@
-// The demo's receivers of a receipt message read it at once, and those of a
-// mass message answer it.
+// The demo's receivers of a receipt message read it at once, those of a
+// mass message answer it, and an offline one written to comes online.
+#include <array>
 #include <ctime>
 
 #include "imserver/commands.h"
+#include "imserver/frame.h"
 #include "imserver/im_server.h"
+#include "imserver/presence_codec.h"
 #include "imserver/read_state_codec.h"
 
 namespace imserver {
 
 namespace {
 constexpr const char* kMassReplyText = "收到，谢谢！";
+constexpr uint8_t kOnline = 0;  // the directory's presence (directory.h)
 }  // namespace
 
 void ImServer::setDemoReadsReceipts(bool on) {
@@ -76,6 +80,28 @@ void ImServer::answerMassReply(const SessionPtr& s, const SendMsgRequest& m) {
   n.time = m.time;
   n.content = textContent(kMassReplyText);
   sendPacketOn(s, kFramePush, cmd::kMsgNotice, encodeMsgNotice(n));
+}
+
+void ImServer::setDemoComesOnlineWhenWritten(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  script_.demoComesOnlineWhenWritten = on;
+}
+
+void ImServer::bringDemoReceiverOnline(const SessionPtr& s, const SendMsgRequest& m) {
+  const uint32_t receiver = m.receiverId;
+  if (!m.groupId.empty() || receiver == m.senderId || sessionOfUser(receiver)) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!script_.demoComesOnlineWhenWritten) return;
+    auto it = directory_.presence.find(receiver);
+    // Away or offline: back at once.
+    if (it == directory_.presence.end() || it->second == kOnline) return;
+    it->second = kOnline;
+  }
+  // Grouped as the status answer groups the directory's presence.
+  std::array<std::vector<uint32_t>, 4> groups;
+  groups[kOnline].push_back(receiver);
+  sendFrame(s, buildFrame(kFramePlainPresence, encodeGroupedStatus(groups)));
 }
 
 }  // namespace imserver
