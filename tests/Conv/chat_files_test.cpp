@@ -94,6 +94,29 @@ class ChatFiles : public testsupport::ChatScreenFixture {
           {"file_size", std::to_string(size)}}}));
     return answer ? (*answer)["msg_id"].get<int32_t>() : -1;
   }
+  // An own file record of the peer's chat in the send state given.
+  int32_t storeOwn(const std::string& body, const std::string& name, size_t size, int sendFlag) {
+    auto db = OrvixDAO::getDatabase();
+    db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peerId())}, {"conv_type", "0"},
+                                                {"conv_title", "peer"}, {"recv_flag", "0"},
+                                                {"create_emp_id", std::to_string(userId())},
+                                                {"create_time", "1700000000"}}}));
+    auto answer = db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(userId())}, {"msg_type", "4"},
+          {"msg_body", body}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() - 10)},
+          {"read_flag", "0"}, {"msg_flag", "0"}, {"send_flag", std::to_string(sendFlag)}, {"file_name", name},
+          {"file_size", std::to_string(size)}}}));
+    return answer ? (*answer)["msg_id"].get<int32_t>() : -1;
+  }
+  // The stop control of a file row, brought into view.
+  View* fileControlOf(int32_t msgId) {
+    const int row = rowOf(msgId);
+    if (row <= 0) return nullptr;
+    chat->chatTableView()->scrollToRowAtIndexPath(IndexPath{0, row}, TableViewScrollPosition::Middle, false);
+    settle();
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, row});
+    return cell ? cell->contentView().viewWithTag(318) : nullptr;
+  }
 };
 
 TEST_F(ChatFiles, AFileOfTheDiskIsUploadedAndAnnouncedWithItsKeyInEachMode) {
@@ -280,26 +303,10 @@ TEST_F(ChatFiles, AFailedOwnFileIsSentAgainFromItsFailureControl) {
     std::ofstream out(fs::path(StringUtil::newRcvFilePath()) / ("minutes_" + body + ".txt"), std::ios::binary);
     out << "the minutes of friday";
   }
-  auto db = OrvixDAO::getDatabase();
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peerId())}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
-  auto answer = db->addConvRecord(nlohmann::json::array(
-      {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(userId())}, {"msg_type", "4"},
-        {"msg_body", body}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() - 10)},
-        {"read_flag", "0"}, {"msg_flag", "0"}, {"send_flag", "3"}, {"file_name", "minutes.txt"},
-        {"file_size", "21"}}}));
-  ASSERT_TRUE(answer);
-  const int32_t id = (*answer)["msg_id"].get<int32_t>();
+  const int32_t id = storeOwn(body, "minutes.txt", 21, 3);
+  ASSERT_GT(id, 0);
   open();
-  const int row = rowOf(id);
-  ASSERT_GT(row, 0);
-  chat->chatTableView()->scrollToRowAtIndexPath(IndexPath{0, row}, TableViewScrollPosition::Middle, false);
-  settle();
-  auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, row});
-  ASSERT_TRUE(cell);
-  View* mark = cell->contentView().viewWithTag(318);
+  View* mark = fileControlOf(id);
   ASSERT_TRUE(mark && !mark->hidden) << "the failed file shows no mark to tap";
   const size_t before = sentFiles().size();
   ASSERT_TRUE(tap(*mark));
@@ -345,30 +352,16 @@ TEST_F(ChatFiles, ChosenFilesAreCheckedWithTheForwardTokenAndAnnouncedWithIt) {
 
 
 TEST_F(ChatFiles, ACopyLeftWaitingByAnEarlierRunShowsFailedWithItsResendMark) {
-  auto db = OrvixDAO::getDatabase();
-  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peerId())}, {"conv_type", "0"},
-                                              {"conv_title", "peer"}, {"recv_flag", "0"},
-                                              {"create_emp_id", std::to_string(userId())},
-                                              {"create_time", "1700000000"}}}));
   // A copy forwarded from the file assistant in a run that ended before its
   // check: stored waiting (6), in no queue of this run.
-  auto answer = db->addConvRecord(nlohmann::json::array(
-      {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(userId())}, {"msg_type", "4"},
-        {"msg_body", "k0left"}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() - 10)},
-        {"read_flag", "0"}, {"msg_flag", "0"}, {"send_flag", "6"}, {"file_name", "left.txt"},
-        {"file_size", "4"}}}));
-  ASSERT_TRUE(answer);
-  const int32_t id = (*answer)["msg_id"].get<int32_t>();
+  const int32_t id = storeOwn("k0left", "left.txt", 4, 6);
+  ASSERT_GT(id, 0);
   open();
   const int row = rowOf(id);
   ASSERT_GT(row, 0);
   EXPECT_EQ(chat->convRecordArray()[static_cast<size_t>(row - 1)]->send_flag.get(), 3);
   EXPECT_EQ(stored(id)->send_flag.get(), 3);
-  chat->chatTableView()->scrollToRowAtIndexPath(IndexPath{0, row}, TableViewScrollPosition::Middle, false);
-  settle();
-  auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, row});
-  ASSERT_TRUE(cell);
-  View* mark = cell->contentView().viewWithTag(318);
+  View* mark = fileControlOf(id);
   ASSERT_TRUE(mark);
   EXPECT_FALSE(mark->hidden);
   ASSERT_TRUE(tap(*mark));
