@@ -261,8 +261,7 @@ TEST_F(ChatScreen, AColleaguesPresenceChangeShowsInTheOpenChat) {
   auto mark = [&]() -> std::string {
     const int n = static_cast<int>(chat->convRecordArray().size());
     auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, n});
-    View* head = cell ? cell->contentView().viewWithTag(conv::tags::kHead) : nullptr;
-    View* m = head ? head->viewWithTag(conv::tags::kPresenceMark) : nullptr;
+    View* m = cell ? cell->contentView().viewWithTag(conv::tags::kPresenceMark) : nullptr;
     return m && m->isVisibleInTree() ? m->accessibilityLabel : "<none>";
   };
   EXPECT_NE(mark(), "<none>");

@@ -151,21 +151,27 @@ void talkSessionUtil::configureHeadConvRecord(Cell& cell, const ConvRecord& reco
     // The picture stands for its person (what the console and a screen
     // reader say).
     head->accessibilityLabel = record.emp_name();
-    // A received message's head carries its sender's presence mark in the
-    // corner, kept current by the chat screen's presence notices.
-    if (!own) {
-      auto* mark = dynamic_cast<ImageView*>(head->viewWithTag(tags::kPresenceMark));
-      if (!mark) {
-        auto made = std::make_shared<ImageView>(Rect(25, 25, 15, 15));
-        made->tag = tags::kPresenceMark;
-        head->addSubview(made);
-        mark = made.get();
-      }
-      const char* presence = presenceMarkOf(record);
-      mark->image = Image::pictureNamed(presence);
-      mark->accessibilityLabel = presence;
-      mark->hidden = false;
+  }
+  // A received message's head carries its sender's presence mark in the
+  // corner, kept current by the chat screen's presence notices. The mark
+  // lies over the head rather than in it, so that the head still names its
+  // person.
+  View* mark = find(cell, tags::kPresenceMark);
+  if (!own && head && head->superview()) {
+    auto* picture = dynamic_cast<ImageView*>(mark);
+    if (!picture) {
+      auto made = std::make_shared<ImageView>(Rect(0, 0, 15, 15));
+      made->tag = tags::kPresenceMark;
+      head->superview()->addSubview(made);
+      picture = made.get();
     }
+    const char* presence = presenceMarkOf(record);
+    picture->image = Image::pictureNamed(presence);
+    picture->accessibilityLabel = presence;
+    picture->setFrame(Rect(x + 25, y + 25, 15, 15));
+    picture->hidden = false;
+  } else if (mark) {
+    mark->hidden = true;
   }
   if (auto* name = findAs<Label>(cell, tags::kName)) {
     name->text = record.emp_name();
