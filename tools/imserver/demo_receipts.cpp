@@ -1,5 +1,6 @@
 // The demo's receivers of a receipt message read it at once, those of a
 // mass message answer it, and an offline one written to comes online.
+#include <algorithm>
 #include <array>
 #include <ctime>
 
@@ -13,7 +14,8 @@ namespace imserver {
 
 namespace {
 constexpr const char* kMassReplyText = "收到，谢谢！";
-constexpr uint8_t kOnline = 0;  // the directory's presence (directory.h)
+constexpr uint8_t kOnline = 0;       // the directory's presence (directory.h)
+constexpr size_t kOnlineGroup = 1;  // of the grouped status form
 }  // namespace
 
 void ImServer::setDemoReadsReceipts(bool on) {
@@ -93,14 +95,20 @@ void ImServer::bringDemoReceiverOnline(const SessionPtr& s, const SendMsgRequest
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!script_.demoComesOnlineWhenWritten) return;
+    // Away or offline (a person without a presence is offline): back at
+    // once.
     auto it = directory_.presence.find(receiver);
-    // Away or offline: back at once.
-    if (it == directory_.presence.end() || it->second == kOnline) return;
-    it->second = kOnline;
+    if (it != directory_.presence.end() && it->second == kOnline) return;
+    if (it == directory_.presence.end()) {
+      const auto& emps = directory_.emps;
+      if (std::none_of(emps.begin(), emps.end(), [receiver](const EmpEntry& e) { return e.id == receiver; })) return;
+    }
+    directory_.presence[receiver] = kOnline;
   }
-  // Grouped as the status answer groups the directory's presence.
+  // The grouped form's group 1 is server status 1, which the client shows
+  // as online (at a computer); its group 0 would read as offline.
   std::array<std::vector<uint32_t>, 4> groups;
-  groups[kOnline].push_back(receiver);
+  groups[kOnlineGroup].push_back(receiver);
   sendFrame(s, buildFrame(kFramePlainPresence, encodeGroupedStatus(groups)));
 }
 
