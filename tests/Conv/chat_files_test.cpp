@@ -257,6 +257,10 @@ TEST_F(ChatFiles, PickedFilesGoWithTheirKeyOrUploadedAgainOrExpired) {
   ASSERT_NE(lostRecord, records.rend());
   EXPECT_EQ((*lostRecord)->send_flag.get(), 5);
   EXPECT_EQ(stored((*lostRecord)->msgId.get())->send_flag.get(), 5);
+  // As for a forwarded file, the user is told that the file is gone.
+  ASSERT_NE(ModalPanel::frontPanel(), nullptr) << "no word of the expired file";
+  EXPECT_EQ(ModalPanel::frontPanel()->message, StringUtil::getLocalizableString("file_not_exist"));
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
 }
 
 TEST_F(ChatFiles, AnUploadStoppedWhileItsTokenIsAskedForWaitsForTheResume) {

@@ -465,7 +465,6 @@ TEST_F(ChatMedia, TheGalleryLoadsAPictureItDoesNotHoldFromTheService) {
 }
 
 TEST_F(ChatMedia, AReceivedRecordWhoseDownloadFailedIsFetchedAgainFromItsFailureMark) {
-  open(peerId());
   const std::string key = files().putFile("the whole long text", "long.txt");
   auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
       {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "7"},
@@ -473,6 +472,8 @@ TEST_F(ChatMedia, AReceivedRecordWhoseDownloadFailedIsFetchedAgainFromItsFailure
         {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "the whole"}, {"file_size", "19"}}}));
   ASSERT_TRUE(stored);
   const int32_t id = std::stoi(textOf(*stored));
+  // The chat reads it from the store as it opens.
+  open(peerId());
   ASSERT_TRUE(pumpUntil([&] {
     settle();
     const auto& shown = chat->convRecordArray();

@@ -133,7 +133,10 @@ TEST_F(ChatScreen, ALinkWithAFaceStaysDrawnAfterItsSendAnswer) {
     ASSERT_EQ(last()->msg_body.get(), text);
     // The answer redraws the row: its link label and face keep showing.
     ASSERT_TRUE(pumpUntil([&] { return last()->send_flag.get() == 1; }));
+    // The keyboard has risen and the list stands at its end.
+    advance(std::chrono::milliseconds(300));
     settle();
+    EXPECT_NE(screenText().find(text.substr(text.find("www."), 15)), std::string::npos) << screenText();
     const int n = static_cast<int>(chat->convRecordArray().size());
     auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, n});
     ASSERT_TRUE(cell);
@@ -146,7 +149,6 @@ TEST_F(ChatScreen, ALinkWithAFaceStaysDrawnAfterItsSendAnswer) {
       for (const auto& sub : v.subviews()) expectShown(*sub);
     };
     for (const auto& sub : link->subviews()) expectShown(*sub);
-    EXPECT_NE(screenText().find("www.example"), std::string::npos) << screenText();
   }
 }
 

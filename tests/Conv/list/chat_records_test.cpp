@@ -4,6 +4,7 @@
 // fitting page, searches titles and opens the broadcasts from their row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Conv/list/broadcast_list_view_controller.h"
@@ -11,6 +12,7 @@
 #include "Conv/list/last_record_view.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conversation.h"
@@ -172,7 +174,9 @@ TEST_F(ChatRecords, TheSearchCellMarksEveryOccurrenceInAnyCaseAndKeepsOneNameLin
   cell.configCell(conv);
   EXPECT_TRUE(line->hidden);
   EXPECT_FALSE(cell.nameLabel().hidden);
-  EXPECT_EQ(cell.deleteButton(), nullptr);
+  // No swipe menu: the row carries no drag of its own.
+  EXPECT_TRUE(std::none_of(cell.gestureRecognizers().begin(), cell.gestureRecognizers().end(),
+                           [](const auto& g) { return dynamic_cast<PanGestureRecognizer*>(g.get()) != nullptr; }));
 }
 
 TEST_F(ChatRecords, TheBroadcastsRowOpensTheBroadcastList) {
