@@ -174,11 +174,7 @@ void talkSessionViewController::sendChosenFiles(const std::vector<std::shared_pt
     const auto& stored = m.manyFilesArray.back();
     if (getArrayIndexByMsgId(stored->msgId.get()) < 0) addOneRecordAndScrollToEnd(stored, true);
   }
-  m.file_index = 0;
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  m.manyFileTimer = platform::RunLoop::main().scheduleTimer(std::chrono::milliseconds(50), true, [weak] {
-    if (auto s = std::static_pointer_cast<talkSessionViewController>(weak.lock())) s->doUploadManyFilesAction();
-  });
+  startFileQueue(std::chrono::milliseconds(50), &talkSessionViewController::doUploadManyFilesAction);
 }
 
 void talkSessionViewController::doUploadManyFilesAction() {

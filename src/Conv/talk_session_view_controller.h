@@ -7,6 +7,7 @@
 // session layer reports it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -371,6 +372,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   // Checks and sends the stored copies one per second, the first a second
   // after the call.
   void sendFileAssistantForwardMsgs();
+  // Starts the files' queue timer (stopping one still running) with its
+  // tick, from the first queued file.
+  void startFileQueue(std::chrono::milliseconds interval, void (talkSessionViewController::*tick)());
   void sendFileAssistantForwardMsg();
   static std::string getTokenFromString(const std::string& text);
   void showMsgSendAlready();

@@ -81,32 +81,27 @@ class ChatFiles : public testsupport::ChatScreenFixture {
     settle();
     return tapRow(*chat->chatTableView(), IndexPath{0, row});
   }
-  int32_t storeReceived(const std::string& key, const std::string& name, size_t size) {
+  // A file record of the peer's chat: received from the peer, or the user's
+  // own in the send state given.
+  int32_t storeFile(bool own, const std::string& body, const std::string& name, size_t size, int sendFlag) {
     auto db = OrvixDAO::getDatabase();
     db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peerId())}, {"conv_type", "0"},
                                                 {"conv_title", "peer"}, {"recv_flag", "0"},
                                                 {"create_emp_id", std::to_string(userId())},
                                                 {"create_time", "1700000000"}}}));
     auto answer = db->addConvRecord(nlohmann::json::array(
-        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "4"},
-          {"msg_body", key}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() - 10)},
-          {"read_flag", "0"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", name},
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(own ? userId() : peerId())},
+          {"msg_type", "4"}, {"msg_body", body},
+          {"msg_time", std::to_string(conn::getConn()->getCurrentTime() - 10)}, {"read_flag", "0"},
+          {"msg_flag", own ? "0" : "1"}, {"send_flag", std::to_string(sendFlag)}, {"file_name", name},
           {"file_size", std::to_string(size)}}}));
     return answer ? (*answer)["msg_id"].get<int32_t>() : -1;
   }
-  // An own file record of the peer's chat in the send state given.
+  int32_t storeReceived(const std::string& key, const std::string& name, size_t size) {
+    return storeFile(false, key, name, size, 1);
+  }
   int32_t storeOwn(const std::string& body, const std::string& name, size_t size, int sendFlag) {
-    auto db = OrvixDAO::getDatabase();
-    db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peerId())}, {"conv_type", "0"},
-                                                {"conv_title", "peer"}, {"recv_flag", "0"},
-                                                {"create_emp_id", std::to_string(userId())},
-                                                {"create_time", "1700000000"}}}));
-    auto answer = db->addConvRecord(nlohmann::json::array(
-        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(userId())}, {"msg_type", "4"},
-          {"msg_body", body}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() - 10)},
-          {"read_flag", "0"}, {"msg_flag", "0"}, {"send_flag", std::to_string(sendFlag)}, {"file_name", name},
-          {"file_size", std::to_string(size)}}}));
-    return answer ? (*answer)["msg_id"].get<int32_t>() : -1;
+    return storeFile(true, body, name, size, sendFlag);
   }
   // The stop control of a file row, brought into view.
   View* fileControlOf(int32_t msgId) {
