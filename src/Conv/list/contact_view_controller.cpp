@@ -149,6 +149,7 @@ void contactViewController::viewDidLoad() {
 void contactViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
+  if (search_display_) search_display_->setCovered(false);
   if (auto c = conn::getConn(); c && !c->curConvId.get().empty()) c->curConvId = std::string();
   displayStatusOnMainThread();
 }

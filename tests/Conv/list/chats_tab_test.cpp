@@ -336,8 +336,12 @@ TEST_F(ChatsTab, ASearchHitWithOneMatchOpensTheChatAtThatMessage) {
                           [](auto& r) { return r->msg_body.get() == "周五带上盖章的合同"; }))
       << "the chat opened at its newest page";
   EXPECT_NE(screenText().find("周五带上盖章的合同"), std::string::npos) << screenText();
+  // The chat lies over the search, which waits under it with its results.
+  EXPECT_FALSE(tab->theSearchBar()->isVisibleInTree());
   navigation().popToRootViewControllerAnimated(false);
   settle();
+  EXPECT_TRUE(tab->searchDisplay()->isActive());
+  EXPECT_TRUE(tab->theSearchBar()->isVisibleInTree());
   chat->setFromType(0);
   chat->fromConv.reset();
   tab->searchDisplay()->setActive(false);
