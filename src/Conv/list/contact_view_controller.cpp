@@ -505,8 +505,15 @@ bool contactViewController::isResults(const TableView& t) const {
 }
 
 void contactViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
+  const std::string before = search_str_;
   search_str_ = trim(text);
   current_search_->set(search_str_);
+  // A search under way for the old text now shows nothing, so its
+  // "searching" indicator goes at once instead of staying up.
+  if (searching_ && search_str_ != before) {
+    searching_ = false;
+    KRVLoadingView::currentIndicator().hiddenForcibly(true);
+  }
   if (search_str_.empty()) {
     conv_search_results_.clear();
     search_results_.clear();
@@ -522,6 +529,7 @@ void contactViewController::searchBarSearchButtonClicked(SearchBar& bar) {
   bar.textField().resignFirstResponder();
   KRVLoadingView::currentIndicator().setCenterMessage(util::ui::localized("searching"));
   KRVLoadingView::currentIndicator().show();
+  searching_ = true;
   searchConv();
 }
 
@@ -566,6 +574,7 @@ void contactViewController::searchConv() {
           search_display_->setSearchResultsTitle(util::ui::localized("no_search_result"));
         }
       }
+      searching_ = false;
       KRVLoadingView::currentIndicator().hiddenForcibly(true);
     });
   });

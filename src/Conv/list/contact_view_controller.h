@@ -179,6 +179,8 @@ class contactViewController : public BaseViewController,
     std::shared_ptr<std::atomic<bool>> done;
   };
   std::vector<SearchRun> search_queues_;
+  // The "searching" indicator is up for a search under way.
+  bool searching_ = false;
   std::vector<std::shared_ptr<Conversation>> conv_search_results_;
   std::vector<std::shared_ptr<Conversation>> search_results_;
   int32_t unread_total_ = 0;

@@ -318,6 +318,24 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
   settle();
 }
 
+TEST_F(ChatsTab, ATextChangedDuringASearchDropsItsAnswerAndItsIndicator) {
+  SearchBar& bar = *tab->theSearchBar();
+  bar.type("张丽");
+  bar.pressSearch();
+  ASSERT_TRUE(KRVLoadingView::currentIndicator().isShowing());
+  // Changed before the answer is in: the answer is for a text no longer
+  // searched, and nothing is left searching.
+  bar.type("x");
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+  tab->waitForSearch();
+  settle();
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+  EXPECT_TRUE(tab->convSearchResults().empty());
+  EXPECT_TRUE(tab->searchResults().empty());
+  tab->searchDisplay()->setActive(false);
+  settle();
+}
+
 TEST_F(ChatsTab, ASearchHitWithOneMatchOpensTheChatAtThatMessage) {
   ASSERT_NE(pushMessageFrom(1003, "周五带上盖章的合同"), 0u);
   // Enough newer messages that the newest page no longer holds the hit.
