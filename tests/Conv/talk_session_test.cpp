@@ -255,6 +255,9 @@ TEST_F(ChatScreen, APushedMessageAppearsAtTheBottom) {
 }
 
 TEST_F(ChatScreen, AColleaguesPresenceChangeShowsInTheOpenChat) {
+  // Only the pushes below change presence: a status query's answer (the
+  // directory's presence) could land after them and undo one.
+  im().silence(182);
   open(1006, "陈杰");
   ASSERT_NE(pushMessageFrom(1006, "我先下线了"), 0u);
   ASSERT_TRUE(pumpUntil([&] { return last() && last()->msg_body.get() == "我先下线了"; }));
@@ -272,6 +275,7 @@ TEST_F(ChatScreen, AColleaguesPresenceChangeShowsInTheOpenChat) {
   ASSERT_TRUE(pumpUntil([&] { settle(); return mark() == "offline_icon"; })) << mark();
   ASSERT_TRUE(im().pushGroupedStatus({std::vector<uint32_t>{}, {1006}, {}, {}}));
   ASSERT_TRUE(pumpUntil([&] { settle(); return mark() != "offline_icon" && mark() != "<none>"; })) << mark();
+  im().silence(182, false);
 }
 
 TEST_F(ChatScreen, TheInputBarDropsALoneSpaceAndIsOneLineInVoiceMode) {
