@@ -112,8 +112,10 @@ struct ChatMedia : public fileassistant::TransferScreen {
   // "sent" tip waits for their upload.
   std::shared_ptr<ConvRecord> forwardRecord;
   std::vector<int32_t> forwardTipPending;
-  // the file assistant's copies, checked and sent one per tick
+  // the file assistant's copies, checked and sent one per tick; the files
+  // chosen in the file list, queued the same way on the same timer
   std::vector<std::shared_ptr<ConvRecord>> forwardRecordsArray;
+  std::vector<std::shared_ptr<ConvRecord>> manyFilesArray;
   size_t file_index = 0;
   std::shared_ptr<platform::Timer> manyFileTimer;
 

@@ -276,7 +276,35 @@ void talkSessionViewController::textViewDidChange(TextView& field) {
     Rect s = subfooterView_->frame();
     subfooterView_->setFrame(Rect(0, s.minY() + delta, 320, 260));
   }
+  // A lone space typed into the empty field disappears.
+  if (field.text() == " ") field.setText("");
   message_len_ = static_cast<int32_t>(utf16Length(field.text()));
+}
+
+void talkSessionViewController::setFooterView() {
+  if (!messageTextField_->hidden) {
+    textViewDidChange(*messageTextField_);
+    return;
+  }
+  // Voice mode: the bar is one line again, whatever the draft's height.
+  Rect f = footerView_->frame();
+  const double fieldHeight = messageTextField_->frame().height();
+  const double y = f.minY() + (fieldHeight > kFieldHeight ? fieldHeight - kFieldHeight : 0);
+  footerView_->setFrame(Rect(0, y, 320, 50));
+  subfooterView_->setFrame(Rect(0, 0, 320, 260));
+  messageTextField_->setFrame(Rect(messageTextField_x_, 5, messageTextField_width_, kFieldHeight));
+}
+
+void talkSessionViewController::hideTextView() {
+  messageTextField_->hidden = true;
+  messageTextField_->resignFirstResponder();
+  setFooterView();
+}
+
+void talkSessionViewController::showTextView() {
+  messageTextField_->hidden = false;
+  setFooterView();
+  messageTextField_->becomeFirstResponder();
 }
 
 bool talkSessionViewController::textViewShouldChangeTextInRangeReplacementText(TextView&, TextRange,
@@ -339,8 +367,7 @@ void talkSessionViewController::talkAction() {
     talkButton_->tag = 2;
     talkButton_->setImage(Image::pictureNamed("Keyboard_ios.png", Size{30, 30}));
     pressButton_->hidden = false;
-    messageTextField_->hidden = true;
-    messageTextField_->resignFirstResponder();
+    hideTextView();
     autoMovekeyBoard(0);
     iconButton_->tag = 1;
     iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
@@ -348,8 +375,7 @@ void talkSessionViewController::talkAction() {
     talkButton_->tag = 1;
     talkButton_->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
     pressButton_->hidden = true;
-    messageTextField_->hidden = false;
-    messageTextField_->becomeFirstResponder();
+    showTextView();
   }
 }
 
@@ -372,9 +398,11 @@ void talkSessionViewController::chooseItemAction() {
     tableBackGroudButton_->hidden = false;
     chatTableView_->setFrame(Rect(0, 0, 320, isTallScreen() ? 242 : 154));
     if (!convRecordArray_.empty()) scrollToEnd();
+    textViewDidChange(*messageTextField_);
   } else {
     picButton_->tag = 1;
     messageTextField_->becomeFirstResponder();
+    textViewDidChange(*messageTextField_);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Conv/chat_file_transfers.h"
+#include "Conv/chat_media.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_view_controller.h"
@@ -152,56 +153,42 @@ void talkSessionViewController::openFileList() {
 }
 
 void talkSessionViewController::sendChosenFiles(const std::vector<std::shared_ptr<ConvRecord>>& files) {
-  // Each chosen file becomes a new record of this conversation, waiting
-  // for the check of the service.
-  std::vector<std::pair<int32_t, std::string>> checks;  // new msg id, key
+  // Each chosen file becomes a new own record of this conversation that
+  // waits (state 6) for the check of the service; the queue hands one over
+  // per tick, with the same token and the same answers as a forwarded file.
+  auto& m = media();
+  if (m.manyFileTimer) m.manyFileTimer->invalidate();
+  m.manyFileTimer.reset();
+  m.manyFilesArray.clear();
+  if (talkType_ == 0) createSingleConversation();
   for (const auto& f : files) {
     if (!f || f->msg_type.get() != 4 || f->send_flag.get() == kStateExpired) continue;
-    auto id = addMediaRecordAndMessageAndFilesizeAndFilename(4, f->msg_body.get(), recordFileSize(*f), f->file_name.get());
-    if (!id) continue;
-    if (auto record = getConvRecordByMsgId(*id)) addOneRecordAndScrollToEnd(record, true);
-    checks.emplace_back(std::atoi(id->c_str()), fileassistant::downloadToken(f->msg_body.get()));
+    ConvRecord copy;
+    copy.msg_type = f->msg_type.get();
+    copy.msg_body = f->msg_body.get();
+    copy.file_name = f->file_name.get();
+    copy.file_size = f->file_size.get();
+    copy.conv_id = convId_;
+    copy.conv_type = talkType_;
+    if (!saveMsgWithConvRecordToArray(copy, m.manyFilesArray)) continue;
+    const auto& stored = m.manyFilesArray.back();
+    if (getArrayIndexByMsgId(stored->msgId.get()) < 0) addOneRecordAndScrollToEnd(stored, true);
   }
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  // The checks block; they run on a thread of their own, one after another.
-  std::thread([weak, checks] {
-    std::vector<std::pair<int32_t, int>> answers;
-    for (const auto& [msgId, key] : checks) {
-      answers.emplace_back(msgId,
-                           FileAssistantConn::getStatusCodeOfValidatingFileWithURLString(fileassistant::fileCheckUrl(key)));
-    }
-    platform::RunLoop::main().post([weak, answers] {
-      auto self = std::dynamic_pointer_cast<talkSessionViewController>(weak.lock());
-      if (self) {
-        self->fileTransfers();
-        for (const auto& [msgId, status] : answers) {
-          auto record = self->file_screen_->shownRecord(msgId);
-          if (!record) record = self->getConvRecordByMsgId(std::to_string(msgId));
-          if (!record) continue;
-          const std::string id = std::to_string(msgId);
-          const fs::path local = fs::path(StringUtil::newRcvFilePath()) / conv::talkSessionUtil::getFileName(*record);
-          std::error_code ec;
-          if (status == 200) {
-            // The service holds it: the same key goes out at once.
-            self->orvix()->updateSendFlagByMsgIdAndSendFlag(id, 0);
-            record->send_flag = 0;
-            self->file_screen_->announce(*record);
-            self->refreshRowOf(self->getArrayIndexByMsgId(msgId));
-          } else if (fs::exists(local, ec) && fs::file_size(local, ec) > 0) {
-            self->fileTransfers().startUpload(msgId);
-          } else {
-            // Gone from the service and not on the device: expired. With no
-            // answer at all it failed, and may be sent again.
-            const int32_t state = status == 404 ? kStateExpired : kFileStateUploadFailed;
-            self->orvix()->updateSendFlagByMsgIdAndSendFlag(id, state);
-            record->send_flag = state;
-            self->refreshRowOf(self->getArrayIndexByMsgId(msgId));
-          }
-        }
-      }
-      platform::NotificationCenter::defaultCenter().post(FileListViewController::kUploadFilesFinished);
-    });
-  }).detach();
+  startFileQueue(std::chrono::milliseconds(50), &talkSessionViewController::doUploadManyFilesAction);
+}
+
+void talkSessionViewController::doUploadManyFilesAction() {
+  auto& m = media();
+  if (m.file_index >= m.manyFilesArray.size()) {
+    if (m.manyFileTimer) m.manyFileTimer->invalidate();
+    m.manyFileTimer.reset();
+    // Set before the file lists close on the notice, so the chat reads its
+    // records again as it comes back.
+    needUpdateTag_ = 1;
+    platform::NotificationCenter::defaultCenter().post(FileListViewController::kUploadFilesFinished);
+    return;
+  }
+  sendForwardFileMsg(m.manyFilesArray[m.file_index++]);
 }
 
 bool talkSessionViewController::sendLocalFile(const std::string& path) {
@@ -236,7 +223,17 @@ bool talkSessionViewController::sendLocalFile(const std::string& path) {
   return true;
 }
 
-void talkSessionViewController::onClickFileToStop(int32_t msgId) { fileTransfers().onClickFileToStop(msgId); }
+void talkSessionViewController::onClickFileToStop(int32_t msgId) {
+  const int i = getArrayIndexByMsgId(msgId);
+  if (i >= 0) {
+    const ConvRecord& record = *convRecordArray_[static_cast<size_t>(i)];
+    if (record.msg_flag.get() == 0 && record.send_flag.get() == kFileStateUploadFailed) {
+      reUploadOrDownload(msgId);
+      return;
+    }
+  }
+  fileTransfers().onClickFileToStop(msgId);
+}
 
 bool talkSessionViewController::didSelectFileRow(int index) {
   if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return false;

@@ -188,19 +188,29 @@ bool talkSessionViewController::saveMsgWithConvRecordToArray(const ConvRecord& r
   return true;
 }
 
+const std::vector<std::shared_ptr<ConvRecord>>& talkSessionViewController::manyFilesArray() const {
+  static const std::vector<std::shared_ptr<ConvRecord>> none;
+  return media_ ? media_->manyFilesArray : none;
+}
+
 const std::vector<std::shared_ptr<ConvRecord>>& talkSessionViewController::forwardRecordsArray() const {
   static const std::vector<std::shared_ptr<ConvRecord>> none;
   return media_ ? media_->forwardRecordsArray : none;
 }
 
-void talkSessionViewController::sendFileAssistantForwardMsgs() {
+void talkSessionViewController::startFileQueue(std::chrono::milliseconds interval,
+                                               void (talkSessionViewController::*tick)()) {
   auto& m = media();
   if (m.manyFileTimer) m.manyFileTimer->invalidate();
   m.file_index = 0;
   std::weak_ptr<ViewController> weak = weak_from_this();
-  m.manyFileTimer = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(1), true, [weak] {
-    if (auto s = std::static_pointer_cast<talkSessionViewController>(weak.lock())) s->sendFileAssistantForwardMsg();
+  m.manyFileTimer = platform::RunLoop::main().scheduleTimer(interval, true, [weak, tick] {
+    if (auto s = std::static_pointer_cast<talkSessionViewController>(weak.lock())) ((*s).*tick)();
   });
+}
+
+void talkSessionViewController::sendFileAssistantForwardMsgs() {
+  startFileQueue(std::chrono::seconds(1), &talkSessionViewController::sendFileAssistantForwardMsg);
 }
 
 void talkSessionViewController::sendFileAssistantForwardMsg() {

@@ -434,6 +434,22 @@ void talkSessionViewController::addMediaTapsToCell(TableViewCell& cell) {
       }));
     }
   }
+  // A file's stop control: it stops or restarts the transfer, and on a
+  // failed own file (which has no failure mark of its own) it offers the
+  // resend.
+  if (View* control = cell.contentView().viewWithTag(conv::tags::kFileControl)) {
+    if (control->gestureRecognizers().empty()) {
+      control->userInteractionEnabled = true;
+      control->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
+        auto s = self.lock();
+        if (!s || !g.view()) return;
+        auto& chat = static_cast<talkSessionViewController&>(*s);
+        const int index = indexOf(g.view());
+        if (index < 0 || index >= static_cast<int>(chat.convRecordArray_.size())) return;
+        chat.onClickFileToStop(chat.convRecordArray_[static_cast<size_t>(index)]->msgId.get());
+      }));
+    }
+  }
   if (View* voice = cell.contentView().viewWithTag(conv::tags::kVoiceButton)) {
     if (voice->gestureRecognizers().empty()) {
       voice->userInteractionEnabled = true;

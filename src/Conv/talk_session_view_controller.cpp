@@ -5,6 +5,7 @@
 // talk_session_input.cpp.
 #include "Conv/talk_session_view_controller.h"
 #include "Conv/chat_file_transfers.h"
+#include "Conv/chat_media.h"
 
 #include <algorithm>
 #include <any>
@@ -33,6 +34,8 @@
 #include "util/ui/KRVLoadingView.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/LogUtil.h"
+#include "util/number_text.h"
 #include "util/ui/PSBackButtonUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
@@ -49,6 +52,7 @@ constexpr int32_t kStateSent = 1;
 constexpr int32_t kStateUploading = 2;
 constexpr int32_t kStateUploadFailed = 3;
 constexpr int32_t kStateSendFailed = -1;
+constexpr int32_t kCopyAwaitingCheck = 6;
 constexpr double kLoadingRowHeight = 40;
 
 std::string textOf(const nlohmann::json& j, const char* key) {
@@ -190,6 +194,9 @@ void talkSessionViewController::initObserver() {
     center.removeObserver(this, name);
     center.addObserver(this, name, handler);
   }
+  center.removeObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION");
+  center.addObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION",
+                     [this](const platform::Notification& n) { empStatusChange(n); });
   center.removeObserver(this, kOfflineNotification);
   center.addObserver(this, kOfflineNotification, [this](const platform::Notification&) {
     if (connection()->userStatus.load() == 0) showNoReadNum();
@@ -329,6 +336,7 @@ void talkSessionViewController::initDraft() {
   const std::string draft = convId_.empty() ? "" : orvix()->getLastInputMsgByConvId(convId_).value_or("");
   messageTextField_->setText(draft);
   message_len_ = static_cast<int32_t>(utf16Length(draft));
+  setFooterView();
 }
 
 void talkSessionViewController::createSingleConversation() {
@@ -350,6 +358,19 @@ std::shared_ptr<ConvRecord> talkSessionViewController::getConvRecordByMsgId(cons
 }
 
 void talkSessionViewController::prepareRecord(ConvRecord& record) {
+  // A file copy waits (6) for the service's check only while a queue of
+  // this run holds it; one that an earlier run left waiting, because it
+  // ended before the check, is failed, and its mark offers the resend.
+  if (record.msg_flag.get() == 0 && record.send_flag.get() == kCopyAwaitingCheck && !isMass()) {
+    const int32_t id = record.msgId.get();
+    auto queued = [id](const std::vector<std::shared_ptr<ConvRecord>>& queue) {
+      return std::any_of(queue.begin(), queue.end(), [id](const auto& r) { return r && r->msgId.get() == id; });
+    };
+    if (!media_ || (!queued(media_->forwardRecordsArray) && !queued(media_->manyFilesArray))) {
+      record.send_flag = kStateUploadFailed;
+      orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(id), kStateUploadFailed);
+    }
+  }
   conv::talkSessionUtil::setPropertyOfConvRecord(record);
   row_heights_.erase(record.msgId.get());
 }
@@ -791,6 +812,15 @@ void talkSessionViewController::reUploadOrDownload(int32_t msgId) {
   if (i < 0) return;
   const ConvRecord& record = *convRecordArray_[i];
   const int32_t state = record.send_flag.get();
+  if (record.msg_flag.get() == 1 && !isMass()) {
+    // A received record whose download failed is fetched again at once.
+    if (record.msg_type.get() == 4) {
+      fileTransfers().downloadResumeFile(msgId);
+    } else if (record.msg_type.get() != 0) {
+      mediaTransfers().downloadResumeFile(msgId);
+    }
+    return;
+  }
   if (record.msg_flag.get() != 0 || (state != kStateUploadFailed && state != kStateSendFailed)) return;
   if (reSendAlert_ && reSendAlert_->isVisible()) return;
   resend_msg_id_ = msgId;
@@ -848,6 +878,34 @@ void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, 
 }
 
 // --- notifications ---
+
+void talkSessionViewController::empStatusChange(const platform::Notification& note) {
+  if (talkType_ != 0 && talkType_ != 1) return;
+  if (!note.userInfo.is_object()) return;
+  auto list = note.userInfo.find("status_change_array");
+  if (list == note.userInfo.end() || !list->is_array()) return;
+  // The session writes the numbers as texts, older paths as numbers.
+  auto number = [](const nlohmann::json& e, const char* key) -> int32_t {
+    auto it = e.find(key);
+    if (it == e.end()) return 0;
+    if (it->is_number()) return it->get<int32_t>();
+    return it->is_string() ? util::intValue(it->get_ref<const std::string&>()) : 0;
+  };
+  bool changed = false;
+  for (const auto& e : *list) {
+    if (!e.is_object()) continue;
+    const int32_t empId = number(e, "emp_id");
+    for (auto& r : convRecordArray_) {
+      if (r->emp_id.get() != empId) continue;
+      r->empStatus = number(e, "emp_status");
+      r->empLoginType = number(e, "emp_login_type");
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  LogUtil::debug("-[talkSessionViewController empStatusChange:] presence of shown senders changed");
+  reloadTableData();
+}
 
 void talkSessionViewController::handleCmd(const platform::Notification& note) {
   auto im = session::imNotificationOf(note.object);

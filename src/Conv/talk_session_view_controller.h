@@ -7,6 +7,7 @@
 // session layer reports it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -156,6 +157,9 @@ class talkSessionViewController : public platform::ui::ViewController,
 
   // --- notifications ---
   void handleCmd(const platform::Notification& note);
+  // A presence notice: the new presence goes into every shown record of
+  // those senders.
+  void empStatusChange(const platform::Notification& note);
 
   // --- input bar ---
   void moodIconAction();
@@ -183,6 +187,11 @@ class talkSessionViewController : public platform::ui::ViewController,
   // TextView
   void textViewDidBeginEditing(platform::ui::TextView&) override;
   void textViewDidChange(platform::ui::TextView&) override;
+  // The bar measured again after a mode change or a draft: one line in
+  // voice mode, the text's height otherwise.
+  void setFooterView();
+  void hideTextView();
+  void showTextView();
   bool textViewShouldChangeTextInRangeReplacementText(platform::ui::TextView&, platform::ui::TextRange,
                                                       const std::string& text) override;
   // AlertView
@@ -262,6 +271,10 @@ class talkSessionViewController : public platform::ui::ViewController,
   // service still holds the file, else uploaded again from the local copy,
   // else marked expired; "UploadFilesFinished" follows.
   void sendChosenFiles(const std::vector<std::shared_ptr<ConvRecord>>& files);
+  // One tick of the chosen files' queue: the next file to the service's
+  // check, or the end of the queue.
+  void doUploadManyFilesAction();
+  const std::vector<std::shared_ptr<ConvRecord>>& manyFilesArray() const;
   ChatFileTransfers& fileTransfers();
 
   // --- voice clips (talk_session_voice.cpp) ---
@@ -359,6 +372,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   // Checks and sends the stored copies one per second, the first a second
   // after the call.
   void sendFileAssistantForwardMsgs();
+  // Starts the files' queue timer (stopping one still running) with its
+  // tick, from the first queued file.
+  void startFileQueue(std::chrono::milliseconds interval, void (talkSessionViewController::*tick)());
   void sendFileAssistantForwardMsg();
   static std::string getTokenFromString(const std::string& text);
   void showMsgSendAlready();

@@ -126,8 +126,9 @@ int runApplication(const Options& options) {
   if (!(options.once && !options.account.empty())) {
     std::printf("tormi: %s\n", platform::DeploymentSettings::current().describe().c_str());
   }
-  if (options.console && !options.verbose) {
-    // The screens own the terminal: trace lines go to a file of the home.
+  if (!options.verbose) {
+    // The terminal holds the screens or the report: trace lines go to a
+    // file of the home (--verbose shows them instead).
     const auto trace = platform::Paths::logsFolder() / "trace.log";
     if (platform::DebugLog::toFile(trace)) std::printf("tormi: trace lines go to %s\n", trace.c_str());
   }

@@ -237,7 +237,14 @@ void chooseChatBackGroudViewController::showOldMemberScrollow() {
 
 View* chooseChatBackGroudViewController::tile(int tag) const {
   if (!scroll_view_ || scroll_view_->subviews().empty()) return nullptr;
-  return scroll_view_->subviews().front()->viewWithTag(tag);
+  // The tile's button by its tag; a tag search would stop at the container
+  // or a tile frame first, which carry the default tag 0 too.
+  for (const auto& frame : scroll_view_->subviews().front()->subviews()) {
+    for (const auto& sub : frame->subviews()) {
+      if (dynamic_cast<Button*>(sub.get()) && sub->tag == tag) return sub.get();
+    }
+  }
+  return nullptr;
 }
 
 void chooseChatBackGroudViewController::clickAction(int tag) {

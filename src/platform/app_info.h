@@ -1,5 +1,5 @@
-// Facts about the running application (the Info.plist of the original):
-// read once from the bundle's "Info.json", with built-in defaults.
+// Facts about the running application (name, version, identifier): read
+// once from the bundle's "Info.json", with built-in defaults.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// Local notifications (the stand-in of the system's notification centre
-// for alerts that the application raises itself): what the user allowed
+// Local notifications (the alerts the application raises itself while it
+// is not on screen): what the user allowed
 // (alerts, sounds), and every notification presented, in order, so the
 // console and tests can see them.
 #pragma once

@@ -1,12 +1,10 @@
 #include "platform/reachability.h"
 
-#include <fcntl.h>
 #include <netdb.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/notification_center.h"
@@ -15,34 +13,41 @@
 namespace platform {
 
 namespace {
-constexpr int kConnectTimeoutMillis = 2000;
 
-bool tryConnect(const std::string& host, int port) {
+// The addresses of a host: a numeric address as it stands, a name through
+// the resolver.
+std::vector<sockaddr_storage> addressesOf(const std::string& host, int port) {
+  std::vector<sockaddr_storage> out;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_socktype = SOCK_DGRAM;
   addrinfo* res = nullptr;
-  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &res) != 0) return false;
-  bool ok = false;
-  for (addrinfo* ai = res; ai && !ok; ai = ai->ai_next) {
-    int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
-    if (fd < 0) continue;
-    int rc = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
-    if (rc == 0) {
-      ok = true;
-    } else if (errno == EINPROGRESS) {
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, kConnectTimeoutMillis) == 1) {
-        int err = 0;
-        socklen_t len = sizeof err;
-        ok = getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
-      }
-    }
-    ::close(fd);
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &res) != 0) return out;
+  for (addrinfo* ai = res; ai; ai = ai->ai_next) {
+    if (ai->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    sockaddr_storage a{};
+    std::memcpy(&a, ai->ai_addr, ai->ai_addrlen);
+    out.push_back(a);
   }
   freeaddrinfo(res);
+  return out;
+}
+
+socklen_t lengthOf(const sockaddr_storage& a) {
+  return a.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+}
+
+// Whether the system has a route to the address over an interface that is
+// up: connecting a datagram socket only asks the kernel's routing table;
+// no packet leaves the device.
+bool routeExists(const sockaddr_storage& a) {
+  int fd = ::socket(a.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&a), lengthOf(a)) == 0;
+  ::close(fd);
   return ok;
 }
+
 }  // namespace
 
 Reachability::Reachability(std::string host, int port, std::chrono::milliseconds probe_interval)
@@ -74,7 +79,26 @@ void Reachability::forceReachable(std::optional<bool> state) {
   if (state) update(*state);
 }
 
-bool Reachability::probeNow() const { return tryConnect(host_, port_); }
+bool Reachability::probeNow() const {
+  // A name is resolved once and again only after its addresses lost their
+  // route, so a watch that finds the network up sends no queries either.
+  std::vector<sockaddr_storage> addresses;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    addresses = addresses_;
+  }
+  if (addresses.empty()) addresses = addressesOf(host_, port_);
+  bool reachable = false;
+  for (const auto& a : addresses) {
+    if (routeExists(a)) {
+      reachable = true;
+      break;
+    }
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  addresses_ = reachable ? std::move(addresses) : std::vector<sockaddr_storage>{};
+  return reachable;
+}
 
 void Reachability::probeLoop() {
   while (running_.load()) {

@@ -1,8 +1,10 @@
-// Watches whether a host and port can be reached (the SystemConfiguration
-// reachability of the original). A probe thread tries a TCP connection at
-// an interval measured on platform::Clock; changes are reported on the main
-// loop through the change handler and the "kReachabilityChangedNotification"
-// notification. Tests force the state instead of probing.
+// Watches whether the device's network can reach a host: the system has a
+// route to one of the host's addresses over an interface that is up. It
+// reads the system's routing state at an interval measured on
+// platform::Clock and sends nothing to the host itself; changes are
+// reported on the main loop through the change handler and the
+// "kReachabilityChangedNotification" notification. Tests force the state
+// instead.
 #pragma once
 
 #include <atomic>
@@ -12,6 +14,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/socket.h>
 
 namespace platform {
 
@@ -31,7 +36,7 @@ class Reachability {
   void setChangeHandler(std::function<void(bool)> handler);
   // A forced state replaces probing until reset with std::nullopt.
   void forceReachable(std::optional<bool> state);
-  // One synchronous probe (does not report a change).
+  // One synchronous look at the routing state (does not report a change).
   bool probeNow() const;
 
   const std::string& host() const { return host_; }
@@ -47,7 +52,10 @@ class Reachability {
   std::atomic<bool> reachable_{false};
   std::atomic<bool> known_{false};
   std::atomic<bool> running_{false};
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
+  // The host's addresses while they have a route (a name is not resolved
+  // again on every look).
+  mutable std::vector<sockaddr_storage> addresses_;
   std::optional<bool> forced_;
   std::function<void(bool)> handler_;
   std::thread thread_;

@@ -1,6 +1,5 @@
-// Short system sounds and the vibration (the stand-in of the system's sound
-// services): every sound played is kept, in order, so the console and tests
-// can hear them.
+// Short system sounds and the vibration: headless, every sound played is
+// kept, in order, so the console and tests can hear them.
 #pragma once
 
 #include <mutex>

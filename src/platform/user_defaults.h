@@ -1,5 +1,5 @@
-// Stored settings of the application (the NSUserDefaults of the original):
-// a dictionary of JSON values persisted in <home>/Library/Preferences.
+// The application's stored settings, kept by our platform layer: a
+// dictionary of JSON values persisted in <home>/Library/Preferences.
 // Every change is written through atomically, so a crash never loses the
 // store; a corrupt file is reported and replaced by an empty store.
 #pragma once

@@ -14,6 +14,8 @@
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
 #include "imserver/message_files.h"
+#include "platform/notification_center.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_view.h"
@@ -79,18 +81,36 @@ class ChatFiles : public testsupport::ChatScreenFixture {
     settle();
     return tapRow(*chat->chatTableView(), IndexPath{0, row});
   }
-  int32_t storeReceived(const std::string& key, const std::string& name, size_t size) {
+  // A file record of the peer's chat: received from the peer, or the user's
+  // own in the send state given.
+  int32_t storeFile(bool own, const std::string& body, const std::string& name, size_t size, int sendFlag) {
     auto db = OrvixDAO::getDatabase();
     db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peerId())}, {"conv_type", "0"},
                                                 {"conv_title", "peer"}, {"recv_flag", "0"},
                                                 {"create_emp_id", std::to_string(userId())},
                                                 {"create_time", "1700000000"}}}));
     auto answer = db->addConvRecord(nlohmann::json::array(
-        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "4"},
-          {"msg_body", key}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() - 10)},
-          {"read_flag", "0"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", name},
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(own ? userId() : peerId())},
+          {"msg_type", "4"}, {"msg_body", body},
+          {"msg_time", std::to_string(conn::getConn()->getCurrentTime() - 10)}, {"read_flag", "0"},
+          {"msg_flag", own ? "0" : "1"}, {"send_flag", std::to_string(sendFlag)}, {"file_name", name},
           {"file_size", std::to_string(size)}}}));
     return answer ? (*answer)["msg_id"].get<int32_t>() : -1;
+  }
+  int32_t storeReceived(const std::string& key, const std::string& name, size_t size) {
+    return storeFile(false, key, name, size, 1);
+  }
+  int32_t storeOwn(const std::string& body, const std::string& name, size_t size, int sendFlag) {
+    return storeFile(true, body, name, size, sendFlag);
+  }
+  // The stop control of a file row, brought into view.
+  View* fileControlOf(int32_t msgId) {
+    const int row = rowOf(msgId);
+    if (row <= 0) return nullptr;
+    chat->chatTableView()->scrollToRowAtIndexPath(IndexPath{0, row}, TableViewScrollPosition::Middle, false);
+    settle();
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, row});
+    return cell ? cell->contentView().viewWithTag(318) : nullptr;
   }
 };
 
@@ -232,6 +252,10 @@ TEST_F(ChatFiles, PickedFilesGoWithTheirKeyOrUploadedAgainOrExpired) {
   ASSERT_NE(lostRecord, records.rend());
   EXPECT_EQ((*lostRecord)->send_flag.get(), 5);
   EXPECT_EQ(stored((*lostRecord)->msgId.get())->send_flag.get(), 5);
+  // As for a forwarded file, the user is told that the file is gone.
+  ASSERT_NE(ModalPanel::frontPanel(), nullptr) << "no word of the expired file";
+  EXPECT_EQ(ModalPanel::frontPanel()->message, StringUtil::getLocalizableString("file_not_exist"));
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
 }
 
 TEST_F(ChatFiles, AnUploadStoppedWhileItsTokenIsAskedForWaitsForTheResume) {
@@ -268,6 +292,83 @@ TEST_F(ChatFiles, AnUploadStoppedWhileItsTokenIsAskedForWaitsForTheResume) {
   }));
   const std::string key = sentFiles().back()["fileKey"];
   EXPECT_EQ(util::md5Hex(files().fileBytes(key).value_or("")), util::md5Hex(bytes));
+}
+
+
+TEST_F(ChatFiles, AFailedOwnFileIsSentAgainFromItsFailureControl) {
+  // An own file whose upload failed, its local copy still on the device.
+  const std::string body = "1700000321";
+  {
+    std::ofstream out(fs::path(StringUtil::newRcvFilePath()) / ("minutes_" + body + ".txt"), std::ios::binary);
+    out << "the minutes of friday";
+  }
+  const int32_t id = storeOwn(body, "minutes.txt", 21, 3);
+  ASSERT_GT(id, 0);
+  open();
+  View* mark = fileControlOf(id);
+  ASSERT_TRUE(mark && !mark->hidden) << "the failed file shows no mark to tap";
+  const size_t before = sentFiles().size();
+  ASSERT_TRUE(tap(*mark));
+  settle();
+  ASSERT_NE(ModalPanel::frontPanel(), nullptr) << "no resend question";
+  ModalPanel::frontPanel()->tapButtonAtIndex(1);  // confirm
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return sentFiles().size() == before + 1;
+  })) << "the file was not sent again";
+  const std::string key = sentFiles().back()["fileKey"];
+  EXPECT_EQ(sentFiles().back()["fileName"], "minutes.txt");
+  EXPECT_EQ(files().fileBytes(key).value_or(""), "the minutes of friday");
+  EXPECT_EQ(stored(id)->msg_body.get(), key);
+}
+
+TEST_F(ChatFiles, ChosenFilesAreCheckedWithTheForwardTokenAndAnnouncedWithIt) {
+  // A stored body with an underscore: its token is the body without it.
+  const std::string key = files().putFile("held bytes", "split.txt");
+  ASSERT_GT(key.size(), 2u);
+  const std::string body = key.substr(0, 2) + "_" + key.substr(2);
+  const int32_t source = storeReceived(body, "split.txt", 10);
+  open();
+  auto picked = stored(source);
+  ASSERT_TRUE(picked);
+  const std::vector<std::shared_ptr<ConvRecord>> chosen{picked};
+  const size_t before = sentFiles().size();
+  int finished = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, FileListViewController::kUploadFilesFinished, [&](const platform::Notification&) { ++finished; });
+  chat->sendChosenFiles(chosen);
+  // Stored first, waiting for the check.
+  ASSERT_EQ(chat->manyFilesArray().size(), 1u);
+  EXPECT_EQ(chat->manyFilesArray()[0]->send_flag.get(), 6);
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return sentFiles().size() == before + 1 && finished == 1;
+  })) << "the chosen file was not announced";
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  EXPECT_EQ(sentFiles().back()["fileKey"], key);
+  EXPECT_EQ(stored(chat->manyFilesArray()[0]->msgId.get())->msg_body.get(), key);
+}
+
+
+TEST_F(ChatFiles, ACopyLeftWaitingByAnEarlierRunShowsFailedWithItsResendMark) {
+  // A copy forwarded from the file assistant in a run that ended before its
+  // check: stored waiting (6), in no queue of this run.
+  const int32_t id = storeOwn("k0left", "left.txt", 4, 6);
+  ASSERT_GT(id, 0);
+  open();
+  const int row = rowOf(id);
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(chat->convRecordArray()[static_cast<size_t>(row - 1)]->send_flag.get(), 3);
+  EXPECT_EQ(stored(id)->send_flag.get(), 3);
+  View* mark = fileControlOf(id);
+  ASSERT_TRUE(mark);
+  EXPECT_FALSE(mark->hidden);
+  ASSERT_TRUE(tap(*mark));
+  settle();
+  ASSERT_NE(ModalPanel::frontPanel(), nullptr) << "no resend question";
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);  // cancel: it stays failed
+  settle();
+  EXPECT_EQ(stored(id)->send_flag.get(), 3);
 }
 
 }  // namespace

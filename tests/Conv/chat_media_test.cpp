@@ -638,6 +638,43 @@ TEST_F(ChatMedia, ALargeLibraryIsReadWithoutHoldingTheMainLoop) {
   closePanel();
 }
 
+TEST_F(ChatMedia, AReceivedRecordWhoseDownloadFailedIsFetchedAgainFromItsFailureMark) {
+  const std::string key = files().putFile("the whole long text", "long.txt");
+  auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "7"},
+        {"msg_body", key}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "0"},
+        {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "the whole"}, {"file_size", "19"}}}));
+  ASSERT_TRUE(stored);
+  const int32_t id = std::stoi(textOf(*stored));
+  // The chat reads it from the store as it opens.
+  open(peerId());
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    const auto& shown = chat->convRecordArray();
+    return !shown.empty() && shown.back()->msgId.get() == id;
+  }));
+  auto record = chat->convRecordArray().back();
+  // Its download failed: the failure mark shows beside it.
+  std::error_code ec;
+  fs::remove(conv::talkSessionUtil::getLongMsgPath(*record), ec);
+  record->download_flag = 4;
+  chat->reloadTableData();
+  settle();
+  const int row = static_cast<int>(chat->convRecordArray().size());
+  auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, row});
+  ASSERT_TRUE(cell);
+  View* mark = cell->contentView().viewWithTag(301);
+  ASSERT_TRUE(mark);
+  ASSERT_FALSE(mark->hidden) << "no failure mark on the received record";
+  ASSERT_TRUE(tap(*mark));
+  // Fetched at once, with no question.
+  EXPECT_EQ(ModalPanel::frontPanel(), nullptr);
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return fs::exists(conv::talkSessionUtil::getLongMsgPath(*record));
+  })) << "the record was not downloaded again";
+}
+
 TEST_F(ChatMedia, AnUploadStoppedWhileItsTokenIsAskedForIsNeitherUploadedNorCommitted) {
   open(peerId());
   auto jpeg = Image::filled(Color::rgb255(0, 200, 0), Size{64, 64}, 1)->jpegData(0.5);

@@ -192,6 +192,12 @@ TEST_F(Details, TheGridsCellsFollowTheMembersTheCreatorAndTheKind) {
       advance(std::chrono::milliseconds(1100));
       settle();
       EXPECT_EQ(screen->iconButtons().size(), static_cast<size_t>(c.members)) << c.what;
+      // Collapsing again shows the first rows, with the table at its top
+      // under the bar.
+      ASSERT_TRUE(tap(*screen->expandButton())) << c.what;
+      settle();
+      EXPECT_EQ(screen->iconButtons().size(), 12u) << c.what;
+      EXPECT_EQ(screen->actionTable()->contentOffset(), (Point{0, -64})) << c.what;
     }
     // Delete mode: a badge on every member but the user.
     if (c.creator && !c.bar) {
@@ -419,6 +425,14 @@ TEST_F(Details, TheBackgroundRowOpensTheChooserForThisConversationsOwnPicture) {
   EXPECT_TRUE(tapRow(*screen->actionTable(), {2, 0}));
   util::ui::setScreenServices(before);
   EXPECT_EQ(services->opened, std::vector<std::string>{std::string(kGroup) + ".jpg"});
+}
+
+TEST_F(Details, TheGroupsNewInformationKeepsItsCountInTheTitle) {
+  auto screen = openGroup(kGroup);
+  session::postImNotification("CONVERSATION_NOTIFICATION", 5, {{"conv_id", kGroup}});
+  settle();
+  EXPECT_EQ(screen->title(), StringUtil::fillFormat(StringUtil::getLocalizableString("chatmessage_chat_messages_d"),
+                                                    {std::to_string(screen->dataArray.size())}));
 }
 
 TEST_F(Details, AMembersNewAvatarRebuildsTheGridAndTheOpenerReloads) {

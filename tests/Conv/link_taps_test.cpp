@@ -56,12 +56,15 @@ TEST_F(LinkTapsTest, WebAddressesOpenOnlyAsHttpOrHttps) {
   EXPECT_EQ(opened, std::vector<std::string>{"http://www.example.com"});
 }
 
-TEST_F(LinkTapsTest, OnlyDetectedPhoneNumbersAreDialled) {
+TEST_F(LinkTapsTest, PhoneNumbersAndLinksWithoutADotAreDialled) {
   LinkTapHandler handler;
   EXPECT_EQ(handler.callPhoneWebVw(), nullptr);
-  // A link without a dot is neither a web page nor, by its looks, a number.
-  EXPECT_EQ(handler.didClickLink(Kind::WebAddress, "13800138000"), Outcome::Refused);
+  // A link without a dot is a number; one without digits has nothing to dial.
+  EXPECT_EQ(handler.didClickLink(Kind::WebAddress, "localhost"), Outcome::Refused);
   EXPECT_EQ(handler.callPhoneWebVw(), nullptr);
+  EXPECT_EQ(handler.didClickLink(Kind::WebAddress, "13800138000"), Outcome::Dialled);
+  ASSERT_NE(handler.callPhoneWebVw(), nullptr);
+  EXPECT_EQ(handler.callPhoneWebVw()->url(), "tel:13800138000");
 
   EXPECT_EQ(handler.didClickLink(Kind::PhoneNumber, "+86 138-0013-8000"), Outcome::Dialled);
   const auto* dialler = handler.callPhoneWebVw();
@@ -72,6 +75,36 @@ TEST_F(LinkTapsTest, OnlyDetectedPhoneNumbersAreDialled) {
   EXPECT_EQ(LinkTapHandler::telephoneAddress("12;javascript:x"), "tel:12");
   EXPECT_EQ(LinkTapHandler::telephoneAddress("--"), std::nullopt);
   EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(LinkTapsTest, TheStyledLabelOpensOnlyTextsWithDotComOrWww) {
+  struct Case {
+    const char* text;
+    Outcome outcome;
+    const char* address;  // the page opened or the number dialled
+  } cases[] = {
+      {"www.example.cn", Outcome::OpenedWeb, "http://www.example.cn"},
+      {"Example.COM/a", Outcome::OpenedWeb, "http://Example.COM/a"},
+      {"https://WWW.example.org", Outcome::OpenedWeb, "https://WWW.example.org"},
+      {"138 0013 8000", Outcome::Dialled, "tel:13800138000"},
+      {"example.org/7", Outcome::Dialled, "tel:7"},
+      {"example.org", Outcome::Refused, nullptr},
+  };
+  for (const auto& c : cases) {
+    LinkTapHandler handler;
+    opened.clear();
+    EXPECT_EQ(handler.didSelectLinkText(c.text), c.outcome) << c.text;
+    if (c.outcome == Outcome::OpenedWeb) {
+      EXPECT_EQ(opened, std::vector<std::string>{c.address}) << c.text;
+    } else if (c.outcome == Outcome::Dialled) {
+      ASSERT_NE(handler.callPhoneWebVw(), nullptr) << c.text;
+      EXPECT_EQ(handler.callPhoneWebVw()->url(), c.address) << c.text;
+      EXPECT_TRUE(opened.empty()) << c.text;
+    } else {
+      EXPECT_TRUE(opened.empty()) << c.text;
+      EXPECT_EQ(handler.callPhoneWebVw(), nullptr) << c.text;
+    }
+  }
 }
 
 TEST_F(LinkTapsTest, DetectedMatchesFlowIntoTheTap) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,12 +12,14 @@
 #include "Conv/chat/chat_text.h"
 #include "Conv/chat/message_menu.h"
 #include "Conv/choose_tip_view_controller.h"
+#include "Conv/render/msg_cell_tags.h"
 #include "Conv/talk_session_view_controller.h"
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/pasteboard.h"
@@ -121,6 +124,34 @@ TEST_F(ChatScreen, SendsTextWithAFaceAndShowsItSentOnlyOnTheAnswer) {
   EXPECT_NE(screenText().find("你好"), std::string::npos) << screenText();
 }
 
+TEST_F(ChatScreen, ALinkWithAFaceStaysDrawnAfterItsSendAnswer) {
+  open(1002, "张丽");
+  for (const std::string text : {"看 www.example.com [/wx]", "看 www.example.org"}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(typeAndSend(text));
+    ASSERT_NE(last(), nullptr);
+    ASSERT_EQ(last()->msg_body.get(), text);
+    // The answer redraws the row: its link label and face keep showing.
+    ASSERT_TRUE(pumpUntil([&] { return last()->send_flag.get() == 1; }));
+    // The keyboard has risen and the list stands at its end.
+    advance(std::chrono::milliseconds(300));
+    settle();
+    EXPECT_NE(screenText().find(text.substr(text.find("www."), 15)), std::string::npos) << screenText();
+    const int n = static_cast<int>(chat->convRecordArray().size());
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, n});
+    ASSERT_TRUE(cell);
+    View* link = cell->contentView().viewWithTag(conv::tags::kLinkText);
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(link->isVisibleInTree());
+    ASSERT_FALSE(link->subviews().empty());
+    std::function<void(View&)> expectShown = [&](View& v) {
+      EXPECT_FALSE(v.hidden) << "a part of the link text is hidden";
+      for (const auto& sub : v.subviews()) expectShown(*sub);
+    };
+    for (const auto& sub : link->subviews()) expectShown(*sub);
+  }
+}
+
 TEST_F(ChatScreen, AnAtInAGroupPicksAMemberWhoseNameGoesAsPlainText) {
   auto members = OrvixDAO::getDatabase()->getAllConvEmpBy(testsupport::kDemoDevGroup);
   chat->setLast_msg_id(0);
@@ -221,6 +252,62 @@ TEST_F(ChatScreen, APushedMessageAppearsAtTheBottom) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getConvRecordCountBy("1007") > 0; }));
   settle();
   EXPECT_EQ(chat->convRecordArray().size(), before + 1);
+}
+
+TEST_F(ChatScreen, AColleaguesPresenceChangeShowsInTheOpenChat) {
+  // Only the pushes below change presence: a status query's answer (the
+  // directory's presence) could land after them and undo one.
+  im().silence(182);
+  open(1006, "陈杰");
+  ASSERT_NE(pushMessageFrom(1006, "我先下线了"), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return last() && last()->msg_body.get() == "我先下线了"; }));
+  settle();
+  // The presence mark in the corner of the sender's head picture.
+  auto mark = [&]() -> std::string {
+    const int n = static_cast<int>(chat->convRecordArray().size());
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, n});
+    View* m = cell ? cell->contentView().viewWithTag(conv::tags::kPresenceMark) : nullptr;
+    return m && m->isVisibleInTree() ? m->accessibilityLabel : "<none>";
+  };
+  EXPECT_NE(mark(), "<none>");
+  // Offline, then online again: the open chat follows each notice.
+  ASSERT_TRUE(im().pushGroupedStatus({std::vector<uint32_t>{1006}, {}, {}, {}}));
+  ASSERT_TRUE(pumpUntil([&] { settle(); return mark() == "offline_icon"; })) << mark();
+  ASSERT_TRUE(im().pushGroupedStatus({std::vector<uint32_t>{}, {1006}, {}, {}}));
+  ASSERT_TRUE(pumpUntil([&] { settle(); return mark() != "offline_icon" && mark() != "<none>"; })) << mark();
+  im().silence(182, false);
+}
+
+TEST_F(ChatScreen, TheInputBarDropsALoneSpaceAndIsOneLineInVoiceMode) {
+  open(1002, "张丽");
+  TextView& field = *chat->messageTextField();
+  ASSERT_TRUE(tap(field));
+  ASSERT_TRUE(type(" "));
+  EXPECT_EQ(field.text(), "");
+  // A draft of three lines makes the bar taller; voice mode takes it back
+  // to one line, where the keyboard's place is measured from.
+  field.setText("一\n二\n三");
+  chat->textViewDidChange(field);
+  ASSERT_GT(field.frame().height(), 34);
+  const double tallTop = chat->footerView()->frame().minY();
+  ASSERT_TRUE(tap(*chat->talkButton()));
+  settle();
+  EXPECT_TRUE(field.hidden);
+  EXPECT_EQ(field.frame().height(), 34);
+  EXPECT_EQ(chat->footerView()->frame().height(), 310);  // lowered with no keyboard
+  EXPECT_GT(chat->footerView()->frame().minY(), tallTop);
+  const double voiceTop = chat->footerView()->frame().minY();
+  // Back to text: the draft is measured again.
+  ASSERT_TRUE(tap(*chat->talkButton()));
+  settle();
+  EXPECT_FALSE(field.hidden);
+  EXPECT_GT(field.frame().height(), 34);
+  EXPECT_LT(chat->footerView()->frame().minY(), voiceTop);
+  field.setText("");
+  chat->textViewDidChange(field);
+  advance(std::chrono::milliseconds(300));
+  ASSERT_TRUE(tap(*chat->tableBackGroudButton()));
+  settle();
 }
 
 TEST_F(ChatScreen, HistoryComesInPagesOfTen) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Conv/render/link_taps.h"
+#include "Conv/talk_session_util2.h"
 #include "platform/ui/text_measurer.h"
 #include "store/records/conv_record.h"
 #include "support/test_support.h"
@@ -391,6 +392,42 @@ TEST_F(TalkSessionUtilTest, ReadNoticesLeaveOnlyByHand) {
   done->readNoticeFlag = 1;
   for (auto r : {own, noReceipt, done}) EXPECT_FALSE(talkSessionUtil::sendReadNoticeByHand(*r));
   EXPECT_EQ(services->noticed.size(), 1u);
+}
+
+
+// The real list of running downloads behind the fake folders.
+class ListedDownloads : public FakeServices {
+ public:
+  using FakeServices::FakeServices;
+  void removeRecordFromDownloadList(int32_t msgId) override { RenderServices::removeRecordFromDownloadList(msgId); }
+};
+
+TEST(TalkSessionUtilDefaults, AFileFoundOnTheDeviceLeavesTheListOfRunningDownloads) {
+  testsupport::TempDir dir;
+  conv::setRenderServices(std::make_shared<ListedDownloads>(dir));
+  auto record = std::make_shared<ConvRecord>();
+  record->msgId = 424242;
+  record->msg_type = 4;
+  record->msg_flag = 1;
+  record->msg_body = "k424242";
+  record->file_name = "found.txt";
+  auto& list = conv::talkSessionUtil2::getTalkSessionUtil();
+  list.addRecordToDownloadList(record);
+  ASSERT_TRUE(list.isRecordInDownloadList(*record));
+  // Not yet on the device: it stays listed.
+  ConvRecord probe;
+  probe.msgId = 424242;
+  probe.msg_type = 4;
+  probe.msg_flag = 1;
+  probe.msg_body = "k424242";
+  probe.file_name = "found.txt";
+  talkSessionUtil::setPropertyOfConvRecord(probe);
+  EXPECT_TRUE(list.isRecordInDownloadList(*record));
+  testsupport::writeFile(talkSessionUtil::getFilePath(probe), "bytes");
+  talkSessionUtil::setPropertyOfConvRecord(probe);
+  EXPECT_TRUE(probe.isFileExists.get());
+  EXPECT_FALSE(list.isRecordInDownloadList(*record));
+  conv::setRenderServices(nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Standard output holds the screens and the report, never a trace line:
-// the engine's and the session's traces go to standard error, to a file of
-// the home folder in the console, and to standard output only when asked.
+// the engine's and the session's traces go to a file of the home folder,
+// and to standard output only when asked.
 // What the run writes under the home folder is private to the user.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -67,16 +67,25 @@ class QuietOutputTest : public ::testing::Test {
   imserver::ServerPair servers;
 };
 
-TEST_F(QuietOutputTest, OnceWritesOnlyItsReportOnStandardOutputAndTracesOnStandardError) {
+TEST_F(QuietOutputTest, OnceWritesOnlyItsReportAndKeepsItsTracesInTheTraceLog) {
   const SplitRun r = runSplit(dir, onceArgs());
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const auto lines = linesOf(r.out);
   ASSERT_FALSE(lines.empty());
   for (const auto& line : lines) EXPECT_EQ(line.rfind("tormi: ", 0), 0u) << "not a report line: " << line;
   EXPECT_NE(r.out.find("tormi: logged out"), std::string::npos) << r.out;
-  // The trace lines are all still written, where they belong.
-  EXPECT_NE(r.err.find("CMD_ENCRYPT_SEND_DATA_REQ:"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("recvthread exit"), std::string::npos) << r.err;
+  // One line says where the traces are; the terminal shows none of them.
+  const fs::path trace = home() / "Library/Logs/trace.log";
+  EXPECT_NE(r.out.find("tormi: trace lines go to " + trace.string()), std::string::npos) << r.out;
+  for (const std::string& stream : {r.out, r.err}) {
+    EXPECT_EQ(stream.find("CMD_ENCRYPT_SEND_DATA_REQ:"), std::string::npos) << stream;
+    EXPECT_EQ(stream.find("recvthread exit"), std::string::npos) << stream;
+  }
+  // They are all still written, where they belong.
+  const std::string log = testsupport::readFile(trace);
+  EXPECT_NE(log.find("CMD_ENCRYPT_SEND_DATA_REQ:"), std::string::npos);
+  EXPECT_NE(log.find("recvthread exit"), std::string::npos);
+  EXPECT_EQ(testsupport::modeOf(trace), 0600);
 }
 
 TEST_F(QuietOutputTest, VerboseSendsTheTracesToStandardOutput) {

@@ -296,7 +296,7 @@ TEST_F(ImSettings, ATileChosenFromTheSettingsBecomesTheBackgroundOfEveryChat) {
   UserDefaults::getUserDefaults().setBool(org::kChatBackgroundChangedKey, false);
 
   const std::string path = org::chatBackgroundPath("");
-  for (int tag : {2, 1}) {  // a PNG tile, then a JPEG one
+  for (int tag : {2, 1, 0}) {  // a PNG tile, then a JPEG one, then the first
     ASSERT_TRUE(grid->tile(tag));
     ASSERT_TRUE(tap(*grid->tile(tag)));
     const std::string bytes = fileBytes(path);
@@ -306,8 +306,10 @@ TEST_F(ImSettings, ATileChosenFromTheSettingsBecomesTheBackgroundOfEveryChat) {
     EXPECT_TRUE(UserDefaults::getUserDefaults().boolForKey(org::kChatBackgroundChangedKey));
     EXPECT_FALSE(grid->checkMark().hidden);
     EXPECT_EQ(topScreen(), grid);  // the grid stays open
-    const Rect t = grid->tile(tag)->superview()->frame();
-    EXPECT_EQ(grid->checkMark().frame().maxX(), t.maxX());
+    // The tick sits in the lower right corner of the tapped tile (three
+    // tiles of 100 points a row, 106 apart, from (4, 19)).
+    EXPECT_EQ(grid->checkMark().frame().maxX(), 4 + 106 * (tag % 3) + 100) << tag;
+    EXPECT_EQ(grid->checkMark().frame().maxY(), 19 + 106 * (tag / 3) + 100) << tag;
   }
   EXPECT_FALSE(std::filesystem::exists(org::chatBackgroundPath("c1.jpg")));
 

@@ -4,6 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "platform/notification_center.h"
 #include "platform/reachability.h"
 #include "platform/run_loop.h"
@@ -28,8 +32,9 @@ TEST(ReachabilityTest, ForcedStatesReportEachChangeOnceOnTheMainLoop) {
   platform::NotificationCenter::defaultCenter().removeObserver(&me);
 }
 
-TEST(ReachabilityTest, ProbesAListeningPortAndAClosedOne) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+TEST(ReachabilityTest, ReadsTheRoutesAndSendsNothingToTheHost) {
+  // A listening port that counts the connections it is offered.
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -37,8 +42,28 @@ TEST(ReachabilityTest, ProbesAListeningPortAndAClosedOne) {
   ASSERT_EQ(::listen(fd, 4), 0);
   socklen_t len = sizeof addr;
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  int port = ntohs(addr.sin_port);
-  EXPECT_TRUE(platform::Reachability("127.0.0.1", port).probeNow());
+  const int port = ntohs(addr.sin_port);
+  struct Case {
+    const char* host;
+    bool reachable;
+  } cases[] = {
+      {"127.0.0.1", true},   // the loopback route
+      {"::1", true},         // the same for IPv6 where the system has it
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    if (std::string(c.host) == "::1" && !platform::Reachability("::1", port).probeNow()) continue;  // no IPv6
+    EXPECT_EQ(platform::Reachability(c.host, port).probeNow(), c.reachable) << c.host;
+  }
+  // A watch that runs looks again and again, and never connects.
+  {
+    platform::Reachability watch("127.0.0.1", port, std::chrono::milliseconds(10));
+    watch.start();
+    for (int i = 0; i < 300 && !watch.isReachable(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(watch.isReachable()) << "waited 3 s for the first look";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_LT(::accept(fd, nullptr, nullptr), 0) << "the watch connected to the host";
   ::close(fd);
-  EXPECT_FALSE(platform::Reachability("127.0.0.1", port).probeNow());
+  platform::RunLoop::main().runUntilIdle();
 }

@@ -138,6 +138,29 @@ TEST_F(ReadState, AReadNoticeReachesOwnTextsSentFromAnotherDevice) {
   EXPECT_EQ(readNoticeFlag(received), 0);
 }
 
+TEST_F(ReadState, OwnReceiptTextsOfTheOfflineBatchGetTheirReadStateRows) {
+  ASSERT_TRUE(loginToState4());
+  storeAndLoadDirectory();
+  addSingle("1002");
+  // Sent by the user from another device while this one was away: the
+  // offline batch brings them with the rest. A received text asks nothing.
+  ASSERT_TRUE(db()->saveOfflineMsgs(nlohmann::json::array({record("1002", kMe, "1700000150", 9100, 1, 0),
+                                                           record("1002", kMe, "1700000160", 9101, 0, 0),
+                                                           record("1002", 1002, "1700000170", 9102, 1, 1)})));
+  auto idOf = [&](int64_t origin) {
+    auto rows = db()->querySql({"select id from conv_records where origin_msg_id = ?", {std::to_string(origin)}});
+    return rows.size() == 1 ? rows[0]["id"].get<int32_t>() : -1;
+  };
+  const int32_t asked = idOf(9100);
+  ASSERT_GT(asked, 0);
+  EXPECT_EQ(readState(asked, 1002), "0@0");
+  EXPECT_EQ(readState(idOf(9101), 1002), "none");
+  EXPECT_EQ(readState(idOf(9102), 1002), "none");
+  // A read notice has its row to mark.
+  ASSERT_TRUE(im().pushPacket(75, imserver::encodeMsgReadNotice(1002, kMe, 9100, 1, 1700000300)));
+  ASSERT_TRUE(pumpUntil([&] { return readState(asked, 1002) == "1@1700000300"; })) << readState(asked, 1002);
+}
+
 TEST_F(ReadState, OwnReadNoticeIsMarkedSentOnlyForTheExactMessage) {
   ASSERT_TRUE(loginToState4());
   storeAndLoadDirectory();

@@ -1,15 +1,21 @@
-// The demo's receivers of a receipt message read it at once, and those of a
-// mass message answer it.
+// The demo's receivers of a receipt message read it at once, those of a
+// mass message answer it, and an offline one written to comes online.
+#include <algorithm>
+#include <array>
 #include <ctime>
 
 #include "imserver/commands.h"
+#include "imserver/frame.h"
 #include "imserver/im_server.h"
+#include "imserver/presence_codec.h"
 #include "imserver/read_state_codec.h"
 
 namespace imserver {
 
 namespace {
 constexpr const char* kMassReplyText = "收到，谢谢！";
+constexpr uint8_t kOnline = 0;       // the directory's presence (directory.h)
+constexpr size_t kOnlineGroup = 1;  // of the grouped status form
 }  // namespace
 
 void ImServer::setDemoReadsReceipts(bool on) {
@@ -76,6 +82,34 @@ void ImServer::answerMassReply(const SessionPtr& s, const SendMsgRequest& m) {
   n.time = m.time;
   n.content = textContent(kMassReplyText);
   sendPacketOn(s, kFramePush, cmd::kMsgNotice, encodeMsgNotice(n));
+}
+
+void ImServer::setDemoComesOnlineWhenWritten(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  script_.demoComesOnlineWhenWritten = on;
+}
+
+void ImServer::bringDemoReceiverOnline(const SessionPtr& s, const SendMsgRequest& m) {
+  const uint32_t receiver = m.receiverId;
+  if (!m.groupId.empty() || receiver == m.senderId || sessionOfUser(receiver)) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!script_.demoComesOnlineWhenWritten) return;
+    // Away or offline (a person without a presence is offline): back at
+    // once.
+    auto it = directory_.presence.find(receiver);
+    if (it != directory_.presence.end() && it->second == kOnline) return;
+    if (it == directory_.presence.end()) {
+      const auto& emps = directory_.emps;
+      if (std::none_of(emps.begin(), emps.end(), [receiver](const EmpEntry& e) { return e.id == receiver; })) return;
+    }
+    directory_.presence[receiver] = kOnline;
+  }
+  // The grouped form's group 1 is server status 1, which the client shows
+  // as online (at a computer); its group 0 would read as offline.
+  std::array<std::vector<uint32_t>, 4> groups;
+  groups[kOnlineGroup].push_back(receiver);
+  sendFrame(s, buildFrame(kFramePlainPresence, encodeGroupedStatus(groups)));
 }
 
 }  // namespace imserver

@@ -260,6 +260,7 @@ void ImServer::answerMessage(const SessionPtr& s, const Packet& p) {
   sendPacketOn(s, kFrameAnswer, cmd::kSendMsgAck, encodeSendMsgAck(result, m->msgId));
   if (result == 0 && m->receiptFlag == kReceiptAsked) answerReceiptReaders(s, *m);
   if (result == 0 && m->receiptFlag == kMassCopy) answerMassReply(s, *m);
+  if (result == 0) bringDemoReceiverOnline(s, *m);
   if (result != 0 || !m->groupId.empty()) return;
   MsgNotice n;
   n.senderId = m->senderId;

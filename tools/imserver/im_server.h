@@ -62,6 +62,10 @@ struct ImScript {
   // is online or away and has no link of its own sends a reply, a single-chat
   // text that names the mass message (receipt flag 2, its id as the source).
   bool demoRepliesToMass = false;
+  // Demo people who are away or offline come online when the user writes
+  // to them in a single chat: their presence changes (plain frame 107) at
+  // once.
+  bool demoComesOnlineWhenWritten = false;
   // User-info fields (type numbers) whose changes are refused.
   std::set<uint32_t> refusedModifyFields;
 };
@@ -93,6 +97,7 @@ class ImServer {
   void setVerbose(bool on);
   void setDemoReadsReceipts(bool on);
   void setDemoRepliesToMass(bool on);
+  void setDemoComesOnlineWhenWritten(bool on);
   void setDirectory(Directory directory);
   Directory directory() const;
   // Edits the directory in place (directory_sync.h has the edits that move
@@ -196,6 +201,7 @@ class ImServer {
   // What the user sent from another device, once its offline messages are in.
   void pushSentElsewhere(const SessionPtr& s, uint32_t userId);
   void answerMassReply(const SessionPtr& s, const SendMsgRequest& m);
+  void bringDemoReceiverOnline(const SessionPtr& s, const SendMsgRequest& m);
   void pushToMembers(const std::vector<uint32_t>& users, uint32_t except, uint16_t command, const Bytes& body);
   // Writes the packets to the link in one send.
   bool sendPacketsOn(const SessionPtr& s, uint8_t frameType, uint16_t command, const std::vector<Bytes>& bodies);

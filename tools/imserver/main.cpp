@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
   servers.im().setVerbose(!quiet);
   servers.im().setDemoReadsReceipts(true);
   servers.im().setDemoRepliesToMass(true);
+  servers.im().setDemoComesOnlineWhenWritten(true);
   if (!scriptFile.empty()) {
     if (!imserver::applyScriptFile(scriptFile, servers, error)) {
       std::fprintf(stderr, "imserver: %s\n", error.c_str());

@@ -39,8 +39,12 @@ TableViewCellPtr makeChatRow(TableView& table, ConvRecord& record,
     spinner->hidden = !sending;
   }
   if (View* mark = content.viewWithTag(kFailureMarkTag)) {
-    // A file shows its own state instead.
-    mark->hidden = !(own && (state == 3 || state == -1) && !record.isFileMsg());
+    // A failed send, or a received picture, clip or long message whose
+    // download failed (a tap fetches it again); a file shows its own state
+    // instead.
+    const bool failed =
+        own ? (state == 3 || state == -1) : (record.download_flag.get() == 4 && record.msg_type.get() != 0);
+    mark->hidden = !(failed && !record.isFileMsg());
   }
   return cell;
 }

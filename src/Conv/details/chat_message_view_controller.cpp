@@ -462,8 +462,10 @@ void chatMessageViewController::handleCmd(const platform::Notification& note) {
       // Another group's information changes nothing here.
       if (im->info.is_object() && im->info.value("conv_id", convId) != convId) return;
       reloadMembers();
-      setTitle(StringUtil::fillFormat(text("chatmessage_chat_messages_d"), {std::to_string(dataArray.size())}));
       showMemberScrollow();
+      // The group's new count, in the notice's own title text, stays after
+      // the rebuild.
+      setTitle(StringUtil::fillFormat(text("chatmessage_chat_messages_d"), {std::to_string(dataArray.size())}));
       if (predelegete) predelegete->setConvEmps(dataArray);
       return;
     case 9: {

@@ -1,5 +1,7 @@
 #include "Conv/list/chat_record_view_controller.h"
 
+#include "Conv/list/last_record_view.h"
+
 #include <cmath>
 
 #include "Conv/list/broadcast_list_view_controller.h"
@@ -51,18 +53,34 @@ std::shared_ptr<Button> makePagingButton(double x, int tag, std::function<void()
 
 void chatRecordSearchCell::configCellAndSearchStr(Conversation& conv, const std::string& searchStr) {
   configCell(conv);
-  const std::string title = nameLabel().text;
-  if (searchStr.empty()) return;
-  const size_t at = title.find(searchStr);
-  if (at == std::string::npos) return;
-  AttributedString text(title.substr(0, at));
-  TextAttributes highlighted;
-  highlighted.color = Color::rgb255(0, 122, 255);
-  text.append(searchStr, highlighted);
-  text.append(title.substr(at + searchStr.size()));
-  text.defaultFont = nameLabel().font;
-  text.defaultColor = nameLabel().textColor;
-  nameLabel().attributedText = text;
+  // The name is drawn by a record line that marks every occurrence of the
+  // searched text, whatever its case; one line serves the cell's life.
+  Label& name = nameLabel();
+  if (!conv_name_label_) conv_name_label_ = std::make_shared<LastRecordView>(name.frame());
+  name.hidden = true;
+  conv_name_label_->setFrame(name.frame());
+  conv_name_label_->specialColor = Color{63 / 255.0, 180.8 / 255.0, 8 / 255.0, 1};
+  conv_name_label_->specialStr = searchStr;
+  conv_name_label_->msgBody = name.text;
+  conv_name_label_->textFont = Font::systemFont(16.5);
+  conv_name_label_->textColor = Color::darkGray();
+  conv_name_label_->maxWidth = getContentWidth() - 2;
+  conv_name_label_->display();
+  if (conv_name_label_->superview() != &cellView()) cellView().addSubview(conv_name_label_);
+  conv_name_label_->hidden = false;
+}
+
+void chatRecordSearchCell::configCell(Conversation& conv) {
+  // The row of the list without the swipe menu of the chats tab.
+  cellView().setFrame(Rect(0, 0, bounds().width(), 64));
+  configLogo(conv);
+  configConvName(conv);
+  configTime(conv);
+  configDetail(conv);
+  configRcvFlagView(conv);
+  // A row of the list itself shows its name label again.
+  nameLabel().hidden = false;
+  if (conv_name_label_) conv_name_label_->hidden = true;
 }
 
 chatRecordViewController::chatRecordViewController() = default;

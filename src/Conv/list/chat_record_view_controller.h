@@ -26,10 +26,18 @@ class SerialQueue;
 
 // A conversation row of the chat records; on the search results its title
 // shows the searched text highlighted.
+class LastRecordView;
+
 class chatRecordSearchCell : public QueryResultCell {
  public:
   using QueryResultCell::QueryResultCell;
+  void configCell(Conversation& conv);
   void configCellAndSearchStr(Conversation& conv, const std::string& searchStr);
+  // The name line of the search results (made at the first search fill).
+  LastRecordView* convNameLalbel() const { return conv_name_label_.get(); }
+
+ private:
+  std::shared_ptr<LastRecordView> conv_name_label_;
 };
 
 class chatRecordViewController : public BaseViewController,

@@ -29,6 +29,9 @@
 #include "util/NotificationUtil.h"
 #include "util/UserDefaults.h"
 #include "util/ui/UIAdapterUtil.h"
+#include "util/ui/KRVLoadingView.h"
+#include "platform/console_log.h"
+#include "platform/dispatch_queue.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
@@ -60,6 +63,7 @@ contactViewController::contactViewController() { setTitle(util::ui::localized("m
 
 contactViewController::~contactViewController() {
   *alive_ = false;
+  waitForSearch();
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   auto& monitor = StatusMonitor::getStatusMonitor();
   if (status_token_) monitor.removeObserver(status_token_);
@@ -145,6 +149,7 @@ void contactViewController::viewDidLoad() {
 void contactViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
+  if (search_display_) search_display_->setCovered(false);
   if (auto c = conn::getConn(); c && !c->curConvId.get().empty()) c->curConvId = std::string();
   displayStatusOnMainThread();
 }
@@ -500,7 +505,15 @@ bool contactViewController::isResults(const TableView& t) const {
 }
 
 void contactViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
+  const std::string before = search_str_;
   search_str_ = trim(text);
+  current_search_->set(search_str_);
+  // A search under way for the old text now shows nothing, so its
+  // "searching" indicator goes at once instead of staying up.
+  if (searching_ && search_str_ != before) {
+    searching_ = false;
+    KRVLoadingView::currentIndicator().hiddenForcibly(true);
+  }
   if (search_str_.empty()) {
     conv_search_results_.clear();
     search_results_.clear();
@@ -514,23 +527,61 @@ void contactViewController::searchBarSearchButtonClicked(SearchBar& bar) {
     return;
   }
   bar.textField().resignFirstResponder();
+  KRVLoadingView::currentIndicator().setCenterMessage(util::ui::localized("searching"));
+  KRVLoadingView::currentIndicator().show();
+  searching_ = true;
   searchConv();
 }
 
 void contactViewController::searchConv() {
-  // The two queries are quick indexed reads; they run on the main thread
-  // when the search key is pressed, so no older search can answer late.
   auto query = QueryDAO::getDatabase();
   if (!query) return;
+  // Each search gets its own queue, so a slow one never holds up the next;
+  // a search whose text changed meanwhile shows nothing.
+  search_queues_.erase(std::remove_if(search_queues_.begin(), search_queues_.end(),
+                                      [](const SearchRun& r) { return r.done->load(); }),
+                       search_queues_.end());
+  search_queues_.push_back(SearchRun{std::make_unique<platform::SerialQueue>("search Conv"),
+                                     std::make_shared<std::atomic<bool>>(false)});
+  auto done = search_queues_.back().done;
   const std::string text = search_str_;
-  conv_search_results_ = query->getConversationBy(text).value_or(store::ConvList{});
-  search_results_ = query->getConversationBySearchConvRecord(text);
-  if (!search_display_) return;
-  TableView& results = search_display_->searchResultsTableView();
-  results.reloadData();
-  if (conv_search_results_.empty() && search_results_.empty()) {
-    search_display_->setSearchResultsTitle(util::ui::localized("no_search_result"));
-  }
+  std::weak_ptr<bool> alive = alive_;
+  auto current = current_search_;
+  search_queues_.back().queue->async([this, query, text, alive, current, done] {
+    struct Done {
+      std::atomic<bool>& flag;
+      ~Done() { flag = true; }
+    } mark{*done};
+    auto convs = query->getConversationBy(text).value_or(store::ConvList{});
+    if (current->get() != text) {
+      platform::Console::log("1 查询条件有变化");
+      return;
+    }
+    auto records = query->getConversationBySearchConvRecord(text);
+    if (current->get() != text) {
+      platform::Console::log("2 查询条件有变化");
+      return;
+    }
+    platform::RunLoop::main().post([this, alive, text, convs = std::move(convs), records = std::move(records)]() mutable {
+      auto a = alive.lock();
+      // The text may have changed again while this answer travelled.
+      if (!a || !*a || search_str_ != text) return;
+      conv_search_results_ = std::move(convs);
+      search_results_ = std::move(records);
+      if (search_display_) {
+        search_display_->searchResultsTableView().reloadData();
+        if (conv_search_results_.empty() && search_results_.empty()) {
+          search_display_->setSearchResultsTitle(util::ui::localized("no_search_result"));
+        }
+      }
+      searching_ = false;
+      KRVLoadingView::currentIndicator().hiddenForcibly(true);
+    });
+  });
+}
+
+void contactViewController::waitForSearch() {
+  for (auto& r : search_queues_) r.queue->drain();
 }
 
 void contactViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& d) {
@@ -562,6 +613,14 @@ void contactViewController::openSearchResult(IndexPath ip) {
   talk->setNeedUpdateTag(true);
   talk->setTitleStr(conv->getConvTitle());
   talk->setConvEmps(conv->getConvEmps().value_or(std::vector<std::shared_ptr<Emp>>{}));
+  if (ip.section == 1) {
+    // Opened at the one matching message.
+    talk->fromConv = conv;
+    talk->setFromType(5);
+  } else {
+    talk->fromConv.reset();
+    talk->setFromType(2);
+  }
   navigationController()->pushViewController(talk, true);
 }
 

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@
 #include "platform/ui/table_view.h"
 #include "util/ui/BaseViewController.h"
 
+namespace platform {
+class SerialQueue;
+}
 class Conversation;
 class OrvixDAO;
 struct OrvixNotification;
@@ -89,6 +94,8 @@ class contactViewController : public BaseViewController,
   const std::vector<std::shared_ptr<Conversation>>& searchResults() const { return search_results_; }
   platform::ui::SearchDisplayController* searchDisplay() const { return search_display_.get(); }
   platform::ui::SearchBar* theSearchBar() const { return search_bar_.get(); }
+  // Waits for the searches under way (tests).
+  void waitForSearch();
   void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
@@ -149,6 +156,31 @@ class contactViewController : public BaseViewController,
   std::shared_ptr<platform::ui::SearchBar> search_bar_;
   std::unique_ptr<platform::ui::SearchDisplayController> search_display_;
   std::string search_str_;
+  // The search text as the search queues read it while the main thread
+  // changes it.
+  class SearchText {
+   public:
+    void set(const std::string& t) {
+      std::lock_guard<std::mutex> lock(m_);
+      text_ = t;
+    }
+    std::string get() const {
+      std::lock_guard<std::mutex> lock(m_);
+      return text_;
+    }
+
+   private:
+    mutable std::mutex m_;
+    std::string text_;
+  };
+  std::shared_ptr<SearchText> current_search_ = std::make_shared<SearchText>();
+  struct SearchRun {
+    std::unique_ptr<platform::SerialQueue> queue;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<SearchRun> search_queues_;
+  // The "searching" indicator is up for a search under way.
+  bool searching_ = false;
   std::vector<std::shared_ptr<Conversation>> conv_search_results_;
   std::vector<std::shared_ptr<Conversation>> search_results_;
   int32_t unread_total_ = 0;

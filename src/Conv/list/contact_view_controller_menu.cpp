@@ -123,4 +123,6 @@ bool contactViewController::tableViewShouldHighlightRowAtIndexPath(TableView& t,
 void contactViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
   hideMenuOptionsAnimated(true);
+  // A chat opened from the search results lies over them, not under them.
+  if (search_display_) search_display_->setCovered(true);
 }

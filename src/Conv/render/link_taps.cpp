@@ -100,9 +100,19 @@ LinkTapHandler::Outcome LinkTapHandler::didClickLink(LinkKind kind, std::string_
   // There is no mail composer to hand an e-mail address to, and it is no
   // web page ("http://name@host" would open the host).
   if (kind == LinkKind::EmailAddress) return Outcome::Refused;
-  // A web address holds a dot; a link without one is neither opened nor
-  // dialled, since only the detector may call a text a phone number.
-  if (text.find('.') == std::string_view::npos) return Outcome::Refused;
+  // A web address holds a dot; a link without one is a number to dial.
+  if (text.find('.') == std::string_view::npos) {
+    return showTelephone(text) ? Outcome::Dialled : Outcome::Refused;
+  }
+  return showUrl(text) ? Outcome::OpenedWeb : Outcome::Refused;
+}
+
+LinkTapHandler::Outcome LinkTapHandler::didSelectLinkText(std::string_view text) {
+  LogUtil::debug("-linkURL--- " + std::string(text));
+  const std::string low = asciiLowered(text);
+  if (low.find(".com") == std::string::npos && low.find("www.") == std::string::npos) {
+    return showTelephone(text) ? Outcome::Dialled : Outcome::Refused;
+  }
   return showUrl(text) ? Outcome::OpenedWeb : Outcome::Refused;
 }
 

@@ -5,9 +5,11 @@
 //
 // Only http and https addresses are opened; an address without a scheme
 // gets "http://" in front, one with any other scheme (an e-mail address
-// among them) is refused. Whether a match is dialled is decided by the
-// detector's type, never by the text's shape: a link without a dot is
-// refused, not dialled.
+// among them) is refused. A tapped link is dialled when the detector calls
+// it a phone number or when it holds no dot; a text pressed in the styled
+// label is dialled when it holds neither ".com" nor "www.". Only the digits
+// (and a leading "+") go into the "tel:" address, so a text without digits
+// is never dialled.
 //
 // Every message text is searched by one detector, the platform's, with the
 // types of links and phone numbers (2080).
@@ -47,6 +49,10 @@ class LinkTapHandler {
   Outcome didClickLink(const platform::ui::TextCheckingResult& match) {
     return didClickLink(match.kind, match.text);
   }
+
+  // The styled label's pressed link text: dialled unless it holds ".com"
+  // or "www." (in any case), else opened.
+  Outcome didSelectLinkText(std::string_view text);
 
   bool showUrl(std::string_view text);
   bool showTelephone(std::string_view number);

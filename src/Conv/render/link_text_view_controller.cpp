@@ -34,8 +34,7 @@ void LinkTextViewController::viewDidUnload() {
 
 void LinkTextViewController::attributedLabelExDidClickLinkWithURL(VarnAttributedLabelEx&,
                                                                   const LinkResult& link) {
-  // The detector's kind decides: a link without a dot is not dialled
-  // unless it is a phone number.
+  // A link without a dot is a number to dial.
   taps_.didClickLink(link.kind, link.url);
 }
 

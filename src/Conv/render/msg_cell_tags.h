@@ -13,6 +13,7 @@ inline constexpr int kName = 202;             // the sender's name, inside the h
 inline constexpr int kBodyContainer = 203;    // holds the kind's body
 inline constexpr int kOwnBubble = 204;        // image view
 inline constexpr int kRcvBubble = 205;        // image view
+inline constexpr int kPresenceMark = 206;     // the sender's presence, over the head
 inline constexpr int kStatus = 300;           // holds 301, 302, 303
 inline constexpr int kFailMark = 301;
 inline constexpr int kSpinner = 302;

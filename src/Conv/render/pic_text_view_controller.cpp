@@ -88,14 +88,7 @@ void picTextViewController::showPicOrText(const std::vector<std::string>& runs) 
 
 void picTextViewController::customLabelDidSelectTextType(NMCustomLabel&, const std::string& text, int type) {
   if (type != NMCustomLabel::kTypeLink) return;
-  // The detector's kind decides between an address and a number, not the
-  // text's looks.
-  for (const auto& match : messageLinkDetector().matches(text)) {
-    if (match.text == text) {
-      taps_.didClickLink(match);
-      return;
-    }
-  }
+  taps_.didSelectLinkText(text);
 }
 
 }  // namespace conv

@@ -58,6 +58,14 @@ std::string longMessageText(const ConvRecord& record) {
   return record.file_name.get();
 }
 
+// The picture of a sender's presence: online on a computer or a phone,
+// away, or offline.
+const char* presenceMarkOf(const ConvRecord& record) {
+  if (record.empStatus.get() == 0) return record.empLoginType.get() == 3 ? "pc_login" : "cell_phone";
+  if (record.empStatus.get() == 1) return "status_leave";
+  return "offline_icon";
+}
+
 void setStateLabel(talkSessionUtil::Cell& cell, const char* key) {
   if (auto* label = findAs<Label>(cell, tags::kFileState)) label->text = StringUtil::getLocalizableString(key);
 }
@@ -144,11 +152,31 @@ void talkSessionUtil::configureHeadConvRecord(Cell& cell, const ConvRecord& reco
     // reader say).
     head->accessibilityLabel = record.emp_name();
   }
+  // A received message's head carries its sender's presence mark in the
+  // corner, kept current by the chat screen's presence notices. The mark
+  // lies over the head rather than in it, so that the head still names its
+  // person.
+  View* mark = find(cell, tags::kPresenceMark);
+  if (!own && head && head->superview()) {
+    auto* picture = dynamic_cast<ImageView*>(mark);
+    if (!picture) {
+      auto made = std::make_shared<ImageView>(Rect(0, 0, 15, 15));
+      made->tag = tags::kPresenceMark;
+      head->superview()->addSubview(made);
+      picture = made.get();
+    }
+    const char* presence = presenceMarkOf(record);
+    picture->image = Image::pictureNamed(presence);
+    picture->accessibilityLabel = presence;
+    picture->setFrame(Rect(x + 25, y + 25, 15, 15));
+    picture->hidden = false;
+  } else if (mark) {
+    mark->hidden = true;
+  }
   if (auto* name = findAs<Label>(cell, tags::kName)) {
     name->text = record.emp_name();
     name->hidden = own;
-    // Names of senders who are offline are grey, of those online black.
-    if (!own) name->textColor = record.empStatus.get() == 0 ? Color::gray() : Color::rgb255(40, 40, 40);
+    if (!own) name->textColor = Color::rgb255(115, 115, 115);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_util2.h"
 
 #include <algorithm>
 #include <atomic>
@@ -60,7 +61,9 @@ void RenderServices::storeDownloadState(const std::string& downloadId, int32_t s
   FileAssistantDOA::getDatabase()->updateDownloadStateWithDownloadidWithState(downloadId, state);
 }
 
-void RenderServices::removeRecordFromDownloadList(int32_t msgId) { (void)msgId; }
+void RenderServices::removeRecordFromDownloadList(int32_t msgId) {
+  talkSessionUtil2::getTalkSessionUtil().removeRecordFromDownloadList(msgId);
+}
 
 platform::ui::ImagePtr RenderServices::bundleImage(const std::string& fileName) const {
   const std::string path = StringUtil::getImageByResName(fileName);

@@ -72,6 +72,10 @@ void TextLinkView::updateShowContent() {
   if (!label_ex_ || sized_text_ != textstr || sized_width_ != textWidth) getViewSize();
   auto label = label_ex_->view();
   if (label->superview() != this) addSubview(label);
+  // A cell hides its whole tree before it is filled again; the label and
+  // its faces, kept from the last fill of the same text, show again.
+  label->hidden = false;
+  for (const auto& face : label->subviews()) face->hidden = false;
   label_ex_->setFrameOrigin(Point{0, 0});
   // The view lies at its container's origin, as large as the label.
   setFrame(label->frame());

@@ -142,6 +142,12 @@ void SearchDisplayController::setActive(bool active, bool animated) {
   if (delegate) delegate->searchDisplayControllerDidEndSearch(*this);
 }
 
+void SearchDisplayController::setCovered(bool covered) {
+  if (!layer_) return;
+  layer_->hidden = covered;
+  if (covered) bar_->textField().resignFirstResponder();
+}
+
 void SearchDisplayController::restoreBar() {
   if (!had_cancel_) bar_->setShowsCancelButton(false);
   auto home = bar_home_alive_.lock();

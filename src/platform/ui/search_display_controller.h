@@ -67,6 +67,10 @@ class SearchDisplayController : private SearchBarDelegate {
   void setActive(bool active, bool animated = false);
   // True while the results table is on screen.
   bool isShowingSearchResults() const;
+  // While another screen is pushed over the contents controller, an active
+  // search stays (its text and results come back with the screen) but its
+  // layer over the window is not shown.
+  void setCovered(bool covered);
 
   // The label the results table shows when a search found nothing; its text
   // is the no-results title (empty: nothing shows).

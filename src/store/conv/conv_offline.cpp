@@ -10,6 +10,8 @@
 // batch never takes a live message stored meanwhile with it.
 #include <chrono>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "store/conv/conv_dao.h"
@@ -66,6 +68,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
   sqlite3* db = _handle;
   if (!db) return false;
   json stored = json::array();
+  std::vector<std::pair<const json*, int32_t>> own_receipts;
   bool committed = false;
   {
     // Begin, retried while another store's transaction or another process
@@ -118,6 +121,11 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
       }
       const std::string conv_id = rowText(d, "conv_id");
       stored.push_back({{"conv_id", conv_id}, {"msg_id", static_cast<int32_t>(rowid)}});
+      // The user's own receipt messages (sent from another device) get
+      // their read-state rows once the batch is in, as one stored alone.
+      if (rowInt(d, "msg_flag") == 0 && rowInt(d, "receipt_msg_flag") == 1) {
+        own_receipts.emplace_back(&d, static_cast<int32_t>(rowid));
+      }
       Newest& n = newest[conv_id];
       const std::string time = rowText(d, "msg_time");
       if (!n.record || n.time < time) n = {time, rowid, &d};  // the first of equal times stays
@@ -157,6 +165,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
   store::noteTransactionEnded();
 
   if (committed) {
+    for (const auto& [d, msg_id] : own_receipts) processReceiptMsgAndMsgId(*d, msg_id);
     if (!stored.empty()) store::convConn()->addOffLineMsgs(stored);
     json read_sync = store::convConn()->takeMsgReadArray();
     if (read_sync.is_array() && !read_sync.empty()) updateMsgReadFlag(read_sync);

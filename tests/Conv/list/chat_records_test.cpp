@@ -4,12 +4,15 @@
 // fitting page, searches titles and opens the broadcasts from their row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Conv/list/broadcast_list_view_controller.h"
 #include "Conv/list/chat_record_view_controller.h"
+#include "Conv/list/last_record_view.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conversation.h"
@@ -143,6 +146,37 @@ TEST_F(ChatRecords, SearchFindsTitlesAndSaysWhenNothingMatches) {
   EXPECT_EQ(s->searchDisplay()->searchResultsTitle(), util::ui::localized("no_search_result"));
   s->searchDisplay()->setActive(false);
   settle();
+}
+
+TEST_F(ChatRecords, TheSearchCellMarksEveryOccurrenceInAnyCaseAndKeepsOneNameLine) {
+  chatRecordSearchCell cell("chat_record_cell");
+  cell.setFrame(Rect(0, 0, 320, 64));
+  Conversation conv;
+  conv.conv_id = "g-case";
+  conv.conv_type = 1;
+  conv.conv_title = "Plan plan PLAN";
+  cell.configCellAndSearchStr(conv, "plan");
+  LastRecordView* line = cell.convNameLalbel();
+  ASSERT_NE(line, nullptr);
+  EXPECT_FALSE(line->hidden);
+  EXPECT_TRUE(cell.nameLabel().hidden);
+  EXPECT_EQ(line->specialStr, "plan");
+  EXPECT_EQ(line->specialColor, (Color{63 / 255.0, 180.8 / 255.0, 8 / 255.0, 1}));
+  // Every occurrence, whatever its case.
+  std::string marks;
+  for (const auto& m : line->getColorArray("Plan plan PLAN")) marks += m;
+  EXPECT_EQ(marks, "11110111101111");
+  // A second search reuses the line and marks only its own text.
+  cell.configCellAndSearchStr(conv, "PLAN P");
+  EXPECT_EQ(cell.convNameLalbel(), line);
+  EXPECT_EQ(line->specialStr, "PLAN P");
+  // A row of the list itself shows its plain name again, with no swipe menu.
+  cell.configCell(conv);
+  EXPECT_TRUE(line->hidden);
+  EXPECT_FALSE(cell.nameLabel().hidden);
+  // No swipe menu: the row carries no drag of its own.
+  EXPECT_TRUE(std::none_of(cell.gestureRecognizers().begin(), cell.gestureRecognizers().end(),
+                           [](const auto& g) { return dynamic_cast<PanGestureRecognizer*>(g.get()) != nullptr; }));
 }
 
 TEST_F(ChatRecords, TheBroadcastsRowOpensTheBroadcastList) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "Conv/list/contact_view_controller.h"
@@ -28,6 +29,7 @@
 #include "store/records/conversation.h"
 #include "support/demo_groups.h"
 #include "support/screen_fixture.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/screen_services.h"
 
@@ -80,6 +82,24 @@ class ChatsTab : public testsupport::ImScreenFixture {
     }
     EXPECT_EQ(items.size(), tab->itemDic().size());
     EXPECT_EQ(tab->personTable()->numberOfRowsInSection(0), static_cast<int>(items.size()));
+  }
+
+  // The search bar's text replaced and searched; the query runs off the
+  // main thread and is waited for.
+  void searchFor(const std::string& text) {
+    SearchBar& bar = *tab->theSearchBar();
+    bar.textField().setText("");
+    bar.type(text);
+    bar.pressSearch();
+    tab->waitForSearch();
+    settle();
+  }
+  // The row of conversation 1003 among the record results, and its section-1 path.
+  std::optional<IndexPath> recordRowOf1003() {
+    const auto& records = tab->searchResults();
+    auto it = std::find_if(records.begin(), records.end(), [](auto& c) { return c->conv_id.get() == "1003"; });
+    if (it == records.end()) return std::nullopt;
+    return IndexPath{1, static_cast<int>(it - records.begin())};
   }
 
   std::shared_ptr<contactViewController> tab;
@@ -250,6 +270,7 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
   TableView& results = tab->searchDisplay()->searchResultsTableView();
   bar.type("张");
   bar.pressSearch();
+  tab->waitForSearch();
   settle();
   // One character: the tip, no query.
   ASSERT_NE(ModalPanel::frontPanel(), nullptr);
@@ -260,7 +281,11 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
 
   bar.type("丽");
   bar.pressSearch();
+  // The query runs off the main thread under the "searching" indicator.
+  EXPECT_TRUE(KRVLoadingView::currentIndicator().isShowing());
+  tab->waitForSearch();
   settle();
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
   ASSERT_FALSE(tab->convSearchResults().empty());
   EXPECT_TRUE(std::any_of(tab->convSearchResults().begin(), tab->convSearchResults().end(),
                           [](auto& c) { return c->conv_id.get() == "1002"; }));
@@ -270,16 +295,13 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
   // Records: two matches in one conversation open the matching records.
   ASSERT_NE(pushMessageFrom(1003, "下午三点见客户"), 0u);
   ASSERT_NE(pushMessageFrom(1003, "下午的会改到四点"), 0u);
-  bar.textField().setText("");
-  bar.type("下午");
-  bar.pressSearch();
-  settle();
-  const auto& records = tab->searchResults();
-  auto it = std::find_if(records.begin(), records.end(), [](auto& c) { return c->conv_id.get() == "1003"; });
-  ASSERT_NE(it, records.end());
-  EXPECT_EQ((*it)->last_record.get()->tryCount.get(), 2);
+  searchFor("下午");
+  const auto records = tab->searchResults();
+  const auto hit = recordRowOf1003();
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(records[static_cast<size_t>(hit->row)]->last_record.get()->tryCount.get(), 2);
   EXPECT_EQ(results.numberOfRowsInSection(1), static_cast<int>(records.size()));
-  ASSERT_TRUE(tapRow(results, IndexPath{1, static_cast<int>(it - records.begin())}));
+  ASSERT_TRUE(tapRow(results, *hit));
   settle();
   auto* list = dynamic_cast<QueryResultViewController*>(topScreen());
   ASSERT_NE(list, nullptr);
@@ -292,6 +314,54 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
   tab->searchBarTextDidChange(bar, "");
   EXPECT_TRUE(tab->convSearchResults().empty());
   EXPECT_TRUE(tab->searchResults().empty());
+  tab->searchDisplay()->setActive(false);
+  settle();
+}
+
+TEST_F(ChatsTab, ATextChangedDuringASearchDropsItsAnswerAndItsIndicator) {
+  SearchBar& bar = *tab->theSearchBar();
+  bar.type("张丽");
+  bar.pressSearch();
+  ASSERT_TRUE(KRVLoadingView::currentIndicator().isShowing());
+  // Changed before the answer is in: the answer is for a text no longer
+  // searched, and nothing is left searching.
+  bar.type("x");
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+  tab->waitForSearch();
+  settle();
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+  EXPECT_TRUE(tab->convSearchResults().empty());
+  EXPECT_TRUE(tab->searchResults().empty());
+  tab->searchDisplay()->setActive(false);
+  settle();
+}
+
+TEST_F(ChatsTab, ASearchHitWithOneMatchOpensTheChatAtThatMessage) {
+  ASSERT_NE(pushMessageFrom(1003, "周五带上盖章的合同"), 0u);
+  // Enough newer messages that the newest page no longer holds the hit.
+  for (int i = 0; i < 30; ++i) ASSERT_NE(pushMessageFrom(1003, "后来的消息 " + std::to_string(i)), 0u);
+  searchFor("盖章的合同");
+  const auto hit = recordRowOf1003();
+  ASSERT_TRUE(hit);
+  ASSERT_EQ(tab->searchResults()[static_cast<size_t>(hit->row)]->last_record.get()->tryCount.get(), 1);
+  ASSERT_TRUE(tapRow(tab->searchDisplay()->searchResultsTableView(), *hit));
+  settle();
+  auto* chat = dynamic_cast<talkSessionViewController*>(topScreen());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->fromType(), 5);
+  const auto& shown = chat->convRecordArray();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                          [](auto& r) { return r->msg_body.get() == "周五带上盖章的合同"; }))
+      << "the chat opened at its newest page";
+  EXPECT_NE(screenText().find("周五带上盖章的合同"), std::string::npos) << screenText();
+  // The chat lies over the search, which waits under it with its results.
+  EXPECT_FALSE(tab->theSearchBar()->isVisibleInTree());
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  EXPECT_TRUE(tab->searchDisplay()->isActive());
+  EXPECT_TRUE(tab->theSearchBar()->isVisibleInTree());
+  chat->setFromType(0);
+  chat->fromConv.reset();
   tab->searchDisplay()->setActive(false);
   settle();
 }
