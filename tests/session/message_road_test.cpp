@@ -59,18 +59,14 @@ class MessageRoad : public SessionE2E {
 
   // An own record as the chat screen stores it before sending: state 0.
   int32_t storeOwnText(const std::string& convId, const std::string& text, int64_t msgId) {
-    withClockMoving([&] {
-      db()->addConversation(nlohmann::json::array({{{"conv_id", convId}, {"conv_type", "0"}, {"conv_title", convId},
-                                                    {"recv_flag", "0"}, {"create_emp_id", std::to_string(kMyEmpId)},
-                                                    {"create_time", "1700000000"}}}));
-    });
+    db()->addConversation(nlohmann::json::array({{{"conv_id", convId}, {"conv_type", "0"}, {"conv_title", convId},
+                                                  {"recv_flag", "0"}, {"create_emp_id", std::to_string(kMyEmpId)},
+                                                  {"create_time", "1700000000"}}}));
     nlohmann::json record = {{"conv_id", convId},  {"emp_id", std::to_string(kMyEmpId)}, {"msg_type", "0"},
                              {"msg_body", text},   {"msg_time", "1700000000"},       {"read_flag", "0"},
                              {"msg_flag", "0"},    {"send_flag", "0"},               {"file_name", ""},
                              {"file_size", "0"},   {"origin_msg_id", std::to_string(msgId)}};
-    // The store retries a busy transaction after a pause on the clock,
-    // which only this thread moves: it moves on while the store waits.
-    auto stored = withClockMoving([&] { return db()->addConvRecord(nlohmann::json::array({record})); });
+    auto stored = db()->addConvRecord(nlohmann::json::array({record}));
     return stored ? (*stored)["msg_id"].get<int32_t>() : -1;
   }
 

@@ -30,6 +30,12 @@ class RoamingSync : public SessionE2E {
     OrvixDAO::getDatabase()->closeSqliteDatabase();
     OrvixDAO::getDatabase()->setLastUserId("");
   }
+  // One stored robot, as an earlier download left it (the message thread
+  // may still be storing the login's presence: the store waits for that).
+  static void storeOldRobot() {
+    RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array(
+        {{{"robot_id", 4999}, {"robot_type", 1}, {"robot_attr", 0}, {"robot_greetings", "old"}}}));
+  }
   struct QuietChain : session::LoginChainHooks {
     void downloadOwnAvatar() override {}
   };
@@ -69,13 +75,7 @@ std::vector<imserver::RobotEntry> robots(size_t n) {
 
 TEST_F(RoamingSync, RobotsArriveInPagesOfSixAndReplaceTheTableOnce) {
   ASSERT_TRUE(loginToState4());
-  // The message thread may still be storing the login's presence: the
-  // store then retries after a pause on the clock, which only this thread
-  // would move.
-  withClockMoving([] {
-    RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array({{{"robot_id", 4999}, {"robot_type", 1},
-                                                                   {"robot_attr", 0}, {"robot_greetings", "old"}}}));
-  }, "storing the old robot");
+  storeOldRobot();
   im().roaming().setRobots(robots(14));
   c->oldRobotUpdateTime = 3;
   c->newRobotUpdateTime = 8;
@@ -99,10 +99,7 @@ TEST_F(RoamingSync, RobotStampsThatMatchSendNothingAndAnEmptyListEmptiesTheTable
   ASSERT_TRUE(runStep([&](auto next) { session::syncRobots(*c, next); }));
   EXPECT_EQ(count(imserver::cmd::kSyncRobot), 0u);
 
-  withClockMoving([] {
-    RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array({{{"robot_id", 4999}, {"robot_type", 1},
-                                                                   {"robot_attr", 0}, {"robot_greetings", "old"}}}));
-  }, "storing the old robot");
+  storeOldRobot();
   c->newRobotUpdateTime = 9;
   ASSERT_TRUE(runStep([&](auto next) { session::syncRobots(*c, next); }));
   EXPECT_EQ(query("select * from robot").size(), 0u);
@@ -111,13 +108,7 @@ TEST_F(RoamingSync, RobotStampsThatMatchSendNothingAndAnEmptyListEmptiesTheTable
 
 TEST_F(RoamingSync, ARobotDownloadWhosePagesStopEndsAfterItsBoundAndKeepsTheTable) {
   ASSERT_TRUE(loginToState4());
-  // The message thread may still be storing the login's presence: the
-  // store then retries after a pause on the clock, which only this thread
-  // would move.
-  withClockMoving([] {
-    RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array({{{"robot_id", 4999}, {"robot_type", 1},
-                                                                   {"robot_attr", 0}, {"robot_greetings", "old"}}}));
-  }, "storing the old robot");
+  storeOldRobot();
   im().silence(imserver::cmd::kSyncRobot);
   c->oldRobotUpdateTime = 1;
   c->newRobotUpdateTime = 2;
