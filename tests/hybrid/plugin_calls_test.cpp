@@ -20,7 +20,8 @@ using hybridtest::HybridFixture;
 std::string callPage(const std::string& webName, const std::string& action, const nlohmann::json& args) {
   return "<html><head><title>calls</title></head><body><script>var answers = [];\n"
          "function keep(status) { return function (m) { answers.push([status, m]); }; }\n"
-         "hybrid.exec(" + nlohmann::json(webName).dump() + ", " + nlohmann::json(action).dump() + ", " + args.dump() +
+         "hybrid.exec(" + nlohmann::json(webName).dump() + ", " + nlohmann::json(action).dump() + ", " +
+         args.dump(-1, ' ', true) +  // ASCII: a line separator must not end a line of the script
          ", keep(1), keep(9));\n</script></body></html>";
 }
 
@@ -76,6 +77,8 @@ TEST_F(PluginCalls, EachActionAnswersThePage) {
       {"HomePath", "renameDirectory", {root + "/none", "x"}, {{1, "指定文件不存在，重命名失败"}}},
       {"Database", "createDatabase", {"app1", "q\");window.hacked=1;'x"},
        {{1, dbFolder + "/app1/q\");window.hacked=1;'x.db"}}},
+      // A line separator in an answer's text is no line break of a script.
+      {"Database", "createDatabase", {"app3", "line\u2028sep"}, {{1, dbFolder + "/app3/line\u2028sep.db"}}},
       {"Halvern", "createAndOpenConv", {{{"userList", nlohmann::json::array()}}}, {{9, "创建会话失败"}}},
       {"Halvern", "createAndOpenConv", {}, {{9, "创建会话失败"}}},
       {"Motion", "motioning", {"7"}, nlohmann::json::array()},

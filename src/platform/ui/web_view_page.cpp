@@ -54,6 +54,13 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
   return outcome.ok ? outcome.value : "";
 }
 
+std::string WebView::callScriptFunction(const std::string& name, const std::vector<ScriptValue>& args) {
+  if (!engine_) return "";
+  auto outcome = engine_->callFunction(name, args);
+  refreshContent();
+  return outcome.ok ? outcome.value : "";
+}
+
 std::string WebView::pageTitle() const { return document_->title(); }
 
 std::vector<web::PageItem> WebView::pageItems() const { return web::pageItems(*document_); }
