@@ -38,7 +38,7 @@ void WebView::runPage() {
     ++index;
     if (*generation_ != gen) break;  // a script navigated away
     if (!script.src.empty()) {
-      debugLog("web view: external script %s not loaded", script.src.c_str());
+      debugLog("web view: external script %s not loaded", web::addressForLog(script.src).c_str());
       continue;
     }
     engine_->evaluate(script.source, "script " + std::to_string(index), script.line);
@@ -82,7 +82,7 @@ void WebView::frameNavigate(const std::string& url) {
   const std::string target = web::resolveUrl(url_, url);
   if (!ask(target, WebViewNavigationType::Other)) return;
   // Frames are not shown; what counts is that the navigation was asked.
-  debugLog("web view: frame %s not shown", target.c_str());
+  debugLog("web view: frame %s not shown", web::addressForLog(target).c_str());
 }
 
 void WebView::followLink(web::HtmlNode& anchor) {

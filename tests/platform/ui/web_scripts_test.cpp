@@ -250,4 +250,19 @@ TEST_F(WebScripts, NativeCallsOfPageFunctionsHandValuesOverUnchanged) {
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1+1"), "2");
 }
 
+TEST_F(WebScripts, TraceLinesNameAddressesWithoutQueryOrFragment) {
+  // Tokens travel in queries: neither the failed page, nor an external
+  // script, nor a frame shows its query or fragment in the log.
+  pages["http://h/p"] = {200, "<body><script src='/lib.js?token=S3CRET'></script>"
+                              "<iframe id='f'></iframe><script>"
+                              "document.getElementById('f').src = '/frame?token=S3CRET#S3CRET';</script></body>"};
+  open("http://h/p");
+  open("http://h/gone?token=S3CRET#S3CRET");
+  for (const char* line : {"web view: external script /lib.js not loaded", "web view: frame http://h/frame not shown",
+                           "web view: http://h/gone failed"}) {
+    EXPECT_TRUE(traced(line)) << line;
+  }
+  EXPECT_FALSE(traced("S3CRET"));
+}
+
 }  // namespace
