@@ -69,13 +69,19 @@ PageClass placeholderClass(const std::string& name) {
 }  // namespace
 
 void registerShellPageClasses() {
-  for (const std::string& name : AppDelegate::qzControllers()) registerPageClass(name, placeholderClass(name));
+  // The hybrid pages (the page host and the plain web page screen), once
+  // the application has installed them, stay.
+  auto installedElsewhere = [](const std::string& name) {
+    return (name == "HybridRootViewController" || name == "WebViewController") && pageClassNamed(name);
+  };
+  for (const std::string& name : AppDelegate::qzControllers()) {
+    if (!installedElsewhere(name)) registerPageClass(name, placeholderClass(name));
+  }
   for (const std::string& name : AppDelegate::oaControllers()) {
     if (name == "ShareViewController" || name == "NewDocumentViewController") continue;  // no such page
     registerPageClass(name, placeholderClass(name));
   }
-  // The hybrid page host, once the application has installed it, stays.
-  if (!pageClassNamed("HybridRootViewController")) {
+  if (!installedElsewhere("HybridRootViewController")) {
     registerPageClass("HybridRootViewController", placeholderClass("HybridRootViewController"));
   }
   registerPageClass("HomeViewController", pageClassOf<HomeViewController>());
