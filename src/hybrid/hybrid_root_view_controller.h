@@ -23,6 +23,13 @@ class HybridRootViewController : public WebPageHost<HybridContainerViewControlle
 
   void viewDidLoad() override;
 
+  // Portrait only.
+  bool shouldAutorotate() override { return false; }
+  unsigned supportedInterfaceOrientations() override { return platform::ui::kOrientationMaskPortrait; }
+  platform::ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() override {
+    return platform::ui::InterfaceOrientation::Portrait;
+  }
+
   bool webViewShouldStartLoadWithRequestNavigationType(platform::ui::WebView& webView, const std::string& url,
                                                        platform::ui::WebViewNavigationType type) override;
   void webViewDidStartLoad(platform::ui::WebView& webView) override;

@@ -162,6 +162,9 @@ void WebPageHost<Base>::pageDidStartLoad() {
   this->navigationItem().titleView = nullptr;
   setPlainTitle(*this, this->queryText("title"));
   startProgressBar();
+  // The estimate starts from nothing (the activity indicator shows), then
+  // at the tenth a browser gives a load it has started.
+  webViewProgressUpdateProgress(0.0);
   webViewProgressUpdateProgress(0.1);
 }
 

@@ -6,6 +6,7 @@
 #include "hybrid/web_view_controller.h"
 #include "hybrid_fixture.h"
 #include "platform/deployment_settings.h"
+#include "platform/ui/application.h"
 #include "shell/log_recorder.h"
 #include "shell/login_manager.h"
 #include "NetWorks/qz_rest_client.h"
@@ -108,6 +109,13 @@ TEST_F(WebPageScreen, DoesWhatThePageHostDoesAroundItsPageWithoutPlugins) {
   EXPECT_EQ(cookie, "demo");
   EXPECT_EQ(p->webView->stringByEvaluatingJavaScriptFromString("typeof hybrid"), "undefined");
   ASSERT_NE(p->navigationItem().rightBarButtonItem(), nullptr);
+
+  // The activity indicator shows while a page loads.
+  auto& app = platform::ui::Application::shared();
+  p->webView->loadRequest(page("/web/form.html"));
+  EXPECT_TRUE(pumpUntil([&] { return app.networkActivityIndicatorVisible; })) << "waited for the indicator";
+  EXPECT_TRUE(pumpUntil([&] { return !app.networkActivityIndicatorVisible && !p->webView->isLoading(); }))
+      << "waited for the load to end";
 
   auto fixed = show(page("/web/approvals.html"), nlohmann::json{{"title", "固定"}});
   EXPECT_EQ(fixed->title(), "固定");
