@@ -12,7 +12,9 @@
   var callbacks = {};
   var nextId = 1;
   var frame = null;
-  var idPrefixes = {};  // web name -> its callback ids' prefix
+  // Web name -> its callback ids' prefix; no prototype, so that any name
+  // ("hasOwnProperty", "__proto__") is a plain key.
+  var idPrefixes = Object.create(null);
 
   function nudge() {
     if (!frame) {
@@ -37,7 +39,7 @@
     exec: function (webName, action, args, onSuccess, onError) {
       var name = String(webName);
       // Ids hold letters, digits and "_" only: the container answers no other.
-      var prefix = idPrefixes.hasOwnProperty(name) ? idPrefixes[name]
+      var prefix = name in idPrefixes ? idPrefixes[name]
           : (idPrefixes[name] = name.replace(/[^A-Za-z0-9_]/g, '_'));
       var id = prefix + nextId++;
       callbacks[id] = { ok: onSuccess, err: onError };

@@ -22,10 +22,10 @@ constexpr double kPanelSlideSeconds = 0.5;
 }  // namespace
 
 PathManagerViewController::PathManagerViewController(std::string root)
-    : SDKViewController("vivuruza://PathManagerViewController"), root_(std::move(root)) {}
+    : QZViewController("vivuruza://PathManagerViewController", std::nullopt), root_(std::move(root)) {}
 
 void PathManagerViewController::viewDidLoad() {
-  SDKViewController::viewDidLoad();
+  QZViewController::viewDidLoad();
   const auto b = view()->bounds();
   view()->backgroundColor = platform::ui::Color::white();
   std::weak_ptr<platform::ui::ViewController> weak = weak_from_this();

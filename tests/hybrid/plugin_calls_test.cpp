@@ -193,4 +193,20 @@ TEST_F(PluginCalls, AReplacedBrowserCallIsAnsweredWithAnError) {
             nlohmann::json({"second", 1, {{"name", "Root"}, {"path", HomePathPlugin::rootFolder()}, {"isDir", 1}}}));
 }
 
+TEST_F(PluginCalls, AnyWebNameLeavesTheBridgeWorking) {
+  // Names that an object's prototype knows are plain names: the calls after
+  // them on the same page are answered too.
+  server_.setFile("/t/names.html",
+                  "<body><script>var answers = [];"
+                  "function keep(s, n) { return function (m) { answers.push([n, s, m]); }; }"
+                  "['hasOwnProperty', '__proto__', 'toString', 'Echo'].forEach(function (n) {"
+                  "  hybrid.exec(n, 'echo', [], keep(1, n), keep(9, n)); hybrid.exec(n, 'echo', [], keep(1, n), keep(9, n)); });"
+                  "</script></body>");
+  auto p = open(page("/t/names.html"));
+  EXPECT_TRUE(pumpUntil([&] { return nlohmann::json::parse(eval(*p, "JSON.stringify(answers)")).size() == 8; }))
+      << eval(*p, "JSON.stringify(answers)");
+  EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(answers.slice(6))")),
+            nlohmann::json({{"Echo", 1, "this is a echo message"}, {"Echo", 1, "this is a echo message"}}));
+}
+
 }  // namespace
