@@ -12,6 +12,7 @@
 #include "NetWorks/qz_rest_client.h"
 #include "shell/app_delegate.h"
 #include "shell/hud.h"
+#include "shell/placeholder_page.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ class WebPageScreen : public HybridFixture {
 TEST_F(WebPageScreen, TheRouterOpensItAndItLoadsItsOwnPageUrl) {
   AppDelegate app;
   app.mappingQZControllers();  // the start-up's router table
+  shell::registerShellPageClasses();  // the shell's pages come later and leave it installed
   nav_->openStringWithQueryAnimate("vivuruza://WebViewController", std::nullopt, false);
   auto* page = dynamic_cast<WebViewController*>(nav_->topViewController());
   ASSERT_NE(page, nullptr);
