@@ -62,10 +62,9 @@ class LocalFilesScreenTest : public testsupport::ImScreenFixture {
     return out;
   }
   bool select(int row) {
-    auto cell = screen_->readTable()->cellForRowAtIndexPath(IndexPath{0, row});
-    auto* b = cell ? dynamic_cast<Button*>(cell->contentView().viewWithTag(LocaLFilesViewController::kSelectButtonTag))
-                   : nullptr;
-    return b && tap(*b);
+    auto cell = std::dynamic_pointer_cast<fileassistant::LocalFileListCell>(
+        screen_->readTable()->cellForRowAtIndexPath(IndexPath{0, row}));
+    return cell && cell->isSelectBtn->tag == row && tap(*cell->isSelectBtn);
   }
 
   LocalFilesReceiver receiver_;
