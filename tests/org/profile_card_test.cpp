@@ -400,18 +400,27 @@ TEST_F(ProfileCard, TheHeadPictureOpensTheBigOneInTheViewer) {
   struct Case {
     const char* name;
     bool big;
+    bool small;       // the small head picture is stored
+    bool served;      // the server has the big one
     bool opens;
-  } cases[] = {{"no picture stored", false, false}, {"the big picture stored", true, true}};
+    const char* alert;
+  } cases[] = {
+      {"no picture stored", false, false, false, false, nullptr},
+      {"the big picture stored", true, false, false, true, nullptr},
+      {"the small one stored, the big one fetched", false, true, true, true, nullptr},
+      {"the small one stored, the big one not served", false, true, false, false, "userInfo_download_fail"},
+  };
+  const std::string picture = *Image::filled(Color::rgb255(1, 2, 3), Size{90, 120})->pngData();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string big = StringUtil::getBigLogoFilePathByAndLogo("1002", emp->emp_logo());
+    const std::string small = StringUtil::getLogoFilePathByAndLogo("1002", emp->emp_logo());
     std::filesystem::create_directories(std::filesystem::path(big).parent_path());
-    if (c.big) {
-      std::ofstream(big, std::ios::binary) << *Image::filled(Color::rgb255(1, 2, 3), Size{90, 120})->pngData();
-    } else {
-      std::filesystem::remove(big);
-      std::filesystem::remove(StringUtil::getLogoFilePathByAndLogo("1002", emp->emp_logo()));
-    }
+    std::filesystem::remove(big);
+    std::filesystem::remove(small);
+    if (c.big) std::ofstream(big, std::ios::binary) << picture;
+    if (c.small) std::ofstream(small, std::ios::binary) << picture;
+    servers().files().setAvatar(1002, c.served ? picture : std::string());
     auto card = std::make_shared<UserInfoViewController>();
     card->setEmp(emp);
     navigation().pushViewController(card, false);
@@ -424,6 +433,12 @@ TEST_F(ProfileCard, TheHeadPictureOpensTheBigOneInTheViewer) {
     }
     ASSERT_TRUE(portrait);
     ASSERT_TRUE(tap(*portrait));
+    // A fetch ends with the viewer or the alert.
+    if (c.small) {
+      EXPECT_TRUE(pumpUntil([&] {
+        return dynamic_cast<fileassistant::TrevikViewController*>(topScreen()) || ModalPanel::frontPanel();
+      })) << "waited for the big picture's download";
+    }
     settle();
     auto* viewer = dynamic_cast<fileassistant::TrevikViewController*>(topScreen());
     EXPECT_EQ(viewer != nullptr, c.opens);
@@ -431,6 +446,11 @@ TEST_F(ProfileCard, TheHeadPictureOpensTheBigOneInTheViewer) {
       EXPECT_EQ(card->preImageFullPath(), big);
       EXPECT_EQ(viewer->numberOfPhotos(), 1);
     }
+    EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+    auto alert = ModalPanel::frontPanel();
+    EXPECT_EQ(alert ? alert->message : "", c.alert ? util::ui::localized(c.alert) : "");
+    if (alert) alert->tapButtonAtIndex(0);
+    EXPECT_EQ(std::filesystem::exists(big), c.big || c.served) << "a failed download writes no file";
     navigation().popToRootViewControllerAnimated(false);
     settle();
   }
