@@ -61,7 +61,11 @@ double valueHeight(const std::string& text) {
 
 }  // namespace
 
-UserInfoViewController::~UserInfoViewController() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+UserInfoViewController::~UserInfoViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  // The overwrite question may outlive the card on the screen.
+  if (repeat_alert_) repeat_alert_->delegate = nullptr;
+}
 
 void UserInfoViewController::setEmp(std::shared_ptr<Emp> emp) {
   emp_ = emp ? std::make_shared<Emp>(*emp) : nullptr;
@@ -480,8 +484,11 @@ namespace {
 constexpr double kSavingDelaySeconds = 0.5;
 constexpr double kTipDelaySeconds = 1.0;
 
-std::weak_ptr<UserInfoViewController> weakCard(UserInfoViewController& card) {
-  return std::static_pointer_cast<UserInfoViewController>(card.shared_from_this());
+// The card for a delayed or cross-thread step, gone if it was closed.
+std::weak_ptr<ViewController> weakCard(UserInfoViewController& card) { return card.weak_from_this(); }
+
+std::shared_ptr<UserInfoViewController> lockCard(const std::weak_ptr<ViewController>& weak) {
+  return std::static_pointer_cast<UserInfoViewController>(weak.lock());
 }
 
 void afterSeconds(double seconds, std::function<void()> fn) {
@@ -534,12 +541,12 @@ void UserInfoViewController::savePersonBtnClick() {
   switch (book.authorizationStatus()) {
     case platform::ContactsAuthorization::NotDetermined: {
       if (!book.canOpen()) return;
-      std::weak_ptr<UserInfoViewController> weak = weakCard(*this);
+      std::weak_ptr<ViewController> weak = weakCard(*this);
       // The answer comes on the address book's own thread.
       book.requestAccess([weak](bool granted) {
         if (!granted) return;
         platform::RunLoop::main().post([weak] {
-          if (auto card = weak.lock()) card->afterGranted();
+          if (auto card = lockCard(weak)) card->afterGranted();
         });
       });
       return;
@@ -582,9 +589,9 @@ void UserInfoViewController::insertOneRecord() {
     return;
   }
   UserTipsUtil::showLoadingView(util::ui::localized("personinfo_saving_user_info"));
-  std::weak_ptr<UserInfoViewController> weak = weakCard(*this);
+  std::weak_ptr<ViewController> weak = weakCard(*this);
   afterSeconds(kSavingDelaySeconds, [weak] {
-    if (auto card = weak.lock()) card->insertAddressBook_start("");
+    if (auto card = lockCard(weak)) card->insertAddressBook_start("");
   });
 }
 
@@ -598,9 +605,9 @@ void UserInfoViewController::insertAddressBook_start(const std::string& lastName
   } else {
     book.addContact(std::move(person));
   }
-  std::weak_ptr<UserInfoViewController> weak = weakCard(*this);
+  std::weak_ptr<ViewController> weak = weakCard(*this);
   afterSeconds(kTipDelaySeconds, [weak] {
-    if (auto card = weak.lock()) card->showTip();
+    if (auto card = lockCard(weak)) card->showTip();
   });
 }
 
@@ -616,9 +623,9 @@ void UserInfoViewController::showTip() {
   auto& loading = KRVLoadingView::currentIndicator();
   loading.setCenterMessage("保存成功");
   if (!loading.isShowing()) loading.show();
-  std::weak_ptr<UserInfoViewController> weak = weakCard(*this);
+  std::weak_ptr<ViewController> weak = weakCard(*this);
   afterSeconds(kTipDelaySeconds, [weak] {
-    if (auto card = weak.lock()) card->dissmisLabel();
+    if (auto card = lockCard(weak)) card->dissmisLabel();
   });
 }
 
