@@ -13,10 +13,12 @@
 #include "platform/ui/touch.h"
 #include "app/console.h"
 #include "platform/audio_source.h"
+#include "platform/contacts_store.h"
 #include "platform/run_loop.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_picker_controller.h"
+#include "platform/ui/mail_compose_view_controller.h"
 
 namespace app {
 
@@ -44,6 +46,41 @@ void installMediaConsoleCommands() {
                         auto source = platform::openAudioFileSource(arg);
                         if (!source) return false;
                         platform::Microphone::setSource(source);
+                        return true;
+                      });
+  Console::addCommand(
+      "addressbook", "addressbook ask-grant|ask-refuse|allowed|denied|restricted (the device's address book)",
+      [](platform::ui::ViewController*, const std::string& arg) {
+        using platform::ContactsAuthorization;
+        auto& book = platform::ContactsStore::shared();
+        if (arg == "ask-grant" || arg == "ask-refuse") {
+          book.setAuthorization(ContactsAuthorization::NotDetermined);
+          book.setGrantsOnRequest(arg == "ask-grant");
+        } else if (arg == "allowed") {
+          book.setAuthorization(ContactsAuthorization::Authorized);
+        } else if (arg == "denied") {
+          book.setAuthorization(ContactsAuthorization::Denied);
+        } else if (arg == "restricted") {
+          book.setAuthorization(ContactsAuthorization::Restricted);
+        } else {
+          return false;
+        }
+        return true;
+      });
+  Console::addCommand("mail", "mail ok|none|noaccount|failing (the system's mail composer)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        auto& modes = platform::ui::MailComposeViewController::modes();
+                        if (arg == "ok") {
+                          modes = {};
+                        } else if (arg == "none") {
+                          modes.available = false;
+                        } else if (arg == "noaccount") {
+                          modes.canSendMail = false;
+                        } else if (arg == "failing") {
+                          modes.sendingFails = true;
+                        } else {
+                          return false;
+                        }
                         return true;
                       });
   Console::addCommand("photos", "photos FOLDER (the photo library's pictures)",

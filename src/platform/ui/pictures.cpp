@@ -446,6 +446,14 @@ void talkGlyph(Sketch& s, double k, Color c, Color) {
   s.fill(ellipse(Rect(6.5 * k, 7.5 * k, 17 * k, 12.5 * k)), c);
   s.fill(triangle(Point{10 * k, 17 * k}, Point{9 * k, 23 * k}, Point{15 * k, 18.5 * k}), c);
 }
+// A person with a plus: a contact to be added.
+void peopleGlyph(Sketch& s, double k, Color c, Color) {
+  s.fill(circle(Point{12 * k, 10 * k}, 4.5 * k), c);
+  s.fill([k](double x, double y) { return y <= 24 * k && std::hypot((x - 12 * k) / (8 * k), (y - 24 * k) / (8.5 * k)) <= 1; },
+         c);
+  s.fill(thickLine(Point{23 * k, 9 * k}, Point{23 * k, 17 * k}, 2.2 * k), c);
+  s.fill(thickLine(Point{19 * k, 13 * k}, Point{27 * k, 13 * k}, 2.2 * k), c);
+}
 // A contact action beside a value: the glyph in colour on a white disc,
 // so that it reads on a row as well as on a coloured button.
 ImagePtr roundGlyph(const std::string& n, double side, Color c, const Glyph& glyph) {
@@ -810,6 +818,7 @@ const std::map<std::string, Painter>& painters() {
       {"tel_ico", [](const std::string& n) { return roundGlyph(n, 27, Color::rgb255(80, 170, 80), handsetGlyph); }},
       {"tel_click_ico", [](const std::string& n) { return roundGlyph(n, 27, Color::rgb255(60, 130, 60), handsetGlyph); }},
       {"icon_message", [](const std::string& n) { return bareGlyph(n, talkGlyph); }},
+      {"icon_people", [](const std::string& n) { return bareGlyph(n, peopleGlyph); }},
       {"addContact", [](const std::string& n) { return starMark(n, Size{30, 30}, Color::rgb255(170, 170, 170), false); }},
       {"addContact_click", [](const std::string& n) { return starMark(n, Size{30, 30}, Color::rgb255(255, 180, 0), true); }},
       {"loading_star_w", [](const std::string& n) { return starMark(n, Size{36, 37}, Color::white(), true); }},
