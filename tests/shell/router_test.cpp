@@ -1,3 +1,4 @@
+#include "platform/ui/table_view.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
@@ -185,6 +186,29 @@ TEST_F(Router, ListEmptyViewTextFollowsTheOutcome) {
   }
   shell::setInternetReachable(true);  // the connection is back
   EXPECT_EQ(list.emptyText(), "数据请求失败!点击刷新");
+}
+
+TEST_F(Router, ListEmptyViewsForTheTableAndForTheWholePage) {
+  QZListViewController list("vivuruza://List", std::nullopt);
+  list.view()->setFrame(platform::ui::Rect(0, 0, 320, 500));
+  auto table = std::make_shared<platform::ui::TableView>(platform::ui::Rect(0, 60, 200, 300), platform::ui::TableViewStyle::Plain);
+  // Over a table the empty view takes the screen's width and the page's height.
+  EXPECT_EQ(list.emptyViewFromRelateView(*table)->frame().size, (platform::ui::Size{320, 500}));
+  EXPECT_EQ(list.emptyViewSize(), (platform::ui::Size{320, 500}));
+  EXPECT_EQ(QZViewController::defaultFooterView()->frame(), platform::ui::Rect(0, 0, 0, 0));
+
+  list.changeToWholeEmptyView();
+  auto whole = list.emptyView();
+  EXPECT_EQ(whole->superview(), list.view().get());
+  EXPECT_EQ(whole->frame(), platform::ui::Rect(0, 0, 320, 500));
+  list.removeToWholeEmptyView();
+  EXPECT_EQ(whole->superview(), nullptr);
+  EXPECT_NE(list.emptyView(), whole);  // forgotten: the next one is new
+
+  list.reloadEmptyView();
+  ASSERT_NE(list.emptyView()->superview(), nullptr);
+  list.loadLoadingView();  // a load starts: the empty view goes
+  EXPECT_EQ(list.emptyView()->superview(), nullptr);
 }
 
 }  // namespace
