@@ -223,6 +223,44 @@ TEST_F(OfficeHome, NoticesScreenMarksANoticeReadOnceAndRequestsEachSegment) {
   EXPECT_EQ(types, (std::vector<std::string>{"2", "3"}));  // the group's list is fresh
 }
 
+TEST_F(OfficeHome, NoticesScreenShowsItsProgressAndAskAgainFromTheEmptyList) {
+  logIn();
+  host_->openURLWithQuery("vivuruza://OaNoticeViewController", nlohmann::json{{"model", "公告"}, {"appcode", "notice"}});
+  auto* page = dynamic_cast<OaNoticeViewController*>(host_->topViewController());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->providerOfType(1), page->noticeGroupDataProvider.get());
+  EXPECT_EQ(page->segmentContorller->borderWidth, 1);
+  EXPECT_EQ(page->segmentContorller->borderColor, (platform::ui::Color{0.872, 0.872, 0.872, 1}));
+  ASSERT_TRUE(page->progress->isShown());  // the group's list is on its way
+  ASSERT_TRUE(pumpClock([&] { return !page->progress->isShown(); }));
+
+  // A refused answer without a message: the warning, and the overlay goes.
+  server_.setBehavior("oanotice.html",
+                      portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"status", 1}, {"msg", ""}}));
+  shell::Hud::clearShownWarnings();
+  page->segmentContorller->buttonAtIndex(2)->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+  EXPECT_TRUE(page->progress->isShown());
+  ASSERT_TRUE(pumpClock([&] { return !shell::Hud::shownWarnings().empty(); }));
+  EXPECT_EQ(shell::Hud::shownWarnings().back(), "数据请求失败");
+  EXPECT_FALSE(page->progress->isShown());
+  ASSERT_NE(page->noticeCultureProvider, nullptr);
+  EXPECT_EQ(page->noticeBusinessProvider, nullptr);  // never asked for
+
+  // A tap on the empty list asks again for the segment on show.
+  ASSERT_TRUE(pumpClock([&] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  server_.clearRecords();
+  ASSERT_TRUE(page->emptyView()->tapBlock);
+  page->emptyView()->tapBlock();
+  ASSERT_TRUE(pumpClock([&] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  std::vector<std::string> types;
+  for (const auto& r : server_.requests()) {
+    if (r.path.find("oanotice.html") == std::string::npos) continue;
+    auto t = r.params.find("type");
+    types.push_back(t == r.params.end() ? "?" : t->second);
+  }
+  EXPECT_EQ(types, std::vector<std::string>{"3"});
+}
+
 TEST_F(OfficeHome, ModuleDispatchByLinkType) {
   auto module = [](nlohmann::json values) {
     auto row = std::make_shared<networks::ManagedObject>();
