@@ -105,6 +105,7 @@ void OfficeOAAproveListCell::setIsRead(int32_t read) {
   isRead_ = read;
   isReadImageView->image = platform::ui::Image::pictureNamed(read != 0 ? "cell_office_read" : "cell_office_unread",
                                                              {8, 8});
+  isReadImageView->accessibilityLabel = read != 0 ? "已读" : "未读";
   titleLabel->textColor = hexColor(read != 0 ? "#76797f" : "#3a404a");
 }
 
@@ -126,8 +127,4 @@ void OfficeOAAproveListCell::layoutSubviews() {
   separatorImageView->setFrame(platform::ui::Rect(kApproveTitleLeft, h - 0.5, w - kApproveTitleLeft, 0.5));
 }
 
-std::string OfficeOAAproveListCell::consoleDescription() const {
-  std::string out = isRead_ == 0 ? "(未读)" : "";
-  if (!notMobileLabel->hidden) out += "(" + notMobileLabel->text + ")";
-  return out;
-}
+std::string OfficeOAAproveListCell::consoleDescription() const { return {}; }
