@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "shell/gesture_lock_view.h"
 #include "shell/hud.h"
@@ -55,6 +56,7 @@ class GestureLockViewController : public QZViewController, public shell::Gesture
   std::shared_ptr<platform::ui::Button> useGeneralLoginBtn;
   std::shared_ptr<platform::ui::Button> cancelButton;
   std::string userImageName;
+  std::shared_ptr<platform::ui::ImageView> userImageView;
   std::shared_ptr<MobileLoginDataProvider> loginDataProvider;
   std::shared_ptr<shell::ProgressOverlay> progress;
 
