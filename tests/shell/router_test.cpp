@@ -4,6 +4,7 @@
 #include "shell/app_delegate.h"
 #include "shell/placeholder_page.h"
 #include "shell/qz_list_view_controller.h"
+#include "shell/qz_tab_bar_view_controller.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell_test_support.h"
 
@@ -174,6 +175,52 @@ TEST_F(Router, BackSwipeRule) {
   EXPECT_FALSE(nav_->gestureRecognizerShouldReceiveTouch(&control));
   nav_->openURLWithQueryAnimate("vivuruza://QZTabBarViewController", std::nullopt, false);
   EXPECT_FALSE(nav_->gestureRecognizerShouldReceiveTouch(&plain));
+}
+
+TEST_F(Router, TheProjectTabShellShowsItsFourTabsOnePageEach) {
+  nav_->openURLWithQueryAnimate("vivuruza://QZTabBarViewController", std::nullopt, false);
+  auto* shell = dynamic_cast<QZTabBarViewController*>(nav_->topViewController());
+  ASSERT_NE(shell, nullptr);
+  shell->view();
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(shell->items.size(), 4u);
+  EXPECT_EQ(shell->navigationTitles, (std::vector<std::string>{"任务板", "项目", "文档", "成员"}));
+  struct Case {
+    uint32_t tab;
+    std::string page, title;
+  } cases[] = {{0, "TaskViewController", "任务板"},
+               {2, "ShareViewController", "文档"},  // no such page: a stand-in keeps the tab
+               {2, "ShareViewController", "文档"},  // the tab on show again
+               {3, "MemberViewController", "成员"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    if (c.tab != 0) {
+      shell->zr_tabBarControllerDidSelectViewControllerAtIndex(*shell->tabBar, *shell->tabBar->viewControllers()[c.tab],
+                                                               c.tab);
+    }
+    auto* shown = dynamic_cast<PlaceholderViewController*>(shell->tabBar->selectedViewController());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->pageName(), c.page);
+    EXPECT_EQ(shell->vCurrentShow, shown->view().get());
+    auto* title = dynamic_cast<platform::ui::Label*>(shell->navigationItem().titleView.get());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text, c.title);
+  }
+  // Badges on the tabs; the bar slides away and back once each.
+  shell->setBadgeNumberAtTabbarIndex(100, 1);
+  shell->setBadgeNumberAtTabbarIndex(-3, 2);
+  EXPECT_EQ(shell->items[1]->badgeNumber(), 100);
+  EXPECT_EQ(shell->items[2]->badgeNumber(), 0);
+  int done = 0;
+  shell->closeTabBarAnimateCompletion(false, [&] { ++done; });
+  shell->closeTabBarAnimateCompletion(false, [&] { ++done; });  // already away: nothing
+  EXPECT_FALSE(shell->isShowTabBar);
+  EXPECT_FALSE(shell->tabBar->isTabBarShown());
+  shell->openTabBarAnimateCompletion(false, [&] { ++done; });
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(shell->isShowTabBar);
+  EXPECT_TRUE(shell->tabBar->isTabBarShown());
+  EXPECT_EQ(done, 2);
 }
 
 TEST_F(Router, ListEmptyViewTextFollowsTheOutcome) {
