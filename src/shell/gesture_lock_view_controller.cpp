@@ -6,6 +6,7 @@
 #include "Utils/controls/view_decorations.h"
 #include "Utils/controls/view_helpers.h"
 #include "platform/run_loop.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
@@ -75,6 +76,8 @@ void GestureLockView::drawRect(platform::ui::GraphicsContext& context, platform:
 namespace {
 constexpr double kAvatarCornerRadius = 32;
 constexpr double kTrackWidth = 12;
+// The spring of the shake (velocity 2000, bounciness 20) settles in about this long.
+constexpr double kShakeSeconds = 0.5;
 
 size_t nodeCount(const std::string& passcode) {
   if (passcode.empty()) return 0;
@@ -141,6 +144,23 @@ void GestureLockViewController::hint(const std::string& text, bool red) {
   hintLabel->text = text;
   hintLabel->textColor = red ? platform::ui::Color::rgb255(255, 0, 0) : platform::ui::Color::white();
   hintRed_ = red;
+  // Every red hint shakes.
+  if (red) shakeLabel();
+}
+
+void GestureLockViewController::shakeLabel() {
+  // A shake under way gives way to the new one; the line comes to rest under
+  // the user line and takes touches again when the shake is over.
+  const int shake = ++shakeGeneration_;
+  const platform::ui::Rect user = userNameLabel->frame();
+  hintLabel->setFrame(platform::ui::Rect(23, user.maxY() + 3, view()->bounds().size.width - 46,
+                                         hintLabel->frame().size.height));
+  hintLabel->userInteractionEnabled = false;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  platform::ui::animateWithDuration(kShakeSeconds, [] {}, [weak, shake](bool) {
+    auto self = std::static_pointer_cast<GestureLockViewController>(weak.lock());
+    if (self && self->shakeGeneration_ == shake) self->hintLabel->userInteractionEnabled = true;
+  });
 }
 
 void GestureLockViewController::updateGestureViewWithType(int32_t type) {

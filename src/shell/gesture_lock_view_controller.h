@@ -39,6 +39,8 @@ class GestureLockViewController : public QZViewController, public shell::Gesture
   void useGeneralLoginBtnAction();
   void cancelBtn();
   void clearPasswordSetting();
+  // Shakes the hint line sideways; it takes no touches until it rests.
+  void shakeLabel();
 
   const std::string& hintText() const { return hintLabel->text; }
   bool hintIsRed() const { return hintRed_; }
@@ -63,6 +65,7 @@ class GestureLockViewController : public QZViewController, public shell::Gesture
  private:
   std::string userid() const;
   bool hintRed_ = false;
+  int shakeGeneration_ = 0;
   void hint(const std::string& text, bool red);
   // Counts a wrong drawing; true when it was the last one allowed.
   bool countFailure();

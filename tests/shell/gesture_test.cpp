@@ -271,3 +271,30 @@ TEST_F(Gesture, ThePatternViewShowsNineNodesInItsInsetsAndTheAvatarIsCutSquare) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Gesture, ARedHintShakesUnderTheUserLineAndTakesTouchesWhenItRests) {
+  platform::ScopedManualClock clock(1798632000000LL);
+  GestureLockViewController& page = open(GestureLockViewController::kSet);
+  page.view();
+  struct Step {
+    std::vector<int> nodes;
+    bool red;
+  } steps[] = {{{0, 1, 2}, true}, {{0, 1, 2, 5}, false}, {{0, 4, 8, 7}, true}};
+  for (const Step& s : steps) {
+    page.hintLabel->userInteractionEnabled = true;
+    draw(page, s.nodes);
+    EXPECT_EQ(page.hintIsRed(), s.red);
+    EXPECT_EQ(page.hintLabel->userInteractionEnabled, !s.red) << page.hintText();
+    if (!s.red) continue;
+    EXPECT_EQ(page.hintLabel->frame().minX(), 23);
+    EXPECT_EQ(page.hintLabel->frame().minY(), page.userNameLabel->frame().maxY() + 3);
+    EXPECT_EQ(page.hintLabel->frame().width(), page.view()->bounds().size.width - 46);
+    clock->advance(std::chrono::milliseconds(600));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(page.hintLabel->userInteractionEnabled);
+  }
+}
+
+}  // namespace
