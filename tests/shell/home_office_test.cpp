@@ -213,6 +213,14 @@ TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
   EXPECT_EQ(tabs->items[1]->badgeNumber(), 7);
   platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_unread", {}, nlohmann::json::object());
   EXPECT_EQ(tabs->items[1]->badgeNumber(), 0);
+  // The status item carries the status label, which reads the IM's state.
+  auto item = tabs->statusItem();
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->customView, tabs->statuslab);
+  EXPECT_EQ(tabs->statuslab->frame().size, (platform::ui::Size{80, 30}));
+  tabs->changeConnStatus();
+  EXPECT_EQ(tabs->statuslab->text, shell::ImEntry::current().getTips());
+  EXPECT_FALSE(tabs->statuslab->text.empty());
 }
 
 TEST_F(OfficeHome, TheTabBarSlidesAwayAndBackOnceEach) {
