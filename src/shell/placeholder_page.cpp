@@ -20,6 +20,7 @@
 #include "shell/oa_global_manager.h"
 #include "shell/office_data_manager.h"
 #include "shell/office_tab_view_controller.h"
+#include "shell/qz_tab_bar_view_controller.h"
 #include "shell/portal_logout.h"
 #include "shell/rez_account.h"
 #include "shell/shell_texts.h"
@@ -88,6 +89,7 @@ void registerShellPageClasses() {
   registerPageClass("HomeStyleViewController", pageClassOf<HomeStyleViewController>());
   registerPageClass("HomeOfficeViewController", pageClassOf<HomeOfficeViewController>());
   registerPageClass("QZOfficeTabViewController", pageClassOf<QZOfficeTabViewController>());
+  registerPageClass("QZTabBarViewController", pageClassOf<QZTabBarViewController>());
   registerPageClass("OaNoticeViewController", pageClassOf<OaNoticeViewController>());
   registerPageClass("OfficeReportViewController", pageClassOf<OfficeReportViewController>());
   registerPageClass("LoginViewController", pageClassOf<LoginViewController>());

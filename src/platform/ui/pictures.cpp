@@ -368,6 +368,18 @@ ImagePtr selectMark(const std::string& n, bool on) {
   }
   return s.image(n);
 }
+// A node of the gesture-lock grid: a thin white ring, filled with a light
+// blue dot in a blue ring while the finger is on it.
+ImagePtr gestureNode(const std::string& n, bool touched) {
+  Sketch s(Size{60, 60});
+  if (touched) {
+    s.fill(ring(Point{30, 30}, 27, 30), Color::rgb255(0x3f, 0xbc, 0xe2));
+    s.fill(circle(Point{30, 30}, 10), Color::rgb255(0x3f, 0xbc, 0xe2));
+  } else {
+    s.fill(ring(Point{30, 30}, 28, 30), Color::white(0.8));
+  }
+  return s.image(n);
+}
 // A check box: a framed square, ticked in blue when checked.
 ImagePtr checkBox(const std::string& n, bool on) {
   Sketch s(Size{20, 20});
@@ -864,6 +876,8 @@ const std::map<std::string, Painter>& painters() {
       {"loading", spinner},
       {"QZActive", darkPanel},
       {"logo", appLogo},
+      {"gesture_node_normal", [](const std::string& n) { return gestureNode(n, false); }},
+      {"gesture_node_selected", [](const std::string& n) { return gestureNode(n, true); }},
       {"light", glow},
       {"no-connect-bj", warningBanner},
       {"section_top_bg", [](const std::string& n) { return framedPanel(n, Size{60, 60}, false, true, EdgeInsets{28, 12, 28, 37}); }},
