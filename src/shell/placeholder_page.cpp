@@ -1,5 +1,7 @@
 #include "shell/placeholder_page.h"
 
+#include <set>
+
 #include "NetWorks/cache/portal_store.h"
 #include "NetWorks/providers/office_list_providers.h"
 #include "NetWorks/server_info.h"
@@ -66,13 +68,25 @@ PageClass placeholderClass(const std::string& name) {
                             static_cast<const PlaceholderViewController&>(vc).pageName() == name;
                    }};
 }
+// The names the shell filled with a stand-in; a page class another library
+// installed under any other name stays.
+std::set<std::string>& standInNames() {
+  static std::set<std::string> names;
+  return names;
+}
+
+void registerStandIn(const std::string& name) {
+  if (pageClassNamed(name) && !standInNames().count(name)) return;
+  registerPageClass(name, placeholderClass(name));
+  standInNames().insert(name);
+}
 }  // namespace
 
 void registerShellPageClasses() {
-  for (const std::string& name : AppDelegate::qzControllers()) registerPageClass(name, placeholderClass(name));
+  for (const std::string& name : AppDelegate::qzControllers()) registerStandIn(name);
   for (const std::string& name : AppDelegate::oaControllers()) {
     if (name == "ShareViewController" || name == "NewDocumentViewController") continue;  // no such page
-    registerPageClass(name, placeholderClass(name));
+    registerStandIn(name);
   }
   // The hybrid page host, once the application has installed it, stays.
   if (!pageClassNamed("HybridRootViewController")) {
