@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "office/office_time.h"
 #include "office/server_links.h"
 #include "platform/console_log.h"
 #include "platform/notification_center.h"
@@ -15,10 +16,6 @@
 namespace {
 constexpr const char* kServiceContainer = "SERVICE";
 
-std::chrono::milliseconds millisOf(double seconds) {
-  return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
-}
-
 std::string currentUserId() {
   return REZAAccountManager::sharedInstance().account()->userid.value_or("");
 }
@@ -27,7 +24,7 @@ std::string currentUserId() {
 ServiceViewController::ServiceViewController(const std::string& url, const shell::Query& query)
     : ContainerListViewController(url, query ? query : shell::Query(nlohmann::json{{"model", "服务"}})) {
   // The first request waits a second, so the tab shell is up before it.
-  initTimer_ = platform::RunLoop::main().performAfterDelay(millisOf(kInitConfigDelaySeconds), this, [this] {
+  initTimer_ = platform::RunLoop::main().performAfterDelay(office::millisOf(kInitConfigDelaySeconds), this, [this] {
     initConfig();
     scheduleSync();
   });
@@ -113,7 +110,7 @@ void ServiceViewController::updateListTitle() {
 
 void ServiceViewController::scheduleSync() {
   syncTimer_.cancel();
-  syncTimer_ = platform::RunLoop::main().performAfterDelay(millisOf(kSyncSeconds), this, [this] {
+  syncTimer_ = platform::RunLoop::main().performAfterDelay(office::millisOf(kSyncSeconds), this, [this] {
     updateListBadge();
     scheduleSync();
   });
