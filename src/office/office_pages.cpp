@@ -1,6 +1,10 @@
 #include "office/office_pages.h"
 
+#include "office/clear_cache_view_controller.h"
+#include "office/language_view_controller.h"
+#include "office/office_me_view_controller.h"
 #include "office/office_oa_aprove_view_controller.h"
+#include "office/setting_view_controller.h"
 #include "office/service_detail_view_controller.h"
 #include "office/service_view_controller.h"
 #include "shell/page_registry.h"
@@ -8,6 +12,10 @@
 namespace office {
 
 void installOfficePages() {
+  shell::registerPageClass("OfficeMeViewController", shell::pageClassOf<OfficeMeViewController>());
+  shell::registerPageClass("SettingViewController", shell::pageClassOf<SettingViewController>());
+  shell::registerPageClass("ClearCacheViewController", shell::pageClassOf<ClearCacheViewController>());
+  shell::registerPageClass("LanguageViewController", shell::pageClassOf<LanguageViewController>());
   shell::registerPageClass("OfficeOAAproveViewController", shell::pageClassOf<OfficeOAAproveViewController>());
   shell::registerPageClass("ServiceViewController", shell::pageClassOf<ServiceViewController>());
   shell::registerPageClass("ServiceDetailViewController", shell::pageClassOf<ServiceDetailViewController>());
