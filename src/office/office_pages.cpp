@@ -1,7 +1,9 @@
 #include "office/office_pages.h"
 
 #include "office/clear_cache_view_controller.h"
+#include "office/feedback_view_controller.h"
 #include "office/language_view_controller.h"
+#include "office/my_feedback_view_controller.h"
 #include "office/office_me_view_controller.h"
 #include "office/office_oa_aprove_view_controller.h"
 #include "office/setting_view_controller.h"
@@ -12,6 +14,9 @@
 namespace office {
 
 void installOfficePages() {
+  shell::registerPageClass("FeedbackViewController", shell::pageClassOf<FeedbackViewController>());
+  shell::registerPageClass("ServiceFeedbackViewController", shell::pageClassOf<ServiceFeedbackViewController>());
+  shell::registerPageClass("MyFeedbackViewController", shell::pageClassOf<MyFeedbackViewController>());
   shell::registerPageClass("OfficeMeViewController", shell::pageClassOf<OfficeMeViewController>());
   shell::registerPageClass("SettingViewController", shell::pageClassOf<SettingViewController>());
   shell::registerPageClass("ClearCacheViewController", shell::pageClassOf<ClearCacheViewController>());
