@@ -4,7 +4,9 @@
 #include "office/feedback_view_controller.h"
 #include "office/language_view_controller.h"
 #include "office/my_feedback_view_controller.h"
+#include "office/office_me_modify_info_view_controller.h"
 #include "office/office_me_view_controller.h"
+#include "office/person_information_view_controller.h"
 #include "office/office_oa_aprove_view_controller.h"
 #include "office/setting_view_controller.h"
 #include "office/service_detail_view_controller.h"
@@ -17,6 +19,8 @@ void installOfficePages() {
   shell::registerPageClass("FeedbackViewController", shell::pageClassOf<FeedbackViewController>());
   shell::registerPageClass("ServiceFeedbackViewController", shell::pageClassOf<ServiceFeedbackViewController>());
   shell::registerPageClass("MyFeedbackViewController", shell::pageClassOf<MyFeedbackViewController>());
+  shell::registerPageClass("OfficeMeModifyInfoViewController", shell::pageClassOf<OfficeMeModifyInfoViewController>());
+  shell::registerPageClass("PersonInformationViewController", shell::pageClassOf<PersonInformationViewController>());
   shell::registerPageClass("OfficeMeViewController", shell::pageClassOf<OfficeMeViewController>());
   shell::registerPageClass("SettingViewController", shell::pageClassOf<SettingViewController>());
   shell::registerPageClass("ClearCacheViewController", shell::pageClassOf<ClearCacheViewController>());
