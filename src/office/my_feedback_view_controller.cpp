@@ -1,6 +1,7 @@
 #include "office/my_feedback_view_controller.h"
 
 #include "Utils/date_helpers.h"
+#include "office/exit_release.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -132,6 +133,13 @@ void MyFeedbackViewController::viewDidLoad() {
   refreshView->setLoadMoreDelegate(this);
   refreshView->setScrollView(tableView.get());
   addRefreshLoadMoreView(1);
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  office::releaseAtExit([weak] {
+    if (auto self = std::static_pointer_cast<MyFeedbackViewController>(weak.lock())) {
+      self->setMyProvider(nullptr);
+      self->serviceMyFeedbackProvider.reset();
+    }
+  });
   requestMyFeedbackData();
 }
 

@@ -1,3 +1,4 @@
+#include "office/exit_release.h"
 #include "office/office_me_view_controller.h"
 
 #include <algorithm>
@@ -76,7 +77,8 @@ OfficeMeHeadView::OfficeMeHeadView() : platform::ui::View(Rect(0, 0, 320, kHeigh
   workingDaysTitleLabel = label(12);
   workingDaysTitleLabel->textAlignment = platform::ui::TextAlignment::Center;
   informationButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom);
-  informationButton->setImage(platform::ui::Image::pictureNamed("icon_me_information"));
+  informationButton->setTitle(">");
+  informationButton->setTitleColor(platform::ui::Color::white());
   informationButton->accessibilityLabel = "个人信息";
   informationButton->addTarget([this](platform::ui::Control&) { personInformationClick(); },
                                platform::ui::kTouchUpInside);
@@ -110,9 +112,9 @@ void OfficeMeHeadView::layoutSubviews() {
   positionLabel->setFrame(Rect(95, 56, w - 200, 18));
   addressLabel->setFrame(Rect(95, 76, w - 200, 18));
   loginNameLabel->setFrame(Rect(loginNameLabel->frame().origin.x, 30, 80, 18));
-  workingDaysLabel->setFrame(Rect(w - 100, 34, 70, 28));
-  workingDaysTitleLabel->setFrame(Rect(w - 100, 62, 70, 16));
-  informationButton->setFrame(Rect(w - 30, 48, 22, 22));
+  workingDaysLabel->setFrame(Rect(w - 110, 34, 70, 28));
+  workingDaysTitleLabel->setFrame(Rect(w - 110, 62, 70, 16));
+  informationButton->setFrame(Rect(w - 34, 44, 28, 30));
 }
 
 OfficeMeViewController::OfficeMeViewController(const std::string& url, const shell::Query& query)
@@ -156,6 +158,12 @@ void OfficeMeViewController::viewDidLoad() {
   tableView->backgroundColor = platform::ui::Color::clear();
   view()->addSubview(tableView);
   std::weak_ptr<ViewController> weak = weak_from_this();
+  office::releaseAtExit([weak] {
+    if (auto self = std::static_pointer_cast<OfficeMeViewController>(weak.lock())) {
+      self->setMyProvider(nullptr);
+      self->userInfoDataProvider.reset();
+    }
+  });
   emptyView()->tapBlock = [weak] {
     if (auto self = std::static_pointer_cast<OfficeMeViewController>(weak.lock()); self && self->userInfoDataProvider) {
       self->userInfoDataProvider->query();

@@ -2,6 +2,7 @@
 
 #include "NetWorks/qz_rest_client.h"
 #include "Utils/date_helpers.h"
+#include "office/exit_release.h"
 #include "office/office_time.h"
 #include "office/server_links.h"
 #include "platform/ui/application.h"
@@ -77,6 +78,13 @@ void ServiceDetailViewController::viewDidLoad() {
   refreshLoadMoreView->setLoadMoreDelegate(this);
   refreshLoadMoreView->setScrollView(tableView.get());
 
+  std::weak_ptr<ViewController> weakSelf = weak_from_this();
+  office::releaseAtExit([weakSelf] {
+    if (auto self = std::static_pointer_cast<ServiceDetailViewController>(weakSelf.lock())) {
+      self->serviceContentDataProvider.reset();
+      self->serviceMenuDataProvider.reset();
+    }
+  });
   const std::string employee = REZAAccountManager::sharedInstance().account()->userid.value_or("");
   serviceContentDataProvider = DataProvider::initWithDelegate<ServiceContentDataProvider>(this);
   serviceContentDataProvider->setParamListWithEmployeeidServiceResId(employee, serviceResId);
@@ -300,7 +308,7 @@ void ServiceDetailViewController::scrollToBottom() {
 
 void ServiceDetailViewController::slimeRefreshStartRefresh(WaterRefreshLoadMoreView& control) {
   control.banFunctionOfStartLoadMoreRemind(false, std::nullopt);
-  serviceContentDataProvider->loadMore();
+  if (serviceContentDataProvider) serviceContentDataProvider->loadMore();
 }
 
 void ServiceDetailViewController::slimeRefreshEndRefresh(WaterRefreshLoadMoreView& control) {
@@ -462,7 +470,7 @@ void ServiceDetailViewController::serverApi_FinishedSuccessed(ServerApi* api, co
   stopSending();
   const nlohmann::json dic = result.dic.value_or(nlohmann::json::object());
   const nlohmann::json data = dic.is_object() && dic.contains("data") ? dic["data"] : nlohmann::json();
-  if (!data.is_array() || data.empty()) return;
+  if (!data.is_array() || data.empty() || !serviceContentDataProvider) return;
   const size_t before = shownMessages().size();
   if (!serviceContentDataProvider->insertNewMessageWith(data[0])) return;
   if (shownMessages().size() > before) {
