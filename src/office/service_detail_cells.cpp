@@ -34,8 +34,22 @@ std::string messageText(const networks::ObjectPtr& m, const std::string& key) {
   return m ? shell::textValue(*m, key) : std::string();
 }
 
+// A picture of the bundle, or none while the bundle has no artwork for it
+// (the cell's own white card shows instead of a grey stand-in).
+platform::ui::ImagePtr artwork(const std::string& name) {
+  auto image = platform::ui::Image::pictureNamed(name);
+  return image && !image->isPlaceholder ? image : nullptr;
+}
+
 platform::ui::ImagePtr bubble() {
-  return platform::ui::Image::pictureNamed("cell_bg_rectangle")->resizableImageWithCapInsets({20, 20, 20, 20});
+  auto image = artwork("cell_bg_rectangle");
+  return image ? image->resizableImageWithCapInsets({20, 20, 20, 20}) : nullptr;
+}
+
+void cardLook(platform::ui::ImageView& v) {
+  v.backgroundColor = platform::ui::Color::white();
+  v.cornerRadius = 6;
+  v.clipsToBounds = true;
 }
 }  // namespace
 
@@ -87,6 +101,7 @@ void ServiceDetailContentCell::setContentEntityWithFrameInfo(
 ServiceDetailTextCell::ServiceDetailTextCell() : ServiceDetailContentCell("CELLTEXTID") {
   backgroundImageView = std::make_shared<platform::ui::ImageView>();
   backgroundImageView->image = bubble();
+  cardLook(*backgroundImageView);
   rtLabel = std::make_shared<QZRTLabel>();
   rtLabel->font = Font::systemFont(17);
   rtLabel->delegate = this;
@@ -120,6 +135,7 @@ std::string ServiceDetailTextCell::consoleDescription() const { return rtLabel->
 ServiceDetailRichTextCell::ServiceDetailRichTextCell() : ServiceDetailContentCell("CELLRTID") {
   backgroundImageView = std::make_shared<platform::ui::ImageView>();
   backgroundImageView->image = bubble();
+  cardLook(*backgroundImageView);
   titleLabel = std::make_shared<platform::ui::Label>();
   titleLabel->font = Font::systemFont(17);
   titleLabel->numberOfLines = 2;
@@ -129,6 +145,7 @@ ServiceDetailRichTextCell::ServiceDetailRichTextCell() : ServiceDetailContentCel
   datetimeLabel->textColor = platform::ui::Color::rgb255(0x77, 0x80, 0x8f);
   headImageView = std::make_shared<platform::ui::ImageView>();
   headImageView->accessibilityLabel = "封面";
+  headImageView->backgroundColor = platform::ui::Color::rgb255(0x8f, 0xa6, 0xc7);
   briefIntroLabel = std::make_shared<platform::ui::Label>();
   briefIntroLabel->font = Font::systemFont(15);
   briefIntroLabel->numberOfLines = 0;
@@ -151,7 +168,7 @@ void ServiceDetailRichTextCell::setContentEntityWithFrameInfo(
   ServiceDetailContentCell::setContentEntityWithFrameInfo(entity, info);
   titleLabel->text = messageText(entity, "title");
   const nlohmann::json time = entity ? entity->valueForKey("datetime") : nlohmann::json();
-  datetimeLabel->text = time.is_number() ? utils::stringWithExcludeThisYear(static_cast<int64_t>(time.get<double>())) : "";
+  datetimeLabel->text = time.is_number() ? utils::stringWithExcludeThisYear(static_cast<int64_t>(time.get<double>() * 1000)) : "";
   headImageView->image = nullptr;
   std::weak_ptr<networks::ManagedObject> shown = entity;
   std::weak_ptr<platform::ui::View> self = weak_from_this();
@@ -176,9 +193,11 @@ void ServiceDetailRichTextCell::layoutSubviews() {
 
 ServiceDetailListHeaderCell::ServiceDetailListHeaderCell() : ServiceDetailContentCell("CELLHEADID") {
   backgroundImageView = std::make_shared<platform::ui::ImageView>();
-  backgroundImageView->image = platform::ui::Image::pictureNamed("cell_bg_list_head");
+  backgroundImageView->image = artwork("cell_bg_list_head");
+  cardLook(*backgroundImageView);
   headImageView = std::make_shared<platform::ui::ImageView>();
   headImageView->accessibilityLabel = "封面";
+  headImageView->backgroundColor = platform::ui::Color::rgb255(0x8f, 0xa6, 0xc7);
   titleBackView = std::make_shared<platform::ui::View>();
   titleBackView->backgroundColor = platform::ui::Color::rgb255(0, 0, 0).withAlpha(0.5);
   titleLabel = std::make_shared<platform::ui::Label>();
@@ -223,8 +242,10 @@ void ServiceDetailListHeaderCell::layoutSubviews() {
 
 ServiceDetailListBodyCell::ServiceDetailListBodyCell() : ServiceDetailContentCell("CELLBODYID") {
   backgroundImageView = std::make_shared<platform::ui::ImageView>();
+  backgroundImageView->backgroundColor = platform::ui::Color::white();
   headImageView = std::make_shared<platform::ui::ImageView>();
   headImageView->accessibilityLabel = "缩略图";
+  headImageView->backgroundColor = platform::ui::Color::rgb255(0xd5, 0xdd, 0xe8);
   titleLabel = std::make_shared<platform::ui::Label>();
   titleLabel->font = Font::systemFont(15);
   titleLabel->numberOfLines = 2;

@@ -58,8 +58,13 @@ void ServiceDetailViewController::viewDidLoad() {
   serviceResId = queryText("serviceResId");
   auto introduce = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom);
   auto picture = platform::ui::Image::pictureNamed("btn_service_user");
-  introduce->setImage(picture);
-  introduce->setFrame(Rect(0, 0, picture ? picture->size().width : 30, picture ? picture->size().height : 30));
+  if (picture && !picture->isPlaceholder) {
+    introduce->setImage(picture);
+    introduce->setFrame(Rect(0, 0, picture->size().width, picture->size().height));
+  } else {
+    introduce->setTitle("介绍");  // no artwork in the bundle: the button says what it does
+    introduce->setFrame(Rect(0, 0, 44, 30));
+  }
   introduce->accessibilityLabel = "服务介绍";
   introduce->addTarget([this](platform::ui::Control&) { serviceIntroduce(); }, platform::ui::kTouchUpInside);
   navigationItem().rightBarButtonItems = {platform::ui::BarButtonItem::withCustomView(introduce)};
@@ -260,7 +265,9 @@ platform::ui::TableViewCellPtr ServiceDetailViewController::tableViewCellForRowA
           std::dynamic_pointer_cast<ServiceDetailListBodyCell>(table.dequeueReusableCellWithIdentifier("CELLBODYID"));
       if (!cell) cell = ServiceDetailListBodyCell::loadFromXib();
       const bool last = ip.row + 1 == static_cast<int>(articles.size());
-      cell->backgroundImageView->image = platform::ui::Image::pictureNamed(last ? "cell_bg_list_tail" : "cell_bg_list_mid");
+      auto background = platform::ui::Image::pictureNamed(last ? "cell_bg_list_tail" : "cell_bg_list_mid");
+      cell->backgroundImageView->image = background && !background->isPlaceholder ? background : nullptr;
+      cell->backgroundImageView->accessibilityLabel = last ? "cell_bg_list_tail" : "cell_bg_list_mid";
       cell->setContentInfoWithFrameInfo(article, nullptr);
       return cell;
     }

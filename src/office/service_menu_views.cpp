@@ -35,8 +35,11 @@ ServiceToolbar::ServiceToolbar(std::vector<MenuItem> menuItems, std::function<vo
     button->tag = static_cast<int>(i);
     button->setTitleColorForState(kMenuTextColor, platform::ui::kStateNormal);
     button->setFont(platform::ui::Font::systemFont(15));
-    if (items[i].showIcon) {
-      button->setIconImageTitle(platform::ui::Image::pictureNamed("service_menu_icon"), items[i].title);
+    auto icon = platform::ui::Image::pictureNamed("service_menu_icon");
+    if (items[i].showIcon && icon && !icon->isPlaceholder) {
+      button->setIconImageTitle(icon, items[i].title);
+    } else if (items[i].showIcon) {
+      button->setTitleForState("≡ " + items[i].title, platform::ui::kStateNormal);  // no artwork: a drawn mark
     } else {
       button->setTitleForState(items[i].title, platform::ui::kStateNormal);
     }

@@ -109,7 +109,7 @@ TEST_F(ServiceAccount, EveryKindOfMessageIsDrawnWithItsCellAndItsLinksFollowTheP
   ASSERT_TRUE(head && body);
   EXPECT_EQ(head->titleLabel->text, "本周邮件精选");
   EXPECT_EQ(body->titleLabel->text, "如何设置邮件签名");
-  EXPECT_EQ(body->backgroundImageView->image->name, "cell_bg_list_tail");
+  EXPECT_EQ(body->backgroundImageView->accessibilityLabel, "cell_bg_list_tail");
   EXPECT_EQ(table.rectForRowAtIndexPath({2, 0}).height(), ServiceDetailViewController::kListHeadRowPoints);
   EXPECT_EQ(table.rectForRowAtIndexPath({2, 1}).height(), ServiceDetailViewController::kListBodyRowPoints);
 
