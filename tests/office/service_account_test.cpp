@@ -27,9 +27,10 @@ class ServiceAccount : public OfficeFixture {
   ServiceDetailViewController* openAccount(const std::string& resId, const std::string& welcome = "") {
     nlohmann::json q = {{"serviceResId", resId}, {"title", "邮件"}, {"model", "服务"}};
     if (!welcome.empty()) q["ServiceWelcomeMsg"] = welcome;
+    // Counted before the screen asks: its request may arrive at once.
+    const size_t before = requestsTo("menu.html").size();
     auto* page = open<ServiceDetailViewController>("vivuruza://ServiceDetailViewController", q);
     if (page) {
-      const size_t before = requestsTo("menu.html").size();
       EXPECT_TRUE(pumpClock([&] {
         return requestsTo("menu.html").size() > before && QZRestClient::sharedInstance().allApis.empty();
       }));
