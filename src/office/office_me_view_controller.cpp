@@ -112,8 +112,8 @@ void OfficeMeHeadView::layoutSubviews() {
   positionLabel->setFrame(Rect(95, 56, w - 200, 18));
   addressLabel->setFrame(Rect(95, 76, w - 200, 18));
   loginNameLabel->setFrame(Rect(loginNameLabel->frame().origin.x, 30, 80, 18));
-  workingDaysLabel->setFrame(Rect(w - 110, 34, 70, 28));
-  workingDaysTitleLabel->setFrame(Rect(w - 110, 62, 70, 16));
+  workingDaysLabel->setFrame(Rect(w - 130, 34, 90, 28));
+  workingDaysTitleLabel->setFrame(Rect(w - 130, 62, 90, 16));
   informationButton->setFrame(Rect(w - 34, 44, 28, 30));
 }
 
