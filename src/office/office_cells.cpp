@@ -8,6 +8,15 @@ using platform::ui::Color;
 using platform::ui::Rect;
 const Color kTitleColor = Color::rgb255(0x3a, 0x40, 0x4a);
 
+// A thin line along the bottom of a row, drawn (the grouped cell's line
+// pictures are artwork the bundle does not have).
+void addSeparator(platform::ui::TableViewCell& cell) {
+  auto line = std::make_shared<platform::ui::View>();
+  line->backgroundColor = Color::rgb255(0xdd, 0xe0, 0xe5);
+  line->tag = 0x5e9;
+  cell.addSubview(line);
+}
+
 std::shared_ptr<platform::ui::Label> rowTitle() {
   auto l = std::make_shared<platform::ui::Label>();
   l->font = platform::ui::Font::systemFont(16);
@@ -17,6 +26,18 @@ std::shared_ptr<platform::ui::Label> rowTitle() {
 }  // namespace
 
 namespace office {
+void layoutSeparator(GroupTableViewCell& cell) {
+  if (auto* line = cell.viewWithTag(0x5e9)) {
+    const double h = cell.bounds().height();
+    line->setFrame(Rect(cell.cellPositionType() == GroupTableViewCell::kFirst ||
+                                cell.cellPositionType() == GroupTableViewCell::kMiddle
+                            ? 15
+                            : 0,
+                        h - 0.5, cell.bounds().width(), 0.5));
+    line->hidden = cell.cellPositionType() == GroupTableViewCell::kNoLines;
+  }
+}
+
 void makeSpacer(GroupTableViewCell& cell) {
   cell.contentView().backgroundColor = Color::clear();
   cell.backgroundColor = Color::clear();
@@ -26,7 +47,7 @@ void makeSpacer(GroupTableViewCell& cell) {
 }  // namespace office
 
 DefaultCell::DefaultCell() : GroupTableViewCell(platform::ui::TableViewCellStyle::Default, "OfficeDefaultCell") {
-  awakeFromNib();
+  addSeparator(*this);
   cellImageView = std::make_shared<platform::ui::ImageView>();
   titleLabel = rowTitle();
   contentView().addSubview(cellImageView);
@@ -35,22 +56,33 @@ DefaultCell::DefaultCell() : GroupTableViewCell(platform::ui::TableViewCellStyle
 }
 
 void DefaultCell::setImageName(const std::string& name) {
-  cellImageView->image = name.empty() ? nullptr : platform::ui::Image::pictureNamed(name);
+  auto image = name.empty() ? nullptr : platform::ui::Image::pictureNamed(name);
+  // A picture the bundle has no artwork for leaves the icon empty.
+  cellImageView->image = image && !image->isPlaceholder ? image : nullptr;
 }
 
 void DefaultCell::layoutSubviews() {
   GroupTableViewCell::layoutSubviews();
+  office::layoutSeparator(*this);
   const double h = bounds().height();
   cellImageView->setFrame(Rect(15, (h - 24) / 2, 24, 24));
   titleLabel->setFrame(Rect(50, 0, bounds().width() - 80, h));
 }
 
 SettingCell::SettingCell() : GroupTableViewCell(platform::ui::TableViewCellStyle::Default, "CellId") {
-  awakeFromNib();
+  addSeparator(*this);
   selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
   titleLabel = rowTitle();
   accessory = std::make_shared<platform::ui::ImageView>();
-  accessory->image = platform::ui::Image::pictureNamed("cell_arrow");
+  // The arrow is drawn when the bundle has no artwork for it.
+  if (auto arrow = platform::ui::Image::pictureNamed("cell_arrow"); arrow && !arrow->isPlaceholder) {
+    accessory->image = arrow;
+  } else {
+    auto mark = std::make_shared<platform::ui::Label>(Rect(0, 0, 8, 13));
+    mark->text = "›";
+    mark->textColor = Color::rgb255(0xb3, 0xb3, 0xb3);
+    accessory->addSubview(mark);
+  }
   redDot = std::make_shared<platform::ui::View>(Rect(12, 19, 6, 6));
   redDot->backgroundColor = Color::rgb255(0xfe, 0x3b, 0x31);
   redDot->cornerRadius = 3;
@@ -67,6 +99,7 @@ SettingCell::SettingCell() : GroupTableViewCell(platform::ui::TableViewCellStyle
 
 void SettingCell::layoutSubviews() {
   GroupTableViewCell::layoutSubviews();
+  office::layoutSeparator(*this);
   const double w = bounds().width(), h = bounds().height();
   titleLabel->setFrame(Rect(24, 0, w - 110, h));
   accessory->setFrame(Rect(w - 25, (h - 13) / 2, 8, 13));
@@ -76,7 +109,7 @@ void SettingCell::layoutSubviews() {
 
 ClearCacheTableViewCell::ClearCacheTableViewCell()
     : GroupTableViewCell(platform::ui::TableViewCellStyle::Default, "CellId") {
-  awakeFromNib();
+  addSeparator(*this);
   selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
   titleLabel = rowTitle();
   cacheLabel = std::make_shared<platform::ui::Label>();
@@ -90,13 +123,14 @@ ClearCacheTableViewCell::ClearCacheTableViewCell()
 
 void ClearCacheTableViewCell::layoutSubviews() {
   GroupTableViewCell::layoutSubviews();
+  office::layoutSeparator(*this);
   const double w = bounds().width(), h = bounds().height();
   titleLabel->setFrame(Rect(15, 0, w - 180, h));
   cacheLabel->setFrame(Rect(w - 170, 0, 80, h));
 }
 
 LanguageSelectCell::LanguageSelectCell() : GroupTableViewCell(platform::ui::TableViewCellStyle::Default, "CellID") {
-  awakeFromNib();
+  addSeparator(*this);
   selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
   accessoryType = platform::ui::TableViewCellAccessoryType::Checkmark;
   titleLabel = rowTitle();
@@ -106,5 +140,6 @@ LanguageSelectCell::LanguageSelectCell() : GroupTableViewCell(platform::ui::Tabl
 
 void LanguageSelectCell::layoutSubviews() {
   GroupTableViewCell::layoutSubviews();
+  office::layoutSeparator(*this);
   titleLabel->setFrame(Rect(15, 0, bounds().width() - 60, bounds().height()));
 }

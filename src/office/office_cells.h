@@ -61,4 +61,6 @@ class LanguageSelectCell : public GroupTableViewCell {
 namespace office {
 // Makes a row a clear spacer: no title, no selection, no lines.
 void makeSpacer(GroupTableViewCell& cell);
+// Places the drawn bottom line for the row's position (none for spacers).
+void layoutSeparator(GroupTableViewCell& cell);
 }  // namespace office
