@@ -69,4 +69,7 @@ void folderSizeAndList::clearStorage(bool pictures, bool files) {
       fs::remove(fs::path(folder) / name, ec);
     }
   }
+  // The stored sizes are what the cache page shows: measured again, so they
+  // say what is left (a file that could not be removed still counts).
+  lister.getALLFileSizeLong(folder);
 }

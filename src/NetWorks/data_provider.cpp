@@ -99,7 +99,9 @@ void DataProvider::safeDelegate_DataProviderDidChangeObjectAtIndexPathForChangeT
 }
 
 bool DataProvider::needToRefreshWhenQuery() {
-  if (allDatas.empty()) return true;
+  // No expiry means every query asks the server, also for rows stored in
+  // the same millisecond (a service's welcome text, stored just before).
+  if (allDatas.empty() || expiredTime() <= 0) return true;
   const double now = currentTime();
   for (const networks::ObjectPtr& row : allDatas) {
     auto it = row->values.find("updatetime");

@@ -6,6 +6,9 @@
 #include "app/im_screen_services.h"
 #include "app/offline_ack_wait.h"
 #include "Conv/chat_file_transfers.h"
+#include "FileAssistant/file_assistant_view_controller.h"
+#include "org/im_setting_view_controller.h"
+#include "org/notifications_view_controller.h"
 #include "org/setting_remind_controller.h"
 #include "org/user_display_util.h"
 #include "platform/deployment_settings.h"
@@ -107,6 +110,31 @@ void ImSessionEntry::getPortraitPathCompletionHandler(
 
 int ImSessionEntry::getUnReadMsgCount() {
   return launched_ ? NetManger::getManger()->getUnReadMsgCount() : ImEntry::getUnReadMsgCount();
+}
+
+bool ImSessionEntry::canLogoutWithMessage(std::string* message) {
+  return launched_ ? NetManger::getManger()->canLogoutWithMessage(message) : ImEntry::canLogoutWithMessage(message);
+}
+
+std::string ImSessionEntry::getIMBufferSize(int kind) {
+  return launched_ ? NetManger::getManger()->getIMBufferSize(kind) : ImEntry::getIMBufferSize(kind);
+}
+
+void ImSessionEntry::cleanIMBufferCompletionHandler(bool pictures, bool files, std::function<void()> completion) {
+  if (!launched_) return ImEntry::cleanIMBufferCompletionHandler(pictures, files, std::move(completion));
+  NetManger::getManger()->cleanIMBufferCompletionHandler(pictures, files, std::move(completion));
+}
+
+void ImSessionEntry::setLanguage(int language) {
+  if (!launched_) return ImEntry::setLanguage(language);
+  NetManger::getManger()->setLanguage(language);
+}
+
+std::shared_ptr<platform::ui::ViewController> ImSessionEntry::makeImScreen(const std::string& className) {
+  if (className == "FileAssistantViewController") return std::make_shared<FileAssistantViewController>();
+  if (className == "NotificationsViewController") return std::make_shared<NotificationsViewController>();
+  if (className == "IMSettingViewController") return std::make_shared<IMSettingViewController>();
+  return nullptr;
 }
 
 std::string ImSessionEntry::getTips() {

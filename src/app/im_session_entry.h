@@ -34,6 +34,11 @@ class ImSessionEntry : public shell::ImEntry {
   void getPortraitPathCompletionHandler(const std::string& account,
                                         std::function<void(const std::optional<std::string>&)> completion) override;
   int getUnReadMsgCount() override;
+  bool canLogoutWithMessage(std::string* message) override;
+  std::string getIMBufferSize(int kind) override;
+  void cleanIMBufferCompletionHandler(bool pictures, bool files, std::function<void()> completion) override;
+  void setLanguage(int language) override;
+  std::shared_ptr<platform::ui::ViewController> makeImScreen(const std::string& className) override;
   std::string getTips() override;
 
   // Ends the connection object's threads and link (the application's end),

@@ -31,7 +31,7 @@ ContainerListViewController::~ContainerListViewController() = default;
 
 void ContainerListViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
-  loadUpList();
+  initSettingUp();
   const auto b = view()->bounds();
   tableView = std::make_shared<platform::ui::TableView>(platform::ui::Rect(0, 0, b.width(), b.height()),
                                                         platform::ui::TableViewStyle::Plain);
@@ -45,14 +45,18 @@ void ContainerListViewController::releaseProviderAtExit() {
   std::weak_ptr<ViewController> weak = weak_from_this();
   releaseAtExit([weak] {
     if (auto self = std::dynamic_pointer_cast<ContainerListViewController>(weak.lock())) {
-      self->setMyProvider(nullptr);
-      self->serviceListProvider.reset();
-      self->sortedDatas.clear();
+      self->releaseProviders();
     }
   });
 }
 
-void ContainerListViewController::loadUpList() {
+void ContainerListViewController::releaseProviders() {
+  setMyProvider(nullptr);
+  serviceListProvider.reset();
+  sortedDatas.clear();
+}
+
+void ContainerListViewController::initSettingUp() {
   upList_.clear();
   const std::string key = getUpSortFileKey();
   if (key.empty()) return;
@@ -70,7 +74,7 @@ bool ContainerListViewController::isSettingUp(const std::string& appcode) const 
 void ContainerListViewController::setSettingUp(const std::string& appcode, bool up) {
   if (appcode.empty() || isSettingUp(appcode) == up) return;
   if (up) {
-    upList_.push_back(appcode);
+    upList_.insert(upList_.begin(), appcode);
   } else {
     upList_.erase(std::remove(upList_.begin(), upList_.end(), appcode), upList_.end());
   }

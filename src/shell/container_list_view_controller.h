@@ -25,10 +25,14 @@ class ContainerListViewController : public QZListViewController,
 
   // The preference key of the pin list; none keeps no list.
   virtual std::string getUpSortFileKey() const { return ""; }
+  // Loads the pin list stored under the page's key (the user may have
+  // changed since the page was made).
+  void initSettingUp();
   virtual void didSelectedCellAtIndex(int /*index*/) {}
   bool isSettingUp(const std::string& appcode) const;
   const std::vector<std::string>& upList() const { return upList_; }
-  // Pins or unpins the row's service and stores the list.
+  // Pins or unpins the row's service and stores the list; the newest pin
+  // comes first.
   void setSettingUp(const std::string& appcode, bool up);
   // Rebuilds sortedDatas from the provider's rows (pinned first), then runs
   // the block on the main loop.
@@ -51,9 +55,10 @@ class ContainerListViewController : public QZListViewController,
  protected:
   // Keeps the provider from outliving the portal store at exit.
   void releaseProviderAtExit();
+  // Drops the page's providers (at exit); subclasses drop their own too.
+  virtual void releaseProviders();
 
  private:
-  void loadUpList();
   std::vector<std::string> upList_;
   uint64_t sortGeneration_ = 0;
 };

@@ -40,6 +40,17 @@ void ImEntry::getPortraitPathCompletionHandler(const std::string& account,
   if (completion) completion(std::nullopt);
 }
 int ImEntry::getUnReadMsgCount() { return 0; }
+bool ImEntry::canLogoutWithMessage(std::string* /*message*/) { return true; }
+std::string ImEntry::getIMBufferSize(int /*kind*/) { return "0"; }
+void ImEntry::cleanIMBufferCompletionHandler(bool pictures, bool files, std::function<void()> completion) {
+  CallLog::add(std::string("im.cleanIMBuffer ") + (pictures ? "1" : "0") + " " + (files ? "1" : "0"));
+  if (completion) completion();
+}
+void ImEntry::setLanguage(int language) { CallLog::add("im.setLanguage " + std::to_string(language)); }
+std::shared_ptr<platform::ui::ViewController> ImEntry::makeImScreen(const std::string& className) {
+  CallLog::add("im.makeImScreen " + className);
+  return nullptr;
+}
 std::string ImEntry::getTips() { return shell::localizedText("portal_im_not_connected"); }
 
 ImEntry& ImEntry::current() {

@@ -20,6 +20,10 @@
 #include <optional>
 #include <string>
 
+namespace platform::ui {
+class ViewController;
+}
+
 namespace shell {
 
 // Posted (no object) on the main thread whenever the IM connection's title
@@ -53,6 +57,19 @@ class ImEntry {
   virtual void getPortraitPathCompletionHandler(const std::string& account,
                                                 std::function<void(const std::optional<std::string>&)> completion);
   virtual int getUnReadMsgCount();
+  // Whether a logout may run now; when not, the IM's explanation.
+  virtual bool canLogoutWithMessage(std::string* message);
+  // The stored byte count of the received pictures (1), files (2) or both,
+  // as decimal text.
+  virtual std::string getIMBufferSize(int kind);
+  // Deletes the received pictures and/or files (never thumbnails or voice
+  // clips) off the main thread; the block runs on the main loop after.
+  virtual void cleanIMBufferCompletionHandler(bool pictures, bool files, std::function<void()> completion);
+  // 1 simplified Chinese, 2 English.
+  virtual void setLanguage(int language);
+  // The IM screen of that class ("FileAssistantViewController",
+  // "NotificationsViewController", "IMSettingViewController"), or nullptr.
+  virtual std::shared_ptr<platform::ui::ViewController> makeImScreen(const std::string& className);
   // The title of the IM connection state (the status monitor's tips).
   virtual std::string getTips();
 

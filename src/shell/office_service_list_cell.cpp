@@ -1,5 +1,7 @@
 #include "shell/office_service_list_cell.h"
 
+#include "Utils/date_helpers.h"
+#include "Utils/language_tools.h"
 #include "platform/ui/image.h"
 #include "shell/module_button.h"
 
@@ -14,6 +16,10 @@ OfficeServiceListCell::OfficeServiceListCell()
   detailLabel = std::make_shared<platform::ui::Label>();
   detailLabel->font = platform::ui::Font::systemFont(13);
   detailLabel->textColor = platform::ui::Color::rgb255(0x77, 0x80, 0x8f);
+  dateTimeLabel = std::make_shared<platform::ui::Label>();
+  dateTimeLabel->font = platform::ui::Font::systemFont(12);
+  dateTimeLabel->textColor = platform::ui::Color::rgb255(0x77, 0x80, 0x8f);
+  dateTimeLabel->textAlignment = platform::ui::TextAlignment::Right;
   upMarkView = std::make_shared<platform::ui::ImageView>();
   upMarkView->image = platform::ui::Image::pictureNamed("icon_service_up");
   upMarkView->accessibilityLabel = "置顶";
@@ -22,6 +28,7 @@ OfficeServiceListCell::OfficeServiceListCell()
   contentView().addSubview(iconImageView);
   contentView().addSubview(nameLabel);
   contentView().addSubview(detailLabel);
+  contentView().addSubview(dateTimeLabel);
   contentView().addSubview(upMarkView);
   contentView().addSubview(badegView);
 }
@@ -31,13 +38,17 @@ void OfficeServiceListCell::setEntityPlaceImageName(const networks::ObjectPtr& r
   iconImageView->image = platform::ui::Image::pictureNamed(place);
   iconImageView->accessibilityLabel = place;
   nameLabel->text = row ? shell::moduleTitle(*row) : "";
-  detailLabel->text = row ? shell::textValue(*row, "briefIntro") : "";
+  const bool english = YCLanguageTools::shareInstance().currentLanguage() == std::optional<std::string>("en");
+  detailLabel->text = row ? shell::textValue(*row, english ? "enBriefIntro" : "briefIntro") : "";
+  const nlohmann::json time = row ? row->valueForKey("lastMsgTime") : nlohmann::json();
+  dateTimeLabel->text = time.is_number() ? utils::twelveHoursSystemTimeStringWithInterval(time.get<double>()) : "";
   setNeedsLayout();
 }
 
 void OfficeServiceListCell::setIsSettingUp(bool up) {
   settingUp_ = up;
   upMarkView->hidden = !up;
+  contentView().backgroundColor = up ? platform::ui::Color::rgb255(0xe4, 0xe9, 0xec) : platform::ui::Color::white();
 }
 
 void OfficeServiceListCell::layoutSubviews() {
@@ -47,6 +58,7 @@ void OfficeServiceListCell::layoutSubviews() {
   // The badge item is laid out for 60 points: its pill ends at the right.
   badegView->setFrame(platform::ui::Rect(w - 72, (h - 20) / 2, 60, 20));
   nameLabel->setFrame(platform::ui::Rect(70, 14, w - 150, 22));
+  dateTimeLabel->setFrame(platform::ui::Rect(w - 90, 6, 80, 16));
   detailLabel->setFrame(platform::ui::Rect(70, 38, w - 100, 18));
   upMarkView->setFrame(platform::ui::Rect(0, 0, 14, 14));
 }

@@ -1,6 +1,6 @@
 // The service hall's list row: the service's icon, name and short text,
-// its unread count as a red badge, and a pin mark while the row is pinned
-// to the top. Swiping it offers pinning through the list page.
+// its last message time, its unread count as a red badge, and a pin mark
+// and a grey background while the row is pinned to the top. Swiping it offers pinning through the list page.
 #pragma once
 
 #include <memory>
@@ -26,6 +26,7 @@ class OfficeServiceListCell : public platform::ui::TableViewCell {
   std::shared_ptr<platform::ui::ImageView> iconImageView;
   std::shared_ptr<platform::ui::Label> nameLabel;
   std::shared_ptr<platform::ui::Label> detailLabel;
+  std::shared_ptr<platform::ui::Label> dateTimeLabel;
   std::shared_ptr<platform::ui::ImageView> upMarkView;
   std::shared_ptr<UIBadgeViewItem> badegView;
   networks::ObjectPtr entity;

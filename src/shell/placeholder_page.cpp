@@ -1,5 +1,6 @@
 #include "shell/placeholder_page.h"
 
+
 #include "NetWorks/cache/portal_store.h"
 #include "NetWorks/providers/office_list_providers.h"
 #include "NetWorks/server_info.h"
@@ -65,26 +66,23 @@ PageClass placeholderClass(const std::string& name) {
                    [name](const platform::ui::ViewController& vc) {
                      return typeid(vc) == typeid(PlaceholderViewController) &&
                             static_cast<const PlaceholderViewController&>(vc).pageName() == name;
-                   }};
+                   },
+                   /*standIn=*/true};
+}
+// A real page class installed under the name, whenever that was, stays.
+void registerStandIn(const std::string& name) {
+  if (const PageClass* installed = pageClassNamed(name); installed && !installed->standIn) return;
+  registerPageClass(name, placeholderClass(name));
 }
 }  // namespace
 
 void registerShellPageClasses() {
-  // The hybrid pages (the page host and the plain web page screen), once
-  // the application has installed them, stay.
-  auto installedElsewhere = [](const std::string& name) {
-    return (name == "HybridRootViewController" || name == "WebViewController") && pageClassNamed(name);
-  };
-  for (const std::string& name : AppDelegate::qzControllers()) {
-    if (!installedElsewhere(name)) registerPageClass(name, placeholderClass(name));
-  }
+  for (const std::string& name : AppDelegate::qzControllers()) registerStandIn(name);
   for (const std::string& name : AppDelegate::oaControllers()) {
     if (name == "ShareViewController" || name == "NewDocumentViewController") continue;  // no such page
-    registerPageClass(name, placeholderClass(name));
+    registerStandIn(name);
   }
-  if (!installedElsewhere("HybridRootViewController")) {
-    registerPageClass("HybridRootViewController", placeholderClass("HybridRootViewController"));
-  }
+  registerStandIn("HybridRootViewController");
   registerPageClass("HomeViewController", pageClassOf<HomeViewController>());
   registerPageClass("HomeStyleViewController", pageClassOf<HomeStyleViewController>());
   registerPageClass("HomeOfficeViewController", pageClassOf<HomeOfficeViewController>());

@@ -181,6 +181,18 @@ bool PortalStore::exec(const std::string& sql) {
 }
 
 void PortalStore::ensureEntity(const EntityDescription& d) {
+  ensureTable(d);
+  for (const auto& columns : d.indexes) {
+    std::string name = d.name, list;
+    for (const std::string& c : columns) {
+      name += "_" + c;
+      list += (list.empty() ? "\"" : ", \"") + c + "\"";
+    }
+    exec("CREATE INDEX IF NOT EXISTS \"" + name + "\" ON \"" + d.name + "\" (" + list + ")");
+  }
+}
+
+void PortalStore::ensureTable(const EntityDescription& d) {
   const std::string version = describeText(d);
   std::string stored;
   {

@@ -33,6 +33,9 @@ struct Attribute {
 struct EntityDescription {
   std::string name;
   std::vector<Attribute> attributes;  // "updatetime" is added by the store
+  // Indexes over these columns (in order), for the fetches a screen makes
+  // of a few rows of a long entity.
+  std::vector<std::vector<std::string>> indexes = {};
 };
 
 struct ManagedObject {
@@ -121,6 +124,7 @@ class PortalStore {
   };
   bool open();
   void ensureEntity(const EntityDescription& entity);
+  void ensureTable(const EntityDescription& entity);
   bool begin();
   const EntityDescription* describe(const std::string& entity) const;
   bool hasKey(const EntityDescription& d, const std::string& key) const;

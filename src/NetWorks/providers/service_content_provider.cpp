@@ -23,7 +23,9 @@ void registerServiceContentEntities() {
       {{"ServiceContentListEntity",
         {{"sid", T::Text}, {"type", T::Double}, {"picurl", T::Text}, {"url", T::Text}, {"content", T::Text},
          {"datetime", T::Double}, {"title", T::Text}, {"briefIntro", T::Text}, {"msgcode", T::Text},
-         {"employeeid", T::Text}, {"serviceresid", T::Text}}}});
+         {"employeeid", T::Text}, {"serviceresid", T::Text}},
+        // A screen reads a window of one service's newest messages.
+        {{"employeeid", "serviceresid", "datetime"}}}});
 }
 
 double datetimeOf(const networks::ObjectPtr& row) {

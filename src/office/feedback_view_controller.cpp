@@ -1,0 +1,245 @@
+#include "office/feedback_view_controller.h"
+
+#include <regex>
+
+#include "NetWorks/qz_rest_client.h"
+#include "Utils/string_helpers.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "shell/app_config.h"
+#include "shell/hud.h"
+#include "shell/rez_account.h"
+#include "shell/sdk_navigation_controller.h"
+#include "shell/shell_texts.h"
+
+namespace {
+using platform::ui::Rect;
+const platform::ui::Color kFeedbackTextColor = platform::ui::Color::rgb255(0x54, 0x5c, 0x69);
+
+bool onlyBlanks(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+}  // namespace
+
+FeedbackFormViewController::~FeedbackFormViewController() {
+  if (feedbackApi) feedbackApi->cancelRequest();
+}
+
+void FeedbackFormViewController::viewDidLoad() {
+  QZViewController::viewDidLoad();
+  QZViewController::setTitle(shell::localizedText("Feedback"));
+  const double w = view()->bounds().width();
+  contentView = std::make_shared<platform::ui::View>(Rect(0, 0, w, 360));
+  view()->addSubview(contentView);
+  feedbackTextView = std::make_shared<platform::ui::TextView>(Rect(10, 10, w - 20, 150));
+  feedbackTextView->delegate = this;
+  feedbackTextView->backgroundColor = platform::ui::Color::white();
+  feedbackTextView->accessibilityLabel = "反馈内容";
+  placeHolderLabel = std::make_shared<platform::ui::Label>(Rect(16, 16, w - 40, 20));
+  placeHolderLabel->text = "请输入您的意见和建议";
+  placeHolderLabel->textColor = platform::ui::Color::rgb255(0xb3, 0xb3, 0xb3);
+  placeHolderLabel->font = platform::ui::Font::systemFont(14);
+  wordNumLabel = std::make_shared<platform::ui::Label>(Rect(w - 110, 162, 100, 18));
+  wordNumLabel->textAlignment = platform::ui::TextAlignment::Right;
+  wordNumLabel->font = platform::ui::Font::systemFont(12);
+  wordNumLabel->textColor = platform::ui::Color::rgb255(0xb3, 0xb3, 0xb3);
+  wordNumLabel->text = counterText(0);
+  contactTextField = std::make_shared<platform::ui::TextField>(Rect(10, 186, w - 20, 36));
+  contactTextField->placeholder = "请输入您的邮箱";
+  contactTextField->delegate = this;
+  contactTextField->backgroundColor = platform::ui::Color::white();
+  contactTextField->accessibilityLabel = "邮箱";
+  submitButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(10, 236, w - 20, 42));
+  submitButton->setBackgroundImage(platform::ui::Image::pictureNamed("btn_login_default"));
+  submitButton->setTitle(shell::localizedText("Submit"));
+  submitButton->addTarget([this](platform::ui::Control&) { submitFeedback(); }, platform::ui::kTouchUpInside);
+  for (const auto& v : std::initializer_list<std::shared_ptr<platform::ui::View>>{
+           feedbackTextView, placeHolderLabel, wordNumLabel, contactTextField, submitButton}) {
+    contentView->addSubview(v);
+  }
+}
+
+std::string FeedbackFormViewController::counterText(size_t length) const {
+  return std::to_string(length) + "/" + std::to_string(limit());
+}
+
+bool FeedbackFormViewController::letterFromString(const std::string& text) {
+  static const std::regex pattern("^[A-Za-z0-9.@_]+$");
+  return std::regex_match(text, pattern);
+}
+
+bool FeedbackFormViewController::isValidateEmail(const std::string& text) {
+  static const std::regex pattern("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}");
+  return std::regex_match(text, pattern);
+}
+
+std::string FeedbackFormViewController::checkInput(const std::string& text, const std::string& email) const {
+  if (onlyBlanks(text)) return "输入内容不可为空或全为空格";
+  if (email.empty()) return contactRequired() ? "邮箱不能为空" : "";
+  if (!isValidateEmail(email)) return "邮箱格式不正确";
+  return "";
+}
+
+void FeedbackFormViewController::submitFeedback() {
+  if (isSending) return;  // one feedback at a time
+  const std::string text = feedbackTextView->text();
+  const std::string email = contactTextField->text();
+  const std::string refused = checkInput(text, email);
+  if (!refused.empty()) {
+    shell::Hud::showWarningWithText(refused);
+    return;
+  }
+  HiddenKeyBoard();
+  isSending = true;
+  sendRequest(text, email);
+  shell::Hud::showWarningWithText("正在提交");
+}
+
+void FeedbackFormViewController::resetText() {
+  feedbackTextView->setText("");
+  wordNumLabel->text = counterText(0);
+  placeHolderLabel->hidden = false;
+}
+
+void FeedbackFormViewController::clearFeedBack() {
+  resetText();
+  feedbackTextView->resignFirstResponder();
+}
+
+void FeedbackFormViewController::HiddenKeyBoard() {
+  if (feedbackTextView->isFirstResponder()) feedbackTextView->resignFirstResponder();
+  if (contactTextField->isFirstResponder()) contactTextField->resignFirstResponder();
+}
+
+void FeedbackFormViewController::textViewDidBeginEditing(platform::ui::TextView&) { placeHolderLabel->hidden = true; }
+
+void FeedbackFormViewController::textViewDidEndEditing(platform::ui::TextView& tv) {
+  if (tv.text().empty()) placeHolderLabel->hidden = false;
+}
+
+void FeedbackFormViewController::textViewDidChange(platform::ui::TextView& tv) {
+  wordNumLabel->text = counterText(utils::utf16Length(tv.text()));
+  placeHolderLabel->hidden = !tv.text().empty() || tv.isFirstResponder();
+}
+
+bool FeedbackFormViewController::textViewShouldChangeTextInRangeReplacementText(platform::ui::TextView& tv,
+                                                                                platform::ui::TextRange range,
+                                                                                const std::string& text) {
+  if (text == "\n") {
+    tv.resignFirstResponder();
+    contactTextField->becomeFirstResponder();
+    return false;
+  }
+  const size_t now = utils::utf16Length(tv.text());
+  const size_t removed = std::min(range.length, now);
+  const size_t after = now - removed + utils::utf16Length(text);
+  // A paste that would pass the limit is refused whole, never cut.
+  return after <= limit() || text.empty();
+}
+
+bool FeedbackFormViewController::textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField&,
+                                                                                         platform::ui::TextRange,
+                                                                                         const std::string& text) {
+  return text.empty() || letterFromString(text);
+}
+
+bool FeedbackFormViewController::textFieldShouldReturn(platform::ui::TextField& field) {
+  field.resignFirstResponder();
+  if (&field == contactTextField.get()) submitFeedback();
+  return true;
+}
+
+void FeedbackFormViewController::succeeded() {
+  // Taken by the server: now the form is emptied for the next one.
+  resetText();
+  shell::Hud::showWarningWithText("反馈成功");
+}
+
+void FeedbackFormViewController::failed(const std::string& message) {
+  isSending = false;
+  // The text stays in the form, to send again.
+  shell::Hud::showWarningWithText(message.empty() ? "反馈失败" : message);
+}
+
+void FeedbackFormViewController::serverApi_FinishedSuccessed(ServerApi* api, const ServerResult&) {
+  if (!feedbackApi || api != feedbackApi.get()) return;
+  isSending = false;
+  succeeded();
+}
+
+void FeedbackFormViewController::serverApi_FinishedFailed(ServerApi* api, const ServerResult& result) {
+  if (!feedbackApi || api != feedbackApi.get()) return;
+  std::string msg;
+  if (result.dic && result.dic->is_object() && result.dic->contains("msg") && (*result.dic)["msg"].is_string()) {
+    msg = (*result.dic)["msg"].get<std::string>();
+  }
+  failed(msg);
+}
+
+void FeedbackFormViewController::serverApi_RequestFailed(ServerApi* api, const networks::RequestError&) {
+  if (!feedbackApi || api != feedbackApi.get()) return;
+  failed("");
+}
+
+void ServiceFeedbackViewController::viewDidLoad() {
+  FeedbackFormViewController::viewDidLoad();
+  const double w = view()->bounds().width();
+  auto button = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 44, 30));
+  button->setImage(platform::ui::Image::pictureNamed("barbuttonitem_myfeedback_default"));
+  button->setImage(platform::ui::Image::pictureNamed("barbuttonitem_myfeedback_select"), platform::ui::kStateHighlighted);
+  button->accessibilityLabel = shell::localizedText("My Feedback");
+  button->addTarget([this](platform::ui::Control&) { myFeedback(); }, platform::ui::kTouchUpInside);
+  navigationItem().rightBarButtonItems = {platform::ui::BarButtonItem::withCustomView(button)};
+  contactTextField->setText(REZAAccountManager::sharedInstance().account()->email.value_or(""));
+  feedbackTextView->textColor = kFeedbackTextColor;
+  contactTextField->textColor = kFeedbackTextColor;
+  auto fact = [&](double y) {
+    auto l = std::make_shared<platform::ui::Label>(Rect(12, y, w - 24, 18));
+    l->font = platform::ui::Font::systemFont(12);
+    l->textColor = platform::ui::Color::rgb255(0x3e, 0x41, 0x43);
+    contentView->addSubview(l);
+    return l;
+  };
+  deviceLabel = fact(290);
+  systemLabel = fact(310);
+  versionLabel = fact(330);
+  deviceInfo();
+}
+
+void ServiceFeedbackViewController::deviceInfo() {
+  auto& facts = AppConfig::sharedInstance();
+  deviceLabel->text = "设备:" + facts.platformString();
+  systemLabel->text = "系统:" + facts.systemVersion();
+  versionLabel->text = "客户端版本:" + facts.stringClientVersion() + " Beta";
+}
+
+void ServiceFeedbackViewController::myFeedback() {
+  HiddenKeyBoard();
+  if (auto nav = navigator()) nav->openURLWithQuery("vivuruza://MyFeedbackViewController", nlohmann::json{{"title", ""}});
+}
+
+void ServiceFeedbackViewController::sendRequest(const std::string& text, const std::string& email) {
+  std::weak_ptr<ServerApiDelegate> delegate = std::static_pointer_cast<FeedbackFormViewController>(shared_from_this());
+  feedbackApi = PortalApi::make("ServerServiceFeedbackApi", delegate);
+  auto& facts = AppConfig::sharedInstance();
+  feedbackApi->setParamList("setParamListWithUserid:email:content:clienttype:clientsystem:clientversion:",
+                            {REZAAccountManager::sharedInstance().account()->userid.value_or(""), email, text, "0",
+                             facts.systemVersion(), facts.stringClientVersion()});
+  QZRestClient::execute(feedbackApi);
+}
+
+void FeedbackViewController::sendRequest(const std::string& text, const std::string& email) {
+  std::weak_ptr<ServerApiDelegate> delegate = std::static_pointer_cast<FeedbackFormViewController>(shared_from_this());
+  feedbackApi = PortalApi::make("ServerFeedBackApi", delegate);
+  const auto& account = *REZAAccountManager::sharedInstance().account();
+  // Signed out, no user is named.
+  const networks::Arg user = account.isLogin() ? networks::Arg(account.userid) : networks::Arg(std::nullopt);
+  feedbackApi->setParamList("setParamListWithUserid:email:content:", {user, email, text});
+  QZRestClient::execute(feedbackApi);
+}
+
+void FeedbackViewController::succeeded() {
+  FeedbackFormViewController::succeeded();
+  if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
+}

@@ -1,0 +1,145 @@
+#include "office/office_cells.h"
+
+#include "platform/ui/image.h"
+#include "platform/ui/screen.h"
+
+namespace {
+using platform::ui::Color;
+using platform::ui::Rect;
+const Color kTitleColor = Color::rgb255(0x3a, 0x40, 0x4a);
+
+// A thin line along the bottom of a row, drawn (the grouped cell's line
+// pictures are artwork the bundle does not have).
+void addSeparator(platform::ui::TableViewCell& cell) {
+  auto line = std::make_shared<platform::ui::View>();
+  line->backgroundColor = Color::rgb255(0xdd, 0xe0, 0xe5);
+  line->tag = 0x5e9;
+  cell.addSubview(line);
+}
+
+std::shared_ptr<platform::ui::Label> rowTitle() {
+  auto l = std::make_shared<platform::ui::Label>();
+  l->font = platform::ui::Font::systemFont(16);
+  l->textColor = kTitleColor;
+  return l;
+}
+}  // namespace
+
+namespace office {
+void layoutSeparator(GroupTableViewCell& cell) {
+  if (auto* line = cell.viewWithTag(0x5e9)) {
+    const double h = cell.bounds().height();
+    line->setFrame(Rect(cell.cellPositionType() == GroupTableViewCell::kFirst ||
+                                cell.cellPositionType() == GroupTableViewCell::kMiddle
+                            ? 15
+                            : 0,
+                        h - 0.5, cell.bounds().width(), 0.5));
+    line->hidden = cell.cellPositionType() == GroupTableViewCell::kNoLines;
+  }
+}
+
+void makeSpacer(GroupTableViewCell& cell) {
+  cell.contentView().backgroundColor = Color::clear();
+  cell.backgroundColor = Color::clear();
+  cell.selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
+  cell.setCellPositionType(GroupTableViewCell::kNoLines);
+}
+}  // namespace office
+
+DefaultCell::DefaultCell() : GroupTableViewCell(platform::ui::TableViewCellStyle::Default, "OfficeDefaultCell") {
+  addSeparator(*this);
+  cellImageView = std::make_shared<platform::ui::ImageView>();
+  titleLabel = rowTitle();
+  contentView().addSubview(cellImageView);
+  contentView().addSubview(titleLabel);
+  contentView().backgroundColor = Color::white();
+}
+
+void DefaultCell::setImageName(const std::string& name) {
+  auto image = name.empty() ? nullptr : platform::ui::Image::pictureNamed(name);
+  // A picture the bundle has no artwork for leaves the icon empty.
+  cellImageView->image = image && !image->isPlaceholder ? image : nullptr;
+}
+
+void DefaultCell::layoutSubviews() {
+  GroupTableViewCell::layoutSubviews();
+  office::layoutSeparator(*this);
+  const double h = bounds().height();
+  cellImageView->setFrame(Rect(15, (h - 24) / 2, 24, 24));
+  titleLabel->setFrame(Rect(50, 0, bounds().width() - 80, h));
+}
+
+SettingCell::SettingCell() : GroupTableViewCell(platform::ui::TableViewCellStyle::Default, "CellId") {
+  addSeparator(*this);
+  selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
+  titleLabel = rowTitle();
+  accessory = std::make_shared<platform::ui::ImageView>();
+  // The arrow is drawn when the bundle has no artwork for it.
+  if (auto arrow = platform::ui::Image::pictureNamed("cell_arrow"); arrow && !arrow->isPlaceholder) {
+    accessory->image = arrow;
+  } else {
+    auto mark = std::make_shared<platform::ui::Label>(Rect(0, 0, 8, 13));
+    mark->text = "›";
+    mark->textColor = Color::rgb255(0xb3, 0xb3, 0xb3);
+    accessory->addSubview(mark);
+  }
+  redDot = std::make_shared<platform::ui::View>(Rect(12, 19, 6, 6));
+  redDot->backgroundColor = Color::rgb255(0xfe, 0x3b, 0x31);
+  redDot->cornerRadius = 3;
+  redDot->hidden = true;
+  redDot->accessibilityLabel = "新";
+  switchView = std::make_shared<platform::ui::Switch>();
+  switchView->hidden = true;
+  contentView().backgroundColor = Color::white();
+  contentView().addSubview(titleLabel);
+  contentView().addSubview(accessory);
+  contentView().addSubview(redDot);
+  contentView().addSubview(switchView);
+}
+
+void SettingCell::layoutSubviews() {
+  GroupTableViewCell::layoutSubviews();
+  office::layoutSeparator(*this);
+  const double w = bounds().width(), h = bounds().height();
+  titleLabel->setFrame(Rect(24, 0, w - 110, h));
+  accessory->setFrame(Rect(w - 25, (h - 13) / 2, 8, 13));
+  switchView->setFrame(Rect(w - platform::ui::Switch::kWidthPoints - 15, (h - platform::ui::Switch::kHeightPoints) / 2,
+                            platform::ui::Switch::kWidthPoints, platform::ui::Switch::kHeightPoints));
+}
+
+ClearCacheTableViewCell::ClearCacheTableViewCell()
+    : GroupTableViewCell(platform::ui::TableViewCellStyle::Default, "CellId") {
+  addSeparator(*this);
+  selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
+  titleLabel = rowTitle();
+  cacheLabel = std::make_shared<platform::ui::Label>();
+  cacheLabel->font = platform::ui::Font::systemFont(14);
+  cacheLabel->textColor = Color::rgb255(0x77, 0x80, 0x8f);
+  cacheLabel->textAlignment = platform::ui::TextAlignment::Right;
+  contentView().backgroundColor = Color::white();
+  contentView().addSubview(titleLabel);
+  contentView().addSubview(cacheLabel);
+}
+
+void ClearCacheTableViewCell::layoutSubviews() {
+  GroupTableViewCell::layoutSubviews();
+  office::layoutSeparator(*this);
+  const double w = bounds().width(), h = bounds().height();
+  titleLabel->setFrame(Rect(15, 0, w - 180, h));
+  cacheLabel->setFrame(Rect(w - 170, 0, 80, h));
+}
+
+LanguageSelectCell::LanguageSelectCell() : GroupTableViewCell(platform::ui::TableViewCellStyle::Default, "CellID") {
+  addSeparator(*this);
+  selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
+  accessoryType = platform::ui::TableViewCellAccessoryType::Checkmark;
+  titleLabel = rowTitle();
+  contentView().backgroundColor = Color::white();
+  contentView().addSubview(titleLabel);
+}
+
+void LanguageSelectCell::layoutSubviews() {
+  GroupTableViewCell::layoutSubviews();
+  office::layoutSeparator(*this);
+  titleLabel->setFrame(Rect(15, 0, bounds().width() - 60, bounds().height()));
+}

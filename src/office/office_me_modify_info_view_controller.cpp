@@ -1,0 +1,174 @@
+#include "office/office_me_modify_info_view_controller.h"
+
+#include <regex>
+
+#include "NetWorks/qz_rest_client.h"
+#include "Utils/string_helpers.h"
+#include "office/office_time.h"
+#include "platform/notification_center.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image.h"
+#include "platform/ui/navigation_controller.h"
+#include "shell/hud.h"
+#include "shell/rez_account.h"
+
+namespace {
+using platform::ui::Rect;
+
+REZAAccount::Text* fieldOf(REZAAccount& a, int type) {
+  switch (type) {
+    case 0: return &a.email;
+    case 1: return &a.mobile;
+    case 3: return &a.tel;
+    case 4: return &a.fax;
+    case 5: return &a.address;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+OfficeMeModifyInfoViewController::~OfficeMeModifyInfoViewController() {
+  hideError_.cancel();
+  if (serverUserUpdateProfileApi) serverUserUpdateProfileApi->cancelRequest();
+}
+
+size_t OfficeMeModifyInfoViewController::maxUnits(int t) {
+  // What the portal's profile columns hold; longer text is refused, never
+  // cut (a cut could split a character).
+  switch (t) {
+    case 0: return 64;
+    case 1: return 11;
+    case 3:
+    case 4: return 20;
+    case 5: return 100;
+    default: return 0;
+  }
+}
+
+bool OfficeMeModifyInfoViewController::matchesRule(int t, const std::string& text) {
+  static const std::regex mail("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}");
+  static const std::regex mobile("^1\\d{10}$");
+  static const std::regex line("(\\d{3}-)(\\d{8})$|(\\d{4}-)(\\d{7})$");
+  switch (t) {
+    case 0: return std::regex_match(text, mail);
+    case 1: return std::regex_match(text, mobile);
+    case 3:
+    case 4: return std::regex_match(text, line);
+    case 5: return !text.empty();
+    default: return false;
+  }
+}
+
+std::string OfficeMeModifyInfoViewController::ruleMessage(int t) {
+  switch (t) {
+    case 0: return "邮箱格式输入不正确";
+    case 1: return "手机号码输入不正确";
+    case 3: return "座机号码输入不正确";
+    case 4: return "传真号码输入不正确";
+    default: return "";
+  }
+}
+
+void OfficeMeModifyInfoViewController::viewDidLoad() {
+  QZViewController::viewDidLoad();
+  std::weak_ptr<ServerApiDelegate> delegate = std::static_pointer_cast<OfficeMeModifyInfoViewController>(shared_from_this());
+  serverUserUpdateProfileApi = PortalApi::make("ServerUserUpdateProfileApi", delegate);
+  QZViewController::setTitle(queryText("title"));
+  const std::string tag = queryText("tag");
+  type = tag.empty() ? -1 : static_cast<int>(std::strtol(tag.c_str(), nullptr, 10));
+  const double w = view()->bounds().width();
+  inputTextField = std::make_shared<platform::ui::TextField>(Rect(10, 20, w - 20, 40));
+  inputTextField->delegate = this;
+  inputTextField->backgroundColor = platform::ui::Color::white();
+  inputTextField->accessibilityLabel = queryText("title");
+  auto& account = *REZAAccountManager::sharedInstance().account();
+  if (auto* field = fieldOf(account, type)) {
+    inputTextField->setText(field->value_or(""));
+    inputTextField->keyboardType = type == 0   ? platform::ui::KeyboardType::EmailAddress
+                                   : type == 1 ? platform::ui::KeyboardType::NumberPad
+                                   : type == 5 ? platform::ui::KeyboardType::Default
+                                               : platform::ui::KeyboardType::PhonePad;
+  }
+  errorMessageLabel = std::make_shared<platform::ui::Label>(Rect(10, 64, w - 20, 20));
+  errorMessageLabel->font = platform::ui::Font::systemFont(15);
+  errorMessageLabel->textColor = platform::ui::Color::rgb255(255, 0, 0);
+  errorMessageLabel->textAlignment = platform::ui::TextAlignment::Center;
+  errorMessageLabel->hidden = true;
+  view()->addSubview(errorMessageLabel);
+  view()->addSubview(inputTextField);
+  saveButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 44, 30));
+  saveButton->setImage(platform::ui::Image::pictureNamed("btn_save_white.png"));
+  saveButton->accessibilityLabel = "保存";
+  saveButton->addTarget([this](platform::ui::Control&) { save(); }, platform::ui::kTouchUpInside);
+  saveButton->setEnabled(false);
+  navigationItem().rightBarButtonItems = {platform::ui::BarButtonItem::withCustomView(saveButton)};
+  // A touch outside the field ends editing and checks the text.
+  view()->addGestureRecognizer(std::make_shared<platform::ui::TapGestureRecognizer>([this](platform::ui::GestureRecognizer&) {
+    if (inputTextField->isFirstResponder()) inputTextField->resignFirstResponder();
+    checkInput();
+  }));
+}
+
+void OfficeMeModifyInfoViewController::showError(const std::string& message) {
+  errorMessageLabel->text = message;
+  errorMessageLabel->hidden = false;
+  hideError_.cancel();
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  hideError_ = platform::RunLoop::main().performAfterDelay(office::millisOf(kErrorShownSeconds), [weak] {
+    if (auto self = std::static_pointer_cast<OfficeMeModifyInfoViewController>(weak.lock())) {
+      self->errorMessageLabel->hidden = true;
+    }
+  });
+}
+
+bool OfficeMeModifyInfoViewController::checkInput() {
+  if (!fieldOf(*REZAAccountManager::sharedInstance().account(), type)) return false;
+  const std::string& text = inputTextField->text();
+  bool ok = false;
+  if (text.empty()) {
+    ok = false;
+  } else if (!matchesRule(type, text)) {
+    if (type != 5) showError(ruleMessage(type));
+  } else if (utils::utf16Length(text) > maxUnits(type)) {
+    showError("输入内容过长，最多" + std::to_string(maxUnits(type)) + "个字");
+  } else {
+    ok = true;
+  }
+  saveButton->setEnabled(ok);
+  return ok;
+}
+
+bool OfficeMeModifyInfoViewController::textFieldShouldReturn(platform::ui::TextField&) {
+  checkInput();
+  return true;
+}
+
+void OfficeMeModifyInfoViewController::save() {
+  if (!checkInput()) return;
+  const auto& a = *REZAAccountManager::sharedInstance().account();
+  const std::string text = inputTextField->text();
+  auto pick = [&](int kind, const REZAAccount::Text& current) { return kind == type ? text : current.value_or(""); };
+  serverUserUpdateProfileApi->setParamList(
+      "setParamListWithUserid:nick:mail:phone:telphone:fax:address:",
+      {a.userid.value_or(""), a.name.value_or(""), pick(0, a.email), pick(1, a.mobile), pick(3, a.tel),
+       pick(4, a.fax), pick(5, a.address)});
+  shell::Hud::showWarningWithText("正在提交");
+  QZRestClient::execute(serverUserUpdateProfileApi);
+}
+
+void OfficeMeModifyInfoViewController::serverApi_FinishedSuccessed(ServerApi* api, const ServerResult&) {
+  if (api != serverUserUpdateProfileApi.get()) return;
+  shell::Hud::showWarningWithText("保存成功");
+  if (auto* field = fieldOf(*REZAAccountManager::sharedInstance().account(), type)) *field = inputTextField->text();
+  platform::NotificationCenter::defaultCenter().post("RefreshUserInfoData");
+  if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void OfficeMeModifyInfoViewController::serverApi_FinishedFailed(ServerApi* api, const ServerResult&) {
+  if (api == serverUserUpdateProfileApi.get()) shell::Hud::showWarningWithText("保存失败");
+}
+
+void OfficeMeModifyInfoViewController::serverApi_RequestFailed(ServerApi* api, const networks::RequestError&) {
+  if (api == serverUserUpdateProfileApi.get()) shell::Hud::showWarningWithText("保存失败");
+}

@@ -1,0 +1,49 @@
+// Editing one contact field of the user's portal profile (e-mail, mobile,
+// landline, fax or address): the text is checked against the field's rule
+// and length, the whole contact record is sent, and on success the account
+// takes the new value and the me page reloads.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "NetWorks/portal_api.h"
+#include "platform/run_loop.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/text_field.h"
+#include "shell/qz_view_controller.h"
+
+class OfficeMeModifyInfoViewController : public QZViewController, public platform::ui::TextFieldDelegate {
+ public:
+  static constexpr double kErrorShownSeconds = 1.5;
+  OfficeMeModifyInfoViewController(const std::string& url, const shell::Query& query) : QZViewController(url, query) {}
+  ~OfficeMeModifyInfoViewController() override;
+
+  void viewDidLoad() override;
+  // Runs the field's check on the text: true when it may be saved. A
+  // failure shows its message (empty text only disables Save).
+  bool checkInput();
+  void save();
+  // The most UTF-16 units the server keeps for the field kind.
+  static size_t maxUnits(int type);
+  static bool matchesRule(int type, const std::string& text);
+  static std::string ruleMessage(int type);
+  bool saveEnabled() const { return saveButton && saveButton->enabled(); }
+
+  bool textFieldShouldReturn(platform::ui::TextField& field) override;
+  void serverApi_FinishedSuccessed(ServerApi* api, const ServerResult& result) override;
+  void serverApi_FinishedFailed(ServerApi* api, const ServerResult& result) override;
+  void serverApi_RequestFailed(ServerApi* api, const networks::RequestError& error) override;
+
+  std::shared_ptr<platform::ui::TextField> inputTextField;
+  std::shared_ptr<platform::ui::Label> errorMessageLabel;
+  std::shared_ptr<platform::ui::Button> saveButton;
+  std::shared_ptr<PortalApi> serverUserUpdateProfileApi;
+  int type = -1;
+
+ private:
+  void showError(const std::string& message);
+  platform::Cancelable hideError_;
+};
+

@@ -1,0 +1,67 @@
+// The service hall, the services tab: the service accounts of the portal
+// container "SERVICE" with the user's pins first (newest pin on top), each
+// row's unread count while the user receives that service, and the sum of
+// those counts as the tab's badge. The counts are asked again whenever a
+// service account reports messages read, and every kSyncSeconds while the
+// hall lives.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Utils/controls/water_refresh_load_more_view.h"
+#include "platform/run_loop.h"
+#include "shell/container_list_view_controller.h"
+
+class ServiceViewController : public ContainerListViewController,
+                              public WaterRefreshDelegate,
+                              public WaterLoadMoreDelegate {
+ public:
+  static constexpr double kInitConfigDelaySeconds = 1.0;
+  // The counts are synchronised periodically as well; a minute keeps the
+  // badge close to the server without asking more than the hall's list does.
+  static constexpr double kSyncSeconds = 60.0;
+  static constexpr int kTabIndex = 3;
+
+  ServiceViewController(const std::string& url, const shell::Query& query);
+  ~ServiceViewController() override;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  bool needAddLog() const override { return false; }
+  void viewOpenByNotification() override;
+
+  void initConfig() { requestServiceList(); }
+  void configServiceList();
+  void requestServiceList();
+  void refreshServiceList();
+  void switchUserAccount();
+  void updateListBadge();
+  void updateListTitle();
+  void updateBarRedDot();
+  const ServiceListInfo* getServiceListInfoWith(const std::string& appcode) const;
+  int32_t getBadgeNubmerWithAppcode(const std::string& appcode) const;
+  std::string getUpSortFileKey() const override;
+  void releaseProviders() override;
+  void didSelectedCellAtIndex(int index) override;
+  // The tab badge last set (the sum of the received services' counts).
+  int32_t tabBadge() const { return tabBadge_; }
+
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
+                                                                platform::ui::IndexPath ip) override;
+  void querySuccessed(DataProvider* provider) override;
+  void netRequestFailed(DataProvider* provider) override;
+  void slimeRefreshStartRefresh(WaterRefreshLoadMoreView&) override;
+  void loadMoreViewStartLoad(WaterRefreshLoadMoreView&) override {}
+
+  std::shared_ptr<ServiceListDataProvider> numberListProvider;
+  std::shared_ptr<WaterRefreshLoadMoreView> refreshView;
+
+ private:
+  void scheduleSync();
+  void reloadSorted();
+  platform::Cancelable initTimer_;
+  platform::Cancelable syncTimer_;
+  int32_t tabBadge_ = 0;
+};

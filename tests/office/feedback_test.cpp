@@ -1,0 +1,165 @@
+// The feedback forms and the user's earlier feedback against the test
+// portal: the checks as a table, the length limits counted in UTF-16
+// units, what each form sends, the text kept until the server has taken
+// it, and the replies under an entry.
+#include "office/feedback_view_controller.h"
+#include "office/my_feedback_view_controller.h"
+#include "office_fixture.h"
+
+namespace {
+
+using officetest::OfficeFixture;
+
+class Feedback : public OfficeFixture {
+ protected:
+  template <typename T>
+  T* openForm(const std::string& name) {
+    return open<T>("vivuruza://" + name, nlohmann::json{{"title", ""}});
+  }
+  // Types into the text view as a person does (the form may refuse it).
+  static void typeText(FeedbackFormViewController& form, const std::string& text) {
+    form.feedbackTextView->becomeFirstResponder();
+    form.feedbackTextView->insertText(text);
+  }
+};
+
+TEST_F(Feedback, TheChecksRefuseBlankTextAndBadAddressesBeforeSending) {
+  struct Case {
+    const char* form;
+    std::string text, email, warning;
+  };
+  const std::vector<Case> cases = {
+      {"ServiceFeedbackViewController", "", "a@b.cn", "输入内容不可为空或全为空格"},
+      {"ServiceFeedbackViewController", " \t ", "a@b.cn", "输入内容不可为空或全为空格"},
+      {"ServiceFeedbackViewController", "好", "", "邮箱不能为空"},
+      {"ServiceFeedbackViewController", "好", "a@b.c", "邮箱格式不正确"},
+      {"ServiceFeedbackViewController", "好", "a@b.abcde", "邮箱格式不正确"},
+      {"ServiceFeedbackViewController", "好", "a@b.cn", ""},
+      {"FeedbackViewController", "好", "", ""},
+      {"FeedbackViewController", "好", "a@b", "邮箱格式不正确"},
+      {"FeedbackViewController", " ", "", "输入内容不可为空或全为空格"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " [" + c.text + "] [" + c.email + "]");
+    auto* form = std::string(c.form) == "FeedbackViewController"
+                     ? static_cast<FeedbackFormViewController*>(openForm<FeedbackViewController>(c.form))
+                     : openForm<ServiceFeedbackViewController>(c.form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->checkInput(c.text, c.email), c.warning);
+    host_->popToRootViewControllerAnimated(false);
+  }
+  // Only letters, digits, ".", "@" and "_" can be typed into the address.
+  auto* form = openForm<ServiceFeedbackViewController>("ServiceFeedbackViewController");
+  ASSERT_NE(form, nullptr);
+  for (const auto& [typed, taken] : std::vector<std::pair<std::string, bool>>{
+           {"a", true}, {"@", true}, {"_", true}, {" ", false}, {"-", false}, {"+", false}, {"", true}}) {
+    EXPECT_EQ(form->textFieldShouldChangeCharactersInRangeReplacementString(*form->contactTextField, {0, 0}, typed), taken)
+        << "[" << typed << "]";
+  }
+}
+
+TEST_F(Feedback, TheLimitCountsUtf16UnitsAndRefusesAPasteWhole) {
+  struct Case {
+    const char* form;
+    size_t limit;
+  };
+  for (const Case& c : {Case{"ServiceFeedbackViewController", 500}, Case{"FeedbackViewController", 140}}) {
+    SCOPED_TRACE(c.form);
+    auto* form = std::string(c.form) == "FeedbackViewController"
+                     ? static_cast<FeedbackFormViewController*>(openForm<FeedbackViewController>(c.form))
+                     : openForm<ServiceFeedbackViewController>(c.form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->wordNumLabel->text, "0/" + std::to_string(c.limit));
+    // Two units short of the limit, then a character of two units fits,
+    // and nothing more does.
+    std::string text;
+    for (size_t i = 0; i + 2 < c.limit; ++i) text += "字";
+    typeText(*form, text);
+    typeText(*form, "😀");
+    EXPECT_EQ(form->wordNumLabel->text, std::to_string(c.limit) + "/" + std::to_string(c.limit));
+    typeText(*form, "a");
+    EXPECT_EQ(form->wordNumLabel->text, std::to_string(c.limit) + "/" + std::to_string(c.limit));
+    EXPECT_FALSE(form->textViewShouldChangeTextInRangeReplacementText(*form->feedbackTextView, {0, 0}, "abc"));
+    EXPECT_TRUE(form->textViewShouldChangeTextInRangeReplacementText(*form->feedbackTextView, {0, 1}, ""));
+    form->HiddenKeyBoard();
+    host_->popToRootViewControllerAnimated(false);
+  }
+}
+
+TEST_F(Feedback, TheServiceFormSendsItsFactsAndKeepsTheTextUntilTheServerTakesIt) {
+  account().email = "zhangsan@tormi.cn";
+  auto* form = openForm<ServiceFeedbackViewController>("ServiceFeedbackViewController");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->contactTextField->text(), "zhangsan@tormi.cn");
+  EXPECT_EQ(form->deviceLabel->text.rfind("设备:", 0), 0u);
+  typeText(*form, "服务大厅很好用");
+
+  // Refused by the server: said so, and the text is still there.
+  server_.setBehavior("add.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Json,
+                                                              {{"status", 1}, {"msg", "服务繁忙"}}));
+  form->submitFeedback();
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(lastWarning(), "服务繁忙");
+  EXPECT_EQ(form->feedbackTextView->text(), "服务大厅很好用");
+  // No connection: the same, with the form's own text.
+  server_.setBehavior("add.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
+  form->submitFeedback();
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(lastWarning(), "反馈失败");
+  EXPECT_EQ(form->feedbackTextView->text(), "服务大厅很好用");
+
+  server_.clearBehaviors();
+  form->submitFeedback();
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(lastWarning(), "反馈成功");
+  EXPECT_EQ(form->feedbackTextView->text(), "");
+  EXPECT_EQ(form->wordNumLabel->text, "0/500");
+  const auto sent = requestsTo("add.html");
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(param(sent.back(), "employeeid"), "10001");
+  EXPECT_EQ(param(sent.back(), "content"), "服务大厅很好用");
+  EXPECT_EQ(param(sent.back(), "email"), "zhangsan@tormi.cn");
+  EXPECT_EQ(param(sent.back(), "clienttype"), "0");
+}
+
+TEST_F(Feedback, TheApplicationFormNamesNoUserWhenSignedOutAndClosesOnSuccess) {
+  auto* form = openForm<FeedbackViewController>("FeedbackViewController");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->contactTextField->text(), "");
+  typeText(*form, "建议");
+  form->submitFeedback();
+  ASSERT_TRUE(answered());
+  const auto sent = requestsTo("addfeedback.html");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params.count("userid"), 0u);
+  EXPECT_EQ(param(sent[0], "content"), "建议");
+  EXPECT_EQ(lastWarning(), "反馈成功");
+  EXPECT_NE(host_->topViewController(), form);
+}
+
+TEST_F(Feedback, EarlierFeedbackShowsItsRepliesInOrderAndGrowsByThem) {
+  server_.setFixture("load.html",
+                     {{"status", 0},
+                      {"data",
+                       {{{"id", "f1"}, {"content", "一"}, {"createTime", "2026-01-01 08:30:05.250"},
+                         {"backList", {{{"content", "甲"}, {"createTime", "2026-01-02 09:00:00.000"}},
+                                       {{"content", "乙"}, {"createTime", "bad"}}}}},
+                        {{"id", "f2"}, {"content", "二"}, {"backList", nlohmann::json::array()}}}}});
+  auto* page = open<MyFeedbackViewController>("vivuruza://MyFeedbackViewController", nlohmann::json{{"title", ""}});
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(answered());
+  ASSERT_EQ(page->tableView->numberOfRowsInSection(0), 2);
+  auto replied = std::dynamic_pointer_cast<MyFeedbackCell>(page->tableViewCellForRowAtIndexPath(*page->tableView, {0, 0}));
+  ASSERT_NE(replied, nullptr);
+  ASSERT_EQ(replied->followLabels.size(), 2u);
+  EXPECT_EQ(replied->followLabels[0]->text, "回复：甲");
+  EXPECT_EQ(replied->followLabels[1]->text, "回复：乙");
+  EXPECT_EQ(replied->followTimeLabels[1]->text, "");  // a time that does not read shows none
+  const double withReplies = page->tableView->rectForRowAtIndexPath({0, 0}).height();
+  const double without = page->tableView->rectForRowAtIndexPath({0, 1}).height();
+  EXPECT_DOUBLE_EQ(withReplies - without, replied->getFollowTableHeight() + 18);
+  auto plain = std::dynamic_pointer_cast<MyFeedbackCell>(page->tableViewCellForRowAtIndexPath(*page->tableView, {0, 1}));
+  EXPECT_TRUE(plain->datetimeLabel->hidden);  // no time
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// The me tab, the settings list, cache clearing and the language switch
+// against the test portal, with the IM behind the portal's door recorded:
+// the head area from the user information and working days, the portrait
+// square kept inside the picture, both settings variants, the receive-push
+// switch, logout ending both sessions (or refused by the IM), the cache
+// sizes before and after a clearing, and a language saved showing on every
+// open screen at once.
+#include <filesystem>
+
+#include "Utils/language_tools.h"
+#include "office/clear_cache_view_controller.h"
+#include "office/language_view_controller.h"
+#include "office/office_cells.h"
+#include "office/office_me_view_controller.h"
+#include "office/setting_view_controller.h"
+#include "office_fixture.h"
+#include "platform/notification_center.h"
+#include "platform/paths.h"
+#include "platform/ui/image.h"
+#include "platform/user_defaults.h"
+#include "shell/oa_global_manager.h"
+#include "shell/portal_config.h"
+#include "shell/shell_texts.h"
+
+namespace {
+
+using officetest::OfficeFixture;
+
+// The IM as the portal pages see it: sizes it measured, a clearing that
+// leaves what it says, a logout that may be refused, a portrait file.
+class RecordingIm : public shell::ImEntry {
+ public:
+  bool canLogoutWithMessage(std::string* message) override {
+    if (!refuse.empty() && message) *message = refuse;
+    return refuse.empty();
+  }
+  std::string getIMBufferSize(int kind) override { return kind == 1 ? pictures : files; }
+  void cleanIMBufferCompletionHandler(bool p, bool f, std::function<void()> done) override {
+    cleared.push_back({p, f});
+    if (p) pictures = "0";
+    if (f) files = "0";
+    if (done) done();
+  }
+  void setLanguage(int language) override { languages.push_back(language); }
+  void imLogoutWithNameAndExitType(const std::string& name, int exitType) override {
+    logouts.push_back(name + " " + std::to_string(exitType));
+  }
+  void getPortraitPathCompletionHandler(const std::string&,
+                                        std::function<void(const std::optional<std::string>&)> done) override {
+    if (done) done(portrait);
+  }
+  std::string refuse;
+  std::string pictures = "3145728", files = "400000";
+  std::vector<std::pair<bool, bool>> cleared;
+  std::vector<int> languages;
+  std::vector<std::string> logouts;
+  std::optional<std::string> portrait;
+};
+
+class PersonalPages : public OfficeFixture {
+ protected:
+  void SetUp() override {
+    OfficeFixture::SetUp();
+    im_ = std::make_shared<RecordingIm>();
+    shell::ImEntry::install(im_);
+  }
+  void TearDown() override {
+    YCLanguageTools::shareInstance().saveDefineUserLanguage(std::string("zh-Hans"));
+    OfficeFixture::TearDown();
+  }
+  static std::vector<std::string> titles(platform::ui::TableView& table, platform::ui::TableViewDataSource& source) {
+    std::vector<std::string> shown;
+    for (int r = 0; r < table.numberOfRowsInSection(0); ++r) {
+      auto cell = source.tableViewCellForRowAtIndexPath(table, {0, r});
+      std::string t;
+      if (auto* s = dynamic_cast<SettingCell*>(cell.get())) t = s->titleLabel->text;
+      if (auto* d = dynamic_cast<DefaultCell*>(cell.get())) t = d->titleLabel->text;
+      if (auto* c = dynamic_cast<ClearCacheTableViewCell*>(cell.get()); c && !c->titleLabel->hidden) {
+        t = c->titleLabel->text + ":" + (c->cacheLabel->hidden ? "" : c->cacheLabel->text);
+      }
+      if (!t.empty()) shown.push_back(t);
+    }
+    return shown;
+  }
+  void logIn() {
+    ServerQZInfo::sharedInstance().saveUserCookies(
+        nlohmann::json::array({{{"AuthUser_LoginId", "zhangsan"}, {"AuthUser_AuthToken", "t"}}}));
+    ASSERT_TRUE(account().isLogin());
+  }
+  std::shared_ptr<RecordingIm> im_;
+};
+
+TEST_F(PersonalPages, TheMePageShowsTheUserInformationAndWorkingDays) {
+  account().name = std::nullopt;
+  auto* me = open<OfficeMeViewController>("vivuruza://OfficeMeViewController");
+  ASSERT_NE(me, nullptr);
+  EXPECT_EQ(me->tableheaderView->nameLabel->text, "");
+  EXPECT_EQ(me->tableheaderView->headImageView->image->name, "icon_userplaceholder");
+  int refreshed = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, "RefreshOfficeUserView", [&](const platform::Notification&) { ++refreshed; });
+  elapse(OfficeMeViewController::kFirstQueryDelaySeconds + 0.1);
+  ASSERT_TRUE(pumpClock([&] { return !me->daysString.empty() && refreshed > 0; }));
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  EXPECT_EQ(me->tableheaderView->nameLabel->text, "张三");
+  EXPECT_EQ(me->tableheaderView->positionLabel->text, "工程师");
+  EXPECT_EQ(me->tableheaderView->addressLabel->text, "信息中心");
+  EXPECT_TRUE(me->tableheaderView->loginNameLabel->hidden);
+  EXPECT_EQ(me->tableheaderView->workingDaysLabel->text, "365");
+  EXPECT_EQ(param(requestsTo("workingdays.html").back(), "userid"), "zhangsan");
+  EXPECT_EQ(titles(*me->tableView, *me), (std::vector<std::string>{"文件助手", "设置"}));
+  // The settings row opens the full settings list.
+  me->tableViewDidSelectRowAtIndexPath(*me->tableView, {0, 2});
+  auto* settings = dynamic_cast<SettingViewController*>(host_->topViewController());
+  ASSERT_NE(settings, nullptr);
+  EXPECT_TRUE(settings->isFullVariant());
+}
+
+TEST_F(PersonalPages, ThePortraitSquareStaysInsideThePicture) {
+  struct Case {
+    int w, h, side, top;
+  };
+  for (const Case& c : {Case{300, 400, 300, 5}, Case{40, 30, 25, 5}, Case{10, 3, 1, 2}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    auto picture = platform::ui::Image::filled(platform::ui::Color::white(), {double(c.w), double(c.h)});
+    auto square = office::portraitSquare(picture);
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->pixelWidth(), c.side);
+    EXPECT_EQ(square->pixelHeight(), c.side);
+  }
+  EXPECT_EQ(office::portraitSquare(nullptr), nullptr);
+  // A portrait file smaller than the square shows what it has.
+  const auto file = platform::Paths::homeFolder() / "small.png";
+  const auto png = platform::ui::Image::filled(platform::ui::Color::white(), {40, 30})->pngData();
+  ASSERT_TRUE(png.has_value());
+  testsupport::writeFile(file, *png);
+  im_->portrait = file.string();
+  auto* me = open<OfficeMeViewController>("vivuruza://OfficeMeViewController");
+  ASSERT_NE(me, nullptr);
+  ASSERT_NE(me->tableheaderView->headImageView->image, nullptr);
+  EXPECT_EQ(me->tableheaderView->headImageView->image->pixelWidth(), 25);
+}
+
+TEST_F(PersonalPages, TheSettingsVariantsFollowTheirTypeAndTheCacheDotItsPreference) {
+  struct Case {
+    std::string url;
+    bool full;
+    std::string cacheAlert;
+    bool dot;
+  };
+  const std::vector<Case> cases = {
+      {"vivuruza://SettingViewController", false, "YES", false},
+      {"vivuruza://SettingViewController?settingType=0", false, "YES", false},
+      {"vivuruza://SettingViewController?settingType=1", true, "YES", true},
+      {"vivuruza://SettingViewController?settingType=1", true, "NO", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + " " + c.cacheAlert);
+    OAGlobalManager::sharedInstance().setNSUserDefaultsValueForKey(c.cacheAlert, "cacheAlert");
+    auto* s = open<SettingViewController>(c.url);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->isFullVariant(), c.full);
+    if (c.full) {
+      EXPECT_EQ(titles(*s->tableView, *s),
+                (std::vector<std::string>{"新消息提醒", "即时通讯设置", "清除缓存", "多语言", "设置手势密码", "意见反馈",
+                                          "给我评分", "检查更新", "接收推送消息"}));
+      auto clear = std::dynamic_pointer_cast<SettingCell>(
+          s->tableViewCellForRowAtIndexPath(*s->tableView, {0, s->rowOf(SettingViewController::Row::ClearCache)}));
+      EXPECT_EQ(!clear->redDot->hidden, c.dot);
+      EXPECT_NE(s->logoutLockButton, nullptr);
+    } else {
+      EXPECT_EQ(titles(*s->tableView, *s), (std::vector<std::string>{"意见反馈", "给我评分", "检查更新"}));
+      EXPECT_EQ(s->logoutLockButton, nullptr);
+    }
+    host_->popToRootViewControllerAnimated(false);
+  }
+}
+
+TEST_F(PersonalPages, TheReceivePushSwitchShowsTheStoredChoice) {
+  REZAConfigManager::sharedInstance().setIsReceiverPush(false);
+  auto* s = open<SettingViewController>("vivuruza://SettingViewController?settingType=1");
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(REZAConfigManager::sharedInstance().isReceiverPush());  // opening forces nothing
+  const int row = s->rowOf(SettingViewController::Row::ReceivePush);
+  s->tableView->scrollToRowAtIndexPath({0, row}, platform::ui::TableViewScrollPosition::Middle, false);
+  auto cell = std::dynamic_pointer_cast<SettingCell>(s->tableView->cellForRowAtIndexPath({0, row}));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_FALSE(cell->switchView->isOn());
+  ASSERT_TRUE(tap(*cell->switchView));
+  EXPECT_TRUE(REZAConfigManager::sharedInstance().isReceiverPush());
+}
+
+TEST_F(PersonalPages, LogoutEndsThePortalAndTheImSessionsUnlessTheImRefuses) {
+  logIn();
+  im_->refuse = "正在连接服务器，请稍候";
+  auto* s = open<SettingViewController>("vivuruza://SettingViewController?settingType=1");
+  ASSERT_NE(s, nullptr);
+  s->tableView->setContentOffset({0, s->tableView->contentSize().height - s->tableView->frame().height()}, false);
+  ASSERT_TRUE(tap(*s->logoutLockButton));
+  auto* alert = dynamic_cast<platform::ui::AlertView*>(platform::ui::ModalPanel::frontPanel().get());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title, "提示");
+  EXPECT_EQ(alert->message, "正在连接服务器，请稍候");
+  ASSERT_TRUE(alert->tapButtonAtIndex(0));
+  EXPECT_TRUE(account().isLogin());
+  EXPECT_TRUE(im_->logouts.empty());
+
+  im_->refuse.clear();
+  server_.hold();  // the portal's answer never comes: the local logout does not wait
+  ASSERT_TRUE(tap(*s->logoutLockButton));
+  EXPECT_FALSE(account().isLogin());
+  EXPECT_EQ(im_->logouts, (std::vector<std::string>{"10001 1"}));
+  EXPECT_EQ(lastWarning(), shell::localizedText("portal_logged_out"));
+  server_.release();
+  ASSERT_TRUE(answered());
+  const auto logoff = requestsTo("logoff.html");
+  ASSERT_EQ(logoff.size(), 1u);
+  EXPECT_EQ(param(logoff[0], "employeeid"), "10001");
+}
+
+TEST_F(PersonalPages, ClearingShowsTheSizesBeforeAndAfterAndAsksFirst) {
+  OAGlobalManager::sharedInstance().setNSUserDefaultsValueForKey("YES", "cacheAlert");
+  auto* c = open<ClearCacheViewController>("vivuruza://ClearCacheViewController");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(titles(*c->tableView, *c), (std::vector<std::string>{"图片:3M", "文件:0M", "浏览器缓存:"}));
+  auto pictures = std::dynamic_pointer_cast<ClearCacheTableViewCell>(c->tableView->cellForRowAtIndexPath({0, 1}));
+  ASSERT_TRUE(pictures && pictures->clearButton);
+  EXPECT_EQ(pictures->clearButton->tag, ClearCacheViewController::kPicturesTag);
+
+  // Cancelled: nothing goes.
+  ASSERT_TRUE(tap(*pictures->clearButton));
+  auto* alert = dynamic_cast<platform::ui::AlertView*>(platform::ui::ModalPanel::frontPanel().get());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->message, "是否确认清理缓存");
+  ASSERT_TRUE(alert->tapButtonAtIndex(0));
+  EXPECT_TRUE(im_->cleared.empty());
+
+  // The web cache alone leaves the IM's files and the dot.
+  const auto web = ClearCacheViewController::webCacheFolder();
+  std::filesystem::create_directories(web);
+  testsupport::writeFile(web / "page.cache", "x");
+  auto browser = std::dynamic_pointer_cast<ClearCacheTableViewCell>(c->tableView->cellForRowAtIndexPath({0, 4}));
+  ASSERT_TRUE(tap(*browser->clearButton));
+  ASSERT_TRUE(dynamic_cast<platform::ui::AlertView*>(platform::ui::ModalPanel::frontPanel().get())->tapButtonAtIndex(1));
+  EXPECT_FALSE(std::filesystem::exists(web / "page.cache"));
+  EXPECT_TRUE(im_->cleared.empty());
+  EXPECT_EQ(OAGlobalManager::sharedInstance().getNSUserDefaultsValueForKey("cacheAlert"), nlohmann::json("YES"));
+
+  // Pictures: cleared, and the sizes read again.
+  pictures = std::dynamic_pointer_cast<ClearCacheTableViewCell>(c->tableView->cellForRowAtIndexPath({0, 1}));
+  ASSERT_TRUE(tap(*pictures->clearButton));
+  ASSERT_TRUE(dynamic_cast<platform::ui::AlertView*>(platform::ui::ModalPanel::frontPanel().get())->tapButtonAtIndex(1));
+  ASSERT_TRUE(pumpClock([&] { return !im_->cleared.empty(); }));
+  EXPECT_EQ(im_->cleared, (std::vector<std::pair<bool, bool>>{{true, false}}));
+  EXPECT_EQ(lastWarning(), "清除成功");
+  EXPECT_EQ(titles(*c->tableView, *c), (std::vector<std::string>{"图片:0M", "文件:0M", "浏览器缓存:"}));
+  EXPECT_EQ(OAGlobalManager::sharedInstance().getNSUserDefaultsValueForKey("cacheAlert"), nlohmann::json("NO"));
+  EXPECT_EQ(ClearCacheViewController::sizeText("524287"), "0M");
+  EXPECT_EQ(ClearCacheViewController::sizeText("1572864"), "2M");
+}
+
+TEST_F(PersonalPages, ASavedLanguageShowsOnEveryOpenScreenAtOnce) {
+  auto* me = open<OfficeMeViewController>("vivuruza://OfficeMeViewController");
+  ASSERT_NE(me, nullptr);
+  auto* s = open<SettingViewController>("vivuruza://SettingViewController?settingType=1");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(titles(*s->tableView, *s).front(), "新消息提醒");
+  s->tableViewDidSelectRowAtIndexPath(*s->tableView, {0, s->rowOf(SettingViewController::Row::Language)});
+  auto* presented = dynamic_cast<platform::ui::NavigationController*>(host_->presentedViewController());
+  ASSERT_NE(presented, nullptr);
+  auto* lang = dynamic_cast<LanguageViewController*>(presented->topViewController());
+  ASSERT_NE(lang, nullptr);
+  EXPECT_EQ(lang->selectedIndex, 0);
+  lang->tableViewDidSelectRowAtIndexPath(*lang->tableView, {0, 1});
+  lang->save();
+  elapse(1);
+  EXPECT_EQ(im_->languages, (std::vector<int>{2}));
+  EXPECT_EQ(lastWarning(), "设置成功");
+  EXPECT_EQ(YCLanguageTools::shareInstance().defineUserLanguage(), std::optional<std::string>("en"));
+  EXPECT_EQ(titles(*s->tableView, *s),
+            (std::vector<std::string>{"Message Alert", "IM Settings", "Clear Cache", "Language", "Gesture Password",
+                                      "Feedback", "Rate Me", "Check Update", "Receive Push Messages"}));
+  EXPECT_EQ(s->logoutLockButton->titleLabel().text, "Log Out");
+  EXPECT_EQ(titles(*me->tableView, *me), (std::vector<std::string>{"File Assistant", "Settings"}));
+  EXPECT_EQ(me->tableheaderView->workingDaysTitleLabel->text, "Working days");
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Editing a profile field against the test portal: the field rules and
+// lengths as a table, what a save sends (the whole contact record with the
+// edited field), the account and the me page after it, a failed save, and
+// the read-only person information page.
+#include "office/office_me_modify_info_view_controller.h"
+#include "office/person_information_view_controller.h"
+#include "office/office_cells.h"
+#include "office_fixture.h"
+#include "platform/notification_center.h"
+
+namespace {
+
+using officetest::OfficeFixture;
+
+class ProfileEdit : public OfficeFixture {
+ protected:
+  void SetUp() override {
+    OfficeFixture::SetUp();
+    account().email = "zhangsan@tormi.cn";
+    account().mobile = "13800000000";
+    account().tel = "010-12345678";
+    account().fax = "";
+    account().address = "北京";
+  }
+  OfficeMeModifyInfoViewController* openField(int tag) {
+    return open<OfficeMeModifyInfoViewController>("vivuruza://OfficeMeModifyInfoViewController",
+                                                  nlohmann::json{{"title", "编辑"}, {"tag", tag}});
+  }
+};
+
+TEST_F(ProfileEdit, EachFieldTakesWhatItsRuleAndLengthAllow) {
+  struct Case {
+    int tag;
+    std::string text;
+    bool accepted;
+    std::string message;
+  };
+  const std::string longAddress(101, 'a');
+  const std::vector<Case> cases = {
+      {1, "13912345678", true, ""},
+      {1, "23912345678", false, "手机号码输入不正确"},
+      {1, "1391234567", false, "手机号码输入不正确"},
+      {1, "+8613912345678", false, "手机号码输入不正确"},
+      {3, "010-12345678", true, ""},
+      {3, "0755-1234567", true, ""},
+      {3, "01012345678", false, "座机号码输入不正确"},
+      {3, "010-1234567", false, "座机号码输入不正确"},
+      {4, "0755-12345678", false, "传真号码输入不正确"},
+      {0, "a@b.com", true, ""},
+      {0, "a@b.comcn", false, "邮箱格式输入不正确"},
+      {0, std::string(60, 'a') + "@b.com", false, "输入内容过长，最多64个字"},
+      {5, "   ", true, ""},
+      {5, "", false, ""},
+      {5, longAddress, false, "输入内容过长，最多100个字"},
+      {5, std::string(100, 'a'), true, ""},
+      // Fifty-one characters of two units each: too long for the 100 units.
+      {5, [] { std::string s; for (int i = 0; i < 51; ++i) s += "😀"; return s; }(), false, "输入内容过长，最多100个字"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tag) + " [" + c.text + "]");
+    auto* page = openField(c.tag);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->saveEnabled());  // the stored value is not checked on opening
+    page->inputTextField->setText(c.text);
+    page->textFieldShouldReturn(*page->inputTextField);
+    EXPECT_EQ(page->saveEnabled(), c.accepted);
+    EXPECT_EQ(!page->errorMessageLabel->hidden, !c.message.empty());
+    if (!c.message.empty()) {
+      EXPECT_EQ(page->errorMessageLabel->text, c.message);
+    }
+    elapse(OfficeMeModifyInfoViewController::kErrorShownSeconds + 0.1);
+    EXPECT_TRUE(page->errorMessageLabel->hidden);
+    host_->popToRootViewControllerAnimated(false);
+  }
+  // A kind without a field never enables Save.
+  auto* other = openField(2);
+  ASSERT_NE(other, nullptr);
+  other->inputTextField->setText("x");
+  other->textFieldShouldReturn(*other->inputTextField);
+  EXPECT_FALSE(other->saveEnabled());
+  EXPECT_EQ(requestsTo("updateprofile.html").size(), 0u);
+}
+
+TEST_F(ProfileEdit, ASaveSendsTheWholeRecordAndTheAccountTakesTheValue) {
+  int reloads = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(this, "RefreshUserInfoData",
+                                                            [&](const platform::Notification&) { ++reloads; });
+  auto* page = openField(1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->inputTextField->text(), "13800000000");
+  // An invalid edit saved without Return sends nothing.
+  page->inputTextField->setText("123");
+  page->save();
+  EXPECT_EQ(page->errorMessageLabel->text, "手机号码输入不正确");
+  EXPECT_EQ(requestsTo("updateprofile.html").size(), 0u);
+
+  // A refused save keeps the page, the text and the account.
+  server_.setBehavior("updateprofile.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Json,
+                                                                        {{"status", 1}, {"msg", "no"}}));
+  page->inputTextField->setText("13912345678");
+  page->save();
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(lastWarning(), "保存失败");
+  EXPECT_EQ(account().mobile, std::optional<std::string>("13800000000"));
+  EXPECT_EQ(host_->topViewController(), page);
+
+  server_.clearBehaviors();
+  page->save();
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(lastWarning(), "保存成功");
+  EXPECT_EQ(account().mobile, std::optional<std::string>("13912345678"));
+  EXPECT_EQ(reloads, 1);
+  EXPECT_NE(host_->topViewController(), page);
+  const auto sent = requestsTo("updateprofile.html");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent.back().method, "POST");
+  EXPECT_EQ(param(sent.back(), "userid"), "10001");
+  EXPECT_EQ(param(sent.back(), "nick"), "张三");
+  EXPECT_EQ(param(sent.back(), "mobile"), "13912345678");
+  EXPECT_EQ(param(sent.back(), "Mail"), "zhangsan@tormi.cn");
+  EXPECT_EQ(param(sent.back(), "telphone"), "010-12345678");
+  EXPECT_EQ(param(sent.back(), "address"), "北京");
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(ProfileEdit, ThePersonInformationPageShowsTheProfileAndGrowsWithAWrappingValue) {
+  auto* page = open<PersonInformationViewController>("vivuruza://PersonInformationViewController");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->valueOfRow(1), "张三");
+  EXPECT_EQ(page->valueOfRow(10), "北京");
+  EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(*page->tableView, {0, 10}), 44);
+  EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(*page->tableView, {0, 9}), 44);  // empty fax
+  account().address = std::string(120, 'w');
+  EXPECT_GT(page->tableViewHeightForRowAtIndexPath(*page->tableView, {0, 10}), 44 + 26);
+}
+
+}  // namespace
