@@ -16,6 +16,7 @@
 #include "platform/run_loop.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/button.h"
+#include "platform/ui/capture_device.h"
 #include "platform/ui/image_picker_controller.h"
 
 namespace app {
@@ -53,12 +54,18 @@ void installMediaConsoleCommands() {
                         platform::ui::AssetsLibrary::setLibraryFolder(arg);
                         return true;
                       });
-  Console::addCommand("camera", "camera FILE (the picture the camera takes)",
+  Console::addCommand("camera",
+                      "camera FILE|FOLDER (the picture the camera takes, and what the scanner's camera sees: "
+                      "the picture, or the folder's pictures one per frame)",
                       [](platform::ui::ViewController*, const std::string& arg) {
                         std::error_code ec;
-                        if (arg.empty() || !std::filesystem::is_regular_file(arg, ec)) return false;
-                        platform::ui::ImagePickerController::setCameraImageFile(arg);
-                        return true;
+                        if (arg.empty()) return false;
+                        const bool frames = platform::ui::CaptureDevice::setFrameSource(arg);
+                        const bool file = std::filesystem::is_regular_file(arg, ec);
+                        if (file) platform::ui::ImagePickerController::setCameraImageFile(arg);
+                        // A scanner on screen sees the pictures and answers.
+                        if (frames) runFor(1.0);
+                        return frames || file;
                       });
   Console::addCommand(
       "talk", "talk SECONDS [cancel] (hold the chat's hold-to-talk button; cancel: slide off it first)",

@@ -52,6 +52,13 @@ void QZFourCornerOverlayView::drawRect(GraphicsContext& context, Rect) {
   context.strokePath(path, colorOf(colorCornerComponents), lineWidth);
 }
 
+std::string QZFourCornerOverlayView::consoleDescription() const {
+  char line[120];
+  std::snprintf(line, sizeof line, "scan window (%.0f, %.0f, %.0f x %.0f) with corner marks", cropRect.origin.x,
+                cropRect.origin.y, cropRect.size.width, cropRect.size.height);
+  return line;
+}
+
 std::shared_ptr<QZOverlayView> QZOverlayView::overlayViewWithFrameOneDMode(Rect frame, bool oneDMode) {
   std::shared_ptr<QZOverlayView> view;
   if (oneDMode) {
@@ -156,14 +163,6 @@ Point QZOverlayView::map(Point p) const {
   const double cx = cropRect.size.width / 2;
   const double cy = cropRect.size.height / 2;
   return Point{cx - (p.y - cy), cy + (p.x - cx)};
-}
-
-std::string QZOverlayView::consoleDescription() const {
-  char line[160];
-  std::snprintf(line, sizeof line, "scan window (%.0f, %.0f, %.0f x %.0f), scan line at %.0f, %zu result points",
-                cropRect.origin.x, cropRect.origin.y, cropRect.size.width, cropRect.size.height, scan_line_y_,
-                points ? points->size() : size_t{0});
-  return line;
 }
 
 QZTwoDModeOverlayView::QZTwoDModeOverlayView(Rect frame) : QZOverlayView(frame) {}

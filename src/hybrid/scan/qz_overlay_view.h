@@ -24,6 +24,7 @@ class QZFourCornerOverlayView : public platform::ui::View {
   static std::shared_ptr<QZFourCornerOverlayView> initWithFrameCropRectLineWidthColor(
       platform::ui::Rect frame, platform::ui::Rect cropRect, double lineWidth, std::array<double, 4> color);
   void drawRect(platform::ui::GraphicsContext& context, platform::ui::Rect rect) override;
+  std::string consoleDescription() const override;
 
   platform::ui::Rect cropRect;
   std::array<double, 4> colorCornerComponents{1, 1, 1, 1};
@@ -53,7 +54,6 @@ class QZOverlayView : public platform::ui::View {
   // about the window's centre.
   platform::ui::Point map(platform::ui::Point point) const;
   void scrollLineWithRectContext(platform::ui::Rect rect, platform::ui::GraphicsContext& context);
-  std::string consoleDescription() const override;
 
   std::optional<std::vector<platform::ui::Point>> points;
   platform::ui::Rect cropRect;
