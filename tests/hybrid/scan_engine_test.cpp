@@ -225,24 +225,39 @@ TEST(StillPicture, DecodesAWholePictureWithTheReaderOfItsFormat) {
   EXPECT_EQ(heard.reasons.size(), 2u);
 }
 
-TEST(CameraFeed, AFolderGivesOneFramePerTickInNameOrder) {
+TEST(CameraFeed, AFolderGivesOneFramePerTickInNameOrderEachPictureHeldBeforeTheCamera) {
   testsupport::TempDir dir;
-  ASSERT_TRUE(scantest::frameWithCode(32, 16, "", 0, 0, 0)->pngData());
-  auto write = [&](const std::string& name, int w) {
-    auto png = scantest::frameWithCode(w, 16, "", 0, 0, 0)->pngData();
+  auto write = [&](const std::string& name, platform::ui::Color color, int side) {
+    auto png = platform::ui::Image::filled(color, platform::ui::Size{double(side), double(side)})->pngData();
     std::ofstream(dir.path() / name, std::ios::binary) << *png;
   };
-  write("b.png", 20);
-  write("a.png", 10);
+  write("b.png", platform::ui::Color::black(), 40);
+  write("a", platform::ui::Color::rgb255(255, 0, 0), 1500);  // no extension, larger than the frame
   std::ofstream(dir.path() / "notes.txt") << "not a picture";
   ASSERT_TRUE(CaptureDevice::setFrameSource(dir.path()));
   ASSERT_EQ(CaptureDevice::frameCount(), 2u);
-  EXPECT_EQ(CaptureDevice::frameAtTick(0)->width, 10);
-  EXPECT_EQ(CaptureDevice::frameAtTick(1)->width, 20);
-  EXPECT_EQ(CaptureDevice::frameAtTick(2)->width, 10);
+  auto red = CaptureDevice::frameAtTick(0), black = CaptureDevice::frameAtTick(1);
+  EXPECT_EQ(red->width, CaptureDevice::kFrameWidthPixels);
+  EXPECT_EQ(red->height, CaptureDevice::kFrameHeightPixels);
+  // The large picture is scaled down to fit; the small one keeps its size.
+  EXPECT_EQ(red->picture->pixelAt(5, 640), platform::ui::Color::rgb255(255, 0, 0));
+  EXPECT_EQ(red->picture->pixelAt(360, 5), platform::ui::Color::white());
+  EXPECT_EQ(black->picture->pixelAt(360, 640), platform::ui::Color::black());
+  EXPECT_EQ(black->picture->pixelAt(360, 700), platform::ui::Color::white());
+  EXPECT_EQ(red->bgra[(640 * 720 + 5) * 4 + 2], 255);  // BGRA: red is the third byte
+  EXPECT_EQ(CaptureDevice::frameAtTick(2), red);
   EXPECT_FALSE(CaptureDevice::setFrameSource(dir.path() / "notes.txt"));
   EXPECT_EQ(CaptureDevice::frameCount(), 2u);
   CaptureDevice::reset();
+}
+
+TEST_F(ScanEngine, APictureOfACodeFedAsAFileIsRead) {
+  testsupport::TempDir dir;
+  std::ofstream(dir.path() / "code.png", std::ios::binary) << *hybrid::qrCodeImage("fed picture", 240)->pngData();
+  ASSERT_TRUE(CaptureDevice::setFrameSource(dir.path() / "code.png"));
+  engine().zxingCaptureViewDidAppear();
+  run(1s);
+  EXPECT_EQ(heard_.texts, std::vector<std::string>{"fed picture"});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "hybrid/plugins/database_plugin.h"
 #include "hybrid/plugins/halvern_plugin.h"
 #include "hybrid/plugins/home_path_plugin.h"
+#include "hybrid/plugins/qr_code_plugin.h"
 #include "hybrid/plugins/simple_plugins.h"
 
 namespace hybrid {
@@ -25,6 +26,7 @@ void registerApplicationPlugins() {
     add<HalvernPlugin>(r, "HalvernPlugin");
     add<DatabasePlugin>(r, "DatabasePlugin");
     add<HomePathPlugin>(r, "HomePathPlugin");
+    add<QRCodePlugin>(r, "QRCodePlugin");
     return true;
   }();
   (void)done;

@@ -24,12 +24,6 @@ CameraState& camera() {
   return state;
 }
 
-bool isPictureFile(const std::filesystem::path& p) {
-  std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
-}
-
 }  // namespace
 
 std::shared_ptr<const VideoFrame> VideoFrame::fromImage(const ImagePtr& image) {
@@ -76,7 +70,9 @@ bool CaptureDevice::setFrameSource(const std::filesystem::path& fileOrFolder) {
   std::vector<std::filesystem::path> files;
   if (std::filesystem::is_directory(fileOrFolder, ec)) {
     for (const auto& entry : std::filesystem::directory_iterator(fileOrFolder, ec)) {
-      if (entry.is_regular_file(ec) && isPictureFile(entry.path())) files.push_back(entry.path());
+      // Every file that decodes as a picture (a picture saved under a name
+      // made from its text has no picture extension).
+      if (entry.is_regular_file(ec)) files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
   } else if (std::filesystem::is_regular_file(fileOrFolder, ec)) {
@@ -84,7 +80,9 @@ bool CaptureDevice::setFrameSource(const std::filesystem::path& fileOrFolder) {
   }
   std::vector<VideoFramePtr> frames;
   for (const auto& f : files) {
-    if (auto frame = VideoFrame::fromImage(Image::fromFile(f))) frames.push_back(std::move(frame));
+    if (auto frame = VideoFrame::fromImage(CaptureDevice::pictureSeenByCamera(Image::fromFile(f)))) {
+      frames.push_back(std::move(frame));
+    }
   }
   if (frames.empty()) {
     debugLog("camera: no picture in %s", fileOrFolder.string().c_str());
@@ -92,6 +90,19 @@ bool CaptureDevice::setFrameSource(const std::filesystem::path& fileOrFolder) {
   }
   setFrames(std::move(frames));
   return true;
+}
+
+ImagePtr CaptureDevice::pictureSeenByCamera(const ImagePtr& picture) {
+  if (!picture || picture->pixelWidth() <= 0 || picture->pixelHeight() <= 0) return nullptr;
+  const double w = picture->pixelWidth(), h = picture->pixelHeight();
+  const double fit = std::min({1.0, kFrameWidthPixels / w, kFrameHeightPixels / h});
+  Canvas sensor(kFrameWidthPixels, kFrameHeightPixels);
+  sensor.fill(Color::white());
+  const Size shown{w * fit, h * fit};
+  sensor.drawImage(*picture, Rect((kFrameWidthPixels - shown.width) / 2, (kFrameHeightPixels - shown.height) / 2,
+                                  shown.width, shown.height));
+  auto frame = sensor.image();
+  return frame;
 }
 
 void CaptureDevice::setFrames(std::vector<VideoFramePtr> frames) {

@@ -4,7 +4,10 @@
 // blue, the last skipped). The stand-in's frames are decoded from picture
 // files that a test or the console feeds it: one file is shown on every
 // tick; a folder's pictures follow one another by name, one per tick, and
-// start again after the last. Without fed pictures the device has no
+// start again after the last. The camera sees a fed picture as if it were
+// held in front of it: at the middle of a white frame of the camera's size
+// (upright, as a phone held in portrait shows it), at its own size, or
+// scaled down when it is larger than the frame. Without fed pictures the device has no
 // camera. Access can be denied or restricted, and the torch is a state of
 // the device that the application sets and reads.
 #pragma once
@@ -41,6 +44,8 @@ class CaptureDevice {
  public:
   // Time between two frames while a session runs (30 frames a second).
   static constexpr Clock::Duration kFrameInterval = std::chrono::microseconds(33333);
+  static constexpr int kFrameWidthPixels = 720;
+  static constexpr int kFrameHeightPixels = 1280;
 
   // The camera; nothing when the device has none (no pictures fed).
   static std::shared_ptr<CaptureDevice> defaultVideoDevice();
@@ -52,7 +57,9 @@ class CaptureDevice {
   // Feeding. A picture file or a folder of PNG and JPEG pictures; false (and
   // nothing changed) when there is no decodable picture there.
   static bool setFrameSource(const std::filesystem::path& fileOrFolder);
-  // Frames made by a test; an empty list leaves the device without camera.
+  // The frame the camera makes of a fed picture.
+  static ImagePtr pictureSeenByCamera(const ImagePtr& picture);
+  // Frames made by a test, used as they are; an empty list leaves the device without camera.
   static void setFrames(std::vector<VideoFramePtr> frames);
   static void setAuthorizationStatus(CameraAuthorizationStatus status);
   static void setHasTorch(bool hasTorch);
