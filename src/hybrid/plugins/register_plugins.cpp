@@ -2,6 +2,7 @@
 #include "hybrid/plugins/database_plugin.h"
 #include "hybrid/plugins/halvern_plugin.h"
 #include "hybrid/plugins/home_path_plugin.h"
+#include "hybrid/plugins/photograph_plugin.h"
 #include "hybrid/plugins/qr_code_plugin.h"
 #include "hybrid/plugins/simple_plugins.h"
 
@@ -27,6 +28,7 @@ void registerApplicationPlugins() {
     add<DatabasePlugin>(r, "DatabasePlugin");
     add<HomePathPlugin>(r, "HomePathPlugin");
     add<QRCodePlugin>(r, "QRCodePlugin");
+    add<PhotographPlugin>(r, "PhotographPlugin");
     return true;
   }();
   (void)done;
