@@ -4,6 +4,7 @@
 #include "hybrid/plugins/home_path_plugin.h"
 #include "hybrid/plugins/photograph_plugin.h"
 #include "hybrid/plugins/qr_code_plugin.h"
+#include "hybrid/plugins/record_plugins.h"
 #include "hybrid/plugins/simple_plugins.h"
 
 namespace hybrid {
@@ -29,6 +30,8 @@ void registerApplicationPlugins() {
     add<HomePathPlugin>(r, "HomePathPlugin");
     add<QRCodePlugin>(r, "QRCodePlugin");
     add<PhotographPlugin>(r, "PhotographPlugin");
+    add<RecordPlugin>(r, "RecordPlugin");
+    add<VideoPlayerPlugin>(r, "VideoPlayerPlugin");
     return true;
   }();
   (void)done;
