@@ -2,6 +2,7 @@
 #include "hybrid/plugins/database_plugin.h"
 #include "hybrid/plugins/halvern_plugin.h"
 #include "hybrid/plugins/home_path_plugin.h"
+#include "hybrid/plugins/image_plugin.h"
 #include "hybrid/plugins/photograph_plugin.h"
 #include "hybrid/plugins/qr_code_plugin.h"
 #include "hybrid/plugins/record_plugins.h"
@@ -30,6 +31,7 @@ void registerApplicationPlugins() {
     add<HomePathPlugin>(r, "HomePathPlugin");
     add<QRCodePlugin>(r, "QRCodePlugin");
     add<PhotographPlugin>(r, "PhotographPlugin");
+    add<ImagePlugin>(r, "ImagePlugin");
     add<RecordPlugin>(r, "RecordPlugin");
     add<VideoPlayerPlugin>(r, "VideoPlayerPlugin");
     return true;
