@@ -12,6 +12,8 @@
 #include "FileAssistant/zelm_image_pre_view_view_controller.h"
 #include "platform/ui/touch.h"
 #include "app/console.h"
+#include "hybrid/record/record_view.h"
+#include "platform/ui/window.h"
 #include "platform/audio_source.h"
 #include "platform/run_loop.h"
 #include "platform/ui/assets_library.h"
@@ -26,6 +28,14 @@ namespace {
 constexpr double kToneHz = 440;
 constexpr double kToneLevel = 0.5;
 constexpr double kMaxHoldSeconds = 70;
+
+RecordView* findRecordPanel(platform::ui::View& view) {
+  if (auto* panel = dynamic_cast<RecordView*>(&view)) return panel->superview() ? panel : nullptr;
+  for (const auto& sub : view.subviews()) {
+    if (auto* panel = findRecordPanel(*sub)) return panel;
+  }
+  return nullptr;
+}
 
 void runFor(double seconds) {
   platform::RunLoop::main().runFor(
@@ -67,6 +77,38 @@ void installMediaConsoleCommands() {
                         if (frames) runFor(1.0);
                         return frames || file;
                       });
+  Console::addCommand(
+      "hold", "hold SECONDS [play|delete] (hold the recording panel's record button; play or delete: drag there to let go)",
+      [](platform::ui::ViewController* front, const std::string& arg) {
+        RecordView* panel = front ? findRecordPanel(*front->view()) : nullptr;
+        std::istringstream in(arg);
+        double seconds = 0;
+        std::string how;
+        in >> seconds >> how;
+        if (!panel || seconds <= 0 || seconds > kMaxHoldSeconds || (!how.empty() && how != "play" && how != "delete")) {
+          return false;
+        }
+        if (!platform::Microphone::source()) {
+          platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(kToneHz, kToneLevel));
+        }
+        auto keep = std::static_pointer_cast<RecordView>(panel->self());
+        keep->recordButton->sendActionsForControlEvents(platform::ui::kTouchDown);
+        runFor(seconds);
+        if (how.empty()) {
+          keep->recordButton->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+        } else {
+          // The finger slides onto the target and lets go there.
+          auto* window = keep->window();
+          auto& target = how == "play" ? *keep->playButton : *keep->deleteButton;
+          if (window && keep->superview()) {
+            const auto from = keep->recordButton->convertPointToView(platform::ui::Point{keep->recordButton->bounds().midX(), keep->recordButton->bounds().midY()}, nullptr);
+            const auto to = target.convertPointToView(platform::ui::Point{target.bounds().midX(), target.bounds().midY()}, nullptr);
+            window->pan(from, to, 8);
+          }
+        }
+        runFor(0.5);
+        return true;
+      });
   Console::addCommand(
       "talk", "talk SECONDS [cancel] (hold the chat's hold-to-talk button; cancel: slide off it first)",
       [](platform::ui::ViewController* front, const std::string& arg) {

@@ -94,6 +94,7 @@ TEST_F(ImageCalls, PreviewArguments) {
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(viewer->imagePage->currentPage(), 1);
   EXPECT_EQ(viewer->imagePage->numberOfPages(), 3);
+  EXPECT_TRUE(nav_->isNavigationBarHidden());
   // A second call while the viewer shows does nothing.
   js(*p, "call('Image', 'previewImage', [['" + file + "'], 7]);");
   EXPECT_TRUE(answers(*p).empty());

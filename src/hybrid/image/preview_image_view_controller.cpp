@@ -86,6 +86,12 @@ void PreviewImageViewController::viewDidLoad() {
   }
 }
 
+void PreviewImageViewController::viewWillAppear(bool animated) {
+  QZViewController::viewWillAppear(animated);
+  // Full screen: the portal page shows the bar, this viewer hides it.
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, false);
+}
+
 void PreviewImageViewController::backAction() {
   auto* nav = navigationController();
   if (!nav) return;

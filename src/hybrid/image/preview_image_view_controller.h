@@ -31,6 +31,7 @@ class PreviewImageViewController : public QZViewController,
   explicit PreviewImageViewController(std::string layoutName);
 
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   void backAction();
   // Percent-escapes the text as UTF-8, leaving "!$&'()*+,-./:;=?@_~%#[]"
   // and letters and digits as they are (an escaped address stays as it is).
