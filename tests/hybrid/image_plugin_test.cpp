@@ -88,13 +88,24 @@ TEST_F(ImageCalls, PreviewArguments) {
     SCOPED_TRACE(c.args.dump());
     EXPECT_EQ(answers(*openCalls("call('Image', 'previewImage', " + c.args.dump() + ");")), c.answers);
   }
-  auto p = openCalls("call('Image', 'previewImage', " + nlohmann::json({{"http://x/one.png", file, "http://x/a b.png"}, 1}).dump() + ");");
+  server_.setFile("/t/web picture.png", *scantest::frameWithCode(90, 90, "w", 45, 45, 80)->pngData());
+  const std::string web = page("/t/web picture.png");
+  auto p = openCalls("call('Image', 'previewImage', " + nlohmann::json({{web, file, "http://x/a b.png"}, 1}).dump() + ");");
   platform::RunLoop::main().runUntilIdle();
   auto* viewer = dynamic_cast<PreviewImageViewController*>(nav_->topViewController());
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(viewer->imagePage->currentPage(), 1);
   EXPECT_EQ(viewer->imagePage->numberOfPages(), 3);
   EXPECT_TRUE(nav_->isNavigationBarHidden());
+  // A web picture replaces the placeholder once loaded.
+  auto shown = [&](int row) {
+    auto cell = std::dynamic_pointer_cast<PreviewImageCell>(
+        viewer->tableView->_tableView->cellForRowAtIndexPath(platform::ui::IndexPath{0, row}));
+    return cell && cell->contentImage->image ? cell->contentImage->image->pixelWidth() : -1;
+  };
+  EXPECT_EQ(shown(1), 100);  // the file, at once
+  viewer->tableView->setSelectIndex(0);
+  ASSERT_TRUE(pumpUntil([&] { return shown(0) == 90; }));
   // A second call while the viewer shows does nothing.
   js(*p, "call('Image', 'previewImage', [['" + file + "'], 7]);");
   EXPECT_TRUE(answers(*p).empty());

@@ -1,7 +1,8 @@
 // The full-screen black picture viewer that pages sideways through a list
 // of pictures, one per screen width, with a page indicator and a back
 // button. Local files ("file" addresses) show at once; web pictures show
-// the placeholder picture "LaunchImage" while they load.
+// the placeholder picture "LaunchImage" while they load in the background,
+// and stay in a small cache once loaded.
 #pragma once
 
 #include <memory>
