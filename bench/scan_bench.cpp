@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,9 @@ void BM_ScanPipeline(benchmark::State& state) {
     state.counters["engine_fps"] = kFrames / engineSeconds;
     state.counters["engine_ms"] = engineSeconds * 1000 / kFrames;
     state.counters["window_px"] = rw * rh;
+    std::printf("scan: pipeline / library %.3f, %.1f frames a second, %d of %d frames read "
+                "(goals: at most 1.2, at least 30)\n",
+                engineSeconds / librarySeconds, kFrames / engineSeconds, engineRead, kFrames);
   }
   platform::RunLoop::main().cancelPerformRequests(engine.get());
 }
