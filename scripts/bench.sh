@@ -121,6 +121,9 @@ figures = [
     ("message search, ASCII word, store p95", search, "<=", 25.0, " ms"),
     ("directory pinyin search in re-sync, p95",
      found(r"during \d+ background re-syncs: .*pinyin search p95 (\S+) ms", "directory_bench"), "<=", 5.0, " ms"),
+    ("scan pipeline / library on the cut window", found(r"^scan: pipeline / library (\S+),", "scan_bench"), "<=", 1.2, ""),
+    ("scan pipeline, frames a second on one core",
+     found(r"^scan: pipeline / library \S+, (\S+) frames a second", "scan_bench"), ">=", 30.0, ""),
 ]
 missed = 0
 print("%-42s %12s %12s  %s" % ("figure", "measured", "goal", "met"))

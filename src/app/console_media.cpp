@@ -12,11 +12,14 @@
 #include "FileAssistant/zelm_image_pre_view_view_controller.h"
 #include "platform/ui/touch.h"
 #include "app/console.h"
+#include "hybrid/record/record_view.h"
+#include "platform/ui/window.h"
 #include "platform/audio_source.h"
 #include "platform/contacts_store.h"
 #include "platform/run_loop.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/button.h"
+#include "platform/ui/capture_device.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/mail_compose_view_controller.h"
 
@@ -27,6 +30,14 @@ namespace {
 constexpr double kToneHz = 440;
 constexpr double kToneLevel = 0.5;
 constexpr double kMaxHoldSeconds = 70;
+
+RecordView* findRecordPanel(platform::ui::View& view) {
+  if (auto* panel = dynamic_cast<RecordView*>(&view)) return panel->superview() ? panel : nullptr;
+  for (const auto& sub : view.subviews()) {
+    if (auto* panel = findRecordPanel(*sub)) return panel;
+  }
+  return nullptr;
+}
 
 void runFor(double seconds) {
   platform::RunLoop::main().runFor(
@@ -90,13 +101,51 @@ void installMediaConsoleCommands() {
                         platform::ui::AssetsLibrary::setLibraryFolder(arg);
                         return true;
                       });
-  Console::addCommand("camera", "camera FILE (the picture the camera takes)",
+  Console::addCommand("camera",
+                      "camera FILE|FOLDER (the picture the camera takes, and what the scanner's camera sees: "
+                      "the picture, or the folder's pictures one per frame)",
                       [](platform::ui::ViewController*, const std::string& arg) {
                         std::error_code ec;
-                        if (arg.empty() || !std::filesystem::is_regular_file(arg, ec)) return false;
-                        platform::ui::ImagePickerController::setCameraImageFile(arg);
-                        return true;
+                        if (arg.empty()) return false;
+                        const bool frames = platform::ui::CaptureDevice::setFrameSource(arg);
+                        const bool file = std::filesystem::is_regular_file(arg, ec);
+                        if (file) platform::ui::ImagePickerController::setCameraImageFile(arg);
+                        // A scanner on screen sees the pictures and answers.
+                        if (frames) runFor(1.0);
+                        return frames || file;
                       });
+  Console::addCommand(
+      "hold", "hold SECONDS [play|delete] (hold the recording panel's record button; play or delete: drag there to let go)",
+      [](platform::ui::ViewController* front, const std::string& arg) {
+        RecordView* panel = front ? findRecordPanel(*front->view()) : nullptr;
+        std::istringstream in(arg);
+        double seconds = 0;
+        std::string how;
+        in >> seconds >> how;
+        if (!panel || seconds <= 0 || seconds > kMaxHoldSeconds || (!how.empty() && how != "play" && how != "delete")) {
+          return false;
+        }
+        if (!platform::Microphone::source()) {
+          platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(kToneHz, kToneLevel));
+        }
+        auto keep = std::static_pointer_cast<RecordView>(panel->self());
+        keep->recordButton->sendActionsForControlEvents(platform::ui::kTouchDown);
+        runFor(seconds);
+        if (how.empty()) {
+          keep->recordButton->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+        } else {
+          // The finger slides onto the target and lets go there.
+          auto* window = keep->window();
+          auto& target = how == "play" ? *keep->playButton : *keep->deleteButton;
+          if (window && keep->superview()) {
+            const auto from = keep->recordButton->convertPointToView(platform::ui::Point{keep->recordButton->bounds().midX(), keep->recordButton->bounds().midY()}, nullptr);
+            const auto to = target.convertPointToView(platform::ui::Point{target.bounds().midX(), target.bounds().midY()}, nullptr);
+            window->pan(from, to, 8);
+          }
+        }
+        runFor(0.5);
+        return true;
+      });
   Console::addCommand(
       "talk", "talk SECONDS [cancel] (hold the chat's hold-to-talk button; cancel: slide off it first)",
       [](platform::ui::ViewController* front, const std::string& arg) {

@@ -2,6 +2,10 @@
 #include "hybrid/plugins/database_plugin.h"
 #include "hybrid/plugins/halvern_plugin.h"
 #include "hybrid/plugins/home_path_plugin.h"
+#include "hybrid/plugins/image_plugin.h"
+#include "hybrid/plugins/photograph_plugin.h"
+#include "hybrid/plugins/qr_code_plugin.h"
+#include "hybrid/plugins/record_plugins.h"
 #include "hybrid/plugins/simple_plugins.h"
 
 namespace hybrid {
@@ -25,6 +29,11 @@ void registerApplicationPlugins() {
     add<HalvernPlugin>(r, "HalvernPlugin");
     add<DatabasePlugin>(r, "DatabasePlugin");
     add<HomePathPlugin>(r, "HomePathPlugin");
+    add<QRCodePlugin>(r, "QRCodePlugin");
+    add<PhotographPlugin>(r, "PhotographPlugin");
+    add<ImagePlugin>(r, "ImagePlugin");
+    add<RecordPlugin>(r, "RecordPlugin");
+    add<VideoPlayerPlugin>(r, "VideoPlayerPlugin");
     return true;
   }();
   (void)done;

@@ -1,0 +1,62 @@
+#include "hybrid/plugins/photograph_plugin.h"
+
+#include "hybrid/bridge/hybrid_container_view_controller.h"
+#include "platform/debug_log.h"
+
+using hybrid::PluginResult;
+using platform::ui::ImagePickerController;
+using platform::ui::ImagePickerSourceType;
+
+PhotographPlugin::~PhotographPlugin() {
+  if (auto picker = picker_.lock()) picker->pickerDelegate = nullptr;
+}
+
+bool PhotographPlugin::execute(const hybrid::InvokedUrlCommand& c) {
+  if (c.methodName != "photograph") return false;
+  photograph(c);
+  return true;
+}
+
+void PhotographPlugin::photograph(const hybrid::InvokedUrlCommand& c) {
+  // The page's arguments are not read, and not logged either.
+  platform::debugLog("photograph====== (%zu arguments)", c.arguments.is_array() ? c.arguments.size() : size_t{0});
+  if (!ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera) || !viewController) {
+    sendPluginResult(PluginResult::resultWithStatusMessageAsString(hybrid::kCommandStatusError, "指定设备不支持拍照"),
+                     c.callbackId);
+    return;
+  }
+  command = c;
+  if (picker_.lock()) return;  // the camera is already up; its picture goes to this newer call
+  auto picker = std::make_shared<ImagePickerController>();
+  picker->sourceType = ImagePickerSourceType::Camera;
+  picker->allowsEditing = true;
+  picker->pickerDelegate = this;
+  picker_ = picker;
+  viewController->presentViewController(picker, true);
+}
+
+void PhotographPlugin::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
+                                                                          const platform::ui::PickedMedia& media) {
+  // The picture as taken, not the edited one, at its full size.
+  std::optional<std::string> png = media.originalImage ? media.originalImage->pngData() : std::nullopt;
+  if (command) {
+    if (png) {
+      sendPluginResult(PluginResult::resultWithStatusMessageAsArrayBuffer(hybrid::kCommandStatusOk, *png),
+                       command->callbackId);
+    } else {
+      sendPluginResult(PluginResult::resultWithStatusMessageAsString(hybrid::kCommandStatusError, "拍照失败"),
+                       command->callbackId);
+    }
+    command.reset();
+  }
+  picker.dismissViewControllerAnimated(true);
+}
+
+void PhotographPlugin::imagePickerControllerDidCancel(ImagePickerController& picker) {
+  if (command) {
+    sendPluginResult(PluginResult::resultWithStatusMessageAsString(hybrid::kCommandStatusError, "用户取消拍照"),
+                     command->callbackId);
+    command.reset();
+  }
+  picker.dismissViewControllerAnimated(true);
+}

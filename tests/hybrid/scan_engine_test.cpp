@@ -1,0 +1,263 @@
+// The capture engine fed by the stand-in camera: which part of a frame it
+// reads, one result per appearance, the delegate's timing, the camera's
+// modes and torch; the reader registry and the still-picture decoder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "hybrid/scan/format_reader_manager.h"
+#include "hybrid/scan/zxing_capture.h"
+#include "hybrid/scan/zxing_image.h"
+#include "platform/run_loop.h"
+#include "platform/ui/capture_device.h"
+#include "qr_frames.h"
+#include "support/screen_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ui::CaptureDevice;
+using scantest::codeFrame;
+
+const char* const kRoomCode = "https://portal.example.com/meeting/room?id=4711";
+
+struct Heard : ZXingCaptureDelegate {
+  std::vector<std::string> texts;
+  void zxingCaptureDidSuccessString(ZXingCapture&, const std::string& text) override { texts.push_back(text); }
+};
+
+class ScanEngine : public testsupport::ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    CaptureDevice::reset();
+  }
+  void TearDown() override {
+    engine_.reset();
+    platform::RunLoop::main().runUntilIdle();
+    CaptureDevice::reset();
+    ScreenFixture::TearDown();
+  }
+  ZXingCapture& engine() {
+    if (!engine_) engine_ = ZXingCapture::initWithDelegateOneDMode(&heard_, false);
+    return *engine_;
+  }
+  // The frames pass for the time; answers that fall due are served.
+  void run(platform::Clock::Duration d) {
+    for (auto t = 0ms; t < d; t += 10ms) advance(10ms);
+  }
+  Heard heard_;
+  std::unique_ptr<ZXingCapture> engine_;
+};
+
+TEST_F(ScanEngine, ReadsTheCodeUnderTheWindowAsThePreviewShowsIt) {
+  // The preview is 320 x 504 points with its window at (50, 110.5) and
+  // 220 points wide; the frame is scaled to cover the preview and centred.
+  // Window centres in frame pixels: 1280 x 720 (scale 0.7): (640, 315);
+  // 640 x 1008, the screen's aspect (scale 0.5): (320, 441); 720 x 1280
+  // (scale 4/9): (360, 569); 1920 x 1080 (scale 7/15): (960, 472.5).
+  struct Case {
+    int w, h;
+    double cx, cy;
+    int side;
+    double degrees;
+    bool read;
+  };
+  const Case cases[] = {
+      {1280, 720, 640, 315, 200, 0, true},
+      {1280, 720, 640, 315, 200, 30, true},
+      {1280, 720, 580, 260, 120, 0, true},     // towards the window's top left corner
+      {1280, 720, 700, 370, 150, 90, true},    // towards the bottom right, turned
+      {1280, 720, 200, 360, 200, 0, false},    // left of the window: not even in the preview
+      {1280, 720, 640, 640, 150, 0, false},    // below the window, still in the preview
+      {1280, 720, 1000, 315, 150, 0, false},   // right of the window, in the preview
+      {640, 1008, 320, 441, 420, 0, true},     // fills the window of a screen-sized frame
+      {720, 1280, 360, 569, 460, 180, true},   // a portrait frame, the code filling the window
+      {720, 1280, 360, 1100, 300, 0, false},   // the bottom of a portrait frame
+      {1920, 1080, 960, 472, 400, 45, true},
+      {1920, 1080, 960, 900, 300, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " code at (" << c.cx << ", " << c.cy << ") side " << c.side
+                                    << " turned " << c.degrees);
+    CaptureDevice::setFrames({codeFrame(c.w, c.h, kRoomCode, c.cx, c.cy, c.side, c.degrees)});
+    heard_.texts.clear();
+    engine().zxingCaptureViewDidAppear();
+    run(1s);
+    EXPECT_GT(engine().decodedFrames(), 0u);
+    EXPECT_EQ(heard_.texts, c.read ? std::vector<std::string>{kRoomCode} : std::vector<std::string>{});
+    engine().zxingCaptureViewDidDisappear();
+  }
+}
+
+TEST_F(ScanEngine, OneResultPerAppearanceTheSecondAppearanceReadsAgain) {
+  CaptureDevice::setFrames({codeFrame(1280, 720, "first", 640, 315, 200), codeFrame(1280, 720, "second", 640, 315, 200)});
+  engine().zxingCaptureViewDidAppear();
+  run(2s);
+  EXPECT_EQ(heard_.texts, (std::vector<std::string>{"first"}));
+  EXPECT_FALSE(engine().decoding);
+  engine().zxingCaptureViewDidDisappear();
+  engine().zxingCaptureViewDidAppear();
+  run(2s);
+  ASSERT_EQ(heard_.texts.size(), 2u);
+  engine().zxingCaptureViewDidDisappear();
+  EXPECT_FALSE(engine().captureSession);
+}
+
+TEST_F(ScanEngine, TheDelegateHearsHalfASecondAfterThePointsShow) {
+  CaptureDevice::setFrames({codeFrame(1280, 720, kRoomCode, 640, 315, 200)});
+  engine().zxingCaptureViewDidAppear();
+  EXPECT_FALSE(engine().overlayView->points.has_value());
+  advance(CaptureDevice::kFrameInterval);
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(engine().overlayView->points.has_value());
+  EXPECT_FALSE(engine().overlayView->points->empty());
+  EXPECT_EQ(engine().result, kRoomCode);
+  advance(490ms);
+  EXPECT_TRUE(heard_.texts.empty());
+  advance(20ms);
+  EXPECT_EQ(heard_.texts, std::vector<std::string>{kRoomCode});
+  // The marks land on the symbol: inside the window, turned by the overlay.
+  const auto& overlay = *engine().overlayView;
+  for (const auto& p : *overlay.points) {
+    auto q = overlay.map(p);
+    EXPECT_GE(q.x, -20);
+    EXPECT_LE(q.x, overlay.cropRect.size.width + 20);
+    EXPECT_GE(q.y, -20);
+    EXPECT_LE(q.y, overlay.cropRect.size.height + 20);
+  }
+}
+
+TEST_F(ScanEngine, FramesWithoutACodeMoveTheScanLineAndClearThePoints) {
+  CaptureDevice::setFrames({codeFrame(1280, 720, "", 0, 0, 0)});
+  engine().zxingCaptureViewDidAppear();
+  const double top = engine().overlayView->cropRect.origin.y;
+  std::vector<double> lines;
+  for (int i = 0; i < 3; ++i) {
+    advance(CaptureDevice::kFrameInterval);
+    lines.push_back(engine().overlayView->scanLineY());
+  }
+  EXPECT_LT(lines[0], lines[1]);
+  EXPECT_LT(lines[1], lines[2]);
+  EXPECT_GE(lines[0], top);
+  EXPECT_TRUE(heard_.texts.empty());
+  EXPECT_TRUE(engine().decoding);
+}
+
+TEST_F(ScanEngine, NoCameraAndDeniedAccessStartNothing) {
+  EXPECT_FALSE(CaptureDevice::canMakeInput());
+  EXPECT_EQ(CaptureDevice::defaultVideoDevice(), nullptr);
+  engine().zxingCaptureViewDidAppear();
+  run(200ms);
+  EXPECT_FALSE(engine().captureSession->isRunning());
+
+  CaptureDevice::setFrames({codeFrame(1280, 720, kRoomCode, 640, 315, 200)});
+  for (auto status : {platform::ui::CameraAuthorizationStatus::Denied, platform::ui::CameraAuthorizationStatus::Restricted}) {
+    CaptureDevice::setAuthorizationStatus(status);
+    EXPECT_FALSE(CaptureDevice::canMakeInput());
+    engine().zxingCaptureViewDidDisappear();
+    engine().zxingCaptureViewDidAppear();
+    run(200ms);
+    EXPECT_TRUE(heard_.texts.empty());
+  }
+  CaptureDevice::setAuthorizationStatus(platform::ui::CameraAuthorizationStatus::Authorized);
+  engine().zxingCaptureViewDidDisappear();
+  engine().zxingCaptureViewDidAppear();
+  run(1s);
+  EXPECT_EQ(heard_.texts.size(), 1u);
+}
+
+TEST_F(ScanEngine, TheTorch) {
+  EXPECT_FALSE(engine().torchIsOn());  // no camera
+  CaptureDevice::setFrames({codeFrame(64, 64, "", 0, 0, 0)});
+  engine().setTorch(true);
+  EXPECT_TRUE(engine().torchIsOn());
+  engine().setAutoTorch(true);
+  EXPECT_FALSE(engine().torchIsOn());
+  EXPECT_EQ(CaptureDevice::defaultVideoDevice()->torchMode(), platform::ui::TorchMode::Auto);
+  engine().setTorch(false);
+  CaptureDevice::setHasTorch(false);
+  engine().setTorch(true);
+  EXPECT_FALSE(engine().torchIsOn());
+  EXPECT_EQ(CaptureDevice::defaultVideoDevice()->torchMode(), platform::ui::TorchMode::Off);
+}
+
+TEST(FormatReaders, TheRegistryMakesANewReaderPerCallForItsThreeFormats) {
+  FormatReaderManager& m = FormatReaderManager::sharedInstance();
+  EXPECT_EQ(&m, &FormatReaderManager::sharedInstance());
+  ASSERT_EQ(m.items.size(), 11u);
+  const std::map<int, std::string> named = {{1, "QRCodeReader"}, {2, "DataMatrixReader"}, {10, "AztecReader"}};
+  for (int type = -1; type <= 11; ++type) {
+    SCOPED_TRACE(type);
+    FormatReaderPtr a = m.formatReaderWithType(type);
+    auto it = named.find(type);
+    if (it == named.end()) {
+      EXPECT_EQ(a, nullptr);
+      continue;
+    }
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->className(), it->second);
+    EXPECT_NE(a, m.formatReaderWithType(type));
+  }
+}
+
+struct StillHeard : ZXingImageDelegate {
+  std::vector<std::string> texts, reasons;
+  void zxingImageDidSuccessString(ZXingImage&, const std::string& t) override { texts.push_back(t); }
+  void zxingImageDidFailedReason(ZXingImage&, const std::string& r) override { reasons.push_back(r); }
+};
+
+TEST(StillPicture, DecodesAWholePictureWithTheReaderOfItsFormat) {
+  StillHeard heard;
+  ZXingImage decoder(&heard);
+  auto code = scantest::frameWithCode(400, 300, "still 静止", 300, 150, 160, 10);
+  EXPECT_TRUE(decoder.decodeImage(*code));
+  EXPECT_EQ(heard.texts, std::vector<std::string>{"still 静止"});
+  EXPECT_FALSE(decoder.decodeImageWithType(*code, FormatReaderManager::kFormatDataMatrix));
+  EXPECT_EQ(heard.reasons.size(), 1u);
+  EXPECT_FALSE(heard.reasons[0].empty());
+  EXPECT_FALSE(decoder.decodeImageWithType(*code, 5));  // no reader: not decoded, not told
+  EXPECT_EQ(heard.reasons.size(), 1u);
+  EXPECT_FALSE(decoder.decodeImage(*scantest::frameWithCode(100, 100, "", 0, 0, 0)));
+  EXPECT_EQ(heard.reasons.size(), 2u);
+}
+
+TEST(CameraFeed, AFolderGivesOneFramePerTickInNameOrderEachPictureHeldBeforeTheCamera) {
+  testsupport::TempDir dir;
+  auto write = [&](const std::string& name, platform::ui::Color color, int side) {
+    auto png = platform::ui::Image::filled(color, platform::ui::Size{double(side), double(side)})->pngData();
+    std::ofstream(dir.path() / name, std::ios::binary) << *png;
+  };
+  write("b.png", platform::ui::Color::black(), 40);
+  write("a", platform::ui::Color::rgb255(255, 0, 0), 1500);  // no extension, larger than the frame
+  std::ofstream(dir.path() / "notes.txt") << "not a picture";
+  ASSERT_TRUE(CaptureDevice::setFrameSource(dir.path()));
+  ASSERT_EQ(CaptureDevice::frameCount(), 2u);
+  auto red = CaptureDevice::frameAtTick(0), black = CaptureDevice::frameAtTick(1);
+  EXPECT_EQ(red->width, CaptureDevice::kFrameWidthPixels);
+  EXPECT_EQ(red->height, CaptureDevice::kFrameHeightPixels);
+  // The large picture is scaled down to fit; the small one keeps its size.
+  EXPECT_EQ(red->picture->pixelAt(5, 640), platform::ui::Color::rgb255(255, 0, 0));
+  EXPECT_EQ(red->picture->pixelAt(360, 5), platform::ui::Color::white());
+  EXPECT_EQ(black->picture->pixelAt(360, 640), platform::ui::Color::black());
+  EXPECT_EQ(black->picture->pixelAt(360, 700), platform::ui::Color::white());
+  EXPECT_EQ(red->bgra[(640 * 720 + 5) * 4 + 2], 255);  // BGRA: red is the third byte
+  EXPECT_EQ(CaptureDevice::frameAtTick(2), red);
+  EXPECT_FALSE(CaptureDevice::setFrameSource(dir.path() / "notes.txt"));
+  EXPECT_EQ(CaptureDevice::frameCount(), 2u);
+  CaptureDevice::reset();
+}
+
+TEST_F(ScanEngine, APictureOfACodeFedAsAFileIsRead) {
+  testsupport::TempDir dir;
+  std::ofstream(dir.path() / "code.png", std::ios::binary) << *hybrid::qrCodeImage("fed picture", 240)->pngData();
+  ASSERT_TRUE(CaptureDevice::setFrameSource(dir.path() / "code.png"));
+  engine().zxingCaptureViewDidAppear();
+  run(1s);
+  EXPECT_EQ(heard_.texts, std::vector<std::string>{"fed picture"});
+}
+
+}  // namespace

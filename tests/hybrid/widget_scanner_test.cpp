@@ -1,0 +1,105 @@
+// The older scanner page: whole frames read with the caller's readers, its
+// overlay's cancel and licence buttons, and the portal variant's back button.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "hybrid/scan/zxing_widget_controller.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/navigation_controller.h"
+#include "qr_frames.h"
+#include "support/screen_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ui::CaptureDevice;
+
+struct WidgetAnswers : ZXingDelegate {
+  std::vector<std::string> results;
+  int cancels = 0;
+  void zxingControllerDidScanResult(ZXingWidgetController&, const std::string& text) override { results.push_back(text); }
+  void zxingControllerDidCancel(ZXingWidgetController&) override { ++cancels; }
+};
+
+class WidgetScanner : public testsupport::ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    CaptureDevice::reset();
+    showRoot(std::make_shared<platform::ui::ViewController>());
+  }
+  void TearDown() override {
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+    while (navigation().viewControllers().size() > 1) navigation().popViewControllerAnimated(false);
+    settle();
+    CaptureDevice::reset();
+    ScreenFixture::TearDown();
+  }
+  void run(platform::Clock::Duration d) {
+    for (auto t = 0ms; t < d; t += 10ms) advance(10ms);
+  }
+  WidgetAnswers answers_;
+};
+
+TEST_F(WidgetScanner, ReadsTheWholeFrameWithTheCallersReadersOnce) {
+  // A code far from the window, turned a quarter: the whole frame is read.
+  CaptureDevice::setFrames({scantest::codeFrame(1280, 720, "room 7", 150, 600, 180, 90)});
+  auto page = ZXingWidgetController::initWithDelegateShowCancelOneDMode(&answers_, true, false);
+  auto* title = dynamic_cast<platform::ui::Label*>(page->navigationItem().titleView.get());
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text, "二维码扫描");
+  navigation().pushViewController(page, false);
+  settle();
+  run(500ms);
+  EXPECT_TRUE(answers_.results.empty());  // no readers, nothing read
+  navigation().popViewControllerAnimated(false);
+  settle();
+  page->readers.push_back(FormatReaderManager::sharedInstance().formatReaderWithType(1));
+  navigation().pushViewController(page, false);
+  settle();
+  run(1s);
+  EXPECT_EQ(answers_.results, std::vector<std::string>{"room 7"});
+  EXPECT_EQ(page->result, "room 7");
+  EXPECT_FALSE(page->decoding);
+  EXPECT_NE(screenText().find("Cancel"), std::string::npos);
+}
+
+TEST_F(WidgetScanner, CancelAndLicenceButtons) {
+  auto page = ZXingWidgetController::initWithDelegateShowCancelOneDMode(&answers_, true, false);
+  navigation().pushViewController(page, false);
+  settle();
+  auto& overlay = *page->overlayView;
+  EXPECT_EQ(overlay.cropRect, platform::ui::Rect(42, 87, 238, 238));
+  ASSERT_TRUE(tap(*overlay.licenseButton));
+  auto alert = platform::ui::ModalPanel::frontPanel();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title, "License");
+  EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"OK", "View License"}));
+  platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
+  EXPECT_TRUE(alert->tapButtonAtIndex(1));
+  platform::ui::Application::shared().canOpenURLHandler = nullptr;
+  settle();
+  ASSERT_FALSE(platform::ui::Application::shared().openedURLs().empty());
+  EXPECT_EQ(platform::ui::Application::shared().openedURLs().back(), "http://www.apache.org/licenses/LICENSE-2.0");
+  ASSERT_TRUE(tap(*overlay.cancelButton));
+  EXPECT_EQ(answers_.cancels, 1);
+  EXPECT_TRUE(page->wasCancelled);
+  EXPECT_FALSE(page->captureSession);
+}
+
+TEST_F(WidgetScanner, ThePortalVariantGoesBackWithItsBackButton) {
+  auto page = QZZXingWidgetController::make(&answers_, false, false);
+  navigation().pushViewController(page, false);
+  settle();
+  EXPECT_EQ(page->overlayView->cancelButton, nullptr);
+  ASSERT_TRUE(page->navigationItem().leftBarButtonItem());
+  EXPECT_TRUE(page->navigationItem().leftBarButtonItem()->press());
+  settle();
+  EXPECT_NE(topScreen(), page.get());
+  EXPECT_FALSE(page->shouldAutorotate());
+}
+
+}  // namespace
