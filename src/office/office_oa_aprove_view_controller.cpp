@@ -3,7 +3,7 @@
 #include "office/server_links.h"
 #include "platform/clock.h"
 #include "platform/notification_center.h"
-#include "office/office_oa_aprove_list_cell.h"
+#include "shell/office_oa_aprove_list_cell.h"
 #include "shell/hud.h"
 #include "shell/module_button.h"
 #include "shell/office_data_manager.h"

@@ -376,7 +376,6 @@ platform::ui::TableViewCellPtr HomeOfficeViewController::tableViewCellForRowAtIn
                             : last        ? OfficeOAAproveListCell::kLast
                                           : OfficeOAAproveListCell::kMiddle);
   cell->separatorImageView->hidden = last;
-  cell->titleHeight = rowTitleHeight(ip).first;
   return cell;
 }
 

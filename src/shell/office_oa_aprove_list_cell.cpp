@@ -1,30 +1,27 @@
 #include "shell/office_oa_aprove_list_cell.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "Utils/controls/view_helpers.h"
 #include "Utils/date_helpers.h"
 #include "platform/ui/image.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/text_measurer.h"
+#include "shell/module_button.h"
 
 namespace {
-constexpr double kApproveTitleLeft = 40;
-constexpr double kApproveTitleInset = 80;  // the title's width is the cell's less this
-constexpr const char* kNotOnPhoneText = "请到PC端处理";
+using platform::ui::Color;
+using platform::ui::Rect;
 
-platform::ui::Color hexColor(const char* text) {
-  return utils::colorWithString(text).value_or(platform::ui::Color::black());
+int32_t readOf(const networks::ObjectPtr& row) {
+  const nlohmann::json v = row ? row->valueForKey("isread") : nlohmann::json();
+  if (v.is_number()) return static_cast<int32_t>(v.get<double>());
+  if (v.is_string()) return v.get<std::string>() == "0" || v.get<std::string>().empty() ? 0 : 1;
+  return 0;
 }
 
-std::shared_ptr<platform::ui::ImageView> ruleLine() {
-  auto line = std::make_shared<platform::ui::ImageView>();
-  line->backgroundColor = platform::ui::Color::rgb255(222, 222, 222);
-  return line;
-}
-
-std::string textOf(const networks::ManagedObject& row, const char* key) {
-  const nlohmann::json v = row.valueForKey(key);
-  return v.is_string() ? v.get<std::string>() : "";
+std::shared_ptr<platform::ui::ImageView> picture(const char* name, const char* label = "") {
+  auto v = std::make_shared<platform::ui::ImageView>();
+  v->image = platform::ui::Image::pictureNamed(name);
+  v->accessibilityLabel = label;
+  return v;
 }
 }  // namespace
 
@@ -33,98 +30,122 @@ OfficeOAAproveListCell::OfficeOAAproveListCell()
   selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
   titleLabel = std::make_shared<platform::ui::Label>();
   titleLabel->font = platform::ui::Font::systemFont(15);
-  titleLabel->numberOfLines = 2;
-  titleLabel->lineBreakMode = platform::ui::LineBreakMode::CharWrap;
+  titleLabel->lineBreakMode = platform::ui::LineBreakMode::TruncateTail;
+  detailContentView = std::make_shared<platform::ui::View>();
   dateLabel = std::make_shared<platform::ui::Label>();
   dateLabel->font = platform::ui::Font::systemFont(12);
-  dateLabel->textColor = hexColor("#77808f");
-  initiatorLabel = std::make_shared<platform::ui::Label>();
-  initiatorLabel->font = platform::ui::Font::systemFont(12);
-  initiatorLabel->textColor = hexColor("#77808f");
-  initiatorLabel->hidden = true;
-  notMobileLabel = std::make_shared<platform::ui::Label>();
-  notMobileLabel->font = platform::ui::Font::systemFont(11);
-  notMobileLabel->textColor = hexColor("#f25a5a");
-  notMobileLabel->text = kNotOnPhoneText;
-  notMobileLabel->hidden = true;
-  isReadImageView = std::make_shared<platform::ui::ImageView>();
-  topLineImageView = ruleLine();
-  bottomLineImageView = ruleLine();
-  separatorImageView = ruleLine();
+  initorLabel = std::make_shared<platform::ui::Label>();
+  initorLabel->font = platform::ui::Font::systemFont(12);
+  initorLabel->textColor = Color::rgb255(0x77, 0x80, 0x8f);
+  labelAllowMobile = std::make_shared<platform::ui::Label>();
+  labelAllowMobile->font = platform::ui::Font::systemFont(12);
+  labelAllowMobile->textColor = Color::rgb255(0xfb, 0x02, 0x25);
+  labelAllowMobile->text = "请在电脑上处理";
+  iconDatetimeImageView = picture("icon_office_time", "时间");
+  iconInitorImageView = picture("icon_office_initor", "发起人");
+  iconAllowMobile = picture("icon_office_pc", "仅电脑");
+  iconAllowMobileImageView = picture("icon_office_approve", "审批");
+  isReadApproveImageView = picture("cell_office_unread", "未读");
+  lineTopImageView = picture("line_vertical");
+  lineBottomImageView = picture("line_vertical");
+  separatorImageView = picture("line_horizontal");
   for (const auto& v : std::initializer_list<std::shared_ptr<platform::ui::View>>{
-           isReadImageView, titleLabel, dateLabel, initiatorLabel, notMobileLabel, topLineImageView,
-           bottomLineImageView, separatorImageView}) {
+           iconInitorImageView, initorLabel, iconDatetimeImageView, dateLabel, iconAllowMobile, labelAllowMobile}) {
+    detailContentView->addSubview(v);
+  }
+  for (const auto& v : std::initializer_list<std::shared_ptr<platform::ui::View>>{
+           lineTopImageView, lineBottomImageView, isReadApproveImageView, iconAllowMobileImageView, titleLabel,
+           detailContentView, separatorImageView}) {
     contentView().addSubview(v);
   }
-  setCellVerticalType(kMiddle);
-  setIsRead(0);
+  setCellVerticalType(3);
 }
 
-void OfficeOAAproveListCell::showCommon(const networks::ObjectPtr& entity) {
-  entity_ = entity;
-  if (!entity) return;
-  titleLabel->text = textOf(*entity, "title");
-  const nlohmann::json when = entity->valueForKey("datetime");
+void OfficeOAAproveListCell::fill(const networks::ObjectPtr& entity) {
+  titleLabel->text = entity ? shell::textValue(*entity, "title") : "";
+  const nlohmann::json when = entity ? entity->valueForKey("datetime") : nlohmann::json();
   dateLabel->text = when.is_number() && when.get<double>() > 0
                         ? utils::timeStringWithIntervalFormate(when.get<double>(), "yyyy.MM.dd")
                         : "";
-  const nlohmann::json read = entity->valueForKey("isread");
-  setIsRead(read.is_number() ? static_cast<int32_t>(read.get<double>()) : 0);
+  setIsRead(readOf(entity));
   setNeedsLayout();
 }
 
 void OfficeOAAproveListCell::setOaApproveEntity(const networks::ObjectPtr& entity) {
-  showCommon(entity);
-  if (!entity) return;
-  initiatorLabel->text = textOf(*entity, "initiator");
-  initiatorLabel->hidden = initiatorLabel->text.empty();
-  notMobileLabel->hidden = textOf(*entity, "allowmobile") != "0";
+  oaApproveEntity = entity;
+  oaNoticeEntity = nullptr;
+  iconInitorImageView->hidden = false;
+  initorLabel->hidden = false;
+  iconAllowMobileImageView->hidden = false;
+  const bool phoneRefused = entity && shell::textValue(*entity, "allowmobile") == "0";
+  labelAllowMobile->hidden = !phoneRefused;
+  iconAllowMobile->hidden = !phoneRefused;
+  initorLabel->text = entity ? shell::textValue(*entity, "initiator") : "";
+  fill(entity);
 }
 
 void OfficeOAAproveListCell::setOaNoticeEntity(const networks::ObjectPtr& entity) {
-  showCommon(entity);
-  initiatorLabel->hidden = true;
-  notMobileLabel->hidden = true;
-}
-
-void OfficeOAAproveListCell::setEntityTitleString(const std::string& title) {
-  titleLabel->text = title;
-  setNeedsLayout();
-}
-
-void OfficeOAAproveListCell::setCellVerticalType(int32_t type) {
-  verticalType_ = type;
-  // The first row opens the card with a top rule, the last closes it with a
-  // bottom rule; a row alone has both, a middle row neither.
-  topLineImageView->hidden = !(type == kFirst || type == kOnly);
-  bottomLineImageView->hidden = !(type == kLast || type == kOnly);
-  setNeedsLayout();
+  oaNoticeEntity = entity;
+  oaApproveEntity = nullptr;
+  iconInitorImageView->hidden = true;
+  initorLabel->hidden = true;
+  iconAllowMobileImageView->hidden = true;
+  labelAllowMobile->hidden = true;
+  iconAllowMobile->hidden = true;
+  fill(entity);
 }
 
 void OfficeOAAproveListCell::setIsRead(int32_t read) {
   isRead_ = read;
-  isReadImageView->image = platform::ui::Image::pictureNamed(read != 0 ? "cell_office_read" : "cell_office_unread",
-                                                             {8, 8});
-  isReadImageView->accessibilityLabel = read != 0 ? "已读" : "未读";
-  titleLabel->textColor = hexColor(read != 0 ? "#76797f" : "#3a404a");
+  const bool r = read != 0;
+  isReadApproveImageView->image = platform::ui::Image::pictureNamed(r ? "cell_office_read" : "cell_office_unread");
+  isReadApproveImageView->accessibilityLabel = r ? "已读" : "未读";
+  titleLabel->textColor = r ? Color::rgb255(0x76, 0x79, 0x7f) : Color::rgb255(0x3a, 0x40, 0x4a);
+}
+
+void OfficeOAAproveListCell::setCellVerticalType(int32_t type) {
+  if (type < 0 || type > 3) return;
+  cellVerticalType = type;
+  lineTopImageView->hidden = !(type == 0 || type == 2);
+  lineBottomImageView->hidden = !(type == 1 || type == 2);
+}
+
+void OfficeOAAproveListCell::setHighlighted(bool highlighted, bool animated) {
+  platform::ui::TableViewCell::setHighlighted(highlighted, animated);
+  contentView().backgroundColor = highlighted ? Color{0.925, 0.925, 0.925, 1} : Color::white();
 }
 
 void OfficeOAAproveListCell::layoutSubviews() {
   platform::ui::TableViewCell::layoutSubviews();
-  const double w = bounds().size.width;
-  const double h = bounds().size.height;
-  isReadImageView->setFrame(platform::ui::Rect(20, 16, 8, 8));
-  const double line = std::ceil(titleLabel->font.pointSize * 1.2);
-  const double titleH = titleHeight > 0 ? titleHeight : line;
-  const double textWidth = std::max(0.0, w - kApproveTitleInset);
-  titleLabel->setFrame(platform::ui::Rect(kApproveTitleLeft, 10, textWidth, titleH));
-  const double below = 10 + titleH + 6;
-  dateLabel->setFrame(platform::ui::Rect(kApproveTitleLeft, below, 80, 18));
-  initiatorLabel->setFrame(platform::ui::Rect(kApproveTitleLeft + 86, below, 90, 18));
-  notMobileLabel->setFrame(platform::ui::Rect(w - 120, below, 100, 18));
-  topLineImageView->setFrame(platform::ui::Rect(0, 0, w, 0.5));
-  bottomLineImageView->setFrame(platform::ui::Rect(0, h - 0.5, w, 0.5));
-  separatorImageView->setFrame(platform::ui::Rect(kApproveTitleLeft, h - 0.5, w - kApproveTitleLeft, 0.5));
+  const double w = bounds().size.width, h = bounds().size.height;
+  const bool readApproval = oaApproveEntity && readOf(oaApproveEntity) != 0;
+  const bool readNotice = oaNoticeEntity && readOf(oaNoticeEntity) != 0;
+  dateLabel->textColor = readApproval && !readNotice ? Color::rgb255(0x76, 0x79, 0x7f) : Color::rgb255(0x77, 0x80, 0x8f);
+  lineTopImageView->setFrame(Rect(22, 0, 0.5, h / 2));
+  lineBottomImageView->setFrame(Rect(22, h / 2, 0.5, h / 2));
+  isReadApproveImageView->setFrame(Rect(16, 18, 12, 12));
+  iconAllowMobileImageView->setFrame(Rect(w - 30, 18, 16, 16));
+  const auto measurer = platform::ui::TextMeasurer::current();
+  const double titleWidth = platform::ui::Screen::width() - 80;
+  const double line = measurer->boundingSize("标题", titleLabel->font, {titleWidth, 0}).height;
+  double titleHeight = line;
+  const networks::ObjectPtr& shown = oaApproveEntity ? oaApproveEntity : oaNoticeEntity;
+  if (shown && !shell::textValue(*shown, "title").empty() && entityTitleString) {
+    const double measured = measurer->boundingSize(*entityTitleString, titleLabel->font, {titleWidth, 0},
+                                                   platform::ui::LineBreakMode::TruncateTail).height;
+    titleHeight = measured >= 2 * line ? 2 * line : line;
+  }
+  titleLabel->numberOfLines = titleHeight > line ? 2 : 1;
+  titleLabel->setFrame(Rect(44, 14, titleWidth, titleHeight));
+  detailContentView->setFrame(Rect(44, titleHeight + 14 + 6, w - 54, 20));
+  iconInitorImageView->setFrame(Rect(0, 4, 12, 12));
+  initorLabel->setFrame(Rect(16, 0, 70, 20));
+  const double dateX = initorLabel->hidden ? 0 : 90;
+  iconDatetimeImageView->setFrame(Rect(dateX, 4, 12, 12));
+  dateLabel->setFrame(Rect(dateX + 16, 0, 80, 20));
+  iconAllowMobile->setFrame(Rect(dateX + 100, 4, 12, 12));
+  labelAllowMobile->setFrame(Rect(dateX + 116, 0, 110, 20));
+  separatorImageView->setFrame(Rect(44, h - 0.5, w - 44, 0.5));
 }
 
-std::string OfficeOAAproveListCell::consoleDescription() const { return {}; }
+std::string OfficeOAAproveListCell::consoleDescription() const { return isRead_ ? "" : "(未读)"; }

@@ -2,7 +2,7 @@
 // their strip, paging by twenty, the to-do badge following the server's
 // count, read marks on a tap, and an item's link opening through the
 // policy (its page in the page host).
-#include "office/office_oa_aprove_list_cell.h"
+#include "shell/office_oa_aprove_list_cell.h"
 #include "office/office_oa_aprove_view_controller.h"
 #include "office_fixture.h"
 #include "shell/office_data_manager.h"

@@ -139,21 +139,21 @@ TEST_F(OfficeHome, ApprovalAndNoticeRowsShowTheirOwnFactsAndTheirPlaceInTheList)
   auto cell = OfficeOAAproveListCell::loadFromXib();
   cell->setOaApproveEntity(approval);
   EXPECT_EQ(cell->titleLabel->text, "报销单");
-  EXPECT_EQ(cell->initiatorLabel->text, "李四");
-  EXPECT_FALSE(cell->initiatorLabel->hidden);
-  EXPECT_FALSE(cell->notMobileLabel->hidden);  // not on the phone
-  EXPECT_EQ(cell->isReadImageView->image->name, "cell_office_unread");
+  EXPECT_EQ(cell->initorLabel->text, "李四");
+  EXPECT_FALSE(cell->initorLabel->hidden);
+  EXPECT_FALSE(cell->labelAllowMobile->hidden);  // not on the phone
+  EXPECT_EQ(cell->isReadApproveImageView->image->name, "cell_office_unread");
   EXPECT_EQ(cell->titleLabel->textColor, (platform::ui::Color::rgb255(0x3a, 0x40, 0x4a)));
   cell->setIsRead(1);
-  EXPECT_EQ(cell->isReadImageView->image->name, "cell_office_read");
+  EXPECT_EQ(cell->isReadApproveImageView->image->name, "cell_office_read");
   EXPECT_EQ(cell->titleLabel->textColor, (platform::ui::Color::rgb255(0x76, 0x79, 0x7f)));
   // A notice on the same cell: no initiator and no mark.
   cell->setOaNoticeEntity(row({{"title", "放假通知"}, {"isread", 1}}));
-  EXPECT_TRUE(cell->initiatorLabel->hidden);
-  EXPECT_TRUE(cell->notMobileLabel->hidden);
+  EXPECT_TRUE(cell->initorLabel->hidden);
+  EXPECT_TRUE(cell->labelAllowMobile->hidden);
   EXPECT_EQ(cell->isRead(), 1);
   cell->setOaApproveEntity(row({{"title", "请假"}, {"allowmobile", "1"}}));
-  EXPECT_TRUE(cell->notMobileLabel->hidden);
+  EXPECT_TRUE(cell->labelAllowMobile->hidden);
 
   logIn();
   auto* tabs = openShell();
@@ -176,11 +176,11 @@ TEST_F(OfficeHome, ApprovalAndNoticeRowsShowTheirOwnFactsAndTheirPlaceInTheList)
     auto shown = std::dynamic_pointer_cast<OfficeOAAproveListCell>(
         page->tableViewCellForRowAtIndexPath(*page->tableView, platform::ui::IndexPath{0, c.row}));
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->cellVerticalType(), c.type);
-    EXPECT_EQ(shown->topLineImageView->hidden, !(c.type == 1 || c.type == 3));
-    EXPECT_EQ(shown->bottomLineImageView->hidden, !(c.type == 0 || c.type == 3));
+    EXPECT_EQ(shown->cellVerticalType, c.type);
+    EXPECT_EQ(shown->lineTopImageView->hidden, !(c.type == 0 || c.type == 2));
+    EXPECT_EQ(shown->lineBottomImageView->hidden, !(c.type == 1 || c.type == 2));
     EXPECT_EQ(shown->separatorImageView->hidden, c.separatorHidden);
-    EXPECT_FALSE(shown->notMobileLabel->hidden);
+    EXPECT_FALSE(shown->labelAllowMobile->hidden);
   }
   EXPECT_EQ(page->tableViewNumberOfRowsInSection(*page->tableView, 0), 2);
 }
