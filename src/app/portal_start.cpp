@@ -14,6 +14,7 @@
 #include "platform/deployment_settings.h"
 #include "hybrid/hybrid_pages.h"
 #include "hybrid/page_fetcher.h"
+#include "office/tasks/task_pages.h"
 #include "platform/ui/web_view.h"
 #include "util/StringUtil.h"
 #include "util/http_fetch.h"
@@ -61,6 +62,7 @@ void installPortal(const Options& options) {
   setConsoleRootFactory([] { return shell::makePortalRoot(); });
   installImTabs();
   installWebLoader();
+  office::installTaskPages();
 }
 
 void installWebLoader() {

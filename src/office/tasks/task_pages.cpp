@@ -1,0 +1,25 @@
+#include "office/tasks/task_pages.h"
+
+#include "office/tasks/task_tab_view_controller.h"
+#include "office/tasks/task_view_controller.h"
+#include "shell/page_registry.h"
+
+namespace office {
+
+namespace {
+void registerTaskPages() {
+  shell::registerPageClass("TaskTabViewController", shell::pageClassOf<TaskTabViewController>());
+  shell::registerPageClass("TaskViewController", shell::pageClassOf<TaskViewController>());
+}
+}  // namespace
+
+void installTaskPages() {
+  static bool added = false;
+  if (!added) {
+    shell::addPageInstaller(&registerTaskPages);
+    added = true;
+  }
+  registerTaskPages();
+}
+
+}  // namespace office
