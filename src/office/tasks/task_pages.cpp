@@ -1,5 +1,6 @@
 #include "office/tasks/task_pages.h"
 
+#include "office/tasks/detail_task_view_controller.h"
 #include "office/tasks/task_tab_view_controller.h"
 #include "office/tasks/task_view_controller.h"
 #include "shell/page_registry.h"
@@ -10,6 +11,7 @@ namespace {
 void registerTaskPages() {
   shell::registerPageClass("TaskTabViewController", shell::pageClassOf<TaskTabViewController>());
   shell::registerPageClass("TaskViewController", shell::pageClassOf<TaskViewController>());
+  shell::registerPageClass("DetailTaskViewController", shell::pageClassOf<DetailTaskViewController>());
 }
 }  // namespace
 

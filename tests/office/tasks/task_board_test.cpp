@@ -16,12 +16,12 @@
 #include "shell/sdk_navigation_controller.h"
 #include "shell/shell_test_support.h"
 #include "support/settling_clock.h"
+#include "office_task_fixture.h"
 
 namespace {
 
-// 2026-03-10 10:00 in Asia/Shanghai (02:00 UTC).
-constexpr int64_t kNowMillis = 1773108000000;
-constexpr int64_t kDayMillis = 86400000;
+using officetest::kDayMillis;
+using officetest::kNowMillis;
 // 00:00 of 2026-03-10 in Asia/Shanghai.
 constexpr int64_t kTodayMillis = 1773072000000;
 

@@ -1,0 +1,23 @@
+// What the portal checks of a task report with attachments: the file part
+// "filename" must be a zip archive that opens and holds the report's
+// manifest "document.json". The entries found are recorded.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace portalserver {
+
+// True for the report paths that carry an archive.
+bool isTaskReportWithFile(const std::string& path);
+// The entry names of the archive bytes, or nothing when they are no zip.
+std::optional<std::vector<std::string>> zipEntryNames(const std::string& bytes);
+// The refusal for a report whose archive is missing or broken (nothing when
+// it is sound); fills the entries found.
+std::optional<nlohmann::json> refuseTaskReport(const std::string& path, const std::optional<std::string>& archive,
+                                               std::vector<std::string>& entries);
+
+}  // namespace portalserver
