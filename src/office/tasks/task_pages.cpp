@@ -1,5 +1,6 @@
 #include "office/tasks/task_pages.h"
 
+#include "office/documents/package_view_controller.h"
 #include "office/tasks/detail_task_view_controller.h"
 #include "office/tasks/task_tab_view_controller.h"
 #include "office/tasks/task_view_controller.h"
@@ -12,6 +13,10 @@ void registerTaskPages() {
   shell::registerPageClass("TaskTabViewController", shell::pageClassOf<TaskTabViewController>());
   shell::registerPageClass("TaskViewController", shell::pageClassOf<TaskViewController>());
   shell::registerPageClass("DetailTaskViewController", shell::pageClassOf<DetailTaskViewController>());
+  // The document pages no class builds yet: stand-ins over the packages
+  // on the device.
+  shell::registerPageClass("ShareViewController", shell::pageClassOf<FolderListViewController>());
+  shell::registerPageClass("NewDocumentViewController", shell::pageClassOf<PackageViewController>());
 }
 }  // namespace
 

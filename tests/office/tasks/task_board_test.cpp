@@ -16,7 +16,7 @@
 #include "shell/sdk_navigation_controller.h"
 #include "shell/shell_test_support.h"
 #include "support/settling_clock.h"
-#include "office_task_fixture.h"
+#include "office/office_task_fixture.h"
 
 namespace {
 

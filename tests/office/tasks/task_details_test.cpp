@@ -5,7 +5,7 @@
 // per task.
 #include "NetWorks/providers/disk_cache.h"
 #include "office/tasks/detail_task_view_controller.h"
-#include "office_task_fixture.h"
+#include "office/office_task_fixture.h"
 #include "platform/ui/alert_view.h"
 #include "shell/hud.h"
 #include "shell/page_registry.h"
