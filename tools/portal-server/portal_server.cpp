@@ -283,6 +283,7 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     fixture = fixtureFor(req.path, arrived);
     if (loginRefused(arrived)) fixture = {{"status", 1}, {"msg", "用户名或密码错误"}};
     if (reportRefusal) fixture = *reportRefusal;
+    datesFromToday(fixture);
     if (endsWith(req.path, "oanotice.html")) personaliseNotices(fixture, arrived);
     std::optional<std::string> page = noticePage(req.path, arrived);
     if (req.path.find(kMeetingRoot) != std::string::npos) {
@@ -430,6 +431,11 @@ void PortalServer::clearBehaviors() {
 void PortalServer::setFixture(const std::string& keyword, nlohmann::json answer) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->fixtures[keyword] = std::move(answer);
+}
+
+nlohmann::json PortalServer::fixture(const std::string& keyword) const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->fixtures.contains(keyword) ? impl_->fixtures[keyword] : nlohmann::json();
 }
 
 void PortalServer::setLoginPassword(const std::string& user, const std::string& password) {

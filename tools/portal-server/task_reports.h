@@ -20,4 +20,17 @@ std::optional<std::vector<std::string>> zipEntryNames(const std::string& bytes);
 std::optional<nlohmann::json> refuseTaskReport(const std::string& path, const std::optional<std::string>& archive,
                                                std::vector<std::string>& entries);
 
+// The demo's task dates stay near today: every text "/Date(@N)/" becomes
+// the server's date text of today's 18:00 in Asia/Shanghai plus N days.
+void datesFromToday(nlohmann::json& answer);
+
+// A zip archive of stored entries (name, bytes), as the document packages
+// the portal serves for download.
+std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries);
+// The demo of a local run: the project module on the office home, and the
+// task attachments at their download addresses (two packages served whole,
+// one served after a delay and one whose connection drops).
+class PortalServer;
+void serveDemoAttachments(PortalServer& server);
+
 }  // namespace portalserver

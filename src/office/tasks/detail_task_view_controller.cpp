@@ -5,7 +5,9 @@
 #include "NetWorks/providers/disk_cache.h"
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
+#include "platform/notification_center.h"
 #include "platform/run_loop.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/image.h"
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
@@ -57,6 +59,21 @@ DetailTaskViewController::~DetailTaskViewController() {
   if (actionProvider) actionProvider->delegate = nullptr;
   if (cancelAlert_) cancelAlert_->delegate = nullptr;
   platform::RunLoop::main().cancelPerformRequests(this);
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void DetailTaskViewController::keyboardMoved(bool shown) {
+  const double h = view()->bounds().size.height;
+  const double keyboard = platform::ui::Keyboard::shownFrame().size.height;
+  // The note and approval panels ride on the keyboard; the feedback panel
+  // goes up a fixed 100 points, whatever the keyboard's height.
+  for (auto* panel : {viewMoreAction.get(), viewShenpi.get(), viewTijiao.get()}) {
+    if (!panel || !panel->superview()) continue;
+    const double lift = !shown ? 0 : panel == viewTijiao.get() ? 100 : keyboard;
+    Rect f = panel->frame();
+    f.origin.y = h - f.size.height - lift;
+    panel->setFrame(f);
+  }
 }
 
 std::string DetailTaskViewController::detailCacheKey(const std::string& taskId) {
@@ -156,6 +173,9 @@ void DetailTaskViewController::viewDidLoad() {
   textView = std::make_shared<platform::ui::TextView>(Rect(10, 72, w - 20, 100));
   textView->delegate = this;
   textView->accessibilityLabel = "审批意见";
+  textView->borderColor = Color::rgb255(206, 214, 213);
+  textView->borderWidth = 1;
+  textView->cornerRadius = 4;
   viewShenpi->addSubview(textView);
   buttonFanhui = makeBarButton(Rect(27, 184, 122, 32), "退回");
   buttonTongguo = makeBarButton(Rect(173, 184, 122, 32), "通过");
@@ -169,6 +189,9 @@ void DetailTaskViewController::viewDidLoad() {
   moreTextView = std::make_shared<platform::ui::TextView>(Rect(10, 10, w - 20, 100));
   moreTextView->delegate = this;
   moreTextView->accessibilityLabel = "说明";
+  moreTextView->borderColor = Color::rgb255(206, 214, 213);
+  moreTextView->borderWidth = 1;
+  moreTextView->cornerRadius = 4;
   viewMoreAction->addSubview(moreTextView);
   buttonMoreAction = makeBarButton(Rect(10, 124, w - 20, 32), "");
   buttonMoreAction->addTarget([this](platform::ui::Control&) { actionMoreAction(); }, platform::ui::kTouchUpInside,
@@ -176,6 +199,11 @@ void DetailTaskViewController::viewDidLoad() {
   viewMoreAction->addSubview(buttonMoreAction);
 
   buildFeedbackPanel(w);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(this, platform::ui::kKeyboardWillShowNotification,
+                     [this](const platform::Notification&) { keyboardMoved(true); });
+  center.addObserver(this, platform::ui::kKeyboardWillHideNotification,
+                     [this](const platform::Notification&) { keyboardMoved(false); });
   for (auto* b : {buttonFanhui.get(), buttonTongguo.get(), buttonTijiao.get(), buttonMoreAction.get()}) {
     b->cornerRadius = 4;
   }
@@ -291,8 +319,12 @@ void DetailTaskViewController::reloadTaskInfo() {
 
 std::shared_ptr<platform::ui::Button> DetailTaskViewController::makeBarButton(Rect frame, const std::string& title) {
   auto b = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, frame);
-  b->setBackgroundImage(platform::ui::Image::pictureNamed("task_click_btn_n.png"));
-  b->setBackgroundImage(platform::ui::Image::pictureNamed("task_click_btn_p.png"), platform::ui::kStateHighlighted);
+  // The button artwork where the bundle has it; a plain bordered button
+  // otherwise (a stand-in picture would make it look disabled).
+  if (auto normal = platform::ui::Image::bundleImageNamed("task_click_btn_n.png")) b->setBackgroundImage(normal);
+  if (auto pressed = platform::ui::Image::bundleImageNamed("task_click_btn_p.png")) {
+    b->setBackgroundImage(pressed, platform::ui::kStateHighlighted);
+  }
   b->setTitle(title);
   b->setTitleColor(title == "撤销" ? Color::rgb255(230, 30, 30) : barTitleColor());
   b->backgroundColor = Color::white();

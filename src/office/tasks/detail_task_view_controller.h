@@ -152,6 +152,7 @@ class DetailTaskViewController : public QZListViewController,
   void startAction(std::shared_ptr<DataProvider> provider, uint32_t kind);
   void presentMemberPicker(int selectType);
   void openAttachment(const TaskProcessFile& file);
+  void keyboardMoved(bool shown);
   void buildFeedbackPanel(double w);
   void refreshAttachmentList();
   std::string taskId() const;

@@ -52,6 +52,9 @@ void DetailTaskViewController::buildFeedbackPanel(double w) {
   feedbackTextView = std::make_shared<platform::ui::TextView>(Rect(10, 10, w - 20, 90));
   feedbackTextView->delegate = this;
   feedbackTextView->accessibilityLabel = "反馈内容";
+  feedbackTextView->borderColor = Color::rgb255(206, 214, 213);
+  feedbackTextView->borderWidth = 1;
+  feedbackTextView->cornerRadius = 4;
   viewTijiao->addSubview(feedbackTextView);
   switchRow = std::make_shared<platform::ui::View>(Rect(10, 104, w - 20, 34));
   auto switchLabel = std::make_shared<platform::ui::Label>(Rect(0, 0, 200, 34));

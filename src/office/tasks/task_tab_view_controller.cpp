@@ -80,6 +80,11 @@ void TaskTabViewController::loadViewControllers() {
 void TaskTabViewController::loadTabItems() {
   navigationTitles.clear();
   for (const ProjectTab& tab : kProjectTabs) navigationTitles.push_back(tab.title);
+  // Each child carries its tab's title, which names the tab for a reader
+  // and the screen while it is the one shown.
+  for (size_t i = 0; i < pages.size() && i < navigationTitles.size(); ++i) {
+    pages[i]->platform::ui::ViewController::setTitle(navigationTitles[i]);
+  }
   tabBar = std::make_shared<ZRTabBarController>();
   tabBar->position = 1;
   tabBar->tabBarHeight = kTabBarHeight;

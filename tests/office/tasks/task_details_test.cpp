@@ -8,6 +8,7 @@
 #include "office/office_task_fixture.h"
 #include "platform/ui/alert_view.h"
 #include "shell/hud.h"
+#include "platform/ui/keyboard.h"
 #include "shell/page_registry.h"
 
 namespace {
@@ -54,6 +55,12 @@ class TaskDetails : public officetest::TaskPagesFixture {
   }
   static std::shared_ptr<platform::ui::AlertView> frontAlert() {
     return std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
+  }
+  void settleKeyboard() {
+    for (int i = 0; i < 20; ++i) {
+      clock_.clock().advance(std::chrono::milliseconds(50));
+      platform::RunLoop::main().runUntilIdle();
+    }
   }
   void tapBar(DetailTaskViewController& page, const std::string& title) {
     auto* b = page.barButton(title);
@@ -357,6 +364,35 @@ TEST_F(TaskDetails, DetailsAreKeptPerTaskSoAFailedLoadShowsNoOtherTask) {
   // Both keys exist apart: the shared one holds the last answer only.
   EXPECT_TRUE(networks::DiskCache::sharedCache().objectForKey(DetailTaskViewController::detailCacheKey("t1")));
   EXPECT_FALSE(networks::DiskCache::sharedCache().objectForKey(DetailTaskViewController::detailCacheKey("t2")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaskDetails, WithTheKeyboardUpTheFeedbackPanelRises100AndTheOthersByTheKeyboard) {
+  auto* page = openAnswered({{"BtnFillOver", 1}, {"BtnConfirm", 1}});
+  ASSERT_NE(page, nullptr);
+  const double keyboard = platform::ui::Keyboard::shownFrame().size.height;
+  struct Case {
+    const char* title;
+    std::shared_ptr<platform::ui::TextView> DetailTaskViewController::*input;
+    std::shared_ptr<platform::ui::View> DetailTaskViewController::*panel;
+    bool fixedLift;
+  };
+  for (const Case& c : {Case{"反馈", &DetailTaskViewController::feedbackTextView, &DetailTaskViewController::viewTijiao, true},
+                        Case{"审批", &DetailTaskViewController::textView, &DetailTaskViewController::viewShenpi, false}}) {
+    SCOPED_TRACE(c.title);
+    page->barButton(c.title)->simulateTap();
+    const double rest = (page->*c.panel)->frame().origin.y;
+    ASSERT_TRUE((page->*c.input)->becomeFirstResponder());
+    settleKeyboard();
+    EXPECT_DOUBLE_EQ(rest - (page->*c.panel)->frame().origin.y, c.fixedLift ? 100 : keyboard);
+    (page->*c.input)->resignFirstResponder();
+    settleKeyboard();
+    EXPECT_DOUBLE_EQ((page->*c.panel)->frame().origin.y, rest);
+    page->hideInputView();
+  }
 }
 
 }  // namespace
