@@ -1,5 +1,6 @@
 #include "office/tasks/task_pages.h"
 
+#include "office/documents/doument_list_view_controller.h"
 #include "office/documents/package_view_controller.h"
 #include "office/tasks/detail_task_view_controller.h"
 #include "office/tasks/task_tab_view_controller.h"
@@ -17,6 +18,7 @@ void registerTaskPages() {
   // on the device.
   shell::registerPageClass("ShareViewController", shell::pageClassOf<FolderListViewController>());
   shell::registerPageClass("NewDocumentViewController", shell::pageClassOf<PackageViewController>());
+  shell::registerPageClass("DoumentListViewController", shell::pageClassOf<DoumentListViewController>());
 }
 }  // namespace
 
