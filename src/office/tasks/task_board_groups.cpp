@@ -27,8 +27,33 @@ std::string dueDayKey(const std::string& endtime) {
   return std::to_string(QZUtils::timeFromTimeStringDateFormat(day, "yyyy.MM.dd"));
 }
 
+namespace {
+
+// The Shanghai days met so far, each [00:00, next 00:00) in milliseconds,
+// so that a long list asks the calendar once per day, not once per row.
+class DayIntervals {
+ public:
+  uint64_t dayStartOf(uint64_t millis) {
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), millis,
+                               [](uint64_t m, const std::pair<uint64_t, uint64_t>& d) { return m < d.first; });
+    if (it != starts_.begin() && millis < std::prev(it)->second) return std::prev(it)->first;
+    const uint64_t start = std::strtoull(dueDayKey(std::to_string(millis)).c_str(), nullptr, 10);
+    const uint64_t next = std::strtoull(dueDayKey(std::to_string(start + 36 * 3600000ULL)).c_str(), nullptr, 10);
+    // A time the calendar cannot place keeps the calendar's own answer.
+    if (next <= start || millis < start || millis >= next) return start;
+    starts_.insert(std::upper_bound(starts_.begin(), starts_.end(), std::make_pair(start, next)), {start, next});
+    return start;
+  }
+
+ private:
+  std::vector<std::pair<uint64_t, uint64_t>> starts_;
+};
+
+}  // namespace
+
 TaskGroups groupTasks(const std::vector<networks::ObjectPtr>& rows) {
   TaskGroups g;
+  DayIntervals days;
   std::vector<networks::ObjectPtr>& overdue = g.data[kOverdueGroupKey];
   for (const auto& row : rows) {
     if (!row) continue;
@@ -37,17 +62,19 @@ TaskGroups groupTasks(const std::vector<networks::ObjectPtr>& rows) {
     } else if (taskDays(*row) < 0) {
       overdue.push_back(row);
     } else {
-      g.data[dueDayKey(taskText(*row, "endtime"))].push_back(row);
+      const std::string digits = QZUtils::stringToNumberString(taskText(*row, "endtime"));
+      const uint64_t millis = std::strtoull(digits.c_str(), nullptr, 10);
+      g.data[digits.empty() ? dueDayKey("") : std::to_string(days.dayStartOf(millis))].push_back(row);
     }
   }
-  std::vector<std::pair<uint64_t, std::string>> days;
+  std::vector<std::pair<uint64_t, std::string>> dayKeys;
   for (const auto& [key, _] : g.data) {
     if (key == kOverdueGroupKey || key == kCompletedGroupKey) continue;
-    days.emplace_back(std::strtoull(key.c_str(), nullptr, 10), key);
+    dayKeys.emplace_back(std::strtoull(key.c_str(), nullptr, 10), key);
   }
-  std::sort(days.begin(), days.end());
+  std::sort(dayKeys.begin(), dayKeys.end());
   g.taskAllKeys.push_back(kOverdueGroupKey);
-  for (auto& d : days) g.taskAllKeys.push_back(std::move(d.second));
+  for (auto& d : dayKeys) g.taskAllKeys.push_back(std::move(d.second));
   g.taskAllKeys.push_back(kCompletedGroupKey);
   // Most overdue first; rows of the same count keep the server's order.
   std::stable_sort(overdue.begin(), overdue.end(),

@@ -323,3 +323,38 @@ TEST_F(TaskBoard, ARowOpensTheTaskDetailsWithTheRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grouping asks the calendar once per day; every row must still land
+// in the day the calendar gives it, midnights included.
+TEST(TaskBoardGroups, EveryRowLandsInTheDayTheCalendarGivesIt) {
+  std::vector<networks::ObjectPtr> rows;
+  uint64_t seed = 12345;
+  const int64_t start = officetest::kNowMillis - 200 * officetest::kDayMillis;
+  for (int i = 0; i < 600; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    int64_t millis = start + static_cast<int64_t>((seed >> 20) % (400ULL * officetest::kDayMillis));
+    if (i % 50 == 0) millis = millis - millis % 60000;  // some on the minute
+    if (i % 97 == 0) millis = 1773072000000 + (i % 5) * officetest::kDayMillis - (i % 2);  // a Shanghai midnight and a millisecond before
+    auto row = std::make_shared<networks::ManagedObject>();
+    row->values = {{"uid", std::to_string(i)}, {"state", "待填报"}, {"days", 1},
+                   {"endtime", "/Date(" + std::to_string(millis) + ")/"}};
+    rows.push_back(row);
+  }
+  const office::TaskGroups groups = office::groupTasks(rows);
+  size_t placed = 0;
+  for (const auto& [key, members] : groups.data) {
+    for (const auto& row : members) {
+      EXPECT_EQ(key, office::dueDayKey(office::taskText(*row, "endtime"))) << office::taskText(*row, "endtime");
+      ++placed;
+    }
+  }
+  EXPECT_EQ(placed, rows.size());
+  // Keys ascend after the overdue group.
+  for (size_t i = 2; i + 1 < groups.taskAllKeys.size(); ++i) {
+    EXPECT_LT(std::stoull(groups.taskAllKeys[i - 1]), std::stoull(groups.taskAllKeys[i]));
+  }
+}
+
+}  // namespace
