@@ -2,6 +2,7 @@
 
 #include "office/documents/doument_list_view_controller.h"
 #include "office/documents/package_view_controller.h"
+#include "office/documents/select_document_list_view_controller.h"
 #include "office/tasks/detail_task_view_controller.h"
 #include "office/tasks/task_tab_view_controller.h"
 #include "office/tasks/task_view_controller.h"
@@ -19,6 +20,7 @@ void registerTaskPages() {
   shell::registerPageClass("ShareViewController", shell::pageClassOf<FolderListViewController>());
   shell::registerPageClass("NewDocumentViewController", shell::pageClassOf<PackageViewController>());
   shell::registerPageClass("DoumentListViewController", shell::pageClassOf<DoumentListViewController>());
+  shell::registerPageClass("SelectDocumentListViewController", shell::pageClassOf<SelectDocumentListViewController>());
 }
 }  // namespace
 
