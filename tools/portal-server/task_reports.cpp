@@ -107,6 +107,7 @@ void serveDemoAttachments(PortalServer& server) {
     return makeZip({{title + ".txt", text}, {"document.json", "{\"title\":\"" + title + "\"}"}});
   };
   server.setFile("/files/draft.zip", package("初稿", "销售部季度数据初稿"));
+  server.setFile("/files/doc-1.zip", package("员工手册", "第一章 总则"));
   server.setFile("/files/final.zip", package("定稿", "季度经营报告定稿"));
   server.setFile("/files/slow.zip", package("大文件", std::string(64 * 1024, 'x')));
   server.setBehavior("/files/slow.zip", Behavior::make(Behavior::Kind::Fixture, {}, 1500));

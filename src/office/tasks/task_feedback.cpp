@@ -47,16 +47,18 @@ void fetchMissing(std::vector<nlohmann::json> missing, std::function<void(bool)>
 }  // namespace
 
 void DetailTaskViewController::buildFeedbackPanel(double w) {
-  viewTijiao = std::make_shared<platform::ui::View>(Rect(0, view()->bounds().size.height, w, 260));
+  // The send button sits at the top, where it stays above the keyboard
+  // while the report is typed.
+  viewTijiao = std::make_shared<platform::ui::View>(Rect(0, view()->bounds().size.height, w, 230));
   viewTijiao->backgroundColor = Color::white();
-  feedbackTextView = std::make_shared<platform::ui::TextView>(Rect(10, 10, w - 20, 90));
+  feedbackTextView = std::make_shared<platform::ui::TextView>(Rect(10, 46, w - 20, 80));
   feedbackTextView->delegate = this;
   feedbackTextView->accessibilityLabel = "反馈内容";
   feedbackTextView->borderColor = Color::rgb255(206, 214, 213);
   feedbackTextView->borderWidth = 1;
   feedbackTextView->cornerRadius = 4;
   viewTijiao->addSubview(feedbackTextView);
-  switchRow = std::make_shared<platform::ui::View>(Rect(10, 104, w - 20, 34));
+  switchRow = std::make_shared<platform::ui::View>(Rect(10, 130, w - 20, 34));
   auto switchLabel = std::make_shared<platform::ui::Label>(Rect(0, 0, 200, 34));
   switchLabel->text = "填报完成";
   switchLabel->textColor = Color::rgb255(0x54, 0x5c, 0x69);
@@ -66,12 +68,12 @@ void DetailTaskViewController::buildFeedbackPanel(double w) {
   switchRow->addSubview(finishSwitch);
   switchRow->hidden = true;
   viewTijiao->addSubview(switchRow);
-  attachmentsLabel = std::make_shared<platform::ui::Label>(Rect(10, 142, w - 110, 60));
+  attachmentsLabel = std::make_shared<platform::ui::Label>(Rect(10, 168, w - 110, 56));
   attachmentsLabel->numberOfLines = 0;
   attachmentsLabel->font = platform::ui::Font::systemFont(13);
   attachmentsLabel->textColor = Color::rgb255(33, 83, 140);
   viewTijiao->addSubview(attachmentsLabel);
-  buttonAddDocument = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(w - 96, 146, 86, 28));
+  buttonAddDocument = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(w - 96, 172, 86, 28));
   buttonAddDocument->setTitle("添加附件");
   buttonAddDocument->setTitleColor(Color::rgb255(33, 83, 140));
   buttonAddDocument->accessibilityLabel = "添加附件";
@@ -93,7 +95,7 @@ void DetailTaskViewController::buildFeedbackPanel(double w) {
       },
       platform::ui::kTouchUpInside, this);
   viewTijiao->addSubview(buttonAddDocument);
-  buttonTijiao = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(10, 214, w - 20, 34));
+  buttonTijiao = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(w - 90, 8, 80, 30));
   buttonTijiao->setTitle("提交");
   buttonTijiao->setTitleColor(Color::white());
   buttonTijiao->backgroundColor = Color::rgb255(33, 83, 140);
