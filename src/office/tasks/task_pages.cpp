@@ -4,6 +4,7 @@
 #include "office/documents/package_view_controller.h"
 #include "office/documents/select_document_list_view_controller.h"
 #include "office/tasks/detail_task_view_controller.h"
+#include "office/tasks/select_member_view_controller.h"
 #include "office/tasks/task_tab_view_controller.h"
 #include "office/tasks/task_view_controller.h"
 #include "shell/page_registry.h"
@@ -15,6 +16,7 @@ void registerTaskPages() {
   shell::registerPageClass("TaskTabViewController", shell::pageClassOf<TaskTabViewController>());
   shell::registerPageClass("TaskViewController", shell::pageClassOf<TaskViewController>());
   shell::registerPageClass("DetailTaskViewController", shell::pageClassOf<DetailTaskViewController>());
+  shell::registerPageClass("SelectMemberViewController", shell::pageClassOf<SelectMemberViewController>());
   // The document pages no class builds yet: stand-ins over the packages
   // on the device.
   shell::registerPageClass("ShareViewController", shell::pageClassOf<FolderListViewController>());
