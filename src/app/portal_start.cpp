@@ -15,6 +15,7 @@
 #include "hybrid/hybrid_pages.h"
 #include "office/office_pages.h"
 #include "hybrid/page_fetcher.h"
+#include "office/tasks/task_pages.h"
 #include "platform/ui/web_view.h"
 #include "util/StringUtil.h"
 #include "util/http_fetch.h"
@@ -62,6 +63,7 @@ void installPortal(const Options& options) {
   setConsoleRootFactory([] { return shell::makePortalRoot(); });
   installImTabs();
   installWebLoader();
+  office::installTaskPages();
 }
 
 void installWebLoader() {

@@ -1,5 +1,7 @@
 #include "shell/page_registry.h"
 
+#include <vector>
+
 #include <map>
 
 namespace shell {
@@ -30,6 +32,24 @@ std::string pageClassName(const platform::ui::ViewController& vc) {
     if (exact && exact(vc)) return name;
   }
   return {};
+}
+
+namespace {
+std::vector<void (*)()>& installers() {
+  static std::vector<void (*)()> list;
+  return list;
+}
+}  // namespace
+
+void addPageInstaller(void (*installer)()) {
+  for (auto* i : installers()) {
+    if (i == installer) return;
+  }
+  installers().push_back(installer);
+}
+
+void runPageInstallers() {
+  for (auto* i : installers()) i();
 }
 
 }  // namespace shell

@@ -49,4 +49,10 @@ bool isPageOfClass(const platform::ui::ViewController& vc, const std::string& na
 // The name of the registered class the screen is exactly of ("" when none).
 std::string pageClassName(const platform::ui::ViewController& vc);
 
+// Libraries above the shell register their pages through an installer,
+// which runs again each time the shell registers its own pages (and
+// stand-ins under every name it knows), so theirs stay in place.
+void addPageInstaller(void (*installer)());
+void runPageInstallers();
+
 }  // namespace shell

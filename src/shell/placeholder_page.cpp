@@ -92,6 +92,7 @@ void registerShellPageClasses() {
   registerPageClass("OfficeReportViewController", pageClassOf<OfficeReportViewController>());
   registerPageClass("LoginViewController", pageClassOf<LoginViewController>());
   registerPageClass("GestureLockViewController", pageClassOf<GestureLockViewController>());
+  runPageInstallers();
 }
 
 }  // namespace shell

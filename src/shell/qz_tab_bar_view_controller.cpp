@@ -104,7 +104,10 @@ void QZTabBarViewController::showViewControllerWithItem(int tag) {
   if (vCurrentShow == page.view().get()) return;  // already on show: no new title, no page view
   vCurrentShow = page.view().get();
   if (static_cast<size_t>(tag) < navigationTitles.size()) {
+    // The title bar's label and the screen's own title, which the
+    // navigation bar and the console read.
     QZViewController::setTitle(navigationTitles[static_cast<size_t>(tag)]);
+    SDKViewController::setTitle(navigationTitles[static_cast<size_t>(tag)]);
   }
   // The page view goes to the root page of a navigation stack.
   platform::ui::ViewController* logged = &page;

@@ -37,6 +37,10 @@ class QZTabBarViewController : public QZViewController, public ZRTabBarControlle
   void closeTabBarAnimateCompletion(bool animated, std::function<void()> completion);
   void openTabBarAnimateCompletion(bool animated, std::function<void()> completion);
 
+  // The tabs' pages, in tab order, and the index of the tab selected.
+  const std::vector<std::shared_ptr<platform::ui::ViewController>>& childPages() const { return children_; }
+  int selectedIndex() const { return tabBar ? static_cast<int>(tabBar->selectedIndex()) : 0; }
+
   void zr_tabBarControllerDidSelectViewControllerAtIndex(ZRTabBarController&, platform::ui::ViewController&,
                                                         uint32_t index) override;
   platform::ui::ViewController* frontmostChild() override;

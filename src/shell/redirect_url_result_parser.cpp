@@ -37,7 +37,7 @@ std::string hostOfLink(const std::string& url) {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, const char*>, 10> kHosts = {{
+constexpr std::array<std::pair<const char*, const char*>, 11> kHosts = {{
     {"officehome", "vivuruza://QZOfficeTabViewController"},
     {"oaaprove", "vivuruza://OfficeOAAproveViewController"},
     {"report", "vivuruza://OfficeReportViewController"},
@@ -48,6 +48,7 @@ constexpr std::array<std::pair<const char*, const char*>, 10> kHosts = {{
     {"servicemeetingbooking", "vivuruza://QZMeetingViewController"},
     {"apphome", "vivuruza://HomeViewController"},
     {"contactViewController", "vivuruza://contactViewController"},
+    {"tasktab", "vivuruza://TaskTabViewController"},
 }};
 
 // The scheme as written ("" when the text has none).

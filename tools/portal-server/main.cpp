@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "portal-server/portal_server.h"
+#include "portal-server/task_reports.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
   options.fixturesAtOwnAddress = true;
   portalserver::PortalServer server(options);
   answerLoginAs(server);
+  portalserver::serveDemoAttachments(server);
   if (server.start(port) == 0) {
     std::fprintf(stderr, "portal-server: cannot listen on 127.0.0.1:%d\n", port);
     return 1;

@@ -2,6 +2,7 @@
 #include "portal-server/web_pages.h"
 
 #include "portal-server/meeting_room.h"
+#include "portal-server/task_reports.h"
 
 #include <httplib.h>
 
@@ -256,6 +257,11 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
   }
   auto cookie = req.headers.find("Cookie");
   if (cookie != req.headers.end()) r.cookies = parseCookies(cookie->second);
+  // A report with attachments is taken only with an archive that opens.
+  auto archivePart = r.fileContents.find("filename");
+  std::optional<nlohmann::json> reportRefusal = refuseTaskReport(
+      r.path, archivePart == r.fileContents.end() ? std::nullopt : std::optional<std::string>(archivePart->second),
+      r.zipEntries);
 
   Behavior behavior;
   nlohmann::json fixture;
@@ -276,6 +282,8 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     behavior = behaviorFor(req.path);
     fixture = fixtureFor(req.path, arrived);
     if (loginRefused(arrived)) fixture = {{"status", 1}, {"msg", "用户名或密码错误"}};
+    if (reportRefusal) fixture = *reportRefusal;
+    datesFromToday(fixture);
     if (endsWith(req.path, "oanotice.html")) personaliseNotices(fixture, arrived);
     std::optional<std::string> page = noticePage(req.path, arrived);
     if (req.path.find(kMeetingRoot) != std::string::npos) {
@@ -423,6 +431,11 @@ void PortalServer::clearBehaviors() {
 void PortalServer::setFixture(const std::string& keyword, nlohmann::json answer) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->fixtures[keyword] = std::move(answer);
+}
+
+nlohmann::json PortalServer::fixture(const std::string& keyword) const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->fixtures.contains(keyword) ? impl_->fixtures[keyword] : nlohmann::json();
 }
 
 void PortalServer::setLoginPassword(const std::string& user, const std::string& password) {

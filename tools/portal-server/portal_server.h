@@ -39,6 +39,8 @@ struct RecordedRequest {
   std::map<std::string, std::string> cookies;       // from the Cookie header
   std::map<std::string, std::string> files;         // multipart file parts: name -> file name
   std::map<std::string, std::string> fileContents;  // name -> bytes
+  // A task report's archive: the entry names it held.
+  std::vector<std::string> zipEntries;
   bool tls = false;
 };
 
@@ -96,6 +98,8 @@ class PortalServer {
   void setBehavior(const std::string& pathSuffix, Behavior behavior);
   void clearBehaviors();
   void setFixture(const std::string& keyword, nlohmann::json answer);
+  // The answer kept for a keyword (null when none).
+  nlohmann::json fixture(const std::string& keyword) const;
   // The login action then answers only this user name and password.
   void setLoginPassword(const std::string& user, const std::string& password);
   // Serves bytes at a path (GET), as a file download.

@@ -218,6 +218,10 @@ void DocumentListDataProvider::downloadFailed(DownloadTask* task) {
   std::shared_ptr<DownloadTask> keep = taskArray.front();
   taskArray.erase(taskArray.begin());
   documentNameArray.erase(documentNameArray.begin());
+  if (keep->cell) {
+    keep->cell->setIsDownloading(false);
+    keep->cell->showDownloadFailed();
+  }
   startNext();
 }
 

@@ -72,6 +72,8 @@ class DownloadCell {
   // "已下载" shown in the status label, the status icon hidden.
   virtual void showDownloadedStatus(const std::string& /*text*/) {}
   virtual void setIsDownloading(bool /*downloading*/) {}
+  // The download failed: the cell shows its state before it again.
+  virtual void showDownloadFailed() {}
 };
 constexpr double kProgressBarFullWidthPoints = 320;
 }  // namespace networks

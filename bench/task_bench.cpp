@@ -1,0 +1,168 @@
+// Opening the task board on a long cached list against a short one, in the
+// same run: the board's page is made, its view loaded (segments, the
+// provider's cached rows, the grouping by day) and its table laid out, so
+// that only the rows on screen are made. The goal: 5,000 tasks cost at
+// most 1.5 times what 50 cost.
+//
+//   task_bench [--long=N] [--short=M] [--runs=R]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "NetWorks/cache/portal_store.h"
+#include "NetWorks/providers/task_list_providers.h"
+#include "Utils/qz_utils.h"
+#include "office/tasks/task_view_controller.h"
+#include "platform/paths.h"
+#include "platform/run_loop.h"
+#include "platform/ui/window.h"
+#include "shell/rez_account.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Options {
+  int longList = 5000;
+  int shortList = 50;
+  int runs = 15;
+};
+
+// The cached rows of one user's "my tasks", as the server's pages left them.
+void fillCache(const std::string& user, int count) {
+  auto& store = networks::PortalStore::shared();
+  for (const auto& old : store.findAll("TaskListEntity")) store.deleteObject(old);
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  for (int i = 0; i < count; ++i) {
+    const int days = i % 40 - 5;
+    nlohmann::json row = {{"uid", "t" + std::to_string(i)},
+                          {"itemname", "任务 " + std::to_string(i)},
+                          {"taskname", "项目 " + std::to_string(i % 30)},
+                          {"personliable", "张三"},
+                          {"state", i % 9 == 0 ? "已完成" : i % 3 == 0 ? "待审批" : "待填报"},
+                          {"days", days},
+                          {"endtime", "/Date(" + std::to_string(now + days * 86400000LL) + ")/"},
+                          {"userid", user},
+                          {"taskType", "0"},
+                          {"updatetime", DataProvider::currentTime() + i}};
+    store.createObject("TaskListEntity", row);
+  }
+  store.save();
+  if (store.count("TaskListEntity") != static_cast<size_t>(count)) {
+    std::fprintf(stderr, "task_bench: %zu of %d rows stored\n", store.count("TaskListEntity"), count);
+  }
+}
+
+size_t g_rowsShown = 0;
+size_t g_cellsMade = 0;
+
+// One opening of the board, in microseconds.
+double openBoard(platform::ui::Window& window) {
+  const auto t0 = Clock::now();
+  auto page = std::make_shared<TaskViewController>("vivuruza://TaskViewController", std::nullopt);
+  window.setRootViewController(page);
+  page->view()->layoutIfNeeded();
+  page->tableView->layoutIfNeeded();
+  const auto t1 = Clock::now();
+  g_rowsShown = page->taskListDataProvider ? page->taskListDataProvider->allDatas.size() : 0;
+  g_cellsMade = page->tableView->visibleCells().size();
+  window.setRootViewController(nullptr);
+  platform::RunLoop::main().runUntilIdle();
+  return std::chrono::duration<double, std::micro>(t1 - t0).count();
+}
+
+// The same with the rows held by the provider already (as after paging
+// through them): the grouping and the table see every row.
+std::vector<networks::ObjectPtr> g_rows;
+double openBoardHolding(platform::ui::Window& window) {
+  const auto t0 = Clock::now();
+  auto page = std::make_shared<TaskViewController>("vivuruza://TaskViewController", std::nullopt);
+  window.setRootViewController(page);
+  page->taskListDataProvider->allDatas = g_rows;
+  page->querySuccessed(page->taskListDataProvider.get());
+  page->view()->layoutIfNeeded();
+  page->tableView->layoutIfNeeded();
+  const auto t1 = Clock::now();
+  g_cellsMade = page->tableView->visibleCells().size();
+  window.setRootViewController(nullptr);
+  platform::RunLoop::main().runUntilIdle();
+  return std::chrono::duration<double, std::micro>(t1 - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double measure(platform::ui::Window& window, const std::string& user, int count, int runs) {
+  fillCache(user, count);
+  openBoard(window);  // warm-up
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) times.push_back(openBoard(window));
+  return median(times);
+}
+
+double measureHolding(platform::ui::Window& window, const std::string& user, int count, int runs) {
+  fillCache(user, 0);
+  g_rows.clear();
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  for (int i = 0; i < count; ++i) {
+    const int days = i % 40 - 5;
+    auto row = std::make_shared<networks::ManagedObject>();
+    row->values = {{"uid", "t" + std::to_string(i)}, {"itemname", "任务"}, {"state", i % 9 == 0 ? "已完成" : "待填报"},
+                   {"days", days}, {"endtime", "/Date(" + std::to_string(now + days * 86400000LL + i * 1000) + ")/"}};
+    g_rows.push_back(row);
+  }
+  openBoardHolding(window);
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) times.push_back(openBoardHolding(window));
+  return median(times);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strncmp(argv[i], "--long=", 7)) o.longList = std::atoi(argv[i] + 7);
+    if (!std::strncmp(argv[i], "--short=", 8)) o.shortList = std::atoi(argv[i] + 8);
+    if (!std::strncmp(argv[i], "--runs=", 7)) o.runs = std::max(1, std::atoi(argv[i] + 7));
+  }
+  const fs::path home = fs::temp_directory_path() / ("task_bench_" + std::to_string(::getpid()));
+  fs::create_directories(home);
+  platform::Paths::setHomeFolder(home);
+  const std::string user = "bench";
+  REZAAccountManager::sharedInstance().account()->loginName = user;
+  { TaskListDataProvider registers; }  // the task entities exist before the rows go in
+  auto window = std::make_shared<platform::ui::Window>();
+  window->makeKeyAndVisible();
+
+  const double shortUs = measure(*window, user, o.shortList, o.runs);
+  std::printf("  %zu rows held, %zu cells made\n", g_rowsShown, g_cellsMade);
+  const double longUs = measure(*window, user, o.longList, o.runs);
+  std::printf("  %zu rows held, %zu cells made\n", g_rowsShown, g_cellsMade);
+  const double ratio = longUs / shortUs;
+  std::printf("task board opened on %d cached tasks: %.0f us (median of %d)\n", o.shortList, shortUs, o.runs);
+  std::printf("task board opened on %d cached tasks: %.0f us (median of %d; the provider keeps the newest 75 of a list over 3,000)\n",
+              o.longList, longUs, o.runs);
+  std::printf("ratio %.2f (goal at most 1.50): %s\n", ratio, ratio <= 1.5 ? "met" : "not met");
+
+  const double shortHeld = measureHolding(*window, user, o.shortList, o.runs);
+  const double longHeld = measureHolding(*window, user, o.longList, o.runs);
+  const double heldRatio = longHeld / shortHeld;
+  std::printf("task board showing %d rows it holds: %.0f us; %d rows: %.0f us (%zu cells made)\n", o.shortList,
+              shortHeld, o.longList, longHeld, g_cellsMade);
+  std::printf("ratio %.2f (goal at most 1.50): %s\n", heldRatio, heldRatio <= 1.5 ? "met" : "not met");
+  window.reset();
+  std::error_code ec;
+  fs::remove_all(home, ec);
+  return 0;
+}

@@ -1,0 +1,217 @@
+#include "office/documents/doument_list_view_controller.h"
+
+#include <filesystem>
+
+#include "Utils/qz_utils.h"
+#include "Utils/string_helpers.h"
+#include "office/documents/file_info_cell.h"
+#include "shell/hud.h"
+#include "shell/link_policy.h"
+#include "shell/sdk_navigation_controller.h"
+
+namespace {
+using platform::ui::Color;
+using platform::ui::Rect;
+
+std::string textOf(const networks::ManagedObject& row, const char* key) {
+  const nlohmann::json v = row.valueForKey(key);
+  return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : "";
+}
+
+std::string beforeBlank(const std::string& s) { return s.substr(0, s.find(' ')); }
+
+bool endsWithZip(const std::string& s) { return s.size() >= 3 && s.compare(s.size() - 3, 3, "zip") == 0; }
+}  // namespace
+
+void DocumentRemovalProvider::setParamListWithUserInfoDocumentId(const std::string& user, const std::string& documentId) {
+  keep({{"userInfo", user}, {"documentId", documentId}});
+}
+
+void DocumentRemovalProvider::refresh() {
+  DataProvider::refresh();
+  send("REZAServeDeleteDocumentApi", "setParamListWithWithUserId:DocumentID:Type:",
+       {kept("userInfo"), kept("documentId"), int64_t{1}});
+}
+
+void DocumentRemovalProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult&) {
+  safeDelegate_QuerySuccessed(this);
+}
+
+DoumentListViewController::~DoumentListViewController() {
+  if (dataProvider) dataProvider->delegate = nullptr;
+  if (removalProvider) removalProvider->delegate = nullptr;
+  if (deleteAlert_) deleteAlert_->delegate = nullptr;
+  if (tableView) {
+    tableView->setDataSource(nullptr);
+    tableView->setDelegate(nullptr);
+  }
+}
+
+std::string DoumentListViewController::packagePath(const networks::ManagedObject& row) {
+  return networks::documentCacheFile(textOf(row, "documentID") + ".zip").string();
+}
+
+void DoumentListViewController::viewDidLoad() {
+  QZListViewController::viewDidLoad();
+  const double w = view()->bounds().size.width;
+  const double h = view()->bounds().size.height;
+  view()->backgroundColor = Color::rgb255(244, 246, 249);
+  tableView = std::make_shared<platform::ui::TableView>(Rect(0, 0, w, h), platform::ui::TableViewStyle::Plain);
+  tableView->backgroundColor = Color::rgb255(244, 246, 249);
+  tableView->setDataSource(this);
+  tableView->setDelegate(this);
+  view()->addSubview(tableView);
+  addRefreshLoadMoreView(0);
+  auto name = params().find("DocumentListName");
+  const std::string title = name == params().end() ? queryText("DocumentListName") : name->second;
+  QZViewController::setTitle(title);
+  SDKViewController::setTitle(title);
+  auto folder = params().find("fileId");
+  const std::string fileId = folder == params().end() ? queryText("fileId") : folder->second;
+  dataProvider = DataProvider::initWithDelegate<DocumentListDataProvider>(this);
+  setMyProvider(dataProvider);
+  dataProvider->setParamListWithFileIDUserIDPageNumPageSize(fileId, QZUtils::getLoginName(), 1, 10);
+  dataProvider->query();
+  dataArray = dataProvider->allDatas;
+  tableView->reloadData();
+}
+
+void DoumentListViewController::customStartRefresh() {
+  if (!dataProvider) return;
+  dataProvider->refresh();
+  dataArray = dataProvider->allDatas;
+}
+
+void DoumentListViewController::querySuccessed(DataProvider* provider) {
+  if (provider == removalProvider.get()) {
+    // The server took the removal: only now does the row go.
+    for (size_t i = 0; i < dataArray.size(); ++i) {
+      if (dataArray[i] != removing) continue;
+      dataArray.erase(dataArray.begin() + static_cast<std::ptrdiff_t>(i));
+      tableView->beginUpdates();
+      tableView->deleteRowsAtIndexPaths({{0, static_cast<int>(i)}}, platform::ui::TableViewRowAnimation::Left);
+      tableView->endUpdates();
+      break;
+    }
+    removing.reset();
+    return;
+  }
+  QZListViewController::querySuccessed(provider);
+  if (refreshLoadMoreView) refreshLoadMoreView->endRefreshWithRemindsWords("已经加载最新数据！");
+  if (provider != dataProvider.get()) return;
+  dataArray = dataProvider->allDatas;
+  tableView->reloadData();
+}
+
+void DoumentListViewController::netRequestFailed(DataProvider* provider) {
+  if (provider == removalProvider.get()) {
+    removing.reset();
+    tableView->reloadData();
+    shell::Hud::showWarningWithText("删除失败");
+    return;
+  }
+  QZListViewController::netRequestFailed(provider);
+  if (refreshLoadMoreView) refreshLoadMoreView->endRefreshWithRemindsWords("已经加载最新数据！");
+}
+
+int DoumentListViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&, int) {
+  return static_cast<int>(dataArray.size());
+}
+
+platform::ui::TableViewCellPtr DoumentListViewController::tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
+                                                                                        platform::ui::IndexPath ip) {
+  auto cell = std::dynamic_pointer_cast<FileInfoCell>(table.dequeueReusableCellWithIdentifier(FileInfoCell::kReuseIdentifier));
+  if (!cell) {
+    cell = FileInfoCell::loadFromXib();
+    cell->isDownloading = false;
+  }
+  if (ip.row < 0 || static_cast<size_t>(ip.row) >= dataArray.size()) return cell;
+  const auto& row = *dataArray[static_cast<size_t>(ip.row)];
+  cell->fileNameLab->text = textOf(row, "title");
+  cell->createTimeLab->text = beforeBlank(textOf(row, "lastUpdateTime"));
+  const std::string sharer = textOf(row, "sharerID");
+  const std::string sharerName = textOf(row, "sharerName");
+  cell->lastRefreshlab->text =
+      sharer == QZUtils::getLoginName() ? "分享人:我" : "分享人: " + (sharerName.empty() ? sharer : sharerName);
+  if (textOf(row, "isMydownload") == "1") {
+    cell->showDownloadedStatus("已下载");
+  } else {
+    cell->showDownloadIcon();
+  }
+  cell->setProgressFrame(0, 0);
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  const networks::ObjectPtr record = dataArray[static_cast<size_t>(ip.row)];
+  cell->onDownload = [weak, record](FileInfoCell& c) {
+    auto self = std::static_pointer_cast<DoumentListViewController>(weak.lock());
+    if (!self) return;
+    for (size_t i = 0; i < self->dataArray.size(); ++i) {
+      if (self->dataArray[i] == record) self->startDownload(c, i);
+    }
+  };
+  cell->onFailed = [](FileInfoCell&) { shell::Hud::showWarningWithText("下载失败"); };
+  return cell;
+}
+
+void DoumentListViewController::startDownload(FileInfoCell& cell, size_t row) {
+  if (row >= dataArray.size() || !dataProvider) return;
+  const auto& record = *dataArray[row];
+  const std::string url = textOf(record, "downloadURL");
+  // The package address is outside input: only what the link policy
+  // allows is fetched.
+  if (!shell::links::isAllowedWebLink(url)) {
+    shell::Hud::showWarningWithText("下载地址不可用");
+    return;
+  }
+  cell.showDownloading();
+  cell.isDownloading = true;
+  auto shared = std::dynamic_pointer_cast<FileInfoCell>(cell.shared_from_this());
+  const std::string id = textOf(record, "documentID");
+  dataProvider->addDownloadTaskWithUserIdAndDocuemntIDAndDocumentNameWithFileInfoCell(url, QZUtils::getLoginName(), id,
+                                                                                    id + ".zip", shared);
+}
+
+void DoumentListViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) {
+  table.deselectRowAtIndexPath(ip, true);
+  if (ip.row < 0 || static_cast<size_t>(ip.row) >= dataArray.size()) return;
+  const auto& row = *dataArray[static_cast<size_t>(ip.row)];
+  std::error_code ec;
+  if (std::filesystem::exists(packagePath(row), ec)) {
+    if (!endsWithZip(textOf(row, "downloadName"))) return;
+    if (auto nav = navigator()) {
+      nav->openString("vivuruza://NewDocumentViewController?OpenDocumentType=2&documentId=" +
+                      utils::percentEncodeUnreserved(textOf(row, "documentID") + ".zip"));
+    }
+    return;
+  }
+  if (auto cell = std::dynamic_pointer_cast<FileInfoCell>(table.cellForRowAtIndexPath(ip))) {
+    startDownload(*cell, static_cast<size_t>(ip.row));
+  }
+}
+
+bool DoumentListViewController::tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) {
+  if (ip.row < 0 || static_cast<size_t>(ip.row) >= dataArray.size()) return false;
+  return textOf(*dataArray[static_cast<size_t>(ip.row)], "sharerID") == QZUtils::getLoginName();
+}
+
+void DoumentListViewController::tableViewCommitEditingStyleForRowAtIndexPath(platform::ui::TableView&,
+                                                                            platform::ui::TableViewCellEditingStyle,
+                                                                            platform::ui::IndexPath ip) {
+  deleteIndexPath = ip;
+  deleteAlert_ = platform::ui::AlertView::make("", "您确定从共享中删除该文档", this, "取消", {"删除"});
+  deleteAlert_->show();
+}
+
+void DoumentListViewController::alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) {
+  if (&alert != deleteAlert_.get()) return;
+  const auto ip = deleteIndexPath;
+  deleteIndexPath.reset();
+  if (index != 1 || !ip || ip->row < 0 || static_cast<size_t>(ip->row) >= dataArray.size()) {
+    tableView->reloadData();
+    return;
+  }
+  removing = dataArray[static_cast<size_t>(ip->row)];
+  if (removalProvider) removalProvider->delegate = nullptr;
+  removalProvider = DataProvider::initWithDelegate<DocumentRemovalProvider>(this);
+  removalProvider->setParamListWithUserInfoDocumentId(QZUtils::getLoginName(), textOf(*removing, "documentID"));
+  removalProvider->refresh();
+}

@@ -1,0 +1,135 @@
+#include "office/documents/select_document_list_view_controller.h"
+
+#include <filesystem>
+
+#include "Utils/qz_utils.h"
+#include "Utils/safe_file_name.h"
+#include "office/documents/doument_list_view_controller.h"
+#include "office/documents/file_info_cell.h"
+#include "platform/paths.h"
+#include "shell/hud.h"
+#include "shell/link_policy.h"
+
+namespace {
+using platform::ui::Rect;
+
+std::string recordText(const networks::ManagedObject& row, const char* key) {
+  const nlohmann::json v = row.valueForKey(key);
+  return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : "";
+}
+}  // namespace
+
+SelectDocumentListViewController::~SelectDocumentListViewController() {
+  if (documentListDataProvider) documentListDataProvider->delegate = nullptr;
+  if (redownloadAlert_) redownloadAlert_->delegate = nullptr;
+  if (tableView) {
+    tableView->setDataSource(nullptr);
+    tableView->setDelegate(nullptr);
+  }
+}
+
+std::string SelectDocumentListViewController::param(const std::string& key) const {
+  auto it = params().find(key);
+  return it == params().end() ? queryText(key) : it->second;
+}
+
+void SelectDocumentListViewController::viewDidLoad() {
+  QZListViewController::viewDidLoad();
+  const double w = view()->bounds().size.width;
+  const double h = view()->bounds().size.height;
+  tableView = std::make_shared<platform::ui::TableView>(Rect(0, 0, w, h), platform::ui::TableViewStyle::Plain);
+  tableView->setDataSource(this);
+  tableView->setDelegate(this);
+  view()->addSubview(tableView);
+  addRefreshLoadMoreView(2);
+  selectType = std::atoi(param("openSelectType").c_str());
+  const std::string info = param("getDocumentInfo");
+  getDocumentInfo = info == "1" || info == "true";
+  // The folder picker (type 4) is not offered here; every other type
+  // lists the user's own documents.
+  const std::string title = selectType == 4 ? "选择上传文件夹" : "我的文档";
+  QZViewController::setTitle(title);
+  SDKViewController::setTitle(title);
+  if (selectType == 4) return;
+  documentListDataProvider = DataProvider::initWithDelegate<DocumentListDataProvider>(this);
+  setMyProvider(documentListDataProvider);
+  documentListDataProvider->setParamListWithUserIDPageNumPageSizeType(QZUtils::getLoginName(), 1, 10, 2);
+  documentListDataProvider->query();
+  tableView->reloadData();
+}
+
+void SelectDocumentListViewController::querySuccessed(DataProvider* provider) {
+  QZListViewController::querySuccessed(provider);
+  tableView->reloadData();
+}
+
+int SelectDocumentListViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&, int) {
+  return selectType == 2 && documentListDataProvider ? static_cast<int>(documentListDataProvider->allDatas.size()) : 0;
+}
+
+platform::ui::TableViewCellPtr SelectDocumentListViewController::tableViewCellForRowAtIndexPath(
+    platform::ui::TableView& table, platform::ui::IndexPath ip) {
+  auto cell = std::dynamic_pointer_cast<FileInfoCell>(table.dequeueReusableCellWithIdentifier(FileInfoCell::kReuseIdentifier));
+  if (!cell) {
+    cell = FileInfoCell::loadFromXib();
+    cell->downStatusIcon->hidden = true;
+    cell->downStatusLab->hidden = true;
+    cell->arrowIcon->hidden = true;
+  }
+  const auto& rows = documentListDataProvider->allDatas;
+  if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return cell;
+  const auto& row = *rows[static_cast<size_t>(ip.row)];
+  cell->fileNameLab->text = recordText(row, "title");
+  cell->createTimeLab->hidden = true;
+  const std::string created = recordText(row, "createTime");
+  cell->lastRefreshlab->text = "创建时间: " + created.substr(0, created.find(' '));
+  return cell;
+}
+
+void SelectDocumentListViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table,
+                                                                        platform::ui::IndexPath ip) {
+  table.deselectRowAtIndexPath(ip, true);
+  if (!documentListDataProvider || ip.row < 0 ||
+      static_cast<size_t>(ip.row) >= documentListDataProvider->allDatas.size()) {
+    return;
+  }
+  const networks::ObjectPtr row = documentListDataProvider->allDatas[static_cast<size_t>(ip.row)];
+  selectCell = std::dynamic_pointer_cast<FileInfoCell>(table.cellForRowAtIndexPath(ip));
+  std::error_code ec;
+  const std::string package = DoumentListViewController::packagePath(*row);
+  if (std::filesystem::exists(package, ec)) {
+    const std::string name = recordText(*row, "downloadName");
+    if (name.size() < 3 || name.compare(name.size() - 3, 3, "zip") != 0) return;
+    if (!getDocumentInfo) {
+      // A copy for the opener under a name made from the title, inside
+      // the home's tmp folder; an existing file stays.
+      const auto copy = platform::Paths::homeFolder() / "tmp" / utils::safeFileName(recordText(*row, "title") + ".zip");
+      std::filesystem::create_directories(copy.parent_path(), ec);
+      std::filesystem::copy_file(package, copy, std::filesystem::copy_options::skip_existing, ec);
+    }
+    if (chosen_) {
+      chosen_({{"title", recordText(*row, "title")},
+               {"documentID", recordText(*row, "documentID")},
+               {"downloadURL", recordText(*row, "downloadURL")}});
+    }
+    dismissViewControllerAnimated(true);
+    return;
+  }
+  if (selectCell && selectCell->isDownloading) return;
+  selected_ = row;
+  redownloadAlert_ = platform::ui::AlertView::make("", "找不到该文档,是否重新下载", this, "取消", {"重新下载"});
+  redownloadAlert_->show();
+}
+
+void SelectDocumentListViewController::alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) {
+  if (&alert != redownloadAlert_.get() || index != 1 || !selected_ || !selectCell) return;
+  const std::string url = recordText(*selected_, "downloadURL");
+  if (!shell::links::isAllowedWebLink(url)) {
+    shell::Hud::showWarningWithText("下载地址不可用");
+    return;
+  }
+  selectCell->isDownloading = true;
+  selectCell->onFailed = [](FileInfoCell&) { shell::Hud::showWarningWithText("下载失败"); };
+  documentListDataProvider->addDownloadTaskAndDocumentNameWithFileInfoCellWithNoStatus(
+      url, recordText(*selected_, "documentID") + ".zip", selectCell, true);
+}

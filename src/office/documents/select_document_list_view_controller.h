@@ -1,0 +1,51 @@
+// The page on which the user picks one of "我的文档" (the documents the user
+// shares) for a task's attachments and hands it back to the opener; a
+// document whose package is not on the device is downloaded again first.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "NetWorks/providers/document_providers.h"
+#include "office/tasks/select_member_delegate.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/table_view.h"
+#include "shell/qz_list_view_controller.h"
+
+class FileInfoCell;
+
+class SelectDocumentListViewController : public QZListViewController,
+                                         public SelectDocumentTarget,
+                                         public platform::ui::TableViewDataSource,
+                                         public platform::ui::TableViewDelegate,
+                                         public platform::ui::AlertViewDelegate {
+ public:
+  SelectDocumentListViewController(const std::string& url, const shell::Query& query)
+      : QZListViewController(url, query) {}
+  ~SelectDocumentListViewController() override;
+
+  void viewDidLoad() override;
+  std::string emptyTitle() const override { return "暂无文档"; }
+  void setDocumentChosen(std::function<void(const nlohmann::json&)> chosen) override { chosen_ = std::move(chosen); }
+  void querySuccessed(DataProvider* provider) override;
+
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
+                                                                platform::ui::IndexPath ip) override;
+  double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return 65; }
+  void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
+  void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
+
+  int selectType = 0;
+  bool getDocumentInfo = false;
+  std::shared_ptr<DocumentListDataProvider> documentListDataProvider;
+  std::shared_ptr<platform::ui::TableView> tableView;
+  std::shared_ptr<FileInfoCell> selectCell;
+
+ private:
+  std::string param(const std::string& key) const;
+  std::function<void(const nlohmann::json&)> chosen_;
+  networks::ObjectPtr selected_;
+  std::shared_ptr<platform::ui::AlertView> redownloadAlert_;
+};

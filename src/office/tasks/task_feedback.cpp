@@ -1,0 +1,244 @@
+// The details page's feedback panel: the report text, the finish switch
+// (only when the server allows finishing), the attached documents and the
+// report sent as one multipart form, several attachments packed into one
+// zip archive; and the download of a history entry's attachment.
+#include <filesystem>
+
+#include "NetWorks/transfer/task_file_upload.h"
+#include "Utils/qz_utils.h"
+#include "Utils/safe_file_name.h"
+#include "Utils/string_helpers.h"
+#include "office/tasks/detail_task_view_controller.h"
+#include "office/tasks/file_fetch.h"
+#include "platform/atomic_file.h"
+#include "platform/run_loop.h"
+#include "platform/ui/alert_view.h"
+#include "shell/portal_config.h"
+#include "shell/sdk_navigation_controller.h"
+
+namespace {
+using platform::ui::Color;
+using platform::ui::Rect;
+
+std::string field(const nlohmann::json& record, const char* key) {
+  return QZUtils::stringFromObject(QZUtils::member(record, key)).value_or("");
+}
+
+// The documents of a report that are not on the device yet, fetched one
+// after the other; then the completion (false when one could not be had).
+void fetchMissing(std::vector<nlohmann::json> missing, std::function<void(bool)> done) {
+  if (missing.empty()) {
+    done(true);
+    return;
+  }
+  const nlohmann::json doc = missing.back();
+  missing.pop_back();
+  auto fetch = office::FileFetch::start(
+      field(doc, "downloadURL"), office::attachmentPath(field(doc, "documentID") + ".zip"),
+      [missing, done](office::FileFetch::Outcome o) {
+        if (o != office::FileFetch::Outcome::Saved) {
+          done(false);
+          return;
+        }
+        fetchMissing(missing, done);
+      });
+  if (!fetch) done(false);
+}
+}  // namespace
+
+void DetailTaskViewController::buildFeedbackPanel(double w) {
+  // The send button sits at the top, where it stays above the keyboard
+  // while the report is typed.
+  viewTijiao = std::make_shared<platform::ui::View>(Rect(0, view()->bounds().size.height, w, 230));
+  viewTijiao->backgroundColor = Color::white();
+  feedbackTextView = std::make_shared<platform::ui::TextView>(Rect(10, 46, w - 20, 80));
+  feedbackTextView->delegate = this;
+  feedbackTextView->accessibilityLabel = "反馈内容";
+  feedbackTextView->borderColor = Color::rgb255(206, 214, 213);
+  feedbackTextView->borderWidth = 1;
+  feedbackTextView->cornerRadius = 4;
+  viewTijiao->addSubview(feedbackTextView);
+  switchRow = std::make_shared<platform::ui::View>(Rect(10, 130, w - 20, 34));
+  auto switchLabel = std::make_shared<platform::ui::Label>(Rect(0, 0, 200, 34));
+  switchLabel->text = "填报完成";
+  switchLabel->textColor = Color::rgb255(0x54, 0x5c, 0x69);
+  switchRow->addSubview(switchLabel);
+  finishSwitch = std::make_shared<platform::ui::Switch>(Rect(w - 20 - 51, 2, 51, 31));
+  finishSwitch->accessibilityLabel = "填报完成";
+  switchRow->addSubview(finishSwitch);
+  switchRow->hidden = true;
+  viewTijiao->addSubview(switchRow);
+  attachmentsLabel = std::make_shared<platform::ui::Label>(Rect(10, 168, w - 110, 56));
+  attachmentsLabel->numberOfLines = 0;
+  attachmentsLabel->font = platform::ui::Font::systemFont(13);
+  attachmentsLabel->textColor = Color::rgb255(33, 83, 140);
+  viewTijiao->addSubview(attachmentsLabel);
+  buttonAddDocument = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(w - 96, 172, 86, 28));
+  buttonAddDocument->setTitle("添加附件");
+  buttonAddDocument->setTitleColor(Color::rgb255(33, 83, 140));
+  buttonAddDocument->accessibilityLabel = "添加附件";
+  buttonAddDocument->addTarget(
+      [this](platform::ui::Control&) {
+        auto nav = navigator();
+        if (!nav) return;
+        auto picker = nav->viewControllerForURLWithQuery(
+            "vivuruza://SelectDocumentListViewController?openSelectType=2&getDocumentInfo=1", nlohmann::json::object());
+        if (auto* target = dynamic_cast<SelectDocumentTarget*>(picker.get())) {
+          std::weak_ptr<ViewController> weak = weak_from_this();
+          target->setDocumentChosen([weak](const nlohmann::json& doc) {
+            if (auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock())) self->addDocuments({doc});
+          });
+          presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(picker), true);
+        } else {
+          shell::Hud::showWarningWithText("无法选择文档");
+        }
+      },
+      platform::ui::kTouchUpInside, this);
+  viewTijiao->addSubview(buttonAddDocument);
+  buttonTijiao = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(w - 90, 8, 80, 30));
+  buttonTijiao->setTitle("提交");
+  buttonTijiao->setTitleColor(Color::white());
+  buttonTijiao->backgroundColor = Color::rgb255(33, 83, 140);
+  buttonTijiao->accessibilityLabel = "提交";
+  buttonTijiao->addTarget([this](platform::ui::Control&) { feedback(); }, platform::ui::kTouchUpInside, this);
+  viewTijiao->addSubview(buttonTijiao);
+}
+
+void DetailTaskViewController::refreshAttachmentList() {
+  if (!attachmentsLabel) return;
+  std::string text;
+  for (const auto& f : files) text += (text.empty() ? "" : "\n") + field(f, "title");
+  attachmentsLabel->text = text;
+}
+
+void DetailTaskViewController::clickButtonFankui() {
+  feedbackTextView->setText(context);
+  buttonTijiao->setEnabled(!context.empty());
+  refreshAttachmentList();
+  openPanelView(*viewTijiao);
+}
+
+void DetailTaskViewController::addDocuments(const std::vector<nlohmann::json>& documents) {
+  for (const auto& d : documents) {
+    const std::string id = field(d, "documentID");
+    bool known = false;
+    for (const auto& f : files) known = known || field(f, "documentID") == id;
+    if (!known) files.push_back({{"title", field(d, "title")}, {"documentID", id}, {"downloadURL", field(d, "downloadURL")}});
+  }
+  refreshAttachmentList();
+}
+
+void DetailTaskViewController::feedback() {
+  const std::string text = feedbackTextView->text();
+  const bool finished = finishSwitch->isOn() && !switchRow->hidden;
+  const std::vector<nlohmann::json> attached = files;
+  const std::string uid = taskId();
+  const std::string itemname = field(taskEntity, "itemname");
+  showLoadMessageText("提交中...");
+  hideInputView();
+  std::weak_ptr<ViewController> weak = weak_from_this();
+
+  auto send = [weak, text, finished, attached, uid, itemname]() {
+    auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
+    if (!self) return;
+    nlohmann::json form = nlohmann::json::object();
+    std::string path = finished ? "/m/taskForFillOver.do" : "/m/taskForOnTime.do";
+    if (!attached.empty()) {
+      path = finished ? "/m/taskForFillOverAddFile.do" : "/m/taskForOnTimeAddFile.do";
+      const std::string archiveName = utils::safeFileName(itemname + "_" + text + ".zip");
+      std::vector<ZipDocumentRecord> records;
+      for (const auto& f : attached) records.push_back({field(f, "documentID"), field(f, "title")});
+      const auto bytes = QZUtils::zipDocumentTaskNameTaskDes(records, archiveName, text);
+      const auto archive = office::attachmentPath(archiveName);
+      // The archive of this report, never an older one of the same name.
+      if (!bytes || !platform::writeFileAtomically(archive, *bytes)) {
+        self->showMessage("附件打包失败");
+        return;
+      }
+      form["filename"] = {{"filepath", archive.string()}, {"filename", archiveName}};
+    }
+    form["userid"] = QZUtils::getLoginNameWithPlaceholderString("");
+    form["itemid"] = uid;
+    if (finished) {
+      form["taskcontent"] = text;
+    } else {
+      form["isrtx"] = "OK";
+      form["isinfo"] = "OK";
+      form["ontimecontent"] = text;
+    }
+    REZADataServerForUpFile::requestWithURLParamsBlock(
+        path, form, [weak](const std::optional<nlohmann::json>&, const std::optional<networks::UploadError>& error) {
+          auto page = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
+          if (!page) return;
+          if (error) {
+            page->showMessage("反馈提交失败");
+            return;
+          }
+          page->detailProvider->refresh();
+          page->showLoadMessageText("操作完成");
+          platform::RunLoop::main().performAfterDelay(std::chrono::seconds(1), page.get(), [weak] {
+            auto again = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
+            if (again && !again->overlayText().empty()) again->showLoadMessageText("刷新中...");
+          });
+          page->actionType = kNone;
+        });
+  };
+
+  // Attachments not on the device are fetched first; a report never goes
+  // out with an empty stand-in for a document.
+  std::vector<nlohmann::json> missing;
+  for (const auto& f : attached) {
+    std::error_code ec;
+    if (!std::filesystem::exists(office::attachmentPath(field(f, "documentID") + ".zip"), ec)) missing.push_back(f);
+  }
+  fetchMissing(missing, [weak, send](bool ok) {
+    auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
+    if (!self) return;
+    if (!ok) {
+      self->showMessage("附件下载失败");
+      return;
+    }
+    send();
+  });
+}
+
+void DetailTaskViewController::openAttachment(const TaskProcessFile& file) {
+  const std::string& p = file.path;
+  if (p.size() < 3 || p.compare(p.size() - 3, 3, "zip") != 0) return;
+  const auto local = office::attachmentPath(file.name);
+  auto openDocument = [this, file] {
+    if (auto nav = navigator()) {
+      nav->openURLWithQuery("vivuruza://NewDocumentViewController?OpenDocumentType=2&documentId=" +
+                                utils::percentEncodeUnreserved(utils::safeFileName(file.name)),
+                            std::nullopt);
+    }
+  };
+  std::error_code ec;
+  if (std::filesystem::exists(local, ec)) {
+    openDocument();
+    return;
+  }
+  std::string url = p;
+  const std::string prefix = REZAConfigManager::hasPreUrl();
+  if (!prefix.empty() && url.rfind(prefix, 0) == 0) url = url.substr(prefix.size());
+  auto alert = platform::ui::AlertView::make("正在下载附件,请稍后!", "", nullptr, "取消");
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto fetch = office::FileFetch::start(url, local, [weak, alert, local, openDocument](office::FileFetch::Outcome o) {
+    auto self = weak.lock();
+    alert->completion = nullptr;
+    alert->dismissWithClickedButtonIndex(0, false);
+    if (!self) return;
+    std::error_code e;
+    if (o == office::FileFetch::Outcome::Saved && std::filesystem::exists(local, e)) {
+      openDocument();
+    } else {
+      shell::Hud::showWarningWithText("附件下载失败");
+    }
+  });
+  if (!fetch) {
+    shell::Hud::showWarningWithText("附件地址不可用");
+    return;
+  }
+  alert->completion = [fetch](int) { fetch->cancel(); };
+  alert->show();
+}

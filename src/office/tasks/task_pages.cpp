@@ -1,0 +1,38 @@
+#include "office/tasks/task_pages.h"
+
+#include "office/documents/doument_list_view_controller.h"
+#include "office/documents/package_view_controller.h"
+#include "office/documents/select_document_list_view_controller.h"
+#include "office/tasks/detail_task_view_controller.h"
+#include "office/tasks/select_member_view_controller.h"
+#include "office/tasks/task_tab_view_controller.h"
+#include "office/tasks/task_view_controller.h"
+#include "shell/page_registry.h"
+
+namespace office {
+
+namespace {
+void registerTaskPages() {
+  shell::registerPageClass("TaskTabViewController", shell::pageClassOf<TaskTabViewController>());
+  shell::registerPageClass("TaskViewController", shell::pageClassOf<TaskViewController>());
+  shell::registerPageClass("DetailTaskViewController", shell::pageClassOf<DetailTaskViewController>());
+  shell::registerPageClass("SelectMemberViewController", shell::pageClassOf<SelectMemberViewController>());
+  // The document pages no class builds yet: stand-ins over the packages
+  // on the device.
+  shell::registerPageClass("ShareViewController", shell::pageClassOf<FolderListViewController>());
+  shell::registerPageClass("NewDocumentViewController", shell::pageClassOf<PackageViewController>());
+  shell::registerPageClass("DoumentListViewController", shell::pageClassOf<DoumentListViewController>());
+  shell::registerPageClass("SelectDocumentListViewController", shell::pageClassOf<SelectDocumentListViewController>());
+}
+}  // namespace
+
+void installTaskPages() {
+  static bool added = false;
+  if (!added) {
+    shell::addPageInstaller(&registerTaskPages);
+    added = true;
+  }
+  registerTaskPages();
+}
+
+}  // namespace office

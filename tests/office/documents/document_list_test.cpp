@@ -1,0 +1,160 @@
+// The shared document list against the test portal: its rows, a package
+// downloaded (replacing a stale file of the same name) and opened, a
+// dropped download that restores its row and works when tapped again, and
+// taking a document out of sharing, kept when the server refuses.
+#include <filesystem>
+
+#include "NetWorks/providers/document_providers.h"
+#include "office/documents/doument_list_view_controller.h"
+#include "office/documents/file_info_cell.h"
+#include "office/documents/package_view_controller.h"
+#include "office/office_task_fixture.h"
+#include "platform/atomic_file.h"
+#include "platform/ui/alert_view.h"
+#include "shell/hud.h"
+
+namespace {
+
+nlohmann::json document(const std::string& id, const std::string& title, const std::string& sharer,
+                        const std::string& url, const std::string& downloaded = "0") {
+  return {{"document_id", id},      {"file_id", "f1"},         {"title", title},
+          {"download_name", id + ".zip"}, {"download_url", url}, {"sharer_id", sharer},
+          {"sharer_name", sharer == "zhangsan" ? "张三" : ""},   {"create_time", "2026-03-01 08:00:00.0"},
+          {"last_update_time", "2026-03-02 09:30:00.0"},        {"is_my_download", downloaded}};
+}
+
+class DocumentList : public officetest::TaskPagesFixture {
+ protected:
+  DoumentListViewController* open(const nlohmann::json& docs) {
+    serve("/m/getShareDocumentList.do", {{"status", 0}, {"msg", "ok"}, {"data", docs}});
+    host_->openURLWithQueryAnimate("vivuruza://DoumentListViewController?DocumentListName=制度&fileId=f1", std::nullopt,
+                                   false);
+    auto* page = dynamic_cast<DoumentListViewController*>(host_->topViewController());
+    if (!page || !pumpClock([&] { return page->dataArray.size() == docs.size() && QZRestClient::sharedInstance().allApis.empty(); })) {
+      return nullptr;
+    }
+    return page;
+  }
+  std::shared_ptr<FileInfoCell> cellAt(DoumentListViewController& page, int row) {
+    return std::dynamic_pointer_cast<FileInfoCell>(page.tableView->cellForRowAtIndexPath({0, row}));
+  }
+  std::string url(const std::string& path) const { return server_.baseUrl() + path; }
+  static std::shared_ptr<platform::ui::AlertView> frontAlert() {
+    return std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
+  }
+};
+
+TEST_F(DocumentList, RowsShowTitleSharerDateAndDownloadState) {
+  auto* page = open(nlohmann::json::array({document("d1", "员工手册", "zhangsan", url("/files/d1.zip")),
+                                           document("d2", "报销制度", "lisi", url("/files/d2.zip"), "1")}));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->title(), "制度");
+  auto own = cellAt(*page, 0);
+  auto other = cellAt(*page, 1);
+  ASSERT_TRUE(own && other);
+  EXPECT_EQ(own->fileNameLab->text, "员工手册");
+  EXPECT_EQ(own->lastRefreshlab->text, "分享人:我");
+  EXPECT_EQ(own->createTimeLab->text, "2026-03-02");
+  EXPECT_FALSE(own->downStatusIcon->hidden);
+  EXPECT_EQ(other->lastRefreshlab->text, "分享人: lisi");
+  EXPECT_TRUE(other->downStatusIcon->hidden);
+  EXPECT_EQ(other->downStatusLab->text, "已下载");
+  EXPECT_TRUE(page->tableViewCanEditRowAtIndexPath(*page->tableView, {0, 0}));
+  EXPECT_FALSE(page->tableViewCanEditRowAtIndexPath(*page->tableView, {0, 1}));
+}
+
+TEST_F(DocumentList, ADownloadReplacesAStaleFileAndTheRowOpensThatDocument) {
+  server_.setFile("/files/d1.zip", "fresh package d1");
+  ASSERT_TRUE(platform::writeFileAtomically(networks::documentCacheFile("d1.zip"), "stale d1"));
+  ASSERT_TRUE(platform::writeFileAtomically(networks::documentCacheFile("d2.zip"), "another document"));
+  auto* page = open(nlohmann::json::array({document("d1", "员工手册", "lisi", url("/files/d1.zip"))}));
+  ASSERT_NE(page, nullptr);
+  auto cell = cellAt(*page, 0);
+  ASSERT_NE(cell, nullptr);
+  cell->downStatusIcon->simulateTap();
+  EXPECT_EQ(cell->downStatusLab->text, "下载中");
+  ASSERT_TRUE(pumpClock([&] { return cell->downStatusLab->text == "已下载"; }));
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(platform::readWholeFile(networks::documentCacheFile("d1.zip")).value_or(""), "fresh package d1");
+  EXPECT_EQ(platform::readWholeFile(networks::documentCacheFile("d2.zip")).value_or(""), "another document");
+  // The download is reported to the server.
+  ASSERT_EQ(asked("/m/addShareDownload.do").size(), 1u);
+  EXPECT_EQ(param(asked("/m/addShareDownload.do")[0], "documentId"), "d1");
+  page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 0});
+  auto* viewer = dynamic_cast<PackageViewController*>(host_->topViewController());
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->title(), "d1.zip");
+}
+
+TEST_F(DocumentList, ADroppedDownloadRestoresTheRowAndSaysSo) {
+  server_.setFile("/files/d3.zip", "package d3");
+  server_.setBehavior("/files/d3.zip", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
+  auto* page = open(nlohmann::json::array({document("d3", "预算表", "lisi", url("/files/d3.zip"))}));
+  ASSERT_NE(page, nullptr);
+  auto cell = cellAt(*page, 0);
+  ASSERT_NE(cell, nullptr);
+  shell::Hud::clearShownWarnings();
+  cell->downStatusIcon->simulateTap();
+  ASSERT_TRUE(pumpClock([&] { return !shell::Hud::shownWarnings().empty(); }));
+  EXPECT_EQ(lastWarning(), "下载失败");
+  EXPECT_FALSE(cell->downStatusIcon->hidden);
+  EXPECT_TRUE(cell->downStatusLab->hidden);
+  EXPECT_FALSE(cell->isDownloading);
+  EXPECT_FALSE(std::filesystem::exists(networks::documentCacheFile("d3.zip")));
+  // Tapped again once the server is back: the row downloads.
+  server_.clearBehaviors();
+  page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 0});
+  ASSERT_TRUE(pumpClock([&] { return cell->downStatusLab->text == "已下载"; }));
+  EXPECT_EQ(platform::readWholeFile(networks::documentCacheFile("d3.zip")).value_or(""), "package d3");
+}
+
+TEST_F(DocumentList, AnAddressOutsideThePolicyIsNotDownloaded) {
+  auto* page = open(nlohmann::json::array({document("d4", "外链", "lisi", "file:///etc/passwd")}));
+  ASSERT_NE(page, nullptr);
+  shell::Hud::clearShownWarnings();
+  cellAt(*page, 0)->downStatusIcon->simulateTap();
+  EXPECT_EQ(lastWarning(), "下载地址不可用");
+  EXPECT_FALSE(cellAt(*page, 0)->downStatusIcon->hidden);
+}
+
+TEST_F(DocumentList, ARemovalGoesOnlyOnceTheServerTookIt) {
+  auto* page = open(nlohmann::json::array({document("d5", "会议纪要", "zhangsan", url("/files/d5.zip")),
+                                           document("d6", "通讯录", "zhangsan", url("/files/d6.zip"))}));
+  ASSERT_NE(page, nullptr);
+  // "取消" keeps the row and sends nothing.
+  page->tableViewCommitEditingStyleForRowAtIndexPath(*page->tableView, platform::ui::TableViewCellEditingStyle::Delete, {0, 0});
+  auto alert = frontAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->message, "您确定从共享中删除该文档");
+  alert->tapButtonAtIndex(0);
+  EXPECT_EQ(page->dataArray.size(), 2u);
+  // Refused by the server: the row stays, and the page says so.
+  serve("/m/deleteShareDocument.do", {{"status", 1}, {"msg", "无权删除"}});
+  shell::Hud::clearShownWarnings();
+  page->tableViewCommitEditingStyleForRowAtIndexPath(*page->tableView, platform::ui::TableViewCellEditingStyle::Delete, {0, 0});
+  frontAlert()->tapButtonAtIndex(1);
+  EXPECT_EQ(page->dataArray.size(), 2u);  // not before the answer
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(page->dataArray.size(), 2u);
+  EXPECT_EQ(lastWarning(), "删除失败");
+  // Taken: the row goes, the other one stays.
+  serve("/m/deleteShareDocument.do", {{"status", 0}, {"msg", "ok"}});
+  page->tableViewCommitEditingStyleForRowAtIndexPath(*page->tableView, platform::ui::TableViewCellEditingStyle::Delete, {0, 1});
+  frontAlert()->tapButtonAtIndex(1);
+  ASSERT_TRUE(pumpClock([&] { return page->dataArray.size() == 1; }));
+  EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 1);
+  EXPECT_EQ(cellAt(*page, 0)->fileNameLab->text, "会议纪要");
+  const auto sent = asked("/m/deleteShareDocument.do");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(param(sent[1], "documentId"), "d6");
+  EXPECT_EQ(param(sent[1], "userInfo"), "zhangsan");
+}
+
+TEST_F(DocumentList, AnEmptyFolderSaysSo) {
+  auto* page = open(nlohmann::json::array());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->emptyTitle(), "该分类中暂无文档");
+  EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 0);
+}
+
+}  // namespace

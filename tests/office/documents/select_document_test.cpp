@@ -1,0 +1,90 @@
+// Picking one of "我的文档" for a task's feedback: a document on the device
+// is handed back and attached once; a missing package asks to download it
+// again and is handed back on the next tap.
+#include "NetWorks/providers/document_providers.h"
+#include "office/documents/file_info_cell.h"
+#include "office/documents/select_document_list_view_controller.h"
+#include "office/office_task_fixture.h"
+#include "office/tasks/detail_task_view_controller.h"
+#include "platform/atomic_file.h"
+#include "platform/ui/alert_view.h"
+
+namespace {
+
+class SelectDocument : public officetest::TaskPagesFixture {
+ protected:
+  DetailTaskViewController* openTask() {
+    serve("m/getTaskInfo.do", {{"status", 0}, {"Processinginformation", nlohmann::json::array()},
+                               {"ButtonData", {{"BtnFillOver", 1}}}});
+    const nlohmann::json row = {{"uid", "t5"}, {"itemname", "周报"}, {"userid", "zhangsan"}, {"state", "待填报"}, {"days", 2}};
+    host_->openURLWithQueryAnimate("vivuruza://DetailTaskViewController", nlohmann::json{{"TaskListEntity", row}}, false);
+    auto* page = dynamic_cast<DetailTaskViewController*>(host_->topViewController());
+    return page && answered() ? page : nullptr;
+  }
+  // The row of a document title in the picker.
+  static int rowOf(SelectDocumentListViewController& list, const std::string& title) {
+    for (int r = 0; r < list.tableView->numberOfRowsInSection(0); ++r) {
+      auto cell = std::dynamic_pointer_cast<FileInfoCell>(list.tableView->cellForRowAtIndexPath({0, r}));
+      if (cell && cell->fileNameLab->text == title) return r;
+    }
+    return -1;
+  }
+  SelectDocumentListViewController* picker(DetailTaskViewController& page) {
+    auto* nav = dynamic_cast<platform::ui::NavigationController*>(page.presentedViewController());
+    return nav ? dynamic_cast<SelectDocumentListViewController*>(nav->topViewController()) : nullptr;
+  }
+};
+
+TEST_F(SelectDocument, APickedDocumentIsAttachedOnceAndAMissingOneIsFetchedFirst) {
+  serve("/m/getShareDocumentListByUser.do",
+        {{"status", 0},
+         {"data", nlohmann::json::array(
+                      {{{"document_id", "m1"}, {"title", "方案"}, {"download_name", "m1.zip"},
+                        {"download_url", server_.baseUrl() + "/files/m1.zip"}, {"create_time", "2026-03-01 08:00:00.0"},
+                        {"sharer_id", "zhangsan"}},
+                       {{"document_id", "m2"}, {"title", "预算"}, {"download_name", "m2.zip"},
+                        {"download_url", server_.baseUrl() + "/files/m2.zip"}, {"create_time", "2026-03-02 08:00:00.0"},
+                        {"sharer_id", "zhangsan"}}})}});
+  ASSERT_TRUE(platform::writeFileAtomically(networks::documentCacheFile("m1.zip"), "package m1"));
+  server_.setFile("/files/m2.zip", "package m2");
+  auto* page = openTask();
+  ASSERT_NE(page, nullptr);
+  page->barButton("反馈")->simulateTap();
+  for (int pass = 0; pass < 2; ++pass) {
+    page->buttonAddDocument->simulateTap();
+    auto* list = picker(*page);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->title(), "我的文档");
+    ASSERT_TRUE(pumpClock([&] { return list->tableView->numberOfRowsInSection(0) == 2; }));
+    const int m1 = rowOf(*list, "方案");
+    ASSERT_GE(m1, 0);
+    EXPECT_EQ(std::dynamic_pointer_cast<FileInfoCell>(list->tableView->cellForRowAtIndexPath({0, m1}))->lastRefreshlab->text,
+              "创建时间: 2026-03-01");
+    list->tableViewDidSelectRowAtIndexPath(*list->tableView, {0, m1});
+    EXPECT_TRUE(pumpClock([&] { return picker(*page) == nullptr; }));  // handed back and closed
+  }
+  ASSERT_EQ(page->files.size(), 1u);  // the same document picked twice
+  EXPECT_EQ(page->files[0]["documentID"], "m1");
+  // Not on the device: asked, downloaded, handed back on the next tap.
+  page->buttonAddDocument->simulateTap();
+  auto* list = picker(*page);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(pumpClock([&] { return list->tableView->numberOfRowsInSection(0) == 2; }));
+  const int m2 = rowOf(*list, "预算");
+  ASSERT_GE(m2, 0);
+  list->tableViewDidSelectRowAtIndexPath(*list->tableView, {0, m2});
+  auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->message, "找不到该文档,是否重新下载");
+  alert->tapButtonAtIndex(1);
+  ASSERT_TRUE(pumpClock([&] { return platform::readWholeFile(networks::documentCacheFile("m2.zip")).has_value(); }));
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(page->files.size(), 1u);
+  list->tableViewDidSelectRowAtIndexPath(*list->tableView, {0, m2});
+  EXPECT_EQ(page->files.size(), 2u);
+  EXPECT_TRUE(pumpClock([&] { return picker(*page) == nullptr; }));
+  EXPECT_EQ(page->attachmentsLabel->text, "方案\n预算");
+  page->hideInputView();
+}
+
+}  // namespace

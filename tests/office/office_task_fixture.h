@@ -1,0 +1,82 @@
+// The fixture of the task pages' suites: the test portal, the router with
+// the task pages, the signed-in user, a window over a plain root page, and
+// the manual clock moved while requests run.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "NetWorks/qz_rest_client.h"
+#include "office/tasks/task_pages.h"
+#include "platform/run_loop.h"
+#include "platform/ui/window.h"
+#include "shell/app_delegate.h"
+#include "shell/sdk_navigation_controller.h"
+#include "shell/shell_test_support.h"
+#include "support/settling_clock.h"
+
+namespace officetest {
+
+// 2026-03-10 10:00 in Asia/Shanghai (02:00 UTC).
+constexpr int64_t kNowMillis = 1773108000000;
+constexpr int64_t kDayMillis = 86400000;
+
+class TaskPagesFixture : public shelltest::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    startPortal();
+    AppDelegate app;
+    app.mappingQZControllers();
+    app.mappingOAControllers();
+    office::installTaskPages();
+    account().userid = "20001";
+    account().loginName = "zhangsan";
+    account().employeeName = "张三";
+    root_ = std::make_shared<SDKViewController>("vivuruza://Root");
+    host_ = SDKNavigationController::initWithRootViewController<QZNavigationController>(root_);
+    window_ = std::make_shared<platform::ui::Window>();
+    window_->setRootViewController(host_);
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    pumpClock([] { return QZRestClient::sharedInstance().allApis.empty(); });
+    window_->setRootViewController(nullptr);
+    ShellFixture::TearDown();
+  }
+  void serve(const std::string& keyword, nlohmann::json answer) { server_.setFixture(keyword, std::move(answer)); }
+  bool pumpClock(const std::function<bool()>& done) {
+    for (int i = 0; i < 4000; ++i) {
+      platform::RunLoop::main().runUntilIdle();
+      if (done()) return true;
+      if (QZRestClient::sharedInstance().allApis.empty()) clock_.clock().advance(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  bool answered() { return pumpClock([] { return QZRestClient::sharedInstance().allApis.empty(); }); }
+  std::vector<portalserver::RecordedRequest> asked(const std::string& keyword) {
+    std::vector<portalserver::RecordedRequest> out;
+    for (auto& r : server_.requests()) {
+      if (r.path.size() >= keyword.size() &&
+          r.path.compare(r.path.size() - keyword.size(), keyword.size(), keyword) == 0) {
+        out.push_back(r);
+      }
+    }
+    return out;
+  }
+  static std::string param(const portalserver::RecordedRequest& r, const std::string& key) {
+    auto it = r.params.find(key);
+    return it == r.params.end() ? "<none>" : it->second;
+  }
+
+  testsupport::SettlingClock clock_{kNowMillis};
+  std::shared_ptr<SDKViewController> root_;
+  std::shared_ptr<QZNavigationController> host_;
+  std::shared_ptr<platform::ui::Window> window_;
+};
+
+}  // namespace officetest

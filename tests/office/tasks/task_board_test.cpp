@@ -1,0 +1,360 @@
+// The project module and its task board against the test portal: the tabs,
+// each list's first and next page and its empty answer, the segments by
+// permission, and the rows with their states, overdue marks and dates
+// (grouped by day in Asia/Shanghai).
+#include <algorithm>
+
+#include "NetWorks/providers/disk_cache.h"
+#include "office/tasks/task_board_groups.h"
+#include "office/tasks/task_cell.h"
+#include "office/tasks/task_pages.h"
+#include "office/tasks/task_tab_view_controller.h"
+#include "office/tasks/task_view_controller.h"
+#include "platform/ui/window.h"
+#include "shell/app_delegate.h"
+#include "shell/placeholder_page.h"
+#include "shell/sdk_navigation_controller.h"
+#include "shell/shell_test_support.h"
+#include "support/settling_clock.h"
+#include "office/office_task_fixture.h"
+
+namespace {
+
+using officetest::kDayMillis;
+using officetest::kNowMillis;
+// 00:00 of 2026-03-10 in Asia/Shanghai.
+constexpr int64_t kTodayMillis = 1773072000000;
+
+std::string serverDate(int64_t millis) { return "/Date(" + std::to_string(millis) + ")/"; }
+
+nlohmann::json task(const std::string& id, const std::string& state, int days, int64_t endMillis) {
+  return {{"ID", id},       {"ItemName", "任务" + id}, {"TaskName", "项目" + id}, {"personliable", "张三"},
+          {"state", state}, {"overDay", days},         {"EndTime", serverDate(endMillis)},
+          {"BeginTime", serverDate(endMillis - 5 * kDayMillis)}};
+}
+
+nlohmann::json listAnswer(const nlohmann::json& tasks) {
+  return {{"status", 0}, {"msg", "ok"}, {"tomorrow", "2026-03-11"}, {"data", tasks}};
+}
+
+class TaskBoard : public shelltest::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    startPortal();
+    AppDelegate app;
+    app.mappingQZControllers();
+    app.mappingOAControllers();
+    office::installTaskPages();
+    account().userid = "20001";
+    account().loginName = "zhangsan";
+    // Another test's board may have left fresh rows in the cache.
+    networks::PortalStore::shared();
+    DataProvider::setValueToExpiredWithEntities({"TaskListEntity"});
+    root_ = std::make_shared<SDKViewController>("vivuruza://Root");
+    host_ = SDKNavigationController::initWithRootViewController<QZNavigationController>(root_);
+    window_ = std::make_shared<platform::ui::Window>();
+    window_->setRootViewController(host_);
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    window_->setRootViewController(nullptr);
+    ShellFixture::TearDown();
+  }
+  void serve(const std::string& keyword, nlohmann::json answer) { server_.setFixture(keyword, std::move(answer)); }
+  TaskTabViewController* openModule() {
+    host_->openURLWithQueryAnimate("vivuruza://TaskTabViewController", std::nullopt, false);
+    return dynamic_cast<TaskTabViewController*>(host_->topViewController());
+  }
+  static TaskViewController* boardOf(TaskTabViewController& module) {
+    return module.childPages().empty() ? nullptr : dynamic_cast<TaskViewController*>(module.childPages()[0].get());
+  }
+  bool pumpClock(const std::function<bool()>& done) {
+    for (int i = 0; i < 4000; ++i) {
+      platform::RunLoop::main().runUntilIdle();
+      if (done()) return true;
+      if (QZRestClient::sharedInstance().allApis.empty()) clock_.clock().advance(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  bool answered() { return pumpClock([] { return QZRestClient::sharedInstance().allApis.empty(); }); }
+  std::vector<portalserver::RecordedRequest> asked(const std::string& keyword) {
+    std::vector<portalserver::RecordedRequest> out;
+    for (auto& r : server_.requests()) {
+      if (r.path.size() >= keyword.size() && r.path.compare(r.path.size() - keyword.size(), keyword.size(), keyword) == 0) {
+        out.push_back(r);
+      }
+    }
+    return out;
+  }
+  static std::string param(const portalserver::RecordedRequest& r, const std::string& key) {
+    auto it = r.params.find(key);
+    return it == r.params.end() ? "<none>" : it->second;
+  }
+  // Every row shown, section by section, as "title:id,id".
+  static std::vector<std::string> shownSections(TaskViewController& board) {
+    std::vector<std::string> out;
+    auto& table = *board.tableView;
+    for (int s = 0; s < table.numberOfSections(); ++s) {
+      std::string line = board.tableViewTitleForHeaderInSection(table, s) + ":";
+      for (int r = 0; r < table.numberOfRowsInSection(s); ++r) {
+        auto row = board.rowAt({s, r});
+        line += (r ? "," : "") + (row ? office::taskText(*row, "uid") : "?");
+      }
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  testsupport::SettlingClock clock_{kNowMillis};
+  std::shared_ptr<SDKViewController> root_;
+  std::shared_ptr<QZNavigationController> host_;
+  std::shared_ptr<platform::ui::Window> window_;
+};
+
+TEST_F(TaskBoard, TheModuleOpensOnTheBoardAndEveryTabShowsAPage) {
+  serve("m/getTodoListForTaskAll.do", listAnswer(nlohmann::json::array()));
+  auto* module = openModule();
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->title(), "任务板");
+  ASSERT_EQ(module->childPages().size(), 4u);
+  EXPECT_NE(boardOf(*module), nullptr);
+  EXPECT_EQ(module->selectedIndex(), 0);
+  ASSERT_TRUE(answered());
+  module->tabBar->setSelectedIndex(2);
+  module->zr_tabBarControllerDidSelectViewControllerAtIndex(*module->tabBar, *module->childPages()[2], 2);
+  EXPECT_EQ(module->title(), "文档");
+  for (size_t i = 0; i < module->childPages().size(); ++i) EXPECT_NE(module->childPages()[i], nullptr) << i;
+  module->tabBar->setSelectedIndex(0);
+  EXPECT_EQ(module->tabBar->selectedViewController(), boardOf(*module));
+}
+
+TEST_F(TaskBoard, EachListAsksItsPathForTheFirstPageThenTheNext) {
+  struct Case {
+    int segment;
+    const char* keyword;
+  };
+  nlohmann::json ten = nlohmann::json::array();
+  for (int i = 0; i < 10; ++i) ten.push_back(task("p1-" + std::to_string(i), "待填报", 3, kNowMillis + 3 * kDayMillis));
+  for (const Case& c : {Case{0, "m/getTodoListForTaskAll.do"}, Case{1, "m/getTaskForMy.do"},
+                        Case{2, "m/taskForMyAttention.do"}}) {
+    SCOPED_TRACE(c.keyword);
+    serve(c.keyword, {{"$pages",
+                       {{"param", "pagenum"},
+                        {"answers",
+                         {{"1", listAnswer(ten)},
+                          {"2", listAnswer(nlohmann::json::array({task("p2", "待审批", 4, kNowMillis + 4 * kDayMillis)}))}}}}}});
+  }
+  auto* module = openModule();
+  ASSERT_NE(module, nullptr);
+  auto* board = boardOf(*module);
+  ASSERT_NE(board, nullptr);
+  for (const Case& c : {Case{0, "m/getTodoListForTaskAll.do"}, Case{1, "m/getTaskForMy.do"},
+                        Case{2, "m/taskForMyAttention.do"}}) {
+    SCOPED_TRACE(c.keyword);
+    board->segmentBtn->touchUpInsideWithIndex(c.segment);
+    ASSERT_TRUE(answered());
+    ASSERT_FALSE(asked(c.keyword).empty());
+    const auto first = asked(c.keyword).back();
+    EXPECT_EQ(param(first, "userid"), "zhangsan");
+    EXPECT_EQ(param(first, "pagenum"), "1");
+    EXPECT_EQ(param(first, "pagesize"), "10");
+    EXPECT_EQ(param(first, "whereresult"), "");
+    EXPECT_EQ(board->taskListDataProvider->allDatas.size(), 10u);
+    board->loadMoreViewStartLoad();
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(param(asked(c.keyword).back(), "pagenum"), "2");
+    ASSERT_EQ(board->taskListDataProvider->allDatas.size(), 11u);
+    int shown = 0;
+    for (int s = 0; s < board->tableView->numberOfSections(); ++s) shown += board->tableView->numberOfRowsInSection(s);
+    EXPECT_EQ(shown, 11);
+  }
+}
+
+TEST_F(TaskBoard, AnEmptyAnswerShowsTheSegmentsEmptyViewAndNoRows) {
+  for (const char* k : {"m/getTodoListForTaskAll.do", "m/getTaskForMy.do", "m/taskForMyAttention.do"}) {
+    serve(k, listAnswer(nlohmann::json::array()));
+  }
+  auto* module = openModule();
+  ASSERT_NE(module, nullptr);
+  auto* board = boardOf(*module);
+  ASSERT_NE(board, nullptr);
+  const char* titles[] = {"暂无任务!", "暂无分配的任务!", "暂无关注的任务!"};
+  for (int segment = 0; segment < 3; ++segment) {
+    SCOPED_TRACE(segment);
+    board->segmentBtn->touchUpInsideWithIndex(segment);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(board->emptyTitle(), titles[segment]);
+    int rows = 0;
+    for (int s = 0; s < board->tableView->numberOfSections(); ++s) rows += board->tableView->numberOfRowsInSection(s);
+    EXPECT_EQ(rows, 0);
+    auto empty = board->emptyView();
+    EXPECT_TRUE(empty->superview() && !empty->hidden);
+    EXPECT_TRUE(board->lineView->hidden);
+  }
+}
+
+TEST_F(TaskBoard, SegmentsFollowThePermissionType) {
+  struct Case {
+    int permission;
+    std::vector<std::string> titles;
+    bool addButton;
+    const char* secondKeyword;
+  };
+  serve("m/getTodoListForTaskAll.do", listAnswer(nlohmann::json::array()));
+  for (const Case& c : {Case{0, {"我的任务", "已分配", "已关注"}, true, "m/getTaskForMy.do"},
+                        Case{1, {"我的任务", "已关注"}, false, "m/taskForMyAttention.do"},
+                        Case{2, {"我的任务", "已关注"}, false, "m/taskForMyAttention.do"},
+                        Case{4, {"我的任务", "已分配", "已关注"}, true, "m/getTaskForMy.do"}}) {
+    SCOPED_TRACE(c.permission);
+    account().userPermissionType = c.permission;
+    auto* module = openModule();
+    ASSERT_NE(module, nullptr);
+    auto* board = boardOf(*module);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->segmentTitles, c.titles);
+    EXPECT_EQ(module->navigationItem().rightBarButtonItem() != nullptr, c.addButton);
+    ASSERT_TRUE(answered());
+    server_.clearRecords();
+    board->segmentBtn->touchUpInsideWithIndex(1);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(asked(c.secondKeyword).size(), 1u);
+    host_->popToViewController(root_.get(), false);
+    // The next board's lists are older than the board's minute of cache.
+    clock_.clock().advance(std::chrono::seconds(61));
+  }
+}
+
+TEST_F(TaskBoard, MyTasksAreGroupedByDueDayInShanghaiWithOverdueFirstAndCompletedLast) {
+  // Due times near midnight: 23:30 on the 11th in Shanghai is 15:30 UTC,
+  // still the 11th; 00:10 on the 12th is the 11th 16:10 UTC.
+  const int64_t tomorrowLate = kTodayMillis + kDayMillis + (23 * 60 + 30) * 60000LL;
+  const int64_t dayAfterEarly = kTodayMillis + 2 * kDayMillis + 10 * 60000LL;
+  serve("m/getTodoListForTaskAll.do",
+        listAnswer({task("done", "已完成", -5, kNowMillis - 5 * kDayMillis), task("o1", "待审批", -1, kNowMillis - kDayMillis),
+                    task("later", "归档", 2, dayAfterEarly), task("o10", "待填报", -10, kNowMillis - 10 * kDayMillis),
+                    task("today", "待填报", 0, kTodayMillis + 18 * 3600000LL), task("tomorrow", "已关闭", 1, tomorrowLate),
+                    task("o4", "已撤销", -4, kNowMillis - 4 * kDayMillis),
+                    task("today2", "待审批", 0, kTodayMillis + 60000)}));
+  auto* module = openModule();
+  ASSERT_NE(module, nullptr);
+  auto* board = boardOf(*module);
+  ASSERT_NE(board, nullptr);
+  ASSERT_TRUE(pumpClock([&] { return board->taskListDataProvider->allDatas.size() == 8; }));
+  EXPECT_EQ(shownSections(*board), (std::vector<std::string>{"逾期:o10,o4,o1", "今天:today,today2", "明天  3月11日:tomorrow",
+                                                             "2026年03月12日:later", "已完成:done"}));
+  EXPECT_FALSE(board->lineView->hidden);
+}
+
+TEST_F(TaskBoard, WithoutOverdueTasksTheFirstGroupHasNoRowsAndNoHeader) {
+  serve("m/getTodoListForTaskAll.do", listAnswer(nlohmann::json::array({task("a", "待填报", 3, kNowMillis + 3 * kDayMillis)})));
+  auto* module = openModule();
+  ASSERT_NE(module, nullptr);
+  auto* board = boardOf(*module);
+  ASSERT_TRUE(board && pumpClock([&] { return board->taskListDataProvider->allDatas.size() == 1; }));
+  ASSERT_EQ(board->tableView->numberOfSections(), 2);  // no completed task: no completed section
+  EXPECT_EQ(board->tableView->numberOfRowsInSection(0), 0);
+  EXPECT_EQ(board->tableViewHeightForHeaderInSection(*board->tableView, 0), 0);
+  EXPECT_EQ(board->tableViewHeightForHeaderInSection(*board->tableView, 1), 30);
+}
+
+TEST_F(TaskBoard, RowsShowTheirStateMarkBulletDaysAndDate) {
+  struct Case {
+    const char* state;
+    int days;
+    uint32_t type;
+    const char* bullet;
+    const char* mark;  // "" for a hidden mark
+    const char* daysText;
+    const char* word;
+    bool timeShown;
+    bool finishedShown;
+  };
+  const Case cases[] = {
+      {"待审批", -3, 0, "bullet-red.png", "task_daishenpi.png", "3", "逾期", true, false},
+      {"待填报", 0, 0, "bullet-yellow.png", "", "今", "到期", false, false},
+      {"归档", 1, 0, "bullet-yellow.png", "task_yiguidang.png", "1", "到期", false, false},
+      {"已关闭", 2, 1, "bullet-green.png", "task_yichexiao.png", "2", "到期", true, false},
+      {"已撤销", 7, 2, "bullet-green.png", "task_yichexiao.png", "7", "到期", true, false},
+      {"已完成", -2, 0, "bullet-gray.png", "task_yiwancheng", "2", "到期", true, true},
+  };
+  // One cell reused for every row, as the table reuses it.
+  auto cell = TaskCell::loadFromXib();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.days));
+    networks::ManagedObject row;
+    row.values = {{"uid", "t"}, {"itemname", "标题"}, {"personliable", "李四"}, {"taskname", "项目"},
+                  {"state", c.state}, {"days", c.days}, {"endtime", serverDate(kTodayMillis + 9 * 3600000LL)}};
+    TaskViewController::fillCell(*cell, row, c.type);
+    EXPECT_EQ(cell->leftImage->accessibilityLabel, c.bullet);
+    if (*c.mark) {
+      EXPECT_FALSE(cell->markImgView->hidden);
+      EXPECT_EQ(cell->markImgView->accessibilityLabel, c.mark);
+    } else {
+      EXPECT_TRUE(cell->markImgView->hidden);
+    }
+    EXPECT_EQ(cell->labelDays->text, c.daysText);
+    EXPECT_EQ(cell->labelYuqi->text, c.word);
+    EXPECT_EQ(!cell->timeViewBack->hidden, c.timeShown);
+    EXPECT_EQ(!cell->viewFinished->hidden, c.finishedShown);
+    EXPECT_EQ(cell->labelEndTime->text, "2026.3.10");
+    EXPECT_EQ(cell->labelTaskName->text, "标题");
+  }
+  // A state the board does not know leaves no mark of the row before.
+  networks::ManagedObject odd;
+  odd.values = {{"state", "其他"}, {"days", 3}};
+  TaskViewController::fillCell(*cell, odd, 0);
+  EXPECT_EQ(cell->markImgView->image, nullptr);
+}
+
+TEST_F(TaskBoard, ARowOpensTheTaskDetailsWithTheRow) {
+  serve("m/getTodoListForTaskAll.do", listAnswer(nlohmann::json::array({task("t1", "待审批", -1, kNowMillis - kDayMillis)})));
+  auto* module = openModule();
+  ASSERT_NE(module, nullptr);
+  auto* board = boardOf(*module);
+  ASSERT_TRUE(board && pumpClock([&] { return board->taskListDataProvider->allDatas.size() == 1; }));
+  board->tableViewDidSelectRowAtIndexPath(*board->tableView, {0, 0});
+  auto* details = dynamic_cast<SDKViewController*>(host_->topViewController());
+  ASSERT_NE(details, nullptr);
+  ASSERT_NE(details, module);
+  ASSERT_TRUE(details->query().has_value());
+  EXPECT_EQ((*details->query())["TaskListEntity"]["uid"], "t1");
+}
+
+}  // namespace
+
+namespace {
+
+// The grouping asks the calendar once per day; every row must still land
+// in the day the calendar gives it, midnights included.
+TEST(TaskBoardGroups, EveryRowLandsInTheDayTheCalendarGivesIt) {
+  std::vector<networks::ObjectPtr> rows;
+  uint64_t seed = 12345;
+  const int64_t start = officetest::kNowMillis - 200 * officetest::kDayMillis;
+  for (int i = 0; i < 600; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    int64_t millis = start + static_cast<int64_t>((seed >> 20) % (400ULL * officetest::kDayMillis));
+    if (i % 50 == 0) millis = millis - millis % 60000;  // some on the minute
+    if (i % 97 == 0) millis = 1773072000000 + (i % 5) * officetest::kDayMillis - (i % 2);  // a Shanghai midnight and a millisecond before
+    auto row = std::make_shared<networks::ManagedObject>();
+    row->values = {{"uid", std::to_string(i)}, {"state", "待填报"}, {"days", 1},
+                   {"endtime", "/Date(" + std::to_string(millis) + ")/"}};
+    rows.push_back(row);
+  }
+  const office::TaskGroups groups = office::groupTasks(rows);
+  size_t placed = 0;
+  for (const auto& [key, members] : groups.data) {
+    for (const auto& row : members) {
+      EXPECT_EQ(key, office::dueDayKey(office::taskText(*row, "endtime"))) << office::taskText(*row, "endtime");
+      ++placed;
+    }
+  }
+  EXPECT_EQ(placed, rows.size());
+  // Keys ascend after the overdue group.
+  for (size_t i = 2; i + 1 < groups.taskAllKeys.size(); ++i) {
+    EXPECT_LT(std::stoull(groups.taskAllKeys[i - 1]), std::stoull(groups.taskAllKeys[i]));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "portal-server/task_reports.h"
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+#include "portal-server/portal_server.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace portalserver {
+
+bool isTaskReportWithFile(const std::string& path) {
+  for (const char* p : {"taskForFillOverAddFile.do", "taskForOnTimeAddFile.do"}) {
+    const std::string s(p);
+    if (path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0) return true;
+  }
+  return false;
+}
+
+std::optional<std::vector<std::string>> zipEntryNames(const std::string& bytes) {
+  static std::atomic<int> counter{0};
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("portal-report-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".zip");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::optional<std::vector<std::string>> names;
+  if (unzFile uf = unzOpen64(file.c_str())) {
+    names.emplace();
+    for (int rc = unzGoToFirstFile(uf); rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
+      char name[1024] = {0};
+      unz_file_info64 info;
+      if (unzGetCurrentFileInfo64(uf, &info, name, sizeof(name) - 1, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+      names->push_back(name);
+    }
+    unzClose(uf);
+  }
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  return names;
+}
+
+std::optional<nlohmann::json> refuseTaskReport(const std::string& path, const std::optional<std::string>& archive,
+                                               std::vector<std::string>& entries) {
+  if (!isTaskReportWithFile(path)) return std::nullopt;
+  const nlohmann::json refusal = {{"status", 1}, {"msg", "附件无效"}};
+  if (!archive) return refusal;
+  auto names = zipEntryNames(*archive);
+  if (!names) return refusal;
+  entries = *names;
+  if (std::find(entries.begin(), entries.end(), "document.json") == entries.end()) return refusal;
+  return std::nullopt;
+}
+
+void datesFromToday(nlohmann::json& j) {
+  if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    if (s.rfind("/Date(@", 0) != 0 || s.size() < 10 || s.compare(s.size() - 2, 2, ")/") != 0) return;
+    const long days = std::strtol(s.c_str() + 7, nullptr, 10);
+    constexpr int64_t kDay = 86400000, kShanghai = 8 * 3600000;
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t midnight = (now + kShanghai) / kDay * kDay - kShanghai;
+    j = "/Date(" + std::to_string(midnight + days * kDay + 18 * 3600000) + ")/";
+  } else if (j.is_structured()) {
+    for (auto& v : j) datesFromToday(v);
+  }
+}
+
+std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+  static std::atomic<int> counter{0};
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("portal-package-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".zip");
+  zipFile zf = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
+  if (!zf) return "";
+  for (const auto& [name, bytes] : entries) {
+    if (zipOpenNewFileInZip64(zf, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0) != ZIP_OK) break;
+    zipWriteInFileInZip(zf, bytes.data(), static_cast<unsigned>(bytes.size()));
+    zipCloseFileInZip(zf);
+  }
+  zipClose(zf, nullptr);
+  std::ifstream in(file, std::ios::binary);
+  std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  return out;
+}
+
+void serveDemoAttachments(PortalServer& server) {
+  // The office home of a local run offers the project module.
+  nlohmann::json services = server.fixture("api/service/list.html");
+  if (services.is_object() && services.contains("$pages") && services["$pages"].contains("default")) {
+    services["$pages"]["default"]["data"].push_back(
+        {{"id", "s4"}, {"iconurl", ""}, {"appcode", "task"}, {"serviceName", "任务"}, {"enName", "Tasks"},
+         {"briefIntro", "任务板"}, {"enbriefIntro", "Task board"}, {"lastMsgTime", 1767225600000LL}, {"count", 0},
+         {"appType", 1}, {"appUrl", "zozazez://tasktab"}, {"orderNo", 4}, {"welcomeMsg", ""}});
+    server.setFixture("api/service/list.html", services);
+  }
+  const auto package = [](const std::string& title, const std::string& text) {
+    return makeZip({{title + ".txt", text}, {"document.json", "{\"title\":\"" + title + "\"}"}});
+  };
+  server.setFile("/files/draft.zip", package("初稿", "销售部季度数据初稿"));
+  server.setFile("/files/doc-1.zip", package("员工手册", "第一章 总则"));
+  server.setFile("/files/final.zip", package("定稿", "季度经营报告定稿"));
+  server.setFile("/files/slow.zip", package("大文件", std::string(64 * 1024, 'x')));
+  server.setBehavior("/files/slow.zip", Behavior::make(Behavior::Kind::Fixture, {}, 1500));
+  server.setFile("/files/dropped.zip", package("断开", "never arrives"));
+  server.setBehavior("/files/dropped.zip", Behavior::make(Behavior::Kind::Drop));
+}
+
+}  // namespace portalserver
