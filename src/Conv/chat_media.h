@@ -97,6 +97,7 @@ struct ChatMedia : public fileassistant::TransferScreen {
   bool stoppingPlayback = false;  // a stop of ours, not the end of a clip
   std::shared_ptr<platform::ui::View> listenModeView;  // the route banner; its label has tag 2
   platform::Cancelable listenModeTimer;
+  platform::ui::Button* listenModeClose = nullptr;  // in listenModeView
 
   // pictures
   std::vector<platform::ui::AssetPtr> manyPicArray;

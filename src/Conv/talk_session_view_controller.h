@@ -112,6 +112,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   platform::ui::ScrollView* faceScrollview() const { return faceScrollview_.get(); }
   platform::ui::ScrollView* addScrollview() const { return addScrollview_.get(); }
   platform::ui::View* footerView() const { return footerView_.get(); }
+  platform::ui::View* subfooterView() const { return subfooterView_.get(); }
   platform::ui::Button* tableBackGroudButton() const { return tableBackGroudButton_.get(); }
 
   // --- life cycle ---
@@ -334,6 +335,14 @@ class talkSessionViewController : public platform::ui::ViewController,
   platform::ui::View* talkIconCancelView() const;
   platform::ui::View* talkIconWarningView() const;
   platform::ui::View* listenModeView() const;
+  // The route banner's close button.
+  void dismissListenMode();
+  // The bar's, the hints' and the add panel's texts, in the current
+  // language (each time the screen is shown).
+  void refreshViews();
+  // A change of the audio route: headphones pulled out (the old device
+  // gone) put the sound on the loudspeaker; other changes leave it.
+  static void audioRouteChangeListener(const nlohmann::json& change);
 
   // --- pictures (talk_session_pictures.cpp) ---
   void showAddScrollow();

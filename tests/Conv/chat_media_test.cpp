@@ -1104,6 +1104,58 @@ TEST_F(ChatMedia, AClipThatEndsPlaysTheNextUnplayedReceivedOneAndTheSensorMovesT
   OrvixUser::getDatabase()->updateReceiverModeState(0, conn::getConn()->userId.get());
 }
 
+TEST_F(ChatMedia, TheRouteBannerClosesByItsButtonAndPulledHeadphonesMoveTheSoundToTheLoudspeaker) {
+  open(peerId());
+  writeAmrClip(fs::path(StringUtil::newRcvFilePath()) / "clipBanner.amr", 2);
+  ASSERT_TRUE(OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "2"},
+        {"msg_body", "clipBanner"}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + 1)},
+        {"read_flag", "1"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "clipBanner.amr"},
+        {"file_size", "2"}}})));
+  reloadChat();
+  const int n = static_cast<int>(chat->convRecordArray().size());
+  auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(n - 1));
+  View* bubble = cell ? cell->contentView().viewWithTag(500) : nullptr;
+  ASSERT_TRUE(bubble);
+  // With the earpiece setting the clip shows the route banner; its close
+  // button hides it before its two seconds are up.
+  OrvixUser::getDatabase()->updateReceiverModeState(1, conn::getConn()->userId.get());
+  ASSERT_TRUE(tap(*bubble));
+  settle();
+  View* banner = chat->listenModeView();
+  ASSERT_TRUE(banner);
+  EXPECT_FALSE(banner->hidden);
+  Button* close = nullptr;
+  for (const auto& sub : banner->subviews()) {
+    if (auto* b = dynamic_cast<Button*>(sub.get())) close = b;
+  }
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->accessibilityLabel, StringUtil::getLocalizableString("close"));
+  ASSERT_TRUE(tap(*close));
+  EXPECT_TRUE(banner->hidden);
+  ASSERT_TRUE(tap(*bubble));  // the second tap stops the clip
+  settle();
+  OrvixUser::getDatabase()->updateReceiverModeState(0, conn::getConn()->userId.get());
+
+  // Once a recording has started, the chat hears route changes: headphones
+  // plugged in change nothing, pulled out they put the sound on the
+  // loudspeaker.
+  platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(440, 0.5));
+  holdToTalk(milliseconds(400));
+  advance(milliseconds(1100));
+  settle();
+  auto& session = platform::AudioSession::sharedInstance();
+  session.setCategory(platform::AudioSession::kCategoryPlayAndRecord);
+  session.plugHeadphones(true);
+  settle();
+  EXPECT_EQ(session.routeName(), platform::AudioSession::kRouteHeadphone);
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayAndRecord);
+  session.plugHeadphones(false);
+  settle();
+  EXPECT_EQ(session.routeName(), platform::AudioSession::kRouteSpeaker);
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayback);
+}
+
 TEST_F(ChatMedia, AReceivedPictureFetchesItsSmallPictureAndAFailedFetchLeavesNoFile) {
   auto image = Image::filled(Color::rgb255(200, 40, 40), Size{300, 200}, 1);
   ASSERT_TRUE(image);
