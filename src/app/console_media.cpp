@@ -12,6 +12,7 @@
 #include "FileAssistant/zelm_image_pre_view_view_controller.h"
 #include "platform/ui/touch.h"
 #include "app/console.h"
+#include "platform/audio_session.h"
 #include "platform/audio_source.h"
 #include "platform/run_loop.h"
 #include "platform/ui/assets_library.h"
@@ -44,6 +45,12 @@ void installMediaConsoleCommands() {
                         auto source = platform::openAudioFileSource(arg);
                         if (!source) return false;
                         platform::Microphone::setSource(source);
+                        return true;
+                      });
+  Console::addCommand("headphones", "headphones in|out (plug headphones into the phone or pull them out)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        if (arg != "in" && arg != "out") return false;
+                        platform::AudioSession::sharedInstance().plugHeadphones(arg == "in");
                         return true;
                       });
   Console::addCommand("photos", "photos FOLDER (the photo library's pictures)",
