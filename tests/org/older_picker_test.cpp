@@ -142,6 +142,28 @@ TEST_F(OlderPicker, TheRecentContactsCheckNeverChoosesTheUser) {
   EXPECT_TRUE(chosen().empty());
 }
 
+TEST_F(OlderPicker, OpeningASiblingClosesTheOpenDepartmentAndKeepsTheTappedOneInSight) {
+  openPicker(80);
+  openCompanyAndDevelopment();
+  tapName("移动开发组");
+  ASSERT_GE(rowOf("陈杰"), 0);
+  tapName("市场部");
+  // The open sibling above closed with its whole subtree.
+  EXPECT_EQ(rowOf("移动开发组"), -1);
+  EXPECT_EQ(rowOf("陈杰"), -1);
+  EXPECT_EQ(rowOf("演示用户"), -1);
+  const int market = rowOf("市场部");
+  ASSERT_GE(market, 0);
+  ASSERT_LT(static_cast<size_t>(market + 1), picker->itemArray().size());
+  EXPECT_EQ(org::entryName(picker->itemArray()[static_cast<size_t>(market + 1)]), "王波");
+  // The tapped department stays near the top of what is shown, its
+  // people below it, although the rows above it went.
+  TableView& table = picker->organizationalTable();
+  const double top = table.rectForRowAtIndexPath(IndexPath{1, market}).minY() - table.contentOffset().y;
+  EXPECT_GE(top, 0);
+  EXPECT_LT(top, table.bounds().height() / 2);
+}
+
 TEST_F(OlderPicker, TheRecentContactsCheckLeavesOutHiddenPeopleAndThoseWhoMayNotBeMessaged) {
   openPicker(80);
   size_t recent = 0;
