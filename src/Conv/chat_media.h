@@ -119,6 +119,7 @@ struct ChatMedia : public fileassistant::TransferScreen {
   std::vector<std::shared_ptr<ConvRecord>> manyFilesArray;
   size_t file_index = 0;
   std::shared_ptr<platform::Timer> manyFileTimer;
+  bool manyFileTimerRunsFileList = false;  // which of the two queues the timer runs
 
   std::unique_ptr<ChatFileTransfers> transfers;
 };

@@ -389,6 +389,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   void showMsgSendAlready();
   // A copy that could not go out: failed (3) in the store and on screen.
   void markForwardFailed(int32_t msgId);
+  // Stops the file queue that runs (the file list's or the file
+  // assistant's); its copies not yet handed over show failed.
+  void abandonRunningFileQueue();
   void fileCheckAnswered(const std::shared_ptr<ConvRecord>& record, const std::string& token, int status);
   // The uploads of pictures and voice clips; made on first use.
   ChatFileTransfers& mediaTransfers();
