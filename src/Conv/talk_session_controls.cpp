@@ -462,6 +462,9 @@ void talkSessionViewController::tableBackGroudAction() {
 void talkSessionViewController::backButtonPressed() {
   cancelSomeStatus();
   connection()->curConvId = std::string();
+  // The voice modes' menu goes with the chat: the screen is shown again for
+  // the next conversation.
+  dismissAudioTypeChooser();
   removeConvNotification();
   const int32_t from = fromType_;
   fromType_ = 0;

@@ -1232,6 +1232,29 @@ TEST_F(ChatMedia, AMassConversationsGalleryListsThePicturesOfTheMassStore) {
   chat->setTalkType(0);
 }
 
+TEST_F(ChatMedia, TheBackButtonClosesTheVoiceModesMenuSoTheNextChatOpensWithoutIt) {
+  open(peerId());
+  ASSERT_TRUE(longPress(*chat->talkButton()));
+  settle();
+  ASSERT_NE(chat->audioTypeChooser(), nullptr);
+  // The bar's back button stays within reach beside the menu.
+  Button* back = nullptr;
+  for (const auto& item : chat->navigationItem().leftBarButtonItems) {
+    if (auto* b = dynamic_cast<Button*>(item->customView.get())) back = b;
+  }
+  ASSERT_NE(back, nullptr);
+  back->sendActionsForControlEvents(kTouchUpInside);
+  settle();
+  ASSERT_NE(topScreen(), chat.get());
+  EXPECT_EQ(chat->audioTypeChooser(), nullptr);
+  open(peerId());
+  EXPECT_EQ(chat->audioTypeChooser(), nullptr);
+  // The chat takes touches again: the voice toggle switches to voice.
+  ASSERT_TRUE(tap(*chat->talkButton()));
+  EXPECT_FALSE(chat->pressButton()->hidden);
+  ASSERT_TRUE(tap(*chat->talkButton()));
+}
+
 TEST_F(ChatMedia, LongVoiceSendsAClipEveryMinuteUntilASecondTapOrTheCloseButton) {
   platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(440, 0.5));
   open(peerId());
