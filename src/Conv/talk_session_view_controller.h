@@ -343,6 +343,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   // A change of the audio route: headphones pulled out (the old device
   // gone) put the sound on the loudspeaker; other changes leave it.
   static void audioRouteChangeListener(const nlohmann::json& change);
+  // Whether the audio route names headphones or a headset.
+  static bool hasHeadset();
 
   // --- pictures (talk_session_pictures.cpp) ---
   void showAddScrollow();

@@ -285,6 +285,16 @@ void talkSessionViewController::audioRouteChangeListener(const nlohmann::json& c
   LogUtil::debug("－－－－拨出耳机");
 }
 
+bool talkSessionViewController::hasHeadset() {
+  const std::string route = platform::AudioSession::sharedInstance().routeName();
+  if (route.empty()) {
+    LogUtil::debug("AudioRoute: SILENT, do nothing!");
+    return false;
+  }
+  LogUtil::debug("AudioRoute: " + route);
+  return route.find("Headphone") != std::string::npos || route.find("Headset") != std::string::npos;
+}
+
 void talkSessionViewController::dismissListenMode() {
   if (!media_) return;
   media_->listenModeTimer.cancel();
@@ -501,6 +511,8 @@ void talkSessionViewController::playAudioAtIndex(int index) {
   // The earpiece setting of the signed-in user: the clip plays through the
   // earpiece, and the banner says so for two seconds.
   auto& session = platform::AudioSession::sharedInstance();
+  // Without headphones the loudspeaker first; the setting below decides.
+  if (!hasHeadset()) session.setCategory(platform::AudioSession::kCategoryPlayback);
   // Held to the ear, the clip moves to the earpiece.
   auto& sensor = platform::ProximitySensor::shared();
   sensor.setMonitoringEnabled(true);

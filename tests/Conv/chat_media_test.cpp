@@ -1149,10 +1149,12 @@ TEST_F(ChatMedia, TheRouteBannerClosesByItsButtonAndPulledHeadphonesMoveTheSound
   session.plugHeadphones(true);
   settle();
   EXPECT_EQ(session.routeName(), platform::AudioSession::kRouteHeadphone);
+  EXPECT_TRUE(talkSessionViewController::hasHeadset());
   EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayAndRecord);
   session.plugHeadphones(false);
   settle();
   EXPECT_EQ(session.routeName(), platform::AudioSession::kRouteSpeaker);
+  EXPECT_FALSE(talkSessionViewController::hasHeadset());
   EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayback);
 }
 
