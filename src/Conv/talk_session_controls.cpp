@@ -142,7 +142,7 @@ void talkSessionViewController::initControls() {
 
   messageTextField_x_ = 10;
   messageTextField_width_ = 220;
-  messageTextField_ = std::make_shared<TextView>(Rect(10, 5, 220, kFieldHeight));
+  messageTextField_ = std::make_shared<conv::InputTextView>(Rect(10, 5, 220, kFieldHeight));
   messageTextField_->borderWidth = 1;
   messageTextField_->borderColor = Color::gray();
   messageTextField_->cornerRadius = 5;

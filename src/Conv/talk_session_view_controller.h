@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Conv/render/input_text_view.h"
 #include "Conv/web_link_opener.h"
 #include "platform/dispatch_queue.h"
 #include "platform/run_loop.h"
@@ -64,7 +65,7 @@ constexpr double kHistoryDelaySeconds = 0.5;
 class talkSessionViewController : public platform::ui::ViewController,
                                   public platform::ui::TableViewDataSource,
                                   public platform::ui::TableViewDelegate,
-                                  public platform::ui::TextViewDelegate,
+                                  public conv::InputTextViewDelegate,
                                   public platform::ui::AlertViewDelegate {
  public:
   talkSessionViewController();
@@ -355,6 +356,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   // Stores the JPEG data as an own picture and starts its upload; the id of
   // the new record, or nothing.
   std::optional<std::string> displayAndUploadPic(const std::string& jpeg);
+  // A picture pasted into the input: asked about, then sent as a picture.
+  void alertSendCopyPic(const platform::ui::ImagePtr& picture) override;
   void onClickImage(int index);
   void enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& record);
   const std::vector<std::string>& networkImagesArr() const;
@@ -498,7 +501,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::View> footerView_;
   std::shared_ptr<platform::ui::View> subfooterView_;
   std::shared_ptr<platform::ui::Button> talkButton_;
-  std::shared_ptr<platform::ui::TextView> messageTextField_;
+  std::shared_ptr<conv::InputTextView> messageTextField_;
   std::shared_ptr<platform::ui::Button> pressButton_;
   std::shared_ptr<platform::ui::Button> iconButton_;
   std::shared_ptr<platform::ui::Button> picButton_;

@@ -23,6 +23,7 @@
 #include "Conv/list/mass_cells.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
+#include "Conv/render/input_text_view.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/audio_type_choose_view_controller.h"
 #include "FileAssistant/cl_audio_recorder.h"
@@ -43,6 +44,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/button.h"
+#include "platform/ui/pasteboard.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -1232,6 +1234,43 @@ TEST_F(ChatMedia, AMassConversationsGalleryListsThePicturesOfTheMassStore) {
   navigation().popViewControllerAnimated(false);
   settle();
   chat->setTalkType(0);
+}
+
+TEST_F(ChatMedia, APastedPictureIsAskedAboutAndSentAsAPictureNotText) {
+  open(peerId());
+  auto* field = dynamic_cast<conv::InputTextView*>(chat->messageTextField());
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(tap(*field));
+  ASSERT_TRUE(type("看这个"));
+  auto& board = Pasteboard::generalPasteboard();
+  board.setImage(Image::filled(Color::rgb255(30, 160, 90), Size{800, 600}, 1));
+  EXPECT_TRUE(field->canPerformActionWithSender(conv::InputTextView::EditAction::Paste));
+  const size_t before = sentOfType(1).size();
+  // Cancelled: nothing is sent and the text stays.
+  field->paste();
+  settle();
+  auto* alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title, "复制图片");
+  ASSERT_TRUE(alert->accessoryImage);
+  EXPECT_EQ(field->text(), "看这个");
+  alert->tapButtonAtIndex(0);
+  settle();
+  EXPECT_EQ(sentOfType(1).size(), before);
+  // Confirmed: the picture goes out as a picture message.
+  field->paste();
+  settle();
+  alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->buttonTitleAtIndex(1), "确定");
+  alert->tapButtonAtIndex(1);
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == before + 1; }));
+  settle();
+  EXPECT_EQ(field->text(), "看这个");
+  board.clear();
+  field->setText("");
+  chat->textViewDidChange(*field);
+  closePanel();
 }
 
 TEST_F(ChatMedia, TheBackButtonClosesTheVoiceModesMenuSoTheNextChatOpensWithoutIt) {
