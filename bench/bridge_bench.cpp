@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "NetWorks/server_info.h"
@@ -70,6 +71,8 @@ void BM_Bridge(benchmark::State& state) {
     state.counters["ratio"] = std::chrono::duration<double>(bridge).count() / std::chrono::duration<double>(bare).count();
     state.counters["p50_ms"] = trips.empty() ? 0 : trips[trips.size() / 2];
     state.counters["p95_ms"] = trips.empty() ? 0 : trips[trips.size() * 95 / 100];
+    std::printf("bridge round trips: %.2f times a bare engine call (goal at most 3), p95 %.4f ms (goal at most 1 ms)\n",
+                state.counters["ratio"].value, state.counters["p95_ms"].value);
   }
   platform::ui::WebView::setFetcher(nullptr);
 }

@@ -12,6 +12,9 @@
   var callbacks = {};
   var nextId = 1;
   var frame = null;
+  // Web name -> its callback ids' prefix; no prototype, so that any name
+  // ("hasOwnProperty", "__proto__") is a plain key.
+  var idPrefixes = Object.create(null);
 
   function nudge() {
     if (!frame) {
@@ -34,10 +37,13 @@
 
   global.hybrid = {
     exec: function (webName, action, args, onSuccess, onError) {
+      var name = String(webName);
       // Ids hold letters, digits and "_" only: the container answers no other.
-      var id = String(webName).replace(/[^A-Za-z0-9_]/g, '_') + nextId++;
+      var prefix = name in idPrefixes ? idPrefixes[name]
+          : (idPrefixes[name] = name.replace(/[^A-Za-z0-9_]/g, '_'));
+      var id = prefix + nextId++;
       callbacks[id] = { ok: onSuccess, err: onError };
-      queue.push([id, String(webName), String(action), args || []]);
+      queue.push([id, name, String(action), args || []]);
       if (queue.length === 1) nudge();
       return id;
     },

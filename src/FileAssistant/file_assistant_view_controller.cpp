@@ -1,4 +1,5 @@
 #include "FileAssistant/file_assistant_view_controller.h"
+#include "FileAssistant/file_rows.h"
 
 #include <filesystem>
 
@@ -141,6 +142,7 @@ void FileAssistantViewController::setFileState(ConvRecord& r) {
   const std::string id = std::to_string(r.msgId.get());
   auto doa = FileAssistantDOA::getDatabase();
   r.fileNameAndSize = r.file_name.get() + "(" + sizeText(r) + ")";
+  r.msgTimeDisplay = timeText(r);
   if (fs::exists(file, ec) && fs::file_size(file, ec) > 0) {
     r.isFileExists = true;
     r.download_flag = 1;
@@ -200,44 +202,38 @@ void FileAssistantViewController::reloadTables() {
 
 TableViewCellPtr FileAssistantViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
   auto cell = table.dequeueReusableCellWithIdentifier(kCellName);
-  if (!cell) {
-    cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kCellName);
-    View& content = cell->contentView();
-    fileassistant::addRowLabel(content, Rect(10, 6, 220, 20), 1, 15);
-    fileassistant::addRowLabel(content, Rect(10, 30, 110, 16), kTimeLabelTag, 11, Color::gray());
-    fileassistant::addRowLabel(content, Rect(120, 30, 120, 16), kSourceLabelTag, 11, Color::gray());
-    fileassistant::addRowLabel(content, Rect(10, 46, 120, 14), kExpiredLabelTag, 11, Color::rgb255(220, 40, 40));
-    auto progress = std::make_shared<ProgressView>(Rect(10, 52, 220, 4));
-    progress->tag = kProgressViewTag;
-    content.addSubview(progress);
-    auto button = std::make_shared<Button>(ButtonType::System, Rect(245, 14, 68, 36));
-    button->tag = kActionButtonTag;
-    content.addSubview(button);
-    auto select = std::make_shared<Button>(ButtonType::Custom, Rect(270, 17, 30, 30));
-    select->tag = kSelectButtonTag;
-    select->hidden = true;
-    content.addSubview(select);
-  }
+  if (!cell) cell = std::make_shared<fileassistant::FileAssistantListCell>(kCellName);
   const bool inResults = isResults(table);
   const auto& list = inResults ? search_results_ : item_array_;
   if (ip.row < 0 || ip.row >= static_cast<int>(list.size())) return cell;
   const auto& r = list[static_cast<size_t>(ip.row)];
-  if (auto* name = tagged<Label>(*cell, 1)) name->text = r->fileNameAndSize.get();
-  auto* button = tagged<Button>(*cell, kActionButtonTag);
-  if (button) {
-    button->removeTarget(this);
-    const int row = ip.row;
-    button->addTarget([this, row, inResults](Control&) { clickOnDownLoadButton(row, inResults); }, kTouchUpInside,
-                      this);
-  }
+  using Row = fileassistant::FileAssistantListCell;
   const bool editRow = editing_ && !inResults;
+  Row::configureCellAndConvRecord(*cell, *r);
+  Row::configureCellEditState(*cell, editRow);
   configureFileResumeDownOrUpLoadSateLabelCell(*cell, *r, editRow);
+  const std::string rowText = std::to_string(ip.row);
+  if (auto* button = tagged<Button>(*cell, kActionButtonTag)) {
+    button->removeTarget(this);
+    if (!editRow) {
+      // The transfer action reads its row back from the button's hidden label.
+      if (auto* rowLabel = dynamic_cast<Label*>(button->viewWithTag(Row::kRowTag))) rowLabel->text = rowText;
+      button->addTarget(
+          [this, inResults](Control& sender) {
+            auto* label = dynamic_cast<Label*>(sender.viewWithTag(Row::kRowTag));
+            if (label) clickOnDownLoadButton(std::atoi(label->text.c_str()), inResults);
+          },
+          kTouchUpInside, this);
+    }
+  }
   if (auto* select = tagged<Button>(*cell, kSelectButtonTag)) {
-    select->hidden = !editRow;
     select->removeTarget(this);
-    fileassistant::showChosen(*select, r->isChosen.get());
-    const int row = ip.row;
-    select->addTarget([this, row](Control&) { clickOnSelectButton(row); }, kTouchUpInside, this);
+    if (editRow) {
+      select->titleLabel().text = rowText;
+      select->titleLabel().hidden = true;
+      const int row = ip.row;
+      select->addTarget([this, row](Control&) { clickOnSelectButton(row); }, kTouchUpInside, this);
+    }
   }
   return cell;
 }

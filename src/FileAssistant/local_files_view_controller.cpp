@@ -1,4 +1,6 @@
 #include "FileAssistant/local_files_view_controller.h"
+#include "FileAssistant/file_rows.h"
+#include "platform/ui/gesture_recognizer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -145,47 +147,29 @@ int LocaLFilesViewController::tableViewNumberOfRowsInSection(TableView&, int) {
 }
 
 TableViewCellPtr LocaLFilesViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
-  auto cell = table.dequeueReusableCellWithIdentifier(kLocalFilesCellName);
+  auto cell = std::dynamic_pointer_cast<fileassistant::LocalFileListCell>(
+      table.dequeueReusableCellWithIdentifier(kLocalFilesCellName));
   if (!cell) {
-    cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kLocalFilesCellName);
-    View& content = cell->contentView();
-    auto icon = std::make_shared<ImageView>(Rect(8, 4, 36, 36));
-    icon->tag = 1;
-    content.addSubview(icon);
-    auto name = std::make_shared<Label>(Rect(52, 3, 210, 20));
-    name->tag = 2;
-    name->font = Font::systemFont(13);
-    content.addSubview(name);
-    auto size = std::make_shared<Label>(Rect(52, 24, 70, 16));
-    size->tag = 3;
-    size->font = Font::systemFont(10);
-    size->textColor = Color::gray();
-    content.addSubview(size);
-    auto date = std::make_shared<Label>(Rect(122, 24, 140, 16));
-    date->tag = 4;
-    date->font = Font::systemFont(10);
-    date->textColor = Color::gray();
-    content.addSubview(date);
-    auto select = std::make_shared<Button>(ButtonType::Custom, Rect(275, 7, 30, 30));
-    select->tag = kSelectButtonTag;
-    content.addSubview(select);
+    cell = std::make_shared<fileassistant::LocalFileListCell>(kLocalFilesCellName);
+    // A tap on the select area beside the button selects the row too; the
+    // row is read from the button, which the rows below rewrite on reuse.
+    Button* button = cell->isSelectBtn.get();
+    cell->isSelectBtnView->addGestureRecognizer(
+        std::make_shared<TapGestureRecognizer>([this, button](GestureRecognizer&) { selectAction(button->tag); }));
   }
   if (ip.row < 0 || ip.row >= static_cast<int>(dir_array_.size())) return cell;
   const LocalFileRow& row = dir_array_[static_cast<size_t>(ip.row)];
-  View& content = cell->contentView();
-  if (auto* icon = dynamic_cast<ImageView*>(content.viewWithTag(1))) {
-    icon->image = Image::pictureNamed(StringUtil::getFileDefaultImageName(row.fileName), Size{36, 36});
-  }
-  if (auto* name = dynamic_cast<Label*>(content.viewWithTag(2))) name->text = row.fileName;
-  if (auto* size = dynamic_cast<Label*>(content.viewWithTag(3))) size->text = StringUtil::getDisplayFileSize(row.fileSize);
-  if (auto* date = dynamic_cast<Label*>(content.viewWithTag(4))) date->text = row.fileCreateDate;
-  if (auto* select = dynamic_cast<Button*>(content.viewWithTag(kSelectButtonTag))) {
-    select->removeTarget(this);
-    select->setImage(Image::pictureNamed(row.isSelected ? "photo_Selection_ok" : "photo_Selection", Size{30, 30}));
-    select->accessibilityLabel = util::ui::localized(row.isSelected ? "file_chosen" : "file_not_chosen");
-    const int i = ip.row;
-    select->addTarget([this, i](Control&) { selectAction(i); }, kTouchUpInside, this);
-  }
+  cell->fileIconView->image = Image::pictureNamed(StringUtil::getFileDefaultImageName(row.fileName), Size{40, 40});
+  cell->fileNameLabel->text = row.fileName;
+  cell->fileSizeLabel->text = StringUtil::getDisplayFileSize(row.fileSize);
+  cell->fileCreateDateLabel->text = row.fileCreateDate;
+  Button& select = *cell->isSelectBtn;
+  select.tag = ip.row;
+  select.removeTarget(this);
+  const ImagePtr mark = Image::pictureNamed(row.isSelected ? "photo_Selection_ok" : "photo_Selection", Size{30, 30});
+  for (unsigned state : {kStateNormal, kStateHighlighted, kStateSelected}) select.setImage(mark, state);
+  select.accessibilityLabel = util::ui::localized(row.isSelected ? "file_chosen" : "file_not_chosen");
+  select.addTarget([this](Control& sender) { selectAction(sender.tag); }, kTouchUpInside, this);
   return cell;
 }
 

@@ -41,7 +41,6 @@ class LocaLFilesViewController : public BaseViewController,
                                  public platform::ui::PreviewControllerDataSource,
                                  public platform::ui::PreviewControllerDelegate {
  public:
-  static constexpr int kSelectButtonTag = 117;
   static constexpr double kRowHeight = 44;
   static constexpr const char* kUploadFilesFinished = "UploadFilesFinished";
 

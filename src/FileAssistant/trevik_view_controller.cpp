@@ -1,5 +1,6 @@
 #include "FileAssistant/trevik_view_controller.h"
 #include "FileAssistant/pager_container_view.h"
+#include "FileAssistant/photo_pager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,12 +71,7 @@ int TrevikViewController::numberOfPhotos() {
 void TrevikViewController::loadView() {
   setView(PagerContainerView::make([this] { layoutViews(); }));
   inner_container_ = std::make_shared<View>(Rect(0, 0, 0, 0));
-  scroller_ = std::make_shared<ScrollView>(Rect(0, 0, 0, 0));
-  scroller_->scrollDelegate = this;
-  scroller_->tag = kViewerPagerTag;
-  scroller_->pagingEnabled = true;
-  scroller_->showsHorizontalScrollIndicator = false;
-  scroller_->showsVerticalScrollIndicator = false;
+  scroller_ = pager::makePager(this, kViewerPagerTag);
   caption_container_ = std::make_shared<View>(Rect(0, 0, 0, 0));
   caption_container_->backgroundColor = Color::black(0.35);
   caption_container_->hidden = true;
@@ -135,10 +131,8 @@ void TrevikViewController::buildViews() {
   const int n = numberOfPhotos();
   for (int i = 0; i < n; ++i) {
     auto page = std::make_shared<TrevikPhotoView>(Rect(0, 0, 0, 0));
-    page->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
     page->photoDelegate = this;
-    page->accessibilityLabel = "picture " + std::to_string(i + 1);
-    scroller_->addSubview(page);
+    pager::addPage(*scroller_, page, i);
     photo_views_.push_back(page);
     auto thumb = std::make_shared<TrevikPhotoView>(Rect(0, 0, 0, 0), [this](TrevikPhotoView& v) { handleThumbClick(v); });
     thumb->imageView().contentMode = ContentMode::ScaleAspectFill;
@@ -213,8 +207,7 @@ void TrevikViewController::previous() { gotoImageByIndex(current_index_ - 1, fal
 
 void TrevikViewController::moveScrollerToCurrentIndexWithAnimation(bool animated) {
   if (!scroller_ || current_index_ < 0) return;
-  const double x = std::trunc(scroller_->frame().width() * current_index_);
-  scroller_->setContentOffset(Point{x, 0}, animated);
+  pager::scrollToPage(*scroller_, current_index_, animated);
   is_scrolling_ = animated;
 }
 
@@ -240,9 +233,9 @@ void TrevikViewController::scrollViewDidEndDecelerating(ScrollView& scroll) {
 
 void TrevikViewController::scrollingHasEnded() {
   is_scrolling_ = false;
-  const double w = scroller_->frame().width();
-  if (w <= 0) return;
-  int index = static_cast<int>(std::floor(scroller_->contentOffset().x / w));
+  const std::optional<int> under = pager::pageUnderOffset(*scroller_);
+  if (!under) return;
+  int index = *under;
   if (index < 0) index = 0;
   if (index == current_index_) {
     // Pulled right on the first picture: the viewer closes.
@@ -262,9 +255,7 @@ void TrevikViewController::updateTitle() {
   if (hideTitle) {
     setTitle("");
   } else if (n > 1) {
-    std::string slash = viewerText("/");
-    if (slash.empty()) slash = "/";
-    setTitle(std::to_string(current_index_ + 1) + " " + slash + " " + std::to_string(n));
+    setTitle(pager::positionTitle(current_index_, n, viewerText("/")));
   } else {
     setTitle(is_from_chatbackgroud_ ? std::string() : viewerText("chats_talksession_message_photo_preview"));
   }
@@ -324,13 +315,7 @@ TrevikPhoto* TrevikViewController::createGalleryPhotoForIndex(int index) {
 void TrevikViewController::preLoadFullSizeImage() {
   const int n = numberOfPhotos();
   if (current_index_ < 0 || current_index_ >= n) return;
-  loadFullsizeImageWithIndex(current_index_);
-  for (int d = 1; d <= 2; ++d) {
-    if (current_index_ - d >= 0) loadFullsizeImageWithIndex(current_index_ - d);
-  }
-  for (int d = 1; d <= 2; ++d) {
-    if (current_index_ + d < n) loadFullsizeImageWithIndex(current_index_ + d);
-  }
+  for (int index : pager::loadOrder(current_index_, n)) loadFullsizeImageWithIndex(index);
 }
 
 void TrevikViewController::loadFullsizeImageWithIndex(int index) {
@@ -522,18 +507,12 @@ void TrevikViewController::handleThumbClick(TrevikPhotoView& thumb) {
 
 void TrevikViewController::layoutViews() {
   if (!scroller_) return;
-  const Size screen = Screen::size();
+  pager::layoutPages(*view(), *inner_container_, *scroller_, photo_views_);
   const Rect c = view()->bounds();
-  inner_container_->setFrame(Rect(0, c.height() - screen.height, c.width(), screen.height));
-  scroller_->setFrame(Rect(0, 0, screen.width, screen.height));
   thumbs_view_->setFrame(Rect(0, 0, c.width(), c.height()));
-  const Rect pager = scroller_->frame();
-  toolbar_->setFrame(Rect(0, pager.height() - 40, pager.width(), 40));
-  scroller_->setContentSize(Size{pager.width() * static_cast<double>(photo_views_.size()), pager.height()});
+  const Rect frame = scroller_->frame();
+  toolbar_->setFrame(Rect(0, frame.height() - 40, frame.width(), 40));
   updateCaption();
-  for (size_t i = 0; i < photo_views_.size(); ++i) {
-    photo_views_[i]->setFrame(Rect(static_cast<double>(i) * pager.width(), 0, pager.width(), pager.height()));
-  }
   if (is_thumb_view_showing_) arrangeThumbs();
   moveScrollerToCurrentIndexWithAnimation(false);
 }

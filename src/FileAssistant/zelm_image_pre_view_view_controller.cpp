@@ -1,5 +1,6 @@
 #include "FileAssistant/zelm_image_pre_view_view_controller.h"
 #include "FileAssistant/pager_container_view.h"
+#include "FileAssistant/photo_pager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,12 +47,7 @@ void ZelmImagePreViewViewController::loadView() {
 void ZelmImagePreViewViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   inner_container_ = std::make_shared<View>(Rect(0, 0, 0, 0));
-  scroller_ = std::make_shared<ScrollView>(Rect(0, 0, 0, 0));
-  scroller_->scrollDelegate = this;
-  scroller_->tag = kPagerTag;
-  scroller_->pagingEnabled = true;
-  scroller_->showsHorizontalScrollIndicator = false;
-  scroller_->showsVerticalScrollIndicator = false;
+  scroller_ = pager::makePager(this, kPagerTag);
   inner_container_->addSubview(scroller_);
   view()->addSubview(inner_container_);
 }
@@ -102,33 +98,21 @@ void ZelmImagePreViewViewController::buildViews() {
   const int n = count();
   for (int i = 0; i < n; ++i) {
     auto page = std::make_shared<ELCImagePreView>(Rect(0, 0, 0, 0));
-    page->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
     page->photoDelegate = this;
-    page->accessibilityLabel = "picture " + std::to_string(i + 1);
-    scroller_->addSubview(page);
+    pager::addPage(*scroller_, page, i);
     photo_views_.push_back(page);
   }
 }
 
 void ZelmImagePreViewViewController::layoutViews() {
-  const Size screen = Screen::size();
-  const Rect c = view()->bounds();
-  // The pages fill the screen, also under the bars.
-  inner_container_->setFrame(Rect(0, c.height() - screen.height, c.width(), screen.height));
-  scroller_->setFrame(Rect(0, 0, screen.width, screen.height));
-  const Rect pager = scroller_->frame();
-  scroller_->setContentSize(Size{pager.width() * static_cast<double>(photo_views_.size()), pager.height()});
-  for (size_t i = 0; i < photo_views_.size(); ++i) {
-    photo_views_[i]->setFrame(Rect(static_cast<double>(i) * pager.width(), 0, pager.width(), pager.height()));
-    photo_views_[i]->resetZoom();
-  }
+  pager::layoutPages(*view(), *inner_container_, *scroller_, photo_views_);
+  for (auto& page : photo_views_) page->resetZoom();
   moveScrollerToCurrentIndexWithAnimation(false);
 }
 
 void ZelmImagePreViewViewController::moveScrollerToCurrentIndexWithAnimation(bool animated) {
   if (current_index_ < 0) return;
-  const double x = std::trunc(scroller_->frame().width() * current_index_);
-  scroller_->setContentOffset(Point{x, 0}, animated);
+  pager::scrollToPage(*scroller_, current_index_, animated);
   is_scrolling_ = animated;
 }
 
@@ -158,9 +142,9 @@ void ZelmImagePreViewViewController::next() {
 
 void ZelmImagePreViewViewController::scrollingHasEnded() {
   is_scrolling_ = false;
-  const double w = scroller_->frame().width();
-  if (w <= 0) return;
-  int index = static_cast<int>(std::floor(scroller_->contentOffset().x / w));
+  const std::optional<int> under = pager::pageUnderOffset(*scroller_);
+  if (!under) return;
+  int index = *under;
   if (index == current_index_) return;
   const int n = count();
   if (index < 0) index = 0;
@@ -191,9 +175,7 @@ void ZelmImagePreViewViewController::updateTitle() {
   if (hideTitle) {
     setTitle("");
   } else if (n >= 2) {
-    std::string slash = StringUtil::getLocalizableString("/");
-    if (slash.empty()) slash = "/";
-    setTitle(std::to_string(current_index_ + 1) + " " + slash + " " + std::to_string(n));
+    setTitle(pager::positionTitle(current_index_, n, StringUtil::getLocalizableString("/")));
   } else {
     setTitle(StringUtil::getLocalizableString("chats_talksession_message_photo_preview"));
   }
@@ -219,14 +201,8 @@ void ZelmImagePreViewViewController::clickOnSelectBtn() {
 void ZelmImagePreViewViewController::selectCurrentImage() { clickOnSelectBtn(); }
 
 void ZelmImagePreViewViewController::preLoadFullSizeImage() {
-  loadFullsizeImageWithIndex(current_index_);
-  for (int d = 1; d <= 2; ++d) {
-    if (current_index_ - d >= 0) loadFullsizeImageWithIndex(current_index_ - d);
-  }
-  const int n = static_cast<int>(photo_views_.size());
-  for (int d = 1; d <= 2; ++d) {
-    if (current_index_ + d < n) loadFullsizeImageWithIndex(current_index_ + d);
-  }
+  for (int index : pager::loadOrder(current_index_, static_cast<int>(photo_views_.size())))
+    loadFullsizeImageWithIndex(index);
 }
 
 void ZelmImagePreViewViewController::loadFullsizeImageWithIndex(int index) {

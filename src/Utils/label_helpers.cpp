@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/ui/text_measurer.h"
 
@@ -139,6 +140,57 @@ void sizeToIcon(platform::ui::Label& label, const std::shared_ptr<platform::ui::
   label.clipsToBounds = false;
   label.numberOfLines = 1;
 }
+
+namespace {
+
+struct SuffixValues {
+  std::weak_ptr<platform::ui::View> owner;
+  std::shared_ptr<platform::ui::View> suffixView;
+  double maxWidth = 0;
+  double suffixSpace = 0;
+};
+
+// Values kept beside labels: an entry whose label is gone reads as new.
+std::map<const platform::ui::Label*, SuffixValues>& suffixStore() {
+  static std::map<const platform::ui::Label*, SuffixValues> m;
+  return m;
+}
+
+SuffixValues& suffixValuesOf(const platform::ui::Label& label) {
+  auto& m = suffixStore();
+  auto it = m.find(&label);
+  if (it != m.end() && !it->second.owner.expired()) return it->second;
+  for (auto i = m.begin(); i != m.end();) i = i->second.owner.expired() ? m.erase(i) : std::next(i);
+  SuffixValues fresh;
+  fresh.owner = std::const_pointer_cast<platform::ui::View>(label.weak_from_this().lock());
+  return m.insert_or_assign(&label, fresh).first->second;
+}
+
+}  // namespace
+
+void sizeToIcon(platform::ui::Label& label) {
+  SuffixValues& values = suffixValuesOf(label);
+  if (values.maxWidth == 0) values.maxWidth = kSuffixDefaultMaxWidthPoints;
+  sizeToIcon(label, values.suffixView, values.maxWidth, values.suffixSpace);
+}
+
+void setSuffixView(platform::ui::Label& label, std::shared_ptr<platform::ui::View> view) {
+  suffixValuesOf(label).suffixView = std::move(view);
+  sizeToIcon(label);
+}
+std::shared_ptr<platform::ui::View> suffixView(const platform::ui::Label& label) {
+  return suffixValuesOf(label).suffixView;
+}
+void setMaxWidth(platform::ui::Label& label, double width) {
+  suffixValuesOf(label).maxWidth = width;
+  sizeToIcon(label);
+}
+double maxWidth(const platform::ui::Label& label) { return suffixValuesOf(label).maxWidth; }
+void setSuffixSpace(platform::ui::Label& label, double space) {
+  suffixValuesOf(label).suffixSpace = space;
+  sizeToIcon(label);
+}
+double suffixSpace(const platform::ui::Label& label) { return suffixValuesOf(label).suffixSpace; }
 
 }  // namespace label_helpers
 

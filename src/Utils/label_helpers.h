@@ -41,6 +41,19 @@ bool isStrikethroughEnable(platform::ui::Label& label);
 void sizeToIcon(platform::ui::Label& label, const std::shared_ptr<platform::ui::View>& suffixView, double maxWidth,
                 double suffixSpace);
 
+// The same with the values kept beside the label (they live as long as the
+// label): each setter stores its value and lays the label out again; a value
+// never set reads as nothing or 0. A maxWidth of 0 becomes 320 at the next
+// layout.
+void setSuffixView(platform::ui::Label& label, std::shared_ptr<platform::ui::View> suffixView);
+std::shared_ptr<platform::ui::View> suffixView(const platform::ui::Label& label);
+void setMaxWidth(platform::ui::Label& label, double maxWidth);
+double maxWidth(const platform::ui::Label& label);
+void setSuffixSpace(platform::ui::Label& label, double suffixSpace);
+double suffixSpace(const platform::ui::Label& label);
+// Lays the label out with its kept values.
+void sizeToIcon(platform::ui::Label& label);
+
 }  // namespace label_helpers
 
 // Text with extra space between characters and between lines.

@@ -15,6 +15,7 @@
 #include "app/console.h"
 #include "app/console_chats.h"
 #include "app/console_contacts.h"
+#include "app/console_links.h"
 #include "app/console_settings.h"
 #include "app/im_once.h"
 #include "app/portal_start.h"
@@ -145,6 +146,7 @@ int runApplication(const Options& options) {
     if (!options.portal.empty()) installPortal(options);
     if (!hasConsoleRootFactory()) setConsoleRootFactory(makeStartScreen);
     installContactsCommand();
+    installLinkCommand();
     installChatsCommand();
     installSettingsCommands();
     FdLineReader input(STDIN_FILENO);

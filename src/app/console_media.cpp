@@ -15,6 +15,7 @@
 #include "app/console.h"
 #include "platform/audio_session.h"
 #include "platform/audio_source.h"
+#include "platform/contacts_store.h"
 #include "platform/run_loop.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/button.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 #include "platform/ui/image_picker_controller.h"
+#include "platform/ui/mail_compose_view_controller.h"
 
 namespace app {
 
@@ -71,6 +73,41 @@ void installMediaConsoleCommands() {
                         if (auto* field = dynamic_cast<platform::ui::TextField*>(focus)) return field->insertText(*text);
                         if (auto* view = dynamic_cast<platform::ui::TextView*>(focus)) return view->insertText(*text);
                         return false;
+                      });
+  Console::addCommand(
+      "addressbook", "addressbook ask-grant|ask-refuse|allowed|denied|restricted (the device's address book)",
+      [](platform::ui::ViewController*, const std::string& arg) {
+        using platform::ContactsAuthorization;
+        auto& book = platform::ContactsStore::shared();
+        if (arg == "ask-grant" || arg == "ask-refuse") {
+          book.setAuthorization(ContactsAuthorization::NotDetermined);
+          book.setGrantsOnRequest(arg == "ask-grant");
+        } else if (arg == "allowed") {
+          book.setAuthorization(ContactsAuthorization::Authorized);
+        } else if (arg == "denied") {
+          book.setAuthorization(ContactsAuthorization::Denied);
+        } else if (arg == "restricted") {
+          book.setAuthorization(ContactsAuthorization::Restricted);
+        } else {
+          return false;
+        }
+        return true;
+      });
+  Console::addCommand("mail", "mail ok|none|noaccount|failing (the system's mail composer)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        auto& modes = platform::ui::MailComposeViewController::modes();
+                        if (arg == "ok") {
+                          modes = {};
+                        } else if (arg == "none") {
+                          modes.available = false;
+                        } else if (arg == "noaccount") {
+                          modes.canSendMail = false;
+                        } else if (arg == "failing") {
+                          modes.sendingFails = true;
+                        } else {
+                          return false;
+                        }
+                        return true;
                       });
   Console::addCommand("photos", "photos FOLDER (the photo library's pictures)",
                       [](platform::ui::ViewController*, const std::string& arg) {

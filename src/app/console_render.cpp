@@ -67,7 +67,8 @@ bool hasTapGesture(const View& v) {
 }
 
 std::string imageText(const ImagePtr& image, const View& v) {
-  std::string name = image && !image->name.empty() ? image->name : v.accessibilityLabel;
+  // What the view is called for people (its accessibility label) before its picture's file name.
+  std::string name = !v.accessibilityLabel.empty() ? v.accessibilityLabel : image ? image->name : "";
   return name.empty() ? "[img]" : "[img: " + name + "]";
 }
 

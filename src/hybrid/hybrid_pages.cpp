@@ -3,6 +3,7 @@
 #include "hybrid/bridge/plugin_registry.h"
 #include "hybrid/hybrid_root_view_controller.h"
 #include "hybrid/page_fetcher.h"
+#include "hybrid/web_view_controller.h"
 #include "shell/page_registry.h"
 
 namespace hybrid {
@@ -10,6 +11,7 @@ namespace hybrid {
 void installHybridPages() {
   registerApplicationPlugins();
   shell::registerPageClass("HybridRootViewController", shell::pageClassOf<HybridRootViewController>());
+  shell::registerPageClass("WebViewController", shell::pageClassOf<WebViewController>());
   installPageFetcher();
 }
 

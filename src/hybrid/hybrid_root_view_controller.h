@@ -1,83 +1,41 @@
 // The page that shows every "http" and "https" address inside the
-// application: the hybrid container around the page, with the portal's
-// login cookies installed before the first load, the server's signature
-// cookies captured back into the login record, the authentication-error
-// pages leading to the login, one page-view record, a probe of the server
-// before the first secure load, a back and a close button, a one- or
-// two-line title, a thin progress bar and the offline view.
+// application: the hybrid container around the page, with what every
+// portal web page does around its web view (web_page_host.h).
 #pragma once
 
-#include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "hybrid/bridge/hybrid_container_view_controller.h"
+#include "hybrid/web_page_host.h"
 
-namespace networks {
-class HttpRequest;
-}
-namespace platform::ui {
-class Button;
-class ProgressView;
-}  // namespace platform::ui
-namespace shell {
-class EmptyDefaultView;
-}
-
-class HybridRootViewController : public HybridContainerViewController {
+class HybridRootViewController : public WebPageHost<HybridContainerViewController> {
  public:
-  HybridRootViewController(const std::string& url, const shell::Query& query);
+  HybridRootViewController(const std::string& url, const shell::Query& query) : WebPageHost(url, query) {}
   explicit HybridRootViewController(const std::string& url) : HybridRootViewController(url, std::nullopt) {}
-  ~HybridRootViewController() override;
 
   // A page opened from a web page goes through the link policy like any
   // link a page holds.
   bool shouldOpenViewControllerWithURL(const std::string& url) override;
 
+  // Stores the address, makes it the container's start page, installs the
+  // cookies and loads it when the web view exists.
   void setRequestUrl(const std::string& requestUrl);
-  const std::string& requestUrl() const { return request_url_; }
-  void goBack();
-  void backAction();
-  void goHome();
-  void reloadEmptyView();
-  std::shared_ptr<shell::EmptyDefaultView> emptyView();
 
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
+
+  // Portrait only.
+  bool shouldAutorotate() override { return false; }
+  unsigned supportedInterfaceOrientations() override { return platform::ui::kOrientationMaskPortrait; }
+  platform::ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() override {
+    return platform::ui::InterfaceOrientation::Portrait;
+  }
 
   bool webViewShouldStartLoadWithRequestNavigationType(platform::ui::WebView& webView, const std::string& url,
                                                        platform::ui::WebViewNavigationType type) override;
   void webViewDidStartLoad(platform::ui::WebView& webView) override;
   void webViewDidFinishLoad(platform::ui::WebView& webView) override;
   void webViewDidFailLoadWithError(platform::ui::WebView& webView, int code, const std::string& message) override;
-  void webViewProgressUpdateProgress(double progress);
 
-  // What the page has done, for tests and the console.
-  int requestCount() const { return request_count_; }
-  bool authenticated() const { return authenticated_; }
-  bool probing() const { return probe_ != nullptr; }
-  const std::optional<std::string>& lastRequest() const { return last_request_; }
-  const nlohmann::json& cookieRecord() const { return cookie_record_; }
-  const std::vector<std::string>& errorPages() const { return error_pages_; }
-  std::shared_ptr<platform::ui::ProgressView> progressBar() const { return progress_bar_; }
-
- private:
-  void recordPageView(const std::string& url);
-  void presentLoginForErrorPage();
-  void startProbe();
-  void updateTitle();
-  void makeBarButtons();
-  void startProgressBar();
-
-  std::string request_url_;
-  std::vector<std::string> error_pages_;
-  int request_count_ = 0;
-  bool authenticated_ = false;
-  std::optional<std::string> last_request_;
-  nlohmann::json cookie_record_ = nlohmann::json::object();
-  std::shared_ptr<networks::HttpRequest> probe_;
-  std::shared_ptr<platform::ui::Button> back_button_, close_button_;
-  std::shared_ptr<platform::ui::ProgressView> progress_bar_;
-  std::shared_ptr<shell::EmptyDefaultView> empty_view_;
+ protected:
+  PageViewLabels pageViewLabels() const override;
 };

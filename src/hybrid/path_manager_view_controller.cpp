@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/ui/alert_view.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -17,13 +18,14 @@ namespace {
 constexpr double kRowHeight = 40;
 constexpr double kHeaderHeight = 40;
 constexpr double kPanelHeight = 50;
+constexpr double kPanelSlideSeconds = 0.5;
 }  // namespace
 
 PathManagerViewController::PathManagerViewController(std::string root)
-    : SDKViewController("vivuruza://PathManagerViewController"), root_(std::move(root)) {}
+    : QZViewController("vivuruza://PathManagerViewController", std::nullopt), root_(std::move(root)) {}
 
 void PathManagerViewController::viewDidLoad() {
-  SDKViewController::viewDidLoad();
+  QZViewController::viewDidLoad();
   const auto b = view()->bounds();
   view()->backgroundColor = platform::ui::Color::white();
   std::weak_ptr<platform::ui::ViewController> weak = weak_from_this();
@@ -125,8 +127,11 @@ void PathManagerViewController::backAction() {
 
 void PathManagerViewController::createDirectory() {
   const auto b = view()->bounds();
+  auto panel = directoryNameView;
   if (createBtn->tag == 0) {
-    directoryNameView->setFrame(Rect(0, b.height() - kPanelHeight, b.width(), kPanelHeight));
+    platform::ui::animateWithDuration(kPanelSlideSeconds, [panel, b] {
+      panel->setFrame(Rect(0, b.height() - kPanelHeight, b.width(), kPanelHeight));
+    });
     createBtn->setTitle("完成");
     createBtn->tag = 1;
     return;
@@ -148,7 +153,8 @@ void PathManagerViewController::createDirectory() {
     platform::ui::AlertView::make("提示", message, nullptr, "确定")->show();
     return;
   }
-  directoryNameView->setFrame(Rect(0, b.height(), b.width(), kPanelHeight));
+  platform::ui::animateWithDuration(kPanelSlideSeconds,
+                                    [panel, b] { panel->setFrame(Rect(0, b.height(), b.width(), kPanelHeight)); });
   createBtn->setTitle("编辑");
   createBtn->tag = 0;
 }

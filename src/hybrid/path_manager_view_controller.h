@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/sdk_view_controller.h"
+#include "shell/qz_view_controller.h"
 
 namespace platform::ui {
 class Button;
@@ -19,7 +19,7 @@ class TextField;
 class View;
 }  // namespace platform::ui
 
-class PathManagerViewController : public SDKViewController {
+class PathManagerViewController : public QZViewController {
  public:
   explicit PathManagerViewController(std::string root);
 

@@ -1,7 +1,8 @@
 // The profile cards. UserInfoViewController shows another employee's
 // directory details (what his permission lets the user see) with the
 // actions: send a message, call the office phone, call or text the mobile,
-// write a mail, and mark or unmark him as a common contact with the star.
+// write a mail, save him into the device's address book, and mark or unmark
+// him as a common contact with the star.
 // While only the basic record is stored, it asks the server for the full
 // details each time it comes into view. CurrentUserInfoViewController is
 // the user's own profile.
@@ -14,7 +15,10 @@
 #include "FileAssistant/trevik_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image_picker_controller.h"
+#include "platform/contacts_store.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/mail_compose_view_controller.h"
+#include "platform/ui/new_person_view_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
 
@@ -24,6 +28,9 @@ class UserInfoViewController : public platform::ui::ViewController,
                                public platform::ui::TableViewDataSource,
                                public platform::ui::TableViewDelegate,
                                public platform::ui::ActionSheetDelegate,
+                               public platform::ui::AlertViewDelegate,
+                               public platform::ui::NewPersonViewControllerDelegate,
+                               public platform::ui::MailComposeViewControllerDelegate,
                                public fileassistant::TrevikViewControllerDelegate {
  public:
   UserInfoViewController() = default;
@@ -50,7 +57,6 @@ class UserInfoViewController : public platform::ui::ViewController,
   void addButtonPressed();  // the common-contact star
   void callHomeNumber(const std::string& tel);
   void presentSheet();
-  void sendMail();
   static void callNumber(const std::string& number);
   // The two numbers of an office phone text: the leading run of digits,
   // "+" and "-", then the next such run after it.
@@ -70,6 +76,29 @@ class UserInfoViewController : public platform::ui::ViewController,
   }
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
+
+  // Saving into the device's address book. Access not yet asked: asked,
+  // and once granted the employee is written at once; denied: an alert.
+  // Otherwise an existing contact with the employee's mobile is offered to
+  // be overwritten, and without one the system's new-contact screen opens.
+  void savePersonBtnClick();
+  bool checkIsRepeatPerson() const;
+  // The overwrite question's text: name, department, position, employee
+  // id, mobile, office phone and mail, one "key:value" a line.
+  std::string repeatMessage() const;
+  // The contact the card writes, with the given names.
+  platform::DeviceContact personOf(const std::string& firstName, const std::string& lastName) const;
+  void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
+  void newPersonViewControllerDidCompleteWithNewPerson(platform::ui::NewPersonViewController& screen,
+                                                       const platform::DeviceContact* person) override;
+  const std::shared_ptr<platform::ui::AlertView>& repeatAlert() const { return repeat_alert_; }
+
+  // The mail composer to the employee's address, after the system's mail
+  // checks.
+  void displayMailPicker();
+  void mailComposeControllerDidFinishWithResult(platform::ui::MailComposeViewController& composer,
+                                                platform::ui::MailComposeResult result,
+                                                const std::optional<std::string>& error) override;
 
   // The tap on the head picture: the big picture in the viewer, fetched
   // first when only the small one is stored.
@@ -95,6 +124,15 @@ class UserInfoViewController : public platform::ui::ViewController,
   std::vector<Row> rows() const;
   void handleCmd(const std::string& name, int cmdId, int empId);
   void refreshStar();
+  void addNewContact();
+  void insertOneRecord();
+  // The overwrite road: the first contact with the employee's mobile, or a
+  // new one, written with `lastName` and saved.
+  void insertAddressBook_start(const std::string& lastName);
+  void afterGranted();
+  void showCanNotAccessContacts();
+  void showTip();
+  void dissmisLabel();
 
   std::shared_ptr<Emp> emp_;
   bool is_robot_ = false;
@@ -107,6 +145,7 @@ class UserInfoViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::TableView> person_table_;
   std::shared_ptr<platform::ui::ImageView> star_;
   std::shared_ptr<platform::ui::ActionSheet> sheet_;
+  std::shared_ptr<platform::ui::AlertView> repeat_alert_;
 };
 
 // The user's own profile: the head row and seven detail rows of his own

@@ -1,8 +1,13 @@
 #include "shell/gesture_lock_view_controller.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "Utils/controls/view_decorations.h"
+#include "Utils/controls/view_helpers.h"
 #include "platform/run_loop.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/image.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "shell/gesture_store.h"
@@ -18,20 +23,62 @@ namespace shell {
 bool GestureLockView::drawNodes(const std::vector<int>& nodes) {
   if (hidden || !userInteractionEnabled) return false;
   std::string passcode;
+  touched_.clear();
   for (int n : nodes) {
     if (n < 0 || n > 8) continue;
     passcode += (passcode.empty() ? "" : ",") + std::to_string(n);
+    touched_.push_back(n);
   }
-  if (delegate) {
-    delegate->gestureLockViewDidBeginWithPasscode(*this, passcode);
-    delegate->gestureLockViewDidEndWithPasscode(*this, passcode);
-  }
+  setNeedsDisplay();
+  if (delegate) delegate->gestureLockViewDidBeginWithPasscode(*this, passcode);
+  // The finger lifts: the track goes before the pattern is reported.
+  touched_.clear();
+  setNeedsDisplay();
+  if (delegate) delegate->gestureLockViewDidEndWithPasscode(*this, passcode);
   return true;
+}
+
+platform::ui::Rect GestureLockView::nodeFrame(int node) const {
+  const platform::ui::Rect area = platform::ui::insetRect(bounds(), contentInsets);
+  // Three columns and three rows of equal cells; a node is the largest
+  // square that leaves a third of its cell free around it.
+  const double cell = std::min(area.width(), area.height()) / 3;
+  const double side = cell * 2 / 3;
+  const double left = area.minX() + (area.width() - 3 * cell) / 2;
+  const double top = area.minY() + (area.height() - 3 * cell) / 2;
+  const int row = node / 3;
+  const int column = node % 3;
+  return platform::ui::Rect(left + column * cell + (cell - side) / 2, top + row * cell + (cell - side) / 2, side, side);
+}
+
+void GestureLockView::drawRect(platform::ui::GraphicsContext& context, platform::ui::Rect) {
+  for (size_t i = 1; i < touched_.size(); ++i) {
+    const platform::ui::Rect a = nodeFrame(touched_[i - 1]);
+    const platform::ui::Rect b = nodeFrame(touched_[i]);
+    platform::ui::Path track;
+    track.moveTo({a.midX(), a.midY()});
+    track.lineTo({b.midX(), b.midY()});
+    context.strokePath(track, lineColor, lineWidth);
+  }
+  for (int node = 0; node < 9; ++node) {
+    const bool touched = std::find(touched_.begin(), touched_.end(), node) != touched_.end();
+    const auto& image = touched ? selectedGestureNodeImage : normalGestureNodeImage;
+    if (image) {
+      context.drawImage(image, nodeFrame(node));
+    } else {
+      context.strokeEllipse(nodeFrame(node), lineColor, 2);
+    }
+  }
 }
 
 }  // namespace shell
 
 namespace {
+constexpr double kAvatarCornerRadius = 32;
+constexpr double kTrackWidth = 12;
+// The spring of the shake (velocity 2000, bounciness 20) settles in about this long.
+constexpr double kShakeSeconds = 0.5;
+
 size_t nodeCount(const std::string& passcode) {
   if (passcode.empty()) return 0;
   size_t n = 1;
@@ -52,7 +99,17 @@ void GestureLockViewController::viewDidLoad() {
   userNameLabel->text = userid();
   hintLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(23, 137, 274, 24));
   hintLabel->accessibilityLabel = "hint";
+  userImageView = std::make_shared<platform::ui::ImageView>(platform::ui::Rect(128, 40, 64, 64));
+  userImageView->cornerRadius = kAvatarCornerRadius;
+  userImageView->clipsToBounds = true;
+  userImageView->accessibilityLabel = "avatar";
+  view()->addSubview(userImageView);
   lockView = std::make_shared<shell::GestureLockView>(platform::ui::Rect(0, 0, 320, 568));
+  lockView->normalGestureNodeImage = platform::ui::Image::pictureNamed("gesture_node_normal", {60, 60});
+  lockView->selectedGestureNodeImage = platform::ui::Image::pictureNamed("gesture_node_selected", {60, 60});
+  lockView->lineColor = utils::colorWithString("#3fbce2").value_or(platform::ui::Color::white());
+  lockView->lineWidth = kTrackWidth;
+  lockView->contentInsets = platform::ui::EdgeInsets{150, 30, 150, 30};
   lockView->delegate = this;
   view()->addSubview(userNameLabel);
   view()->addSubview(hintLabel);
@@ -87,6 +144,23 @@ void GestureLockViewController::hint(const std::string& text, bool red) {
   hintLabel->text = text;
   hintLabel->textColor = red ? platform::ui::Color::rgb255(255, 0, 0) : platform::ui::Color::white();
   hintRed_ = red;
+  // Every red hint shakes.
+  if (red) shakeLabel();
+}
+
+void GestureLockViewController::shakeLabel() {
+  // A shake under way gives way to the new one; the line comes to rest under
+  // the user line and takes touches again when the shake is over.
+  const int shake = ++shakeGeneration_;
+  const platform::ui::Rect user = userNameLabel->frame();
+  hintLabel->setFrame(platform::ui::Rect(23, user.maxY() + 3, view()->bounds().size.width - 46,
+                                         hintLabel->frame().size.height));
+  hintLabel->userInteractionEnabled = false;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  platform::ui::animateWithDuration(kShakeSeconds, [] {}, [weak, shake](bool) {
+    auto self = std::static_pointer_cast<GestureLockViewController>(weak.lock());
+    if (self && self->shakeGeneration_ == shake) self->hintLabel->userInteractionEnabled = true;
+  });
 }
 
 void GestureLockViewController::updateGestureViewWithType(int32_t type) {
@@ -108,10 +182,23 @@ void GestureLockViewController::updateGestureViewWithType(int32_t type) {
   }
   std::weak_ptr<ViewController> weak = weak_from_this();
   userImageName = "icon_userplaceholder";
+  if (userImageView) userImageView->image = platform::ui::Image::pictureNamed(userImageName, {64, 64});
   shell::ImEntry::current().getPortraitPathCompletionHandler(
       userid(), [weak](const std::optional<std::string>& path) {
         auto self = std::static_pointer_cast<GestureLockViewController>(weak.lock());
-        if (self && path && !path->empty()) self->userImageName = *path;
+        if (!self || !path || path->empty()) return;
+        self->userImageName = *path;
+        const std::string file = *path;
+        platform::RunLoop::main().post([weak, file] {
+          auto page = std::static_pointer_cast<GestureLockViewController>(weak.lock());
+          auto picture = platform::ui::Image::fromFile(file);
+          if (!page || !page->userImageView || !picture) return;
+          // The square under the picture's top 5 points, as high as the picture is wide.
+          const double side = std::min<double>(picture->pixelWidth(), std::max(0, picture->pixelHeight() - 5));
+          if (auto square = utils::imageWithImageAndRect(picture, platform::ui::Rect(0, 5, side, side))) {
+            page->userImageView->image = square;
+          }
+        });
       });
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "shell/gesture_lock_view.h"
 #include "shell/hud.h"
@@ -38,6 +39,8 @@ class GestureLockViewController : public QZViewController, public shell::Gesture
   void useGeneralLoginBtnAction();
   void cancelBtn();
   void clearPasswordSetting();
+  // Shakes the hint line sideways; it takes no touches until it rests.
+  void shakeLabel();
 
   const std::string& hintText() const { return hintLabel->text; }
   bool hintIsRed() const { return hintRed_; }
@@ -55,12 +58,14 @@ class GestureLockViewController : public QZViewController, public shell::Gesture
   std::shared_ptr<platform::ui::Button> useGeneralLoginBtn;
   std::shared_ptr<platform::ui::Button> cancelButton;
   std::string userImageName;
+  std::shared_ptr<platform::ui::ImageView> userImageView;
   std::shared_ptr<MobileLoginDataProvider> loginDataProvider;
   std::shared_ptr<shell::ProgressOverlay> progress;
 
  private:
   std::string userid() const;
   bool hintRed_ = false;
+  int shakeGeneration_ = 0;
   void hint(const std::string& text, bool red);
   // Counts a wrong drawing; true when it was the last one allowed.
   bool countFailure();

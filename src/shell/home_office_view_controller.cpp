@@ -11,13 +11,20 @@
 #include "shell/hud.h"
 #include "shell/login_manager.h"
 #include "shell/office_data_manager.h"
-#include "shell/oa_notice_list_cell.h"
+#include "platform/ui/screen.h"
+#include "shell/office_oa_aprove_list_cell.h"
 #include "shell/office_tab_view_controller.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell/shell_texts.h"
 
 namespace {
+
+// A row's read state as its cell shows it (0 unread).
+int32_t readState(const networks::ManagedObject& row) {
+  const nlohmann::json read = row.valueForKey("isread");
+  return read.is_number() ? static_cast<int32_t>(read.get<double>()) : 0;
+}
 using platform::ui::Rect;
 constexpr int kMaxApprovals = 3;
 constexpr int kMaxNotices = 5;
@@ -350,26 +357,48 @@ int HomeOfficeViewController::tableViewNumberOfRowsInSection(platform::ui::Table
 
 platform::ui::TableViewCellPtr HomeOfficeViewController::tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
                                                                                        platform::ui::IndexPath ip) {
-  auto cell = std::dynamic_pointer_cast<OaNoticeListCell>(table.dequeueReusableCellWithIdentifier("CellId"));
-  if (!cell) cell = OaNoticeListCell::loadFromXib();
+  auto cell = std::dynamic_pointer_cast<OfficeOAAproveListCell>(table.dequeueReusableCellWithIdentifier("CellId"));
+  if (!cell) cell = OfficeOAAproveListCell::loadFromXib();
   const auto& rows = ip.section == 0 ? oaApproveListProvider->allDatas : oaNoticeDataProvider->allDatas;
-  if (ip.row < static_cast<int>(rows.size())) cell->setOaNoticeEntity(rows[static_cast<size_t>(ip.row)]);
+  if (ip.row < 0 || ip.row >= static_cast<int>(rows.size())) return cell;
+  const auto& row = rows[static_cast<size_t>(ip.row)];
+  if (ip.section == 0) {
+    cell->setOaApproveEntity(row);
+  } else {
+    cell->setOaNoticeEntity(row);
+  }
+  cell->setEntityTitleString(shell::textValue(*row, "title"));
+  // The place and the separator follow all the rows held, not only those shown.
+  const int count = static_cast<int>(rows.size());
+  const bool last = ip.row + 1 == count;
+  cell->setCellVerticalType(count == 1 ? OfficeOAAproveListCell::kOnly
+                            : ip.row == 0 ? OfficeOAAproveListCell::kFirst
+                            : last        ? OfficeOAAproveListCell::kLast
+                                          : OfficeOAAproveListCell::kMiddle);
+  cell->separatorImageView->hidden = last;
+  cell->titleHeight = rowTitleHeight(ip).first;
   return cell;
 }
 
-double HomeOfficeViewController::tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) {
+std::pair<double, bool> HomeOfficeViewController::rowTitleHeight(platform::ui::IndexPath ip) {
   const auto& rows = ip.section == 0 ? oaApproveListProvider->allDatas : oaNoticeDataProvider->allDatas;
-  if (ip.row >= static_cast<int>(rows.size())) return 65;
   platform::ui::Label probe;
   probe.font = platform::ui::Font::systemFont(15);
   probe.numberOfLines = 0;
   probe.lineBreakMode = platform::ui::LineBreakMode::CharWrap;
-  const double width = view()->bounds().size.width - 80;
+  const double width = platform::ui::Screen::size().width - 80;
   probe.text = kNoticeModel;
   const double line = probe.sizeThatFits(platform::ui::Size{width, 1000}).height;
+  if (ip.row < 0 || ip.row >= static_cast<int>(rows.size())) return {line, false};
   probe.text = shell::textValue(*rows[static_cast<size_t>(ip.row)], "title");
   const double height = probe.sizeThatFits(platform::ui::Size{width, 1000}).height;
-  return height >= 2 * line ? 83 : 65;
+  // Two lines at most.
+  if (height >= 2 * line) return {2 * line, true};
+  return {height, false};
+}
+
+double HomeOfficeViewController::tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) {
+  return rowTitleHeight(ip).second ? 83 : 65;
 }
 
 double HomeOfficeViewController::tableViewHeightForHeaderInSection(platform::ui::TableView& table, int section) {
@@ -409,13 +438,13 @@ std::shared_ptr<platform::ui::View> HomeOfficeViewController::tableViewViewForHe
 
 void HomeOfficeViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table,
                                                                  platform::ui::IndexPath ip) {
-  auto cell = std::dynamic_pointer_cast<OaNoticeListCell>(table.cellForRowAtIndexPath(ip));
+  auto cell = std::dynamic_pointer_cast<OfficeOAAproveListCell>(table.cellForRowAtIndexPath(ip));
   OfficeDataManager& counts = OfficeDataManager::sharedInstance();
   if (ip.section == 1) {
     if (ip.row >= static_cast<int>(oaNoticeDataProvider->allDatas.size())) return;
     const auto row = oaNoticeDataProvider->allDatas[static_cast<size_t>(ip.row)];
     counts.readOANoticeWithEntityPageview(row, OfficeDataManager::kPageOfficeHome);
-    if (cell) cell->setOaNoticeEntity(row);
+    if (cell) cell->setIsRead(readState(*row));
     nlohmann::json query = {{"appcode", counts.noticeAppCode().value_or("")}, {"model", kNoticeModel}};
     if (auto module = noticeModule()) {
       query["model"] = shell::textValue(*module, "servicename");
@@ -444,7 +473,7 @@ void HomeOfficeViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
     query["service"] = shell::textValue(*row, "title");
     query["appcode"] = shell::textValue(*module, "appcode");
   }
-  if (cell) cell->setOaNoticeEntity(row);
+  if (cell) cell->setIsRead(readState(*row));
   if (auto nav = navigator()) nav->openStringWithQuery(shell::textValue(*row, "url"), query);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NetWorks/providers/office_list_providers.h"
@@ -64,6 +65,9 @@ class HomeOfficeViewController : public QZListViewController,
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
                                                                 platform::ui::IndexPath ip) override;
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
+  // The title's label height of a row (two lines at most), and whether it
+  // needed the two lines.
+  std::pair<double, bool> rowTitleHeight(platform::ui::IndexPath ip);
   double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override;
   std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView&, int section) override;
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;

@@ -49,6 +49,8 @@ constexpr const char* kHomeContainer = "APPHOME";
 constexpr size_t kSlotCount = 6;
 constexpr double kSlotFadeInSeconds = 0.3;
 constexpr double kNewMarkPoints = 24;
+constexpr float kBackgroundTiltX = 10;
+constexpr float kBackgroundTiltY = 20;
 
 bool openedByNotification() {
   AppDelegate* app = AppDelegate::getAppDelegate();
@@ -242,6 +244,12 @@ void HomeViewController::updateHomeViewStyle() {
       return;
     }
     homeStyleFlatteningView->setAppHomeModuleFromType(1);
+    // The background tilts with the device: 10 points across, 20 up and
+    // down (every system this runs on has motion effects).
+    if (auto& bg = homeStyleFlatteningView->bgImageView) {
+      utils::setEffectGroup(*bg, std::make_shared<utils::MotionEffectGroup>());
+      utils::addXAxisWithValueYAxisWithValue(*bg, kBackgroundTiltX, kBackgroundTiltY);
+    }
     configDayAndNightModel();
   }
   homeStyleFlatteningView->delegate = this;

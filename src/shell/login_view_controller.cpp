@@ -3,7 +3,9 @@
 #include "Utils/language_tools.h"
 #include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/application.h"
+#include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "shell/im_entry.h"
 #include "shell/link_policy.h"
@@ -34,6 +36,18 @@ std::string firstCharacters(const std::string& text, size_t count) {
 
 namespace {
 
+const platform::ui::Color kHintColor = platform::ui::Color::rgb255(0x77, 0x80, 0x8f);
+
+// The form's background: it takes the taps that nothing in front took.
+class FormBackdrop : public platform::ui::View {
+ public:
+  FormBackdrop(Rect frame, std::function<bool()> onTap) : platform::ui::View(frame), on_tap_(std::move(onTap)) {}
+  bool handleTap(platform::ui::View&, platform::ui::Point) override { return on_tap_ && on_tap_(); }
+
+ private:
+  std::function<bool()> on_tap_;
+};
+
 std::string localized(const std::string& key) {
   return YCLanguageTools::shareInstance().locatizedStringForkey(key).value_or(key);
 }
@@ -62,26 +76,74 @@ void LoginViewController::viewDidLoad() {
   navigationItem().setRightBarButtonItem(platform::ui::BarButtonItem::withTitle(
       shell::localizedText("portal_partner"), platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { partnerAction(); }));
 
-  userNameTextField = makeField(Rect(30, 120, 260, 40), localized("Username"), platform::ui::ReturnKeyType::Next);
-  passwordTextField = makeField(Rect(30, 170, 260, 40), localized("Password"), platform::ui::ReturnKeyType::Go);
+  // Behind the form: a tap that no field or button takes ends the editing.
+  auto backdrop = std::make_shared<FormBackdrop>(view()->bounds(), [this] { return handleBackgroundTap(); });
+  backdrop->autoresizingMask = platform::ui::kFlexibleWidth | platform::ui::kFlexibleHeight;
+  view()->addSubview(backdrop);
+
+  mobileOfficeLogo = std::make_shared<platform::ui::ImageView>(Rect(125, 8, 70, 70));
+  mobileOfficeLogo->image = platform::ui::Image::pictureNamed("logo", {70, 70});
+  mobileOfficeLogo->accessibilityLabel = "logo";
+  promptLabel = std::make_shared<platform::ui::Label>(Rect(30, 80, 260, 30));
+  promptLabel->text = localized("Use OA Account Login");
+  tipLabel = promptLabel;
+
+  userNameView = std::make_shared<platform::ui::View>(Rect(30, 120, 260, 90));
+  userNameTextField = makeField(Rect(0, 0, 260, 40), localized("Username"), platform::ui::ReturnKeyType::Next);
+  passwordTextField = makeField(Rect(0, 50, 260, 40), localized("Password"), platform::ui::ReturnKeyType::Go);
   passwordTextField->secureTextEntry = true;
   for (auto* field : {userNameTextField.get(), passwordTextField.get()}) {
     field->delegate = this;
     field->addTarget([this](platform::ui::Control& c) { textFieldTextDidChange(static_cast<platform::ui::TextField&>(c)); },
                      platform::ui::kEditingChanged, this);
   }
-  savePasswordBtn = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(30, 220, 160, 30));
+  userNameView->addSubview(userNameTextField);
+  userNameView->addSubview(passwordTextField);
+
+  // The remember choice is a check box: its picture shows the choice.
+  savePasswordView = std::make_shared<platform::ui::View>(Rect(30, 220, 260, 30));
+  savePasswordBtn = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 160, 30));
   savePasswordBtn->setTitle(localized("Remember Password"));
+  savePasswordBtn->setTitleColor(kHintColor);
+  savePasswordBtn->setImage(platform::ui::Image::pictureNamed("uicheckbox_unchecked", {20, 20}), platform::ui::kStateNormal);
+  savePasswordBtn->setImage(platform::ui::Image::pictureNamed("uicheckbox_checked", {20, 20}), platform::ui::kStateSelected);
   savePasswordBtn->addTarget([this](platform::ui::Control&) { savePasswordBtnClick(); }, platform::ui::kTouchUpInside,
                              this);
-  loginBtn = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::System, Rect(30, 270, 260, 44));
+  savePasswordView->addSubview(savePasswordBtn);
+
+  loginView = std::make_shared<platform::ui::View>(Rect(30, 270, 260, 110));
+  loginBtn = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::System, Rect(0, 0, 260, 44));
   loginBtn->setTitle(localized("Login"));
   loginBtn->addTarget([this](platform::ui::Control&) { loginBtnClick(); }, platform::ui::kTouchUpInside, this);
-  auto prompt = std::make_shared<platform::ui::Label>(Rect(30, 80, 260, 30));
-  prompt->text = localized("Use OA Account Login");
-  for (auto v : std::vector<platform::ui::ViewPtr>{prompt, userNameTextField, passwordTextField, savePasswordBtn,
-                                                   loginBtn}) {
+  loginHintLabel = std::make_shared<platform::ui::Label>(Rect(0, 52, 260, 24));
+  loginHintLabel->text = shell::localizedText("portal_login_hint");
+  forgotPasswordlabel = std::make_shared<platform::ui::Label>(Rect(0, 80, 260, 24));
+  forgotPasswordlabel->text = shell::localizedText("portal_login_forgot");
+  for (const auto& label : {loginHintLabel, forgotPasswordlabel}) {
+    label->textColor = kHintColor;
+    label->font = platform::ui::Font::systemFont(13);
+    label->textAlignment = platform::ui::TextAlignment::Center;
+  }
+  loginView->addSubview(loginBtn);
+  loginView->addSubview(loginHintLabel);
+  loginView->addSubview(forgotPasswordlabel);
+
+  for (auto v : std::vector<platform::ui::ViewPtr>{mobileOfficeLogo, promptLabel, userNameView, savePasswordView,
+                                                   loginView}) {
     view()->addSubview(v);
+  }
+  // A short phone moves the form up.
+  if (platform::ui::Screen::size().height == platform::ui::Screen::kShortHeightPoints) {
+    const std::pair<platform::ui::View*, double> moves[] = {{tipLabel.get(), 20},
+                                                            {userNameView.get(), 40},
+                                                            {loginView.get(), 50},
+                                                            {savePasswordView.get(), 40},
+                                                            {mobileOfficeLogo.get(), 20}};
+    for (const auto& [v, up] : moves) {
+      Rect f = v->frame();
+      f.origin.y -= up;
+      v->setFrame(f);
+    }
   }
 
   const REZAAccount& account = *REZAAccountManager::sharedInstance().account();
@@ -102,8 +164,18 @@ double LoginViewController::restTop() const {
 
 void LoginViewController::moveViewTop(double top) {
   Rect f = view()->frame();
+  if (f.origin.y == top) return;
   f.origin.y = top;
-  view()->setFrame(f);
+  std::weak_ptr<platform::ui::ViewController> weak = weak_from_this();
+  platform::ui::animateWithDuration(kMoveSeconds, [weak, f] {
+    if (auto self = weak.lock()) self->view()->setFrame(f);
+  });
+}
+
+bool LoginViewController::handleBackgroundTap() {
+  endEditing();
+  moveViewTop(restTop());
+  return true;
 }
 
 void LoginViewController::endEditing() {

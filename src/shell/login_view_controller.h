@@ -9,6 +9,8 @@
 
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/text_field.h"
 #include "shell/hud.h"
 #include "shell/login_providers.h"
@@ -39,11 +41,25 @@ class LoginViewController : public QZViewController,
   void textFieldDidBeginEditing(platform::ui::TextField& field) override;
   void textFieldDidEndEditing(platform::ui::TextField& field) override;
   void textFieldTextDidChange(platform::ui::TextField& field);
+  // A tap on the form's background ends the editing and puts the form back.
+  bool handleBackgroundTap();
+
+  // Every move of the form takes this long.
+  static constexpr double kMoveSeconds = 0.3;
 
   std::shared_ptr<platform::ui::TextField> userNameTextField;
   std::shared_ptr<platform::ui::TextField> passwordTextField;
   std::shared_ptr<platform::ui::Button> savePasswordBtn;
   std::shared_ptr<platform::ui::Button> loginBtn;
+  std::shared_ptr<platform::ui::Label> promptLabel;
+  std::shared_ptr<platform::ui::Label> tipLabel;  // the prompt line
+  std::shared_ptr<platform::ui::Label> forgotPasswordlabel;
+  std::shared_ptr<platform::ui::Label> loginHintLabel;
+  std::shared_ptr<platform::ui::ImageView> mobileOfficeLogo;
+  // The groups of the form that move together on a short phone.
+  std::shared_ptr<platform::ui::View> userNameView;
+  std::shared_ptr<platform::ui::View> loginView;
+  std::shared_ptr<platform::ui::View> savePasswordView;
   std::shared_ptr<MobileLoginDataProvider> loginDataProvider;
   std::shared_ptr<shell::ProgressOverlay> progress;
 

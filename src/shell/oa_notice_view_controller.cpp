@@ -33,8 +33,18 @@ OaNoticeViewController::~OaNoticeViewController() {
   if (refreshView) refreshView->deallocWithCloseConnect();
 }
 
+std::shared_ptr<OaNoticeDataProvider>* OaNoticeViewController::providerSlot(int type) {
+  switch (type) {
+    case 1: return &noticeGroupDataProvider;
+    case 2: return &noticeBusinessProvider;
+    case 3: return &noticeCultureProvider;
+    default: return nullptr;
+  }
+}
+
 OaNoticeDataProvider* OaNoticeViewController::providerOfType(int type) const {
-  return type >= 1 && type <= 3 ? providers_[static_cast<size_t>(type - 1)].get() : nullptr;
+  auto* slot = const_cast<OaNoticeViewController*>(this)->providerSlot(type);
+  return slot ? slot->get() : nullptr;
 }
 
 void OaNoticeViewController::viewDidLoad() {
@@ -50,9 +60,11 @@ void OaNoticeViewController::viewDidLoad() {
   releaseNoticeProvidersAtExit([weak] {
     if (auto self = std::static_pointer_cast<OaNoticeViewController>(weak.lock())) {
       self->setMyProvider(nullptr);
-      for (auto& p : self->providers_) p.reset();
+      for (int type = 1; type <= 3; ++type) self->providerSlot(type)->reset();
     }
   });
+  progress = std::make_shared<shell::ProgressOverlay>(*view(), "");
+  view()->addSubview(progress);
   refreshView = WaterRefreshLoadMoreView::initWithWithType(0);
   refreshView->setRefreshDelegate(this);
   refreshView->setLoadMoreDelegate(this);
@@ -72,7 +84,14 @@ void OaNoticeViewController::viewDidLoad() {
   segmentContorller->setSelectedTextColor(platform::ui::Color::rgb255(30, 63, 126));
   segmentContorller->setUnderlineColor(platform::ui::Color::rgb255(30, 63, 126));
   segmentContorller->backgroundColor = platform::ui::Color::white();
+  segmentContorller->borderWidth = 1;
+  segmentContorller->borderColor = platform::ui::Color{0.872, 0.872, 0.872, 1};
   view()->addSubview(segmentContorller);
+  // A tap on the empty list asks again for the segment on show.
+  emptyView()->tapBlock = [weak] {
+    auto self = std::static_pointer_cast<OaNoticeViewController>(weak.lock());
+    if (self && self->segmentContorller) self->requestType(self->segmentContorller->selectedIndex() + 1);
+  };
   if (REZAConfigManager::sharedInstance().isDeviceRegister()) {
     LogRecorder::sharedInstance().logUrlModelServiceAppCode("zozazez://notice", queryText("model"), "",
                                                             queryText("appcode"));
@@ -81,8 +100,9 @@ void OaNoticeViewController::viewDidLoad() {
 
 void OaNoticeViewController::requestType(int type) {
   if (type < 1 || type > 3) return;
-  auto& slot = providers_[static_cast<size_t>(type - 1)];
+  auto& slot = *providerSlot(type);
   if (!slot) slot = DataProvider::initWithDelegate<OaNoticeDataProvider>(this);
+  if (progress) progress->show();
   setMyProvider(slot);
   const auto& account = *REZAAccountManager::sharedInstance().account();
   slot->setParamListWithEmployeeIdTypePagetype(account.userid.value_or(""), type, OfficeDataManager::kPageNotices);
@@ -124,9 +144,10 @@ void OaNoticeViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Tabl
 
 void OaNoticeViewController::querySuccessed(DataProvider* provider) {
   QZListViewController::querySuccessed(provider);
-  for (const auto& p : providers_) {
-    if (p.get() != provider) continue;
+  for (int type = 1; type <= 3; ++type) {
+    if (!provider || providerOfType(type) != provider) continue;
     if (tableView) tableView->reloadData();
+    if (progress) progress->hide();
     if (refreshView && refreshView->isRefreshing()) refreshView->endRefreshWithRemindsWordsRemindImage(std::nullopt, nullptr);
     if (refreshView && refreshView->isLoadingMore()) refreshView->endLoadingMoreWithRemind(std::nullopt);
   }
@@ -138,6 +159,7 @@ void OaNoticeViewController::netRequestFailed(DataProvider* provider) {
   if (provider && provider->dic.is_object() && provider->dic.contains("msg") && provider->dic["msg"].is_string()) {
     message = provider->dic["msg"].get<std::string>();
   }
+  if (progress) progress->hide();
   shell::Hud::showWarningWithText(message.empty() ? "数据请求失败" : message);
   if (refreshView && refreshView->isRefreshing()) refreshView->endRefreshWithRemindsWordsRemindImage(std::nullopt, nullptr);
   if (refreshView && refreshView->isLoadingMore()) refreshView->endLoadingMoreWithRemind(std::nullopt);

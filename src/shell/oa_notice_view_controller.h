@@ -4,7 +4,6 @@
 // opens its page.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "Utils/controls/segment_controller.h"
 #include "Utils/controls/water_refresh_load_more_view.h"
 #include "platform/ui/table_view.h"
+#include "shell/hud.h"
 #include "shell/qz_list_view_controller.h"
 
 class OaNoticeViewController : public QZListViewController,
@@ -50,8 +50,15 @@ class OaNoticeViewController : public QZListViewController,
   std::shared_ptr<WaterRefreshLoadMoreView> refreshView;
   int selectNoticetype = 1;
   std::vector<std::string> segmentItems{"集团", "商业地产", "文化集团"};
+  // The lists of the group (type 1), the commercial-property company (2)
+  // and the culture company (3), each made on its first request.
+  std::shared_ptr<OaNoticeDataProvider> noticeGroupDataProvider;
+  std::shared_ptr<OaNoticeDataProvider> noticeBusinessProvider;
+  std::shared_ptr<OaNoticeDataProvider> noticeCultureProvider;
+  // Shown over the screen while a list is being asked for.
+  std::shared_ptr<shell::ProgressOverlay> progress;
 
  private:
   void requestType(int type);
-  std::array<std::shared_ptr<OaNoticeDataProvider>, 3> providers_;
+  std::shared_ptr<OaNoticeDataProvider>* providerSlot(int type);
 };

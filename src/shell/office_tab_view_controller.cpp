@@ -185,11 +185,15 @@ void QZOfficeTabViewController::getMessageCount(const platform::Notification& no
   OfficeDataManager::sharedInstance().updateIconBadgeNumber();
 }
 
+platform::ui::BarButtonItemPtr QZOfficeTabViewController::statusItem() {
+  statuslab = std::make_shared<platform::ui::Label>(Rect(0, 0, 80, 30));
+  statuslab->backgroundColor = platform::ui::Color::clear();
+  statuslab->textColor = platform::ui::Color::white();
+  return platform::ui::BarButtonItem::withCustomView(statuslab);
+}
+
 void QZOfficeTabViewController::changeConnStatus() {
-  if (!statuslab) {
-    statuslab = std::make_shared<platform::ui::Label>(Rect(0, 0, 80, 30));
-    statuslab->textColor = platform::ui::Color::white();
-  }
+  if (!statuslab) statusItem();
   statuslab->text = shell::ImEntry::current().getTips();
 }
 

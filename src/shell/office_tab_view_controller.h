@@ -14,6 +14,7 @@
 #include "Utils/controls/badge_view_item.h"
 #include "Utils/zr_tab_bar_controller.h"
 #include "platform/notification_center.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/label.h"
 #include "shell/office_tab_shell.h"
 #include "shell/qz_view_controller.h"
@@ -48,6 +49,9 @@ class QZOfficeTabViewController : public QZViewController,
   // stays where it was opened.
   void showContact();
   void changeConnStatus();
+  // A bar button item around the status label (made here); the shell puts
+  // it in no bar itself.
+  platform::ui::BarButtonItemPtr statusItem();
   void updateTabBarStatusNavidation(platform::ui::NavigationController& nav);
   // The tab bar leaves the screen (or comes back) in 0.3 s, or at once;
   // then the completion. Nothing moves when it is already where asked.

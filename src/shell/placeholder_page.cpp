@@ -20,6 +20,7 @@
 #include "shell/oa_global_manager.h"
 #include "shell/office_data_manager.h"
 #include "shell/office_tab_view_controller.h"
+#include "shell/qz_tab_bar_view_controller.h"
 #include "shell/portal_logout.h"
 #include "shell/rez_account.h"
 #include "shell/shell_texts.h"
@@ -69,19 +70,26 @@ PageClass placeholderClass(const std::string& name) {
 }  // namespace
 
 void registerShellPageClasses() {
-  for (const std::string& name : AppDelegate::qzControllers()) registerPageClass(name, placeholderClass(name));
+  // The hybrid pages (the page host and the plain web page screen), once
+  // the application has installed them, stay.
+  auto installedElsewhere = [](const std::string& name) {
+    return (name == "HybridRootViewController" || name == "WebViewController") && pageClassNamed(name);
+  };
+  for (const std::string& name : AppDelegate::qzControllers()) {
+    if (!installedElsewhere(name)) registerPageClass(name, placeholderClass(name));
+  }
   for (const std::string& name : AppDelegate::oaControllers()) {
     if (name == "ShareViewController" || name == "NewDocumentViewController") continue;  // no such page
     registerPageClass(name, placeholderClass(name));
   }
-  // The hybrid page host, once the application has installed it, stays.
-  if (!pageClassNamed("HybridRootViewController")) {
+  if (!installedElsewhere("HybridRootViewController")) {
     registerPageClass("HybridRootViewController", placeholderClass("HybridRootViewController"));
   }
   registerPageClass("HomeViewController", pageClassOf<HomeViewController>());
   registerPageClass("HomeStyleViewController", pageClassOf<HomeStyleViewController>());
   registerPageClass("HomeOfficeViewController", pageClassOf<HomeOfficeViewController>());
   registerPageClass("QZOfficeTabViewController", pageClassOf<QZOfficeTabViewController>());
+  registerPageClass("QZTabBarViewController", pageClassOf<QZTabBarViewController>());
   registerPageClass("OaNoticeViewController", pageClassOf<OaNoticeViewController>());
   registerPageClass("OfficeReportViewController", pageClassOf<OfficeReportViewController>());
   registerPageClass("LoginViewController", pageClassOf<LoginViewController>());

@@ -130,3 +130,20 @@ void QZListViewController::reloadEmptyView() {
   if (!empty->superview()) view()->addSubview(empty);
   view()->bringSubviewToFront(empty.get());
 }
+
+void QZListViewController::changeToWholeEmptyView() {
+  if (emptyView_) emptyView_->removeFromSuperview();
+  emptyView_ = emptyViewFromRelateView(*view());
+  view()->addSubview(emptyView_);
+}
+
+void QZListViewController::removeToWholeEmptyView() {
+  if (!emptyView_) return;
+  emptyView_->removeFromSuperview();
+  emptyView_.reset();
+}
+
+void QZListViewController::loadLoadingView() {
+  removeEmptyView();
+  if (!myProvider || !myProvider->haveDatas()) removeLoadingView();
+}

@@ -59,6 +59,14 @@ class QZListViewController : public QZViewController {
   void reloadEmptyView() override;
   // The text the empty view shows for the current outcome.
   std::string emptyText() const;
+  // An empty view over the whole page (not the list's footer) while the
+  // list itself has nothing to show; removeToWholeEmptyView takes it away.
+  void changeToWholeEmptyView();
+  void removeToWholeEmptyView();
+  // Before a load: the empty view goes; a list without rows would show its
+  // loading view here (the list has none of its own).
+  void loadLoadingView();
+  virtual void removeLoadingView() {}
 
   std::shared_ptr<DataProvider> myProvider;
   int32_t listType = 0;

@@ -98,9 +98,16 @@ std::shared_ptr<shell::EmptyDefaultView> QZViewController::emptyView() {
 
 std::shared_ptr<shell::EmptyDefaultView> QZViewController::emptyViewFromRelateView(platform::ui::View& relate) {
   platform::ui::Size size = relate.frame().size;
-  if (dynamic_cast<platform::ui::TableView*>(&relate)) size = {platform::ui::Screen::kWidthPoints,
-                                                               view()->frame().size.height};
+  if (dynamic_cast<platform::ui::TableView*>(&relate)) size = emptyViewSize();
   return std::make_shared<shell::EmptyDefaultView>(platform::ui::Rect(0, 0, size.width, size.height));
+}
+
+platform::ui::Size QZViewController::emptyViewSize() {
+  return {platform::ui::Screen::kWidthPoints, view()->frame().size.height};
+}
+
+std::shared_ptr<platform::ui::View> QZViewController::defaultFooterView() {
+  return std::make_shared<platform::ui::View>(platform::ui::Rect(0, 0, 0, 0));
 }
 
 void QZViewController::reloadEmptyView() {

@@ -49,6 +49,10 @@ class QZViewController : public SDKViewController, public DataProviderDelegate, 
   virtual std::string emptyTitle() const { return "数据请求失败!点击刷新"; }
   std::shared_ptr<shell::EmptyDefaultView> emptyView();
   std::shared_ptr<shell::EmptyDefaultView> emptyViewFromRelateView(platform::ui::View& relate);
+  // The size of an empty view over a table: the screen's width and the page's height.
+  platform::ui::Size emptyViewSize();
+  // An empty footer with a zero frame: it ends a table's separators after its last row.
+  static std::shared_ptr<platform::ui::View> defaultFooterView();
   virtual platform::ui::View* baseView() { return view().get(); }
   virtual void reloadEmptyView();
   void removeEmptyView();

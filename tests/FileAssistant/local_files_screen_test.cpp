@@ -1,15 +1,17 @@
 // The local-file screen over the user's receive folder: which files are
 // rows and in what order, the largest file that may be sent, the bottom
-// bar, the hand-over and the preview's title.
+// bar, the select button and area, the hand-over and the preview's title.
 #include <filesystem>
 #include <fstream>
 
+#include "FileAssistant/file_rows.h"
 #include "FileAssistant/local_files_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/window.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
 #include "support/screen_fixture.h"
@@ -62,10 +64,9 @@ class LocalFilesScreenTest : public testsupport::ImScreenFixture {
     return out;
   }
   bool select(int row) {
-    auto cell = screen_->readTable()->cellForRowAtIndexPath(IndexPath{0, row});
-    auto* b = cell ? dynamic_cast<Button*>(cell->contentView().viewWithTag(LocaLFilesViewController::kSelectButtonTag))
-                   : nullptr;
-    return b && tap(*b);
+    auto cell = std::dynamic_pointer_cast<fileassistant::LocalFileListCell>(
+        screen_->readTable()->cellForRowAtIndexPath(IndexPath{0, row}));
+    return cell && cell->isSelectBtn->tag == row && tap(*cell->isSelectBtn);
   }
 
   LocalFilesReceiver receiver_;
@@ -127,6 +128,35 @@ TEST_F(LocalFilesScreenTest, TheBarCountsTheChoiceAndEmptyFilesCannotBeSent) {
   settle();
   EXPECT_NE(topScreen(), screen_.get());
   EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+}
+
+// The select button and, beside it, the wider select area both choose the
+// row they belong to, also on a row that a reload gave another file.
+TEST_F(LocalFilesScreenTest, TheSelectAreaBesideTheButtonChoosesItsRow) {
+  put("a_k1.txt", 100, 10);
+  put("b_k2.txt", 200, 20);
+  open();
+  auto tapArea = [&](int row) {
+    auto cell = std::dynamic_pointer_cast<fileassistant::LocalFileListCell>(
+        screen_->readTable()->cellForRowAtIndexPath(IndexPath{0, row}));
+    if (!cell) return false;
+    // Right of the button, inside the area.
+    const Point p = cell->isSelectBtnView->convertPointToView(Point{60, 22}, nullptr);
+    const bool ok = window().tap(p);
+    settle();
+    return ok;
+  };
+  ASSERT_TRUE(tapArea(1));
+  ASSERT_EQ(screen_->delectedArr().size(), 1u);
+  EXPECT_TRUE(screen_->dirArray()[1].isSelected);
+  EXPECT_FALSE(screen_->dirArray()[0].isSelected);
+  screen_->readTable()->reloadData();
+  settle();
+  ASSERT_TRUE(tapArea(0));
+  EXPECT_TRUE(screen_->dirArray()[0].isSelected);
+  ASSERT_TRUE(select(1));
+  EXPECT_FALSE(screen_->dirArray()[1].isSelected);
+  EXPECT_EQ(screen_->delectedArr().size(), 1u);
 }
 
 TEST_F(LocalFilesScreenTest, APreviewIsTitledWithoutTheStoredSuffix) {

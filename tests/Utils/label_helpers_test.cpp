@@ -80,6 +80,23 @@ TEST(LabelHelpers, StrikethroughAndSuffixIcon) {
   EXPECT_EQ(icon->superview(), &name);
   EXPECT_FALSE(name.clipsToBounds);
 
+  // The kept values: each setter lays the label out again with all of them.
+  auto kept = std::make_shared<platform::ui::Label>(Rect(0, 0, 10, 30));
+  kept->text = std::string(60, 'W');
+  EXPECT_EQ(lh::suffixView(*kept), nullptr);
+  EXPECT_EQ(lh::maxWidth(*kept), 0);
+  auto mark = std::make_shared<platform::ui::View>(Rect(0, 0, 12, 12));
+  lh::setSuffixSpace(*kept, 6);  // the layout replaces a maxWidth of 0 by 320
+  EXPECT_EQ(lh::maxWidth(*kept), 320);
+  lh::setSuffixView(*kept, mark);
+  EXPECT_EQ(mark->frame().origin.x, 326);
+  EXPECT_EQ(mark->superview(), kept.get());
+  lh::setMaxWidth(*kept, 200);
+  EXPECT_EQ(kept->frame().size.width, 200);
+  EXPECT_EQ(mark->frame().origin.x, 206);
+  EXPECT_EQ(lh::suffixView(*kept), mark);
+  EXPECT_EQ(lh::suffixSpace(*kept), 6);
+
   LineSpaceLabel spaced;
   EXPECT_EQ(spaced.charSpace(), 2);
   EXPECT_EQ(spaced.lineSpace(), 5);

@@ -24,6 +24,7 @@
 
 #include "imserver/server_pair.h"
 #include "run_tormi.h"
+#include "support/bounded_wait.h"
 #include "support/test_support.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST_F(ImOnceTest, AKillDuringTheOfflinePhaseLeavesASoundDatabaseWithEveryAcknow
     std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
     kill(pid, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
+    ASSERT_TRUE(testsupport::waitForChild(pid, &status)) << "the killed client was not reaped";
 
     // What a restart finds: the file opened afresh, whatever user's
     // database an earlier test of this process left open.

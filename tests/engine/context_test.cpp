@@ -108,7 +108,10 @@ TEST(ContextTest, QueueThatStaysFullDropsAndLogsTheCommand) {
         std::this_thread::sleep_for(100us);
       }
     });
-    EXPECT_EQ(CLIENT_DispatchPacket(link.ctx(), second.data(), second.size(), &count), 1);
+    {
+      testsupport::Watchdog call("the dispatch into a full queue");
+      EXPECT_EQ(CLIENT_DispatchPacket(link.ctx(), second.data(), second.size(), &count), 1);
+    }
     done = true;
     advance.join();
   }

@@ -228,6 +228,9 @@ class ClockPump {
   int advances() const { return advances_; }
 
  private:
+  // The engine call the pump serves ends within the limit, or the binary
+  // ends saying so.
+  testsupport::Watchdog call_{"the engine call that waits on the pumped clock"};
   platform::ManualClock& clock_;
   const uint64_t base_;
   std::atomic<bool> stop_{false};

@@ -102,13 +102,17 @@ class EngineE2E : public ::testing::Test {
     return ctx;
   }
 
+  // The engine calls of the test's thread are watched: one that does not
+  // return within the limit ends the binary naming it.
   int connectByAccess(_ConnCB* ctx, int answerTimeoutSeconds = 5) {
+    testsupport::Watchdog call("CLIENT_ConnectByAccess");
     return CLIENT_ConnectByAccess(ctx, "127.0.0.1", servers.access().port(), "demo", 0, "2.0.1", 2, 2,
                                   answerTimeoutSeconds, "", 0);
   }
 
   int sendLogin(_ConnCB* ctx, const char* account = "demo") {
     static const uint8_t kDevice[6] = {'m', 'a', 'c', 0, 0, 0};
+    testsupport::Watchdog call("CLIENT_Login");
     return CLIENT_Login(ctx, account, "demo", 2, "1.01.001", kDevice, "");
   }
 
@@ -145,7 +149,10 @@ class EngineE2E : public ::testing::Test {
 
   // Connects straight to the IM port and logs in; the login answer.
   std::optional<_LoginAck> connectAndLogin(_ConnCB* ctx) {
-    if (CLIENT_ConnectServer(ctx, "127.0.0.1", im().port(), 2) != 0) return std::nullopt;
+    {
+      testsupport::Watchdog call("CLIENT_ConnectServer");
+      if (CLIENT_ConnectServer(ctx, "127.0.0.1", im().port(), 2) != 0) return std::nullopt;
+    }
     if (sendLogin(ctx) != 0) return std::nullopt;
     auto item = waitItem(ctx, 22);
     if (!item) return std::nullopt;

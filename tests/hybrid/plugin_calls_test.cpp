@@ -20,7 +20,8 @@ using hybridtest::HybridFixture;
 std::string callPage(const std::string& webName, const std::string& action, const nlohmann::json& args) {
   return "<html><head><title>calls</title></head><body><script>var answers = [];\n"
          "function keep(status) { return function (m) { answers.push([status, m]); }; }\n"
-         "hybrid.exec(" + nlohmann::json(webName).dump() + ", " + nlohmann::json(action).dump() + ", " + args.dump() +
+         "hybrid.exec(" + nlohmann::json(webName).dump() + ", " + nlohmann::json(action).dump() + ", " +
+         args.dump(-1, ' ', true) +  // ASCII: a line separator must not end a line of the script
          ", keep(1), keep(9));\n</script></body></html>";
 }
 
@@ -76,6 +77,8 @@ TEST_F(PluginCalls, EachActionAnswersThePage) {
       {"HomePath", "renameDirectory", {root + "/none", "x"}, {{1, "指定文件不存在，重命名失败"}}},
       {"Database", "createDatabase", {"app1", "q\");window.hacked=1;'x"},
        {{1, dbFolder + "/app1/q\");window.hacked=1;'x.db"}}},
+      // A line separator in an answer's text is no line break of a script.
+      {"Database", "createDatabase", {"app3", "line\u2028sep"}, {{1, dbFolder + "/app3/line\u2028sep.db"}}},
       {"Halvern", "createAndOpenConv", {{{"userList", nlohmann::json::array()}}}, {{9, "创建会话失败"}}},
       {"Halvern", "createAndOpenConv", {}, {{9, "创建会话失败"}}},
       {"Motion", "motioning", {"7"}, nlohmann::json::array()},
@@ -188,6 +191,22 @@ TEST_F(PluginCalls, AReplacedBrowserCallIsAnsweredWithAnError) {
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(answers)"))[1],
             nlohmann::json({"second", 1, {{"name", "Root"}, {"path", HomePathPlugin::rootFolder()}, {"isDir", 1}}}));
+}
+
+TEST_F(PluginCalls, AnyWebNameLeavesTheBridgeWorking) {
+  // Names that an object's prototype knows are plain names: the calls after
+  // them on the same page are answered too.
+  server_.setFile("/t/names.html",
+                  "<body><script>var answers = [];"
+                  "function keep(s, n) { return function (m) { answers.push([n, s, m]); }; }"
+                  "['hasOwnProperty', '__proto__', 'toString', 'Echo'].forEach(function (n) {"
+                  "  hybrid.exec(n, 'echo', [], keep(1, n), keep(9, n)); hybrid.exec(n, 'echo', [], keep(1, n), keep(9, n)); });"
+                  "</script></body>");
+  auto p = open(page("/t/names.html"));
+  EXPECT_TRUE(pumpUntil([&] { return nlohmann::json::parse(eval(*p, "JSON.stringify(answers)")).size() == 8; }))
+      << eval(*p, "JSON.stringify(answers)");
+  EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(answers.slice(6))")),
+            nlohmann::json({{"Echo", 1, "this is a echo message"}, {"Echo", 1, "this is a echo message"}}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The profile card: what it shows by the employee's permission, its
-// actions (chat, office phone, mobile call or text, mail, the common
-// contact star), and the chat it hands over.
+// actions (chat, office phone, mobile call or text, mail, saving into the
+// device's address book, the common contact star), and the chat it hands
+// over.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,8 +16,13 @@
 #include "org/new_org_view_controller.h"
 #include "org/user_info_view_controller.h"
 #include "platform/notification_center.h"
+#include "platform/contacts_store.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/mail_compose_view_controller.h"
+#include "platform/ui/new_person_view_controller.h"
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "session/session_services.h"
@@ -41,6 +47,9 @@ class ProfileCard : public testsupport::ImScreenFixture {
   }
   void TearDown() override {
     while (auto panel = ModalPanel::frontPanel()) panel->tapButtonAtIndex(panel->numberOfButtons() - 1);
+    platform::ContactsStore::shared().reset();
+    MailComposeViewController::reset();
+    KRVLoadingView::currentIndicator().hiddenForcibly(true);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     ImScreenFixture::TearDown();
   }
@@ -59,6 +68,22 @@ class ProfileCard : public testsupport::ImScreenFixture {
     showRoot(card);
     settle();
     return card;
+  }
+  // The bottom bar's button with that (localised) title.
+  Button* barButton(UserInfoViewController& card, const std::string& key) {
+    std::function<Button*(View&)> find = [&](View& v) -> Button* {
+      for (auto& sub : v.subviews()) {
+        if (auto* b = dynamic_cast<Button*>(sub.get()); b && b->accessibilityLabel == util::ui::localized(key)) return b;
+        if (Button* b = find(*sub)) return b;
+      }
+      return nullptr;
+    };
+    return find(*card.view());
+  }
+  // The card's save button pressed, what the address book says answered.
+  bool pressSave(UserInfoViewController& card) {
+    Button* save = barButton(card, "personinfo_save_to_contacts");
+    return save && tap(*save);
   }
   std::string valueOfRow(UserInfoViewController& card, int row) {
     auto cell = card.personTable().cellForRowAtIndexPath(IndexPath{1, row});
@@ -95,9 +120,7 @@ TEST_F(ProfileCard, PhoneMobileAndMailRowsActOnTheirValues) {
   sheet = ModalPanel::frontPanel();
   ASSERT_TRUE(sheet);
   sheet->tapButtonAtIndex(1);  // a text message
-  ASSERT_TRUE(tapRow(card->personTable(), IndexPath{1, 5}));
-  EXPECT_EQ(Application::shared().openedURLs(),
-            (std::vector<std::string>{"tel:5550", "sms://13800000002", "mailto:alice@example.com"}));
+  EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"tel:5550", "sms://13800000002"}));
 
   struct Split {
     const char* tel;
@@ -110,6 +133,209 @@ TEST_F(ProfileCard, PhoneMobileAndMailRowsActOnTheirValues) {
     EXPECT_EQ(a, s.first) << s.tel;
     EXPECT_EQ(b, s.second) << s.tel;
   }
+}
+
+TEST_F(ProfileCard, TheMailRowOpensTheComposerWhenTheSystemCanSendMail) {
+  auto card = openCard(0);
+  struct Case {
+    const char* what;
+    bool available, canSend, sendingFails;
+    const char* alert;  // before the composer, or after sending
+  } cases[] = {
+      {"no composer on this system", false, true, false, "当前系统版本不支持应用内发送邮件功能"},
+      {"no mail account", true, false, false, "用户没有设置邮箱账户"},
+      {"sent", true, true, false, nullptr},
+      {"sending failed", true, true, true, "发送失败,请检查邮箱"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MailComposeViewController::reset();
+    MailComposeViewController::modes() = {c.available, c.canSend, c.sendingFails};
+    ASSERT_TRUE(tapRow(card->personTable(), IndexPath{1, 5}));
+    settle();
+    auto* composer = dynamic_cast<MailComposeViewController*>(topScreen());
+    EXPECT_EQ(composer != nullptr, c.available && c.canSend);
+    if (composer) {
+      EXPECT_EQ(composer->toRecipients(), (std::vector<std::string>{"alice@example.com"}));
+      ASSERT_TRUE(composer->navigationItem().rightBarButtonItems.front()->press());
+      settle();
+      EXPECT_EQ(topScreen(), card.get());
+      EXPECT_EQ(MailComposeViewController::sentMails().size(), c.sendingFails ? 0u : 1u);
+    }
+    auto alert = ModalPanel::frontPanel();
+    EXPECT_EQ(alert ? alert->message : "", c.alert ? c.alert : "");
+    if (alert) alert->tapButtonAtIndex(0);
+  }
+}
+
+TEST_F(ProfileCard, SaveToContactsByTheAddressBookPermission) {
+  using platform::ContactsAuthorization;
+  auto& book = platform::ContactsStore::shared();
+  struct Case {
+    const char* what;
+    ContactsAuthorization state;
+    bool grants, canOpen;
+    bool asks, newContactScreen, savedAtOnce, alert;
+  } cases[] = {
+      {"denied", ContactsAuthorization::Denied, true, true, false, false, false, true},
+      {"not asked, refused", ContactsAuthorization::NotDetermined, false, true, true, false, false, false},
+      {"not asked, no address book", ContactsAuthorization::NotDetermined, true, false, false, false, false, false},
+      {"not asked, granted", ContactsAuthorization::NotDetermined, true, true, true, false, true, false},
+      {"restricted", ContactsAuthorization::Restricted, true, true, false, true, false, false},
+      {"authorised", ContactsAuthorization::Authorized, true, true, false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    book.reset();
+    book.setAuthorization(c.state);
+    book.setGrantsOnRequest(c.grants);
+    book.setCanOpen(c.canOpen);
+    auto card = openCard(0);
+    ASSERT_TRUE(pressSave(*card));
+    // The access answer comes from the address book's own thread.
+    if (c.savedAtOnce) {
+      EXPECT_TRUE(pumpUntil([&] { return book.saveCount() == 1; })) << "waited for the contact after the grant";
+    } else {
+      pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(book.accessRequests(), c.asks ? 1 : 0);
+    auto alert = ModalPanel::frontPanel();
+    EXPECT_EQ(alert != nullptr, c.alert);
+    if (alert) {
+      EXPECT_EQ(alert->title, StringUtil::getAppName());
+      EXPECT_EQ(alert->message, util::ui::localized("personinfo_contact_permission"));
+      alert->tapButtonAtIndex(0);
+    }
+    auto* screen = dynamic_cast<NewPersonViewController*>(topScreen());
+    EXPECT_EQ(screen != nullptr, c.newContactScreen);
+    if (screen) {
+      const platform::DeviceContact& shown = screen->displayedPerson();
+      EXPECT_EQ(shown.lastName, "张丽");
+      EXPECT_EQ(shown.firstName, "");
+      EXPECT_EQ(shown.jobTitle, "技术经理");
+      EXPECT_FALSE(shown.imageJpeg.empty());
+      EXPECT_EQ(book.saveCount(), 0) << "stored only when the user confirms";
+      ASSERT_TRUE(screen->navigationItem().rightBarButtonItems.front()->press());
+      settle();
+      EXPECT_EQ(topScreen(), card.get());
+      ASSERT_EQ(book.contacts().size(), 1u);
+      EXPECT_EQ(book.contacts()[0].lastName, "张丽");
+    }
+    if (c.savedAtOnce) {
+      const auto contacts = book.contacts();
+      ASSERT_EQ(contacts.size(), 1u);
+      const auto& saved = contacts[0];
+      EXPECT_EQ(saved.firstName, "张丽");
+      EXPECT_EQ(saved.lastName, " ");
+      EXPECT_EQ(saved.phones, (std::vector<std::pair<std::string, std::string>>{{"手机", "13800000002"},
+                                                                              {"办公", "021 5550;6000"}}));
+      EXPECT_EQ(saved.emails, (std::vector<std::pair<std::string, std::string>>{{"邮箱", "alice@example.com"}}));
+      advance(std::chrono::seconds(1));
+      auto& indicator = KRVLoadingView::currentIndicator();
+      EXPECT_TRUE(indicator.isShowing());
+      EXPECT_EQ(indicator.centerMsg() ? indicator.centerMsg()->text : "", "保存成功");
+      advance(std::chrono::seconds(1));
+      settle();
+      EXPECT_FALSE(indicator.isShowing());
+    }
+    if (!c.newContactScreen && !c.savedAtOnce) {
+      EXPECT_EQ(book.saveCount(), 0);
+    }
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
+}
+
+TEST_F(ProfileCard, AContactWithTheMobileIsOverwrittenOnlyWhenTheUserSaysSo) {
+  auto& book = platform::ContactsStore::shared();
+  book.setAuthorization(platform::ContactsAuthorization::Authorized);
+  platform::DeviceContact first;
+  first.firstName = "丽";
+  first.lastName = "张";
+  first.phones = {{"家庭", "010 1234"}, {"手机", "13800000002"}};
+  first.emails = {{"私人", "li@home.example"}};
+  platform::DeviceContact second;
+  second.firstName = "另一个";
+  second.phones = {{"手机", "13800000002"}};
+  platform::DeviceContact other;
+  other.firstName = "王强";
+  other.phones = {{"手机", "13900000009"}};
+  book.setContacts({first, second, other});
+  auto card = openCard(0);
+  ASSERT_TRUE(pressSave(*card));
+  settle();
+  auto alert = ModalPanel::frontPanel();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title, util::ui::localized("personinfo_contact_already_exists"));
+  EXPECT_EQ(alert->message, card->repeatMessage());
+  EXPECT_EQ(alert->message.substr(0, alert->message.find('\n')),
+            util::ui::localized("personInfo_name") + ":张丽");
+  EXPECT_NE(alert->message.find(util::ui::localized("personInfo_tel") + ":021 5550;6000"), std::string::npos);
+  // "No" keeps the address book as it is.
+  alert->tapButtonAtIndex(0);
+  advance(std::chrono::seconds(3));
+  EXPECT_EQ(book.saveCount(), 0);
+  EXPECT_FALSE(ModalPanel::frontPanel());
+
+  ASSERT_TRUE(pressSave(*card));
+  settle();
+  alert = ModalPanel::frontPanel();
+  ASSERT_TRUE(alert);
+  alert->tapButtonAtIndex(1);
+  auto& indicator = KRVLoadingView::currentIndicator();
+  EXPECT_TRUE(indicator.isShowing());
+  EXPECT_EQ(indicator.centerMsg() ? indicator.centerMsg()->text : "", util::ui::localized("personinfo_saving_user_info"));
+  EXPECT_EQ(book.saveCount(), 0) << "written half a second later";
+  advance(std::chrono::milliseconds(500));
+  ASSERT_EQ(book.saveCount(), 1);
+  const auto contacts = book.contacts();
+  ASSERT_EQ(contacts.size(), 3u);
+  // The first contact found takes the employee, its phones and mails
+  // replaced as a whole; the others stay.
+  EXPECT_EQ(contacts[0].firstName, "张丽");
+  EXPECT_EQ(contacts[0].lastName, "");
+  EXPECT_EQ(contacts[0].organization, card->emp()->empCode);
+  EXPECT_EQ(contacts[0].phones, (std::vector<std::pair<std::string, std::string>>{{"手机", "13800000002"},
+                                                                                 {"办公", "021 5550;6000"}}));
+  EXPECT_EQ(contacts[0].emails, (std::vector<std::pair<std::string, std::string>>{{"邮箱", "alice@example.com"}}));
+  EXPECT_EQ(contacts[1].firstName, "另一个");
+  EXPECT_EQ(contacts[2].firstName, "王强");
+  advance(std::chrono::seconds(1));
+  EXPECT_EQ(indicator.centerMsg() ? indicator.centerMsg()->text : "", "保存成功");
+  advance(std::chrono::seconds(1));
+  settle();
+  EXPECT_FALSE(indicator.isShowing());
+}
+
+TEST_F(ProfileCard, AnEmployeeWithoutAMobileRepeatsNoContact) {
+  auto& book = platform::ContactsStore::shared();
+  book.setAuthorization(platform::ContactsAuthorization::Authorized);
+  platform::DeviceContact blank;
+  blank.firstName = "空号";
+  blank.phones = {{"手机", ""}};
+  book.setContacts({blank});
+  auto emp = OrvixDAO::getDatabase()->getEmpInfo("1002");
+  emp->emp_mobile.clear();
+  emp->emp_mail.clear();
+  emp->emp_tel = "021-5550";
+  emp->info_flag = true;
+  emp->permission = std::make_shared<PermissionModel>();
+  auto card = std::make_shared<UserInfoViewController>();
+  card->setEmp(emp);
+  showRoot(card);
+  settle();
+  ASSERT_TRUE(pressSave(*card));
+  settle();
+  EXPECT_FALSE(ModalPanel::frontPanel()) << "no overwrite question";
+  auto* screen = dynamic_cast<NewPersonViewController*>(topScreen());
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->displayedPerson().phones, (std::vector<std::pair<std::string, std::string>>{{"办公", "021-5550"}}));
+  EXPECT_TRUE(screen->displayedPerson().emails.empty());
+  // Cancelled: closed, nothing stored.
+  ASSERT_TRUE(screen->navigationItem().leftBarButtonItems.front()->press());
+  settle();
+  EXPECT_EQ(topScreen(), card.get());
+  EXPECT_EQ(book.saveCount(), 0);
 }
 
 TEST_F(ProfileCard, TheStarAddsAndRemovesACommonContactOnTheServersWord) {
@@ -174,18 +400,27 @@ TEST_F(ProfileCard, TheHeadPictureOpensTheBigOneInTheViewer) {
   struct Case {
     const char* name;
     bool big;
+    bool small;       // the small head picture is stored
+    bool served;      // the server has the big one
     bool opens;
-  } cases[] = {{"no picture stored", false, false}, {"the big picture stored", true, true}};
+    const char* alert;
+  } cases[] = {
+      {"no picture stored", false, false, false, false, nullptr},
+      {"the big picture stored", true, false, false, true, nullptr},
+      {"the small one stored, the big one fetched", false, true, true, true, nullptr},
+      {"the small one stored, the big one not served", false, true, false, false, "userInfo_download_fail"},
+  };
+  const std::string picture = *Image::filled(Color::rgb255(1, 2, 3), Size{90, 120})->pngData();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string big = StringUtil::getBigLogoFilePathByAndLogo("1002", emp->emp_logo());
+    const std::string small = StringUtil::getLogoFilePathByAndLogo("1002", emp->emp_logo());
     std::filesystem::create_directories(std::filesystem::path(big).parent_path());
-    if (c.big) {
-      std::ofstream(big, std::ios::binary) << *Image::filled(Color::rgb255(1, 2, 3), Size{90, 120})->pngData();
-    } else {
-      std::filesystem::remove(big);
-      std::filesystem::remove(StringUtil::getLogoFilePathByAndLogo("1002", emp->emp_logo()));
-    }
+    std::filesystem::remove(big);
+    std::filesystem::remove(small);
+    if (c.big) std::ofstream(big, std::ios::binary) << picture;
+    if (c.small) std::ofstream(small, std::ios::binary) << picture;
+    servers().files().setAvatar(1002, c.served ? picture : std::string());
     auto card = std::make_shared<UserInfoViewController>();
     card->setEmp(emp);
     navigation().pushViewController(card, false);
@@ -198,6 +433,12 @@ TEST_F(ProfileCard, TheHeadPictureOpensTheBigOneInTheViewer) {
     }
     ASSERT_TRUE(portrait);
     ASSERT_TRUE(tap(*portrait));
+    // A fetch ends with the viewer or the alert.
+    if (c.small) {
+      EXPECT_TRUE(pumpUntil([&] {
+        return dynamic_cast<fileassistant::TrevikViewController*>(topScreen()) || ModalPanel::frontPanel();
+      })) << "waited for the big picture's download";
+    }
     settle();
     auto* viewer = dynamic_cast<fileassistant::TrevikViewController*>(topScreen());
     EXPECT_EQ(viewer != nullptr, c.opens);
@@ -205,6 +446,11 @@ TEST_F(ProfileCard, TheHeadPictureOpensTheBigOneInTheViewer) {
       EXPECT_EQ(card->preImageFullPath(), big);
       EXPECT_EQ(viewer->numberOfPhotos(), 1);
     }
+    EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+    auto alert = ModalPanel::frontPanel();
+    EXPECT_EQ(alert ? alert->message : "", c.alert ? util::ui::localized(c.alert) : "");
+    if (alert) alert->tapButtonAtIndex(0);
+    EXPECT_EQ(std::filesystem::exists(big), c.big || c.served) << "a failed download writes no file";
     navigation().popToRootViewControllerAnimated(false);
     settle();
   }

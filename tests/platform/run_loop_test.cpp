@@ -185,7 +185,8 @@ TEST(DispatchQueueTest, CancelDropsOperationsThatHaveNotStarted) {
   std::promise<void> started;
   q.addOperation([&] {
     started.set_value();
-    gate.wait();
+    // Bounded: a test that ends early leaves the gate shut.
+    gate.wait_for(testsupport::kWaitLimit);
     ++ran;
   });
   ASSERT_EQ(started.get_future().wait_for(testsupport::kWaitLimit), std::future_status::ready)

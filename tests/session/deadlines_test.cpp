@@ -47,7 +47,7 @@ TEST_F(SessionE2E, AnAnswerHandledBeforeItsSendReturnsEndsItsDeadline) {
     return false;
   };
   std::atomic<int> sent{-1};
-  std::thread sender([&] {
+  testsupport::TestThread sender("sends the group creation", [&] {
     const bool ok = c->sendRequest("create group", RequestKind::CreateGroup, [&](_ConnCB* ctx) {
       const uint32_t members[] = {1001, 1002, 1003};
       const int ret = CLIENT_CreateGroup(ctx, "g-early", "early", 5, members, 3, 1700000000);

@@ -1,4 +1,7 @@
+#include "platform/atomic_file.h"
 #include "platform/keychain.h"
+#include "platform/ui/image.h"
+#include "shell/im_entry.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
 #include "shell/gesture_lock_view_controller.h"
@@ -193,6 +196,105 @@ TEST_F(Gesture, ButtonsOnScreenByModeLeadToTheFormOrClose) {
   // The forgotten pattern also opens the form.
   ASSERT_TRUE(tapThroughWindow(*window_, *page.forgotGesturePasscodeBtn));
   EXPECT_NE(dynamic_cast<SDKNavigationController*>(page.presentedViewController()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The IM's side of the avatar: one portrait file for every user.
+class PortraitIm : public shell::ImEntry {
+ public:
+  explicit PortraitIm(std::optional<std::string> path) : path_(std::move(path)) {}
+  void getPortraitPathCompletionHandler(const std::string&,
+                                        std::function<void(const std::optional<std::string>&)> completion) override {
+    completion(path_);
+  }
+
+ private:
+  std::optional<std::string> path_;
+};
+
+TEST_F(Gesture, ThePatternViewShowsNineNodesInItsInsetsAndTheAvatarIsCutSquare) {
+  // A 40 x 60 portrait: the avatar is its 40 x 40 square 5 points down.
+  const auto portrait = home_.path() / "portrait.png";
+  ASSERT_TRUE(platform::writeFileAtomically(
+      portrait, platform::ui::Image::filled(platform::ui::Color{0.2, 0.4, 0.6, 1}, {40, 60})->pngData().value_or("")));
+  struct Case {
+    std::optional<std::string> path;
+    std::string name;  // "" for the cut picture, of this size
+    double width, height;
+  } cases[] = {{std::nullopt, "icon_userplaceholder", 0, 0}, {portrait.string(), "", 40, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.value_or("no portrait"));
+    shell::ImEntry::install(std::make_shared<PortraitIm>(c.path));
+    GestureLockViewController& page = open(GestureLockViewController::kVerify);
+    page.view();
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(page.userImageView && page.userImageView->image);
+    if (!c.name.empty()) {
+      EXPECT_EQ(page.userImageView->image->name, c.name);
+    } else {
+      EXPECT_EQ(page.userImageView->image->size().width, c.width);
+      EXPECT_EQ(page.userImageView->image->size().height, c.height);
+    }
+    EXPECT_EQ(page.userImageView->cornerRadius, 32);
+    EXPECT_TRUE(page.userImageView->clipsToBounds);
+  }
+  shell::ImEntry::install(nullptr);
+
+  GestureLockViewController& page = open(GestureLockViewController::kSet);
+  page.view();
+  const auto& lock = *page.lockView;
+  EXPECT_EQ(lock.lineColor, platform::ui::Color::rgb255(0x3f, 0xbc, 0xe2));
+  EXPECT_EQ(lock.lineWidth, 12);
+  ASSERT_TRUE(lock.normalGestureNodeImage && lock.selectedGestureNodeImage);
+  EXPECT_EQ(lock.normalGestureNodeImage->name, "gesture_node_normal");
+  EXPECT_EQ(lock.selectedGestureNodeImage->name, "gesture_node_selected");
+  // The nodes lie inside the insets, row by row, without overlapping.
+  const platform::ui::Rect inner = platform::ui::insetRect(lock.bounds(), platform::ui::EdgeInsets{150, 30, 150, 30});
+  for (int n = 0; n < 9; ++n) {
+    const platform::ui::Rect f = lock.nodeFrame(n);
+    EXPECT_TRUE(f.minX() >= inner.minX() && f.maxX() <= inner.maxX() && f.minY() >= inner.minY() &&
+                f.maxY() <= inner.maxY())
+        << n;
+    if (n % 3) {
+      EXPECT_GT(f.minX(), lock.nodeFrame(n - 1).maxX()) << n;
+    }
+    if (n >= 3) {
+      EXPECT_GT(f.minY(), lock.nodeFrame(n - 3).maxY()) << n;
+    }
+  }
+  // The track is gone once the finger has lifted.
+  draw(page, {0, 1, 2, 5});
+  EXPECT_TRUE(lock.touchedNodes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Gesture, ARedHintShakesUnderTheUserLineAndTakesTouchesWhenItRests) {
+  platform::ScopedManualClock clock(1798632000000LL);
+  GestureLockViewController& page = open(GestureLockViewController::kSet);
+  page.view();
+  struct Step {
+    std::vector<int> nodes;
+    bool red;
+  } steps[] = {{{0, 1, 2}, true}, {{0, 1, 2, 5}, false}, {{0, 4, 8, 7}, true}};
+  for (const Step& s : steps) {
+    page.hintLabel->userInteractionEnabled = true;
+    draw(page, s.nodes);
+    EXPECT_EQ(page.hintIsRed(), s.red);
+    EXPECT_EQ(page.hintLabel->userInteractionEnabled, !s.red) << page.hintText();
+    if (!s.red) continue;
+    EXPECT_EQ(page.hintLabel->frame().minX(), 23);
+    EXPECT_EQ(page.hintLabel->frame().minY(), page.userNameLabel->frame().maxY() + 3);
+    EXPECT_EQ(page.hintLabel->frame().width(), page.view()->bounds().size.width - 46);
+    clock->advance(std::chrono::milliseconds(600));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(page.hintLabel->userInteractionEnabled);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "shell/module_button.h"
 #include "shell/placeholder_page.h"
 #include "shell/oa_notice_list_cell.h"
+#include "shell/office_oa_aprove_list_cell.h"
 #include "shell/oa_notice_view_controller.h"
 #include "shell/office_tab_view_controller.h"
 #include "shell/sdk_navigation_controller.h"
@@ -127,6 +128,63 @@ TEST_F(OfficeHome, ModulesCarryTheirCountsAndTheHeadersTheOfficeCounts) {
   }
 }
 
+TEST_F(OfficeHome, ApprovalAndNoticeRowsShowTheirOwnFactsAndTheirPlaceInTheList) {
+  auto row = [](nlohmann::json values) {
+    auto r = std::make_shared<networks::ManagedObject>();
+    r->values = std::move(values);
+    return r;
+  };
+  const auto approval = row({{"title", "报销单"}, {"initiator", "李四"}, {"allowmobile", "0"}, {"isread", 0},
+                             {"datetime", 1767225600.0}});
+  auto cell = OfficeOAAproveListCell::loadFromXib();
+  cell->setOaApproveEntity(approval);
+  EXPECT_EQ(cell->titleLabel->text, "报销单");
+  EXPECT_EQ(cell->initiatorLabel->text, "李四");
+  EXPECT_FALSE(cell->initiatorLabel->hidden);
+  EXPECT_FALSE(cell->notMobileLabel->hidden);  // not on the phone
+  EXPECT_EQ(cell->isReadImageView->image->name, "cell_office_unread");
+  EXPECT_EQ(cell->titleLabel->textColor, (platform::ui::Color::rgb255(0x3a, 0x40, 0x4a)));
+  cell->setIsRead(1);
+  EXPECT_EQ(cell->isReadImageView->image->name, "cell_office_read");
+  EXPECT_EQ(cell->titleLabel->textColor, (platform::ui::Color::rgb255(0x76, 0x79, 0x7f)));
+  // A notice on the same cell: no initiator and no mark.
+  cell->setOaNoticeEntity(row({{"title", "放假通知"}, {"isread", 1}}));
+  EXPECT_TRUE(cell->initiatorLabel->hidden);
+  EXPECT_TRUE(cell->notMobileLabel->hidden);
+  EXPECT_EQ(cell->isRead(), 1);
+  cell->setOaApproveEntity(row({{"title", "请假"}, {"allowmobile", "1"}}));
+  EXPECT_TRUE(cell->notMobileLabel->hidden);
+
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  HomeOfficeViewController* page = home(*tabs);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(pumpClock([&] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  // The place follows all the rows held (here 4), though three are shown.
+  struct Case {
+    size_t rows;
+    int row;
+    int32_t type;
+    bool separatorHidden;
+  } cases[] = {{1, 0, OfficeOAAproveListCell::kOnly, true},   {4, 0, OfficeOAAproveListCell::kFirst, false},
+               {4, 1, OfficeOAAproveListCell::kMiddle, false}, {4, 2, OfficeOAAproveListCell::kMiddle, false},
+               {2, 1, OfficeOAAproveListCell::kLast, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + "/" + std::to_string(c.row));
+    page->oaApproveListProvider->allDatas.assign(c.rows, approval);
+    auto shown = std::dynamic_pointer_cast<OfficeOAAproveListCell>(
+        page->tableViewCellForRowAtIndexPath(*page->tableView, platform::ui::IndexPath{0, c.row}));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->cellVerticalType(), c.type);
+    EXPECT_EQ(shown->topLineImageView->hidden, !(c.type == 1 || c.type == 3));
+    EXPECT_EQ(shown->bottomLineImageView->hidden, !(c.type == 0 || c.type == 3));
+    EXPECT_EQ(shown->separatorImageView->hidden, c.separatorHidden);
+    EXPECT_FALSE(shown->notMobileLabel->hidden);
+  }
+  EXPECT_EQ(page->tableViewNumberOfRowsInSection(*page->tableView, 0), 2);
+}
+
 TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
   int asked = 0;
   QZOfficeTabViewController::setImTabFactory([&](int) -> std::shared_ptr<platform::ui::ViewController> {
@@ -155,6 +213,14 @@ TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
   EXPECT_EQ(tabs->items[1]->badgeNumber(), 7);
   platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_unread", {}, nlohmann::json::object());
   EXPECT_EQ(tabs->items[1]->badgeNumber(), 0);
+  // The status item carries the status label, which reads the IM's state.
+  auto item = tabs->statusItem();
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->customView, tabs->statuslab);
+  EXPECT_EQ(tabs->statuslab->frame().size, (platform::ui::Size{80, 30}));
+  tabs->changeConnStatus();
+  EXPECT_EQ(tabs->statuslab->text, shell::ImEntry::current().getTips());
+  EXPECT_FALSE(tabs->statuslab->text.empty());
 }
 
 TEST_F(OfficeHome, TheTabBarSlidesAwayAndBackOnceEach) {
@@ -221,6 +287,44 @@ TEST_F(OfficeHome, NoticesScreenMarksANoticeReadOnceAndRequestsEachSegment) {
   // Two requests run at once, so their order of arrival is free.
   std::sort(types.begin(), types.end());
   EXPECT_EQ(types, (std::vector<std::string>{"2", "3"}));  // the group's list is fresh
+}
+
+TEST_F(OfficeHome, NoticesScreenShowsItsProgressAndAskAgainFromTheEmptyList) {
+  logIn();
+  host_->openURLWithQuery("vivuruza://OaNoticeViewController", nlohmann::json{{"model", "公告"}, {"appcode", "notice"}});
+  auto* page = dynamic_cast<OaNoticeViewController*>(host_->topViewController());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->providerOfType(1), page->noticeGroupDataProvider.get());
+  EXPECT_EQ(page->segmentContorller->borderWidth, 1);
+  EXPECT_EQ(page->segmentContorller->borderColor, (platform::ui::Color{0.872, 0.872, 0.872, 1}));
+  ASSERT_TRUE(page->progress->isShown());  // the group's list is on its way
+  ASSERT_TRUE(pumpClock([&] { return !page->progress->isShown(); }));
+
+  // A refused answer without a message: the warning, and the overlay goes.
+  server_.setBehavior("oanotice.html",
+                      portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"status", 1}, {"msg", ""}}));
+  shell::Hud::clearShownWarnings();
+  page->segmentContorller->buttonAtIndex(2)->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+  EXPECT_TRUE(page->progress->isShown());
+  ASSERT_TRUE(pumpClock([&] { return !shell::Hud::shownWarnings().empty(); }));
+  EXPECT_EQ(shell::Hud::shownWarnings().back(), "数据请求失败");
+  EXPECT_FALSE(page->progress->isShown());
+  ASSERT_NE(page->noticeCultureProvider, nullptr);
+  EXPECT_EQ(page->noticeBusinessProvider, nullptr);  // never asked for
+
+  // A tap on the empty list asks again for the segment on show.
+  ASSERT_TRUE(pumpClock([&] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  server_.clearRecords();
+  ASSERT_TRUE(page->emptyView()->tapBlock);
+  page->emptyView()->tapBlock();
+  ASSERT_TRUE(pumpClock([&] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  std::vector<std::string> types;
+  for (const auto& r : server_.requests()) {
+    if (r.path.find("oanotice.html") == std::string::npos) continue;
+    auto t = r.params.find("type");
+    types.push_back(t == r.params.end() ? "?" : t->second);
+  }
+  EXPECT_EQ(types, std::vector<std::string>{"3"});
 }
 
 TEST_F(OfficeHome, ModuleDispatchByLinkType) {

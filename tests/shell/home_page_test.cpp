@@ -6,6 +6,7 @@
 
 #include "NetWorks/cache/portal_store.h"
 #include "support/settling_clock.h"
+#include "Utils/controls/view_decorations.h"
 #include "Utils/date_helpers.h"
 #include "Utils/language_tools.h"
 #include "platform/atomic_file.h"
@@ -134,6 +135,14 @@ TEST_F(PortalHome, LoadBuildsTheFlatHomeWhateverStyleWasStoredAndEndsTheEarlierL
   // The test screen is 568 points high.
   EXPECT_EQ(home.homeStyleFlatteningView->bgImageView->image->name,
             std::string(day ? "bg_home_day" : "bg_home_night") + "_608");
+  // The background tilts with the device, 10 points across and 20 up and down.
+  const auto tilt = utils::motionEffects(*home.homeStyleFlatteningView->bgImageView);
+  ASSERT_EQ(tilt.size(), 1u);
+  ASSERT_EQ(tilt[0]->motionEffects.size(), 2u);
+  EXPECT_EQ(tilt[0]->motionEffects[0].keyPath, "center.x");
+  EXPECT_EQ(tilt[0]->motionEffects[0].maximumRelativeValue, 10);
+  EXPECT_EQ(tilt[0]->motionEffects[1].keyPath, "center.y");
+  EXPECT_EQ(tilt[0]->motionEffects[1].minimumRelativeValue, -20);
 }
 
 TEST_F(PortalHome, FlatHomeAndNewMarkFollowTheScreen) {

@@ -7,6 +7,7 @@
 #include "platform/notification_center.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
+#include "platform/ui/animation.h"
 #include "shell/login_view_controller.h"
 #include "shell/placeholder_page.h"
 #include "shell/home_view_controller.h"
@@ -223,6 +224,34 @@ TEST_F(Login, FieldsKeepTwentyCharacters) {
   LoginViewController& form = openForm();
   form.userNameTextField->insertText("一二三四五六七八九十abcdefghijklmno");
   EXPECT_EQ(form.userNameTextField->text(), "一二三四五六七八九十abcdefghij");
+}
+
+TEST_F(Login, TheFormMovesForTheFieldsAndABackgroundTapPutsItBack) {
+  LoginViewController& form = openForm();
+  platform::RunLoop::main().runUntilIdle();
+  const double rest = form.view()->frame().origin.y;
+  EXPECT_EQ(form.loginHintLabel->textColor, (platform::ui::Color::rgb255(0x77, 0x80, 0x8f)));
+  EXPECT_EQ(form.forgotPasswordlabel->textColor, (platform::ui::Color::rgb255(0x77, 0x80, 0x8f)));
+  EXPECT_FALSE(form.loginHintLabel->text.empty());
+  struct Case {
+    platform::ui::TextField* field;
+    double top;
+  } cases[] = {{form.userNameTextField.get(), -20}, {form.passwordTextField.get(), -60}};
+  for (const Case& c : cases) {
+    const int moving = platform::ui::pendingAnimationCount();
+    c.field->becomeFirstResponder();
+    EXPECT_EQ(form.view()->frame().origin.y, c.top);
+    EXPECT_GT(platform::ui::pendingAnimationCount(), moving);  // the move is animated
+    // A tap on the bare background (under the form) ends the editing.
+    const platform::ui::Rect below = form.loginView->convertRectToView(form.loginView->bounds(), nullptr);
+    const platform::ui::Point at{below.midX(), below.maxY() + 40};
+    ASSERT_TRUE(window_->tap(at));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(c.field->isFirstResponder());
+    EXPECT_EQ(form.view()->frame().origin.y, rest);
+  }
+  form.cancelAction();
+  EXPECT_TRUE(pumpUntil([&] { return result_.has_value(); }));
 }
 
 TEST_F(Login, UpgradeAnswersBringTheirAlerts) {

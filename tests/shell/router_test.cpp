@@ -1,8 +1,10 @@
+#include "platform/ui/table_view.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
 #include "shell/placeholder_page.h"
 #include "shell/qz_list_view_controller.h"
+#include "shell/qz_tab_bar_view_controller.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell_test_support.h"
 
@@ -175,6 +177,52 @@ TEST_F(Router, BackSwipeRule) {
   EXPECT_FALSE(nav_->gestureRecognizerShouldReceiveTouch(&plain));
 }
 
+TEST_F(Router, TheProjectTabShellShowsItsFourTabsOnePageEach) {
+  nav_->openURLWithQueryAnimate("vivuruza://QZTabBarViewController", std::nullopt, false);
+  auto* shell = dynamic_cast<QZTabBarViewController*>(nav_->topViewController());
+  ASSERT_NE(shell, nullptr);
+  shell->view();
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(shell->items.size(), 4u);
+  EXPECT_EQ(shell->navigationTitles, (std::vector<std::string>{"任务板", "项目", "文档", "成员"}));
+  struct Case {
+    uint32_t tab;
+    std::string page, title;
+  } cases[] = {{0, "TaskViewController", "任务板"},
+               {2, "ShareViewController", "文档"},  // no such page: a stand-in keeps the tab
+               {2, "ShareViewController", "文档"},  // the tab on show again
+               {3, "MemberViewController", "成员"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    if (c.tab != 0) {
+      shell->zr_tabBarControllerDidSelectViewControllerAtIndex(*shell->tabBar, *shell->tabBar->viewControllers()[c.tab],
+                                                               c.tab);
+    }
+    auto* shown = dynamic_cast<PlaceholderViewController*>(shell->tabBar->selectedViewController());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->pageName(), c.page);
+    EXPECT_EQ(shell->vCurrentShow, shown->view().get());
+    auto* title = dynamic_cast<platform::ui::Label*>(shell->navigationItem().titleView.get());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text, c.title);
+  }
+  // Badges on the tabs; the bar slides away and back once each.
+  shell->setBadgeNumberAtTabbarIndex(100, 1);
+  shell->setBadgeNumberAtTabbarIndex(-3, 2);
+  EXPECT_EQ(shell->items[1]->badgeNumber(), 100);
+  EXPECT_EQ(shell->items[2]->badgeNumber(), 0);
+  int done = 0;
+  shell->closeTabBarAnimateCompletion(false, [&] { ++done; });
+  shell->closeTabBarAnimateCompletion(false, [&] { ++done; });  // already away: nothing
+  EXPECT_FALSE(shell->isShowTabBar);
+  EXPECT_FALSE(shell->tabBar->isTabBarShown());
+  shell->openTabBarAnimateCompletion(false, [&] { ++done; });
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(shell->isShowTabBar);
+  EXPECT_TRUE(shell->tabBar->isTabBarShown());
+  EXPECT_EQ(done, 2);
+}
+
 TEST_F(Router, ListEmptyViewTextFollowsTheOutcome) {
   QZListViewController list("vivuruza://List", std::nullopt);
   const char* texts[] = {"数据请求失败!点击刷新", "暂无数据，点击刷新", "网络请求超时!", "请检查网络!"};
@@ -185,6 +233,29 @@ TEST_F(Router, ListEmptyViewTextFollowsTheOutcome) {
   }
   shell::setInternetReachable(true);  // the connection is back
   EXPECT_EQ(list.emptyText(), "数据请求失败!点击刷新");
+}
+
+TEST_F(Router, ListEmptyViewsForTheTableAndForTheWholePage) {
+  QZListViewController list("vivuruza://List", std::nullopt);
+  list.view()->setFrame(platform::ui::Rect(0, 0, 320, 500));
+  auto table = std::make_shared<platform::ui::TableView>(platform::ui::Rect(0, 60, 200, 300), platform::ui::TableViewStyle::Plain);
+  // Over a table the empty view takes the screen's width and the page's height.
+  EXPECT_EQ(list.emptyViewFromRelateView(*table)->frame().size, (platform::ui::Size{320, 500}));
+  EXPECT_EQ(list.emptyViewSize(), (platform::ui::Size{320, 500}));
+  EXPECT_EQ(QZViewController::defaultFooterView()->frame(), platform::ui::Rect(0, 0, 0, 0));
+
+  list.changeToWholeEmptyView();
+  auto whole = list.emptyView();
+  EXPECT_EQ(whole->superview(), list.view().get());
+  EXPECT_EQ(whole->frame(), platform::ui::Rect(0, 0, 320, 500));
+  list.removeToWholeEmptyView();
+  EXPECT_EQ(whole->superview(), nullptr);
+  EXPECT_NE(list.emptyView(), whole);  // forgotten: the next one is new
+
+  list.reloadEmptyView();
+  ASSERT_NE(list.emptyView()->superview(), nullptr);
+  list.loadLoadingView();  // a load starts: the empty view goes
+  EXPECT_EQ(list.emptyView()->superview(), nullptr);
 }
 
 }  // namespace

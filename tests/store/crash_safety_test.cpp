@@ -21,6 +21,7 @@
 #include "store/orvix.h"
 #include "store/store_env.h"
 #include "store/store_test_util.h"
+#include "support/bounded_wait.h"
 #include "support/test_support.h"
 
 using nlohmann::json;
@@ -131,7 +132,7 @@ TEST_F(CrashSafetyTest, KilledWriterNeverLosesACommittedTransaction) {
       const ssize_t n = poll(&readable, 1, 20000) == 1 ? read(fds[0], &txn, sizeof txn) : -1;
       if (n != static_cast<ssize_t>(sizeof txn)) {
         kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        testsupport::waitForChild(pid, nullptr);
         close(fds[0]);
       }
       ASSERT_EQ(n, static_cast<ssize_t>(sizeof txn)) << "writer stopped, or sent nothing for 20 s, in round " << kill_round;
@@ -143,10 +144,11 @@ TEST_F(CrashSafetyTest, KilledWriterNeverLosesACommittedTransaction) {
     }
     kill(pid, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
+    const bool reaped = testsupport::waitForChild(pid, &status);
     int txn = 0;
     while (read(fds[0], &txn, sizeof txn) == static_cast<ssize_t>(sizeof txn)) acknowledged = txn;
     close(fds[0]);
+    ASSERT_TRUE(reaped) << "the killed writer was not reaped in round " << kill_round;
     ASSERT_TRUE(WIFSIGNALED(status)) << "writer exited with " << WEXITSTATUS(status);
     int stored = checkDatabase(path_);
     ASSERT_GE(stored, acknowledged) << "round " << kill_round;

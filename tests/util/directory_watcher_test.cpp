@@ -1,7 +1,8 @@
 // The received-files folder watcher: entries added, removed or renamed reach
-// the delegate on the run loop of the thread that started the watch; a
-// file's content or a sub-folder's entries do not; wrong arguments start
-// nothing.
+// the delegate on the run loop of the thread that started the watch, several
+// quick ones as one call; a file's content or a sub-folder's entries do not;
+// wrong arguments or a second start start nothing; a removed folder is
+// reported once and then the watch is quiet.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include "util/DirectoryWatcher.h"
 #include "platform/run_loop.h"
+#include "support/bounded_wait.h"
 #include "support/test_support.h"
 
 namespace {
@@ -72,19 +74,104 @@ TEST(DirectoryWatcherTest, EntriesAddedRemovedOrRenamedAreReported) {
   EXPECT_EQ(counter.calls, after);
 }
 
-TEST(DirectoryWatcherTest, BadArgumentsOrASecondStartWatchNothingNew) {
+TEST(DirectoryWatcherTest, BadArgumentsStartNothing) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir / "plain.txt", "x");
+  Counter counter;
+  struct Case {
+    const char* what;
+    std::string path;
+    DirectoryWatcherDelegate* delegate;
+    DirectoryWatcherDelegate* delegateAfter;  // a failed start keeps the one it was given
+  } cases[] = {
+      {"empty path", "", &counter, nullptr},
+      {"no delegate", dir.str(), nullptr, nullptr},
+      {"missing folder", (dir / "missing").string(), &counter, &counter},
+      {"a file, not a folder", (dir / "plain.txt").string(), &counter, &counter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DirectoryWatcher watcher;
+    EXPECT_EQ(watcher.watchFolderWithPathWitchDelegate(c.path, c.delegate), nullptr);
+    EXPECT_FALSE(watcher.isWatching());
+    EXPECT_EQ(watcher.delegate, c.delegateAfter);
+    watcher.invalidate();
+    EXPECT_FALSE(watcher.isWatching());
+  }
+  // Nothing of the failed starts is heard later.
+  testsupport::writeFile(dir / "later.txt", "x");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(counter.calls, 0);
+}
+
+TEST(DirectoryWatcherTest, ASecondStartKeepsTheRunningWatch) {
+  testsupport::TempDir first;
+  testsupport::TempDir second;
+  Counter counter;
+  DirectoryWatcher watcher;
+  ASSERT_EQ(watcher.watchFolderWithPathWitchDelegate(first.str(), &counter), &watcher);
+  EXPECT_EQ(watcher.watchFolderWithPathWitchDelegate(second.str(), &counter), nullptr);
+  EXPECT_TRUE(watcher.isWatching());
+  // The second folder is not watched: its change is followed by one of the
+  // first folder, and that one call is all there is.
+  testsupport::writeFile(second / "a.txt", "x");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(counter.calls, 0);
+  testsupport::writeFile(first / "a.txt", "x");
+  EXPECT_TRUE(pumpUntil([&] { return counter.calls > 0; })) << "waited for the first folder's change";
+  watcher.invalidate();
+  watcher.invalidate();
+  EXPECT_FALSE(watcher.isWatching());
+}
+
+TEST(DirectoryWatcherTest, SeveralQuickChangesComeAsOneCall) {
   testsupport::TempDir dir;
   Counter counter;
   DirectoryWatcher watcher;
-  EXPECT_EQ(watcher.watchFolderWithPathWitchDelegate("", &counter), nullptr);
-  EXPECT_EQ(watcher.watchFolderWithPathWitchDelegate(dir.str(), nullptr), nullptr);
-  EXPECT_EQ(watcher.watchFolderWithPathWitchDelegate((dir / "missing").string(), &counter), nullptr);
-  EXPECT_FALSE(watcher.isWatching());
-  watcher.invalidate();
   ASSERT_EQ(watcher.watchFolderWithPathWitchDelegate(dir.str(), &counter), &watcher);
-  EXPECT_EQ(watcher.watchFolderWithPathWitchDelegate(dir.str(), &counter), nullptr);
+  // Changes made while the loop is busy elsewhere: the call that waits on
+  // it covers them all.
+  for (int i = 0; i < 20; ++i) testsupport::writeFile(dir / ("f" + std::to_string(i)), "x");
+  fs::remove(dir / "f3");
+  fs::rename(dir / "f4", dir / "g4");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(pumpUntil([&] { return counter.calls > 0; })) << "waited for the changes";
+  EXPECT_EQ(counter.calls, 1);
+  // A change after that call has a call of its own.
+  testsupport::writeFile(dir / "late.txt", "x");
+  EXPECT_TRUE(pumpUntil([&] { return counter.calls > 1; })) << "waited for the later change";
+}
+
+TEST(DirectoryWatcherTest, AWatchedFolderThatIsRemovedIsReportedAndThenQuiet) {
+  testsupport::TempDir dir;
+  const fs::path folder = dir / "receiveFile";
+  fs::create_directory(folder);
+  testsupport::writeFile(folder / "a.txt", "x");
+  Counter counter;
+  DirectoryWatcher watcher;
+  ASSERT_EQ(watcher.watchFolderWithPathWitchDelegate(folder.string(), &counter), &watcher);
+  fs::remove_all(folder);
+  ASSERT_TRUE(pumpUntil([&] { return counter.calls > 0; })) << "waited for the removal";
+  // A folder made again under the same name is another folder: the watch
+  // does not follow it. A watcher of the parent shows when its change has
+  // been reported.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  platform::RunLoop::main().runUntilIdle();
+  const int afterRemoval = counter.calls;
+  Counter witness;
+  DirectoryWatcher parent;
+  ASSERT_EQ(parent.watchFolderWithPathWitchDelegate(dir.str(), &witness), &parent);
+  fs::create_directory(folder);
+  testsupport::writeFile(folder / "b.txt", "x");
+  testsupport::writeFile(dir / "marker.txt", "x");
+  ASSERT_TRUE(pumpUntil([&] { return witness.calls > 0; })) << "the parent's watcher did not see the change";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(counter.calls, afterRemoval);
+  // The watch still holds its descriptors until it is ended.
   EXPECT_TRUE(watcher.isWatching());
-  watcher.invalidate();
   watcher.invalidate();
   EXPECT_FALSE(watcher.isWatching());
 }
@@ -114,16 +201,17 @@ TEST(DirectoryWatcherTest, ChangesReachTheLoopOfTheThreadThatStartedTheWatch) {
   testsupport::TempDir dir;
   struct OnThread : DirectoryWatcherDelegate {
     std::atomic<int> calls{0};
-    std::thread::id seenOn;
+    std::atomic<std::thread::id> seenOn{};
     void directoryDidChange(DirectoryWatcher&) override {
       seenOn = std::this_thread::get_id();
       ++calls;
     }
   } delegate;
   std::promise<std::thread::id> started;
+  std::future<std::thread::id> startedOn = started.get_future();
   std::atomic<bool> quit{false};
   std::atomic<bool> mainRan{false};
-  std::thread worker([&] {
+  testsupport::TestThread worker("runs the watcher's loop", [&] {
     platform::RunLoop loop;
     loop.runUntilIdle();  // makes this loop the thread's own
     DirectoryWatcher watcher;
@@ -136,18 +224,18 @@ TEST(DirectoryWatcherTest, ChangesReachTheLoopOfTheThreadThatStartedTheWatch) {
     }
     watcher.invalidate();
   });
-  const std::thread::id workerId = started.get_future().get();
+  worker.unblockWith([&] { quit = true; });
+  ASSERT_EQ(startedOn.wait_for(testsupport::kWaitLimit), std::future_status::ready) << "the worker did not start";
+  const std::thread::id workerId = startedOn.get();
   ASSERT_NE(workerId, std::thread::id()) << "the watch did not start on the worker";
   platform::RunLoop::main().post([&] { mainRan = true; });
   testsupport::writeFile(dir / "a.txt", "x");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (delegate.calls == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool reported = testsupport::spinUntil([&] { return delegate.calls > 0; });
   quit = true;
   worker.join();
   platform::RunLoop::main().runUntilIdle();
-  ASSERT_GT(delegate.calls.load(), 0) << "waited for the worker's loop to report the new file";
-  EXPECT_EQ(delegate.seenOn, workerId);
+  ASSERT_TRUE(reported) << "waited for the worker's loop to report the new file";
+  EXPECT_EQ(delegate.seenOn.load(), workerId);
   EXPECT_TRUE(mainRan);
 }
 

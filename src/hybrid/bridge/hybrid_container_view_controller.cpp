@@ -93,7 +93,9 @@ void HybridContainerViewController::webViewDidFailLoadWithError(platform::ui::We
 
 void HybridContainerViewController::flushCommandQueue() {
   if (!webView) return;
-  const std::string text = webView->stringByEvaluatingJavaScriptFromString("hybrid.takeQueue()");
+  // Plain calls of the bridge script's functions: nothing is compiled per
+  // round trip.
+  const std::string text = webView->callScriptFunction("hybrid.takeQueue", {});
   const nlohmann::json queue = nlohmann::json::parse(text, nullptr, false);
   if (!queue.is_array()) return;
   std::weak_ptr<platform::ui::ViewController> alive = weak_from_this();
@@ -147,10 +149,10 @@ hybrid::HybridPlugin* HybridContainerViewController::getCommandInstance(const st
 
 void HybridContainerViewController::sendPluginResult(const hybrid::PluginResult& result,
                                                      const std::string& callbackId) {
-  auto script = hybrid::answerScript(result, callbackId);
-  if (!script) {
+  auto args = hybrid::answerArguments(result, callbackId);
+  if (!args) {
     platform::debugLog("hybrid: an answer to a malformed callback id is dropped");
     return;
   }
-  if (webView) webView->stringByEvaluatingJavaScriptFromString(*script);
+  if (webView) webView->callScriptFunction("hybrid.answer", *args);
 }

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "util/utf8.h"
+
 namespace hybrid {
 
 std::optional<nlohmann::json> InvokedUrlCommand::argumentAtIndex(size_t index) const {
@@ -64,16 +66,25 @@ bool isValidCallbackId(const std::string& id) {
   return true;
 }
 
-std::optional<std::string> answerScript(const PluginResult& result, const std::string& callbackId) {
+std::optional<std::vector<platform::ui::web::ScriptValue>> answerArguments(const PluginResult& result,
+                                                                           const std::string& callbackId) {
+  using platform::ui::web::ScriptValue;
   if (!isValidCallbackId(callbackId)) return std::nullopt;
-  const nlohmann::json id = callbackId;
-  const nlohmann::json message = result.kind == PluginResult::Kind::None ? nlohmann::json() : result.message;
-  const char* kind = result.kind == PluginResult::Kind::Bytes ? "'bytes'" : "null";
-  // dump() escapes every quote and control character; the replacement of
-  // invalid UTF-8 keeps a broken text from failing the answer.
-  return "hybrid.answer(" + id.dump() + "," + std::to_string(result.status) + "," +
-         message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "," +
-         (result.keepCallback ? "true" : "false") + "," + kind + ")";
+  std::vector<ScriptValue> args;
+  args.reserve(5);
+  args.push_back(ScriptValue::of(callbackId));
+  args.push_back(ScriptValue::of(static_cast<double>(result.status)));
+  if (result.kind == PluginResult::Kind::None || result.message.is_null()) {
+    args.push_back(ScriptValue::null());
+  } else if (result.message.is_string() && util::isValidUtf8(result.message.get_ref<const std::string&>())) {
+    args.push_back(ScriptValue::of(result.message.get<std::string>()));  // as it stands
+  } else {
+    // Invalid UTF-8 is replaced: a broken text must not fail the answer.
+    args.push_back(ScriptValue::json(result.message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+  }
+  args.push_back(ScriptValue::of(result.keepCallback));
+  args.push_back(result.kind == PluginResult::Kind::Bytes ? ScriptValue::of("bytes") : ScriptValue::null());
+  return args;
 }
 
 bool booleanReading(const std::optional<nlohmann::json>& value) {

@@ -1,12 +1,15 @@
 // One command of a page's script (what a plug-in action reads) and one
-// answer to it (what the action sends back), with the script that delivers
-// an answer to the page.
+// answer to it (what the action sends back), with the arguments of the
+// script call that delivers an answer to the page.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/ui/web/script_engine.h"
 
 namespace hybrid {
 
@@ -43,9 +46,11 @@ class PluginResult {
 
 // A callback id as the bridge makes them: letters, digits and "_" only.
 bool isValidCallbackId(const std::string& id);
-// The script that hands the result to the page's callbacks, every value
-// JSON-encoded; nothing for an id that is not a valid callback id.
-std::optional<std::string> answerScript(const PluginResult& result, const std::string& callbackId);
+// The arguments of the bridge script's hybrid.answer(id, status, message,
+// keep, kind) that hand the result to the page's callbacks; nothing for an
+// id that is not a valid callback id.
+std::optional<std::vector<platform::ui::web::ScriptValue>> answerArguments(const PluginResult& result,
+                                                                           const std::string& callbackId);
 
 // The boolean and integer readings the plug-ins use for their arguments:
 // a number is true when not zero; a text when it begins with "Y", "y",

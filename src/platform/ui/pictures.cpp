@@ -368,6 +368,18 @@ ImagePtr selectMark(const std::string& n, bool on) {
   }
   return s.image(n);
 }
+// A node of the gesture-lock grid: a thin white ring, filled with a light
+// blue dot in a blue ring while the finger is on it.
+ImagePtr gestureNode(const std::string& n, bool touched) {
+  Sketch s(Size{60, 60});
+  if (touched) {
+    s.fill(ring(Point{30, 30}, 27, 30), Color::rgb255(0x3f, 0xbc, 0xe2));
+    s.fill(circle(Point{30, 30}, 10), Color::rgb255(0x3f, 0xbc, 0xe2));
+  } else {
+    s.fill(ring(Point{30, 30}, 28, 30), Color::white(0.8));
+  }
+  return s.image(n);
+}
 // A check box: a framed square, ticked in blue when checked.
 ImagePtr checkBox(const std::string& n, bool on) {
   Sketch s(Size{20, 20});
@@ -445,6 +457,14 @@ void mailGlyph(Sketch& s, double k, Color c, Color detail) {
 void talkGlyph(Sketch& s, double k, Color c, Color) {
   s.fill(ellipse(Rect(6.5 * k, 7.5 * k, 17 * k, 12.5 * k)), c);
   s.fill(triangle(Point{10 * k, 17 * k}, Point{9 * k, 23 * k}, Point{15 * k, 18.5 * k}), c);
+}
+// A person with a plus: a contact to be added.
+void peopleGlyph(Sketch& s, double k, Color c, Color) {
+  s.fill(circle(Point{12 * k, 10 * k}, 4.5 * k), c);
+  s.fill([k](double x, double y) { return y <= 24 * k && std::hypot((x - 12 * k) / (8 * k), (y - 24 * k) / (8.5 * k)) <= 1; },
+         c);
+  s.fill(thickLine(Point{23 * k, 9 * k}, Point{23 * k, 17 * k}, 2.2 * k), c);
+  s.fill(thickLine(Point{19 * k, 13 * k}, Point{27 * k, 13 * k}, 2.2 * k), c);
 }
 // A contact action beside a value: the glyph in colour on a white disc,
 // so that it reads on a row as well as on a coloured button.
@@ -826,6 +846,7 @@ const std::map<std::string, Painter>& painters() {
       {"tel_ico", [](const std::string& n) { return roundGlyph(n, 27, Color::rgb255(80, 170, 80), handsetGlyph); }},
       {"tel_click_ico", [](const std::string& n) { return roundGlyph(n, 27, Color::rgb255(60, 130, 60), handsetGlyph); }},
       {"icon_message", [](const std::string& n) { return bareGlyph(n, talkGlyph); }},
+      {"icon_people", [](const std::string& n) { return bareGlyph(n, peopleGlyph); }},
       {"addContact", [](const std::string& n) { return starMark(n, Size{30, 30}, Color::rgb255(170, 170, 170), false); }},
       {"addContact_click", [](const std::string& n) { return starMark(n, Size{30, 30}, Color::rgb255(255, 180, 0), true); }},
       {"loading_star_w", [](const std::string& n) { return starMark(n, Size{36, 37}, Color::white(), true); }},
@@ -879,6 +900,8 @@ const std::map<std::string, Painter>& painters() {
       {"loading", spinner},
       {"QZActive", darkPanel},
       {"logo", appLogo},
+      {"gesture_node_normal", [](const std::string& n) { return gestureNode(n, false); }},
+      {"gesture_node_selected", [](const std::string& n) { return gestureNode(n, true); }},
       {"light", glow},
       {"no-connect-bj", warningBanner},
       {"section_top_bg", [](const std::string& n) { return framedPanel(n, Size{60, 60}, false, true, EdgeInsets{28, 12, 28, 37}); }},

@@ -123,7 +123,7 @@ void WebView::fetch(WebRequest request, int gen, int hops) {
       return;
     }
     if (r.failed || redirect) {
-      debugLog("web view: %s failed (%d %s)", request.url.c_str(), r.errorCode, r.errorText.c_str());
+      debugLog("web view: %s failed (%d %s)", web::addressForLog(request.url).c_str(), r.errorCode, r.errorText.c_str());
       finish(std::nullopt);
       return;
     }

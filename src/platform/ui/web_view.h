@@ -20,12 +20,10 @@
 #include "platform/ui/view.h"
 #include "platform/ui/web/browser_objects.h"
 #include "platform/ui/web/page_contents.h"
+#include "platform/ui/web/script_engine.h"
 
 namespace platform::ui {
 
-namespace web {
-class ScriptEngine;
-}
 class WebView;
 class TextField;
 
@@ -105,6 +103,12 @@ class WebView : public View, private web::ScriptHost {
   // Runs the script in the page and answers its value as text ("" for
   // undefined, null or an error, which is logged).
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+  // Calls a function of the page by its dotted global name ("a.b.f") with
+  // the arguments, and answers its value as text like the evaluation. No
+  // source is compiled: a native side that calls the same function often
+  // (a bridge's answers) pays only for the call.
+  using ScriptValue = web::ScriptValue;
+  std::string callScriptFunction(const std::string& name, const std::vector<ScriptValue>& args);
   // The page's title and its text blocks, one a line.
   std::string pageTitle() const;
   std::string pageText() const;

@@ -38,7 +38,7 @@ void WebView::runPage() {
     ++index;
     if (*generation_ != gen) break;  // a script navigated away
     if (!script.src.empty()) {
-      debugLog("web view: external script %s not loaded", script.src.c_str());
+      debugLog("web view: external script %s not loaded", web::addressForLog(script.src).c_str());
       continue;
     }
     engine_->evaluate(script.source, "script " + std::to_string(index), script.line);
@@ -50,6 +50,13 @@ void WebView::runPage() {
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
   if (!engine_) return script == "document.title" ? pageTitle() : "";
   auto outcome = engine_->evaluate(script, "evaluate", 1);
+  refreshContent();
+  return outcome.ok ? outcome.value : "";
+}
+
+std::string WebView::callScriptFunction(const std::string& name, const std::vector<ScriptValue>& args) {
+  if (!engine_) return "";
+  auto outcome = engine_->callFunction(name, args);
   refreshContent();
   return outcome.ok ? outcome.value : "";
 }
@@ -75,7 +82,7 @@ void WebView::frameNavigate(const std::string& url) {
   const std::string target = web::resolveUrl(url_, url);
   if (!ask(target, WebViewNavigationType::Other)) return;
   // Frames are not shown; what counts is that the navigation was asked.
-  debugLog("web view: frame %s not shown", target.c_str());
+  debugLog("web view: frame %s not shown", web::addressForLog(target).c_str());
 }
 
 void WebView::followLink(web::HtmlNode& anchor) {

@@ -217,4 +217,52 @@ TEST_F(WebScripts, TypingReachesTheFormAndHandlersCanStopALink) {
   EXPECT_EQ(web->pageTitle(), "found");
 }
 
+TEST_F(WebScripts, NativeCallsOfPageFunctionsHandValuesOverUnchanged) {
+  pages["http://h/p"] = {200, "<body><script>"
+                              "var got = null;"
+                              "var api = { tag: 'api', f: function (a, b, c, d, e) {"
+                              "  got = [this.tag, typeof a, a, b, c, d, e]; return 'r:' + a; } };"
+                              "Object.defineProperty(window, 'trap', { get: function () { throw new Error('no'); } });"
+                              "</script></body>"};
+  open("http://h/p");
+  using V = WebView::ScriptValue;
+  // Quotes, a line separator and non-BMP text would each break a script
+  // built by pasting the text in.
+  const std::string text = "a'\"\\\n\u2028</script>\U0001F600";
+  EXPECT_EQ(web->callScriptFunction("api.f", {V::of(text), V::of(9.0), V::json(R"({"k":[1,null]})"), V::of(true), V::null()}),
+            "r:" + text);
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("JSON.stringify(got.slice(0, 2))"), R"(["api","string"])");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("got[2].indexOf('\\u2028') + ',' + got[2].indexOf('</')"), "5,6");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("JSON.stringify(got.slice(3))"), R"([9,{"k":[1,null]},true,null])");
+
+  // A name that leads nowhere, a getter that throws and a broken JSON text
+  // are errors of the call, logged; the page goes on.
+  struct Case {
+    std::string name;
+    std::vector<V> args;
+  };
+  for (const Case& c : std::vector<Case>{{"nothing.f", {}}, {"api.tag", {}}, {"trap.f", {}}, {"", {}},
+                                         {"api.f", {V::json("{broken")}}}) {
+    trace.clear();
+    EXPECT_EQ(web->callScriptFunction(c.name, c.args), "") << c.name;
+    EXPECT_TRUE(traced("script error:")) << c.name;
+  }
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1+1"), "2");
+}
+
+TEST_F(WebScripts, TraceLinesNameAddressesWithoutQueryOrFragment) {
+  // Tokens travel in queries: neither the failed page, nor an external
+  // script, nor a frame shows its query or fragment in the log.
+  pages["http://h/p"] = {200, "<body><script src='/lib.js?token=S3CRET'></script>"
+                              "<iframe id='f'></iframe><script>"
+                              "document.getElementById('f').src = '/frame?token=S3CRET#S3CRET';</script></body>"};
+  open("http://h/p");
+  open("http://h/gone?token=S3CRET#S3CRET");
+  for (const char* line : {"web view: external script /lib.js not loaded", "web view: frame http://h/frame not shown",
+                           "web view: http://h/gone failed"}) {
+    EXPECT_TRUE(traced(line)) << line;
+  }
+  EXPECT_FALSE(traced("S3CRET"));
+}
+
 }  // namespace

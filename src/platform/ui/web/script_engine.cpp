@@ -2,6 +2,8 @@
 
 #include <duktape.h>
 
+#include <algorithm>
+
 #include "platform/debug_log.h"
 
 extern "C" int orvix_duk_exec_timeout(void* udata) {
@@ -16,6 +18,46 @@ void onFatal(void* /*udata*/, const char* msg) {
   // Duktape's fatal errors are bugs of the engine's use; nothing can go on.
   debugLog("script engine fatal error: %s", msg ? msg : "");
   std::abort();
+}
+
+struct FunctionCall {
+  const std::string* path;
+  const std::vector<ScriptEngine::Value>* args;
+};
+
+// Runs under duk_safe_call: a getter on the way or a broken JSON text
+// throws, and the throw becomes the call's error.
+duk_ret_t callByPath(duk_context* ctx, void* udata) {
+  const auto& call = *static_cast<const FunctionCall*>(udata);
+  const std::string& path = *call.path;
+  duk_require_stack(ctx, static_cast<duk_idx_t>(call.args->size()) + 4);
+  duk_push_global_object(ctx);  // the holder
+  duk_dup_top(ctx);             // the value reached so far
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t dot = std::min(path.find('.', start), path.size());
+    if (!duk_is_object(ctx, -1)) return duk_type_error(ctx, "%s is not a function", path.c_str());
+    duk_remove(ctx, -2);  // the holder becomes the value reached
+    duk_get_prop_lstring(ctx, -1, path.data() + start, dot - start);
+    start = dot + 1;
+  }
+  if (!duk_is_function(ctx, -1)) return duk_type_error(ctx, "%s is not a function", path.c_str());
+  duk_swap_top(ctx, -2);  // [function holder]
+  for (const auto& v : *call.args) {
+    using Kind = ScriptEngine::Value::Kind;
+    switch (v.kind) {
+      case Kind::Null: duk_push_null(ctx); break;
+      case Kind::Boolean: duk_push_boolean(ctx, v.boolean); break;
+      case Kind::Number: duk_push_number(ctx, v.number); break;
+      case Kind::Text: duk_push_lstring(ctx, v.text.data(), v.text.size()); break;
+      case Kind::Json:
+        duk_push_lstring(ctx, v.text.data(), v.text.size());
+        duk_json_decode(ctx, -1);
+        break;
+    }
+  }
+  duk_call_method(ctx, static_cast<duk_idx_t>(call.args->size()));
+  return 1;
 }
 
 std::string textAt(duk_context* ctx, duk_idx_t idx) {
@@ -73,6 +115,12 @@ ScriptEngine::Outcome ScriptEngine::evaluate(const std::string& source, const st
     return finish(DUK_EXEC_ERROR, name, firstLine);
   }
   return finish(duk_pcall(ctx_, 0), name, firstLine);
+}
+
+ScriptEngine::Outcome ScriptEngine::callFunction(const std::string& path, const std::vector<Value>& args) {
+  Entry entry(*this);
+  FunctionCall call{&path, &args};
+  return finish(duk_safe_call(ctx_, callByPath, &call, 0, 1), path, 1);
 }
 
 ScriptEngine::Outcome ScriptEngine::callTop(const std::string& name) {

@@ -6,10 +6,27 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 struct duk_hthread;
 
 namespace platform::ui::web {
+
+// A value handed to a script function. A JSON text becomes the value it
+// spells (an array, an object ...).
+struct ScriptValue {
+  enum class Kind { Null, Boolean, Number, Text, Json };
+  Kind kind = Kind::Null;
+  bool boolean = false;
+  double number = 0;
+  std::string text;
+  static ScriptValue null() { return {}; }
+  static ScriptValue of(bool b) { return {Kind::Boolean, b, 0, {}}; }
+  static ScriptValue of(double n) { return {Kind::Number, false, n, {}}; }
+  static ScriptValue of(std::string s) { return {Kind::Text, false, 0, std::move(s)}; }
+  static ScriptValue of(const char* s) { return of(std::string(s)); }
+  static ScriptValue json(std::string s) { return {Kind::Json, false, 0, std::move(s)}; }
+};
 
 class ScriptEngine {
  public:
@@ -30,6 +47,13 @@ class ScriptEngine {
   // Calls the function at the top of the value stack with no arguments and
   // pops it (a timer's or a handler's function).
   Outcome callTop(const std::string& name);
+
+  using Value = ScriptValue;
+  // Calls the function that the dotted global name leads to ("a.b.f"),
+  // with the object holding it as `this`, without compiling any source: a
+  // native side that calls the same function often pays only for the call.
+  // A name that leads to no function is an error, as is a broken JSON text.
+  Outcome callFunction(const std::string& path, const std::vector<Value>& args);
 
   // Entered around every native entry into script code; nested entries keep
   // the outermost deadline.

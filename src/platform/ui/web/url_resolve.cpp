@@ -81,4 +81,6 @@ std::string formEncode(const std::string& text) {
   return out;
 }
 
+std::string addressForLog(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
+
 }  // namespace platform::ui::web

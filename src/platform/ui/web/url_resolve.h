@@ -9,6 +9,9 @@
 namespace platform::ui::web {
 
 std::string resolveUrl(const std::string& base, const std::string& ref);
+// An address as trace lines show it: without its query and fragment,
+// which may carry tokens.
+std::string addressForLog(const std::string& url);
 // A form value percent-encoded as UTF-8 bytes ("x y" -> "x%20y").
 std::string formEncode(const std::string& text);
 

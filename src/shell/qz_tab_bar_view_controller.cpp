@@ -1,0 +1,164 @@
+#include "shell/qz_tab_bar_view_controller.h"
+
+#include "platform/ui/animation.h"
+#include "platform/ui/image.h"
+#include "shell/log_recorder.h"
+#include "shell/placeholder_page.h"
+#include "shell/sdk_navigation_controller.h"
+
+namespace {
+using platform::ui::Rect;
+
+struct ProjectTab {
+  const char* page;
+  const char* title;
+  const char* icon;
+  const char* selectedBackground;
+};
+constexpr ProjectTab kProjectTabs[] = {
+    {"TaskViewController", "任务板", "tabbar_icon_task", "tabbar_icon_task_h"},
+    {"ProjectViewController", "项目", "tabbar_icon_product", "tabbar_icon_product_h"},
+    {"ShareViewController", "文档", "tabbar_icon_share", "tabbar_icon_share_h"},
+    {"MemberViewController", "成员", "tabbar_icon_member", "tabbar_icon_member_h"},
+};
+}  // namespace
+
+QZTabBarViewController::~QZTabBarViewController() {
+  if (tabBar) tabBar->delegate = nullptr;
+}
+
+void QZTabBarViewController::viewDidLoad() {
+  QZViewController::viewDidLoad();
+  view()->autoresizesSubviews = false;
+  loadViewControllers();
+  loadTabItems();
+}
+
+std::shared_ptr<platform::ui::ViewController> QZTabBarViewController::vcFromName(const std::string& name) {
+  auto router = std::make_shared<QZNavigationController>();
+  return router->viewControllerForURLWithQuery("vivuruza://" + name, std::nullopt);
+}
+
+void QZTabBarViewController::loadViewControllers() {
+  children_.clear();
+  for (const ProjectTab& tab : kProjectTabs) {
+    auto page = vcFromName(tab.page);
+    // A tab whose page the router does not know ("ShareViewController")
+    // keeps a stand-in, so that every tab still shows its own page.
+    if (!page) {
+      page = std::make_shared<PlaceholderViewController>(tab.page, std::string("vivuruza://") + tab.page, std::nullopt);
+    }
+    children_.push_back(page);
+  }
+}
+
+void QZTabBarViewController::loadTabItems() {
+  navigationTitles.clear();
+  for (const ProjectTab& tab : kProjectTabs) navigationTitles.emplace_back(tab.title);
+  if (tabBar) {
+    tabBar->view()->removeFromSuperview();
+    tabBar->removeFromParentViewController();
+  }
+  tabBar = std::make_shared<ZRTabBarController>();
+  tabBar->position = 1;
+  tabBar->tabBarHeight = kTabBarHeight;
+  tabBar->delegate = this;
+  tabBar->bgImage = platform::ui::Image::pictureNamed("tabbar");
+  // The project tabs show icons only; the selected one sits on its own background.
+  for (size_t i = 0; i < children_.size() && i < std::size(kProjectTabs); ++i) {
+    tabBar->iconsImageArray.push_back(platform::ui::Image::pictureNamed(kProjectTabs[i].icon));
+    tabBar->iconsSelectedImageArray.push_back(platform::ui::Image::pictureNamed(kProjectTabs[i].icon));
+    tabBar->buttonsImageArray.push_back(nullptr);
+    tabBar->buttonsSelectedImageArray.push_back(platform::ui::Image::pictureNamed(kProjectTabs[i].selectedBackground));
+  }
+  addChildViewController(tabBar);
+  tabBar->view()->setFrame(view()->bounds());
+  view()->addSubview(tabBar->view());
+  tabBar->setViewControllers(children_);
+  items.clear();
+  for (size_t i = 0; i < children_.size(); ++i) {
+    auto badge = std::make_shared<AKTabBadgeView>(Rect(0, 0, 60, kTabBarHeight));
+    badge->tag = static_cast<int>(i);
+    badge->userInteractionEnabled = false;
+    items.push_back(badge);
+  }
+  if (tabBar->tabButtonsContainerView) {
+    for (const auto& v : tabBar->tabButtonsContainerView->subviews()) {
+      const int i = v->tag - ZRTabBarController::kButtonTagBase;
+      if (i < 0 || i >= static_cast<int>(items.size())) continue;
+      v->accessibilityLabel = navigationTitles[static_cast<size_t>(i)];
+      v->addSubview(items[static_cast<size_t>(i)]);
+      items[static_cast<size_t>(i)]->setFrame(Rect(0, 0, v->frame().size.width, kTabBarHeight));
+    }
+  }
+  isShowTabBar = true;
+  navigationItem().leftBarButtonItems.clear();
+  if (children_.empty()) return;
+  tabBar->setSelectedIndex(0);
+  showViewControllerWithItem(0);
+}
+
+void QZTabBarViewController::showViewControllerWithItem(int tag) {
+  if (tag < 0 || tag >= static_cast<int>(children_.size())) return;
+  auto& page = *children_[static_cast<size_t>(tag)];
+  if (vCurrentShow == page.view().get()) return;  // already on show: no new title, no page view
+  vCurrentShow = page.view().get();
+  if (static_cast<size_t>(tag) < navigationTitles.size()) {
+    QZViewController::setTitle(navigationTitles[static_cast<size_t>(tag)]);
+  }
+  // The page view goes to the root page of a navigation stack.
+  platform::ui::ViewController* logged = &page;
+  if (auto* nav = dynamic_cast<platform::ui::NavigationController*>(&page)) {
+    logged = nav->viewControllers().empty() ? nullptr : nav->viewControllers().front().get();
+  }
+  if (auto* sdk = dynamic_cast<SDKViewController*>(logged)) LogRecorder::sharedInstance().logViewController(*sdk);
+}
+
+void QZTabBarViewController::setBadgeNumberAtTabbarIndex(int32_t number, int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(items.size())) return;
+  items[static_cast<size_t>(index)]->setBadgeNumber(number < 0 ? 0 : number);
+}
+
+void QZTabBarViewController::zr_tabBarControllerDidSelectViewControllerAtIndex(ZRTabBarController& bar,
+                                                                              platform::ui::ViewController&,
+                                                                              uint32_t index) {
+  showViewControllerWithItem(static_cast<int>(index));
+  bar.setSelectedIndex(index);
+}
+
+void QZTabBarViewController::closeTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
+  if (!isShowTabBar || !tabBar) return;
+  isShowTabBar = false;
+  std::weak_ptr<ZRTabBarController> bar = tabBar;
+  platform::ui::animateWithDuration(
+      animated ? kTabBarSlideSeconds : 0,
+      [bar] {
+        if (auto b = bar.lock()) b->setTabBarShown(false);
+      },
+      [completion = std::move(completion)](bool) {
+        if (completion) completion();
+      });
+}
+
+void QZTabBarViewController::openTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
+  if (isShowTabBar || !tabBar) return;
+  isShowTabBar = true;
+  std::weak_ptr<ZRTabBarController> bar = tabBar;
+  platform::ui::animateWithDuration(
+      animated ? kTabBarSlideSeconds : 0,
+      [bar] {
+        if (auto b = bar.lock()) b->setTabBarShown(true);
+      },
+      [completion = std::move(completion)](bool) {
+        if (completion) completion();
+      });
+}
+
+platform::ui::ViewController* QZTabBarViewController::frontmostChild() {
+  return tabBar ? tabBar->frontmostChild() : nullptr;
+}
+
+std::vector<platform::ui::ViewController*> QZTabBarViewController::appearanceChildren() {
+  if (!tabBar) return {};
+  return {tabBar.get()};
+}
