@@ -97,6 +97,7 @@ struct ChatMedia : public fileassistant::TransferScreen {
   bool stoppingPlayback = false;  // a stop of ours, not the end of a clip
   std::shared_ptr<platform::ui::View> listenModeView;  // the route banner; its label has tag 2
   platform::Cancelable listenModeTimer;
+  platform::ui::Button* listenModeClose = nullptr;  // in listenModeView
 
   // pictures
   std::vector<platform::ui::AssetPtr> manyPicArray;
@@ -118,6 +119,7 @@ struct ChatMedia : public fileassistant::TransferScreen {
   std::vector<std::shared_ptr<ConvRecord>> manyFilesArray;
   size_t file_index = 0;
   std::shared_ptr<platform::Timer> manyFileTimer;
+  bool manyFileTimerRunsFileList = false;  // which of the two queues the timer runs
 
   std::unique_ptr<ChatFileTransfers> transfers;
 };

@@ -26,6 +26,7 @@
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/shared_records.h"
+#include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
@@ -141,7 +142,7 @@ void talkSessionViewController::initControls() {
 
   messageTextField_x_ = 10;
   messageTextField_width_ = 220;
-  messageTextField_ = std::make_shared<TextView>(Rect(10, 5, 220, kFieldHeight));
+  messageTextField_ = std::make_shared<conv::InputTextView>(Rect(10, 5, 220, kFieldHeight));
   messageTextField_->borderWidth = 1;
   messageTextField_->borderColor = Color::gray();
   messageTextField_->cornerRadius = 5;
@@ -263,18 +264,53 @@ void talkSessionViewController::textViewDidChange(TextView& field) {
       nav->pushViewController(picker, false);
     }
   }
-  // The field grows with its text up to three lines, then scrolls.
+  // The field grows with its text up to three lines, then stops at 70
+  // points and scrolls; the bar grows upwards by what the field grows.
   const double line = TextMeasurer::current().lineHeight(field.font);
-  const double content = std::max(kFieldHeight, field.textHeight());
-  const int lines = line > 0 ? static_cast<int>(content / line) : 1;
-  const double height = lines < 4 ? content : kFieldMaxHeight;
-  const double delta = height - field.frame().height();
-  if (std::abs(delta) > 0.5) {
-    Rect f = footerView_->frame();
-    footerView_->setFrame(Rect(f.minX(), f.minY() - delta, f.width(), f.height() + delta));
-    field.setFrame(Rect(messageTextField_x_, 5, messageTextField_width_, height));
-    Rect s = subfooterView_->frame();
-    subfooterView_->setFrame(Rect(0, s.minY() + delta, 320, 260));
+  // The lines are counted from the text's own height; the field is never
+  // lower than one line of the bar.
+  const double measured = field.textHeight();
+  const double content = std::max(kFieldHeight, measured);
+  const int lines = line > 0 ? static_cast<int>(measured / line) : 1;
+  if (lines < 4) {
+    const double delta = content - field.frame().height();
+    if (std::abs(delta) > 0.5) {
+      Rect f = footerView_->frame();
+      footerView_->setFrame(Rect(f.minX(), f.minY() - delta, f.width(), f.height() + delta));
+      Rect s = subfooterView_->frame();
+      subfooterView_->setFrame(Rect(0, s.minY() + delta, footerView_->frame().width(), 260));
+      field.setFrame(Rect(messageTextField_x_, 5, messageTextField_width_, content));
+      // Two lines show from their top, three lines fill the field exactly;
+      // neither scrolls.
+      const double width = field.frame().width();
+      if (lines == 2) {
+        field.setContentOffset(Point{0, std::max(0.0, content - 50)});
+        field.setContentSize(Size{width, content - 1});
+      } else if (lines == 3) {
+        field.setContentOffset(Point{0, 0});
+        field.setContentSize(Size{width, content + 1});
+      }
+      LogUtil::debug("--colom--" + std::to_string(lines) + "-----height--" + std::to_string(content) + " ");
+    }
+    // One line always shows whole: nothing of a taller text's scrolling
+    // is kept.
+    if (lines <= 1 && field.contentOffset().y != 0) field.setContentOffset(Point{0, 0});
+  } else {
+    // The bar stands 36 points taller than its one-line self, measured
+    // from where its one-line top would be (the subfooter's offset is what
+    // the bar has grown so far). One rule for every bar position: a fixed
+    // y for one position of one screen size would misplace the bar on
+    // the others.
+    constexpr double kExtra = kFieldMaxHeight - kFieldHeight;
+    const Rect f = footerView_->frame();
+    const Rect s = subfooterView_->frame();
+    double y = f.minY();
+    if (std::abs(s.minY() - kExtra) > 0.5) y = f.minY() - (kExtra - s.minY());
+    footerView_->setFrame(Rect(0, y, 320, 310 + kExtra));
+    subfooterView_->setFrame(Rect(0, kExtra, 320, 260));
+    field.setFrame(Rect(messageTextField_x_, 5, messageTextField_width_, kFieldMaxHeight));
+    // Scrolled to the newest line.
+    field.setContentOffset(Point{0, std::max(0.0, content - 78)});
   }
   // A lone space typed into the empty field disappears.
   if (field.text() == " ") field.setText("");
@@ -293,6 +329,7 @@ void talkSessionViewController::setFooterView() {
   footerView_->setFrame(Rect(0, y, 320, 50));
   subfooterView_->setFrame(Rect(0, 0, 320, 260));
   messageTextField_->setFrame(Rect(messageTextField_x_, 5, messageTextField_width_, kFieldHeight));
+  messageTextField_->setContentOffset(Point{0, 0});
 }
 
 void talkSessionViewController::hideTextView() {
@@ -393,10 +430,14 @@ void talkSessionViewController::chooseItemAction() {
       isEmtiom_ = true;
       messageTextField_->resignFirstResponder();
     }
+    // The panel's room follows its content: 16 points of margin with it.
     const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
-    footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - kBoardHeight - 45) - fieldExtra, 320, 310));
+    const double content = addScrollview_->contentSize().height;
+    const double y =
+        std::trunc((roomToScreenBottom(*view()) - kBoardHeight - (content - 110) - 45) - fieldExtra - 10);
+    footerView_->setFrame(Rect(0, y + 100, 320, 310));
     tableBackGroudButton_->hidden = false;
-    chatTableView_->setFrame(Rect(0, 0, 320, isTallScreen() ? 242 : 154));
+    chatTableView_->setFrame(Rect(0, 0, 320, isTallScreen() ? std::trunc(342 - (content - 110) - 10) : 154));
     if (!convRecordArray_.empty()) scrollToEnd();
     textViewDidChange(*messageTextField_);
   } else {
@@ -421,6 +462,9 @@ void talkSessionViewController::tableBackGroudAction() {
 void talkSessionViewController::backButtonPressed() {
   cancelSomeStatus();
   connection()->curConvId = std::string();
+  // The voice modes' menu goes with the chat: the screen is shown again for
+  // the next conversation.
+  dismissAudioTypeChooser();
   removeConvNotification();
   const int32_t from = fromType_;
   fromType_ = 0;

@@ -157,8 +157,7 @@ void talkSessionViewController::sendChosenFiles(const std::vector<std::shared_pt
   // waits (state 6) for the check of the service; the queue hands one over
   // per tick, with the same token and the same answers as a forwarded file.
   auto& m = media();
-  if (m.manyFileTimer) m.manyFileTimer->invalidate();
-  m.manyFileTimer.reset();
+  abandonRunningFileQueue();
   m.manyFilesArray.clear();
   if (talkType_ == 0) createSingleConversation();
   for (const auto& f : files) {
@@ -175,6 +174,7 @@ void talkSessionViewController::sendChosenFiles(const std::vector<std::shared_pt
     if (getArrayIndexByMsgId(stored->msgId.get()) < 0) addOneRecordAndScrollToEnd(stored, true);
   }
   startFileQueue(std::chrono::milliseconds(50), &talkSessionViewController::doUploadManyFilesAction);
+  m.manyFileTimerRunsFileList = true;
 }
 
 void talkSessionViewController::doUploadManyFilesAction() {

@@ -154,6 +154,9 @@ bool talkSessionViewController::saveForwardMsg() {
 }
 
 bool talkSessionViewController::saveFileAssistantForwardMsgsArray(const std::vector<std::shared_ptr<ConvRecord>>& records) {
+  // The copies of a forward still under way are settled before the list
+  // takes the new ones.
+  if (media().manyFileTimer && !media().manyFileTimerRunsFileList) abandonRunningFileQueue();
   auto& array = media().forwardRecordsArray;
   array.clear();
   for (const auto& r : records) {
@@ -209,8 +212,23 @@ void talkSessionViewController::startFileQueue(std::chrono::milliseconds interva
   });
 }
 
+void talkSessionViewController::abandonRunningFileQueue() {
+  auto& m = media();
+  if (!m.manyFileTimer) return;
+  m.manyFileTimer->invalidate();
+  m.manyFileTimer.reset();
+  // One queue runs at a time. The copies the stopped queue has not handed
+  // over yet would wait for ever: they show failed, each with its resend
+  // mark.
+  const auto& queue = m.manyFileTimerRunsFileList ? m.manyFilesArray : m.forwardRecordsArray;
+  for (size_t i = m.file_index; i < queue.size(); ++i) markForwardFailed(queue[i]->msgId.get());
+  m.file_index = queue.size();
+}
+
 void talkSessionViewController::sendFileAssistantForwardMsgs() {
+  abandonRunningFileQueue();
   startFileQueue(std::chrono::seconds(1), &talkSessionViewController::sendFileAssistantForwardMsg);
+  media().manyFileTimerRunsFileList = false;
 }
 
 void talkSessionViewController::sendFileAssistantForwardMsg() {

@@ -56,7 +56,11 @@ void talkSessionViewController::prepareToShowCopyMenu(Point pointInList) {
 }
 
 void talkSessionViewController::copyAction() {
-  if (editRecord_) conv::copyRecordToPasteboard(*editRecord_);
+  messageTextField_->copypic = false;
+  if (!editRecord_) return;
+  const bool copied = conv::copyRecordToPasteboard(*editRecord_);
+  // A picture went on the pasteboard: pasting it into the input sends it.
+  if (copied && editRecord_->isPicMsg()) messageTextField_->copypic = true;
 }
 
 void talkSessionViewController::deleteAction() {

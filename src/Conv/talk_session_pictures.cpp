@@ -348,6 +348,27 @@ void talkSessionViewController::iconbuttonAction(int tag) {
 
 // ----- sending pictures -----
 
+void talkSessionViewController::alertSendCopyPic(const ImagePtr& picture) {
+  if (!picture) return;
+  auto jpeg = uploadJpeg(picture);
+  if (!jpeg) return;
+  auto shown = Image::decode(*jpeg);
+  // The message's empty lines leave the room where the picture shows.
+  auto alert = AlertView::make("复制图片", "\n\n\n\n\n\n\n\n", nullptr, "取消", {"确定"});
+  alert->accessoryImage = shown ? shown : picture;
+  std::weak_ptr<ViewController> self = weak_from_this();
+  alert->completion = [self, data = *jpeg](int index) {
+    auto s = std::static_pointer_cast<talkSessionViewController>(self.lock());
+    if (!s || index != 1) return;
+    if (!s->sendMsgEnable_) {
+      UserTipsUtil::sendMsgForbidden();
+      return;
+    }
+    s->displayAndUploadPic(data);
+  };
+  alert->show();
+}
+
 void talkSessionViewController::uploadManyPics(const std::vector<AssetPtr>& items) {
   auto& m = media();
   if (m.manypicTimer) m.manypicTimer->invalidate();

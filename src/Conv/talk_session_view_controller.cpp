@@ -151,11 +151,7 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   showAndHideRecordBtn();
   setChatBackground();
   displayModifyGroupNameButton();
-  sendButton_->setTitle(StringUtil::getLocalizableString("send"));
-  pressButton_->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
-  // The add panel anew: its texts in the current language, and the items a
-  // mass message cannot send switched off.
-  showAddScrollow();
+  refreshViews();
   connection()->curConvId = convId_;
   web_link_opener_.start(*this);
   // A copy the forward picker stored goes out now.

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Conv/render/input_text_view.h"
 #include "Conv/web_link_opener.h"
 #include "platform/dispatch_queue.h"
 #include "platform/run_loop.h"
@@ -64,7 +65,7 @@ constexpr double kHistoryDelaySeconds = 0.5;
 class talkSessionViewController : public platform::ui::ViewController,
                                   public platform::ui::TableViewDataSource,
                                   public platform::ui::TableViewDelegate,
-                                  public platform::ui::TextViewDelegate,
+                                  public conv::InputTextViewDelegate,
                                   public platform::ui::AlertViewDelegate {
  public:
   talkSessionViewController();
@@ -112,6 +113,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   platform::ui::ScrollView* faceScrollview() const { return faceScrollview_.get(); }
   platform::ui::ScrollView* addScrollview() const { return addScrollview_.get(); }
   platform::ui::View* footerView() const { return footerView_.get(); }
+  platform::ui::View* subfooterView() const { return subfooterView_.get(); }
   platform::ui::Button* tableBackGroudButton() const { return tableBackGroudButton_.get(); }
 
   // --- life cycle ---
@@ -334,6 +336,16 @@ class talkSessionViewController : public platform::ui::ViewController,
   platform::ui::View* talkIconCancelView() const;
   platform::ui::View* talkIconWarningView() const;
   platform::ui::View* listenModeView() const;
+  // The route banner's close button.
+  void dismissListenMode();
+  // The bar's, the hints' and the add panel's texts, in the current
+  // language (each time the screen is shown).
+  void refreshViews();
+  // A change of the audio route: headphones pulled out (the old device
+  // gone) put the sound on the loudspeaker; other changes leave it.
+  static void audioRouteChangeListener(const nlohmann::json& change);
+  // Whether the audio route names headphones or a headset.
+  static bool hasHeadset();
 
   // --- pictures (talk_session_pictures.cpp) ---
   void showAddScrollow();
@@ -344,6 +356,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   // Stores the JPEG data as an own picture and starts its upload; the id of
   // the new record, or nothing.
   std::optional<std::string> displayAndUploadPic(const std::string& jpeg);
+  // A picture pasted into the input: asked about, then sent as a picture.
+  void alertSendCopyPic(const platform::ui::ImagePtr& picture) override;
   void onClickImage(int index);
   void enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& record);
   const std::vector<std::string>& networkImagesArr() const;
@@ -380,6 +394,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   void showMsgSendAlready();
   // A copy that could not go out: failed (3) in the store and on screen.
   void markForwardFailed(int32_t msgId);
+  // Stops the file queue that runs (the file list's or the file
+  // assistant's); its copies not yet handed over show failed.
+  void abandonRunningFileQueue();
   void fileCheckAnswered(const std::shared_ptr<ConvRecord>& record, const std::string& token, int status);
   // The uploads of pictures and voice clips; made on first use.
   ChatFileTransfers& mediaTransfers();
@@ -484,7 +501,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::View> footerView_;
   std::shared_ptr<platform::ui::View> subfooterView_;
   std::shared_ptr<platform::ui::Button> talkButton_;
-  std::shared_ptr<platform::ui::TextView> messageTextField_;
+  std::shared_ptr<conv::InputTextView> messageTextField_;
   std::shared_ptr<platform::ui::Button> pressButton_;
   std::shared_ptr<platform::ui::Button> iconButton_;
   std::shared_ptr<platform::ui::Button> picButton_;

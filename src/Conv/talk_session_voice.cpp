@@ -115,14 +115,26 @@ conv::ChatMedia& talkSessionViewController::media() {
     m.talkIconView->addSubview(m.updateTimeLabel);
     m.talkIconWarningView = indicator("record_too_short.png", "chats_talksession_message_audio_too_short", 12);
     m.talkIconCancelView = indicator("record_cancel.png", "chats_talksession_message_audio_cancel_tips", 11);
-    m.listenModeView = std::make_shared<View>(Rect(0, 0, 320, 30));
-    m.listenModeView->backgroundColor = Color::rgb255(0, 0, 0, 0.6);
+    // The route banner: the ear picture, the route's text and a close
+    // button.
+    m.listenModeView = std::make_shared<View>(Rect(0, 0, 320, 40));
+    m.listenModeView->backgroundColor = Color::rgb255(54, 54, 54, 0.7);
     m.listenModeView->hidden = true;
-    auto route = std::make_shared<Label>(Rect(10, 5, 300, 20));
+    auto ear = std::make_shared<ImageView>(Rect(5, 5, 35, 35));
+    ear->tag = 1;
+    ear->image = Image::pictureNamed("listen_mode_er_now.png");
+    m.listenModeView->addSubview(ear);
+    auto route = std::make_shared<Label>(Rect(40, 5, 220, 35));
     route->tag = 2;
+    route->backgroundColor = Color::clear();
     route->textColor = Color::white();
-    route->font = Font::systemFont(13);
     m.listenModeView->addSubview(route);
+    auto close = std::make_shared<Button>(ButtonType::Custom, Rect(280, 5, 35, 35));
+    close->setImage(Image::pictureNamed("listen_mode_close.png"));
+    close->accessibilityLabel = StringUtil::getLocalizableString("close");
+    close->addTarget([this](Control&) { dismissListenMode(); }, kTouchUpInside, media_.get());
+    m.listenModeView->addSubview(close);
+    m.listenModeClose = close.get();
     view()->addSubview(m.listenModeView);
     for (auto& v : {m.talkIconView, m.talkIconWarningView, m.talkIconCancelView}) view()->addSubview(v);
     m.recordQueue = std::make_unique<platform::SerialQueue>("record queue");
@@ -211,6 +223,10 @@ bool talkSessionViewController::startToRecord() {
   auto& m = media();
   if (!m.audioRecoder) {
     auto& session = platform::AudioSession::sharedInstance();
+    // Headphones pulled out: the sound goes on through the loudspeaker.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        media_.get(), platform::AudioSession::kRouteChangeNotification,
+        [](const platform::Notification& n) { audioRouteChangeListener(n.userInfo); });
     if (!session.setCategory(platform::AudioSession::kCategoryPlayAndRecord) || !session.setActive(true)) {
       LogUtil::debug("Failed to set audio session category: play and record");
     }
@@ -237,6 +253,52 @@ bool talkSessionViewController::startToRecord() {
   const std::string amr = voiceReceivePath(stemOf(m.curAudioName) + ".amr").string();
   m.recordQueue->async([wav, amr] { VoiceConverter::wavToAmrAmrSavePath(wav, amr); });
   return true;
+}
+
+void talkSessionViewController::refreshViews() {
+  sendButton_->setTitle(StringUtil::getLocalizableString("send"));
+  pressButton_->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
+  // The hints and the route banner in the current language.
+  if (media_) {
+    auto& m = *media_;
+    auto retitle = [](View* hint, int tag, const char* key) {
+      if (!hint) return;
+      if (auto* label = dynamic_cast<Label*>(hint->viewWithTag(tag))) {
+        label->text = StringUtil::getLocalizableString(key);
+      }
+    };
+    retitle(m.talkIconView.get(), 12, "chats_talksession_message_audio_cancel");
+    retitle(m.talkIconWarningView.get(), 12, "chats_talksession_message_audio_too_short");
+    retitle(m.talkIconCancelView.get(), 11, "chats_talksession_message_audio_cancel_tips");
+    if (m.listenModeClose) m.listenModeClose->accessibilityLabel = StringUtil::getLocalizableString("close");
+  }
+  // The add panel anew: its texts in the current language, and the items a
+  // mass message cannot send switched off.
+  showAddScrollow();
+}
+
+void talkSessionViewController::audioRouteChangeListener(const nlohmann::json& change) {
+  const auto reason = change.find(platform::AudioSession::kRouteChangeReasonKey);
+  if (reason == change.end() || !reason->is_number_integer()) return;
+  if (reason->get<int>() != platform::AudioSession::kRouteChangeReasonOldDeviceUnavailable) return;
+  platform::AudioSession::sharedInstance().setCategory(platform::AudioSession::kCategoryPlayback);
+  LogUtil::debug("－－－－拨出耳机");
+}
+
+bool talkSessionViewController::hasHeadset() {
+  const std::string route = platform::AudioSession::sharedInstance().routeName();
+  if (route.empty()) {
+    LogUtil::debug("AudioRoute: SILENT, do nothing!");
+    return false;
+  }
+  LogUtil::debug("AudioRoute: " + route);
+  return route.find("Headphone") != std::string::npos || route.find("Headset") != std::string::npos;
+}
+
+void talkSessionViewController::dismissListenMode() {
+  if (!media_) return;
+  media_->listenModeTimer.cancel();
+  media_->listenModeView->hidden = true;
 }
 
 void talkSessionViewController::showSencond() {
@@ -449,6 +511,8 @@ void talkSessionViewController::playAudioAtIndex(int index) {
   // The earpiece setting of the signed-in user: the clip plays through the
   // earpiece, and the banner says so for two seconds.
   auto& session = platform::AudioSession::sharedInstance();
+  // Without headphones the loudspeaker first; the setting below decides.
+  if (!hasHeadset()) session.setCategory(platform::AudioSession::kCategoryPlayback);
   // Held to the ear, the clip moves to the earpiece.
   auto& sensor = platform::ProximitySensor::shared();
   sensor.setMonitoringEnabled(true);

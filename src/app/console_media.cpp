@@ -7,19 +7,23 @@
 #include <sstream>
 #include <string>
 
+#include "Conv/render/input_text_view.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/trevik_view_controller.h"
 #include "FileAssistant/zelm_image_pre_view_view_controller.h"
 #include "platform/ui/touch.h"
 #include "app/console.h"
 #include "hybrid/record/record_view.h"
-#include "platform/ui/window.h"
+#include "platform/audio_session.h"
 #include "platform/audio_source.h"
 #include "platform/contacts_store.h"
 #include "platform/run_loop.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/button.h"
 #include "platform/ui/capture_device.h"
+#include "platform/ui/pasteboard.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/window.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/mail_compose_view_controller.h"
 
@@ -58,6 +62,27 @@ void installMediaConsoleCommands() {
                         if (!source) return false;
                         platform::Microphone::setSource(source);
                         return true;
+                      });
+  Console::addCommand("headphones", "headphones in|out (plug headphones into the phone or pull them out)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        if (arg != "in" && arg != "out") return false;
+                        platform::AudioSession::sharedInstance().plugHeadphones(arg == "in");
+                        return true;
+                      });
+  Console::addCommand("paste", "paste (the edit menu's paste in the text input that has the keyboard)",
+                      [](platform::ui::ViewController* front, const std::string&) {
+                        if (!front || !front->view()->window()) return false;
+                        platform::ui::View* focus = front->view()->window()->firstResponder();
+                        if (auto* input = dynamic_cast<conv::InputTextView*>(focus)) {
+                          if (!input->canPerformActionWithSender(conv::InputTextView::EditAction::Paste)) return false;
+                          input->paste();
+                          return true;
+                        }
+                        auto text = platform::ui::Pasteboard::generalPasteboard().string();
+                        if (!text) return false;
+                        if (auto* field = dynamic_cast<platform::ui::TextField*>(focus)) return field->insertText(*text);
+                        if (auto* view = dynamic_cast<platform::ui::TextView*>(focus)) return view->insertText(*text);
+                        return false;
                       });
   Console::addCommand(
       "addressbook", "addressbook ask-grant|ask-refuse|allowed|denied|restricted (the device's address book)",

@@ -513,13 +513,13 @@ void ChooseMemberViewController::showGroupNumExceedAlert() {
 
 bool ChooseMemberViewController::mayJoin(const Emp& emp) const {
   return !isExisting(emp.emp_id()) && emp.emp_id() != chooserUserIdNumber() && !org::isHidden(emp) &&
-         PermissionUtil::canSendMsgTo(emp);
+         org::mayBeMessaged(emp);
 }
 
 void ChooseMemberViewController::tapPerson(const std::shared_ptr<Emp>& emp) {
   const size_t n = now_selected_.size();
   if (isExisting(emp->emp_id())) return;
-  if (!PermissionUtil::canSendMsgTo(*emp)) {
+  if (!org::mayBeMessaged(*emp)) {
     PermissionUtil::showAlertWhenCanNotSendMsg(*emp);
     return;
   }
@@ -573,7 +573,7 @@ void ChooseMemberViewController::selectByDeptStatus(int32_t deptId, bool status)
       session::logf("%s是隐藏的", e->emp_name().c_str());
       continue;
     }
-    if (!PermissionUtil::canSendMsgTo(*e)) {
+    if (!org::mayBeMessaged(*e)) {
       session::logf("%s不能发送消息", e->emp_name().c_str());
       continue;
     }
@@ -625,7 +625,7 @@ void ChooseMemberViewController::selectAction(size_t row) {
       if (const auto* e = org::asEmp(item_array_[i])) {
         if (org::isHidden(**e)) {
           session::logf("%s是隐藏的", (*e)->emp_name().c_str());
-        } else if (!PermissionUtil::canSendMsgTo(**e)) {
+        } else if (!org::mayBeMessaged(**e)) {
           session::logf("%s不能发消息", (*e)->emp_name().c_str());
         } else if (!isExisting((*e)->emp_id())) {
           (*e)->isSelected = dept->isChecked;

@@ -53,6 +53,17 @@ bool isHidden(const Emp& emp) {
   return false;
 }
 
+bool mayBeMessaged(const Emp& emp) {
+  if (emp.permission && !emp.permission->canSendMsg()) return false;
+  // As with the hidden mark: the in-memory records carry the permission.
+  auto dir = session::directoryConn();
+  if (!dir) return true;
+  for (const auto& r : dir->getEmpByEmpId(emp.emp_id())) {
+    if (r && r->permission && !r->permission->canSendMsg()) return false;
+  }
+  return true;
+}
+
 const std::shared_ptr<Dept>* asDept(const DirItem& item) { return std::get_if<std::shared_ptr<Dept>>(&item); }
 const std::shared_ptr<Emp>* asEmp(const DirItem& item) { return std::get_if<std::shared_ptr<Emp>>(&item); }
 const std::shared_ptr<Conversation>* asConversation(const DirItem& item) {

@@ -48,6 +48,9 @@ std::string verticalName(const std::string& name);
 // Whether the permission rules hide the employee from the user (on any of
 // his in-memory records).
 bool isHidden(const Emp& emp);
+// Whether messages may be sent to the person, by the record's permission
+// or by any in-memory record of the same person.
+bool mayBeMessaged(const Emp& emp);
 
 // The older screens' directory search, read off the main thread: the
 // employees the user may see whose name or pinyin matches (as the store's

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/notification_center.h"
+
 namespace platform {
 
 AudioSession& AudioSession::sharedInstance() {
@@ -60,8 +62,26 @@ void AudioSession::setInputAvailable(bool available) {
   input_available_ = available;
 }
 
+std::string AudioSession::routeName() const {
+  std::lock_guard lock(mutex_);
+  return route_;
+}
+
+void AudioSession::plugHeadphones(bool plugged) {
+  {
+    std::lock_guard lock(mutex_);
+    const std::string next = plugged ? kRouteHeadphone : kRouteSpeaker;
+    if (route_ == next) return;
+    route_ = next;
+  }
+  const int reason = plugged ? kRouteChangeReasonNewDeviceAvailable : kRouteChangeReasonOldDeviceUnavailable;
+  NotificationCenter::defaultCenter().postOnMain(kRouteChangeNotification, {}, {{kRouteChangeReasonKey, reason}},
+                                                 false);
+}
+
 void AudioSession::reset() {
   std::lock_guard lock(mutex_);
+  route_ = kRouteSpeaker;
   category_ = kCategorySoloAmbient;
   active_ = false;
   input_available_ = true;

@@ -1,6 +1,10 @@
-// The application's audio session: its category, whether it is active, and
-// whether input hardware (a microphone) is there. The device side is a
-// stand-in that tests set: setInputAvailable() plugs or unplugs the input.
+// The application's audio session: its category, whether it is active,
+// whether input hardware (a microphone) is there, and the output route (the
+// loudspeaker, or headphones when they are plugged in). The device side is
+// a stand-in that tests and the console set: setInputAvailable() plugs or
+// unplugs the input, plugHeadphones() the headphones. Each change of the
+// route is posted on the main loop as kRouteChangeNotification, its reason
+// in the user info under kRouteChangeReasonKey.
 #pragma once
 
 #include <mutex>
@@ -15,6 +19,14 @@ class AudioSession {
   static constexpr const char* kCategoryPlayback = "AVAudioSessionCategoryPlayback";
   static constexpr const char* kCategoryRecord = "AVAudioSessionCategoryRecord";
   static constexpr const char* kCategoryPlayAndRecord = "AVAudioSessionCategoryPlayAndRecord";
+
+  static constexpr const char* kRouteChangeNotification = "AudioSessionRouteChangeNotification";
+  static constexpr const char* kRouteChangeReasonKey = "OutputDeviceDidChange_Reason";
+  // The reasons of a route change that the device reports.
+  static constexpr int kRouteChangeReasonNewDeviceAvailable = 1;
+  static constexpr int kRouteChangeReasonOldDeviceUnavailable = 2;
+  static constexpr const char* kRouteSpeaker = "Speaker";
+  static constexpr const char* kRouteHeadphone = "Headphone";
 
   static AudioSession& sharedInstance();
 
@@ -35,7 +47,15 @@ class AudioSession {
   bool inputIsAvailable() const;
   void setInputAvailable(bool available);
 
-  // Back to the state at launch: solo ambient, inactive, input present.
+  // The name of the current output route ("Speaker", "Headphone").
+  std::string routeName() const;
+  // The stand-in's device side: headphones plugged in or pulled out. A
+  // change of the route is posted; plugging in what is already there is
+  // no change.
+  void plugHeadphones(bool plugged);
+
+  // Back to the state at launch: solo ambient, inactive, input present,
+  // the loudspeaker as the route.
   void reset();
 
  private:
@@ -43,6 +63,7 @@ class AudioSession {
   std::string category_ = kCategorySoloAmbient;
   bool active_ = false;
   bool input_available_ = true;
+  std::string route_ = kRouteSpeaker;
   int activation_changes_ = 0;
 };
 

@@ -87,6 +87,11 @@ void drawAlert(Painter& p, AlertView& alert, Rect screen) {
     y += 4;
     p.drawText(toUtf16(alert.message), messageFont, Color::black(), Rect(box.minX() + pad, y, inner, messageH),
                TextAlignment::Center, LineBreakMode::WordWrap, 0, false);
+    if (alert.accessoryImage) {
+      constexpr double kSide = 120;
+      p.drawImageInMode(*alert.accessoryImage, Rect(box.midX() - kSide / 2, y, kSide, std::min(kSide, messageH)),
+                        ContentMode::ScaleAspectFit);
+    }
     y += messageH;
   }
   if (!fields.empty()) y += 12;

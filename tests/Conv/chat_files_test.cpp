@@ -4,6 +4,7 @@
 // sent again from the picker of the add panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -349,6 +350,53 @@ TEST_F(ChatFiles, ChosenFilesAreCheckedWithTheForwardTokenAndAnnouncedWithIt) {
   EXPECT_EQ(stored(chat->manyFilesArray()[0]->msgId.get())->msg_body.get(), key);
 }
 
+
+TEST_F(ChatFiles, ChosenFilesGoOnePerTwentiethOfASecondAndANewChoiceReplacesTheRunningQueue) {
+  std::vector<std::shared_ptr<ConvRecord>> sources;
+  std::vector<std::string> keys;
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+    keys.push_back(files().putFile(std::string("bytes of ") + name, name));
+    const int32_t id = storeReceived(keys.back(), name, 12);
+    ASSERT_GT(id, 0);
+    sources.push_back(stored(id));
+  }
+  open();
+  int finished = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, FileListViewController::kUploadFilesFinished, [&](const platform::Notification&) { ++finished; });
+  const size_t before = sentFiles().size();
+  chat->sendChosenFiles({sources[0], sources[1], sources[2]});
+  // Stored at once, waiting for their check.
+  ASSERT_EQ(chat->manyFilesArray().size(), 3u);
+  std::vector<int32_t> first;
+  for (const auto& r : chat->manyFilesArray()) {
+    first.push_back(r->msgId.get());
+    EXPECT_EQ(stored(r->msgId.get())->send_flag.get(), 6);
+  }
+  // One tick hands over the first file only; then a new choice replaces
+  // the queue.
+  advance(std::chrono::milliseconds(50));
+  chat->sendChosenFiles({sources[3], sources[4]});
+  ASSERT_EQ(chat->manyFilesArray().size(), 2u);
+  // The copies the old queue never handed over show failed, for a resend.
+  EXPECT_EQ(stored(first[1])->send_flag.get(), 3);
+  EXPECT_EQ(stored(first[2])->send_flag.get(), 3);
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return finished >= 1 && sentFiles().size() >= before + 3;
+  }));
+  settle();
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(chat->needUpdateTag());
+  std::vector<std::string> announced;
+  for (size_t i = before; i < sentFiles().size(); ++i) announced.push_back(sentFiles()[i]["fileKey"]);
+  std::sort(announced.begin(), announced.end());
+  std::vector<std::string> expected = {keys[0], keys[3], keys[4]};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(announced, expected);
+  EXPECT_EQ(stored(first[0])->msg_body.get(), keys[0]);
+}
 
 TEST_F(ChatFiles, ACopyLeftWaitingByAnEarlierRunShowsFailedWithItsResendMark) {
   // A copy forwarded from the file assistant in a run that ended before its

@@ -23,6 +23,7 @@
 #include "Conv/list/mass_cells.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
+#include "Conv/render/input_text_view.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/audio_type_choose_view_controller.h"
 #include "FileAssistant/cl_audio_recorder.h"
@@ -43,6 +44,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/assets_library.h"
 #include "platform/ui/button.h"
+#include "platform/ui/pasteboard.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -1104,6 +1106,60 @@ TEST_F(ChatMedia, AClipThatEndsPlaysTheNextUnplayedReceivedOneAndTheSensorMovesT
   OrvixUser::getDatabase()->updateReceiverModeState(0, conn::getConn()->userId.get());
 }
 
+TEST_F(ChatMedia, TheRouteBannerClosesByItsButtonAndPulledHeadphonesMoveTheSoundToTheLoudspeaker) {
+  open(peerId());
+  writeAmrClip(fs::path(StringUtil::newRcvFilePath()) / "clipBanner.amr", 2);
+  ASSERT_TRUE(OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "2"},
+        {"msg_body", "clipBanner"}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + 1)},
+        {"read_flag", "1"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "clipBanner.amr"},
+        {"file_size", "2"}}})));
+  reloadChat();
+  const int n = static_cast<int>(chat->convRecordArray().size());
+  auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(n - 1));
+  View* bubble = cell ? cell->contentView().viewWithTag(500) : nullptr;
+  ASSERT_TRUE(bubble);
+  // With the earpiece setting the clip shows the route banner; its close
+  // button hides it before its two seconds are up.
+  OrvixUser::getDatabase()->updateReceiverModeState(1, conn::getConn()->userId.get());
+  ASSERT_TRUE(tap(*bubble));
+  settle();
+  View* banner = chat->listenModeView();
+  ASSERT_TRUE(banner);
+  EXPECT_FALSE(banner->hidden);
+  Button* close = nullptr;
+  for (const auto& sub : banner->subviews()) {
+    if (auto* b = dynamic_cast<Button*>(sub.get())) close = b;
+  }
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->accessibilityLabel, StringUtil::getLocalizableString("close"));
+  ASSERT_TRUE(tap(*close));
+  EXPECT_TRUE(banner->hidden);
+  ASSERT_TRUE(tap(*bubble));  // the second tap stops the clip
+  settle();
+  OrvixUser::getDatabase()->updateReceiverModeState(0, conn::getConn()->userId.get());
+
+  // Once a recording has started, the chat hears route changes: headphones
+  // plugged in change nothing, pulled out they put the sound on the
+  // loudspeaker.
+  platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(440, 0.5));
+  holdToTalk(milliseconds(400));
+  advance(milliseconds(1100));
+  settle();
+  auto& session = platform::AudioSession::sharedInstance();
+  session.setCategory(platform::AudioSession::kCategoryPlayAndRecord);
+  session.plugHeadphones(true);
+  settle();
+  EXPECT_EQ(session.routeName(), platform::AudioSession::kRouteHeadphone);
+  EXPECT_TRUE(talkSessionViewController::hasHeadset());
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayAndRecord);
+  session.plugHeadphones(false);
+  settle();
+  EXPECT_EQ(session.routeName(), platform::AudioSession::kRouteSpeaker);
+  EXPECT_FALSE(talkSessionViewController::hasHeadset());
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayback);
+}
+
 TEST_F(ChatMedia, AReceivedPictureFetchesItsSmallPictureAndAFailedFetchLeavesNoFile) {
   auto image = Image::filled(Color::rgb255(200, 40, 40), Size{300, 200}, 1);
   ASSERT_TRUE(image);
@@ -1178,6 +1234,66 @@ TEST_F(ChatMedia, AMassConversationsGalleryListsThePicturesOfTheMassStore) {
   navigation().popViewControllerAnimated(false);
   settle();
   chat->setTalkType(0);
+}
+
+TEST_F(ChatMedia, APastedPictureIsAskedAboutAndSentAsAPictureNotText) {
+  open(peerId());
+  auto* field = dynamic_cast<conv::InputTextView*>(chat->messageTextField());
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(tap(*field));
+  ASSERT_TRUE(type("看这个"));
+  auto& board = Pasteboard::generalPasteboard();
+  board.setImage(Image::filled(Color::rgb255(30, 160, 90), Size{800, 600}, 1));
+  EXPECT_TRUE(field->canPerformActionWithSender(conv::InputTextView::EditAction::Paste));
+  const size_t before = sentOfType(1).size();
+  // Cancelled: nothing is sent and the text stays.
+  field->paste();
+  settle();
+  auto* alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title, "复制图片");
+  ASSERT_TRUE(alert->accessoryImage);
+  EXPECT_EQ(field->text(), "看这个");
+  alert->tapButtonAtIndex(0);
+  settle();
+  EXPECT_EQ(sentOfType(1).size(), before);
+  // Confirmed: the picture goes out as a picture message.
+  field->paste();
+  settle();
+  alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->buttonTitleAtIndex(1), "确定");
+  alert->tapButtonAtIndex(1);
+  ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == before + 1; }));
+  settle();
+  EXPECT_EQ(field->text(), "看这个");
+  board.clear();
+  field->setText("");
+  chat->textViewDidChange(*field);
+  closePanel();
+}
+
+TEST_F(ChatMedia, TheBackButtonClosesTheVoiceModesMenuSoTheNextChatOpensWithoutIt) {
+  open(peerId());
+  ASSERT_TRUE(longPress(*chat->talkButton()));
+  settle();
+  ASSERT_NE(chat->audioTypeChooser(), nullptr);
+  // The bar's back button stays within reach beside the menu.
+  Button* back = nullptr;
+  for (const auto& item : chat->navigationItem().leftBarButtonItems) {
+    if (auto* b = dynamic_cast<Button*>(item->customView.get())) back = b;
+  }
+  ASSERT_NE(back, nullptr);
+  back->sendActionsForControlEvents(kTouchUpInside);
+  settle();
+  ASSERT_NE(topScreen(), chat.get());
+  EXPECT_EQ(chat->audioTypeChooser(), nullptr);
+  open(peerId());
+  EXPECT_EQ(chat->audioTypeChooser(), nullptr);
+  // The chat takes touches again: the voice toggle switches to voice.
+  ASSERT_TRUE(tap(*chat->talkButton()));
+  EXPECT_FALSE(chat->pressButton()->hidden);
+  ASSERT_TRUE(tap(*chat->talkButton()));
 }
 
 TEST_F(ChatMedia, LongVoiceSendsAClipEveryMinuteUntilASecondTapOrTheCloseButton) {

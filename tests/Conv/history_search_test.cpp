@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,10 @@
 #include "Conv/history/chat_history_view.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/window.h"
 #include "platform/ui/text_field.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
@@ -23,7 +28,9 @@
 #include "store/records/conversation.h"
 #include "support/demo_groups.h"
 #include "support/history_fixture.h"
+#include "platform/user_defaults.h"
 #include "util/StringUtil.h"
+#include "util/UserDefaults.h"
 
 namespace {
 
@@ -150,6 +157,67 @@ TEST_F(HistorySearch, TheRowsAreTheStoresOwnSearchForEveryKindOfQuery) {
   settle();
   EXPECT_EQ(shownOf(screen->searchResults()),
             shownOf(query->searchConvRecordsInConvWithSearchStrWithConvType(kSearchGroup, "release", 1)));
+}
+
+TEST_F(HistorySearch, AGroupTitleIsCutToItsWidthWithTheMemberCount) {
+  struct Case {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"六个汉字名字", "六个汉字...(12)"},  // width 12
+      {"abcdefgh", "abcdefgh(12)"},        // width 8: whole
+      {"abcdefghi", "abcdefgh...(12)"},    // width 9
+      {"研发a", "研发a(12)"},
+      {"研a发b讨c", "研a发b讨...(12)"},
+      {"", "(12)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChatHistorySearchView::groupTitle(c.name, 12), c.shown) << c.name;
+  auto screen = open();
+  auto* label = screen->navigationItem().titleView && !screen->navigationItem().titleView->subviews().empty()
+                    ? dynamic_cast<Label*>(screen->navigationItem().titleView->subviews().front().get())
+                    : nullptr;
+  ASSERT_NE(label, nullptr);
+  const int members = OrvixDAO::getDatabase()->getAllConvEmpNumByConvId(kSearchGroup);
+  EXPECT_EQ(label->text, "研发讨论...(" + std::to_string(members) + ")");
+}
+
+TEST_F(HistorySearch, TheListBehindTheSearchTakesNoTouchUntilResultsShowAndTheChosenBackgroundShows) {
+  store("评审会议改到周五");
+  // The conversation's own background picture.
+  const std::filesystem::path folder = StringUtil::newChatBackgroudPath();
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path own = folder / (std::string(kSearchGroup) + ".jpg");
+  {
+    auto image = Image::filled(Color::rgb255(255, 0, 0), Size{4, 4});
+    ASSERT_TRUE(image);
+    std::ofstream out(own, std::ios::binary);
+    const std::string bytes = image->jpegData(0.9).value_or("");
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  {
+    auto screen = open();
+    ASSERT_TRUE(screen->searchDisplay().isActive());
+    // With no results list the cover lies over the list.
+    TableView& list = *screen->chatHistoryTable();
+    const Point middle = list.convertPointToView(Point{list.bounds().width() / 2, list.bounds().height() / 2}, nullptr);
+    View* hit = window().hitTest(middle);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_FALSE(hit == &list || hit->isDescendantOfView(&list));
+    ASSERT_NE(screen->hideView(), nullptr);
+    EXPECT_NE(screen->hideView()->superview(), nullptr);
+    search(*screen, "评审");
+    EXPECT_EQ(screen->hideView()->superview(), nullptr);
+    // No background chosen yet: the picture stays empty.
+    EXPECT_EQ(screen->backgroundView()->image, nullptr);
+    screen->searchDisplay().setActive(false);
+    navigation().popViewControllerAnimated(false);
+    settle();
+  }
+  UserDefaults::getUserDefaults().setBool("is_chat_backgroud_change", true);
+  auto screen = open();
+  EXPECT_NE(screen->backgroundView()->image, nullptr);
+  UserDefaults::getUserDefaults().removeObjectForKey("is_chat_backgroud_change");
+  std::filesystem::remove(own);
 }
 
 TEST_F(HistorySearch, AHitOpensTheHistoryOnTheHitAndPagingBothWaysWalksTheStoredOrder) {

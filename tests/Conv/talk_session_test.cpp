@@ -3,6 +3,7 @@
 // pushed messages, history pages and the long-message road.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -308,6 +309,54 @@ TEST_F(ChatScreen, TheInputBarDropsALoneSpaceAndIsOneLineInVoiceMode) {
   advance(std::chrono::milliseconds(300));
   ASSERT_TRUE(tap(*chat->tableBackGroudButton()));
   settle();
+}
+
+TEST_F(ChatScreen, TheFieldGrowsToThreeLinesThenScrollsAndTheBoardsStayPut) {
+  open(1002, "张丽");
+  TextView& field = *chat->messageTextField();
+  ASSERT_TRUE(tap(field));
+  advance(std::chrono::milliseconds(300));
+  settle();
+  // Where the bar's one-line part ends: the boards below it must not move
+  // while the field grows upwards.
+  auto boardsTop = [&] {
+    return chat->subfooterView()->convertRectToView(chat->subfooterView()->bounds(), nullptr).minY();
+  };
+  const double oneLineBoards = boardsTop();
+  std::vector<double> heights;
+  std::string text = "1";
+  for (int lines = 1; lines <= 5; ++lines) {
+    if (lines > 1) text += "\n" + std::to_string(lines);
+    field.setText(text);
+    chat->textViewDidChange(field);
+    heights.push_back(field.frame().height());
+    EXPECT_NEAR(boardsTop(), oneLineBoards, 0.5) << lines << " lines";
+    // The bar's top is the field's top, 5 points above it.
+    EXPECT_NEAR(field.convertRectToView(field.bounds(), nullptr).minY() -
+                    chat->footerView()->convertRectToView(chat->footerView()->bounds(), nullptr).minY(),
+                5, 0.5);
+    if (lines <= 3) {
+      // Every line shows; the field does not scroll.
+      EXPECT_LE(field.contentSize().height, field.frame().height() + 1) << lines << " lines";
+      EXPECT_LE(std::abs(field.contentOffset().y), 3) << lines << " lines";
+    } else {
+      // The newest line shows at the bottom of the scrolled field.
+      EXPECT_GT(field.contentOffset().y, 0) << lines << " lines";
+    }
+  }
+  EXPECT_LT(heights[0], heights[1]);
+  EXPECT_LT(heights[1], heights[2]);
+  EXPECT_EQ(heights[3], 70);
+  EXPECT_EQ(heights[4], 70);
+  // Back to three lines: measured again.
+  field.setText("1\n2\n3");
+  chat->textViewDidChange(field);
+  EXPECT_EQ(field.frame().height(), heights[2]);
+  EXPECT_NEAR(boardsTop(), oneLineBoards, 0.5);
+  field.setText("");
+  chat->textViewDidChange(field);
+  EXPECT_EQ(field.frame().height(), heights[0]);
+  dropKeyboard();
 }
 
 TEST_F(ChatScreen, HistoryComesInPagesOfTen) {

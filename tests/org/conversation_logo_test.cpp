@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Conv/history/chat_record_cell.h"
 #include "Conv/list/app_util.h"
+#include "Conv/list/last_record_view.h"
 #include "Conv/list/query_result_cell.h"
 #include "org/user_display_util.h"
 #include "platform/ui/image.h"
@@ -183,6 +185,41 @@ TEST_F(ConversationLogos, AChatsTabRowShowsThePeersPresenceAndDropsItWhenReused)
   row.configCell(*group);
   EXPECT_TRUE(shownBadges(row.logoView()).empty());
   EXPECT_FALSE(row.logoView().viewWithTag(QueryResultCell::kGroupLogoGridTag)->hidden);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConversationLogos, AHistorySearchHitShowsItsSendersPresenceAndEveryOccurrenceOfTheText) {
+  struct Case {
+    const char* what;
+    int status;
+    int loginType;
+    std::vector<std::string> badges;
+  };
+  const std::vector<Case> cases = {{"online on a phone", 0, 1, {"cell_phone"}},
+                                   {"online on a PC", 0, 3, {"pc_login"}},
+                                   {"offline", 2, 1, {"offline_icon"}}};
+  chatRecordCell cell(TableViewCellStyle::Default, "searchDeptCellID");
+  for (const auto& c : cases) {
+    cell.bodyView().specialStr = "plan";
+    cell.configCellWithConvRecord({{"emp_id", "10077"},
+                                   {"emp_status", std::to_string(c.status)},
+                                   {"emp_login_type", std::to_string(c.loginType)},
+                                   {"emp_sex", "1"},
+                                   {"emp_name", "张丽"},
+                                   {"msg_body", "Plan the PLAN"},
+                                   {"msg_time", "1700000000"}});
+    View* avatar = cell.contentView().viewWithTag(chatRecordCell::kAvatarTag);
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(shownBadges(*avatar), c.badges) << c.what;
+  }
+  LastRecordView& body = cell.bodyView();
+  EXPECT_EQ(body.specialColor, (Color{63 / 255.0, 180.8 / 255.0, 8 / 255.0, 1}));
+  std::string marks;
+  for (const auto& m : body.getColorArray(body.msgBody)) marks += m;
+  EXPECT_EQ(marks, "1111000001111");
 }
 
 }  // namespace

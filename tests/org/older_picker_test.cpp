@@ -142,6 +142,89 @@ TEST_F(OlderPicker, TheRecentContactsCheckNeverChoosesTheUser) {
   EXPECT_TRUE(chosen().empty());
 }
 
+TEST_F(OlderPicker, OpeningASiblingClosesTheOpenDepartmentAndKeepsTheTappedOneInSight) {
+  openPicker(80);
+  openCompanyAndDevelopment();
+  tapName("移动开发组");
+  ASSERT_GE(rowOf("陈杰"), 0);
+  tapName("市场部");
+  // The open sibling above closed with its whole subtree.
+  EXPECT_EQ(rowOf("移动开发组"), -1);
+  EXPECT_EQ(rowOf("陈杰"), -1);
+  EXPECT_EQ(rowOf("演示用户"), -1);
+  const int market = rowOf("市场部");
+  ASSERT_GE(market, 0);
+  ASSERT_LT(static_cast<size_t>(market + 1), picker->itemArray().size());
+  EXPECT_EQ(org::entryName(picker->itemArray()[static_cast<size_t>(market + 1)]), "王波");
+  // The tapped department stays near the top of what is shown, its
+  // people below it, although the rows above it went.
+  TableView& table = picker->organizationalTable();
+  const double top = table.rectForRowAtIndexPath(IndexPath{1, market}).minY() - table.contentOffset().y;
+  EXPECT_GE(top, 0);
+  EXPECT_LT(top, table.bounds().height() / 2);
+}
+
+TEST_F(OlderPicker, TheRecentContactsCheckLeavesOutHiddenPeopleAndThoseWhoMayNotBeMessaged) {
+  openPicker(80);
+  size_t recent = 0;
+  for (size_t i = 0; i < picker->typeArray().size(); ++i) {
+    if (const auto* t = std::get_if<std::shared_ptr<RecentMember>>(&picker->typeArray()[i]); t && (*t)->type_id == 2) recent = i;
+  }
+  // The contacts as the list shows them with no marks.
+  ASSERT_TRUE(tapRow(picker->organizationalTable(), IndexPath{0, static_cast<int>(recent)}));
+  settle();
+  std::vector<int32_t> listed;
+  for (const auto& item : picker->typeArray()) {
+    if (const auto* e = std::get_if<std::shared_ptr<Emp>>(&item); e && (*e)->emp_id() != static_cast<int32_t>(userId())) {
+      listed.push_back((*e)->emp_id());
+    }
+  }
+  ASSERT_GE(listed.size(), 3u) << "the demo needs three recent contacts besides the user";
+  ASSERT_TRUE(tapRow(picker->organizationalTable(), IndexPath{0, static_cast<int>(recent)}));  // closed again
+  settle();
+  // The permission store marks the in-memory records only.
+  auto mark = [](int32_t id, int permission) {
+    for (auto& r : session::directoryConn()->getEmpByEmpId(id)) {
+      r->permission = std::make_shared<PermissionModel>();
+      r->permission->setPermission(permission);
+    }
+  };
+  const int32_t hidden = listed[0];
+  const int32_t silent = listed[1];
+  mark(hidden, 1);
+  mark(silent, 8);
+  ASSERT_TRUE(tapRow(picker->organizationalTable(), IndexPath{0, static_cast<int>(recent)}));
+  settle();
+  bool hiddenShown = false;
+  int silentRow = -1;
+  for (size_t i = 0; i < picker->typeArray().size(); ++i) {
+    if (const auto* e = std::get_if<std::shared_ptr<Emp>>(&picker->typeArray()[i])) {
+      hiddenShown = hiddenShown || (*e)->emp_id() == hidden;
+      if ((*e)->emp_id() == silent) silentRow = static_cast<int>(i);
+    }
+  }
+  EXPECT_FALSE(hiddenShown);
+  ASSERT_GE(silentRow, 0);
+  picker->selectTypeAction(recent);
+  settle();
+  std::vector<int32_t> ids;
+  for (const auto& e : picker->nowSelectedEmpArray()) ids.push_back(e->emp_id());
+  EXPECT_EQ(ids.size(), listed.size() - 2);
+  for (int32_t id : {hidden, silent, static_cast<int32_t>(userId())}) {
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << id;
+  }
+  // Nor does the row's own tap choose the one who may not be messaged.
+  picker->selectTypeAction(recent);
+  settle();
+  picker->organizationalTable().scrollToRowAtIndexPath(IndexPath{0, silentRow}, TableViewScrollPosition::Middle, false);
+  ASSERT_TRUE(tapRow(picker->organizationalTable(), IndexPath{0, silentRow}));
+  settle();
+  EXPECT_EQ(alertMessage(), "您没有权限给此人发消息");
+  EXPECT_TRUE(chosen().empty());
+  mark(hidden, 0);
+  mark(silent, 0);
+}
+
 TEST_F(OlderPicker, ConfirmingOpensASingleOrAGroupChatAndTheReturnStartsAfresh) {
   openPicker(80);
   openCompanyAndDevelopment();

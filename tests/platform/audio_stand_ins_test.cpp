@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "platform/audio_recorder.h"
 #include "platform/audio_session.h"
 #include "platform/audio_source.h"
+#include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/wav_file.h"
 #include "support/test_support.h"
@@ -114,4 +116,28 @@ TEST(AudioSessionTest, KnowsItsCategoriesAndInput) {
   session.setActive(true);
   session.setActive(false);
   EXPECT_EQ(session.activationChanges(), 2);
+}
+
+TEST(AudioSessionTest, PluggingHeadphonesChangesTheRouteAndTellsWhy) {
+  platform::AudioSession session;
+  std::vector<int> reasons;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(&reasons, platform::AudioSession::kRouteChangeNotification,
+                     [&](const platform::Notification& n) {
+                       reasons.push_back(n.userInfo.value(platform::AudioSession::kRouteChangeReasonKey, -1));
+                     });
+  EXPECT_EQ(session.routeName(), platform::AudioSession::kRouteSpeaker);
+  session.plugHeadphones(true);
+  session.plugHeadphones(true);  // already in: no change
+  EXPECT_EQ(session.routeName(), platform::AudioSession::kRouteHeadphone);
+  session.plugHeadphones(false);
+  EXPECT_EQ(session.routeName(), platform::AudioSession::kRouteSpeaker);
+  platform::RunLoop::main().runUntilIdle();  // changes are told on the main loop
+  center.removeObserver(&reasons);
+  EXPECT_EQ(reasons, (std::vector<int>{platform::AudioSession::kRouteChangeReasonNewDeviceAvailable,
+                                       platform::AudioSession::kRouteChangeReasonOldDeviceUnavailable}));
+  session.plugHeadphones(true);
+  session.reset();
+  EXPECT_EQ(session.routeName(), platform::AudioSession::kRouteSpeaker);
+  platform::RunLoop::main().runUntilIdle();
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "Conv/chat/chat_background.h"
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/history/chat_history_view.h"
@@ -10,6 +11,8 @@
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/dispatch_queue.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view_cell.h"
@@ -20,6 +23,8 @@
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "util/StringUtil.h"
+#include "platform/user_defaults.h"
+#include "util/UserDefaults.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/UserTipsUtil.h"
@@ -30,6 +35,11 @@ namespace {
 
 constexpr double kSearchLoadingRowHeight = 40;
 constexpr const char* kResultCellId = "searchDeptCellID";
+constexpr const char* kSearchBackgroundChangedKey = "is_chat_backgroud_change";
+constexpr int kTitleWidth = 8;
+constexpr size_t kTitleShortestCut = 3;
+
+bool isTitleIdeograph(char16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
 
 platform::Clock::Duration searchViewSeconds(double s) {
   return std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(s));
@@ -70,6 +80,7 @@ bool ChatHistorySearchView::isResults(const TableView& t) const {
 void ChatHistorySearchView::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
   UIAdapterUtil::processController(*this);
+  initBackground();
   initTitle();
   UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(searchViewText("main_chats"), *this,
                                                                 [this] { backButtonPressed(); });
@@ -84,6 +95,8 @@ void ChatHistorySearchView::viewDidLoad() {
   chatHistoryTable_->setDataSource(this);
   chatHistoryTable_->setDelegate(this);
   view()->addSubview(chatHistoryTable_);
+  hideView_ = std::make_shared<View>(Rect(0, 44, b.width(), b.height()));
+  hideView_->backgroundColor = Color::clear();
   searchBar_ = std::make_shared<SearchBar>(Rect(0, 0, b.width(), 44));
   searchBar_->delegate = this;
   UIAdapterUtil::removeBorderOfSearchBar(*searchBar_);
@@ -140,13 +153,60 @@ void ChatHistorySearchView::viewWillDisappear(bool animated) {
   if (isLoading_) hideLoadingCell();
 }
 
+void ChatHistorySearchView::initBackground() {
+  const Rect b = view()->bounds();
+  background_ = std::make_shared<ImageView>(Rect(0, 0, b.width(), b.height()));
+  background_->clipsToBounds = true;
+  background_->contentMode = ContentMode::ScaleAspectFill;
+  background_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  // Only once the user has chosen a background: the conversation's own,
+  // the common one, or the bundle's.
+  if (UserDefaults::getUserDefaults().objectForKey(kSearchBackgroundChangedKey)) {
+    background_->image = conv::chatBackgroundPicture(convId);
+  }
+  view()->addSubview(background_);
+}
+
+int ChatHistorySearchView::lenghtWithString(const std::string& text) {
+  const std::u16string units = toUtf16(text);
+  int width = static_cast<int>(units.size());
+  for (char16_t c : units) width += isTitleIdeograph(c) ? 1 : 0;
+  return width;
+}
+
+std::string ChatHistorySearchView::groupTitle(const std::string& name, int members) {
+  const std::string count = "(" + std::to_string(members) + ")";
+  if (lenghtWithString(name) <= kTitleWidth) return name + count;
+  // The characters before the one that takes the width past 8.
+  const std::u16string units = toUtf16(name + count);
+  int sum = 0;
+  size_t kept = 0;
+  for (; kept < units.size(); ++kept) {
+    sum += isTitleIdeograph(units[kept]) ? 2 : 1;
+    if (sum > kTitleWidth) break;
+  }
+  if (kept <= kTitleShortestCut) return name + count;
+  return toUtf8(units.substr(0, kept)) + "..." + count;
+}
+
 void ChatHistorySearchView::initTitle() {
+  navigationItem().titleView.reset();
   if (talkType != 1) {
     setTitle(convName);
     return;
   }
   const int n = OrvixDAO::getDatabase()->getAllConvEmpNumByConvId(convId);
-  setTitle(convName + "(" + std::to_string(n) + ")");
+  const std::string text = groupTitle(convName, n);
+  auto label = std::make_shared<Label>(Rect(-13, 0, 160, 44));
+  label->text = text;
+  label->textColor = Color::white();
+  label->font = Font::boldSystemFont(20);
+  label->textAlignment = TextAlignment::Center;
+  label->backgroundColor = Color::rgb255(40, 83, 142);
+  auto container = std::make_shared<View>(Rect(0, 0, 120, 44));
+  container->addSubview(label);
+  navigationItem().titleView = container;
+  setTitle(text);
 }
 
 // --- the record list ---
@@ -275,11 +335,29 @@ void ChatHistorySearchView::searchBarCancelButtonClicked(SearchBar&) {
 
 void ChatHistorySearchView::searchDisplayControllerWillEndSearch(SearchDisplayController& d) {
   KRVLoadingView::currentIndicator().ignoreKeyboardEvent = false;
+  hideView_->removeFromSuperview();
   if (suspending_) return;
   ++search_generation_;
   searching_ = false;
   searchResults_ = nlohmann::json::array();
   d.searchResultsTableView().reloadData();
+}
+
+// --- the cover over the list ---
+
+void ChatHistorySearchView::searchDisplayControllerDidBeginSearch(SearchDisplayController&) {
+  if (!searchDisplayController_->isShowingSearchResults()) view()->addSubview(hideView_);
+}
+
+void ChatHistorySearchView::searchDisplayControllerWillShowSearchResultsTableView(SearchDisplayController&,
+                                                                                  TableView&) {
+  searchDisplayController_->setSearchResultsTitle("");
+  hideView_->removeFromSuperview();
+}
+
+void ChatHistorySearchView::searchDisplayControllerDidHideSearchResultsTableView(SearchDisplayController&,
+                                                                                 TableView&) {
+  if (searchDisplayController_->isActive()) view()->addSubview(hideView_);
 }
 
 // --- tables ---

@@ -25,6 +25,7 @@ class SerialQueue;
 }
 namespace platform::ui {
 class ActivityIndicatorView;
+class ImageView;
 }
 
 namespace conv {
@@ -84,10 +85,26 @@ class ChatHistorySearchView : public platform::ui::ViewController,
   void searchBarCancelButtonClicked(platform::ui::SearchBar&) override;
   // SearchDisplay
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController& d) override;
+  void searchDisplayControllerDidBeginSearch(platform::ui::SearchDisplayController& d) override;
+  void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController& d,
+                                                             platform::ui::TableView& t) override;
+  void searchDisplayControllerDidHideSearchResultsTableView(platform::ui::SearchDisplayController& d,
+                                                            platform::ui::TableView& t) override;
+
+  // The width of a title text: a CJK ideograph (U+4E00 to U+9FA5) counts
+  // two, every other character one.
+  static int lenghtWithString(const std::string& text);
+  // The group title "name(n)", its name cut to a width of 8 with "...".
+  static std::string groupTitle(const std::string& name, int members);
+  // The transparent cover over the list while the search shows no results
+  // list (nothing behind it takes a touch).
+  platform::ui::View* hideView() const { return hideView_.get(); }
+  platform::ui::ImageView* backgroundView() const { return background_.get(); }
 
  private:
   bool isResults(const platform::ui::TableView& t) const;
   void initTitle();
+  void initBackground();
   void prepare(ConvRecord& record);
   void showSearchResults(uint64_t generation, nlohmann::json rows);
 
@@ -106,7 +123,9 @@ class ChatHistorySearchView : public platform::ui::ViewController,
   std::unique_ptr<platform::SerialQueue> search_queue_;
   platform::Cancelable history_load_;
 
+  std::shared_ptr<platform::ui::ImageView> background_;
   std::shared_ptr<platform::ui::TableView> chatHistoryTable_;
+  std::shared_ptr<platform::ui::View> hideView_;
   std::shared_ptr<platform::ui::ActivityIndicatorView> loadingIndic_;
   std::shared_ptr<platform::ui::SearchBar> searchBar_;
   std::unique_ptr<platform::ui::SearchDisplayController> searchDisplayController_;

@@ -1,7 +1,9 @@
 #include "Conv/history/chat_record_cell.h"
 
+#include "Conv/list/conversation_logo.h"
 #include "Conv/list/last_record_view.h"
 #include "platform/ui/image_view.h"
+#include "store/records/emp.h"
 #include "util/StringUtil.h"
 #include "util/ui/ImageUtil.h"
 #include "util/ui/VerticallyAlignedLabel.h"
@@ -36,7 +38,9 @@ std::string hitTextOf(const nlohmann::json& hit, const char* key) {
 
 chatRecordCell::chatRecordCell(TableViewCellStyle style, const std::string& reuseIdentifier)
     : TableViewCell(style, reuseIdentifier) {
-  auto avatar = std::make_shared<ImageView>(Rect(iconX, iconY, iconWidth, iconHeight));
+  // The avatar with the badges of the sender's presence.
+  auto avatar = ConversationLogo::getUserLogoView();
+  avatar->setFrame(Rect(iconX, iconY, iconWidth, iconHeight));
   avatar->tag = kAvatarTag;
   contentView().addSubview(avatar);
   auto name = std::make_shared<VerticallyAlignedLabel>(Rect(iconX + iconWidth + 4, iconY + 3, 200, 20));
@@ -63,10 +67,14 @@ LastRecordView& chatRecordCell::bodyView() { return *static_cast<LastRecordView*
 void chatRecordCell::configCellWithConvRecord(const nlohmann::json& hit) {
   if (!hit.is_object()) return;
   if (auto* avatar = dynamic_cast<ImageView*>(contentView().viewWithTag(kAvatarTag))) {
-    const AvatarEmp emp{intOf(hit, "emp_id"), std::string(1, '0'), intOf(hit, "emp_sex"), false};
-    auto logo = ImageUtil::getLogo(emp);
-    avatar->image = logo ? logo : ImageUtil::getDefaultLogo(emp);
-    avatar->setFrame(Rect(3, 8, 50, 48));
+    Emp emp;
+    emp.setEmpId(intOf(hit, "emp_id"));
+    emp.setEmp_status(intOf(hit, "emp_status"));
+    emp.setLoginType(intOf(hit, "emp_login_type"));
+    emp.emp_sex = intOf(hit, "emp_sex");
+    emp.setEmp_logo("0");
+    ConversationLogo::setUserLogoViewAndEmp(*avatar, emp);
+    avatar->setFrame(Rect(iconX, iconY, iconWidth, iconHeight));
   }
   if (auto* name = dynamic_cast<Label*>(contentView().viewWithTag(kNameTag))) name->text = hitTextOf(hit, "emp_name");
   LastRecordView& body = bodyView();

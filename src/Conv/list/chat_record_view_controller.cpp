@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Conv/list/action_button.h"
 #include "Conv/list/broadcast_list_view_controller.h"
 #include "Conv/list/contact_view_controller.h"
 #include "Conv/talk_session_view_controller.h"
@@ -36,16 +37,13 @@ contactViewController* chatsTabOf(ViewController& screen) {
 }
 
 std::shared_ptr<Button> makePagingButton(double x, int tag, std::function<void()> action, void* owner) {
-  auto b = Button::buttonWithType(ButtonType::Custom);
+  auto b = std::make_shared<ActionButton>();
   b->setFrame(Rect(x, 10, 40, 30));
   b->tag = tag;
-  static const char* titles[] = {"|<", "<", ">", ">|"};
   static const char* names[] = {"first_page", "previous_page", "next_page", "last_page"};
-  b->setTitle(titles[tag - chatRecordViewController::kFastPreTag]);
-  b->setTitleColor(Color::rgb255(0, 122, 255));
-  b->setTitleColor(Color::lightGray(), kStateDisabled);
   b->accessibilityLabel = names[tag - chatRecordViewController::kFastPreTag];
   b->addTarget([action](Control&) { action(); }, kTouchUpInside, owner);
+  b->setEnabled(false);  // its picture, until the page count is known
   return b;
 }
 

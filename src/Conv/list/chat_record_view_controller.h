@@ -47,6 +47,7 @@ class chatRecordViewController : public BaseViewController,
                                  public platform::ui::SearchDisplayDelegate {
  public:
   static constexpr int kPageSize = 20;
+  // The page buttons' tags (ActionButton's).
   static constexpr int kFastPreTag = 1001, kPreTag = 1002, kNextTag = 1003, kFastNextTag = 1004;
 
   chatRecordViewController();

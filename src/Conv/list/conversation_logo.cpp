@@ -60,6 +60,13 @@ std::shared_ptr<ImageView> ConversationLogo::getUserLogoView() {
   return view;
 }
 
+void ConversationLogo::setUserLogoViewAndEmp(ImageView& view, const Emp& emp) {
+  for (int tag = kFirstBadgeTag; tag <= kLastBadgeTag; ++tag) {
+    if (View* badge = view.viewWithTag(tag)) badge->hidden = true;
+  }
+  setPortrait(view, emp);
+}
+
 void ConversationLogo::setUserLogoViewAndConversation(ImageView& view, const Conversation& conv) {
   for (int tag = kFirstBadgeTag; tag <= kLastBadgeTag; ++tag) {
     if (View* badge = view.viewWithTag(tag)) badge->hidden = true;

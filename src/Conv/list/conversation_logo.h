@@ -38,4 +38,8 @@ class ConversationLogo {
   // conversation's kind. When no image is found (an unknown record type, a
   // merged logo file that cannot be read) the image stays as it was.
   static void setUserLogoViewAndConversation(platform::ui::ImageView& view, const Conversation& conv);
+  // Hides the view's badges, then shows the employee's portrait with the
+  // badge of its presence (the current user's own too, once the directory
+  // library has handed in its rule).
+  static void setUserLogoViewAndEmp(platform::ui::ImageView& view, const Emp& emp);
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/geometry.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text_field.h"
 
 namespace platform::ui {
@@ -98,6 +99,9 @@ class AlertView : public ModalPanel {
                                          const std::vector<std::string>& otherButtonTitles = {});
 
   AlertViewDelegate* delegate = nullptr;  // not owned
+  // A picture shown in the alert's body, 120 x 120 points, aspect fit, over
+  // the room its message leaves (the alert's accessory view).
+  ImagePtr accessoryImage;
   AlertViewStyle alertViewStyle() const { return style_; }
   void setAlertViewStyle(AlertViewStyle style);
   // The input fields of the text-input styles (nothing for others).

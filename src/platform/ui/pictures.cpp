@@ -590,6 +590,22 @@ ImagePtr chevron(const std::string& n, Size size, char way, Color c, double widt
   if (way == 'l') s.fill(tick(Point{w * 0.65, m}, Point{m, h / 2}, Point{w * 0.65, h - m}, width), c);
   return s.image(n);
 }
+// A page arrow of a paged list: a chevron, with a bar at its point for the
+// first and the last page; grey when the button is off.
+ImagePtr pageArrow(const std::string& n, char way, bool toEnd, bool on) {
+  const Size size{30, 22};
+  Sketch s(size);
+  const Color c = on ? Color::rgb255(0, 122, 255) : Color::rgb255(190, 190, 190);
+  const double w = size.width, h = size.height, m = 2.2;
+  const double x0 = toEnd ? 9 : 8, x1 = toEnd ? 21 : 22;
+  if (way == 'l') s.fill(tick(Point{x1 - 4, 3}, Point{x0, h / 2}, Point{x1 - 4, h - 3}, m), c);
+  if (way == 'r') s.fill(tick(Point{x0 + 4, 3}, Point{x1, h / 2}, Point{x0 + 4, h - 3}, m), c);
+  if (toEnd) {
+    const double bx = way == 'l' ? 5 : w - 5;
+    s.fill(thickLine(Point{bx, 3}, Point{bx, h - 3}, m), c);
+  }
+  return s.image(n);
+}
 // A red round mark: a minus to remove a member, an exclamation for a
 // failed send, a cross to delete.
 ImagePtr redRound(const std::string& n, double side, char glyph, Color c) {
@@ -871,6 +887,14 @@ const std::map<std::string, Painter>& painters() {
       {"voice_send_play_2", [](const std::string& n) { return voiceWaves(n, 2, true); }},
       {"voice_send_play_3", [](const std::string& n) { return voiceWaves(n, 3, true); }},
       {"listen_mode_er_now", earMark},
+      {"history_first", [](const std::string& n) { return pageArrow(n, 'l', true, true); }},
+      {"history_first_disable", [](const std::string& n) { return pageArrow(n, 'l', true, false); }},
+      {"history_pre", [](const std::string& n) { return pageArrow(n, 'l', false, true); }},
+      {"history_pre_disable", [](const std::string& n) { return pageArrow(n, 'l', false, false); }},
+      {"history_next", [](const std::string& n) { return pageArrow(n, 'r', false, true); }},
+      {"history_next_disable", [](const std::string& n) { return pageArrow(n, 'r', false, false); }},
+      {"history_last", [](const std::string& n) { return pageArrow(n, 'r', true, true); }},
+      {"history_last_disable", [](const std::string& n) { return pageArrow(n, 'r', true, false); }},
       {"listen_mode_close", [](const std::string& n) { return closeCross(n, Size{20, 20}, Color::white()); }},
       {"waterRefreshLoadMore_refresh", refreshArrow},
       {"loading", spinner},

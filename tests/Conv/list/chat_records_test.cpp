@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Conv/list/action_button.h"
 #include "Conv/list/broadcast_list_view_controller.h"
 #include "Conv/list/chat_record_view_controller.h"
 #include "Conv/list/last_record_view.h"
@@ -90,6 +91,35 @@ TEST_F(ChatRecords, OpensOnTheNewestPageAndPagesBack) {
   EXPECT_EQ(buttons(*s), "0011");
   ASSERT_TRUE(tap(*s->pagingButton(chatRecordViewController::kFastNextTag)));
   EXPECT_EQ(s->pageLabel()->text, "3/3");
+}
+
+TEST_F(ChatRecords, ThePageButtonsShowThePictureOfTheirPageAndState) {
+  fillTo(41);
+  auto s = open();  // the newest page: back on, forward off
+  const std::vector<std::pair<int, std::string>> shown = {
+      {chatRecordViewController::kFastPreTag, "history_first.png"},
+      {chatRecordViewController::kPreTag, "history_pre.png"},
+      {chatRecordViewController::kNextTag, "history_next_disable.png"},
+      {chatRecordViewController::kFastNextTag, "history_last_disable.png"}};
+  for (const auto& [tag, picture] : shown) {
+    auto* b = dynamic_cast<ActionButton*>(s->pagingButton(tag));
+    ASSERT_NE(b, nullptr) << tag;
+    ASSERT_TRUE(b->currentImage()) << tag;
+    EXPECT_EQ(b->currentImage()->name, picture);
+    EXPECT_FALSE(b->currentImage()->isPlaceholder) << tag;
+  }
+  // Switched on and off again; another tag only changes the state.
+  ActionButton next;
+  next.tag = ActionButton::kNextPageTag;
+  next.setEnabled(false);
+  EXPECT_EQ(next.currentImage()->name, "history_next_disable.png");
+  next.setEnabled(true);
+  EXPECT_EQ(next.currentImage()->name, "history_next.png");
+  ActionButton other;
+  other.tag = 7;
+  other.setEnabled(false);
+  EXPECT_FALSE(other.enabled());
+  EXPECT_EQ(other.currentImage(), nullptr);
 }
 
 TEST_F(ChatRecords, DeletingKeepsAFittingPage) {
