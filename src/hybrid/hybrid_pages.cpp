@@ -3,6 +3,7 @@
 #include "hybrid/bridge/plugin_registry.h"
 #include "hybrid/hybrid_root_view_controller.h"
 #include "hybrid/page_fetcher.h"
+#include "hybrid/share/share_services.h"
 #include "shell/page_registry.h"
 
 namespace hybrid {
@@ -11,6 +12,7 @@ void installHybridPages() {
   registerApplicationPlugins();
   shell::registerPageClass("HybridRootViewController", shell::pageClassOf<HybridRootViewController>());
   installPageFetcher();
+  share::installShareServices();
 }
 
 }  // namespace hybrid

@@ -3,6 +3,7 @@
 #include "NetWorks/http/http_queue.h"
 #include "hybrid/auth_error_pages.h"
 #include "hybrid/page_cookies.h"
+#include "hybrid/share/share_js_bridge.h"
 #include "platform/debug_log.h"
 #include "platform/run_loop.h"
 #include "platform/ui/navigation_controller.h"
@@ -56,6 +57,7 @@ void HybridRootViewController::viewDidLoad() {
   const std::string fixed = queryText("title");
   if (!fixed.empty()) setTitle(fixed);
   webView->dataDetectorPhoneNumbers = false;
+  share_bridge_ = std::make_unique<hybrid::share::ShareJSBridge>(*webView, weak_from_this());
 }
 
 void HybridRootViewController::viewWillAppear(bool animated) {

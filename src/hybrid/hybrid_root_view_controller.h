@@ -24,6 +24,9 @@ class ProgressView;
 namespace shell {
 class EmptyDefaultView;
 }
+namespace hybrid::share {
+class ShareJSBridge;
+}
 
 class HybridRootViewController : public HybridContainerViewController {
  public:
@@ -77,6 +80,8 @@ class HybridRootViewController : public HybridContainerViewController {
   std::optional<std::string> last_request_;
   nlohmann::json cookie_record_ = nlohmann::json::object();
   std::shared_ptr<networks::HttpRequest> probe_;
+  // In front of the web view's delegate: takes the page's "share" addresses.
+  std::unique_ptr<hybrid::share::ShareJSBridge> share_bridge_;
   std::shared_ptr<platform::ui::Button> back_button_, close_button_;
   std::shared_ptr<platform::ui::ProgressView> progress_bar_;
   std::shared_ptr<shell::EmptyDefaultView> empty_view_;
