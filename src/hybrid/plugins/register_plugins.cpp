@@ -1,4 +1,5 @@
 #include "hybrid/bridge/plugin_registry.h"
+#include "hybrid/map/map_plugin.h"
 #include "hybrid/plugins/database_plugin.h"
 #include "hybrid/plugins/halvern_plugin.h"
 #include "hybrid/plugins/home_path_plugin.h"
@@ -25,6 +26,7 @@ void registerApplicationPlugins() {
     add<HalvernPlugin>(r, "HalvernPlugin");
     add<DatabasePlugin>(r, "DatabasePlugin");
     add<HomePathPlugin>(r, "HomePathPlugin");
+    add<MapPlugin>(r, "MapPlugin");
     return true;
   }();
   (void)done;
