@@ -7,6 +7,7 @@
 #include "platform/debug_log.h"
 #include "platform/deployment_settings.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/web/url_resolve.h"
 #include "platform/ui/view_controller.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell/sdk_view_controller.h"
@@ -61,7 +62,7 @@ void ShareJSBridge::webViewDidFailLoadWithError(platform::ui::WebView& w, int co
   if (innerDelegate) innerDelegate->webViewDidFailLoadWithError(w, code, message);
 }
 
-bool ShareJSBridge::captureRequestWebView(const std::string& url, platform::ui::WebView& /*w*/) {
+bool ShareJSBridge::captureRequestWebView(const std::string& url, platform::ui::WebView& w) {
   if (url.rfind("share:", 0) != 0) return false;  // the scheme, case included
   auto page = page_.lock();
   if (!page) return true;
@@ -70,6 +71,11 @@ bool ShareJSBridge::captureRequestWebView(const std::string& url, platform::ui::
     auto it = params.find(k);
     return it == params.end() ? std::string() : it->second;
   };
+  // A picture address relative to the page is read against the page.
+  std::string picurl = get("picurl");
+  if (!picurl.empty() && picurl.find("://") == std::string::npos && !w.url().empty()) {
+    picurl = platform::ui::web::resolveUrl(w.url(), picurl);
+  }
   std::string rest = url.substr(6);
   if (rest.rfind("//", 0) == 0) rest = rest.substr(2);
   const std::string host = rest.substr(0, rest.find_first_of("/?#"));
@@ -83,10 +89,10 @@ bool ShareJSBridge::captureRequestWebView(const std::string& url, platform::ui::
   }
   std::shared_ptr<SorvaneShareData> record;
   if (host == "sharelink") {
-    record = SorvaneShareData::shareDataWithImageUrlImageTitleUrl(get("picurl"), nullptr, get("title"), get("linkurl"));
+    record = SorvaneShareData::shareDataWithImageUrlImageTitleUrl(picurl, nullptr, get("title"), get("linkurl"));
     utils.setShareContentType(kShareContentLink);
   } else if (host == "sharepic") {
-    record = SorvaneShareData::shareDataWithImageUrlImageTitleUrl(get("picurl"), nullptr, get("title"), "");
+    record = SorvaneShareData::shareDataWithImageUrlImageTitleUrl(picurl, nullptr, get("title"), "");
     utils.setShareContentType(kShareContentPicture);
   }
   if (record) record->des = get("description");
