@@ -3,6 +3,7 @@
 #include "hybrid/bridge/plugin_registry.h"
 #include "hybrid/hybrid_root_view_controller.h"
 #include "hybrid/page_fetcher.h"
+#include "hybrid/services/service_introduce_view_controller.h"
 #include "hybrid/share/share_services.h"
 #include "shell/page_registry.h"
 
@@ -11,6 +12,8 @@ namespace hybrid {
 void installHybridPages() {
   registerApplicationPlugins();
   shell::registerPageClass("HybridRootViewController", shell::pageClassOf<HybridRootViewController>());
+  shell::registerPageClass("ServiceIntroduceViewController", shell::pageClassOf<ServiceIntroduceViewController>());
+  shell::registerPageClass("OutServiceViewController", shell::pageClassOf<OutServiceViewController>());
   installPageFetcher();
   share::installShareServices();
 }
