@@ -249,9 +249,7 @@ void SinaWeibo::requestWithURL(const std::string& path, const std::map<std::stri
     });
     return;
   }
-  auto fields = params;
-  fields["access_token"] = accessToken;  // travels in the body or query, never in a log
-  transport(method, apiBaseUrl() + path, fields, [requestDelegate](long status, const std::string& body) {
+  transport(method, apiBaseUrl() + path, params, accessToken, [requestDelegate](long status, const std::string& body) {
     if (!requestDelegate) return;
     if (status == 0) {
       requestDelegate->requestDidFailWithError({-1, "no answer"});

@@ -160,11 +160,12 @@ class SinaWeibo {
     virtual void sinaweiboLogInDidFailWithError(const WeiboError&) {}
     virtual void sinaweiboAccessTokenInvalidOrExpired(const WeiboError&) {}
   };
-  // The wire: method, address, form fields (a "pic" field holds bytes); the
-  // answer comes back on the main run loop with the HTTP status and body, or
-  // status 0 when nothing came back.
+  // The wire: method, address, form fields (a "pic" field holds bytes) and
+  // the access token, which travels in the "Authorization" header only
+  // (never in an address); the answer comes back on the main run loop with
+  // the HTTP status and body, or status 0 when nothing came back.
   using Transport = std::function<void(const std::string& method, const std::string& url,
-                                       const std::map<std::string, std::string>& params,
+                                       const std::map<std::string, std::string>& params, const std::string& token,
                                        std::function<void(long status, const std::string& body)> done)>;
   static void setTransport(Transport transport);
   // Where the open API lives ("weibo_api_base_url" of the deployment

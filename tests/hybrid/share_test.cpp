@@ -416,7 +416,10 @@ TEST_F(SignIn, WeiboPostsThroughTheOpenApiAndARefusedTokenFails) {
   auto status = post->params.find("status");
   ASSERT_NE(status, post->params.end());
   EXPECT_EQ(status->second, repeat("s", 120) + "http://x");
-  EXPECT_EQ(post->path.find("tok"), std::string::npos);  // the token is no part of the address
+  EXPECT_EQ(post->params.count("access_token"), 0u);  // the token is in no address or form
+  auto auth = post->headers.find("authorization");
+  ASSERT_NE(auth, post->headers.end());
+  EXPECT_EQ(auth->second, "OAuth2 tok");
 
   // The server refuses the post with an error code: a failure.
   server_.setBehavior("/weibo/2/statuses/upload.json",
@@ -450,6 +453,12 @@ TEST_F(SignIn, WeiboAnswersAreReadByTheirOwnRequest) {
   o.shareTextComplete(1, "hello", [&](bool ok, const std::string&, int) { shared = ok; });
   ASSERT_TRUE(pumpUntil([&] { return !nick.empty() && shared; }));
   EXPECT_EQ(nick, "Nick");
+  for (const auto& r : server_.requests()) {
+    if (r.path == "/weibo/2/users/show.json") {
+      EXPECT_EQ(r.params.count("access_token"), 0u);
+      EXPECT_EQ(r.params.find("uid")->second, "u2");
+    }
+  }
 }
 
 TEST_F(SignIn, QQSignInStoresGenderAndCancelReportsNothing) {

@@ -26,7 +26,7 @@ class ShareOutsideServices : public shell::OutsideServices {
 };
 
 void weiboOverHttp(const std::string& method, const std::string& url, const std::map<std::string, std::string>& params,
-                   std::function<void(long, const std::string&)> done) {
+                   const std::string& token, std::function<void(long, const std::string&)> done) {
   std::shared_ptr<networks::HttpRequest> request;
   if (method == "GET") {
     std::string query;
@@ -47,6 +47,7 @@ void weiboOverHttp(const std::string& method, const std::string& url, const std:
       request->form.push_back(std::move(part));
     }
   }
+  request->headers.emplace_back("Authorization", "OAuth2 " + token);
   auto once = std::make_shared<std::function<void(long, const std::string&)>>(std::move(done));
   request->onFinished = [once](networks::HttpRequest& r) {
     if (auto f = std::move(*once)) f(r.responseStatusCode, r.responseBody);
