@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "hybrid/ar/ar_points.h"
+#include "platform/motion_sensors.h"
+#include "platform/run_loop.h"
 
 namespace {
 
@@ -89,6 +91,32 @@ TEST(ArPoints, TheRadarPlotsWithin26Points) {
   EXPECT_TRUE(hybrid::ar::radarPlot(at(0, 0, 4300), 5.0f));           // 25.8 points
   EXPECT_FALSE(hybrid::ar::radarPlot(at(2 * M_PI, 0, 10), 5.0f));     // put at (0, 0): outside
   EXPECT_FALSE(hybrid::ar::radarPlot(at(0, 0, 10), 0.0f));            // no radius: nothing to scale by
+}
+
+TEST(ArPoints, TheViewingDirectionFollowsTheFedSensors) {
+  using hybrid::ar::ViewingDirection;
+  EXPECT_NEAR(ViewingDirection::azimuthFromHeading(90, false), M_PI / 2, 1e-12);
+  EXPECT_NEAR(ViewingDirection::azimuthFromHeading(450, false), M_PI / 2, 1e-12);
+  EXPECT_NEAR(ViewingDirection::azimuthFromHeading(300, true), 300 * M_PI / 180 + M_PI / 2 - 2 * M_PI, 1e-12);
+  EXPECT_EQ(ViewingDirection::referenceAngleFromHeading(0, false), 248);  // -112.5 truncated, plus 360
+  EXPECT_EQ(ViewingDirection::referenceAngleFromHeading(200, false), 87);
+  ViewingDirection v;
+  EXPECT_DOUBLE_EQ(v.inclinationFromAcceleration(0, 0), 3 * M_PI / 2);  // no reading yet: no division by zero
+  const double up = v.inclinationFromAcceleration(0, 1);
+  EXPECT_NEAR(up, M_PI / 2, 1e-12);
+
+  // Fed through the stand-in, on the main loop.
+  std::vector<double> azimuths;
+  const int token = platform::MotionSensors::addHeadingListener([&](const platform::Heading& h) {
+    azimuths.push_back(ViewingDirection::azimuthFromHeading(h.magneticHeading, false));
+  });
+  platform::MotionSensors::feedHeading({180, 182});
+  platform::RunLoop::main().runUntilIdle();
+  platform::MotionSensors::removeListener(token);
+  platform::MotionSensors::feedHeading({90, 90});
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(azimuths.size(), 1u);
+  EXPECT_NEAR(azimuths[0], M_PI, 1e-12);
 }
 
 TEST(ArPoints, ASourceHoldsFortySamplePoints) {

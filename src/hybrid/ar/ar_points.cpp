@@ -119,6 +119,29 @@ double Viewport::markerScale(double radialDistance, double maximumScaleDistance,
   return 1.0 - minimumScaleFactor * (radialDistance / maximumScaleDistance);
 }
 
+double ViewingDirection::azimuthFromHeading(double magnetic, bool landscape) {
+  double a = std::fmod(magnetic, 360.0) * M_PI / 180.0;
+  if (a < 0) a += kTwoPi;
+  if (landscape) a += M_PI / 2;
+  if (a >= kTwoPi) a -= kTwoPi;
+  return a;
+}
+
+int ViewingDirection::referenceAngleFromHeading(double trueHeading, bool landscape) {
+  int angle = static_cast<int>(trueHeading - 90 - 22.5);  // truncated towards zero
+  if (landscape) angle += 90;
+  if (angle < 0) angle += 360;
+  return angle;
+}
+
+double ViewingDirection::inclinationFromAcceleration(double sideways, double z) {
+  runningZ = 0.05 * z + 0.95 * runningZ;
+  runningX = 0.002 * sideways + 0.998 * runningX;
+  if (runningZ > 0) return std::atan(runningX / runningZ) + M_PI / 2;
+  if (runningZ < 0) return std::atan(runningX / runningZ) - M_PI / 2;
+  return runningX < 0 ? M_PI / 2 : 3 * M_PI / 2;
+}
+
 std::optional<platform::ui::Point> radarPlot(const PoiItem& item, float radiusKm) {
   const double range = static_cast<double>(radiusKm) * 1000.0;
   if (range <= 0) return std::nullopt;

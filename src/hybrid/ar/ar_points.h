@@ -88,6 +88,19 @@ struct Viewport {
   static double markerScale(double radialDistance, double maximumScaleDistance, double minimumScaleFactor);
 };
 
+// The viewing direction from the sensors: the azimuth from a heading (a
+// quarter turn more in landscape), the radar window's start from the true
+// heading, and the tilt from the accelerations through two running filters.
+class ViewingDirection {
+ public:
+  static double azimuthFromHeading(double magneticHeadingDegrees, bool landscape);
+  static int referenceAngleFromHeading(double trueHeadingDegrees, bool landscape);
+  // Feeds one acceleration (x in landscape, y otherwise, and z); gives the
+  // viewing inclination.
+  double inclinationFromAcceleration(double sideways, double z);
+  double runningX = 0, runningZ = 0;
+};
+
 // The radar: where each point is plotted in the 60-point disc, or nothing
 // when it lies farther than 26 points from the centre.
 std::optional<platform::ui::Point> radarPlot(const PoiItem& item, float radiusKm);
