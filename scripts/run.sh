@@ -82,6 +82,11 @@ if [[ -z $portal_given ]]; then
   fi
   echo "run: test portal server on $portal_url (user demo, password demo)"
   portal_args=(--portal "$portal_url")
+  devices_url=$(sed -n 's|^device networks listening on \(http://127\.0\.0\.1:[0-9]*\)$|\1|p' "$work/portal.out")
+  if [[ -n $devices_url ]]; then
+    echo "run: captive Wi-Fi portal and indoor position server on $devices_url"
+    portal_args+=(--device-networks "$devices_url")
+  fi
 fi
 
 status=0

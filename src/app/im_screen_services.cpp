@@ -9,6 +9,7 @@
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "app/console.h"
+#include "app/console_devices.h"
 #include "app/console_media.h"
 #include "org/chat_background_view_controller.h"
 #include "org/new_choose_member_view_controller.h"
@@ -197,6 +198,7 @@ void installImConsoleCommands() {
                         return chat && !arg.empty() && chat->sendLocalFile(arg);
                       });
   installMediaConsoleCommands();
+  installDeviceConsoleCommands();
 }
 
 }  // namespace app

@@ -25,7 +25,7 @@ bool parseAccess(const std::string& text, std::string& host, uint16_t& port) {
 const char* usage() {
   return "usage: tormi [--home DIR] [--settings FILE] [--resources DIR] [--once] [--console] [--verbose]\n"
          "             [--access HOST:PORT] [--account NAME] [--password-file FILE]\n"
-         "             [--server-key FILE] [--portal URL] [--file-port N]";
+         "             [--server-key FILE] [--portal URL] [--file-port N] [--device-networks URL]";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -82,6 +82,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       while (o.portal.size() > 8 && o.portal.back() == '/') o.portal.pop_back();
+    } else if (a == "--device-networks") {
+      if (!value(o.deviceNetworks)) return std::nullopt;
+      if (o.deviceNetworks.rfind("http://", 0) != 0) {
+        *error = "--device-networks needs an http:// address, not " + o.deviceNetworks;
+        return std::nullopt;
+      }
     } else {
       *error = "unknown argument: " + a;
       return std::nullopt;

@@ -35,6 +35,8 @@ struct Options {
   // --portal URL: the console opens the portal, with every portal base URL
   // (plain and secure) at this address, and the IM at the access server.
   std::string portal;
+  // The loopback Wi-Fi portal and indoor position server (scripts/run.sh).
+  std::string deviceNetworks;
 };
 
 // Nothing, with *error set to one line, when the arguments are not valid.

@@ -45,6 +45,12 @@ void applyPortalSettings(const Options& options) {
     settings.imPort = options.accessPort;
   }
   if (options.filePort != 0) settings.raw["im_file_port"] = options.filePort;
+  if (!options.deviceNetworks.empty()) {
+    settings.raw["wifi_probe_url"] = options.deviceNetworks + "/probe";
+    settings.raw["wifi_gateway_url"] = options.deviceNetworks;
+    settings.raw["wifi_portal_host"] = "127.0.0.1";
+    settings.raw["indoor_server_url"] = options.deviceNetworks;
+  }
   platform::DeploymentSettings::setCurrent(std::move(settings));
 }
 

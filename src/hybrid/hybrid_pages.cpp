@@ -4,6 +4,8 @@
 #include "hybrid/hybrid_root_view_controller.h"
 #include "hybrid/page_fetcher.h"
 #include "hybrid/web_view_controller.h"
+#include "hybrid/services/service_introduce_view_controller.h"
+#include "hybrid/share/share_services.h"
 #include "shell/page_registry.h"
 
 namespace hybrid {
@@ -12,7 +14,10 @@ void installHybridPages() {
   registerApplicationPlugins();
   shell::registerPageClass("HybridRootViewController", shell::pageClassOf<HybridRootViewController>());
   shell::registerPageClass("WebViewController", shell::pageClassOf<WebViewController>());
+  shell::registerPageClass("ServiceIntroduceViewController", shell::pageClassOf<ServiceIntroduceViewController>());
+  shell::registerPageClass("OutServiceViewController", shell::pageClassOf<OutServiceViewController>());
   installPageFetcher();
+  share::installShareServices();
 }
 
 }  // namespace hybrid

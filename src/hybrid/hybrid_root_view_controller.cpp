@@ -1,5 +1,7 @@
 #include "hybrid/hybrid_root_view_controller.h"
 
+#include "hybrid/share/share_js_bridge.h"
+
 #include "platform/debug_log.h"
 #include "platform/ui/web/url_resolve.h"
 #include "platform/ui/web_view.h"
@@ -23,6 +25,8 @@ void HybridRootViewController::setRequestUrl(const std::string& requestUrl) {
   if (webView) webView->loadRequest(requestUrl);
 }
 
+HybridRootViewController::~HybridRootViewController() = default;
+
 void HybridRootViewController::viewDidLoad() {
   // The cookies are in the store before the container's web view exists.
   setRequestUrl(url());
@@ -31,6 +35,7 @@ void HybridRootViewController::viewDidLoad() {
   const std::string fixed = queryText("title");
   if (!fixed.empty()) ViewController::setTitle(fixed);
   webView->dataDetectorPhoneNumbers = false;
+  share_bridge_ = std::make_unique<hybrid::share::ShareJSBridge>(*webView, weak_from_this());
 }
 
 HybridRootViewController::PageViewLabels HybridRootViewController::pageViewLabels() const {

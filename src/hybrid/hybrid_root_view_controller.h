@@ -3,15 +3,21 @@
 // portal web page does around its web view (web_page_host.h).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "hybrid/bridge/hybrid_container_view_controller.h"
 #include "hybrid/web_page_host.h"
 
+namespace hybrid::share {
+class ShareJSBridge;
+}
+
 class HybridRootViewController : public WebPageHost<HybridContainerViewController> {
  public:
   HybridRootViewController(const std::string& url, const shell::Query& query) : WebPageHost(url, query) {}
   explicit HybridRootViewController(const std::string& url) : HybridRootViewController(url, std::nullopt) {}
+  ~HybridRootViewController() override;
 
   // A page opened from a web page goes through the link policy like any
   // link a page holds.
@@ -38,4 +44,8 @@ class HybridRootViewController : public WebPageHost<HybridContainerViewControlle
 
  protected:
   PageViewLabels pageViewLabels() const override;
+
+ private:
+  // In front of the web view's delegate: takes the page's "share" addresses.
+  std::unique_ptr<hybrid::share::ShareJSBridge> share_bridge_;
 };

@@ -19,6 +19,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "portal-server/device_networks.h"
 #include "portal-server/portal_server.h"
 #include "portal-server/task_reports.h"
 
@@ -112,11 +113,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("portal-server listening on %s\n", server.baseUrl().c_str());
+  // The networks outside the phone beside the portal: a captive venue
+  // Wi-Fi (probe page, portal and gateway) and the indoor position server.
+  portalserver::DeviceNetworkServer devices;
+  devices.setCaptive(true);
+  if (devices.start() > 0) std::printf("device networks listening on %s\n", devices.baseUrl().c_str());
   std::fflush(stdout);
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   while (!g_stop) pause();
   server.stop();
+  devices.stop();
   if (twin) twin->stop();
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "hybrid/bridge/plugin_registry.h"
+#include "hybrid/map/map_plugin.h"
 #include "hybrid/plugins/database_plugin.h"
 #include "hybrid/plugins/halvern_plugin.h"
 #include "hybrid/plugins/home_path_plugin.h"
@@ -34,6 +35,7 @@ void registerApplicationPlugins() {
     add<ImagePlugin>(r, "ImagePlugin");
     add<RecordPlugin>(r, "RecordPlugin");
     add<VideoPlayerPlugin>(r, "VideoPlayerPlugin");
+    add<MapPlugin>(r, "MapPlugin");
     return true;
   }();
   (void)done;

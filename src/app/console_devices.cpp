@@ -1,0 +1,139 @@
+#include "app/console_devices.h"
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/console.h"
+#include "hybrid/device/wifi_portal_manager.h"
+#include "hybrid/hybrid_root_view_controller.h"
+#include "platform/deployment_settings.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/installed_applications.h"
+#include "platform/location_services.h"
+#include "platform/share_sdks.h"
+#include "platform/ui/application.h"
+#include "shell/app_delegate.h"
+
+namespace app {
+namespace {
+
+const char* objectName(platform::WXMediaMessage::Object o) {
+  switch (o) {
+    case platform::WXMediaMessage::Object::WebPage:
+      return "web page";
+    case platform::WXMediaMessage::Object::Music:
+      return "music";
+    case platform::WXMediaMessage::Object::Image:
+      return "image";
+    default:
+      return "none";
+  }
+}
+
+class ConsoleWifiDelegate : public wifiportalManagerDelegate {
+ public:
+  void wifiportalManagerAuthResult(wifiportalManager&, bool ok) override {
+    std::cout << "wifi: portal login " << (ok ? "succeeded" : "failed") << std::endl;
+  }
+  void wifiportalManagerNetwrokCheckResult(wifiportalManager&, bool open) override {
+    std::cout << "wifi: the internet is " << (open ? "open" : "behind a portal") << std::endl;
+  }
+};
+
+}  // namespace
+
+void installDeviceConsoleCommands() {
+  // What the console's map service knows: a few places and one address.
+  std::vector<platform::PoiInfo> cafes;
+  for (int i = 1; i <= 14; ++i) {
+    cafes.push_back({"咖啡馆 " + std::to_string(i), "长安街 " + std::to_string(i * 10) + " 号",
+                     {39.9087 + i * 0.001, 116.3975 + i * 0.001}});
+  }
+  platform::PoiSearch::setPlaces("咖啡", cafes);
+  platform::ReverseGeoCodeResult here;
+  here.address = "北京市东城区长安街1号";
+  here.addressDetail = {"北京市", "北京市", "东城区", "长安街", "1号"};
+  here.location = {39.9087, 116.3975};
+  platform::GeoCodeSearch::setAnswer(here);
+  Console::addCommand("web", "web PATH|URL (open a page of the portal, such as /web/devices.html, in the page host)",
+                      [](platform::ui::ViewController* front, const std::string& arg) {
+                        auto* nav = front ? front->navigationController() : nullptr;
+                        if (!nav || arg.empty()) return false;
+                        std::string url = arg;
+                        if (arg[0] == '/') {
+                          const auto& bases = platform::DeploymentSettings::current().portalBaseUrls;
+                          auto it = bases.find("production");
+                          if (it == bases.end()) return false;
+                          std::string base = it->second;
+                          const size_t path = base.find('/', base.find("://") + 3);
+                          url = base.substr(0, path) + arg;
+                        }
+                        nav->pushViewController(std::make_shared<HybridRootViewController>(url), true);
+                        return true;
+                      });
+  Console::addCommand("installed", "installed NAME (an application on the phone: wechat, qq, weibo, baidu, gaode, google)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        if (arg.empty()) {
+                          for (const auto& s : platform::InstalledApplications::shared().installed()) std::cout << s << "\n";
+                          return true;
+                        }
+                        platform::InstalledApplications::shared().install(arg);
+                        return true;
+                      });
+  Console::addCommand("location", "location LAT,LON|fail (the phone's position fix, or a failure)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        if (arg == "fail") {
+                          platform::LocationService::feedFailure();
+                          return true;
+                        }
+                        double lat = 0, lon = 0;
+                        if (std::sscanf(arg.c_str(), "%lf,%lf", &lat, &lon) != 2) return false;
+                        if (!platform::isValidCoordinate({lat, lon})) return false;
+                        platform::LocationService::feedFix({lat, lon});
+                        return true;
+                      });
+  Console::addCommand("shared", "shared (the requests handed to WeChat and QQ, and the addresses opened)",
+                      [](platform::ui::ViewController*, const std::string&) {
+                        for (const auto& r : platform::WXApi::shared().sentRequests()) {
+                          std::cout << "wechat " << (r.scene == 0 ? "chat" : "timeline") << ": "
+                                    << (r.bText ? "text \"" + r.text + "\""
+                                                : std::string(objectName(r.message.object)) + " title \"" +
+                                                      r.message.title + "\" description \"" + r.message.description +
+                                                      "\" link \"" + r.message.webpageUrl + "\" thumbnail " +
+                                                      std::to_string(r.message.thumbData.size()) + " bytes")
+                                    << "\n";
+                        }
+                        for (const auto& m : platform::QQApiInterface::shared().sentRequests()) {
+                          std::cout << "qq: title \"" << m.title << "\" description \"" << m.description << "\" link \""
+                                    << m.url << "\"\n";
+                        }
+                        for (const auto& u : platform::ui::Application::shared().openedURLs()) std::cout << "opened " << u << "\n";
+                        std::cout.flush();
+                        return true;
+                      });
+  Console::addCommand("wechat-answer", "wechat-answer CODE (WeChat comes back with its answer; 0 is success)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        const int code = arg.empty() ? 0 : std::atoi(arg.c_str());
+                        const std::string url =
+                            platform::WXApi::shared().answerUrl(code, code == 0 ? "" : "用户取消");
+                        AppDelegate* d = AppDelegate::getAppDelegate();
+                        return d && d->applicationOpenURLSourceApplicationAnnotation(url, "com.tencent.xin");
+                      });
+  Console::addCommand("wifi-login", "wifi-login [check] (sign in to the venue Wi-Fi's portal, or check the internet)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        static ConsoleWifiDelegate delegate;
+                        static std::unique_ptr<wifiportalManager> manager;
+                        manager = std::make_unique<wifiportalManager>();
+                        manager->setDelegate(&delegate);
+                        if (arg == "check") {
+                          manager->checkNetwork();
+                        } else {
+                          manager->startProtalAuth();
+                        }
+                        return true;
+                      });
+}
+
+}  // namespace app

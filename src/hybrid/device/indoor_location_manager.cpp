@@ -1,0 +1,116 @@
+#include "hybrid/device/indoor_location_manager.h"
+
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "NetWorks/http/hop_by_hop.h"
+#include "NetWorks/http/http_queue.h"
+#include "NetWorks/http/http_request.h"
+#include "platform/clock.h"
+#include "platform/debug_log.h"
+#include "platform/deployment_settings.h"
+
+namespace {
+platform::Clock::Duration seconds(double s) {
+  return std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(s));
+}
+}  // namespace
+
+IndoorLocationManager::IndoorLocationManager() = default;
+IndoorLocationManager::~IndoorLocationManager() { stopLocTimer(); }
+
+std::string IndoorLocationManager::serverBaseUrl() {
+  std::string base = platform::DeploymentSettings::current().string("indoor_server_url", "http://192.168.1.100:8080");
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+void IndoorLocationManager::detach(std::shared_ptr<networks::HttpRequest>& r) {
+  if (!r) return;
+  r->clearDelegates();
+  r->cancel();
+  r.reset();
+}
+
+void IndoorLocationManager::stopLocTimer() {
+  if (update_timer_) update_timer_->invalidate();
+  update_timer_.reset();
+  detach(mac_rep_);
+  detach(loc_rep_);
+}
+
+void IndoorLocationManager::startIndoorLocation() {
+  if (update_timer_) update_timer_->invalidate();
+  if (simulated_) {
+    update_timer_ = platform::RunLoop::main().scheduleTimer(seconds(kSimulationSeconds), true, [this] {
+      if (delegate_) delegate_->indoorLocationManagerDidUpdate2LocationFromLocation(*this, last_, last_);
+    });
+    return;
+  }
+  update_timer_ = platform::RunLoop::main().scheduleTimer(seconds(kPollSeconds), true, [this] { updateTimer(); });
+  updateTimer();
+}
+
+void IndoorLocationManager::updateTimer() {
+  if (!last_has_result_) return;  // the previous request is still out
+  startNewLocReq();
+  last_has_result_ = false;
+}
+
+void IndoorLocationManager::startNewLocReq() {
+  detach(loc_rep_);
+  loc_rep_ = std::make_shared<networks::HttpRequest>(serverBaseUrl() + "/position");
+  loc_rep_->tag = kTagLocation;
+  networks::answerHopByHop(*loc_rep_);  // a redirection is not followed
+  loc_rep_->onFinished = [this](networks::HttpRequest& r) { onLocation(r); };
+  loc_rep_->onFailed = [this](networks::HttpRequest& r) {
+    last_has_result_ = true;
+    if (delegate_) delegate_->indoorLocationManagerDidFailWithError(*this, r.error ? r.error->description : "failed");
+  };
+  networks::HttpQueue::shared().start(loc_rep_);
+}
+
+void IndoorLocationManager::onLocation(networks::HttpRequest& r) {
+  last_has_result_ = true;
+  if (r.responseStatusCode >= 300 && r.responseStatusCode < 400) return;
+  const nlohmann::json a = nlohmann::json::parse(r.responseBody, nullptr, false);
+  if (!a.is_object()) return;
+  if (a.contains("status") && a["status"].is_number() && a["status"].get<double>() != 0) {
+    if (delegate_) delegate_->indoorLocationManagerDidFailWithError(*this, std::nullopt);
+    return;
+  }
+  auto number = [&](const char* key) { return a.contains(key) && a[key].is_number() ? a[key].get<double>() : 0.0; };
+  IndoorLocation now;
+  now.x = number("xpos");
+  now.y = number("ypos");
+  now.floor = static_cast<int32_t>(number("floor"));
+  now.timespan = static_cast<double>(platform::Clock::current().wallMillis()) / 1000.0;
+  now.wpid = now.floor;
+  const IndoorLocation previous = last_;
+  if (delegate_) delegate_->indoorLocationManagerDidUpdate2LocationFromLocation(*this, now, previous);
+  last_ = now;
+}
+
+void IndoorLocationManager::startNewMacReq() {
+  detach(mac_rep_);
+  mac_rep_ = std::make_shared<networks::HttpRequest>(serverBaseUrl() + "/getmac/");
+  mac_rep_->tag = kTagMac;
+  mac_rep_->timeoutSeconds = kMacTimeoutSeconds;
+  networks::answerHopByHop(*mac_rep_);
+  mac_rep_->onFinished = [this](networks::HttpRequest& r) { onMac(r); };
+  mac_rep_->onFailed = [this](networks::HttpRequest& r) {
+    last_has_result_ = true;
+    if (delegate_) delegate_->indoorLocationManagerDidFailWithError(*this, r.error ? r.error->description : "failed");
+  };
+  networks::HttpQueue::shared().start(mac_rep_);
+}
+
+void IndoorLocationManager::onMac(networks::HttpRequest& r) {
+  last_has_result_ = true;
+  const nlohmann::json a = nlohmann::json::parse(r.responseBody, nullptr, false);
+  if (a.is_object() && a.contains("data") && a["data"].is_object() && a["data"].contains("mac") &&
+      a["data"]["mac"].is_string()) {
+    mac_ = a["data"]["mac"].get<std::string>();
+  }
+}

@@ -1,0 +1,142 @@
+// The sign-in manager between the portal and the three service helpers: it
+// gives the helpers their keys at start-up, restores the stored QQ and Sina
+// Weibo sign-ins, answers by service type whether a service is installed,
+// signed in and authorised, starts sign-ins, profile and nick look-ups and
+// shares, and turns the helpers' reports into the callers' completions.
+//
+// A completion belongs to the request that gave it: it runs at most once,
+// and is dropped once it has run, so no later answer reaches it again.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "hybrid/share/oauth_helper.h"
+
+namespace platform::ui {
+class Image;
+}
+
+namespace hybrid::share {
+
+// The stored QQ and Sina Weibo users: names, genders and expiry dates in the
+// preferences, the tokens in the keychain only.
+class SorvaneOAuthEntity {
+ public:
+  static SorvaneOAuthEntity& shared();
+
+  std::string qq_uid() const;
+  void setQq_uid(const std::string& v);
+  int qq_gender() const;
+  void setQq_gender(int v);
+  std::string qq_nick() const;
+  void setQq_nick(const std::string& v);
+  std::string qq_token() const;
+  void setQq_token(const std::string& v);
+  std::optional<double> qq_expiredate() const;
+  void setQq_expiredate(std::optional<double> v);
+
+  std::string sina_uid() const;
+  void setSina_uid(const std::string& v);
+  int sina_gender() const;
+  void setSina_gender(int v);
+  std::string sina_nick() const;
+  void setSina_nick(const std::string& v);
+  std::string sina_token() const;
+  void setSina_token(const std::string& v);
+  std::optional<double> sina_expiredate() const;
+  void setSina_expiredate(std::optional<double> v);
+
+  void clearQQ();
+  void clearSina();
+};
+
+using OAuthCompletion = std::function<void(bool success, const std::string& message, int type)>;
+using NickCompletion =
+    std::function<void(bool success, const std::string& message, int type, const std::string& nick)>;
+
+class SorvaneOAuthManager : public OAuthHelperDelegate {
+ public:
+  OAuthHelper* weiboHelp = nullptr;
+  OAuthHelper* qqHelp = nullptr;
+  OAuthHelper* weiChatHelp = nullptr;
+  OAuthCompletion loginBlock;
+  OAuthCompletion shareBlock;
+  OAuthCompletion shareToFriendBlock;
+  OAuthCompletion getUserInfoBlock;
+};
+
+class SorvaneOAuthUtils : public SorvaneOAuthManager {
+ public:
+  static SorvaneOAuthUtils& shared();
+
+  void initAllKeys(const std::map<std::string, std::string>& keys);
+  OAuthHelper* helpForOAuthHelper(int type) const;
+  void loginComplete(int type, OAuthCompletion complete);
+  bool isInstalled(int type) const;
+  bool isLogin(int type) const;
+  bool isAuthorized(int type) const;
+  void getProfileByUIDUidComplete(int type, const std::string& uid, OAuthCompletion complete);
+  std::optional<std::string> getUID(int type) const;
+  std::optional<std::string> getToken(int type) const;
+  void logout();
+  void getNickByUIDUidComplete(int type, const std::string& uid, NickCompletion complete);
+  void updateUserInfoWithClear(OAuthHelper& helper, bool clear);
+  // Hands a service's call-back address to the helper that owns it.
+  bool handleOpenURL(const std::string& url);
+
+  // Share operations by service type.
+  void shareTextComplete(int type, const std::string& text, OAuthCompletion complete);
+  void shareTextImageUrlComplete(int type, const std::string& text, const platform::ui::Image* image,
+                                 const std::string& url, OAuthCompletion complete);
+  // The share flow's targets.
+  void shareToWeChat(int scene, const std::string& title, const std::string& description,
+                     const platform::ui::Image* image, const std::string& url, int contentType,
+                     OAuthCompletion complete);
+  void shareToQQFriend(const std::string& title, const std::string& description, const std::string& imageUrl,
+                       const std::string& url, OAuthCompletion complete);
+  void shareToSinaWeibo(const std::string& status, const std::string& url, const platform::ui::Image* image,
+                        OAuthCompletion complete);
+  void shareToSinaWeiboImageUrl(const std::string& status, const std::string& url, const std::string& imageUrl,
+                                OAuthCompletion complete);
+
+  NickCompletion getNickBlock;
+
+  // Back to a fresh run (tests): helpers released, completions dropped.
+  static void resetForTesting();
+
+  // The helpers' reports.
+  void oauth_didLogin(OAuthHelper& h) override;
+  void oauth_didAlreadyLogin(OAuthHelper& h) override;
+  void oauth_didLoginFailed(const OAuthError& e, OAuthHelper& h) override;
+  void user_didGetInfo(const nlohmann::json& a, OAuthHelper& h) override;
+  void user_didGetInfoFailed(const OAuthError& e, OAuthHelper& h) override;
+  void user_didGetOtherUserInfo(const nlohmann::json& a, OAuthHelper& h) override;
+  void user_didGetOtherUserInfoFailed(const OAuthError& e, OAuthHelper& h) override;
+  void message_didShare(const nlohmann::json& a, OAuthHelper& h) override;
+  void message_didShareFailed(const std::optional<OAuthError>& e, OAuthHelper& h) override;
+
+ private:
+  bool keyed_ = false;
+};
+
+// The share limits of the services, in UTF-16 code units, and the thumbnail
+// rule of WeChat.
+struct ShareLimits {
+  static constexpr size_t kWeChatTitleMax = 256;        // longer: cut to 255
+  static constexpr size_t kWeChatDescriptionMax = 512;  // longer: cut to 511
+  static constexpr size_t kQQTitleMax = 30;             // longer: cut to 29
+  static constexpr size_t kQQDescriptionMax = 40;       // longer: cut to 39
+  static constexpr size_t kWeiboStatusMax = 120;        // longer: cut to 120
+  static constexpr size_t kWeChatThumbMaxBytes = 31744;
+  static constexpr double kWeChatThumbPoints = 100;
+};
+
+// The first `count` UTF-16 code units of the text (never cutting a pair).
+std::string utf16Prefix(const std::string& text, size_t count);
+// Text longer than `limit` units becomes its first `keep` units.
+std::string cutToFit(const std::string& text, size_t limit, size_t keep);
+
+}  // namespace hybrid::share

@@ -1,0 +1,86 @@
+// The service introduction page (its description panel, message switch and
+// share) and the partner services list, also before login.
+#include <gtest/gtest.h>
+
+#include "hybrid/services/service_introduce_view_controller.h"
+#include "hybrid/share/sorvane_share_utils.h"
+#include "hybrid_fixture.h"
+#include "platform/ui/navigation_controller.h"
+#include "shell/office_data_manager.h"
+
+namespace {
+
+using hybridtest::HybridFixture;
+
+class ServicePages : public HybridFixture {
+ protected:
+  void TearDown() override {
+    hybrid::share::SorvaneShareUtils::sharedInstance().reset();
+    HybridFixture::TearDown();
+  }
+  std::shared_ptr<ServiceIntroduceViewController> intro(const std::string& description) {
+    auto page = std::make_shared<ServiceIntroduceViewController>(
+        "vivuruza://ServiceIntroduceViewController",
+        nlohmann::json{{"title", "差旅服务"}, {"serviceResId", "svc-1"}, {"ServiceDescription", description}});
+    page->setNavigator(nav_);
+    nav_->pushViewController(page, false);
+    platform::RunLoop::main().runUntilIdle();
+    return page;
+  }
+};
+
+TEST_F(ServicePages, TheIntroductionLaysOutItsDescriptionAndSwitchesMessages) {
+  auto page = intro("");
+  EXPECT_EQ(page->titleLabel->text, "差旅服务");
+  EXPECT_EQ(page->functionView->frame().size.height, 33);
+  EXPECT_EQ(page->receiveMessageView->frame().origin.y, page->functionView->frame().maxY() + 17);
+  ASSERT_TRUE(page->messageSwitch);
+  EXPECT_TRUE(page->messageSwitch->isOn());
+  page->messageSwitch->setOn(false);  // the user flips it
+  page->messageSwitch->sendActionsForControlEvents(platform::ui::kValueChanged);
+  EXPECT_FALSE(OfficeDataManager::sharedInstance().isReceiveMessage("svc-1"));
+  EXPECT_EQ(lastWarning(), "设置成功");
+
+  auto longer = intro(std::string(300, 'w') + " end");
+  EXPECT_GT(longer->functionView->frame().size.height, 33);
+  EXPECT_FALSE(longer->messageSwitch->isOn());  // the stored switch
+}
+
+TEST_F(ServicePages, TheIntroductionSharesTheServiceAsALink) {
+  auto page = intro("订票与报销");
+  page->onShare();
+  auto& utils = hybrid::share::SorvaneShareUtils::sharedInstance();
+  ASSERT_TRUE(utils.sheet && utils.sheet->superview());
+  ASSERT_TRUE(utils.shareData);
+  EXPECT_EQ(utils.shareData->title, "差旅服务");
+  EXPECT_EQ(utils.shareData->url, ServiceIntroduceViewController::kShareLink);
+  EXPECT_EQ(utils.shareData->des, "订票与报销,");
+  EXPECT_EQ(utils.shareContentType, 0);
+}
+
+TEST_F(ServicePages, ThePartnerListAsksForTheFriendContainerWithoutAUser) {
+  auto page = std::make_shared<OutServiceViewController>("vivuruza://OutServiceViewController", std::nullopt);
+  page->setNavigator(nav_);
+  nav_->pushViewController(page, false);
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const auto& r : server_.requests()) {
+      for (const auto& [k, v] : r.params) {
+        if (v == "TORMI_FRIEND") return true;
+      }
+    }
+    return false;
+  }));
+  for (const auto& r : server_.requests()) {
+    bool friendList = false;
+    for (const auto& [k, v] : r.params) friendList |= v == "TORMI_FRIEND";
+    if (!friendList) continue;
+    for (const auto& [k, v] : r.params) {
+      if (k == "employeeid" || k == "employeeId" || k == "userid") {
+        EXPECT_EQ(v, "") << k;
+      }
+    }
+  }
+  EXPECT_FALSE(page->tableViewCanEditRowAtIndexPath(*page->tableView, {0, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,489 @@
+// Sharing from a page: the share address, the sheet by what is installed,
+// the input view's 140-character text, each service's limits, the recorded
+// WeChat request and its one answer; and the sign-ins kept in the keychain.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "hybrid/share/share_js_bridge.h"
+#include "hybrid/share/sorvane_oauth_utils.h"
+#include "hybrid/share/sorvane_share_utils.h"
+#include "hybrid_fixture.h"
+#include "platform/deployment_settings.h"
+#include "platform/installed_applications.h"
+#include "platform/keychain.h"
+#include "platform/share_sdks.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/image.h"
+#include "platform/ui/progress_hud.h"
+#include "platform/user_defaults.h"
+
+namespace {
+
+using hybridtest::HybridFixture;
+using namespace hybrid::share;
+using platform::ui::View;
+
+const std::map<std::string, std::string> kKeys = {{"APP_WEICHAT_KEY", "wxdemo"},   {"APP_WEIBO_KEY", "wbkey"},
+                                                   {"APP_WEIBO_SECRET", "wbsecret"}, {"APP_WEIBO_REDURL", "http://r/"},
+                                                   {"APP_QQ_KEY", "qqkey"},          {"APP_QQ_REDURL", "http://q/"}};
+
+std::string repeat(const std::string& unit, size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += unit;
+  return s;
+}
+
+// A picture whose PNG encoding is large: noise does not compress.
+platform::ui::ImagePtr noisyPicture(int side) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(side) * side * 4);
+  std::mt19937 rng(7);
+  for (auto& b : rgba) b = static_cast<uint8_t>(rng());
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return std::make_shared<platform::ui::Image>(side, side, 1, std::move(rgba));
+}
+
+class Sharing : public HybridFixture {
+ protected:
+  void SetUp() override {
+    HybridFixture::SetUp();
+    saved_ = platform::DeploymentSettings::current();
+    platform::InstalledApplications::shared().reset();
+    platform::WXApi::shared().reset();
+    platform::QQApiInterface::shared().reset();
+    SorvaneOAuthUtils::resetForTesting();
+    SorvaneShareUtils::sharedInstance().reset();
+    SorvaneOAuthUtils::shared().initAllKeys(kKeys);
+  }
+  void TearDown() override {
+    SorvaneShareUtils::sharedInstance().reset();
+    SorvaneOAuthUtils::resetForTesting();
+    platform::InstalledApplications::shared().reset();
+    platform::WXApi::shared().reset();
+    platform::DeploymentSettings::setCurrent(saved_);
+    HybridFixture::TearDown();
+  }
+  bool tap(View& v) {
+    auto p = v.convertPointToView({v.bounds().midX(), v.bounds().midY()}, nullptr);
+    return router_.window->tap(p);
+  }
+  std::shared_ptr<SorvaneIconShareActionSheet> sheet() { return SorvaneShareUtils::sharedInstance().sheet; }
+  std::string toast() {
+    auto hud = platform::ui::ProgressHUD::HUDForView(*router_.window);
+    return hud ? hud->labelText : "";
+  }
+  // A page that navigates to the address when it loads.
+  std::shared_ptr<HybridRootViewController> pageGoingTo(const std::string& address) {
+    server_.setFile("/t/share.html", "<html><head><title>s</title></head><body><script>location.href = " +
+                                         nlohmann::json(address).dump() + ";</script></body></html>");
+    auto p = open(page("/t/share.html"));
+    platform::RunLoop::main().runUntilIdle();
+    return p;
+  }
+  // Opens the input view for the record through the sheet's first icon.
+  std::shared_ptr<ShareInputView> inputFor(std::shared_ptr<SorvaneShareData> record, int contentType = 0,
+                                           int item = 0) {
+    platform::InstalledApplications::shared().install("wechat");
+    SorvaneShareUtils& u = SorvaneShareUtils::sharedInstance();
+    u.setViewController(root_);
+    u.setShareContentType(contentType);
+    u.shareWithShareDataInViewShareCompleteBlock(std::move(record), root_->view().get(), nullptr);
+    EXPECT_TRUE(tap(*sheet()->items.at(item)->iconBtn));
+    return u.shareView;
+  }
+  platform::DeploymentSettings saved_;
+};
+
+TEST_F(Sharing, AShareAddressOpensTheSheetAndKeepsValuesHoldingEquals) {
+  auto p = pageGoingTo("share://sharelink?title=%E6%A0%87%E9%A2%98&description=a%3Db=c&linkurl=http://x/p?q=1&picurl=");
+  ASSERT_TRUE(sheet());
+  EXPECT_TRUE(sheet()->isDescendantOfView(p->view().get()));
+  ASSERT_EQ(sheet()->items.size(), 2u);
+  EXPECT_EQ(sheet()->items[0]->titleLabel->text, "微信");
+  EXPECT_EQ(sheet()->items[1]->titleLabel->text, "朋友圈");
+  EXPECT_EQ(sheet()->captionLabel->text, "分享到");
+  EXPECT_EQ(sheet()->titleBlank, std::string(6, '\n'));
+  EXPECT_EQ(sheet()->contentView->frame().size.height, 146);
+  auto record = SorvaneShareUtils::sharedInstance().shareData;
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->title, "标题");
+  EXPECT_EQ(record->des, "a=b=c");         // split at the first "=" only
+  EXPECT_EQ(record->url, "http://x/p?q=1");
+  EXPECT_EQ(SorvaneShareUtils::sharedInstance().shareContentType, 0);
+  EXPECT_FALSE(p->lastRequest() && p->lastRequest()->rfind("share:", 0) == 0);
+
+  // The cancel button closes the sheet.
+  ASSERT_TRUE(tap(*sheet()->cancelButton));
+  EXPECT_FALSE(sheet()->superview());
+}
+
+TEST_F(Sharing, OtherHostsOpenAnEmptySheetAndOtherSchemesPassOn) {
+  pageGoingTo("share://elsewhere?title=t");
+  ASSERT_TRUE(sheet());
+  EXPECT_FALSE(SorvaneShareUtils::sharedInstance().shareData);
+  SorvaneShareUtils::sharedInstance().reset();
+  pageGoingTo("Share://sharelink?title=t");
+  EXPECT_FALSE(sheet());
+}
+
+TEST_F(Sharing, WeChatMissingShowsTheAlertAndNoInputView) {
+  SorvaneShareUtils& u = SorvaneShareUtils::sharedInstance();
+  u.setViewController(root_);
+  u.shareWithShareDataInViewShareCompleteBlock(SorvaneShareData::shareDataWithImageUrlImageTitleUrl("", nullptr, "t", "u"),
+                                               root_->view().get(), nullptr);
+  ASSERT_TRUE(tap(*sheet()->items[0]->iconBtn));
+  auto alert = platform::ui::ModalPanel::frontPanel();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title, "提示");
+  EXPECT_EQ(alert->message, "您还没有安装微信");
+  EXPECT_FALSE(u.shareView);
+  alert->tapButtonAtIndex(0);
+}
+
+TEST_F(Sharing, ALinkGoesToWeChatChatWithTitleDescriptionAndThumbnailAndIsAnsweredOnce) {
+  auto record = SorvaneShareData::shareDataWithImageUrlImageTitleUrl("", platform::ui::Image::filled(
+                                                                              platform::ui::Color::white(), {20, 20}),
+                                                                     "Title", "http://x/a");
+  record->des = "Desc";
+  int entryCalls = 0;
+  platform::InstalledApplications::shared().install("wechat");
+  SorvaneShareUtils& u = SorvaneShareUtils::sharedInstance();
+  u.setViewController(root_);
+  u.setShareContentType(0);
+  u.shareWithShareDataInViewShareCompleteBlock(record, root_->view().get(), [&](bool, const std::string&) { ++entryCalls; });
+  ASSERT_TRUE(tap(*sheet()->items[0]->iconBtn));
+  auto input = u.shareView;
+  ASSERT_TRUE(input && input->superview());
+  EXPECT_EQ(input->titleLabel->text, "分享至微信");
+  EXPECT_EQ(input->inputTextView->text(), "Desc");  // the record's description replaces the built text
+  EXPECT_EQ(input->numberCntLabel->text, "4/140");
+  ASSERT_TRUE(tap(*input->sendButton));
+  EXPECT_FALSE(input->superview());
+
+  const auto& sent = platform::WXApi::shared().sentRequests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].scene, 0);
+  EXPECT_FALSE(sent[0].bText);
+  EXPECT_EQ(sent[0].message.title, "Title");
+  EXPECT_EQ(sent[0].message.description, "Desc,");
+  EXPECT_EQ(sent[0].message.webpageUrl, "http://x/a");
+  EXPECT_FALSE(sent[0].message.thumbData.empty());
+  EXPECT_EQ(record->url, "http://x/a-tweixin");  // the record keeps the channel tag
+
+  const std::string answer = platform::WXApi::shared().answerUrl(0, "");
+  EXPECT_TRUE(SorvaneOAuthUtils::shared().handleOpenURL(answer));
+  EXPECT_EQ(toast(), "分享成功");
+  platform::ui::ProgressHUD::hideHUDForView(*router_.window, false);
+  EXPECT_TRUE(SorvaneOAuthUtils::shared().handleOpenURL(answer));  // a second answer reaches no one
+  EXPECT_EQ(toast(), "");
+  EXPECT_EQ(entryCalls, 0);
+}
+
+TEST_F(Sharing, APictureGoesToTheTimelineAsAnImageObject) {
+  auto picture = platform::ui::Image::filled(platform::ui::Color::black(), {10, 10});
+  auto input = inputFor(SorvaneShareData::shareDataWithImageUrlImageTitleUrl("", picture, "p", ""), 1, 1);
+  ASSERT_TRUE(input);
+  EXPECT_EQ(input->titleLabel->text, "分享至朋友圈");
+  input->setInputText("x");
+  ASSERT_TRUE(tap(*input->sendButton));
+  const auto& sent = platform::WXApi::shared().sentRequests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].scene, 1);
+  EXPECT_EQ(sent[0].message.object, platform::WXMediaMessage::Object::Image);
+  EXPECT_TRUE(sent[0].message.title.empty());
+  EXPECT_EQ(sent[0].message.imageData, *picture->pngData());
+  platform::WXApi::shared().reset();
+}
+
+TEST_F(Sharing, TheInputTextKeepsTo140Characters) {
+  struct Case {
+    std::string title, des, expected;
+  } cases[] = {
+      {repeat("t", 10), repeat("d", 200), "//" + repeat("d", 122) + "... <" + repeat("t", 10) + ">"},
+      {repeat("t", 10), repeat("d", 125), "//" + repeat("d", 125) + " <" + repeat("t", 10) + ">"},  // 140 whole
+      {"", repeat("d", 150), repeat("d", 150)},
+      {"T", "", "//分享内容 <T>"},
+      // A title that leaves no room gives no description, never a negative cut.
+      {repeat("t", 139), repeat("d", 5), "//... <" + repeat("t", 139) + ">"},
+      {repeat("标", 10), repeat("述", 200), "//" + repeat("述", 122) + "... <" + repeat("标", 10) + ">"},
+  };
+  for (const auto& c : cases) {
+    SorvaneShareData d;
+    d.title = c.title;
+    d.des = c.des;
+    EXPECT_EQ(ShareInputView::initialTextForRecord(d), c.expected) << c.title.size() << "/" << c.des.size();
+  }
+  EXPECT_EQ(platform::ui::utf16Length(ShareInputView::initialTextForRecord({})), 0u);
+
+  struct Check {
+    std::string text;
+    std::optional<std::string> message;
+  } checks[] = {{"\n \n", "输入内容不可为空或全为空格"}, {"\t ", "输入内容不可为空或全为空格"},
+                {"a\nb", std::nullopt}, {repeat("x", 140), std::nullopt},
+                {repeat("x", 141), "输入的评论内容不能超过140个字"}, {"\n" + repeat("x", 140) + "\n", std::nullopt}};
+  for (const auto& c : checks) EXPECT_EQ(ShareInputView::validateCommentContent(c.text), c.message) << c.text;
+}
+
+TEST_F(Sharing, TheInputViewRefusesTypingPast140AndItsButtonsWork) {
+  auto input = inputFor(SorvaneShareData::shareDataWithImageUrlImageTitleUrl("", nullptr, "t", "u"));
+  ASSERT_TRUE(input);
+  input->setInputText(repeat("x", 140));
+  input->inputTextView->selectedRange = {140, 0};
+  EXPECT_FALSE(input->inputTextView->insertText("y"));
+  EXPECT_EQ(platform::ui::utf16Length(input->inputTextView->text()), 140u);
+  EXPECT_TRUE(input->inputTextView->deleteBackward());
+  EXPECT_EQ(input->numberCntLabel->text, "139/140");
+  ASSERT_TRUE(tap(*input->deleteButton));
+  EXPECT_EQ(input->inputTextView->text(), "");
+  EXPECT_EQ(input->numberCntLabel->text, "0/140");
+  EXPECT_FALSE(input->placeholderLabel->hidden);
+  ASSERT_TRUE(tap(*input->sendButton));  // empty: refused, the view stays
+  EXPECT_EQ(toast(), "输入内容不可为空或全为空格");
+  EXPECT_TRUE(input->superview());
+  EXPECT_TRUE(platform::WXApi::shared().sentRequests().empty());
+  ASSERT_TRUE(tap(*input->cancelButton));
+  EXPECT_FALSE(input->superview());
+}
+
+TEST_F(Sharing, EachServiceCutsItsTextsToItsLimits) {
+  platform::InstalledApplications::shared().install("wechat");
+  platform::InstalledApplications::shared().install("qq");
+  SorvaneOAuthUtils& o = SorvaneOAuthUtils::shared();
+  struct Case {
+    const char* what;
+    size_t length, sent;
+  } cases[] = {{"wechat title", 256, 256}, {"wechat title", 257, 255}, {"wechat des", 512, 512},
+               {"wechat des", 513, 511},   {"qq title", 30, 30},       {"qq title", 31, 29},
+               {"qq des", 40, 40},         {"qq des", 41, 39}};
+  for (const auto& c : cases) {
+    platform::WXApi::shared().reset();
+    platform::WXApi::shared().registerApp("wxdemo");
+    platform::QQApiInterface::shared().reset();
+    const std::string what = c.what;
+    const std::string text = repeat("字", c.length);
+    size_t got = 0;
+    if (what == "wechat title" || what == "wechat des") {
+      const bool title = what == "wechat title";
+      o.shareToWeChat(0, title ? text : "t", title ? "d" : text, nullptr, "u", 0, nullptr);
+      ASSERT_EQ(platform::WXApi::shared().sentRequests().size(), 1u);
+      const auto& m = platform::WXApi::shared().sentRequests()[0].message;
+      got = platform::ui::utf16Length(title ? m.title : m.description);
+    } else {
+      const bool title = what == "qq title";
+      o.shareToQQFriend(title ? text : "t", title ? "d" : text, "http://p/1.png", "http://x", nullptr);
+      ASSERT_EQ(platform::QQApiInterface::shared().sentRequests().size(), 1u);
+      const auto& m = platform::QQApiInterface::shared().sentRequests()[0];
+      got = platform::ui::utf16Length(title ? m.title : m.description);
+    }
+    EXPECT_EQ(got, c.sent) << c.what << " of " << c.length;
+  }
+  // A text of pairs is cut between pairs, never inside one.
+  EXPECT_EQ(utf16Prefix("a😀😀", 2), "a");
+}
+
+TEST_F(Sharing, LargeThumbnailsAreRedrawnAt100Points) {
+  platform::InstalledApplications::shared().install("wechat");
+  SorvaneOAuthUtils& o = SorvaneOAuthUtils::shared();
+  auto small = noisyPicture(40);   // well under 31,744 bytes
+  auto large = noisyPicture(200);  // far over
+  ASSERT_LE(small->pngData()->size(), ShareLimits::kWeChatThumbMaxBytes);
+  ASSERT_GT(large->pngData()->size(), ShareLimits::kWeChatThumbMaxBytes);
+  o.shareToWeChat(0, "t", "d", small.get(), "u", 0, nullptr);
+  o.shareToWeChat(0, "t", "d", large.get(), "u", 0, nullptr);
+  const auto& sent = platform::WXApi::shared().sentRequests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].message.thumbData, *small->pngData());
+  auto thumb = platform::ui::Image::decode(sent[1].message.thumbData);
+  ASSERT_TRUE(thumb);
+  EXPECT_EQ(thumb->size().width, 100 * thumb->scale() / thumb->scale());
+  EXPECT_LT(sent[1].message.thumbData.size(), large->pngData()->size());
+  // Another content type sends nothing.
+  o.shareToWeChat(0, "t", "d", nullptr, "u", 2, nullptr);
+  EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(Sharing, RecordsKeepTheUsersTextWithAComma) {
+  auto r = SorvaneShareData::shareDataWithImageUrlImageTitleUrl("i", nullptr, "t", "u");
+  EXPECT_EQ(r->des, "");
+  EXPECT_EQ(r->weiboStatus, "");
+  r->modifyInfoWithMsgImage("a", nullptr);
+  EXPECT_EQ(r->des, "a,");
+  EXPECT_EQ(r->weiboStatus, "a,");
+  r->modifyInfoWithMsgImage("", nullptr);
+  EXPECT_EQ(r->des, "");
+  r->updateURLWithShareType(1);
+  r->updateURLWithShareType(2);
+  EXPECT_EQ(r->url, "u-tpengyouquan");
+}
+
+// ---- sign-in ----
+
+class SignIn : public Sharing {
+ protected:
+  void SetUp() override {
+    Sharing::SetUp();
+    auto s = platform::DeploymentSettings::current();
+    s.raw["weibo_api_base_url"] = server_.baseUrl() + "/weibo/2/";
+    platform::DeploymentSettings::setCurrent(s);
+  }
+  platform::SinaWeibo& weibo() { return *platform::SinaWeibo::current(); }
+  static double now() { return platform::wallSecondsNow(); }
+};
+
+TEST_F(SignIn, AWeiboSignInIsKeptWithItsTokenOnlyInTheKeychain) {
+  SorvaneOAuthUtils& o = SorvaneOAuthUtils::shared();
+  std::vector<bool> answers;
+  o.loginComplete(1, [&](bool ok, const std::string&, int type) {
+    answers.push_back(ok);
+    EXPECT_EQ(type, 1);
+  });
+  EXPECT_EQ(weibo().logInCount, 1);
+  weibo().finishSignIn("u1", "secret-token-1", now() + 3600);
+  EXPECT_EQ(answers, std::vector<bool>{true});
+  EXPECT_TRUE(o.isLogin(1));
+  EXPECT_TRUE(o.isAuthorized(1));
+
+  EXPECT_EQ(platform::Keychain::shared().password("keychainUlvaneOAuth", "kOAuthSinaToken"), "secret-token-1");
+  std::ifstream file(platform::UserDefaults::standard().file());
+  const std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(stored.find("secret-token-1"), std::string::npos);
+  EXPECT_NE(stored.find("u1"), std::string::npos);
+
+  // A new run restores it.
+  SorvaneOAuthUtils::resetForTesting();
+  SorvaneOAuthUtils::shared().initAllKeys(kKeys);
+  EXPECT_TRUE(SorvaneOAuthUtils::shared().isAuthorized(1));
+  EXPECT_EQ(SorvaneOAuthUtils::shared().getToken(1), "secret-token-1");
+
+  // Logged out, the next run has nothing.
+  SorvaneOAuthUtils::shared().logout();
+  SorvaneOAuthUtils::resetForTesting();
+  SorvaneOAuthUtils::shared().initAllKeys(kKeys);
+  EXPECT_FALSE(SorvaneOAuthUtils::shared().isLogin(1));
+  EXPECT_FALSE(SorvaneOAuthUtils::shared().isAuthorized(1));
+  EXPECT_FALSE(platform::Keychain::shared().password("keychainUlvaneOAuth", "kOAuthSinaToken"));
+}
+
+TEST_F(SignIn, AValidSignInAnswersAtOnceAndAnExpiredOneSignsInAgain) {
+  SorvaneOAuthUtils& o = SorvaneOAuthUtils::shared();
+  o.loginComplete(1, nullptr);
+  weibo().finishSignIn("u1", "tok", now() + 10);
+  int calls = 0;
+  o.loginComplete(1, [&](bool ok, const std::string&, int) { calls += ok ? 1 : 100; });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(weibo().logInCount, 1);
+  weibo().expirationDate = now() - 1;
+  EXPECT_TRUE(o.isLogin(1));
+  EXPECT_FALSE(o.isAuthorized(1));
+  o.loginComplete(1, [&](bool, const std::string&, int) { ++calls; });
+  EXPECT_EQ(weibo().logInCount, 2);
+}
+
+TEST_F(SignIn, ACompletionRunsOnceEvenWhenTheServiceAnswersTwice) {
+  SorvaneOAuthUtils& o = SorvaneOAuthUtils::shared();
+  int calls = 0;
+  o.loginComplete(1, [&](bool ok, const std::string&, int) {
+    EXPECT_FALSE(ok);
+    ++calls;
+  });
+  weibo().failSignIn({1, "denied"});
+  weibo().failSignIn({1, "denied"});
+  EXPECT_EQ(calls, 1);
+  // A cancelled sign-in reports nothing.
+  o.loginComplete(1, [&](bool, const std::string&, int) { ++calls; });
+  weibo().cancelSignIn();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(SignIn, WeiboPostsThroughTheOpenApiAndARefusedTokenFails) {
+  server_.setBehavior("/weibo/2/statuses/upload.json",
+                      portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"id", 1}}));
+  SorvaneOAuthUtils& o = SorvaneOAuthUtils::shared();
+  o.loginComplete(1, nullptr);
+  weibo().finishSignIn("u1", "tok", now() + 3600);
+
+  std::vector<bool> outcomes;
+  auto record = [&](bool ok, const std::string&, int) { outcomes.push_back(ok); };
+  o.shareToSinaWeibo(repeat("s", 121), "http://x", nullptr, record);
+  ASSERT_TRUE(pumpUntil([&] { return outcomes.size() == 1; }));
+  EXPECT_TRUE(outcomes[0]);
+  std::optional<portalserver::RecordedRequest> post;
+  for (const auto& r : server_.requests()) {
+    if (r.path == "/weibo/2/statuses/upload.json") post = r;
+  }
+  ASSERT_TRUE(post);
+  auto status = post->params.find("status");
+  ASSERT_NE(status, post->params.end());
+  EXPECT_EQ(status->second, repeat("s", 120) + "http://x");
+  EXPECT_EQ(post->params.count("access_token"), 0u);  // the token is in no address or form
+  auto auth = post->headers.find("authorization");
+  ASSERT_NE(auth, post->headers.end());
+  EXPECT_EQ(auth->second, "OAuth2 tok");
+
+  // The server refuses the post with an error code: a failure.
+  server_.setBehavior("/weibo/2/statuses/upload.json",
+                      portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"error_code", 21327}}));
+  o.shareToSinaWeibo("s", "", nullptr, record);
+  ASSERT_TRUE(pumpUntil([&] { return outcomes.size() == 2; }));
+  EXPECT_FALSE(outcomes[1]);
+
+  // An expired token sends nothing and fails the post.
+  weibo().expirationDate = now() - 1;
+  const size_t before = server_.requests().size();
+  o.shareToSinaWeibo("s", "", nullptr, record);
+  ASSERT_TRUE(pumpUntil([&] { return outcomes.size() == 3; }));
+  EXPECT_FALSE(outcomes[2]);
+  EXPECT_EQ(server_.requests().size(), before);
+}
+
+TEST_F(SignIn, WeiboAnswersAreReadByTheirOwnRequest) {
+  server_.setBehavior("/weibo/2/users/show.json",
+                      portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"name", "Nick"}}, 200));
+  server_.setBehavior("/weibo/2/statuses/update.json",
+                      portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"id", 2}}));
+  SorvaneOAuthUtils& o = SorvaneOAuthUtils::shared();
+  o.loginComplete(1, nullptr);
+  weibo().finishSignIn("u1", "tok", now() + 3600);
+  std::string nick;
+  bool shared = false;
+  o.getNickByUIDUidComplete(1, "u2", [&](bool ok, const std::string&, int, const std::string& n) {
+    if (ok) nick = n;
+  });
+  o.shareTextComplete(1, "hello", [&](bool ok, const std::string&, int) { shared = ok; });
+  ASSERT_TRUE(pumpUntil([&] { return !nick.empty() && shared; }));
+  EXPECT_EQ(nick, "Nick");
+  for (const auto& r : server_.requests()) {
+    if (r.path == "/weibo/2/users/show.json") {
+      EXPECT_EQ(r.params.count("access_token"), 0u);
+      EXPECT_EQ(r.params.find("uid")->second, "u2");
+    }
+  }
+}
+
+TEST_F(SignIn, QQSignInStoresGenderAndCancelReportsNothing) {
+  SorvaneOAuthUtils& o = SorvaneOAuthUtils::shared();
+  auto* qq = platform::TencentOAuth::current();
+  ASSERT_TRUE(qq);
+  std::vector<std::string> got;
+  o.loginComplete(2, [&](bool ok, const std::string& m, int) { got.push_back(ok ? "ok" : m); });
+  EXPECT_EQ(qq->lastPermissions.size(), 18u);
+  qq->failSignIn(true);
+  EXPECT_TRUE(got.empty());
+  qq->failSignIn(false);
+  EXPECT_EQ(got, std::vector<std::string>{"error"});
+  o.loginComplete(2, [&](bool ok, const std::string&, int) { got.push_back(ok ? "ok" : "no"); });
+  qq->finishSignIn("open1", "qtok", now() + 60);
+  EXPECT_EQ(got.back(), "ok");
+  o.getProfileByUIDUidComplete(2, "", [&](bool ok, const std::string&, int) { got.push_back(ok ? "info" : "noinfo"); });
+  qq->answerUserInfo(0, "", {{"nickname", "小明"}, {"gender", "男"}});
+  EXPECT_EQ(got.back(), "info");
+  EXPECT_EQ(SorvaneOAuthEntity::shared().qq_gender(), 1);
+  EXPECT_EQ(SorvaneOAuthEntity::shared().qq_nick(), "小明");
+  EXPECT_FALSE(o.isInstalled(1));
+  EXPECT_FALSE(o.isInstalled(2));
+  platform::InstalledApplications::shared().install("qq");
+  EXPECT_TRUE(o.isInstalled(2));
+}
+
+}  // namespace
