@@ -217,10 +217,26 @@ void QZOfficeTabViewController::showViewControllerWithIndex(int index) {
   didShowTab(index);
 }
 
+// The flag's boolean value, whatever form the opener gave it: a boolean, a
+// number other than 0, or a text starting with "Y", "T" or a digit 1 to 9
+// (after blanks, a sign and leading zeros).
+static bool notificationFlag(const nlohmann::json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number()) return v.get<double>() != 0;
+  if (!v.is_string()) return false;
+  const std::string& t = v.get_ref<const std::string&>();
+  size_t i = t.find_first_not_of(" \t\n");
+  if (i == std::string::npos) return false;
+  if (t[i] == '+' || t[i] == '-') ++i;
+  while (i < t.size() && t[i] == '0') ++i;
+  if (i == t.size()) return false;
+  const char c = t[i];
+  return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
 void QZOfficeTabViewController::showViewControllerWithIndexParams(int index, const nlohmann::json& params) {
   const bool fromNotification =
-      params.is_object() && params.contains("isfromnotification") && params["isfromnotification"].is_boolean() &&
-      params["isfromnotification"].get<bool>();
+      params.is_object() && params.contains("isfromnotification") && notificationFlag(params["isfromnotification"]);
   showViewControllerWithIndex(index);
   if (!fromNotification) return;
   auto self = std::static_pointer_cast<QZOfficeTabViewController>(shared_from_this());
