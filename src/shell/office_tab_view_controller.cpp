@@ -1,5 +1,6 @@
 #include "shell/office_tab_view_controller.h"
 
+#include "Utils/qz_utils.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/ui/animation.h"
@@ -178,8 +179,11 @@ void QZOfficeTabViewController::setBadgeNumberAtTabbarIndex(int32_t number, int3
 void QZOfficeTabViewController::getMessageCount(const platform::Notification& notification) {
   int32_t unread = 0;
   const nlohmann::json& info = notification.userInfo;
-  if (info.is_object() && info.contains("im_unread") && info["im_unread"].is_number_integer()) {
-    unread = info["im_unread"].get<int32_t>();
+  if (info.is_object() && info.contains("im_unread")) {
+    // Its integer value: a number or a text holding one.
+    const nlohmann::json& v = info["im_unread"];
+    const std::optional<double> n = v.is_boolean() ? std::nullopt : QZUtils::numberFromObject(&v);
+    if (n && *n > 0 && *n < 2147483647.0) unread = static_cast<int32_t>(*n);
   }
   setBadgeNumberAtTabbarIndex(unread, 1);
   OfficeDataManager::sharedInstance().updateIconBadgeNumber();

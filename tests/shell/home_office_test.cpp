@@ -220,11 +220,17 @@ TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
       EXPECT_EQ(tabs->tabBar->selectedIndex(), static_cast<uint32_t>(c.index));
     }
   }
-  // The IM unread total on tab 1; a notice without it clears the badge.
-  platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_unread", {}, {{"im_unread", 7}});
-  EXPECT_EQ(tabs->items[1]->badgeNumber(), 7);
-  platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_unread", {}, nlohmann::json::object());
-  EXPECT_EQ(tabs->items[1]->badgeNumber(), 0);
+  // The IM unread total on tab 1, read as an integer; a notice without it
+  // clears the badge.
+  struct Unread {
+    nlohmann::json info;
+    int badge;
+  };
+  for (const Unread& u : {Unread{{{"im_unread", 7}}, 7}, Unread{{{"im_unread", 4.0}}, 4}, Unread{{{"im_unread", "12"}}, 12},
+                          Unread{nlohmann::json::object(), 0}}) {
+    platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_unread", {}, u.info);
+    EXPECT_EQ(tabs->items[1]->badgeNumber(), u.badge) << u.info.dump();
+  }
   // The status item carries the status label, which reads the IM's state.
   auto item = tabs->statusItem();
   ASSERT_TRUE(item);
