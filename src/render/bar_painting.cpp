@@ -116,7 +116,11 @@ void ViewRenderer::drawNavigationBar(View& v, NavigationController& nav) {
   auto& bar = static_cast<NavigationBar&>(v);
   drawBarBackground(painter_, bar, bar.backgroundImage, bar.barTintColor, true);
   double w = bar.frame().width(), h = bar.frame().height();
-  painter_.hairline(0, w, h, kHairlineColor);
+  if (bar.shadowImage) {
+    painter_.drawImage(*bar.shadowImage, Rect(0, h - 1, w, 1));
+  } else {
+    painter_.hairline(0, w, h, kHairlineColor);
+  }
   ViewController* top = nav.topViewController();
   if (!top) return;
   NavigationItem& item = top->navigationItem();

@@ -207,9 +207,11 @@ void AppDelegate::applicationHandelNotificationUserInfo(const nlohmann::json& pa
   pushInfo = payload;
   if (applicationState != ApplicationState::Active) pushToRelateRedirectResult(payload);
   if (payload.is_object() && payload.contains("aps") && payload["aps"].is_object()) {
-    const nlohmann::json& badge = payload["aps"].value("badge", nlohmann::json());
-    if (badge.is_number_integer() && badge.get<int64_t>() > 0) {
-      platform::ui::Application::shared().applicationIconBadgeNumber = badge.get<int64_t>();
+    // The badge's integer value: a number or a text holding one.
+    const nlohmann::json badge = payload["aps"].value("badge", nlohmann::json());
+    const std::optional<double> n = badge.is_boolean() ? std::nullopt : QZUtils::numberFromObject(&badge);
+    if (n && *n >= 1 && *n < 1e9) {
+      platform::ui::Application::shared().applicationIconBadgeNumber = static_cast<long>(*n);
     }
   }
 }

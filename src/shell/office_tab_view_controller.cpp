@@ -1,5 +1,6 @@
 #include "shell/office_tab_view_controller.h"
 
+#include "Utils/qz_utils.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/ui/animation.h"
@@ -178,8 +179,11 @@ void QZOfficeTabViewController::setBadgeNumberAtTabbarIndex(int32_t number, int3
 void QZOfficeTabViewController::getMessageCount(const platform::Notification& notification) {
   int32_t unread = 0;
   const nlohmann::json& info = notification.userInfo;
-  if (info.is_object() && info.contains("im_unread") && info["im_unread"].is_number_integer()) {
-    unread = info["im_unread"].get<int32_t>();
+  if (info.is_object() && info.contains("im_unread")) {
+    // Its integer value: a number or a text holding one.
+    const nlohmann::json& v = info["im_unread"];
+    const std::optional<double> n = v.is_boolean() ? std::nullopt : QZUtils::numberFromObject(&v);
+    if (n && *n > 0 && *n < 2147483647.0) unread = static_cast<int32_t>(*n);
   }
   setBadgeNumberAtTabbarIndex(unread, 1);
   OfficeDataManager::sharedInstance().updateIconBadgeNumber();
@@ -217,10 +221,26 @@ void QZOfficeTabViewController::showViewControllerWithIndex(int index) {
   didShowTab(index);
 }
 
+// The flag's boolean value, whatever form the opener gave it: a boolean, a
+// number other than 0, or a text starting with "Y", "T" or a digit 1 to 9
+// (after blanks, a sign and leading zeros).
+static bool notificationFlag(const nlohmann::json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number()) return v.get<double>() != 0;
+  if (!v.is_string()) return false;
+  const std::string& t = v.get_ref<const std::string&>();
+  size_t i = t.find_first_not_of(" \t\n");
+  if (i == std::string::npos) return false;
+  if (t[i] == '+' || t[i] == '-') ++i;
+  while (i < t.size() && t[i] == '0') ++i;
+  if (i == t.size()) return false;
+  const char c = t[i];
+  return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
 void QZOfficeTabViewController::showViewControllerWithIndexParams(int index, const nlohmann::json& params) {
   const bool fromNotification =
-      params.is_object() && params.contains("isfromnotification") && params["isfromnotification"].is_boolean() &&
-      params["isfromnotification"].get<bool>();
+      params.is_object() && params.contains("isfromnotification") && notificationFlag(params["isfromnotification"]);
   showViewControllerWithIndex(index);
   if (!fromNotification) return;
   auto self = std::static_pointer_cast<QZOfficeTabViewController>(shared_from_this());

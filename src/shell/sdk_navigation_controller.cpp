@@ -2,6 +2,8 @@
 
 #include "Utils/string_helpers.h"
 #include "platform/ui/control.h"
+#include "platform/ui/image.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/text_view.h"
 #include "shell/link_policy.h"
 
@@ -177,8 +179,15 @@ void QZNavigationController::viewDidLoad() {
   const auto background = platform::ui::Color::rgb255(244, 246, 249);
   const auto bar = platform::ui::Color::rgb255(33, 83, 140);
   view()->backgroundColor = background;
-  navigationBar().barTintColor = bar;
-  navigationBar().translucent = false;
+  platform::ui::NavigationBar& navBar = navigationBar();
+  const platform::ui::Size barSize{platform::ui::Screen::width(), 45};
+  navBar.barTintColor = bar;
+  // The bar is one flat colour with no line under it, and its titles and
+  // items take the light look of a dark bar.
+  navBar.shadowImage = platform::ui::Image::filled(platform::ui::Color::clear(), barSize);
+  navBar.backgroundImage = platform::ui::Image::filled(bar, barSize);
+  navBar.translucent = false;
+  navBar.barStyle = platform::ui::BarStyle::Black;
 }
 
 bool QZNavigationController::gestureRecognizerShouldReceiveTouch(const platform::ui::View* touched) const {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "NetWorks/qz_rest_client.h"
+#include "Utils/controls/hud_helpers.h"
 #include "Utils/qz_utils.h"
 #include "platform/clock.h"
 #include "platform/run_loop.h"
@@ -87,6 +88,8 @@ void UpgradeManager::setLastCheckUpgradeTime(double seconds) {
 int32_t UpgradeManager::currentAppShortVersion() const { return AppConfig::sharedInstance().clientVersion(); }
 
 void UpgradeManager::showForceUpgradeAlert() {
+  // A busy overlay of the page that asked would hide the only way on.
+  BezelActivityView::removeViewAnimated(false);
   auto alert = platform::ui::AlertView::make(titleText(), upgradeText, this, "", {shell::localizedText("portal_update")});
   alert->tag = kForceUpgradeAlertTag;
   alert->show();

@@ -176,8 +176,17 @@ TEST_F(Transfers, TaskUploadIsAMultipartBodyTheServerParses) {
   EXPECT_EQ(r.params.find("taskinfo")->second, "{\"name\":\"任务\"}");
   EXPECT_EQ(r.params.count("none"), 0u);
 
-  // A refusal or a body without "status" is an error carrying the answer text.
-  for (const json& body : {json{{"status", 3}, {"msg", "no"}}, json{{"msg", "?"}}}) {
+  // The status is read as an integer, also from a numeric text; a refusal, a
+  // body without "status" or a status that is no number is an error carrying
+  // the answer text.
+  struct Case {
+    json body;
+    bool accepted;
+  };
+  for (const Case& c : {Case{{{"status", "0"}, {"msg", "ok"}}, true}, Case{{{"status", 0.0}}, true},
+                        Case{{{"status", 3}, {"msg", "no"}}, false}, Case{{{"status", "3"}}, false},
+                        Case{{{"status", "ok"}}, false}, Case{{{"msg", "?"}}, false}}) {
+    const json& body = c.body;
     server_.setBehavior("m/taskInsert.do", Behavior::make(Behavior::Kind::Json, body));
     calls = 0;
     REZADataServerForUpFile::requestWithURLParamsBlock(
@@ -188,8 +197,13 @@ TEST_F(Transfers, TaskUploadIsAMultipartBodyTheServerParses) {
           ++calls;
         });
     ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
-    EXPECT_FALSE(answer.has_value());
-    ASSERT_TRUE(error.has_value());
+    if (c.accepted) {
+      EXPECT_EQ(answer, body) << body.dump();
+      EXPECT_FALSE(error.has_value()) << body.dump();
+      continue;
+    }
+    EXPECT_FALSE(answer.has_value()) << body.dump();
+    ASSERT_TRUE(error.has_value()) << body.dump();
     EXPECT_EQ(error->domain, body.dump());
   }
 }

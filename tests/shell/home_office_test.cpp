@@ -12,12 +12,22 @@
 #include "shell/oa_notice_list_cell.h"
 #include "shell/office_oa_aprove_list_cell.h"
 #include "shell/oa_notice_view_controller.h"
+#include "shell/page_registry.h"
+#include "shell/qz_view_controller.h"
 #include "shell/office_tab_view_controller.h"
 #include "shell/sdk_navigation_controller.h"
 #include "support/settling_clock.h"
 #include "shell_test_support.h"
 
 namespace {
+
+// A tab's root page that counts the notification opens it is told of.
+class NotifiedPage : public QZViewController {
+ public:
+  using QZViewController::QZViewController;
+  void viewOpenByNotification() override { ++opens; }
+  static inline int opens = 0;
+};
 
 class OfficeHome : public shelltest::ShellFixture {
  protected:
@@ -34,6 +44,8 @@ class OfficeHome : public shelltest::ShellFixture {
   }
   void TearDown() override {
     QZOfficeTabViewController::setImTabFactory(nullptr);
+    AppDelegate app;
+    app.mappingOAControllers();  // the stand-in pages again
     window_->setRootViewController(nullptr);
     ShellFixture::TearDown();
   }
@@ -208,11 +220,17 @@ TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
       EXPECT_EQ(tabs->tabBar->selectedIndex(), static_cast<uint32_t>(c.index));
     }
   }
-  // The IM unread total on tab 1; a notice without it clears the badge.
-  platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_unread", {}, {{"im_unread", 7}});
-  EXPECT_EQ(tabs->items[1]->badgeNumber(), 7);
-  platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_unread", {}, nlohmann::json::object());
-  EXPECT_EQ(tabs->items[1]->badgeNumber(), 0);
+  // The IM unread total on tab 1, read as an integer; a notice without it
+  // clears the badge.
+  struct Unread {
+    nlohmann::json info;
+    int badge;
+  };
+  for (const Unread& u : {Unread{{{"im_unread", 7}}, 7}, Unread{{{"im_unread", 4.0}}, 4}, Unread{{{"im_unread", "12"}}, 12},
+                          Unread{nlohmann::json::object(), 0}}) {
+    platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_unread", {}, u.info);
+    EXPECT_EQ(tabs->items[1]->badgeNumber(), u.badge) << u.info.dump();
+  }
   // The status item carries the status label, which reads the IM's state.
   auto item = tabs->statusItem();
   ASSERT_TRUE(item);
@@ -221,6 +239,33 @@ TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
   tabs->changeConnStatus();
   EXPECT_EQ(tabs->statuslab->text, shell::ImEntry::current().getTips());
   EXPECT_FALSE(tabs->statuslab->text.empty());
+}
+
+TEST_F(OfficeHome, ANotificationOpenedTabTellsItsRootPageHalfASecondLater) {
+  QZOfficeTabViewController::setImTabFactory([](int) { return nullptr; });
+  shell::registerPageClass("OfficeMeViewController", shell::pageClassOf<NotifiedPage>());
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  // The flag is read as a boolean value: a number or a text counts as well.
+  struct Case {
+    nlohmann::json params;
+    int opens;
+  } cases[] = {{{{"isfromnotification", true}}, 1},  {{{"isfromnotification", 1}}, 1},
+               {{{"isfromnotification", "1"}}, 1},   {{{"isfromnotification", "YES"}}, 1},
+               {{{"isfromnotification", false}}, 0}, {{{"isfromnotification", 0}}, 0},
+               {{{"isfromnotification", "NO"}}, 0},  {nlohmann::json::object(), 0}};
+  for (const Case& c : cases) {
+    NotifiedPage::opens = 0;
+    tabs->showViewControllerWithIndexParams(4, c.params);
+    EXPECT_EQ(tabs->selectedIndex(), 4);
+    clock_->advance(std::chrono::milliseconds(499));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(NotifiedPage::opens, 0) << c.params.dump();
+    clock_->advance(std::chrono::milliseconds(1));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(NotifiedPage::opens, c.opens) << c.params.dump();
+  }
 }
 
 TEST_F(OfficeHome, TheTabBarSlidesAwayAndBackOnceEach) {

@@ -1,3 +1,4 @@
+#include "platform/ui/screen.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
@@ -164,6 +165,21 @@ TEST_F(Router, WebViewLinksToPagesAndCommandsAreNotLoaded) {
   shell::setCommandUrlHandler(nullptr);
   EXPECT_EQ(commands, std::vector<std::string>{"qzdo://scan?x=1"});
   EXPECT_EQ(nav_->viewControllers().size(), 2u);
+}
+
+TEST_F(Router, PortalBarIsOpaqueBlueWithWhiteTitlesAndNoHairline) {
+  const platform::ui::NavigationBar& bar = nav_->navigationBar();
+  const platform::ui::Color blue = platform::ui::Color::rgb255(33, 83, 140);
+  EXPECT_EQ(nav_->view()->backgroundColor, platform::ui::Color::rgb255(244, 246, 249));
+  EXPECT_EQ(bar.barTintColor, blue);
+  EXPECT_FALSE(bar.translucent);
+  EXPECT_EQ(bar.barStyle, platform::ui::BarStyle::Black);
+  ASSERT_TRUE(bar.backgroundImage);
+  EXPECT_EQ(bar.backgroundImage->size().height, 45);
+  EXPECT_EQ(bar.backgroundImage->size().width, platform::ui::Screen::width());
+  EXPECT_EQ(bar.backgroundImage->pixelAt(0, 0), blue);
+  ASSERT_TRUE(bar.shadowImage);
+  EXPECT_EQ(bar.shadowImage->pixelAt(0, 0).alpha, 0);
 }
 
 TEST_F(Router, BackSwipeRule) {

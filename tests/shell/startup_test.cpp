@@ -92,6 +92,20 @@ TEST_F(Startup, PushOpensItsLinkOnlyWhenTheUserOpenedIt) {
   EXPECT_EQ(platform::ui::Application::shared().applicationIconBadgeNumber, 3);  // a zero badge changes nothing
 }
 
+TEST_F(Startup, PushBadgeIsReadAsAnInteger) {
+  AppDelegate& app = launch();
+  app.applicationState = ApplicationState::Active;
+  struct Case {
+    nlohmann::json badge;
+    long expected;  // the icon badge after the push; 4 is the one before
+  } cases[] = {{7, 7}, {"12", 12}, {2.0, 2}, {0, 4}, {"0", 4}, {-3, 4}, {"many", 4}, {nullptr, 4}};
+  for (const Case& c : cases) {
+    platform::ui::Application::shared().applicationIconBadgeNumber = 4;
+    app.applicationDidReceiveRemoteNotification({{"aps", {{"badge", c.badge}}}});
+    EXPECT_EQ(platform::ui::Application::shared().applicationIconBadgeNumber, c.expected) << c.badge.dump();
+  }
+}
+
 TEST_F(Startup, LinksOutsideTheAllowedSchemesAndHostsAreDropped) {
   AppDelegate& app = launch();
   app.applicationState = ApplicationState::Background;

@@ -4,6 +4,7 @@
 // check at most once a day (manual clock).
 #include <string>
 
+#include "Utils/controls/hud_helpers.h"
 #include "platform/clock.h"
 #include "platform/user_defaults.h"
 #include "support/settling_clock.h"
@@ -69,7 +70,14 @@ TEST_F(Upgrade, OptionalAlertCanBePutOffOrOpensTheDownload) {
 TEST_F(Upgrade, ForcedAlertComesBackAfterEveryDismissalAndResetsTheDay) {
   testsupport::SettlingClock clock;
   answer({{"status", 0}, {"ifupdate", 1}, {"ifforce", 1}, {"msg", "请更新"}, {"url", "https://evil.example/x.ipa"}});
+  // A busy overlay left by the page that asked goes at once: the forced
+  // alert is never hidden behind it.
+  auto page = std::make_shared<platform::ui::View>(platform::ui::Rect(0, 0, 320, 480));
+  ActivityHUDHelper::displayBezelActivityViewInWithText(*page, "检查中");
+  ASSERT_TRUE(ActivityHUDHelper::isBezelActivityViewLoading());
   check();
+  EXPECT_FALSE(ActivityHUDHelper::isBezelActivityViewLoading());
+  EXPECT_TRUE(page->subviews().empty());
   EXPECT_EQ(UpgradeManager::shared().lastCheckUpgradeTime(), 0.0);
   for (int round = 0; round < 2; ++round) {
     ASSERT_NE(alert(), nullptr) << round;

@@ -1,12 +1,41 @@
 #include "NetWorks/transfer/task_file_upload.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/providers/answer_values.h"
 #include "NetWorks/server_info.h"
 
 namespace {
 constexpr double kUploadTimeoutSeconds = 20;
+
+// The answer's "status" read as an integer: a number cut to its whole part,
+// or a text holding a whole number. A text that is no number has no status,
+// so it never passes for a success.
+std::optional<long long> uploadStatus(const nlohmann::json& answer) {
+  if (!answer.is_object()) return std::nullopt;
+  auto it = answer.find("status");
+  if (it == answer.end()) return std::nullopt;
+  if (it->is_number_integer()) return it->get<long long>();
+  if (it->is_number()) {
+    const double d = it->get<double>();
+    if (!(d > -9.2e18 && d < 9.2e18)) return std::nullopt;
+    return static_cast<long long>(d);
+  }
+  if (it->is_string()) {
+    const std::string& text = it->get_ref<const std::string&>();
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE) return std::nullopt;
+    while (*end == ' ') ++end;
+    if (*end != '\0') return std::nullopt;
+    return v;
+  }
+  return std::nullopt;
 }
+}  // namespace
 
 std::shared_ptr<networks::HttpRequest> REZADataServerForUpFile::requestWithURLParamsBlock(const std::string& path,
                                                                                           const nlohmann::json& params,
@@ -39,8 +68,7 @@ std::shared_ptr<networks::HttpRequest> REZADataServerForUpFile::requestWithURLPa
   request->onFinished = [shared](networks::HttpRequest& done) {
     if (!*shared) return;
     nlohmann::json answer = nlohmann::json::parse(done.responseBody, nullptr, false);
-    const bool ok = answer.is_object() && answer.contains("status") && answer["status"].is_number() &&
-                    answer["status"].get<double>() == 0;
+    const bool ok = uploadStatus(answer) == 0;
     if (ok) {
       (*shared)(answer, std::nullopt);
     } else {

@@ -41,6 +41,9 @@ class NavigationBar : public View {
 
   Color barTintColor = Color::white(0.9);
   ImagePtr backgroundImage;
+  // Drawn along the bar's bottom edge in place of the hairline; a clear one
+  // leaves the edge unmarked.
+  ImagePtr shadowImage;
   TitleTextAttributes titleTextAttributes;
   BarStyle barStyle = BarStyle::Default;
   bool translucent = true;
