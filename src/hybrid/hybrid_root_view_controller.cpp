@@ -25,6 +25,9 @@ void HybridRootViewController::setRequestUrl(const std::string& requestUrl) {
   if (webView) webView->loadRequest(requestUrl);
 }
 
+HybridRootViewController::HybridRootViewController(const std::string& url, const shell::Query& query)
+    : WebPageHost(url, query) {}
+
 HybridRootViewController::~HybridRootViewController() = default;
 
 void HybridRootViewController::viewDidLoad() {

@@ -15,7 +15,7 @@ class ShareJSBridge;
 
 class HybridRootViewController : public WebPageHost<HybridContainerViewController> {
  public:
-  HybridRootViewController(const std::string& url, const shell::Query& query) : WebPageHost(url, query) {}
+  HybridRootViewController(const std::string& url, const shell::Query& query);
   explicit HybridRootViewController(const std::string& url) : HybridRootViewController(url, std::nullopt) {}
   ~HybridRootViewController() override;
 
