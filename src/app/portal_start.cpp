@@ -13,6 +13,7 @@
 #include "platform/atomic_file.h"
 #include "platform/deployment_settings.h"
 #include "hybrid/hybrid_pages.h"
+#include "office/addressbook/a_book_view_controller.h"
 #include "hybrid/page_fetcher.h"
 #include "platform/ui/web_view.h"
 #include "util/StringUtil.h"
@@ -68,6 +69,7 @@ void installWebLoader() {
   // checks on, redirects hop by hop) and open in the hybrid page host;
   // local files are read as the web view reads them by itself.
   hybrid::installHybridPages();
+  addressbook::installAddressBookPages();
   platform::ui::WebView::setLoader([](const std::string& url) -> std::optional<std::string> {
     const std::string file = "file://";
     if (url.rfind(file, 0) != 0) return std::nullopt;

@@ -69,17 +69,19 @@ PageClass placeholderClass(const std::string& name) {
 }  // namespace
 
 void registerShellPageClasses() {
-  // The hybrid pages (the page host and the plain web page screen), once
-  // the application has installed them, stay.
+  // The hybrid pages (the page host and the plain web page screen) and the
+  // address book's pages, once the application has installed them, stay.
   auto installedElsewhere = [](const std::string& name) {
-    return (name == "HybridRootViewController" || name == "WebViewController") && pageClassNamed(name);
+    return (name == "HybridRootViewController" || name == "WebViewController" || name == "ABookViewController" ||
+            name == "AddressBookViewController") &&
+           pageClassNamed(name);
   };
   for (const std::string& name : AppDelegate::qzControllers()) {
     if (!installedElsewhere(name)) registerPageClass(name, placeholderClass(name));
   }
   for (const std::string& name : AppDelegate::oaControllers()) {
     if (name == "ShareViewController" || name == "NewDocumentViewController") continue;  // no such page
-    registerPageClass(name, placeholderClass(name));
+    if (!installedElsewhere(name)) registerPageClass(name, placeholderClass(name));
   }
   if (!installedElsewhere("HybridRootViewController")) {
     registerPageClass("HybridRootViewController", placeholderClass("HybridRootViewController"));
