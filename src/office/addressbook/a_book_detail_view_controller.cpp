@@ -209,7 +209,9 @@ platform::ui::TableViewCellPtr ABookDetailViewController::tableViewCellForRowAtI
   return cell;
 }
 
-void ABookDetailViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) {
+void ABookDetailViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table,
+                                                                 platform::ui::IndexPath ip) {
+  table.deselectRowAtIndexPath(ip, false);  // the card's rows never stay marked
   if (ip.section == 1 && ip.row == 0 && !field("officeEmail").empty()) {
     emailAction();
   } else if (ip.section == 1 && ip.row == 1 && !field("mobile").empty()) {
