@@ -91,7 +91,7 @@ std::optional<nlohmann::json> addressBookAnswer(const std::string& path,
       if (p.id != id) continue;
       nlohmann::json j = row(p);
       j.update({{"mobile", p.mobile}, {"officeTel", p.officeTel}, {"fax", p.fax}, {"address", p.address},
-                {"postCode", p.postCode}, {"officeEmail", p.email}, {"photo", "/tormi3v/3v/tormi_head"}});
+                {"postCode", p.postCode}, {"officeEmail", p.email}, {"photo", ""}});
       return j;
     }
     return nlohmann::json::object();

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cmath>
 
+#include "NetWorks/http/download_cache.h"
 #include "office/addressbook/address_book_manager.h"
+#include "platform/paths.h"
 #include "platform/contacts_store.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image.h"
@@ -89,7 +91,30 @@ std::string mailAddress(const std::string& text) {
 ABookDetailViewController::ABookDetailViewController()
     : QZViewController("vivuruza://ABookDetailViewController", std::nullopt) {}
 
-ABookDetailViewController::~ABookDetailViewController() { AddressBookManager::sharedInstance().resetRequestNetWork(); }
+ABookDetailViewController::~ABookDetailViewController() {
+  if (picture_request_) {
+    picture_request_->clearDelegates();
+    picture_request_->cancel();
+  }
+  AddressBookManager::sharedInstance().resetRequestNetWork();
+}
+
+void ABookDetailViewController::loadPicture() {
+  const std::string photo = field("photo"), id = field("employeeID");
+  if (photo.empty() || id.empty()) return;
+  // Pictures come through the download cache, so a person's picture loads once.
+  picture_request_ = std::make_shared<networks::HttpRequest>(photo + "/" + id + ".jpg");
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  picture_request_->onFinished = [weak](networks::HttpRequest& r) {
+    auto self = std::static_pointer_cast<ABookDetailViewController>(weak.lock());
+    if (!self || r.responseStatusCode < 200 || r.responseStatusCode >= 300) return;
+    if (auto image = platform::ui::Image::decode(r.responseBody, 2)) {
+      self->imageView->image = image;
+      self->imageView->setNeedsDisplay();
+    }
+  };
+  networks::startCachedDownload((platform::Paths::cachesFolder() / "abook_pictures").string(), picture_request_);
+}
 
 std::shared_ptr<ABookDetailViewController> ABookDetailViewController::initWithParams(const nlohmann::json& details) {
   auto card = std::make_shared<ABookDetailViewController>();
@@ -129,6 +154,8 @@ void ABookDetailViewController::viewDidLoad() {
   imageView->cornerRadius = 25;
   imageView->clipsToBounds = true;
   imageView->image = platform::ui::Image::pictureNamed("member_placeholderImage", platform::ui::Size{50, 50});
+  imageView->accessibilityLabel = "头像";
+  loadPicture();
   listDetailTable->reloadData();
 }
 

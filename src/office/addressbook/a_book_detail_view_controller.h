@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "NetWorks/http/http_request.h"
 #include "office/addressbook/address_book_views.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -87,8 +88,10 @@ class ABookDetailViewController : public QZViewController,
   void showMobileMenu();
   void removeMobileMenu();
   void dial(const std::string& number);
+  void loadPicture();
 
   std::shared_ptr<platform::ui::View> mengban_view_;
   std::shared_ptr<platform::ui::View> pop_view_;
   std::shared_ptr<platform::ui::View> line_view_;
+  std::shared_ptr<networks::HttpRequest> picture_request_;
 };

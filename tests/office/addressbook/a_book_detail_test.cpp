@@ -8,6 +8,7 @@
 #include "office/addressbook/a_book_detail_view_controller.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/new_person_view_controller.h"
 
 namespace abooktest {
@@ -168,6 +169,20 @@ TEST_F(ABookDetailTest, SavingCreatesTheDeviceContactWithWhatThePersonHas) {
   EXPECT_EQ(contacts[0].addresses[0].street, "上海市浦东新区");
   EXPECT_EQ(contacts[0].addresses[0].postalCode, "");
   EXPECT_EQ(rowText(*zhao->listDetailTable, {2, 2}), "地址: | 上海市浦东新区");
+}
+
+TEST_F(ABookDetailTest, ThePictureReplacesThePlaceholderWhenItLoadsAndOnlyThen) {
+  auto png = platform::ui::Image::filled(platform::ui::Color::rgb255(200, 30, 30), platform::ui::Size{50, 50}, 2)->pngData();
+  ASSERT_TRUE(png);
+  server.setFile("/heads/10001.jpg", *png);
+  auto card = cardOf({{"employeeID", "10001"}, {"photo", server.baseUrl() + "/heads"}});
+  const auto placeholder = card->imageView->image;
+  ASSERT_TRUE(waitFor([&] { return card->imageView->image != placeholder; }));
+  EXPECT_EQ(card->imageView->image->size(), (platform::ui::Size{50, 50}));
+  auto missing = cardOf({{"employeeID", "10002"}, {"photo", server.baseUrl() + "/heads"}});
+  ASSERT_TRUE(waitFor([&] { return requestsTo("/heads/10002.jpg") == 1; }));
+  settle();
+  EXPECT_EQ(missing->imageView->image->name, "member_placeholderImage");
 }
 
 TEST_F(ABookDetailTest, LongTextsGrowTheFirstRowAndAnEmptyAddressKeepsItsRowLow) {
