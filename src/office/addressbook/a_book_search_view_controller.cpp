@@ -60,6 +60,8 @@ void ABookSearchViewController::viewDidLoad() {
     view()->endEditing();
   };
   progress_ = std::make_shared<shell::ProgressOverlay>(*view(), "正在获取");
+  // While it shows it covers the page and takes every touch.
+  view()->addSubview(progress_);
   listTable->reloadData();
   updateFooter();
 }

@@ -58,6 +58,8 @@ void ABookViewController::viewDidLoad() {
     view()->endEditing();
   };
   progress_ = std::make_shared<shell::ProgressOverlay>(*view(), "正在获取");
+  // While it shows it covers the page and takes every touch.
+  view()->addSubview(progress_);
   AddressBookManager::sharedInstance().delegate = selfAsDelegate();
   if (pending_answer_) {
     setUpWithPamas(*pending_answer_);
