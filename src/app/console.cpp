@@ -406,6 +406,11 @@ void Console::show() {
   settle();
   shown_ = render();
   out_ << shown_;
+  // What the application handed to other applications (the dialler, the
+  // mail application ...), each address once.
+  const auto& opened = Application::shared().openedURLs();
+  if (opened_printed_ > opened.size()) opened_printed_ = 0;
+  for (; opened_printed_ < opened.size(); ++opened_printed_) out_ << "opened: " << opened[opened_printed_] << "\n";
   // Also when standard output is a pipe: the person (or the script) on the
   // other end reads each screen as soon as it is drawn.
   out_.flush();

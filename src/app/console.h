@@ -135,6 +135,7 @@ class Console {
   bool keyboard_shown_ = false;
   bool echo_ = true;
   std::string shown_;  // the screen as last drawn
+  size_t opened_printed_ = 0;  // the addresses of the opened-address log printed so far
 };
 
 // The screen the console opens: the application's start screen. Until one

@@ -26,6 +26,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/mail_compose_view_controller.h"
+#include "platform/ui/message_compose_view_controller.h"
 
 namespace app {
 
@@ -114,6 +115,20 @@ void installMediaConsoleCommands() {
                           modes.canSendMail = false;
                         } else if (arg == "failing") {
                           modes.sendingFails = true;
+                        } else {
+                          return false;
+                        }
+                        return true;
+                      });
+  Console::addCommand("sms", "sms ok|none|noservice (the system's text-message composer)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        auto& modes = platform::ui::MessageComposeViewController::modes();
+                        if (arg == "ok") {
+                          modes = {};
+                        } else if (arg == "none") {
+                          modes.available = false;
+                        } else if (arg == "noservice") {
+                          modes.canSendText = false;
                         } else {
                           return false;
                         }

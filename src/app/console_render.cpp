@@ -302,6 +302,10 @@ void Console::walkTable(TableView& t, Rect clip, std::vector<Piece>& out) {
     }
     out.push_back(describeCell(t, ip, at));
   }
+  // Section footers that show (a button under a section).
+  for (int s = 0; s < t.numberOfSections(); ++s) {
+    if (auto fv = t.footerViewForSection(s); fv && !fv->hidden) walk(*fv, seen, out);
+  }
   if (auto f = t.tableFooterView()) walk(*f, seen, out);
   // A pull-to-refresh header and its load-more footer ride on the table
   // outside its rows.

@@ -14,6 +14,7 @@
 #include "platform/deployment_settings.h"
 #include "hybrid/hybrid_pages.h"
 #include "office/office_pages.h"
+#include "office/addressbook/a_book_view_controller.h"
 #include "hybrid/page_fetcher.h"
 #include "office/tasks/task_pages.h"
 #include "platform/ui/web_view.h"
@@ -78,6 +79,7 @@ void installWebLoader() {
   // local files are read as the web view reads them by itself.
   hybrid::installHybridPages();
   office::installOfficePages();
+  addressbook::installAddressBookPages();
   platform::ui::WebView::setLoader([](const std::string& url) -> std::optional<std::string> {
     const std::string file = "file://";
     if (url.rfind(file, 0) != 0) return std::nullopt;

@@ -23,6 +23,10 @@ struct DeviceContact {
   std::string imageJpeg;  // empty: no picture
   std::vector<std::pair<std::string, std::string>> phones;  // label, number
   std::vector<std::pair<std::string, std::string>> emails;  // label, address
+  struct PostalAddress {
+    std::string label, street, postalCode;
+  };
+  std::vector<PostalAddress> addresses;
 
   bool hasPhone(const std::string& number) const;
 };

@@ -1,6 +1,7 @@
 #include "portal-server/portal_server.h"
 #include "portal-server/web_pages.h"
 
+#include "portal-server/address_book.h"
 #include "portal-server/meeting_room.h"
 #include "portal-server/task_reports.h"
 
@@ -112,7 +113,11 @@ nlohmann::json PortalServer::Impl::fixtureFor(const std::string& path, const Rec
       bestLength = it.key().size();
     }
   }
-  if (!best) return nlohmann::json{{"status", 0}, {"msg", "ok"}};
+  if (!best) {
+    // The address book answers from its demo tree unless a test set a fixture.
+    if (auto book = addressBookAnswer(path, r.params)) return *book;
+    return nlohmann::json{{"status", 0}, {"msg", "ok"}};
+  }
   if (best->is_object() && best->contains("$pages")) {
     const nlohmann::json& pages = (*best)["$pages"];
     const std::string param = pages.value("param", "");

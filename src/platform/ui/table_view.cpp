@@ -191,6 +191,11 @@ std::shared_ptr<View> TableView::headerViewForSection(int section) const {
   return it == headers_.end() ? nullptr : it->second;
 }
 
+std::shared_ptr<View> TableView::footerViewForSection(int section) const {
+  auto it = footers_.find(section);
+  return it == footers_.end() ? nullptr : it->second;
+}
+
 void TableView::recycle(IndexPath ip, const TableViewCellPtr& cell) {
   cell->removeFromSuperview();
   if (delegate_) delegate_->tableViewDidEndDisplayingCellForRowAtIndexPath(*this, *cell, ip);

@@ -129,6 +129,7 @@ class TableView : public ScrollView {
   std::vector<IndexPath> indexPathsForVisibleRows() const;
   // The section header views on screen (own views or generated title views).
   std::shared_ptr<View> headerViewForSection(int section) const;
+  std::shared_ptr<View> footerViewForSection(int section) const;
 
   void scrollToRowAtIndexPath(IndexPath ip, TableViewScrollPosition position, bool animated);
 
