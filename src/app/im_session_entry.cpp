@@ -6,6 +6,7 @@
 #include "app/im_screen_services.h"
 #include "app/offline_ack_wait.h"
 #include "Conv/chat_file_transfers.h"
+#include "office/projects/project_pages.h"
 #include "org/setting_remind_controller.h"
 #include "org/user_display_util.h"
 #include "platform/deployment_settings.h"
@@ -42,6 +43,8 @@ void ImSessionEntry::callWhenAppLaunch() {
   UserDisplayUtil::installConversationLogos();
   // The IM screens the portal's router opens by class name.
   registerImPageClasses();
+  // The project and member pages of the office library.
+  office::registerProjectPages();
   // The file screens transfer through the chat's transfers.
   fileassistant::setTransferServiceFactory([](fileassistant::TransferScreen& screen) {
     return std::make_unique<ChatFileTransfers>(screen);

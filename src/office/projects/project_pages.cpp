@@ -1,0 +1,14 @@
+#include "office/projects/project_pages.h"
+
+#include "office/projects/project_details_view_controller.h"
+#include "office/projects/project_view_controller.h"
+#include "shell/page_registry.h"
+
+namespace office {
+
+void registerProjectPages() {
+  shell::registerPageClass("ProjectViewController", shell::pageClassOf<ProjectViewController>());
+  shell::registerPageClass("ProjectDetailsViewController", shell::pageClassOf<ProjectDetailsViewController>());
+}
+
+}  // namespace office
