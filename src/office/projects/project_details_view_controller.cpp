@@ -45,45 +45,43 @@ std::shared_ptr<platform::ui::Label> topLabel(platform::ui::View& parent, Rect f
   return l;
 }
 
-// A task row of a project: name, person in charge, due day and state.
-class ProjectTaskCell : public platform::ui::TableViewCell {
- public:
-  ProjectTaskCell() : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "OneOfTaskCell") {
-    const double w = platform::ui::Screen::bounds().width();
-    selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
-    name = topLabel(contentView(), Rect(40, 10, w - 140, 22), 16);
-    person = topLabel(contentView(), Rect(40, 38, w - 140, 18), 13, Color::rgb255(160, 165, 174));
-    time = topLabel(contentView(), Rect(w - 100, 10, 90, 22), 13, Color::rgb255(160, 165, 174));
-    time->textAlignment = platform::ui::TextAlignment::Right;
-    state = topLabel(contentView(), Rect(w - 100, 38, 90, 18), 13, office::progressGreen());
-    state->textAlignment = platform::ui::TextAlignment::Right;
-  }
-  void fill(const networks::ManagedObject& task) {
-    name->text = office::rowText(task, "itemname");
-    person->text = office::rowText(task, "personliable");
-    time->text = QZUtils::dateStringWithTimeDateFormat(static_cast<int64_t>(office::rowMillis(task, "endtime")),
-                                                       "yyyy.MM.dd");
-    const std::string s = office::rowText(task, "state");
-    const int days = static_cast<int>(office::rowNumber(task, "days"));
-    if (s == "2") {
-      state->text = "已完成";
-      state->textColor = office::countGrey();
-    } else if (days > 0) {
-      state->text = "逾期" + std::to_string(days) + "天";
-      state->textColor = office::riskRed();
-    } else {
-      state->text = "进行中";
-      state->textColor = office::progressGreen();
-    }
-  }
-  std::shared_ptr<platform::ui::Label> name, person, time, state;
-};
-
 std::string countText(double n) { return std::to_string(static_cast<int64_t>(n)); }
 
 bool isNonZero(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10) != 0; }
 
 }  // namespace
+
+// ---- task row
+
+ProjectTaskCell::ProjectTaskCell() : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "OneOfTaskCell") {
+  const double w = platform::ui::Screen::bounds().width();
+  selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
+  name = topLabel(contentView(), Rect(40, 10, w - 140, 22), 16);
+  person = topLabel(contentView(), Rect(40, 38, w - 140, 18), 13, Color::rgb255(160, 165, 174));
+  time = topLabel(contentView(), Rect(w - 100, 10, 90, 22), 13, Color::rgb255(160, 165, 174));
+  time->textAlignment = platform::ui::TextAlignment::Right;
+  state = topLabel(contentView(), Rect(w - 100, 38, 90, 18), 13, office::progressGreen());
+  state->textAlignment = platform::ui::TextAlignment::Right;
+}
+
+void ProjectTaskCell::fill(const networks::ManagedObject& task) {
+  name->text = office::rowText(task, "itemname");
+  person->text = office::rowText(task, "personliable");
+  time->text = QZUtils::dateStringWithTimeDateFormat(static_cast<int64_t>(office::rowMillis(task, "endtime")),
+                                                     "yyyy.MM.dd");
+  const std::string s = office::rowText(task, "state");
+  const int days = static_cast<int>(office::rowNumber(task, "days"));
+  if (s == "2") {
+    state->text = "已完成";
+    state->textColor = office::countGrey();
+  } else if (days > 0) {
+    state->text = "逾期" + std::to_string(days) + "天";
+    state->textColor = office::riskRed();
+  } else {
+    state->text = "进行中";
+    state->textColor = office::progressGreen();
+  }
+}
 
 // ---- header
 

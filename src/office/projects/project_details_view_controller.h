@@ -18,7 +18,16 @@
 #include "platform/ui/label.h"
 #include "platform/ui/progress_view.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/table_view_cell.h"
 #include "shell/qz_list_view_controller.h"
+
+// A task row of a project: name, person in charge, due day and state.
+class ProjectTaskCell : public platform::ui::TableViewCell {
+ public:
+  ProjectTaskCell();
+  void fill(const networks::ManagedObject& task);
+  std::shared_ptr<platform::ui::Label> name, person, time, state;
+};
 
 class ProjectDetailsTopView : public platform::ui::View {
  public:
