@@ -1,5 +1,6 @@
 #include "office/projects/project_pages.h"
 
+#include "office/projects/member_view_controller.h"
 #include "office/projects/project_details_view_controller.h"
 #include "office/projects/project_view_controller.h"
 #include "shell/page_registry.h"
@@ -8,6 +9,7 @@ namespace office {
 
 void registerProjectPages() {
   shell::registerPageClass("ProjectViewController", shell::pageClassOf<ProjectViewController>());
+  shell::registerPageClass("MemberViewController", shell::pageClassOf<MemberViewController>());
   shell::registerPageClass("ProjectDetailsViewController", shell::pageClassOf<ProjectDetailsViewController>());
 }
 

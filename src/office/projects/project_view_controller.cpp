@@ -119,16 +119,12 @@ void ProjectViewController::viewDidLoad() {
   getProjectDataProvider = DataProvider::initWithDelegate<GetProjectDataProvider>(this);
   const int32_t permission = REZAAccountManager::sharedInstance().account()->userPermissionType;
   if (permission == 4 || permission == 2) {
-    rightBtn = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
-    rightBtn->setFrame(Rect(267, 2, 50, 40));
-    rightBtn->setTitle("+");
-    rightBtn->setTitleColor(Color::white());
     std::weak_ptr<ViewController> weak = weak_from_this();
-    rightBtn->addTarget(
-        [weak](platform::ui::Control&) {
-          if (auto self = std::static_pointer_cast<ProjectViewController>(weak.lock())) self->addProduct();
-        },
-        platform::ui::kTouchUpInside);
+    rightBtn = platform::ui::BarButtonItem::withTitle("新建", platform::ui::BarButtonItemStyle::Plain,
+                                                      [weak](platform::ui::BarButtonItem&) {
+                                                        auto self = std::static_pointer_cast<ProjectViewController>(weak.lock());
+                                                        if (self) self->addProduct();
+                                                      });
   }
   const double w = view()->bounds().width();
   const double h = view()->bounds().height();
@@ -156,7 +152,7 @@ void ProjectViewController::viewDidLoad() {
 
 void ProjectViewController::viewWillAppear(bool animated) {
   QZListViewController::viewWillAppear(animated);
-  if (rightBtn) navigationItem().rightBarButtonItems = {platform::ui::BarButtonItem::withCustomView(rightBtn)};
+  if (rightBtn) navigationItem().rightBarButtonItems = {rightBtn};
 }
 
 void ProjectViewController::viewWillDisappear(bool animated) {

@@ -13,6 +13,7 @@
 
 #include "NetWorks/providers/project_providers.h"
 #include "Utils/controls/segment_controller.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/progress_view.h"
 #include "platform/ui/table_view.h"
@@ -90,7 +91,8 @@ class ProjectViewController : public QZListViewController,
   int32_t projectType = 1;
   bool isReFreshProjectList = false;
   std::shared_ptr<GetProjectDataProvider> getProjectDataProvider;
-  std::shared_ptr<platform::ui::Button> rightBtn;
+  // The add button, in the navigation bar while the list shows.
+  platform::ui::BarButtonItemPtr rightBtn;
   std::shared_ptr<platform::ui::TableView> tableview;
   std::shared_ptr<SegmentedButton> segmentBtn;
   std::shared_ptr<platform::ui::View> segmentBg;
