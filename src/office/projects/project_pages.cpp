@@ -2,6 +2,7 @@
 
 #include "office/projects/member_view_controller.h"
 #include "office/projects/project_details_view_controller.h"
+#include "office/projects/project_form_view_controller.h"
 #include "office/projects/project_view_controller.h"
 #include "shell/page_registry.h"
 
@@ -10,6 +11,8 @@ namespace office {
 void registerProjectPages() {
   shell::registerPageClass("ProjectViewController", shell::pageClassOf<ProjectViewController>());
   shell::registerPageClass("MemberViewController", shell::pageClassOf<MemberViewController>());
+  shell::registerPageClass("NewProjectViewController", shell::pageClassOf<NewProjectViewController>());
+  shell::registerPageClass("EditProjectViewController", shell::pageClassOf<EditProjectViewController>());
   shell::registerPageClass("ProjectDetailsViewController", shell::pageClassOf<ProjectDetailsViewController>());
 }
 

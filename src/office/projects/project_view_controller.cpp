@@ -6,6 +6,7 @@
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
 #include "office/projects/project_figures.h"
+#include "office/projects/project_form_view_controller.h"
 #include "office/projects/project_rows.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/screen.h"
@@ -209,7 +210,11 @@ void ProjectViewController::newProjectSucceedProjectType(platform::ui::ViewContr
 }
 
 void ProjectViewController::addProduct() {
-  if (auto nav = navigator()) nav->openURLWithQuery("vivuruza://NewProjectViewController", nlohmann::json::object());
+  auto nav = navigator();
+  if (!nav) return;
+  nav->openURLWithQuery("vivuruza://NewProjectViewController", nlohmann::json::object());
+  // The form reports back to the list that opened it (not owned).
+  if (auto* form = dynamic_cast<NewProjectViewController*>(nav->topViewController())) form->delegate = this;
 }
 
 int ProjectViewController::numberOfSectionsInTableView(platform::ui::TableView&) {
@@ -283,8 +288,15 @@ void ProjectViewController::showSwipeButtonsOf(std::optional<int> section) {
 
 void ProjectViewController::swipeButtonTriggered(int section, int index) {
   showSwipeButtonsOf(std::nullopt);
+  const auto& rows = getProjectDataProvider->allDatas;
   if (index == 0) {
-    if (auto nav = navigator()) nav->openURLWithQuery("vivuruza://EditProjectViewController", nlohmann::json::object());
+    auto nav = navigator();
+    if (!nav || section < 0 || section >= static_cast<int>(rows.size())) return;
+    // The edit form is told which project it edits.
+    const auto& row = *rows[static_cast<size_t>(section)];
+    nav->openString("vivuruza://EditProjectViewController?ID=" + office::rowText(row, "projectId") +
+                    "&TaskName=" + office::rowText(row, "taskName"));
+    if (auto* form = dynamic_cast<NewProjectViewController*>(nav->topViewController())) form->delegate = this;
     return;
   }
   if (index != 1) return;
