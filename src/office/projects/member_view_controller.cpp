@@ -225,6 +225,17 @@ void MemberViewController::viewDidLoad() {
   dataProvider = DataProvider::initWithDelegate<GetSubOrgsDataProvider>(this);
   dataProvider->setParamListWithOrgCodeMemberRequestType(unitCode, 2);
   userProvider = DataProvider::initWithDelegate<GetUserDataProvider>(this);
+  office::releaseProvidersAtExit([self] {
+    if (auto s = self()) {
+      s->setMyProvider(nullptr);
+      s->dataProvider.reset();
+      s->userProvider.reset();
+      if (s->searchViewController) {
+        s->searchViewController->setMyProvider(nullptr);
+        s->searchViewController->provider.reset();
+      }
+    }
+  });
   setMyProvider(userProvider);
   userProvider->setParamListWithOrgIDUserNamePageIndexPageSizeMemberRequestType(unitId, "", 1, 200, 2);
 

@@ -94,14 +94,14 @@ ProjectDetailsTopView::ProjectDetailsTopView()
   };
   caption(21, 10, "项目类型");
   projectTypeLabel = topLabel(*this, Rect(91, 10, 80, 18));
-  caption(180, 10, "风险等级");
-  riskGradeLabel = topLabel(*this, Rect(250, 10, 50, 18));
+  caption(165, 10, "风险等级");
+  riskGradeLabel = topLabel(*this, Rect(228, 10, 50, 18));
   caption(21, 40, "负责人");
   personInChargeLabel = topLabel(*this, Rect(91, 40, w - 110, 18));
   caption(21, 70, "开始时间");
   startTimeLabel = topLabel(*this, Rect(91, 70, 90, 18));
-  caption(180, 70, "节点时间");
-  endTimeLabel = topLabel(*this, Rect(250, 70, 90, 18));
+  caption(165, 70, "节点时间");
+  endTimeLabel = topLabel(*this, Rect(228, 70, 90, 18));
   const char* const heads[] = {"总任务", "进行中", "逾期", "已完成"};
   std::shared_ptr<platform::ui::Label>* counts[] = {&taskTotalLabel, &underwayLabel, &overdueLabel, &completedLabel};
   const double col = (w - 20) / 4;
@@ -197,6 +197,13 @@ void ProjectDetailsViewController::viewDidLoad() {
 
   taskDataProvider = DataProvider::initWithDelegate<GetTaskFromProjectDataProvider>(this);
   dataProvider = DataProvider::initWithDelegate<ProjectDetailsDataProvider>(this);
+  office::releaseProvidersAtExit([weak] {
+    if (auto s = std::static_pointer_cast<ProjectDetailsViewController>(weak.lock())) {
+      s->setMyProvider(nullptr);
+      s->dataProvider.reset();
+      s->taskDataProvider.reset();
+    }
+  });
   auto id = p.find("ID");
   dataProvider->setParamListWithProjectId(id == p.end() ? "" : id->second);
   overlay_ = std::make_shared<ProgressOverlayHolder>(*view());

@@ -148,6 +148,13 @@ void NewProjectViewController::viewDidLoad() {
   // Until the member picker answers, the form offers the people of the
   // user's own unit itself.
   peopleProvider_ = DataProvider::initWithDelegate<GetUserDataProvider>(this);
+  office::releaseProvidersAtExit([self] {
+    if (auto s = self()) {
+      s->dataProvider.reset();
+      s->peopleProvider_.reset();
+      if (auto* edit = dynamic_cast<EditProjectViewController*>(s.get())) edit->detailsProvider.reset();
+    }
+  });
   peopleProvider_->setParamListWithOrgIDUserNamePageIndexPageSizeMemberRequestType(
       REZAAccountManager::sharedInstance().account()->unitId.value_or(""), "", 1, 200, 3);
   peopleProvider_->query();

@@ -1,6 +1,7 @@
 #include "office/projects/project_rows.h"
 
 #include <cmath>
+#include <vector>
 
 #include "office/projects/project_figures.h"
 
@@ -28,6 +29,21 @@ double rowNumber(const networks::ManagedObject& row, const std::string& key) {
     if (end && end != s.c_str() && *end == '\0' && std::isfinite(d)) return d;
   }
   return 0;
+}
+
+namespace {
+struct ProjectProviderReleasers {
+  std::vector<std::function<void()>> releasers;
+  ~ProjectProviderReleasers() {
+    for (auto& r : releasers) r();
+  }
+};
+}  // namespace
+
+void releaseProvidersAtExit(std::function<void()> releaser) {
+  networks::PortalStore::shared();
+  static ProjectProviderReleasers keeper;
+  keeper.releasers.push_back(std::move(releaser));
 }
 
 double rowMillis(const networks::ManagedObject& row, const std::string& key) {

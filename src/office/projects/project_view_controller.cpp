@@ -118,6 +118,12 @@ void ProjectViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
   QZViewController::setTitle("项目");
   getProjectDataProvider = DataProvider::initWithDelegate<GetProjectDataProvider>(this);
+  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+    if (auto self = std::static_pointer_cast<ProjectViewController>(weak.lock())) {
+      self->setMyProvider(nullptr);
+      self->getProjectDataProvider.reset();
+    }
+  });
   const int32_t permission = REZAAccountManager::sharedInstance().account()->userPermissionType;
   if (permission == 4 || permission == 2) {
     std::weak_ptr<ViewController> weak = weak_from_this();
