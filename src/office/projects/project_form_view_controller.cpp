@@ -119,6 +119,8 @@ void NewProjectViewController::viewDidLoad() {
   projectTimeLabel->text = dayText(today);
   projectNameTextField = formField("请输入项目名称");
   projectDescTextField = formField("请输入项目描述");
+  projectNameTextField->delegate = this;
+  projectDescTextField->delegate = this;
   prioritySegment = std::make_shared<PrioritySegment>();
   // The form sends the priority its switch shows: high until the user
   // picks another.
@@ -276,6 +278,12 @@ void NewProjectViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
     case Row::MembersTitle: openMemberChooser(); break;
     default: break;
   }
+}
+
+bool NewProjectViewController::textFieldShouldReturn(platform::ui::TextField&) {
+  projectNameTextField->resignFirstResponder();
+  projectDescTextField->resignFirstResponder();
+  return true;
 }
 
 void NewProjectViewController::openTypeSheet() {

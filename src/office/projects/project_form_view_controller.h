@@ -40,7 +40,8 @@ class PrioritySegment : public platform::ui::View {
 class NewProjectViewController : public QZListViewController,
                                  public platform::ui::TableViewDataSource,
                                  public platform::ui::TableViewDelegate,
-                                 public platform::ui::ActionSheetDelegate {
+                                 public platform::ui::ActionSheetDelegate,
+                                 public platform::ui::TextFieldDelegate {
  public:
   NewProjectViewController(const std::string& url, const shell::Query& query) : QZListViewController(url, query) {}
   ~NewProjectViewController() override;
@@ -72,6 +73,8 @@ class NewProjectViewController : public QZListViewController,
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
   bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
+  // The return key ends editing of both fields.
+  bool textFieldShouldReturn(platform::ui::TextField&) override;
 
   NewProjectViewControllerDelegate* delegate = nullptr;  // not owned
   int32_t projectType = 1;
