@@ -352,8 +352,8 @@ void NewProjectViewController::removeMemberAtIndex(size_t index) {
   if (tableView) tableView->reloadData();
 }
 
-void NewProjectViewController::selectedFixationProject(const networks::ManagedObject& project) {
-  projectNameTextField->setText(office::rowText(project, "taskName"));
+void NewProjectViewController::selectedFixationProject(const networks::ObjectPtr& project) {
+  if (project) projectNameTextField->setText(office::rowText(*project, "taskName"));
 }
 
 office::ProjectDraft NewProjectViewController::draft() const {

@@ -14,6 +14,7 @@
 #include "NetWorks/providers/contact_providers.h"
 #include "NetWorks/providers/project_providers.h"
 #include "office/projects/project_figures.h"
+#include "office/projects/project_pickers.h"
 #include "office/projects/project_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
@@ -41,7 +42,8 @@ class NewProjectViewController : public QZListViewController,
                                  public platform::ui::TableViewDataSource,
                                  public platform::ui::TableViewDelegate,
                                  public platform::ui::ActionSheetDelegate,
-                                 public platform::ui::TextFieldDelegate {
+                                 public platform::ui::TextFieldDelegate,
+                                 public SelectFixationProjectDelegate {
  public:
   NewProjectViewController(const std::string& url, const shell::Query& query) : QZListViewController(url, query) {}
   ~NewProjectViewController() override;
@@ -58,7 +60,7 @@ class NewProjectViewController : public QZListViewController,
   void selectMenbers(const std::vector<office::ProjectMember>& members);
   void removeMemberAtIndex(size_t index);
   // The fixed-project picker's answer: its name becomes the project name.
-  void selectedFixationProject(const networks::ManagedObject& project);
+  void selectedFixationProject(const networks::ObjectPtr& project) override;
   void createProject();
   // The draft the form holds now.
   office::ProjectDraft draft() const;

@@ -45,6 +45,7 @@ class ProjectScreens : public testsupport::ScreenFixture {
     account().loginName = "zhangsan";
     account().employeeName = "张三";
     AppDelegate app;
+    app.mappingQZControllers();
     app.mappingOAControllers();
     office::registerProjectPages();
     root_ = std::make_shared<SDKViewController>("vivuruza://Root", std::nullopt);
