@@ -9,6 +9,7 @@
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "org/im_setting_view_controller.h"
 #include "org/notifications_view_controller.h"
+#include "office/projects/project_pages.h"
 #include "org/setting_remind_controller.h"
 #include "org/user_display_util.h"
 #include "platform/deployment_settings.h"
@@ -45,6 +46,8 @@ void ImSessionEntry::callWhenAppLaunch() {
   UserDisplayUtil::installConversationLogos();
   // The IM screens the portal's router opens by class name.
   registerImPageClasses();
+  // The project and member pages of the office library.
+  office::registerProjectPages();
   // The file screens transfer through the chat's transfers.
   fileassistant::setTransferServiceFactory([](fileassistant::TransferScreen& screen) {
     return std::make_unique<ChatFileTransfers>(screen);

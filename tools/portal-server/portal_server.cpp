@@ -4,6 +4,7 @@
 #include "portal-server/address_book.h"
 #include "portal-server/meeting_room.h"
 #include "portal-server/task_reports.h"
+#include "portal-server/project_book.h"
 
 #include <httplib.h>
 
@@ -39,6 +40,7 @@ struct PortalServer::Impl {
   int nextSession = 1;
   // The notices each employee opened, by notice id.
   std::map<std::string, std::set<std::string>> readNotices;
+  ProjectBook projects;
 
   std::string baseUrl() const {
     return (options.tls ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(port);
@@ -290,6 +292,10 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     if (reportRefusal) fixture = *reportRefusal;
     datesFromToday(fixture);
     if (endsWith(req.path, "oanotice.html")) personaliseNotices(fixture, arrived);
+    fixture = projects.answer(req.path, arrived.params, std::move(fixture),
+                              std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count());
     std::optional<std::string> page = noticePage(req.path, arrived);
     if (req.path.find(kMeetingRoot) != std::string::npos) {
       const std::string session = meetingSession(arrived);

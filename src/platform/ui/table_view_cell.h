@@ -48,7 +48,8 @@ class TableViewCell : public View {
   bool isHighlighted() const { return highlighted_; }
   virtual void setHighlighted(bool highlighted, bool animated = false);
   bool showingDeleteConfirmation() const { return delete_confirmation_; }
-  void setShowingDeleteConfirmation(bool s) { delete_confirmation_ = s; }
+  // A cell with swipe buttons of its own shows them here.
+  virtual void setShowingDeleteConfirmation(bool s) { delete_confirmation_ = s; }
 
   // Called when the table hands the cell out again from its reuse pool.
   virtual void prepareForReuse();

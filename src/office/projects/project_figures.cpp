@@ -1,0 +1,80 @@
+#include "office/projects/project_figures.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "Utils/qz_utils.h"
+
+namespace office {
+
+double timeProgress(double beginMillis, double endMillis, double nowMillis) {
+  // Computed in doubles: milliseconds since 1970 do not fit a float's
+  // precision, which would shift a short project's share by minutes.
+  if (endMillis - beginMillis > 0) return std::max(nowMillis - beginMillis, 0.0) / (endMillis - beginMillis);
+  return nowMillis < endMillis ? 0.0 : 1.0;
+}
+
+double taskProgress(double completed, double total) { return total > 0 ? completed / total : 0.0; }
+
+bool isHighRisk(double time, double task) { return time > 0.5 && time > task; }
+
+std::string progressPercentText(double time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f%%", time > 1 ? 100.0 : time * 100);
+  return text;
+}
+
+double progressBarValue(double time) {
+  const double rounded = std::round(time * 100) / 100;
+  return std::clamp(rounded, 0.0, 1.0);
+}
+
+int32_t underwayCount(double unfinished, double overdue) {
+  const double n = unfinished - overdue;
+  return n > 0 ? static_cast<int32_t>(n) : 0;
+}
+
+std::optional<double> millisOfText(const std::string& text) {
+  const std::string digits = QZUtils::stringToNumberString(text);
+  if (digits.empty() || digits.size() > 17) return std::nullopt;
+  return std::stod(digits);
+}
+
+std::vector<ProjectMember> withoutRepeats(const std::vector<ProjectMember>& members) {
+  std::vector<ProjectMember> kept;
+  std::set<std::string> seen;
+  for (const auto& m : members) {
+    if (seen.insert(m.username).second) kept.push_back(m);
+  }
+  return kept;
+}
+
+std::string memberNames(const std::vector<ProjectMember>& members) {
+  std::string names;
+  for (const auto& m : members) names += m.username + ",";
+  if (!names.empty()) names.pop_back();
+  return names;
+}
+
+std::string draftRefusal(const ProjectDraft& draft) {
+  if (draft.name.empty()) return "项目名称不能为空！";
+  if (memberNames(draft.members).empty()) return "责任人不能为空！";
+  return {};
+}
+
+nlohmann::json projectJson(const ProjectDraft& draft) {
+  nlohmann::json j = {{"TaskName", draft.name},
+                      {"type", draft.type},
+                      {"personliable", memberNames(draft.members)},
+                      {"endtime", QZUtils::dateStringWithTimeDateFormat(draft.endDayMillis, "yyyy-M-d")},
+                      {"tasklevel", draft.priority},
+                      {"Flag", 0},
+                      {"ShowFlag", 0},
+                      {"Bz", draft.description},
+                      {"TaskList", draft.tasks.is_array() ? draft.tasks : nlohmann::json::array()}};
+  if (!draft.id.empty()) j["ID"] = draft.id;
+  return j;
+}
+
+}  // namespace office

@@ -1,0 +1,138 @@
+// The new-project form and its twin, the edit form. Both collect the type,
+// name, description, start and node days, priority and the responsible
+// members, and send the project record through "m/insterProject.do". The
+// edit form shows the project's risk, time progress and task counts on top,
+// opens read-only with a "编辑" / "保存" switch, and sends the record with
+// the project's "ID", so the server saves it in place; either form says a
+// project was created or saved only once the server has said so.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NetWorks/providers/contact_providers.h"
+#include "NetWorks/providers/project_providers.h"
+#include "office/projects/project_figures.h"
+#include "office/projects/project_pickers.h"
+#include "office/projects/project_view_controller.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/progress_view.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/text_field.h"
+#include "shell/hud.h"
+#include "shell/qz_list_view_controller.h"
+
+// The three-level priority switch: low, middle, high.
+class PrioritySegment : public platform::ui::View {
+ public:
+  PrioritySegment();
+  // Marks the button (0 low, 1 middle, 2 high) chosen and tells the handler.
+  void touchUpInsideAction(int index);
+  // 0 shows all three buttons; 1 to 3 only that level's, chosen.
+  void showWithLevelOfRisk(int level);
+  void dimAllButtonsExcept(int index);
+  std::vector<std::shared_ptr<platform::ui::Button>> buttons;
+  std::function<void(int)> handler;
+};
+
+class NewProjectViewController : public QZListViewController,
+                                 public platform::ui::TableViewDataSource,
+                                 public platform::ui::TableViewDelegate,
+                                 public platform::ui::ActionSheetDelegate,
+                                 public platform::ui::TextFieldDelegate,
+                                 public SelectFixationProjectDelegate {
+ public:
+  NewProjectViewController(const std::string& url, const shell::Query& query) : QZListViewController(url, query) {}
+  ~NewProjectViewController() override;
+
+  void viewDidLoad() override;
+  // The back button asks first: "是否放弃创建项目".
+  void askToLeave();
+  bool needAddLog() const override { return false; }
+  void querySuccessed(DataProvider* provider) override;
+  void netRequestFailed(DataProvider* provider) override;
+
+  // The member picker's answer: the members replace the chosen ones, every
+  // later repeat of a person dropped.
+  void selectMenbers(const std::vector<office::ProjectMember>& members);
+  void removeMemberAtIndex(size_t index);
+  // The fixed-project picker's answer: its name becomes the project name.
+  void selectedFixationProject(const networks::ObjectPtr& project) override;
+  void createProject();
+  // The draft the form holds now.
+  office::ProjectDraft draft() const;
+
+  int numberOfSectionsInTableView(platform::ui::TableView&) override { return static_cast<int>(sections_.size()); }
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
+                                                                platform::ui::IndexPath ip) override;
+  double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
+  double tableViewHeightForHeaderInSection(platform::ui::TableView&, int) override { return 10; }
+  std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView&, int) override;
+  void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
+  void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
+  // The return key ends editing of both fields.
+  bool textFieldShouldReturn(platform::ui::TextField&) override;
+
+  NewProjectViewControllerDelegate* delegate = nullptr;  // not owned
+  int32_t projectType = 1;
+  int32_t projectPriority = 3;
+  std::vector<office::ProjectMember> memagerArray;
+  std::shared_ptr<platform::ui::Label> projectTypeLabel, projectStartTimeLable, projectTimeLabel;
+  std::shared_ptr<platform::ui::TextField> projectNameTextField, projectDescTextField;
+  std::shared_ptr<PrioritySegment> prioritySegment;
+  std::shared_ptr<platform::ui::Button> createButton;
+  std::shared_ptr<platform::ui::TableView> tableView;
+  std::shared_ptr<InsertProjectDataProvider> dataProvider;
+  std::shared_ptr<shell::ProgressOverlay> progressHUD;
+  int64_t startDayMillis = 0;
+  int64_t nodeDayMillis = 0;
+
+ protected:
+  enum class Row { Type, Name, Desc, Start, Node, Priority, MembersTitle, Member, Create, Risk, Progress, Counts };
+  virtual bool isEditForm() const { return false; }
+  // Whether the fields take input now (the edit form only in edit mode).
+  virtual bool editable() const { return true; }
+  virtual std::string successText() const { return "项目创建成功！"; }
+  virtual void buildSections();
+  void showAlert(const std::string& message, std::function<void()> then = {});
+  std::vector<std::vector<Row>> sections_;
+  // The people the form's own chooser offers (the unit's members) until
+  // the member picker answers.
+  std::shared_ptr<GetUserDataProvider> peopleProvider_;
+
+ private:
+  void openTypeSheet();
+  void openDaySheet(bool start);
+  void openMemberChooser();
+  Row rowAt(platform::ui::IndexPath ip) const;
+  std::shared_ptr<platform::ui::ActionSheet> typeSheet_, memberSheet_;
+  std::shared_ptr<class DaySheetHolder> daySheet_;
+};
+
+class EditProjectViewController : public NewProjectViewController {
+ public:
+  EditProjectViewController(const std::string& url, const shell::Query& query) : NewProjectViewController(url, query) {}
+  ~EditProjectViewController() override;
+
+  void viewDidLoad() override;
+  void querySuccessed(DataProvider* provider) override;
+  void netRequestFailed(DataProvider* provider) override;
+  void editAction();
+
+  bool isEdit = false;
+  platform::ui::BarButtonItemPtr editBtn;
+  std::shared_ptr<EditProjectDataProvider> detailsProvider;
+  std::shared_ptr<platform::ui::Label> riskLevelLable, timeProgressLable, taskCountsLabel;
+  std::shared_ptr<platform::ui::ProgressView> timeProgressView;
+
+ protected:
+  bool isEditForm() const override { return true; }
+  bool editable() const override { return isEdit; }
+  std::string successText() const override { return "项目已保存！"; }
+  void buildSections() override;
+};

@@ -1,0 +1,148 @@
+// The member tab and people search against the test portal: people first
+// (in the reverse of the server's order) with their counts, then the
+// sub-units; a sub-unit opens its own page; the search highlights the
+// searched text in each found name.
+#include <gtest/gtest.h>
+
+#include "office/projects/member_view_controller.h"
+#include "project_screen_fixture.h"
+
+namespace {
+
+class MemberTab : public officetest::ProjectScreens {
+ protected:
+  MemberViewController* openTab() { return open<MemberViewController>("vivuruza://MemberViewController"); }
+  std::vector<std::string> rows(MemberViewController& page) {
+    std::vector<std::string> out;
+    for (int r = 0; r < page.tableView->numberOfRowsInSection(0); ++r) {
+      auto cell = page.tableViewCellForRowAtIndexPath(*page.tableView, {0, r});
+      if (auto person = std::dynamic_pointer_cast<UserInfoCell>(cell)) {
+        out.push_back(person->userNameRTLabel->plainText());
+      } else {
+        out.push_back("[" + cell->textLabel().text + "]");
+      }
+    }
+    return out;
+  }
+  std::shared_ptr<UserInfoCell> personRow(MemberViewController& page, int row) {
+    return std::dynamic_pointer_cast<UserInfoCell>(page.tableViewCellForRowAtIndexPath(*page.tableView, {0, row}));
+  }
+};
+
+TEST_F(MemberTab, PeopleWithTheirCountsThenTheUnits) {
+  auto* page = openTab();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(rows(*page), (std::vector<std::string>{"张三丰", "王五", "李四", "张三", "[研发部]", "[综合部]"}));
+  EXPECT_FALSE(page->progressHUD->isShown());
+  ASSERT_NE(page->rightBtn, nullptr) << "the tab itself has the account button";
+
+  const platform::ui::Color green = platform::ui::Color::rgb255(48, 145, 49);
+  const platform::ui::Color red = platform::ui::Color::rgb255(254, 0, 36);
+  const platform::ui::Color idle = platform::ui::Color::rgb255(160, 165, 174);
+  struct Case {
+    int row;
+    const char *all, *done, *underway, *overdue;
+    platform::ui::Color underwayColour, overdueColour;
+  };
+  for (const Case& c : {Case{3, "10", "4", "3", "2", green, red},   // 5 unfinished, 2 of them overdue
+                        Case{2, "6", "3", "3", "0", green, idle},   // nothing overdue
+                        Case{1, "4", "2", "0", "3", idle, red}}) {  // more overdue than unfinished
+    SCOPED_TRACE(c.row);
+    auto cell = personRow(*page, c.row);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->altogetherLabel->text, c.all);
+    EXPECT_EQ(cell->completeLabel->text, c.done);
+    EXPECT_EQ(cell->underwayLabel->text, c.underway);
+    EXPECT_EQ(cell->overdueLabel->text, c.overdue);
+    EXPECT_EQ(cell->underwayLabel->textColor, c.underwayColour);
+    EXPECT_EQ(cell->overdueLabel->textColor, c.overdueColour);
+  }
+}
+
+TEST_F(MemberTab, ASubUnitOpensItsOwnPage) {
+  auto* page = openTab();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(tapRow(*page->tableView, {0, 4}));
+  settle();
+  auto* unit = dynamic_cast<MemberViewController*>(nav_->topViewController());
+  ASSERT_NE(unit, nullptr);
+  ASSERT_NE(unit, page);
+  ASSERT_TRUE(answered());
+  settle();
+  EXPECT_TRUE(unit->isSubUnitPage());
+  EXPECT_EQ(unit->params().at("shortName"), "研发部");
+  EXPECT_EQ(unit->rightBtn, nullptr);
+  EXPECT_EQ(rows(*unit), (std::vector<std::string>{"赵六"}));
+  const auto asked = server_.requests();
+  bool askedUnit = false;
+  for (const auto& r : asked) {
+    if (r.path.find("getUser.do") != std::string::npos && r.params.find("orgid")->second == "2") askedUnit = true;
+  }
+  EXPECT_TRUE(askedUnit);
+}
+
+TEST_F(MemberTab, LogOutQuestionLeavesTheUserOnThePage) {
+  auto* page = openTab();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->navigationItem().rightBarButtonItem(), page->rightBtn);
+  page->rightBtn->action(*page->rightBtn);
+  auto alert = frontAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->message, "注销本帐户?\n");
+  ASSERT_TRUE(alert->tapButtonAtIndex(1));
+  settle();
+  EXPECT_EQ(nav_->topViewController(), page);
+  EXPECT_EQ(account().loginName.value_or(""), "zhangsan");
+}
+
+TEST_F(MemberTab, SearchHighlightsTheSearchedTextInEachName) {
+  auto* page = openTab();
+  ASSERT_NE(page, nullptr);
+  auto& search = *page->searchViewController;
+  ASSERT_TRUE(tap(page->searchBar->textField()));
+  settle();
+  EXPECT_FALSE(search.view()->hidden) << "typing dims the list";
+  EXPECT_TRUE(search.tableView->hidden);
+  page->searchBar->type("李");
+  // A touch on the dim layer closes the search and clears the bar.
+  ASSERT_TRUE(tap(*search.dimButton));
+  settle();
+  EXPECT_TRUE(search.view()->hidden);
+  EXPECT_EQ(page->searchBar->text(), "");
+
+  ASSERT_TRUE(tap(page->searchBar->textField()));
+  settle();
+  page->searchBar->type("张三");
+  page->searchBar->pressSearch();
+  ASSERT_TRUE(answered());
+  settle();
+  EXPECT_FALSE(search.tableView->hidden);
+  EXPECT_EQ(search.keyWord, "张三");
+  const auto& asked = server_.requests().back();
+  EXPECT_EQ(asked.params.find("username")->second, "张三");
+  EXPECT_EQ(asked.params.find("pagesize")->second, "50");
+  ASSERT_EQ(search.tableView->numberOfRowsInSection(0), 2);
+
+  auto first = std::dynamic_pointer_cast<UserInfoCell>(search.tableViewCellForRowAtIndexPath(*search.tableView, {0, 0}));
+  auto second = std::dynamic_pointer_cast<UserInfoCell>(search.tableViewCellForRowAtIndexPath(*search.tableView, {0, 1}));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->userNameRTLabel->text(), "<font size=17 color='#4F70A1'>张三</font><font  size=17 color=black></font>");
+  EXPECT_EQ(second->userNameRTLabel->text(), "<font size=17 color='#4F70A1'>张三</font><font  size=17 color=black>丰</font>");
+  // The search shows the unfinished count itself as under way.
+  EXPECT_EQ(first->underwayLabel->text, "5");
+
+  page->searchBar->pressCancel();
+  settle();
+  EXPECT_TRUE(search.view()->hidden);
+  EXPECT_EQ(page->searchBar->text(), "");
+}
+
+TEST_F(MemberTab, ANameMatchedInTheMiddleHighlightsOnlyItsFirstOccurrence) {
+  EXPECT_EQ(QZRTLabel::getAttributedStringWithStrKeyWord("王小王", "王"),
+            "<font size=17 color='#4F70A1'>王</font><font  size=17 color=black>小王</font>");
+  EXPECT_EQ(QZRTLabel::getAttributedStringWithStrKeyWord("李小王王", "王"),
+            "<font size=17 color=black>李小</font><font size=17 color='#4F70A1'>王</font><font size=17 color=black>王</font>");
+  EXPECT_EQ(QZRTLabel::getAttributedStringWithStrKeyWord("赵六", "王"), "赵六");
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The new and edit project forms against the test portal: the form's own
+// refusals, a created project reported to the list, the server's refusal
+// kept in the form, and the edit form saving only when the server saved.
+#include <gtest/gtest.h>
+
+#include "office/projects/project_form_view_controller.h"
+#include "office/projects/project_view_controller.h"
+#include "project_screen_fixture.h"
+
+namespace {
+
+class ProjectForms : public officetest::ProjectScreens {
+ protected:
+  std::shared_ptr<platform::ui::ActionSheet> frontSheet() {
+    return std::dynamic_pointer_cast<platform::ui::ActionSheet>(platform::ui::ModalPanel::frontPanel());
+  }
+  // Picks a person in the form's member chooser by name.
+  void choose(NewProjectViewController& form, const std::string& name) {
+    form.tableViewDidSelectRowAtIndexPath(*form.tableView, {2, 0});
+    auto sheet = frontSheet();
+    ASSERT_NE(sheet, nullptr);
+    for (int i = 0; i < sheet->numberOfButtons(); ++i) {
+      if (sheet->buttonTitleAtIndex(i) == name) {
+        ASSERT_TRUE(sheet->tapButtonAtIndex(i));
+        settle();
+        return;
+      }
+    }
+    FAIL() << "no " << name << " to choose";
+  }
+  std::string closeAlert() {
+    auto alert = frontAlert();
+    if (!alert) return "(none)";
+    const std::string text = alert->message;
+    alert->tapButtonAtIndex(0);
+    settle();
+    return text;
+  }
+  const portalserver::RecordedRequest* lastInsert() {
+    static portalserver::RecordedRequest kept;
+    kept = {};
+    for (const auto& r : server_.requests()) {
+      if (r.path.find("insterProject.do") != std::string::npos) kept = r;
+    }
+    return kept.path.empty() ? nullptr : &kept;
+  }
+};
+
+TEST_F(ProjectForms, TheFormRefusesWhatItCannotSend) {
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  form->createProject();
+  EXPECT_EQ(closeAlert(), "项目名称不能为空！");
+  form->projectNameTextField->setText("机房搬迁");
+  form->createProject();
+  EXPECT_EQ(closeAlert(), "责任人不能为空！");
+  EXPECT_EQ(lastInsert(), nullptr) << "nothing was sent";
+}
+
+TEST_F(ProjectForms, ACreatedProjectReachesTheListThatOpenedTheForm) {
+  auto* list = open<ProjectViewController>("vivuruza://ProjectViewController");
+  ASSERT_NE(list, nullptr);
+  list->addProduct();
+  settle();
+  auto* form = dynamic_cast<NewProjectViewController*>(nav_->topViewController());
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(form->delegate, list);
+
+  // The type sheet: "新增项目" clears a typed name.
+  form->projectNameTextField->setText("旧名字");
+  form->tableViewDidSelectRowAtIndexPath(*form->tableView, {0, 0});
+  auto sheet = frontSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->tapButtonAtIndex(sheet->firstOtherButtonIndex() + 1));
+  settle();
+  EXPECT_EQ(form->projectType, 3);
+  EXPECT_EQ(form->projectNameTextField->text(), "");
+
+  form->projectNameTextField->setText("机房搬迁");
+  choose(*form, "王五");
+  choose(*form, "李四");
+  choose(*form, "王五");  // chosen twice: kept once, in its first place
+  ASSERT_EQ(form->memagerArray.size(), 2u);
+  form->createProject();
+  ASSERT_TRUE(answered());
+  const auto* sent = lastInsert();
+  ASSERT_NE(sent, nullptr);
+  EXPECT_EQ(sent->params.find("userid")->second, "zhangsan");
+  const auto project = nlohmann::json::parse(sent->params.find("project")->second);
+  EXPECT_EQ(project["TaskName"], "机房搬迁");
+  EXPECT_EQ(project["type"], 3);
+  EXPECT_EQ(project["personliable"], "wangwu,lisi");
+  EXPECT_EQ(project["tasklevel"], 3);
+  EXPECT_EQ(project["TaskList"], nlohmann::json::array());
+
+  EXPECT_EQ(closeAlert(), "项目创建成功！");
+  ASSERT_TRUE(answered());
+  settle();
+  EXPECT_EQ(nav_->topViewController(), list);
+  EXPECT_EQ(list->projectType, 3);
+  ASSERT_EQ(list->tableview->numberOfSections(), 2);
+  auto first = std::dynamic_pointer_cast<ProjectListCell>(list->tableview->cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->projectNameLabel->text, "机房搬迁");
+}
+
+TEST_F(ProjectForms, AServerRefusalKeepsTheFormAndSaysWhy) {
+  server_.setBehavior("insterProject.do",
+                      portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"status", 1}, {"msg", "项目名称重复"}}));
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  form->projectNameTextField->setText("年度计划");
+  choose(*form, "李四");
+  form->createProject();
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(closeAlert(), "项目名称重复");
+  EXPECT_EQ(nav_->topViewController(), form);
+  EXPECT_EQ(form->projectNameTextField->text(), "年度计划");
+  EXPECT_FALSE(form->progressHUD->isShown());
+}
+
+TEST_F(ProjectForms, LeavingAsksFirst) {
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  form->askToLeave();
+  auto alert = frontAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->message, "是否放弃创建项目");
+  ASSERT_TRUE(alert->tapButtonAtIndex(0));  // "继续编辑"
+  settle();
+  EXPECT_EQ(nav_->topViewController(), form);
+  form->askToLeave();
+  ASSERT_TRUE(frontAlert()->tapButtonAtIndex(1));  // "放弃"
+  settle();
+  EXPECT_EQ(nav_->topViewController(), root_.get());
+}
+
+TEST_F(ProjectForms, TheEditFormSavesOnlyWhatTheServerSaved) {
+  // A project the server knows, created first through it.
+  auto* created = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(created, nullptr);
+  created->projectNameTextField->setText("机房搬迁");
+  choose(*created, "李四");
+  created->createProject();
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(closeAlert(), "项目创建成功！");
+
+  struct Case {
+    const char* id;
+    const char* said;
+  };
+  for (const Case& c : {Case{"p2", "项目不存在"}, Case{"new-1", "项目已保存！"}}) {
+    SCOPED_TRACE(c.id);
+    auto* form = open<EditProjectViewController>(std::string("vivuruza://EditProjectViewController?ID=") + c.id +
+                                                 "&TaskName=机房搬迁");
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->projectNameTextField->enabled()) << "the form opens read-only";
+    form->tableViewDidSelectRowAtIndexPath(*form->tableView, {1, 0});
+    EXPECT_EQ(frontSheet(), nullptr) << "no type sheet outside edit mode";
+    form->editAction();
+    EXPECT_TRUE(form->projectNameTextField->enabled());
+    EXPECT_EQ(form->editBtn->title, "保存");
+    for (const auto& b : form->prioritySegment->buttons) EXPECT_FALSE(b->hidden);
+    choose(*form, "王五");
+    form->createProject();
+    ASSERT_TRUE(answered());
+    const auto project = nlohmann::json::parse(lastInsert()->params.find("project")->second);
+    EXPECT_EQ(project["ID"], c.id);
+    EXPECT_EQ(closeAlert(), c.said);
+    if (nav_->topViewController() == form) nav_->popViewControllerAnimated(false);
+    settle();
+  }
+}
+
+}  // namespace

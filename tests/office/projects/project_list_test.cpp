@@ -1,0 +1,130 @@
+// The project list against the test portal: the two kinds of project, the
+// rows with their risk colour, a created project reloading from the
+// server, and the local removal.
+#include <gtest/gtest.h>
+
+#include "office/projects/project_figures.h"
+#include "office/projects/project_view_controller.h"
+#include "project_screen_fixture.h"
+
+namespace {
+
+class ProjectList : public officetest::ProjectScreens {
+ protected:
+  ProjectViewController* openList() { return open<ProjectViewController>("vivuruza://ProjectViewController"); }
+  std::vector<std::string> names(ProjectViewController& page) {
+    std::vector<std::string> out;
+    for (int s = 0; s < page.tableview->numberOfSections(); ++s) {
+      auto cell = std::dynamic_pointer_cast<ProjectListCell>(page.tableview->cellForRowAtIndexPath({s, 0}));
+      out.push_back(cell ? cell->projectNameLabel->text : "?");
+    }
+    return out;
+  }
+  ProjectListCell* cellOf(ProjectViewController& page, int section) {
+    return dynamic_cast<ProjectListCell*>(page.tableview->cellForRowAtIndexPath({section, 0}).get());
+  }
+};
+
+TEST_F(ProjectList, ListsEachKindNewestFirstWithItsRisk) {
+  auto* page = openList();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->projectType, 1);
+  EXPECT_EQ(names(*page), (std::vector<std::string>{"机房改造", "年度计划", "档案数字化"}));
+  const auto asked = server_.requests().back();
+  EXPECT_EQ(asked.params.find("type")->second, "1");
+  EXPECT_EQ(asked.params.find("pagesize")->second, "10");
+  EXPECT_EQ(asked.params.find("userid")->second, "zhangsan");
+
+  struct Row {
+    int section;
+    bool red;
+    double bar;
+    const char* end;
+    const char* person;
+  };
+  for (const Row& r : {Row{0, true, 0.83, "2026.07.01", "李四,王五"}, Row{1, false, 0.44, "2026.12.31", "张三"},
+                       Row{2, true, 1.0, "2026.05.01", "赵六"}}) {
+    SCOPED_TRACE(r.section);
+    auto* cell = cellOf(*page, r.section);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->progressView->progressTintColor, r.red ? office::riskRed() : office::progressGreen());
+    EXPECT_NEAR(cell->progressView->progress(), r.bar, 1e-9);
+    EXPECT_EQ(cell->endTimeLabel->text, r.end);
+    EXPECT_EQ(cell->personablyLabel->text, r.person);
+  }
+
+  ASSERT_TRUE(tap(*page->segmentBtn->buttons()[1]));
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(page->projectType, 3);
+  EXPECT_EQ(names(*page), (std::vector<std::string>{"新员工培训"}));
+  EXPECT_EQ(page->emptyTitle(), "暂无新增项目!");
+}
+
+TEST_F(ProjectList, AnEmptyKindSaysSo) {
+  server_.setFixture("m/projectcount.do", {{"status", 0}, {"msg", "ok"}, {"info", nlohmann::json::array()}});
+  auto* page = openList();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->tableview->numberOfSections(), 0);
+  EXPECT_FALSE(page->emptyView()->hidden);
+  EXPECT_EQ(page->emptyTitle(), "暂无周期项目!");
+}
+
+TEST_F(ProjectList, ACreatedProjectReloadsItsKindFromTheServer) {
+  auto* page = openList();
+  ASSERT_NE(page, nullptr);
+  const size_t before = requestsTo("projectcount.do");
+  page->newProjectSucceedProjectType(*page, 3);
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(requestsTo("projectcount.do"), before + 1);
+  EXPECT_EQ(server_.requests().back().params.find("type")->second, "3");
+  EXPECT_EQ(page->projectType, 3);
+  EXPECT_FALSE(page->isReFreshProjectList);
+}
+
+TEST_F(ProjectList, RemovingSaysItOnlyLeavesThisListAndComesBackOnRefresh) {
+  auto* page = openList();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->tableview->swipeToDeleteRowAtIndexPath({1, 0}));
+  settle();
+  auto* cell = cellOf(*page, 1);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_FALSE(cell->deleteButton->hidden);
+  ASSERT_TRUE(tap(*cell->deleteButton));
+  auto alert = frontAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_NE(alert->message.find("服务器上的项目及其任务不会被删除"), std::string::npos) << alert->message;
+  EXPECT_EQ(alert->message.find("任务也会被删除"), std::string::npos);
+
+  ASSERT_TRUE(alert->tapButtonAtIndex(0));  // "取消"
+  settle();
+  EXPECT_EQ(page->tableview->numberOfSections(), 3);
+
+  ASSERT_TRUE(page->tableview->swipeToDeleteRowAtIndexPath({1, 0}));
+  page->tableview->confirmDelete();
+  alert = frontAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->buttonTitleAtIndex(1), "移除");
+  const size_t asked = server_.requests().size();
+  ASSERT_TRUE(alert->tapButtonAtIndex(1));
+  settle();
+  EXPECT_EQ(names(*page), (std::vector<std::string>{"机房改造", "档案数字化"}));
+  EXPECT_EQ(server_.requests().size(), asked) << "removing asks the server nothing";
+
+  page->customStartRefresh();
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(names(*page), (std::vector<std::string>{"机房改造", "年度计划", "档案数字化"}));
+}
+
+TEST_F(ProjectList, ARowOpensItsDetails) {
+  auto* page = openList();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(tapRow(*page->tableview, {0, 0}));
+  settle();
+  auto* details = dynamic_cast<SDKViewController*>(nav_->topViewController());
+  ASSERT_NE(details, nullptr);
+  EXPECT_EQ(details->params().at("ID"), "p2");
+  EXPECT_EQ(details->params().at("TaskName"), "机房改造");
+  answered();
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "portal-server/project_book.h"
+
+#include <cstdio>
+
+namespace portalserver {
+namespace {
+
+bool bookPathEndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string bookField(const std::multimap<std::string, std::string>& params, const std::string& key) {
+  auto it = params.find(key);
+  return it == params.end() ? std::string() : it->second;
+}
+
+std::string bookTextOf(const nlohmann::json& j, const char* key) {
+  if (!j.contains(key)) return {};
+  const nlohmann::json& v = j[key];
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number()) return v.dump();
+  return {};
+}
+
+nlohmann::json bookRefusal(const std::string& msg) { return {{"status", 1}, {"msg", msg}}; }
+
+// "2026-9-5" (the project record's end day) as milliseconds of that day's
+// midnight in the portal's zone (UTC+8); -1 when it is no such day.
+int64_t bookDayMillis(const std::string& text) {
+  int y = 0, m = 0, d = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d%c", &y, &m, &d, &tail) != 3) return -1;
+  if (y < 1970 || m < 1 || m > 12 || d < 1 || d > 31) return -1;
+  // Days from the civil date (proleptic Gregorian).
+  const int yy = y - (m <= 2 ? 1 : 0);
+  const int era = yy / 400;
+  const int yoe = yy - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const int64_t days = static_cast<int64_t>(era) * 146097 + doe - 719468;
+  return days * 86400000LL - 8 * 3600000LL;
+}
+
+}  // namespace
+
+nlohmann::json ProjectBook::answer(const std::string& path, const std::multimap<std::string, std::string>& params,
+                                   nlohmann::json fixture, int64_t nowMillis) {
+  if (bookPathEndsWith(path, "insterProject.do")) return insert(params, nowMillis);
+  if (bookPathEndsWith(path, "projectcount.do")) {
+    addCreated(fixture, params);
+    return fixture;
+  }
+  if (bookPathEndsWith(path, "getUser.do")) {
+    const std::string name = bookField(params, "username");
+    if (!name.empty() && fixture.is_object() && fixture.contains("Data") && fixture["Data"].is_array()) {
+      nlohmann::json found = nlohmann::json::array();
+      for (const auto& person : fixture["Data"]) {
+        if (bookTextOf(person, "employeeName").find(name) != std::string::npos ||
+            bookTextOf(person, "username").find(name) != std::string::npos) {
+          found.push_back(person);
+        }
+      }
+      fixture["Data"] = std::move(found);
+    }
+    return fixture;
+  }
+  return fixture;
+}
+
+nlohmann::json ProjectBook::insert(const std::multimap<std::string, std::string>& params, int64_t nowMillis) {
+  if (bookField(params, "userid").empty()) return bookRefusal("用户未登录");
+  const nlohmann::json project = nlohmann::json::parse(bookField(params, "project"), nullptr, false);
+  if (!project.is_object()) return bookRefusal("项目数据不合法");
+  const std::string name = bookTextOf(project, "TaskName");
+  if (name.empty()) return bookRefusal("项目名称不能为空");
+  if (bookTextOf(project, "personliable").empty()) return bookRefusal("责任人不能为空");
+  const nlohmann::json type = project.value("type", nlohmann::json());
+  if (!type.is_number_integer() || (type.get<int>() != 1 && type.get<int>() != 3)) return bookRefusal("项目类型不合法");
+  const int64_t end = bookDayMillis(bookTextOf(project, "endtime"));
+  if (end < 0) return bookRefusal("节点时间不合法");
+  if (project.contains("TaskList") && !project["TaskList"].is_array()) return bookRefusal("项目数据不合法");
+
+  nlohmann::json row = {{"TaskName", name},
+                        {"Createtime", "/Date(" + std::to_string(nowMillis) + ")/"},
+                        {"endtime", std::to_string(end)},
+                        {"personliable", bookTextOf(project, "personliable")},
+                        {"systemtime", std::to_string(nowMillis)},
+                        {"progress", 0},
+                        {"type", type}};
+  const std::string id = bookTextOf(project, "ID");
+  if (!id.empty()) {
+    for (auto& kept : projects_) {
+      if (bookTextOf(kept, "ID") != id) continue;
+      row["ID"] = id;
+      row["Createtime"] = kept["Createtime"];
+      kept = row;
+      return {{"status", 0}, {"msg", "项目已保存"}, {"ID", id}};
+    }
+    return bookRefusal("项目不存在");
+  }
+  row["ID"] = "new-" + std::to_string(nextId_++);
+  projects_.push_back(row);
+  return {{"status", 0}, {"msg", "ok"}, {"ID", row["ID"]}};
+}
+
+void ProjectBook::addCreated(nlohmann::json& list, const std::multimap<std::string, std::string>& params) const {
+  if (!list.is_object()) return;
+  const std::string page = bookField(params, "pagenum");
+  if (!page.empty() && page != "1") return;
+  const std::string type = bookField(params, "type");
+  nlohmann::json info = list.contains("info") && list["info"].is_array() ? list["info"] : nlohmann::json::array();
+  nlohmann::json created = nlohmann::json::array();
+  for (auto it = projects_.rbegin(); it != projects_.rend(); ++it) {
+    if ((*it)["type"].dump() != type) continue;
+    nlohmann::json row = *it;
+    row.erase("type");
+    created.push_back(std::move(row));
+  }
+  for (auto& row : info) created.push_back(row);
+  list["info"] = std::move(created);
+}
+
+}  // namespace portalserver
