@@ -1,8 +1,14 @@
 #include "hybrid/web_view_controller.h"
 
+#include "hybrid/share/share_js_bridge.h"
+
 WebViewControllerBase::~WebViewControllerBase() {
   if (webView) webView->delegate = nullptr;
 }
+
+WebViewController::WebViewController(const std::string& url, const shell::Query& query) : WebPageHost(url, query) {}
+
+WebViewController::~WebViewController() = default;
 
 void WebViewController::setRequestUrl(const std::string& requestUrl) {
   WebPageHost::setRequestUrl(requestUrl);
@@ -23,6 +29,7 @@ void WebViewController::viewDidLoad() {
   makeBarButtons();  // in place of the portal page's back item
   const std::string fixed = queryText("title");
   if (!fixed.empty()) ViewController::setTitle(fixed);
+  share_bridge_ = std::make_unique<hybrid::share::ShareJSBridge>(*webView, weak_from_this());
   setRequestUrl(url());
 }
 

@@ -12,6 +12,10 @@
 #include "platform/ui/web_view.h"
 #include "shell/qz_view_controller.h"
 
+namespace hybrid::share {
+class ShareJSBridge;
+}
+
 // The portal page with the screen's own web view.
 class WebViewControllerBase : public QZViewController {
  public:
@@ -22,8 +26,9 @@ class WebViewControllerBase : public QZViewController {
 
 class WebViewController : public WebPageHost<WebViewControllerBase> {
  public:
-  WebViewController(const std::string& url, const shell::Query& query) : WebPageHost(url, query) {}
+  WebViewController(const std::string& url, const shell::Query& query);
   explicit WebViewController(const std::string& url) : WebViewController(url, std::nullopt) {}
+  ~WebViewController() override;
 
   // Stores the address, installs the cookies and loads it at once.
   void setRequestUrl(const std::string& requestUrl);
@@ -44,4 +49,7 @@ class WebViewController : public WebPageHost<WebViewControllerBase> {
 
  private:
   void refreshRequest();
+  // In front of the page in the web view's delegate chain: takes the
+  // page's "share" addresses.
+  std::unique_ptr<hybrid::share::ShareJSBridge> share_bridge_;
 };

@@ -9,6 +9,7 @@
 #include "hybrid/share/share_js_bridge.h"
 #include "hybrid/share/sorvane_oauth_utils.h"
 #include "hybrid/share/sorvane_share_utils.h"
+#include "hybrid/web_view_controller.h"
 #include "hybrid_fixture.h"
 #include "platform/deployment_settings.h"
 #include "platform/installed_applications.h"
@@ -116,6 +117,21 @@ TEST_F(Sharing, AShareAddressOpensTheSheetAndKeepsValuesHoldingEquals) {
   // The cancel button closes the sheet.
   ASSERT_TRUE(tap(*sheet()->cancelButton));
   EXPECT_FALSE(sheet()->superview());
+}
+
+TEST_F(Sharing, ThePlainWebPageScreenTakesShareAddressesToo) {
+  server_.setFile("/t/share.html",
+                  "<html><head><title>s</title></head><body><script>location.href = "
+                  "'share://sharelink?title=%E6%A0%87%E9%A2%98&linkurl=http://x/p';</script></body></html>");
+  auto p = std::make_shared<WebViewController>(page("/t/share.html"), std::nullopt);
+  nav_->pushViewController(p, false);
+  ASSERT_TRUE(pumpUntil([&] { return p->webView && !p->webView->isLoading() && sheet(); }));
+  EXPECT_TRUE(sheet()->isDescendantOfView(p->view().get()));
+  auto record = SorvaneShareUtils::sharedInstance().shareData;
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->title, "标题");
+  EXPECT_EQ(record->url, "http://x/p");
+  ASSERT_TRUE(tap(*sheet()->cancelButton));
 }
 
 TEST_F(Sharing, OtherHostsOpenAnEmptySheetAndOtherSchemesPassOn) {
