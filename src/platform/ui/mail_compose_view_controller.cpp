@@ -1,7 +1,6 @@
 #include "platform/ui/mail_compose_view_controller.h"
 
-#include "platform/ui/bar_button_item.h"
-#include "platform/ui/label.h"
+#include "platform/ui/compose_screen.h"
 
 namespace platform::ui {
 
@@ -22,18 +21,7 @@ void MailComposeViewController::reset() {
 
 void MailComposeViewController::viewDidLoad() {
   ViewController::viewDidLoad();
-  setTitle("新邮件");
-  view()->backgroundColor = Color::white();
-  navigationItem().leftBarButtonItems = {
-      BarButtonItem::withTitle("取消", BarButtonItemStyle::Plain, [this](BarButtonItem&) { cancel(); })};
-  navigationItem().rightBarButtonItems = {
-      BarButtonItem::withTitle("发送", BarButtonItemStyle::Done, [this](BarButtonItem&) { send(); })};
-  std::string to;
-  for (const std::string& r : to_) to += (to.empty() ? "" : ", ") + r;
-  auto label = std::make_shared<Label>(Rect(15, 20, view()->bounds().width() - 30, 30));
-  label->text = "收件人: " + to;
-  label->font = Font::systemFont(16);
-  view()->addSubview(label);
+  layOutComposeScreen(*this, "新邮件", to_, [this] { cancel(); }, [this] { send(); });
 }
 
 void MailComposeViewController::send() {
