@@ -35,10 +35,8 @@ const std::vector<DemoPerson>& demoPeople() {
     };
     // Enough testers for a search over several pages.
     for (int i = 1; i <= 45; ++i) {
-      char id[16], name[32], user[16];
-      std::snprintf(id, sizeof id, "2%04d", i);
-      std::snprintf(name, sizeof name, "测试员%02d", i);
-      std::snprintf(user, sizeof user, "tester%02d", i);
+      const std::string two = (i < 10 ? "0" : "") + std::to_string(i);
+      const std::string id = "200" + two, name = "测试员" + two, user = "tester" + two;
       p.push_back({id, name, user, "测试工程师", "100211", "测试组", "1370000" + std::string(id).substr(1), "", "",
                    "", "", std::string(user) + "@example.com"});
     }
