@@ -12,9 +12,11 @@
 #include "NetWorks/portal_context.h"
 #include "NetWorks/qz_rest_client.h"
 #include "NetWorks/server_info.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
 #include "portal-server/portal_server.h"
@@ -72,6 +74,14 @@ class ShellFixture : public ::testing::Test {
   void TearDown() override {
     pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }, 3000);
     platform::ui::ModalPanel::dismissAllWithoutCalls();
+    // On the real clock an animation still under way would end only in a
+    // later test, whose manual clock never reaches its deadline: it is let
+    // finish here. (A suite's own manual clock settles its animations when
+    // it goes, as a SettlingClock does.)
+    if (!dynamic_cast<platform::ManualClock*>(&platform::Clock::current())) {
+      EXPECT_TRUE(pumpUntil([] { return platform::ui::pendingAnimationCount() == 0; }, 3000))
+          << "an animation outlived the test";
+    }
     platform::RunLoop::main().runUntilIdle();
     resetSingletons();
     networks::PortalContext::install(nullptr);
