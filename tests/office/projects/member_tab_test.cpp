@@ -118,7 +118,7 @@ TEST_F(MemberTab, SearchHighlightsTheSearchedTextInEachName) {
   settle();
   EXPECT_FALSE(search.tableView->hidden);
   EXPECT_EQ(search.keyWord, "张三");
-  const auto& asked = server_.requests().back();
+  const auto asked = server_.requests().back();  // a copy: requests() answers a new list
   EXPECT_EQ(asked.params.find("username")->second, "张三");
   EXPECT_EQ(asked.params.find("pagesize")->second, "50");
   ASSERT_EQ(search.tableView->numberOfRowsInSection(0), 2);
