@@ -224,6 +224,9 @@ void SelectMemberViewController::pick(const nlohmann::json& person) {
 }
 
 void SelectMemberViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) {
+  // A one-person pick hands the choice over and closes the picker, which may
+  // let go of the last reference to this screen before the tap is done.
+  const auto keep = weak_from_this().lock();
   table.deselectRowAtIndexPath(ip, true);
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return;
   const auto row = rows[static_cast<size_t>(ip.row)];
