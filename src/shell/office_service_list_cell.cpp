@@ -36,8 +36,9 @@ OfficeServiceListCell::OfficeServiceListCell()
 void OfficeServiceListCell::setEntityPlaceImageName(const networks::ObjectPtr& row, const std::string& place) {
   entity = row;
   iconImageView->image = platform::ui::Image::pictureNamed(place);
-  iconImageView->accessibilityLabel = place;
   nameLabel->text = row ? shell::moduleTitle(*row) : "";
+  // The icon is called by its service, as a person knows it.
+  iconImageView->accessibilityLabel = nameLabel->text;
   const bool english = YCLanguageTools::shareInstance().currentLanguage() == std::optional<std::string>("en");
   detailLabel->text = row ? shell::textValue(*row, english ? "enBriefIntro" : "briefIntro") : "";
   const nlohmann::json time = row ? row->valueForKey("lastMsgTime") : nlohmann::json();

@@ -94,7 +94,9 @@ TEST_F(Reports, RowsShowTheReportsOfTheContainerWithTheirCounts) {
   EXPECT_EQ(first->nameLabel->text, "经营日报");
   EXPECT_EQ(first->badegView->badgeNumber(), 3);
   EXPECT_EQ(second->badegView->badgeNumber(), 0);  // never below zero
-  EXPECT_EQ(first->iconImageView->accessibilityLabel, "icon_reportlist_place");
+  ASSERT_TRUE(first->iconImageView->image);
+  EXPECT_EQ(first->iconImageView->image->name, "icon_reportlist_place");
+  EXPECT_EQ(first->iconImageView->accessibilityLabel, "经营日报");
   // The request named the container and the user.
   bool asked = false;
   for (const auto& r : server_.requests()) {
