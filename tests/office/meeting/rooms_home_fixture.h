@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "NetWorks/meeting/qz_network.h"
+#include "NetWorks/portal_context.h"
 #include "office/meeting/qz_meeting_view_controller.h"
 #include "office/office_pages.h"
 #include "platform/run_loop.h"
@@ -32,6 +33,7 @@
 #include "shell/app_delegate.h"
 #include "shell/portal_config.h"
 #include "shell/rez_account.h"
+#include "shell/shell_portal_context.h"
 #include "shell/sdk_navigation_controller.h"
 #include "support/screen_fixture.h"
 
@@ -88,7 +90,12 @@ class RoomsHomeFixture : public testsupport::ScreenFixture {
     window().setRootViewController(nullptr);
     router.reset();
     settle();
-    networks::MeetingRoomContext::install(nullptr);
+    // The shell's singletons and the contexts they installed go too, so the
+    // next suite starts from the process as it found it.
+    REZAAccountManager::releaseInstance();
+    REZAConfigManager::releaseInstance();
+    networks::PortalContext::install(nullptr);
+    shell::uninstallPortalReceivers();
     platform::ui::CaptureDevice::reset();
     platform::ui::ImagePickerController::setCameraImageFile({});
     platform::ui::MotionEvents::reset();
