@@ -10,7 +10,10 @@
 #include "office/meeting/qz_meeting_search_result_view_controller.h"
 #include "office/meeting/qz_meeting_sign_out_view_controller.h"
 #include "office/meeting/qz_my_booking_view_controller.h"
+#include "platform/debug_log.h"
+#include "platform/paths.h"
 #include "platform/ui/label.h"
+#include "platform/atomic_file.h"
 #include "platform/user_defaults.h"
 #include "rooms_home_fixture.h"
 
@@ -315,6 +318,30 @@ TEST_F(MeetingHome, CancellingTheOverlayStopsTheRequestAndAllowsShaking) {
   EXPECT_TRUE(home->netCore->queue.empty());
   waitFor([] { return false; }, std::chrono::milliseconds(300));  // a late answer would open the results
   EXPECT_EQ(top(), home);
+}
+
+// Every request carries the encrypted password in its address; neither
+// the trace lines nor the web-service log may hold it.
+TEST_F(MeetingHome, TheEncryptedPasswordReachesNoLog) {
+  std::string trace;
+  platform::DebugLog::setSink([&](std::string_view line) { trace += std::string(line) + "\n"; });
+  QZMeetingViewController* home = openHomeWithoutGuide();
+  shake();
+  ASSERT_TRUE(answered(*home->netCore));
+  router->popToViewController(home, false);
+  settle();
+  showCameraRoom("MR-X999");
+  ASSERT_TRUE(tap(*home->sweepButton));
+  runCamera();
+  ASSERT_TRUE(waitFor([&] { return requestsTo("roomDetailByRoomCode") == 1 && home->netCore->queue.empty(); }));
+  letMessagesGo();
+  platform::DebugLog::setSink({});
+  const std::string webLog =
+      platform::readWholeFile(platform::Paths::cachesFolder() / "webServiceLog.txt").value_or("");
+  EXPECT_NE(webLog.find("getBookableRoomOfCurrentDay?loginName=demo&passwd="), std::string::npos) << webLog;
+  EXPECT_NE(webLog.find("roomDetailByRoomCode?loginName=demo&passwd="), std::string::npos) << webLog;
+  EXPECT_EQ(webLog.find(context->passwd), std::string::npos) << webLog;
+  EXPECT_EQ(trace.find(context->passwd), std::string::npos) << trace;
 }
 
 }  // namespace
