@@ -290,8 +290,10 @@ TEST_F(MeetingHome, RefusalsAndFailuresLiftTheOverlayAndSayWhatHappened) {
     SCOPED_TRACE(c.name);
     QZMeetingViewController* home = openHomeWithoutGuide();
     c.arrange(*this);
+    server.hold();
     shake();
     EXPECT_TRUE(waitingShown(home->waitingView.get()));
+    server.release();
     ASSERT_TRUE(answered(*home->netCore));
     EXPECT_FALSE(waitingShown(home->waitingView.get()));
     EXPECT_TRUE(showsMessage(c.message)) << (messages().empty() ? "" : messages().back());

@@ -85,8 +85,10 @@ TEST_F(MeetingSignOut, EachAnswerToTheCheckOut) {
     SCOPED_TRACE(c.name);
     c.arrange(*this);
     QZMeetingSignOutViewController* page = open(record("1001"));
+    server.hold();  // the knob waits at the stop while the check-out runs
     ASSERT_TRUE(slide(*page, -260));  // beyond the stop
     EXPECT_EQ(knobX(*page), QZSildeView::kLeftStopX);
+    server.release();
     ASSERT_TRUE(answered(*page->_netCore));
     ASSERT_EQ(requestsTo("checkOut"), 1u);
     EXPECT_EQ(server.requests().back().params.find("bookingId")->second, "1001");

@@ -102,8 +102,10 @@ TEST_F(MyBookings, ACancellationTheBookAcceptsTakesTheRowAway) {
   QZMyBookingViewController* page = open(mine);
   EXPECT_FALSE(page->bookingTable->swipeToDeleteRowAtIndexPath({0, 0})) << "a running meeting cannot be cancelled";
   const json gone = mine[1];
+  server.hold();
   ASSERT_TRUE(swipeAndConfirm(*page->bookingTable, 1));
   EXPECT_TRUE(waitingShown(page->waitingView.get()));
+  server.release();
   ASSERT_TRUE(answered(*page->bookingNetWork));
   EXPECT_FALSE(waitingShown(page->waitingView.get()));
   EXPECT_TRUE(showsMessage("取消预订成功"));
