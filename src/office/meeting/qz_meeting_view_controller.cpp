@@ -401,6 +401,7 @@ void QZMeetingViewController::shakeAnswer(const nlohmann::json& body) {
     view()->addSubview(hud);
     hud->setMode(platform::ui::ProgressHUDMode::Text);
     hud->labelText = message;
+    hud->minSize = {135, 100};
     hud->show(true);
     hud->hideAfterDelay(true, kShakeMessageSeconds);
     return;

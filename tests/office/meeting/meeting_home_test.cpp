@@ -86,6 +86,14 @@ TEST_F(MeetingHome, AShakeListsTheFreeRoomsOrSaysWhyThereIsNone) {
   shake();
   ASSERT_TRUE(answered(*home->netCore));
   EXPECT_TRUE(showsMessage("今天没有空闲的会议室"));
+  // On the page itself, in a panel of at least 135 x 100, for a second.
+  auto hud = platform::ui::ProgressHUD::HUDForView(*home->view());
+  ASSERT_TRUE(hud);
+  EXPECT_GE(hud->bezel().frame().width(), 135);
+  EXPECT_GE(hud->bezel().frame().height(), 100);
+  advance(std::chrono::milliseconds(1100));
+  settle();
+  EXPECT_FALSE(showsMessage("今天没有空闲的会议室"));
   EXPECT_EQ(top(), home);
   EXPECT_TRUE(home->canShark) << "the next shake searches again";
   letMessagesGo();
