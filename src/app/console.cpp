@@ -56,7 +56,7 @@ void Console::addCommand(const std::string& name, const std::string& usage, Scre
 std::string Console::help() {
   std::string text =
       "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
-      "          drag N up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
+      "          drag N|NAME up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
       "          answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
       "          wait SECONDS | show | snap FILE.png | help | quit";
   for (const auto& [name, command] : extraCommands()) text += "\n          " + command.usage;
@@ -267,6 +267,26 @@ bool Console::execute(const std::string& raw) {
     } else {
       e = find(first);
       a >> direction;
+      // A knob or handle that only drags is called by its name (a slider's
+      // knob is no element: tapping it does nothing).
+      if (!e && front()) {
+        std::function<View*(View&)> named = [&](View& v) -> View* {
+          if (v.hidden || v.alpha <= 0) return nullptr;
+          if (v.accessibilityLabel == first) {
+            for (const auto& g : v.gestureRecognizers()) {
+              if (g->enabled && dynamic_cast<PanGestureRecognizer*>(g.get())) return &v;
+            }
+          }
+          for (const auto& sub : v.subviews()) {
+            if (View* found = named(*sub)) return found;
+          }
+          return nullptr;
+        };
+        if (View* knob = named(*front()->view())) {
+          middle.view = knob->self();
+          e = &middle;
+        }
+      }
     }
     a >> points;
     ok = e && drag(*e, direction, points);
