@@ -10,6 +10,8 @@
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
+#include "Utils/controls/property_animation.h"
+#include "platform/ui/bars.h"
 #include "shell/hud.h"
 #include "shell/rez_account.h"
 
@@ -30,6 +32,7 @@ REZAAccount::Text* fieldOf(REZAAccount& a, int type) {
 
 OfficeMeModifyInfoViewController::~OfficeMeModifyInfoViewController() {
   hideError_.cancel();
+  if (errorMessageLabel) utils::removeAllAnimations(*errorMessageLabel);
   if (serverUserUpdateProfileApi) serverUserUpdateProfileApi->cancelRequest();
 }
 
@@ -90,13 +93,24 @@ void OfficeMeModifyInfoViewController::viewDidLoad() {
                                    : type == 5 ? platform::ui::KeyboardType::Default
                                                : platform::ui::KeyboardType::PhonePad;
   }
-  errorMessageLabel = std::make_shared<platform::ui::Label>(Rect(10, 64, w - 20, 20));
+  view()->addSubview(inputTextField);
+  // The error label sits small behind the field, centred on it (the
+  // platform has one type face; the label's size is what counts here).
+  errorMessageLabel = std::make_shared<platform::ui::Label>(Rect(10, 20, w - 20, 20));
   errorMessageLabel->font = platform::ui::Font::systemFont(15);
   errorMessageLabel->textColor = platform::ui::Color::rgb255(255, 0, 0);
   errorMessageLabel->textAlignment = platform::ui::TextAlignment::Center;
+  errorMessageLabel->setCenter(inputTextField->center());
+  errorMessageLabel->transform = platform::ui::AffineTransform::scale(kErrorHiddenScale, kErrorHiddenScale);
+  errorMessageLabel->alpha = 0;
   errorMessageLabel->hidden = true;
-  view()->addSubview(errorMessageLabel);
-  view()->addSubview(inputTextField);
+  view()->insertSubviewBelowSubview(errorMessageLabel, inputTextField.get());
+  progressHUD = std::make_shared<platform::ui::ProgressHUD>(*view());
+  progressHUD->labelText = "正在提交";
+  progressHUD->removeFromSuperViewOnHide = false;
+  progressHUD->hidden = true;
+  view()->addSubview(progressHUD);
+  if (auto* nav = navigationController()) nav->navigationBar().tintColor = platform::ui::Color::white();
   saveButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 44, 30));
   saveButton->setImage(platform::ui::Image::pictureNamed("btn_save_white.png"));
   saveButton->accessibilityLabel = "保存";
@@ -110,16 +124,53 @@ void OfficeMeModifyInfoViewController::viewDidLoad() {
   }));
 }
 
+double OfficeMeModifyInfoViewController::errorRestY() const { return inputTextField->center().y; }
+
+double OfficeMeModifyInfoViewController::errorShownY() const {
+  return inputTextField->center().y + inputTextField->sizeThatFits({0, 0}).height;
+}
+
 void OfficeMeModifyInfoViewController::showError(const std::string& message) {
+  using utils::AnimatableProperty;
+  using utils::PropertyAnimation;
   errorMessageLabel->text = message;
   errorMessageLabel->hidden = false;
+  errorMessageLabel->alpha = 1;
+  utils::addAnimationForKey(*errorMessageLabel,
+                            PropertyAnimation::spring(AnimatableProperty::LayerScaleXY, 1, kErrorScaleBounciness),
+                            "labelScaleAnimation");
+  utils::addAnimationForKey(
+      *errorMessageLabel,
+      PropertyAnimation::spring(AnimatableProperty::LayerPositionY, errorShownY(), kErrorDropBounciness),
+      "layerPositionAnimation");
   hideError_.cancel();
   std::weak_ptr<ViewController> weak = weak_from_this();
   hideError_ = platform::RunLoop::main().performAfterDelay(office::millisOf(kErrorShownSeconds), [weak] {
-    if (auto self = std::static_pointer_cast<OfficeMeModifyInfoViewController>(weak.lock())) {
-      self->errorMessageLabel->hidden = true;
-    }
+    if (auto self = std::static_pointer_cast<OfficeMeModifyInfoViewController>(weak.lock())) self->hideError();
   });
+}
+
+void OfficeMeModifyInfoViewController::hideError() {
+  using utils::AnimatableProperty;
+  using utils::PropertyAnimation;
+  utils::addAnimationForKey(*errorMessageLabel,
+                            PropertyAnimation::basic(AnimatableProperty::LayerScaleXY, kErrorHiddenScale),
+                            "layerScaleAnimation");
+  auto drop = PropertyAnimation::basic(AnimatableProperty::LayerPositionY, errorRestY());
+  std::weak_ptr<platform::ui::View> label = errorMessageLabel;
+  // Back behind the field, the label is out of sight; a message shown
+  // meanwhile replaced this animation and keeps it.
+  drop->completionBlock = [label](bool finished) {
+    if (auto l = label.lock(); l && finished) {
+      l->alpha = 0;
+      l->hidden = true;
+    }
+  };
+  utils::addAnimationForKey(*errorMessageLabel, drop, "layerPositionAnimation");
+}
+
+void OfficeMeModifyInfoViewController::saveEnded() {
+  if (progressHUD) progressHUD->hide(true);
 }
 
 bool OfficeMeModifyInfoViewController::checkInput() {
@@ -153,12 +204,15 @@ void OfficeMeModifyInfoViewController::save() {
       "setParamListWithUserid:nick:mail:phone:telphone:fax:address:",
       {a.userid.value_or(""), a.name.value_or(""), pick(0, a.email), pick(1, a.mobile), pick(3, a.tel),
        pick(4, a.fax), pick(5, a.address)});
-  shell::Hud::showWarningWithText("正在提交");
+  progressHUD->hidden = false;
+  view()->bringSubviewToFront(progressHUD.get());
+  progressHUD->show(true);
   QZRestClient::execute(serverUserUpdateProfileApi);
 }
 
 void OfficeMeModifyInfoViewController::serverApi_FinishedSuccessed(ServerApi* api, const ServerResult&) {
   if (api != serverUserUpdateProfileApi.get()) return;
+  saveEnded();
   shell::Hud::showWarningWithText("保存成功");
   if (auto* field = fieldOf(*REZAAccountManager::sharedInstance().account(), type)) *field = inputTextField->text();
   platform::NotificationCenter::defaultCenter().post("RefreshUserInfoData");
@@ -166,9 +220,13 @@ void OfficeMeModifyInfoViewController::serverApi_FinishedSuccessed(ServerApi* ap
 }
 
 void OfficeMeModifyInfoViewController::serverApi_FinishedFailed(ServerApi* api, const ServerResult&) {
-  if (api == serverUserUpdateProfileApi.get()) shell::Hud::showWarningWithText("保存失败");
+  if (api != serverUserUpdateProfileApi.get()) return;
+  saveEnded();
+  shell::Hud::showWarningWithText("保存失败");
 }
 
 void OfficeMeModifyInfoViewController::serverApi_RequestFailed(ServerApi* api, const networks::RequestError&) {
-  if (api == serverUserUpdateProfileApi.get()) shell::Hud::showWarningWithText("保存失败");
+  if (api != serverUserUpdateProfileApi.get()) return;
+  saveEnded();
+  shell::Hud::showWarningWithText("保存失败");
 }
