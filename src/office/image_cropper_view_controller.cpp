@@ -99,8 +99,16 @@ void ImageCropperViewController::viewDidLoad() {
   overlayView = std::make_shared<CropOverlayView>(b, cropFrame);
   root->addSubview(overlayView);
   ratioView = std::make_shared<platform::ui::ImageView>(cropFrame);
-  ratioView->image = platform::ui::Image::pictureNamed("pic_capture", cropFrame.size);
+  ratioView->accessibilityLabel = "pic_capture";
   ratioView->userInteractionEnabled = false;
+  // The frame's picture from the bundle; without that artwork a thin white
+  // outline marks the frame, so the picture under it stays in sight.
+  if (auto frameImage = platform::ui::Image::bundleImageNamed("pic_capture")) {
+    ratioView->image = frameImage;
+  } else {
+    ratioView->borderWidth = 1;
+    ratioView->borderColor = platform::ui::Color::white();
+  }
   root->addSubview(ratioView);
 
   auto button = [&](const std::string& title, Rect frame) {

@@ -77,14 +77,25 @@ void OfficeMeModifyInfoViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
   std::weak_ptr<ServerApiDelegate> delegate = std::static_pointer_cast<OfficeMeModifyInfoViewController>(shared_from_this());
   serverUserUpdateProfileApi = PortalApi::make("ServerUserUpdateProfileApi", delegate);
-  QZViewController::setTitle(queryText("title"));
-  const std::string tag = queryText("tag");
+  // The query names the field; a link that carries it in its own query
+  // string (a push or web link naming the page) works the same.
+  auto value = [this](const std::string& key) {
+    std::string v = queryText(key);
+    if (v.empty()) {
+      const auto it = params().find(key);
+      if (it != params().end()) v = it->second;
+    }
+    return v;
+  };
+  const std::string title = value("title");
+  QZViewController::setTitle(title);
+  const std::string tag = value("tag");
   type = tag.empty() ? -1 : static_cast<int>(std::strtol(tag.c_str(), nullptr, 10));
   const double w = view()->bounds().width();
   inputTextField = std::make_shared<platform::ui::TextField>(Rect(10, 20, w - 20, 40));
   inputTextField->delegate = this;
   inputTextField->backgroundColor = platform::ui::Color::white();
-  inputTextField->accessibilityLabel = queryText("title");
+  inputTextField->accessibilityLabel = title;
   auto& account = *REZAAccountManager::sharedInstance().account();
   if (auto* field = fieldOf(account, type)) {
     inputTextField->setText(field->value_or(""));
@@ -118,10 +129,18 @@ void OfficeMeModifyInfoViewController::viewDidLoad() {
   saveButton->setEnabled(false);
   navigationItem().rightBarButtonItems = {platform::ui::BarButtonItem::withCustomView(saveButton)};
   // A touch outside the field ends editing and checks the text.
-  view()->addGestureRecognizer(std::make_shared<platform::ui::TapGestureRecognizer>([this](platform::ui::GestureRecognizer&) {
+  auto outside = std::make_shared<platform::ui::TapGestureRecognizer>([this](platform::ui::GestureRecognizer&) {
     if (inputTextField->isFirstResponder()) inputTextField->resignFirstResponder();
     checkInput();
-  }));
+  });
+  // A tap on the field itself is the field's (it starts editing there).
+  outside->shouldReceiveTouch = [this](platform::ui::GestureRecognizer&, const platform::ui::Touch& t) {
+    for (const platform::ui::View* v = t.view; v; v = v->superview()) {
+      if (v == inputTextField.get()) return false;
+    }
+    return true;
+  };
+  view()->addGestureRecognizer(outside);
 }
 
 double OfficeMeModifyInfoViewController::errorRestY() const { return inputTextField->center().y; }

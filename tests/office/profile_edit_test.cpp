@@ -136,6 +136,9 @@ TEST_F(ProfileEdit, ASaveSendsTheWholeRecordAndTheAccountTakesTheValue) {
 TEST_F(ProfileEdit, TheErrorGrowsAndDropsBelowTheFieldThenShrinksBehindIt) {
   auto* page = openField(1);
   ASSERT_NE(page, nullptr);
+  // A tap on the field edits it; a tap beside it checks the text.
+  ASSERT_TRUE(tap(*page->inputTextField));
+  EXPECT_TRUE(page->inputTextField->isFirstResponder());
   auto& label = *page->errorMessageLabel;
   const auto& field = *page->inputTextField;
   // At rest it sits small behind the field, centred on it.
