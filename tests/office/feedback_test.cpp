@@ -206,7 +206,11 @@ TEST_F(Feedback, EarlierFeedbackShowsItsRepliesInOrderAndGrowsByThem) {
                         {{"id", "f2"}, {"content", "二"}, {"backList", nlohmann::json::array()}}}}});
   auto* page = open<MyFeedbackViewController>("vivuruza://MyFeedbackViewController", nlohmann::json{{"title", ""}});
   ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->progressHUD, nullptr);
+  EXPECT_EQ(page->progressHUD->labelText, "正在获取");
+  EXPECT_TRUE(page->progressHUD->isShown());
   ASSERT_TRUE(answered());
+  EXPECT_FALSE(page->progressHUD->isShown());
   ASSERT_EQ(page->tableView->numberOfRowsInSection(0), 2);
   auto replied = std::dynamic_pointer_cast<MyFeedbackCell>(page->tableViewCellForRowAtIndexPath(*page->tableView, {0, 0}));
   ASSERT_NE(replied, nullptr);
