@@ -238,6 +238,8 @@ TEST_F(ServiceHall, TheAccountOpensItsIntroductionWhoseSwitchSilencesTheBadge) {
   ASSERT_NE(intro, nullptr);
   EXPECT_EQ(intro->titleLabel->text, "邮件");
   EXPECT_EQ(intro->functionDesLabel->text, "邮件简介");
+  ASSERT_NE(intro->headImageView->image, nullptr);  // no icon address: the placeholder
+  EXPECT_EQ(intro->headImageView->image->name, "icon_servicelist_place");
   ASSERT_NE(intro->messageSwitch, nullptr);
   EXPECT_TRUE(intro->messageSwitch->isOn());
 
