@@ -169,6 +169,22 @@ void addAnimationForKey(platform::ui::View& view, std::shared_ptr<PropertyAnimat
   if (!animation) return;
   endPropertyAnimations(&view, &key);
   auto& s = propertyAnimationState();
+  // Animations of views gone meanwhile end here, so that a new one never
+  // waits on a timer laid out for them.
+  std::vector<std::function<void(bool)>> gone;
+  for (auto it = s.running.begin(); it != s.running.end();) {
+    if (it->view.expired()) {
+      if (it->animation->completionBlock) gone.push_back(it->animation->completionBlock);
+      it = s.running.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (s.running.empty() && s.timer) {
+    s.timer->invalidate();
+    s.timer.reset();
+  }
+  for (auto& block : gone) block(false);
   RunningPropertyAnimation r;
   r.view = view.weak_from_this();
   r.identity = &view;
@@ -178,7 +194,9 @@ void addAnimationForKey(platform::ui::View& view, std::shared_ptr<PropertyAnimat
   r.animation = std::move(animation);
   if (s.running.empty()) s.last = Clock::current().now();
   s.running.push_back(std::move(r));
-  if (!s.timer) s.timer = platform::RunLoop::main().scheduleTimer(kPropertyAnimationTick, true, tickPropertyAnimations);
+  if (!s.timer || !s.timer->isValid()) {
+    s.timer = platform::RunLoop::main().scheduleTimer(kPropertyAnimationTick, true, tickPropertyAnimations);
+  }
 }
 
 std::shared_ptr<PropertyAnimation> animationForKey(const platform::ui::View& view, const std::string& key) {
