@@ -390,7 +390,7 @@ void OfficeMeViewController::imagePickerControllerDidCancel(platform::ui::ImageP
 
 void OfficeMeViewController::imageCropperDidFinished(ImageCropperViewController& cropper,
                                                      const platform::ui::ImagePtr& edited) {
-  auto hud = platform::ui::ProgressHUD::showHUDAddedTo(*view(), true);
+  platform::ui::ProgressHUD::showHUDAddedTo(*view(), true);
   auto picture = utils::originImageScaleToSize(edited, {kUploadWidthPixels, kUploadHeightPixels});
   std::weak_ptr<ViewController> weak = weak_from_this();
   shell::ImEntry::current().setPortraitCompletionHandler(picture, [weak, picture](int result, const std::string&) {
