@@ -349,16 +349,21 @@ void OfficeMeViewController::actionSheetWillDismissWithButtonIndex(platform::ui:
 }
 
 void OfficeMeViewController::openPicker(platform::ui::ImagePickerSourceType source) {
-  // A missing source (no camera, no album access) opens nothing. The
-  // camera of this device takes still pictures only, from the one lens it
-  // has, so there is no front camera to choose.
-  if (!platform::ui::ImagePickerController::isSourceTypeAvailable(source)) return;
+  // A missing source (no camera, no album access) opens nothing; the
+  // camera takes still pictures.
+  using platform::ui::ImagePickerController;
+  if (!ImagePickerController::isSourceTypeAvailable(source)) return;
   auto nav = navigator();
   if (!nav) return;
   imagePicker = std::make_shared<platform::ui::ImagePickerController>();
   imagePicker->sourceType = source;
   imagePicker->allowsEditing = false;
   imagePicker->pickerDelegate = this;
+  // A portrait is taken of oneself: the front lens when the phone has one.
+  if (source == platform::ui::ImagePickerSourceType::Camera &&
+      ImagePickerController::isCameraDeviceAvailable(platform::ui::ImagePickerCameraDevice::Front)) {
+    imagePicker->cameraDevice = platform::ui::ImagePickerCameraDevice::Front;
+  }
   nav->presentViewController(imagePicker, true);
 }
 

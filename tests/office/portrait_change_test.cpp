@@ -164,6 +164,7 @@ TEST_F(PortraitChange, MissingSourcesOpenNothingAndCancellingChangesNothing) {
   sheet->tapButtonAtIndex(0);
   ASSERT_NE(picker(), nullptr);
   EXPECT_EQ(picker()->sourceType, platform::ui::ImagePickerSourceType::Camera);
+  EXPECT_EQ(picker()->cameraDevice, platform::ui::ImagePickerCameraDevice::Front);
   ASSERT_TRUE(picker()->takePicture());
   auto* crop = cropper();
   ASSERT_NE(crop, nullptr);
