@@ -56,8 +56,8 @@ void Console::addCommand(const std::string& name, const std::string& usage, Scre
 std::string Console::help() {
   std::string text =
       "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
-      "          drag N|NAME up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
-      "          answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
+      "          drag N|NAME up|down|left|right [POINTS] | scroll up|down [POINTS] | pinch FACTOR | swipe N |\n"
+      "          delete | answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
       "          wait SECONDS | show | snap FILE.png | help | quit";
   for (const auto& [name, command] : extraCommands()) text += "\n          " + command.usage;
   return text;
@@ -290,6 +290,11 @@ bool Console::execute(const std::string& raw) {
     }
     a >> points;
     ok = e && drag(*e, direction, points);
+  } else if (cmd == "pinch") {
+    // Two fingers spreading (above 1) or closing in the middle of the screen.
+    const double factor = std::atof(arg.c_str());
+    const Size size = window_.bounds().size;
+    ok = factor > 0 && window_.pinch(Point{size.width / 2, size.height / 2}, factor);
   } else if (cmd == "tap" || cmd == "longpress" || cmd == "swipe") {
     Element* e = find(arg);
     if (!e) {
