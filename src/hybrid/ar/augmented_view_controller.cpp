@@ -1,0 +1,587 @@
+#include "hybrid/ar/augmented_view_controller.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/bundle.h"
+#include "platform/debug_log.h"
+#include "platform/motion_sensors.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/user_defaults.h"
+
+namespace hybrid::ar {
+namespace {
+
+using platform::ui::Rect;
+
+constexpr double kAugmentedTwoPi = 2 * M_PI;
+
+// The tilt filter's two running values, shared by every instance.
+struct AugmentedTilt {
+  double x = 0;
+  double z = 0;
+};
+AugmentedTilt& augmentedTilt() {
+  static AugmentedTilt t;
+  return t;
+}
+
+bool augmentedLandscape() {
+  const auto o = platform::MotionSensors::orientation();
+  return o == platform::DeviceOrientation::LandscapeLeft || o == platform::DeviceOrientation::LandscapeRight;
+}
+
+double augmentedRadians(double degrees) { return degrees * M_PI / 180.0; }
+
+std::string augmentedRadiusText(float r, bool fallback) {
+  if (fallback) return "5.0 km";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f km", static_cast<double>(r));
+  return text;
+}
+
+std::shared_ptr<platform::ui::Label> augmentedLabel(Rect frame, const std::string& text) {
+  auto l = std::make_shared<platform::ui::Label>(frame);
+  l->text = text;
+  l->font = platform::ui::Font::systemFont(10);
+  l->textColor = platform::ui::Color::white();
+  l->backgroundColor = platform::ui::Color::black();
+  l->textAlignment = platform::ui::TextAlignment::Center;
+  return l;
+}
+
+std::shared_ptr<platform::ui::Button> augmentedButton(Rect frame, const std::string& key) {
+  auto b = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::System, frame);
+  const std::string title = platform::Bundle::main().localizedString(key);
+  b->setTitle(title);
+  b->backgroundColor = platform::ui::Color::white();
+  b->cornerRadius = 8;
+  b->borderWidth = 1;
+  b->borderColor = platform::ui::Color::lightGray();
+  b->alpha = 0.7;
+  b->accessibilityLabel = title;
+  return b;
+}
+
+}  // namespace
+
+// ---- creation ----
+
+AugmentedViewController::AugmentedViewController(const std::string& url, const shell::Query& query)
+    : QZViewController(url, query) {
+  loadSettings();
+}
+
+AugmentedViewController::AugmentedViewController() : QZViewController("", std::nullopt) { loadSettings(); }
+
+AugmentedViewController::AugmentedViewController(std::shared_ptr<platform::LocationManager> manager)
+    : QZViewController("", std::nullopt) {
+  startListening(std::move(manager));
+  loadSettings();
+}
+
+AugmentedViewController::~AugmentedViewController() {
+  if (update_timer_) update_timer_->invalidate();
+  if (locationManager) {
+    stopListening();
+    if (locationManager->delegate == this) locationManager->delegate = nullptr;
+  }
+  if (accelerometerManager && accelerometerManager->delegate() == this) accelerometerManager->setDelegate(nullptr);
+  if (cameraController) cameraController->stopRunning();
+}
+
+void AugmentedViewController::loadSettings() {
+  coordinates_.clear();
+  coordinate_views_.clear();
+  update_timer_.reset();
+  update_frequency_ = kUpdateFrequencySeconds;
+  view();  // builds the view and the overlay
+  cameraController = std::make_unique<CameraController>();
+  cameraController->addVideoInput();
+  cameraController->addVideoPreviewLayer();
+  cameraController->setPortrait();
+  view()->insertSubviewAtIndex(cameraController->previewLayer, 0);
+  cameraController->startRunning();
+  scaleViewsBasedOnDistance = true;
+  maximumScaleDistance = 0;
+  minimumScaleFactor = kMinimumScaleFactor;
+  rotateViewsBasedOnPerspective = true;
+  maximumRotationAngle = kMaximumRotationAngle;
+  buildControls();
+}
+
+void AugmentedViewController::loadView() {
+  const double w = platform::ui::Screen::width(), h = platform::ui::Screen::height();
+  auto root = std::make_shared<platform::ui::View>(Rect(0, 0, w, h));
+  root->backgroundColor = platform::ui::Color::black();
+  setView(root);
+  const bool left = platform::MotionSensors::orientation() == platform::DeviceOrientation::LandscapeLeft;
+  overlay = std::make_shared<platform::ui::View>(left ? Rect(0, 0, h, w) : Rect(0, 0, w, h));
+  overlay->backgroundColor = platform::ui::Color::clear();
+  overlay->opaque = false;
+  overlay->userInteractionEnabled = true;
+}
+
+void AugmentedViewController::viewDidLoad() {
+  QZViewController::viewDidLoad();
+  // The camera fills the screen; the base page's grey ground stays behind it.
+  view()->backgroundColor = platform::ui::Color::black();
+}
+
+void AugmentedViewController::buildControls() {
+  const double w = platform::ui::Screen::width();
+  radarView = std::make_shared<Radar>(Rect(2, 52, 61, 61));
+  radarViewPort = std::make_shared<RadarViewPortView>(Rect(2, 52, 61, 61));
+  northLabel = augmentedLabel(Rect(28, 2, 10, 10), "N");
+  northLabel->font = platform::ui::Font::systemFont(8);
+  northLabel->alpha = 0.8;
+  maxRadiusLabel = augmentedLabel(Rect(158, 25, 30, 12), "15 km");
+  maxRadiusLabel->hidden = true;
+  valueLabel = augmentedLabel(Rect(8.5, 64, 45, 12), "");
+  slider = std::make_shared<platform::ui::Slider>(Rect(62, 5, 128, 23));
+  slider->minimumValue = 1;
+  slider->maximumValue = 15;
+  slider->continuous = false;
+  slider->alpha = 0.7;
+  slider->hidden = true;
+  slider->accessibilityLabel = "radius slider";
+  sliderButton = augmentedButton(Rect(w - 65, 0, 65, 30), "Radius");
+  menuButton = augmentedButton(Rect(w - 130, 0, 65, 30), "Menu");
+  backToPlugin = augmentedButton(Rect(w - 130, 35, 130, 30), "Main menu");
+  backToPlugin->tintColor = platform::ui::Color::gray();
+  backToPlugin->setTitleColor(platform::ui::Color::darkGray());
+
+  const float r = static_cast<float>(platform::UserDefaults::standard().doubleForKey(kRadiusKey));
+  const bool fallback = r <= 0 || r > kMaximumStoredRadiusKm;
+  slider->setValue(fallback ? kDefaultRadarRadiusKm : r);
+  valueLabel->text = augmentedRadiusText(r, fallback);
+
+  for (const auto& v : std::vector<std::shared_ptr<platform::ui::View>>{
+           radarView, radarViewPort, northLabel, maxRadiusLabel, valueLabel, slider, sliderButton, menuButton,
+           backToPlugin}) {
+    overlay->addSubview(v);
+  }
+  view()->addSubview(overlay);
+}
+
+// The layout leaves the buttons' work to us: "Radius" shows and hides the
+// slider, the slider keeps the radar radius, and "Main menu" leaves the
+// view. "Menu" has nothing to offer yet (the view has no menu), so it stays
+// without an action rather than pretending.
+void AugmentedViewController::attachControlActions() {
+  if (controls_wired_) return;
+  controls_wired_ = true;
+  std::weak_ptr<platform::ui::ViewController> weak = weak_from_this();
+  auto self = [weak]() { return std::static_pointer_cast<AugmentedViewController>(weak.lock()); };
+  sliderButton->addTarget(
+      [self](platform::ui::Control&) {
+        if (auto me = self()) {
+          me->slider->hidden = !me->slider->hidden;
+          me->maxRadiusLabel->hidden = me->slider->hidden;
+        }
+      },
+      platform::ui::kTouchUpInside, this);
+  slider->addTarget(
+      [self](platform::ui::Control&) {
+        if (auto me = self()) me->radiusSliderChanged();
+      },
+      platform::ui::kValueChanged, this);
+  backToPlugin->addTarget(
+      [self](platform::ui::Control&) {
+        auto me = self();
+        if (!me) return;
+        if (auto* nav = me->navigationController()) nav->popViewControllerAnimated(true);
+      },
+      platform::ui::kTouchUpInside, this);
+}
+
+void AugmentedViewController::radiusSliderChanged() {
+  const float r = slider->value();
+  platform::UserDefaults::standard().setDouble(kRadiusKey, r);
+  valueLabel->text = augmentedRadiusText(r, false);
+  if (radarView) {
+    radarView->radius = r;
+    radarView->setNeedsDisplay();
+  }
+}
+
+void AugmentedViewController::viewWillAppear(bool animated) {
+  QZViewController::viewWillAppear(animated);
+  // Full screen: the camera picture and the view's own controls.
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, false);
+}
+
+void AugmentedViewController::viewDidAppear(bool animated) {
+  QZViewController::viewDidAppear(animated);
+  attachControlActions();
+  if (overlay) overlay->setFrame(view()->bounds());
+  if (!update_timer_) setsUpdateFrequency(update_frequency_);
+}
+
+bool AugmentedViewController::shouldAutorotate() {
+  return platform::MotionSensors::orientation() != platform::DeviceOrientation::LandscapeRight;
+}
+
+unsigned AugmentedViewController::supportedInterfaceOrientations() {
+  return platform::ui::kOrientationMaskPortrait | platform::ui::kOrientationMaskPortraitUpsideDown |
+         platform::ui::kOrientationMaskLandscapeLeft | platform::ui::kOrientationMaskLandscapeRight;
+}
+
+// ---- sensors ----
+
+void AugmentedViewController::startListening(std::shared_ptr<platform::LocationManager> manager) {
+  if (!locationManager && manager) {
+    locationManager = std::move(manager);
+    locationManager->headingFilter = platform::LocationManager::kHeadingFilterNone;
+    locationManager->desiredAccuracy = platform::LocationManager::kLocationAccuracyBest;
+    locationManager->startUpdatingHeading();
+    locationManager->startUpdatingLocation();
+    locationManager->delegate = this;
+  }
+  if (!accelerometerManager) {
+    accelerometerManager = &platform::ui::Accelerometer::sharedAccelerometer();
+    accelerometerManager->updateInterval = kAccelerometerIntervalSeconds;
+    accelerometerManager->setDelegate(this);
+  }
+  if (!centerCoordinate) centerCoordinate = PoiItem::initCoordinateWithRadialDistanceInclinationAzimuth(0, 0, 0);
+}
+
+void AugmentedViewController::stopListening() {
+  if (!locationManager) return;
+  locationManager->stopUpdatingHeading();
+  locationManager->stopUpdatingLocation();
+}
+
+void AugmentedViewController::locationManagerDidUpdateHeading(platform::LocationManager& m,
+                                                              const platform::Heading& h) {
+  if (!centerCoordinate) centerCoordinate = PoiItem::initCoordinateWithRadialDistanceInclinationAzimuth(0, 0, 0);
+  const bool landscape = augmentedLandscape();
+  double a = augmentedRadians(std::fmod(h.magneticHeading, 360.0));
+  if (a < 0) a += kAugmentedTwoPi;
+  if (landscape) a += M_PI / 2;
+  if (a >= kAugmentedTwoPi) a -= kAugmentedTwoPi;
+  centerCoordinate->azimuth = a;
+
+  int angle = static_cast<int>(h.trueHeading - 90 - 22.5);  // truncated towards zero
+  if (landscape) angle += 90;
+  if (angle < 0) angle += 360;
+  if (radarViewPort) {
+    radarViewPort->referenceAngle = static_cast<float>(angle);
+    radarViewPort->setNeedsDisplay();
+  }
+  if (locationDelegate) locationDelegate->locationManagerDidUpdateHeading(m, h);
+}
+
+void AugmentedViewController::accelerometerDidAccelerate(platform::ui::Accelerometer& acc,
+                                                         const platform::Acceleration& a) {
+  AugmentedTilt& t = augmentedTilt();
+  t.z = 0.05 * a.z + 0.95 * t.z;
+  t.x = 0.002 * (augmentedLandscape() ? a.x : a.y) + 0.998 * t.x;
+  double inclination;
+  if (t.z > 0) {
+    inclination = std::atan(t.x / t.z) + M_PI / 2;
+  } else if (t.z < 0) {
+    inclination = std::atan(t.x / t.z) - M_PI / 2;
+  } else {
+    inclination = t.x < 0 ? M_PI / 2 : 3 * M_PI / 2;
+  }
+  if (!centerCoordinate) centerCoordinate = PoiItem::initCoordinateWithRadialDistanceInclinationAzimuth(0, 0, 0);
+  centerCoordinate->inclination = inclination;
+  if (accelerometerDelegate) accelerometerDelegate->accelerometerDidAccelerate(acc, a);
+}
+
+void AugmentedViewController::resetTilt() { augmentedTilt() = AugmentedTilt{}; }
+
+void AugmentedViewController::locationManagerDidUpdateToLocationFromLocation(
+    platform::LocationManager& m, const platform::Location& now, const std::optional<platform::Location>& before) {
+  const bool first = !selfLocation;
+  selfLocation = now;
+  // Before the first fix no point can pass the band: the last refresh is
+  // applied again now that the position is known.
+  if (first && !refreshed_positions_.empty() && coordinates_.empty()) {
+    for (const auto& p : refreshed_positions_) {
+      if (p && isNeedShow(*p)) addCoordinateAnimated(p->poiItem(), false);
+    }
+  }
+  if (locationDelegate) locationDelegate->locationManagerDidUpdateToLocationFromLocation(m, now, before);
+}
+
+void AugmentedViewController::locationManagerDidFailWithError(platform::LocationManager& m, int code) {
+  if (locationDelegate) locationDelegate->locationManagerDidFailWithError(m, code);
+}
+
+bool AugmentedViewController::locationManagerShouldDisplayHeadingCalibration(platform::LocationManager& m) {
+  return locationDelegate ? locationDelegate->locationManagerShouldDisplayHeadingCalibration(m) : true;
+}
+
+// ---- points ----
+
+double AugmentedViewController::distanceBetweenOrderBy(double lat1, double lat2, double lon1, double lon2) {
+  const double p1 = augmentedRadians(lat1), p2 = augmentedRadians(lat2);
+  const double l1 = augmentedRadians(lon1), l2 = augmentedRadians(lon2);
+  double inner = 2 - 2 * std::cos(p1) * std::cos(p2) * std::cos(l1 - l2) - 2 * std::sin(p1) * std::sin(p2);
+  inner = std::clamp(inner, 0.0, 4.0);  // rounding at equal or opposite points
+  return kEarthDiameterMeters * std::asin(0.5 * std::sqrt(inner));
+}
+
+void AugmentedViewController::setMaxDisAndMinDis(int maxKm, int minKm) {
+  maxDis = maxKm;
+  minDis = minKm;
+}
+
+bool AugmentedViewController::isNeedShow(const Position& p) const {
+  if (!selfLocation) return false;  // no position, no distance to judge by
+  const double d = std::trunc(distanceBetweenOrderBy(p.latitude(), selfLocation->coordinate.latitude, p.longitude(),
+                                                     selfLocation->coordinate.longitude));
+  return minDis * 1000.0 < d && d <= maxDis * 1000.0;
+}
+
+void AugmentedViewController::refresh(const std::vector<DataSource*>& sources) {
+  removeCoordinates();
+  refreshed_positions_.clear();
+  for (const DataSource* s : sources) {
+    if (!s) continue;
+    refreshed_positions_.insert(refreshed_positions_.end(), s->positions.begin(), s->positions.end());
+    addPoiItemsFromDataSource(*s);
+  }
+}
+
+void AugmentedViewController::addPoiItemsFromDataSource(const DataSource& source) {
+  for (const auto& p : source.positions) {
+    if (p && isNeedShow(*p)) addCoordinateAnimated(p->poiItem(), false);
+  }
+}
+
+void AugmentedViewController::addCoordinateAnimated(const PoiItemPtr& item, bool /*animated*/) {
+  if (!item) return;
+  coordinates_.push_back(item);
+  if (item->radialDistance > maximumScaleDistance) maximumScaleDistance = item->radialDistance;
+  coordinate_views_.push_back(viewForCoordinate(*item));
+}
+
+void AugmentedViewController::addCoordinates(const std::vector<PoiItemPtr>& items) {
+  for (const auto& i : items) addCoordinateAnimated(i, false);
+}
+
+void AugmentedViewController::removeCoordinateAnimated(const PoiItemPtr& item, bool /*animated*/) {
+  auto it = std::find(coordinates_.begin(), coordinates_.end(), item);
+  if (it == coordinates_.end()) return;
+  const size_t i = static_cast<size_t>(it - coordinates_.begin());
+  if (coordinate_views_[i]) coordinate_views_[i]->removeFromSuperview();
+  coordinates_.erase(it);
+  coordinate_views_.erase(coordinate_views_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void AugmentedViewController::removeCoordinates() {
+  for (const auto& v : coordinate_views_) {
+    if (v) v->removeFromSuperview();
+  }
+  coordinates_.clear();
+  coordinate_views_.clear();
+}
+
+std::shared_ptr<MarkerView> AugmentedViewController::viewForCoordinate(const PoiItem& item) {
+  auto v = std::make_shared<MarkerView>();
+  if (auto p = item.position.lock()) {
+    v->titleLabel->text = p->title();
+    v->url = p->url();
+    v->accessibilityLabel = p->title();
+    if (p->image()) {
+      v->markerImageView->image = p->image();
+      v->markerImageView->hidden = false;
+    }
+  }
+  return v;
+}
+
+// ---- geometry ----
+
+bool AugmentedViewController::viewportContainsCoordinate(const PoiItem& item) const {
+  const PoiItem c = centerCoordinate ? *centerCoordinate : PoiItem();
+  double left = c.azimuth - kFieldOfViewHalfWidth;
+  if (left < 0) left += kAugmentedTwoPi;
+  double right = c.azimuth + kFieldOfViewHalfWidth;
+  if (right > kAugmentedTwoPi) right -= kAugmentedTwoPi;
+  const double a = item.azimuth;
+  const bool inAzimuth = left > right ? (a < right || a > left) : (a > left && a < right);
+  const bool inInclination = item.inclination > c.inclination - kFieldOfViewHalfHeight &&
+                             item.inclination < c.inclination + kFieldOfViewHalfHeight;
+  const auto p = item.position.lock();
+  const double tier = p ? p->altitude() : 0;
+  return inAzimuth && inInclination && tier > kLowestAltitudeTier && tier <= kHighestAltitudeTier;
+}
+
+platform::ui::Point AugmentedViewController::pointInSizeForCoordinate(platform::ui::Size size,
+                                                                      const PoiItem& item) const {
+  const PoiItem c = centerCoordinate ? *centerCoordinate : PoiItem();
+  double left = c.azimuth - kFieldOfViewHalfWidth;
+  if (left < 0) left += kAugmentedTwoPi;
+  const double delta = item.azimuth < left ? item.azimuth + (kAugmentedTwoPi - left) : item.azimuth - left;
+  const auto p = item.position.lock();
+  const double tier = p ? p->altitude() : 0;
+  const double x = (delta / kFieldOfViewWidth) * size.width;
+  const double y = size.height -
+                   ((item.inclination - (c.inclination - kFieldOfViewHalfHeight)) / kFieldOfViewHeight) * size.height -
+                   kAltitudeTierPoints * tier;
+  return {x, y};
+}
+
+platform::ui::Point AugmentedViewController::pointInViewForCoordinate(const platform::ui::View& realityView,
+                                                                      const PoiItem& item) const {
+  return pointInSizeForCoordinate(realityView.bounds().size, item);
+}
+
+platform::ui::Point AugmentedViewController::rotatePointAboutOriginAngle(platform::ui::Point p, double a) {
+  return {p.x * std::cos(a) - p.y * std::sin(a), p.y * std::cos(a) + p.x * std::sin(a)};
+}
+
+platform::ui::Transform3D AugmentedViewController::markerTransformForCoordinate(const PoiItem& item) const {
+  platform::ui::Transform3D t = platform::ui::Transform3D::identity();
+  // Without a farthest distance (no point measured yet) every marker keeps
+  // its full size: the shrink has nothing to be relative to.
+  if (scaleViewsBasedOnDistance && maximumScaleDistance > 0) {
+    const double s = 1 - minimumScaleFactor * (item.radialDistance / maximumScaleDistance);
+    t = t.scaled(s, s, s);
+  }
+  if (rotateViewsBasedOnPerspective) {
+    t.m34 = kPerspectiveDepth;
+    double viewAzimuth = centerCoordinate ? centerCoordinate->azimuth : 0;
+    double pointAzimuth = item.azimuth;
+    if (pointAzimuth - viewAzimuth > M_PI) viewAzimuth += kAugmentedTwoPi;
+    if (pointAzimuth - viewAzimuth < -M_PI) pointAzimuth += kAugmentedTwoPi;
+    const double angle = maximumRotationAngle * (pointAzimuth - viewAzimuth) / kFieldOfViewHalfHeight;
+    t = t.concat(platform::ui::Transform3D::makeRotation(angle, 0, 1, 0));
+  }
+  return t;
+}
+
+// ---- display ----
+
+float AugmentedViewController::storedRadarRadius() {
+  const float r = static_cast<float>(platform::UserDefaults::standard().doubleForKey(kRadiusKey));
+  return (r <= 0 || r > kMaximumStoredRadiusKm) ? kDefaultRadarRadiusKm : r;
+}
+
+void AugmentedViewController::setsUpdateFrequency(double seconds) {
+  update_frequency_ = seconds > 0 ? seconds : kUpdateFrequencySeconds;
+  if (update_timer_) update_timer_->invalidate();
+  std::weak_ptr<platform::ui::ViewController> weak = weak_from_this();
+  if (weak.expired()) return;  // not owned by anyone yet: nothing to tick for
+  const auto period = std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(update_frequency_));
+  update_timer_ = platform::RunLoop::main().scheduleTimer(period, true, [weak] {
+    if (auto me = std::static_pointer_cast<AugmentedViewController>(weak.lock())) me->updateLocations();
+  });
+}
+
+void AugmentedViewController::updateLocations() {
+  if (!overlay) return;
+  std::vector<PoiItemPtr> radarPoints;
+  radarPoints.reserve(coordinates_.size());
+  const std::optional<platform::Location> here =
+      locationManager ? locationManager->location() : std::optional<platform::Location>();
+  for (size_t i = 0; i < coordinates_.size() && i < coordinate_views_.size(); ++i) {
+    const PoiItemPtr& item = coordinates_[i];
+    const std::shared_ptr<MarkerView>& v = coordinate_views_[i];
+    if (!item || !v) continue;
+    if (viewportContainsCoordinate(*item)) {
+      const double d = here && item->geoLocation() ? here->distanceFromLocation(*item->geoLocation()) : 0.0;
+      const auto p = item->position.lock();
+      char distance[48];
+      std::snprintf(distance, sizeof distance, " \n %.2fkm", d / 1000.0);
+      v->titleLabel->text = (p ? p->title() : std::string()) + distance;
+      // A marker picture that arrived since the view was made shows now.
+      if (p && p->image() && v->markerImageView->image != p->image()) {
+        v->markerImageView->image = p->image();
+        v->markerImageView->hidden = false;
+      }
+      const platform::ui::Point at = pointInViewForCoordinate(*overlay, *item);
+      const platform::ui::Size size = v->bounds().size;
+      v->setFrame(Rect(at.x - size.width / 2, at.y - size.height / 2, size.width, size.height));
+      v->setLayerTransform(markerTransformForCoordinate(*item));
+      if (!v->superview()) {
+        overlay->addSubview(v);
+        overlay->sendSubviewToBack(v.get());
+      }
+    } else {
+      v->removeFromSuperview();
+      v->setLayerTransform(platform::ui::Transform3D::identity());
+    }
+    radarPoints.push_back(item);
+  }
+  if (radarView) {
+    radarView->pois = std::move(radarPoints);
+    radarView->radius = storedRadarRadius();
+    radarView->setNeedsDisplay();
+  }
+}
+
+void AugmentedViewController::setViewToPortrait() {
+  const double w = platform::ui::Screen::width(), h = platform::ui::Screen::height();
+  if (cameraController) cameraController->setPortrait();
+  if (overlay) overlay->setFrame(Rect(0, 0, w, h));
+  if (backToPlugin) backToPlugin->setFrame(Rect(w - 130, 35, 130, 30));
+  if (menuButton) menuButton->setFrame(Rect(w - 130, 0, 65, 30));
+  if (sliderButton) sliderButton->setFrame(Rect(w - 65, 0, 65, 30));
+  if (slider) slider->setFrame(Rect(62, 5, 128, 23));
+  if (maxRadiusLabel) maxRadiusLabel->setFrame(Rect(158, 25, 30, 12));
+}
+
+void AugmentedViewController::setViewToLandscape() {
+  const double w = platform::ui::Screen::width(), h = platform::ui::Screen::height();
+  if (cameraController) cameraController->setLandscapeLeft();
+  if (overlay) overlay->setFrame(Rect(0, 0, h, w));
+  if (menuButton) menuButton->setFrame(Rect(h - 130, 0, 65, 30));
+  if (sliderButton) sliderButton->setFrame(Rect(h - 65, 0, 65, 30));
+  if (slider) slider->setFrame(Rect(62, 5, 288, 23));
+  if (maxRadiusLabel) maxRadiusLabel->setFrame(Rect(318, 28, 30, 10));
+  if (backToPlugin) backToPlugin->setFrame(Rect(h - 130, 35, 130, 30));
+}
+
+void AugmentedViewController::closeCameraView() {
+  viewWillDisappear(false);
+  if (isViewLoaded()) {
+    view()->removeFromSuperview();
+    setView(nullptr);
+  }
+  if (cameraController) cameraController->stopRunning();
+  cameraController.reset();
+  removeCoordinates();
+}
+
+// ---- the variant measured from a centre ----
+
+AugmentedGeoViewController::AugmentedGeoViewController(const std::string& url, const shell::Query& query)
+    : AugmentedViewController(url, query) {
+  geoSettings();
+}
+
+AugmentedGeoViewController::AugmentedGeoViewController() { geoSettings(); }
+
+AugmentedGeoViewController::AugmentedGeoViewController(std::shared_ptr<platform::LocationManager> manager)
+    : AugmentedViewController(std::move(manager)) {
+  geoSettings();
+}
+
+void AugmentedGeoViewController::geoSettings() {
+  scaleViewsBasedOnDistance = true;
+  minimumScaleFactor = kGeoMinimumScaleFactor;
+  rotateViewsBasedOnPerspective = true;
+}
+
+void AugmentedGeoViewController::setCenterLocation(const platform::Location& location) {
+  center_location_ = location;
+  for (const auto& item : coordinates()) {
+    if (!item) continue;
+    item->calibrateUsingOrigin(location);
+    if (item->radialDistance > maximumScaleDistance) maximumScaleDistance = item->radialDistance;
+  }
+}
+
+void AugmentedGeoViewController::addCoordinateAnimated(const PoiItemPtr& item, bool animated) {
+  if (item && center_location_) item->calibrateUsingOrigin(*center_location_);
+  AugmentedViewController::addCoordinateAnimated(item, animated);
+}
+
+}  // namespace hybrid::ar
