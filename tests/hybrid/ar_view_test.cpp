@@ -13,6 +13,7 @@
 #include "platform/console_log.h"
 #include "platform/location_manager.h"
 #include "platform/motion_sensors.h"
+#include "platform/ui/application.h"
 #include "platform/ui/capture_device.h"
 #include "platform/ui/screen.h"
 #include "platform/user_defaults.h"
@@ -396,6 +397,7 @@ TEST_F(ArView, TheControlsShowTheSliderKeepTheRadiusAndLeaveTheView) {
   EXPECT_TRUE(ar->updateTimerRunning());
   EXPECT_DOUBLE_EQ(ar->updateFrequency(), 0.05);
   EXPECT_TRUE(nav_->isNavigationBarHidden());
+  EXPECT_TRUE(platform::ui::Application::shared().statusBarHidden);
   EXPECT_EQ(ar->sliderButton->currentTitle(), "半径");
   EXPECT_EQ(ar->backToPlugin->currentTitle(), "主菜单");
   EXPECT_TRUE(ar->slider->hidden);
@@ -411,6 +413,7 @@ TEST_F(ArView, TheControlsShowTheSliderKeepTheRadiusAndLeaveTheView) {
   EXPECT_TRUE(ar->updateTimerRunning());
   ASSERT_TRUE(tap(*ar->backToPlugin));
   EXPECT_TRUE(pumpUntil([&] { return nav_->topViewController() != ar.get(); }));
+  EXPECT_FALSE(platform::ui::Application::shared().statusBarHidden);
 }
 
 TEST_F(ArView, TheCameraPreviewAndItsFailures) {

@@ -7,6 +7,7 @@
 #include "platform/bundle.h"
 #include "platform/debug_log.h"
 #include "platform/motion_sensors.h"
+#include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/user_defaults.h"
@@ -209,8 +210,21 @@ void AugmentedViewController::radiusSliderChanged() {
 
 void AugmentedViewController::viewWillAppear(bool animated) {
   QZViewController::viewWillAppear(animated);
-  // Full screen: the camera picture and the view's own controls.
+  // Full screen: the camera picture and the view's own controls, which sit
+  // at the top edge where the status bar would cover them.
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, false);
+  auto& app = platform::ui::Application::shared();
+  if (!hid_status_bar_) {
+    status_bar_was_hidden_ = app.statusBarHidden;
+    hid_status_bar_ = true;
+  }
+  app.statusBarHidden = true;
+}
+
+void AugmentedViewController::viewWillDisappear(bool animated) {
+  QZViewController::viewWillDisappear(animated);
+  if (hid_status_bar_) platform::ui::Application::shared().statusBarHidden = status_bar_was_hidden_;
+  hid_status_bar_ = false;
 }
 
 void AugmentedViewController::viewDidAppear(bool animated) {

@@ -118,6 +118,7 @@ class AugmentedViewController : public QZViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
   bool shouldAutorotate() override;
   unsigned supportedInterfaceOrientations() override;
 
@@ -161,6 +162,8 @@ class AugmentedViewController : public QZViewController,
   double update_frequency_ = kUpdateFrequencySeconds;
   std::shared_ptr<platform::Timer> update_timer_;
   bool controls_wired_ = false;
+  bool hid_status_bar_ = false;
+  bool status_bar_was_hidden_ = false;
 };
 
 class AugmentedGeoViewController : public AugmentedViewController {

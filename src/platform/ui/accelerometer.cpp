@@ -3,8 +3,10 @@
 namespace platform::ui {
 
 Accelerometer& Accelerometer::sharedAccelerometer() {
-  static Accelerometer shared;
-  return shared;
+  // Never destroyed: a screen that goes away while the process exits still
+  // hands its delegate back.
+  static Accelerometer* shared = new Accelerometer;
+  return *shared;
 }
 
 void Accelerometer::setDelegate(Delegate* d) {
