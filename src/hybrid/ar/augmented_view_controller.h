@@ -39,6 +39,9 @@ inline constexpr double kFieldOfViewWidth = 0.5;
 inline constexpr double kFieldOfViewHeight = 0.7392;
 inline constexpr double kFieldOfViewHalfWidth = 0.25;
 inline constexpr double kFieldOfViewHalfHeight = 0.3696;
+// The projection and the markers' turn divide by these.
+static_assert(kFieldOfViewWidth > 0 && kFieldOfViewHeight > 0 && kFieldOfViewHalfHeight > 0,
+              "the field of view must have an extent");
 inline constexpr double kUpdateFrequencySeconds = 0.05;
 inline constexpr double kAccelerometerIntervalSeconds = 0.01;
 inline constexpr double kMinimumScaleFactor = 0.3;
