@@ -186,6 +186,14 @@ TEST_F(ArDownloads, AFeedsLogoIsALinkOrOneOfOurPicturesNeverAFile) {
     EXPECT_FALSE(source.logo()) << logo;
     EXPECT_FALSE(source.logoDownloading()) << logo;
   }
+  // A link is fetched over http and https only: a file address that looks
+  // like a picture link reads nothing.
+  const std::string linkLike = (home_.path() / "http.png").string();
+  std::filesystem::copy_file(secret, linkLike);
+  DataSource linked("feed", "", false);
+  linked.refreshPositions({{{"logo", "file://" + linkLike}}});
+  ASSERT_TRUE(pumpUntil([&] { return !linked.logoDownloading(); }));
+  EXPECT_FALSE(linked.logo());
   // The application itself may still name a picture file.
   DataSource own("own", "", false);
   own.setListLogo(secret);
