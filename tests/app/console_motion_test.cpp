@@ -8,8 +8,8 @@
 
 #include "app/console.h"
 #include "app/console_motion.h"
+#include "NetWorks/server_info.h"
 #include "hybrid/ar/augmented_view_controller.h"
-#include "hybrid/hybrid_pages.h"
 #include "platform/clock.h"
 #include "platform/location_services.h"
 #include "platform/motion_sensors.h"
@@ -18,9 +18,22 @@
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
+#include "shell/app_config.h"
+#include "shell/page_registry.h"
+#include "shell/portal_config.h"
+#include "shell/rez_account.h"
 #include "support/test_support.h"
 
 namespace {
+
+// The portal's singletons a page touches as it shows (the login record's
+// save time, the device registration): made afresh by the next test.
+void consoleMotionReleasePortalSingletons() {
+  ServerQZInfo::releaseInstance();
+  REZAConfigManager::releaseInstance();
+  REZAAccountManager::releaseInstance();
+  AppConfig::releaseInstance();
+}
 
 TEST(ConsoleMotion, TurningThePhoneBringsOtherPointsIntoTheArView) {
   testsupport::TempDir home;
@@ -29,7 +42,8 @@ TEST(ConsoleMotion, TurningThePhoneBringsOtherPointsIntoTheArView) {
   platform::MotionSensors::reset();
   platform::LocationService::clearFeed();
   hybrid::ar::AugmentedViewController::resetTilt();
-  hybrid::installHybridPages();
+  // The page class the command makes, as the hybrid pages register it.
+  shell::registerPageClass("AugmentedGeoViewController", shell::pageClassOf<hybrid::ar::AugmentedGeoViewController>());
   app::installMotionConsoleCommands();
 
   auto front = std::make_shared<platform::ui::ViewController>();
@@ -76,10 +90,12 @@ TEST(ConsoleMotion, TurningThePhoneBringsOtherPointsIntoTheArView) {
   }
 
   window->setRootViewController(nullptr);
+  shell::unregisterPageClass("AugmentedGeoViewController");
   platform::MotionSensors::reset();
   platform::LocationService::clearFeed();
   platform::RunLoop::main().runFor(std::chrono::seconds(1));
   platform::ui::Application::shared().reset();
+  consoleMotionReleasePortalSingletons();
 }
 
 }  // namespace
