@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/console.h"
+#include "app/console_motion.h"
 #include "hybrid/device/wifi_portal_manager.h"
 #include "hybrid/hybrid_root_view_controller.h"
 #include "hybrid/plugins/motion_view_controller.h"
@@ -156,6 +157,7 @@ void installDeviceConsoleCommands() {
                         }
                         return true;
                       });
+  installMotionConsoleCommands();
 }
 
 }  // namespace app

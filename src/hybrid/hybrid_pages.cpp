@@ -1,5 +1,6 @@
 #include "hybrid/hybrid_pages.h"
 
+#include "hybrid/ar/augmented_view_controller.h"
 #include "hybrid/bridge/plugin_registry.h"
 #include "hybrid/hybrid_root_view_controller.h"
 #include "hybrid/page_fetcher.h"
@@ -16,6 +17,9 @@ void installHybridPages() {
   shell::registerPageClass("WebViewController", shell::pageClassOf<WebViewController>());
   shell::registerPageClass("ServiceIntroduceViewController", shell::pageClassOf<ServiceIntroduceViewController>());
   shell::registerPageClass("OutServiceViewController", shell::pageClassOf<OutServiceViewController>());
+  // Made by class name only: no router address opens the augmented-reality view.
+  shell::registerPageClass("AugmentedViewController", shell::pageClassOf<ar::AugmentedViewController>());
+  shell::registerPageClass("AugmentedGeoViewController", shell::pageClassOf<ar::AugmentedGeoViewController>());
   installPageFetcher();
   share::installShareServices();
 }

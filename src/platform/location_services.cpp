@@ -16,9 +16,11 @@ struct Feed {
   std::set<LocationService*> running;
   int starts = 0;
 };
+// Never destroyed: services that go away while the process exits still
+// leave the feed.
 Feed& feed() {
-  static Feed f;
-  return f;
+  static Feed* f = new Feed;
+  return *f;
 }
 
 struct GeoTable {

@@ -12,9 +12,11 @@ struct Listeners {
   std::map<int, MotionSensors::AccelerationHandler> accelerations;
   DeviceOrientation orientation = DeviceOrientation::Portrait;
 };
+// Never destroyed: screens that go away while the process exits still
+// remove their listeners.
 Listeners& listeners() {
-  static Listeners l;
-  return l;
+  static Listeners* l = new Listeners;
+  return *l;
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/atomic_file.h"
+#include "platform/ui/application.h"
 #include "platform/ui/window.h"
 #include "render/fonts.h"
 #include "render/pango_text_measurer.h"
@@ -29,7 +30,8 @@ ImagePtr drawWindow(Window& window, const PictureOptions& options) {
   cairo_scale(cr, scale, scale);
   {
     ViewRenderer renderer(cr, window);
-    renderer.drawWindow(options.statusBar);
+    // A screen that hid the status bar (a full-screen picture) shows without it.
+    renderer.drawWindow(options.statusBar && !Application::shared().statusBarHidden);
   }
   cairo_destroy(cr);
   ImagePtr image = imageFromSurface(surface, scale);

@@ -1,80 +1,101 @@
-// The console's hand on motions: `shake` shakes the phone (the screen in
-// front feels it, a vibration it answers with is printed), and `drag NAME`
-// moves a knob that only drags, called by its name.
+// The console's `ar` and `motion` commands: the augmented-reality view
+// opens with its sample points around the fed position, and turning the
+// phone in the console brings other points into view.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
 #include "app/console.h"
-#include "app/console_devices.h"
+#include "app/console_motion.h"
+#include "NetWorks/server_info.h"
+#include "hybrid/ar/augmented_view_controller.h"
 #include "platform/clock.h"
+#include "platform/location_services.h"
+#include "platform/motion_sensors.h"
+#include "platform/paths.h"
 #include "platform/run_loop.h"
-#include "platform/system_sounds.h"
 #include "platform/ui/application.h"
-#include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/motion_event.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
-
-using namespace platform::ui;
+#include "shell/app_config.h"
+#include "shell/page_registry.h"
+#include "shell/portal_config.h"
+#include "shell/rez_account.h"
+#include "support/test_support.h"
 
 namespace {
 
-class ConsoleShakeScreen : public ViewController, public MotionResponder {
- public:
-  void viewDidLoad() override {
-    setTitle("Shake");
-    knob = std::make_shared<ImageView>(Rect(200, 100, 80, 50));
-    knob->accessibilityLabel = "knob";
-    knob->userInteractionEnabled = true;
-    knob->addGestureRecognizer(std::make_shared<PanGestureRecognizer>([this](GestureRecognizer& g) {
-      auto& pan = static_cast<PanGestureRecognizer&>(g);
-      if (pan.state() == GestureState::Ended) moved = pan.translationInView(view().get()).x;
-    }));
-    view()->addSubview(knob);
-  }
-  void motionBeganWithEvent(EventSubtype motion, const Event&) override {
-    if (motion == EventSubtype::MotionShake) platform::SystemSounds::shared().playSystemSound(platform::SystemSounds::kVibrate);
-  }
-  std::shared_ptr<ImageView> knob;
-  double moved = 0;
-};
+// The portal's singletons a page touches as it shows (the login record's
+// save time, the device registration): made afresh by the next test.
+void consoleMotionReleasePortalSingletons() {
+  ServerQZInfo::releaseInstance();
+  REZAConfigManager::releaseInstance();
+  REZAAccountManager::releaseInstance();
+  AppConfig::releaseInstance();
+}
 
-}  // namespace
-
-TEST(ConsoleMotion, ShakeReachesTheFirstResponderAndDragMovesAKnobByName) {
+TEST(ConsoleMotion, TurningThePhoneBringsOtherPointsIntoTheArView) {
+  testsupport::TempDir home;
+  platform::Paths::setHomeFolder(home.path());
   platform::ScopedManualClock clock;
-  platform::SystemSounds::shared().reset();
-  MotionEvents::reset();
-  app::installDeviceConsoleCommands();
-  auto screen = std::make_shared<ConsoleShakeScreen>();
-  auto window = std::make_shared<Window>();
-  window->setRootViewController(screen);
+  platform::MotionSensors::reset();
+  platform::LocationService::clearFeed();
+  hybrid::ar::AugmentedViewController::resetTilt();
+  // The page class the command makes, as the hybrid pages register it.
+  shell::registerPageClass("AugmentedGeoViewController", shell::pageClassOf<hybrid::ar::AugmentedGeoViewController>());
+  app::installMotionConsoleCommands();
+
+  auto front = std::make_shared<platform::ui::ViewController>();
+  auto nav = std::make_shared<platform::ui::NavigationController>(front);
+  auto window = std::make_shared<platform::ui::Window>();
+  window->setRootViewController(nav);
   window->makeKeyAndVisible();
   std::ostringstream out;
   app::Console console(*window, out);
-  console.render();
 
-  // The extra commands print on standard output, as the console's own do.
-  auto printed = [&](const std::string& line) {
-    testing::internal::CaptureStdout();
-    console.execute(line);
-    return testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(console.execute("ar 39.93,116.48"));
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(200));
+  auto* ar = dynamic_cast<hybrid::ar::AugmentedGeoViewController*>(nav->topViewController());
+  ASSERT_NE(ar, nullptr);
+  ASSERT_TRUE(ar->selfLocation);
+  EXPECT_DOUBLE_EQ(ar->selfLocation->coordinate.latitude, 39.93);
+  EXPECT_GT(ar->coordinates().size(), 20u);
+  auto shown = [&] {
+    std::string titles;
+    for (const auto& v : ar->coordinateViews()) {
+      if (v->superview()) titles += v->titleLabel->text + "|";
+    }
+    return titles;
   };
-  EXPECT_EQ(printed("shake").find("the phone vibrates"), std::string::npos) << "nobody is first responder";
-  MotionEvents::becomeFirstResponder(*screen);
-  const std::string shaken = printed("shake");
-  EXPECT_NE(shaken.find("the phone vibrates"), std::string::npos) << shaken;
+  const std::string north = shown();
+  const std::string screen = console.render();
+  EXPECT_NE(screen.find("looking 0 degrees from north"), std::string::npos) << screen;
 
-  EXPECT_TRUE(console.execute("drag knob left 100"));
-  EXPECT_NEAR(screen->moved, -100, 0.01);
-  out.str("");
-  console.execute("drag nothing left 100");
-  EXPECT_NE(out.str().find("? could not drag"), std::string::npos) << out.str();
+  EXPECT_TRUE(console.execute("motion heading 180"));
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(200));
+  EXPECT_NE(shown(), north);
+  EXPECT_NE(console.render().find("looking 180 degrees from north"), std::string::npos);
+  // Held upright and tipped back: the view looks a little up.
+  EXPECT_TRUE(console.execute("motion tilt 0,-1,-0.1 30"));
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(100));
+  EXPECT_LT(ar->centerCoordinate->inclination, 0);
+  EXPECT_TRUE(console.execute("motion turn left"));
+  EXPECT_EQ(platform::MotionSensors::orientation(), platform::DeviceOrientation::LandscapeLeft);
+  for (const char* bad : {"motion", "motion heading", "motion tilt 1,2", "motion tilt 0,0,1 0", "motion turn sideways",
+                          "ar north"}) {
+    out.str("");
+    console.execute(bad);
+    EXPECT_NE(out.str().find("? could not"), std::string::npos) << bad;
+  }
 
-  MotionEvents::reset();
   window->setRootViewController(nullptr);
-  platform::RunLoop::main().runUntilIdle();
-  Application::shared().reset();
+  shell::unregisterPageClass("AugmentedGeoViewController");
+  platform::MotionSensors::reset();
+  platform::LocationService::clearFeed();
+  platform::RunLoop::main().runFor(std::chrono::seconds(1));
+  platform::ui::Application::shared().reset();
+  consoleMotionReleasePortalSingletons();
 }
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/http/http_request.h"
 #include "Utils/controls/hud_helpers.h"
+#include "hybrid/share/sorvane_oauth_utils.h"
 #include "hybrid/share/sorvane_share_data.h"
 #include "hybrid/share/sorvane_share_utils.h"
 #include "platform/ui/image.h"
