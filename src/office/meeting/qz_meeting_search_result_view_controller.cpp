@@ -61,7 +61,12 @@ QZMeetingSearchResultViewController::~QZMeetingSearchResultViewController() {
 }
 
 void QZMeetingSearchResultViewController::viewDidLoad() {
+  // The search form gives this screen its own back button when it opens
+  // it; the base page's default must not replace one given before the view
+  // loaded.
+  const auto givenBack = navigationItem().leftBarButtonItem();
   QZViewController::viewDidLoad();
+  if (givenBack) navigationItem().setLeftBarButtonItem(givenBack);
   setTitle("查找结果");
   view()->backgroundColor = Color::rgb255(236, 239, 241);
   const double screenHeight = platform::ui::Screen::size().height;
@@ -95,6 +100,9 @@ void QZMeetingSearchResultViewController::viewDidLoad() {
   countLine->addSubview(resultLabel(Rect(10, 0, 61, 18), "当前共有", Color::rgb255(64, 73, 81)));
   countNumberLabel =
       resultLabel(Rect(72, 0, numberWidth, 18), std::to_string(count), Color::rgb255(223, 81, 56));
+  // The digits may run a little past their narrow label: drawn whole rather
+  // than cut to an ellipsis, so the count always reads.
+  countNumberLabel->lineBreakMode = platform::ui::LineBreakMode::Clip;
   countLine->addSubview(countNumberLabel);
   countTailLabel = resultLabel(Rect(72 + numberWidth + 2, 0, 106, 18), "个会议室可预定", Color::rgb255(64, 73, 81));
   countLine->addSubview(countTailLabel);

@@ -7,6 +7,7 @@
 #include "office/meeting/qz_meeting_room_exact_searching_view_controller.h"
 #include "office/meeting/qz_meeting_room_texts.h"
 #include "office/meeting/qz_search_result.h"
+#include "Utils/file_helpers.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/screen.h"
 #include "platform/user_defaults.h"
@@ -134,15 +135,17 @@ TEST_F(ResultsTest, RefreshRepeatsTheSameExactSearch) {
 }
 
 TEST_F(ResultsTest, FailuresRemoveTheOverlayAndKeepTheList) {
+  using Kind = portalserver::Behavior::Kind;
   const struct {
     const char* name;
     std::string sealed;  // the password that goes out
-    bool drop;
+    Kind answer;
     std::string warning;
   } cases[] = {
-      {"transport", "c2VhbGVk", true, office::meeting::kNetworkErrorText},
-      {"password refused", "demo", false, office::meeting::kPasswordRefusedText},
-      {"no session id", "", false, office::meeting::kSessionProblemText},
+      {"transport", "c2VhbGVk", Kind::Drop, office::meeting::kNetworkErrorText},
+      {"no JSON", "c2VhbGVk", Kind::NotJson, office::meeting::kNetworkErrorText},
+      {"password refused", "demo", Kind::Fixture, office::meeting::kPasswordRefusedText},
+      {"no session id", "", Kind::Fixture, office::meeting::kSessionProblemText},
   };
   auto page = openExact(rooms(3));
   server.setFixture("meeting/searchRoomsInfo", {{"rooms", json::array()}});
@@ -151,7 +154,7 @@ TEST_F(ResultsTest, FailuresRemoveTheOverlayAndKeepTheList) {
     shell::Hud::clearShownWarnings();
     context->sealed = c.sealed;
     server.clearBehaviors();
-    if (c.drop) server.setBehavior("searchRoomsInfo", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
+    server.setBehavior("searchRoomsInfo", portalserver::Behavior::make(c.answer));
     ASSERT_TRUE(pressRight(*page));
     ASSERT_TRUE(waitFor([&] { return !shell::Hud::shownWarnings().empty(); }));
     EXPECT_EQ(lastWarning(), c.warning);
@@ -159,6 +162,17 @@ TEST_F(ResultsTest, FailuresRemoveTheOverlayAndKeepTheList) {
     EXPECT_EQ(page->resultTable->numberOfRowsInSection(0), 3);
   }
   EXPECT_EQ(lastWarning().find("密码错误"), std::string::npos);
+}
+
+TEST_F(ResultsTest, ABackButtonGivenBeforeTheViewLoadsStays) {
+  auto page = std::make_shared<QZMeetingSearchResultViewController>();
+  page->setIsShark(false);
+  int backs = 0;
+  OATool::setNavigationBackButtonMethodSelf(*page, [&] { ++backs; });
+  push(page);
+  ASSERT_TRUE(page->navigationItem().leftBarButtonItem()->press());
+  EXPECT_EQ(backs, 1);
+  navigation().popViewControllerAnimated(false);
 }
 
 TEST_F(ResultsTest, CancellingTheOverlayDropsTheSearch) {
