@@ -100,9 +100,10 @@ void QZMeetingSearchResultViewController::viewDidLoad() {
   countLine->addSubview(resultLabel(Rect(10, 0, 61, 18), "当前共有", Color::rgb255(64, 73, 81)));
   countNumberLabel =
       resultLabel(Rect(72, 0, numberWidth, 18), std::to_string(count), Color::rgb255(223, 81, 56));
-  // The digits may run a little past their narrow label: drawn whole rather
-  // than cut to an ellipsis, so the count always reads.
-  countNumberLabel->lineBreakMode = platform::ui::LineBreakMode::Clip;
+  // The label is narrow for its digits: they shrink a little to fit rather
+  // than turn into an ellipsis, so the count always reads.
+  countNumberLabel->adjustsFontSizeToFitWidth = true;
+  countNumberLabel->minimumScaleFactor = 0.6;
   countLine->addSubview(countNumberLabel);
   countTailLabel = resultLabel(Rect(72 + numberWidth + 2, 0, 106, 18), "个会议室可预定", Color::rgb255(64, 73, 81));
   countLine->addSubview(countTailLabel);

@@ -60,6 +60,7 @@ TEST_F(ResultsTest, CountLineAndTableHeightFollowTheRoomsAndThePhone) {
     auto page = c.shake ? openShake(rooms(c.rooms)) : openExact(rooms(c.rooms));
     EXPECT_EQ(countLine(*page), "当前共有 | " + std::to_string(c.rooms) + " | 个会议室可预定");
     EXPECT_DOUBLE_EQ(page->countNumberLabel->frame().width(), c.numberWidth);
+    EXPECT_EQ(page->countNumberLabel->visibleText(), std::to_string(c.rooms)) << "the whole count shows";
     // The text after the number starts two points after it.
     EXPECT_DOUBLE_EQ(page->countTailLabel->frame().minX(), page->countNumberLabel->frame().maxX() + 2);
     EXPECT_DOUBLE_EQ(page->resultTable->frame().height(), c.tableHeight);
