@@ -28,6 +28,8 @@
 #include "portal-server/meeting_room.h"
 #include "portal-server/portal_server.h"
 #include "shell/hud.h"
+#include "shell/portal_config.h"
+#include "shell/rez_account.h"
 #include "support/screen_fixture.h"
 #include "support/time_zone.h"
 
@@ -72,6 +74,10 @@ class RoomScreensFixture : public testsupport::ScreenFixture {
     clock->setWallMillis(at("2026-12-20 09:10"));
     ASSERT_GT(server.start(), 0);
     server.setLoginPassword("demo", "demo");
+    // Made now, not when a page first asks: making them installs the
+    // shell's own meeting-room context over the test's.
+    REZAAccountManager::sharedInstance();
+    REZAConfigManager::sharedInstance();
     context = std::make_shared<RoomTestContext>();
     context->meeting = server.baseUrl() + "/mobileOffice_if_v1_2/meeting/";
     networks::MeetingRoomContext::install(context);
