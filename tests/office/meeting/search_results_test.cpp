@@ -191,6 +191,22 @@ TEST_F(ResultsTest, CancellingTheOverlayDropsTheSearch) {
   EXPECT_EQ(shell::Hud::shownWarnings(), std::vector<std::string>{});
 }
 
+TEST_F(ResultsTest, AScreenThatGoesWhileSearchingTakesItsOverlayAlong) {
+  auto page = openExact(rooms(3));
+  server.setFixture("meeting/searchRoomsInfo", {{"rooms", json::array()}});
+  server.hold();
+  ASSERT_TRUE(pressRight(*page));
+  ASSERT_TRUE(server.waitForArrivals(1));
+  ASSERT_NE(overlay(), nullptr);
+  navigation().popViewControllerAnimated(false);
+  page.reset();
+  settle();
+  EXPECT_EQ(overlay(), nullptr) << "nothing may cover the screen below";
+  server.release();
+  serveFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(shell::Hud::shownWarnings(), std::vector<std::string>{});
+}
+
 TEST_F(ResultsTest, ShakeModeOpensTheExactSearchFormOnce) {
   auto page = openShake(rooms(1));
   EXPECT_EQ(rightBarView(*page)->accessibilityLabel, "精确查找");
