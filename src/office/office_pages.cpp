@@ -4,6 +4,7 @@
 #include "office/feedback_view_controller.h"
 #include "office/language_view_controller.h"
 #include "office/meeting/home_pages.h"
+#include "office/meeting/room_pages.h"
 #include "office/my_feedback_view_controller.h"
 #include "office/office_me_modify_info_view_controller.h"
 #include "office/office_me_view_controller.h"
@@ -30,6 +31,7 @@ void installOfficePages() {
   shell::registerPageClass("ServiceViewController", shell::pageClassOf<ServiceViewController>());
   shell::registerPageClass("ServiceDetailViewController", shell::pageClassOf<ServiceDetailViewController>());
   meeting::registerHomePages();
+  meeting::registerRoomPages();
 }
 
 }  // namespace office
