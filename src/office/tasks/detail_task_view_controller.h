@@ -13,6 +13,7 @@
 
 #include "NetWorks/providers/task_action_providers.h"
 #include "NetWorks/providers/task_list_providers.h"
+#include "office/documents/document_table_view.h"
 #include "office/tasks/select_member_delegate.h"
 #include "office/tasks/task_process_cell.h"
 #include "platform/ui/alert_view.h"
@@ -27,7 +28,8 @@
 class DetailTaskViewController : public QZListViewController,
                                  public SelectMemberDelegate,
                                  public platform::ui::AlertViewDelegate,
-                                 public platform::ui::TextViewDelegate {
+                                 public platform::ui::TextViewDelegate,
+                                 public DocumentTableViewDelegate {
  public:
   // The kinds of the action whose answer is awaited.
   enum ActionType : uint32_t { kCancel = 1, kApprove = 2, kForward = 3, kTransfer = 5, kArchive = 6, kNone = 8 };
@@ -83,6 +85,11 @@ class DetailTaskViewController : public QZListViewController,
   // The feedback panel's report (see task_feedback.cpp).
   void feedback();
   void addDocuments(const std::vector<nlohmann::json>& documents);
+  // The attachment list: its add row opens the document picker, a row's
+  // delete button drops that document.
+  void addDocument(DocumentTableView& table) override;
+  void deleteDocumentItem(DocumentTableView& table, const nlohmann::json& item) override;
+  void selectDocumentAction();
 
   void showMessage(const std::string& text);
   void showLoadMessageText(const std::string& text);
@@ -139,8 +146,7 @@ class DetailTaskViewController : public QZListViewController,
   std::shared_ptr<platform::ui::TextView> feedbackTextView;
   std::shared_ptr<platform::ui::View> switchRow;
   std::shared_ptr<platform::ui::Switch> finishSwitch;
-  std::shared_ptr<platform::ui::Label> attachmentsLabel;
-  std::shared_ptr<platform::ui::Button> buttonAddDocument;
+  std::shared_ptr<DocumentTableView> documentTableView;
   std::shared_ptr<platform::ui::Button> buttonTijiao;
 
  private:

@@ -2,6 +2,7 @@
 // (only when the server allows finishing), the attached documents and the
 // report sent as one multipart form, several attachments packed into one
 // zip archive; and the download of a history entry's attachment.
+#include <algorithm>
 #include <filesystem>
 
 #include "NetWorks/transfer/task_file_upload.h"
@@ -13,6 +14,8 @@
 #include "platform/atomic_file.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
 #include "shell/portal_config.h"
 #include "shell/sdk_navigation_controller.h"
 
@@ -49,7 +52,7 @@ void fetchMissing(std::vector<nlohmann::json> missing, std::function<void(bool)>
 void DetailTaskViewController::buildFeedbackPanel(double w) {
   // The send button sits at the top, where it stays above the keyboard
   // while the report is typed.
-  viewTijiao = std::make_shared<platform::ui::View>(Rect(0, view()->bounds().size.height, w, 230));
+  viewTijiao = std::make_shared<platform::ui::View>(Rect(0, view()->bounds().size.height, w, 304));
   viewTijiao->backgroundColor = Color::white();
   feedbackTextView = std::make_shared<platform::ui::TextView>(Rect(10, 46, w - 20, 80));
   feedbackTextView->delegate = this;
@@ -68,33 +71,10 @@ void DetailTaskViewController::buildFeedbackPanel(double w) {
   switchRow->addSubview(finishSwitch);
   switchRow->hidden = true;
   viewTijiao->addSubview(switchRow);
-  attachmentsLabel = std::make_shared<platform::ui::Label>(Rect(10, 168, w - 110, 56));
-  attachmentsLabel->numberOfLines = 0;
-  attachmentsLabel->font = platform::ui::Font::systemFont(13);
-  attachmentsLabel->textColor = Color::rgb255(33, 83, 140);
-  viewTijiao->addSubview(attachmentsLabel);
-  buttonAddDocument = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(w - 96, 172, 86, 28));
-  buttonAddDocument->setTitle("添加附件");
-  buttonAddDocument->setTitleColor(Color::rgb255(33, 83, 140));
-  buttonAddDocument->accessibilityLabel = "添加附件";
-  buttonAddDocument->addTarget(
-      [this](platform::ui::Control&) {
-        auto nav = navigator();
-        if (!nav) return;
-        auto picker = nav->viewControllerForURLWithQuery(
-            "vivuruza://SelectDocumentListViewController?openSelectType=2&getDocumentInfo=1", nlohmann::json::object());
-        if (auto* target = dynamic_cast<SelectDocumentTarget*>(picker.get())) {
-          std::weak_ptr<ViewController> weak = weak_from_this();
-          target->setDocumentChosen([weak](const nlohmann::json& doc) {
-            if (auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock())) self->addDocuments({doc});
-          });
-          presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(picker), true);
-        } else {
-          shell::Hud::showWarningWithText("无法选择文档");
-        }
-      },
-      platform::ui::kTouchUpInside, this);
-  viewTijiao->addSubview(buttonAddDocument);
+  documentTableView = std::make_shared<DocumentTableView>(Rect(0, 164, w, 140));
+  documentTableView->documentDelegate = this;
+  documentTableView->separatorColor = Color::rgb255(206, 214, 213);
+  viewTijiao->addSubview(documentTableView);
   buttonTijiao = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(w - 90, 8, 80, 30));
   buttonTijiao->setTitle("提交");
   buttonTijiao->setTitleColor(Color::white());
@@ -105,10 +85,38 @@ void DetailTaskViewController::buildFeedbackPanel(double w) {
 }
 
 void DetailTaskViewController::refreshAttachmentList() {
-  if (!attachmentsLabel) return;
-  std::string text;
-  for (const auto& f : files) text += (text.empty() ? "" : "\n") + field(f, "title");
-  attachmentsLabel->text = text;
+  if (!documentTableView) return;
+  documentTableView->setData(files);
+  documentTableView->reloadData();
+}
+
+void DetailTaskViewController::selectDocumentAction() {
+  auto nav = navigator();
+  if (!nav) return;
+  auto picker = nav->viewControllerForURLWithQuery(
+      "vivuruza://SelectDocumentListViewController?openSelectType=2&getDocumentInfo=1", nlohmann::json::object());
+  auto* target = dynamic_cast<SelectDocumentTarget*>(picker.get());
+  if (!target) {
+    shell::Hud::showWarningWithText("无法选择文档");
+    return;
+  }
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  target->setDocumentChosen([weak](const nlohmann::json& doc) {
+    if (auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock())) self->addDocuments({doc});
+  });
+  presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(picker), true);
+}
+
+void DetailTaskViewController::addDocument(DocumentTableView&) {
+  if (auto* w = platform::ui::Application::shared().keyWindow()) w->endEditing();
+  selectDocumentAction();
+}
+
+void DetailTaskViewController::deleteDocumentItem(DocumentTableView&, const nlohmann::json& item) {
+  const std::string id = field(item, "documentID");
+  files.erase(std::remove_if(files.begin(), files.end(), [&](const nlohmann::json& f) { return field(f, "documentID") == id; }),
+              files.end());
+  refreshAttachmentList();
 }
 
 void DetailTaskViewController::clickButtonFankui() {

@@ -3,6 +3,7 @@
 // again and is handed back on the next tap.
 #include "NetWorks/providers/document_providers.h"
 #include "office/documents/file_info_cell.h"
+#include "office/documents/my_cell.h"
 #include "office/documents/select_document_list_view_controller.h"
 #include "office/office_task_fixture.h"
 #include "office/tasks/detail_task_view_controller.h"
@@ -29,6 +30,23 @@ class SelectDocument : public officetest::TaskPagesFixture {
     }
     return -1;
   }
+  // The attachment list's rows as the user reads them: titles, then the add row.
+  static std::vector<std::string> attachmentRows(DetailTaskViewController& page) {
+    std::vector<std::string> out;
+    auto& table = *page.documentTableView;
+    for (int r = 0; r < table.numberOfRowsInSection(0); ++r) {
+      auto cell = std::dynamic_pointer_cast<MyCell>(table.cellForRowAtIndexPath({0, r}));
+      if (!cell) continue;
+      out.push_back(cell->delBtnBackView->hidden ? (cell->addBtnBackView->hidden ? "?" : "+") : cell->txtLabel->text);
+    }
+    return out;
+  }
+  static std::shared_ptr<MyCell> attachmentRow(DetailTaskViewController& page, int row) {
+    return std::dynamic_pointer_cast<MyCell>(page.documentTableView->cellForRowAtIndexPath({0, row}));
+  }
+  static void tapAddRow(DetailTaskViewController& page) {
+    attachmentRow(page, page.documentTableView->numberOfRowsInSection(0) - 1)->addBtn->simulateTap();
+  }
   SelectDocumentListViewController* picker(DetailTaskViewController& page) {
     auto* nav = dynamic_cast<platform::ui::NavigationController*>(page.presentedViewController());
     return nav ? dynamic_cast<SelectDocumentListViewController*>(nav->topViewController()) : nullptr;
@@ -50,8 +68,9 @@ TEST_F(SelectDocument, APickedDocumentIsAttachedOnceAndAMissingOneIsFetchedFirst
   auto* page = openTask();
   ASSERT_NE(page, nullptr);
   page->barButton("反馈")->simulateTap();
+  EXPECT_EQ(attachmentRows(*page), std::vector<std::string>{"+"});
   for (int pass = 0; pass < 2; ++pass) {
-    page->buttonAddDocument->simulateTap();
+    tapAddRow(*page);
     auto* list = picker(*page);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->title(), "我的文档");
@@ -66,7 +85,7 @@ TEST_F(SelectDocument, APickedDocumentIsAttachedOnceAndAMissingOneIsFetchedFirst
   ASSERT_EQ(page->files.size(), 1u);  // the same document picked twice
   EXPECT_EQ(page->files[0]["documentID"], "m1");
   // Not on the device: asked, downloaded, handed back on the next tap.
-  page->buttonAddDocument->simulateTap();
+  tapAddRow(*page);
   auto* list = picker(*page);
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(pumpClock([&] { return list->tableView->numberOfRowsInSection(0) == 2; }));
@@ -83,8 +102,14 @@ TEST_F(SelectDocument, APickedDocumentIsAttachedOnceAndAMissingOneIsFetchedFirst
   list->tableViewDidSelectRowAtIndexPath(*list->tableView, {0, m2});
   EXPECT_EQ(page->files.size(), 2u);
   EXPECT_TRUE(pumpClock([&] { return picker(*page) == nullptr; }));
-  EXPECT_EQ(page->attachmentsLabel->text, "方案\n预算");
+  EXPECT_EQ(attachmentRows(*page), (std::vector<std::string>{"方案", "预算", "+"}));
+  // A row's delete button drops that document only.
+  attachmentRow(*page, 0)->deleteBtn->simulateTap();
+  ASSERT_EQ(page->files.size(), 1u);
+  EXPECT_EQ(page->files[0]["documentID"], "m2");
+  EXPECT_EQ(attachmentRows(*page), (std::vector<std::string>{"预算", "+"}));
   page->hideInputView();
+  EXPECT_TRUE(page->files.empty());
 }
 
 }  // namespace
