@@ -113,3 +113,61 @@ TEST_F(SelectDocument, APickedDocumentIsAttachedOnceAndAMissingOneIsFetchedFirst
 }
 
 }  // namespace
+
+namespace {
+
+class SelectFolder : public officetest::TaskPagesFixture {
+ protected:
+  SelectDocumentListViewController* present(const std::string& url) {
+    auto picker = host_->viewControllerForURLWithQuery(url, nlohmann::json::object());
+    auto* list = dynamic_cast<SelectDocumentListViewController*>(picker.get());
+    if (!list) return nullptr;
+    list->setFolderChosen([this](const std::string& id) { folders_.push_back(id); });
+    root_->presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(picker), false);
+    return answered() ? list : nullptr;
+  }
+  std::vector<std::string> folders_;
+};
+
+TEST_F(SelectFolder, AFolderIsHandedBackByItsId) {
+  serve("m/getShareFileList.do",
+        {{"status", 0},
+         {"data", nlohmann::json::array({{{"file_id", "f1"}, {"file_name", "制度"}, {"last_document_title", "员工手册"},
+                                          {"last_document_create_time", "2026-03-05 08:00:00"}},
+                                         {{"file_id", "f2"}, {"file_name", "空文件夹"}, {"last_document_title", ""},
+                                          {"last_document_create_time", "2026-03-01 08:00:00"}}})}});
+  auto* list = present("vivuruza://SelectDocumentListViewController?openSelectType=4&getDocumentInfo=0");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->title(), "选择上传文件夹");
+  const auto sent = asked("m/getShareFileList.do");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(param(sent[0], "userInfo"), "zhangsan");
+  EXPECT_EQ(param(sent[0], "rows"), "10");
+  ASSERT_EQ(list->tableView->numberOfRowsInSection(0), 2);
+  auto first = std::dynamic_pointer_cast<FileInfoCell>(list->tableView->cellForRowAtIndexPath({0, 0}));
+  auto second = std::dynamic_pointer_cast<FileInfoCell>(list->tableView->cellForRowAtIndexPath({0, 1}));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->fileNameLab->text, "制度");  // the newest document first
+  EXPECT_EQ(first->lastRefreshlab->text, "最近更新＜员工手册＞");
+  EXPECT_EQ(first->createTimeLab->text, "2026-03-05");
+  EXPECT_EQ(first->typeIcon->accessibilityLabel, "File-Folder");
+  EXPECT_EQ(second->lastRefreshlab->text, "该文件夹没有数据");
+  EXPECT_TRUE(first->downStatusIcon->hidden);
+  list->tableViewDidSelectRowAtIndexPath(*list->tableView, {0, 1});
+  EXPECT_EQ(folders_, std::vector<std::string>{"f2"});
+  EXPECT_TRUE(pumpClock([&] { return root_->presentedViewController() == nullptr; }));
+}
+
+TEST_F(SelectFolder, AnUnknownTypeListsNothingAndBackChoosesNothing) {
+  for (const char* url : {"vivuruza://SelectDocumentListViewController", "vivuruza://SelectDocumentListViewController?openSelectType=7"}) {
+    auto* list = present(url);
+    ASSERT_NE(list, nullptr) << url;
+    EXPECT_EQ(list->title(), "我的文档");
+    EXPECT_EQ(list->tableView->numberOfRowsInSection(0), 0);
+    list->dismissWithoutChoice();
+    EXPECT_TRUE(pumpClock([&] { return root_->presentedViewController() == nullptr; }));
+  }
+  EXPECT_TRUE(folders_.empty());
+}
+
+}  // namespace
