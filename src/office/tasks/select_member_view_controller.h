@@ -2,7 +2,8 @@
 // down, listing the unit's people and then its sub-units; the people
 // chosen on every level of one opening show in the member grid. Mode 1
 // takes several people and a "完成"; mode 2 one person after "是否转办？";
-// mode 3 the one person tapped at once.
+// mode 3 the one person tapped at once. The search bar over the list
+// searches the people of the user's unit in a layer laid over the page.
 #pragma once
 
 #include <memory>
@@ -11,8 +12,10 @@
 
 #include "NetWorks/providers/contact_providers.h"
 #include "office/tasks/bj_grid_view.h"
+#include "office/tasks/search_member_view_controller.h"
 #include "office/tasks/select_member_delegate.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/bars.h"
 #include "platform/ui/button.h"
 #include "platform/ui/table_view.h"
 #include "shell/qz_list_view_controller.h"
@@ -20,7 +23,8 @@
 class SelectMemberViewController : public QZListViewController,
                                    public SelectMemberTarget,
                                    public platform::ui::TableViewDataSource,
-                                   public platform::ui::TableViewDelegate {
+                                   public platform::ui::TableViewDelegate,
+                                   public platform::ui::SearchBarDelegate {
  public:
   // The people chosen in one opening of the picker, shared by its levels.
   struct Opening {
@@ -38,6 +42,8 @@ class SelectMemberViewController : public QZListViewController,
   void viewWillAppear(bool animated) override;
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
+  // Pull-to-refresh: the unit's people again.
+  void customStartRefresh() override;
 
   bool isUserSelected(const nlohmann::json& person) const;
   void reloadData();
@@ -45,6 +51,15 @@ class SelectMemberViewController : public QZListViewController,
   // Back: a nested level goes back one unit; the root closes the picker
   // without a choice.
   void backAction();
+
+  // Opens (false) or closes (true) the search layer.
+  void setSearchControllerHidden(bool hidden);
+  bool searchBarShouldBeginEditing(platform::ui::SearchBar& bar) override;
+  void searchBarTextDidBeginEditing(platform::ui::SearchBar& bar) override;
+  void searchBarTextDidEndEditing(platform::ui::SearchBar& bar) override;
+  void searchBarTextDidChange(platform::ui::SearchBar& bar, const std::string& text) override;
+  void searchBarSearchButtonClicked(platform::ui::SearchBar& bar) override;
+  void searchBarCancelButtonClicked(platform::ui::SearchBar& bar) override;
 
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
@@ -61,6 +76,9 @@ class SelectMemberViewController : public QZListViewController,
   std::shared_ptr<platform::ui::TableView> tableView;
   std::shared_ptr<BJGridView> gridView;
   std::shared_ptr<platform::ui::Button> confirmButton;
+  std::shared_ptr<platform::ui::Label> gridHeading;
+  std::shared_ptr<platform::ui::SearchBar> searchBar;
+  std::shared_ptr<SearchMemberViewController> searchViewController;
 
  private:
   bool isUnit(const networks::ManagedObject& row) const;
@@ -68,6 +86,9 @@ class SelectMemberViewController : public QZListViewController,
   void deliver();
   void rebuildRows();
   void layoutTable();
+  void setUpSearch();
+  void askTransfer();
+  void closeSearch();
   std::string param(const std::string& key) const;
   bool isRoot_ = true;
   std::shared_ptr<platform::ui::AlertView> question_;
