@@ -60,10 +60,14 @@ DetailTaskViewController::~DetailTaskViewController() {
   if (cancelAlert_) cancelAlert_->delegate = nullptr;
   platform::RunLoop::main().cancelPerformRequests(this);
   platform::NotificationCenter::defaultCenter().removeObserver(this);
+  // The mask and the panels lie beside the page, not inside it.
+  for (auto* v : {maskView.get(), viewMoreAction.get(), viewTijiao.get(), viewShenpi.get()}) {
+    if (v && v->superview()) v->removeFromSuperview();
+  }
 }
 
 void DetailTaskViewController::keyboardMoved(bool shown) {
-  const double h = view()->bounds().size.height;
+  const double h = pageFrameInHost().maxY();
   const double keyboard = platform::ui::Keyboard::shownFrame().size.height;
   // The note and approval panels ride on the keyboard; the feedback panel
   // goes up a fixed 100 points, whatever the keyboard's height.
@@ -404,43 +408,6 @@ platform::ui::Button* DetailTaskViewController::barButton(const std::string& tit
     if (b->titleForState(platform::ui::kStateNormal) == title) return b.get();
   }
   return nullptr;
-}
-
-void DetailTaskViewController::clickButtonMore() {
-  if (isMoreButtonAppear) {
-    isMoreButtonAppear = false;
-    viewMore->alpha = 0;
-    viewMore->hidden = true;
-  } else {
-    isMoreButtonAppear = true;
-    viewMore->hidden = false;
-    viewMore->alpha = 1;
-    view()->bringSubviewToFront(viewMore.get());
-  }
-}
-
-void DetailTaskViewController::openPanelView(platform::ui::View& panel) {
-  const double h = view()->bounds().size.height;
-  if (!maskView) {
-    maskView = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, view()->bounds());
-    maskView->backgroundColor = Color::black().withAlpha(0.3);
-    maskView->accessibilityLabel = "关闭面板";
-    static_cast<platform::ui::Button&>(*maskView).addTarget([this](platform::ui::Control&) { hideInputView(); },
-                                                            platform::ui::kTouchUpInside, this);
-  }
-  view()->addSubview(maskView);
-  Rect f = panel.frame();
-  f.origin.y = h - f.size.height;
-  panel.setFrame(f);
-  view()->addSubview(panel.shared_from_this());
-}
-
-void DetailTaskViewController::closePanelView(const std::shared_ptr<platform::ui::View>& panel) {
-  if (!panel || !panel->superview()) return;
-  Rect f = panel->frame();
-  f.origin.y = view()->bounds().size.height;
-  panel->setFrame(f);
-  panel->removeFromSuperview();
 }
 
 std::string DetailTaskViewController::openPanel() const {

@@ -38,6 +38,8 @@ class DetailTaskViewController : public QZListViewController,
   ~DetailTaskViewController() override;
 
   void viewDidLoad() override;
+  // Leaving the page (back, or a page pushed over it) closes an open panel.
+  void viewWillDisappear(bool animated) override;
   std::string emptyTitle() const override { return "暂无任务反馈!"; }
   void customStartRefresh() override;
   void querySuccessed(DataProvider* provider) override;
@@ -153,6 +155,10 @@ class DetailTaskViewController : public QZListViewController,
   std::shared_ptr<platform::ui::View> makePanel(double height);
   std::shared_ptr<platform::ui::Button> makeBarButton(platform::ui::Rect frame, const std::string& title);
   void wire(platform::ui::Button& button, const std::string& title);
+  // Where the panels and the mask go (the page view's superview, so that
+  // the page can shrink behind them), and the page's frame there.
+  platform::ui::View& panelHost();
+  platform::ui::Rect pageFrameInHost();
   void openPanelView(platform::ui::View& panel);
   void closePanelView(const std::shared_ptr<platform::ui::View>& panel);
   void startAction(std::shared_ptr<DataProvider> provider, uint32_t kind);
