@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "office/tasks/detail_task_view_controller.h"
+#include "office/tasks/task_download_progress_view.h"
 #include "office/tasks/file_fetch.h"
 #include "office/office_task_fixture.h"
 #include "platform/atomic_file.h"
@@ -216,6 +217,48 @@ TEST_F(TaskFeedback, AnAttachmentAddressOutsideThePolicyIsNotFetched) {
   cell->fileLabels[0]->simulateTap();
   EXPECT_EQ(lastWarning(), "附件地址不可用");
   EXPECT_EQ(platform::ui::ModalPanel::frontPanel(), nullptr);
+}
+
+TEST(TaskDownloadProgress, ShowsThePercentageAndABarAsWideAsTheProgress) {
+  TaskDownloadProgressView view;
+  EXPECT_EQ(view.numberLabel->text, "0%");
+  struct Case {
+    float progress;
+    const char* text;
+    double width;
+  };
+  for (const Case& c : {Case{0.45f, "45%", 112.5}, Case{1.0f, "100%", 250}, Case{0.0f, "0%", 0}}) {
+    view.setProgress(c.progress);
+    EXPECT_EQ(view.numberLabel->text, c.text);
+    EXPECT_NEAR(view.bar->frame().width(), c.width, 0.01);
+    EXPECT_DOUBLE_EQ(view.bar->frame().minY(), 20);
+    EXPECT_DOUBLE_EQ(view.bar->frame().height(), 10);
+  }
+}
+
+TEST_F(TaskFeedback, TheDownloadAlertShowsItsProgressAndItsCancelStopsTheDownload) {
+  const nlohmann::json entry = {{"Dealer", "李四"}, {"DealContent", "附件"}, {"DealType", 4},
+                                {"UpFilePath", url("/files/slow.zip")}, {"UpFileName", "slow.zip"}};
+  server_.setFile("/files/slow.zip", "slow bytes");
+  server_.setBehavior("/files/slow.zip", portalserver::Behavior::make(portalserver::Behavior::Kind::Fixture, {}, 600));
+  auto* page = openWith({{"BtnFillOver", 1}}, nlohmann::json::array({entry}));
+  ASSERT_NE(page, nullptr);
+  auto cell = std::dynamic_pointer_cast<TaskProcessCell>(page->tableview->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(cell && !cell->fileLabels.empty());
+  cell->fileLabels[0]->simulateTap();
+  auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
+  ASSERT_NE(alert, nullptr);
+  auto progress = std::dynamic_pointer_cast<TaskDownloadProgressView>(alert->contentView);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->numberLabel->text, "0%");
+  EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"取消"});
+  alert->tapButtonAtIndex(0);
+  EXPECT_EQ(platform::ui::ModalPanel::frontPanel(), nullptr);
+  // The server's late answer is not taken: nothing written, nothing opened.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+  pumpClock([&] { return std::chrono::steady_clock::now() > until; });
+  EXPECT_FALSE(std::filesystem::exists(office::attachmentPath("slow.zip")));
+  EXPECT_EQ(host_->topViewController(), page);
 }
 
 }  // namespace
