@@ -7,6 +7,7 @@
 #include "Utils/string_helpers.h"
 #include "office/documents/file_info_cell.h"
 #include "office/documents/file_search_view_controller.h"
+#include "office/projects/project_rows.h"
 #include "shell/hud.h"
 #include "shell/link_policy.h"
 #include "shell/sdk_navigation_controller.h"
@@ -87,6 +88,18 @@ void DoumentListViewController::viewDidLoad() {
   SDKViewController::setTitle(title);
   if (refreshLoadMoreView) refreshLoadMoreView->startRefreshWithExpansionWithoutDelegate();
   dataProvider = DataProvider::initWithDelegate<DocumentListDataProvider>(this);
+  // The providers go before the portal store they cache in, also at exit.
+  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+    auto page = std::static_pointer_cast<DoumentListViewController>(weak.lock());
+    if (!page) return;
+    page->setMyProvider(nullptr);
+    page->dataProvider.reset();
+    page->removalProvider.reset();
+    if (page->fileSearchViewController) {
+      page->fileSearchViewController->setMyProvider(nullptr);
+      page->fileSearchViewController->documentListDataProvider.reset();
+    }
+  });
   setMyProvider(dataProvider);
   dataProvider->setParamListWithFileIDUserIDPageNumPageSize(folderId(), QZUtils::getLoginName(), 1, 10);
   dataProvider->query();

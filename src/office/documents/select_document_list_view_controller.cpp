@@ -6,6 +6,7 @@
 #include "Utils/safe_file_name.h"
 #include "office/documents/doument_list_view_controller.h"
 #include "office/documents/file_info_cell.h"
+#include "office/projects/project_rows.h"
 #include "platform/paths.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/image.h"
@@ -48,6 +49,13 @@ void SelectDocumentListViewController::viewDidLoad() {
   navigationItem().setLeftBarButtonItem(platform::ui::BarButtonItem::withTitle(
       "返回", platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { dismissWithoutChoice(); }));
   selectType = std::atoi(param("openSelectType").c_str());
+  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+    auto page = std::static_pointer_cast<SelectDocumentListViewController>(weak.lock());
+    if (!page) return;
+    page->setMyProvider(nullptr);
+    page->documentListDataProvider.reset();
+    page->dataProvider.reset();
+  });
   const std::string info = param("getDocumentInfo");
   getDocumentInfo = info == "1" || info == "true";
   const std::string title = selectType == 4 ? "选择上传文件夹" : "我的文档";

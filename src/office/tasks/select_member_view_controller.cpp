@@ -4,6 +4,7 @@
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
+#include "office/projects/project_rows.h"
 #include "office/tasks/select_user_info_cell.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/table_view_cell.h"
@@ -109,6 +110,17 @@ void SelectMemberViewController::viewDidLoad() {
   view()->addSubview(tableView);
   setUpSearch();
   dataProvider = DataProvider::initWithDelegate<GetSubOrgsDataProvider>(this);
+  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+    auto page = std::static_pointer_cast<SelectMemberViewController>(weak.lock());
+    if (!page) return;
+    page->setMyProvider(nullptr);
+    page->dataProvider.reset();
+    page->userProvider.reset();
+    if (page->searchViewController) {
+      page->searchViewController->setMyProvider(nullptr);
+      page->searchViewController->provider.reset();
+    }
+  });
   dataProvider->setParamListWithOrgCodeMemberRequestType(orgCode, 3);
   userProvider = DataProvider::initWithDelegate<GetUserDataProvider>(this);
   setMyProvider(userProvider);

@@ -14,6 +14,7 @@ SelectUserInfoCell::SelectUserInfoCell()
   userIconImage->image = platform::ui::Image::pictureNamed("member_placeholderImage");
   userIconImage->cornerRadius = 16;
   userIconImage->clipsToBounds = true;
+  userIconImage->accessibilityLabel = "头像";
   userNameLabel = std::make_shared<platform::ui::Label>();
   userNameLabel->textColor = Color::rgb255(0x54, 0x5c, 0x69);
   userNameLabel->font = platform::ui::Font::systemFont(17);
@@ -37,8 +38,6 @@ void SelectUserInfoCell::setUserName(const std::string& name) {
 }
 
 void SelectUserInfoCell::setSelectedUser(bool selected) { selectImage->hidden = !selected; }
-
-void SelectUserInfoCell::setAvatarUrl(const std::string& url) { userIconImage->accessibilityLabel = url; }
 
 void SelectUserInfoCell::layoutSubviews() {
   platform::ui::TableViewCell::layoutSubviews();

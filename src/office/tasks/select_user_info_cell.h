@@ -22,7 +22,8 @@ class SelectUserInfoCell : public platform::ui::TableViewCell {
   void setSelectedUser(bool selected);
   bool selectedUser() const { return !selectImage->hidden; }
   // The avatar's address (the placeholder shows while there is no picture).
-  void setAvatarUrl(const std::string& url);
+  void setAvatarUrl(const std::string& url) { avatarUrl = url; }
+  std::string avatarUrl;
 
   void layoutSubviews() override;
 
