@@ -192,6 +192,22 @@ std::string Console::render() {
         if (dynamic_cast<Toolbar*>(sub.get())) walk(*sub, window_.bounds(), pieces);
       }
     }
+    // What the screen lays over itself beside its own view (a panel that
+    // slides up over a mask while the screen shrinks behind it).
+    if (View* up = top->view()->superview()) {
+      bool after = false;
+      for (auto& sub : std::vector<ViewPtr>(up->subviews())) {
+        if (sub == top->view()) {
+          after = true;
+          continue;
+        }
+        if (!after || sub->hidden || dynamic_cast<NavigationBar*>(sub.get()) || dynamic_cast<Toolbar*>(sub.get()) ||
+            dynamic_cast<TabBar*>(sub.get())) {
+          continue;
+        }
+        walk(*sub, window_.bounds(), pieces);
+      }
+    }
     for (auto& l : layOut(std::move(pieces))) lines.push_back(std::move(l));
   }
   renderFooter(lines);

@@ -109,6 +109,14 @@ void DetailTaskViewController::viewDidLoad() {
   view()->backgroundColor = Color::rgb255(239, 242, 246);
   context.clear();
   actionType = kNone;
+  // The providers go before the portal store they cache in, also at exit.
+  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+    auto page = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
+    if (!page) return;
+    page->setMyProvider(nullptr);
+    page->detailProvider.reset();
+    page->actionProvider.reset();
+  });
   if (query() && query()->is_object() && query()->contains("TaskListEntity") &&
       (*query())["TaskListEntity"].is_object()) {
     taskEntity = (*query())["TaskListEntity"];

@@ -14,6 +14,7 @@
 #include "NetWorks/providers/task_action_providers.h"
 #include "NetWorks/providers/task_list_providers.h"
 #include "office/documents/document_table_view.h"
+#include "office/projects/project_rows.h"
 #include "office/tasks/select_member_delegate.h"
 #include "office/tasks/task_process_cell.h"
 #include "platform/ui/alert_view.h"

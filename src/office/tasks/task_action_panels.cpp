@@ -68,5 +68,8 @@ void DetailTaskViewController::closePanelView(const std::shared_ptr<platform::ui
 
 void DetailTaskViewController::viewWillDisappear(bool animated) {
   QZListViewController::viewWillDisappear(animated);
+  // A picker presented over the page (the document picker of the feedback
+  // panel) leaves the panel as it is.
+  if (presentedViewController()) return;
   if (!openPanel().empty()) hideInputView();
 }

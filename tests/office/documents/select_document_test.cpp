@@ -83,6 +83,7 @@ TEST_F(SelectDocument, APickedDocumentIsAttachedOnceAndAMissingOneIsFetchedFirst
     EXPECT_TRUE(pumpClock([&] { return picker(*page) == nullptr; }));  // handed back and closed
   }
   ASSERT_EQ(page->files.size(), 1u);  // the same document picked twice
+  EXPECT_EQ(page->openPanel(), "feedback") << "the panel waits under the picker";
   EXPECT_EQ(page->files[0]["documentID"], "m1");
   // Not on the device: asked, downloaded, handed back on the next tap.
   tapAddRow(*page);
