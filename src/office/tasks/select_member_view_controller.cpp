@@ -93,15 +93,14 @@ void SelectMemberViewController::viewDidLoad() {
   gridHeading->font = platform::ui::Font::systemFont(16);
   gridHeading->textColor = Color::rgb255(156, 162, 172);
   view()->addSubview(gridHeading);
-  gridView = std::make_shared<BJGridView>(Rect(0, kGridTop, w, 320));
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  gridView->onDelete = [weak](size_t index) {
-    auto self = std::static_pointer_cast<SelectMemberViewController>(weak.lock());
-    if (!self || index >= self->opening->chosen.size()) return;
-    self->opening->chosen.erase(self->opening->chosen.begin() + static_cast<std::ptrdiff_t>(index));
-    self->reloadData();
-    self->tableView->reloadData();
-  };
+  gridView = std::make_shared<BJGridView>(Rect(0, 0, w, 320), std::make_shared<platform::ui::View>(), 70, 70, this, this,
+                                         BJGridView::kShowDeleteBadges);
+  gridView->backgroundColor = Color::clear();
+  gridView->maxPageNumber = 9999;
+  gridView->setIsShowAddButton(false);
+  Rect gridFrame = gridView->frame();
+  gridFrame.origin.y = kGridTop;
+  gridView->setFrame(gridFrame);
   view()->addSubview(gridView);
   tableView = std::make_shared<platform::ui::TableView>(Rect(0, 0, w, h), platform::ui::TableViewStyle::Plain);
   tableView->setDataSource(this);
@@ -188,9 +187,7 @@ void SelectMemberViewController::layoutTable() {
 
 void SelectMemberViewController::reloadData() {
   if (confirmButton) confirmButton->setSelected(opening->chosen.empty());
-  std::vector<std::string> names;
-  for (const auto& c : opening->chosen) names.push_back(c.value("employeeName", ""));
-  gridView->setNames(names);
+  gridView->reloadData();
   layoutTable();
 }
 
@@ -295,6 +292,28 @@ void SelectMemberViewController::backAction() {
     if (auto d = opening->delegate.lock()) d->selectMemberCancelled();
   }
   dismissViewControllerAnimated(true);
+}
+
+std::optional<int> SelectMemberViewController::numberOfItemsInTAGridView(BJGridView&) {
+  return opening ? static_cast<int>(opening->chosen.size()) : 0;
+}
+
+std::shared_ptr<BJGridItem> SelectMemberViewController::gridViewViewAtIndex(BJGridView&, int index) {
+  if (!opening || index < 0 || static_cast<size_t>(index) >= opening->chosen.size()) return nullptr;
+  const auto& person = opening->chosen[static_cast<size_t>(index)];
+  auto item = std::make_shared<BJGridItem>();
+  item->backgroundColor = Color::clear();
+  item->m_iconImageName = QZUtils::getUserIconUrlWithRtxName(person.value("username", ""));
+  item->stringTitle = person.value("employeeName", "");
+  return item;
+}
+
+void SelectMemberViewController::gridViewDidDeletedAtIndex(BJGridView&, int index) {
+  if (!opening || index < 0 || static_cast<size_t>(index) >= opening->chosen.size()) return;
+  opening->chosen.erase(opening->chosen.begin() + index);
+  platform::ui::animateWithDuration(0.35, [this] { layoutTable(); });
+  tableView->reloadData();
+  if (confirmButton) confirmButton->setSelected(opening->chosen.empty());
 }
 
 void SelectMemberViewController::askTransfer() {

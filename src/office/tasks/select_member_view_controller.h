@@ -24,7 +24,9 @@ class SelectMemberViewController : public QZListViewController,
                                    public SelectMemberTarget,
                                    public platform::ui::TableViewDataSource,
                                    public platform::ui::TableViewDelegate,
-                                   public platform::ui::SearchBarDelegate {
+                                   public platform::ui::SearchBarDelegate,
+                                   public BJGridViewDataSource,
+                                   public BJGridViewDelegate {
  public:
   // The people chosen in one opening of the picker, shared by its levels.
   struct Opening {
@@ -51,6 +53,17 @@ class SelectMemberViewController : public QZListViewController,
   // Back: a nested level goes back one unit; the root closes the picker
   // without a choice.
   void backAction();
+
+  // The member grid shows the chosen people, four by four, 80 points a tile.
+  std::optional<int> numberOfItemsInTAGridView(BJGridView&) override;
+  std::shared_ptr<BJGridItem> gridViewViewAtIndex(BJGridView&, int index) override;
+  std::optional<platform::ui::Point> gridPoint(BJGridView&) override { return platform::ui::Point{5, 5}; }
+  std::optional<int> gridItemWidth(BJGridView&) override { return 80; }
+  std::optional<int> gridItemHeight(BJGridView&) override { return 80; }
+  std::optional<int> columnsInTAGridView(BJGridView&) override { return 4; }
+  std::optional<int> rowsInTAGridView(BJGridView&) override { return 4; }
+  // A delete badge: the person leaves the choice.
+  void gridViewDidDeletedAtIndex(BJGridView&, int index) override;
 
   // Opens (false) or closes (true) the search layer.
   void setSearchControllerHidden(bool hidden);

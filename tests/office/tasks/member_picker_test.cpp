@@ -136,7 +136,7 @@ TEST_F(MemberPicker, TheChoiceOfOneOpeningSpansItsLevelsAndEndsWithIt) {
   EXPECT_EQ(level->gridView->names(), (std::vector<std::string>{"李四"}));
   tapName(*level, "王五");
   // The grid's delete badge takes a person out.
-  level->gridView->deleteBadges[0]->simulateTap();
+  level->gridView->deleteBadges()[0]->simulateTap();
   EXPECT_EQ(level->gridView->names(), (std::vector<std::string>{"王五"}));
   // Closed without a choice: the opener hears it, and the next opening
   // starts empty.
