@@ -810,6 +810,10 @@ const std::map<std::string, Painter>& painters() {
       {"long_audio_line", audioModeLine},
       {"addmember", [](const std::string& n) { return memberTile(n, true); }},
       {"deleteGroupMember", [](const std::string& n) { return memberTile(n, false); }},
+      // The portal's member grid: its add tile and a tile's delete badge.
+      {"oa_addmenber_n", [](const std::string& n) { return memberTile(n, true); }},
+      {"oa_addmenber_p", [](const std::string& n) { return memberTile(n, true); }},
+      {"member_delete_img", [](const std::string& n) { return redRound(n, 20, 'x', Color::rgb255(230, 30, 30)); }},
       {"status_leave", [](const std::string& n) { return presenceDot(n, Color::rgb255(245, 166, 35)); }},
       {"offline_icon", [](const std::string& n) { return presenceDot(n, Color::rgb255(160, 160, 160)); }},
       {"cell_phone", phoneMark},

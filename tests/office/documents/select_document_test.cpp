@@ -4,6 +4,7 @@
 #include "NetWorks/providers/document_providers.h"
 #include "office/documents/file_info_cell.h"
 #include "office/documents/my_cell.h"
+#include "office/documents/my_documents_view_controller.h"
 #include "office/documents/select_document_list_view_controller.h"
 #include "office/office_task_fixture.h"
 #include "office/tasks/detail_task_view_controller.h"
@@ -169,6 +170,21 @@ TEST_F(SelectFolder, AnUnknownTypeListsNothingAndBackChoosesNothing) {
     EXPECT_TRUE(pumpClock([&] { return root_->presentedViewController() == nullptr; }));
   }
   EXPECT_TRUE(folders_.empty());
+}
+
+TEST_F(SelectFolder, MyDocumentsIsAnEmptyPageThatBackDismisses) {
+  auto page = std::dynamic_pointer_cast<MyDocumentsViewController>(
+      host_->viewControllerForURLWithQuery("vivuruza://MyDocumentsViewController", std::nullopt));
+  ASSERT_NE(page, nullptr);
+  root_->presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(page), false);
+  EXPECT_EQ(page->title(), "我的文档");
+  EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 0);
+  ASSERT_NE(page->searchBar, nullptr);
+  auto back = page->navigationItem().leftBarButtonItem();
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->press());
+  EXPECT_TRUE(pumpClock([&] { return root_->presentedViewController() == nullptr; }));
+  EXPECT_TRUE(asked(".do").empty()) << "it asks the server nothing";
 }
 
 }  // namespace
