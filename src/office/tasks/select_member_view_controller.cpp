@@ -124,6 +124,8 @@ void SelectMemberViewController::viewDidLoad() {
   userProvider = DataProvider::initWithDelegate<GetUserDataProvider>(this);
   setMyProvider(userProvider);
   userProvider->setParamListWithOrgIDUserNamePageIndexPageSizeMemberRequestType(orgId, "", 1, 200, 3);
+  progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在获取");
+  progressHUD->show();
   dataProvider->query();
   userProvider->query();
   reloadData();
@@ -145,6 +147,7 @@ void SelectMemberViewController::rebuildRows() {
 
 void SelectMemberViewController::querySuccessed(DataProvider* provider) {
   QZListViewController::querySuccessed(provider);
+  if (provider == userProvider.get() && progressHUD) progressHUD->hide();
   rebuildRows();
   if (provider == userProvider.get() && dataProvider && !dataProvider->allDatas.empty() && userProvider->allDatas.empty()) {
     removeEmptyView();
@@ -158,6 +161,7 @@ void SelectMemberViewController::customStartRefresh() {
 
 void SelectMemberViewController::netRequestFailed(DataProvider* provider) {
   QZListViewController::netRequestFailed(provider);
+  if (progressHUD) progressHUD->hide();
   tableView->reloadData();
 }
 

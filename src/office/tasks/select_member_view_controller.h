@@ -18,6 +18,7 @@
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
 #include "platform/ui/table_view.h"
+#include "shell/hud.h"
 #include "shell/qz_list_view_controller.h"
 
 class SelectMemberViewController : public QZListViewController,
@@ -44,6 +45,7 @@ class SelectMemberViewController : public QZListViewController,
   void viewWillAppear(bool animated) override;
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
+  std::string emptyTitle() const override { return "无数据!"; }
   // Pull-to-refresh: the unit's people again.
   void customStartRefresh() override;
 
@@ -92,6 +94,8 @@ class SelectMemberViewController : public QZListViewController,
   std::shared_ptr<platform::ui::Label> gridHeading;
   std::shared_ptr<platform::ui::SearchBar> searchBar;
   std::shared_ptr<SearchMemberViewController> searchViewController;
+  // "正在获取" until the unit's people arrive.
+  std::shared_ptr<shell::ProgressOverlay> progressHUD;
 
  private:
   bool isUnit(const networks::ManagedObject& row) const;

@@ -1,6 +1,9 @@
 // Picking one of "我的文档" for a task's feedback: a document on the device
 // is handed back and attached once; a missing package asks to download it
-// again and is handed back on the next tap.
+// again and is handed back on the next tap. Shared folders are picked by
+// their id, and without "getDocumentInfo" the opener gets a package copy.
+#include <filesystem>
+
 #include "NetWorks/providers/document_providers.h"
 #include "office/documents/file_info_cell.h"
 #include "office/documents/my_cell.h"
@@ -9,6 +12,7 @@
 #include "office/office_task_fixture.h"
 #include "office/tasks/detail_task_view_controller.h"
 #include "platform/atomic_file.h"
+#include "platform/paths.h"
 #include "platform/ui/alert_view.h"
 
 namespace {
@@ -185,6 +189,43 @@ TEST_F(SelectFolder, MyDocumentsIsAnEmptyPageThatBackDismisses) {
   EXPECT_TRUE(back->press());
   EXPECT_TRUE(pumpClock([&] { return root_->presentedViewController() == nullptr; }));
   EXPECT_TRUE(asked(".do").empty()) << "it asks the server nothing";
+}
+
+TEST_F(SelectFolder, WithoutDocumentInfoTheOpenerGetsACopyOfThePackage) {
+  serve("/m/getShareDocumentListByUser.do",
+        {{"status", 0},
+         {"data", nlohmann::json::array({{{"document_id", "c1"}, {"title", "合同"}, {"download_name", "c1.zip"},
+                                          {"download_url", server_.baseUrl() + "/files/c1.zip"},
+                                          {"create_time", "2026-03-01 08:00:00.0"}}})}});
+  ASSERT_TRUE(platform::writeFileAtomically(networks::documentCacheFile("c1.zip"), "package c1"));
+  const auto copy = platform::Paths::homeFolder() / "tmp" / "合同.zip";
+  std::vector<std::pair<std::string, std::string>> sent;
+  for (int pass = 0; pass < 2; ++pass) {
+    auto picker = host_->viewControllerForURLWithQuery(
+        "vivuruza://SelectDocumentListViewController?openSelectType=2&getDocumentInfo=0", nlohmann::json::object());
+    auto* list = dynamic_cast<SelectDocumentListViewController*>(picker.get());
+    ASSERT_NE(list, nullptr);
+    bool modelGiven = false;
+    list->setDocumentChosen([&](const nlohmann::json&) { modelGiven = true; });
+    list->setTitleSent([&](const std::string& path, const std::string& id) { sent.emplace_back(path, id); });
+    root_->presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(picker), false);
+    ASSERT_TRUE(pumpClock([&] { return list->tableView->numberOfRowsInSection(0) == 1; }));
+    // The second time a file already stands where the copy goes: it stays,
+    // and the opener still gets the document.
+    if (pass == 1) {
+      ASSERT_TRUE(platform::writeFileAtomically(copy, "older copy"));
+    }
+    list->tableViewDidSelectRowAtIndexPath(*list->tableView, {0, 0});
+    EXPECT_FALSE(modelGiven);
+    EXPECT_TRUE(pumpClock([&] { return root_->presentedViewController() == nullptr; }));
+    if (pass == 0) {
+      EXPECT_EQ(platform::readWholeFile(copy).value_or(""), "package c1");
+      std::filesystem::remove(copy);
+    }
+  }
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], std::make_pair(copy.string(), std::string("c1")));
+  EXPECT_EQ(platform::readWholeFile(copy).value_or(""), "older copy");
 }
 
 }  // namespace

@@ -121,6 +121,8 @@ TEST_F(MemberPicker, EachModeReturnsWhatItShould) {
 TEST_F(MemberPicker, TheChoiceOfOneOpeningSpansItsLevelsAndEndsWithIt) {
   auto* page = open(1);
   ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->progressHUD->isShown()) << "the people are there";
+  EXPECT_EQ(page->emptyTitle(), "无数据!");
   EXPECT_TRUE(page->confirmButton->selected());  // nothing chosen: "完成" does nothing
   page->confirmButton->simulateTap();
   EXPECT_TRUE(recorder->answers.empty());
