@@ -178,19 +178,19 @@ void DetailTaskViewController::viewDidLoad() {
   view()->addSubview(viewMore);
 
   // Approval panel: the newest submission, the opinion and the two buttons.
-  viewShenpi = makePanel(kPanelHeight);
-  newoverLabel = label(Rect(10, 8, w - 20, 60), 13, Color::rgb255(0x54, 0x5c, 0x69));
-  newoverLabel->numberOfLines = 0;
-  viewShenpi->addSubview(newoverLabel);
-  textView = std::make_shared<platform::ui::TextView>(Rect(10, 72, w - 20, 100));
+  // The submission is one history row, scrolled when it is taller than its room.
+  viewShenpi = makePanel(kPanelHeight + 26);
+  tableviewTongguo = std::make_shared<TaskProcessTableView>(Rect(0, 0, w, 98));
+  viewShenpi->addSubview(tableviewTongguo);
+  textView = std::make_shared<platform::ui::TextView>(Rect(10, 98, w - 20, 100));
   textView->delegate = this;
   textView->accessibilityLabel = "审批意见";
   textView->borderColor = Color::rgb255(206, 214, 213);
   textView->borderWidth = 1;
   textView->cornerRadius = 4;
   viewShenpi->addSubview(textView);
-  buttonFanhui = makeBarButton(Rect(27, 184, 122, 32), "退回");
-  buttonTongguo = makeBarButton(Rect(173, 184, 122, 32), "通过");
+  buttonFanhui = makeBarButton(Rect(27, 210, 122, 32), "退回");
+  buttonTongguo = makeBarButton(Rect(173, 210, 122, 32), "通过");
   buttonFanhui->addTarget([this](platform::ui::Control&) { actionTuihui(); }, platform::ui::kTouchUpInside, this);
   buttonTongguo->addTarget([this](platform::ui::Control&) { actionTongguo(); }, platform::ui::kTouchUpInside, this);
   viewShenpi->addSubview(buttonFanhui);
@@ -448,7 +448,9 @@ void DetailTaskViewController::hideInputView() {
 }
 
 void DetailTaskViewController::clickButtonShenPi() {
-  newoverLabel->text = textIn(newoverDataDic, "Dealer") + ": " + textIn(newoverDataDic, "DealContent");
+  tableviewTongguo->separatorColor = Color::clear();
+  tableviewTongguo->setData(nlohmann::json::array({newoverDataDic}));
+  tableviewTongguo->reloadData();
   textView->setText("");
   openPanelView(*viewShenpi);
 }
@@ -647,6 +649,8 @@ void DetailTaskViewController::querySuccessed(DataProvider* provider) {
     tableview->setData(arrayListData);
     tableview->reloadData();
     removeOverlays();
+    tableviewTongguo->setData(nlohmann::json::array({newoverDataDic}));
+    tableviewTongguo->reloadData();
     return;
   }
   // Only the answer of the action last sent is that action's.

@@ -136,7 +136,8 @@ class DetailTaskViewController : public QZListViewController,
   std::shared_ptr<platform::ui::View> maskView;
   // Approval panel.
   std::shared_ptr<platform::ui::View> viewShenpi;
-  std::shared_ptr<platform::ui::Label> newoverLabel;
+  // The newest submission, drawn as a history row.
+  std::shared_ptr<TaskProcessTableView> tableviewTongguo;
   std::shared_ptr<platform::ui::TextView> textView;
   std::shared_ptr<platform::ui::Button> buttonTongguo;
   std::shared_ptr<platform::ui::Button> buttonFanhui;

@@ -186,6 +186,12 @@ TEST_F(TaskDetails, ApprovingSendsTheOpinionAndLoadsTheTaskOnceMore) {
   ASSERT_NE(page, nullptr);
   tapBar(*page, "审批");
   EXPECT_EQ(page->openPanel(), "approve");
+  // The newest submission shows as a history row.
+  ASSERT_EQ(page->tableviewTongguo->numberOfRowsInSection(0), 1);
+  auto submitted = std::dynamic_pointer_cast<TaskProcessCell>(page->tableviewTongguo->cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(submitted, nullptr);
+  EXPECT_EQ(submitted->contentLabel->text, "已填报");
+  EXPECT_EQ(submitted->nameLabel->text, "李四");
   page->textView->setText("同意");
   page->buttonTongguo->simulateTap();
   EXPECT_EQ(page->openPanel(), "");
