@@ -102,6 +102,9 @@ void SelectMemberViewController::viewDidLoad() {
   gridFrame.origin.y = kGridTop;
   gridView->setFrame(gridFrame);
   view()->addSubview(gridView);
+  // The heading and the grid lie behind everything else.
+  view()->sendSubviewToBack(gridView.get());
+  view()->sendSubviewToBack(gridHeading.get());
   tableView = std::make_shared<platform::ui::TableView>(Rect(0, 0, w, h), platform::ui::TableViewStyle::Plain);
   tableView->setDataSource(this);
   tableView->setDelegate(this);
