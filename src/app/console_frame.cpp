@@ -1,6 +1,7 @@
 // Drawing what frames the screen: the navigation bar with its title and
 // items, then (after the screen) the window's overlays, the tab bar, any
 // alert or sheet, the edit menu, and whether touches are blocked.
+#include <functional>
 #include <limits>
 
 #include "app/console.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
@@ -136,6 +138,17 @@ void Console::renderFooter(std::vector<std::string>& lines) {
       for (const auto& l : wrapToColumns(panel->message, kConsoleColumns - 3)) lines.push_back("!! " + l);
     }
     if (auto* alert = dynamic_cast<AlertView*>(panel.get())) {
+      if (alert->contentView) {
+        // The labels of the content view, in their order (a progress view's
+        // percentage).
+        std::vector<std::string> texts;
+        std::function<void(View&)> walk = [&](View& v) {
+          if (auto* l = dynamic_cast<Label*>(&v); l && !l->hidden && !l->text.empty()) texts.push_back(l->text);
+          for (const auto& sub : v.subviews()) walk(*sub);
+        };
+        walk(*alert->contentView);
+        if (!texts.empty()) lines.push_back("!! " + joinTexts(texts, "  "));
+      }
       for (int i = 0; TextField* f = alert->textFieldAtIndex(i); ++i) {
         std::string shown = f->secureTextEntry ? std::string(f->text().size(), '*') : f->text();
         lines.push_back("!! [" + (shown.empty() ? f->placeholder + "_" : shown) + "]");
@@ -177,6 +190,22 @@ std::string Console::render() {
     if (auto* nav = top->navigationController()) {
       for (auto& sub : std::vector<ViewPtr>(nav->view()->subviews())) {
         if (dynamic_cast<Toolbar*>(sub.get())) walk(*sub, window_.bounds(), pieces);
+      }
+    }
+    // What the screen lays over itself beside its own view (a panel that
+    // slides up over a mask while the screen shrinks behind it).
+    if (View* up = top->view()->superview()) {
+      bool after = false;
+      for (auto& sub : std::vector<ViewPtr>(up->subviews())) {
+        if (sub == top->view()) {
+          after = true;
+          continue;
+        }
+        if (!after || sub->hidden || dynamic_cast<NavigationBar*>(sub.get()) || dynamic_cast<Toolbar*>(sub.get()) ||
+            dynamic_cast<TabBar*>(sub.get())) {
+          continue;
+        }
+        walk(*sub, window_.bounds(), pieces);
       }
     }
     for (auto& l : layOut(std::move(pieces))) lines.push_back(std::move(l));

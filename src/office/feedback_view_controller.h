@@ -10,6 +10,7 @@
 #include <string>
 
 #include "NetWorks/portal_api.h"
+#include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/text_field.h"

@@ -2,6 +2,7 @@
 // and action sheets (each dims what lies below it).
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/ui/alert_view.h"
 #include "platform/ui/keyboard.h"
@@ -9,6 +10,8 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/utf16.h"
 #include "platform/ui/window.h"
+#include <functional>
+
 #include "render/view_renderer.h"
 
 namespace render {
@@ -63,7 +66,10 @@ void drawButtonTitle(Painter& p, const std::string& title, Rect r, bool bold, Co
   p.drawText(toUtf16(title), f, c, r.insetBy(8, 0), TextAlignment::Center, LineBreakMode::TruncateMiddle, 1, true);
 }
 
-void drawAlert(Painter& p, AlertView& alert, Rect screen) {
+// The alert's content view, drawn with its top-left corner at the point.
+using ContentDrawer = std::function<void(View&, Point)>;
+
+void drawAlert(Painter& p, AlertView& alert, Rect screen, const ContentDrawer& drawContent) {
   const double pad = 16, width = kAlertWidthPoints, inner = width - 2 * pad;
   Font titleFont = Font::boldSystemFont(17), messageFont = Font::systemFont(13);
   double titleH = textHeight(p, alert.title, titleFont, inner);
@@ -73,8 +79,9 @@ void drawAlert(Painter& p, AlertView& alert, Rect screen) {
   int n = alert.numberOfButtons();
   bool sideBySide = n == 2;
   double buttonsH = n == 0 ? 0 : (sideBySide ? 1 : n) * kAlertButtonHeightPoints;
+  const double contentH = alert.contentView ? 8 + alert.contentView->frame().height() : 0;
   double bodyH = 20 + titleH + (messageH > 0 ? 4 + messageH : 0) +
-                 (fields.empty() ? 0 : 12 + 28 * static_cast<double>(fields.size())) + 20;
+                 (fields.empty() ? 0 : 12 + 28 * static_cast<double>(fields.size())) + contentH + 20;
   Rect box(screen.midX() - width / 2, screen.midY() - (bodyH + buttonsH) / 2, width, bodyH + buttonsH);
   p.fillRect(box, kPanelColor, 7);
   double y = box.minY() + 20;
@@ -93,6 +100,11 @@ void drawAlert(Painter& p, AlertView& alert, Rect screen) {
                         ContentMode::ScaleAspectFit);
     }
     y += messageH;
+  }
+  if (alert.contentView) {
+    y += 8;
+    drawContent(*alert.contentView, Point{box.midX() - alert.contentView->frame().width() / 2, y});
+    y += alert.contentView->frame().height();
   }
   if (!fields.empty()) y += 12;
   for (TextField* f : fields) {
@@ -256,7 +268,7 @@ void ViewRenderer::drawPanels() {
         drawView(host, host.frame().origin);
       }
     } else if (auto* alert = dynamic_cast<AlertView*>(panel.get())) {
-      drawAlert(painter_, *alert, screen);
+      drawAlert(painter_, *alert, screen, [this](View& v, Point origin) { drawView(v, origin); });
     }
   }
 }

@@ -144,4 +144,24 @@ TEST_F(ScreenPictures, AlertsSheetsMenusAndKeyboardShowOverTheScreen) {
   field->resignFirstResponder();
 }
 
+TEST_F(ScreenPictures, AnAlertShowsItsContentViewBelowItsTitle) {
+  auto screen = whiteScreen("");
+  show(screen);
+  auto alert = AlertView::make("正在下载附件,请稍后!", "", nullptr, "取消");
+  auto content = std::make_shared<View>(Rect(0, 0, 250, 40));
+  auto bar = std::make_shared<View>(Rect(0, 20, 125, 10));
+  bar->backgroundColor = kGreen;
+  content->addSubview(bar);
+  alert->contentView = content;
+  alert->show();
+  Picture p = rendertest::snap(*window_);
+  // Half a bar of 250 points, centred in the panel: the green lies left of
+  // the middle only.
+  const int green = p.count(Rect(0, 0, 320, 568), kGreen, 0.2);
+  EXPECT_GT(green, 1000);
+  EXPECT_LT(green, 125 * 10 + 200);
+  EXPECT_EQ(p.count(Rect(161, 0, 159, 568), kGreen, 0.2), 0);
+  alert->dismissWithClickedButtonIndex(0, false);
+}
+
 }  // namespace

@@ -99,6 +99,26 @@ std::map<std::string, std::string> parseCookies(const std::string& header) {
   return out;
 }
 
+// The shared-document and folder lists searched by "keyWord": the server
+// answers the entries whose title (a folder's name) holds the keyword.
+nlohmann::json sharedDocumentsMatching(const std::string& path, const std::multimap<std::string, std::string>& params,
+                                       nlohmann::json answer) {
+  auto keyWord = params.find("keyWord");
+  if (keyWord == params.end() || keyWord->second.empty() || !answer.is_object() || !answer.contains("data") ||
+      !answer["data"].is_array()) {
+    return answer;
+  }
+  const bool folders = endsWith(path, "getShareFileList.do");
+  if (!folders && path.find("getShare") == std::string::npos) return answer;
+  nlohmann::json kept = nlohmann::json::array();
+  for (const auto& entry : answer["data"]) {
+    const std::string title = entry.is_object() ? entry.value(folders ? "file_name" : "title", "") : "";
+    if (title.find(keyWord->second) != std::string::npos) kept.push_back(entry);
+  }
+  answer["data"] = std::move(kept);
+  return answer;
+}
+
 }  // namespace
 
 Behavior PortalServer::Impl::behaviorFor(const std::string& path) const {
@@ -297,7 +317,7 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     cv.notify_all();
     cv.wait(lock, [&] { return !held || stopping; });
     behavior = behaviorFor(req.path);
-    fixture = fixtureFor(req.path, arrived);
+    fixture = sharedDocumentsMatching(req.path, arrived.params, fixtureFor(req.path, arrived));
     if (loginRefused(arrived)) fixture = {{"status", 1}, {"msg", "用户名或密码错误"}};
     if (reportRefusal) fixture = *reportRefusal;
     datesFromToday(fixture);

@@ -108,6 +108,7 @@ void serveDemoAttachments(PortalServer& server) {
   };
   server.setFile("/files/draft.zip", package("初稿", "销售部季度数据初稿"));
   server.setFile("/files/doc-1.zip", package("员工手册", "第一章 总则"));
+  server.setFile("/files/doc-2.zip", package("报销制度", "第一条 报销范围"));
   server.setFile("/files/final.zip", package("定稿", "季度经营报告定稿"));
   server.setFile("/files/slow.zip", package("大文件", std::string(64 * 1024, 'x')));
   server.setBehavior("/files/slow.zip", Behavior::make(Behavior::Kind::Fixture, {}, 1500));

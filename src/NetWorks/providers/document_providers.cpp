@@ -182,34 +182,40 @@ void DocumentListDataProvider::startNext() {
 
 void DocumentListDataProvider::nextTaskDownloadData(DownloadTask* task, const std::string& data) {
   if (taskArray.empty() || taskArray.front().get() != task) return;
-  if (std::shared_ptr<networks::DownloadCell> cell = task->cell) {
-    if (!status) cell->showDownloadedStatus("已下载");
-    cell->setIsDownloading(false);
-    // After a 0.5 s pause the full bar slides out to the right over 0.5 s,
-    // and is emptied when the slide ends. (The pause is a timer of its own:
-    // a headless animation shows its end state as soon as it starts.)
-    const double width = cell->progressWidth();
-    std::weak_ptr<networks::DownloadCell> weak = cell;
-    platform::RunLoop::main().performAfterDelay(kProgressSlideDelay, [weak, width] {
-      platform::ui::animateWithDuration(
-          kProgressSlideSeconds,
-          [weak, width] {
-            if (auto c = weak.lock()) c->setProgressFrame(networks::kProgressBarFullWidthPoints, width);
-          },
-          [weak](bool) {
-            if (auto c = weak.lock()) c->setProgressFrame(0, 0);
-          });
-    });
-  }
-  const std::filesystem::path file = networks::documentCacheFile(documentNameArray.front());
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (!platform::writeFileAtomically(file, data)) {
-    platform::Console::log("document download not written: " + file.string());
-  }
   std::shared_ptr<DownloadTask> keep = taskArray.front();
+  const std::filesystem::path file = networks::documentCacheFile(documentNameArray.front());
   taskArray.erase(taskArray.begin());
   documentNameArray.erase(documentNameArray.begin());
+  // The row says "已下载" only once the package is on the disk: a package
+  // that could not be written leaves the row as it was before the download
+  // and says so.
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const bool written = platform::writeFileAtomically(file, data);
+  if (!written) platform::Console::log("document download not written: " + file.string());
+  if (std::shared_ptr<networks::DownloadCell> cell = keep->cell) {
+    cell->setIsDownloading(false);
+    if (!written) {
+      cell->showDownloadNotSaved();
+    } else {
+      if (!status) cell->showDownloadedStatus("已下载");
+      // After a 0.5 s pause the full bar slides out to the right over 0.5 s,
+      // and is emptied when the slide ends. (The pause is a timer of its
+      // own: a headless animation shows its end state as soon as it starts.)
+      const double width = cell->progressWidth();
+      std::weak_ptr<networks::DownloadCell> weak = cell;
+      platform::RunLoop::main().performAfterDelay(kProgressSlideDelay, [weak, width] {
+        platform::ui::animateWithDuration(
+            kProgressSlideSeconds,
+            [weak, width] {
+              if (auto c = weak.lock()) c->setProgressFrame(networks::kProgressBarFullWidthPoints, width);
+            },
+            [weak](bool) {
+              if (auto c = weak.lock()) c->setProgressFrame(0, 0);
+            });
+      });
+    }
+  }
   startNext();
 }
 

@@ -74,6 +74,8 @@ class DownloadCell {
   virtual void setIsDownloading(bool /*downloading*/) {}
   // The download failed: the cell shows its state before it again.
   virtual void showDownloadFailed() {}
+  // The bytes came but could not be written to the disk.
+  virtual void showDownloadNotSaved() { showDownloadFailed(); }
 };
 constexpr double kProgressBarFullWidthPoints = 320;
 }  // namespace networks

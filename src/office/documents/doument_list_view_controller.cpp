@@ -2,9 +2,12 @@
 
 #include <filesystem>
 
+#include "Utils/bar_adjustments.h"
 #include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
 #include "office/documents/file_info_cell.h"
+#include "office/documents/file_search_view_controller.h"
+#include "office/projects/project_rows.h"
 #include "shell/hud.h"
 #include "shell/link_policy.h"
 #include "shell/sdk_navigation_controller.h"
@@ -21,6 +24,11 @@ std::string textOf(const networks::ManagedObject& row, const char* key) {
 std::string beforeBlank(const std::string& s) { return s.substr(0, s.find(' ')); }
 
 bool endsWithZip(const std::string& s) { return s.size() >= 3 && s.compare(s.size() - 3, 3, "zip") == 0; }
+
+constexpr double kDocumentSearchBarHeight = 44;
+// Where the bar sits while the search is open and the navigation bar is
+// away: below the status bar.
+constexpr double kDocumentStatusBarPoints = 20;
 }  // namespace
 
 void DocumentRemovalProvider::setParamListWithUserInfoDocumentId(const std::string& user, const std::string& documentId) {
@@ -41,6 +49,7 @@ DoumentListViewController::~DoumentListViewController() {
   if (dataProvider) dataProvider->delegate = nullptr;
   if (removalProvider) removalProvider->delegate = nullptr;
   if (deleteAlert_) deleteAlert_->delegate = nullptr;
+  if (searchBar) searchBar->delegate = nullptr;
   if (tableView) {
     tableView->setDataSource(nullptr);
     tableView->setDelegate(nullptr);
@@ -51,29 +60,127 @@ std::string DoumentListViewController::packagePath(const networks::ManagedObject
   return networks::documentCacheFile(textOf(row, "documentID") + ".zip").string();
 }
 
+std::string DoumentListViewController::folderId() const {
+  auto folder = params().find("fileId");
+  return folder == params().end() ? queryText("fileId") : folder->second;
+}
+
 void DoumentListViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
   const double w = view()->bounds().size.width;
   const double h = view()->bounds().size.height;
   view()->backgroundColor = Color::rgb255(244, 246, 249);
-  tableView = std::make_shared<platform::ui::TableView>(Rect(0, 0, w, h), platform::ui::TableViewStyle::Plain);
+  searchBar = std::make_shared<platform::ui::SearchBar>(Rect(0, 0, w, kDocumentSearchBarHeight));
+  searchBar->placeholder = "搜索";
+  view()->addSubview(searchBar);
+  tableView = std::make_shared<platform::ui::TableView>(
+      Rect(0, kDocumentSearchBarHeight, w, std::max(0.0, h - kDocumentSearchBarHeight)), platform::ui::TableViewStyle::Plain);
   tableView->backgroundColor = Color::rgb255(244, 246, 249);
+  tableView->separatorColor = Color::rgb255(206, 214, 213);
   tableView->setDataSource(this);
   tableView->setDelegate(this);
   view()->addSubview(tableView);
   addRefreshLoadMoreView(0);
+  setUpSearch();
   auto name = params().find("DocumentListName");
   const std::string title = name == params().end() ? queryText("DocumentListName") : name->second;
   QZViewController::setTitle(title);
   SDKViewController::setTitle(title);
-  auto folder = params().find("fileId");
-  const std::string fileId = folder == params().end() ? queryText("fileId") : folder->second;
+  if (refreshLoadMoreView) refreshLoadMoreView->startRefreshWithExpansionWithoutDelegate();
   dataProvider = DataProvider::initWithDelegate<DocumentListDataProvider>(this);
+  // The providers go before the portal store they cache in, also at exit.
+  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+    auto page = std::static_pointer_cast<DoumentListViewController>(weak.lock());
+    if (!page) return;
+    page->setMyProvider(nullptr);
+    page->dataProvider.reset();
+    page->removalProvider.reset();
+    if (page->fileSearchViewController) {
+      page->fileSearchViewController->setMyProvider(nullptr);
+      page->fileSearchViewController->documentListDataProvider.reset();
+    }
+  });
   setMyProvider(dataProvider);
-  dataProvider->setParamListWithFileIDUserIDPageNumPageSize(fileId, QZUtils::getLoginName(), 1, 10);
+  dataProvider->setParamListWithFileIDUserIDPageNumPageSize(folderId(), QZUtils::getLoginName(), 1, 10);
   dataProvider->query();
   dataArray = dataProvider->allDatas;
   tableView->reloadData();
+}
+
+void DoumentListViewController::setUpSearch() {
+  bar_adjustments::amendSearchBarView(*searchBar);
+  searchBar->delegate = this;
+  fileSearchViewController = std::make_shared<FileSearchViewController>();
+  addChildViewController(fileSearchViewController);
+  fileSearchViewController->superViewContrller = weak_from_this();
+  auto panel = fileSearchViewController->view();
+  const double top = kDocumentSearchBarHeight + kDocumentStatusBarPoints;
+  Rect f = panel->frame();
+  panel->setFrame(Rect(0, top, f.size.width, f.size.height));
+  view()->addSubview(panel);
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<DoumentListViewController>(weak.lock()); };
+  fileSearchViewController->touchViewEndEventBlock = [self] {
+    auto s = self();
+    if (!s) return;
+    s->searchBar->setText("");
+    s->searchBar->textField().resignFirstResponder();
+    s->setSearchControllerHidden(true);
+  };
+  fileSearchViewController->superViewSetSearchBarHidden = [self](bool hidden) {
+    auto s = self();
+    if (!s) return;
+    s->searchBar->setText("");
+    s->searchBar->textField().resignFirstResponder();
+    s->setSearchControllerHidden(hidden);
+    s->customStartRefresh();
+  };
+  setSearchControllerHidden(true);
+}
+
+void DoumentListViewController::setSearchControllerHidden(bool hidden) {
+  if (fileSearchViewController) fileSearchViewController->setSearchControllerHidden(hidden);
+  if (auto nav = navigationController()) nav->setNavigationBarHidden(!hidden, false);
+  if (!searchBar || !tableView) return;
+  // Open: the bar just below the status bar; closed: at the top of the
+  // page, under the navigation bar. The list follows the bar.
+  const double barTop = hidden ? 0 : kDocumentStatusBarPoints;
+  Rect bar = searchBar->frame();
+  bar.origin.y = barTop;
+  searchBar->setFrame(bar);
+  Rect list = tableView->frame();
+  list.origin.y = bar.maxY();
+  list.size.height = std::max(0.0, view()->bounds().size.height - bar.maxY());
+  tableView->setFrame(list);
+  if (!hidden && fileSearchViewController) view()->bringSubviewToFront(fileSearchViewController->view().get());
+}
+
+bool DoumentListViewController::searchBarShouldBeginEditing(platform::ui::SearchBar& bar) {
+  bar.setShowsCancelButton(true, true);
+  bar_adjustments::amendCancelBtn(bar);
+  return true;
+}
+
+void DoumentListViewController::searchBarTextDidBeginEditing(platform::ui::SearchBar& bar) {
+  setSearchControllerHidden(false);
+  bar.setText("");
+}
+
+void DoumentListViewController::searchBarTextDidEndEditing(platform::ui::SearchBar& bar) {
+  bar.setShowsCancelButton(false, true);
+}
+
+void DoumentListViewController::searchBarSearchButtonClicked(platform::ui::SearchBar& bar) {
+  if (bar.text().empty() || !fileSearchViewController) return;
+  fileSearchViewController->searchContactWithKeyWordFileIDType(bar.text(), folderId(),
+                                                               FileSearchViewController::kFolderSearchType);
+}
+
+void DoumentListViewController::searchBarCancelButtonClicked(platform::ui::SearchBar& bar) {
+  bar.setText("");
+  setSearchControllerHidden(true);
+  bar.textField().resignFirstResponder();
+  customStartRefresh();
 }
 
 void DoumentListViewController::customStartRefresh() {

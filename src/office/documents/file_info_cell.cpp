@@ -1,6 +1,7 @@
 #include "office/documents/file_info_cell.h"
 
 #include "platform/ui/image.h"
+#include "shell/hud.h"
 
 namespace {
 using platform::ui::Color;
@@ -16,6 +17,9 @@ FileInfoCell::FileInfoCell()
   fileNameLab = std::make_shared<platform::ui::Label>();
   fileNameLab->font = platform::ui::Font::systemFont(15);
   fileNameLab->textColor = Color::rgb255(0x54, 0x5c, 0x69);
+  SearchLab = std::make_shared<QZRTLabel>();
+  SearchLab->setLineBreakMode(4);  // truncates at the tail
+  SearchLab->hidden = true;
   lastRefreshlab = std::make_shared<platform::ui::Label>();
   lastRefreshlab->font = platform::ui::Font::systemFont(12);
   lastRefreshlab->textColor = Color::rgb255(160, 165, 174);
@@ -39,12 +43,13 @@ FileInfoCell::FileInfoCell()
   progressView = std::make_shared<platform::ui::View>();
   progressView->backgroundColor = Color::rgb255(48, 145, 49);
   for (auto v : std::initializer_list<std::shared_ptr<platform::ui::View>>{
-           typeIcon, fileNameLab, lastRefreshlab, createTimeLab, arrowIcon, downStatusIcon, downStatusLab, progressView}) {
+           typeIcon, fileNameLab, SearchLab, lastRefreshlab, createTimeLab, arrowIcon, downStatusIcon, downStatusLab, progressView}) {
     contentView().addSubview(v);
   }
 }
 
 void FileInfoCell::showDownloadIcon() {
+  if (!showsStatus) return;
   downStatusIcon->hidden = false;
   downStatusLab->hidden = true;
 }
@@ -71,11 +76,18 @@ void FileInfoCell::showDownloadFailed() {
   if (onFailed) onFailed(*this);
 }
 
+void FileInfoCell::showDownloadNotSaved() {
+  setProgressFrame(0, 0);
+  showDownloadIcon();
+  shell::Hud::showWarningWithText("文档保存失败");
+}
+
 void FileInfoCell::layoutSubviews() {
   platform::ui::TableViewCell::layoutSubviews();
   const double w = bounds().size.width;
   typeIcon->setFrame(Rect(12, 14, 36, 36));
   fileNameLab->setFrame(Rect(58, 10, w - 130, 22));
+  SearchLab->setFrame(Rect(58, 10, w - 130, 22));
   lastRefreshlab->setFrame(Rect(58, 36, (w - 130) / 2 + 20, 18));
   createTimeLab->setFrame(Rect(58 + (w - 130) / 2 + 20, 36, (w - 130) / 2 - 20, 18));
   downStatusIcon->setFrame(Rect(w - 60, 12, 44, 40));

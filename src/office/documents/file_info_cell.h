@@ -8,6 +8,7 @@
 #include <string>
 
 #include "NetWorks/transfer/download_manager.h"
+#include "Utils/controls/rt_label.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -29,10 +30,16 @@ class FileInfoCell : public platform::ui::TableViewCell, public networks::Downlo
   void showDownloadedStatus(const std::string& text) override;
   void setIsDownloading(bool downloading) override { isDownloading = downloading; }
   void showDownloadFailed() override;
+  // The package came but could not be written: the row is as before the
+  // download, and a warning says the document was not saved.
+  void showDownloadNotSaved() override;
 
   void layoutSubviews() override;
 
   std::shared_ptr<platform::ui::Label> fileNameLab;
+  // The title with the searched keyword marked (search results only; hidden
+  // elsewhere).
+  std::shared_ptr<QZRTLabel> SearchLab;
   std::shared_ptr<platform::ui::Label> lastRefreshlab;
   std::shared_ptr<platform::ui::Label> createTimeLab;
   std::shared_ptr<platform::ui::ImageView> typeIcon;
@@ -41,6 +48,9 @@ class FileInfoCell : public platform::ui::TableViewCell, public networks::Downlo
   std::shared_ptr<platform::ui::Label> downStatusLab;
   std::shared_ptr<platform::ui::View> progressView;
   bool isDownloading = false;
+  // False where the page hides the status icon and label (the document
+  // picker): a failed download then leaves them hidden.
+  bool showsStatus = true;
   // A tap on the status icon; a failed download.
   std::function<void(FileInfoCell&)> onDownload;
   std::function<void(FileInfoCell&)> onFailed;

@@ -6,7 +6,10 @@
 #include "Utils/safe_file_name.h"
 #include "office/documents/doument_list_view_controller.h"
 #include "office/documents/file_info_cell.h"
+#include "office/projects/project_rows.h"
 #include "platform/paths.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/image.h"
 #include "shell/hud.h"
 #include "shell/link_policy.h"
 
@@ -21,6 +24,7 @@ std::string recordText(const networks::ManagedObject& row, const char* key) {
 
 SelectDocumentListViewController::~SelectDocumentListViewController() {
   if (documentListDataProvider) documentListDataProvider->delegate = nullptr;
+  if (dataProvider) dataProvider->delegate = nullptr;
   if (redownloadAlert_) redownloadAlert_->delegate = nullptr;
   if (tableView) {
     tableView->setDataSource(nullptr);
@@ -42,20 +46,40 @@ void SelectDocumentListViewController::viewDidLoad() {
   tableView->setDelegate(this);
   view()->addSubview(tableView);
   addRefreshLoadMoreView(2);
+  navigationItem().setLeftBarButtonItem(platform::ui::BarButtonItem::withTitle(
+      "返回", platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { dismissWithoutChoice(); }));
   selectType = std::atoi(param("openSelectType").c_str());
+  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+    auto page = std::static_pointer_cast<SelectDocumentListViewController>(weak.lock());
+    if (!page) return;
+    page->setMyProvider(nullptr);
+    page->documentListDataProvider.reset();
+    page->dataProvider.reset();
+  });
   const std::string info = param("getDocumentInfo");
   getDocumentInfo = info == "1" || info == "true";
-  // The folder picker (type 4) is not offered here; every other type
-  // lists the user's own documents.
   const std::string title = selectType == 4 ? "选择上传文件夹" : "我的文档";
   QZViewController::setTitle(title);
   SDKViewController::setTitle(title);
-  if (selectType == 4) return;
-  documentListDataProvider = DataProvider::initWithDelegate<DocumentListDataProvider>(this);
-  setMyProvider(documentListDataProvider);
-  documentListDataProvider->setParamListWithUserIDPageNumPageSizeType(QZUtils::getLoginName(), 1, 10, 2);
-  documentListDataProvider->query();
+  if (selectType == 4) {
+    dataProvider = DataProvider::initWithDelegate<FileDocumentDataProvider>(this);
+    dataProvider->setParamListWithUserIdPageNumPageSize(QZUtils::getLoginName(), 1, 10);
+    setMyProvider(dataProvider);
+    dataProvider->query();
+  } else {
+    documentListDataProvider = DataProvider::initWithDelegate<DocumentListDataProvider>(this);
+    setMyProvider(documentListDataProvider);
+    documentListDataProvider->setParamListWithUserIDPageNumPageSizeType(QZUtils::getLoginName(), 1, 10, 2);
+    documentListDataProvider->query();
+  }
   tableView->reloadData();
+}
+
+void SelectDocumentListViewController::dismissWithoutChoice() { dismissViewControllerAnimated(true); }
+
+std::vector<networks::ObjectPtr> SelectDocumentListViewController::shownRows() const {
+  if (selectType == 2) return documentListDataProvider ? documentListDataProvider->allDatas : std::vector<networks::ObjectPtr>{};
+  return dataProvider ? dataProvider->allDatas : std::vector<networks::ObjectPtr>{};
 }
 
 void SelectDocumentListViewController::querySuccessed(DataProvider* provider) {
@@ -64,7 +88,7 @@ void SelectDocumentListViewController::querySuccessed(DataProvider* provider) {
 }
 
 int SelectDocumentListViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&, int) {
-  return selectType == 2 && documentListDataProvider ? static_cast<int>(documentListDataProvider->allDatas.size()) : 0;
+  return static_cast<int>(shownRows().size());
 }
 
 platform::ui::TableViewCellPtr SelectDocumentListViewController::tableViewCellForRowAtIndexPath(
@@ -72,24 +96,46 @@ platform::ui::TableViewCellPtr SelectDocumentListViewController::tableViewCellFo
   auto cell = std::dynamic_pointer_cast<FileInfoCell>(table.dequeueReusableCellWithIdentifier(FileInfoCell::kReuseIdentifier));
   if (!cell) {
     cell = FileInfoCell::loadFromXib();
+    cell->showsStatus = false;
     cell->downStatusIcon->hidden = true;
     cell->downStatusLab->hidden = true;
     cell->arrowIcon->hidden = true;
   }
-  const auto& rows = documentListDataProvider->allDatas;
+  const auto rows = shownRows();
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return cell;
   const auto& row = *rows[static_cast<size_t>(ip.row)];
-  cell->fileNameLab->text = recordText(row, "title");
-  cell->createTimeLab->hidden = true;
-  const std::string created = recordText(row, "createTime");
-  cell->lastRefreshlab->text = "创建时间: " + created.substr(0, created.find(' '));
+  if (selectType == 2) {
+    cell->fileNameLab->text = recordText(row, "title");
+    cell->createTimeLab->hidden = true;
+    const std::string created = recordText(row, "createTime");
+    cell->lastRefreshlab->text = "创建时间: " + created.substr(0, created.find(' '));
+    cell->typeIcon->image = platform::ui::Image::pictureNamed("oa_file_icon");
+    cell->typeIcon->accessibilityLabel = "oa_file_icon";
+    return cell;
+  }
+  cell->fileNameLab->text = recordText(row, "fileName");
+  const std::string last = recordText(row, "lastDocumentTitle");
+  cell->lastRefreshlab->text = last.empty() ? "该文件夹没有数据" : "最近更新＜" + last + "＞";
+  const std::string when = recordText(row, "lastDocumentCreateTime");
+  cell->createTimeLab->hidden = false;
+  cell->createTimeLab->text = when.substr(0, when.find(' '));
+  cell->typeIcon->image = platform::ui::Image::pictureNamed("File-Folder");
+  cell->typeIcon->accessibilityLabel = "File-Folder";
   return cell;
 }
 
 void SelectDocumentListViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table,
                                                                         platform::ui::IndexPath ip) {
   table.deselectRowAtIndexPath(ip, true);
-  if (!documentListDataProvider || ip.row < 0 ||
+  if (selectType == 4) {
+    const auto rows = shownRows();
+    if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return;
+    const std::string folder = recordText(*rows[static_cast<size_t>(ip.row)], "fileDoumentID");
+    if (sendValue_) sendValue_(folder);
+    dismissViewControllerAnimated(true);
+    return;
+  }
+  if (selectType != 2 || !documentListDataProvider || ip.row < 0 ||
       static_cast<size_t>(ip.row) >= documentListDataProvider->allDatas.size()) {
     return;
   }
@@ -102,12 +148,13 @@ void SelectDocumentListViewController::tableViewDidSelectRowAtIndexPath(platform
     if (name.size() < 3 || name.compare(name.size() - 3, 3, "zip") != 0) return;
     if (!getDocumentInfo) {
       // A copy for the opener under a name made from the title, inside
-      // the home's tmp folder; an existing file stays.
+      // the home's tmp folder; an existing file stays, and a failed copy
+      // does not stop the hand-back.
       const auto copy = platform::Paths::homeFolder() / "tmp" / utils::safeFileName(recordText(*row, "title") + ".zip");
       std::filesystem::create_directories(copy.parent_path(), ec);
       std::filesystem::copy_file(package, copy, std::filesystem::copy_options::skip_existing, ec);
-    }
-    if (chosen_) {
+      if (sendTitleDocumentID_) sendTitleDocumentID_(copy.string(), recordText(*row, "documentID"));
+    } else if (chosen_) {
       chosen_({{"title", recordText(*row, "title")},
                {"documentID", recordText(*row, "documentID")},
                {"downloadURL", recordText(*row, "downloadURL")}});

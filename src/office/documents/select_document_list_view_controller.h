@@ -1,6 +1,7 @@
 // The page on which the user picks one of "我的文档" (the documents the user
 // shares) for a task's attachments and hands it back to the opener; a
 // document whose package is not on the device is downloaded again first.
+// Opened with "openSelectType" 4 it picks one of the shared folders instead.
 #pragma once
 
 #include <functional>
@@ -28,6 +29,15 @@ class SelectDocumentListViewController : public QZListViewController,
   void viewDidLoad() override;
   std::string emptyTitle() const override { return "暂无文档"; }
   void setDocumentChosen(std::function<void(const nlohmann::json&)> chosen) override { chosen_ = std::move(chosen); }
+  // A picked document when "getDocumentInfo" is false: the path of the
+  // package's copy under the home's tmp folder and the document id.
+  void setTitleSent(std::function<void(const std::string& path, const std::string& documentId)> sent) {
+    sendTitleDocumentID_ = std::move(sent);
+  }
+  // A picked folder (type 4): its id.
+  void setFolderChosen(std::function<void(const std::string& fileDoumentID)> chosen) { sendValue_ = std::move(chosen); }
+  // Back: closes the page without a choice.
+  void dismissWithoutChoice();
   void querySuccessed(DataProvider* provider) override;
 
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
@@ -40,12 +50,16 @@ class SelectDocumentListViewController : public QZListViewController,
   int selectType = 0;
   bool getDocumentInfo = false;
   std::shared_ptr<DocumentListDataProvider> documentListDataProvider;
+  std::shared_ptr<FileDocumentDataProvider> dataProvider;
   std::shared_ptr<platform::ui::TableView> tableView;
   std::shared_ptr<FileInfoCell> selectCell;
 
  private:
   std::string param(const std::string& key) const;
+  std::vector<networks::ObjectPtr> shownRows() const;
   std::function<void(const nlohmann::json&)> chosen_;
+  std::function<void(const std::string&, const std::string&)> sendTitleDocumentID_;
+  std::function<void(const std::string&)> sendValue_;
   networks::ObjectPtr selected_;
   std::shared_ptr<platform::ui::AlertView> redownloadAlert_;
 };

@@ -60,10 +60,14 @@ DetailTaskViewController::~DetailTaskViewController() {
   if (cancelAlert_) cancelAlert_->delegate = nullptr;
   platform::RunLoop::main().cancelPerformRequests(this);
   platform::NotificationCenter::defaultCenter().removeObserver(this);
+  // The mask and the panels lie beside the page, not inside it.
+  for (auto* v : {maskView.get(), viewMoreAction.get(), viewTijiao.get(), viewShenpi.get()}) {
+    if (v && v->superview()) v->removeFromSuperview();
+  }
 }
 
 void DetailTaskViewController::keyboardMoved(bool shown) {
-  const double h = view()->bounds().size.height;
+  const double h = pageFrameInHost().maxY();
   const double keyboard = platform::ui::Keyboard::shownFrame().size.height;
   // The note and approval panels ride on the keyboard; the feedback panel
   // goes up a fixed 100 points, whatever the keyboard's height.
@@ -105,6 +109,14 @@ void DetailTaskViewController::viewDidLoad() {
   view()->backgroundColor = Color::rgb255(239, 242, 246);
   context.clear();
   actionType = kNone;
+  // The providers go before the portal store they cache in, also at exit.
+  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+    auto page = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
+    if (!page) return;
+    page->setMyProvider(nullptr);
+    page->detailProvider.reset();
+    page->actionProvider.reset();
+  });
   if (query() && query()->is_object() && query()->contains("TaskListEntity") &&
       (*query())["TaskListEntity"].is_object()) {
     taskEntity = (*query())["TaskListEntity"];
@@ -166,19 +178,19 @@ void DetailTaskViewController::viewDidLoad() {
   view()->addSubview(viewMore);
 
   // Approval panel: the newest submission, the opinion and the two buttons.
-  viewShenpi = makePanel(kPanelHeight);
-  newoverLabel = label(Rect(10, 8, w - 20, 60), 13, Color::rgb255(0x54, 0x5c, 0x69));
-  newoverLabel->numberOfLines = 0;
-  viewShenpi->addSubview(newoverLabel);
-  textView = std::make_shared<platform::ui::TextView>(Rect(10, 72, w - 20, 100));
+  // The submission is one history row, scrolled when it is taller than its room.
+  viewShenpi = makePanel(kPanelHeight + 26);
+  tableviewTongguo = std::make_shared<TaskProcessTableView>(Rect(0, 0, w, 98));
+  viewShenpi->addSubview(tableviewTongguo);
+  textView = std::make_shared<platform::ui::TextView>(Rect(10, 98, w - 20, 100));
   textView->delegate = this;
   textView->accessibilityLabel = "审批意见";
   textView->borderColor = Color::rgb255(206, 214, 213);
   textView->borderWidth = 1;
   textView->cornerRadius = 4;
   viewShenpi->addSubview(textView);
-  buttonFanhui = makeBarButton(Rect(27, 184, 122, 32), "退回");
-  buttonTongguo = makeBarButton(Rect(173, 184, 122, 32), "通过");
+  buttonFanhui = makeBarButton(Rect(27, 210, 122, 32), "退回");
+  buttonTongguo = makeBarButton(Rect(173, 210, 122, 32), "通过");
   buttonFanhui->addTarget([this](platform::ui::Control&) { actionTuihui(); }, platform::ui::kTouchUpInside, this);
   buttonTongguo->addTarget([this](platform::ui::Control&) { actionTongguo(); }, platform::ui::kTouchUpInside, this);
   viewShenpi->addSubview(buttonFanhui);
@@ -406,43 +418,6 @@ platform::ui::Button* DetailTaskViewController::barButton(const std::string& tit
   return nullptr;
 }
 
-void DetailTaskViewController::clickButtonMore() {
-  if (isMoreButtonAppear) {
-    isMoreButtonAppear = false;
-    viewMore->alpha = 0;
-    viewMore->hidden = true;
-  } else {
-    isMoreButtonAppear = true;
-    viewMore->hidden = false;
-    viewMore->alpha = 1;
-    view()->bringSubviewToFront(viewMore.get());
-  }
-}
-
-void DetailTaskViewController::openPanelView(platform::ui::View& panel) {
-  const double h = view()->bounds().size.height;
-  if (!maskView) {
-    maskView = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, view()->bounds());
-    maskView->backgroundColor = Color::black().withAlpha(0.3);
-    maskView->accessibilityLabel = "关闭面板";
-    static_cast<platform::ui::Button&>(*maskView).addTarget([this](platform::ui::Control&) { hideInputView(); },
-                                                            platform::ui::kTouchUpInside, this);
-  }
-  view()->addSubview(maskView);
-  Rect f = panel.frame();
-  f.origin.y = h - f.size.height;
-  panel.setFrame(f);
-  view()->addSubview(panel.shared_from_this());
-}
-
-void DetailTaskViewController::closePanelView(const std::shared_ptr<platform::ui::View>& panel) {
-  if (!panel || !panel->superview()) return;
-  Rect f = panel->frame();
-  f.origin.y = view()->bounds().size.height;
-  panel->setFrame(f);
-  panel->removeFromSuperview();
-}
-
 std::string DetailTaskViewController::openPanel() const {
   if (viewShenpi && viewShenpi->superview()) return "approve";
   if (viewTijiao && viewTijiao->superview()) return "feedback";
@@ -473,7 +448,9 @@ void DetailTaskViewController::hideInputView() {
 }
 
 void DetailTaskViewController::clickButtonShenPi() {
-  newoverLabel->text = textIn(newoverDataDic, "Dealer") + ": " + textIn(newoverDataDic, "DealContent");
+  tableviewTongguo->separatorColor = Color::clear();
+  tableviewTongguo->setData(nlohmann::json::array({newoverDataDic}));
+  tableviewTongguo->reloadData();
   textView->setText("");
   openPanelView(*viewShenpi);
 }
@@ -672,6 +649,8 @@ void DetailTaskViewController::querySuccessed(DataProvider* provider) {
     tableview->setData(arrayListData);
     tableview->reloadData();
     removeOverlays();
+    tableviewTongguo->setData(nlohmann::json::array({newoverDataDic}));
+    tableviewTongguo->reloadData();
     return;
   }
   // Only the answer of the action last sent is that action's.

@@ -13,6 +13,8 @@
 
 #include "NetWorks/providers/task_action_providers.h"
 #include "NetWorks/providers/task_list_providers.h"
+#include "office/documents/document_table_view.h"
+#include "office/projects/project_rows.h"
 #include "office/tasks/select_member_delegate.h"
 #include "office/tasks/task_process_cell.h"
 #include "platform/ui/alert_view.h"
@@ -27,7 +29,8 @@
 class DetailTaskViewController : public QZListViewController,
                                  public SelectMemberDelegate,
                                  public platform::ui::AlertViewDelegate,
-                                 public platform::ui::TextViewDelegate {
+                                 public platform::ui::TextViewDelegate,
+                                 public DocumentTableViewDelegate {
  public:
   // The kinds of the action whose answer is awaited.
   enum ActionType : uint32_t { kCancel = 1, kApprove = 2, kForward = 3, kTransfer = 5, kArchive = 6, kNone = 8 };
@@ -36,6 +39,8 @@ class DetailTaskViewController : public QZListViewController,
   ~DetailTaskViewController() override;
 
   void viewDidLoad() override;
+  // Leaving the page (back, or a page pushed over it) closes an open panel.
+  void viewWillDisappear(bool animated) override;
   std::string emptyTitle() const override { return "暂无任务反馈!"; }
   void customStartRefresh() override;
   void querySuccessed(DataProvider* provider) override;
@@ -83,6 +88,11 @@ class DetailTaskViewController : public QZListViewController,
   // The feedback panel's report (see task_feedback.cpp).
   void feedback();
   void addDocuments(const std::vector<nlohmann::json>& documents);
+  // The attachment list: its add row opens the document picker, a row's
+  // delete button drops that document.
+  void addDocument(DocumentTableView& table) override;
+  void deleteDocumentItem(DocumentTableView& table, const nlohmann::json& item) override;
+  void selectDocumentAction();
 
   void showMessage(const std::string& text);
   void showLoadMessageText(const std::string& text);
@@ -126,7 +136,8 @@ class DetailTaskViewController : public QZListViewController,
   std::shared_ptr<platform::ui::View> maskView;
   // Approval panel.
   std::shared_ptr<platform::ui::View> viewShenpi;
-  std::shared_ptr<platform::ui::Label> newoverLabel;
+  // The newest submission, drawn as a history row.
+  std::shared_ptr<TaskProcessTableView> tableviewTongguo;
   std::shared_ptr<platform::ui::TextView> textView;
   std::shared_ptr<platform::ui::Button> buttonTongguo;
   std::shared_ptr<platform::ui::Button> buttonFanhui;
@@ -139,14 +150,17 @@ class DetailTaskViewController : public QZListViewController,
   std::shared_ptr<platform::ui::TextView> feedbackTextView;
   std::shared_ptr<platform::ui::View> switchRow;
   std::shared_ptr<platform::ui::Switch> finishSwitch;
-  std::shared_ptr<platform::ui::Label> attachmentsLabel;
-  std::shared_ptr<platform::ui::Button> buttonAddDocument;
+  std::shared_ptr<DocumentTableView> documentTableView;
   std::shared_ptr<platform::ui::Button> buttonTijiao;
 
  private:
   std::shared_ptr<platform::ui::View> makePanel(double height);
   std::shared_ptr<platform::ui::Button> makeBarButton(platform::ui::Rect frame, const std::string& title);
   void wire(platform::ui::Button& button, const std::string& title);
+  // Where the panels and the mask go (the page view's superview, so that
+  // the page can shrink behind them), and the page's frame there.
+  platform::ui::View& panelHost();
+  platform::ui::Rect pageFrameInHost();
   void openPanelView(platform::ui::View& panel);
   void closePanelView(const std::shared_ptr<platform::ui::View>& panel);
   void startAction(std::shared_ptr<DataProvider> provider, uint32_t kind);

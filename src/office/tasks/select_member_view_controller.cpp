@@ -1,8 +1,12 @@
 #include "office/tasks/select_member_view_controller.h"
 
+#include "Utils/bar_adjustments.h"
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
+#include "office/projects/project_rows.h"
+#include "office/tasks/select_user_info_cell.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/table_view_cell.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
@@ -21,6 +25,7 @@ std::string memberText(const networks::ManagedObject& row, const char* key) {
 SelectMemberViewController::~SelectMemberViewController() {
   if (dataProvider) dataProvider->delegate = nullptr;
   if (userProvider) userProvider->delegate = nullptr;
+  if (searchBar) searchBar->delegate = nullptr;
   if (tableView) {
     tableView->setDataSource(nullptr);
     tableView->setDelegate(nullptr);
@@ -54,6 +59,16 @@ void SelectMemberViewController::viewDidLoad() {
   if (!grid.empty()) opening->gridType = static_cast<unsigned>(std::atoi(grid.c_str()));
   const std::string shortName = param("shortName");
   isRoot_ = shortName.empty();
+  // The root level starts with the people the opener has already chosen.
+  if (isRoot_ && opening->chosen.empty()) {
+    if (auto d = opening->delegate.lock()) {
+      for (const auto& person : d->selectedMembersWithGridViewType(static_cast<int>(opening->gridType))) {
+        if (!person.is_object()) continue;
+        opening->chosen.push_back(
+            {{"username", person.value("username", "")}, {"employeeName", person.value("employeeName", "")}});
+      }
+    }
+  }
   const std::string title = isRoot_ ? "成员" : shortName;
   QZViewController::setTitle(title);
   SDKViewController::setTitle(title);
@@ -73,30 +88,47 @@ void SelectMemberViewController::viewDidLoad() {
   const auto account = REZAAccountManager::sharedInstance().account();
   const std::string orgCode = param("orgCode").empty() && account ? account->unitCode.value_or("") : param("orgCode");
   const std::string orgId = param("orgID").empty() && account ? account->unitId.value_or("") : param("orgID");
-  auto heading = std::make_shared<platform::ui::Label>(Rect(0, 0, 150, 20));
-  heading->text = "已选择责任人";
-  heading->font = platform::ui::Font::systemFont(16);
-  heading->textColor = Color::rgb255(156, 162, 172);
-  view()->addSubview(heading);
-  gridView = std::make_shared<BJGridView>(Rect(0, kGridTop, w, 320));
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  gridView->onDelete = [weak](size_t index) {
-    auto self = std::static_pointer_cast<SelectMemberViewController>(weak.lock());
-    if (!self || index >= self->opening->chosen.size()) return;
-    self->opening->chosen.erase(self->opening->chosen.begin() + static_cast<std::ptrdiff_t>(index));
-    self->reloadData();
-    self->tableView->reloadData();
-  };
+  gridHeading = std::make_shared<platform::ui::Label>(Rect(0, 0, 150, 20));
+  gridHeading->text = "已选择责任人";
+  gridHeading->font = platform::ui::Font::systemFont(16);
+  gridHeading->textColor = Color::rgb255(156, 162, 172);
+  view()->addSubview(gridHeading);
+  gridView = std::make_shared<BJGridView>(Rect(0, 0, w, 320), std::make_shared<platform::ui::View>(), 70, 70, this, this,
+                                         BJGridView::kShowDeleteBadges);
+  gridView->backgroundColor = Color::clear();
+  gridView->maxPageNumber = 9999;
+  gridView->setIsShowAddButton(false);
+  Rect gridFrame = gridView->frame();
+  gridFrame.origin.y = kGridTop;
+  gridView->setFrame(gridFrame);
   view()->addSubview(gridView);
+  // The heading and the grid lie behind everything else.
+  view()->sendSubviewToBack(gridView.get());
+  view()->sendSubviewToBack(gridHeading.get());
   tableView = std::make_shared<platform::ui::TableView>(Rect(0, 0, w, h), platform::ui::TableViewStyle::Plain);
   tableView->setDataSource(this);
   tableView->setDelegate(this);
+  tableView->separatorColor = Color::rgb255(206, 214, 213);
   view()->addSubview(tableView);
+  setUpSearch();
   dataProvider = DataProvider::initWithDelegate<GetSubOrgsDataProvider>(this);
+  office::releaseProvidersAtExit([weak = std::weak_ptr<ViewController>(weak_from_this())] {
+    auto page = std::static_pointer_cast<SelectMemberViewController>(weak.lock());
+    if (!page) return;
+    page->setMyProvider(nullptr);
+    page->dataProvider.reset();
+    page->userProvider.reset();
+    if (page->searchViewController) {
+      page->searchViewController->setMyProvider(nullptr);
+      page->searchViewController->provider.reset();
+    }
+  });
   dataProvider->setParamListWithOrgCodeMemberRequestType(orgCode, 3);
   userProvider = DataProvider::initWithDelegate<GetUserDataProvider>(this);
   setMyProvider(userProvider);
   userProvider->setParamListWithOrgIDUserNamePageIndexPageSizeMemberRequestType(orgId, "", 1, 200, 3);
+  progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在获取");
+  progressHUD->show();
   dataProvider->query();
   userProvider->query();
   reloadData();
@@ -118,6 +150,7 @@ void SelectMemberViewController::rebuildRows() {
 
 void SelectMemberViewController::querySuccessed(DataProvider* provider) {
   QZListViewController::querySuccessed(provider);
+  if (provider == userProvider.get() && progressHUD) progressHUD->hide();
   rebuildRows();
   if (provider == userProvider.get() && dataProvider && !dataProvider->allDatas.empty() && userProvider->allDatas.empty()) {
     removeEmptyView();
@@ -125,8 +158,13 @@ void SelectMemberViewController::querySuccessed(DataProvider* provider) {
   tableView->reloadData();
 }
 
+void SelectMemberViewController::customStartRefresh() {
+  if (userProvider) userProvider->refresh();
+}
+
 void SelectMemberViewController::netRequestFailed(DataProvider* provider) {
   QZListViewController::netRequestFailed(provider);
+  if (progressHUD) progressHUD->hide();
   tableView->reloadData();
 }
 
@@ -156,9 +194,7 @@ void SelectMemberViewController::layoutTable() {
 
 void SelectMemberViewController::reloadData() {
   if (confirmButton) confirmButton->setSelected(opening->chosen.empty());
-  std::vector<std::string> names;
-  for (const auto& c : opening->chosen) names.push_back(c.value("employeeName", ""));
-  gridView->setNames(names);
+  gridView->reloadData();
   layoutTable();
 }
 
@@ -168,21 +204,28 @@ int SelectMemberViewController::tableViewNumberOfRowsInSection(platform::ui::Tab
 
 platform::ui::TableViewCellPtr SelectMemberViewController::tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
                                                                                          platform::ui::IndexPath ip) {
-  auto cell = table.dequeueReusableCellWithIdentifier("memberRow");
-  if (!cell) cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::TableViewCellStyle::Default, "memberRow");
-  if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return cell;
-  const auto& row = *rows[static_cast<size_t>(ip.row)];
-  cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
-  if (isUnit(row)) {
+  const bool unit = ip.row >= 0 && static_cast<size_t>(ip.row) < rows.size() && isUnit(*rows[static_cast<size_t>(ip.row)]);
+  if (unit) {
+    auto cell = table.dequeueReusableCellWithIdentifier("memberRow");
+    if (!cell) cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::TableViewCellStyle::Default, "memberRow");
+    const auto& row = *rows[static_cast<size_t>(ip.row)];
+    cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
     cell->textLabel().text = memberText(row, "shortName");
+    cell->textLabel().font = platform::ui::Font::systemFont(17);
     cell->textLabel().textColor = Color::rgb255(0x54, 0x5c, 0x69);
     cell->accessoryType = platform::ui::TableViewCellAccessoryType::DisclosureIndicator;
-  } else {
-    cell->textLabel().text = memberText(row, "employeeName");
-    cell->textLabel().textColor = Color::rgb255(0x54, 0x5c, 0x69);
-    cell->accessoryType = isUserSelected(row.values) ? platform::ui::TableViewCellAccessoryType::Checkmark
-                                                     : platform::ui::TableViewCellAccessoryType::None;
+    return cell;
   }
+  auto cell = std::dynamic_pointer_cast<SelectUserInfoCell>(
+      table.dequeueReusableCellWithIdentifier(SelectUserInfoCell::kReuseIdentifier));
+  if (!cell) cell = SelectUserInfoCell::loadFromXib();
+  if (ip.row < 0 || static_cast<size_t>(ip.row) >= rows.size()) return cell;
+  auto& row = *rows[static_cast<size_t>(ip.row)];
+  cell->setUserName(memberText(row, "employeeName"));
+  cell->setAvatarUrl(QZUtils::getUserIconUrlWithRtxName(memberText(row, "username")));
+  const bool chosen = isUserSelected(row.values);
+  cell->setSelectedUser(chosen);
+  row.values["isSelect"] = chosen;  // in memory only
   return cell;
 }
 
@@ -194,28 +237,14 @@ void SelectMemberViewController::pick(const nlohmann::json& person) {
       reloadData();
       tableView->reloadData();
       break;
-    case 2: {
-      // One person: the answer is exactly the person tapped.
-      opening->chosen = {record};
+    case 2:
+      // Appended after any people the opener gave; "取消" empties the list.
+      opening->chosen.push_back(record);
       reloadData();
-      question_ = CustomAlertView::initWithTitleMessageCancelButtonTitleOtherButtonTitles("提示", "是否转办？", "取消", "确定");
-      std::weak_ptr<ViewController> weak = weak_from_this();
-      std::static_pointer_cast<CustomAlertView>(question_)->buttonClick = [weak](int index) {
-        auto self = std::static_pointer_cast<SelectMemberViewController>(weak.lock());
-        if (!self) return;
-        if (index == 1) {
-          self->deliver();
-        } else {
-          self->opening->chosen.clear();
-          self->reloadData();
-          self->tableView->reloadData();
-        }
-      };
-      question_->show();
+      askTransfer();
       break;
-    }
     case 3:
-      opening->chosen = {record};
+      opening->chosen.push_back(record);
       deliver();
       break;
     default:
@@ -244,6 +273,7 @@ void SelectMemberViewController::tableViewDidSelectRowAtIndexPath(platform::ui::
     nav->pushViewController(level, true);
     return;
   }
+  if (searchBar) searchBar->textField().resignFirstResponder();
   pick(row->values);
   if (confirmButton) confirmButton->setSelected(opening->chosen.empty());
 }
@@ -270,3 +300,147 @@ void SelectMemberViewController::backAction() {
   }
   dismissViewControllerAnimated(true);
 }
+
+std::optional<int> SelectMemberViewController::numberOfItemsInTAGridView(BJGridView&) {
+  return opening ? static_cast<int>(opening->chosen.size()) : 0;
+}
+
+std::shared_ptr<BJGridItem> SelectMemberViewController::gridViewViewAtIndex(BJGridView&, int index) {
+  if (!opening || index < 0 || static_cast<size_t>(index) >= opening->chosen.size()) return nullptr;
+  const auto& person = opening->chosen[static_cast<size_t>(index)];
+  auto item = std::make_shared<BJGridItem>();
+  item->backgroundColor = Color::clear();
+  item->m_iconImageName = QZUtils::getUserIconUrlWithRtxName(person.value("username", ""));
+  item->stringTitle = person.value("employeeName", "");
+  return item;
+}
+
+void SelectMemberViewController::gridViewDidDeletedAtIndex(BJGridView&, int index) {
+  if (!opening || index < 0 || static_cast<size_t>(index) >= opening->chosen.size()) return;
+  opening->chosen.erase(opening->chosen.begin() + index);
+  platform::ui::animateWithDuration(0.35, [this] { layoutTable(); });
+  tableView->reloadData();
+  if (confirmButton) confirmButton->setSelected(opening->chosen.empty());
+}
+
+void SelectMemberViewController::askTransfer() {
+  question_ = CustomAlertView::initWithTitleMessageCancelButtonTitleOtherButtonTitles("提示", "是否转办？", "取消", "确定");
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  std::static_pointer_cast<CustomAlertView>(question_)->buttonClick = [weak](int index) {
+    auto self = std::static_pointer_cast<SelectMemberViewController>(weak.lock());
+    if (!self) return;
+    if (index == 1) {
+      self->deliver();
+    } else {
+      self->opening->chosen.clear();
+      self->reloadData();
+      self->tableView->reloadData();
+    }
+  };
+  question_->show();
+}
+
+// ---- search
+
+void SelectMemberViewController::setUpSearch() {
+  const double w = view()->bounds().size.width;
+  searchBar = std::make_shared<platform::ui::SearchBar>(Rect(0, 0, w, 44));
+  searchBar->placeholder = "搜索";
+  searchBar->delegate = this;
+  bar_adjustments::amendSearchBarView(*searchBar);
+  // The bar travels with the list.
+  tableView->setTableHeaderView(searchBar);
+  searchViewController = std::make_shared<SearchMemberViewController>();
+  addChildViewController(searchViewController);
+  auto layer = searchViewController->view();
+  Rect f = layer->frame();
+  layer->setFrame(Rect(0, searchBar->frame().size.height + 20, f.size.width, f.size.height));
+  searchViewController->selectType = selectType;
+  searchViewController->setSearchControllerHidden(true);
+  view()->addSubview(layer);
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<SelectMemberViewController>(weak.lock()); };
+  searchViewController->isUserSelectedBlock = [self](const nlohmann::json& person) {
+    auto s = self();
+    return s && s->isUserSelected(person);
+  };
+  searchViewController->selectedUserBlock = [self](const nlohmann::json& person) {
+    auto s = self();
+    if (!s) return;
+    const nlohmann::json record = {{"username", person.value("username", "")},
+                                   {"employeeName", person.value("employeeName", "")}};
+    switch (s->selectType) {
+      case 1:
+        if (!s->isUserSelected(record)) s->opening->chosen.push_back(record);
+        s->reloadData();
+        s->tableView->reloadData();
+        break;
+      case 2:
+        s->opening->chosen.push_back(record);
+        s->reloadData();
+        s->askTransfer();
+        break;
+      case 3:
+        s->opening->chosen.push_back(record);
+        s->deliver();
+        break;
+      default:
+        break;
+    }
+  };
+  // Only while several people are being chosen does a touch on the layer
+  // close it; a one-person pick stays until the bar's cancel button.
+  searchViewController->touchViewEndEventBlock = [self] {
+    auto s = self();
+    if (!s || s->selectType != 1) return;
+    s->closeSearch();
+  };
+}
+
+void SelectMemberViewController::closeSearch() {
+  searchBar->setText("");
+  searchBar->textField().resignFirstResponder();
+  setSearchControllerHidden(true);
+}
+
+void SelectMemberViewController::setSearchControllerHidden(bool hidden) {
+  if (!searchViewController) return;
+  searchViewController->setSearchControllerHidden(hidden);
+  if (!hidden) view()->bringSubviewToFront(searchViewController->view().get());
+  platform::ui::animateWithDuration(0.35, [this, hidden] {
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(!hidden, true);
+    gridHeading->hidden = !hidden;
+    if (hidden) {
+      layoutTable();
+      return;
+    }
+    Rect f = tableView->frame();
+    f.origin.y = 20;
+    tableView->setFrame(f);
+  });
+}
+
+bool SelectMemberViewController::searchBarShouldBeginEditing(platform::ui::SearchBar& bar) {
+  bar.setShowsCancelButton(true, true);
+  bar_adjustments::amendCancelBtn(bar);
+  return true;
+}
+
+void SelectMemberViewController::searchBarTextDidBeginEditing(platform::ui::SearchBar& bar) {
+  bar.setText("");
+  setSearchControllerHidden(false);
+}
+
+void SelectMemberViewController::searchBarTextDidEndEditing(platform::ui::SearchBar& bar) {
+  bar.setShowsCancelButton(false, true);
+}
+
+void SelectMemberViewController::searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) {
+  if (!text.empty() && searchViewController && searchViewController->view()->hidden) setSearchControllerHidden(false);
+}
+
+void SelectMemberViewController::searchBarSearchButtonClicked(platform::ui::SearchBar& bar) {
+  if (!bar.text().empty() && searchViewController) searchViewController->searchContactWithKeyWord(bar.text());
+}
+
+void SelectMemberViewController::searchBarCancelButtonClicked(platform::ui::SearchBar&) { closeSearch(); }

@@ -2,6 +2,7 @@
 // (only when the server allows finishing), the attached documents and the
 // report sent as one multipart form, several attachments packed into one
 // zip archive; and the download of a history entry's attachment.
+#include <algorithm>
 #include <filesystem>
 
 #include "NetWorks/transfer/task_file_upload.h"
@@ -10,9 +11,12 @@
 #include "Utils/string_helpers.h"
 #include "office/tasks/detail_task_view_controller.h"
 #include "office/tasks/file_fetch.h"
+#include "office/tasks/task_download_progress_view.h"
 #include "platform/atomic_file.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/window.h"
 #include "shell/portal_config.h"
 #include "shell/sdk_navigation_controller.h"
 
@@ -49,7 +53,7 @@ void fetchMissing(std::vector<nlohmann::json> missing, std::function<void(bool)>
 void DetailTaskViewController::buildFeedbackPanel(double w) {
   // The send button sits at the top, where it stays above the keyboard
   // while the report is typed.
-  viewTijiao = std::make_shared<platform::ui::View>(Rect(0, view()->bounds().size.height, w, 230));
+  viewTijiao = std::make_shared<platform::ui::View>(Rect(0, view()->bounds().size.height, w, 304));
   viewTijiao->backgroundColor = Color::white();
   feedbackTextView = std::make_shared<platform::ui::TextView>(Rect(10, 46, w - 20, 80));
   feedbackTextView->delegate = this;
@@ -68,33 +72,10 @@ void DetailTaskViewController::buildFeedbackPanel(double w) {
   switchRow->addSubview(finishSwitch);
   switchRow->hidden = true;
   viewTijiao->addSubview(switchRow);
-  attachmentsLabel = std::make_shared<platform::ui::Label>(Rect(10, 168, w - 110, 56));
-  attachmentsLabel->numberOfLines = 0;
-  attachmentsLabel->font = platform::ui::Font::systemFont(13);
-  attachmentsLabel->textColor = Color::rgb255(33, 83, 140);
-  viewTijiao->addSubview(attachmentsLabel);
-  buttonAddDocument = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(w - 96, 172, 86, 28));
-  buttonAddDocument->setTitle("添加附件");
-  buttonAddDocument->setTitleColor(Color::rgb255(33, 83, 140));
-  buttonAddDocument->accessibilityLabel = "添加附件";
-  buttonAddDocument->addTarget(
-      [this](platform::ui::Control&) {
-        auto nav = navigator();
-        if (!nav) return;
-        auto picker = nav->viewControllerForURLWithQuery(
-            "vivuruza://SelectDocumentListViewController?openSelectType=2&getDocumentInfo=1", nlohmann::json::object());
-        if (auto* target = dynamic_cast<SelectDocumentTarget*>(picker.get())) {
-          std::weak_ptr<ViewController> weak = weak_from_this();
-          target->setDocumentChosen([weak](const nlohmann::json& doc) {
-            if (auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock())) self->addDocuments({doc});
-          });
-          presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(picker), true);
-        } else {
-          shell::Hud::showWarningWithText("无法选择文档");
-        }
-      },
-      platform::ui::kTouchUpInside, this);
-  viewTijiao->addSubview(buttonAddDocument);
+  documentTableView = std::make_shared<DocumentTableView>(Rect(0, 164, w, 140));
+  documentTableView->documentDelegate = this;
+  documentTableView->separatorColor = Color::rgb255(206, 214, 213);
+  viewTijiao->addSubview(documentTableView);
   buttonTijiao = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(w - 90, 8, 80, 30));
   buttonTijiao->setTitle("提交");
   buttonTijiao->setTitleColor(Color::white());
@@ -105,10 +86,38 @@ void DetailTaskViewController::buildFeedbackPanel(double w) {
 }
 
 void DetailTaskViewController::refreshAttachmentList() {
-  if (!attachmentsLabel) return;
-  std::string text;
-  for (const auto& f : files) text += (text.empty() ? "" : "\n") + field(f, "title");
-  attachmentsLabel->text = text;
+  if (!documentTableView) return;
+  documentTableView->setData(files);
+  documentTableView->reloadData();
+}
+
+void DetailTaskViewController::selectDocumentAction() {
+  auto nav = navigator();
+  if (!nav) return;
+  auto picker = nav->viewControllerForURLWithQuery(
+      "vivuruza://SelectDocumentListViewController?openSelectType=2&getDocumentInfo=1", nlohmann::json::object());
+  auto* target = dynamic_cast<SelectDocumentTarget*>(picker.get());
+  if (!target) {
+    shell::Hud::showWarningWithText("无法选择文档");
+    return;
+  }
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  target->setDocumentChosen([weak](const nlohmann::json& doc) {
+    if (auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock())) self->addDocuments({doc});
+  });
+  presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(picker), true);
+}
+
+void DetailTaskViewController::addDocument(DocumentTableView&) {
+  if (auto* w = platform::ui::Application::shared().keyWindow()) w->endEditing();
+  selectDocumentAction();
+}
+
+void DetailTaskViewController::deleteDocumentItem(DocumentTableView&, const nlohmann::json& item) {
+  const std::string id = field(item, "documentID");
+  files.erase(std::remove_if(files.begin(), files.end(), [&](const nlohmann::json& f) { return field(f, "documentID") == id; }),
+              files.end());
+  refreshAttachmentList();
 }
 
 void DetailTaskViewController::clickButtonFankui() {
@@ -221,24 +230,41 @@ void DetailTaskViewController::openAttachment(const TaskProcessFile& file) {
   std::string url = p;
   const std::string prefix = REZAConfigManager::hasPreUrl();
   if (!prefix.empty() && url.rfind(prefix, 0) == 0) url = url.substr(prefix.size());
-  auto alert = platform::ui::AlertView::make("正在下载附件,请稍后!", "", nullptr, "取消");
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  auto fetch = office::FileFetch::start(url, local, [weak, alert, local, openDocument](office::FileFetch::Outcome o) {
-    auto self = weak.lock();
-    alert->completion = nullptr;
-    alert->dismissWithClickedButtonIndex(0, false);
-    if (!self) return;
-    std::error_code e;
-    if (o == office::FileFetch::Outcome::Saved && std::filesystem::exists(local, e)) {
-      openDocument();
-    } else {
-      shell::Hud::showWarningWithText("附件下载失败");
-    }
-  });
-  if (!fetch) {
+  auto progress = TaskDownloadProgressView::initWithDownloadURL(url);
+  if (!progress) {
     shell::Hud::showWarningWithText("附件地址不可用");
     return;
   }
-  alert->completion = [fetch](int) { fetch->cancel(); };
+  auto alert = platform::ui::AlertView::make("正在下载附件,请稍后!", "", nullptr, "取消");
+  alert->contentView = progress;
+  std::weak_ptr<platform::ui::AlertView> weakAlert = alert;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto close = [weakAlert] {
+    if (auto a = weakAlert.lock()) {
+      a->completion = nullptr;
+      if (a->isVisible()) a->dismissWithClickedButtonIndex(0, false);
+    }
+  };
+  progress->finish = [weak, local, openDocument, close](const std::string& bytes) {
+    std::error_code e;
+    std::filesystem::create_directories(local.parent_path(), e);
+    const bool written = platform::writeFileAtomically(local, bytes);
+    close();
+    if (!weak.lock()) return;
+    if (written && std::filesystem::exists(local, e)) {
+      openDocument();
+    } else {
+      // Nothing opens; a later tap downloads again.
+      shell::Hud::showWarningWithText("附件保存失败");
+    }
+  };
+  progress->failed = [weak, close] {
+    close();
+    if (weak.lock()) shell::Hud::showWarningWithText("附件下载失败");
+  };
+  // Closing the alert before the end stops the download.
+  alert->completion = [progress](int) {
+    if (progress->progress() < 1) progress->cancelDownload();
+  };
   alert->show();
 }

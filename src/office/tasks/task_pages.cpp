@@ -1,6 +1,7 @@
 #include "office/tasks/task_pages.h"
 
 #include "office/documents/doument_list_view_controller.h"
+#include "office/documents/my_documents_view_controller.h"
 #include "office/documents/package_view_controller.h"
 #include "office/documents/select_document_list_view_controller.h"
 #include "office/tasks/detail_task_view_controller.h"
@@ -23,6 +24,7 @@ void registerTaskPages() {
   shell::registerPageClass("NewDocumentViewController", shell::pageClassOf<PackageViewController>());
   shell::registerPageClass("DoumentListViewController", shell::pageClassOf<DoumentListViewController>());
   shell::registerPageClass("SelectDocumentListViewController", shell::pageClassOf<SelectDocumentListViewController>());
+  shell::registerPageClass("MyDocumentsViewController", shell::pageClassOf<MyDocumentsViewController>());
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "office/tasks/task_process_cell.h"
 
 #include "Utils/qz_utils.h"
+#include "office/documents/file_cell.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text_measurer.h"
@@ -58,6 +59,14 @@ TaskProcessCell::TaskProcessCell()
   nameLabel = std::make_shared<platform::ui::Label>();
   nameLabel->font = platform::ui::Font::systemFont(12);
   nameLabel->textColor = Color::rgb255(0x77, 0x80, 0x8f);
+  lineView = std::make_shared<platform::ui::View>();
+  lineView->backgroundColor = Color::rgb255(206, 214, 213);
+  fileTableView = std::make_shared<platform::ui::TableView>(Rect(), platform::ui::TableViewStyle::Plain);
+  fileTableView->backgroundColor = Color::clear();
+  fileTableView->separatorColor = Color::clear();
+  fileTableView->scrollEnabled = false;
+  fileTableView->setDataSource(this);
+  fileTableView->setDelegate(this);
   contentView().addSubview(headProtraitView);
   contentView().addSubview(nameLabel);
   contentView().addSubview(timeLabel);
@@ -117,22 +126,14 @@ void TaskProcessCell::setData(const nlohmann::json& record) {
   nameLabel->text = isSelf_ ? "我" : dealerName;
   bubbleBackView->backgroundColor = isSelf_ ? Color::rgb255(214, 232, 250) : Color::rgb255(240, 242, 245);
   setLabImageViewWithType(kindOf(data_), isSelf_);
-  for (auto& l : fileLabels) l->removeFromSuperview();
-  fileLabels.clear();
-  for (size_t i = 0; i < files.size(); ++i) {
-    auto l = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom);
-    l->setTitle(files[i].name);
-    l->setTitleColor(Color::rgb255(33, 83, 140));
-    l->accessibilityLabel = files[i].name;
-    const TaskProcessFile file = files[i];
-    l->addTarget(
-        [this, file](platform::ui::Control&) {
-          if (onFile) onFile(file);
-        },
-        platform::ui::kTouchUpInside, this);
-    bubbleBackView->addSubview(l);
-    fileLabels.push_back(l);
+  const bool withFiles = !files.empty();
+  lineView->hidden = !withFiles;
+  fileTableView->hidden = !withFiles;
+  if (withFiles && !fileTableView->superview()) {
+    bubbleBackView->addSubview(lineView);
+    bubbleBackView->addSubview(fileTableView);
   }
+  fileTableView->reloadData();
   setNeedsLayout();
 }
 
@@ -152,9 +153,32 @@ void TaskProcessCell::layoutSubviews() {
   bubbleBackView->setFrame(Rect(bubbleX, 22, bubbleW, textH + filesH + 24));
   contentLabel->setFrame(Rect(10, 7, kTextWidth - 30, textH + 10));
   taskStateView->setFrame(Rect(bubbleW - 34, 4, 30, 16));
-  for (size_t i = 0; i < fileLabels.size(); ++i) {
-    fileLabels[i]->setFrame(Rect(10, textH + 20 + 35.0 * static_cast<double>(i), kTextWidth, 30));
-  }
+  lineView->setFrame(Rect(10, textH + 16, kTextWidth, 0.5));
+  fileTableView->setFrame(Rect(10, textH + 20, kTextWidth, filesH));
+}
+
+TaskProcessCell::~TaskProcessCell() {
+  fileTableView->setDataSource(nullptr);
+  fileTableView->setDelegate(nullptr);
+}
+
+int TaskProcessCell::tableViewNumberOfRowsInSection(platform::ui::TableView&, int) {
+  return static_cast<int>(files.size());
+}
+
+platform::ui::TableViewCellPtr TaskProcessCell::tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
+                                                                              platform::ui::IndexPath ip) {
+  auto cell = std::dynamic_pointer_cast<FileCell>(table.dequeueReusableCellWithIdentifier(FileCell::kReuseIdentifier));
+  if (!cell) cell = FileCell::loadFromXib();
+  if (ip.row >= 0 && static_cast<size_t>(ip.row) < files.size()) cell->setFilename(files[static_cast<size_t>(ip.row)].name);
+  return cell;
+}
+
+void TaskProcessCell::tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) {
+  table.deselectRowAtIndexPath(ip, false);
+  if (ip.row < 0 || static_cast<size_t>(ip.row) >= files.size() || !onFile) return;
+  const TaskProcessFile file = files[static_cast<size_t>(ip.row)];
+  onFile(file);
 }
 
 TaskProcessTableView::TaskProcessTableView(platform::ui::Rect frame)

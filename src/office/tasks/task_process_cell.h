@@ -23,10 +23,13 @@ struct TaskProcessFile {
   std::string name;
 };
 
-class TaskProcessCell : public platform::ui::TableViewCell {
+class TaskProcessCell : public platform::ui::TableViewCell,
+                        public platform::ui::TableViewDataSource,
+                        public platform::ui::TableViewDelegate {
  public:
   static constexpr const char* kReuseIdentifier = "cellId";
   TaskProcessCell();
+  ~TaskProcessCell() override;
   static std::shared_ptr<TaskProcessCell> loadFromXib() { return std::make_shared<TaskProcessCell>(); }
 
   void setData(const nlohmann::json& record);
@@ -44,6 +47,14 @@ class TaskProcessCell : public platform::ui::TableViewCell {
 
   void layoutSubviews() override;
 
+  // The attachment list: one file-name row per attached file.
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
+                                                                platform::ui::IndexPath ip) override;
+  double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return 30; }
+  void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
+
   std::vector<TaskProcessFile> files;
   std::shared_ptr<platform::ui::ImageView> headProtraitView;
   std::shared_ptr<platform::ui::View> bubbleBackView;
@@ -51,7 +62,9 @@ class TaskProcessCell : public platform::ui::TableViewCell {
   std::shared_ptr<platform::ui::ImageView> taskStateView;
   std::shared_ptr<platform::ui::Label> timeLabel;
   std::shared_ptr<platform::ui::Label> nameLabel;
-  std::vector<std::shared_ptr<platform::ui::Button>> fileLabels;
+  // The line above the attachments and their list.
+  std::shared_ptr<platform::ui::View> lineView;
+  std::shared_ptr<platform::ui::TableView> fileTableView;
   // A tap on an attached file.
   std::function<void(const TaskProcessFile&)> onFile;
 

@@ -102,6 +102,9 @@ class AlertView : public ModalPanel {
   // A picture shown in the alert's body, 120 x 120 points, aspect fit, over
   // the room its message leaves (the alert's accessory view).
   ImagePtr accessoryImage;
+  // A view shown at its own size in the alert's body, below the message
+  // (an alert with a content view, such as a progress view).
+  std::shared_ptr<View> contentView;
   AlertViewStyle alertViewStyle() const { return style_; }
   void setAlertViewStyle(AlertViewStyle style);
   // The input fields of the text-input styles (nothing for others).

@@ -355,6 +355,28 @@ Shape but(Shape a, Shape b) {
   return [a, b](double x, double y) { return a(x, y) && !b(x, y); };
 }
 
+// The shared documents' pictures: a document, a folder, and the download
+// arrow of a row.
+ImagePtr documentTile(const std::string& n) {
+  return panelTile(n, Color::rgb255(74, 144, 226), [](Sketch& s) {
+    s.fill(roundedRect(Rect(18, 13, 24, 34), 3), Color::white());
+    for (double y : {23.0, 29.0, 35.0}) s.fill(thickLine(Point{22, y}, Point{38, y}, 1.5), Color::rgb255(74, 144, 226));
+  });
+}
+ImagePtr folderTile(const std::string& n) {
+  return panelTile(n, Color::rgb255(240, 176, 60), [](Sketch& s) {
+    s.fill(roundedRect(Rect(13, 18, 16, 8), 2), Color::white());
+    s.fill(roundedRect(Rect(13, 22, 34, 22), 3), Color::white());
+  });
+}
+ImagePtr downloadArrow(const std::string& n) {
+  Sketch s(Size{40, 40});
+  const Color blue = Color::rgb255(33, 83, 140);
+  s.fill(ring(Point{20, 20}, 15, 16.5), blue);
+  s.fill(thickLine(Point{20, 11}, Point{20, 25}, 2.4), blue);
+  s.fill(triangle(Point{13.5, 21}, Point{26.5, 21}, Point{20, 28}), blue);
+  return s.image(n);
+}
 // A member's or file's select mark: an empty grey ring, or a blue disc
 // with a white tick.
 ImagePtr selectMark(const std::string& n, bool on) {
@@ -810,6 +832,13 @@ const std::map<std::string, Painter>& painters() {
       {"long_audio_line", audioModeLine},
       {"addmember", [](const std::string& n) { return memberTile(n, true); }},
       {"deleteGroupMember", [](const std::string& n) { return memberTile(n, false); }},
+      {"oa_file_icon", documentTile},
+      {"File-Folder", folderTile},
+      {"download1", downloadArrow},
+      // The portal's member grid: its add tile and a tile's delete badge.
+      {"oa_addmenber_n", [](const std::string& n) { return memberTile(n, true); }},
+      {"oa_addmenber_p", [](const std::string& n) { return memberTile(n, true); }},
+      {"member_delete_img", [](const std::string& n) { return redRound(n, 20, 'x', Color::rgb255(230, 30, 30)); }},
       {"status_leave", [](const std::string& n) { return presenceDot(n, Color::rgb255(245, 166, 35)); }},
       {"offline_icon", [](const std::string& n) { return presenceDot(n, Color::rgb255(160, 160, 160)); }},
       {"cell_phone", phoneMark},

@@ -1,19 +1,31 @@
 // The member picker against the test portal: its three modes as a table,
 // the chosen people of one opening across unit levels, a picker closed
 // without a choice, and the grid's sizes.
+#include <map>
+
 #include "office/office_task_fixture.h"
 #include "office/tasks/select_member_view_controller.h"
+#include "office/tasks/select_user_info_cell.h"
 #include "platform/ui/alert_view.h"
 
 namespace {
 
 struct Recorder : SelectMemberDelegate {
   std::vector<std::vector<std::string>> answers;
+  std::vector<int> gridTypes;
   int cancelled = 0;
-  void selectMenbersGridViewType(const std::vector<nlohmann::json>& members, int) override {
+  // The people the opener already has, per grid.
+  std::map<int, std::vector<nlohmann::json>> start;
+  std::vector<int> askedFor;
+  void selectMenbersGridViewType(const std::vector<nlohmann::json>& members, int gridType) override {
     std::vector<std::string> names;
     for (const auto& m : members) names.push_back(m.value("username", ""));
     answers.push_back(names);
+    gridTypes.push_back(gridType);
+  }
+  std::vector<nlohmann::json> selectedMembersWithGridViewType(int gridType) override {
+    askedFor.push_back(gridType);
+    return start[gridType];
   }
   void selectMemberCancelled() override { ++cancelled; }
 };
@@ -34,10 +46,10 @@ class MemberPicker : public officetest::TaskPagesFixture {
                                                                                {"shortName", "研发部"}}})}});
     recorder = std::make_shared<Recorder>();
   }
-  SelectMemberViewController* open(int mode) {
+  SelectMemberViewController* open(int mode, nlohmann::json query = nlohmann::json::object()) {
     auto page = std::dynamic_pointer_cast<SelectMemberViewController>(
         host_->viewControllerForURLWithQuery("vivuruza://SelectMemberViewController?SelectType=" + std::to_string(mode),
-                                             nlohmann::json::object()));
+                                             query));
     if (!page) return nullptr;
     page->setSelectMemberDelegate(recorder);
     auto nav = SDKNavigationController::initWithRootViewController<QZNavigationController>(page);
@@ -47,7 +59,9 @@ class MemberPicker : public officetest::TaskPagesFixture {
   }
   static int rowOf(SelectMemberViewController& page, const std::string& text) {
     for (int r = 0; r < page.tableView->numberOfRowsInSection(0); ++r) {
-      if (page.tableView->cellForRowAtIndexPath({0, r})->textLabel().text == text) return r;
+      auto cell = page.tableView->cellForRowAtIndexPath({0, r});
+      auto person = std::dynamic_pointer_cast<SelectUserInfoCell>(cell);
+      if ((person ? person->userName() : cell->textLabel().text) == text) return r;
     }
     return -1;
   }
@@ -107,6 +121,8 @@ TEST_F(MemberPicker, EachModeReturnsWhatItShould) {
 TEST_F(MemberPicker, TheChoiceOfOneOpeningSpansItsLevelsAndEndsWithIt) {
   auto* page = open(1);
   ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->progressHUD->isShown()) << "the people are there";
+  EXPECT_EQ(page->emptyTitle(), "无数据!");
   EXPECT_TRUE(page->confirmButton->selected());  // nothing chosen: "完成" does nothing
   page->confirmButton->simulateTap();
   EXPECT_TRUE(recorder->answers.empty());
@@ -122,7 +138,7 @@ TEST_F(MemberPicker, TheChoiceOfOneOpeningSpansItsLevelsAndEndsWithIt) {
   EXPECT_EQ(level->gridView->names(), (std::vector<std::string>{"李四"}));
   tapName(*level, "王五");
   // The grid's delete badge takes a person out.
-  level->gridView->deleteBadges[0]->simulateTap();
+  level->gridView->deleteBadges()[0]->simulateTap();
   EXPECT_EQ(level->gridView->names(), (std::vector<std::string>{"王五"}));
   // Closed without a choice: the opener hears it, and the next opening
   // starts empty.
@@ -164,6 +180,147 @@ TEST_F(MemberPicker, TheGridGrowsARowForEveryFourPeople) {
   page->opening->chosen.clear();
   page->backAction();
   ASSERT_TRUE(closed());
+}
+
+TEST_F(MemberPicker, ThePeopleTheOpenerHasComeFirstInEveryMode) {
+  struct Case {
+    int mode;
+    std::string startLogin, startName, tap;
+    int answer;  // the question's button, mode 2
+    std::vector<std::vector<std::string>> answers;
+  };
+  const std::vector<Case> cases = {
+      {1, "zhangsan", "张三", "李四", -1, {{"zhangsan", "lisi"}}},
+      {1, "lisi", "李四", "李四", -1, {{"lisi"}}},  // already chosen: tapping adds nobody
+      {2, "zhangsan", "张三", "王五", 1, {{"zhangsan", "wangwu"}}},
+      {2, "zhangsan", "张三", "王五", 0, {}},  // "取消" empties the list, the opener's people too
+      {3, "zhangsan", "张三", "赵六", -1, {{"zhangsan", "zhaoliu"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + c.tap);
+    recorder->answers.clear();
+    recorder->gridTypes.clear();
+    recorder->askedFor.clear();
+    recorder->start[2] = {{{"username", c.startLogin}, {"employeeName", c.startName}}};
+    auto* page = open(c.mode, {{"grideType", 2}});
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(recorder->askedFor, std::vector<int>{2});
+    EXPECT_EQ(page->gridView->names(), std::vector<std::string>{c.startName});
+    if (c.mode == 1) {
+      EXPECT_FALSE(page->confirmButton->selected());
+    }
+    tapName(*page, c.tap);
+    if (c.mode == 2) {
+      auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
+      ASSERT_NE(alert, nullptr);
+      alert->tapButtonAtIndex(c.answer);
+      if (c.answer == 0) {
+        EXPECT_TRUE(page->gridView->names().empty());
+      }
+    }
+    if (c.mode == 1) page->confirmButton->simulateTap();
+    EXPECT_EQ(recorder->answers, c.answers);
+    if (!c.answers.empty()) {
+      EXPECT_EQ(recorder->gridTypes, std::vector<int>{2});
+    } else {
+      page->backAction();
+    }
+    EXPECT_TRUE(closed());
+  }
+}
+
+class MemberPickerSearch : public MemberPicker {
+ protected:
+  void SetUp() override {
+    MemberPicker::SetUp();
+    // The unit's people, and what a search by name finds.
+    const nlohmann::json unit = {{"status", 0}, {"Data", nlohmann::json::array({person("lisi", "李四"), person("wangwu", "王五"),
+                                                                                person("zhaoliu", "赵六")})}};
+    const nlohmann::json found = {{"status", 0}, {"Data", nlohmann::json::array({person("lisi", "李四"), person("lishi", "小李石")})}};
+    serve("m/getUser.do", {{"$pages", {{"param", "username"}, {"answers", {{"", unit}, {"李", found}}}, {"default", unit}}}});
+  }
+  static std::shared_ptr<SelectUserInfoCell> resultAt(SearchMemberViewController& layer, int row) {
+    return std::dynamic_pointer_cast<SelectUserInfoCell>(layer.tableView->cellForRowAtIndexPath({0, row}));
+  }
+};
+
+TEST_F(MemberPickerSearch, FoundPeopleAreMarkedAndPickedIntoTheSameChoice) {
+  auto* page = open(1);
+  ASSERT_NE(page, nullptr);
+  tapName(*page, "李四");
+  auto& layer = *page->searchViewController;
+  EXPECT_TRUE(layer.view()->hidden);
+  page->searchBar->type("李");
+  EXPECT_FALSE(layer.view()->hidden);
+  EXPECT_TRUE(layer.tableView->hidden) << "a veil until the answer";
+  EXPECT_TRUE(host_->isNavigationBarHidden() || page->navigationController()->isNavigationBarHidden());
+  EXPECT_TRUE(page->gridHeading->hidden);
+  page->searchBar->pressSearch();
+  ASSERT_TRUE(answered());
+  const auto sent = asked("m/getUser.do").back();
+  EXPECT_EQ(param(sent, "username"), "李");
+  EXPECT_EQ(param(sent, "pagesize"), "200");
+  EXPECT_FALSE(layer.tableView->hidden);
+  ASSERT_EQ(layer.tableView->numberOfRowsInSection(0), 2);
+  auto known = resultAt(layer, 0);
+  auto other = resultAt(layer, 1);
+  ASSERT_TRUE(known && other);
+  EXPECT_EQ(other->userNameRTLabel->text(),
+            "<font size=17 color=black>小</font><font size=17 color='#4F70A1'>李</font><font size=17 color=black>石</font>");
+  EXPECT_TRUE(known->selectedUser()) << "chosen on the unit page: the same login name";
+  EXPECT_FALSE(other->selectedUser());
+  // A chosen person again: nothing happens, the layer stays.
+  layer.tableViewDidSelectRowAtIndexPath(*layer.tableView, {0, 0});
+  EXPECT_FALSE(layer.view()->hidden);
+  // A new one joins the choice, and the layer closes.
+  layer.tableViewDidSelectRowAtIndexPath(*layer.tableView, {0, 1});
+  EXPECT_TRUE(layer.view()->hidden);
+  EXPECT_EQ(page->searchBar->text(), "");
+  EXPECT_FALSE(page->gridHeading->hidden);
+  EXPECT_EQ(page->gridView->names(), (std::vector<std::string>{"李四", "小李石"}));
+  page->confirmButton->simulateTap();
+  EXPECT_EQ(recorder->answers, (std::vector<std::vector<std::string>>{{"lisi", "lishi"}}));
+  EXPECT_TRUE(closed());
+}
+
+TEST_F(MemberPickerSearch, OnePersonPicksKeepTheVeilUntilCancelled) {
+  for (int mode : {2, 3}) {
+    SCOPED_TRACE(mode);
+    recorder->answers.clear();
+    auto* page = open(mode);
+    ASSERT_NE(page, nullptr);
+    auto& layer = *page->searchViewController;
+    page->searchBar->type("李");
+    layer.veil->simulateTap();
+    EXPECT_FALSE(layer.view()->hidden) << "a touch on the veil does not close it";
+    // An empty search sends nothing.
+    page->searchBar->setText("");
+    const size_t before = asked("m/getUser.do").size();
+    page->searchBar->pressSearch();
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(asked("m/getUser.do").size(), before);
+    page->searchBar->setText("李");
+    page->searchBar->pressSearch();
+    ASSERT_TRUE(answered());
+    layer.tableViewDidSelectRowAtIndexPath(*layer.tableView, {0, 1});
+    if (mode == 2) {
+      auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
+      ASSERT_NE(alert, nullptr);
+      EXPECT_EQ(alert->message, "是否转办？");
+      alert->tapButtonAtIndex(1);
+    }
+    EXPECT_EQ(recorder->answers, (std::vector<std::vector<std::string>>{{"lishi"}}));
+    EXPECT_TRUE(closed());
+  }
+  // The bar's cancel button closes the layer in every mode.
+  auto* page = open(3);
+  ASSERT_NE(page, nullptr);
+  page->searchBar->type("王");
+  page->searchBar->pressCancel();
+  EXPECT_TRUE(page->searchViewController->view()->hidden);
+  EXPECT_EQ(page->searchBar->text(), "");
+  page->backAction();
+  EXPECT_TRUE(closed());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "office/tasks/detail_task_view_controller.h"
 #include "office/office_task_fixture.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/button.h"
 #include "shell/hud.h"
 #include "platform/ui/keyboard.h"
 #include "shell/page_registry.h"
@@ -184,6 +186,12 @@ TEST_F(TaskDetails, ApprovingSendsTheOpinionAndLoadsTheTaskOnceMore) {
   ASSERT_NE(page, nullptr);
   tapBar(*page, "审批");
   EXPECT_EQ(page->openPanel(), "approve");
+  // The newest submission shows as a history row.
+  ASSERT_EQ(page->tableviewTongguo->numberOfRowsInSection(0), 1);
+  auto submitted = std::dynamic_pointer_cast<TaskProcessCell>(page->tableviewTongguo->cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(submitted, nullptr);
+  EXPECT_EQ(submitted->contentLabel->text, "已填报");
+  EXPECT_EQ(submitted->nameLabel->text, "李四");
   page->textView->setText("同意");
   page->buttonTongguo->simulateTap();
   EXPECT_EQ(page->openPanel(), "");
@@ -393,6 +401,42 @@ TEST_F(TaskDetails, WithTheKeyboardUpTheFeedbackPanelRises100AndTheOthersByTheKe
     EXPECT_DOUBLE_EQ((page->*c.panel)->frame().origin.y, rest);
     page->hideInputView();
   }
+}
+
+TEST_F(TaskDetails, APanelShrinksThePageBehindItsMaskAndThePopUpFades) {
+  auto* page = openAnswered({{"BtnSubmit", 1}, {"BtnBack", 1}, {"BtnPigeonhole", 1}, {"BtnCanal", 1}});
+  ASSERT_NE(page, nullptr);
+  // The pop-up fades in and out; while it is out it takes no touches.
+  EXPECT_EQ(page->viewMore->alpha, 0);
+  const int before = platform::ui::pendingAnimationCount();
+  tapBar(*page, "更多");
+  EXPECT_EQ(page->viewMore->alpha, 1);
+  EXPECT_GT(platform::ui::pendingAnimationCount(), before) << "faded, not switched";
+  tapBar(*page, "更多");
+  EXPECT_EQ(page->viewMore->alpha, 0);
+  // A panel slides up beside the page, which shrinks to 0.88 behind the mask.
+  tapBar(*page, "审批");
+  ASSERT_EQ(page->openPanel(), "approve");
+  platform::ui::View* host = page->view()->superview();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(page->viewShenpi->superview(), host);
+  ASSERT_TRUE(page->maskView);
+  EXPECT_EQ(page->maskView->superview(), host);
+  EXPECT_EQ(page->maskView->frame(), page->view()->frame());
+  EXPECT_DOUBLE_EQ(page->viewShenpi->frame().maxY(), page->view()->frame().maxY());
+  EXPECT_DOUBLE_EQ(page->view()->transform.a, 0.88);
+  EXPECT_DOUBLE_EQ(page->view()->transform.d, 0.88);
+  // The mask's tap closes it, and the page has its size back.
+  std::static_pointer_cast<platform::ui::Button>(page->maskView)->simulateTap();
+  EXPECT_EQ(page->openPanel(), "");
+  EXPECT_TRUE(page->view()->transform.isIdentity());
+  EXPECT_EQ(page->maskView->superview(), nullptr);
+  // Going back with a panel open takes the panel and the mask away too.
+  tapBar(*page, "反馈");
+  ASSERT_EQ(page->openPanel(), "feedback");
+  host_->popToViewController(root_.get(), false);
+  EXPECT_EQ(page->openPanel(), "");
+  EXPECT_EQ(page->maskView->superview(), nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // connection.
 #include <filesystem>
 
+#include "office/documents/file_cell.h"
 #include "office/tasks/detail_task_view_controller.h"
+#include "office/tasks/task_download_progress_view.h"
 #include "office/tasks/file_fetch.h"
 #include "office/office_task_fixture.h"
 #include "platform/atomic_file.h"
@@ -21,6 +23,14 @@ nlohmann::json feedbackAnswer(nlohmann::json flags, nlohmann::json history = nlo
 
 class TaskFeedback : public officetest::TaskPagesFixture {
  protected:
+  // A finger on the row of the entry's i-th attached file.
+  static void tapFile(TaskProcessCell& cell, int i) {
+    cell.layoutIfNeeded();
+    auto row = std::dynamic_pointer_cast<FileCell>(cell.fileTableView->cellForRowAtIndexPath({0, i}));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->fileNameLabel->text, cell.files[static_cast<size_t>(i)].name);
+    cell.fileTableView->delegate()->tableViewDidSelectRowAtIndexPath(*cell.fileTableView, {0, i});
+  }
   DetailTaskViewController* openWith(nlohmann::json flags, nlohmann::json history = nlohmann::json::array()) {
     serve("m/getTaskInfo.do", feedbackAnswer(std::move(flags), std::move(history)));
     const nlohmann::json row = {{"uid", "t9"}, {"itemname", "Report"}, {"userid", "zhangsan"}, {"state", "待填报"}, {"days", 1}};
@@ -162,10 +172,10 @@ TEST_F(TaskFeedback, AHistoryAttachmentIsDownloadedOnceAndOpened) {
   ASSERT_EQ(cell->files.size(), 2u);
   EXPECT_EQ(cell->files[0].name, "plan.zip");  // blanks dropped
   // A file that is no zip opens nothing.
-  cell->fileLabels[1]->simulateTap();
+  tapFile(*cell, 1);
   EXPECT_EQ(host_->topViewController(), page);
   // Not on the device: downloaded behind the alert, then opened.
-  cell->fileLabels[0]->simulateTap();
+  tapFile(*cell, 0);
   auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->title, "正在下载附件,请稍后!");
@@ -178,7 +188,7 @@ TEST_F(TaskFeedback, AHistoryAttachmentIsDownloadedOnceAndOpened) {
   // On the device now: opened at once, nothing fetched.
   host_->popToViewController(page, false);
   server_.clearRecords();
-  cell->fileLabels[0]->simulateTap();
+  tapFile(*cell, 0);
   EXPECT_NE(host_->topViewController(), page);
   EXPECT_TRUE(asked("/files/plan.zip").empty());
 }
@@ -191,16 +201,16 @@ TEST_F(TaskFeedback, ADroppedDownloadSaysSoAndATapLaterGetsTheFile) {
   auto* page = openWith({{"BtnFillOver", 1}}, nlohmann::json::array({entry}));
   ASSERT_NE(page, nullptr);
   auto cell = std::dynamic_pointer_cast<TaskProcessCell>(page->tableview->cellForRowAtIndexPath({0, 0}));
-  ASSERT_TRUE(cell && !cell->fileLabels.empty());
+  ASSERT_TRUE(cell && cell->fileTableView->numberOfRowsInSection(0) > 0);
   shell::Hud::clearShownWarnings();
-  cell->fileLabels[0]->simulateTap();
+  tapFile(*cell, 0);
   ASSERT_TRUE(pumpClock([&] { return !shell::Hud::shownWarnings().empty(); }));
   EXPECT_EQ(lastWarning(), "附件下载失败");
   EXPECT_EQ(platform::ui::ModalPanel::frontPanel(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(office::attachmentPath("late.zip")));
   EXPECT_EQ(host_->topViewController(), page);
   server_.clearBehaviors();
-  cell->fileLabels[0]->simulateTap();
+  tapFile(*cell, 0);
   ASSERT_TRUE(pumpClock([&] { return host_->topViewController() != page; }));
   EXPECT_EQ(platform::readWholeFile(office::attachmentPath("late.zip")).value_or(""), "late bytes");
 }
@@ -211,11 +221,53 @@ TEST_F(TaskFeedback, AnAttachmentAddressOutsideThePolicyIsNotFetched) {
   auto* page = openWith({{"BtnFillOver", 1}}, nlohmann::json::array({entry}));
   ASSERT_NE(page, nullptr);
   auto cell = std::dynamic_pointer_cast<TaskProcessCell>(page->tableview->cellForRowAtIndexPath({0, 0}));
-  ASSERT_TRUE(cell && !cell->fileLabels.empty());
+  ASSERT_TRUE(cell && cell->fileTableView->numberOfRowsInSection(0) > 0);
   shell::Hud::clearShownWarnings();
-  cell->fileLabels[0]->simulateTap();
+  tapFile(*cell, 0);
   EXPECT_EQ(lastWarning(), "附件地址不可用");
   EXPECT_EQ(platform::ui::ModalPanel::frontPanel(), nullptr);
+}
+
+TEST(TaskDownloadProgress, ShowsThePercentageAndABarAsWideAsTheProgress) {
+  TaskDownloadProgressView view;
+  EXPECT_EQ(view.numberLabel->text, "0%");
+  struct Case {
+    float progress;
+    const char* text;
+    double width;
+  };
+  for (const Case& c : {Case{0.45f, "45%", 112.5}, Case{1.0f, "100%", 250}, Case{0.0f, "0%", 0}}) {
+    view.setProgress(c.progress);
+    EXPECT_EQ(view.numberLabel->text, c.text);
+    EXPECT_NEAR(view.bar->frame().width(), c.width, 0.01);
+    EXPECT_DOUBLE_EQ(view.bar->frame().minY(), 20);
+    EXPECT_DOUBLE_EQ(view.bar->frame().height(), 10);
+  }
+}
+
+TEST_F(TaskFeedback, TheDownloadAlertShowsItsProgressAndItsCancelStopsTheDownload) {
+  const nlohmann::json entry = {{"Dealer", "李四"}, {"DealContent", "附件"}, {"DealType", 4},
+                                {"UpFilePath", url("/files/slow.zip")}, {"UpFileName", "slow.zip"}};
+  server_.setFile("/files/slow.zip", "slow bytes");
+  server_.setBehavior("/files/slow.zip", portalserver::Behavior::make(portalserver::Behavior::Kind::Fixture, {}, 600));
+  auto* page = openWith({{"BtnFillOver", 1}}, nlohmann::json::array({entry}));
+  ASSERT_NE(page, nullptr);
+  auto cell = std::dynamic_pointer_cast<TaskProcessCell>(page->tableview->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(cell && cell->fileTableView->numberOfRowsInSection(0) > 0);
+  tapFile(*cell, 0);
+  auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
+  ASSERT_NE(alert, nullptr);
+  auto progress = std::dynamic_pointer_cast<TaskDownloadProgressView>(alert->contentView);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->numberLabel->text, "0%");
+  EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"取消"});
+  alert->tapButtonAtIndex(0);
+  EXPECT_EQ(platform::ui::ModalPanel::frontPanel(), nullptr);
+  // The server's late answer is not taken: nothing written, nothing opened.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+  pumpClock([&] { return std::chrono::steady_clock::now() > until; });
+  EXPECT_FALSE(std::filesystem::exists(office::attachmentPath("slow.zip")));
+  EXPECT_EQ(host_->topViewController(), page);
 }
 
 }  // namespace
