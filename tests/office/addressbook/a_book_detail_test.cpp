@@ -176,8 +176,12 @@ TEST_F(ABookDetailTest, ThePictureReplacesThePlaceholderWhenItLoadsAndOnlyThen) 
   ASSERT_TRUE(png);
   server.setFile("/heads/10001.jpg", *png);
   auto card = cardOf({{"employeeID", "10001"}, {"photo", server.baseUrl() + "/heads"}});
-  const auto placeholder = card->imageView->image;
-  ASSERT_TRUE(waitFor([&] { return card->imageView->image != placeholder; }));
+  // The picture may already be in when the card has shown (a quick server),
+  // so the wait is for the loaded picture, not for a change of picture.
+  ASSERT_TRUE(waitFor([&] {
+    const auto& image = card->imageView->image;
+    return image && image->name != "member_placeholderImage";
+  }));
   EXPECT_EQ(card->imageView->image->size(), (platform::ui::Size{50, 50}));
   auto missing = cardOf({{"employeeID", "10002"}, {"photo", server.baseUrl() + "/heads"}});
   ASSERT_TRUE(waitFor([&] { return requestsTo("/heads/10002.jpg") == 1; }));

@@ -18,6 +18,7 @@
 #include "NetWorks/meeting/qz_network.h"
 #include "Utils/controls/activity_indicators.h"
 #include "platform/date_format.h"
+#include "platform/run_loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
