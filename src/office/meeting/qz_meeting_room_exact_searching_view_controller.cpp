@@ -643,11 +643,13 @@ void QZMeetingRoomExactSearchingViewController::networkFinishedWithObjectAndType
   results->setMaxNumber(maxNumber);
   results->setIsShark(false);
   results->setNavigator(navigator());
+  if (nav) nav->pushViewController(results, true);
+  // After the screen has built itself, so that its own back button does
+  // not replace this one.
   std::weak_ptr<platform::ui::ViewController> weak = weak_from_this();
   OATool::setNavigationBackButtonMethodSelf(*results, [weak] {
     if (auto self = weak.lock()) static_cast<QZMeetingRoomExactSearchingViewController*>(self.get())->backAction();
   });
-  if (nav) nav->pushViewController(results, true);
 }
 
 void QZMeetingRoomExactSearchingViewController::networkFailedWithErrorCodeAndType(int64_t code,
