@@ -76,7 +76,22 @@ std::string bookingRoomId(const nlohmann::json& room) {
   return {};
 }
 
+// The form's own view: a touch that nothing on it takes (a row, a grid,
+// the subject) ends the subject's editing.
+class BookingFormView : public platform::ui::View {
+ public:
+  using View::View;
+  bool handleTap(platform::ui::View&, platform::ui::Point) override {
+    endEditing();
+    return true;
+  }
+};
+
 }  // namespace
+
+void QZBookingDetailViewController::loadView() {
+  setView(std::make_shared<BookingFormView>(platform::ui::Screen::bounds()));
+}
 
 QZBookingDetailViewController::QZBookingDetailViewController(const std::string& url, const shell::Query& query)
     : QZViewController(url, query) {}
@@ -161,13 +176,6 @@ void QZBookingDetailViewController::viewDidLoad() {
   book->accessibilityLabel = "预定";
   book->addTarget([this](platform::ui::Control&) { bookingRoom(); }, platform::ui::kTouchUpInside, this);
   navigationItem().rightBarButtonItems = {platform::ui::BarButtonItem::withCustomView(book)};
-
-  // A touch elsewhere on the form ends the subject's editing.
-  auto tap = std::make_shared<platform::ui::TapGestureRecognizer>([this](platform::ui::GestureRecognizer&) {
-    dismissKeyboard();
-  });
-  tap->cancelsTouchesInView = false;
-  view()->addGestureRecognizer(tap);
 
   auto& center = platform::NotificationCenter::defaultCenter();
   center.addObserver(this, platform::ui::kKeyboardWillShowNotification,

@@ -33,6 +33,7 @@ class QZBookingDetailViewController : public QZViewController,
   void setInfoDict(const nlohmann::json& room) { infoDict = room; }
   void setBookingDate(double secondsSince1970) { bookingDate = secondsSince1970; }
 
+  void loadView() override;
   void viewDidLoad() override;
 
   void startRowTapped();

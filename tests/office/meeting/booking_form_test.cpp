@@ -172,6 +172,13 @@ TEST_F(BookingForm, TheSubjectIsRequiredAndSentAsTyped) {
   ASSERT_TRUE(tap(*f.startRow));
   ASSERT_TRUE(tap(*f.subjectTextView));
   EXPECT_FALSE(f.isStartChoiceShow);
+  // A touch on the form elsewhere ends the typing; the subject brings it back.
+  // (on the box's title, which takes no touch itself)
+  ASSERT_TRUE(window().tap(f.subjectBox->convertPointToView({30, 18}, nullptr)));
+  settle();
+  EXPECT_FALSE(platform::ui::Keyboard::shared().isVisible());
+  ASSERT_TRUE(tap(*f.subjectTextView));
+  EXPECT_TRUE(platform::ui::Keyboard::shared().isVisible());
 
   server.setFixture("meeting/bookingRoom", {{"success", false}});
   ASSERT_TRUE(tapBook());
