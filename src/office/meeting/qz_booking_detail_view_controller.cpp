@@ -8,6 +8,7 @@
 #include "office/meeting/qz_booking_room_card.h"
 #include "office/meeting/qz_meeting_records.h"
 #include "office/meeting/search_form_rows.h"
+#include "platform/console_log.h"
 #include "platform/date_format.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
@@ -445,6 +446,7 @@ void QZBookingDetailViewController::networkFinishedWithObjectAndType(const std::
 
 void QZBookingDetailViewController::networkFailedWithErrorCodeAndType(int64_t code, const std::string& type) {
   if (type != kBookingType) return;
+  platform::Console::log("booking: failed with code " + std::to_string(code));
   hideWaiting();
   MBHUDHelper::showWarningWithText(office::meeting::panels::failureText(code, "网络不给力"));
 }

@@ -12,6 +12,7 @@
 #include "office/meeting/qz_meeting_records.h"
 #include "office/meeting/qz_meeting_search_result_view_controller.h"
 #include "platform/clock.h"
+#include "platform/console_log.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
@@ -655,6 +656,7 @@ void QZMeetingRoomExactSearchingViewController::networkFinishedWithObjectAndType
 void QZMeetingRoomExactSearchingViewController::networkFailedWithErrorCodeAndType(int64_t code,
                                                                                   const std::string& type) {
   if (type != kExactSearchType && type != kExactBuildingsType) return;
+  platform::Console::log("exact search: " + type + " failed with code " + std::to_string(code));
   hideWaiting();
   MBHUDHelper::showWarningWithText(office::meeting::panels::failureText(code, "网络错误"));
 }

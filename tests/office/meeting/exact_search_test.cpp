@@ -42,7 +42,8 @@ class ExactSearch : public RoomsSearchFixture {
   portalserver::RecordedRequest search() {
     const size_t before = sent("searchRoomsInfo").size();
     EXPECT_TRUE(tap(*form->searchButton));
-    EXPECT_TRUE(waitFor([&] { return sent("searchRoomsInfo").size() > before && !waiting(); }));
+    EXPECT_TRUE(waitFor([&] { return sent("searchRoomsInfo").size() > before && !waiting(); }))
+        << "warning: " << lastWarning() << ", requests: " << server.requests().size() << ", waiting: " << waiting();
     auto all = sent("searchRoomsInfo");
     return all.empty() ? portalserver::RecordedRequest{} : all.back();
   }
