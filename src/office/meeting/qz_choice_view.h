@@ -93,6 +93,11 @@ class QZChoiceView : public platform::ui::View, public QZChoiceItemDelegate {
   void initWithDict(const nlohmann::json& dict);
   // A bundle configuration ("HourChoice", "MiniteChoice"): the dictionary,
   // or an empty one (an empty grid) when the file is missing or broken.
+  // The shipped ones offer the office day's hours "08" to "18" (the last
+  // start the forms allow, after which only ":00" remains) in a 5 x 3 grid,
+  // and the minutes "00" and "30": the search form's default start times
+  // fall on the hour or the half hour, and so do the rooms' free spans, so
+  // a user is never shown a time the records cannot hold.
   static nlohmann::json configurationNamed(const std::string& name);
 
   // "HH:MM": selects the hour (hour mode) or the minute (minute mode).

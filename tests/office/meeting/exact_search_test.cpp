@@ -259,13 +259,17 @@ TEST_F(ExactSearch, FailedSearchesRemoveTheOverlayAndSayWhy) {
        "网络错误"},
       {"refused password", [&] { context->passwd = "demo"; }, "身份验证失败"},
       {"no session", [&] { context->passwd = ""; }, office::meeting::panels::kSessionFailedText},
+      // Fails before anything is sent: the overlay still goes.
+      {"no server address", [&] { context->meeting.clear(); }, "网络错误"},
   };
+  const std::string address = context->meeting;
   for (const auto& c : cases) {
     server.clearBehaviors();
     context->passwd = "ZGVtby1lbmNyeXB0ZWQ";
+    context->meeting = address;
     c.arrange();
-    search();
-    EXPECT_FALSE(waiting()) << c.name;
+    ASSERT_TRUE(tap(*form->searchButton));
+    ASSERT_TRUE(waitFor([&] { return !waiting(); })) << c.name;
     EXPECT_EQ(lastWarning(), c.warning) << c.name;
     EXPECT_EQ(topScreen(), form.get()) << c.name;
     advance(std::chrono::seconds(3));
