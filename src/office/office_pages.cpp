@@ -5,6 +5,7 @@
 #include "office/language_view_controller.h"
 #include "office/meeting/home_pages.h"
 #include "office/meeting/room_pages.h"
+#include "office/meeting/search_pages.h"
 #include "office/my_feedback_view_controller.h"
 #include "office/office_me_modify_info_view_controller.h"
 #include "office/office_me_view_controller.h"
@@ -32,6 +33,7 @@ void installOfficePages() {
   shell::registerPageClass("ServiceDetailViewController", shell::pageClassOf<ServiceDetailViewController>());
   meeting::registerHomePages();
   meeting::registerRoomPages();
+  meeting::registerSearchPages();
 }
 
 }  // namespace office

@@ -1,0 +1,41 @@
+// What the room search form and the booking form share: their tappable
+// rows (a background picture, a title, an arrow), the blue value texts,
+// the fold-out panels' shadow edges and moves, and the failure texts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/view.h"
+
+namespace office::meeting::panels {
+
+// A panel fades in and the rows below it move in this time.
+constexpr double kPanelSeconds = 0.3;
+// A reply without a session id from the meeting-room server.
+inline constexpr const char* kSessionFailedText = "会话已失效，请重试";
+
+// A row picture "QZCommonBg" with its title (16-point, dark grey) and,
+// when asked, the arrow "down_arrow" at (273, 9) that leaves touches to the
+// row. A tap anywhere on the row runs `tap`.
+std::shared_ptr<platform::ui::ImageView> makeRow(platform::ui::Rect frame, const std::string& title,
+                                                 platform::ui::Rect titleFrame, bool arrow,
+                                                 std::function<void()> tap);
+// The search form's rows: 302 x 37 at x 9, the title at (8, 9, 70, 20).
+std::shared_ptr<platform::ui::ImageView> makeRow(double top, const std::string& title, bool arrow,
+                                                 std::function<void()> tap);
+// A value of a row: 16-point, blue.
+std::shared_ptr<platform::ui::Label> makeValueLabel(platform::ui::Rect frame);
+platform::ui::ImageView* arrowOfRow(platform::ui::View& row);
+// The 1-point "shadow" pictures along the right and the bottom edge
+// (those of an earlier call are replaced).
+void addShadowEdges(platform::ui::View& panel);
+void moveDown(platform::ui::View& view, double distance);
+// What a failed request says: a missing session is no network fault.
+std::string failureText(int64_t code, const std::string& networkText);
+
+}  // namespace office::meeting::panels
