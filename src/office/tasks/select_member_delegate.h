@@ -15,6 +15,8 @@ class SelectMemberDelegate {
   virtual void selectMenbersGridViewType(const std::vector<nlohmann::json>& /*members*/, int /*gridViewType*/) {}
   // The picker closed without a choice.
   virtual void selectMemberCancelled() {}
+  // The people already chosen for that grid, which the picker starts with.
+  virtual std::vector<nlohmann::json> selectedMembersWithGridViewType(int /*gridViewType*/) { return {}; }
 };
 
 // A page that answers to a SelectMemberDelegate (the member picker).

@@ -54,6 +54,16 @@ void SelectMemberViewController::viewDidLoad() {
   if (!grid.empty()) opening->gridType = static_cast<unsigned>(std::atoi(grid.c_str()));
   const std::string shortName = param("shortName");
   isRoot_ = shortName.empty();
+  // The root level starts with the people the opener has already chosen.
+  if (isRoot_ && opening->chosen.empty()) {
+    if (auto d = opening->delegate.lock()) {
+      for (const auto& person : d->selectedMembersWithGridViewType(static_cast<int>(opening->gridType))) {
+        if (!person.is_object()) continue;
+        opening->chosen.push_back(
+            {{"username", person.value("username", "")}, {"employeeName", person.value("employeeName", "")}});
+      }
+    }
+  }
   const std::string title = isRoot_ ? "成员" : shortName;
   QZViewController::setTitle(title);
   SDKViewController::setTitle(title);
