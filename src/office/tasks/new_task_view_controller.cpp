@@ -146,6 +146,9 @@ void NewTaskViewController::viewDidLoad() {
   tableView->separatorStyle = platform::ui::TableViewCellSeparatorStyle::None;
   tableView->setDataSource(this);
   tableView->setDelegate(this);
+  // The table fills the page as it is laid out under the navigation bar,
+  // so that the footer's "添加" can be scrolled into view.
+  tableView->autoresizingMask = platform::ui::kFlexibleWidth | platform::ui::kFlexibleHeight;
   view()->addSubview(tableView);
 
   beginLabel = taskValueLabel();

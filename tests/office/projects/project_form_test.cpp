@@ -39,7 +39,7 @@ class ProjectForms : public officetest::ProjectScreens {
     ASSERT_GE(row, 0) << "no " << name << " to choose";
     ASSERT_TRUE(tapRow(*picker->tableView, {0, row}));
     settle();
-    ASSERT_TRUE(tap(*picker->confirmButton));
+    picker->confirmButton->simulateTap();  // a bar button: the bar is drawn apart from the page
     ASSERT_TRUE(until([&] { return form.presentedViewController() == nullptr; }));
     settle();
   }
