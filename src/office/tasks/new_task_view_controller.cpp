@@ -167,7 +167,11 @@ void NewTaskViewController::viewDidLoad() {
     showHint(*desTextView, "点击添加描述");
     // The user starts as the approver, and may replace or remove that.
     if (auto account = REZAAccountManager::sharedInstance().account()) {
-      members_[office::kRoleApprover - 1] = {office::TaskPerson{account->employeeName.value_or(""), account->loginName.value_or("")}};
+      const std::string login = account->loginName.value_or("");
+      // An account without an employee name shows its login name, so that
+      // the approver's tile is never nameless.
+      const std::string name = account->employeeName.value_or("").empty() ? login : *account->employeeName;
+      members_[office::kRoleApprover - 1] = {office::TaskPerson{name, login}};
     }
     auto footer = std::make_shared<platform::ui::View>(Rect(0, 0, w, 50));
     footer->backgroundColor = Color::rgb255(241, 244, 248);
