@@ -121,7 +121,10 @@ std::optional<std::pair<std::string, std::string>> taskRangeTexts(const std::str
   const std::string mark = "至";
   const size_t at = range.find(mark);
   if (at == std::string::npos) return std::nullopt;
-  auto shown = [](const std::string& part) {
+  // The details write the range with blanks around "至".
+  auto shown = [](std::string part) {
+    const size_t first = part.find_first_not_of(' ');
+    part = first == std::string::npos ? "" : part.substr(first, part.find_last_not_of(' ') - first + 1);
     return QZUtils::DateStringFromDateFormatToDateFormat(part, "yyyy-MM-dd", kShownDay).value_or(part);
   };
   return std::make_pair(shown(range.substr(0, at)), shown(range.substr(at + mark.size())));

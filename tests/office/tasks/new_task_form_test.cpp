@@ -363,7 +363,7 @@ TEST_F(TaskForm, ARefusedTaskKeepsTheFormForAnotherTry) {
 }
 
 TEST_F(TaskForm, EachModeShowsItsFields) {
-  const std::string range = utils::percentEncodeUnreserved("2026-03-01至2026-03-20");
+  const std::string range = utils::percentEncodeUnreserved("2026-03-01 至 2026-03-20");
   const nlohmann::json detail = {
       {"filler", "李四,,王五"}, {"fillrtx", "lisi,ghost,wangwu,extra"}, {"cc", "赵六"}, {"ccrtx", ""},
       {"approver", "张三"}, {"approvertx", "zhangsan"},
