@@ -297,7 +297,7 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     const int64_t nowMillis = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::system_clock::now().time_since_epoch())
                                   .count();
-    std::map<std::string, TaskBook::Part> parts;
+    std::map<std::string, TaskBook::FilePart> parts;
     for (const auto& [name, file] : req.files) {
       if (!file.filename.empty()) parts[name] = {file.filename, file.content};
     }

@@ -64,7 +64,7 @@ std::string projectNameIn(const nlohmann::json& j, const std::string& id) {
 
 std::optional<nlohmann::json> TaskBook::answer(const std::string& path,
                                                const std::multimap<std::string, std::string>& params,
-                                               const std::map<std::string, Part>& parts, const std::string& baseUrl,
+                                               const std::map<std::string, FilePart>& parts, const std::string& baseUrl,
                                                int64_t nowMillis, const nlohmann::json& fixtures,
                                                std::map<std::string, std::string>& servedFiles) {
   if (taskPathEndsWith(path, "addTaskAccessory.do")) {

@@ -21,15 +21,15 @@ namespace portalserver {
 class TaskBook {
  public:
   // A file part of a request: its file name and bytes.
-  struct Part {
+  struct FilePart {
     std::string fileName;
     std::string bytes;
   };
   // The answer to one request of these paths (nothing for any other path).
-  // `serve` puts a file at a path of this server; projectName names a
-  // project id.
+  // An uploaded archive is put into servedFiles under the path it is then
+  // served at; the fixtures name the projects a task may belong to.
   std::optional<nlohmann::json> answer(const std::string& path, const std::multimap<std::string, std::string>& params,
-                                       const std::map<std::string, Part>& parts, const std::string& baseUrl,
+                                       const std::map<std::string, FilePart>& parts, const std::string& baseUrl,
                                        int64_t nowMillis, const nlohmann::json& fixtures,
                                        std::map<std::string, std::string>& servedFiles);
   // Adds the created tasks to a board answer.
