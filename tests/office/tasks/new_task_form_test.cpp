@@ -423,15 +423,16 @@ TEST_F(TaskForm, EachModeShowsItsFields) {
     if (form->mode == 2) {
       EXPECT_EQ(form->project->first, "p3");
     }
+    const unsigned mode = form->mode;
     form->backAction();
     settle();
     auto alert = frontAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message, "是否放弃添加任务?");
-    ASSERT_TRUE(alert->tapButtonAtIndex(1));  // "放弃"
+    ASSERT_TRUE(alert->tapButtonAtIndex(1));  // "放弃": the form is gone
     settle();
     // Mode 1 closes its modal presentation; pushed here, it stays.
-    if (form->mode == 1) nav_->popViewControllerAnimated(false);
+    if (mode == 1) nav_->popViewControllerAnimated(false);
     settle();
     EXPECT_EQ(nav_->topViewController(), root_.get());
   }
