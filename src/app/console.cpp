@@ -56,8 +56,8 @@ void Console::addCommand(const std::string& name, const std::string& usage, Scre
 std::string Console::help() {
   std::string text =
       "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
-      "          drag N up|down|left|right [POINTS] | scroll up|down [POINTS] | swipe N | delete |\n"
-      "          answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
+      "          drag N|NAME up|down|left|right [POINTS] | scroll up|down [POINTS] | pinch FACTOR | swipe N |\n"
+      "          delete | answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
       "          wait SECONDS | show | snap FILE.png | help | quit";
   for (const auto& [name, command] : extraCommands()) text += "\n          " + command.usage;
   return text;
@@ -278,9 +278,34 @@ bool Console::execute(const std::string& raw) {
     } else {
       e = find(first);
       a >> direction;
+      // A knob or handle that only drags is called by its name (a slider's
+      // knob is no element: tapping it does nothing).
+      if (!e && front()) {
+        std::function<View*(View&)> named = [&](View& v) -> View* {
+          if (v.hidden || v.alpha <= 0) return nullptr;
+          if (v.accessibilityLabel == first) {
+            for (const auto& g : v.gestureRecognizers()) {
+              if (g->enabled && dynamic_cast<PanGestureRecognizer*>(g.get())) return &v;
+            }
+          }
+          for (const auto& sub : v.subviews()) {
+            if (View* found = named(*sub)) return found;
+          }
+          return nullptr;
+        };
+        if (View* knob = named(*front()->view())) {
+          middle.view = knob->self();
+          e = &middle;
+        }
+      }
     }
     a >> points;
     ok = e && drag(*e, direction, points);
+  } else if (cmd == "pinch") {
+    // Two fingers spreading (above 1) or closing in the middle of the screen.
+    const double factor = std::atof(arg.c_str());
+    const Size size = window_.bounds().size;
+    ok = factor > 0 && window_.pinch(Point{size.width / 2, size.height / 2}, factor);
   } else if (cmd == "tap" || cmd == "longpress" || cmd == "swipe") {
     Element* e = find(arg);
     if (!e) {

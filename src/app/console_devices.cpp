@@ -8,6 +8,7 @@
 #include "app/console.h"
 #include "hybrid/device/wifi_portal_manager.h"
 #include "hybrid/hybrid_root_view_controller.h"
+#include "hybrid/plugins/motion_view_controller.h"
 #include "platform/date_format.h"
 #include "platform/deployment_settings.h"
 #include "platform/ui/alert_view.h"
@@ -17,6 +18,9 @@
 #include "platform/installed_applications.h"
 #include "platform/location_services.h"
 #include "platform/share_sdks.h"
+#include "platform/run_loop.h"
+#include "platform/system_sounds.h"
+#include "platform/ui/motion_event.h"
 #include "platform/ui/application.h"
 #include "shell/app_delegate.h"
 
@@ -86,6 +90,24 @@ void installDeviceConsoleCommands() {
                           url = base.substr(0, path) + arg;
                         }
                         nav->pushViewController(std::make_shared<HybridRootViewController>(url), true);
+                        return true;
+                      });
+  Console::addCommand("shake", "shake (shake the phone: the screen in front feels it; a vibration it answers with is printed)",
+                      [](platform::ui::ViewController* front, const std::string&) {
+                        const size_t before = platform::SystemSounds::shared().played().size();
+                        platform::ui::MotionEvents::shake();
+                        platform::ui::ViewController* page = front;
+                        if (auto* nav = dynamic_cast<platform::ui::NavigationController*>(front)) {
+                          page = nav->topViewController();
+                        }
+                        // The hybrid shake page listens for the end of the motion itself.
+                        if (auto* motion = dynamic_cast<MotionViewController*>(page)) motion->motionEnded();
+                        platform::RunLoop::main().runUntilIdle();
+                        const auto played = platform::SystemSounds::shared().played();
+                        for (size_t i = before; i < played.size(); ++i) {
+                          if (played[i] == platform::SystemSounds::kVibrate) std::cout << "the phone vibrates\n";
+                        }
+                        std::cout.flush();
                         return true;
                       });
   Console::addCommand("installed", "installed NAME (an application on the phone: wechat, qq, weibo, baidu, gaode, google)",

@@ -68,6 +68,15 @@ bool hasTapGesture(const View& v) {
   return false;
 }
 
+// A form whose background takes taps (to put the keyboard away) still
+// shows its fields and buttons one by one.
+bool holdsTextInput(const View& v) {
+  for (const auto& sub : v.subviews()) {
+    if (dynamic_cast<TextField*>(sub.get()) || dynamic_cast<TextView*>(sub.get()) || holdsTextInput(*sub)) return true;
+  }
+  return false;
+}
+
 std::string imageText(const ImagePtr& image, const View& v) {
   // What the view is called for people (its accessibility label) before its picture's file name.
   std::string name = !v.accessibilityLabel.empty() ? v.accessibilityLabel : image ? image->name : "";
@@ -218,7 +227,7 @@ void Console::walk(View& v, Rect clip, std::vector<Piece>& out) {
     }
     return;
   }
-  if (hasTapGesture(v)) {
+  if (hasTapGesture(v) && !holdsTextInput(v)) {
     if (!shows) return;
     std::vector<Piece> inside;
     for (auto& sub : std::vector<ViewPtr>(v.subviews())) walk(*sub, at, inside);

@@ -14,11 +14,13 @@
 #include "org/user_display_util.h"
 #include "platform/deployment_settings.h"
 #include "platform/notification_center.h"
+#include "platform/ui/image.h"
 #include "session/conn.h"
 #include "session/conn_result.h"
 #include "session/manager/net_manger.h"
 #include "store/orvix_user.h"
 #include "store/records/server_config.h"
+#include "util/StringUtil.h"
 #include "util/file_log.h"
 
 namespace app {
@@ -109,6 +111,16 @@ void ImSessionEntry::getPortraitPathCompletionHandler(
     };
   }
   NetManger::getManger()->getPortraitPathCompletionHandler(account, std::move(block));
+}
+
+void ImSessionEntry::setPortraitCompletionHandler(const std::shared_ptr<const platform::ui::Image>& image,
+                                                  std::function<void(int, const std::string&)> completion) {
+  if (!launched_) return ImEntry::setPortraitCompletionHandler(image, std::move(completion));
+  if (!image) {
+    if (completion) completion(-1, StringUtil::getLocalizableString("upload_logo_failed"));
+    return;
+  }
+  NetManger::getManger()->setPortraitCompletionHandler(*image, std::move(completion));
 }
 
 int ImSessionEntry::getUnReadMsgCount() {

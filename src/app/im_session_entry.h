@@ -33,6 +33,8 @@ class ImSessionEntry : public shell::ImEntry {
   void imLogoutWithNameAndExitType(const std::string& name, int exitType) override;
   void getPortraitPathCompletionHandler(const std::string& account,
                                         std::function<void(const std::optional<std::string>&)> completion) override;
+  void setPortraitCompletionHandler(const std::shared_ptr<const platform::ui::Image>& image,
+                                    std::function<void(int, const std::string&)> completion) override;
   int getUnReadMsgCount() override;
   bool canLogoutWithMessage(std::string* message) override;
   std::string getIMBufferSize(int kind) override;

@@ -5,7 +5,9 @@
 #include "NetWorks/qz_rest_client.h"
 #include "Utils/string_helpers.h"
 #include "platform/ui/bar_button_item.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -58,6 +60,53 @@ void FeedbackFormViewController::viewDidLoad() {
            feedbackTextView, placeHolderLabel, wordNumLabel, contactTextField, submitButton}) {
     contentView->addSubview(v);
   }
+  tempRect = contentView->frame();
+  // A tap on the form outside its fields and buttons puts the keyboard away.
+  auto tap = std::make_shared<platform::ui::TapGestureRecognizer>(
+      [this](platform::ui::GestureRecognizer&) { HiddenKeyBoard(); });
+  tap->shouldReceiveTouch = [](platform::ui::GestureRecognizer& g, const platform::ui::Touch& t) {
+    return t.view == g.view();
+  };
+  contentView->addGestureRecognizer(tap);
+  progressHUD = std::make_shared<platform::ui::ProgressHUD>(*view());
+  progressHUD->labelText = "正在提交";
+  progressHUD->removeFromSuperViewOnHide = false;
+  progressHUD->hidden = true;
+  view()->addSubview(progressHUD);
+}
+
+bool FeedbackFormViewController::isShortPhone() {
+  return !platform::ui::Device::current().isTablet() &&
+         platform::ui::Screen::height() == platform::ui::Screen::kShortHeightPoints;
+}
+
+bool FeedbackFormViewController::isRaised() const { return contentView->frame().origin.y < 0; }
+
+void FeedbackFormViewController::raiseForView(const platform::ui::View& edited, double top) {
+  if (!isShortPhone()) return;
+  // The view's place in the container decides; the container then moves so
+  // that the view lies `top` points from the page's top.
+  const double within = edited.frame().origin.y;
+  if (within > top) {
+    if (!isRaised()) tempRect = contentView->frame();
+    const Rect f = contentView->frame();
+    const Rect raised(f.origin.x, top - within, f.width(), f.height());
+    std::weak_ptr<platform::ui::View> weak = contentView;
+    platform::ui::animateWithDuration(kSlideSeconds, [weak, raised] {
+      if (auto v = weak.lock()) v->setFrame(raised);
+    });
+  } else if (isRaised()) {
+    bringBack();
+  }
+}
+
+void FeedbackFormViewController::bringBack() {
+  if (!isRaised()) return;
+  const Rect back = tempRect;
+  std::weak_ptr<platform::ui::View> weak = contentView;
+  platform::ui::animateWithDuration(kSlideSeconds, [weak, back] {
+    if (auto v = weak.lock()) v->setFrame(back);
+  });
 }
 
 std::string FeedbackFormViewController::counterText(size_t length) const {
@@ -93,7 +142,14 @@ void FeedbackFormViewController::submitFeedback() {
   HiddenKeyBoard();
   isSending = true;
   sendRequest(text, email);
-  shell::Hud::showWarningWithText("正在提交");
+  progressHUD->hidden = false;
+  progressHUD->show(true);
+  if (isShortPhone()) {
+    std::weak_ptr<platform::ui::View> weak = contentView;
+    platform::ui::animateWithDuration(kSlideSeconds, [weak] {
+      if (auto v = weak.lock()) v->setFrame(Rect(0, 0, v->frame().width(), v->frame().height()));
+    });
+  }
 }
 
 void FeedbackFormViewController::resetText() {
@@ -108,11 +164,23 @@ void FeedbackFormViewController::clearFeedBack() {
 }
 
 void FeedbackFormViewController::HiddenKeyBoard() {
+  bringBack();
   if (feedbackTextView->isFirstResponder()) feedbackTextView->resignFirstResponder();
   if (contactTextField->isFirstResponder()) contactTextField->resignFirstResponder();
 }
 
-void FeedbackFormViewController::textViewDidBeginEditing(platform::ui::TextView&) { placeHolderLabel->hidden = true; }
+void FeedbackFormViewController::textViewDidBeginEditing(platform::ui::TextView& tv) {
+  placeHolderLabel->hidden = true;
+  if (raisesForTextView()) {
+    raiseForView(tv, kTextViewTopPoints);
+  } else if (isShortPhone()) {
+    bringBack();
+  }
+}
+
+void FeedbackFormViewController::textFieldDidBeginEditing(platform::ui::TextField& field) {
+  if (&field == contactTextField.get()) raiseForView(field, kContactFieldTopPoints);
+}
 
 void FeedbackFormViewController::textViewDidEndEditing(platform::ui::TextView& tv) {
   if (tv.text().empty()) placeHolderLabel->hidden = false;
@@ -145,12 +213,14 @@ bool FeedbackFormViewController::textFieldShouldChangeCharactersInRangeReplaceme
 }
 
 bool FeedbackFormViewController::textFieldShouldReturn(platform::ui::TextField& field) {
+  bringBack();
   field.resignFirstResponder();
   if (&field == contactTextField.get()) submitFeedback();
   return true;
 }
 
 void FeedbackFormViewController::succeeded() {
+  if (progressHUD) progressHUD->hide(true);
   // Taken by the server: now the form is emptied for the next one.
   resetText();
   shell::Hud::showWarningWithText("反馈成功");
@@ -158,6 +228,7 @@ void FeedbackFormViewController::succeeded() {
 
 void FeedbackFormViewController::failed(const std::string& message) {
   isSending = false;
+  if (progressHUD) progressHUD->hide(true);
   // The text stays in the form, to send again.
   shell::Hud::showWarningWithText(message.empty() ? "反馈失败" : message);
 }

@@ -11,6 +11,7 @@
 
 #include "NetWorks/portal_api.h"
 #include "platform/ui/label.h"
+#include "platform/ui/progress_hud.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "shell/qz_view_controller.h"
@@ -45,6 +46,7 @@ class FeedbackFormViewController : public QZViewController,
   bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField&, platform::ui::TextRange,
                                                               const std::string& text) override;
   bool textFieldShouldReturn(platform::ui::TextField& field) override;
+  void textFieldDidBeginEditing(platform::ui::TextField& field) override;
 
   void serverApi_FinishedSuccessed(ServerApi* api, const ServerResult& result) override;
   void serverApi_FinishedFailed(ServerApi* api, const ServerResult& result) override;
@@ -57,9 +59,28 @@ class FeedbackFormViewController : public QZViewController,
   std::shared_ptr<platform::ui::TextField> contactTextField;
   std::shared_ptr<platform::ui::Button> submitButton;
   std::shared_ptr<PortalApi> feedbackApi;
+  // "正在提交" while the feedback goes to the server.
+  std::shared_ptr<platform::ui::ProgressHUD> progressHUD;
+  // The container's frame before it slid up over the keyboard.
+  platform::ui::Rect tempRect;
   bool isSending = false;
 
+  // On a phone whose screen is 480 points tall the keyboard would cover the
+  // fields: the one being edited slides up to this distance from the top.
+  static constexpr double kContactFieldTopPoints = 102;
+  static constexpr double kTextViewTopPoints = 5;
+  static constexpr double kSlideSeconds = 0.5;
+  static bool isShortPhone();
+  bool isRaised() const;
+  // Slides the container so that the view's top lies `top` points from the
+  // container's top, or back when it needs no move.
+  void raiseForView(const platform::ui::View& edited, double top);
+  void bringBack();
+
  protected:
+  // Whether the text view, when it begins editing, slides up too (the
+  // service form) or only brings a raised container back.
+  virtual bool raisesForTextView() const = 0;
   void resetText();
   void failed(const std::string& message);
 };
@@ -70,6 +91,7 @@ class ServiceFeedbackViewController : public FeedbackFormViewController {
   void viewDidLoad() override;
   size_t limit() const override { return 500; }
   bool contactRequired() const override { return true; }
+  bool raisesForTextView() const override { return true; }
   void sendRequest(const std::string& text, const std::string& email) override;
   void myFeedback();
   void deviceInfo();
@@ -82,6 +104,7 @@ class FeedbackViewController : public FeedbackFormViewController {
   using FeedbackFormViewController::FeedbackFormViewController;
   size_t limit() const override { return 140; }
   bool contactRequired() const override { return false; }
+  bool raisesForTextView() const override { return false; }
   void sendRequest(const std::string& text, const std::string& email) override;
   void succeeded() override;
 };

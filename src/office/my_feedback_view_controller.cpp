@@ -133,6 +133,11 @@ void MyFeedbackViewController::viewDidLoad() {
   refreshView->setLoadMoreDelegate(this);
   refreshView->setScrollView(tableView.get());
   addRefreshLoadMoreView(1);
+  progressHUD = std::make_shared<platform::ui::ProgressHUD>(*view());
+  progressHUD->labelText = "正在获取";
+  progressHUD->removeFromSuperViewOnHide = false;
+  progressHUD->hidden = true;
+  view()->addSubview(progressHUD);
   std::weak_ptr<ViewController> weak = weak_from_this();
   office::releaseAtExit([weak] {
     if (auto self = std::static_pointer_cast<MyFeedbackViewController>(weak.lock())) {
@@ -147,6 +152,7 @@ void MyFeedbackViewController::requestMyFeedbackData() {
   if (!serviceMyFeedbackProvider) serviceMyFeedbackProvider = DataProvider::initWithDelegate<ServiceMyFeedbackProvider>(this);
   setMyProvider(serviceMyFeedbackProvider);
   serviceMyFeedbackProvider->setParamListWithUserid(REZAAccountManager::sharedInstance().account()->userid.value_or(""));
+  if (progressHUD) progressHUD->show(true);
   serviceMyFeedbackProvider->query();
 }
 
@@ -211,11 +217,13 @@ void MyFeedbackViewController::querySuccessed(DataProvider* provider) {
   followDatasDic.clear();
   sizeList.clear();
   subSizeList.clear();
+  if (progressHUD) progressHUD->hide(true);
   if (refreshView && refreshView->isRefreshing()) refreshView->endRefreshWithRemindsWordsRemindImage(std::nullopt, nullptr);
   if (tableView) tableView->reloadData();
 }
 
 void MyFeedbackViewController::netRequestFailed(DataProvider* provider) {
   QZListViewController::netRequestFailed(provider);
+  if (provider && provider == serviceMyFeedbackProvider.get() && progressHUD) progressHUD->hide(true);
   if (refreshView && refreshView->isRefreshing()) refreshView->endRefreshWithRemindsWordsRemindImage(std::nullopt, nullptr);
 }

@@ -13,6 +13,7 @@
 #include "Utils/controls/water_refresh_load_more_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/progress_hud.h"
 #include "platform/ui/table_view.h"
 #include "shell/qz_list_view_controller.h"
 
@@ -63,6 +64,8 @@ class MyFeedbackViewController : public QZListViewController,
   std::shared_ptr<ServiceMyFeedbackProvider> serviceMyFeedbackProvider;
   std::shared_ptr<platform::ui::TableView> tableView;
   std::shared_ptr<WaterRefreshLoadMoreView> refreshView;
+  // "正在获取" while the list is asked for.
+  std::shared_ptr<platform::ui::ProgressHUD> progressHUD;
   std::map<int, std::vector<FeedBackFollowInfo>> followDatasDic;
   std::map<int, double> sizeList;
   std::map<int, std::vector<double>> subSizeList;

@@ -10,6 +10,8 @@
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
+#include "Utils/controls/property_animation.h"
+#include "platform/ui/bars.h"
 #include "shell/hud.h"
 #include "shell/rez_account.h"
 
@@ -30,6 +32,7 @@ REZAAccount::Text* fieldOf(REZAAccount& a, int type) {
 
 OfficeMeModifyInfoViewController::~OfficeMeModifyInfoViewController() {
   hideError_.cancel();
+  if (errorMessageLabel) utils::removeAllAnimations(*errorMessageLabel);
   if (serverUserUpdateProfileApi) serverUserUpdateProfileApi->cancelRequest();
 }
 
@@ -74,14 +77,25 @@ void OfficeMeModifyInfoViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
   std::weak_ptr<ServerApiDelegate> delegate = std::static_pointer_cast<OfficeMeModifyInfoViewController>(shared_from_this());
   serverUserUpdateProfileApi = PortalApi::make("ServerUserUpdateProfileApi", delegate);
-  QZViewController::setTitle(queryText("title"));
-  const std::string tag = queryText("tag");
+  // The query names the field; a link that carries it in its own query
+  // string (a push or web link naming the page) works the same.
+  auto value = [this](const std::string& key) {
+    std::string v = queryText(key);
+    if (v.empty()) {
+      const auto it = params().find(key);
+      if (it != params().end()) v = it->second;
+    }
+    return v;
+  };
+  const std::string title = value("title");
+  QZViewController::setTitle(title);
+  const std::string tag = value("tag");
   type = tag.empty() ? -1 : static_cast<int>(std::strtol(tag.c_str(), nullptr, 10));
   const double w = view()->bounds().width();
   inputTextField = std::make_shared<platform::ui::TextField>(Rect(10, 20, w - 20, 40));
   inputTextField->delegate = this;
   inputTextField->backgroundColor = platform::ui::Color::white();
-  inputTextField->accessibilityLabel = queryText("title");
+  inputTextField->accessibilityLabel = title;
   auto& account = *REZAAccountManager::sharedInstance().account();
   if (auto* field = fieldOf(account, type)) {
     inputTextField->setText(field->value_or(""));
@@ -90,13 +104,24 @@ void OfficeMeModifyInfoViewController::viewDidLoad() {
                                    : type == 5 ? platform::ui::KeyboardType::Default
                                                : platform::ui::KeyboardType::PhonePad;
   }
-  errorMessageLabel = std::make_shared<platform::ui::Label>(Rect(10, 64, w - 20, 20));
+  view()->addSubview(inputTextField);
+  // The error label sits small behind the field, centred on it (the
+  // platform has one type face; the label's size is what counts here).
+  errorMessageLabel = std::make_shared<platform::ui::Label>(Rect(10, 20, w - 20, 20));
   errorMessageLabel->font = platform::ui::Font::systemFont(15);
   errorMessageLabel->textColor = platform::ui::Color::rgb255(255, 0, 0);
   errorMessageLabel->textAlignment = platform::ui::TextAlignment::Center;
+  errorMessageLabel->setCenter(inputTextField->center());
+  errorMessageLabel->transform = platform::ui::AffineTransform::scale(kErrorHiddenScale, kErrorHiddenScale);
+  errorMessageLabel->alpha = 0;
   errorMessageLabel->hidden = true;
-  view()->addSubview(errorMessageLabel);
-  view()->addSubview(inputTextField);
+  view()->insertSubviewBelowSubview(errorMessageLabel, inputTextField.get());
+  progressHUD = std::make_shared<platform::ui::ProgressHUD>(*view());
+  progressHUD->labelText = "正在提交";
+  progressHUD->removeFromSuperViewOnHide = false;
+  progressHUD->hidden = true;
+  view()->addSubview(progressHUD);
+  if (auto* nav = navigationController()) nav->navigationBar().tintColor = platform::ui::Color::white();
   saveButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 44, 30));
   saveButton->setImage(platform::ui::Image::pictureNamed("btn_save_white.png"));
   saveButton->accessibilityLabel = "保存";
@@ -104,22 +129,67 @@ void OfficeMeModifyInfoViewController::viewDidLoad() {
   saveButton->setEnabled(false);
   navigationItem().rightBarButtonItems = {platform::ui::BarButtonItem::withCustomView(saveButton)};
   // A touch outside the field ends editing and checks the text.
-  view()->addGestureRecognizer(std::make_shared<platform::ui::TapGestureRecognizer>([this](platform::ui::GestureRecognizer&) {
+  auto outside = std::make_shared<platform::ui::TapGestureRecognizer>([this](platform::ui::GestureRecognizer&) {
     if (inputTextField->isFirstResponder()) inputTextField->resignFirstResponder();
     checkInput();
-  }));
+  });
+  // A tap on the field itself is the field's (it starts editing there).
+  outside->shouldReceiveTouch = [this](platform::ui::GestureRecognizer&, const platform::ui::Touch& t) {
+    for (const platform::ui::View* v = t.view; v; v = v->superview()) {
+      if (v == inputTextField.get()) return false;
+    }
+    return true;
+  };
+  view()->addGestureRecognizer(outside);
+}
+
+double OfficeMeModifyInfoViewController::errorRestY() const { return inputTextField->center().y; }
+
+double OfficeMeModifyInfoViewController::errorShownY() const {
+  return inputTextField->center().y + inputTextField->sizeThatFits({0, 0}).height;
 }
 
 void OfficeMeModifyInfoViewController::showError(const std::string& message) {
+  using utils::AnimatableProperty;
+  using utils::PropertyAnimation;
   errorMessageLabel->text = message;
   errorMessageLabel->hidden = false;
+  errorMessageLabel->alpha = 1;
+  utils::addAnimationForKey(*errorMessageLabel,
+                            PropertyAnimation::spring(AnimatableProperty::LayerScaleXY, 1, kErrorScaleBounciness),
+                            "labelScaleAnimation");
+  utils::addAnimationForKey(
+      *errorMessageLabel,
+      PropertyAnimation::spring(AnimatableProperty::LayerPositionY, errorShownY(), kErrorDropBounciness),
+      "layerPositionAnimation");
   hideError_.cancel();
   std::weak_ptr<ViewController> weak = weak_from_this();
   hideError_ = platform::RunLoop::main().performAfterDelay(office::millisOf(kErrorShownSeconds), [weak] {
-    if (auto self = std::static_pointer_cast<OfficeMeModifyInfoViewController>(weak.lock())) {
-      self->errorMessageLabel->hidden = true;
-    }
+    if (auto self = std::static_pointer_cast<OfficeMeModifyInfoViewController>(weak.lock())) self->hideError();
   });
+}
+
+void OfficeMeModifyInfoViewController::hideError() {
+  using utils::AnimatableProperty;
+  using utils::PropertyAnimation;
+  utils::addAnimationForKey(*errorMessageLabel,
+                            PropertyAnimation::basic(AnimatableProperty::LayerScaleXY, kErrorHiddenScale),
+                            "layerScaleAnimation");
+  auto drop = PropertyAnimation::basic(AnimatableProperty::LayerPositionY, errorRestY());
+  std::weak_ptr<platform::ui::View> label = errorMessageLabel;
+  // Back behind the field, the label is out of sight; a message shown
+  // meanwhile replaced this animation and keeps it.
+  drop->completionBlock = [label](bool finished) {
+    if (auto l = label.lock(); l && finished) {
+      l->alpha = 0;
+      l->hidden = true;
+    }
+  };
+  utils::addAnimationForKey(*errorMessageLabel, drop, "layerPositionAnimation");
+}
+
+void OfficeMeModifyInfoViewController::saveEnded() {
+  if (progressHUD) progressHUD->hide(true);
 }
 
 bool OfficeMeModifyInfoViewController::checkInput() {
@@ -153,12 +223,15 @@ void OfficeMeModifyInfoViewController::save() {
       "setParamListWithUserid:nick:mail:phone:telphone:fax:address:",
       {a.userid.value_or(""), a.name.value_or(""), pick(0, a.email), pick(1, a.mobile), pick(3, a.tel),
        pick(4, a.fax), pick(5, a.address)});
-  shell::Hud::showWarningWithText("正在提交");
+  progressHUD->hidden = false;
+  view()->bringSubviewToFront(progressHUD.get());
+  progressHUD->show(true);
   QZRestClient::execute(serverUserUpdateProfileApi);
 }
 
 void OfficeMeModifyInfoViewController::serverApi_FinishedSuccessed(ServerApi* api, const ServerResult&) {
   if (api != serverUserUpdateProfileApi.get()) return;
+  saveEnded();
   shell::Hud::showWarningWithText("保存成功");
   if (auto* field = fieldOf(*REZAAccountManager::sharedInstance().account(), type)) *field = inputTextField->text();
   platform::NotificationCenter::defaultCenter().post("RefreshUserInfoData");
@@ -166,9 +239,13 @@ void OfficeMeModifyInfoViewController::serverApi_FinishedSuccessed(ServerApi* ap
 }
 
 void OfficeMeModifyInfoViewController::serverApi_FinishedFailed(ServerApi* api, const ServerResult&) {
-  if (api == serverUserUpdateProfileApi.get()) shell::Hud::showWarningWithText("保存失败");
+  if (api != serverUserUpdateProfileApi.get()) return;
+  saveEnded();
+  shell::Hud::showWarningWithText("保存失败");
 }
 
 void OfficeMeModifyInfoViewController::serverApi_RequestFailed(ServerApi* api, const networks::RequestError&) {
-  if (api == serverUserUpdateProfileApi.get()) shell::Hud::showWarningWithText("保存失败");
+  if (api != serverUserUpdateProfileApi.get()) return;
+  saveEnded();
+  shell::Hud::showWarningWithText("保存失败");
 }

@@ -11,12 +11,18 @@
 #include "platform/run_loop.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/progress_hud.h"
 #include "platform/ui/text_field.h"
 #include "shell/qz_view_controller.h"
 
 class OfficeMeModifyInfoViewController : public QZViewController, public platform::ui::TextFieldDelegate {
  public:
   static constexpr double kErrorShownSeconds = 1.5;
+  // The error label grows from half its size and drops below the field,
+  // and shrinks back behind it when it hides.
+  static constexpr double kErrorHiddenScale = 0.5;
+  static constexpr double kErrorScaleBounciness = 18;
+  static constexpr double kErrorDropBounciness = 12;
   OfficeMeModifyInfoViewController(const std::string& url, const shell::Query& query) : QZViewController(url, query) {}
   ~OfficeMeModifyInfoViewController() override;
 
@@ -40,10 +46,17 @@ class OfficeMeModifyInfoViewController : public QZViewController, public platfor
   std::shared_ptr<platform::ui::Label> errorMessageLabel;
   std::shared_ptr<platform::ui::Button> saveButton;
   std::shared_ptr<PortalApi> serverUserUpdateProfileApi;
+  // "正在提交" while a save runs.
+  std::shared_ptr<platform::ui::ProgressHUD> progressHUD;
   int type = -1;
 
  private:
   void showError(const std::string& message);
+  void hideError();
+  void saveEnded();
+  // Where the error label rests behind the field, and where it drops to.
+  double errorRestY() const;
+  double errorShownY() const;
   platform::Cancelable hideError_;
 };
 

@@ -4,12 +4,16 @@
 #include <algorithm>
 
 #include "NetWorks/qz_rest_client.h"
+#include "Utils/controls/view_decorations.h"
+#include "Utils/controls/view_helpers.h"
 #include "office/office_cells.h"
 #include "office/office_time.h"
 #include "platform/notification_center.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/progress_hud.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/text_measurer.h"
 #include "shell/hud.h"
 #include "shell/im_entry.h"
@@ -46,6 +50,17 @@ platform::ui::ImagePtr portraitSquare(const platform::ui::ImagePtr& picture) {
   const int side = std::min(w, h - top);
   if (side <= 0) return nullptr;
   return picture->cropped(Rect(0, top, side, side));
+}
+
+platform::ui::ImagePtr limitPictureToWidth(const platform::ui::ImagePtr& picture, double width) {
+  if (!picture || width <= 0) return picture;
+  const platform::ui::Size own = picture->size();
+  if (own.width < width || own.width <= 0 || own.height <= 0) return picture;
+  const platform::ui::Size target = own.height < own.width
+                                        ? platform::ui::Size{own.width * width / own.height, width}
+                                        : platform::ui::Size{width, own.height * width / own.width};
+  auto scaled = utils::imageByScalingAndCroppingForSize(picture, target);
+  return scaled ? scaled : picture;
 }
 }  // namespace office
 
@@ -125,6 +140,9 @@ OfficeMeViewController::OfficeMeViewController(const std::string& url, const she
 
 OfficeMeViewController::~OfficeMeViewController() {
   firstQuery_.cancel();
+  if (portraitSheet) portraitSheet->delegate = nullptr;
+  if (imagePicker) imagePicker->pickerDelegate = nullptr;
+  if (imageCropper) imageCropper->delegate = nullptr;
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (workingDaysApi) workingDaysApi->cancelRequest();
 }
@@ -174,9 +192,8 @@ void OfficeMeViewController::viewDidLoad() {
   tableheaderView->setFrame(Rect(0, 0, b.width(), OfficeMeHeadView::kHeightPoints));
   tableheaderView->workingDaysLabel->text = daysString;
   reloadHeadFromAccount();
-  tableheaderView->tapHeadViewBlock = [] {
-    // Changing the portrait needs the camera or album and the cropper,
-    // which this build does not offer yet; the tap is taken and ignored.
+  tableheaderView->tapHeadViewBlock = [weak] {
+    if (auto self = std::static_pointer_cast<OfficeMeViewController>(weak.lock())) self->tapHeadView();
   };
   tableheaderView->personInfomationBlock = [weak] {
     auto self = std::static_pointer_cast<OfficeMeViewController>(weak.lock());
@@ -300,4 +317,109 @@ void OfficeMeViewController::serverApi_FinishedSuccessed(ServerApi* api, const S
   const nlohmann::json& days = dic["days"];
   daysString = days.is_string() ? days.get<std::string>() : days.is_null() ? "" : days.dump();
   if (tableheaderView) tableheaderView->workingDaysLabel->text = daysString;
+}
+
+// ---- the portrait ----
+
+void OfficeMeViewController::setViewHeightBelowBars(double inset) {
+  const Rect f = view()->frame();
+  view()->setFrame(Rect(f.origin.x, f.origin.y, f.width(), platform::ui::Screen::height() - inset));
+}
+
+void OfficeMeViewController::tapHeadView() {
+  setViewHeightBelowBars(kSheetOpenInsetPoints);
+  portraitSheet = platform::ui::ActionSheet::make("", this, shell::localizedText("Cancel"), "",
+                                                  {"拍照", "从手机相册选取"});
+  portraitSheet->tag = kPortraitSheetTag;
+  platform::ui::View* host = view()->superview() ? view()->superview() : view().get();
+  portraitSheet->showInView(host);
+}
+
+void OfficeMeViewController::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) {
+  if (sheet.tag != kPortraitSheetTag) return;
+  if (index == 0) {
+    openPicker(platform::ui::ImagePickerSourceType::Camera);
+  } else if (index == 1) {
+    openPicker(platform::ui::ImagePickerSourceType::PhotoLibrary);
+  }
+}
+
+void OfficeMeViewController::actionSheetWillDismissWithButtonIndex(platform::ui::ActionSheet& sheet, int) {
+  if (sheet.tag == kPortraitSheetTag) setViewHeightBelowBars(kSheetClosedInsetPoints);
+}
+
+void OfficeMeViewController::openPicker(platform::ui::ImagePickerSourceType source) {
+  // A missing source (no camera, no album access) opens nothing; the
+  // camera takes still pictures.
+  using platform::ui::ImagePickerController;
+  if (!ImagePickerController::isSourceTypeAvailable(source)) return;
+  auto nav = navigator();
+  if (!nav) return;
+  imagePicker = std::make_shared<platform::ui::ImagePickerController>();
+  imagePicker->sourceType = source;
+  imagePicker->allowsEditing = false;
+  imagePicker->pickerDelegate = this;
+  // A portrait is taken of oneself: the front lens when the phone has one.
+  if (source == platform::ui::ImagePickerSourceType::Camera &&
+      ImagePickerController::isCameraDeviceAvailable(platform::ui::ImagePickerCameraDevice::Front)) {
+    imagePicker->cameraDevice = platform::ui::ImagePickerCameraDevice::Front;
+  }
+  nav->presentViewController(imagePicker, true);
+}
+
+void OfficeMeViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
+    platform::ui::ImagePickerController& picker, const platform::ui::PickedMedia& media) {
+  platform::ui::ImagePtr original = media.mediaType == platform::ui::kMediaTypeImage ? media.originalImage : nullptr;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  picker.dismissViewControllerAnimated(true, [weak, original] {
+    auto self = std::static_pointer_cast<OfficeMeViewController>(weak.lock());
+    if (!self) return;
+    self->imagePicker.reset();
+    if (!original) return;
+    auto scaled = office::limitPictureToWidth(original, platform::ui::Screen::width());
+    self->imageCropper = std::make_shared<ImageCropperViewController>(
+        scaled,
+        Rect(0, ImageCropperViewController::kCropTopPoints, self->view()->bounds().width(),
+             ImageCropperViewController::kCropHeightPoints),
+        ImageCropperViewController::kMaxZoom);
+    self->imageCropper->delegate = self.get();
+    self->presentViewController(self->imageCropper, true);
+  });
+}
+
+void OfficeMeViewController::imagePickerControllerDidCancel(platform::ui::ImagePickerController& picker) {
+  picker.dismissViewControllerAnimated(true);
+  imagePicker.reset();
+  setViewHeightBelowBars(kSheetClosedInsetPoints);
+}
+
+void OfficeMeViewController::imageCropperDidFinished(ImageCropperViewController& cropper,
+                                                     const platform::ui::ImagePtr& edited) {
+  platform::ui::ProgressHUD::showHUDAddedTo(*view(), true);
+  auto picture = utils::originImageScaleToSize(edited, {kUploadWidthPixels, kUploadHeightPixels});
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  shell::ImEntry::current().setPortraitCompletionHandler(picture, [weak, picture](int result, const std::string&) {
+    if (auto self = std::static_pointer_cast<OfficeMeViewController>(weak.lock())) {
+      self->portraitUploaded(result, picture);
+    }
+  });
+  cropper.delegate = nullptr;
+  cropper.dismissViewControllerAnimated(true);
+  imageCropper.reset();
+}
+
+void OfficeMeViewController::imageCropperDidCancel(ImageCropperViewController& cropper) {
+  cropper.delegate = nullptr;
+  cropper.dismissViewControllerAnimated(true);
+  imageCropper.reset();
+}
+
+void OfficeMeViewController::portraitUploaded(int result, const platform::ui::ImagePtr& picture) {
+  if (result == 0 && tableheaderView) {
+    if (auto square = office::portraitSquare(picture)) tableheaderView->headImageView->image = square;
+  }
+  for (const auto& sub : view()->subviews()) {
+    if (auto* hud = dynamic_cast<platform::ui::ProgressHUD*>(sub.get()); hud && hud->isShown()) hud->hide(true);
+  }
+  shell::Hud::showWarningWithText(result == 0 ? "上传成功" : "请求失败");
 }

@@ -3,6 +3,7 @@
 #include "office/clear_cache_view_controller.h"
 #include "office/feedback_view_controller.h"
 #include "office/language_view_controller.h"
+#include "office/meeting/home_pages.h"
 #include "office/my_feedback_view_controller.h"
 #include "office/office_me_modify_info_view_controller.h"
 #include "office/office_me_view_controller.h"
@@ -28,6 +29,7 @@ void installOfficePages() {
   shell::registerPageClass("OfficeOAAproveViewController", shell::pageClassOf<OfficeOAAproveViewController>());
   shell::registerPageClass("ServiceViewController", shell::pageClassOf<ServiceViewController>());
   shell::registerPageClass("ServiceDetailViewController", shell::pageClassOf<ServiceDetailViewController>());
+  meeting::registerHomePages();
 }
 
 }  // namespace office

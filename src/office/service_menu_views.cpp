@@ -1,6 +1,8 @@
 #include "office/service_menu_views.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
@@ -130,11 +132,54 @@ void ServiceActionPopView::showItemsInViewBelowViewAtPointActionBlock(std::vecto
   popView->setFrame(frame);
   // The arrow points at the anchor, kept off the rounded corners.
   popView->arrowX = std::clamp(showAtPoint.x - frame.origin.x, 10.0, std::max(10.0, frame.size.width - 10));
-  popView->backgroundColor = platform::ui::Color::white();
-  popView->cornerRadius = 5;
-  popView->borderWidth = 1;
-  popView->borderColor = platform::ui::Color::rgb255(213, 213, 215);
+  popView->backgroundImageView->image = backgroundImage(frame.size, popView->arrowX);
   showPopView();
+}
+
+platform::ui::ImagePtr ServiceActionPopView::backgroundImage(platform::ui::Size size, double arrowX) {
+  const double scale = platform::ui::Screen::scale();
+  const int pw = static_cast<int>(std::ceil(size.width * scale));
+  const int ph = static_cast<int>(std::ceil(size.height * scale));
+  if (pw <= 0 || ph <= 0) return nullptr;
+  const double panelBottom = size.height - PopView::kArrowHeightPoints;
+  const double r = kCornerRadiusPoints;
+  // Inside the rounded panel or the arrow's triangle (a point in points).
+  auto inside = [&](double x, double y) {
+    if (x >= 0 && x <= size.width && y >= 0 && y <= panelBottom) {
+      const double cx = std::clamp(x, r, size.width - r), cy = std::clamp(y, r, panelBottom - r);
+      return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+    }
+    // The arrow: (a - 5, h - 10.5), (a, h - 5), (a + 5, h - 10.5).
+    const double top = size.height - 10.5, tip = size.height - 5;
+    if (y < top || y > tip) return false;
+    const double half = 5 * (tip - y) / (tip - top);
+    return std::abs(x - arrowX) <= half;
+  };
+  std::vector<uint8_t> rgba(static_cast<size_t>(pw) * static_cast<size_t>(ph) * 4, 0);
+  std::vector<uint8_t> mask(static_cast<size_t>(pw) * static_cast<size_t>(ph), 0);
+  for (int y = 0; y < ph; ++y) {
+    for (int x = 0; x < pw; ++x) {
+      mask[static_cast<size_t>(y) * pw + x] = inside((x + 0.5) / scale, (y + 0.5) / scale) ? 1 : 0;
+    }
+  }
+  auto in = [&](int x, int y) { return x >= 0 && y >= 0 && x < pw && y < ph && mask[static_cast<size_t>(y) * pw + x]; };
+  const platform::ui::Color line = platform::ui::Color::rgb255(213, 213, 215);
+  for (int y = 0; y < ph; ++y) {
+    for (int x = 0; x < pw; ++x) {
+      if (!in(x, y)) continue;
+      // The outline: the inside pixels at the edge of the figure.
+      const bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
+      const platform::ui::Color c = edge ? line : platform::ui::Color::white();
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * pw + x) * 4];
+      p[0] = static_cast<uint8_t>(std::lround(c.red * 255));
+      p[1] = static_cast<uint8_t>(std::lround(c.green * 255));
+      p[2] = static_cast<uint8_t>(std::lround(c.blue * 255));
+      p[3] = 255;
+    }
+  }
+  auto image = std::make_shared<platform::ui::Image>(pw, ph, scale, std::move(rgba));
+  image->name = "pop_view_background";
+  return image;
 }
 
 void ServiceActionPopView::showPopView() {

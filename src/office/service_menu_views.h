@@ -66,6 +66,7 @@ class PopView : public platform::ui::View {
 class ServiceActionPopView {
  public:
   static constexpr double kSlideSeconds = 0.3;
+  static constexpr double kCornerRadiusPoints = 5;
   static ServiceActionPopView& sharedInstance();
 
   void showItemsInViewBelowViewAtPointActionBlock(std::vector<std::string> items, platform::ui::View* inView,
@@ -76,6 +77,10 @@ class ServiceActionPopView {
   bool isShow() const { return popView && popView->superview() != nullptr; }
   // The list's frame for its size and the anchor, kept inside the host.
   platform::ui::Rect frameForPopView(platform::ui::Size size) const;
+  // The list's background for its size, with the arrow at `arrowX` points
+  // from its left edge: a white rounded panel over the arrow's height and
+  // a downward arrow, both outlined in light grey.
+  static platform::ui::ImagePtr backgroundImage(platform::ui::Size size, double arrowX);
 
   std::vector<std::string> items;
   std::function<void(int)> actionBlock;

@@ -120,6 +120,11 @@ void SettingViewController::viewDidLoad() {
   versionInfoLabel->textColor = platform::ui::Color::rgb255(0x77, 0x80, 0x8f);
   versionInfoLabel->textAlignment = platform::ui::TextAlignment::Center;
   buildFooter();
+  progressHUD = std::make_shared<platform::ui::ProgressHUD>(*view());
+  progressHUD->labelText = "检查中...";
+  progressHUD->removeFromSuperViewOnHide = false;
+  progressHUD->hidden = true;
+  view()->addSubview(progressHUD);
   platform::NotificationCenter::defaultCenter().addObserver(this, "NN_ChangeAppLanguage",
                                                             [this](const platform::Notification&) {
                                                               QZViewController::setTitle(shell::localizedText("Settings"));
@@ -265,9 +270,11 @@ void SettingViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Table
 
 void SettingViewController::checkUpdate() {
   std::weak_ptr<ViewController> weak = weak_from_this();
-  shell::Hud::showWarningWithText("检查中...");
+  progressHUD->show(true);
   UpgradeManager::shared().checkUpgrade([weak](bool success, const std::string& message) {
-    if (!weak.lock()) return;
+    auto self = std::static_pointer_cast<SettingViewController>(weak.lock());
+    if (!self) return;
+    if (self->progressHUD) self->progressHUD->hide(true);
     if (success) {
       if (UpgradeManager::shared().isLatestVersion) shell::Hud::showWarningWithText("已经是最新版本");
     } else {

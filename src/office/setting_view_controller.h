@@ -13,6 +13,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/progress_hud.h"
 #include "platform/ui/table_view.h"
 #include "shell/qz_list_view_controller.h"
 
@@ -52,6 +53,8 @@ class SettingViewController : public QZListViewController,
   std::vector<std::string> titleArray;
   std::shared_ptr<platform::ui::Button> logoutLockButton;
   std::shared_ptr<platform::ui::Label> versionInfoLabel;
+  // "检查中..." while the update check runs.
+  std::shared_ptr<platform::ui::ProgressHUD> progressHUD;
   std::shared_ptr<platform::ui::TableView> tableView;
 
  private:

@@ -39,6 +39,12 @@ void ImEntry::getPortraitPathCompletionHandler(const std::string& account,
   CallLog::add("im.getPortraitPath " + account);
   if (completion) completion(std::nullopt);
 }
+void ImEntry::setPortraitCompletionHandler(const std::shared_ptr<const platform::ui::Image>& /*image*/,
+                                           std::function<void(int, const std::string&)> completion) {
+  CallLog::add("im.setPortrait");
+  // Not connected: the upload fails at once.
+  if (completion) completion(-1, "");
+}
 int ImEntry::getUnReadMsgCount() { return 0; }
 bool ImEntry::canLogoutWithMessage(std::string* /*message*/) { return true; }
 std::string ImEntry::getIMBufferSize(int /*kind*/) { return "0"; }

@@ -21,6 +21,7 @@
 #include <string>
 
 namespace platform::ui {
+class Image;
 class ViewController;
 }
 
@@ -56,6 +57,11 @@ class ImEntry {
   // The block gets the local file of the user's portrait, or nothing.
   virtual void getPortraitPathCompletionHandler(const std::string& account,
                                                 std::function<void(const std::optional<std::string>&)> completion);
+  // Uploads the picture as the user's IM portrait; the block gets 0 and
+  // the new portrait file, or -1 and the IM's message. Offline or without
+  // a picture it fails before this returns.
+  virtual void setPortraitCompletionHandler(const std::shared_ptr<const platform::ui::Image>& image,
+                                            std::function<void(int, const std::string&)> completion);
   virtual int getUnReadMsgCount();
   // Whether a logout may run now; when not, the IM's explanation.
   virtual bool canLogoutWithMessage(std::string* message);

@@ -11,6 +11,7 @@
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 #include "support/screen_fixture.h"
 
@@ -305,6 +307,32 @@ TEST_F(ConsoleLayout, CheckBoxesShowTheirStateAndToastsAreNotCut) {
   }
   EXPECT_EQ(joined, toast->text + " ~~") << text;
   toast->removeFromSuperview();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConsoleLayout, AFormWhoseBackgroundTakesTapsListsItsFieldsOneByOne) {
+  auto form = std::make_shared<View>(Rect(0, 0, 320, 300));
+  auto field = std::make_shared<TextField>(Rect(10, 20, 300, 40));
+  field->placeholder = "邮箱";
+  form->addSubview(field);
+  int taps = 0;
+  form->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { ++taps; }));
+  screen->view()->addSubview(form);
+  // A picture that takes taps stays one tappable thing.
+  auto badge = std::make_shared<View>(Rect(10, 200, 40, 40));
+  badge->accessibilityLabel = "头像";
+  badge->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([](GestureRecognizer&) {}));
+  screen->view()->addSubview(badge);
+  app::Console console(window(), out);
+  const std::string text = console.render();
+  EXPECT_NE(lineWith(text, "邮箱").find("[1] [邮箱"), std::string::npos) << text;
+  EXPECT_NE(lineWith(text, "头像").find("<头像>"), std::string::npos) << text;
+  ASSERT_TRUE(console.execute("tap 1"));
+  EXPECT_TRUE(field->isFirstResponder());
+  field->resignFirstResponder();
 }
 
 }  // namespace

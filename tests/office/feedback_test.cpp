@@ -5,6 +5,7 @@
 #include "office/feedback_view_controller.h"
 #include "office/my_feedback_view_controller.h"
 #include "office_fixture.h"
+#include "platform/ui/screen.h"
 
 namespace {
 
@@ -122,6 +123,64 @@ TEST_F(Feedback, TheServiceFormSendsItsFactsAndKeepsTheTextUntilTheServerTakesIt
   EXPECT_EQ(param(sent.back(), "clienttype"), "0");
 }
 
+TEST_F(Feedback, OnAShortPhoneTheFieldBeingEditedSlidesAboveTheKeyboard) {
+  struct Case {
+    const char* form;
+    double screenHeight;
+    double contactTop, textTop;
+  };
+  // Where the container's top lies while the contact field, then the text
+  // view, is being edited (the contact field lies 186 points down).
+  const std::vector<Case> cases = {
+      {"ServiceFeedbackViewController", 480, 102 - 186, 5 - 10},
+      {"FeedbackViewController", 480, 102 - 186, 0},
+      {"ServiceFeedbackViewController", 568, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.screenHeight));
+    platform::ui::ScopedScreenSize screen({320, c.screenHeight});
+    auto* form = std::string(c.form) == "FeedbackViewController"
+                     ? static_cast<FeedbackFormViewController*>(openForm<FeedbackViewController>(c.form))
+                     : openForm<ServiceFeedbackViewController>(c.form);
+    ASSERT_NE(form, nullptr);
+    auto top = [&] {
+      elapse(FeedbackFormViewController::kSlideSeconds + 0.1);
+      return form->contentView->frame().origin.y;
+    };
+    form->contactTextField->becomeFirstResponder();
+    EXPECT_EQ(top(), c.contactTop);
+    // A tap on the form outside its fields brings it back.
+    const auto blank = form->contentView->convertPointToView({5, 340}, nullptr);
+    window_->tap(blank);
+    EXPECT_EQ(top(), 0);
+    EXPECT_FALSE(form->contactTextField->isFirstResponder());
+    form->contactTextField->becomeFirstResponder();
+    typeText(*form, "好");
+    EXPECT_EQ(top(), c.textTop);
+    form->HiddenKeyBoard();
+    EXPECT_EQ(top(), 0);
+    host_->popToRootViewControllerAnimated(false);
+  }
+}
+
+TEST_F(Feedback, TheSubmittingOverlayShowsWhileTheFeedbackIsOnItsWay) {
+  platform::ui::ScopedScreenSize screen({320, 480});
+  auto* form = openForm<ServiceFeedbackViewController>("ServiceFeedbackViewController");
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->progressHUD, nullptr);
+  EXPECT_EQ(form->progressHUD->labelText, "正在提交");
+  EXPECT_FALSE(form->progressHUD->isShown());
+  typeText(*form, "好");
+  form->contactTextField->setText("a@b.cn");
+  form->contactTextField->becomeFirstResponder();
+  form->submitFeedback();
+  EXPECT_TRUE(form->progressHUD->isShown());
+  ASSERT_TRUE(answered());
+  EXPECT_FALSE(form->progressHUD->isShown());
+  EXPECT_EQ(lastWarning(), "反馈成功");
+  EXPECT_EQ(form->contentView->frame().origin.y, 0);
+}
+
 TEST_F(Feedback, TheApplicationFormNamesNoUserWhenSignedOutAndClosesOnSuccess) {
   auto* form = openForm<FeedbackViewController>("FeedbackViewController");
   ASSERT_NE(form, nullptr);
@@ -147,7 +206,11 @@ TEST_F(Feedback, EarlierFeedbackShowsItsRepliesInOrderAndGrowsByThem) {
                         {{"id", "f2"}, {"content", "二"}, {"backList", nlohmann::json::array()}}}}});
   auto* page = open<MyFeedbackViewController>("vivuruza://MyFeedbackViewController", nlohmann::json{{"title", ""}});
   ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->progressHUD, nullptr);
+  EXPECT_EQ(page->progressHUD->labelText, "正在获取");
+  EXPECT_TRUE(page->progressHUD->isShown());
   ASSERT_TRUE(answered());
+  EXPECT_FALSE(page->progressHUD->isShown());
   ASSERT_EQ(page->tableView->numberOfRowsInSection(0), 2);
   auto replied = std::dynamic_pointer_cast<MyFeedbackCell>(page->tableViewCellForRowAtIndexPath(*page->tableView, {0, 0}));
   ASSERT_NE(replied, nullptr);

@@ -2,6 +2,7 @@
 // lengths as a table, what a save sends (the whole contact record with the
 // edited field), the account and the me page after it, a failed save, and
 // the read-only person information page.
+#include "Utils/controls/property_animation.h"
 #include "office/office_me_modify_info_view_controller.h"
 #include "office/person_information_view_controller.h"
 #include "office/office_cells.h"
@@ -11,6 +12,15 @@
 namespace {
 
 using officetest::OfficeFixture;
+
+// Where the view lies among its siblings, back to front.
+int view_index(const platform::ui::View& v) {
+  const auto& siblings = v.superview()->subviews();
+  for (size_t i = 0; i < siblings.size(); ++i) {
+    if (siblings[i].get() == &v) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 class ProfileEdit : public OfficeFixture {
  protected:
@@ -68,7 +78,7 @@ TEST_F(ProfileEdit, EachFieldTakesWhatItsRuleAndLengthAllow) {
     if (!c.message.empty()) {
       EXPECT_EQ(page->errorMessageLabel->text, c.message);
     }
-    elapse(OfficeMeModifyInfoViewController::kErrorShownSeconds + 0.1);
+    elapse(OfficeMeModifyInfoViewController::kErrorShownSeconds + utils::PropertyAnimation::kBasicDefaultSeconds + 0.1);
     EXPECT_TRUE(page->errorMessageLabel->hidden);
     host_->popToRootViewControllerAnimated(false);
   }
@@ -121,6 +131,65 @@ TEST_F(ProfileEdit, ASaveSendsTheWholeRecordAndTheAccountTakesTheValue) {
   EXPECT_EQ(param(sent.back(), "telphone"), "010-12345678");
   EXPECT_EQ(param(sent.back(), "address"), "北京");
   platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(ProfileEdit, TheErrorGrowsAndDropsBelowTheFieldThenShrinksBehindIt) {
+  auto* page = openField(1);
+  ASSERT_NE(page, nullptr);
+  // A tap on the field edits it; a tap beside it checks the text.
+  ASSERT_TRUE(tap(*page->inputTextField));
+  EXPECT_TRUE(page->inputTextField->isFirstResponder());
+  auto& label = *page->errorMessageLabel;
+  const auto& field = *page->inputTextField;
+  // At rest it sits small behind the field, centred on it.
+  EXPECT_LT(view_index(label), view_index(field));
+  EXPECT_DOUBLE_EQ(label.transform.a, OfficeMeModifyInfoViewController::kErrorHiddenScale);
+  EXPECT_DOUBLE_EQ(label.center().y, field.center().y);
+  page->inputTextField->setText("123");
+  page->textFieldShouldReturn(*page->inputTextField);
+  EXPECT_EQ(label.alpha, 1);
+  EXPECT_NE(utils::animationForKey(label, "labelScaleAnimation"), nullptr);
+  EXPECT_NE(utils::animationForKey(label, "layerPositionAnimation"), nullptr);
+  // The springs overshoot on their way and come to rest at full size,
+  // below the field.
+  double largest = 0;
+  for (int i = 0; i < 20; ++i) {
+    elapse(0.05);
+    largest = std::max(largest, label.transform.a);
+  }
+  EXPECT_GT(largest, 1.0);
+  EXPECT_NEAR(label.transform.a, 1, 0.01);
+  EXPECT_NEAR(label.center().y, field.center().y + field.sizeThatFits({0, 0}).height, 0.5);
+  EXPECT_FALSE(label.hidden);
+  elapse(OfficeMeModifyInfoViewController::kErrorShownSeconds - 1.0 + 0.05);
+  EXPECT_NE(utils::animationForKey(label, "layerScaleAnimation"), nullptr);
+  elapse(utils::PropertyAnimation::kBasicDefaultSeconds + 0.1);
+  EXPECT_DOUBLE_EQ(label.transform.a, OfficeMeModifyInfoViewController::kErrorHiddenScale);
+  EXPECT_DOUBLE_EQ(label.center().y, field.center().y);
+  EXPECT_TRUE(label.hidden);
+}
+
+TEST_F(ProfileEdit, ASaveShowsTheSubmittingOverlayUntilTheAnswer) {
+  auto* page = openField(5);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->progressHUD, nullptr);
+  EXPECT_FALSE(page->progressHUD->isShown());
+  EXPECT_EQ(page->progressHUD->labelText, "正在提交");
+  for (bool fails : {true, false}) {
+    if (fails) {
+      server_.setBehavior("updateprofile.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Json,
+                                                                            {{"status", 1}, {"msg", "no"}}));
+    } else {
+      server_.clearBehaviors();
+    }
+    page->inputTextField->setText("上海");
+    page->textFieldShouldReturn(*page->inputTextField);
+    page->save();
+    EXPECT_TRUE(page->progressHUD->isShown());
+    ASSERT_TRUE(answered());
+    EXPECT_FALSE(page->progressHUD->isShown());
+    EXPECT_EQ(lastWarning(), fails ? "保存失败" : "保存成功");
+  }
 }
 
 TEST_F(ProfileEdit, ThePersonInformationPageShowsTheProfileAndGrowsWithAWrappingValue) {

@@ -6,6 +6,7 @@
 #include "office/service_detail_view_controller.h"
 #include "office_fixture.h"
 #include "platform/notification_center.h"
+#include "platform/ui/application.h"
 #include "platform/ui/label.h"
 #include "shell/module_button.h"
 
@@ -223,6 +224,55 @@ TEST_F(ServiceAccount, PopUpListsAreSizedByTheirTitlesAndKeptInsideTheHost) {
     EXPECT_EQ(pop.frameForPopView({120, 98}).origin.x, c.x) << c.anchor;
   }
   pop.showInView = nullptr;
+}
+
+TEST_F(ServiceAccount, ThePopUpListSlidesUpFromBehindTheBarWithItsArrowAtTheButton) {
+  auto host = std::make_shared<platform::ui::View>(platform::ui::Rect(0, 0, 320, 480));
+  auto bar = std::make_shared<platform::ui::View>(platform::ui::Rect(0, 436, 320, 44));
+  host->addSubview(bar);
+  auto& app = platform::ui::Application::shared();
+  auto& pop = ServiceActionPopView::sharedInstance();
+  int tapped = -1;
+  pop.showItemsInViewBelowViewAtPointActionBlock({"第一个菜单项", "二", "三"}, host.get(), bar.get(), {20, 436},
+                                                 [&](int i) { tapped = i; });
+  auto first = pop.popView;
+  ASSERT_NE(first, nullptr);
+  // Taps wait while it slides; the bar stays in front of the list.
+  EXPECT_TRUE(app.isIgnoringInteractionEvents());
+  elapse(ServiceActionPopView::kSlideSeconds + 0.05);
+  EXPECT_FALSE(app.isIgnoringInteractionEvents());
+  EXPECT_TRUE(pop.isShow());
+  EXPECT_EQ(host->subviews().back(), bar);
+  EXPECT_EQ(first->frame().maxY(), 436);
+  EXPECT_EQ(first->frame().origin.x, 5);
+
+  // The background: a white panel outlined in grey, and the arrow 15 points
+  // into the list (the anchor's place), nothing beside it.
+  auto image = first->backgroundImageView->image;
+  ASSERT_NE(image, nullptr);
+  const double s = image->scale();
+  const double h = first->frame().height();
+  auto alphaAt = [&](double x, double y) { return image->pixelAt(int(x * s), int(y * s)).alpha; };
+  EXPECT_EQ(alphaAt(15, h - 7), 1.0);
+  EXPECT_EQ(alphaAt(40, h - 7), 0.0);
+  EXPECT_EQ(alphaAt(0, 0), 0.0);  // the rounded corner
+  EXPECT_EQ(image->pixelAt(int(40 * s), int(50 * s)), platform::ui::Color::white());
+  EXPECT_EQ(image->pixelAt(int(40 * s), 0), platform::ui::Color::rgb255(213, 213, 215));
+
+  // A second list slides the first away: it stays in the host until its
+  // slide has ended.
+  pop.showItemsInViewBelowViewAtPointActionBlock({"四"}, host.get(), bar.get(), {300, 436}, nullptr);
+  EXPECT_NE(first->superview(), nullptr);
+  elapse(ServiceActionPopView::kSlideSeconds + 0.05);
+  EXPECT_EQ(first->superview(), nullptr);
+  EXPECT_FALSE(app.isIgnoringInteractionEvents());
+  pop.closePopView();
+  EXPECT_TRUE(pop.isShow());  // still sliding away
+  elapse(ServiceActionPopView::kSlideSeconds + 0.05);
+  EXPECT_FALSE(pop.isShow());
+  EXPECT_EQ(tapped, -1);
+  pop.showInView = nullptr;
+  pop.belowView = nullptr;
 }
 
 }  // namespace

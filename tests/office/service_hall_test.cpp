@@ -4,6 +4,7 @@
 // its account or its page.
 #include <map>
 
+#include "hybrid/services/service_introduce_view_controller.h"
 #include "office/service_view_controller.h"
 #include "office_fixture.h"
 #include "platform/notification_center.h"
@@ -11,6 +12,7 @@
 #include "shell/office_data_manager.h"
 #include "shell/office_service_list_cell.h"
 #include "shell/office_tab_view_controller.h"
+#include "platform/ui/control.h"
 #include "shell/placeholder_page.h"
 
 namespace {
@@ -211,6 +213,45 @@ TEST_F(ServiceHall, ARowOpensItsAccountOrItsPageAndAForeignLinkNothing) {
     EXPECT_EQ(host_->topViewController(), page);
   }
   EXPECT_TRUE(platform::ui::Application::shared().openedURLs().empty());
+}
+
+TEST_F(ServiceHall, TheAccountOpensItsIntroductionWhoseSwitchSilencesTheBadge) {
+  serve(nlohmann::json::array({service("mail", "邮件", 1, "zozazez://servicecontent")}),
+        nlohmann::json::array({count("mail", 3)}));
+  auto* page = open<ServiceViewController>("vivuruza://ServiceViewController");
+  ASSERT_NE(page, nullptr);
+  page->refreshServiceList();
+  ASSERT_TRUE(loaded(*page, 1));
+  EXPECT_EQ(rows(*page), (std::vector<std::string>{"邮件:3"}));
+  ASSERT_TRUE(tap(*page->tableView->cellForRowAtIndexPath({0, 0})));
+  auto* account = host_->topViewController();
+  ASSERT_TRUE(account && account != page);
+  // The account's bar button leads to its introduction, with what the hall knew.
+  ASSERT_FALSE(account->navigationItem().rightBarButtonItems.empty());
+  auto* introduce =
+      dynamic_cast<platform::ui::Control*>(account->navigationItem().rightBarButtonItems.front()->customView.get());
+  ASSERT_NE(introduce, nullptr);
+  // The bar's buttons are pressed as the bar delivers them.
+  introduce->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+  platform::RunLoop::main().runUntilIdle();
+  auto* intro = dynamic_cast<ServiceIntroduceViewController*>(host_->topViewController());
+  ASSERT_NE(intro, nullptr);
+  EXPECT_EQ(intro->titleLabel->text, "邮件");
+  EXPECT_EQ(intro->functionDesLabel->text, "邮件简介");
+  ASSERT_NE(intro->headImageView->image, nullptr);  // no icon address: the placeholder
+  EXPECT_EQ(intro->headImageView->image->name, "icon_servicelist_place");
+  ASSERT_NE(intro->messageSwitch, nullptr);
+  EXPECT_TRUE(intro->messageSwitch->isOn());
+
+  ASSERT_TRUE(tap(*intro->messageSwitch));
+  EXPECT_FALSE(intro->messageSwitch->isOn());
+  EXPECT_EQ(lastWarning(), "设置成功");
+  EXPECT_FALSE(OfficeDataManager::sharedInstance().isReceiveMessage("mail"));
+  // Back in the hall, the next drawing of its rows shows no badge.
+  host_->popToViewController(page, false);
+  page->tableView->reloadData();
+  EXPECT_EQ(rows(*page), (std::vector<std::string>{"邮件:0"}));
+  OfficeDataManager::sharedInstance().setRerviceResIdIsReceiveMessage("mail", true);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "portal-server/web_pages.h"
 
 #include "portal-server/address_book.h"
+#include "portal-server/meeting_book.h"
 #include "portal-server/meeting_room.h"
 #include "portal-server/task_reports.h"
 #include "portal-server/project_book.h"
@@ -43,6 +44,7 @@ struct PortalServer::Impl {
   std::map<std::string, std::set<std::string>> readNotices;
   ProjectBook projects;
   TaskBook tasks;
+  MeetingBook meetings;
 
   std::string baseUrl() const {
     return (options.tls ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(port);
@@ -56,6 +58,7 @@ struct PortalServer::Impl {
   void handle(const httplib::Request& req, httplib::Response& res);
   Behavior behaviorFor(const std::string& path) const;
   nlohmann::json fixtureFor(const std::string& path, const RecordedRequest& r) const;
+  bool hasFixtureFor(const std::string& path) const;
   bool loginRefused(const RecordedRequest& r) const;
   // The meeting-room operation's session header ("" for none).
   std::string meetingSession(const RecordedRequest& r);
@@ -132,6 +135,13 @@ nlohmann::json PortalServer::Impl::fixtureFor(const std::string& path, const Rec
     return nlohmann::json{{"status", 0}, {"msg", "ok"}, {"data", nlohmann::json::array()}};
   }
   return *best;
+}
+
+bool PortalServer::Impl::hasFixtureFor(const std::string& path) const {
+  for (auto it = fixtures.begin(); it != fixtures.end(); ++it) {
+    if (endsWith(path, it.key())) return true;
+  }
+  return false;
 }
 
 bool PortalServer::Impl::loginRefused(const RecordedRequest& r) const {
@@ -312,6 +322,21 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     if (req.path.find(kMeetingRoot) != std::string::npos) {
       const std::string session = meetingSession(arrived);
       if (!session.empty()) res.set_header("sessionId", session);
+      // The meeting-room book answers what no fixture does, and only a
+      // caller whose login pair holds may change it.
+      if (!hasFixtureFor(req.path)) {
+        const bool admitted = !session.empty() && session != "-1";
+        const auto nowMillis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count();
+        if (!admitted) {
+          if (req.path.find("/meeting/") != std::string::npos) {
+            fixture = {{"success", false}, {"message", "身份验证失败"}};
+          }
+        } else if (auto book = meetings.answer(req.path, arrived.params, nowMillis)) {
+          fixture = *book;
+        }
+      }
     }
     auto file = files.find(req.path);
     if (file != files.end() && behavior.kind == Behavior::Kind::Fixture) {

@@ -11,7 +11,8 @@
 // With a login password set, the login action refuses any other user name
 // or password. Files put with setFile are served whole (with their length,
 // so a client sees progress), and the meeting-room and address-book
-// operations answer beside the portal (see meeting_room.h).
+// operations answer beside the portal (see meeting_room.h; the meeting
+// rooms from the demo book of meeting_book.h).
 //
 // Notices are read per employee, as the office server keeps them: each
 // notice of an "oanotice.html" answer links to its page on this server

@@ -33,6 +33,9 @@ void ServiceIntroduceViewController::viewDidLoad() {
   root->backgroundColor = platform::ui::Color::rgb255(242, 244, 247);
   headImageView = std::make_shared<platform::ui::ImageView>(Rect(15, 15, 60, 60));
   headImageView->accessibilityLabel = "服务图标";
+  // As the page's layout draws it: the service placeholder until an icon
+  // comes.
+  headImageView->image = platform::ui::Image::pictureNamed("icon_servicelist_place");
   titleLabel = std::make_shared<platform::ui::Label>(Rect(90, 30, w - 105, 30));
   titleLabel->font = platform::ui::Font::boldSystemFont(17);
   functionView = std::make_shared<platform::ui::View>(Rect(0, 90, w, 33));
@@ -64,7 +67,6 @@ void ServiceIntroduceViewController::viewDidLoad() {
   titleLabel->text = title;
   const std::string icon = queryText("ServiceIconUrl");
   if (!icon.empty()) {
-    headImageView->image = platform::ui::Image::pictureNamed("icon_servicelist_place");
     icon_request_ = std::make_shared<networks::HttpRequest>(icon);
     std::weak_ptr<platform::ui::ViewController> weak = weak_from_this();
     icon_request_->onFinished = [this, weak](networks::HttpRequest& r) {

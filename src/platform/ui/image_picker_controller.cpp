@@ -88,6 +88,10 @@ bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type) {
   return AssetsLibrary::authorizationStatus() == AuthorizationStatus::Authorized;
 }
 
+bool ImagePickerController::isCameraDeviceAvailable(ImagePickerCameraDevice) {
+  return isSourceTypeAvailable(ImagePickerSourceType::Camera);
+}
+
 void ImagePickerController::setCameraImageFile(std::filesystem::path file) {
   std::lock_guard<std::mutex> lock(cameraMutex());
   cameraFile() = std::move(file);

@@ -20,6 +20,7 @@ class ImagePickerController;
 class TableView;
 
 enum class ImagePickerSourceType { PhotoLibrary = 0, Camera = 1, SavedPhotosAlbum = 2 };
+enum class ImagePickerCameraDevice { Rear = 0, Front = 1 };
 inline constexpr const char* kMediaTypeImage = "public.image";
 
 // What the user picked (the picker's info dictionary).
@@ -53,9 +54,13 @@ class ImagePickerController : public NavigationController {
   // camera).
   static void setCameraImageFile(std::filesystem::path file);
   static std::filesystem::path cameraImageFile();
+  // The phone's two lenses see what the camera is fed; both are there
+  // while the camera is.
+  static bool isCameraDeviceAvailable(ImagePickerCameraDevice device);
 
   ImagePickerSourceType sourceType = ImagePickerSourceType::PhotoLibrary;
   bool allowsEditing = false;
+  ImagePickerCameraDevice cameraDevice = ImagePickerCameraDevice::Rear;
   ImagePickerControllerDelegate* pickerDelegate = nullptr;  // not owned
 
   // The user's actions (the shutter, a library row, the cancel button).

@@ -184,6 +184,8 @@ void ProgressHUD::layoutSubviews() {
     w = std::max(w, kMinBezelPoints);
     h = std::max(h, kMinBezelPoints);
   }
+  w = std::max(w, minSize.width);
+  h = std::max(h, minSize.height);
   bezel_->setFrame(Rect((bounds().width() - w) / 2, (bounds().height() - h) / 2, w, h));
   const double content = h - 2 * kMarginPoints;
   const double used = indicatorSize.height + labelSize.height + detailsSize.height +

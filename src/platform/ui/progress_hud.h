@@ -51,6 +51,8 @@ class ProgressHUD : public View {
   std::shared_ptr<View> customView;
   // Darkens everything around the panel.
   bool dimBackground = false;
+  // The panel is never smaller than this (points; zero: as its content needs).
+  Size minSize;
   // Leaves the view once hidden.
   bool removeFromSuperViewOnHide = true;
   ProgressHUDDelegate* delegate = nullptr;  // not owned

@@ -223,12 +223,12 @@ TEST(Pictures, OneRuleResolvesEveryName) {
   EXPECT_GT(plateGround->capInsets().left, 0);
   EXPECT_GT(at(plateGround, 25, 15), 0.99);
   // Anything else: a placeholder of the asked size that keeps its name.
-  auto missing = Image::pictureNamed("office_conference_bg", Size{100, 60});
+  auto missing = Image::pictureNamed("no_such_picture", Size{100, 60});
   ASSERT_TRUE(missing);
   EXPECT_TRUE(missing->isPlaceholder);
-  EXPECT_EQ(missing->name, "office_conference_bg");
+  EXPECT_EQ(missing->name, "no_such_picture");
   EXPECT_EQ(missing->size(), (Size{100, 60}));
-  EXPECT_EQ(Image::imageNamed("office_conference_bg")->size(), (Size{40, 40}));
+  EXPECT_EQ(Image::imageNamed("no_such_picture")->size(), (Size{40, 40}));
   EXPECT_EQ(Image::pictureNamed(""), nullptr);
   // Drawing by name goes through the same rule, at the drawn size.
   GraphicsContext g;

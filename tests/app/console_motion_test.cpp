@@ -1,0 +1,80 @@
+// The console's hand on motions: `shake` shakes the phone (the screen in
+// front feels it, a vibration it answers with is printed), and `drag NAME`
+// moves a knob that only drags, called by its name.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "app/console.h"
+#include "app/console_devices.h"
+#include "platform/clock.h"
+#include "platform/run_loop.h"
+#include "platform/system_sounds.h"
+#include "platform/ui/application.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/motion_event.h"
+#include "platform/ui/window.h"
+
+using namespace platform::ui;
+
+namespace {
+
+class ConsoleShakeScreen : public ViewController, public MotionResponder {
+ public:
+  void viewDidLoad() override {
+    setTitle("Shake");
+    knob = std::make_shared<ImageView>(Rect(200, 100, 80, 50));
+    knob->accessibilityLabel = "knob";
+    knob->userInteractionEnabled = true;
+    knob->addGestureRecognizer(std::make_shared<PanGestureRecognizer>([this](GestureRecognizer& g) {
+      auto& pan = static_cast<PanGestureRecognizer&>(g);
+      if (pan.state() == GestureState::Ended) moved = pan.translationInView(view().get()).x;
+    }));
+    view()->addSubview(knob);
+  }
+  void motionBeganWithEvent(EventSubtype motion, const Event&) override {
+    if (motion == EventSubtype::MotionShake) platform::SystemSounds::shared().playSystemSound(platform::SystemSounds::kVibrate);
+  }
+  std::shared_ptr<ImageView> knob;
+  double moved = 0;
+};
+
+}  // namespace
+
+TEST(ConsoleMotion, ShakeReachesTheFirstResponderAndDragMovesAKnobByName) {
+  platform::ScopedManualClock clock;
+  platform::SystemSounds::shared().reset();
+  MotionEvents::reset();
+  app::installDeviceConsoleCommands();
+  auto screen = std::make_shared<ConsoleShakeScreen>();
+  auto window = std::make_shared<Window>();
+  window->setRootViewController(screen);
+  window->makeKeyAndVisible();
+  std::ostringstream out;
+  app::Console console(*window, out);
+  console.render();
+
+  // The extra commands print on standard output, as the console's own do.
+  auto printed = [&](const std::string& line) {
+    testing::internal::CaptureStdout();
+    console.execute(line);
+    return testing::internal::GetCapturedStdout();
+  };
+  EXPECT_EQ(printed("shake").find("the phone vibrates"), std::string::npos) << "nobody is first responder";
+  MotionEvents::becomeFirstResponder(*screen);
+  const std::string shaken = printed("shake");
+  EXPECT_NE(shaken.find("the phone vibrates"), std::string::npos) << shaken;
+
+  EXPECT_TRUE(console.execute("drag knob left 100"));
+  EXPECT_NEAR(screen->moved, -100, 0.01);
+  out.str("");
+  console.execute("drag nothing left 100");
+  EXPECT_NE(out.str().find("? could not drag"), std::string::npos) << out.str();
+
+  MotionEvents::reset();
+  window->setRootViewController(nullptr);
+  platform::RunLoop::main().runUntilIdle();
+  Application::shared().reset();
+}
