@@ -20,6 +20,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view_cell.h"
+#include "platform/ui/window.h"
 #include "shell/portal_config.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
