@@ -80,7 +80,18 @@ Console::Element* Console::find(const std::string& ref) {
 }
 
 bool Console::tap(Element& e) {
-  if (Application::shared().isIgnoringInteractionEvents() || ModalPanel::frontPanel()) return false;
+  if (Application::shared().isIgnoringInteractionEvents()) return false;
+  if (auto panel = ModalPanel::frontPanel()) {
+    // Only what an owner put on the sheet in front takes a tap then.
+    auto* sheet = dynamic_cast<ActionSheet*>(panel.get());
+    auto v = e.view.lock();
+    if (!sheet || !sheet->hasContent() || !v || !v->isDescendantOfView(&sheet->contentHost(window_.bounds()))) {
+      return false;
+    }
+    auto* c = dynamic_cast<Control*>(v.get());
+    if (c) c->simulateTap();
+    return c != nullptr;
+  }
   switch (e.kind) {
     case Kind::BarItem:
       if (!e.item) {
@@ -415,7 +426,9 @@ bool Console::execute(const std::string& raw) {
     platform::RunLoop::main().runFor(std::chrono::duration_cast<platform::Clock::Duration>(
         std::chrono::duration<double>(std::clamp(seconds, 0.0, 60.0))));
   } else if (auto extra = extraCommands().find(cmd); extra != extraCommands().end()) {
-    ok = !Application::shared().isIgnoringInteractionEvents() && !ModalPanel::frontPanel() &&
+    // A panel in front takes no command, but "date" sets the picker a sheet
+    // carries.
+    ok = !Application::shared().isIgnoringInteractionEvents() && (!ModalPanel::frontPanel() || cmd == "date") &&
          extra->second.run(front(), arg);
   } else {
     out_ << "? unknown command: " << cmd << "\n" << help() << "\n";

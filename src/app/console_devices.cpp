@@ -10,7 +10,11 @@
 #include "hybrid/device/wifi_portal_manager.h"
 #include "hybrid/hybrid_root_view_controller.h"
 #include "hybrid/plugins/motion_view_controller.h"
+#include "platform/date_format.h"
 #include "platform/deployment_settings.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/pickers.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/installed_applications.h"
 #include "platform/location_services.h"
@@ -47,6 +51,17 @@ class ConsoleWifiDelegate : public wifiportalManagerDelegate {
   }
 };
 
+}  // namespace
+
+namespace {
+platform::ui::DatePicker* consoleDatePickerIn(platform::ui::View& v) {
+  if (v.hidden) return nullptr;
+  if (auto* d = dynamic_cast<platform::ui::DatePicker*>(&v)) return d;
+  for (const auto& sub : v.subviews()) {
+    if (auto* d = consoleDatePickerIn(*sub)) return d;
+  }
+  return nullptr;
+}
 }  // namespace
 
 void installDeviceConsoleCommands() {
@@ -103,6 +118,26 @@ void installDeviceConsoleCommands() {
                           return true;
                         }
                         platform::InstalledApplications::shared().install(arg);
+                        return true;
+                      });
+  Console::addCommand("date", "date YYYY-MM-DD [HH:MM] (spins the date picker in front, on a sheet or the screen, to that time)",
+                      [](platform::ui::ViewController* front, const std::string& arg) {
+                        platform::ui::DatePicker* picker = nullptr;
+                        if (auto panel = platform::ui::ModalPanel::frontPanel()) {
+                          auto* sheet = dynamic_cast<platform::ui::ActionSheet*>(panel.get());
+                          if (sheet && sheet->hasContent()) {
+                            picker = consoleDatePickerIn(sheet->contentHost(platform::ui::Screen::bounds()));
+                          }
+                        } else if (front && front->view()) {
+                          picker = consoleDatePickerIn(*front->view());
+                        }
+                        if (!picker) return false;
+                        const bool withTime = arg.size() > 10;
+                        const auto millis = platform::parseDate(arg, withTime ? "yyyy-MM-dd HH:mm" : "yyyy-MM-dd",
+                                                                picker->locale, picker->timeZone);
+                        if (!millis) return false;
+                        // A day alone lands at its noon, well inside it whatever the wheels round to.
+                        picker->spinToDate(*millis + (withTime ? 0 : 12 * 3600000LL));
                         return true;
                       });
   Console::addCommand("location", "location LAT,LON|fail (the phone's position fix, or a failure)",

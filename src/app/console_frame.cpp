@@ -59,7 +59,16 @@ void Console::renderHeader(std::vector<std::string>& lines) {
     std::vector<std::string> bar;
     std::string back = nav->backButtonTitle();
     if (!back.empty()) bar.push_back(segmentText({"< " + back, add(Element{Kind::BarItem, {}, nullptr, nullptr, {}, -1, "<", true, {}})}));
-    for (auto* items : {&item.leftBarButtonItems, &item.rightBarButtonItems}) {
+    // A tab page in front may have put its button on the bar of the
+    // container that stands in the navigation stack (the project module's
+    // tabs do): the bar shows that container's right items then.
+    std::vector<BarButtonItemPtr>* rightItems = &item.rightBarButtonItems;
+    if (rightItems->empty()) {
+      ViewController* owner = top;
+      while (owner->parentViewController() && owner->parentViewController() != nav) owner = owner->parentViewController();
+      if (owner != top) rightItems = &owner->navigationItem().rightBarButtonItems;
+    }
+    for (auto* items : {&item.leftBarButtonItems, rightItems}) {
       for (auto& i : *items) {
         if (i->isSpace()) continue;
         // A hidden custom view shows nothing and takes no tap.
@@ -136,6 +145,12 @@ void Console::renderFooter(std::vector<std::string>& lines) {
     lines.push_back(panel->isActionSheet() ? "!! SHEET: " + panel->title : "!! ALERT: " + panel->title);
     if (!panel->message.empty()) {
       for (const auto& l : wrapToColumns(panel->message, kConsoleColumns - 3)) lines.push_back("!! " + l);
+    }
+    // What an owner put on a sheet (a picker with its "取消" and "完成").
+    if (auto* sheet = dynamic_cast<ActionSheet*>(panel.get()); sheet && sheet->hasContent()) {
+      std::vector<Piece> pieces;
+      walk(sheet->contentHost(window_.bounds()), window_.bounds(), pieces);
+      for (auto& l : layOut(std::move(pieces))) lines.push_back("!! " + l);
     }
     if (auto* alert = dynamic_cast<AlertView*>(panel.get())) {
       if (alert->contentView) {

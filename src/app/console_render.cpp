@@ -8,12 +8,14 @@
 #include "Conv/render/varn_attributed_label.h"
 #include "Utils/controls/water_refresh_load_more_view.h"
 #include "app/console_text.h"
+#include "platform/date_format.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/pickers.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
@@ -194,6 +196,16 @@ void Console::walk(View& v, Rect clip, std::vector<Piece>& out) {
     std::string text = oneLine(tv->text());
     if (tv->isFirstResponder()) text += " <typing>";
     if (shows) piece("{" + text + "}", element(Kind::TextArea, ""));
+    return;
+  }
+  if (auto* d = dynamic_cast<DatePicker*>(&v)) {
+    // Set with the console's "date" command.
+    if (shows) {
+      const char* pattern = d->datePickerMode() == DatePickerMode::Time ? "HH:mm"
+                            : d->datePickerMode() == DatePickerMode::Date ? "yyyy-MM-dd"
+                                                                          : "yyyy-MM-dd HH:mm";
+      piece("<date " + platform::formatDate(d->date(), pattern, d->locale, d->timeZone) + ">");
+    }
     return;
   }
   if (auto* s = dynamic_cast<Switch*>(&v)) {

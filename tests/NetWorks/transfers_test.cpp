@@ -156,7 +156,10 @@ TEST_F(Transfers, TaskUploadIsAMultipartBodyTheServerParses) {
   std::optional<json> answer;
   std::optional<networks::UploadError> error;
   int calls = 0;
-  server_.setFixture("m/taskInsertAddFile.do", {{"status", 0}, {"msg", "ok"}, {"id", "t7"}});
+  // The answer is fixed: the portal itself takes a new task only with a
+  // sound record and archive, and this is about the body alone.
+  server_.setBehavior("m/taskInsertAddFile.do",
+                      Behavior::make(Behavior::Kind::Json, {{"status", 0}, {"msg", "ok"}, {"id", "t7"}}));
   REZADataServerForUpFile::requestWithURLParamsBlock(
       "/m/taskInsertAddFile.do",
       {{"taskinfo", "{\"name\":\"任务\"}"}, {"attach", {{"filepath", file.string()}, {"filename", "附件.zip"}}},

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "app/console.h"
+#include "app/console_devices.h"
+#include "platform/date_format.h"
+#include "platform/ui/pickers.h"
 #include "platform/clock.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
@@ -204,6 +207,44 @@ TEST(ConsoleCommands, DrawPutsAPatternOnTheGestureLockView) {
   EXPECT_NE(out.str().find("? could not"), std::string::npos);
   EXPECT_NE(out.str().find("locked]"), std::string::npos);
   EXPECT_EQ(recorder.drawn.size(), 1u);
+  window->setRootViewController(nullptr);
+  Application::shared().reset();
+}
+
+TEST(ConsoleCommands, ASheetsOwnControlsAndDatePickerCanBeUsed) {
+  platform::ScopedManualClock clock;
+  auto screen = std::make_shared<ViewController>();
+  screen->setTitle("Day");
+  auto window = std::make_shared<Window>();
+  window->setRootViewController(screen);
+  window->makeKeyAndVisible();
+  app::installDeviceConsoleCommands();
+  auto sheet = ActionSheet::make(std::string(9, '\n'), nullptr, "", "");
+  auto picker = std::make_shared<DatePicker>(Rect(0, 40, 320, DatePicker::kHeightPoints));
+  picker->setDatePickerMode(DatePickerMode::Date);
+  picker->timeZone = "Asia/Shanghai";
+  auto done = Button::buttonWithType(ButtonType::Custom);
+  done->setFrame(Rect(270, 10, 40, 20));
+  done->setTitle("完成");
+  int64_t picked = 0;
+  done->addTarget([&](Control&) { picked = picker->date(); }, kTouchUpInside);
+  sheet->addSubview(picker);
+  sheet->addSubview(done);
+  sheet->showInView(screen->view().get());
+  std::ostringstream out;
+  app::Console console(*window, out);
+  EXPECT_NE(console.render().find("(完成)"), std::string::npos);
+
+  console.execute("date 2026-12-24");
+  EXPECT_NE(console.render().find("<date 2026-12-24>"), std::string::npos);
+  for (const char* bad : {"date 24.12.2026", "date"}) {
+    out.str("");
+    console.execute(bad);
+    EXPECT_NE(out.str().find("? could not"), std::string::npos) << bad;
+  }
+  console.execute("tap 完成");
+  EXPECT_EQ(platform::formatDate(picked, "yyyy-MM-dd", "zh_CN", "Asia/Shanghai"), "2026-12-24");
+  sheet->dismissWithClickedButtonIndex(0, false);
   window->setRootViewController(nullptr);
   Application::shared().reset();
 }

@@ -6,6 +6,7 @@
 #include "portal-server/meeting_room.h"
 #include "portal-server/task_reports.h"
 #include "portal-server/project_book.h"
+#include "portal-server/task_book.h"
 
 #include <httplib.h>
 
@@ -42,6 +43,7 @@ struct PortalServer::Impl {
   // The notices each employee opened, by notice id.
   std::map<std::string, std::set<std::string>> readNotices;
   ProjectBook projects;
+  TaskBook tasks;
   MeetingBook meetings;
 
   std::string baseUrl() const {
@@ -322,10 +324,20 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     if (reportRefusal) fixture = *reportRefusal;
     datesFromToday(fixture);
     if (endsWith(req.path, "oanotice.html")) personaliseNotices(fixture, arrived);
-    fixture = projects.answer(req.path, arrived.params, std::move(fixture),
-                              std::chrono::duration_cast<std::chrono::milliseconds>(
+    const int64_t nowMillis = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::system_clock::now().time_since_epoch())
-                                  .count());
+                                  .count();
+    std::map<std::string, TaskBook::FilePart> parts;
+    for (const auto& [name, file] : req.files) {
+      if (!file.filename.empty()) parts[name] = {file.filename, file.content};
+    }
+    if (auto created = tasks.answer(req.path, arrived.params, parts, baseUrl(), nowMillis, fixtures, files)) {
+      fixture = *created;
+    }
+    if (endsWith(req.path, "getTodoListForTaskAll.do")) tasks.addCreated(fixture, arrived.params);
+    std::optional<nlohmann::json> taskRefusal;
+    if (endsWith(req.path, "insterProject.do")) taskRefusal = tasks.refuseProjectTasks(arrived.params, baseUrl());
+    fixture = taskRefusal ? *taskRefusal : projects.answer(req.path, arrived.params, std::move(fixture), nowMillis);
     std::optional<std::string> page = noticePage(req.path, arrived);
     if (req.path.find(kMeetingRoot) != std::string::npos) {
       const std::string session = meetingSession(arrived);

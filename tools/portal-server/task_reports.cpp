@@ -16,7 +16,7 @@
 namespace portalserver {
 
 bool isTaskReportWithFile(const std::string& path) {
-  for (const char* p : {"taskForFillOverAddFile.do", "taskForOnTimeAddFile.do"}) {
+  for (const char* p : {"taskForFillOverAddFile.do", "taskForOnTimeAddFile.do", "taskInsertAddFile.do"}) {
     const std::string s(p);
     if (path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0) return true;
   }

@@ -11,7 +11,7 @@
 
 namespace portalserver {
 
-// True for the report paths that carry an archive.
+// True for the report and new-task paths that carry an archive.
 bool isTaskReportWithFile(const std::string& path);
 // The entry names of the archive bytes, or nothing when they are no zip.
 std::optional<std::vector<std::string>> zipEntryNames(const std::string& bytes);

@@ -83,3 +83,37 @@ std::shared_ptr<networks::HttpRequest> REZADataServerForUpFile::requestWithURLPa
   networks::HttpQueue::shared().start(request);
   return request;
 }
+
+std::shared_ptr<networks::HttpRequest> TaskAccessoryUpload::uploadFileNameUserInfo(const std::string& filePath,
+                                                                                  const std::string& fileName,
+                                                                                  const std::string& userInfo,
+                                                                                  Block block) {
+  auto request = std::make_shared<networks::HttpRequest>(
+      ServerQZInfo::sharedInstance().hosts().production + "/m/addTaskAccessory.do", networks::HttpRequest::Method::Post);
+  request->timeoutSeconds = kUploadTimeoutSeconds;
+  request->form.push_back(networks::FormPart::text("userInfo", userInfo));
+  networks::FormPart part;
+  part.kind = networks::FormPart::Kind::File;
+  part.name = "document";
+  part.filePath = filePath;
+  part.fileName = fileName;
+  part.contentType = "zip";
+  request->form.push_back(part);
+  auto shared = std::make_shared<Block>(std::move(block));
+  request->onFinished = [shared](networks::HttpRequest& done) {
+    if (!*shared) return;
+    nlohmann::json answer = nlohmann::json::parse(done.responseBody, nullptr, false);
+    if (answer.is_object()) {
+      (*shared)(answer, std::nullopt);
+    } else {
+      (*shared)(std::nullopt, std::nullopt);
+    }
+  };
+  request->onFailed = [shared](networks::HttpRequest& done) {
+    if (!*shared) return;
+    const networks::RequestError e = done.error.value_or(networks::RequestError{});
+    (*shared)(std::nullopt, networks::UploadError{e.description, e.code});
+  };
+  networks::HttpQueue::shared().start(request);
+  return request;
+}

@@ -36,3 +36,17 @@ class REZADataServerForUpFile {
   static std::string requestMethod() { return "POST"; }
   static std::string subURL() { return "/m/taskForFillOver.do"; }
 };
+
+// One attachment of a project's task to "/m/addTaskAccessory.do": the form
+// field "userInfo" (the signed-in login name) and the file part "document"
+// (content type "zip"). The block gets the parsed answer whatever its
+// "status" (the caller reads "status", "download_url" and "msg"), nothing
+// for an answer that is no JSON object, or the transport error.
+class TaskAccessoryUpload {
+ public:
+  using Block = std::function<void(const std::optional<nlohmann::json>& answer,
+                                   const std::optional<networks::UploadError>& error)>;
+  static std::shared_ptr<networks::HttpRequest> uploadFileNameUserInfo(const std::string& filePath,
+                                                                       const std::string& fileName,
+                                                                       const std::string& userInfo, Block block);
+};

@@ -6,6 +6,7 @@
 #include "Utils/qz_utils.h"
 #include "office/projects/project_figures.h"
 #include "office/projects/project_rows.h"
+#include "office/tasks/new_task_view_controller.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/screen.h"
@@ -384,6 +385,9 @@ void ProjectDetailsViewController::addTask() {
   if (auto nav = navigator()) {
     nav->openURLWithQuery("vivuruza://NewTaskViewController?TaskShowType=2",
                           nlohmann::json{{"projectid", id == p.end() ? "" : id->second}});
+    if (auto* form = dynamic_cast<NewTaskViewController*>(nav->topViewController())) {
+      form->delegate = std::dynamic_pointer_cast<NewTaskViewControllerDelegate>(shared_from_this());
+    }
   }
 }
 

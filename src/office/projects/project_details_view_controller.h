@@ -6,6 +6,8 @@
 // tasks get an add button that opens the task form for this project.
 #pragma once
 
+#include "office/tasks/new_task_delegate.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -53,7 +55,8 @@ class ProjectDetailsTopView : public platform::ui::View {
 
 class ProjectDetailsViewController : public QZListViewController,
                                      public platform::ui::TableViewDataSource,
-                                     public platform::ui::TableViewDelegate {
+                                     public platform::ui::TableViewDelegate,
+                                     public NewTaskViewControllerDelegate {
  public:
   ProjectDetailsViewController(const std::string& url, const shell::Query& query) : QZListViewController(url, query) {}
   ~ProjectDetailsViewController() override;
@@ -70,6 +73,7 @@ class ProjectDetailsViewController : public QZListViewController,
   void extendTopView();
   // The task form created a task in this project.
   void newTaskSucceed();
+  void newTaskSucceed(NewTaskViewController&) override { newTaskSucceed(); }
 
   int numberOfSectionsInTableView(platform::ui::TableView&) override;
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;

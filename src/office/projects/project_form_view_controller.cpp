@@ -2,8 +2,12 @@
 
 #include "Utils/custom_action_sheet.h"
 #include "Utils/custom_alert_view.h"
+#include "NetWorks/transfer/task_file_upload.h"
 #include "Utils/qz_utils.h"
 #include "office/projects/project_rows.h"
+#include "office/tasks/new_task_info.h"
+#include "office/tasks/new_task_view_controller.h"
+#include "platform/console_log.h"
 #include "platform/clock.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/pickers.h"
@@ -96,7 +100,6 @@ void PrioritySegment::showWithLevelOfRisk(int level) {
 NewProjectViewController::~NewProjectViewController() {
   delegate = nullptr;
   if (dataProvider) dataProvider->delegate = nullptr;
-  if (peopleProvider_) peopleProvider_->delegate = nullptr;
 }
 
 void NewProjectViewController::viewDidLoad() {
@@ -136,6 +139,14 @@ void NewProjectViewController::viewDidLoad() {
   createButton->addTarget([self](platform::ui::Control&) {
     if (auto s = self()) s->createProject();
   }, platform::ui::kTouchUpInside);
+  addTaskButton = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
+  addTaskButton->setFrame(Rect(15, 7, platform::ui::Screen::bounds().width() - 30, 30));
+  addTaskButton->setTitle("＋ 添加任务");
+  addTaskButton->setTitleColor(Color::rgb255(33, 83, 140));
+  addTaskButton->accessibilityLabel = "添加任务";
+  addTaskButton->addTarget([self](platform::ui::Control&) {
+    if (auto s = self()) s->addTask();
+  }, platform::ui::kTouchUpInside);
 
   tableView = std::make_shared<platform::ui::TableView>(view()->bounds(), platform::ui::TableViewStyle::Plain);
   tableView->backgroundColor = Color::rgb255(244, 246, 249);
@@ -147,32 +158,34 @@ void NewProjectViewController::viewDidLoad() {
 
   dataProvider = DataProvider::initWithDelegate<InsertProjectDataProvider>(this);
   progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在创建...");
-  // Until the member picker answers, the form offers the people of the
-  // user's own unit itself.
-  peopleProvider_ = DataProvider::initWithDelegate<GetUserDataProvider>(this);
   office::releaseProvidersAtExit([self] {
     if (auto s = self()) {
       s->dataProvider.reset();
-      s->peopleProvider_.reset();
       if (auto* edit = dynamic_cast<EditProjectViewController*>(s.get())) edit->detailsProvider.reset();
     }
   });
-  peopleProvider_->setParamListWithOrgIDUserNamePageIndexPageSizeMemberRequestType(
-      REZAAccountManager::sharedInstance().account()->unitId.value_or(""), "", 1, 200, 3);
-  peopleProvider_->query();
   tableView->reloadData();
+}
+
+bool NewProjectViewController::takesTasks() const {
+  const auto account = REZAAccountManager::sharedInstance().account();
+  return account && (account->userPermissionType == 3 || account->userPermissionType == 4);
 }
 
 void NewProjectViewController::buildSections() {
   sections_ = {{Row::Type},
                {Row::Name, Row::Desc, Row::Start, Row::Node, Row::Priority},
                {Row::MembersTitle},
-               {Row::Create}};
+               takesTasks() ? std::vector<Row>{Row::AddTask, Row::Task, Row::Create} : std::vector<Row>{Row::Create}};
 }
 
 NewProjectViewController::Row NewProjectViewController::rowAt(platform::ui::IndexPath ip) const {
   const auto& rows = sections_.at(static_cast<size_t>(ip.section));
   if (rows == std::vector<Row>{Row::MembersTitle}) return ip.row == 0 ? Row::MembersTitle : Row::Member;
+  if (rows.size() == 3 && rows[1] == Row::Task) {
+    if (ip.row == 0) return Row::AddTask;
+    return static_cast<size_t>(ip.row) <= allTaskArray.size() ? Row::Task : Row::Create;
+  }
   return rows.at(static_cast<size_t>(ip.row));
 }
 
@@ -180,12 +193,13 @@ int NewProjectViewController::tableViewNumberOfRowsInSection(platform::ui::Table
   if (section < 0 || section >= static_cast<int>(sections_.size())) return 0;
   const auto& rows = sections_[static_cast<size_t>(section)];
   if (rows == std::vector<Row>{Row::MembersTitle}) return 1 + static_cast<int>(memagerArray.size());
+  if (rows.size() == 3 && rows[1] == Row::Task) return 2 + static_cast<int>(allTaskArray.size());
   return static_cast<int>(rows.size());
 }
 
 double NewProjectViewController::tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) {
   const Row r = rowAt(ip);
-  if (r == Row::Create) return 70;
+  if (r == Row::Create || r == Row::Task) return 70;
   if (r == Row::Counts) return 60;
   return 44;
 }
@@ -249,6 +263,43 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
       break;
     }
     case Row::Create: cell->contentView().addSubview(createButton); break;
+    case Row::AddTask: cell->contentView().addSubview(addTaskButton); break;
+    case Row::Task: {
+      const size_t i = static_cast<size_t>(ip.row - 1);
+      if (i >= allTaskArray.size()) break;
+      const nlohmann::json& task = allTaskArray[i];
+      auto text = [&](const nlohmann::json& j, const char* key) {
+        return QZUtils::stringFromObject(QZUtils::member(j, key)).value_or("");
+      };
+      auto name = formLabel(Rect(15, 8, 220, 20));
+      name->text = text(task, "Bussinesstitle");
+      name->textColor = office::nameColour();
+      cell->contentView().addSubview(name);
+      const nlohmann::json* flow = QZUtils::member(task, "WorkFlowList");
+      auto people = formLabel(Rect(15, 30, 220, 16), 13);
+      people->text = flow && flow->is_array() && !flow->empty() ? text((*flow)[0], "cnname") : "";
+      people->textColor = Color::rgb255(160, 165, 174);
+      cell->contentView().addSubview(people);
+      auto day = [&](const char* key) {
+        return QZUtils::DateStringFromDateFormatToDateFormat(text(task, key), "yyyy-M-d", "yyyy.MM.dd").value_or("");
+      };
+      auto period = formLabel(Rect(15, 48, 220, 16), 13);
+      period->text = day("BeginTime") + "-" + day("EndTime");
+      period->textColor = Color::rgb255(160, 165, 174);
+      cell->contentView().addSubview(period);
+      auto remove = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
+      remove->setFrame(Rect(platform::ui::Screen::bounds().width() - 60, 20, 50, 30));
+      remove->setTitle("删除");
+      remove->setTitleColor(office::riskRed());
+      remove->tag = static_cast<int>(10000 + i);
+      remove->accessibilityLabel = "删除 " + name->text;
+      std::weak_ptr<ViewController> weakForm = weak_from_this();
+      remove->addTarget([weakForm, i](platform::ui::Control&) {
+        if (auto s = std::static_pointer_cast<NewProjectViewController>(weakForm.lock())) s->deleteTask(i);
+      }, platform::ui::kTouchUpInside);
+      cell->contentView().addSubview(remove);
+      break;
+    }
     case Row::Risk:
     case Row::Progress:
     case Row::Counts: {
@@ -275,7 +326,7 @@ void NewProjectViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
     case Row::Type: openTypeSheet(); break;
     case Row::Start: openDaySheet(true); break;
     case Row::Node: openDaySheet(false); break;
-    case Row::MembersTitle: openMemberChooser(); break;
+    case Row::MembersTitle: addMemagers(); break;
     default: break;
   }
 }
@@ -304,12 +355,51 @@ void NewProjectViewController::openDaySheet(bool start) {
   daySheet_->sheet->showInView(view().get());
 }
 
-void NewProjectViewController::openMemberChooser() {
-  // The people of the user's unit, those not chosen yet; each choice adds one.
-  std::vector<std::string> names;
-  for (const auto& person : peopleProvider_->allDatas) names.push_back(office::rowText(*person, "employeeName"));
-  memberSheet_ = platform::ui::ActionSheet::make("选择责任人", this, "取消", "", names);
-  memberSheet_->showInView(view().get());
+void NewProjectViewController::addMemagers() {
+  auto nav = navigator();
+  if (!nav) return;
+  auto picker = nav->viewControllerForURLWithQuery("vivuruza://SelectMemberViewController", nlohmann::json::object());
+  auto* target = dynamic_cast<SelectMemberTarget*>(picker.get());
+  if (!target) return;
+  target->setSelectMemberDelegate(std::dynamic_pointer_cast<SelectMemberDelegate>(shared_from_this()));
+  presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(picker), true);
+}
+
+void NewProjectViewController::selectMenbersGridViewType(const std::vector<nlohmann::json>& members, int) {
+  std::vector<office::ProjectMember> chosen;
+  for (const auto& p : office::personsFromRecords(members)) chosen.push_back({p.username, p.employeeName});
+  selectMenbers(chosen);
+}
+
+std::vector<nlohmann::json> NewProjectViewController::selectedMembersWithGridViewType(int) {
+  std::vector<nlohmann::json> out;
+  for (const auto& m : memagerArray) out.push_back({{"username", m.username}, {"employeeName", m.employeeName}});
+  return out;
+}
+
+void NewProjectViewController::addTask() {
+  auto nav = navigator();
+  if (!nav) return;
+  auto page = nav->viewControllerForURLWithQuery("vivuruza://NewTaskViewController?TaskShowType=1",
+                                                 nlohmann::json::object());
+  auto form = std::dynamic_pointer_cast<NewTaskViewController>(page);
+  if (!form) return;
+  form->delegate = std::dynamic_pointer_cast<NewTaskViewControllerDelegate>(shared_from_this());
+  presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(form), true);
+}
+
+bool NewProjectViewController::addNewTaskSucceedTaskInfo(NewTaskViewController&, const std::string& taskInfo) {
+  nlohmann::json task = nlohmann::json::parse(taskInfo, nullptr, false);
+  if (!task.is_object()) return false;
+  allTaskArray.push_back(std::move(task));
+  if (tableView) tableView->reloadData();
+  return true;
+}
+
+void NewProjectViewController::deleteTask(size_t index) {
+  if (index >= allTaskArray.size()) return;
+  allTaskArray.erase(allTaskArray.begin() + static_cast<std::ptrdiff_t>(index));
+  if (tableView) tableView->reloadData();
 }
 
 void NewProjectViewController::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) {
@@ -322,15 +412,6 @@ void NewProjectViewController::actionSheetClickedButtonAtIndex(platform::ui::Act
       projectNameTextField->setText("");
     }
     typeSheet_.reset();
-  } else if (memberSheet_ && &sheet == memberSheet_.get()) {
-    const int other = index - sheet.firstOtherButtonIndex();
-    if (index != sheet.cancelButtonIndex && other >= 0 && other < static_cast<int>(peopleProvider_->allDatas.size())) {
-      const auto& person = *peopleProvider_->allDatas[static_cast<size_t>(other)];
-      auto chosen = memagerArray;
-      chosen.push_back({office::rowText(person, "username"), office::rowText(person, "employeeName")});
-      selectMenbers(chosen);
-    }
-    memberSheet_.reset();
   } else if (daySheet_ && &sheet == daySheet_->sheet.get()) {
     if (index == CustomActionSheet::kDoneButtonIndex) {
       const int64_t day = daySheet_->picker->date();
@@ -366,6 +447,7 @@ office::ProjectDraft NewProjectViewController::draft() const {
   d.members = memagerArray;
   // The node day as its label shows it, read back in the portal's zone.
   d.endDayMillis = QZUtils::timeFromTimeStringDateFormat(projectTimeLabel->text, kDayPattern);
+  d.tasks = allTaskArray;
   return d;
 }
 
@@ -377,18 +459,101 @@ void NewProjectViewController::showAlert(const std::string& message, std::functi
   alert->show();
 }
 
+namespace {
+// A task attachment still on the device (not yet an address on the portal).
+bool projectTaskNeedsUpload(const nlohmann::json& task) {
+  const std::string path = QZUtils::stringFromObject(QZUtils::member(task, "filepath")).value_or("");
+  return !path.empty() && path.rfind("http://", 0) != 0 && path.rfind("https://", 0) != 0;
+}
+}  // namespace
+
 void NewProjectViewController::createProject() {
   projectNameTextField->resignFirstResponder();
   projectDescTextField->resignFirstResponder();
-  const office::ProjectDraft d = draft();
-  const std::string refusal = office::draftRefusal(d);
+  // A task's attachment goes up before the project that names it: the
+  // project carries the portal's address of each archive, never a path on
+  // this device.
+  for (const auto& task : allTaskArray) {
+    if (projectTaskNeedsUpload(task)) {
+      upLoadFile();
+      return;
+    }
+  }
+  const std::string refusal = office::draftRefusal(draft());
   if (!refusal.empty()) {
     showAlert(refusal);
     return;
   }
-  dataProvider->setParamListWithUserIdProject(QZUtils::getLoginName(), office::projectJson(d).dump());
+  sendProject();
+}
+
+void NewProjectViewController::sendProject() {
+  dataProvider->setParamListWithUserIdProject(QZUtils::getLoginName(), office::projectJson(draft()).dump());
   progressHUD->show();
   dataProvider->refresh();
+}
+
+void NewProjectViewController::upLoadFile() {
+  if (pendingUploads_ > 0) return;
+  const std::string refusal = office::draftRefusal(draft());
+  if (!refusal.empty()) {
+    showAlert(refusal);
+    return;
+  }
+  uploadFailed_ = false;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  std::vector<size_t> queued;
+  for (size_t i = 0; i < allTaskArray.size(); ++i) {
+    nlohmann::json& task = allTaskArray[i];
+    if (projectTaskNeedsUpload(task)) {
+      queued.push_back(i);
+    } else if (!task.contains("filepath") || task["filepath"].is_null() ||
+               (task["filepath"].is_string() && task["filepath"].get<std::string>().empty())) {
+      task["filepath"] = "";
+      task["filename"] = "";
+    }
+  }
+  progressHUD->show();
+  if (queued.empty()) {
+    sendProject();
+    return;
+  }
+  pendingUploads_ = queued.size();
+  for (size_t i : queued) {
+    const nlohmann::json& task = allTaskArray[i];
+    const std::string path = QZUtils::stringFromObject(QZUtils::member(task, "filepath")).value_or("");
+    const std::string name = QZUtils::stringFromObject(QZUtils::member(task, "filename")).value_or("");
+    TaskAccessoryUpload::uploadFileNameUserInfo(
+        path, name, QZUtils::getLoginName(),
+        [weak, i, path](const std::optional<nlohmann::json>& answer, const std::optional<networks::UploadError>& error) {
+          auto s = std::static_pointer_cast<NewProjectViewController>(weak.lock());
+          if (!s) return;
+          const std::string url =
+              answer && QZUtils::member(*answer, "status") && QZUtils::stringFromObject(QZUtils::member(*answer, "status")) == "0"
+                  ? QZUtils::stringFromObject(QZUtils::member(*answer, "download_url")).value_or("")
+                  : "";
+          // The task still names the archive it was given, for this task and
+          // this upload only (the list may have changed meanwhile).
+          const bool same = i < s->allTaskArray.size() &&
+                            QZUtils::stringFromObject(QZUtils::member(s->allTaskArray[i], "filepath")) == path;
+          if (!url.empty() && same) {
+            s->allTaskArray[i]["filepath"] = url;
+          } else {
+            // A refusal, an unreadable answer or a lost request: the task
+            // keeps its archive, so that sending again uploads it again.
+            s->uploadFailed_ = true;
+            platform::Console::log("project form: a task attachment was not uploaded" +
+                                   std::string(error ? " (transport)" : answer ? " (refused)" : " (unreadable answer)"));
+          }
+          if (--s->pendingUploads_ > 0) return;
+          if (s->uploadFailed_) {
+            s->progressHUD->hide();
+            s->showAlert("创建项目失败！");
+            return;
+          }
+          s->sendProject();
+        });
+  }
 }
 
 void NewProjectViewController::querySuccessed(DataProvider* provider) {

@@ -16,6 +16,8 @@
 #include "office/projects/project_figures.h"
 #include "office/projects/project_pickers.h"
 #include "office/projects/project_view_controller.h"
+#include "office/tasks/new_task_delegate.h"
+#include "office/tasks/select_member_delegate.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -43,7 +45,9 @@ class NewProjectViewController : public QZListViewController,
                                  public platform::ui::TableViewDelegate,
                                  public platform::ui::ActionSheetDelegate,
                                  public platform::ui::TextFieldDelegate,
-                                 public SelectFixationProjectDelegate {
+                                 public SelectFixationProjectDelegate,
+                                 public SelectMemberDelegate,
+                                 public NewTaskViewControllerDelegate {
  public:
   NewProjectViewController(const std::string& url, const shell::Query& query) : QZListViewController(url, query) {}
   ~NewProjectViewController() override;
@@ -59,6 +63,18 @@ class NewProjectViewController : public QZListViewController,
   // later repeat of a person dropped.
   void selectMenbers(const std::vector<office::ProjectMember>& members);
   void removeMemberAtIndex(size_t index);
+  // The member picker: its answer, and the members it starts with.
+  void selectMenbersGridViewType(const std::vector<nlohmann::json>& members, int gridViewType) override;
+  std::vector<nlohmann::json> selectedMembersWithGridViewType(int gridViewType) override;
+  void addMemagers();
+  // Tasks (accounts of permission types 3 and 4): the task form in its
+  // add-to-project mode hands each one back; a row's delete removes it.
+  void addTask();
+  bool addNewTaskSucceedTaskInfo(NewTaskViewController& form, const std::string& taskInfo) override;
+  void deleteTask(size_t index);
+  // Uploads the tasks' attachments first, then creates the project; one
+  // failed upload fails the creation.
+  void upLoadFile();
   // The fixed-project picker's answer: its name becomes the project name.
   void selectedFixationProject(const networks::ObjectPtr& project) override;
   void createProject();
@@ -91,9 +107,11 @@ class NewProjectViewController : public QZListViewController,
   std::shared_ptr<shell::ProgressOverlay> progressHUD;
   int64_t startDayMillis = 0;
   int64_t nodeDayMillis = 0;
+  nlohmann::json allTaskArray = nlohmann::json::array();
+  std::shared_ptr<platform::ui::Button> addTaskButton;
 
  protected:
-  enum class Row { Type, Name, Desc, Start, Node, Priority, MembersTitle, Member, Create, Risk, Progress, Counts };
+  enum class Row { Type, Name, Desc, Start, Node, Priority, MembersTitle, Member, Create, Risk, Progress, Counts, AddTask, Task };
   virtual bool isEditForm() const { return false; }
   // Whether the fields take input now (the edit form only in edit mode).
   virtual bool editable() const { return true; }
@@ -101,16 +119,17 @@ class NewProjectViewController : public QZListViewController,
   virtual void buildSections();
   void showAlert(const std::string& message, std::function<void()> then = {});
   std::vector<std::vector<Row>> sections_;
-  // The people the form's own chooser offers (the unit's members) until
-  // the member picker answers.
-  std::shared_ptr<GetUserDataProvider> peopleProvider_;
+  // Whether the account may add tasks to the project.
+  virtual bool takesTasks() const;
 
  private:
   void openTypeSheet();
   void openDaySheet(bool start);
-  void openMemberChooser();
+  void sendProject();
   Row rowAt(platform::ui::IndexPath ip) const;
-  std::shared_ptr<platform::ui::ActionSheet> typeSheet_, memberSheet_;
+  std::shared_ptr<platform::ui::ActionSheet> typeSheet_;
+  size_t pendingUploads_ = 0;
+  bool uploadFailed_ = false;
   std::shared_ptr<class DaySheetHolder> daySheet_;
 };
 
@@ -135,4 +154,5 @@ class EditProjectViewController : public NewProjectViewController {
   bool editable() const override { return isEdit; }
   std::string successText() const override { return "项目已保存！"; }
   void buildSections() override;
+  bool takesTasks() const override { return false; }
 };

@@ -5,8 +5,10 @@
 #include "NetWorks/providers/disk_cache.h"
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
+#include "Utils/string_helpers.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/image.h"
 #include "platform/ui/application.h"
@@ -220,6 +222,12 @@ void DetailTaskViewController::viewDidLoad() {
     b->cornerRadius = 4;
   }
   dateParse();
+  // "详情": the whole task in the read-only task form.
+  std::weak_ptr<ViewController> weakPage = weak_from_this();
+  navigationItem().setRightBarButtonItem(platform::ui::BarButtonItem::withTitle(
+      "详情", platform::ui::BarButtonItemStyle::Plain, [weakPage](platform::ui::BarButtonItem&) {
+        if (auto s = std::static_pointer_cast<DetailTaskViewController>(weakPage.lock())) s->pushToDetailPage();
+      }));
   initData();
 }
 
@@ -688,4 +696,16 @@ void DetailTaskViewController::netRequestFailed(DataProvider* provider) {
   }
   showMessage(message);
   actionType = kNone;
+}
+
+void DetailTaskViewController::pushToDetailPage() {
+  auto nav = navigator();
+  if (!nav) return;
+  const std::string url = "vivuruza://NewTaskViewController?Mingcheng=" +
+                          utils::percentEncodeUnreserved(shixiangmingcheng) +
+                          "&jibie=" + utils::percentEncodeUnreserved(shixiangjibie) +
+                          "&suoshu=" + utils::percentEncodeUnreserved(suoshuxiangmu) +
+                          "&qizhishijian=" + utils::percentEncodeUnreserved(renwuqizhishijian) +
+                          "&renwushuoming=" + utils::percentEncodeUnreserved(renwushuoming) + "&TaskShowType=3";
+  nav->openURLWithQuery(url, dicTaskData);
 }

@@ -60,6 +60,8 @@ class DetailTaskViewController : public QZListViewController,
   void initTab();
   void setButtonWithArray(const std::vector<std::string>& titles);
   void clickButtonMore();
+  // The task in the read-only task form.
+  void pushToDetailPage();
 
   void clickButtonFankui();
   void clickButtonShenPi();

@@ -65,7 +65,8 @@ void SelectMemberViewController::viewDidLoad() {
       for (const auto& person : d->selectedMembersWithGridViewType(static_cast<int>(opening->gridType))) {
         if (!person.is_object()) continue;
         opening->chosen.push_back(
-            {{"username", person.value("username", "")}, {"employeeName", person.value("employeeName", "")}});
+            {{"username", QZUtils::stringFromObject(QZUtils::member(person, "username")).value_or("")},
+             {"employeeName", QZUtils::stringFromObject(QZUtils::member(person, "employeeName")).value_or("")}});
       }
     }
   }

@@ -5,6 +5,7 @@
 #include "office/documents/package_view_controller.h"
 #include "office/documents/select_document_list_view_controller.h"
 #include "office/tasks/detail_task_view_controller.h"
+#include "office/tasks/new_task_view_controller.h"
 #include "office/tasks/select_member_view_controller.h"
 #include "office/tasks/task_tab_view_controller.h"
 #include "office/tasks/task_view_controller.h"
@@ -17,6 +18,7 @@ void registerTaskPages() {
   shell::registerPageClass("TaskTabViewController", shell::pageClassOf<TaskTabViewController>());
   shell::registerPageClass("TaskViewController", shell::pageClassOf<TaskViewController>());
   shell::registerPageClass("DetailTaskViewController", shell::pageClassOf<DetailTaskViewController>());
+  shell::registerPageClass("NewTaskViewController", shell::pageClassOf<NewTaskViewController>());
   shell::registerPageClass("SelectMemberViewController", shell::pageClassOf<SelectMemberViewController>());
   // The document pages no class builds yet: stand-ins over the packages
   // on the device.

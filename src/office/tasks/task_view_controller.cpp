@@ -4,6 +4,7 @@
 
 #include "NetWorks/cache/portal_store.h"
 #include "Utils/qz_utils.h"
+#include "office/tasks/new_task_view_controller.h"
 #include "office/tasks/task_cell.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -137,9 +138,10 @@ void TaskViewController::newTaskSucceed() {
 void TaskViewController::addProduct() {
   auto nav = navigator();
   if (!nav) return;
-  nlohmann::json query = nlohmann::json::object();
-  query["Delegate"] = "TaskViewController";
-  nav->openURLWithQuery("vivuruza://NewTaskViewController?TaskShowType=0", query);
+  nav->openURLWithQuery("vivuruza://NewTaskViewController?TaskShowType=0", nlohmann::json::object());
+  if (auto* form = dynamic_cast<NewTaskViewController*>(nav->topViewController())) {
+    form->delegate = std::dynamic_pointer_cast<NewTaskViewControllerDelegate>(shared_from_this());
+  }
 }
 
 void TaskViewController::paseAllData() {

@@ -12,6 +12,7 @@
 
 #include "NetWorks/providers/task_list_providers.h"
 #include "Utils/controls/segment_controller.h"
+#include "office/tasks/new_task_delegate.h"
 #include "office/tasks/task_board_groups.h"
 #include "platform/ui/button.h"
 #include "platform/ui/table_view.h"
@@ -21,7 +22,8 @@ class TaskCell;
 
 class TaskViewController : public QZListViewController,
                            public platform::ui::TableViewDataSource,
-                           public platform::ui::TableViewDelegate {
+                           public platform::ui::TableViewDelegate,
+                           public NewTaskViewControllerDelegate {
  public:
   static constexpr const char* kPageSize = "10";
   static constexpr double kRowHeight = 80;
@@ -39,6 +41,7 @@ class TaskViewController : public QZListViewController,
   void segmentPressed(int index);
   // The task form made a task: "我的任务" is loaded again from the server.
   void newTaskSucceed();
+  void newTaskSucceed(NewTaskViewController&) override { newTaskSucceed(); }
   void addProduct();
   // Regroups "我的任务" from the provider's rows.
   void paseAllData();

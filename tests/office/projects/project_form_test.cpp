@@ -5,28 +5,43 @@
 
 #include "office/projects/project_form_view_controller.h"
 #include "office/projects/project_view_controller.h"
+#include "office/tasks/select_member_view_controller.h"
+#include "office/tasks/task_pages.h"
 #include "project_screen_fixture.h"
 
 namespace {
 
 class ProjectForms : public officetest::ProjectScreens {
  protected:
+  void SetUp() override {
+    ProjectScreens::SetUp();
+    office::installTaskPages();
+  }
   std::shared_ptr<platform::ui::ActionSheet> frontSheet() {
     return std::dynamic_pointer_cast<platform::ui::ActionSheet>(platform::ui::ModalPanel::frontPanel());
   }
-  // Picks a person in the form's member chooser by name.
+  // Picks a person in the member picker by name; the picker starts with
+  // the members already chosen.
   void choose(NewProjectViewController& form, const std::string& name) {
-    form.tableViewDidSelectRowAtIndexPath(*form.tableView, {2, 0});
-    auto sheet = frontSheet();
-    ASSERT_NE(sheet, nullptr);
-    for (int i = 0; i < sheet->numberOfButtons(); ++i) {
-      if (sheet->buttonTitleAtIndex(i) == name) {
-        ASSERT_TRUE(sheet->tapButtonAtIndex(i));
-        settle();
-        return;
-      }
+    ASSERT_TRUE(tapRow(*form.tableView, {2, 0}));
+    settle();
+    auto* shown = dynamic_cast<platform::ui::NavigationController*>(form.presentedViewController());
+    ASSERT_NE(shown, nullptr);
+    auto* picker = dynamic_cast<SelectMemberViewController*>(shown->topViewController());
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(answered());
+    settle();
+    EXPECT_EQ(picker->opening->chosen.size(), form.memagerArray.size());
+    int row = -1;
+    for (int r = 0; r < picker->tableView->numberOfRowsInSection(0); ++r) {
+      if (picker->tableView->cellForRowAtIndexPath({0, r})->textLabel().text == name) row = r;
     }
-    FAIL() << "no " << name << " to choose";
+    ASSERT_GE(row, 0) << "no " << name << " to choose";
+    ASSERT_TRUE(tapRow(*picker->tableView, {0, row}));
+    settle();
+    picker->confirmButton->simulateTap();  // a bar button: the bar is drawn apart from the page
+    ASSERT_TRUE(until([&] { return form.presentedViewController() == nullptr; }));
+    settle();
   }
   std::string closeAlert() {
     auto alert = frontAlert();
