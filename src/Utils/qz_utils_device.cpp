@@ -1,8 +1,13 @@
 // QZUtils: what the device can do (call, reach the internet, take pictures)
 // and the label filled only for a value that is there.
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "Utils/qz_utils.h"
+#include "platform/app_info.h"
+#include "platform/ui/screen.h"
+#include "platform/user_defaults.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/label.h"
@@ -12,6 +17,11 @@ namespace {
 std::mutex g_reachability_mutex;
 std::function<bool()>& reachabilitySlot() {
   static std::function<bool()> reader;
+  return reader;
+}
+
+std::function<QZUtils::ClientFacts()>& clientFactsSlot() {
+  static std::function<QZUtils::ClientFacts()> reader;
   return reader;
 }
 
@@ -43,6 +53,31 @@ bool QZUtils::isNetworkReachable() {
 void QZUtils::setReachabilityReader(std::function<bool()> reader) {
   std::lock_guard<std::mutex> lock(g_reachability_mutex);
   reachabilitySlot() = std::move(reader);
+}
+
+void QZUtils::setClientFactsReader(std::function<ClientFacts()> reader) {
+  std::lock_guard<std::mutex> lock(g_reachability_mutex);
+  clientFactsSlot() = std::move(reader);
+}
+
+std::string QZUtils::userAgentForAppWebView() {
+  std::function<ClientFacts()> reader;
+  {
+    std::lock_guard<std::mutex> lock(g_reachability_mutex);
+    reader = clientFactsSlot();
+  }
+  const ClientFacts facts = reader ? reader() : ClientFacts{};
+  const platform::AppInfo& app = platform::AppInfo::current();
+  // The system version as a number: its major and minor part ("7.0.4" is 7.0).
+  const float version = std::strtof(platform::ui::Device::current().systemVersion.c_str(), nullptr);
+  char system[48];
+  std::snprintf(system, sizeof system, "(iOS %f;", static_cast<double>(version));
+  return app.bundleIdentifier + "/" + app.shortVersion + system + facts.localLanguages + ";" + facts.modelName +
+         ")" + facts.screenSize + " " + facts.modelName;
+}
+
+void QZUtils::setUserAgentForAppWebView() {
+  platform::UserDefaults::standard().setString("UserAgent", userAgentForAppWebView());
 }
 
 bool QZUtils::isCaptureDevice() {

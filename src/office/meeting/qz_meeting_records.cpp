@@ -76,7 +76,7 @@ bool slotIsFree(const nlohmann::json& slot) {
 }
 
 std::string defaultStartTime(int hour, int minute) {
-  char text[8];
+  char text[32];
   if (hour >= 18) return "18:00";
   if (minute == 0) {
     std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
