@@ -9,7 +9,7 @@
 #include "platform/ui/screen.h"
 #include "platform/user_defaults.h"
 #include "platform/ui/application.h"
-#include "platform/ui/image_picker_controller.h"
+#include "platform/ui/capture_device.h"
 #include "platform/ui/label.h"
 
 namespace {
@@ -81,7 +81,9 @@ void QZUtils::setUserAgentForAppWebView() {
 }
 
 bool QZUtils::isCaptureDevice() {
-  return platform::ui::ImagePickerController::isSourceTypeAvailable(platform::ui::ImagePickerSourceType::Camera);
+  // The camera the scanning screens read: there is one and access to it is
+  // not denied or restricted.
+  return platform::ui::CaptureDevice::canMakeInput();
 }
 
 bool QZUtils::safeFormatWithObjectLabelText(const nlohmann::json* value, platform::ui::Label& label,
