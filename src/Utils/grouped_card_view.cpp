@@ -18,54 +18,56 @@ constexpr double kGroupedCardPi = std::numbers::pi;
 
 // Up the left side from the bottom, round the two top corners, down the
 // right side to the bottom.
-Path groupedCardTopRounded(double w, double h, double r) {
+Path groupedCardTopRounded(double x, double w, double h, double r) {
   Path p;
-  p.moveTo(Point{0, h}).lineTo(Point{0, r});
-  p.arc(Point{r, r}, r, kGroupedCardPi, 1.5 * kGroupedCardPi, true);
-  p.lineTo(Point{w - r, 0});
-  p.arc(Point{w - r, r}, r, 1.5 * kGroupedCardPi, 2 * kGroupedCardPi, true);
-  p.lineTo(Point{w, h});
+  p.moveTo(Point{x, h}).lineTo(Point{x, r});
+  p.arc(Point{x + r, r}, r, kGroupedCardPi, 1.5 * kGroupedCardPi, true);
+  p.lineTo(Point{x + w - r, 0});
+  p.arc(Point{x + w - r, r}, r, 1.5 * kGroupedCardPi, 2 * kGroupedCardPi, true);
+  p.lineTo(Point{x + w, h});
   return p;
 }
 
 // The mirror image: down the left side, round the two bottom corners, up
 // the right side to the top.
-Path groupedCardBottomRounded(double w, double h, double r) {
+Path groupedCardBottomRounded(double x, double w, double h, double r) {
   Path p;
-  p.moveTo(Point{0, 0}).lineTo(Point{0, h - r});
-  p.arc(Point{r, h - r}, r, kGroupedCardPi, 0.5 * kGroupedCardPi, false);
-  p.lineTo(Point{w - r, h});
-  p.arc(Point{w - r, h - r}, r, 0.5 * kGroupedCardPi, 0, false);
-  p.lineTo(Point{w, 0});
+  p.moveTo(Point{x, 0}).lineTo(Point{x, h - r});
+  p.arc(Point{x + r, h - r}, r, kGroupedCardPi, 0.5 * kGroupedCardPi, false);
+  p.lineTo(Point{x + w - r, h});
+  p.arc(Point{x + w - r, h - r}, r, 0.5 * kGroupedCardPi, 0, false);
+  p.lineTo(Point{x + w, 0});
   return p;
 }
 
 }  // namespace
 
-GroupedCardView::GroupedCardView(Rect frame, GroupedCardPlace place) : View(frame), place_(place) {
+GroupedCardView::GroupedCardView(Rect cellBounds, double inset, GroupedCardPlace place)
+    : View(cellBounds), place_(place) {
   backgroundColor = Color::clear();
   opaque = false;
   userInteractionEnabled = false;
-  const double w = frame.size.width;
-  const double h = frame.size.height;
+  const double x = inset;
+  const double w = cellBounds.size.width - 2 * inset;
+  const double h = cellBounds.size.height;
   const double r = kGroupedCardCornerRadius;
   switch (place) {
     case GroupedCardPlace::Alone:
-      border_.addRoundedRect(Rect(0, 0, w, h), r);
+      border_.addRoundedRect(Rect(x, 0, w, h), r);
       mask_ = border_;
       break;
     case GroupedCardPlace::First:
-      border_ = groupedCardTopRounded(w, h, r);
+      border_ = groupedCardTopRounded(x, w, h, r);
       mask_ = border_;
       break;
     case GroupedCardPlace::Last:
-      mask_ = groupedCardBottomRounded(w, h, r);
+      mask_ = groupedCardBottomRounded(x, w, h, r);
       border_ = mask_;
-      border_.lineTo(Point{0, 0});
+      border_.lineTo(Point{x, 0});
       break;
     case GroupedCardPlace::Middle:
-      border_.moveTo(Point{0, h}).lineTo(Point{0, 0}).lineTo(Point{w, 0}).lineTo(Point{w, h});
-      mask_.addRect(Rect(0, 0, w, h));
+      border_.moveTo(Point{x, h}).lineTo(Point{x, 0}).lineTo(Point{x + w, 0}).lineTo(Point{x + w, h});
+      mask_.addRect(Rect(x, 0, w, h));
       break;
   }
 }

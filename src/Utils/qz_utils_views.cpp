@@ -137,8 +137,6 @@ void QZUtils::iOS6GroupedTableViewCellForRowAtIndexPath(platform::ui::TableView*
                                                         const platform::ui::IndexPath& indexPath) {
   if (!tableView || platform::ui::Device::current().systemVersionBefore(7, 0)) return;
   const Rect bounds = cell.bounds();
-  const Rect frame(utils::kGroupedCardInsetPoints, 0, bounds.size.width - 2 * utils::kGroupedCardInsetPoints,
-                   bounds.size.height);
   const int rows = tableView->numberOfRowsInSection(indexPath.section);
   utils::GroupedCardPlace place = utils::GroupedCardPlace::Middle;
   if (rows <= 1) {
@@ -148,13 +146,16 @@ void QZUtils::iOS6GroupedTableViewCellForRowAtIndexPath(platform::ui::TableView*
   } else if (indexPath.row == rows - 1) {
     place = utils::GroupedCardPlace::Last;
   }
-  cell.backgroundView = std::make_shared<utils::GroupedCardView>(frame, place);
+  cell.backgroundView = std::make_shared<utils::GroupedCardView>(bounds, utils::kGroupedCardInsetPoints, place);
+  // Views here take no path masks: a clear cell shows only the card, as a
+  // cell masked to the card's shape would.
+  cell.backgroundColor = platform::ui::Color::clear();
   cell.setNeedsLayout();
   // The detail text goes on top again so the card lies beneath it.
   cell.addSubview(cell.detailTextLabel().shared_from_this());
   platform::ui::View& content = cell.contentView();
   Rect contentBounds = content.bounds();
-  contentBounds.origin.x -= frame.origin.x;
+  contentBounds.origin.x -= utils::kGroupedCardInsetPoints;
   content.setBounds(contentBounds);
   tableView->separatorStyle = platform::ui::TableViewCellSeparatorStyle::None;
 }

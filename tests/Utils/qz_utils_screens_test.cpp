@@ -269,18 +269,19 @@ TEST_F(QZUtilsScreens, GroupedCellsLookLikeRoundedCardsFromSystemSevenOn) {
     auto* card = dynamic_cast<utils::GroupedCardView*>(cell.backgroundView.get());
     ASSERT_NE(card, nullptr) << c.row;
     EXPECT_EQ(card->place(), c.place) << c.section << "," << c.row;
-    EXPECT_EQ(card->frame(), platform::ui::Rect(8, 0, 304, 44));
-    EXPECT_EQ(card->borderPath().bounds(), platform::ui::Rect(0, 0, 304, 44));
+    EXPECT_EQ(card->frame(), platform::ui::Rect(0, 0, 320, 44));
+    EXPECT_EQ(card->borderPath().bounds(), platform::ui::Rect(8, 0, 304, 44));  // inset 8 on each side
+    EXPECT_EQ(cell.backgroundColor, platform::ui::Color::clear());
     EXPECT_EQ(cell.contentView().bounds().origin.x, -8);
     EXPECT_EQ(cell.subviews().back().get(), &cell.detailTextLabel());  // the detail text above the card
     EXPECT_EQ(table.separatorStyle, platform::ui::TableViewCellSeparatorStyle::None);
   }
   // The two ends differ: only the last row's border closes along its top.
-  utils::GroupedCardView first(platform::ui::Rect(8, 0, 304, 44), utils::GroupedCardPlace::First);
-  utils::GroupedCardView last(platform::ui::Rect(8, 0, 304, 44), utils::GroupedCardPlace::Last);
+  utils::GroupedCardView first(platform::ui::Rect(0, 0, 320, 44), 8, utils::GroupedCardPlace::First);
+  utils::GroupedCardView last(platform::ui::Rect(0, 0, 320, 44), 8, utils::GroupedCardPlace::Last);
   EXPECT_EQ(first.borderPath(), first.maskPath());
   EXPECT_NE(last.borderPath(), last.maskPath());
-  EXPECT_EQ(last.borderPath().elements.back().to, (platform::ui::Point{0, 0}));
+  EXPECT_EQ(last.borderPath().elements.back().to, (platform::ui::Point{8, 0}));
 
   // Before 7.0, or without a table, the cell keeps its own look.
   for (const char* version : {"6.1", "7.0"}) {
