@@ -54,7 +54,15 @@ TEST(RTLabelTest, NestedRunsParagraphsAndColours) {
   auto p = labelWith("<p align=center>x</p>");
   EXPECT_EQ(p->plainText(), "\nx");
   EXPECT_EQ(p->textComponents()[0].text, "\nx");
-  EXPECT_EQ(p->attributedText().paragraph.alignment, TextAlignment::Center);
+  EXPECT_EQ(p->attributedText().attributesAt(1).alignment, TextAlignment::Center);
+  // Only the paragraph's own lines are centred; the text before it keeps
+  // the label's alignment.
+  auto two = labelWith("left<p align=center>mid</p>", 300, 100);
+  ASSERT_EQ(two->plainText(), "left\nmid");
+  const TextLayout laid(two->attributedText(), Size{300, 100});
+  ASSERT_EQ(laid.lines().size(), 2u);
+  EXPECT_EQ(laid.lines()[0].frame.minX(), 0);
+  EXPECT_NEAR(laid.lines()[1].frame.midX(), 150, 0.5);
 
   struct Case {
     const char* markup;

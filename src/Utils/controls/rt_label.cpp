@@ -357,15 +357,18 @@ void QZRTLabel::applyFontAttributesToTextAtPositionWithLength(const Attributes& 
   }
 }
 
-void QZRTLabel::applyParagraphStyleToTextAttributesAtPositionWithLength(const Attributes& attributes) {
-  // The laid-out text has one paragraph style: a paragraph run sets it for
-  // the whole text.
+void QZRTLabel::applyParagraphStyleToTextAttributesAtPositionWithLength(const Attributes& attributes,
+                                                                       TextRange range) {
+  // The alignment belongs to the run's own lines, starting from the
+  // label's; the break mode is the laid-out text's one setting, so a
+  // paragraph run sets it for the whole text.
+  TextAlignment alignment = alignmentOf(textAlignment_);
   for (const auto& [key, value] : attributes) {
     if (key == "align") {
-      if (value == "left") attributed_.paragraph.alignment = TextAlignment::Left;
-      if (value == "right") attributed_.paragraph.alignment = TextAlignment::Right;
-      if (value == "justify") attributed_.paragraph.alignment = TextAlignment::Justified;
-      if (value == "center") attributed_.paragraph.alignment = TextAlignment::Center;
+      if (value == "left") alignment = TextAlignment::Left;
+      if (value == "right") alignment = TextAlignment::Right;
+      if (value == "justify") alignment = TextAlignment::Justified;
+      if (value == "center") alignment = TextAlignment::Center;
     } else if (key == "linebreakmode") {
       static const std::map<std::string, int32_t> modes = {{"wordwrap", 0},       {"charwrap", 1},
                                                            {"clipping", 2},       {"truncatinghead", 3},
@@ -373,6 +376,7 @@ void QZRTLabel::applyParagraphStyleToTextAttributesAtPositionWithLength(const At
       if (auto it = modes.find(value); it != modes.end()) attributed_.paragraph.lineBreakMode = breakModeOf(it->second);
     }
   }
+  attributed_.modify(range, [alignment](TextAttributes& a) { a.alignment = alignment; });
 }
 
 void QZRTLabel::render() {
@@ -415,7 +419,7 @@ void QZRTLabel::render() {
     } else if (tag == "font") {
       applyFontAttributesToTextAtPositionWithLength(run.attributes, range);
     } else if (tag == "p") {
-      applyParagraphStyleToTextAttributesAtPositionWithLength(run.attributes);
+      applyParagraphStyleToTextAttributesAtPositionWithLength(run.attributes, range);
     } else if (tag == "a") {
       const bool held = currentSelectedButtonComponentIndex == run.componentIndex;
       const std::optional<Attributes>& own = held ? selectedLinkAttributes : linkAttributes;

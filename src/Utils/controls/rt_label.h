@@ -121,7 +121,8 @@ class QZRTLabel : public platform::ui::View {
  private:
   void extractTextStyle(const std::string& markup);
   void applyFontAttributesToTextAtPositionWithLength(const Attributes& attributes, platform::ui::TextRange range);
-  void applyParagraphStyleToTextAttributesAtPositionWithLength(const Attributes& attributes);
+  void applyParagraphStyleToTextAttributesAtPositionWithLength(const Attributes& attributes,
+                                                               platform::ui::TextRange range);
   void applyColour(const std::string& value, platform::ui::TextRange range, bool underline);
 
   std::string text_;
