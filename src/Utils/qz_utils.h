@@ -112,6 +112,10 @@ class QZUtils {
   // which.
   static bool safeFormatWithObjectLabelText(const nlohmann::json* value, platform::ui::Label& label,
                                             const std::string& text);
+  // The same with the format's "%@" and "%d" marks filled, in order, from
+  // the texts that follow it.
+  static bool safeFormatWithObjectLabelFormat(const nlohmann::json* value, platform::ui::Label& label,
+                                              const std::string& format, const std::vector<std::string>& args);
   static std::string stringFromTel(const nlohmann::json* value);
   static std::optional<std::string> numberStringWithString(const std::optional<std::string>& text);
   static std::string stringToNumberString(const std::string& text);

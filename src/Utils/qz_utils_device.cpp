@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "Utils/interval_formatters.h"
 #include "Utils/qz_utils.h"
 #include "platform/app_info.h"
 #include "platform/ui/screen.h"
@@ -94,4 +95,9 @@ bool QZUtils::safeFormatWithObjectLabelText(const nlohmann::json* value, platfor
   }
   label.text = text;
   return true;
+}
+
+bool QZUtils::safeFormatWithObjectLabelFormat(const nlohmann::json* value, platform::ui::Label& label,
+                                              const std::string& format, const std::vector<std::string>& args) {
+  return safeFormatWithObjectLabelText(value, label, utils::fillFormat(format, args));
 }

@@ -142,6 +142,11 @@ TEST(QZUtils, WhatTheDeviceCanDoAndLabelsForValuesThatAreThere) {
   EXPECT_FALSE(QZUtils::safeFormatWithObjectLabelText(nullptr, label, "价格 12"));
   EXPECT_TRUE(QZUtils::safeFormatWithObjectLabelText(&price, label, "价格 12"));
   EXPECT_EQ(label.text, "价格 12");
+  // The object only decides; the text is the format with what follows it.
+  EXPECT_TRUE(QZUtils::safeFormatWithObjectLabelFormat(&price, label, "%@元 (%d件)", {"12", "3"}));
+  EXPECT_EQ(label.text, "12元 (3件)");
+  EXPECT_FALSE(QZUtils::safeFormatWithObjectLabelFormat(&null, label, "%@元", {"12"}));
+  EXPECT_EQ(label.text, "");
 }
 
 }  // namespace
