@@ -55,11 +55,14 @@ std::optional<nlohmann::json> Catalog::readList(const std::string& name) {
   return list;
 }
 
+nlohmann::json Catalog::getAppPlistInfo() { return readList("Info").value_or(nlohmann::json::object()); }
+
 std::optional<nlohmann::json> Catalog::getConfigureInfo() { return readList("Configure"); }
 std::optional<nlohmann::json> Catalog::getPluginInfo() { return readList("ReaderPluginOptions"); }
 
 std::optional<nlohmann::json> Catalog::getCustomizeUIInfo() {
-  const bool tallPhone = platform::ui::Screen::bounds().height() == 568;
+  const bool tallPhone = platform::ui::Device::current().userInterfaceIdiom() == platform::ui::UserInterfaceIdiom::Phone &&
+                         platform::ui::Screen::bounds().height() == 568;
   return readList(tallPhone ? "ReaderUIOptionsForiPhone5" : "ReaderUIOptions");
 }
 

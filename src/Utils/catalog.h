@@ -15,10 +15,13 @@ class Catalog {
   // A random UUID in upper case, 8-4-4-4-12.
   static std::string stringWithUUID();
 
+  // The main bundle's information dictionary (its "Info" list); empty when
+  // the bundle has none.
+  static nlohmann::json getAppPlistInfo();
   static std::optional<nlohmann::json> getConfigureInfo();
   static std::optional<nlohmann::json> getPluginInfo();
   // "ReaderUIOptionsForiPhone5" on a 568-point-high phone screen, else
-  // "ReaderUIOptions".
+  // "ReaderUIOptions" (always on a tablet).
   static std::optional<nlohmann::json> getCustomizeUIInfo();
 
   static std::string getDataDirectory();

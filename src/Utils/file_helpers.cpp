@@ -3,13 +3,16 @@
 #include <sys/xattr.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "Utils/date_helpers.h"
 #include "Utils/redact.h"
+#include "Utils/string_helpers.h"
 #include "Utils/utils_tunables.h"
 #include "platform/bundle.h"
 #include "platform/clock.h"
@@ -127,12 +130,20 @@ std::vector<std::string> pathsForBundleDocumentsMatchingExtension(const std::str
   return pathsForItemsMatchingExtensionInFolder(extension, platform::Bundle::main().resourcePath().string());
 }
 
-bool addSkipBackupAttributeToItemAtURL(const std::string& path) {
+bool addSkipBackupAttributeToItemAtURL(const std::string& url) {
+  // A file URL ("file:///…", escaped) or a plain path.
+  std::string path = url;
+  if (path.rfind("file://", 0) == 0) {
+    std::optional<std::string> decoded = urldecode(path.substr(7));
+    if (!decoded) return false;
+    path = *decoded;
+  }
   std::error_code ec;
-  if (!fs::exists(path, ec)) return false;
+  if (path.empty() || !fs::exists(path, ec)) return false;
   if (setxattr(path.c_str(), "user.skip_backup", "1", 1, 0) != 0) {
-    std::fprintf(stderr, "Error excluding %s from backup %d\n",
-                 fs::path(path).filename().c_str(), errno);
+    const int error = errno;
+    platform::Console::log("Error excluding " + fs::path(path).filename().string() + " from backup " +
+                           std::strerror(error));
     return false;
   }
   return true;

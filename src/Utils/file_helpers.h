@@ -47,8 +47,8 @@ std::vector<std::string> pathsForItemsMatchingExtensionInFolder(const std::strin
 std::vector<std::string> pathsForDocumentsMatchingExtension(const std::string& extension);
 std::vector<std::string> pathsForBundleDocumentsMatchingExtension(const std::string& extension);
 // Sets the "user.skip_backup" extended attribute where the file system has
-// them; false for a missing file.
-bool addSkipBackupAttributeToItemAtURL(const std::string& path);
+// them; false for a missing file. Takes a file URL or a plain path.
+bool addSkipBackupAttributeToItemAtURL(const std::string& url);
 }  // namespace utils
 
 class LogManage {

@@ -8,11 +8,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace platform::ui {
+struct IndexPath;
+class TableView;
+class TableViewCell;
 class Button;
 class BarButtonItem;
 class Image;
@@ -84,6 +88,20 @@ class QZUtils {
   // A camera exists and the application may use it.
   static bool isCaptureDevice();
 
+  // The client facts the web views' user agent names; the shell installs
+  // the reader (empty texts until it does).
+  struct ClientFacts {
+    std::string localLanguages;
+    std::string modelName;
+    std::string screenSize;
+  };
+  static void setClientFactsReader(std::function<ClientFacts()> reader);
+  // Registers "<bundle id>/<short version>(iOS <system version>;<languages>;
+  // <model>)<screen size> <model>" as the user-defaults "UserAgent", which
+  // every web view sends.
+  static void setUserAgentForAppWebView();
+  static std::string userAgentForAppWebView();
+
   // Texts.
   static std::string stringFromIntPrice(int32_t hundredths);
   static std::string stringFromIntPoint(int32_t hundredths);
@@ -94,12 +112,32 @@ class QZUtils {
   // which.
   static bool safeFormatWithObjectLabelText(const nlohmann::json* value, platform::ui::Label& label,
                                             const std::string& text);
+  // The same with the format's "%@" and "%d" marks filled, in order, from
+  // the texts that follow it.
+  static bool safeFormatWithObjectLabelFormat(const nlohmann::json* value, platform::ui::Label& label,
+                                              const std::string& format, const std::vector<std::string>& args);
   static std::string stringFromTel(const nlohmann::json* value);
   static std::optional<std::string> numberStringWithString(const std::optional<std::string>& text);
   static std::string stringToNumberString(const std::string& text);
   static std::string removePrefixWhiteSpaeAndPageTag(const std::string& text);
 
   static std::optional<Picture> pictureFromDictonary(const nlohmann::json* value);
+  // One picture, a list of them, or nothing.
+  using PictureResult = std::variant<std::monostate, Picture, std::vector<Picture>>;
+  // A stored object's value of a property, when the object answers it.
+  using EntityReader = std::function<std::optional<nlohmann::json>(const std::string& property)>;
+  // A stored object: its property holds JSON text of one picture record or
+  // of a list of them (elements that are no record are left out).
+  static PictureResult pictureFromEntityProperty(const EntityReader& entity, const std::string& property);
+  // A dictionary: the record under the property when it has that key, else
+  // the dictionary itself; no JSON text is read on this path.
+  static PictureResult pictureFromEntityProperty(const nlohmann::json* entity, const std::string& property);
+  static PictureResult pictureFromEntity(const nlohmann::json* entity) {
+    return pictureFromEntityProperty(entity, "picsrc");
+  }
+  static PictureResult pictureFromEntity(const EntityReader& entity) {
+    return pictureFromEntityProperty(entity, "picsrc");
+  }
   // The signed-in user.
   static std::string getLoginNameWithPlaceholderString(const std::string& placeholder);
   static std::string getLoginName() { return getLoginNameWithPlaceholderString(""); }
@@ -166,6 +204,13 @@ class QZUtils {
   static std::shared_ptr<const platform::ui::Image> imageInMemoryEffectiveWithImageName(const std::string& name);
   // Lays out a row of optional icons from left to right: the next left edge.
   static double loadCellImageViewLeftHasBoolSpacing(platform::ui::View& view, double left, bool has, double spacing);
+  // From system version 7.0 on, gives a grouped table's cell the look of a
+  // rounded section card: a background card inset 8 points on each side,
+  // rounded at the corners its place in the section calls for, and no
+  // separator lines on the table.
+  static void iOS6GroupedTableViewCellForRowAtIndexPath(platform::ui::TableView* tableView,
+                                                        platform::ui::TableViewCell& cell,
+                                                        const platform::ui::IndexPath& indexPath);
 
   // The documents packed for an upload: one stored entry "<title>.zip" per
   // document (its <Documents>/zip/<id>.zip) and "document.json"; the bytes,

@@ -36,6 +36,27 @@ std::optional<Picture> QZUtils::pictureFromDictonary(const nlohmann::json* value
   return p;
 }
 
+QZUtils::PictureResult QZUtils::pictureFromEntityProperty(const EntityReader& entity, const std::string& property) {
+  if (!entity) return std::monostate{};
+  const std::optional<nlohmann::json> stored = entity(property);
+  if (!stored || !stored->is_string()) return std::monostate{};
+  const nlohmann::json parsed = nlohmann::json::parse(stored->get<std::string>(), nullptr, false);
+  if (parsed.is_object()) return *pictureFromDictonary(&parsed);
+  if (!parsed.is_array()) return std::monostate{};
+  std::vector<Picture> pictures;
+  for (const nlohmann::json& element : parsed) {
+    if (std::optional<Picture> p = pictureFromDictonary(&element)) pictures.push_back(std::move(*p));
+  }
+  return pictures;
+}
+
+QZUtils::PictureResult QZUtils::pictureFromEntityProperty(const nlohmann::json* entity, const std::string& property) {
+  if (!entity || !entity->is_object()) return std::monostate{};
+  const nlohmann::json* record = entity->contains(property) ? &(*entity)[property] : entity;
+  if (std::optional<Picture> p = pictureFromDictonary(record)) return *p;
+  return std::monostate{};
+}
+
 void QZUtils::setAccountReader(std::function<AccountFacts()> reader) {
   std::lock_guard<std::mutex> lock(g_reader_mutex);
   readerSlot() = std::move(reader);

@@ -1,10 +1,16 @@
 // QZUtils: what the device can do (call, reach the internet, take pictures)
 // and the label filled only for a value that is there.
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
+#include "Utils/interval_formatters.h"
 #include "Utils/qz_utils.h"
+#include "platform/app_info.h"
+#include "platform/ui/screen.h"
+#include "platform/user_defaults.h"
 #include "platform/ui/application.h"
-#include "platform/ui/image_picker_controller.h"
+#include "platform/ui/capture_device.h"
 #include "platform/ui/label.h"
 
 namespace {
@@ -12,6 +18,11 @@ namespace {
 std::mutex g_reachability_mutex;
 std::function<bool()>& reachabilitySlot() {
   static std::function<bool()> reader;
+  return reader;
+}
+
+std::function<QZUtils::ClientFacts()>& clientFactsSlot() {
+  static std::function<QZUtils::ClientFacts()> reader;
   return reader;
 }
 
@@ -45,8 +56,35 @@ void QZUtils::setReachabilityReader(std::function<bool()> reader) {
   reachabilitySlot() = std::move(reader);
 }
 
+void QZUtils::setClientFactsReader(std::function<ClientFacts()> reader) {
+  std::lock_guard<std::mutex> lock(g_reachability_mutex);
+  clientFactsSlot() = std::move(reader);
+}
+
+std::string QZUtils::userAgentForAppWebView() {
+  std::function<ClientFacts()> reader;
+  {
+    std::lock_guard<std::mutex> lock(g_reachability_mutex);
+    reader = clientFactsSlot();
+  }
+  const ClientFacts facts = reader ? reader() : ClientFacts{};
+  const platform::AppInfo& app = platform::AppInfo::current();
+  // The system version as a number: its major and minor part ("7.0.4" is 7.0).
+  const float version = std::strtof(platform::ui::Device::current().systemVersion.c_str(), nullptr);
+  char system[48];
+  std::snprintf(system, sizeof system, "(iOS %f;", static_cast<double>(version));
+  return app.bundleIdentifier + "/" + app.shortVersion + system + facts.localLanguages + ";" + facts.modelName +
+         ")" + facts.screenSize + " " + facts.modelName;
+}
+
+void QZUtils::setUserAgentForAppWebView() {
+  platform::UserDefaults::standard().setString("UserAgent", userAgentForAppWebView());
+}
+
 bool QZUtils::isCaptureDevice() {
-  return platform::ui::ImagePickerController::isSourceTypeAvailable(platform::ui::ImagePickerSourceType::Camera);
+  // The camera the scanning screens read: there is one and access to it is
+  // not denied or restricted.
+  return platform::ui::CaptureDevice::canMakeInput();
 }
 
 bool QZUtils::safeFormatWithObjectLabelText(const nlohmann::json* value, platform::ui::Label& label,
@@ -57,4 +95,9 @@ bool QZUtils::safeFormatWithObjectLabelText(const nlohmann::json* value, platfor
   }
   label.text = text;
   return true;
+}
+
+bool QZUtils::safeFormatWithObjectLabelFormat(const nlohmann::json* value, platform::ui::Label& label,
+                                              const std::string& format, const std::vector<std::string>& args) {
+  return safeFormatWithObjectLabelText(value, label, utils::fillFormat(format, args));
 }

@@ -1,12 +1,17 @@
 // QZUtils: bar buttons, buttons, images and a row of optional icons.
 #include <filesystem>
 
+#include "Utils/grouped_card_view.h"
 #include "Utils/qz_utils.h"
+#include "Utils/utils_tunables.h"
 #include "platform/atomic_file.h"
 #include "platform/bundle.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/table_view_cell.h"
 #include "platform/ui/utf16.h"
 
 using platform::ui::BarButtonItem;
@@ -125,4 +130,32 @@ double QZUtils::loadCellImageViewLeftHasBoolSpacing(platform::ui::View& view, do
   frame.origin.x = left;
   view.setFrame(frame);
   return frame.maxX() + spacing;
+}
+
+void QZUtils::iOS6GroupedTableViewCellForRowAtIndexPath(platform::ui::TableView* tableView,
+                                                        platform::ui::TableViewCell& cell,
+                                                        const platform::ui::IndexPath& indexPath) {
+  if (!tableView || platform::ui::Device::current().systemVersionBefore(7, 0)) return;
+  const Rect bounds = cell.bounds();
+  const int rows = tableView->numberOfRowsInSection(indexPath.section);
+  utils::GroupedCardPlace place = utils::GroupedCardPlace::Middle;
+  if (rows <= 1) {
+    place = utils::GroupedCardPlace::Alone;
+  } else if (indexPath.row == 0) {
+    place = utils::GroupedCardPlace::First;
+  } else if (indexPath.row == rows - 1) {
+    place = utils::GroupedCardPlace::Last;
+  }
+  cell.backgroundView = std::make_shared<utils::GroupedCardView>(bounds, utils::kGroupedCardInsetPoints, place);
+  // Views here take no path masks: a clear cell shows only the card, as a
+  // cell masked to the card's shape would.
+  cell.backgroundColor = platform::ui::Color::clear();
+  cell.setNeedsLayout();
+  // The detail text goes on top again so the card lies beneath it.
+  cell.addSubview(cell.detailTextLabel().shared_from_this());
+  platform::ui::View& content = cell.contentView();
+  Rect contentBounds = content.bounds();
+  contentBounds.origin.x -= utils::kGroupedCardInsetPoints;
+  content.setBounds(contentBounds);
+  tableView->separatorStyle = platform::ui::TableViewCellSeparatorStyle::None;
 }

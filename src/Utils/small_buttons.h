@@ -88,6 +88,10 @@ class UICheckbox : public platform::ui::Control {
 class HyperLinkView : public platform::ui::View {
  public:
   HyperLinkView(platform::ui::Point origin, const std::string& text, const platform::ui::Font& font);
+  static std::shared_ptr<HyperLinkView> initWithOriginTextFont(platform::ui::Point origin, const std::string& text,
+                                                               const platform::ui::Font& font) {
+    return std::make_shared<HyperLinkView>(origin, text, font);
+  }
   static std::shared_ptr<HyperLinkView> initWithOriginText(platform::ui::Point origin, const std::string& text) {
     return std::make_shared<HyperLinkView>(origin, text, platform::ui::Font::systemFont(16));
   }

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include <algorithm>
+
 #include "platform/ui/alert_view.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/graphics_context.h"
 #include "platform/ui/image.h"
 
 using platform::ui::Rect;
@@ -16,12 +19,9 @@ constexpr double kTimerPi = 3.14159265358979323846;
 
 TNTimerView::TNTimerView(Rect frame) : View(frame), centerBackColor(platform::ui::Color::rgb255(0x49, 0x70, 0xBD)) {
   const double w = frame.size.width, h = frame.size.height;
-  // The ring: a back disc in the centre colour with a grey edge, and the arc
-  // drawn over it in the process colour, both 3 points wide, radius w/2 - 3.
-  cornerRadius = w / 2;
-  backgroundColor = centerBackColor;
-  borderColor = platform::ui::Color::rgb255(0xD0, 0xD0, 0xD0);
-  borderWidth = kRingLineWidthPoints;
+  backgroundColor = platform::ui::Color::clear();
+  opaque = false;
+  initArc();
   refreshLabel = std::make_shared<platform::ui::Label>(Rect(0, h / 2 - 30, w, 60));
   refreshLabel->text = "刷新";
   refreshLabel->textColor = platform::ui::Color::white();
@@ -54,10 +54,41 @@ TNTimerView::~TNTimerView() {
   if (cycle_) cycle_->invalidate();
 }
 
+void TNTimerView::initArc() {
+  const Rect b = bounds();
+  const platform::ui::Point c{b.size.width / 2, b.size.height / 2};
+  const double r = b.size.width / 2 - kRingLineWidthPoints;
+  platform::ui::Path circle;
+  circle.arc(c, r, -kTimerPi / 2, 1.5 * kTimerPi, true);
+  backLayer = TNShapeLayer{circle, c, r, centerBackColor, platform::ui::Color::rgb255(0xD0, 0xD0, 0xD0),
+                           kRingLineWidthPoints, 1};
+  arcLayer = TNShapeLayer{circle, c, r, platform::ui::Color::clear(), processColor, kRingLineWidthPoints, 0};
+}
+
+double TNTimerView::arcStrokeEnd() const {
+  if (!isRunning() || timeInterval <= 0) return arcLayer.strokeEnd;
+  const double elapsed =
+      std::chrono::duration<double>(platform::Clock::current().now() - cycleStart_).count();
+  return std::clamp(elapsed / timeInterval, 0.0, 1.0);
+}
+
+void TNTimerView::drawRect(platform::ui::GraphicsContext& context, Rect) {
+  backLayer.fillColor = centerBackColor;
+  arcLayer.strokeColor = processColor;
+  context.fillPath(backLayer.path, backLayer.fillColor);
+  context.strokePath(backLayer.path, backLayer.strokeColor, backLayer.lineWidth);
+  const double end = arcStrokeEnd();
+  if (end > 0) {
+    context.strokeArc(arcLayer.center, arcLayer.radius, -kTimerPi / 2, -kTimerPi / 2 + 2 * kTimerPi * end, true,
+                      arcLayer.strokeColor, arcLayer.lineWidth);
+  }
+}
+
 void TNTimerView::drawLineAnimation() {
-  // The ring fills from 12 o'clock and the light turns once around it over
-  // the interval; headless, the end state shows at once.
-  arcStrokeEnd = 1;
+  // The arc is drawn from 12 o'clock as the cycle's time passes; the light
+  // turns once around the ring over the interval.
+  arcLayer.strokeEnd = 0;
+  cycleStart_ = platform::Clock::current().now();
   lightView->transform = platform::ui::AffineTransform::rotation(2 * kTimerPi);
   std::weak_ptr<View> weak = weak_from_this();
   cycle_ = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(timeInterval), false, [weak] {
@@ -71,7 +102,6 @@ void TNTimerView::animationDidStopFinished(bool finished) {
 
 void TNTimerView::action() {
   if (cycle_) cycle_->invalidate();  // the running cycle ends without finishing
-  arcStrokeEnd = 0;
   drawLineAnimation();
   if (actionSel) actionSel();
 }

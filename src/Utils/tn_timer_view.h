@@ -8,10 +8,24 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/run_loop.h"
+#include "platform/ui/display_list.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view.h"
+
+// A circle path drawn with a fill and a stroke; strokeEnd is the share of
+// the path that is stroked (0 to 1), from its start.
+struct TNShapeLayer {
+  platform::ui::Path path;
+  platform::ui::Point center;
+  double radius = 0;
+  platform::ui::Color fillColor = platform::ui::Color::clear();
+  platform::ui::Color strokeColor = platform::ui::Color::clear();
+  double lineWidth = 0;
+  double strokeEnd = 1;
+};
 
 class TNTimerView : public platform::ui::View {
  public:
@@ -42,11 +56,20 @@ class TNTimerView : public platform::ui::View {
   platform::ui::Color tittleColor;
   std::shared_ptr<platform::ui::Label> refreshLabel;
   std::shared_ptr<platform::ui::View> lightView;
-  // How much of the ring is drawn (0 to 1) at the end of the running cycle.
-  double arcStrokeEnd = 0;
+  // The ring: the back disc (centre colour, grey edge) and the arc over it
+  // in the process colour, both around the centre at radius w/2 - 3 from
+  // 12 o'clock clockwise.
+  void initArc();
+  TNShapeLayer backLayer;
+  TNShapeLayer arcLayer;
+  // How much of the ring the running cycle has drawn (0 to 1), by the clock.
+  double arcStrokeEnd() const;
+
+  void drawRect(platform::ui::GraphicsContext& context, platform::ui::Rect rect) override;
 
  private:
   std::shared_ptr<platform::Timer> cycle_;
+  platform::Clock::TimePoint cycleStart_{};
 };
 
 // The alerts the portal shows without a delegate.

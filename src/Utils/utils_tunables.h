@@ -15,4 +15,9 @@ constexpr int kWorkEndMinute = 0;
 // The locale of number and date texts (grouping, decimal separator, names).
 constexpr const char* kDeviceLocale = "zh_CN";
 
+// The rounded section card behind a grouped table's cell.
+constexpr double kGroupedCardInsetPoints = 8;
+constexpr double kGroupedCardCornerRadius = 5;
+constexpr double kGroupedCardFillAlpha = 0.8;
+
 }  // namespace utils

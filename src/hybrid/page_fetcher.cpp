@@ -50,6 +50,7 @@ void installPageFetcher() {
         request.url, request.method == "POST" ? networks::HttpRequest::Method::Post : networks::HttpRequest::Method::Get);
     networks::answerHopByHop(*http);
     http->timeoutSeconds = kPageTimeoutSeconds;
+    if (!request.userAgent.empty()) http->headers.emplace_back("User-Agent", request.userAgent);
     if (request.method == "POST") {
       http->form = formFields(request.body);
     }

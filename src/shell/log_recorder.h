@@ -38,6 +38,7 @@ class LogRecorder {
 
   // The page list in use (read from the resources on first use).
   const nlohmann::json& pageList();
+  const nlohmann::json& classPages() { return pageList(); }
   // Replaces the page list (tests); nullopt reads the resources again.
   void setPageList(std::optional<nlohmann::json> list);
 

@@ -144,6 +144,11 @@ void installPortalContext() {
     return QZUtils::AccountFacts{a.loginName, a.employeeName, a.unitCode, REZAConfigManager::baseUrl()};
   });
   QZUtils::setReachabilityReader([] { return isInternetReachable(); });
+  QZUtils::setClientFactsReader([] {
+    AppConfig& config = AppConfig::sharedInstance();
+    return QZUtils::ClientFacts{config.localLanguages(), config.platformString(), config.screenSize()};
+  });
+  QZUtils::setUserAgentForAppWebView();
   installPortalReceivers();
 }
 

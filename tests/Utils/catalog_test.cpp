@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "Utils/catalog.h"
+#include "platform/ui/screen.h"
 #include "platform/bundle.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
@@ -52,6 +53,34 @@ TEST(Catalog, PathsUnderTheResourcesAndTheLibrary) {
   EXPECT_FALSE(Catalog::createCoreFilePath((home.path() / "file" / "sub").string()));
   platform::Bundle::main().setResourcePath(before);
   platform::Paths::setHomeFolder(homeBefore);
+}
+
+TEST(Catalog, InterfaceOptionsByScreenAndTheInformationDictionary) {
+  testsupport::TempDir resources;
+  const fs::path before = platform::Bundle::main().resourcePath();
+  const platform::ui::Size sizeBefore = platform::ui::Screen::size();
+  const std::string modelBefore = platform::ui::Device::current().model;
+  platform::Bundle::main().setResourcePath(resources.path());
+  testsupport::writeFile(resources.path() / "ReaderUIOptions.json", R"({"list":"plain"})");
+  testsupport::writeFile(resources.path() / "ReaderUIOptionsForiPhone5.json", R"({"list":"tall"})");
+  struct Case {
+    const char* model;
+    double height;
+    const char* list;
+  } cases[] = {{"iPhone", 568, "tall"}, {"iPhone", 480, "plain"}, {"iPad", 568, "plain"}, {"iPad", 1024, "plain"}};
+  for (const Case& c : cases) {
+    platform::ui::Device::current().model = c.model;
+    platform::ui::Screen::setSize({320, c.height});
+    const auto options = Catalog::getCustomizeUIInfo();
+    ASSERT_TRUE(options) << c.model << " " << c.height;
+    EXPECT_EQ((*options)["list"], c.list) << c.model << " " << c.height;
+  }
+  EXPECT_EQ(Catalog::getAppPlistInfo(), nlohmann::json::object());
+  testsupport::writeFile(resources.path() / "Info.json", R"({"CFBundleIdentifier":"com.tormi.office"})");
+  EXPECT_EQ(Catalog::getAppPlistInfo()["CFBundleIdentifier"], "com.tormi.office");
+  platform::ui::Device::current().model = modelBefore;
+  platform::ui::Screen::setSize(sizeBefore);
+  platform::Bundle::main().setResourcePath(before);
 }
 
 TEST(Catalog, UuidTextsAreNewEachTime) {

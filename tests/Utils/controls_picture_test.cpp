@@ -8,6 +8,8 @@
 
 #include "Utils/controls/badge_view_item.h"
 #include "Utils/custom_action_sheet.h"
+#include "Utils/qz_utils.h"
+#include "Utils/tn_timer_view.h"
 #include "Utils/icon_action_sheet.h"
 #include "Utils/controls/hud_helpers.h"
 #include "Utils/controls/segment_controller.h"
@@ -94,6 +96,44 @@ TEST_F(ControlsPicture, NoticeListWithSegmentsRefreshAndHud) {
   refresh->endRefreshWithRemindsWordsRemindImage(std::nullopt, nullptr);
   settle();
   refresh->deallocWithCloseConnect();
+}
+
+class SettingsRows : public TableViewDataSource {
+ public:
+  int numberOfSectionsInTableView(TableView&) override { return 2; }
+  int tableViewNumberOfRowsInSection(TableView&, int section) override { return section == 0 ? 1 : 3; }
+  TableViewCellPtr tableViewCellForRowAtIndexPath(TableView& t, IndexPath ip) override {
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Value1, "s");
+    static const char* names[] = {"清除缓存", "消息提醒", "语言", "关于"};
+    cell->textLabel().text = names[ip.section == 0 ? 0 : ip.row + 1];
+    cell->setFrame(Rect(0, 0, t.bounds().width(), 44));
+    QZUtils::iOS6GroupedTableViewCellForRowAtIndexPath(&t, *cell, ip);
+    return cell;
+  }
+};
+
+TEST_F(ControlsPicture, GroupedCardsAndTheCountdownRing) {
+  render::installPangoTextMeasurer();
+  auto screen = std::make_shared<ViewController>();
+  screen->setTitle("设置");
+  showRoot(screen);
+  View& page = *screen->view();
+  page.backgroundColor = Color::rgb255(239, 239, 244);
+  const double w = page.bounds().width();
+  SettingsRows rows;
+  auto table = std::make_shared<TableView>(Rect(0, 0, w, 260), TableViewStyle::Grouped);
+  table->backgroundColor = Color::clear();
+  table->setDataSource(&rows);
+  page.addSubview(table);
+  table->reloadData();
+  auto ring = TNTimerView::initWithFrameTimeIntervalTargetSelector(Rect(w / 2 - 40, 280, 80, 80), 8, [] {});
+  page.addSubview(ring);
+  ring->action();
+  advance(std::chrono::seconds(3));
+  settle();
+  EXPECT_EQ(table->separatorStyle, TableViewCellSeparatorStyle::None);
+  write("controls_grouped_cards_ring");
+  ring->removeFromSuperview();
 }
 
 class ShareTargets : public IconActionSheetDelegate {

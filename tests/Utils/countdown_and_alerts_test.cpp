@@ -5,6 +5,8 @@
 
 #include "control_window.h"
 
+#include <cmath>
+
 namespace {
 
 using platform::ui::ModalPanel;
@@ -52,6 +54,40 @@ TEST_F(Countdown, CallsItsActionEveryCycleOnceStartedAndAtOnceWhenTapped) {
   wait(std::chrono::seconds(2));
   EXPECT_EQ(calls, 6);
   EXPECT_TRUE(ring->isRunning());
+  ring->removeFromSuperview();
+}
+
+TEST_F(Countdown, TheRingFillsFromTwelveOClockAsTheCycleRuns) {
+  auto page = std::make_shared<platform::ui::ViewController>();
+  show(page);
+  auto ring = TNTimerView::initWithFrameTimeIntervalTargetSelector(platform::ui::Rect(100, 100, 80, 80), 4, [] {});
+  page->view()->addSubview(ring);
+  EXPECT_EQ(ring->backLayer.radius, 37);
+  EXPECT_EQ(ring->backLayer.center, (platform::ui::Point{40, 40}));
+  EXPECT_EQ(ring->backLayer.fillColor, platform::ui::Color::rgb255(0x49, 0x70, 0xBD));
+  auto arcs = [&ring] {
+    const platform::ui::DisplayList list = ring->drawing();
+    std::vector<platform::ui::draw::Arc> out;
+    for (const auto* a : list.all<platform::ui::draw::Arc>()) out.push_back(*a);
+    return out;
+  };
+  EXPECT_TRUE(arcs().empty());  // not started: only the back disc
+  ring->action();
+  struct Case {
+    int afterMillis;
+    double share;
+  } cases[] = {{1000, 0.25}, {1000, 0.5}, {1000, 0.75}};
+  for (const Case& c : cases) {
+    wait(std::chrono::milliseconds(c.afterMillis));
+    EXPECT_NEAR(ring->arcStrokeEnd(), c.share, 1e-9);
+    const auto drawn = arcs();
+    ASSERT_EQ(drawn.size(), 1u) << c.share;
+    EXPECT_NEAR(drawn[0].startAngle, -M_PI / 2, 1e-9);
+    EXPECT_NEAR(drawn[0].endAngle - drawn[0].startAngle, 2 * M_PI * c.share, 1e-9);
+    EXPECT_EQ(drawn[0].color, platform::ui::Color::white());
+  }
+  wait(std::chrono::milliseconds(1000));  // the cycle ends and the next begins
+  EXPECT_NEAR(ring->arcStrokeEnd(), 0, 1e-9);
   ring->removeFromSuperview();
 }
 

@@ -1,4 +1,5 @@
 #include "Utils/file_helpers.h"
+#include "Utils/string_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,14 @@ TEST_F(FileHelpers, FindsByNameAndExtension) {
   EXPECT_EQ(utils::pathsForItemsMatchingExtensionInFolder("PNG", (home_ / "f").string()).size(), 2u);
   EXPECT_EQ(utils::filesInFolder((home_ / "f").string()), std::vector<std::string>{"sub/a.png"});
   EXPECT_FALSE(utils::addSkipBackupAttributeToItemAtURL((home_ / "missing").string()));
+  EXPECT_FALSE(utils::addSkipBackupAttributeToItemAtURL("file://" + (home_ / "missing").string()));
+  EXPECT_FALSE(utils::addSkipBackupAttributeToItemAtURL("file://%E4%ZZ"));  // a broken escape
+  // A file URL names the same file as its path (escapes decoded); whether
+  // the mark can be set depends on the file system.
+  testsupport::writeFile(home_ / "my notes.txt", "x");
+  const bool byPath = utils::addSkipBackupAttributeToItemAtURL((home_ / "my notes.txt").string());
+  EXPECT_EQ(utils::addSkipBackupAttributeToItemAtURL("file://" + utils::percentEncodeExcept((home_ / "my notes.txt").string(), "/-._~")),
+            byPath);
 }
 
 TEST_F(FileHelpers, LogStartsOverPastATenthOfAMebibyte) {

@@ -8,14 +8,22 @@
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 
+#include "Utils/grouped_card_view.h"
 #include "Utils/qz_utils.h"
+#include "platform/app_info.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/table_view_cell.h"
 #include "platform/ui/view.h"
+#include "platform/ui/web_view.h"
+#include "platform/run_loop.h"
+#include "platform/user_defaults.h"
 #include "support/test_support.h"
 #include "support/time_zone.h"
 
@@ -194,6 +202,128 @@ TEST_F(QZUtilsScreens, DocumentArchiveHoldsEachDocumentAndTheManifest) {
   EXPECT_EQ(manifest["image"], json::array());
   EXPECT_EQ(platform::readWholeFile(zips / "周报"), bytes);  // the archive is kept beside the documents
   EXPECT_FALSE(fs::exists(home_.path() / "tmp" / "周报"));
+}
+
+TEST_F(QZUtilsScreens, PicturesFromStoredObjectsAndDictionaries) {
+  auto stored = [](std::optional<json> value) {
+    return QZUtils::EntityReader([value](const std::string& property) {
+      return property == "picsrc" ? value : std::nullopt;
+    });
+  };
+  // A stored object's property holds JSON text: one record or a list.
+  QZUtils::PictureResult one = QZUtils::pictureFromEntity(stored(json(R"({"name":"a.png","scale":2})")));
+  ASSERT_TRUE(std::holds_alternative<Picture>(one));
+  EXPECT_EQ(std::get<Picture>(one).name, "a.png");
+  EXPECT_EQ(std::get<Picture>(one).scale, 2.0f);
+  QZUtils::PictureResult list =
+      QZUtils::pictureFromEntity(stored(json(R"([{"name":"a.png"},"stray",{"name":"b.png","scale":1.5}])")));
+  ASSERT_TRUE(std::holds_alternative<std::vector<Picture>>(list));
+  const auto& pictures = std::get<std::vector<Picture>>(list);
+  ASSERT_EQ(pictures.size(), 2u);  // the element that is no record is left out
+  EXPECT_EQ(pictures[0].name, "a.png");
+  EXPECT_EQ(pictures[1].scale, 1.5f);
+  for (const std::optional<json>& bad : {std::optional<json>(json("not json {")), std::optional<json>(json("12")),
+                                         std::optional<json>(json(7)), std::optional<json>()}) {
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(QZUtils::pictureFromEntity(stored(bad))));
+  }
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(
+      QZUtils::pictureFromEntityProperty(stored(json(R"({"name":"a.png"})")), "icon")));  // not answered
+
+  // A dictionary: the record under the property, else the dictionary itself;
+  // a text under the property is not read as JSON.
+  const json wrapped = {{"picsrc", {{"name", "w.png"}}}};
+  const json bare = {{"name", "b.png"}, {"scale", 3}};
+  const json textual = {{"picsrc", R"({"name":"t.png"})"}};
+  EXPECT_EQ(std::get<Picture>(QZUtils::pictureFromEntity(&wrapped)).name, "w.png");
+  EXPECT_EQ(std::get<Picture>(QZUtils::pictureFromEntity(&bare)).name, "b.png");
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(QZUtils::pictureFromEntity(&textual)));
+  const json array = json::array({bare});
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(QZUtils::pictureFromEntity(&array)));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(QZUtils::pictureFromEntity(static_cast<const json*>(nullptr))));
+}
+
+class QZUtilsGroupedRows : public platform::ui::TableViewDataSource {
+ public:
+  int numberOfSectionsInTableView(platform::ui::TableView&) override { return 2; }
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override { return section == 0 ? 1 : 3; }
+};
+
+TEST_F(QZUtilsScreens, GroupedCellsLookLikeRoundedCardsFromSystemSevenOn) {
+  const std::string savedVersion = platform::ui::Device::current().systemVersion;
+  QZUtilsGroupedRows rows;
+  struct Case {
+    int section, row;
+    utils::GroupedCardPlace place;
+  } cases[] = {{0, 0, utils::GroupedCardPlace::Alone},
+               {1, 0, utils::GroupedCardPlace::First},
+               {1, 1, utils::GroupedCardPlace::Middle},
+               {1, 2, utils::GroupedCardPlace::Last}};
+  platform::ui::Device::current().systemVersion = "7.0";
+  for (const Case& c : cases) {
+    platform::ui::TableView table(platform::ui::Rect(0, 0, 320, 480), platform::ui::TableViewStyle::Grouped);
+    table.setDataSource(&rows);
+    table.reloadData();
+    platform::ui::TableViewCell cell;
+    cell.setFrame(platform::ui::Rect(0, 0, 320, 44));
+    QZUtils::iOS6GroupedTableViewCellForRowAtIndexPath(&table, cell, {c.section, c.row});
+    auto* card = dynamic_cast<utils::GroupedCardView*>(cell.backgroundView.get());
+    ASSERT_NE(card, nullptr) << c.row;
+    EXPECT_EQ(card->place(), c.place) << c.section << "," << c.row;
+    EXPECT_EQ(card->frame(), platform::ui::Rect(0, 0, 320, 44));
+    EXPECT_EQ(card->borderPath().bounds(), platform::ui::Rect(8, 0, 304, 44));  // inset 8 on each side
+    EXPECT_EQ(cell.backgroundColor, platform::ui::Color::clear());
+    EXPECT_EQ(cell.contentView().bounds().origin.x, -8);
+    EXPECT_EQ(cell.subviews().back().get(), &cell.detailTextLabel());  // the detail text above the card
+    EXPECT_EQ(table.separatorStyle, platform::ui::TableViewCellSeparatorStyle::None);
+  }
+  // The two ends differ: only the last row's border closes along its top.
+  utils::GroupedCardView first(platform::ui::Rect(0, 0, 320, 44), 8, utils::GroupedCardPlace::First);
+  utils::GroupedCardView last(platform::ui::Rect(0, 0, 320, 44), 8, utils::GroupedCardPlace::Last);
+  EXPECT_EQ(first.borderPath(), first.maskPath());
+  EXPECT_NE(last.borderPath(), last.maskPath());
+  EXPECT_EQ(last.borderPath().elements.back().to, (platform::ui::Point{8, 0}));
+
+  // Before 7.0, or without a table, the cell keeps its own look.
+  for (const char* version : {"6.1", "7.0"}) {
+    platform::ui::Device::current().systemVersion = version;
+    platform::ui::TableView table(platform::ui::Rect(0, 0, 320, 480), platform::ui::TableViewStyle::Grouped);
+    table.setDataSource(&rows);
+    platform::ui::TableViewCell cell;
+    QZUtils::iOS6GroupedTableViewCellForRowAtIndexPath(std::string(version) == "6.1" ? &table : nullptr, cell, {0, 0});
+    EXPECT_EQ(cell.backgroundView, nullptr) << version;
+    EXPECT_EQ(table.separatorStyle, platform::ui::TableViewCellSeparatorStyle::SingleLine);
+  }
+  platform::ui::Device::current().systemVersion = savedVersion;
+}
+
+TEST_F(QZUtilsScreens, WebViewsSendTheApplicationsUserAgent) {
+  const std::string savedVersion = platform::ui::Device::current().systemVersion;
+  platform::ui::Device::current().systemVersion = "7.0.4";
+  QZUtils::setClientFactsReader([] { return QZUtils::ClientFacts{"zh-Hans", "iPhone 5s", "640*1136"}; });
+  QZUtils::setUserAgentForAppWebView();
+  const platform::AppInfo& app = platform::AppInfo::current();
+  const std::string expected =
+      app.bundleIdentifier + "/" + app.shortVersion + "(iOS 7.000000;zh-Hans;iPhone 5s)640*1136 iPhone 5s";
+  EXPECT_EQ(platform::UserDefaults::standard().stringForKey("UserAgent"), expected);
+
+  std::vector<std::string> agents;
+  platform::ui::WebView::setFetcher(
+      [&agents](const platform::ui::WebRequest& r, std::function<void(platform::ui::WebResponse)> done) {
+        agents.push_back(r.userAgent);
+        platform::ui::WebResponse out;
+        out.status = 200;
+        out.body = "<html><body>ok</body></html>";
+        done(out);
+      });
+  auto web = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 0, 320, 480));
+  web->loadRequest("http://portal.example/page.html");
+  platform::RunLoop::main().runUntilIdle();
+  platform::ui::WebView::setFetcher(nullptr);
+  QZUtils::setClientFactsReader(nullptr);
+  platform::UserDefaults::standard().removeObjectForKey("UserAgent");
+  platform::ui::Device::current().systemVersion = savedVersion;
+  ASSERT_EQ(agents.size(), 1u);
+  EXPECT_EQ(agents[0], expected);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 
 #include "Utils/qz_utils.h"
 #include "platform/ui/application.h"
-#include "platform/ui/image_picker_controller.h"
+#include "platform/ui/capture_device.h"
+#include "platform/ui/image.h"
 #include "platform/ui/label.h"
 
 namespace {
@@ -111,12 +112,27 @@ TEST(QZUtils, WhatTheDeviceCanDoAndLabelsForValuesThatAreThere) {
   EXPECT_FALSE(QZUtils::isNetworkReachable());
   QZUtils::setReachabilityReader(nullptr);
 
-  const auto camera = platform::ui::ImagePickerController::cameraImageFile();
-  platform::ui::ImagePickerController::setCameraImageFile({});
-  EXPECT_FALSE(QZUtils::isCaptureDevice());
-  platform::ui::ImagePickerController::setCameraImageFile("/tmp/shot.jpg");
-  EXPECT_TRUE(QZUtils::isCaptureDevice());
-  platform::ui::ImagePickerController::setCameraImageFile(camera);
+  using platform::ui::CameraAuthorizationStatus;
+  using platform::ui::CaptureDevice;
+  const CameraAuthorizationStatus statusBefore = CaptureDevice::authorizationStatus();
+  auto frame = platform::ui::VideoFrame::fromImage(platform::ui::Image::filled(platform::ui::Color::white(), {4, 4}));
+  struct CameraCase {
+    bool camera;
+    CameraAuthorizationStatus status;
+    bool usable;
+  } cameras[] = {{false, CameraAuthorizationStatus::Authorized, false},
+                 {true, CameraAuthorizationStatus::Authorized, true},
+                 {true, CameraAuthorizationStatus::NotDetermined, true},
+                 {true, CameraAuthorizationStatus::Denied, false},
+                 {true, CameraAuthorizationStatus::Restricted, false}};
+  for (const CameraCase& c : cameras) {
+    CaptureDevice::setFrames(c.camera ? std::vector<platform::ui::VideoFramePtr>{frame}
+                                      : std::vector<platform::ui::VideoFramePtr>{});
+    CaptureDevice::setAuthorizationStatus(c.status);
+    EXPECT_EQ(QZUtils::isCaptureDevice(), c.usable) << c.camera << " " << static_cast<int>(c.status);
+  }
+  CaptureDevice::setFrames({});
+  CaptureDevice::setAuthorizationStatus(statusBefore);
 
   platform::ui::Label label;
   label.text = "old";
@@ -126,6 +142,11 @@ TEST(QZUtils, WhatTheDeviceCanDoAndLabelsForValuesThatAreThere) {
   EXPECT_FALSE(QZUtils::safeFormatWithObjectLabelText(nullptr, label, "价格 12"));
   EXPECT_TRUE(QZUtils::safeFormatWithObjectLabelText(&price, label, "价格 12"));
   EXPECT_EQ(label.text, "价格 12");
+  // The object only decides; the text is the format with what follows it.
+  EXPECT_TRUE(QZUtils::safeFormatWithObjectLabelFormat(&price, label, "%@元 (%d件)", {"12", "3"}));
+  EXPECT_EQ(label.text, "12元 (3件)");
+  EXPECT_FALSE(QZUtils::safeFormatWithObjectLabelFormat(&null, label, "%@元", {"12"}));
+  EXPECT_EQ(label.text, "");
 }
 
 }  // namespace

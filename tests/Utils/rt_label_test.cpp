@@ -2,6 +2,7 @@
 // through the window.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,15 @@ TEST(RTLabelTest, NestedRunsParagraphsAndColours) {
   auto p = labelWith("<p align=center>x</p>");
   EXPECT_EQ(p->plainText(), "\nx");
   EXPECT_EQ(p->textComponents()[0].text, "\nx");
-  EXPECT_EQ(p->attributedText().paragraph.alignment, TextAlignment::Center);
+  EXPECT_EQ(p->attributedText().attributesAt(1).alignment, TextAlignment::Center);
+  // Only the paragraph's own lines are centred; the text before it keeps
+  // the label's alignment.
+  auto two = labelWith("left<p align=center>mid</p>", 300, 100);
+  ASSERT_EQ(two->plainText(), "left\nmid");
+  const TextLayout laid(two->attributedText(), Size{300, 100});
+  ASSERT_EQ(laid.lines().size(), 2u);
+  EXPECT_EQ(laid.lines()[0].frame.minX(), 0);
+  EXPECT_NEAR(laid.lines()[1].frame.midX(), 150, 0.5);
 
   struct Case {
     const char* markup;
@@ -102,6 +111,58 @@ TEST(RTLabelTest, SizesAndTheVisiblePart) {
   const std::string seen = lines->visibleText();
   EXPECT_EQ(seen.rfind("one", 0), 0u);
   EXPECT_EQ(seen.find("four"), std::string::npos) << seen;
+}
+
+TEST(RTLabelTest, AddressesSplitOutOfTheMarkup) {
+  QZRTLabel l(Rect(0, 0, 300, 100));
+  struct Case {
+    const char* markup;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"见 http://a.cn/x 和 https://b.cn", {"见 ", "http://a.cn/x", " 和 ", "https://b.cn"}},
+      {"http://a.cn.", {"http://a.cn", "."}},             // a closing full stop opens the next stretch
+      {"看http://a.cn/p?q=1。谢谢", {"看", "http://a.cn/p?q=1。谢谢"}},  // no space: the address runs on
+      {"看 http://a.cn。 谢谢", {"看 ", "http://a.cn", "。 谢谢"}},
+      {"no address", {"no address"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    l.setText(c.markup);
+    EXPECT_EQ(l.components(), c.parts) << c.markup;
+  }
+}
+
+TEST(RTLabelTest, TheSecondParserKeepsValidTagsAsText) {
+  QZRTLabel l(Rect(0, 0, 300, 100));
+  l.parseValidTags("a <font color=red size=3 x=1=2>b</font> <i>c</i> d", {"i"});
+  EXPECT_EQ(l.plainText(), "a b <i>c</i> d");
+  ASSERT_EQ(l.textComponents().size(), 2u);
+  EXPECT_EQ(l.textComponents()[0].text, "a ");
+  EXPECT_EQ(l.textComponents()[0].tagLabel, "");
+  EXPECT_TRUE(l.textComponents()[0].attributes.empty());
+  EXPECT_EQ(l.textComponents()[1].text, "b");
+  EXPECT_EQ(l.textComponents()[1].tagLabel, "font");
+  // Only the parts with exactly one "=" count.
+  EXPECT_EQ(l.textComponents()[1].attributes, (QZRTLabel::Attributes{{"color", "red"}, {"size", "3"}}));
+
+  // Tags are removed ignoring case; an unmatched one closes the rest.
+  l.parseValidTags("x<B>y</b>z", {});
+  EXPECT_EQ(l.plainText(), "xyz");
+  ASSERT_EQ(l.textComponents().size(), 2u);
+  EXPECT_EQ(l.textComponents()[1].tagLabel, "b");
+  EXPECT_EQ(l.textComponents()[1].text, "y");
+}
+
+TEST(RTLabelTest, FrameHeightIsTheLinesRoundedUp) {
+  auto one = labelWith("line");
+  auto three = labelWith("a<br>b<br>c");
+  TextLayout a(one->attributedText(), Size{300, 0});
+  TextLayout c(three->attributedText(), Size{300, 0});
+  const double h = QZRTLabel::frameHeight(a);
+  EXPECT_GT(h, 0);
+  EXPECT_EQ(h, std::ceil(h));
+  EXPECT_EQ(QZRTLabel::frameHeight(c), std::ceil(3 * (a.lines()[0].ascent + a.lines()[0].descent)));
+  EXPECT_EQ(QZRTLabel::frameHeight(TextLayout()), 0);
 }
 
 class Links : public RTLabelDelegate {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/text_measurer.h"
@@ -217,6 +219,101 @@ void QZRTLabel::extractTextStyle(const std::string& markup) {
   plainText_ = toUtf8(working);
 }
 
+double QZRTLabel::frameHeight(const TextLayout& frame) {
+  double height = 0;
+  for (const LaidOutLine& line : frame.lines()) height += line.ascent + std::abs(line.descent);
+  return std::ceil(height);
+}
+
+namespace {
+// Punctuation that ends a sentence rather than an address: "见http://a.cn。"
+// keeps the full stop out of the link.
+bool rtLabelEndsSentence(const std::string& address, size_t* width) {
+  static const char* const kMarks[] = {".", ",", ";", ":", "!", "?", ")", "'", "\"", "。", "，", "；", "：", "！", "？", "）"};
+  for (const char* mark : kMarks) {
+    const size_t n = std::char_traits<char>::length(mark);
+    if (address.size() > n && address.compare(address.size() - n, n, mark) == 0) {
+      *width = n;
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+std::vector<std::string> QZRTLabel::components() const {
+  std::vector<std::string> out;
+  size_t from = 0;
+  while (from < text_.size()) {
+    const size_t http = text_.find("http", from);
+    if (http == std::string::npos) {
+      out.push_back(text_.substr(from));
+      break;
+    }
+    if (http > from) out.push_back(text_.substr(from, http - from));
+    const size_t space = text_.find(' ', http);
+    size_t end = space == std::string::npos ? text_.size() : space;
+    std::string address = text_.substr(http, end - http);
+    size_t mark = 0;
+    if (rtLabelEndsSentence(address, &mark)) {
+      address.resize(address.size() - mark);
+      end -= mark;  // the mark opens the next stretch
+    }
+    out.push_back(address);
+    from = end;
+  }
+  return out;
+}
+
+void QZRTLabel::parseValidTags(const std::string& markup, const std::vector<std::string>& validTags) {
+  const std::u16string source = toUtf16(markup);
+  std::u16string working = source;
+  std::vector<QZRTLabelComponent> runs;
+  std::map<std::string, std::string> lastAttributes;
+  size_t last = 0;
+  size_t scan = 0;
+  while (scan < source.size()) {
+    const size_t open = source.find(u'<', scan);
+    if (open == std::u16string::npos) break;
+    const size_t close = source.find(u'>', open);
+    const std::u16string tag = source.substr(open, close == std::u16string::npos ? std::u16string::npos : close - open);
+    scan = close == std::u16string::npos ? source.size() : close + 1;
+    const std::string tagText = toUtf8(tag);
+    const bool isEnd = tagText.find("</") != std::string::npos;
+    std::string name = isEnd ? tagText.substr(std::min(tagText.size(), tagText.find("</") + 2)) : tagText.substr(1);
+    if (!isEnd) name = name.substr(0, name.find(' '));
+    if (std::find(validTags.begin(), validTags.end(), name) != validTags.end()) continue;
+    const std::u16string delimiter = tag + u">";
+    size_t position = std::u16string::npos;
+    for (size_t at = last; at + delimiter.size() <= working.size(); ++at) {
+      if (equalsIgnoringCase(std::u16string_view(working).substr(at, delimiter.size()), delimiter)) {
+        position = at;
+        break;
+      }
+    }
+    if (position == std::u16string::npos) {
+      runs.push_back(QZRTLabelComponent::componentWithStringTagAttributes(toUtf8(working.substr(last)), "", {}));
+      continue;
+    }
+    runs.push_back(QZRTLabelComponent::componentWithStringTagAttributes(
+        toUtf8(working.substr(last, position - last)), isEnd ? name : "", lastAttributes));
+    lastAttributes.clear();
+    if (!isEnd) {
+      for (const std::string& part : split(tagText.substr(1), ' ')) {
+        const size_t eq = part.find('=');
+        if (eq == std::string::npos || part.find('=', eq + 1) != std::string::npos) continue;
+        lastAttributes[part.substr(0, eq)] = part.substr(eq + 1);
+      }
+    }
+    working.erase(position, delimiter.size());
+    last = position;
+  }
+  textComponents_ = std::move(runs);
+  plainText_ = toUtf8(working);
+  setNeedsLayout();
+  setNeedsDisplay();
+}
+
 void QZRTLabel::applyColour(const std::string& value, TextRange range, bool underline) {
   std::optional<Color> c;
   if (!value.empty() && value[0] == '#') {
@@ -232,7 +329,7 @@ void QZRTLabel::applyColour(const std::string& value, TextRange range, bool unde
   }
 }
 
-void QZRTLabel::applyFontAttributes(const Attributes& attributes, TextRange range) {
+void QZRTLabel::applyFontAttributesToTextAtPositionWithLength(const Attributes& attributes, TextRange range) {
   for (const auto& [key, written] : attributes) {
     const std::string value = withoutSingleQuotes(written);
     if (key == "color") {
@@ -260,15 +357,18 @@ void QZRTLabel::applyFontAttributes(const Attributes& attributes, TextRange rang
   }
 }
 
-void QZRTLabel::applyParagraphStyle(const Attributes& attributes) {
-  // The laid-out text has one paragraph style: a paragraph run sets it for
-  // the whole text.
+void QZRTLabel::applyParagraphStyleToTextAttributesAtPositionWithLength(const Attributes& attributes,
+                                                                       TextRange range) {
+  // The alignment belongs to the run's own lines, starting from the
+  // label's; the break mode is the laid-out text's one setting, so a
+  // paragraph run sets it for the whole text.
+  TextAlignment alignment = alignmentOf(textAlignment_);
   for (const auto& [key, value] : attributes) {
     if (key == "align") {
-      if (value == "left") attributed_.paragraph.alignment = TextAlignment::Left;
-      if (value == "right") attributed_.paragraph.alignment = TextAlignment::Right;
-      if (value == "justify") attributed_.paragraph.alignment = TextAlignment::Justified;
-      if (value == "center") attributed_.paragraph.alignment = TextAlignment::Center;
+      if (value == "left") alignment = TextAlignment::Left;
+      if (value == "right") alignment = TextAlignment::Right;
+      if (value == "justify") alignment = TextAlignment::Justified;
+      if (value == "center") alignment = TextAlignment::Center;
     } else if (key == "linebreakmode") {
       static const std::map<std::string, int32_t> modes = {{"wordwrap", 0},       {"charwrap", 1},
                                                            {"clipping", 2},       {"truncatinghead", 3},
@@ -276,6 +376,7 @@ void QZRTLabel::applyParagraphStyle(const Attributes& attributes) {
       if (auto it = modes.find(value); it != modes.end()) attributed_.paragraph.lineBreakMode = breakModeOf(it->second);
     }
   }
+  attributed_.modify(range, [alignment](TextAttributes& a) { a.alignment = alignment; });
 }
 
 void QZRTLabel::render() {
@@ -316,14 +417,14 @@ void QZRTLabel::render() {
         applyColour(withoutSingleQuotes(it->second), range, true);
       }
     } else if (tag == "font") {
-      applyFontAttributes(run.attributes, range);
+      applyFontAttributesToTextAtPositionWithLength(run.attributes, range);
     } else if (tag == "p") {
-      applyParagraphStyle(run.attributes);
+      applyParagraphStyleToTextAttributesAtPositionWithLength(run.attributes, range);
     } else if (tag == "a") {
       const bool held = currentSelectedButtonComponentIndex == run.componentIndex;
       const std::optional<Attributes>& own = held ? selectedLinkAttributes : linkAttributes;
       if (own) {
-        applyFontAttributes(*own, range);
+        applyFontAttributesToTextAtPositionWithLength(*own, range);
       } else {
         attributed_.setFont(Font::boldSystemFont(font.pointSize), range);
         if (held) {

@@ -95,6 +95,17 @@ class QZRTLabel : public platform::ui::View {
   // The laid-out text of the last layout.
   const platform::ui::AttributedString& attributedText() const { return attributed_; }
 
+  // The height of a laid-out text: each line's ascent and descent, summed
+  // and rounded up to a whole point.
+  static double frameHeight(const platform::ui::TextLayout& frame);
+  // The stored markup cut into the stretches between web addresses and the
+  // addresses themselves ("http" up to the next space), in order.
+  std::vector<std::string> components() const;
+  // A second parser: the tags named in validTags stay as text, every other
+  // tag is removed and closes a run of the text since the tag removed
+  // before it. No entity or paragraph replacement.
+  void parseValidTags(const std::string& markup, const std::vector<std::string>& validTags);
+
   static platform::ui::Color colorForHex(const std::string& hex);
   void setAttributedStringWithStrKeyWord(const std::string& str, const std::string& keyword);
   static std::string getAttributedStringWithStrKeyWord(const std::string& str, const std::string& keyword);
@@ -109,8 +120,9 @@ class QZRTLabel : public platform::ui::View {
 
  private:
   void extractTextStyle(const std::string& markup);
-  void applyFontAttributes(const Attributes& attributes, platform::ui::TextRange range);
-  void applyParagraphStyle(const Attributes& attributes);
+  void applyFontAttributesToTextAtPositionWithLength(const Attributes& attributes, platform::ui::TextRange range);
+  void applyParagraphStyleToTextAttributesAtPositionWithLength(const Attributes& attributes,
+                                                               platform::ui::TextRange range);
   void applyColour(const std::string& value, platform::ui::TextRange range, bool underline);
 
   std::string text_;

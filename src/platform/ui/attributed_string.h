@@ -47,6 +47,9 @@ struct TextAttributes {
   std::map<std::string, std::string> values;
   // Set only on an inline box's character.
   std::optional<InlineBox> box;
+  // A paragraph's own alignment: a line whose first character carries it
+  // is aligned so, in place of the paragraph style's alignment.
+  std::optional<TextAlignment> alignment;
   bool operator==(const TextAttributes&) const = default;
 };
 

@@ -178,9 +178,13 @@ void TextLayout::build(Size bound, int maxLines) {
   // Alignment within the bound's width, or within the widest line.
   double box = maxWidth > 0 ? maxWidth : widest;
   for (auto& line : lines_) {
+    TextAlignment alignment = style.alignment;
+    if (line.range.location < text_.length()) {
+      if (auto own = text_.attributesAt(line.range.location).alignment) alignment = *own;
+    }
     double dx = 0;
-    if (style.alignment == TextAlignment::Center) dx = (box - line.frame.width()) / 2;
-    if (style.alignment == TextAlignment::Right) dx = box - line.frame.width();
+    if (alignment == TextAlignment::Center) dx = (box - line.frame.width()) / 2;
+    if (alignment == TextAlignment::Right) dx = box - line.frame.width();
     if (dx == 0) continue;
     line.frame = line.frame.offsetBy(dx, 0);
     for (auto& r : line.runs) r.frame = r.frame.offsetBy(dx, 0);

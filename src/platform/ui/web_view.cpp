@@ -7,6 +7,7 @@
 
 #include "platform/debug_log.h"
 #include "platform/run_loop.h"
+#include "platform/user_defaults.h"
 #include "platform/ui/web/script_engine.h"
 #include "platform/ui/web/url_resolve.h"
 
@@ -111,7 +112,7 @@ void WebView::fetch(WebRequest request, int gen, int hops) {
       // Each hop is a navigation of its own: the delegate may refuse it.
       WebRequest next;
       next.url = web::resolveUrl(request.url, r.location);
-      if (r.status == 307 || r.status == 308) next = WebRequest{next.url, request.method, request.body, request.contentType};
+      if (r.status == 307 || r.status == 308) next = WebRequest{next.url, request.method, request.body, request.contentType, request.userAgent};
       if (!ask(next.url, WebViewNavigationType::Other)) {
         loading_ = false;
         if (delegate) delegate->webViewDidFailLoadWithError(*this, -999, "The load was cancelled.");
@@ -130,6 +131,8 @@ void WebView::fetch(WebRequest request, int gen, int hops) {
     finish(std::move(r.body));
   };
   if (fetcher) {
+    // The application's registered user agent goes with every page request.
+    if (request.userAgent.empty()) request.userAgent = UserDefaults::standard().stringForKey("UserAgent");
     fetcher(request, done);
   } else {
     loadWithLoader(request, done);

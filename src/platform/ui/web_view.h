@@ -34,6 +34,7 @@ struct WebRequest {
   std::string method = "GET";
   std::string body;  // POST: form-encoded fields
   std::string contentType = "application/x-www-form-urlencoded";
+  std::string userAgent;  // empty: the fetcher's own
 };
 
 struct WebResponse {
