@@ -8,6 +8,7 @@
 #include "platform/run_loop.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "shell/gesture_store.h"
@@ -78,6 +79,16 @@ constexpr double kAvatarCornerRadius = 32;
 constexpr double kTrackWidth = 12;
 // The spring of the shake (velocity 2000, bounciness 20) settles in about this long.
 constexpr double kShakeSeconds = 0.5;
+// Phone layouts by screen height (points).
+constexpr double kGestureShortScreenPoints = 480;
+constexpr double kGestureShortAvatarLift = 40;
+constexpr double kGestureShortLabelLift = 50;
+constexpr double kGestureShortPatternLift = 55;
+constexpr double kGestureShortButtonDrop = 15;
+constexpr double kGestureMediumScreenPoints = 667;
+constexpr double kGestureMediumPatternTop = 100;
+constexpr double kGestureLargeScreenPoints = 736;
+constexpr double kGestureLargePatternCentreY = 400;
 
 size_t nodeCount(const std::string& passcode) {
   if (passcode.empty()) return 0;
@@ -135,9 +146,41 @@ void GestureLockViewController::viewDidLoad() {
   const std::string mode = queryText("gesturetype");
   gestureLockSettingType = mode.empty() ? 0 : std::atoi(mode.c_str());
   updateGestureViewWithType(gestureLockSettingType);
+  layoutForScreenHeight();
   loginDataProvider = DataProvider::initWithDelegate<MobileLoginDataProvider>(this);
   progress = std::make_shared<shell::ProgressOverlay>(*view(), shell::localizedText("portal_logging_in"));
   view()->addSubview(progress);
+}
+
+void GestureLockViewController::layoutForScreenHeight() {
+  if (platform::ui::Device::current().isTablet()) return;
+  const double height = platform::ui::Screen::height();
+  auto move = [](const std::shared_ptr<platform::ui::View>& v, double dy) {
+    if (!v) return;
+    platform::ui::Rect f = v->frame();
+    f.origin.y += dy;
+    v->setFrame(f);
+  };
+  // The two login buttons keep the distance from the bottom edge they have on
+  // the 568-point screen, so they stay on screen whatever its height.
+  const double fromBottom = height - platform::ui::Screen::kHeightPoints;
+  move(forgotGesturePasscodeBtn, fromBottom);
+  move(useGeneralLoginBtn, fromBottom);
+  platform::ui::Rect pattern = lockView->frame();
+  if (height == kGestureShortScreenPoints) {
+    move(userImageView, -kGestureShortAvatarLift);
+    move(userNameLabel, -kGestureShortLabelLift);
+    move(hintLabel, -kGestureShortLabelLift);
+    move(lockView, -kGestureShortPatternLift);
+    move(forgotGesturePasscodeBtn, kGestureShortButtonDrop);
+    move(useGeneralLoginBtn, kGestureShortButtonDrop);
+  } else if (height == kGestureMediumScreenPoints) {
+    pattern.origin.y = kGestureMediumPatternTop;
+    lockView->setFrame(pattern);
+  } else if (height == kGestureLargeScreenPoints) {
+    pattern.origin.y = kGestureLargePatternCentreY - pattern.size.height / 2;
+    lockView->setFrame(pattern);
+  }
 }
 
 void GestureLockViewController::hint(const std::string& text, bool red) {

@@ -67,6 +67,8 @@ class GestureLockViewController : public QZViewController, public shell::Gesture
   bool hintRed_ = false;
   int shakeGeneration_ = 0;
   void hint(const std::string& text, bool red);
+  // Moves the avatar, the lines, the pattern and the buttons for the screen's height.
+  void layoutForScreenHeight();
   // Counts a wrong drawing; true when it was the last one allowed.
   bool countFailure();
   void lockOut(int32_t sourceType, const std::string& toast);

@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 #include "platform/keychain.h"
 #include "platform/ui/image.h"
+#include "platform/ui/screen.h"
 #include "shell/im_entry.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
@@ -294,6 +295,34 @@ TEST_F(Gesture, ARedHintShakesUnderTheUserLineAndTakesTouchesWhenItRests) {
     clock->advance(std::chrono::milliseconds(600));
     platform::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(page.hintLabel->userInteractionEnabled);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Gesture, TheLayoutFollowsThePhoneScreenHeight) {
+  // 568 points is the drawn layout; the login buttons stay as far above the
+  // bottom edge as there, and a short screen lifts the top and drops them a bit.
+  struct Case {
+    double height;
+    double avatarY, userY, hintY, patternY, buttonY;
+  } cases[] = {{480, 0, 60, 87, -55, 431},   {568, 40, 110, 137, 0, 504},
+               {667, 40, 110, 137, 100, 603}, {736, 40, 110, 137, 116, 672},
+               {600, 40, 110, 137, 0, 536}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    platform::ui::ScopedScreenSize screen({320, c.height});
+    GestureLockViewController& page = open(GestureLockViewController::kVerify);
+    page.view();
+    EXPECT_EQ(page.userImageView->frame().minY(), c.avatarY);
+    EXPECT_EQ(page.userNameLabel->frame().minY(), c.userY);
+    EXPECT_EQ(page.hintLabel->frame().minY(), c.hintY);
+    EXPECT_EQ(page.lockView->frame().minY(), c.patternY);
+    EXPECT_EQ(page.forgotGesturePasscodeBtn->frame().minY(), c.buttonY);
+    EXPECT_EQ(page.useGeneralLoginBtn->frame().minY(), c.buttonY);
+    EXPECT_LE(page.useGeneralLoginBtn->frame().maxY(), c.height);
   }
 }
 
