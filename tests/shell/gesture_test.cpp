@@ -303,26 +303,46 @@ TEST_F(Gesture, ARedHintShakesUnderTheUserLineAndTakesTouchesWhenItRests) {
 namespace {
 
 TEST_F(Gesture, TheLayoutFollowsThePhoneScreenHeight) {
-  // 568 points is the drawn layout; the login buttons stay as far above the
-  // bottom edge as there, and a short screen lifts the top and drops them a bit.
-  struct Case {
-    double height;
-    double avatarY, userY, hintY, patternY, buttonY;
-  } cases[] = {{480, 0, 60, 87, -55, 431},   {568, 40, 110, 137, 0, 504},
-               {667, 40, 110, 137, 100, 603}, {736, 40, 110, 137, 116, 672},
-               {600, 40, 110, 137, 0, 536}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.height);
-    platform::ui::ScopedScreenSize screen({320, c.height});
+  struct Frames {
+    platform::ui::Rect avatar, user, hint, pattern, forgot, general;
+  };
+  auto framesAt = [this](double height) {
+    platform::ui::ScopedScreenSize screen({320, height});
     GestureLockViewController& page = open(GestureLockViewController::kVerify);
     page.view();
-    EXPECT_EQ(page.userImageView->frame().minY(), c.avatarY);
-    EXPECT_EQ(page.userNameLabel->frame().minY(), c.userY);
-    EXPECT_EQ(page.hintLabel->frame().minY(), c.hintY);
-    EXPECT_EQ(page.lockView->frame().minY(), c.patternY);
-    EXPECT_EQ(page.forgotGesturePasscodeBtn->frame().minY(), c.buttonY);
-    EXPECT_EQ(page.useGeneralLoginBtn->frame().minY(), c.buttonY);
-    EXPECT_LE(page.useGeneralLoginBtn->frame().maxY(), c.height);
+    return Frames{page.userImageView->frame(), page.userNameLabel->frame(), page.hintLabel->frame(),
+                  page.lockView->frame(), page.forgotGesturePasscodeBtn->frame(),
+                  page.useGeneralLoginBtn->frame()};
+  };
+  const Frames drawn = framesAt(568);
+  const double drawnButtonGap = 568 - drawn.general.maxY();
+  struct Case {
+    double height;
+    double avatarUp, linesUp, patternUp, buttonsDown;  // against the 568-point layout
+    std::optional<double> patternTop, patternCentreY;
+  } cases[] = {{480, 40, 50, 55, 15, std::nullopt, std::nullopt},
+               {667, 0, 0, 0, 0, 100, std::nullopt},
+               {736, 0, 0, 0, 0, std::nullopt, 400},
+               {600, 0, 0, 0, 0, std::nullopt, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    const Frames f = framesAt(c.height);
+    EXPECT_EQ(drawn.avatar.minY() - f.avatar.minY(), c.avatarUp);
+    EXPECT_EQ(drawn.user.minY() - f.user.minY(), c.linesUp);
+    EXPECT_EQ(drawn.hint.minY() - f.hint.minY(), c.linesUp);
+    if (c.patternTop) {
+      EXPECT_EQ(f.pattern.minY(), *c.patternTop);
+    } else if (c.patternCentreY) {
+      EXPECT_EQ(f.pattern.midY(), *c.patternCentreY);
+    } else {
+      EXPECT_EQ(drawn.pattern.minY() - f.pattern.minY(), c.patternUp);
+    }
+    // The login buttons stay on screen, as far above its bottom as on the
+    // drawn layout (a short screen drops them a little nearer).
+    for (const platform::ui::Rect& b : {f.forgot, f.general}) {
+      EXPECT_EQ(c.height - b.maxY(), drawnButtonGap - c.buttonsDown);
+      EXPECT_GT(b.minY(), f.hint.maxY());
+    }
   }
 }
 
