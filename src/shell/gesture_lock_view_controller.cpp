@@ -79,6 +79,7 @@ constexpr double kAvatarCornerRadius = 32;
 constexpr double kTrackWidth = 12;
 // The spring of the shake (velocity 2000, bounciness 20) settles in about this long.
 constexpr double kShakeSeconds = 0.5;
+const platform::ui::Color kGesturePageColor = platform::ui::Color::rgb255(33, 83, 140);
 // Phone layouts by screen height (points).
 constexpr double kGestureShortScreenPoints = 480;
 constexpr double kGestureShortAvatarLift = 40;
@@ -106,10 +107,27 @@ std::string GestureLockViewController::userid() const { return account ? account
 void GestureLockViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
   account = REZAAccountManager::sharedInstance().account();
+  // The lines, nodes and buttons are drawn in white, so the page lies on the
+  // portal's dark blue, with a light ring behind the avatar.
+  const platform::ui::Rect page = view()->bounds();
+  userBackgroundImageView = std::make_shared<platform::ui::ImageView>(page);
+  // Colours, not pictures: nothing here for the console or a reader to name.
+  userBackgroundImageView->backgroundColor = kGesturePageColor;
+  userBackgroundImageView->userInteractionEnabled = false;
+  view()->addSubview(userBackgroundImageView);
+  userIconBackGroundImageView = std::make_shared<platform::ui::ImageView>(platform::ui::Rect(124, 36, 72, 72));
+  userIconBackGroundImageView->backgroundColor = platform::ui::Color{1, 1, 1, 0.25};
+  userIconBackGroundImageView->cornerRadius = 36;
+  userIconBackGroundImageView->clipsToBounds = true;
+  userIconBackGroundImageView->userInteractionEnabled = false;
+  view()->addSubview(userIconBackGroundImageView);
   userNameLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(23, 110, 274, 24));
   userNameLabel->text = userid();
+  userNameLabel->textColor = platform::ui::Color::white();
+  userNameLabel->textAlignment = platform::ui::TextAlignment::Center;
   hintLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(23, 137, 274, 24));
   hintLabel->accessibilityLabel = "hint";
+  hintLabel->textAlignment = platform::ui::TextAlignment::Center;
   userImageView = std::make_shared<platform::ui::ImageView>(platform::ui::Rect(128, 40, 64, 64));
   userImageView->cornerRadius = kAvatarCornerRadius;
   userImageView->clipsToBounds = true;
@@ -168,6 +186,7 @@ void GestureLockViewController::layoutForScreenHeight() {
   move(useGeneralLoginBtn, fromBottom);
   platform::ui::Rect pattern = lockView->frame();
   if (height == kGestureShortScreenPoints) {
+    move(userIconBackGroundImageView, -kGestureShortAvatarLift);
     move(userImageView, -kGestureShortAvatarLift);
     move(userNameLabel, -kGestureShortLabelLift);
     move(hintLabel, -kGestureShortLabelLift);

@@ -59,6 +59,8 @@ class GestureLockViewController : public QZViewController, public shell::Gesture
   std::shared_ptr<platform::ui::Button> cancelButton;
   std::string userImageName;
   std::shared_ptr<platform::ui::ImageView> userImageView;
+  std::shared_ptr<platform::ui::ImageView> userIconBackGroundImageView;
+  std::shared_ptr<platform::ui::ImageView> userBackgroundImageView;
   std::shared_ptr<MobileLoginDataProvider> loginDataProvider;
   std::shared_ptr<shell::ProgressOverlay> progress;
 

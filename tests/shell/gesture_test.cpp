@@ -302,6 +302,19 @@ TEST_F(Gesture, ARedHintShakesUnderTheUserLineAndTakesTouchesWhenItRests) {
 
 namespace {
 
+TEST_F(Gesture, TheWhiteLinesAndNodesStandOnADarkPage) {
+  GestureLockViewController& page = open(GestureLockViewController::kVerify);
+  page.view();
+  ASSERT_TRUE(page.userBackgroundImageView);
+  EXPECT_EQ(page.userBackgroundImageView->frame(), page.view()->bounds());
+  const platform::ui::Color back = page.userBackgroundImageView->backgroundColor;
+  EXPECT_LT(0.2126 * back.red + 0.7152 * back.green + 0.0722 * back.blue, 0.4);
+  EXPECT_EQ(page.view()->subviews().front(), page.userBackgroundImageView);  // under everything else
+  EXPECT_EQ(page.userNameLabel->textColor, platform::ui::Color::white());
+  EXPECT_EQ(page.hintText(), "绘制解锁图案");
+  EXPECT_EQ(page.hintLabel->textColor, platform::ui::Color::white());
+}
+
 TEST_F(Gesture, TheLayoutFollowsThePhoneScreenHeight) {
   struct Frames {
     platform::ui::Rect avatar, user, hint, pattern, forgot, general;
