@@ -252,6 +252,44 @@ TEST_F(OfficeHome, FiveModulesSpreadOverTheWiderPhonesAndMoreScroll) {
             5);
 }
 
+TEST_F(OfficeHome, RowsGrowForATitleOfTwoLinesOrMoreAndShowTwoLinesAtMost) {
+  auto page = std::make_shared<HomeOfficeViewController>("vivuruza://HomeOfficeViewController", std::nullopt);
+  page->view();
+  auto row = [](const std::string& title) {
+    auto r = std::make_shared<networks::ManagedObject>();
+    r->values = {{"title", title}, {"allowmobile", "1"}, {"isread", 0}};
+    return r;
+  };
+  auto repeat = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "报";
+    return s;
+  };
+  struct Case {
+    std::string title;
+    double rowHeight;
+  } cases[] = {{"请假", 65}, {"", 65}, {repeat(20), 83}, {repeat(80), 83}};
+  std::vector<double> titleHeights;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.size());
+    page->oaApproveListProvider->allDatas.assign(1, row(c.title));
+    page->oaNoticeDataProvider->allDatas.assign(1, row(c.title));
+    for (int section : {0, 1}) {
+      EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(*page->tableView, platform::ui::IndexPath{section, 0}),
+                c.rowHeight);
+    }
+    auto cell = std::dynamic_pointer_cast<OfficeOAAproveListCell>(
+        page->tableViewCellForRowAtIndexPath(*page->tableView, platform::ui::IndexPath{0, 0}));
+    ASSERT_NE(cell, nullptr);
+    cell->setFrame(platform::ui::Rect(0, 0, 320, c.rowHeight));
+    cell->layoutSubviews();
+    titleHeights.push_back(cell->titleLabel->frame().size.height);
+  }
+  // Two lines and eighty characters take the same two lines, more than one.
+  EXPECT_GT(titleHeights[2], titleHeights[0]);
+  EXPECT_EQ(titleHeights[3], titleHeights[2]);
+}
+
 TEST_F(OfficeHome, AnApprovalOpensOnlyWhenItMayBeHandledOnThePhone) {
   logIn();
   auto* tabs = openShell();
