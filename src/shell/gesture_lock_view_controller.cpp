@@ -381,17 +381,18 @@ void GestureLockViewController::netRequestFailed(DataProvider* provider) {
 
 void GestureLockViewController::closePage(bool animated) { dismissViewControllerAnimated(animated); }
 
-void GestureLockViewController::askForForm(int32_t sourceType, bool deletePatternAfterLogin, bool blockTouches) {
+void GestureLockViewController::askForForm(int32_t sourceType, bool deletePatternAfterLogin, bool blockTouches,
+                                           bool alwaysAnimated) {
   std::weak_ptr<ViewController> weak = weak_from_this();
   const std::string user = userid();
   LoginManager::sharedInstance().userLoginSourceTypeCompleteIsExecuteLastCompletion(
       *this, sourceType,
-      [weak, user, deletePatternAfterLogin, blockTouches](bool success) {
+      [weak, user, deletePatternAfterLogin, blockTouches, alwaysAnimated](bool success) {
         if (success && deletePatternAfterLogin) shell::gesture::wipe(user);
         auto self = weak.lock();
         if (!self) return;
         if (blockTouches) platform::ui::Application::shared().beginIgnoringInteractionEvents();
-        self->dismissViewControllerAnimated(!success);
+        self->dismissViewControllerAnimated(alwaysAnimated || !success);
         if (blockTouches) platform::ui::Application::shared().endIgnoringInteractionEvents();
       },
       true);
@@ -399,7 +400,7 @@ void GestureLockViewController::askForForm(int32_t sourceType, bool deletePatter
 
 void GestureLockViewController::forgotGesturePasscode() {
   clearPasswordSetting();
-  askForForm(gestureLockSettingType == kChange ? 1 : 0, true, true);
+  askForForm(gestureLockSettingType == kChange ? 1 : 0, true, true, true);
 }
 
 void GestureLockViewController::useGeneralLoginBtnAction() {

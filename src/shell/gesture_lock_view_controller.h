@@ -76,6 +76,8 @@ class GestureLockViewController : public QZViewController, public shell::Gesture
   void lockOut(int32_t sourceType, const std::string& toast);
   void closePage(bool animated);
   // Asks for the login form; when it ends the page closes.
-  void askForForm(int32_t sourceType, bool deletePatternAfterLogin, bool blockTouches);
+  // The page closes when the form ends: animated unless the login succeeded,
+  // or always animated when asked to.
+  void askForForm(int32_t sourceType, bool deletePatternAfterLogin, bool blockTouches, bool alwaysAnimated = false);
 };
 
