@@ -8,6 +8,7 @@
 #include "platform/run_loop.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "shell/gesture_store.h"
@@ -78,6 +79,17 @@ constexpr double kAvatarCornerRadius = 32;
 constexpr double kTrackWidth = 12;
 // The spring of the shake (velocity 2000, bounciness 20) settles in about this long.
 constexpr double kShakeSeconds = 0.5;
+const platform::ui::Color kGesturePageColor = platform::ui::Color::rgb255(33, 83, 140);
+// Phone layouts by screen height (points).
+constexpr double kGestureShortScreenPoints = 480;
+constexpr double kGestureShortAvatarLift = 40;
+constexpr double kGestureShortLabelLift = 50;
+constexpr double kGestureShortPatternLift = 55;
+constexpr double kGestureShortButtonDrop = 15;
+constexpr double kGestureMediumScreenPoints = 667;
+constexpr double kGestureMediumPatternTop = 100;
+constexpr double kGestureLargeScreenPoints = 736;
+constexpr double kGestureLargePatternCentreY = 400;
 
 size_t nodeCount(const std::string& passcode) {
   if (passcode.empty()) return 0;
@@ -95,10 +107,27 @@ std::string GestureLockViewController::userid() const { return account ? account
 void GestureLockViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
   account = REZAAccountManager::sharedInstance().account();
+  // The lines, nodes and buttons are drawn in white, so the page lies on the
+  // portal's dark blue, with a light ring behind the avatar.
+  const platform::ui::Rect page = view()->bounds();
+  userBackgroundImageView = std::make_shared<platform::ui::ImageView>(page);
+  // Colours, not pictures: nothing here for the console or a reader to name.
+  userBackgroundImageView->backgroundColor = kGesturePageColor;
+  userBackgroundImageView->userInteractionEnabled = false;
+  view()->addSubview(userBackgroundImageView);
+  userIconBackGroundImageView = std::make_shared<platform::ui::ImageView>(platform::ui::Rect(124, 36, 72, 72));
+  userIconBackGroundImageView->backgroundColor = platform::ui::Color{1, 1, 1, 0.25};
+  userIconBackGroundImageView->cornerRadius = 36;
+  userIconBackGroundImageView->clipsToBounds = true;
+  userIconBackGroundImageView->userInteractionEnabled = false;
+  view()->addSubview(userIconBackGroundImageView);
   userNameLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(23, 110, 274, 24));
   userNameLabel->text = userid();
+  userNameLabel->textColor = platform::ui::Color::white();
+  userNameLabel->textAlignment = platform::ui::TextAlignment::Center;
   hintLabel = std::make_shared<platform::ui::Label>(platform::ui::Rect(23, 137, 274, 24));
   hintLabel->accessibilityLabel = "hint";
+  hintLabel->textAlignment = platform::ui::TextAlignment::Center;
   userImageView = std::make_shared<platform::ui::ImageView>(platform::ui::Rect(128, 40, 64, 64));
   userImageView->cornerRadius = kAvatarCornerRadius;
   userImageView->clipsToBounds = true;
@@ -135,9 +164,42 @@ void GestureLockViewController::viewDidLoad() {
   const std::string mode = queryText("gesturetype");
   gestureLockSettingType = mode.empty() ? 0 : std::atoi(mode.c_str());
   updateGestureViewWithType(gestureLockSettingType);
+  layoutForScreenHeight();
   loginDataProvider = DataProvider::initWithDelegate<MobileLoginDataProvider>(this);
   progress = std::make_shared<shell::ProgressOverlay>(*view(), shell::localizedText("portal_logging_in"));
   view()->addSubview(progress);
+}
+
+void GestureLockViewController::layoutForScreenHeight() {
+  if (platform::ui::Device::current().isTablet()) return;
+  const double height = platform::ui::Screen::height();
+  auto move = [](const std::shared_ptr<platform::ui::View>& v, double dy) {
+    if (!v) return;
+    platform::ui::Rect f = v->frame();
+    f.origin.y += dy;
+    v->setFrame(f);
+  };
+  // The two login buttons keep the distance from the bottom edge they have on
+  // the 568-point screen, so they stay on screen whatever its height.
+  const double fromBottom = height - platform::ui::Screen::kHeightPoints;
+  move(forgotGesturePasscodeBtn, fromBottom);
+  move(useGeneralLoginBtn, fromBottom);
+  platform::ui::Rect pattern = lockView->frame();
+  if (height == kGestureShortScreenPoints) {
+    move(userIconBackGroundImageView, -kGestureShortAvatarLift);
+    move(userImageView, -kGestureShortAvatarLift);
+    move(userNameLabel, -kGestureShortLabelLift);
+    move(hintLabel, -kGestureShortLabelLift);
+    move(lockView, -kGestureShortPatternLift);
+    move(forgotGesturePasscodeBtn, kGestureShortButtonDrop);
+    move(useGeneralLoginBtn, kGestureShortButtonDrop);
+  } else if (height == kGestureMediumScreenPoints) {
+    pattern.origin.y = kGestureMediumPatternTop;
+    lockView->setFrame(pattern);
+  } else if (height == kGestureLargeScreenPoints) {
+    pattern.origin.y = kGestureLargePatternCentreY - pattern.size.height / 2;
+    lockView->setFrame(pattern);
+  }
 }
 
 void GestureLockViewController::hint(const std::string& text, bool red) {
@@ -319,17 +381,18 @@ void GestureLockViewController::netRequestFailed(DataProvider* provider) {
 
 void GestureLockViewController::closePage(bool animated) { dismissViewControllerAnimated(animated); }
 
-void GestureLockViewController::askForForm(int32_t sourceType, bool deletePatternAfterLogin, bool blockTouches) {
+void GestureLockViewController::askForForm(int32_t sourceType, bool deletePatternAfterLogin, bool blockTouches,
+                                           bool alwaysAnimated) {
   std::weak_ptr<ViewController> weak = weak_from_this();
   const std::string user = userid();
   LoginManager::sharedInstance().userLoginSourceTypeCompleteIsExecuteLastCompletion(
       *this, sourceType,
-      [weak, user, deletePatternAfterLogin, blockTouches](bool success) {
+      [weak, user, deletePatternAfterLogin, blockTouches, alwaysAnimated](bool success) {
         if (success && deletePatternAfterLogin) shell::gesture::wipe(user);
         auto self = weak.lock();
         if (!self) return;
         if (blockTouches) platform::ui::Application::shared().beginIgnoringInteractionEvents();
-        self->dismissViewControllerAnimated(!success);
+        self->dismissViewControllerAnimated(alwaysAnimated || !success);
         if (blockTouches) platform::ui::Application::shared().endIgnoringInteractionEvents();
       },
       true);
@@ -337,7 +400,7 @@ void GestureLockViewController::askForForm(int32_t sourceType, bool deletePatter
 
 void GestureLockViewController::forgotGesturePasscode() {
   clearPasswordSetting();
-  askForForm(gestureLockSettingType == kChange ? 1 : 0, true, true);
+  askForForm(gestureLockSettingType == kChange ? 1 : 0, true, true, true);
 }
 
 void GestureLockViewController::useGeneralLoginBtnAction() {

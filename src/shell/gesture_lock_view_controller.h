@@ -59,6 +59,8 @@ class GestureLockViewController : public QZViewController, public shell::Gesture
   std::shared_ptr<platform::ui::Button> cancelButton;
   std::string userImageName;
   std::shared_ptr<platform::ui::ImageView> userImageView;
+  std::shared_ptr<platform::ui::ImageView> userIconBackGroundImageView;
+  std::shared_ptr<platform::ui::ImageView> userBackgroundImageView;
   std::shared_ptr<MobileLoginDataProvider> loginDataProvider;
   std::shared_ptr<shell::ProgressOverlay> progress;
 
@@ -67,11 +69,15 @@ class GestureLockViewController : public QZViewController, public shell::Gesture
   bool hintRed_ = false;
   int shakeGeneration_ = 0;
   void hint(const std::string& text, bool red);
+  // Moves the avatar, the lines, the pattern and the buttons for the screen's height.
+  void layoutForScreenHeight();
   // Counts a wrong drawing; true when it was the last one allowed.
   bool countFailure();
   void lockOut(int32_t sourceType, const std::string& toast);
   void closePage(bool animated);
   // Asks for the login form; when it ends the page closes.
-  void askForForm(int32_t sourceType, bool deletePatternAfterLogin, bool blockTouches);
+  // The page closes when the form ends: animated unless the login succeeded,
+  // or always animated when asked to.
+  void askForForm(int32_t sourceType, bool deletePatternAfterLogin, bool blockTouches, bool alwaysAnimated = false);
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/clock.h"
 #include "platform/notification_center.h"
@@ -215,7 +216,7 @@ void HomeOfficeViewController::loadModuleButtonsWithData(const std::vector<netwo
   const double screenH = view()->window() ? view()->window()->bounds().size.height : view()->bounds().size.height;
   double margin = 0;
   double gap = 0;
-  if (rows.size() == 5 && (screenH == 667 || screenH == 736)) {
+  if (rows.size() == 5 && !platform::ui::Device::current().isTablet() && (screenH == 667 || screenH == 736)) {
     margin = 10;
     gap = (screenW - 20 - 325) / 4;
   }
@@ -458,14 +459,17 @@ void HomeOfficeViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
   const auto row = oaApproveListProvider->allDatas[static_cast<size_t>(ip.row)];
   counts.readOAArrproveWithEntityPageview(row, OfficeDataManager::kPageOfficeHome);
   isNeedRefreshOAData = true;
-  const std::string allow = shell::textValue(*row, "allowmobile");
-  if (allow == "0") {
+  // Read as an integer: blanks before the digits are skipped, and a text
+  // without digits (or none) is 0, so such an approval is not offered.
+  const std::string allowText = shell::textValue(*row, "allowmobile");
+  const long allow = std::strtol(allowText.c_str(), nullptr, 10);
+  if (allow == 0) {
     auto alert = platform::ui::AlertView::make("", "该流程暂不支持移动审批，请到PC端进行处理。", nullptr, "确定");
     alert->tag = kApprovalAlertTag;
     alert->show();
     return;
   }
-  if (allow != "1") return;
+  if (allow != 1) return;
   nlohmann::json query = nlohmann::json::object();
   if (auto module = approvalModule()) {
     query["model"] = shell::textValue(*module, "servicename");

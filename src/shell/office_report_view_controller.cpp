@@ -98,13 +98,6 @@ platform::ui::TableViewCellPtr OfficeReportViewController::tableViewCellForRowAt
   return cell;
 }
 
-bool OfficeReportViewController::isControllerExistInPushStacks() const {
-  auto* nav = navigationController();
-  if (!nav) return false;
-  const auto& stack = nav->viewControllers();
-  return std::any_of(stack.begin(), stack.end(), [this](const auto& vc) { return vc.get() == this; });
-}
-
 void OfficeReportViewController::querySuccessed(DataProvider* provider) {
   ContainerListViewController::querySuccessed(provider);
   if (provider && provider == serviceListProvider.get()) {

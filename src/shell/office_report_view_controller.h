@@ -52,7 +52,6 @@ class OfficeReportViewController : public ContainerListViewController,
   std::shared_ptr<WaterRefreshLoadMoreView> refreshView;
 
  private:
-  bool isControllerExistInPushStacks() const;
   void showNoPermissionAlert();
   void endRefreshViews();
   platform::Cancelable autoPush_;

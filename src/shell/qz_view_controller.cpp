@@ -7,6 +7,7 @@
 #include "shell/app_delegate.h"
 #include "shell/hud.h"
 #include "shell/log_recorder.h"
+#include "shell/page_registry.h"
 #include "shell/portal_config.h"
 #include "shell/shell_texts.h"
 
@@ -81,6 +82,16 @@ bool QZViewController::isNetReachable() const { return shell::isInternetReachabl
 bool QZViewController::isTopViewController() const {
   auto* nav = navigationController();
   return nav && nav->topViewController() == this;
+}
+
+bool QZViewController::isControllerExistInPushStacks() const {
+  auto* nav = navigationController();
+  if (!nav) return false;
+  const std::string name = shell::pageClassName(*this);
+  for (const auto& page : nav->viewControllers()) {
+    if (page.get() == this || (!name.empty() && page && shell::isPageOfClass(*page, name))) return true;
+  }
+  return false;
 }
 
 bool QZViewController::isExist(const platform::ui::ViewController& page) {

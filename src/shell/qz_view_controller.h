@@ -44,6 +44,9 @@ class QZViewController : public SDKViewController, public DataProviderDelegate, 
 
   bool isNetReachable() const;
   bool isTopViewController() const;
+  // Whether a page of this page's class (or a subclass of it) stands in its
+  // navigation controller's stack.
+  bool isControllerExistInPushStacks() const;
   static bool isExist(const platform::ui::ViewController& page);
 
   virtual std::string emptyTitle() const { return "数据请求失败!点击刷新"; }

@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 #include "platform/keychain.h"
 #include "platform/ui/image.h"
+#include "platform/ui/screen.h"
 #include "shell/im_entry.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
@@ -294,6 +295,67 @@ TEST_F(Gesture, ARedHintShakesUnderTheUserLineAndTakesTouchesWhenItRests) {
     clock->advance(std::chrono::milliseconds(600));
     platform::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(page.hintLabel->userInteractionEnabled);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Gesture, TheWhiteLinesAndNodesStandOnADarkPage) {
+  GestureLockViewController& page = open(GestureLockViewController::kVerify);
+  page.view();
+  ASSERT_TRUE(page.userBackgroundImageView);
+  EXPECT_EQ(page.userBackgroundImageView->frame(), page.view()->bounds());
+  const platform::ui::Color back = page.userBackgroundImageView->backgroundColor;
+  EXPECT_LT(0.2126 * back.red + 0.7152 * back.green + 0.0722 * back.blue, 0.4);
+  EXPECT_EQ(page.view()->subviews().front(), page.userBackgroundImageView);  // under everything else
+  EXPECT_EQ(page.userNameLabel->textColor, platform::ui::Color::white());
+  EXPECT_EQ(page.hintText(), "绘制解锁图案");
+  EXPECT_EQ(page.hintLabel->textColor, platform::ui::Color::white());
+}
+
+TEST_F(Gesture, TheLayoutFollowsThePhoneScreenHeight) {
+  struct Frames {
+    platform::ui::Rect avatar, user, hint, pattern, forgot, general;
+  };
+  auto framesAt = [this](double height) {
+    platform::ui::ScopedScreenSize screen({320, height});
+    GestureLockViewController& page = open(GestureLockViewController::kVerify);
+    page.view();
+    return Frames{page.userImageView->frame(), page.userNameLabel->frame(), page.hintLabel->frame(),
+                  page.lockView->frame(), page.forgotGesturePasscodeBtn->frame(),
+                  page.useGeneralLoginBtn->frame()};
+  };
+  const Frames drawn = framesAt(568);
+  const double drawnButtonGap = 568 - drawn.general.maxY();
+  struct Case {
+    double height;
+    double avatarUp, linesUp, patternUp, buttonsDown;  // against the 568-point layout
+    std::optional<double> patternTop, patternCentreY;
+  } cases[] = {{480, 40, 50, 55, 15, std::nullopt, std::nullopt},
+               {667, 0, 0, 0, 0, 100, std::nullopt},
+               {736, 0, 0, 0, 0, std::nullopt, 400},
+               {600, 0, 0, 0, 0, std::nullopt, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    const Frames f = framesAt(c.height);
+    EXPECT_EQ(drawn.avatar.minY() - f.avatar.minY(), c.avatarUp);
+    EXPECT_EQ(drawn.user.minY() - f.user.minY(), c.linesUp);
+    EXPECT_EQ(drawn.hint.minY() - f.hint.minY(), c.linesUp);
+    if (c.patternTop) {
+      EXPECT_EQ(f.pattern.minY(), *c.patternTop);
+    } else if (c.patternCentreY) {
+      EXPECT_EQ(f.pattern.midY(), *c.patternCentreY);
+    } else {
+      EXPECT_EQ(drawn.pattern.minY() - f.pattern.minY(), c.patternUp);
+    }
+    // The login buttons stay on screen, as far above its bottom as on the
+    // drawn layout (a short screen drops them a little nearer).
+    for (const platform::ui::Rect& b : {f.forgot, f.general}) {
+      EXPECT_EQ(c.height - b.maxY(), drawnButtonGap - c.buttonsDown);
+      EXPECT_GT(b.minY(), f.hint.maxY());
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 // headers, a notice read from the home, and switching tabs.
 #include <algorithm>
 
+#include "platform/ui/alert_view.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
 #include "shell/home_office_view_controller.h"
@@ -195,6 +197,137 @@ TEST_F(OfficeHome, ApprovalAndNoticeRowsShowTheirOwnFactsAndTheirPlaceInTheList)
     EXPECT_FALSE(shown->labelAllowMobile->hidden);
   }
   EXPECT_EQ(page->tableViewNumberOfRowsInSection(*page->tableView, 0), 2);
+}
+
+TEST_F(OfficeHome, FiveModulesSpreadOverTheWiderPhonesAndMoreScroll) {
+  auto page = std::make_shared<HomeOfficeViewController>("vivuruza://HomeOfficeViewController", std::nullopt);
+  page->view();
+  auto services = [](int n) {
+    std::vector<networks::ObjectPtr> rows;
+    for (int i = 0; i < n; ++i) {
+      auto r = std::make_shared<networks::ManagedObject>();
+      r->values = {{"servicename", "服务" + std::to_string(i)}, {"appcode", "a" + std::to_string(i)}, {"count", i}};
+      rows.push_back(r);
+    }
+    return rows;
+  };
+  struct Case {
+    const char* model;
+    double width, height;
+    int services;
+    std::vector<double> xs;
+    double contentWidth;
+  } cases[] = {
+      {"iPhone", 375, 667, 5, {10, 82.5, 155, 227.5, 300}, 325},
+      {"iPhone", 414, 736, 5, {10, 92.25, 174.5, 256.75, 339}, 325},
+      {"iPhone", 320, 568, 5, {0, 65, 130, 195, 260}, 325},
+      {"iPhone", 375, 667, 6, {0, 65, 130, 195, 260, 325}, 390},
+      {"iPhone", 375, 667, 4, {0, 65, 130, 195}, 260},
+      {"iPad", 414, 736, 5, {0, 65, 130, 195, 260}, 325},
+  };
+  const std::string model = platform::ui::Device::current().model;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.height) + " " + std::to_string(c.services));
+    platform::ui::Device::current().model = c.model;
+    page->view()->setFrame(platform::ui::Rect(0, 0, c.width, c.height));
+    page->loadModuleButtonsWithData(services(c.services));
+    std::vector<double> xs;
+    for (const auto& v : page->moduleButtonScrollIVew->subviews()) {
+      if (auto* b = dynamic_cast<ModuleButton*>(v.get())) {
+        xs.push_back(b->frame().minX());
+        EXPECT_EQ(b->tag, 1000 + static_cast<int>(xs.size()) - 1);
+        EXPECT_EQ(b->frame().size.width, 65);
+        EXPECT_EQ(b->frame().size.height, 80);
+      }
+    }
+    EXPECT_EQ(xs, c.xs);
+    EXPECT_EQ(page->moduleButtonScrollIVew->contentSize().width, c.contentWidth);
+  }
+  platform::ui::Device::current().model = model;
+  // An empty answer keeps the buttons there are.
+  page->loadModuleButtonsWithData({});
+  EXPECT_EQ(std::count_if(page->moduleButtonScrollIVew->subviews().begin(),
+                          page->moduleButtonScrollIVew->subviews().end(),
+                          [](const auto& v) { return dynamic_cast<ModuleButton*>(v.get()) != nullptr; }),
+            5);
+}
+
+TEST_F(OfficeHome, RowsGrowForATitleOfTwoLinesOrMoreAndShowTwoLinesAtMost) {
+  auto page = std::make_shared<HomeOfficeViewController>("vivuruza://HomeOfficeViewController", std::nullopt);
+  page->view();
+  auto row = [](const std::string& title) {
+    auto r = std::make_shared<networks::ManagedObject>();
+    r->values = {{"title", title}, {"allowmobile", "1"}, {"isread", 0}};
+    return r;
+  };
+  auto repeat = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "报";
+    return s;
+  };
+  struct Case {
+    std::string title;
+    double rowHeight;
+  } cases[] = {{"请假", 65}, {"", 65}, {repeat(20), 83}, {repeat(80), 83}};
+  std::vector<double> titleHeights;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.size());
+    page->oaApproveListProvider->allDatas.assign(1, row(c.title));
+    page->oaNoticeDataProvider->allDatas.assign(1, row(c.title));
+    for (int section : {0, 1}) {
+      EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(*page->tableView, platform::ui::IndexPath{section, 0}),
+                c.rowHeight);
+    }
+    auto cell = std::dynamic_pointer_cast<OfficeOAAproveListCell>(
+        page->tableViewCellForRowAtIndexPath(*page->tableView, platform::ui::IndexPath{0, 0}));
+    ASSERT_NE(cell, nullptr);
+    cell->setFrame(platform::ui::Rect(0, 0, 320, c.rowHeight));
+    cell->layoutSubviews();
+    titleHeights.push_back(cell->titleLabel->frame().size.height);
+  }
+  // Two lines and eighty characters take the same two lines, more than one.
+  EXPECT_GT(titleHeights[2], titleHeights[0]);
+  EXPECT_EQ(titleHeights[3], titleHeights[2]);
+}
+
+TEST_F(OfficeHome, AnApprovalOpensOnlyWhenItMayBeHandledOnThePhone) {
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  HomeOfficeViewController* page = home(*tabs);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(pumpClock([&] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  auto nav = tabs->childNavigator(0);
+  ASSERT_NE(nav, nullptr);
+  struct Case {
+    nlohmann::json allowmobile;
+    bool alert, opens;
+  } cases[] = {{"0", true, false}, {"1", false, true}, {" 1", false, true},
+               {"2", false, false}, {"", true, false}, {nullptr, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allowmobile.dump());
+    nav->popToRootViewControllerAnimated(false);
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+    auto approval = std::make_shared<networks::ManagedObject>();
+    approval->values = {{"title", "报销单"}, {"url", "vivuruza://SettingViewController"}, {"isread", 1}};
+    if (!c.allowmobile.is_null()) approval->values["allowmobile"] = c.allowmobile;
+    page->oaApproveListProvider->allDatas.assign(1, approval);
+    page->isNeedRefreshOAData = false;
+    page->tableViewDidSelectRowAtIndexPath(*page->tableView, platform::ui::IndexPath{0, 0});
+    platform::RunLoop::main().runUntilIdle();
+    auto* alert = dynamic_cast<platform::ui::AlertView*>(platform::ui::ModalPanel::frontPanel().get());
+    EXPECT_EQ(alert != nullptr, c.alert);
+    if (alert) {
+      EXPECT_EQ(alert->title, "");
+      EXPECT_EQ(alert->message, "该流程暂不支持移动审批，请到PC端进行处理。");
+      EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>({"确定"}));
+      EXPECT_EQ(alert->tag, HomeOfficeViewController::kApprovalAlertTag);
+    }
+    EXPECT_EQ(nav->topViewController() != nav->rootViewController(), c.opens);
+    EXPECT_TRUE(page->isNeedRefreshOAData);  // whatever happened, the approvals refresh on return
+  }
+  platform::ui::ModalPanel::dismissAllWithoutCalls();
+  nav->popToRootViewControllerAnimated(false);
 }
 
 TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {

@@ -163,4 +163,40 @@ TEST_F(HomePictures, AdvertRecordAndPictureAreStoredAndACompulsoryUpdateIsPresen
   m.advertisePageFactory = nullptr;
 }
 
+TEST_F(HomePictures, AStoredAdvertIsDueByItsPictureUpdateFlagsVersionAndEndTime) {
+  OAGlobalManager& m = OAGlobalManager::sharedInstance();
+  const double version = AppConfig::sharedInstance().clientVersion();
+  const double nowMillis = static_cast<double>(clock_->wallMillis());
+  struct Case {
+    const char* name;
+    const char* mark;  // "UKey_IsHaveAppStartAdvertise"
+    size_t pictureBytes;
+    json record;
+    bool due;
+  } cases[] = {
+      {"no mark", "", 100, {{"endtime", nowMillis + 60000}}, false},
+      {"mark 0", "0", 100, {{"endtime", nowMillis + 60000}}, false},
+      {"nine-byte picture", "1", 9, {{"endtime", nowMillis + 60000}}, false},
+      {"ten-byte picture", "1", 10, {{"endtime", nowMillis + 60000}}, true},
+      {"ends later", "1", 100, {{"endtime", nowMillis + 60000}}, true},
+      {"ended", "1", 100, {{"endtime", nowMillis - 60000}, {"starttime", nowMillis - 120000}}, false},
+      {"starts later, ends later", "1", 100, {{"endtime", nowMillis + 60000}, {"starttime", nowMillis + 30000}}, true},
+      {"update installed", "1", 100,
+       {{"isupdate", true}, {"isforceupdate", true}, {"appversion", version - 1}, {"endtime", nowMillis + 60000}}, false},
+      {"compulsory, same version, ended", "1", 100,
+       {{"isupdate", true}, {"isforceupdate", true}, {"appversion", version}, {"endtime", nowMillis - 60000}}, true},
+      {"optional update, same version, ended", "1", 100,
+       {{"isupdate", true}, {"appversion", version}, {"endtime", nowMillis - 60000}}, false},
+      {"optional update, newer version, ends later", "1", 100,
+       {{"isupdate", true}, {"appversion", version + 1}, {"endtime", nowMillis + 60000}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::UserDefaults::standard().setString("UKey_IsHaveAppStartAdvertise", c.mark);
+    ASSERT_TRUE(platform::writeFileAtomically(caches() / "adimage", std::string(c.pictureBytes, 'j')));
+    ASSERT_TRUE(platform::writeFileAtomically(caches() / "AppStartAdvertise", c.record.dump()));
+    EXPECT_EQ(m.shouldShowAdvertise(), c.due);
+  }
+}
+
 }  // namespace

@@ -153,6 +153,24 @@ TEST_F(Router, PopToNearestAndFarest) {
   EXPECT_EQ(nav_->viewControllers().size(), 1u);
 }
 
+TEST_F(Router, APageKnowsWhetherOneOfItsClassStandsInItsStack) {
+  nav_->openURLWithQueryAnimate("vivuruza://OfficeReportViewController?i=1", std::nullopt, false);
+  auto* report = dynamic_cast<QZViewController*>(nav_->topViewController());
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->isControllerExistInPushStacks());
+  EXPECT_TRUE(report->isTopViewController());
+  nav_->openURLWithQueryAnimate("vivuruza://SettingViewController", std::nullopt, false);
+  auto* settings = dynamic_cast<QZViewController*>(nav_->topViewController());
+  ASSERT_NE(settings, nullptr);
+  EXPECT_TRUE(report->isControllerExistInPushStacks());
+  EXPECT_FALSE(report->isTopViewController());
+  EXPECT_TRUE(settings->isControllerExistInPushStacks());
+  // A page outside any navigation controller stands in no stack.
+  QZViewController loose("vivuruza://Loose", std::nullopt);
+  EXPECT_FALSE(loose.isControllerExistInPushStacks());
+  EXPECT_FALSE(loose.isTopViewController());
+}
+
 TEST_F(Router, WebViewLinksToPagesAndCommandsAreNotLoaded) {
   std::vector<std::string> commands;
   shell::setCommandUrlHandler([&](const std::string& url) { commands.push_back(url); });
