@@ -1010,13 +1010,30 @@ void NewChooseMemberViewController::searchOrg() {
       }
       self->search_results_ = answer->emps;
       self->is_search_ = true;
-      // The strip of chosen people stays on top of the results.
-      self->view()->bringSubviewToFront(self->bottom_bar_.get());
       self->search_display_->searchResultsTableView().reloadData();
       self->search_display_->setSearchResultsTitle(
           self->search_results_.empty() ? util::ui::localized("no_search_result") : "");
     });
   });
+}
+
+void NewChooseMemberViewController::searchDisplayControllerDidShowSearchResultsTableView(SearchDisplayController&,
+                                                                                      TableView& results) {
+  View* over = results.superview();
+  if (!over) return;
+  const Rect r = results.frame();
+  results.setFrame(Rect(r.minX(), r.minY(), r.width(), std::max(0.0, r.height() - kBottomBarHeight)));
+  const Rect b = over->bounds();
+  bottom_bar_->setFrame(Rect(0, b.height() - kBottomBarHeight, b.width(), kBottomBarHeight));
+  over->addSubview(bottom_bar_);
+}
+
+void NewChooseMemberViewController::searchDisplayControllerDidHideSearchResultsTableView(SearchDisplayController&,
+                                                                                      TableView&) {
+  if (bottom_bar_->superview() == view().get()) return;
+  const Rect b = view()->bounds();
+  bottom_bar_->setFrame(Rect(0, b.height() - kBottomBarHeight, b.width(), kBottomBarHeight));
+  view()->addSubview(bottom_bar_);
 }
 
 void NewChooseMemberViewController::searchDisplayControllerDidEndSearch(SearchDisplayController&) {

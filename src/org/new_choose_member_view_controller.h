@@ -120,6 +120,12 @@ class NewChooseMemberViewController : public platform::ui::ViewController,
   void searchBarSearchButtonClicked(platform::ui::SearchBar& bar) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
   void searchDisplayControllerDidEndSearch(platform::ui::SearchDisplayController&) override;
+  // The strip of chosen people and the confirm button stay in sight over
+  // the results, which end above them.
+  void searchDisplayControllerDidShowSearchResultsTableView(platform::ui::SearchDisplayController&,
+                                                            platform::ui::TableView& results) override;
+  void searchDisplayControllerDidHideSearchResultsTableView(platform::ui::SearchDisplayController&,
+                                                            platform::ui::TableView& results) override;
   // Dragging either table, or a tap on the transparent button over the list
   // while the search bar is edited, takes the keyboard away.
   void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView&, bool willDecelerate) override;

@@ -446,6 +446,23 @@ TEST_F(MemberPicker, TheBackgroundButtonTakesTheKeyboardAwayWhileTheSearchIsEdit
   EXPECT_TRUE(picker->backgroudButton().hidden);
 }
 
+// Chosen in the results, a person joins the strip, which stays in sight
+// over the results: the choice can be confirmed without leaving the search.
+TEST_F(MemberPicker, TheStripStaysInSightOverTheSearchResults) {
+  openPicker(80);
+  ASSERT_TRUE(tap(picker->searchBar().textField()));
+  ASSERT_TRUE(type("何军"));
+  ASSERT_TRUE(pressReturn());
+  ASSERT_TRUE(pumpUntil([&] { return !picker->searchResults().empty(); }));
+  settle();
+  ASSERT_TRUE(tapRow(picker->searchDisplay().searchResultsTableView(), IndexPath{0, 0}));
+  EXPECT_EQ(chosen(), (std::vector<std::string>{"演示用户", "何军"}));
+  ASSERT_TRUE(tap(picker->addButton()));
+  settle();
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(handed->convId(), "1013");
+}
+
 // The portal's picker: the chat it hands over returns to the portal, and a
 // message the portal brought is stored in the chosen person's chat.
 class PortalPicker : public MemberPicker {
