@@ -564,6 +564,7 @@ void NewChooseMemberViewController::iconbuttonAction(size_t index) {
   if (index >= now_selected_.size()) return;
   auto emp = now_selected_[index];
   if (isMe(*emp)) return;
+  session::logf("--删除成员－－index %d  emp %s", static_cast<int>(index), emp->emp_name().c_str());
   emp->isSelected = false;
   selectByEmployeeStatus(emp->emp_id(), false, emp);
   reloadTables();
