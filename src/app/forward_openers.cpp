@@ -25,6 +25,8 @@ void installForwardOpeners() {
     // assistant's files get theirs from the forward picker.
     members->setForwardRecord(picker.forwardRecord() ? picker.forwardRecord() : std::make_shared<ConvRecord>());
     members->isComeFromChatHistory = picker.isComeFromChatHistory;
+    members->isComeFromFileAssistant = picker.isComeFromFileAssistant();
+    if (picker.isComeFromFileAssistant()) members->setForwardRecordsArray(picker.forwardRecordsArray());
     std::weak_ptr<platform::ui::ViewController> weak = picker.weak_from_this();
     members->onForwardTarget = [weak](const ConvRecord& target) {
       if (auto p = std::dynamic_pointer_cast<ForwardingRecentViewController>(weak.lock())) {

@@ -63,7 +63,7 @@ bool ImPortalScreens::lauchChatWithUserAccountsAndMsgAndOpenTypeAndIsSelectAndVC
     launcher.memberPicker = [](const std::shared_ptr<LaunchChatParm>& parm) {
       auto picker = std::make_shared<NewChooseMemberViewController>();
       picker->setTypeTag(kPickForPortal);
-      picker->setLaunchEmps(parm->empArray);
+      picker->setLanchChatParm(parm);
       return std::static_pointer_cast<platform::ui::ViewController>(picker);
     };
   }

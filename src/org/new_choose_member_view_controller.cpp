@@ -1,14 +1,17 @@
 #include "org/new_choose_member_view_controller.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 #include "Conv/history/chat_history_view.h"
+#include "Conv/lauch_chat_util.h"
 #include "Conv/list/new_group_cell.h"
 #include "Conv/talk_session_util2.h"
 #include "Conv/talk_session_view_controller.h"
 #include "org/directory_search.h"
 #include "org/head_picture.h"
-#include "org/new_dept_cell.h"
+#include "org/new_dept_select_cell.h"
 #include "org/new_emp_select_cell.h"
 #include "org/new_org_view_controller.h"
 #include "org/org_tunables.h"
@@ -31,8 +34,10 @@
 #include "store/records/conversation.h"
 #include "store/records/dept.h"
 #include "store/records/emp.h"
+#include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/im_services.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/UserTipsUtil.h"
@@ -53,6 +58,7 @@ constexpr double kNewChooserStripStep = 45;
 
 constexpr int kCmdTimeout = 0, kCmdGroupCreated = 6, kCmdGroupRefused = 7, kCmdGroupTimedOut = 8;
 constexpr int kCmdMembersAdded = 9, kCmdMembersRefused = 10;
+constexpr int32_t kNewChooserFromPortal = 11;
 constexpr int kModeNewChat = 0, kModeAddMembers = 1, kModeForward = 7, kModeLaunch = 8;
 
 int newChooserUserIdNumber() {
@@ -108,12 +114,7 @@ void NewChooseMemberViewController::viewDidLoad() {
   table_->setDataSource(this);
   table_->setDelegate(this);
   table_->registerCellForReuseIdentifier(
-      [] {
-        auto cell = std::make_shared<NewDeptCell>(kNewChooserDeptCellId);
-        cell->selectionStyle = TableViewCellSelectionStyle::Gray;
-        cell->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
-        return cell;
-      },
+      [] { return std::make_shared<NewDeptSelectCell>(kNewChooserDeptCellId); },
       kNewChooserDeptCellId);
   table_->registerCellForReuseIdentifier([] { return std::make_shared<NewEmpSelectCell>(kNewChooserEmpCellId); }, kNewChooserEmpCellId);
   table_->registerCellForReuseIdentifier([] { return std::make_shared<NewGroupCell>(kNewChooserGroupCellId); }, kNewChooserGroupCellId);
@@ -133,6 +134,13 @@ void NewChooseMemberViewController::viewDidLoad() {
     const auto* d = org::asDept(dept_nav_array_.back());
     if (d && (*d)->dept_type == org::kRealDept) table_->reloadData();
   });
+  center.addObserver(this, "NEW_CONVERSATION_NOTIFICATION", [this](const platform::Notification& n) {
+    auto notice = session::imNotificationOf(n.object);
+    if (!notice || !notice->info.is_object() || !notice->info.contains("emp_id")) return;
+    const auto& v = notice->info["emp_id"];
+    const int32_t id = v.is_number_integer() ? v.get<int32_t>() : v.is_string() ? std::atoi(v.get<std::string>().c_str()) : 0;
+    processNewConvNotification(notice->cmdId, id);
+  });
   for (const char* name : {"TIMEOUT_NOTIFICATION", "CONVERSATION_NOTIFICATION", "MODIFYMEBER_NOTIFICATION"}) {
     std::string n = name;
     center.addObserver(this, n, [this, n](const platform::Notification& note) {
@@ -147,6 +155,22 @@ void NewChooseMemberViewController::viewDidLoad() {
   path_bar_->autoresizingMask = kFlexibleHeight;
   view()->addSubview(path_bar_);
   addBottomBar();
+
+  backgroud_button_ = std::make_shared<Button>(ButtonType::Custom, tableFrame);
+  backgroud_button_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  backgroud_button_->hidden = true;
+  backgroud_button_->accessibilityLabel = "background";
+  backgroud_button_->addTarget([this](Control&) { dismissKeybordByClickBackground(); }, kTouchUpInside, this);
+  view()->addSubview(backgroud_button_);
+}
+
+void NewChooseMemberViewController::dismissKeybordByClickBackground() {
+  search_bar_->endEditing();
+  backgroud_button_->hidden = true;
+}
+
+void NewChooseMemberViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView&, bool) {
+  dismissKeybordByClickBackground();
 }
 
 void NewChooseMemberViewController::addBottomBar() {
@@ -209,6 +233,7 @@ void NewChooseMemberViewController::viewWillAppear(bool /*animated*/) {
 
 void NewChooseMemberViewController::viewWillDisappear(bool /*animated*/) {
   search_bar_->endEditing();
+  backgroud_button_->hidden = true;
   if (search_display_->isActive()) org::setSearchLayerHidden(*search_bar_, true);
 }
 
@@ -218,6 +243,7 @@ void NewChooseMemberViewController::getRootItem() {
   org::Level level = org::loadLevel(dept_nav_array_);
   item_array_ = std::move(level.items);
   dept_emp_count_ = level.empCount;
+  is_search_ = false;
   if (dept_nav_array_.size() == 1) group_array_ = org::makeGroupsSection();
   // Fresh records (common contacts, group members) take their mark from
   // the chosen list.
@@ -260,7 +286,7 @@ org::DirItem NewChooseMemberViewController::itemAt(IndexPath ip) const {
 
 int NewChooseMemberViewController::numberOfSectionsInTableView(TableView& table) {
   if (isResults(table)) return 1;
-  return dept_nav_array_.size() == 1 ? 3 : 1;
+  return !is_search_ && dept_nav_array_.size() == 1 ? 3 : 1;
 }
 
 int NewChooseMemberViewController::tableViewNumberOfRowsInSection(TableView& table, int section) {
@@ -275,7 +301,53 @@ double NewChooseMemberViewController::tableViewHeightForRowAtIndexPath(TableView
 
 double NewChooseMemberViewController::tableViewHeightForHeaderInSection(TableView& table, int section) {
   if (isResults(table) || section == 0) return 0;
-  return 20;
+  return section == 2 && groupsTipShown() ? 40 : 20;
+}
+
+bool NewChooseMemberViewController::groupsTipShown() const {
+  // Only a new chat and a forward can go straight to a group of the lists.
+  return type_tag_ == kModeNewChat || type_tag_ == kModeForward;
+}
+
+std::shared_ptr<View> NewChooseMemberViewController::tableViewViewForHeaderInSection(TableView& table, int section) {
+  if (isResults(table) || section == 0) return nullptr;
+  auto header = std::make_shared<Label>(Rect(0, 0, 320, 30));
+  header->backgroundColor = Color::clear();
+  if (section == 2 && groupsTipShown()) {
+    header->numberOfLines = 2;
+    header->lineBreakMode = LineBreakMode::TruncateTail;
+    header->font = Font::systemFont(13.5);
+    header->textColor = Color::rgb255(156, 156, 156);
+    header->textAlignment = TextAlignment::Left;
+    header->text = "\n          " + util::ui::localized("select_custom_groups_tip");
+  }
+  return header;
+}
+
+void NewChooseMemberViewController::processNewConvNotification(int cmdId, int32_t empId) {
+  constexpr int kNewChooserAvatarStored = 16;
+  if (cmdId != kNewChooserAvatarStored) return;
+  if (search_display_->isActive()) {
+    for (size_t i = 0; i < search_results_.size(); ++i) {
+      if (search_results_[i]->emp_id() != empId) continue;
+      TableView& results = search_display_->searchResultsTableView();
+      results.beginUpdates();
+      results.reloadRowsAtIndexPaths({IndexPath{0, static_cast<int>(i)}});
+      results.endUpdates();
+      return;
+    }
+    return;
+  }
+  // Employees are listed before the departments of a node.
+  for (size_t i = 0; i < item_array_.size(); ++i) {
+    if (org::asDept(item_array_[i])) return;
+    const auto* e = org::asEmp(item_array_[i]);
+    if (!e || (*e)->emp_id() != empId) continue;
+    table_->beginUpdates();
+    table_->reloadRowsAtIndexPaths({IndexPath{0, static_cast<int>(i)}});
+    table_->endUpdates();
+    return;
+  }
 }
 
 TableViewCellPtr NewChooseMemberViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
@@ -286,8 +358,8 @@ TableViewCellPtr NewChooseMemberViewController::tableViewCellForRowAtIndexPath(T
   } else {
     const org::DirItem item = itemAt(ip);
     if (const auto* d = org::asDept(item)) {
-      auto dc = std::static_pointer_cast<NewDeptCell>(table.dequeueReusableCellWithIdentifier(kNewChooserDeptCellId));
-      dc->configCell(**d);
+      auto dc = std::static_pointer_cast<NewDeptSelectCell>(table.dequeueReusableCellWithIdentifier(kNewChooserDeptCellId));
+      dc->configCell(**d, false);
       cell = dc;
     } else if (const auto* c = org::asConversation(item)) {
       auto gc = std::static_pointer_cast<NewGroupCell>(table.dequeueReusableCellWithIdentifier(kNewChooserGroupCellId));
@@ -492,6 +564,7 @@ void NewChooseMemberViewController::iconbuttonAction(size_t index) {
   if (index >= now_selected_.size()) return;
   auto emp = now_selected_[index];
   if (isMe(*emp)) return;
+  session::logf("--删除成员－－index %d  emp %s", static_cast<int>(index), emp->emp_name().c_str());
   emp->isSelected = false;
   selectByEmployeeStatus(emp->emp_id(), false, emp);
   reloadTables();
@@ -533,6 +606,12 @@ void NewChooseMemberViewController::backButtonPressed() { dismissPicker(true); }
 
 void NewChooseMemberViewController::dismissPicker(bool animated) {
   NavigationController* nav = navigationController();
+  // For the portal the picker is pushed onto the portal screen's own stack:
+  // it leaves that stack alone rather than closing what presents it.
+  if (type_tag_ == kModeLaunch && nav && nav->viewControllers().size() > 1) {
+    nav->popViewControllerAnimated(animated);
+    return;
+  }
   ViewController* presented = nav ? static_cast<ViewController*>(nav) : this;
   if (presented->presentingViewController()) {
     presented->dismissViewControllerAnimated(animated);
@@ -577,35 +656,17 @@ void NewChooseMemberViewController::openGroup(const std::shared_ptr<Conversation
 void NewChooseMemberViewController::addButtonPressed() {
   const size_t n = now_selected_.size();
   switch (type_tag_) {
-    case kModeNewChat:
     case kModeLaunch:
+      if (lanch_chat_parm_ && lanch_chat_parm_->hasMessage) return launchWithMessage();
+      return chooseMemberAndOpenConversation();
+    case kModeNewChat:
       if (n <= 1) return;
       if (n == 2) return openSingleChat();
       if (needShowAlert()) return;
       if (n > roomLeft()) return showGroupNumExceedAlert();
-      if (type_tag_ == kModeLaunch) {
-        auto chat = talkSessionViewController::getTalkSession();
-        chat->setTitleStr(util::ui::localized("specialChoose_multi_session"));
-        chat->setTalkType(1);
-        chat->setConvId("");
-        chat->setConvEmps(now_selected_);
-        chat->setNeedUpdateTag(true);
-        return hideAndNotifyOpenTalkSession(chat);
-      }
       return createConv();
     case kModeForward:
-      if (n <= 1) return;
-      if (n == 2) {
-        new_conv_id_ = std::to_string(now_selected_[1]->emp_id());
-        new_conv_title_ = now_selected_[1]->emp_name();
-        new_conv_type_ = 0;
-        AlertView::make(util::ui::localized("group_sure_sendTo"), new_conv_title_, this, util::ui::localized("cancel"),
-                        {util::ui::localized("confirm")})
-            ->show();
-        return;
-      }
-      new_conv_type_ = 1;
-      return createConv();
+      return createConvWhenTransferMsg();
     case kModeAddMembers: {
       if (n == 0) return;
       auto d = delegete_.lock();
@@ -629,6 +690,122 @@ void NewChooseMemberViewController::addButtonPressed() {
     default:
       return;
   }
+}
+
+void NewChooseMemberViewController::chooseMemberAndOpenConversation() {
+  const size_t n = now_selected_.size();
+  if (n <= 1) return;
+  auto chat = talkSessionViewController::getTalkSession();
+  std::vector<std::shared_ptr<Emp>> members = now_selected_;
+  members.insert(members.end(), old_emps_.begin(), old_emps_.end());
+  if (n == 2) {
+    chat->setTitleStr(now_selected_[1]->emp_name());
+    chat->setTalkType(0);
+    chat->setConvId(std::to_string(now_selected_[1]->emp_id()));
+  } else {
+    if (needShowAlert()) return;
+    if (n > roomLeft()) return showGroupNumExceedAlert();
+    chat->setTitleStr(util::ui::localized("specialChoose_multi_session"));
+    chat->setTalkType(1);
+    chat->setConvId("");
+  }
+  chat->setConvEmps(members);
+  chat->setNeedUpdateTag(true);
+  if (type_tag_ == kModeLaunch) {
+    LogUtil::debug("来自Tormi移动app");
+    // Its back button then returns to the portal screen that asked.
+    chat->lauchChatParm = lanch_chat_parm_;
+    chat->setFromType(kNewChooserFromPortal);
+  }
+  hideAndNotifyOpenTalkSession(chat);
+}
+
+void NewChooseMemberViewController::launchWithMessage() {
+  // The portal's message goes to the people chosen here through the same
+  // launch as people the portal names itself: the launcher finds or makes
+  // their chat, stores the message as the portal's own record (never a
+  // record left from an earlier forward) and sends or shows it as the
+  // portal's open type asks.
+  const size_t n = now_selected_.size();
+  if (n <= 1 || !lanch_chat_parm_) return;
+  if (n > 2) {
+    if (needShowAlert()) return;
+    if (n > roomLeft()) return showGroupNumExceedAlert();
+  }
+  std::vector<std::shared_ptr<Emp>> others;
+  for (const auto& e : now_selected_) {
+    if (!isMe(*e)) others.push_back(e);
+  }
+  auto parm = lanch_chat_parm_;
+  parm->empArray = others;
+  parm->convRecord.reset();
+  // The picker leaves the portal's stack first, so the chat goes where the
+  // picker was.
+  auto self = shared_from_this();
+  dismissPicker(false);
+  if (!conv::LauchChatUtil::getLauchChatUtil().openTalksession(parm)) {
+    newChooserOneButtonAlert(util::ui::localized("hint"), util::ui::localized("specialChoose_request_failed"));
+  }
+}
+
+void NewChooseMemberViewController::createConvWhenTransferMsg() {
+  const size_t n = now_selected_.size();
+  if (n <= 1) return;
+  if (n == 2) {
+    new_conv_id_ = std::to_string(now_selected_[1]->emp_id());
+    new_conv_title_ = now_selected_[1]->emp_name();
+    new_conv_type_ = 0;
+    return showForwardAlert();
+  }
+  new_conv_type_ = 1;
+  createConv();
+}
+
+void NewChooseMemberViewController::showTransferToGroupTips() { showForwardAlert(); }
+
+void NewChooseMemberViewController::showForwardAlert() {
+  auto alert = AlertView::make(util::ui::localized("group_sure_sendTo"), "", this, util::ui::localized("cancel"),
+                               {util::ui::localized("confirm")});
+  setAlertViewTitleAndMessage(*alert);
+  alert->show();
+}
+
+void NewChooseMemberViewController::setAlertViewTitleAndMessage(AlertView& alert) const {
+  const std::string sureSendTo = util::ui::localized("group_sure_sendTo");
+  std::string target;
+  if (now_selected_.size() == 2) {
+    target = now_selected_[1]->emp_name();
+  } else {
+    target = util::ui::localized("group_groupChats_d");
+    const size_t at = target.find("%d");
+    if (at != std::string::npos) target.replace(at, 2, std::to_string(now_selected_.size()));
+  }
+  alert.title = sureSendTo;
+  alert.message = target;
+  constexpr int kNewChooserMobileData = 1;
+  if (util::imServices()->netType() != kNewChooserMobileData) return;
+  // On mobile data the user sees what the files will cost before they go.
+  std::string size;
+  if (isComeFromFileAssistant) {
+    size = getForwardFilesTotalSize();
+  } else if (forward_record_ && forward_record_->isFileMsg()) {
+    size = StringUtil::getDisplayFileSize(std::atoi(forward_record_->file_size.get().c_str()));
+  } else {
+    return;
+  }
+  alert.title = sureSendTo + target;
+  alert.message = StringUtil::fillFormat(util::ui::localized("forward_gprs_tips"), {size});
+}
+
+std::string NewChooseMemberViewController::getForwardFilesTotalSize() const {
+  constexpr int32_t kNewChooserFileExpired = 5;
+  int64_t total = 0;
+  for (const auto& r : forward_records_array_) {
+    if (!r || r->send_flag.get() == kNewChooserFileExpired) continue;
+    total += std::max<int64_t>(0, std::atoll(r->file_size.get().c_str()));
+  }
+  // Sizes above what the display helper takes show as its largest.
+  return StringUtil::getDisplayFileSize(static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
 }
 
 void NewChooseMemberViewController::createConv() {
@@ -655,12 +832,7 @@ void NewChooseMemberViewController::createConv() {
       new_conv_title_ = existing->conv_title.get();
     } else {
       new_conv_title_ = existing->conv_title.get();
-      if (type_tag_ == kModeForward) {
-        AlertView::make(util::ui::localized("group_sure_sendTo"), new_conv_title_, this, util::ui::localized("cancel"),
-                        {util::ui::localized("confirm")})
-            ->show();
-        return;
-      }
+      if (type_tag_ == kModeForward) return showTransferToGroupTips();
       auto chat = talkSessionViewController::getTalkSession();
       chat->setTitleStr(new_conv_title_);
       chat->setTalkType(1);
@@ -723,12 +895,7 @@ void NewChooseMemberViewController::groupCreated() {
         1, new_conv_id_, new_conv_title_, c ? c->getSCurrentTime() : "0", now_selected_, 0);
     db->setGroupCreateFlag(new_conv_id_);
   }
-  if (type_tag_ == kModeForward) {
-    AlertView::make(util::ui::localized("group_sure_sendTo"), new_conv_title_, this, util::ui::localized("cancel"),
-                    {util::ui::localized("confirm")})
-        ->show();
-    return;
-  }
+  if (type_tag_ == kModeForward) return showTransferToGroupTips();
   UserDefaults::saveModifyGroupNameFlag(new_conv_id_);
   if (type_tag_ == kModeAddMembers) {
     if (auto d = delegete_.lock()) d->membersChanged(new_conv_id_, new_conv_title_, 1, now_selected_);
@@ -768,6 +935,7 @@ void NewChooseMemberViewController::membersAdded() {
 }
 
 void NewChooseMemberViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
+  if (index == 0) session::logf("Cancel Button Pressed");
   if (index != 1) return;
   // Closing the picker below can free it while the alert goes on to tell
   // its delegate of the dismissal: it must no longer point here.
@@ -780,6 +948,13 @@ void NewChooseMemberViewController::alertViewClickedButtonAtIndex(AlertView& ale
     }
     forward_record_->conv_id = new_conv_id_;
     forward_record_->conv_type = new_conv_type_;
+    if (isComeFromFileAssistant) {
+      for (auto& r : forward_records_array_) {
+        if (!r) continue;
+        r->conv_id = new_conv_id_;
+        r->conv_type = new_conv_type_;
+      }
+    }
     if (isComeFromChatHistory) {
       ChatHistoryView::forwardFromPicker(forward_record_);
     } else if (onForwardTarget) {
@@ -792,6 +967,7 @@ void NewChooseMemberViewController::alertViewClickedButtonAtIndex(AlertView& ale
 // --- search ---
 
 bool NewChooseMemberViewController::searchBarShouldBeginEditing(SearchBar&) {
+  backgroud_button_->hidden = false;
   KRVLoadingView::currentIndicator().ignoreKeyboardEvent = true;
   return true;
 }
@@ -800,6 +976,7 @@ void NewChooseMemberViewController::searchBarTextDidChange(SearchBar&, const std
   search_str_ = StringUtil::trimString(text);
   if (search_str_.empty()) {
     ++search_generation_;
+    is_search_ = false;
     search_results_.clear();
     search_display_->searchResultsTableView().reloadData();
   }
@@ -811,6 +988,7 @@ void NewChooseMemberViewController::searchBarSearchButtonClicked(SearchBar& bar)
     return;
   }
   bar.endEditing();
+  backgroud_button_->hidden = true;
   KRVLoadingView::currentIndicator().setCenterMessage(util::ui::localized("searching"));
   KRVLoadingView::currentIndicator().show();
   searchOrg();
@@ -832,11 +1010,37 @@ void NewChooseMemberViewController::searchOrg() {
         answer->emps[i]->parent_dept_list = i < answer->deptPaths.size() ? answer->deptPaths[i] : "";
       }
       self->search_results_ = answer->emps;
+      self->is_search_ = true;
       self->search_display_->searchResultsTableView().reloadData();
       self->search_display_->setSearchResultsTitle(
           self->search_results_.empty() ? util::ui::localized("no_search_result") : "");
     });
   });
+}
+
+void NewChooseMemberViewController::searchDisplayControllerDidShowSearchResultsTableView(SearchDisplayController&,
+                                                                                      TableView& results) {
+  View* over = results.superview();
+  if (!over) return;
+  const Rect r = results.frame();
+  results.setFrame(Rect(r.minX(), r.minY(), r.width(), std::max(0.0, r.height() - kBottomBarHeight)));
+  const Rect b = over->bounds();
+  bottom_bar_->setFrame(Rect(0, b.height() - kBottomBarHeight, b.width(), kBottomBarHeight));
+  over->addSubview(bottom_bar_);
+}
+
+void NewChooseMemberViewController::searchDisplayControllerDidHideSearchResultsTableView(SearchDisplayController&,
+                                                                                      TableView&) {
+  if (bottom_bar_->superview() == view().get()) return;
+  const Rect b = view()->bounds();
+  bottom_bar_->setFrame(Rect(0, b.height() - kBottomBarHeight, b.width(), kBottomBarHeight));
+  view()->addSubview(bottom_bar_);
+}
+
+void NewChooseMemberViewController::searchDisplayControllerDidEndSearch(SearchDisplayController&) {
+  is_search_ = false;
+  backgroud_button_->hidden = true;
+  table_->reloadData();
 }
 
 void NewChooseMemberViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& display) {

@@ -22,6 +22,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
 #include "session/directory/directory_memory.h"
+#include "store/records/shared_records.h"
 
 class ConvRecord;
 class Emp;
@@ -65,8 +66,19 @@ class NewChooseMemberViewController : public platform::ui::ViewController,
   // Mode 7 opened from the history screen: the confirmed target's copy is
   // handed to the history screen, which sends it when it shows again.
   bool isComeFromChatHistory = false;
-  // Mode 8: the employees the portal named (the user not among them).
-  void setLaunchEmps(std::vector<std::shared_ptr<Emp>> emps) { launch_emps_ = std::move(emps); }
+  // Mode 7 opened from the file assistant: the files to forward; the
+  // confirmed target is written into each of them (their sizes show in the
+  // mobile-data warning).
+  bool isComeFromFileAssistant = false;
+  void setForwardRecordsArray(std::vector<std::shared_ptr<ConvRecord>> records) {
+    forward_records_array_ = std::move(records);
+  }
+  // Mode 8: the portal's launch parameters; the employees they name (the
+  // user not among them) start chosen, and the chat gets the parameters.
+  void setLanchChatParm(std::shared_ptr<LaunchChatParm> parm) {
+    lanch_chat_parm_ = parm;
+    launch_emps_ = parm ? parm->empArray : std::vector<std::shared_ptr<Emp>>{};
+  }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -99,17 +111,40 @@ class NewChooseMemberViewController : public platform::ui::ViewController,
   bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
   double tableViewHeightForHeaderInSection(platform::ui::TableView& table, int section) override;
+  std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView& table,
+                                                                     int section) override;
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
 
   bool searchBarShouldBeginEditing(platform::ui::SearchBar& bar) override;
   void searchBarTextDidChange(platform::ui::SearchBar& bar, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar& bar) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
+  void searchDisplayControllerDidEndSearch(platform::ui::SearchDisplayController&) override;
+  // The strip of chosen people and the confirm button stay in sight over
+  // the results, which end above them.
+  void searchDisplayControllerDidShowSearchResultsTableView(platform::ui::SearchDisplayController&,
+                                                            platform::ui::TableView& results) override;
+  void searchDisplayControllerDidHideSearchResultsTableView(platform::ui::SearchDisplayController&,
+                                                            platform::ui::TableView& results) override;
+  // Dragging either table, or a tap on the transparent button over the list
+  // while the search bar is edited, takes the keyboard away.
+  void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView&, bool willDecelerate) override;
+  void dismissKeybordByClickBackground();
+  platform::ui::Button& backgroudButton() { return *backgroud_button_; }
 
   void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
+  // The forward alert's title and message: the target (the one person's
+  // name, or the group's member count) and, on mobile data, the size of
+  // the files about to be sent.
+  void setAlertViewTitleAndMessage(platform::ui::AlertView& alert) const;
+  // The display size of the file assistant's files to forward, leaving out
+  // those expired on the server.
+  std::string getForwardFilesTotalSize() const;
+
  private:
   bool isResults(const platform::ui::TableView& table) const { return &table != table_.get(); }
+  bool groupsTipShown() const;
   org::DirItem itemAt(platform::ui::IndexPath ip) const;
   void getRootItem();
   void refreshNaviBar();
@@ -131,6 +166,13 @@ class NewChooseMemberViewController : public platform::ui::ViewController,
   size_t roomLeft() const;
 
   void createConv();
+  void chooseMemberAndOpenConversation();
+  void launchWithMessage();
+  void createConvWhenTransferMsg();
+  void showTransferToGroupTips();
+  void showForwardAlert();
+  // An employee's head picture was stored: his row shows it.
+  void processNewConvNotification(int cmdId, int32_t empId);
   void openSingleChat();
   void openGroup(const std::shared_ptr<Conversation>& conv);
   void hideAndNotifyOpenTalkSession(const std::shared_ptr<platform::ui::ViewController>& chat);
@@ -144,7 +186,9 @@ class NewChooseMemberViewController : public platform::ui::ViewController,
   std::vector<org::DirItem> dept_nav_array_;
   std::weak_ptr<ChooseMemberDelegate> delegete_;
   std::shared_ptr<ConvRecord> forward_record_;
+  std::vector<std::shared_ptr<ConvRecord>> forward_records_array_;
   std::vector<std::shared_ptr<Emp>> launch_emps_;
+  std::shared_ptr<LaunchChatParm> lanch_chat_parm_;
 
   std::vector<org::DirItem> item_array_;
   std::vector<std::shared_ptr<Dept>> group_array_;
@@ -173,6 +217,8 @@ class NewChooseMemberViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::ScrollView> bottom_scrollview_;
   std::shared_ptr<platform::ui::Button> add_button_;
   std::shared_ptr<platform::ui::Button> right_btn_;
+  std::shared_ptr<platform::ui::Button> backgroud_button_;
+  bool is_search_ = false;
   // The directory whose marks this picker sets, held so that it is still
   // there to clear them when the picker goes last, at the program's end.
   std::shared_ptr<session::ConnDirectory> directory_ = session::connDirectory();

@@ -12,13 +12,19 @@
 #include "org/new_org_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "session/conn.h"
+#include "session/session_manager_hooks.h"
 #include "session/session_services.h"
 #include "store/conv/orvix_dao.h"
+#include "store/records/conv_record.h"
 #include "store/records/emp.h"
+#include "store/records/shared_records.h"
 #include "support/demo_groups.h"
 #include "support/screen_fixture.h"
+#include "util/StringUtil.h"
+#include "util/ui/screen_services.h"
 
 using namespace platform::ui;
 
@@ -46,12 +52,14 @@ class MemberPicker : public testsupport::ImScreenFixture {
     handed.reset();
     ImScreenFixture::TearDown();
   }
-  void openPicker(int maxMembers) {
+  void openPicker(int maxMembers, int mode = 0,
+                  const std::function<void(NewChooseMemberViewController&)>& configure = {}) {
     conn::getConn()->maxGroupMember = maxMembers;
     auto root = std::make_shared<ViewController>();
     showRoot(root);
     picker = std::make_shared<NewChooseMemberViewController>();
-    picker->setTypeTag(0);
+    picker->setTypeTag(mode);
+    if (configure) configure(*picker);
     root->presentViewController(std::make_shared<NavigationController>(picker), false);
     settle();
   }
@@ -305,6 +313,219 @@ TEST_F(MemberPicker, APickerClosedAfterTheDirectoryWasClearedEndsQuietly) {
   // Still only the placeholder a reset leaves: no load was started.
   ASSERT_TRUE(dir->allEmpArray());
   EXPECT_EQ(dir->allEmpArray()->size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The session on mobile data.
+struct PickerMobileData : session::SessionManagerHooks {
+  bool needAutoConnect() override { return false; }
+  int netType() const override { return 1; }
+};
+
+std::shared_ptr<ConvRecord> pickerFileRecord(const std::string& size, int32_t sendFlag) {
+  auto r = std::make_shared<ConvRecord>();
+  r->msg_type = 4;
+  r->file_size = size;
+  r->send_flag = sendFlag;
+  return r;
+}
+
+// The forward alert names the one person, and on mobile data a file's size
+// comes first: of the record, or of the file assistant's files that have
+// not expired on the server.
+TEST_F(MemberPicker, TheForwardAlertNamesTheTargetAndOnMobileDataTheSize) {
+  struct Case {
+    const char* what;
+    bool mobile;
+    bool fileAssistant;
+    std::shared_ptr<ConvRecord> record;
+    std::string title;
+    std::string message;
+  };
+  auto text = std::make_shared<ConvRecord>();
+  const std::string sure = util::ui::localized("group_sure_sendTo");
+  auto tips = [](const std::string& size) {
+    return StringUtil::fillFormat(util::ui::localized("forward_gprs_tips"), {size});
+  };
+  const std::vector<Case> cases = {
+      {"text on Wi-Fi", false, false, text, sure, "何军"},
+      {"file on Wi-Fi", false, false, pickerFileRecord("2048", 0), sure, "何军"},
+      {"text on mobile data", true, false, text, sure, "何军"},
+      {"file on mobile data", true, false, pickerFileRecord("2048", 0), sure + "何军",
+       tips(StringUtil::getDisplayFileSize(2048))},
+      {"file assistant on mobile data", true, true, std::make_shared<ConvRecord>(), sure + "何军",
+       tips(StringUtil::getDisplayFileSize(3072))},
+  };
+  const auto quiet = session::sessionManager();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    session::setSessionManager(c.mobile ? std::make_shared<PickerMobileData>() : quiet);
+    std::vector<std::shared_ptr<ConvRecord>> files = {pickerFileRecord("1024", 0), pickerFileRecord("4096", 5),
+                                                      pickerFileRecord("2048", 1)};
+    std::string forwardedTo;
+    openPicker(80, 7, [&](NewChooseMemberViewController& p) {
+      p.setForwardRecord(c.record);
+      p.isComeFromFileAssistant = c.fileAssistant;
+      if (c.fileAssistant) p.setForwardRecordsArray(files);
+      p.onForwardTarget = [&](const ConvRecord& r) { forwardedTo = r.conv_id.get(); };
+    });
+    tapName("演示科技有限公司");
+    tapName("何军");
+    picker->addButtonPressed();
+    settle();
+    auto panel = ModalPanel::frontPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->title, c.title);
+    EXPECT_EQ(panel->message, c.message);
+    ASSERT_TRUE(panel->tapButtonAtIndex(1));
+    settle();
+    EXPECT_EQ(forwardedTo, "1013");
+    EXPECT_EQ(c.record->conv_id.get(), "1013");
+    EXPECT_EQ(c.record->conv_type.get(), 0);
+    if (c.fileAssistant) {
+      for (const auto& f : files) EXPECT_EQ(f->conv_id.get(), "1013");
+    }
+    picker.reset();
+    settle();
+  }
+  session::setSessionManager(quiet);
+}
+
+TEST_F(MemberPicker, AForwardToSeveralPeopleAsksWithTheirCountAndCancelKeepsTheChoice) {
+  auto record = std::make_shared<ConvRecord>();
+  bool forwarded = false;
+  openPicker(80, 7, [&](NewChooseMemberViewController& p) {
+    p.setForwardRecord(record);
+    p.onForwardTarget = [&](const ConvRecord&) { forwarded = true; };
+  });
+  tapName("演示科技有限公司");
+  tapName("何军");
+  tapName("市场部");
+  tapName("王波");
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return ModalPanel::frontPanel() != nullptr; }));
+  auto panel = ModalPanel::frontPanel();
+  EXPECT_EQ(panel->title, util::ui::localized("group_sure_sendTo"));
+  EXPECT_EQ(panel->message, "3人的群聊");
+  ASSERT_TRUE(panel->tapButtonAtIndex(0));
+  settle();
+  EXPECT_FALSE(forwarded);
+  EXPECT_EQ(chosen().size(), 3u);
+  EXPECT_TRUE(picker->navigationController());
+}
+
+// The groups section's tip shows only where a group of the lists is taken
+// as it is: a new chat and a forward.
+TEST_F(MemberPicker, TheGroupsTipShowsForANewChatAndAForwardOnly) {
+  for (int mode : {0, 1, 7, 8}) {
+    SCOPED_TRACE(mode);
+    openPicker(80, mode);
+    TableView& table = picker->organizationalTable();
+    ASSERT_EQ(picker->numberOfSectionsInTableView(table), 3);
+    const bool tip = mode == 0 || mode == 7;
+    EXPECT_EQ(picker->tableViewHeightForHeaderInSection(table, 1), 20);
+    EXPECT_EQ(picker->tableViewHeightForHeaderInSection(table, 2), tip ? 40 : 20);
+    auto header = std::dynamic_pointer_cast<Label>(picker->tableViewViewForHeaderInSection(table, 2));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->text.find(util::ui::localized("select_custom_groups_tip")) != std::string::npos, tip);
+    picker->navigationController()->dismissViewControllerAnimated(false);
+    settle();
+    picker.reset();
+  }
+}
+
+TEST_F(MemberPicker, TheBackgroundButtonTakesTheKeyboardAwayWhileTheSearchIsEdited) {
+  openPicker(80);
+  EXPECT_TRUE(picker->backgroudButton().hidden);
+  ASSERT_TRUE(picker->searchBarShouldBeginEditing(picker->searchBar()));
+  EXPECT_FALSE(picker->backgroudButton().hidden);
+  ASSERT_TRUE(tap(picker->backgroudButton()));
+  EXPECT_TRUE(picker->backgroudButton().hidden);
+}
+
+// Chosen in the results, a person joins the strip, which stays in sight
+// over the results: the choice can be confirmed without leaving the search.
+TEST_F(MemberPicker, TheStripStaysInSightOverTheSearchResults) {
+  openPicker(80);
+  ASSERT_TRUE(tap(picker->searchBar().textField()));
+  ASSERT_TRUE(type("何军"));
+  ASSERT_TRUE(pressReturn());
+  ASSERT_TRUE(pumpUntil([&] { return !picker->searchResults().empty(); }));
+  settle();
+  ASSERT_TRUE(tapRow(picker->searchDisplay().searchResultsTableView(), IndexPath{0, 0}));
+  EXPECT_EQ(chosen(), (std::vector<std::string>{"演示用户", "何军"}));
+  ASSERT_TRUE(tap(picker->addButton()));
+  settle();
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(handed->convId(), "1013");
+}
+
+// The portal's picker: the chat it hands over returns to the portal, and a
+// message the portal brought is stored in the chosen person's chat.
+class PortalPicker : public MemberPicker {
+ protected:
+  void TearDown() override {
+    auto chat = talkSessionViewController::getTalkSession();
+    chat->lauchChatParm.reset();
+    chat->setFromType(0);
+    portal.reset();
+    parm.reset();
+    MemberPicker::TearDown();
+  }
+  void openFor(const std::string& message) {
+    conn::getConn()->maxGroupMember = 80;
+    portal = std::make_shared<ViewController>();
+    auto nav = std::make_shared<NavigationController>(portal);
+    showRoot(nav);
+    parm = std::make_shared<LaunchChatParm>();
+    parm->isSelect = true;
+    parm->openType = 2;
+    parm->hasMessage = !message.empty();
+    parm->messageStr = message;
+    parm->viewController = portal->weak_from_this();
+    picker = std::make_shared<NewChooseMemberViewController>();
+    picker->setTypeTag(8);
+    picker->setLanchChatParm(parm);
+    nav->pushViewController(picker, false);
+    settle();
+  }
+  std::shared_ptr<ViewController> portal;
+  std::shared_ptr<LaunchChatParm> parm;
+};
+
+TEST_F(PortalPicker, TheHandedChatReturnsToThePortal) {
+  openFor("");
+  tapName("演示科技有限公司");
+  tapName("何军");
+  picker->addButtonPressed();
+  settle();
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(handed->convId(), "1013");
+  EXPECT_EQ(handed->fromType(), 11);
+  EXPECT_EQ(handed->lauchChatParm, parm);
+  // The picker left the portal's stack, and the portal stays.
+  EXPECT_EQ(portal->navigationController()->viewControllers().size(), 1u);
+}
+
+TEST_F(PortalPicker, ThePortalsMessageGoesToTheChosenPerson) {
+  openFor("来自门户的问候");
+  tapName("演示科技有限公司");
+  tapName("何军");
+  picker->addButtonPressed();
+  settle();
+  auto chat = talkSessionViewController::getTalkSession();
+  ASSERT_TRUE(chat->lauchChatParm);
+  ASSERT_TRUE(chat->lauchChatParm->convRecord);
+  EXPECT_EQ(chat->lauchChatParm->convRecord->conv_id.get(), "1013");
+  EXPECT_EQ(chat->lauchChatParm->convRecord->msg_body.get(), "来自门户的问候");
+  EXPECT_EQ(chat->convId(), "1013");
+  // The chat took the picker's place on the portal's stack.
+  auto& stack = portal->navigationController()->viewControllers();
+  ASSERT_EQ(stack.size(), 2u);
+  EXPECT_EQ(stack.back(), chat);
 }
 
 }  // namespace
