@@ -1,5 +1,6 @@
 #include "org/im_setting_view_controller.h"
 
+#include "Conv/list/chat_record_view_controller.h"
 #include "Conv/render/talk_session_util.h"
 #include "org/chat_background_view_controller.h"
 #include "org/font_size_setting_view_controller.h"
@@ -136,6 +137,8 @@ void IMSettingViewController::tableViewDidSelectRowAtIndexPath(TableView& table,
   } else if (ip.section == 1 && ip.row == 1) {
     // For every chat: no conversation's file name.
     if (navigationController()) navigationController()->pushViewController(std::make_shared<chatBackgroudViewController>(), true);
+  } else if (ip.section == 2) {
+    if (navigationController()) navigationController()->pushViewController(std::make_shared<chatRecordViewController>(), true);
   } else if (ip.section == 4) {
     showRefreshOrgAlert();
   }

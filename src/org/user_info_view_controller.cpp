@@ -674,6 +674,9 @@ void CurrentUserInfoViewController::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
   UIAdapterUtil::processController(*this);
   setTitle(util::ui::localized("userInfo_userInfo"));
+  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector("", *this, [this] {
+    if (navigationController()) navigationController()->popViewControllerAnimated(true);
+  });
   const Rect b = view()->bounds();
   person_table_ = std::make_shared<TableView>(Rect(0, 0, b.width(), b.height()), TableViewStyle::Grouped);
   person_table_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
@@ -700,16 +703,27 @@ void CurrentUserInfoViewController::viewWillAppear(bool /*animated*/) {
 }
 
 std::vector<std::pair<const char*, std::string>> CurrentUserInfoViewController::rows() const {
-  if (!emp_) return std::vector<std::pair<const char*, std::string>>(7, {"", ""});
-  return {{"userInfo_post", emp_->titleName}, {"userInfo_dept", emp_->deptName},  {"userInfo_tel", emp_->emp_hometel},
-          {"userInfo_mobile", emp_->emp_mobile}, {"userInfo_fax", emp_->empFax}, {"userInfo_email", emp_->emp_mail},
-          {"userInfo_address", emp_->empAddress}};
+  // Without the own record the rows keep their names and their one-line
+  // height, with empty values.
+  const Emp none;
+  const Emp& e = emp_ ? *emp_ : none;
+  return {{"userInfo_post", e.titleName},     {"userInfo_dept", e.deptName}, {"userInfo_tel", e.emp_hometel},
+          {"userInfo_mobile", e.emp_mobile}, {"userInfo_fax", e.empFax},    {"userInfo_email", e.emp_mail},
+          {"userInfo_address", e.empAddress}};
+}
+
+double CurrentUserInfoViewController::detailHeight(int row) const {
+  // The mobile and fax rows hold one number each: always one line.
+  if (row == 3 || row == 4) return 45;
+  return valueHeight(rows().at(static_cast<size_t>(row)).second);
 }
 
 double CurrentUserInfoViewController::tableViewHeightForRowAtIndexPath(TableView&, IndexPath ip) {
   if (ip.section == 0) return 86;
-  return valueHeight(rows().at(static_cast<size_t>(ip.row)).second);
+  return detailHeight(ip.row);
 }
+
+void CurrentUserInfoViewController::editInfoAction() { session::logf("-[CurrentUserInfoViewController editInfoAction]"); }
 
 TableViewCellPtr CurrentUserInfoViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
   auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, ip.section == 0 ? "myCell" : kValueCellId);
@@ -746,7 +760,8 @@ TableViewCellPtr CurrentUserInfoViewController::tableViewCellForRowAtIndexPath(T
   key->textColor = Color::gray();
   key->font = Font::systemFont(15);
   cell->contentView().addSubview(key);
-  auto value = std::make_shared<Label>(Rect(77, 0, 200, valueHeight(row.second)));
+  const double height = detailHeight(ip.row);
+  auto value = std::make_shared<Label>(height == 45 ? Rect(77, 2, 200, 40) : Rect(77, 0, 200, height));
   value->tag = kValueTag;
   value->text = row.second;
   value->numberOfLines = 0;

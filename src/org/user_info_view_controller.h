@@ -175,6 +175,8 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
   // picker, and the form upload of the picked picture, announced to the IM
   // server as the user's own new picture key.
   void presentSheet();
+  // Writes a trace line only: the own entry is changed on its edit screens.
+  void editInfoAction();
   void getCameraPicture();
   void selectExistingPicture();
   void uploadLogo(const std::string& jpeg);
@@ -205,6 +207,7 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
 
  private:
   std::vector<std::pair<const char*, std::string>> rows() const;
+  double detailHeight(int row) const;
 
   int32_t tag_type_ = 0;
   std::shared_ptr<Emp> emp_;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Conv/list/chat_record_view_controller.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/trevik_view_controller.h"
@@ -34,11 +35,14 @@
 #include "platform/user_defaults.h"
 #include "render/screen_picture.h"
 #include "session/conn.h"
+#include "session/session_notifications.h"
 #include "store/orvix_user.h"
 #include "store/records/session_records.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/ui/UserTipsUtil.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
@@ -267,6 +271,37 @@ TEST_F(ImSettings, TheSettingsListKeepsHandsetModeHereAndSynchronisationOnTheSer
   settle();
   EXPECT_FALSE(ModalPanel::frontPanel());
   EXPECT_EQ(received(imserver::cmd::kDeptList).size(), deptRequests);
+}
+
+TEST_F(ImSettings, TheRecordsRowOpensTheChatRecordsAndOnlyTheEndOfAManualRefreshIsAnnounced) {
+  auto screen = std::make_shared<IMSettingViewController>();
+  showRoot(screen);
+  settle();
+  ASSERT_TRUE(tapRow(screen->settingTable(), IndexPath{2, 0}));
+  settle();
+  EXPECT_TRUE(dynamic_cast<chatRecordViewController*>(navigation().topViewController()));
+  navigation().popViewControllerAnimated(false);
+  settle();
+  ASSERT_EQ(navigation().topViewController(), screen.get());
+
+  // An ordinary directory update leaves the indicator up and says nothing;
+  // the end of the manual refresh takes it down and tells the user.
+  UserTipsUtil::showLoadingView(util::ui::localized("please_wait"));
+  session::postImNotification("ORG_NOTIFICATION", 28);
+  settle();
+  EXPECT_TRUE(KRVLoadingView::currentIndicator().isShowing());
+  EXPECT_FALSE(ModalPanel::frontPanel());
+  session::postImNotification("ORG_NOTIFICATION", 30);
+  settle();
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+  ASSERT_TRUE(ModalPanel::frontPanel());
+  EXPECT_EQ(ModalPanel::frontPanel()->message, util::ui::localized("usual_refresh_org_by_hand_finish"));
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+
+  // A lost connection matters only while a manual refresh runs.
+  session::postNotification("NO_CONNECT_NOTIFICATION");
+  settle();
+  EXPECT_FALSE(ModalPanel::frontPanel());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The user's own signature: saved on the server and then stored here; a
-// value that does not fit the request's value field is refused with a
-// message and never sent cut; a refusal leaves the stored value alone.
+// value past 46 length units is refused with a message and never sent cut;
+// a refusal leaves the stored value alone.
 #include <gtest/gtest.h>
 
 #include "imserver/commands.h"
@@ -12,6 +12,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/emp.h"
 #include "support/screen_fixture.h"
+#include "util/ui/screen_services.h"
 
 using namespace platform::ui;
 
@@ -47,12 +48,15 @@ TEST_F(OwnFields, ASignatureIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
   struct Case {
     std::string value;
     bool sent;
-  } cases[] = {{repeat("签", 16), true},    // 48 bytes
-               {repeat("a", 50), true},     // 50 bytes
-               {repeat("签", 17), false},   // 51 bytes: refused, not cut
-               {repeat("a", 49) + "签", false}};
+  } cases[] = {{repeat("签", 15) + "a", true},  // 46 units
+               {repeat("a", 46), true},
+               {repeat("签", 16), false},  // 48 units
+               {repeat("a", 47), false},
+               {repeat("a", 44) + "签", false}};  // 47 units
   for (const auto& c : cases) {
     auto screen = openSignature();
+    EXPECT_EQ(screen->title(), "修改签名");
+    EXPECT_EQ(screen->inputField().placeholder, "最多可输入15个字");
     const std::string before = storedSignature();
     const size_t requests = received(imserver::cmd::kModifyInfo).size();
     ASSERT_TRUE(tap(screen->inputField()));
@@ -70,7 +74,7 @@ TEST_F(OwnFields, ASignatureIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
       settle();
       auto alert = ModalPanel::frontPanel();
       ASSERT_TRUE(alert) << c.value;
-      EXPECT_EQ(alert->message, "签名最多50个字节（16个汉字）");
+      EXPECT_EQ(alert->message, util::ui::localized("sign_too_long"));
       alert->tapButtonAtIndex(0);
       EXPECT_EQ(received(imserver::cmd::kModifyInfo).size(), requests);
       EXPECT_EQ(storedSignature(), before);

@@ -518,3 +518,37 @@ TEST_F(ProfileCard, TheOwnIdOpensTheOwnProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProfileCard, TheOwnProfileMeasuresItsLongRowsAndItsBackButtonPops) {
+  auto db = OrvixDAO::getDatabase();
+  const std::string me = std::to_string(userId());
+  db->updateUserHomeTel("010-5550123", me);
+  db->updateUserMobile(std::string(40, '1'), me);
+  db->updateUserPosition(std::string(120, 'p'), me);
+  auto tab = std::make_shared<NewOrgViewController>();
+  showRoot(tab);
+  NewOrgViewController::openUserInfoByIdAndCurController(me, *tab);
+  settle();
+  auto* own = dynamic_cast<CurrentUserInfoViewController*>(topScreen());
+  ASSERT_NE(own, nullptr);
+  auto& table = own->personTable();
+  auto heightOf = [&](int row) { return own->tableViewHeightForRowAtIndexPath(table, IndexPath{1, row}); };
+  auto valueOf = [&](int row) {
+    auto cell = table.cellForRowAtIndexPath(IndexPath{1, row});
+    return cell ? static_cast<Label*>(cell->contentView().viewWithTag(2))->text : std::string("?");
+  };
+  EXPECT_GT(heightOf(0), 45);   // a post of several lines
+  EXPECT_EQ(heightOf(3), 45);   // the mobile row keeps one line whatever its text
+  EXPECT_EQ(heightOf(4), 45);
+  EXPECT_EQ(valueOf(2), "010-5550123");  // the telephone row is the home number
+  EXPECT_EQ(valueOf(3), std::string(40, '1'));
+
+  ASSERT_FALSE(own->navigationItem().leftBarButtonItems.empty());
+  ASSERT_TRUE(own->navigationItem().leftBarButtonItems.back()->press());
+  settle();
+  EXPECT_EQ(topScreen(), tab.get());
+}
+
+}  // namespace
