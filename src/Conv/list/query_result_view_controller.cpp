@@ -45,6 +45,9 @@ void QueryResultViewController::loadRecords() {
 
 void QueryResultViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
+  // Pushed from the chats tab's search, which hides the bar while it is
+  // active: this screen has its title and back button there.
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
   if (conv_) setTitle(conv_->getConvTitle());
   loadRecords();
   if (table_) table_->reloadData();

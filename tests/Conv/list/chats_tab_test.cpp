@@ -306,6 +306,8 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
   auto* list = dynamic_cast<QueryResultViewController*>(topScreen());
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->records().size(), 2u);
+  EXPECT_FALSE(navigation().isNavigationBarHidden());
+  ASSERT_NE(list->backButton(), nullptr);
   EXPECT_NE(list->headerText().find("2"), std::string::npos) << list->headerText();
   EXPECT_NE(list->headerText().find("下午"), std::string::npos) << list->headerText();
   // A record opens the chat at that message.
