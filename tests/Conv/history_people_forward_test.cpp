@@ -19,6 +19,7 @@
 #include "imserver/commands.h"
 #include "org/directory_tree.h"
 #include "org/new_choose_member_view_controller.h"
+#include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
@@ -297,6 +298,43 @@ TEST_F(HistoryForwardToNewChat, AForwardToTwoPeopleGoesToTheGroupTheServerMadeFo
   EXPECT_FALSE(history->rollToEnd);
   EXPECT_EQ(history->presentedViewController(), nullptr);
   advance(std::chrono::seconds(1));
+}
+
+// While the history shows, presence changes of shown senders reach their
+// records (in a group and a single chat, numbers as texts or numbers); a
+// change of someone with no record shown, or a mass list, changes nothing.
+// The screen also marks its conversation as the one being read.
+TEST_F(HistoryPeople, PresenceChangesReachTheShownSendersWhileTheScreenShows) {
+  const int32_t hit = store("状态变化", kPeopleForwardGroup, 1002);
+  const int32_t other = store("另一条", kPeopleForwardGroup, 1006);
+  openAt(hit, kPeopleForwardGroup, 1);
+  if (HasFatalFailure()) return;
+  if (auto c = conn::getConn()) {
+    EXPECT_EQ(c->curConvId.get(), kPeopleForwardGroup);
+  }
+  auto recordOf = [this](int32_t id) -> std::shared_ptr<ConvRecord> {
+    for (const auto& r : history->convRecordArray())
+      if (r->msgId.get() == id) return r;
+    return nullptr;
+  };
+  ASSERT_TRUE(recordOf(hit) && recordOf(other));
+  auto post = [](nlohmann::json entries) {
+    platform::NotificationCenter::defaultCenter().post("EMP_STATUS_CHANGE_NOTIFICATION", {},
+                                                       {{"status_change_array", std::move(entries)}});
+  };
+  post(nlohmann::json::array({{{"emp_id", "1002"}, {"emp_status", "1"}, {"emp_login_type", "2"}}}));
+  EXPECT_EQ(recordOf(hit)->empStatus.get(), 1);
+  EXPECT_EQ(recordOf(hit)->empLoginType.get(), 2);
+  post(nlohmann::json::array({{{"emp_id", 1006}, {"emp_status", 3}, {"emp_login_type", 1}}}));
+  EXPECT_EQ(recordOf(other)->empStatus.get(), 3);
+  // Malformed entries and unknown people are passed over.
+  platform::NotificationCenter::defaultCenter().post("EMP_STATUS_CHANGE_NOTIFICATION", {}, {{"status_change_array", 5}});
+  post(nlohmann::json::array({"x", {{"emp_id", "1999"}, {"emp_status", "0"}}}));
+  EXPECT_EQ(recordOf(hit)->empStatus.get(), 1);
+  // Once the screen is gone it hears nothing more.
+  leave();
+  post(nlohmann::json::array({{{"emp_id", "1002"}, {"emp_status", "0"}, {"emp_login_type", "0"}}}));
+  EXPECT_EQ(recordOf(hit)->empStatus.get(), 1);
 }
 
 }  // namespace

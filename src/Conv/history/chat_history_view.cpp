@@ -17,6 +17,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view_cell.h"
+#include "session/conn.h"
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/conv/query_dao.h"
@@ -24,6 +25,7 @@
 #include "store/records/conversation.h"
 #include "util/StringUtil.h"
 #include "util/ui/ImageUtil.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/ui/UIAdapterUtil.h"
 
 using namespace platform::ui;
@@ -107,7 +109,14 @@ void ChatHistoryView::viewWillAppear(bool animated) {
                      [this](const platform::Notification&) { menuDisplay(); });
   center.addObserver(this, kMenuControllerWillHideMenuNotification,
                      [this](const platform::Notification&) { menuHide(); });
+  center.addObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION",
+                     [this](const platform::Notification& n) { empStatusChange(n); });
   web_link_opener_.start(*this);
+  // A loading indicator left over by the screen below never covers this one.
+  KRVLoadingView::currentIndicator().hiddenForcibly(true);
+  // New messages of this conversation ring the in-conversation sound; the
+  // conversation list clears it when it shows again.
+  if (auto c = conn::getConn()) c->curConvId = convId;
   if (auto* nav = navigationController()) {
     auto image = ImageUtil::getNoAlarmImage(1);
     const Size size = image ? image->size() : Size{16, 16};
@@ -133,6 +142,7 @@ void ChatHistoryView::viewWillDisappear(bool animated) {
   platform::NotificationCenter::defaultCenter().removeObserver(this, platform::AudioQueuePlayer::kPlaybackQueueStopped);
   platform::NotificationCenter::defaultCenter().removeObserver(this, kMenuControllerWillShowMenuNotification);
   platform::NotificationCenter::defaultCenter().removeObserver(this, kMenuControllerWillHideMenuNotification);
+  platform::NotificationCenter::defaultCenter().removeObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION");
   saveDraft();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Conv/web_link_opener.h"
+#include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
@@ -163,6 +164,10 @@ class ChatHistoryView : public platform::ui::ViewController,
   void iconLongPress(int index, platform::ui::GestureState state);
   // The unsent input text, off the screen.
   platform::ui::TextView* messageTextField() const;
+  // Presence changes ({"status_change_array": [{"emp_id", "emp_status",
+  // "emp_login_type"}]}): the shown records of those senders take the new
+  // marks; the table reloads only when one changed. Single chats and groups.
+  void empStatusChange(const platform::Notification& note);
 
   // --- transfers (through the chat's file transfers) ---
   void downloadFile(int32_t msgId);

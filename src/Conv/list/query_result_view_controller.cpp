@@ -5,6 +5,9 @@
 #include "platform/ui/navigation_controller.h"
 #include "store/conv/query_dao.h"
 #include "store/records/conversation.h"
+#include "platform/ui/simple_controls.h"
+#include "util/StringUtil.h"
+#include "util/ui/PSBackButtonUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 
 using namespace platform::ui;
@@ -16,15 +19,61 @@ QueryResultViewController::QueryResultViewController(std::shared_ptr<Conversatio
 
 void QueryResultViewController::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
-  if (auto query = QueryDAO::getDatabase(); query && conv_) {
-    records_ = query->getSearchResultsByConversationAndSearchStr(*conv_, search_str_).value_or(store::ConvList{});
-  }
   table_ = std::make_shared<TableView>(view()->bounds(), TableViewStyle::Plain);
   table_->setDataSource(this);
   table_->setDelegate(this);
   UIAdapterUtil::setExtraCellLineHidden(*table_);
   view()->addSubview(table_);
-  table_->reloadData();
+  setLeftBtn();
+}
+
+void QueryResultViewController::setLeftBtn() {
+  back_button_ = UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector(
+      StringUtil::getLocalizableString("talk_session"), *this, [this] { backButtonPressed(); });
+}
+
+void QueryResultViewController::backButtonPressed() {
+  if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void QueryResultViewController::loadRecords() {
+  records_.clear();
+  if (auto query = QueryDAO::getDatabase(); query && conv_) {
+    records_ = query->getSearchResultsByConversationAndSearchStr(*conv_, search_str_).value_or(store::ConvList{});
+  }
+}
+
+void QueryResultViewController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  // Pushed from the chats tab's search, which hides the bar while it is
+  // active: this screen has its title and back button there.
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
+  if (conv_) setTitle(conv_->getConvTitle());
+  loadRecords();
+  if (table_) table_->reloadData();
+  // The back title tells how many messages wait unread.
+  if (back_button_) {
+    PSBackButtonUtil::showNoReadNumAndButtonAndBtnTitle(0, *back_button_,
+                                                        StringUtil::getLocalizableString("talk_session"));
+  }
+}
+
+std::string QueryResultViewController::headerText() const {
+  return StringUtil::fillFormat(StringUtil::getLocalizableString("records_num_of_match"),
+                                {std::to_string(records_.size()), search_str_});
+}
+
+std::shared_ptr<View> QueryResultViewController::tableViewViewForHeaderInSection(TableView& t, int) {
+  // A grey band with one line, as the chats tab's search headers.
+  auto header = std::make_shared<View>(Rect(0, 0, t.bounds().width(), 40));
+  header->backgroundColor = Color::rgb255(235, 240, 244);
+  auto label = std::make_shared<Label>(Rect(10, 10, t.bounds().width() - 20, 20));
+  label->tag = 101;
+  label->textColor = Color::darkGray();
+  label->font = Font::systemFont(15);
+  label->text = headerText();
+  header->addSubview(label);
+  return header;
 }
 
 int QueryResultViewController::tableViewNumberOfRowsInSection(TableView&, int) {
@@ -57,5 +106,8 @@ void QueryResultViewController::tableViewDidSelectRowAtIndexPath(TableView& t, I
   talk->setNeedUpdateTag(true);
   talk->setTitleStr(conv->getConvTitle());
   talk->setConvEmps(conv->getConvEmps().value_or(std::vector<std::shared_ptr<Emp>>{}));
+  // The chat opens at the chosen message (its record rides in last_record).
+  talk->fromConv = conv;
+  talk->setFromType(5);
   navigationController()->pushViewController(talk, true);
 }

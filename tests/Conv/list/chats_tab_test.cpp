@@ -305,7 +305,30 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
   settle();
   auto* list = dynamic_cast<QueryResultViewController*>(topScreen());
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->records().size(), 2u);
+  ASSERT_EQ(list->records().size(), 2u);
+  EXPECT_FALSE(navigation().isNavigationBarHidden());
+  ASSERT_NE(list->backButton(), nullptr);
+  EXPECT_NE(list->headerText().find("2"), std::string::npos) << list->headerText();
+  EXPECT_NE(list->headerText().find("下午"), std::string::npos) << list->headerText();
+  // A record opens the chat at that message.
+  const auto newest = list->records()[0]->last_record.get();
+  ASSERT_TRUE(newest);
+  ASSERT_TRUE(tapRow(*list->table(), IndexPath{0, 0}));
+  settle();
+  auto talk = talkSessionViewController::getTalkSession();
+  ASSERT_EQ(topScreen(), talk.get());
+  EXPECT_EQ(talk->fromType(), 5);
+  ASSERT_TRUE(talk->fromConv && talk->fromConv->last_record.get());
+  EXPECT_EQ(talk->fromConv->last_record.get()->msgId.get(), newest->msgId.get());
+  // Back from the chat with one of the matches gone: the list and its
+  // count are the current ones.
+  OrvixDAO::getDatabase()->deleteOneMsg(std::to_string(newest->msgId.get()));
+  navigation().popViewControllerAnimated(false);
+  settle();
+  ASSERT_EQ(topScreen(), list);
+  EXPECT_EQ(list->records().size(), 1u);
+  EXPECT_EQ(list->table()->numberOfRowsInSection(0), 1);
+  EXPECT_NE(list->headerText().find("1"), std::string::npos) << list->headerText();
   navigation().popViewControllerAnimated(false);
   settle();
 
