@@ -442,7 +442,7 @@ std::vector<nlohmann::json> NewTaskViewController::selectedMembersWithGridViewTy
   return office::recordsFromPersons(members(role));
 }
 
-void NewTaskViewController::gridViewDidOperatorGridViewDelegateIndex(SelectedPersonCell& cell, BJGridView&, size_t index) {
+void NewTaskViewController::gridViewDidOperatorGridViewDelegateIndex(SelectedPersonCell& cell, MyGridView&, size_t index) {
   if (cell.type < 1 || cell.type > 3) return;
   auto& list = members_[cell.type - 1];
   if (index >= list.size()) return;

@@ -61,7 +61,7 @@ class NewTaskViewController : public QZViewController,
   void selectMenbersGridViewType(const std::vector<nlohmann::json>& members, int gridViewType) override;
   std::vector<nlohmann::json> selectedMembersWithGridViewType(int gridViewType) override;
   // Member cell: a person's delete badge, the add button.
-  void gridViewDidOperatorGridViewDelegateIndex(SelectedPersonCell& cell, BJGridView& grid, size_t index) override;
+  void gridViewDidOperatorGridViewDelegateIndex(SelectedPersonCell& cell, MyGridView& grid, size_t index) override;
   void gridViewDidAdd(SelectedPersonCell& cell) override;
   // Project picker.
   void selectedProjectEntit(platform::ui::ViewController& picker, const networks::ObjectPtr& project) override;

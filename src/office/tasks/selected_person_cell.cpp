@@ -1,5 +1,7 @@
 #include "office/tasks/selected_person_cell.h"
 
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/screen.h"
 
 namespace {
@@ -8,7 +10,7 @@ using platform::ui::Rect;
 constexpr double kPersonGridTop = 35;
 }  // namespace
 
-MyGridView::MyGridView(Rect frame) : BJGridView(frame) {
+MyGridView::MyGridView(Rect frame) : platform::ui::View(frame) {
   addButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(5, 5, 70, 70));
   addButton->setTitle("+");
   addButton->setTitleColor(Color::rgb255(160, 165, 174));
@@ -27,6 +29,42 @@ void MyGridView::setGridType(unsigned role) {
   gridType = role;
   const char* names[] = {"", "添加责任人", "添加关注人", "添加审批人"};
   addButton->accessibilityLabel = role <= 3 ? names[role] : "添加";
+}
+
+void MyGridView::setNames(const std::vector<std::string>& names) {
+  names_ = names;
+  for (auto& t : tiles_) t->removeFromSuperview();
+  tiles_.clear();
+  deleteBadges.clear();
+  for (size_t i = 0; i < names_.size(); ++i) {
+    const double x = 5 + kItemPoints * static_cast<double>(i % kColumns);
+    const double y = 5 + kItemPoints * static_cast<double>(i / kColumns);
+    auto tile = std::make_shared<platform::ui::View>(Rect(x, y, kItemPoints - 10, kItemPoints - 10));
+    auto icon = std::make_shared<platform::ui::ImageView>(Rect(15, 4, 40, 40));
+    icon->image = platform::ui::Image::pictureNamed("member_placeholderImage");
+    icon->accessibilityLabel = "头像";
+    tile->addSubview(icon);
+    auto name = std::make_shared<platform::ui::Label>(Rect(0, 48, kItemPoints - 10, 18));
+    name->text = names_[i];
+    name->font = platform::ui::Font::systemFont(12);
+    name->textAlignment = platform::ui::TextAlignment::Center;
+    tile->addSubview(name);
+    auto badge = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(50, 0, 20, 20));
+    badge->setTitle("×");
+    badge->setTitleColor(Color::white());
+    badge->backgroundColor = Color::rgb255(230, 30, 30);
+    badge->cornerRadius = 10;
+    badge->accessibilityLabel = "删除 " + names_[i];
+    badge->addTarget(
+        [this, i](platform::ui::Control&) {
+          if (onDelete) onDelete(i);
+        },
+        platform::ui::kTouchUpInside, this);
+    tile->addSubview(badge);
+    deleteBadges.push_back(badge);
+    addSubview(tile);
+    tiles_.push_back(tile);
+  }
 }
 
 void MyGridView::setGridItems(const std::vector<std::string>& names, bool editable) {

@@ -10,33 +10,47 @@
 #include <string>
 #include <vector>
 
-#include "office/tasks/bj_grid_view.h"
 #include "office/tasks/new_task_info.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view_cell.h"
 
 class SelectedPersonCell;
+class MyGridView;
 
 class SelectedPersonCellDelegate {
  public:
   virtual ~SelectedPersonCellDelegate() = default;
   // The delete badge of the person at index in the cell's grid.
-  virtual void gridViewDidOperatorGridViewDelegateIndex(SelectedPersonCell&, BJGridView&, size_t /*index*/) {}
+  virtual void gridViewDidOperatorGridViewDelegateIndex(SelectedPersonCell&, MyGridView&, size_t /*index*/) {}
   // The add button of the cell's grid (the member picker opens).
   virtual void gridViewDidAdd(SelectedPersonCell&) {}
 };
 
-// The grid of one role: the member grid with an add button after the last
-// person.
-class MyGridView : public BJGridView {
+// The grid of one role: the chosen people as tiles of 80 by 80 points,
+// four to a row, each with its name and a delete badge, and an add button
+// after the last person. It lays its few tiles out itself: a role never holds
+// more people than fit the form's row, so it needs none of the member
+// grid's paging.
+class MyGridView : public platform::ui::View {
  public:
+  static constexpr double kItemPoints = 80;
+  static constexpr int kColumns = 4;
   explicit MyGridView(platform::ui::Rect frame);
   void setGridType(unsigned role);
   unsigned gridType = 0;
   void setGridItems(const std::vector<std::string>& names, bool editable);
+  const std::vector<std::string>& names() const { return names_; }
   std::shared_ptr<platform::ui::Button> addButton;
   std::function<void()> addAction;
+  // The delete badge of a tile.
+  std::function<void(size_t index)> onDelete;
+  std::vector<std::shared_ptr<platform::ui::Button>> deleteBadges;
+
+ private:
+  void setNames(const std::vector<std::string>& names);
+  std::vector<std::string> names_;
+  std::vector<std::shared_ptr<platform::ui::View>> tiles_;
 };
 
 class SelectedPersonCell : public platform::ui::TableViewCell {

@@ -210,7 +210,8 @@ TEST_F(ResultsTest, AScreenThatGoesWhileSearchingTakesItsOverlayAlong) {
 TEST_F(ResultsTest, ShakeModeOpensTheExactSearchFormOnce) {
   auto page = openShake(rooms(1));
   EXPECT_EQ(rightBarView(*page)->accessibilityLabel, "精确查找");
-  const json buildings = {{"buildings", json::array({{{"buildingId", "b-2"}, {"buildingNum", "B座"}}})}};
+  const json buildings =
+      json::array({{{"buildingId", 2}, {"buildingNum", "B座"}, {"floors", json::array({{{"floorId", 8}, {"floorName", "8层"}}})}}});
   server.setFixture("meeting/getBuildingsBasicData", buildings);
   ASSERT_TRUE(pressRight(*page));
   ASSERT_TRUE(waitFor([&] { return topScreen() != page.get(); }));

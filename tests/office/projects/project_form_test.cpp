@@ -5,6 +5,7 @@
 
 #include "office/projects/project_form_view_controller.h"
 #include "office/projects/project_view_controller.h"
+#include "office/tasks/picker_row_name.h"
 #include "office/tasks/select_member_view_controller.h"
 #include "office/tasks/task_pages.h"
 #include "project_screen_fixture.h"
@@ -34,7 +35,7 @@ class ProjectForms : public officetest::ProjectScreens {
     EXPECT_EQ(picker->opening->chosen.size(), form.memagerArray.size());
     int row = -1;
     for (int r = 0; r < picker->tableView->numberOfRowsInSection(0); ++r) {
-      if (picker->tableView->cellForRowAtIndexPath({0, r})->textLabel().text == name) row = r;
+      if (pickerRowName(*picker, r) == name) row = r;
     }
     ASSERT_GE(row, 0) << "no " << name << " to choose";
     ASSERT_TRUE(tapRow(*picker->tableView, {0, row}));

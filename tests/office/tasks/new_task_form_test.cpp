@@ -14,9 +14,11 @@
 #include "Utils/string_helpers.h"
 #include "office/projects/project_form_view_controller.h"
 #include "office/projects/project_pickers.h"
+#include "office/projects/project_rows.h"
 #include "office/tasks/file_fetch.h"
 #include "office/tasks/new_task_view_controller.h"
 #include "office/tasks/select_member_view_controller.h"
+#include "office/tasks/picker_row_name.h"
 #include "office/tasks/task_cell.h"
 #include "office/tasks/task_pages.h"
 #include "office/tasks/task_tab_view_controller.h"
@@ -93,7 +95,7 @@ class TaskForm : public officetest::ProjectScreens {
     for (const auto& name : names) {
       int row = -1;
       for (int r = 0; r < picker->tableView->numberOfRowsInSection(0); ++r) {
-        if (picker->tableView->cellForRowAtIndexPath({0, r})->textLabel().text == name) row = r;
+        if (pickerRowName(*picker, r) == name) row = r;
       }
       ASSERT_GE(row, 0) << name;
       ASSERT_TRUE(tapRow(*picker->tableView, {0, row}));
