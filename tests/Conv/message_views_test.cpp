@@ -2,6 +2,8 @@
 // input's copy and paste.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Conv/render/face_tokens.h"
 #include "Conv/render/input_text_view.h"
 #include "Conv/render/irregular_view.h"
@@ -163,6 +165,27 @@ TEST_F(MessagePreviewTest, OneLineKeepsWhatFitsAndColoursMatches) {
   EXPECT_EQ(view.lastRecord("")->frame(), Rect(0, 0, 0, 20));
   // With highlighting off nothing is red.
   for (const auto& p : pieces(*conv::MessageView::getLastMessageView().lastRecord("ab"))) EXPECT_FALSE(p.red);
+}
+
+TEST(InputTextView, ContentHeightCountsInsetsAndAnEmptyLastLine) {
+  conv::InputTextView input(Rect(0, 0, 220, 36));
+  input.font = Font::systemFont(14);
+  input.textContainerInset = {8, 4, 8, 4};
+  input.contentInset = {2, 3, 2, 3};
+  const auto& measurer = platform::ui::TextMeasurer::current();
+  // 220 - (4 + 4) - 2 x 5 - (3 + 3) = 196 points for the text.
+  auto expected = [&](const std::string& text) {
+    return std::ceil(measurer.boundingSize(text, input.font, platform::ui::Size{196, 0}).height) + 8 + 8 + 2 + 2;
+  };
+  input.setText("hello");
+  EXPECT_EQ(conv::talkSessionUtil::measureHeightOfUITextView(input), expected("hello"));
+  const double oneLine = conv::talkSessionUtil::measureHeightOfUITextView(input);
+  input.setText("hello\n");
+  EXPECT_EQ(conv::talkSessionUtil::measureHeightOfUITextView(input), expected("hello\n-"));
+  EXPECT_GT(conv::talkSessionUtil::measureHeightOfUITextView(input), oneLine);
+  input.setText(std::string(80, 'w'));  // wraps at 196 points
+  EXPECT_EQ(conv::talkSessionUtil::measureHeightOfUITextView(input), expected(std::string(80, 'w')));
+  EXPECT_GT(conv::talkSessionUtil::measureHeightOfUITextView(input), oneLine);
 }
 
 TEST(IrregularView, OutlineCutsEachCornerByTheRadius) {
