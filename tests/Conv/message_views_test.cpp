@@ -2,11 +2,16 @@
 // input's copy and paste.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "Conv/render/face_tokens.h"
 #include "Conv/render/input_text_view.h"
 #include "Conv/render/irregular_view.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/render/text_message_view.h"
 #include "platform/ui/display_list.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/pasteboard.h"
 #include "platform/ui/text_measurer.h"
 
@@ -79,6 +84,108 @@ TEST_F(TextMessageViewTest, TextAndFacesWrapUnitByUnit) {
   ASSERT_EQ(broken.size(), 3u);
   EXPECT_EQ(broken[0], (std::pair<std::string, Point>{"mmmm", {0, 0}}));
   EXPECT_EQ(broken[2].second, (Point{0, 2 * line}));
+}
+
+// The shared view's preview settings are process-wide: each test puts back
+// what it changed.
+class MessagePreviewTest : public TextMessageViewTest {
+ protected:
+  void TearDown() override {
+    conv::MessageView::getMessageView().setSearchStr("");
+    conv::MessageView::getLastMessageView();
+    TextMessageViewTest::TearDown();
+  }
+  // Each placed piece of a preview: its text or "@picture", x and colour.
+  struct Piece {
+    std::string what;
+    double x;
+    bool red;
+    bool operator==(const Piece&) const = default;
+  };
+  static std::vector<Piece> pieces(const platform::ui::View& line) {
+    std::vector<Piece> out;
+    for (const auto& sub : line.subviews()) {
+      if (auto* label = dynamic_cast<const platform::ui::Label*>(sub.get())) {
+        out.push_back({label->text, label->frame().minX(), label->textColor == Color::rgb255(255, 0, 0)});
+      } else if (auto* face = dynamic_cast<const platform::ui::ImageView*>(sub.get())) {
+        out.push_back({"@" + (face->image ? face->image->name : std::string()), face->frame().minX(), false});
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(MessagePreviewTest, SettingsComeWithTheInstanceAskedFor) {
+  auto& searching = conv::MessageView::getMessageView();
+  EXPECT_EQ(searching.viewFlag(), 1);
+  EXPECT_EQ(searching.max_width(), 180);
+  auto& last = conv::MessageView::getLastMessageView();
+  EXPECT_EQ(&last, &searching);
+  EXPECT_EQ(last.viewFlag(), 0);
+  EXPECT_EQ(last.max_width(), 200);
+}
+
+TEST_F(MessagePreviewTest, HighlightFlagsOnlyWhileSearching) {
+  auto& view = conv::MessageView::getMessageView();
+  EXPECT_EQ(view.getColorArray("abcabc"), std::nullopt);  // no search text
+  view.setSearchStr("BC");
+  using Flags = std::vector<std::string>;
+  EXPECT_EQ(view.getColorArray("abcabc"), (Flags{"0", "1", "1", "0", "1", "1"}));
+  EXPECT_EQ(view.getColorArray("bbb"), (Flags{"0", "0", "0"}));
+  view.setSearchStr("aa");
+  EXPECT_EQ(view.getColorArray("aaa"), (Flags{"1", "1", "0"}));  // matches never overlap
+  EXPECT_EQ(conv::MessageView::getLastMessageView().getColorArray("aaa"), std::nullopt);
+}
+
+TEST_F(MessagePreviewTest, OneLineKeepsWhatFitsAndColoursMatches) {
+  auto& view = conv::MessageView::getMessageView();
+  // Ten faces in 180 points: nine fit, the tenth and all after it do not.
+  std::string faces;
+  for (int i = 0; i < 10; ++i) faces += "[/wx]";
+  auto line = view.lastRecord(faces + "tail");
+  EXPECT_EQ(pieces(*line).size(), 9u);
+  EXPECT_EQ(line->frame(), Rect(0, 0, 180, 20));
+  EXPECT_EQ(pieces(*line)[8], (Piece{"@face_wx.png", 160, false}));
+
+  // A text run that overflows drops its rest; the face after it finds no
+  // 20 points left, which ends the line.
+  const Font small = Font::systemFont(14);
+  const auto& measurer = platform::ui::TextMeasurer::current();
+  line = view.lastRecord(std::string(200, 'W') + "[/ok].");
+  const auto placed = pieces(*line);
+  ASSERT_FALSE(placed.empty());
+  EXPECT_EQ(placed.back().what, "W");
+  EXPECT_LE(line->frame().width(), 180);
+  EXPECT_GT(line->frame().width() + measurer.sizeOfLine("W", small).width, 180);
+
+  view.setSearchStr("B");
+  EXPECT_EQ(pieces(*view.lastRecord("ab")),
+            (std::vector<Piece>{{"a", 0, false},
+                                {"b", measurer.sizeOfLine("a", small).width, true}}));
+  EXPECT_EQ(view.lastRecord("")->frame(), Rect(0, 0, 0, 20));
+  // With highlighting off nothing is red.
+  for (const auto& p : pieces(*conv::MessageView::getLastMessageView().lastRecord("ab"))) EXPECT_FALSE(p.red);
+}
+
+TEST(InputTextView, ContentHeightCountsInsetsAndAnEmptyLastLine) {
+  conv::InputTextView input(Rect(0, 0, 220, 36));
+  input.font = Font::systemFont(14);
+  input.textContainerInset = {8, 4, 8, 4};
+  input.contentInset = {2, 3, 2, 3};
+  const auto& measurer = platform::ui::TextMeasurer::current();
+  // 220 - (4 + 4) - 2 x 5 - (3 + 3) = 196 points for the text.
+  auto expected = [&](const std::string& text) {
+    return std::ceil(measurer.boundingSize(text, input.font, platform::ui::Size{196, 0}).height) + 8 + 8 + 2 + 2;
+  };
+  input.setText("hello");
+  EXPECT_EQ(conv::talkSessionUtil::measureHeightOfUITextView(input), expected("hello"));
+  const double oneLine = conv::talkSessionUtil::measureHeightOfUITextView(input);
+  input.setText("hello\n");
+  EXPECT_EQ(conv::talkSessionUtil::measureHeightOfUITextView(input), expected("hello\n-"));
+  EXPECT_GT(conv::talkSessionUtil::measureHeightOfUITextView(input), oneLine);
+  input.setText(std::string(80, 'w'));  // wraps at 196 points
+  EXPECT_EQ(conv::talkSessionUtil::measureHeightOfUITextView(input), expected(std::string(80, 'w')));
+  EXPECT_GT(conv::talkSessionUtil::measureHeightOfUITextView(input), oneLine);
 }
 
 TEST(IrregularView, OutlineCutsEachCornerByTheRadius) {

@@ -69,8 +69,17 @@ std::string facePictureName(std::string_view code) {
   return "face_" + std::string(code) + ".png";
 }
 
+namespace {
+MessageView& faceTokensSharedView() {
+  static MessageView& view = MessageView::getLastMessageView();
+  return view;
+}
+}  // namespace
+
 MessageView& MessageView::getMessageView() {
-  static MessageView view;
+  MessageView& view = faceTokensSharedView();
+  view.setViewFlag(1);
+  view.setMax_width(180);
   return view;
 }
 

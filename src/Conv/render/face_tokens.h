@@ -6,11 +6,19 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform::ui {
+class View;
+}
 
 namespace conv {
 
@@ -49,8 +57,30 @@ inline constexpr std::string_view kFacePlainText = "[表情]";
 
 class MessageView {
  public:
-  // The one shared instance, made on first use.
+  // The one shared instance, made on first use. This one turns search
+  // highlighting on for previews and gives them 180 points.
   static MessageView& getMessageView();
+  // The same instance, highlighting off and 200 points for previews.
+  static MessageView& getLastMessageView();
+
+  int viewFlag() const { return view_flag_.load(); }
+  void setViewFlag(int flag) { view_flag_ = flag; }
+  int max_width() const { return max_width_.load(); }
+  void setMax_width(int width) { max_width_ = width; }
+  std::string searchStr() const;
+  void setSearchStr(std::string text);
+
+  // One "0" or "1" per UTF-16 unit of the text run: "1" inside a match of
+  // searchStr, ignoring case, matches not overlapping. None while
+  // highlighting is off or there is no search text.
+  std::optional<std::vector<std::string>> getColorArray(std::string_view run) const;
+  // The text on one line 20 points high: faces as 20-point pictures, text
+  // one 14-point unit at a time, matches in red. What does not fit in
+  // max_width is left out (the rest of a text run; every run after a face).
+  std::shared_ptr<::platform::ui::View> lastRecord(std::string_view text) const;
+  std::shared_ptr<::platform::ui::View> bubbleViewFrom(std::string_view text, bool /*unused*/) const {
+    return lastRecord(text);
+  }
 
   // Appends the runs of the text, in order. An empty text appends nothing
   // (a user sees nothing there either).
@@ -60,6 +90,11 @@ class MessageView {
 
  private:
   MessageView() = default;
+
+  std::atomic<int> view_flag_{0};
+  std::atomic<int> max_width_{0};
+  mutable std::mutex search_mutex_;
+  std::string search_str_;
 };
 
 }  // namespace conv

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -372,6 +373,19 @@ Size talkSessionUtil::getSizeOfTextMsgWithFontWithMaxWidth(const std::string& te
   Size size = TextMeasurer::current().boundingSize(text, font, Size{maxWidth, 0});
   size.width = std::min(size.width, maxWidth);
   return size;
+}
+
+double talkSessionUtil::measureHeightOfUITextView(const platform::ui::TextView& textView) {
+  const auto& inset = textView.textContainerInset;
+  const auto& content = textView.contentInset;
+  const double across = inset.left + inset.right + 2 * platform::ui::TextView::kLineFragmentPaddingPoints +
+                        content.left + content.right;
+  const double down = inset.top + inset.bottom + content.top + content.bottom;
+  std::string text = textView.text();
+  if (text.ends_with('\n')) text += "-";
+  const double width = std::max(1.0, textView.bounds().width() - across);
+  const Size size = TextMeasurer::current().boundingSize(text, textView.font, Size{width, 0});
+  return std::ceil(size.height) + down;
 }
 
 // --- picture scaling ---

@@ -15,6 +15,7 @@
 #include "platform/ui/font.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text_view.h"
 
 class ConvRecord;
 
@@ -87,6 +88,11 @@ class talkSessionUtil {
   static platform::ui::Size getSizeOfTextMsgWithFontWithMaxWidth(const std::string& text,
                                                                  const platform::ui::Font& font,
                                                                  double maxWidth);
+
+  // The height a text view's content needs at its width: the word-wrapped
+  // text (an ending line break counts its empty line) rounded up, with the
+  // text container and content insets.
+  static double measureHeightOfUITextView(const platform::ui::TextView& textView);
 
   // Target sizes of pictures; the zero size means "keep it unscaled".
   static platform::ui::Size getImageSizeAfterCropForUpload(platform::ui::Size image,
