@@ -434,6 +434,8 @@ TEST_F(TaskDetails, APanelShrinksThePageBehindItsMaskAndThePopUpFades) {
   // Going back with a panel open takes the panel and the mask away too.
   tapBar(*page, "反馈");
   ASSERT_EQ(page->openPanel(), "feedback");
+  // The pop lets go of the page; the test holds it to look at it afterwards.
+  const auto kept = page->shared_from_this();
   host_->popToViewController(root_.get(), false);
   EXPECT_EQ(page->openPanel(), "");
   EXPECT_EQ(page->maskView->superview(), nullptr);
