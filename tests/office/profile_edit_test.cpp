@@ -172,6 +172,8 @@ TEST_F(ProfileEdit, TheErrorGrowsAndDropsBelowTheFieldThenShrinksBehindIt) {
 TEST_F(ProfileEdit, ASaveShowsTheSubmittingOverlayUntilTheAnswer) {
   auto* page = openField(5);
   ASSERT_NE(page, nullptr);
+  // A saved value closes the page; the test holds it to look at it afterwards.
+  const auto kept = page->shared_from_this();
   ASSERT_NE(page->progressHUD, nullptr);
   EXPECT_FALSE(page->progressHUD->isShown());
   EXPECT_EQ(page->progressHUD->labelText, "正在提交");
