@@ -49,6 +49,10 @@ class PortraitChange : public OfficeFixture {
     ImagePickerController::setCameraImageFile({});
     me_ = open<OfficeMeViewController>("vivuruza://OfficeMeViewController");
     ASSERT_NE(me_, nullptr);
+    // The page's own first requests end before the test begins: the user
+    // information's answer draws the header again, which would otherwise
+    // come after the new portrait in some runs.
+    ASSERT_TRUE(answered());
   }
   void TearDown() override {
     platform::ui::ModalPanel::dismissAllWithoutCalls();
