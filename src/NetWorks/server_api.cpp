@@ -130,10 +130,12 @@ std::string ServerApi::stringFromXmlStringKey(const std::string& xml, const std:
 }
 
 nlohmann::json ServerApi::dictionaryWithJsonString(std::string body) const {
-  const std::string url = fullUrl();
+  // The diagnostic texts name the address the request went to: a form's
+  // fields (a login's password among them) never were part of it.
+  const std::string url = accessType() == 1 ? fullUrlPrefix() : fullUrl();
   // The indoor-location service answers its MAC unquoted; quote it first.
   const std::string& macQuery = ServerQZInfo::sharedInstance().hosts().macQueryAddress;
-  if (!macQuery.empty() && url.rfind(macQuery, 0) == 0) {
+  if (!macQuery.empty() && fullUrl().rfind(macQuery, 0) == 0) {
     const std::string key = "currmac\":";
     size_t a = body.find(key);
     size_t b = a == std::string::npos ? a : body.find(",\"storeentranceflag", a);

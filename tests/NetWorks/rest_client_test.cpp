@@ -113,21 +113,27 @@ TEST_F(RestClient, IdenticalGetsShareOneAnswerButAPostGetsItsOwn) {
 TEST_F(RestClient, UnusableBodiesBecomeClientStatuses) {
   struct Case {
     Behavior::Kind kind;
+    int access;
     int status;
     const char* msg;
-  } cases[] = {{Behavior::Kind::Empty, 7002, "服务器无数据"},
-               {Behavior::Kind::NotJson, 7001, "服务器数据不正确"},
-               {Behavior::Kind::Array, 7003, "服务器数据不正确"}};
+  } cases[] = {{Behavior::Kind::Empty, 0, 7002, "服务器无数据"},
+               {Behavior::Kind::NotJson, 0, 7001, "服务器数据不正确"},
+               {Behavior::Kind::Array, 0, 7003, "服务器数据不正确"},
+               {Behavior::Kind::NotJson, 1, 7001, "服务器数据不正确"},
+               {Behavior::Kind::Empty, 1, 7002, "服务器无数据"}};
   for (const Case& c : cases) {
     server_.clearBehaviors();
     server_.setBehavior("bad.html", Behavior::make(c.kind));
     auto d = std::make_shared<nettest::RecordingDelegate>();
-    send(d, 0, "bad.html");
+    send(d, c.access, "bad.html", "secret-pw");
     ASSERT_TRUE(pumpCalls({d}));
     ASSERT_EQ(d->failures.size(), 1u) << c.status;
     EXPECT_EQ(d->failures[0].status, c.status);
     EXPECT_EQ(d->failures[0].msg, c.msg);
-    EXPECT_NE(d->failures[0].dic->at("extramsg").get<std::string>().find("bad.html"), std::string::npos);
+    const std::string extra = d->failures[0].dic->at("extramsg").get<std::string>();
+    EXPECT_NE(extra.find("bad.html"), std::string::npos);
+    // A query carries its values in the address; a form's fields stay out of it.
+    EXPECT_EQ(extra.find("secret-pw") != std::string::npos, c.access == 0) << extra;
   }
   server_.setBehavior("nostatus.html", Behavior::make(Behavior::Kind::Json, {{"list", nlohmann::json::array()}}));
   server_.setBehavior("refused.html", Behavior::make(Behavior::Kind::Json, {{"status", "5"}, {"msg", "没有权限"}}));
