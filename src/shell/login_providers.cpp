@@ -1,8 +1,7 @@
 #include "shell/login_providers.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include "NetWorks/qz_rest_client.h"
 #include "Utils/qz_utils.h"
@@ -16,9 +15,12 @@
 namespace {
 std::string otherUserText() { return shell::localizedText("portal_try_other_network"); }
 
-std::string lowercasedText(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
+// The whole name lower-cased, letters beyond ASCII included ("ÉRIC" is
+// answered as "éric").
+std::string lowercasedText(const std::string& s) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(s).toLower(icu::Locale::getRoot()).toUTF8String(out);
+  return out;
 }
 
 const nlohmann::json& answerOf(const ServerResult& result) {
