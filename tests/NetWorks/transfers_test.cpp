@@ -105,6 +105,33 @@ TEST_F(Transfers, OneDownloadPerUrlWithProgressCancelAndErrorPages) {
   EXPECT_TRUE(d3->finished.empty());
 }
 
+TEST_F(Transfers, ATasksBarFollowsTheProgressAndUrlsAreEscapedFirst) {
+  auto cell = std::make_shared<RecordingCell>();
+  auto task = DownloadTask::initWithDownloadURLAndFileInfoCell(url("/files/a"), cell);
+  for (const auto& [progress, width] : std::vector<std::pair<float, double>>{{0.f, 0}, {0.5f, 160}, {1.f, 320}}) {
+    task->downloadNewProcess(task->api.get(), progress);
+    EXPECT_EQ(cell->width_, width) << progress;
+  }
+
+  struct Case {
+    const char* url;
+    const char* sent;
+  } cases[] = {{"http://h/a b.zip", "http://h/a%20b.zip"},
+               {"http://h/文档.zip", "http://h/%E6%96%87%E6%A1%A3.zip"},
+               {"http://h/a%20b.zip?x=1&y=[2]", "http://h/a%20b.zip?x=1&y=[2]"}};
+  for (const Case& c : cases) EXPECT_EQ(networks::escapedUrl(c.url), c.sent);
+
+  // A name with a blank reaches the server and comes back whole.
+  server_.setFile("/files/a b.zip", "SPACED");
+  auto spaced = std::make_shared<DownloadApi>(url("/files/a b.zip"));
+  auto d = std::make_shared<RecordingDownload>();
+  spaced->delegate = d;
+  DownloadManager::sharedInstance().executeDownloadApi(spaced);
+  ASSERT_TRUE(pumpUntil([&] { return !d->finished.empty() || !d->errors.empty(); }));
+  ASSERT_EQ(d->finished.size(), 1u);
+  EXPECT_EQ(d->finished[0], "SPACED");
+}
+
 TEST_F(Transfers, DocumentQueueRunsInTurnAndWritesSafeNamesUnderDocumentsZip) {
   server_.setFile("/files/a", "AAA");
   server_.setFile("/files/b", "BBB");
@@ -153,6 +180,8 @@ TEST_F(Transfers, DocumentQueueRunsInTurnAndWritesSafeNamesUnderDocumentsZip) {
 TEST_F(Transfers, TaskUploadIsAMultipartBodyTheServerParses) {
   const std::filesystem::path file = home_.path() / "att.zip";
   ASSERT_TRUE(platform::writeFileAtomically(file, "PK-zip-bytes"));
+  const std::filesystem::path first = home_.path() / "first.zip";
+  ASSERT_TRUE(platform::writeFileAtomically(first, "replaced"));
   std::optional<json> answer;
   std::optional<networks::UploadError> error;
   int calls = 0;
@@ -162,8 +191,9 @@ TEST_F(Transfers, TaskUploadIsAMultipartBodyTheServerParses) {
                       Behavior::make(Behavior::Kind::Json, {{"status", 0}, {"msg", "ok"}, {"id", "t7"}}));
   REZADataServerForUpFile::requestWithURLParamsBlock(
       "/m/taskInsertAddFile.do",
-      {{"taskinfo", "{\"name\":\"任务\"}"}, {"attach", {{"filepath", file.string()}, {"filename", "附件.zip"}}},
-       {"none", json::object()}},
+      // Two file dictionaries: the one handled last ("attach" after "aaa") is sent.
+      {{"taskinfo", "{\"name\":\"任务\"}"}, {"aaa", {{"filepath", first.string()}, {"filename", "first.zip"}}},
+       {"attach", {{"filepath", file.string()}, {"filename", "附件.zip"}}}, {"none", json::object()}},
       [&](const std::optional<json>& a, const std::optional<networks::UploadError>& e) {
         answer = a;
         error = e;
@@ -209,6 +239,21 @@ TEST_F(Transfers, TaskUploadIsAMultipartBodyTheServerParses) {
     ASSERT_TRUE(error.has_value()) << body.dump();
     EXPECT_EQ(error->domain, body.dump());
   }
+
+  // A body that is no JSON at all is an error carrying that body.
+  server_.setBehavior("m/taskForOnTime.do", Behavior::make(Behavior::Kind::NotJson));
+  calls = 0;
+  REZADataServerForUpFile::requestWithURLParamsBlock(
+      "/m/taskForOnTime.do", {{"taskcontent", "x"}},
+      [&](const std::optional<json>& a, const std::optional<networks::UploadError>& e) {
+        answer = a;
+        error = e;
+        ++calls;
+      });
+  ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
+  EXPECT_FALSE(answer.has_value());
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->domain, "<html>Service Unavailable</html>");
 }
 
 TEST_F(Transfers, DocumentUploadMovesTheZipUnderTheServersIdSafely) {
