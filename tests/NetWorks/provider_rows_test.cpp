@@ -38,6 +38,14 @@ TEST_F(ProviderRows, HomeContentKeepsDayAndNightAndReadsMissingTextsAsEmpty) {
   EXPECT_EQ(networks::PortalStore::shared().count("HomeImageEntity"), 2u);
   day->updateAllDatas();
   EXPECT_EQ(day->allDatas.at(0)->valueForKey("imageurl"), "day.png");
+  // A new day picture replaces only the day row.
+  server_.setFixture("background.html", {{"status", 0}, {"backgroundurl", "day2.png"}});
+  run(day);
+  EXPECT_EQ(networks::PortalStore::shared().count("HomeImageEntity"), 2u);
+  ASSERT_EQ(day->allDatas.size(), 1u);
+  EXPECT_EQ(day->allDatas[0]->valueForKey("imageurl"), "day2.png");
+  night->updateAllDatas();
+  EXPECT_EQ(night->allDatas.at(0)->valueForKey("imageurl"), "night.png");
 
   auto advert = DataProvider::initWithDelegate<AdvertiseListProvider>(&recorder_);
   advert->setAdvertiseListWithTypeResolution(1, "1334*750");
@@ -54,8 +62,38 @@ TEST_F(ProviderRows, HomeContentKeepsDayAndNightAndReadsMissingTextsAsEmpty) {
   run(news);
   ASSERT_EQ(news->allDatas.size(), 2u);
   EXPECT_EQ(news->allDatas[1]->valueForKey("newsid"), "n2");
+  const size_t sent = requestsTo("newslist.html");
   news->loadMore();
-  EXPECT_EQ(news->currentStatus(), DataProvider::kLoadingMore);  // nothing is sent
+  EXPECT_EQ(news->currentStatus(), DataProvider::kLoadingMore);
+  EXPECT_EQ(requestsTo("newslist.html"), sent);  // nothing is sent
+  // No list in the answer: the old rows go and the empty list is a success.
+  for (const json& answer : {json{{"status", 0}}, json{{"status", 0}, {"data", 5}}}) {
+    server_.setFixture("newslist.html", {{"status", 0}, {"data", json::array({{{"id", "n3"}}})}});
+    run(news);
+    ASSERT_EQ(news->allDatas.size(), 1u);
+    server_.setFixture("newslist.html", answer);
+    run(news);
+    EXPECT_TRUE(news->allDatas.empty()) << answer.dump();
+    EXPECT_EQ(networks::PortalStore::shared().count("NewsEntity"), 0u);
+  }
+
+  // The newspaper: one row from the top of the answer, asked for on every query.
+  networks::PortalHosts hosts = ServerQZInfo::sharedInstance().hosts();
+  hosts.newspaper = server_.baseUrl() + "/newspaper";
+  ServerQZInfo::sharedInstance().setHosts(hosts);
+  auto paper = DataProvider::initWithDelegate<NewsPaperDataProvider>(&recorder_);
+  paper->setParam();
+  server_.setFixture("newslist", {{"status", 0}, {"title", "公司报"}, {"datetime", "2026-01-01"}, {"ifread", "1"}});
+  run(paper);
+  ASSERT_EQ(paper->allDatas.size(), 1u);
+  EXPECT_EQ(paper->allDatas[0]->valueForKey("release_time"), "2026-01-01");
+  EXPECT_EQ(paper->allDatas[0]->valueForKey("ifread"), 1.0);
+  EXPECT_EQ(paper->allDatas[0]->valueForKey("url"), "");
+  const size_t asked = requestsTo("/news/newslist");
+  paper->query();
+  EXPECT_TRUE(settle(*paper));
+  EXPECT_EQ(requestsTo("/news/newslist"), asked + 1);
+  EXPECT_EQ(networks::PortalStore::shared().count("NewsPaperEntity"), 1u);
 }
 
 TEST_F(ProviderRows, TheProfileGoesIntoTheAccount) {
