@@ -254,6 +254,29 @@ TEST_F(Transfers, TaskUploadIsAMultipartBodyTheServerParses) {
   EXPECT_FALSE(answer.has_value());
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->domain, "<html>Service Unavailable</html>");
+
+  // Raw bytes alone are the body; beside a field the form takes their place.
+  server_.setBehavior("m/taskForFillOver.do", Behavior::make(Behavior::Kind::Json, {{"status", 0}}));
+  const json raw = json::binary({'R', 'A', 'W', 0, 1});
+  for (const json& params : {json{{"raw", raw}}, json{{"raw", raw}, {"taskcontent", "x"}}}) {
+    calls = 0;
+    REZADataServerForUpFile::requestWithURLParamsBlock(
+        REZADataServerForUpFile::subURL(), params,
+        [&](const std::optional<json>& a, const std::optional<networks::UploadError>&) {
+          answer = a;
+          ++calls;
+        });
+    ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
+    EXPECT_TRUE(answer.has_value());
+    const auto sent = server_.requests().back();
+    if (params.size() == 1) {
+      EXPECT_EQ(sent.body, std::string("RAW\0\1", 5));
+      EXPECT_EQ(sent.headers.find("content-type")->second, "application/octet-stream");
+    } else {
+      EXPECT_EQ(sent.params.find("taskcontent")->second, "x");
+      EXPECT_EQ(sent.body.find("RAW"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(Transfers, DocumentUploadMovesTheZipUnderTheServersIdSafely) {

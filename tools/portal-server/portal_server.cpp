@@ -284,6 +284,7 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
   r.method = req.method;
   r.path = req.path;
   r.tls = options.tls;
+  r.body = req.body;
   for (const auto& [k, v] : req.params) r.params.emplace(k, v);
   for (const auto& [k, v] : req.headers) r.headers.emplace(lower(k), v);
   for (const auto& [name, file] : req.files) {

@@ -40,6 +40,7 @@ struct RecordedRequest {
   std::map<std::string, std::string> cookies;       // from the Cookie header
   std::map<std::string, std::string> files;         // multipart file parts: name -> file name
   std::map<std::string, std::string> fileContents;  // name -> bytes
+  std::string body;                                 // the request body as it came
   // A task report's archive: the entry names it held.
   std::vector<std::string> zipEntries;
   bool tls = false;

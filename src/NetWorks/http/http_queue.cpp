@@ -174,6 +174,12 @@ void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
             if (!p.contentType.empty()) curl_mime_type(part, p.contentType.c_str());
           }
           curl_easy_setopt(h, CURLOPT_MIMEPOST, mime);
+        } else if (request->form.empty() && request->postBody) {
+          body = *request->postBody;
+          headers = curl_slist_append(headers, "Content-Type: application/octet-stream");
+          curl_easy_setopt(h, CURLOPT_POST, 1L);
+          curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+          curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
         } else {
           body = request->formUrlEncodedBody();
           headers = curl_slist_append(

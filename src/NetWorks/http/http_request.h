@@ -57,6 +57,8 @@ class HttpRequest {
   std::string url;
   Method method;
   std::vector<FormPart> form;  // POST fields; multipart once a data or file part is present
+  // The raw body of a POST that has no form fields ("application/octet-stream").
+  std::optional<std::string> postBody;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string cookieHeader;    // "a=1; b=2", sent besides the shared store's cookies
   double timeoutSeconds = 10;

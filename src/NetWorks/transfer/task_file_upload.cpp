@@ -56,9 +56,13 @@ std::shared_ptr<networks::HttpRequest> REZADataServerForUpFile::requestWithURLPa
         part.fileName = networks::textOf(v, "filename").value_or("");
         part.contentType = "zip";
         file = part;  // the one handled last wins
+      } else if (v.is_binary()) {
+        // Raw bytes are the request's body; as with any form, fields or a
+        // file built into the body take its place.
+        request->postBody = std::string(v.get_binary().begin(), v.get_binary().end());
       } else if (v.is_string()) {
         request->form.push_back(networks::FormPart::text(it.key(), v.get<std::string>()));
-      } else if (!v.is_null() && !v.is_binary()) {
+      } else if (!v.is_null()) {
         request->form.push_back(networks::FormPart::text(it.key(), v.dump()));
       }
     }

@@ -30,7 +30,8 @@ class REZADataServerForUpFile {
   // params: a text or number is a form field; a dictionary with entries is
   // the file part "filename" (file "filepath", announced as "filename",
   // content type "zip"; a later one replaces an earlier); an empty
-  // dictionary is nothing.
+  // dictionary is nothing; raw bytes are the body of a request without
+  // fields or file.
   static std::shared_ptr<networks::HttpRequest> requestWithURLParamsBlock(const std::string& path,
                                                                           const nlohmann::json& params, Block block);
   static std::string requestMethod() { return "POST"; }
