@@ -129,32 +129,27 @@ void QZTabBarViewController::zr_tabBarControllerDidSelectViewControllerAtIndex(Z
   bar.setSelectedIndex(index);
 }
 
-void QZTabBarViewController::closeTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
-  if (!isShowTabBar || !tabBar) return;
-  isShowTabBar = false;
+void shell::slideTabBar(bool& isShown, bool show, const std::shared_ptr<ZRTabBarController>& tabBar, double seconds,
+                        std::function<void()> completion) {
+  if (isShown == show || !tabBar) return;
+  isShown = show;
   std::weak_ptr<ZRTabBarController> bar = tabBar;
   platform::ui::animateWithDuration(
-      animated ? kTabBarSlideSeconds : 0,
-      [bar] {
-        if (auto b = bar.lock()) b->setTabBarShown(false);
+      seconds,
+      [bar, show] {
+        if (auto b = bar.lock()) b->setTabBarShown(show);
       },
       [completion = std::move(completion)](bool) {
         if (completion) completion();
       });
 }
 
+void QZTabBarViewController::closeTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
+  shell::slideTabBar(isShowTabBar, false, tabBar, animated ? kTabBarSlideSeconds : 0, std::move(completion));
+}
+
 void QZTabBarViewController::openTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
-  if (isShowTabBar || !tabBar) return;
-  isShowTabBar = true;
-  std::weak_ptr<ZRTabBarController> bar = tabBar;
-  platform::ui::animateWithDuration(
-      animated ? kTabBarSlideSeconds : 0,
-      [bar] {
-        if (auto b = bar.lock()) b->setTabBarShown(true);
-      },
-      [completion = std::move(completion)](bool) {
-        if (completion) completion();
-      });
+  shell::slideTabBar(isShowTabBar, true, tabBar, animated ? kTabBarSlideSeconds : 0, std::move(completion));
 }
 
 platform::ui::ViewController* QZTabBarViewController::frontmostChild() {
