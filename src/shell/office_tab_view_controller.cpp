@@ -3,13 +3,14 @@
 #include "Utils/qz_utils.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
-#include "platform/ui/animation.h"
+#include "platform/ui/application.h"
 #include "platform/ui/image.h"
 #include "shell/im_entry.h"
 #include "shell/log_recorder.h"
 #include "shell/office_data_manager.h"
 #include "shell/oa_global_manager.h"
 #include "shell/placeholder_page.h"
+#include "shell/qz_tab_bar_view_controller.h"
 #include "shell/shell_texts.h"
 
 namespace {
@@ -54,9 +55,7 @@ void QZOfficeTabViewController::viewDidLoad() {
   auto& center = platform::NotificationCenter::defaultCenter();
   center.addObserver(this, "com_tormi_orvix_im_unread",
                      [this](const platform::Notification& n) { getMessageCount(n); });
-  center.addObserver(this, "com_tormi_orvix_im_storewarm", [](const platform::Notification&) {
-    OAGlobalManager::sharedInstance().setNSUserDefaultsValueForKey("YES", "cacheAlert");
-  });
+  center.addObserver(this, "com_tormi_orvix_im_storewarm", [this](const platform::Notification&) { cacheAlert(); });
   center.addObserver(this, "BACK_TO_CONTACTVIEW_FROM_NEWCHOOSE",
                      [this](const platform::Notification&) { showContact(); });
   center.addObserver(this, "NN_ChangeAppLanguage", [this](const platform::Notification&) { updateTabTitles(); });
@@ -134,8 +133,16 @@ void QZOfficeTabViewController::loadTabItems() {
   }
   attachBadges();
   isShowTabBar = true;
-  tabBar->setSelectedIndex(static_cast<uint32_t>(selectedIndex_));
-  didShowTab(selectedIndex_);
+  selectTab(selectedIndex_);
+}
+
+void QZOfficeTabViewController::selectTab(int index) {
+  // The tab bar's own report of the change is left out here: the tab is
+  // shown once, below.
+  selectingTab_ = true;
+  tabBar->setSelectedIndex(static_cast<uint32_t>(index));
+  selectingTab_ = false;
+  didShowTab(index);
 }
 
 void QZOfficeTabViewController::attachBadges() {
@@ -189,6 +196,11 @@ void QZOfficeTabViewController::getMessageCount(const platform::Notification& no
   OfficeDataManager::sharedInstance().updateIconBadgeNumber();
 }
 
+void QZOfficeTabViewController::cacheAlert() {
+  // The settings page marks its cache row while this reads "YES".
+  OAGlobalManager::sharedInstance().setNSUserDefaultsValueForKey("YES", "cacheAlert");
+}
+
 platform::ui::BarButtonItemPtr QZOfficeTabViewController::statusItem() {
   statuslab = std::make_shared<platform::ui::Label>(Rect(0, 0, 80, 30));
   statuslab->backgroundColor = platform::ui::Color::clear();
@@ -217,8 +229,7 @@ std::shared_ptr<SDKNavigationController> QZOfficeTabViewController::childNavigat
 void QZOfficeTabViewController::showViewControllerWithIndex(int index) {
   selectedIndex_ = index;
   if (!tabBar || index < 0 || index >= static_cast<int>(navs_.size())) return;
-  tabBar->setSelectedIndex(static_cast<uint32_t>(index));
-  didShowTab(index);
+  selectTab(index);
 }
 
 // The flag's boolean value, whatever form the opener gave it: a boolean, a
@@ -272,14 +283,28 @@ bool QZOfficeTabViewController::performRouteSelector(const std::string& selector
 void QZOfficeTabViewController::zr_tabBarControllerDidSelectViewControllerAtIndex(ZRTabBarController&,
                                                                                  platform::ui::ViewController&,
                                                                                  uint32_t index) {
+  if (selectingTab_) return;
   selectedIndex_ = static_cast<int>(index);
   didShowTab(static_cast<int>(index));
+}
+
+bool QZOfficeTabViewController::zr_tabBarControllerShouldSelectViewControllerAtIndex(ZRTabBarController& bar,
+                                                                                   platform::ui::ViewController&,
+                                                                                   uint32_t index) {
+  // A tap on the tab already shown changes nothing on the tab bar, but the
+  // conversations and directory tabs still record their views and the bar
+  // is checked again.
+  if (!selectingTab_ && index == bar.selectedIndex()) didShowTab(static_cast<int>(index));
+  return true;
 }
 
 void QZOfficeTabViewController::didShowTab(int index) {
   if (index < 0 || index >= static_cast<int>(navs_.size())) return;
   attachBadges();
-  QZViewController::setTitle(navs_[static_cast<size_t>(index)]->title());
+  // The page already shown keeps its title and records no second view.
+  const bool newlyShown = index != shownIndex_;
+  shownIndex_ = index;
+  if (newlyShown) QZViewController::setTitle(navs_[static_cast<size_t>(index)]->title());
   auto& nav = *navs_[static_cast<size_t>(index)];
   // The office home leads back to the portal home; the other tabs have no
   // left button.
@@ -288,7 +313,9 @@ void QZOfficeTabViewController::didShowTab(int index) {
     root.view();  // loaded first, so that its own back button does not replace this one
     root.navigationItem().leftBarButtonItems.clear();
     if (index == 0 && bbiBack) root.navigationItem().setLeftBarButtonItem(bbiBack);
-    if (auto* page = dynamic_cast<SDKViewController*>(&root)) LogRecorder::sharedInstance().logViewController(*page);
+    if (auto* page = dynamic_cast<SDKViewController*>(&root); page && newlyShown) {
+      LogRecorder::sharedInstance().logViewController(*page);
+    }
   }
   if (index == 1) LogRecorder::sharedInstance().logUrlModelServiceAppCode("", "Quendal", "", "");
   if (index == 2) LogRecorder::sharedInstance().logUrlModelServiceAppCode("", "通讯录", "", "");
@@ -317,31 +344,11 @@ void QZOfficeTabViewController::updateTabBarStatusNavidation(platform::ui::Navig
 }
 
 void QZOfficeTabViewController::closeTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
-  if (!isShowTabBar || !tabBar) return;
-  isShowTabBar = false;
-  std::weak_ptr<ZRTabBarController> bar = tabBar;
-  platform::ui::animateWithDuration(
-      animated ? kTabBarSlideSeconds : 0,
-      [bar] {
-        if (auto b = bar.lock()) b->setTabBarShown(false);
-      },
-      [completion = std::move(completion)](bool) {
-        if (completion) completion();
-      });
+  shell::slideTabBar(isShowTabBar, false, tabBar, animated ? kTabBarSlideSeconds : 0, std::move(completion));
 }
 
 void QZOfficeTabViewController::openTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
-  if (isShowTabBar || !tabBar) return;
-  isShowTabBar = true;
-  std::weak_ptr<ZRTabBarController> bar = tabBar;
-  platform::ui::animateWithDuration(
-      animated ? kTabBarSlideSeconds : 0,
-      [bar] {
-        if (auto b = bar.lock()) b->setTabBarShown(true);
-      },
-      [completion = std::move(completion)](bool) {
-        if (completion) completion();
-      });
+  shell::slideTabBar(isShowTabBar, true, tabBar, animated ? kTabBarSlideSeconds : 0, std::move(completion));
 }
 
 bool QZOfficeTabViewController::isCurrentViewController(const platform::ui::ViewController& page) const {
@@ -349,6 +356,12 @@ bool QZOfficeTabViewController::isCurrentViewController(const platform::ui::View
     if (!nav->viewControllers().empty() && nav->viewControllers().front().get() == &page) return true;
   }
   return false;
+}
+
+void QZOfficeTabViewController::navigationControllerWillShowViewControllerAnimated(
+    platform::ui::NavigationController& nav, platform::ui::ViewController&, bool) {
+  platform::ui::Application::shared().statusBarStyle = platform::ui::StatusBarStyle::LightContent;
+  updateTabBarStatusNavidation(nav);
 }
 
 void QZOfficeTabViewController::navigationControllerDidShowViewControllerAnimated(platform::ui::NavigationController& nav,

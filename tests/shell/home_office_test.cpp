@@ -401,6 +401,44 @@ TEST_F(OfficeHome, ANotificationOpenedTabTellsItsRootPageHalfASecondLater) {
   }
 }
 
+TEST_F(OfficeHome, ATabRecordsItsPageOnceAndTheConversationTabAtEveryTap) {
+  QZOfficeTabViewController::setImTabFactory([](int) { return nullptr; });
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  // The page views of one model sent since the last call.
+  auto viewsOf = [&](const std::string& model) {
+    pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }, 3000);
+    int n = 0;
+    for (const auto& r : server_.requests()) {
+      auto it = r.params.find("model");
+      if (r.path.find("addLog.html") != std::string::npos && it != r.params.end() && it->second == model) ++n;
+    }
+    server_.clearRecords();
+    return n;
+  };
+  tabs->showViewControllerWithIndex(4);
+  EXPECT_GE(viewsOf("我的"), 1);
+  const std::string title = tabs->title();
+  tabs->showViewControllerWithIndex(4);  // already on show
+  EXPECT_EQ(viewsOf("我的"), 0);
+  EXPECT_EQ(tabs->title(), title);
+  tabs->showViewControllerWithIndex(0);
+  tabs->showViewControllerWithIndex(4);
+  EXPECT_EQ(viewsOf("我的"), 1);
+
+  tabs->showViewControllerWithIndex(1);
+  EXPECT_EQ(viewsOf("Quendal"), 1);
+  tabs->tabBar->setSelectedIndexAnimated(1, true);  // the user taps the tab on show
+  EXPECT_EQ(viewsOf("Quendal"), 1);
+  tabs->tabBar->setSelectedIndexAnimated(2, false);
+  EXPECT_EQ(viewsOf("通讯录"), 1);
+  EXPECT_EQ(tabs->selectedIndex(), 2);
+  // The IM's storage warning marks the cache for the settings page.
+  platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_storewarm");
+  EXPECT_EQ(OAGlobalManager::sharedInstance().getNSUserDefaultsValueForKey("cacheAlert"), nlohmann::json("YES"));
+}
+
 TEST_F(OfficeHome, TheTabBarSlidesAwayAndBackOnceEach) {
   QZOfficeTabViewController::setImTabFactory([](int) { return nullptr; });
   logIn();
