@@ -35,7 +35,10 @@ void QZTabBarViewController::viewDidLoad() {
 }
 
 std::shared_ptr<platform::ui::ViewController> QZTabBarViewController::vcFromName(const std::string& name) {
-  auto router = std::make_shared<QZNavigationController>();
+  // The child pages open their own pages on the router that shows the
+  // shell; it holds them weakly, so it must be one that stays.
+  auto router = navigator();
+  if (!router) return nullptr;
   return router->viewControllerForURLWithQuery("vivuruza://" + name, std::nullopt);
 }
 
@@ -46,7 +49,10 @@ void QZTabBarViewController::loadViewControllers() {
     // A tab whose page the router does not know ("ShareViewController")
     // keeps a stand-in, so that every tab still shows its own page.
     if (!page) {
-      page = std::make_shared<PlaceholderViewController>(tab.page, std::string("vivuruza://") + tab.page, std::nullopt);
+      auto standIn =
+          std::make_shared<PlaceholderViewController>(tab.page, std::string("vivuruza://") + tab.page, std::nullopt);
+      standIn->setNavigator(navigator());
+      page = standIn;
     }
     children_.push_back(page);
   }
