@@ -34,6 +34,12 @@ constexpr TabLook kTabs[QZOfficeTabViewController::kTabCount] = {
     {"Service", "tabbar_service_default", "tabbar_service_select", 1},
     {"Me", "tabbar_mine_default", "tabbar_mine_select", 0},
 };
+// The title under a tab's icon: the system font at 10 points, grey, and
+// dark blue on the selected tab.
+constexpr int kOfficeTabTitleTag = 4810;
+constexpr double kOfficeTabTitlePoints = 10;
+const platform::ui::Color kOfficeTabTitleColor = platform::ui::Color::rgb255(120, 127, 142);
+const platform::ui::Color kOfficeTabSelectedTitleColor = platform::ui::Color::rgb255(21, 43, 108);
 constexpr const char* kPageNames[QZOfficeTabViewController::kTabCount] = {
     "HomeOfficeViewController", "contactViewController", "NewOrgViewController", "ServiceViewController",
     "OfficeMeViewController"};
@@ -72,6 +78,7 @@ void QZOfficeTabViewController::viewWillAppear(bool animated) {
     tabBar->view()->setFrame(view()->bounds());
     tabBar->layoutTabButtons();
     attachBadges();
+    attachTitles();
   }
   setBadgeNumberAtTabbarIndex(shell::ImEntry::current().getUnReadMsgCount(), 1);
   setBadgeNumberAtTabbarIndex(OfficeDataManager::sharedInstance().oaNumber(), 0);
@@ -111,6 +118,7 @@ void QZOfficeTabViewController::loadTabItems() {
   tabBar = std::make_shared<ZRTabBarController>();
   tabBar->position = 1;
   tabBar->tabBarHeight = kTabBarHeight;
+  tabBar->iconBottomInset = kOfficeTabTitlePoints + 5;  // the titles' room
   tabBar->delegate = this;
   tabBar->bgImage = platform::ui::Image::pictureNamed("tabbar");
   for (const TabLook& look : kTabs) {
@@ -158,6 +166,33 @@ void QZOfficeTabViewController::attachBadges() {
   }
 }
 
+void QZOfficeTabViewController::attachTitles() {
+  if (!tabBar || !tabBar->tabButtonsContainerView) return;
+  for (const auto& v : tabBar->tabButtonsContainerView->subviews()) {
+    const int i = v->tag - ZRTabBarController::kButtonTagBase;
+    if (i < 0 || i >= static_cast<int>(navs_.size())) continue;
+    auto* label = dynamic_cast<platform::ui::Label*>(v->viewWithTag(kOfficeTabTitleTag));
+    if (!label) {
+      auto made = std::make_shared<platform::ui::Label>();
+      made->tag = kOfficeTabTitleTag;
+      made->font = platform::ui::Font::systemFont(kOfficeTabTitlePoints);
+      made->textAlignment = platform::ui::TextAlignment::Center;
+      made->backgroundColor = platform::ui::Color::clear();
+      made->userInteractionEnabled = false;
+      v->addSubview(made);
+      label = made.get();
+    }
+    const Rect tab = v->frame();
+    // Below the icon, in the tab's last points; a tab under 10 points high
+    // shows no title.
+    label->setFrame(Rect(0, tab.height() - kOfficeTabTitlePoints - 3, tab.width(), kOfficeTabTitlePoints + 2));
+    label->hidden = tab.height() < kOfficeTabTitlePoints;
+    label->text = navs_[static_cast<size_t>(i)]->title();
+    label->textColor = static_cast<uint32_t>(i) == tabBar->selectedIndex() ? kOfficeTabSelectedTitleColor
+                                                                           : kOfficeTabTitleColor;
+  }
+}
+
 void QZOfficeTabViewController::updateTabTitles() {
   for (size_t i = 0; i < navs_.size(); ++i) {
     const std::string title = shell::localizedText(kTabs[i].titleKey);
@@ -169,6 +204,7 @@ void QZOfficeTabViewController::updateTabTitles() {
     const int i = v->tag - ZRTabBarController::kButtonTagBase;
     if (i >= 0 && i < static_cast<int>(navs_.size())) v->accessibilityLabel = navs_[static_cast<size_t>(i)]->title();
   }
+  attachTitles();
 }
 
 void QZOfficeTabViewController::setBadgeNumberAtTabbarIndex(int32_t number, int32_t index) {
@@ -301,6 +337,7 @@ bool QZOfficeTabViewController::zr_tabBarControllerShouldSelectViewControllerAtI
 void QZOfficeTabViewController::didShowTab(int index) {
   if (index < 0 || index >= static_cast<int>(navs_.size())) return;
   attachBadges();
+  attachTitles();
   // The page already shown keeps its title and records no second view.
   const bool newlyShown = index != shownIndex_;
   shownIndex_ = index;

@@ -94,6 +94,7 @@ class QZOfficeTabViewController : public QZViewController,
   void didShowTab(int index);
   void selectTab(int index);
   void attachBadges();
+  void attachTitles();
   int selectedIndex_ = 0;
   int shownIndex_ = -1;  // the tab whose page is on show
   bool selectingTab_ = false;

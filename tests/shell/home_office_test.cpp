@@ -346,11 +346,29 @@ TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
     int index;
     int expected;
   };
+  // The titles under the tab icons, in tab order, and which one is drawn
+  // in the selected colour.
+  auto titles = [&] {
+    std::vector<std::string> texts;
+    int selected = -1;
+    for (const auto& v : tabs->tabBar->tabButtonsContainerView->subviews()) {
+      for (const auto& sub : v->subviews()) {
+        auto* label = dynamic_cast<platform::ui::Label*>(sub.get());
+        if (!label || label->hidden || label->text.empty()) continue;
+        if (label->textColor == platform::ui::Color::rgb255(21, 43, 108)) selected = static_cast<int>(texts.size());
+        texts.push_back(label->text);
+      }
+    }
+    return std::make_pair(texts, selected);
+  };
+  const std::vector<std::string> expectedTitles = {"首页", "Quendal", "通讯录", "服务", "我"};
+  EXPECT_EQ(titles(), std::make_pair(expectedTitles, 0));
   for (Case c : {Case{2, 2}, Case{4, 4}, Case{0, 0}, Case{7, 7}}) {
     tabs->showViewControllerWithIndex(c.index);
     EXPECT_EQ(tabs->selectedIndex(), c.expected);
     if (c.index < 5) {
       EXPECT_EQ(tabs->tabBar->selectedIndex(), static_cast<uint32_t>(c.index));
+      EXPECT_EQ(titles(), std::make_pair(expectedTitles, c.index));
     }
   }
   // The IM unread total on tab 1, read as an integer; a notice without it
