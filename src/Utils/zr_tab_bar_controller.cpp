@@ -192,7 +192,14 @@ void ZRTabBarController::layoutTabButtons() {
       frame = Rect(x, tabBarHeight - h, w, h);
     }
     button->setFrame(frame);
-    if (View* icon = tabIconsContainerView->viewWithTag(button->tag + kIconTagOffset)) icon->setFrame(frame);
+    if (View* icon = tabIconsContainerView->viewWithTag(button->tag + kIconTagOffset)) {
+      Rect iconFrame = frame;
+      if (iconBottomInset > 0) {
+        iconFrame.size.height = std::max(0.0, frame.height() - iconBottomInset);
+        icon->contentMode = platform::ui::ContentMode::ScaleAspectFit;
+      }
+      icon->setFrame(iconFrame);
+    }
     if (i == selected_) centreIndicatorOnButton(*button);
     x += w;
   }

@@ -62,6 +62,9 @@ class ZRTabBarController : public platform::ui::ViewController {
   platform::ui::ImagePtr bgImage;
   int32_t position = 0;  // 1: the bar at the bottom; anything else: at the top
   double tabBarHeight = 0;
+  // Room kept free under every icon (points), for a title its owner puts
+  // there; the icon then keeps its proportions in the rest of the tab.
+  double iconBottomInset = 0;
 
   std::shared_ptr<platform::ui::View> tabButtonsContainerView;
   std::shared_ptr<platform::ui::View> contentContainerView;

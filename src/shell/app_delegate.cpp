@@ -7,6 +7,7 @@
 #include "platform/console_log.h"
 #include "platform/deployment_settings.h"
 #include "platform/notification_center.h"
+#include "platform/paths.h"
 #include "platform/ui/application.h"
 #include "platform/ui/application_notifications.h"
 #include "platform/ui/screen.h"
@@ -228,6 +229,14 @@ void AppDelegate::pushToRelateRedirectResult(const nlohmann::json& payload) {
   const std::string urlId = QZUtils::stringFromObject(QZUtils::member(payload, "urlid")).value_or("");
   manager.getUrlFromUrlIdNavigationController(urlId, sdkNav());
 }
+
+void AppDelegate::testPush() {
+  if (!sdkNav()) return;
+  OAGlobalManager::sharedInstance().sorvaneJumpWithNavigationRedirectResultAnimate(
+      *sdkNav(), RedirectUrlResultParser("vivuruza://SettingViewController"), false);
+}
+
+std::filesystem::path AppDelegate::applicationDocumentsDirectory() { return platform::Paths::documentsFolder(); }
 
 bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(const std::string& url, const std::string&) {
   const shell::OutsideServiceSettings settings = shell::OutsideServiceSettings::fromDeploymentSettings();

@@ -6,6 +6,7 @@
 // foreground.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ class AppDelegate : public platform::ui::AlertViewDelegate {
   void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
   void changeAccount() {}
   void registerNetStatus() {}
+  // Jumps to the settings page as an opened notification would (not
+  // animated); a developer's aid that nothing in the application calls.
+  void testPush();
+  // The user's Documents folder.
+  static std::filesystem::path applicationDocumentsDirectory();
 
   std::shared_ptr<platform::ui::Window> window;
   bool isFromBackground = false;

@@ -574,7 +574,9 @@ void HomeViewController::didTapAdvertViewUrlTypeUrl(AdvertView& /*view*/, int32_
   if (url.empty()) return;
   RedirectUrlResultParser parser = RedirectUrlResultParser::initWithString(url);
   if (urlType == 3 || urlType == 4) {
-    platform::ui::Application::shared().openURL(parser.vcString);
+    // The link came with the advert from the server: it leaves only
+    // through the link policy.
+    shell::links::openInSystem(parser.vcString);
   } else if (urlType == 1 || urlType == 2) {
     if (auto nav = navigator()) nav->openStringWithQuery(parser.vcString, parser.paramsDic);
   }

@@ -3,13 +3,14 @@
 #include "Utils/qz_utils.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
-#include "platform/ui/animation.h"
+#include "platform/ui/application.h"
 #include "platform/ui/image.h"
 #include "shell/im_entry.h"
 #include "shell/log_recorder.h"
 #include "shell/office_data_manager.h"
 #include "shell/oa_global_manager.h"
 #include "shell/placeholder_page.h"
+#include "shell/qz_tab_bar_view_controller.h"
 #include "shell/shell_texts.h"
 
 namespace {
@@ -33,6 +34,12 @@ constexpr TabLook kTabs[QZOfficeTabViewController::kTabCount] = {
     {"Service", "tabbar_service_default", "tabbar_service_select", 1},
     {"Me", "tabbar_mine_default", "tabbar_mine_select", 0},
 };
+// The title under a tab's icon: the system font at 10 points, grey, and
+// dark blue on the selected tab.
+constexpr int kOfficeTabTitleTag = 4810;
+constexpr double kOfficeTabTitlePoints = 10;
+const platform::ui::Color kOfficeTabTitleColor = platform::ui::Color::rgb255(120, 127, 142);
+const platform::ui::Color kOfficeTabSelectedTitleColor = platform::ui::Color::rgb255(21, 43, 108);
 constexpr const char* kPageNames[QZOfficeTabViewController::kTabCount] = {
     "HomeOfficeViewController", "contactViewController", "NewOrgViewController", "ServiceViewController",
     "OfficeMeViewController"};
@@ -54,9 +61,7 @@ void QZOfficeTabViewController::viewDidLoad() {
   auto& center = platform::NotificationCenter::defaultCenter();
   center.addObserver(this, "com_tormi_orvix_im_unread",
                      [this](const platform::Notification& n) { getMessageCount(n); });
-  center.addObserver(this, "com_tormi_orvix_im_storewarm", [](const platform::Notification&) {
-    OAGlobalManager::sharedInstance().setNSUserDefaultsValueForKey("YES", "cacheAlert");
-  });
+  center.addObserver(this, "com_tormi_orvix_im_storewarm", [this](const platform::Notification&) { cacheAlert(); });
   center.addObserver(this, "BACK_TO_CONTACTVIEW_FROM_NEWCHOOSE",
                      [this](const platform::Notification&) { showContact(); });
   center.addObserver(this, "NN_ChangeAppLanguage", [this](const platform::Notification&) { updateTabTitles(); });
@@ -73,6 +78,7 @@ void QZOfficeTabViewController::viewWillAppear(bool animated) {
     tabBar->view()->setFrame(view()->bounds());
     tabBar->layoutTabButtons();
     attachBadges();
+    attachTitles();
   }
   setBadgeNumberAtTabbarIndex(shell::ImEntry::current().getUnReadMsgCount(), 1);
   setBadgeNumberAtTabbarIndex(OfficeDataManager::sharedInstance().oaNumber(), 0);
@@ -112,6 +118,7 @@ void QZOfficeTabViewController::loadTabItems() {
   tabBar = std::make_shared<ZRTabBarController>();
   tabBar->position = 1;
   tabBar->tabBarHeight = kTabBarHeight;
+  tabBar->iconBottomInset = kOfficeTabTitlePoints + 5;  // the titles' room
   tabBar->delegate = this;
   tabBar->bgImage = platform::ui::Image::pictureNamed("tabbar");
   for (const TabLook& look : kTabs) {
@@ -134,8 +141,16 @@ void QZOfficeTabViewController::loadTabItems() {
   }
   attachBadges();
   isShowTabBar = true;
-  tabBar->setSelectedIndex(static_cast<uint32_t>(selectedIndex_));
-  didShowTab(selectedIndex_);
+  selectTab(selectedIndex_);
+}
+
+void QZOfficeTabViewController::selectTab(int index) {
+  // The tab bar's own report of the change is left out here: the tab is
+  // shown once, below.
+  selectingTab_ = true;
+  tabBar->setSelectedIndex(static_cast<uint32_t>(index));
+  selectingTab_ = false;
+  didShowTab(index);
 }
 
 void QZOfficeTabViewController::attachBadges() {
@@ -151,6 +166,33 @@ void QZOfficeTabViewController::attachBadges() {
   }
 }
 
+void QZOfficeTabViewController::attachTitles() {
+  if (!tabBar || !tabBar->tabButtonsContainerView) return;
+  for (const auto& v : tabBar->tabButtonsContainerView->subviews()) {
+    const int i = v->tag - ZRTabBarController::kButtonTagBase;
+    if (i < 0 || i >= static_cast<int>(navs_.size())) continue;
+    auto* label = dynamic_cast<platform::ui::Label*>(v->viewWithTag(kOfficeTabTitleTag));
+    if (!label) {
+      auto made = std::make_shared<platform::ui::Label>();
+      made->tag = kOfficeTabTitleTag;
+      made->font = platform::ui::Font::systemFont(kOfficeTabTitlePoints);
+      made->textAlignment = platform::ui::TextAlignment::Center;
+      made->backgroundColor = platform::ui::Color::clear();
+      made->userInteractionEnabled = false;
+      v->addSubview(made);
+      label = made.get();
+    }
+    const Rect tab = v->frame();
+    // Below the icon, in the tab's last points; a tab under 10 points high
+    // shows no title.
+    label->setFrame(Rect(0, tab.height() - kOfficeTabTitlePoints - 3, tab.width(), kOfficeTabTitlePoints + 2));
+    label->hidden = tab.height() < kOfficeTabTitlePoints;
+    label->text = navs_[static_cast<size_t>(i)]->title();
+    label->textColor = static_cast<uint32_t>(i) == tabBar->selectedIndex() ? kOfficeTabSelectedTitleColor
+                                                                           : kOfficeTabTitleColor;
+  }
+}
+
 void QZOfficeTabViewController::updateTabTitles() {
   for (size_t i = 0; i < navs_.size(); ++i) {
     const std::string title = shell::localizedText(kTabs[i].titleKey);
@@ -162,6 +204,7 @@ void QZOfficeTabViewController::updateTabTitles() {
     const int i = v->tag - ZRTabBarController::kButtonTagBase;
     if (i >= 0 && i < static_cast<int>(navs_.size())) v->accessibilityLabel = navs_[static_cast<size_t>(i)]->title();
   }
+  attachTitles();
 }
 
 void QZOfficeTabViewController::setBadgeNumberAtTabbarIndex(int32_t number, int32_t index) {
@@ -187,6 +230,11 @@ void QZOfficeTabViewController::getMessageCount(const platform::Notification& no
   }
   setBadgeNumberAtTabbarIndex(unread, 1);
   OfficeDataManager::sharedInstance().updateIconBadgeNumber();
+}
+
+void QZOfficeTabViewController::cacheAlert() {
+  // The settings page marks its cache row while this reads "YES".
+  OAGlobalManager::sharedInstance().setNSUserDefaultsValueForKey("YES", "cacheAlert");
 }
 
 platform::ui::BarButtonItemPtr QZOfficeTabViewController::statusItem() {
@@ -217,8 +265,7 @@ std::shared_ptr<SDKNavigationController> QZOfficeTabViewController::childNavigat
 void QZOfficeTabViewController::showViewControllerWithIndex(int index) {
   selectedIndex_ = index;
   if (!tabBar || index < 0 || index >= static_cast<int>(navs_.size())) return;
-  tabBar->setSelectedIndex(static_cast<uint32_t>(index));
-  didShowTab(index);
+  selectTab(index);
 }
 
 // The flag's boolean value, whatever form the opener gave it: a boolean, a
@@ -272,14 +319,29 @@ bool QZOfficeTabViewController::performRouteSelector(const std::string& selector
 void QZOfficeTabViewController::zr_tabBarControllerDidSelectViewControllerAtIndex(ZRTabBarController&,
                                                                                  platform::ui::ViewController&,
                                                                                  uint32_t index) {
+  if (selectingTab_) return;
   selectedIndex_ = static_cast<int>(index);
   didShowTab(static_cast<int>(index));
+}
+
+bool QZOfficeTabViewController::zr_tabBarControllerShouldSelectViewControllerAtIndex(ZRTabBarController& bar,
+                                                                                   platform::ui::ViewController&,
+                                                                                   uint32_t index) {
+  // A tap on the tab already shown changes nothing on the tab bar, but the
+  // conversations and directory tabs still record their views and the bar
+  // is checked again.
+  if (!selectingTab_ && index == bar.selectedIndex()) didShowTab(static_cast<int>(index));
+  return true;
 }
 
 void QZOfficeTabViewController::didShowTab(int index) {
   if (index < 0 || index >= static_cast<int>(navs_.size())) return;
   attachBadges();
-  QZViewController::setTitle(navs_[static_cast<size_t>(index)]->title());
+  attachTitles();
+  // The page already shown keeps its title and records no second view.
+  const bool newlyShown = index != shownIndex_;
+  shownIndex_ = index;
+  if (newlyShown) QZViewController::setTitle(navs_[static_cast<size_t>(index)]->title());
   auto& nav = *navs_[static_cast<size_t>(index)];
   // The office home leads back to the portal home; the other tabs have no
   // left button.
@@ -288,7 +350,9 @@ void QZOfficeTabViewController::didShowTab(int index) {
     root.view();  // loaded first, so that its own back button does not replace this one
     root.navigationItem().leftBarButtonItems.clear();
     if (index == 0 && bbiBack) root.navigationItem().setLeftBarButtonItem(bbiBack);
-    if (auto* page = dynamic_cast<SDKViewController*>(&root)) LogRecorder::sharedInstance().logViewController(*page);
+    if (auto* page = dynamic_cast<SDKViewController*>(&root); page && newlyShown) {
+      LogRecorder::sharedInstance().logViewController(*page);
+    }
   }
   if (index == 1) LogRecorder::sharedInstance().logUrlModelServiceAppCode("", "Quendal", "", "");
   if (index == 2) LogRecorder::sharedInstance().logUrlModelServiceAppCode("", "通讯录", "", "");
@@ -317,31 +381,11 @@ void QZOfficeTabViewController::updateTabBarStatusNavidation(platform::ui::Navig
 }
 
 void QZOfficeTabViewController::closeTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
-  if (!isShowTabBar || !tabBar) return;
-  isShowTabBar = false;
-  std::weak_ptr<ZRTabBarController> bar = tabBar;
-  platform::ui::animateWithDuration(
-      animated ? kTabBarSlideSeconds : 0,
-      [bar] {
-        if (auto b = bar.lock()) b->setTabBarShown(false);
-      },
-      [completion = std::move(completion)](bool) {
-        if (completion) completion();
-      });
+  shell::slideTabBar(isShowTabBar, false, tabBar, animated ? kTabBarSlideSeconds : 0, std::move(completion));
 }
 
 void QZOfficeTabViewController::openTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
-  if (isShowTabBar || !tabBar) return;
-  isShowTabBar = true;
-  std::weak_ptr<ZRTabBarController> bar = tabBar;
-  platform::ui::animateWithDuration(
-      animated ? kTabBarSlideSeconds : 0,
-      [bar] {
-        if (auto b = bar.lock()) b->setTabBarShown(true);
-      },
-      [completion = std::move(completion)](bool) {
-        if (completion) completion();
-      });
+  shell::slideTabBar(isShowTabBar, true, tabBar, animated ? kTabBarSlideSeconds : 0, std::move(completion));
 }
 
 bool QZOfficeTabViewController::isCurrentViewController(const platform::ui::ViewController& page) const {
@@ -349,6 +393,12 @@ bool QZOfficeTabViewController::isCurrentViewController(const platform::ui::View
     if (!nav->viewControllers().empty() && nav->viewControllers().front().get() == &page) return true;
   }
   return false;
+}
+
+void QZOfficeTabViewController::navigationControllerWillShowViewControllerAnimated(
+    platform::ui::NavigationController& nav, platform::ui::ViewController&, bool) {
+  platform::ui::Application::shared().statusBarStyle = platform::ui::StatusBarStyle::LightContent;
+  updateTabBarStatusNavidation(nav);
 }
 
 void QZOfficeTabViewController::navigationControllerDidShowViewControllerAnimated(platform::ui::NavigationController& nav,

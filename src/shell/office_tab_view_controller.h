@@ -45,6 +45,8 @@ class QZOfficeTabViewController : public QZViewController,
   void updateTabTitles();
   void setBadgeNumberAtTabbarIndex(int32_t number, int32_t index);
   void getMessageCount(const platform::Notification& notification);
+  // The IM's received files have outgrown their room.
+  void cacheAlert();
   // The conversations tab; while it is a stand-in, a chat opened elsewhere
   // stays where it was opened.
   void showContact();
@@ -71,6 +73,10 @@ class QZOfficeTabViewController : public QZViewController,
 
   void zr_tabBarControllerDidSelectViewControllerAtIndex(ZRTabBarController&, platform::ui::ViewController&,
                                                         uint32_t index) override;
+  bool zr_tabBarControllerShouldSelectViewControllerAtIndex(ZRTabBarController& bar, platform::ui::ViewController&,
+                                                           uint32_t index) override;
+  void navigationControllerWillShowViewControllerAnimated(platform::ui::NavigationController& nav,
+                                                          platform::ui::ViewController&, bool) override;
   void navigationControllerDidShowViewControllerAnimated(platform::ui::NavigationController& nav,
                                                  platform::ui::ViewController&, bool) override;
 
@@ -86,7 +92,11 @@ class QZOfficeTabViewController : public QZViewController,
 
  private:
   void didShowTab(int index);
+  void selectTab(int index);
   void attachBadges();
+  void attachTitles();
   int selectedIndex_ = 0;
+  int shownIndex_ = -1;  // the tab whose page is on show
+  bool selectingTab_ = false;
   std::vector<std::shared_ptr<QZNavigationController>> navs_;
 };

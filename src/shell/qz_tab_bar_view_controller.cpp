@@ -35,7 +35,10 @@ void QZTabBarViewController::viewDidLoad() {
 }
 
 std::shared_ptr<platform::ui::ViewController> QZTabBarViewController::vcFromName(const std::string& name) {
-  auto router = std::make_shared<QZNavigationController>();
+  // The child pages open their own pages on the router that shows the
+  // shell; it holds them weakly, so it must be one that stays.
+  auto router = navigator();
+  if (!router) return nullptr;
   return router->viewControllerForURLWithQuery("vivuruza://" + name, std::nullopt);
 }
 
@@ -46,7 +49,10 @@ void QZTabBarViewController::loadViewControllers() {
     // A tab whose page the router does not know ("ShareViewController")
     // keeps a stand-in, so that every tab still shows its own page.
     if (!page) {
-      page = std::make_shared<PlaceholderViewController>(tab.page, std::string("vivuruza://") + tab.page, std::nullopt);
+      auto standIn =
+          std::make_shared<PlaceholderViewController>(tab.page, std::string("vivuruza://") + tab.page, std::nullopt);
+      standIn->setNavigator(navigator());
+      page = standIn;
     }
     children_.push_back(page);
   }
@@ -129,32 +135,27 @@ void QZTabBarViewController::zr_tabBarControllerDidSelectViewControllerAtIndex(Z
   bar.setSelectedIndex(index);
 }
 
-void QZTabBarViewController::closeTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
-  if (!isShowTabBar || !tabBar) return;
-  isShowTabBar = false;
+void shell::slideTabBar(bool& isShown, bool show, const std::shared_ptr<ZRTabBarController>& tabBar, double seconds,
+                        std::function<void()> completion) {
+  if (isShown == show || !tabBar) return;
+  isShown = show;
   std::weak_ptr<ZRTabBarController> bar = tabBar;
   platform::ui::animateWithDuration(
-      animated ? kTabBarSlideSeconds : 0,
-      [bar] {
-        if (auto b = bar.lock()) b->setTabBarShown(false);
+      seconds,
+      [bar, show] {
+        if (auto b = bar.lock()) b->setTabBarShown(show);
       },
       [completion = std::move(completion)](bool) {
         if (completion) completion();
       });
 }
 
+void QZTabBarViewController::closeTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
+  shell::slideTabBar(isShowTabBar, false, tabBar, animated ? kTabBarSlideSeconds : 0, std::move(completion));
+}
+
 void QZTabBarViewController::openTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
-  if (isShowTabBar || !tabBar) return;
-  isShowTabBar = true;
-  std::weak_ptr<ZRTabBarController> bar = tabBar;
-  platform::ui::animateWithDuration(
-      animated ? kTabBarSlideSeconds : 0,
-      [bar] {
-        if (auto b = bar.lock()) b->setTabBarShown(true);
-      },
-      [completion = std::move(completion)](bool) {
-        if (completion) completion();
-      });
+  shell::slideTabBar(isShowTabBar, true, tabBar, animated ? kTabBarSlideSeconds : 0, std::move(completion));
 }
 
 platform::ui::ViewController* QZTabBarViewController::frontmostChild() {

@@ -58,3 +58,12 @@ class QZTabBarViewController : public QZViewController, public ZRTabBarControlle
   std::vector<platform::ui::ViewController*> appearanceChildren() override;
   std::vector<std::shared_ptr<platform::ui::ViewController>> children_;
 };
+
+namespace shell {
+// Moves a shell's tab bar off the screen (show false) or back (show true),
+// in the given seconds, then runs the completion; nothing moves, and the
+// completion does not run, when the bar is already where asked. `isShown`
+// is the shell's record of where the bar is.
+void slideTabBar(bool& isShown, bool show, const std::shared_ptr<ZRTabBarController>& tabBar, double seconds,
+                 std::function<void()> completion);
+}  // namespace shell

@@ -27,19 +27,20 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override { restart(); }
   void TearDown() override {
-    REZAAccountManager::releaseInstance();
-    REZAConfigManager::releaseInstance();
-    AppConfig::releaseInstance();
+    releaseShellSingletons();
     networks::PortalContext::install(nullptr);
     ServerQZInfo::releaseInstance();
   }
   // A new run of the application on the same home folder.
   void restart() {
+    releaseShellSingletons();
+    ServerQZInfo::releaseInstance();
+    platform::Paths::setHomeFolder(home_.path());
+  }
+  static void releaseShellSingletons() {
     REZAAccountManager::releaseInstance();
     REZAConfigManager::releaseInstance();
     AppConfig::releaseInstance();
-    ServerQZInfo::releaseInstance();
-    platform::Paths::setHomeFolder(home_.path());
   }
   static bool pumpUntil(const std::function<bool()>& pred) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -205,16 +206,20 @@ class Registration : public ShellTest {
     h.production = server_.baseUrl() + "/tormi3v";
     ServerQZInfo::sharedInstance().setHosts(h);
   }
+  // A registration whose completion counts its calls and keeps the outcome.
+  static void registerCounting(int& calls, bool& ok) {
+    REZAConfigManager::sharedInstance().registerDeviceWithCompletion([&calls, &ok](bool success, const auto&) {
+      ++calls;
+      ok = success;
+    });
+  }
   portalserver::PortalServer server_;
 };
 
 TEST_F(Registration, WithoutTokenRegistersOnceAndStoresTheVid) {
   int calls = 0;
   bool ok = false;
-  REZAConfigManager::sharedInstance().registerDeviceWithCompletion([&](bool success, const auto&) {
-    ++calls;
-    ok = success;
-  });
+  registerCounting(calls, ok);
   ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
   EXPECT_TRUE(ok);
   EXPECT_EQ(account().vid, "v-device-1");
@@ -223,10 +228,7 @@ TEST_F(Registration, WithoutTokenRegistersOnceAndStoresTheVid) {
   EXPECT_EQ(server_.requests()[0].params.count("vid"), 0u);
   EXPECT_EQ(server_.requests()[0].params.find("appname")->second, "quendal");
 
-  REZAConfigManager::sharedInstance().registerDeviceWithCompletion([&](bool success, const auto&) {
-    ++calls;
-    ok = success;
-  });
+  registerCounting(calls, ok);
   EXPECT_EQ(calls, 2);  // at once, no request
   EXPECT_EQ(server_.requests().size(), 1u);
 
@@ -253,10 +255,7 @@ TEST_F(Registration, TheVidIsTheAnswersOwnAndAnAnswerWithoutOneRegistersAgainLat
     server_.setBehavior("reg.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Json, c.answer));
     int calls = 0;
     bool ok = false;
-    REZAConfigManager::sharedInstance().registerDeviceWithCompletion([&](bool success, const auto&) {
-      ++calls;
-      ok = success;
-    });
+    registerCounting(calls, ok);
     ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
     EXPECT_TRUE(ok);
     EXPECT_EQ(account().vid, c.vid);

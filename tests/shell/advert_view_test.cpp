@@ -169,4 +169,26 @@ TEST_F(Advert, TheHomeLaysADueAdvertOverItselfAndOpensItsLink) {
   window->setRootViewController(nullptr);
 }
 
+TEST_F(Advert, TheHomeHandsOnlyAllowedOutsideLinksToTheSystem) {
+  AppDelegate app;
+  app.mappingQZControllers();
+  app.mappingOAControllers();
+  auto home = std::make_shared<HomeViewController>("vivuruza://HomeViewController", std::nullopt);
+  home->view();
+  platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
+  auto view = AdvertView::loadFromXib();
+  struct Case {
+    int32_t type;
+    const char* link;
+    bool opened;
+  } cases[] = {{3, "evil://steal", false}, {3, "file:///etc/passwd", false}, {3, "tel:10086", true},
+               {4, "outs://evil.example/page", false}, {0, "tel:10086", false}, {3, "", false}};
+  for (const Case& c : cases) {
+    platform::ui::Application::shared().reset();
+    platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
+    home->didTapAdvertViewUrlTypeUrl(*view, c.type, c.link);
+    EXPECT_EQ(platform::ui::Application::shared().openedURLs().empty(), !c.opened) << c.type << " " << c.link;
+  }
+}
+
 }  // namespace

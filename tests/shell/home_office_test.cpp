@@ -346,11 +346,29 @@ TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
     int index;
     int expected;
   };
+  // The titles under the tab icons, in tab order, and which one is drawn
+  // in the selected colour.
+  auto titles = [&] {
+    std::vector<std::string> texts;
+    int selected = -1;
+    for (const auto& v : tabs->tabBar->tabButtonsContainerView->subviews()) {
+      for (const auto& sub : v->subviews()) {
+        auto* label = dynamic_cast<platform::ui::Label*>(sub.get());
+        if (!label || label->hidden || label->text.empty()) continue;
+        if (label->textColor == platform::ui::Color::rgb255(21, 43, 108)) selected = static_cast<int>(texts.size());
+        texts.push_back(label->text);
+      }
+    }
+    return std::make_pair(texts, selected);
+  };
+  const std::vector<std::string> expectedTitles = {"首页", "Quendal", "通讯录", "服务", "我"};
+  EXPECT_EQ(titles(), std::make_pair(expectedTitles, 0));
   for (Case c : {Case{2, 2}, Case{4, 4}, Case{0, 0}, Case{7, 7}}) {
     tabs->showViewControllerWithIndex(c.index);
     EXPECT_EQ(tabs->selectedIndex(), c.expected);
     if (c.index < 5) {
       EXPECT_EQ(tabs->tabBar->selectedIndex(), static_cast<uint32_t>(c.index));
+      EXPECT_EQ(titles(), std::make_pair(expectedTitles, c.index));
     }
   }
   // The IM unread total on tab 1, read as an integer; a notice without it
@@ -399,6 +417,44 @@ TEST_F(OfficeHome, ANotificationOpenedTabTellsItsRootPageHalfASecondLater) {
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(NotifiedPage::opens, c.opens) << c.params.dump();
   }
+}
+
+TEST_F(OfficeHome, ATabRecordsItsPageOnceAndTheConversationTabAtEveryTap) {
+  QZOfficeTabViewController::setImTabFactory([](int) { return nullptr; });
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  // The page views of one model sent since the last call.
+  auto viewsOf = [&](const std::string& model) {
+    pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }, 3000);
+    int n = 0;
+    for (const auto& r : server_.requests()) {
+      auto it = r.params.find("model");
+      if (r.path.find("addLog.html") != std::string::npos && it != r.params.end() && it->second == model) ++n;
+    }
+    server_.clearRecords();
+    return n;
+  };
+  tabs->showViewControllerWithIndex(4);
+  EXPECT_GE(viewsOf("我的"), 1);
+  const std::string title = tabs->title();
+  tabs->showViewControllerWithIndex(4);  // already on show
+  EXPECT_EQ(viewsOf("我的"), 0);
+  EXPECT_EQ(tabs->title(), title);
+  tabs->showViewControllerWithIndex(0);
+  tabs->showViewControllerWithIndex(4);
+  EXPECT_EQ(viewsOf("我的"), 1);
+
+  tabs->showViewControllerWithIndex(1);
+  EXPECT_EQ(viewsOf("Quendal"), 1);
+  tabs->tabBar->setSelectedIndexAnimated(1, true);  // the user taps the tab on show
+  EXPECT_EQ(viewsOf("Quendal"), 1);
+  tabs->tabBar->setSelectedIndexAnimated(2, false);
+  EXPECT_EQ(viewsOf("通讯录"), 1);
+  EXPECT_EQ(tabs->selectedIndex(), 2);
+  // The IM's storage warning marks the cache for the settings page.
+  platform::NotificationCenter::defaultCenter().post("com_tormi_orvix_im_storewarm");
+  EXPECT_EQ(OAGlobalManager::sharedInstance().getNSUserDefaultsValueForKey("cacheAlert"), nlohmann::json("YES"));
 }
 
 TEST_F(OfficeHome, TheTabBarSlidesAwayAndBackOnceEach) {

@@ -319,6 +319,15 @@ TEST_F(Login, BackgroundCheckPassesWithoutTheTabShell) {
   LoginManager::sharedInstance().checkUserLoginFromBackgroundComplete(*host_->rootViewController(),
                                                                       [&](bool ok) { outcome = ok; });
   EXPECT_EQ(outcome, true);
+  // While a login page is open a return from the background does nothing.
+  LoginManager::sharedInstance().isShowLogin = true;
+  LoginManager::sharedInstance().loginSourceType = 0;
+  outcome.reset();
+  LoginManager::sharedInstance().checkUserLoginFromBackgroundComplete(*host_->rootViewController(),
+                                                                      [&](bool ok) { outcome = ok; });
+  EXPECT_FALSE(outcome.has_value());
+  EXPECT_EQ(LoginManager::sharedInstance().loginSourceType, 0);
+  LoginManager::sharedInstance().isShowLogin = false;
 }
 
 }  // namespace

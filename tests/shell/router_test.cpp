@@ -236,6 +236,7 @@ TEST_F(Router, TheProjectTabShellShowsItsFourTabsOnePageEach) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->pageName(), c.page);
     EXPECT_EQ(shell->vCurrentShow, shown->view().get());
+    EXPECT_EQ(shown->navigator(), nav_);  // its own pages open on the shell's router
     auto* title = dynamic_cast<platform::ui::Label*>(shell->navigationItem().titleView.get());
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text, c.title);

@@ -1,9 +1,13 @@
 #include <algorithm>
+#include <memory>
 
 #include "platform/deployment_settings.h"
+#include "platform/notification_center.h"
+#include "platform/paths.h"
 #include "shell/app_delegate.h"
 #include "shell/placeholder_page.h"
 #include "shell/home_view_controller.h"
+#include "shell/page_registry.h"
 #include "shell/office_tab_view_controller.h"
 #include "support/settling_clock.h"
 #include "shell_test_support.h"
@@ -190,6 +194,47 @@ TEST_F(Startup, BackgroundAndForeground) {
   EXPECT_TRUE(app.isFromBackground);  // three seconds after the last return
   platform::RunLoop::main().runFor(std::chrono::milliseconds(600));
   EXPECT_FALSE(app.isFromBackground);
+}
+
+TEST_F(Startup, DeviceRegistrationAtActivationTellsTheHomeOrWarns) {
+  startPortal();
+  AppDelegate& app = launch();
+  auto registered = std::make_shared<int>(0);
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, "RegistDeviceSuccess", [registered](const platform::Notification&) { ++*registered; });
+  // A refusal warns with the timeout text while the network is up, and
+  // with the server's own message while it is down.
+  struct Case {
+    bool reachable;
+    const char* warning;
+  } cases[] = {{true, "网络超时"}, {false, "device refused"}};
+  for (const Case& c : cases) {
+    server_.setBehavior("reg.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Json,
+                                                                 {{"status", 3}, {"msg", "device refused"}}));
+    shell::setInternetReachable(c.reachable);
+    shell::Hud::clearShownWarnings();
+    app.applicationDidBecomeActive();
+    ASSERT_TRUE(pumpUntil([] { return !shell::Hud::shownWarnings().empty(); }));
+    EXPECT_EQ(shell::Hud::shownWarnings().back(), c.warning);
+  }
+  EXPECT_EQ(*registered, 0);
+  server_.clearBehaviors();
+  shell::setInternetReachable(true);
+  app.applicationDidBecomeActive();
+  ASSERT_TRUE(pumpUntil([&] { return *registered == 1; }));
+  EXPECT_TRUE(REZAConfigManager::sharedInstance().isDeviceRegister());
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(Startup, TestPushJumpsAsAPushOfTheSettingsLinkWould) {
+  AppDelegate& app = launch();
+  platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
+  // The settings page is no deep-link host: the jump opens nothing, in the
+  // application or outside it.
+  app.testPush();
+  EXPECT_EQ(app.sdkNav()->viewControllers().size(), 1u);
+  EXPECT_TRUE(platform::ui::Application::shared().openedURLs().empty());
+  EXPECT_EQ(AppDelegate::applicationDocumentsDirectory(), platform::Paths::documentsFolder());
 }
 
 }  // namespace

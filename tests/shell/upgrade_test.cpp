@@ -128,4 +128,20 @@ TEST_F(Upgrade, RoutineCheckRunsAtMostOnceADay) {
   EXPECT_EQ(checksSent(), 1u);
 }
 
+TEST_F(Upgrade, ANewerCheckReplacesTheOneInFlight) {
+  server_.setBehavior("checkupate.html",
+                      Behavior::make(Behavior::Kind::Json, {{"status", 0}, {"ifupdate", true}, {"msg", "新"}}, 200));
+  int first = 0;
+  int second = 0;
+  UpgradeManager::shared().checkUpgrade([&](bool, const std::string&) { ++first; });
+  UpgradeManager::shared().checkUpgrade([&](bool, const std::string&) { ++second; });
+  ASSERT_TRUE(pumpUntil([&] { return second == 1 && QZRestClient::sharedInstance().allApis.empty(); }));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  // The answer to the replaced check brings no alert of its own.
+  ASSERT_TRUE(alert());
+  alert()->tapButtonAtIndex(alert()->cancelButtonIndex);
+  EXPECT_EQ(alert(), nullptr);
+}
+
 }  // namespace
