@@ -308,6 +308,7 @@ int main(int argc, char** argv) {
   start = Clock::now();
   org::DirectorySearch::shared().firstRowsIn(snapshot, "zz", 1);
   const double index_s = seconds(Clock::now() - start);
+  const char* const kSearches[] = {"zhang", "wl", "li", "yanfa", "zw"};
   const char* const kTabSearches[] = {"z", "zh", "l", "li", "w", "ch", "zw", "user1"};
   bool sameRows = true;
   size_t fullHits = 0;
@@ -322,6 +323,15 @@ int main(int argc, char** argv) {
     sameRows = sameRows && first.emps.size() == n && std::equal(first.emps.begin(), first.emps.end(), all.emps.begin());
   }
 
+  // The same pinyin searches with no writer, to tell the search's own cost
+  // from its waits on a re-sync.
+  std::vector<double> quiet_search_s;
+  for (int i = 0; i < o.queries; ++i) {
+    auto t = Clock::now();
+    dao.getDeptByNameOrPinyinAndType(kSearches[i % 5], 0);
+    quiet_search_s.push_back(seconds(Clock::now() - t));
+  }
+
   // Queries while the same directory is synchronised again.
   std::atomic<bool> stop{false};
   std::atomic<int> resyncs{0};
@@ -333,7 +343,6 @@ int main(int argc, char** argv) {
   });
   std::vector<double> members_s, search_s, tab_search_s, big_dept_s, big_members_s;
   size_t found = 0;
-  const char* const kSearches[] = {"zhang", "wl", "li", "yanfa", "zw"};
   for (int i = 0; i < o.queries; ++i) {
     auto t = Clock::now();
     found += dao.getEmpsByDeptIDAndLevel(1 + (i * 37) % o.depts, 1).size();
@@ -365,6 +374,7 @@ int main(int argc, char** argv) {
   std::printf("during %d background re-syncs: member list p95 %.2f ms, pinyin search p95 %.2f ms "
               "(target 5 ms each; %zu hits)\n",
               resyncs.load(), p95Millis(members_s), p95Millis(search_s), found);
+  std::printf("pinyin search with no re-sync: p95 %.2f ms\n", p95Millis(quiet_search_s));
 
   std::printf("contacts tab search: index %.3f s once per snapshot; first %zu rows p95 %.2f ms during the re-syncs "
               "(target 5 ms) against the full ranking p95 %.2f ms (%zu hits over %zu queries): ratio %.3f; "

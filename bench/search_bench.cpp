@@ -137,6 +137,9 @@ bool generate(sqlite3* db, const Options& o, std::vector<std::string>& sample) {
     sqlite3_reset(emp);
   }
   sqlite3_finalize(emp);
+  // Everyone in one department, as after a directory sync: the groups'
+  // merged head pictures are drawn from their members' department rows.
+  if (!exec("insert into emp_dept(emp_id, dept_id) select emp_id, 1 from employee")) return false;
 
   const int groups = std::max(1, o.conversations / 10);
   auto convId = [groups](int c) { return c < groups ? "g" + std::to_string(c) : std::to_string(1 + c % 500); };

@@ -115,11 +115,11 @@ sqlite3* KRVSqlite::openSqliteDatabaseWithPathAndNeedEncrypt(const std::string& 
   sqlite3* db = nullptr;
   int rc;
   {
-    std::lock_guard<std::mutex> lock(add_mutex);
+    std::lock_guard<store::StatementMutex> lock(add_mutex);
     rc = need_encrypt ? open_keyed_database(&db, path.c_str()) : store::openPlain(&db, path.c_str());
   }
   if (rc != 0) {
-    std::lock_guard<std::mutex> lock(add_mutex);
+    std::lock_guard<store::StatementMutex> lock(add_mutex);
     if (db) sqlite3_close_v2(db);
     return nullptr;
   }
@@ -128,7 +128,7 @@ sqlite3* KRVSqlite::openSqliteDatabaseWithPathAndNeedEncrypt(const std::string& 
 
 void KRVSqlite::closeSqliteDatabase() {
   if (!_handle) return;
-  std::lock_guard<std::mutex> lock(add_mutex);
+  std::lock_guard<store::StatementMutex> lock(add_mutex);
   sqlite3_close_v2(_handle);
   _handle = nullptr;
   owns_handle_ = false;
@@ -147,28 +147,29 @@ bool KRVSqlite::operateSqlDatabaseToResult(const SqlStatement& sql, sqlite3* db,
     sqlite3_stmt* stmt = nullptr;
     int rc;
     {
-      std::lock_guard<std::mutex> lock(add_mutex);
+      std::lock_guard<store::StatementMutex> lock(add_mutex);
       rc = sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr);
       if (rc == SQLITE_OK) rc = store::bindValues(stmt, sql.values);
     }
     if (rc != SQLITE_OK || !stmt) {
       storeLog("prepare is error!!--:" + std::to_string(rc) + " " + sqlite3_errmsg(db));
-      std::lock_guard<std::mutex> lock(add_mutex);
+      std::lock_guard<store::StatementMutex> lock(add_mutex);
       sqlite3_finalize(stmt);
       return false;
     }
     store::CodecInheritScope inherit(db);
-    if (result) {
-      rc = packageStatementToArray(stmt, *result);
-    } else {
-      std::lock_guard<std::mutex> lock(add_mutex);
-      rc = sqlite3_step(stmt);
+    {
+      // A query holds the mutex for all its rows: stepping row by row
+      // without it, a reader waited for one of a long batch's statements
+      // between every two rows it read.
+      std::lock_guard<store::StatementMutex> lock(add_mutex);
+      rc = result ? packageStatementToArray(stmt, *result) : sqlite3_step(stmt);
     }
     bool ok = rc == SQLITE_DONE || (!result && rc == SQLITE_OK);
     if (!ok && rc != SQLITE_ROW) {
       storeLog("step failed:" + std::to_string(rc) + " " + sqlite3_errmsg(db) + " [" + sql.text + "]");
     }
-    std::lock_guard<std::mutex> lock(add_mutex);
+    std::lock_guard<store::StatementMutex> lock(add_mutex);
     sqlite3_finalize(stmt);
     return ok;
   } catch (const std::exception& e) {

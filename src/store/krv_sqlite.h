@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "store/statement_mutex.h"
+
 // A statement text with one placeholder per value, and the values to bind
 // in order (null, integer, real or text).
 struct SqlStatement {
@@ -79,7 +81,7 @@ class KRVSqlite {
   }
 
   sqlite3* _handle = nullptr;
-  std::mutex add_mutex;
+  store::StatementMutex add_mutex;
 
  private:
   bool owns_handle_ = false;

@@ -149,7 +149,7 @@ bool Orvix::beginTransaction() {
     std::string error;
     const uint64_t ended = store::transactionsEnded();
     {
-      std::lock_guard<std::mutex> lock(add_mutex);
+      std::lock_guard<store::StatementMutex> lock(add_mutex);
       rc = _handle ? sqlite3_exec(_handle, "BEGIN IMMEDIATE TRANSACTION", nullptr, nullptr, nullptr)
                    : SQLITE_MISUSE;
       if (rc != SQLITE_OK) error = errorText(_handle);
@@ -177,7 +177,7 @@ bool Orvix::beginTransaction() {
 bool Orvix::commitTransaction() {
   bool committed = false;
   {
-    std::lock_guard<std::mutex> lock(add_mutex);
+    std::lock_guard<store::StatementMutex> lock(add_mutex);
     if (!_handle) return false;
     committed = sqlite3_exec(_handle, "COMMIT TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!committed) {
@@ -194,7 +194,7 @@ bool Orvix::commitTransaction() {
 
 void Orvix::rollbackTransaction() {
   {
-    std::lock_guard<std::mutex> lock(add_mutex);
+    std::lock_guard<store::StatementMutex> lock(add_mutex);
     if (!_handle) return;
     if (sqlite3_exec(_handle, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr) != SQLITE_OK) {
       storeLog("ROLLBACK TRANSACTION failed: " + errorText(_handle));

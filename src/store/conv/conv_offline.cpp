@@ -73,7 +73,7 @@ bool ConvDAO::saveOfflineMsgs(const json& records) {
   {
     // Begin, retried while another store's transaction or another process
     // holds the file.
-    std::unique_lock<std::mutex> lock(add_mutex, std::defer_lock);
+    std::unique_lock<store::StatementMutex> lock(add_mutex, std::defer_lock);
     sqlite3_mutex* connection = sqlite3_db_mutex(db);
     const auto deadline = started + std::chrono::seconds(store::kBeginRetryLimitSeconds);
     bool began = false;

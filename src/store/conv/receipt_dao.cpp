@@ -59,7 +59,7 @@ int32_t ReceiptDAO::ownStatus() const {
 
 bool ReceiptDAO::run(const char* operation, const SqlStatement& sql) {
   sqlite3_stmt* stmt = nullptr;
-  std::lock_guard<std::mutex> lock(add_mutex);
+  std::lock_guard<store::StatementMutex> lock(add_mutex);
   if (!_handle) return false;
   int rc = sqlite3_prepare_v2(_handle, sql.text.c_str(), -1, &stmt, nullptr);
   if (rc != SQLITE_OK) {

@@ -27,25 +27,25 @@ class ConnectionMutex {
 
 }  // namespace
 
-StepResult stepStatement(sqlite3* db, std::mutex& mutex, const char* operation, const SqlStatement& sql) {
+StepResult stepStatement(sqlite3* db, StatementMutex& mutex, const char* operation, const SqlStatement& sql) {
   StepResult result;
   sqlite3_stmt* stmt = nullptr;
   int rc;
   {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<StatementMutex> lock(mutex);
     rc = db ? sqlite3_prepare_v2(db, sql.text.c_str(), -1, &stmt, nullptr) : SQLITE_MISUSE;
     if (rc == SQLITE_OK && stmt) rc = bindValues(stmt, sql.values);
   }
   if (rc != SQLITE_OK || !stmt) {
     storeLog(std::string(operation) + ",prepare state is " + std::to_string(rc));
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<StatementMutex> lock(mutex);
     sqlite3_finalize(stmt);
     result.code = rc;
     return result;
   }
   result.prepared = true;
   {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<StatementMutex> lock(mutex);
     ConnectionMutex connection(db);
     rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) {
@@ -59,7 +59,7 @@ StepResult stepStatement(sqlite3* db, std::mutex& mutex, const char* operation, 
   if (rc != SQLITE_DONE && rc != SQLITE_OK) {
     storeLog(std::string(operation) + ",exe state is " + std::to_string(rc));
   }
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<StatementMutex> lock(mutex);
   sqlite3_finalize(stmt);
   return result;
 }

@@ -20,7 +20,7 @@ struct StepResult {
 };
 
 // `operation` names the caller in the log lines of a failure.
-StepResult stepStatement(sqlite3* db, std::mutex& mutex, const char* operation, const SqlStatement& sql);
+StepResult stepStatement(sqlite3* db, StatementMutex& mutex, const char* operation, const SqlStatement& sql);
 
 inline bool stepOk(const StepResult& r) { return r.prepared && (r.code == SQLITE_DONE || r.code == SQLITE_OK); }
 

@@ -68,7 +68,7 @@ bool OrgDAO::runBatch(const std::vector<SqlStatement>& statements, const char* n
     // The mutex is held per statement, so readers of this store get in
     // between the rows of a long batch.
     for (const SqlStatement& sql : statements) {
-      std::lock_guard<std::mutex> lock(add_mutex);
+      std::lock_guard<store::StatementMutex> lock(add_mutex);
       sqlite3_stmt*& stmt = prepared[sql.text];
       int rc = SQLITE_OK;
       if (!stmt) {
@@ -89,7 +89,7 @@ bool OrgDAO::runBatch(const std::vector<SqlStatement>& statements, const char* n
         break;
       }
     }
-    std::lock_guard<std::mutex> lock(add_mutex);
+    std::lock_guard<store::StatementMutex> lock(add_mutex);
     for (auto& [text, stmt] : prepared) sqlite3_finalize(stmt);
   }
   if (!ok) {
@@ -207,7 +207,7 @@ void OrgDAO::getAllDeptId() {
   auto table = std::make_shared<store::DeptTable>();
   sqlite3_stmt* stmt = nullptr;
   {
-    std::lock_guard<std::mutex> lock(add_mutex);
+    std::lock_guard<store::StatementMutex> lock(add_mutex);
     if (_handle) {
       sqlite3_prepare_v2(_handle, "select dept_id, dept_name, dept_name_eng from department", -1, &stmt, nullptr);
     }
@@ -225,7 +225,7 @@ void OrgDAO::getAllDeptId() {
   conn_->setAllDeptsDic(table);
   conn_->setOnlineEmpCountArray(list);
   {
-    std::lock_guard<std::mutex> lock(add_mutex);
+    std::lock_guard<store::StatementMutex> lock(add_mutex);
     sqlite3_finalize(stmt);
   }
   storeLog("-[OrgDAO getAllDeptId],部门个数：" + std::to_string(list->size()));

@@ -134,7 +134,7 @@ void OrgDAO::getEmployeeList() {
   auto by_code = std::make_shared<store::EmpTable>();
   sqlite3_stmt* stmt = nullptr;
   {
-    std::lock_guard<std::mutex> lock(add_mutex);
+    std::lock_guard<store::StatementMutex> lock(add_mutex);
     if (_handle) {
       sqlite3_prepare_v2(_handle,
                          "select b.emp_id, b.emp_status, b.emp_name, b.emp_name_eng, b.emp_sex, a.dept_id, "
@@ -159,7 +159,7 @@ void OrgDAO::getEmployeeList() {
     (*by_code)[emp->empCode] = emp;
   }
   {
-    std::lock_guard<std::mutex> lock(add_mutex);
+    std::lock_guard<store::StatementMutex> lock(add_mutex);
     sqlite3_finalize(stmt);
   }
   // The special (hidden) and robot marks go on before the tables are
