@@ -412,6 +412,16 @@ void chatRecordViewController::setSearchResultsTitle(const std::string& text) {
   if (!any) search_display_->setSearchResultsTitle(text);
 }
 
+bool chatRecordViewController::searchBarShouldBeginEditing(SearchBar&) {
+  // The keyboard must not move the "searching" indicator while a search runs.
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = true;
+  return true;
+}
+
+void chatRecordViewController::searchDisplayControllerWillBeginSearch(SearchDisplayController&) {
+  UIAdapterUtil::customCancelButton(*this);
+}
+
 void chatRecordViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
   if (!text.empty()) return;
   search_results_.clear();
@@ -455,6 +465,7 @@ void chatRecordViewController::searchDisplayControllerWillShowSearchResultsTable
 }
 
 void chatRecordViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& d) {
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = false;
   search_results_.clear();
   d.searchResultsTableView().reloadData();
 }
