@@ -69,6 +69,11 @@ class ChatRecords : public testsupport::ImScreenFixture {
     auto alert = ModalPanel::frontPanel();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->buttonTitleAtIndex(0), util::ui::localized("confirm"));
+    // The question is worded, not its key.
+    if (auto* a = dynamic_cast<AlertView*>(alert.get())) {
+      EXPECT_NE(a->message, "usual_chat_records_delete");
+      EXPECT_EQ(a->message, util::ui::localized("usual_chat_records_delete"));
+    }
     alert->tapButtonAtIndex(0);
     settle();
   }
