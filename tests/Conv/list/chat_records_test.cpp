@@ -1,7 +1,10 @@
 // The chat records screen against the demo organisation topped up to 41
-// stored conversations: it opens on the newest page, pages with its four
-// buttons, deletes a conversation after the confirmation and keeps a
-// fitting page, searches titles and opens the broadcasts from their row.
+// (or 61) stored conversations: it opens on the newest page, pages with its
+// four buttons, deletes a conversation after the confirmation and keeps a
+// fitting page (also on an earlier page), empties only the broadcasts of the
+// deleted kind and only the messages of a system group, searches titles,
+// opens chats and the broadcasts from their rows and nothing else, and
+// redraws an unread chat's row on coming back from it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
