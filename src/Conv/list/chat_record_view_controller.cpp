@@ -270,6 +270,7 @@ void chatRecordViewController::backButtonPress() {
 
 void chatRecordViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
+  if (search_display_) search_display_->setCovered(false);
   if (!select_index_path_) return;
   readPage();
   if (table_ && select_index_path_->row < static_cast<int>(item_array_.size())) {
@@ -280,6 +281,9 @@ void chatRecordViewController::viewWillAppear(bool animated) {
 
 void chatRecordViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
+  // A chat opened from the search results lies over them, not under them;
+  // the search waits with its text and results until the chat closes.
+  if (search_display_) search_display_->setCovered(true);
   if (table_) table_->reloadData();
 }
 

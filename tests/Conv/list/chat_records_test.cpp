@@ -368,4 +368,28 @@ TEST_F(ChatRecords, ComingBackFromAnUnreadChatRedrawsItsRow) {
   EXPECT_EQ(s->itemArray()[static_cast<size_t>(row)]->unread.get(), 0);
 }
 
+TEST_F(ChatRecords, AChatOpenedFromTheResultsLiesOverTheSearchUntilItCloses) {
+  auto s = open();
+  SearchBar& bar = s->searchDisplay()->searchBar();
+  bar.type("研发");
+  bar.pressSearch();
+  s->waitForSearch();
+  settle();
+  TableView& results = s->searchDisplay()->searchResultsTableView();
+  ASSERT_EQ(results.numberOfRowsInSection(0), 1);
+  ASSERT_TRUE(tapRow(results, IndexPath{0, 0}));
+  auto* chat = dynamic_cast<talkSessionViewController*>(topScreen());
+  ASSERT_TRUE(chat);
+  EXPECT_FALSE(results.isVisibleInTree()) << "the results would hide the chat";
+  EXPECT_TRUE(chat->view()->isVisibleInTree());
+  navigation().popViewControllerAnimated(false);
+  settle();
+  // Back on the records, the search shows again with its text and results.
+  EXPECT_TRUE(results.isVisibleInTree());
+  EXPECT_EQ(bar.text(), "研发");
+  EXPECT_EQ(results.numberOfRowsInSection(0), 1);
+  s->searchDisplay()->setActive(false);
+  settle();
+}
+
 }  // namespace
