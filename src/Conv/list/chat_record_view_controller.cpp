@@ -273,10 +273,16 @@ void chatRecordViewController::viewWillAppear(bool animated) {
   if (search_display_) search_display_->setCovered(false);
   if (!select_index_path_) return;
   readPage();
-  if (table_ && select_index_path_->row < static_cast<int>(item_array_.size())) {
+  if (select_in_results_) {
+    // Opened from the search results: the whole page may hold the chat, and
+    // the results waiting under the chat show its new unread count too.
+    if (table_) table_->reloadData();
+    searchChatRecords();
+  } else if (table_ && select_index_path_->row < static_cast<int>(item_array_.size())) {
     table_->reloadRowsAtIndexPaths({*select_index_path_}, TableViewRowAnimation::None);
   }
   select_index_path_.reset();
+  select_in_results_ = false;
 }
 
 void chatRecordViewController::viewWillDisappear(bool animated) {
@@ -320,7 +326,10 @@ TableViewCellPtr chatRecordViewController::tableViewCellForRowAtIndexPath(TableV
 void chatRecordViewController::tableViewDidSelectRowAtIndexPath(TableView& t, IndexPath ip) {
   auto conv = conversationAt(t, ip);
   if (conv) {
-    if (conv->unread.get() > 0) select_index_path_ = ip;
+    if (conv->unread.get() > 0) {
+      select_index_path_ = ip;
+      select_in_results_ = isResults(t);
+    }
     openConversation(conv);
   }
   t.deselectRowAtIndexPath(ip, false);

@@ -132,5 +132,6 @@ class chatRecordViewController : public BaseViewController,
   std::vector<std::shared_ptr<Conversation>> search_results_;
   std::optional<platform::ui::IndexPath> delete_index_path_;
   std::optional<platform::ui::IndexPath> select_index_path_;
+  bool select_in_results_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -377,6 +377,8 @@ TEST_F(ChatRecords, AChatOpenedFromTheResultsLiesOverTheSearchUntilItCloses) {
   settle();
   TableView& results = s->searchDisplay()->searchResultsTableView();
   ASSERT_EQ(results.numberOfRowsInSection(0), 1);
+  const std::string id = s->searchResults()[0]->conv_id.get();
+  ASSERT_GT(s->searchResults()[0]->unread.get(), 0) << "the demo group has unread messages";
   ASSERT_TRUE(tapRow(results, IndexPath{0, 0}));
   auto* chat = dynamic_cast<talkSessionViewController*>(topScreen());
   ASSERT_TRUE(chat);
@@ -387,7 +389,16 @@ TEST_F(ChatRecords, AChatOpenedFromTheResultsLiesOverTheSearchUntilItCloses) {
   // Back on the records, the search shows again with its text and results.
   EXPECT_TRUE(results.isVisibleInTree());
   EXPECT_EQ(bar.text(), "研发");
-  EXPECT_EQ(results.numberOfRowsInSection(0), 1);
+  s->waitForSearch();
+  settle();
+  ASSERT_EQ(results.numberOfRowsInSection(0), 1);
+  // The result and the page both show that the chat has been read.
+  EXPECT_EQ(s->searchResults()[0]->unread.get(), 0);
+  for (const auto& c : s->itemArray()) {
+    if (c->conv_id.get() == id) {
+      EXPECT_EQ(c->unread.get(), 0);
+    }
+  }
   s->searchDisplay()->setActive(false);
   settle();
 }
