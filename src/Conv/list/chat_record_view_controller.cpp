@@ -431,7 +431,9 @@ bool chatRecordViewController::searchBarShouldBeginEditing(SearchBar&) {
   return true;
 }
 
-void chatRecordViewController::searchDisplayControllerWillBeginSearch(SearchDisplayController&) {
+void chatRecordViewController::searchDisplayControllerDidBeginSearch(SearchDisplayController&) {
+  // Once the search has put up its own cancel button, so that the button
+  // goes again with the search.
   UIAdapterUtil::customCancelButton(*this);
 }
 

@@ -99,7 +99,7 @@ class chatRecordViewController : public BaseViewController,
   std::string tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(platform::ui::TableView&,
                                                                         platform::ui::IndexPath) override;
   bool searchBarShouldBeginEditing(platform::ui::SearchBar&) override;
-  void searchDisplayControllerWillBeginSearch(platform::ui::SearchDisplayController&) override;
+  void searchDisplayControllerDidBeginSearch(platform::ui::SearchDisplayController&) override;
   platform::ui::SearchBar* searchBar() override { return search_bar_.get(); }
   void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar& bar) override;

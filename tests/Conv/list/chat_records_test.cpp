@@ -342,9 +342,12 @@ TEST_F(ChatRecords, SearchingHoldsTheIndicatorStillAndOffersCancel) {
   bar.type("群");
   EXPECT_TRUE(KRVLoadingView::currentIndicator().ignoreKeyboardEvent);
   EXPECT_TRUE(bar.showsCancelButton());
+  ASSERT_TRUE(bar.cancelButton());
+  EXPECT_EQ(bar.cancelButton()->currentTitle(), util::ui::localized("cancel"));
   s->searchDisplay()->setActive(false);
   settle();
   EXPECT_FALSE(KRVLoadingView::currentIndicator().ignoreKeyboardEvent);
+  EXPECT_FALSE(bar.showsCancelButton()) << "the cancel button goes with the search";
 }
 
 TEST_F(ChatRecords, ComingBackFromAnUnreadChatRedrawsItsRow) {
