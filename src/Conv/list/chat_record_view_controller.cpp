@@ -270,16 +270,26 @@ void chatRecordViewController::backButtonPress() {
 
 void chatRecordViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
+  if (search_display_) search_display_->setCovered(false);
   if (!select_index_path_) return;
   readPage();
-  if (table_ && select_index_path_->row < static_cast<int>(item_array_.size())) {
+  if (select_in_results_) {
+    // Opened from the search results: the whole page may hold the chat, and
+    // the results waiting under the chat show its new unread count too.
+    if (table_) table_->reloadData();
+    searchChatRecords();
+  } else if (table_ && select_index_path_->row < static_cast<int>(item_array_.size())) {
     table_->reloadRowsAtIndexPaths({*select_index_path_}, TableViewRowAnimation::None);
   }
   select_index_path_.reset();
+  select_in_results_ = false;
 }
 
 void chatRecordViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
+  // A chat opened from the search results lies over them, not under them;
+  // the search waits with its text and results until the chat closes.
+  if (search_display_) search_display_->setCovered(true);
   if (table_) table_->reloadData();
 }
 
@@ -316,7 +326,10 @@ TableViewCellPtr chatRecordViewController::tableViewCellForRowAtIndexPath(TableV
 void chatRecordViewController::tableViewDidSelectRowAtIndexPath(TableView& t, IndexPath ip) {
   auto conv = conversationAt(t, ip);
   if (conv) {
-    if (conv->unread.get() > 0) select_index_path_ = ip;
+    if (conv->unread.get() > 0) {
+      select_index_path_ = ip;
+      select_in_results_ = isResults(t);
+    }
     openConversation(conv);
   }
   t.deselectRowAtIndexPath(ip, false);
@@ -412,6 +425,18 @@ void chatRecordViewController::setSearchResultsTitle(const std::string& text) {
   if (!any) search_display_->setSearchResultsTitle(text);
 }
 
+bool chatRecordViewController::searchBarShouldBeginEditing(SearchBar&) {
+  // The keyboard must not move the "searching" indicator while a search runs.
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = true;
+  return true;
+}
+
+void chatRecordViewController::searchDisplayControllerDidBeginSearch(SearchDisplayController&) {
+  // Once the search has put up its own cancel button, so that the button
+  // goes again with the search.
+  UIAdapterUtil::customCancelButton(*this);
+}
+
 void chatRecordViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
   if (!text.empty()) return;
   search_results_.clear();
@@ -455,6 +480,7 @@ void chatRecordViewController::searchDisplayControllerWillShowSearchResultsTable
 }
 
 void chatRecordViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& d) {
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = false;
   search_results_.clear();
   d.searchResultsTableView().reloadData();
 }

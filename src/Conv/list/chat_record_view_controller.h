@@ -17,6 +17,7 @@
 #include "platform/ui/search_display_controller.h"
 #include "platform/ui/table_view.h"
 #include "util/ui/BaseViewController.h"
+#include "util/ui/UIAdapterUtil.h"
 
 class Conversation;
 class OrvixDAO;
@@ -44,7 +45,8 @@ class chatRecordViewController : public BaseViewController,
                                  public platform::ui::TableViewDataSource,
                                  public platform::ui::TableViewDelegate,
                                  public platform::ui::SearchBarDelegate,
-                                 public platform::ui::SearchDisplayDelegate {
+                                 public platform::ui::SearchDisplayDelegate,
+                                 public SearchDisplayScreen {
  public:
   static constexpr int kPageSize = 20;
   // The page buttons' tags (ActionButton's).
@@ -96,6 +98,9 @@ class chatRecordViewController : public BaseViewController,
                                                     platform::ui::IndexPath ip) override;
   std::string tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(platform::ui::TableView&,
                                                                         platform::ui::IndexPath) override;
+  bool searchBarShouldBeginEditing(platform::ui::SearchBar&) override;
+  void searchDisplayControllerDidBeginSearch(platform::ui::SearchDisplayController&) override;
+  platform::ui::SearchBar* searchBar() override { return search_bar_.get(); }
   void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar& bar) override;
   void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController&,
@@ -127,5 +132,6 @@ class chatRecordViewController : public BaseViewController,
   std::vector<std::shared_ptr<Conversation>> search_results_;
   std::optional<platform::ui::IndexPath> delete_index_path_;
   std::optional<platform::ui::IndexPath> select_index_path_;
+  bool select_in_results_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

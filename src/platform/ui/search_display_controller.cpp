@@ -45,7 +45,9 @@ SearchDisplayController::SearchDisplayController(std::shared_ptr<SearchBar> bar,
     : bar_(bar ? std::move(bar) : std::make_shared<SearchBar>()), contents_(contents) {
   bar_->displayDelegate = this;
   results_ = std::make_shared<ResultsTable>(*this);
-  no_results_ = std::make_shared<Label>(Rect(0, 44, Screen::kWidthPoints, 44));
+  // As wide as the results (which have no size yet), so that it keeps
+  // their width when they get theirs.
+  no_results_ = std::make_shared<Label>(Rect(0, 44, results_->bounds().width(), 44));
   no_results_->text = kDefaultNoResultsText;
   no_results_->textAlignment = TextAlignment::Center;
   no_results_->font = Font::boldSystemFont(20);

@@ -16,11 +16,13 @@
 #include "Conv/list/app_util.h"
 #include "Conv/list/channel_pictures.h"
 #include "Conv/list/ps_util.h"
+#include "platform/ui/label.h"
 #include "store/side/side_records.h"
 #include "support/bounded_wait.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/image_codec.h"
+#include "util/ui/screen_services.h"
 
 namespace fs = std::filesystem;
 using platform::ui::Image;
@@ -207,6 +209,31 @@ TEST_F(ChannelPictures, EscapingKeepsReservedCharactersAndEscapes) {
   EXPECT_TRUE(channel_pictures::isWebUrl("HTTPS://h.example/x"));
   EXPECT_FALSE(channel_pictures::isWebUrl("http://"));
   EXPECT_FALSE(channel_pictures::isWebUrl("file:///x"));
+}
+
+TEST_F(ChannelPictures, TheEntryRowAndTheOrganisationHeaderOfAContactsTree) {
+  auto row = PSOrgViewUtil::pSTableViewCellWithReuseIdentifier("ps_cell");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->reuseIdentifier(), "ps_cell");
+  EXPECT_EQ(row->accessoryType, platform::ui::TableViewCellAccessoryType::DisclosureIndicator);
+  bool named = false;
+  for (const auto& sub : row->contentView().subviews()) {
+    auto* label = dynamic_cast<platform::ui::Label*>(sub.get());
+    if (label && label->text == util::ui::localized("public_service") && label->text != "public_service") {
+      named = true;
+      EXPECT_EQ(label->frame(), platform::ui::Rect(50, 0, 200, 50));
+    }
+  }
+  EXPECT_TRUE(named);
+  for (int section : {0, 2, -1}) EXPECT_EQ(PSOrgViewUtil::orgViewForHeaderInSection(section), nullptr) << section;
+  auto header = PSOrgViewUtil::orgViewForHeaderInSection(1);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->frame(), platform::ui::Rect(0, 0, 300, 30));
+  ASSERT_EQ(header->subviews().size(), 1u);
+  auto* title = dynamic_cast<platform::ui::Label*>(header->subviews()[0].get());
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->text, util::ui::localized("org"));
+  EXPECT_NE(title->text, "org");
 }
 
 }  // namespace

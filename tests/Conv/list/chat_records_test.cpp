@@ -1,7 +1,10 @@
 // The chat records screen against the demo organisation topped up to 41
-// stored conversations: it opens on the newest page, pages with its four
-// buttons, deletes a conversation after the confirmation and keeps a
-// fitting page, searches titles and opens the broadcasts from their row.
+// (or 61) stored conversations: it opens on the newest page, pages with its
+// four buttons, deletes a conversation after the confirmation and keeps a
+// fitting page (also on an earlier page), empties only the broadcasts of the
+// deleted kind and only the messages of a system group, searches titles,
+// opens chats and the broadcasts from their rows and nothing else, and
+// redraws an unread chat's row on coming back from it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/conversation.h"
 #include "support/screen_fixture.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
@@ -68,6 +72,11 @@ class ChatRecords : public testsupport::ImScreenFixture {
     auto alert = ModalPanel::frontPanel();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->buttonTitleAtIndex(0), util::ui::localized("confirm"));
+    // The question is worded, not its key.
+    if (auto* a = dynamic_cast<AlertView*>(alert.get())) {
+      EXPECT_NE(a->message, "usual_chat_records_delete");
+      EXPECT_EQ(a->message, util::ui::localized("usual_chat_records_delete"));
+    }
     alert->tapButtonAtIndex(0);
     settle();
   }
@@ -226,6 +235,174 @@ TEST_F(ChatRecords, TheBroadcastsRowOpensTheBroadcastList) {
   EXPECT_EQ(list->broadcastType(), 0);
   EXPECT_FALSE(list->itemArray().empty());
   navigation().popViewControllerAnimated(false);
+  settle();
+}
+
+TEST_F(ChatRecords, DeletingOnAnEarlierPageKeepsItsRowsInView) {
+  // Pages shown before the delete, by how many steps back from the newest.
+  struct Case {
+    int stored;
+    int stepsBack;
+    const char* labelAfter;
+  };
+  for (const Case c : {Case{41, 2, "1/2"}, Case{61, 2, "1/3"}}) {
+    SCOPED_TRACE(c.stored);
+    fillTo(c.stored);
+    auto s = open();
+    for (int i = 0; i < c.stepsBack; ++i) ASSERT_TRUE(tap(*s->pagingButton(chatRecordViewController::kPreTag)));
+    // The oldest chat on that page: the old groups are all ordinary groups.
+    const auto page = s->itemArray();
+    ASSERT_FALSE(page.empty());
+    const int row = static_cast<int>(page.size()) - 1;
+    const std::string gone = page.back()->conv_id.get();
+    ASSERT_EQ(gone.rfind("old-", 0), 0u);
+    deleteRow(*s, row);
+    EXPECT_EQ(db->getAllConvCount(), c.stored - 1);
+    EXPECT_EQ(s->pageLabel()->text, c.labelAfter);
+    ASSERT_EQ(s->itemArray().size(), 20u);
+    for (const auto& conv : s->itemArray()) EXPECT_NE(conv->conv_id.get(), gone);
+    if (c.stored == 61) {
+      // The rest of the page shown before: rows 41 to 60 from the newest.
+      EXPECT_EQ(s->itemArray().front()->conv_id.get(), page.front()->conv_id.get());
+    }
+    EXPECT_EQ(buttons(*s), "0011");
+    // The next case starts from the demo organisation again.
+    for (int i = 0; i < c.stored; ++i) db->deleteConvAndConvRecordsBy((i < 10 ? "old-0" : "old-") + std::to_string(i));
+  }
+}
+
+TEST_F(ChatRecords, DeletingTheBroadcastsRowEmptiesOnlyItsOwnKind) {
+  for (int kind : {0, 2}) {
+    SCOPED_TRACE(kind);
+    db->saveBroadcast(nlohmann::json::array(
+        {{{"sender_id", "1013"}, {"recver_id", "1001"}, {"msg_id", std::to_string(9100 + kind)},
+          {"sendtime", "1767225000"}, {"msglen", "4"}, {"asz_titile", "通知"}, {"asz_message", "正文"},
+          {"broadcast_type", kind}}}));
+  }
+  settle();
+  for (int kind : {0, 2}) {
+    SCOPED_TRACE(kind);
+    auto s = open();
+    const int type = kind == 0 ? 5 : 6;
+    int row = -1;
+    for (size_t i = 0; i < s->itemArray().size(); ++i) {
+      if (s->itemArray()[i]->conv_type.get() == type) row = static_cast<int>(i);
+    }
+    ASSERT_GE(row, 0);
+    const int count = db->getAllConvCount();
+    deleteRow(*s, row);
+    EXPECT_TRUE(db->getBroadcastList(kind).empty());
+    EXPECT_EQ(db->getAllNoReadBroadcastNum(kind), 0);
+    if (kind == 0) {
+      EXPECT_FALSE(db->getBroadcastList(2).empty()) << "the IM notices stay";
+    }
+    EXPECT_EQ(db->getAllConvCount(), count) << "the row itself stays";
+  }
+}
+
+TEST_F(ChatRecords, DeletingASystemGroupEmptiesItsMessagesAndKeepsTheRow) {
+  db->addConversation(nlohmann::json::array({{{"conv_id", "sys-1"}, {"conv_type", 1}, {"conv_title", "全员群"},
+                                              {"create_emp_id", 1001}, {"create_time", "1900000000"},
+                                              {"last_msg_id", 0}, {"group_type", 1}}}));
+  db->updateGroupTypeOfConvAndGroupType("sys-1", 1);
+  ASSERT_TRUE(db->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", "sys-1"}, {"emp_id", "1002"}, {"msg_type", "0"}, {"msg_body", "大家好"},
+        {"msg_time", "1900000001"}, {"read_flag", "0"}, {"msg_flag", "1"}, {"send_flag", "1"}}})));
+  ASSERT_EQ(db->getConvRecordCountBy("sys-1"), 1);
+  auto s = open();
+  int row = -1;
+  for (size_t i = 0; i < s->itemArray().size(); ++i) {
+    if (s->itemArray()[i]->conv_id.get() == "sys-1") row = static_cast<int>(i);
+  }
+  ASSERT_GE(row, 0);
+  const int count = db->getAllConvCount();
+  deleteRow(*s, row);
+  EXPECT_EQ(db->getConvRecordCountBy("sys-1"), 0);
+  EXPECT_EQ(db->getAllConvCount(), count);
+}
+
+TEST_F(ChatRecords, OnlyChatsBroadcastsAndNoticesOpen) {
+  auto s = open();
+  const size_t depth = navigation().viewControllers().size();
+  for (int type : {2, 3, 4, 8, 9}) {
+    SCOPED_TRACE(type);
+    auto conv = std::make_shared<Conversation>();
+    conv->conv_id = "t-" + std::to_string(type);
+    conv->conv_type = type;
+    conv->conv_title = "无法打开";
+    s->openConversation(conv);
+    settle();
+    EXPECT_EQ(navigation().viewControllers().size(), depth);
+  }
+}
+
+TEST_F(ChatRecords, SearchingHoldsTheIndicatorStillAndOffersCancel) {
+  auto s = open();
+  SearchBar& bar = s->searchDisplay()->searchBar();
+  bar.type("群");
+  EXPECT_TRUE(KRVLoadingView::currentIndicator().ignoreKeyboardEvent);
+  EXPECT_TRUE(bar.showsCancelButton());
+  ASSERT_TRUE(bar.cancelButton());
+  EXPECT_EQ(bar.cancelButton()->currentTitle(), util::ui::localized("cancel"));
+  s->searchDisplay()->setActive(false);
+  settle();
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().ignoreKeyboardEvent);
+  EXPECT_FALSE(bar.showsCancelButton()) << "the cancel button goes with the search";
+}
+
+TEST_F(ChatRecords, ComingBackFromAnUnreadChatRedrawsItsRow) {
+  auto s = open();
+  int row = -1;
+  for (size_t i = 0; i < s->itemArray().size(); ++i) {
+    const auto& c = s->itemArray()[i];
+    if (row < 0 && c->conv_type.get() == 0 && c->unread.get() > 0) row = static_cast<int>(i);
+  }
+  ASSERT_GE(row, 0) << "the demo organisation brings unread single chats";
+  s->chatRecordTable()->scrollToRowAtIndexPath(IndexPath{0, row}, TableViewScrollPosition::Top, false);
+  settle();
+  const std::string id = s->itemArray()[static_cast<size_t>(row)]->conv_id.get();
+  ASSERT_TRUE(tapRow(*s->chatRecordTable(), IndexPath{0, row}));
+  ASSERT_TRUE(dynamic_cast<talkSessionViewController*>(topScreen()));
+  navigation().popViewControllerAnimated(false);
+  settle();
+  ASSERT_EQ(topScreen(), s.get());
+  ASSERT_LT(row, static_cast<int>(s->itemArray().size()));
+  EXPECT_EQ(s->itemArray()[static_cast<size_t>(row)]->conv_id.get(), id);
+  EXPECT_EQ(s->itemArray()[static_cast<size_t>(row)]->unread.get(), 0);
+}
+
+TEST_F(ChatRecords, AChatOpenedFromTheResultsLiesOverTheSearchUntilItCloses) {
+  auto s = open();
+  SearchBar& bar = s->searchDisplay()->searchBar();
+  bar.type("研发");
+  bar.pressSearch();
+  s->waitForSearch();
+  settle();
+  TableView& results = s->searchDisplay()->searchResultsTableView();
+  ASSERT_EQ(results.numberOfRowsInSection(0), 1);
+  const std::string id = s->searchResults()[0]->conv_id.get();
+  ASSERT_GT(s->searchResults()[0]->unread.get(), 0) << "the demo group has unread messages";
+  ASSERT_TRUE(tapRow(results, IndexPath{0, 0}));
+  auto* chat = dynamic_cast<talkSessionViewController*>(topScreen());
+  ASSERT_TRUE(chat);
+  EXPECT_FALSE(results.isVisibleInTree()) << "the results would hide the chat";
+  EXPECT_TRUE(chat->view()->isVisibleInTree());
+  navigation().popViewControllerAnimated(false);
+  settle();
+  // Back on the records, the search shows again with its text and results.
+  EXPECT_TRUE(results.isVisibleInTree());
+  EXPECT_EQ(bar.text(), "研发");
+  s->waitForSearch();
+  settle();
+  ASSERT_EQ(results.numberOfRowsInSection(0), 1);
+  // The result and the page both show that the chat has been read.
+  EXPECT_EQ(s->searchResults()[0]->unread.get(), 0);
+  for (const auto& c : s->itemArray()) {
+    if (c->conv_id.get() == id) {
+      EXPECT_EQ(c->unread.get(), 0);
+    }
+  }
+  s->searchDisplay()->setActive(false);
   settle();
 }
 

@@ -197,6 +197,9 @@ TEST_F(SearchDisplayTest, TextShowsTheResultsTableAndItsNoResultsLabel) {
   EXPECT_EQ(rowTitles(results), "");
   EXPECT_FALSE(search.noResultsLabel().hidden);
   EXPECT_EQ(search.searchResultsTitle(), "nothing found");
+  // The text is centred on the results, whatever their size was before.
+  EXPECT_EQ(search.noResultsLabel().frame().width(), results.bounds().width());
+  EXPECT_EQ(search.noResultsLabel().frame().minX(), 0);
   // Clearing the text takes the results away; cancel ends the search and
   // clears the text.
   bar.textField().setText("");
