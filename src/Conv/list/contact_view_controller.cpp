@@ -32,6 +32,7 @@
 #include "util/ui/KRVLoadingView.h"
 #include "platform/console_log.h"
 #include "platform/user_defaults.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/simple_controls.h"
 #include "session/manager/portal_screens.h"
 #include "store/orvix_user.h"
@@ -106,7 +107,14 @@ void contactViewController::viewDidLoad() {
   search_display_->setSearchResultsDelegate(this);
   UIAdapterUtil::setExtraCellLineHidden(search_display_->searchResultsTableView());
 
-  person_table_ = std::make_shared<TableView>(Rect(0, 44, b.width(), b.size.height - 44), TableViewStyle::Plain);
+  // The tab shell's bar lies over the bottom of the screen: the list ends
+  // above it, so that its last row and the mark-all-read footer can be
+  // scrolled into view.
+  const double tableHeight = platform::ui::Screen::isTall() ? 412 : 324;
+  person_table_ = std::make_shared<TableView>(Rect(0, 44, b.width(), tableHeight), TableViewStyle::Plain);
+  person_table_->backgroundColor = Color::clear();
+  UIAdapterUtil::autoSizeTable(*person_table_);
+  UIAdapterUtil::alignHeadIconAndCellSeperateLine(*person_table_);
   person_table_->setDataSource(this);
   person_table_->setDelegate(this);
   view()->addSubview(person_table_);
@@ -135,8 +143,9 @@ void contactViewController::viewDidLoad() {
 
   // The mark-all-read footer.
   footview_ = std::make_shared<View>(Rect(0, 0, 320, 58));
-  auto readAll = std::make_shared<Button>(ButtonType::System, Rect(10, 5, 300, 30));
-  readAll->setTitle(util::ui::localized("contact_allReaded"));
+  auto readAll = UIAdapterUtil::setNewButtonAndBackgroundImage(util::ui::localized("contact_allReaded"),
+                                                              Image::pictureNamed("login_button_new.png"));
+  readAll->setFrame(Rect(10, 5, 300, 30));
   readAll->titleLabel().font = Font::boldSystemFont(12);
   readAll->addTarget([this](Control&) { makeReaded(); }, kTouchUpInside, this);
   footview_->addSubview(readAll);

@@ -169,4 +169,15 @@ TEST_F(BroadcastScreens, DeletingAsksFirstAndAnUnreadRowIsReadBeforeItGoes) {
   EXPECT_EQ(broadcasts->unread.get(), unreadBefore - 1);
 }
 
+TEST_F(BroadcastScreens, ANewBroadcastShowsAtTheTopWhileTheListIsOpen) {
+  db->saveBroadcast(nlohmann::json::array(
+      {{{"sender_id", "1013"}, {"recver_id", "1001"}, {"msg_id", "9103"}, {"sendtime", "1767227000"},
+        {"msglen", "10"}, {"asz_titile", "停电通知"}, {"asz_message", "周六停电。"}, {"broadcast_type", 0}}}));
+  settle();
+  EXPECT_EQ(topScreen(), list.get());
+  EXPECT_EQ(rowOf("9103"), 0);
+  EXPECT_EQ(list->personTable()->numberOfRowsInSection(0), 3);
+  EXPECT_TRUE(markShown("9103"));
+}
+
 }  // namespace

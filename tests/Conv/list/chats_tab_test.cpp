@@ -22,7 +22,9 @@
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/simple_controls.h"
+#include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/atomic_file.h"
@@ -382,6 +384,22 @@ TEST_F(ChatsTab, AChangedAvatarRedrawsTheGroupGridsThatShowIt) {
   ASSERT_NE(member->logoImage, nullptr);
   EXPECT_NE(member->logoImage, before);
   EXPECT_EQ(member->logoImage->size().width, 40);
+}
+
+TEST_F(ChatsTab, TheListEndsAboveTheShellsTabBarSoItsFooterCanBeReached) {
+  // The portal's tab bar lies over the bottom of the screen.
+  const Rect inWindow = tab->personTable()->convertRectToView(tab->personTable()->bounds(), nullptr);
+  EXPECT_LE(inWindow.maxY(), Screen::height() - Screen::kTabBarHeightPoints + 1);
+  ASSERT_TRUE(tab->isFooterShown());
+  TableView& table = *tab->personTable();
+  table.setContentOffset({0, std::max(0.0, table.contentSize().height - table.bounds().height())});
+  settle();
+  auto* button = dynamic_cast<Button*>(table.tableFooterView()->subviews().front().get());
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(tap(*button));
+  settle();
+  EXPECT_EQ(tab->unreadTotal(), 0);
+  EXPECT_FALSE(tab->isFooterShown());
 }
 
 TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
