@@ -857,8 +857,10 @@ void contactViewController::tableViewWillDisplayCellForRowAtIndexPath(TableView&
 }
 
 void contactViewController::tableViewDidSelectRowAtIndexPath(TableView& t, IndexPath ip) {
+  if (search_bar_) search_bar_->textField().resignFirstResponder();
   if (navigationController() &&
       dynamic_cast<talkSessionViewController*>(navigationController()->topViewController())) {
+    platform::Console::log("top view controller is talkSession");
     return;
   }
   t.deselectRowAtIndexPath(ip, true);

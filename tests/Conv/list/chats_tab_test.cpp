@@ -35,6 +35,7 @@
 #include "session/session_notifications.h"
 #include "session/manager/net_manger.h"
 #include "store/conv/orvix_dao.h"
+#include "store/orvix_user.h"
 #include "store/records/conversation.h"
 #include "support/demo_groups.h"
 #include "support/screen_fixture.h"
@@ -400,6 +401,17 @@ TEST_F(ChatsTab, TheListEndsAboveTheShellsTabBarSoItsFooterCanBeReached) {
   settle();
   EXPECT_EQ(tab->unreadTotal(), 0);
   EXPECT_FALSE(tab->isFooterShown());
+}
+
+TEST_F(ChatsTab, TheReceiverModeMarkFollowsTheUsersSetting) {
+  auto users = OrvixUser::getDatabase();
+  const std::string me = conn::getConn()->userId.get();
+  ASSERT_NE(tab->listenModeView(), nullptr);
+  for (int flag : {1, 0}) {
+    users->updateReceiverModeState(flag, me);
+    tab->viewWillAppear(false);
+    EXPECT_EQ(!tab->listenModeView()->hidden, flag == 1) << flag;
+  }
 }
 
 TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
