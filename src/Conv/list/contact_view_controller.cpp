@@ -191,7 +191,12 @@ void contactViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
   if (search_display_) search_display_->setCovered(false);
-  if (auto c = conn::getConn(); c && !c->curConvId.get().empty()) c->curConvId = std::string();
+  // A chat left without its back button (another tab, a pop to the root)
+  // stops following its conversation.
+  if (auto c = conn::getConn(); c && !c->curConvId.get().empty()) {
+    c->curConvId = std::string();
+    talkSessionViewController::getTalkSession()->removeConvNotification();
+  }
   if (auto sc = StatusConn::getConn()) {
     sc->setCurViewController(std::dynamic_pointer_cast<StatusViewSource>(shared_from_this()));
     sc->getStatus();
