@@ -126,6 +126,7 @@ class contactViewController : public BaseViewController,
   void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
   bool searchBarShouldBeginEditing(platform::ui::SearchBar&) override;
+  void searchDisplayControllerWillBeginSearch(platform::ui::SearchDisplayController&) override;
   void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController& d,
                                                              platform::ui::TableView& t) override;
 
