@@ -414,6 +414,35 @@ TEST_F(ChatsTab, TheReceiverModeMarkFollowsTheUsersSetting) {
   }
 }
 
+TEST_F(ChatsTab, ANewConversationWhenAHundredAreListedTakesThePlaceOfTheLastOne) {
+  auto db = OrvixDAO::getDatabase();
+  const size_t shown = tab->itemArray().size();
+  ASSERT_LT(shown, contactViewController::kMaxListed);
+  nlohmann::json groups = nlohmann::json::array();
+  for (size_t i = 0; i < contactViewController::kMaxListed - shown; ++i) {
+    groups.push_back({{"conv_id", "g-fill-" + std::to_string(i)}, {"conv_type", "1"},
+                      {"conv_title", "群" + std::to_string(i)}, {"recv_flag", "0"},
+                      {"create_time", std::to_string(1600000000 + i)}});
+  }
+  db->addConversation(groups);
+  tab->refreshData();
+  settle();
+  ASSERT_EQ(tab->itemArray().size(), contactViewController::kMaxListed);
+  const std::string lastBefore = tab->itemArray().back()->conv_id.get();
+
+  // Older than every listed one, and still it comes in.
+  db->addConversation(nlohmann::json::array(
+      {{{"conv_id", "g-late"}, {"conv_type", "1"}, {"conv_title", "新群"}, {"recv_flag", "0"},
+        {"create_time", "1500000000"}}}));
+  session::postImNotification("NEW_CONVERSATION_NOTIFICATION", 1, {{"conv_id", "g-late"}});
+  settle();
+  EXPECT_EQ(tab->itemArray().size(), contactViewController::kMaxListed);
+  EXPECT_NE(indexOf("g-late"), SIZE_MAX);
+  EXPECT_EQ(indexOf(lastBefore), SIZE_MAX);
+  EXPECT_EQ(tab->itemDic().count(lastBefore), 0u);
+  expectInDisplayOrder();
+}
+
 TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
   SearchBar& bar = *tab->theSearchBar();
   TableView& results = tab->searchDisplay()->searchResultsTableView();
