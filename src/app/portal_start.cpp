@@ -87,43 +87,16 @@ void installWebLoader() {
   });
 }
 
-namespace {
-// The directory of the tab shell last made.
-std::weak_ptr<NewOrgViewController>& directoryTab() {
-  static std::weak_ptr<NewOrgViewController> tab;
-  return tab;
-}
-}  // namespace
-
 void installImTabs() {
   // The IM's screens in the portal's tab shell: the conversation list on
   // tab 1, the directory on tab 2.
   QZOfficeTabViewController::setImTabFactory([](int index) -> std::shared_ptr<platform::ui::ViewController> {
     if (index == 1) return std::make_shared<contactViewController>();
     if (index != 2) return nullptr;
-    auto directory = std::make_shared<NewOrgViewController>();
-    directoryTab() = directory;
-    return directory;
+    return std::make_shared<NewOrgViewController>();
   });
-  // A chat the directory, a card or a picker opens goes on the directory's
-  // own stack.
-  static const int observer = 0;
-  auto& center = platform::NotificationCenter::defaultCenter();
-  center.removeObserver(&observer);
-  center.addObserver(&observer, kBackToContactViewFromNewChoose, [](const platform::Notification& n) {
-    auto directory = directoryTab().lock();
-    const auto* chat = std::any_cast<std::shared_ptr<talkSessionViewController>>(&n.object);
-    if (!directory || !directory->navigationController() || !chat || !*chat) return;
-    platform::ui::NavigationController* nav = directory->navigationController();
-    for (auto& vc : nav->viewControllers()) {
-      if (vc.get() == chat->get()) {
-        nav->popToViewController(vc.get(), true);
-        return;
-      }
-    }
-    nav->popToViewController(directory.get(), false);
-    nav->pushViewController(*chat, true);
-  });
+  // A chat that the directory, a card or a picker hands over is shown by
+  // the chats tab, which the shell then selects.
 }
 
 void closePortal(std::ostream& out) {

@@ -31,6 +31,15 @@
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/KRVLoadingView.h"
 #include "platform/console_log.h"
+#include "platform/user_defaults.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/simple_controls.h"
+#include "session/manager/portal_screens.h"
+#include "store/orvix_user.h"
+#include "store/records/emp.h"
+#include "util/ui/ImageUtil.h"
+#include <cstdlib>
+#include <typeinfo>
 #include "platform/dispatch_queue.h"
 #include "util/ui/screen_services.h"
 
@@ -59,11 +68,24 @@ const char* kEmpStatus = "EMP_STATUS_CHANGE_NOTIFICATION";
 const char* kHelper = "HELPER_MESSAGE_NOTIFICATION";
 }  // namespace
 
-contactViewController::contactViewController() { setTitle(util::ui::localized("main_chats")); }
+contactViewController::contactViewController() {
+  setTitle(util::ui::localized("main_chats"));
+  // From creation on, before the view exists: a chat can be handed over
+  // while another tab is shown.
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, "BACK_TO_CONTACTVIEW_FROM_NEWCHOOSE", [this](const platform::Notification& n) {
+        if (const auto* chat = std::any_cast<std::shared_ptr<talkSessionViewController>>(&n.object); chat && *chat) {
+          backToContactViewController(*chat);
+        } else if (const auto* screen = std::any_cast<std::shared_ptr<ViewController>>(&n.object); screen && *screen) {
+          backToContactViewController(*screen);
+        }
+      });
+}
 
 contactViewController::~contactViewController() {
   *alive_ = false;
   waitForSearch();
+  if (login_error_alert_) login_error_alert_->delegate = nullptr;
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   auto& monitor = StatusMonitor::getStatusMonitor();
   if (status_token_) monitor.removeObserver(status_token_);
@@ -85,10 +107,28 @@ void contactViewController::viewDidLoad() {
   search_display_->setSearchResultsDelegate(this);
   UIAdapterUtil::setExtraCellLineHidden(search_display_->searchResultsTableView());
 
-  person_table_ = std::make_shared<TableView>(Rect(0, 44, b.width(), b.size.height - 44), TableViewStyle::Plain);
+  // The tab shell's bar lies over the bottom of the screen: the list ends
+  // above it, so that its last row and the mark-all-read footer can be
+  // scrolled into view.
+  const double tableHeight = platform::ui::Screen::isTall() ? 412 : 324;
+  person_table_ = std::make_shared<TableView>(Rect(0, 44, b.width(), tableHeight), TableViewStyle::Plain);
+  person_table_->backgroundColor = Color::clear();
+  UIAdapterUtil::autoSizeTable(*person_table_);
+  UIAdapterUtil::alignHeadIconAndCellSeperateLine(*person_table_);
   person_table_->setDataSource(this);
   person_table_->setDelegate(this);
   view()->addSubview(person_table_);
+
+  // The add button starts a new chat; the receiver-mode mark sits on it.
+  add_button_ = UIAdapterUtil::setRightButtonItemWithImageAndTargetAndSelector(Image::pictureNamed("add_ios"), *this,
+                                                                              [this] { addButtonPressed(); });
+  add_button_->accessibilityLabel = "add_ios";
+  listen_mode_view_ = std::make_shared<ImageView>(Image::pictureNamed("listen_mode_er_now.png", {35, 35}));
+  listen_mode_view_->setFrame(Rect(-60, 5, 35, 35));
+  listen_mode_view_->userInteractionEnabled = false;
+  listen_mode_view_->accessibilityLabel = "listen_mode_er_now";
+  add_button_->addSubview(listen_mode_view_);
+  showListenMode();
 
   // The reconnect bar.
   re_link_view_ = std::make_shared<View>(Rect(0, 0, 320, 40));
@@ -103,8 +143,9 @@ void contactViewController::viewDidLoad() {
 
   // The mark-all-read footer.
   footview_ = std::make_shared<View>(Rect(0, 0, 320, 58));
-  auto readAll = std::make_shared<Button>(ButtonType::System, Rect(10, 5, 300, 30));
-  readAll->setTitle(util::ui::localized("contact_allReaded"));
+  auto readAll = UIAdapterUtil::setNewButtonAndBackgroundImage(util::ui::localized("contact_allReaded"),
+                                                              Image::pictureNamed("login_button_new.png"));
+  readAll->setFrame(Rect(10, 5, 300, 30));
   readAll->titleLabel().font = Font::boldSystemFont(12);
   readAll->addTarget([this](Control&) { makeReaded(); }, kTouchUpInside, this);
   footview_->addSubview(readAll);
@@ -150,8 +191,79 @@ void contactViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
   if (search_display_) search_display_->setCovered(false);
-  if (auto c = conn::getConn(); c && !c->curConvId.get().empty()) c->curConvId = std::string();
+  // A chat left without its back button (another tab, a pop to the root)
+  // stops following its conversation.
+  if (auto c = conn::getConn(); c && !c->curConvId.get().empty()) {
+    c->curConvId = std::string();
+    talkSessionViewController::getTalkSession()->removeConvNotification();
+  }
+  if (auto sc = StatusConn::getConn()) {
+    sc->setCurViewController(std::dynamic_pointer_cast<StatusViewSource>(shared_from_this()));
+    sc->getStatus();
+  }
+  if (!topactivity_ && navigationController() && !(search_display_ && search_display_->isActive())) {
+    topactivity_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::White);
+    topactivity_->setFrame(Rect(60, 5, 30, 30));
+    navigationController()->navigationBar().addSubview(topactivity_);
+  }
   displayStatusOnMainThread();
+  showListenMode();
+}
+
+void contactViewController::showListenMode() {
+  if (!listen_mode_view_) return;
+  bool on = false;
+  auto c = conn::getConn();
+  auto users = OrvixUser::getDatabase();
+  if (c && users) {
+    if (auto user = users->searchUserObjectByUserid(c->userId.get())) on = user->receiver_model_Flag.get() == 1;
+  }
+  listen_mode_view_->hidden = !on;
+}
+
+void contactViewController::setListenModeX(double x) {
+  if (!listen_mode_view_) return;
+  Rect f = listen_mode_view_->frame();
+  f.origin.x = x;
+  listen_mode_view_->setFrame(f);
+}
+
+void contactViewController::setSpinning(bool spinning) {
+  if (!topactivity_) return;
+  if (spinning) {
+    topactivity_->startAnimating();
+  } else {
+    topactivity_->stopAnimating();
+  }
+}
+
+StatusView contactViewController::statusView() const {
+  StatusView v;
+  v.kind = StatusView::Kind::ContactList;
+  for (const auto& c : item_array_) v.itemArray.emplace_back(c->conv_id.get(), c->conv_type.get());
+  return v;
+}
+
+void contactViewController::addButtonPressed() {
+  auto picker = session::portalScreens() ? session::portalScreens()->chooseMemberScreen() : nullptr;
+  if (!picker) return;
+  presentViewController(std::make_shared<NavigationController>(picker), true);
+}
+
+void contactViewController::backToContactViewController(const std::shared_ptr<ViewController>& chat) {
+  if (search_display_ && search_display_->isActive()) search_display_->setActive(false, false);
+  auto* nav = navigationController();
+  if (!nav || !chat) return;
+  // A chat already shown on another stack (a second list that the console
+  // opened) stays there.
+  if (chat->navigationController() && chat->navigationController() != nav) return;
+  for (auto& vc : nav->viewControllers()) {
+    if (typeid(*vc) == typeid(*chat)) {
+      nav->popToViewController(vc.get(), true);
+      return;
+    }
+  }
+  nav->pushViewController(chat, false);
 }
 
 // --- the list ---
@@ -314,9 +426,10 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
         list.reserve(item_array_.size() + 1);
         list.push_back(fresh);
         list.insert(list.end(), item_array_.begin(), item_array_.end());
-        // The new one sorts to its place, and the last one drops out.
-        store::sortConversations(list);
+        // The new one is always listed: the one that was last drops out,
+        // then the new one sorts to its place.
         if (list.size() > kMaxListed) list.pop_back();
+        store::sortConversations(list);
         item_dic_.clear();
         for (auto& c : list) item_dic_[c->conv_id.get()] = c;
         item_array_ = std::move(list);
@@ -390,7 +503,7 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
       if (conv) conv->last_msg_id = 0;
       break;
     case 16:
-      exeReloadData();
+      refreshConvListLogo(info);
       break;
     case 17:
       if (conv) {
@@ -410,15 +523,65 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
   }
 }
 
+void contactViewController::refreshConvListLogo(const nlohmann::json& info) {
+  int32_t empId = 0;
+  if (auto it = info.find("emp_id"); it != info.end()) {
+    if (it->is_number_integer()) {
+      empId = it->get<int32_t>();
+    } else if (it->is_string()) {
+      empId = static_cast<int32_t>(std::strtol(it->get_ref<const std::string&>().c_str(), nullptr, 10));
+    }
+  }
+  if (empId == 0) return;
+  const std::string logo = info.value("emp_logo", std::string());
+  auto db = store();
+  for (size_t i = 0; i < item_array_.size(); ++i) {
+    auto& conv = *item_array_[i];
+    bool changed = false;
+    if (conv.conv_type.get() == 1) {
+      if (auto members = conv.groupLogoEmpArray) {
+        for (auto& member : *members) {
+          if (!member || member->emp_id() != empId) continue;
+          if (db) db->asynCreateMergedLogoWithConvIdAndConvTitle(conv.conv_id.get(), conv.conv_title.get());
+          AvatarEmp avatar;
+          avatar.emp_id = member->emp_id();
+          avatar.emp_logo = member->emp_logo();
+          avatar.emp_sex = member->emp_sex;
+          avatar.hideState = member->permission && member->permission->hideState();
+          // A picture that cannot be read leaves the one the grid shows.
+          if (auto picture = ImageUtil::getLogo(avatar)) member->logoImage = picture;
+          changed = true;
+          break;
+        }
+      }
+    } else if (conv.conv_type.get() == 0 && std::strtol(conv.conv_id.get().c_str(), nullptr, 10) == empId) {
+      if (auto emp = conv.emp.get()) {
+        emp->setEmp_logo(logo);
+        changed = true;
+      }
+    }
+    if (changed) reloadDataAtIndex(i);
+  }
+}
+
 void contactViewController::handleCmd(const OrvixNotification& n) {
   switch (n.cmdId) {
     case 1:
+      platform::Console::log(std::string(__func__) + ",登录成功");
+      KRVLoadingView::currentIndicator().hiddenForcibly(true);
+      displayStatusOnMainThread();
+      break;
     case 39:
     case 40:
       displayStatusOnMainThread();
       break;
     case 2:
+      platform::Console::log("登录失败");
+      KRVLoadingView::currentIndicator().hiddenForcibly(true);
+      loginFailed(n.info.is_object() ? n.info.value("RESULT", nlohmann::json()) : nlohmann::json());
+      break;
     case 3:
+      platform::Console::log(std::string(__func__) + "登录超时");
       stopLinking();
       break;
     case 41: {
@@ -584,7 +747,40 @@ void contactViewController::waitForSearch() {
   for (auto& r : search_queues_) r.queue->drain();
 }
 
+namespace {
+// The search bar as the shared cancel-button styling takes it.
+class ChatsTabSearchScreen : public SearchDisplayScreen {
+ public:
+  explicit ChatsTabSearchScreen(SearchBar* bar) : bar_(bar) {}
+  SearchBar* searchBar() override { return bar_; }
+
+ private:
+  SearchBar* bar_;
+};
+}  // namespace
+
+void contactViewController::searchDisplayControllerWillBeginSearch(SearchDisplayController&) {
+  ChatsTabSearchScreen screen(search_bar_.get());
+  UIAdapterUtil::customCancelButton(screen);
+}
+
+bool contactViewController::searchBarShouldBeginEditing(SearchBar&) {
+  // The "searching" indicator keeps its place while the keyboard comes and
+  // goes.
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = true;
+  return true;
+}
+
+void contactViewController::searchDisplayControllerWillShowSearchResultsTableView(SearchDisplayController& d,
+                                                                                 TableView& t) {
+  // "No result" shows only for a search that found nothing.
+  d.setSearchResultsTitle("");
+  t.contentInset = {};
+  t.scrollIndicatorInsets = {};
+}
+
 void contactViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& d) {
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = false;
   conv_search_results_.clear();
   search_results_.clear();
   d.searchResultsTableView().reloadData();
@@ -683,8 +879,10 @@ void contactViewController::tableViewWillDisplayCellForRowAtIndexPath(TableView&
 }
 
 void contactViewController::tableViewDidSelectRowAtIndexPath(TableView& t, IndexPath ip) {
+  if (search_bar_) search_bar_->textField().resignFirstResponder();
   if (navigationController() &&
       dynamic_cast<talkSessionViewController*>(navigationController()->topViewController())) {
+    platform::Console::log("top view controller is talkSession");
     return;
   }
   t.deselectRowAtIndexPath(ip, true);
@@ -784,27 +982,36 @@ void contactViewController::setTipStart() {
     return;
   }
   setTitle(util::ui::localized("contact_connecting"));
+  setSpinning(true);
+  setListenModeX(-40);
   if (person_table_) person_table_->setTableHeaderView(nullptr);
 }
 
 void contactViewController::setTipDownloadOrg() {
   const std::string tips = StatusMonitor::getStatusMonitor().downloadOrgTips();
   setTitle(tips.empty() ? util::ui::localized("conn_sync_org") : tips);
+  setSpinning(true);
+  setListenModeX(-40);
   if (person_table_) person_table_->setTableHeaderView(nullptr);
 }
 
 void contactViewController::setTipRcving() {
   setTitle(util::ui::localized("contact_loading"));
+  setSpinning(true);
   if (person_table_) person_table_->setTableHeaderView(nullptr);
 }
 
 void contactViewController::setTipOK() {
   setTitle(util::ui::localized("main_chats"));
+  setSpinning(false);
+  setListenModeX(-70);
   if (person_table_) person_table_->setTableHeaderView(nullptr);
 }
 
 void contactViewController::stopLinking() {
   setTitle(util::ui::localized("contact_noConnecting"));
+  setSpinning(false);
+  setListenModeX(-40);
   if (!person_table_) return;
   person_table_->setContentOffset({0, 0});
   auto c = conn::getConn();
@@ -812,6 +1019,53 @@ void contactViewController::stopLinking() {
   if (StatusMonitor::getStatusMonitor().connStatus() == 0 && gone) person_table_->setTableHeaderView(re_link_view_);
   auto manager = NetManger::getManger();
   if (manager && StatusMonitor::getStatusMonitor().connStatus() != 1) manager->startAutoConnTimer();
+}
+
+namespace {
+constexpr int kLoginRefusedAlertTag = 0;
+constexpr int kInvalidPasswordResult = 3;
+constexpr int kForbiddenUserResult = 12;
+}  // namespace
+
+void contactViewController::loginFailed(const nlohmann::json& result) {
+  const ConnResult refusal = result.is_object() ? ConnResult::fromJson(result) : ConnResult();
+  switch (refusal.resultCode()) {
+    case kInvalidPasswordResult: {
+      setTitle(util::ui::localized("contact_noConnecting"));
+      setSpinning(false);
+      setListenModeX(-40);
+      // One refusal alert at a time: a second refusal replaces the first.
+      if (auto old = std::move(login_error_alert_)) {
+        if (old->isVisible()) old->dismissWithClickedButtonIndex(0, true);
+      }
+      login_error_alert_ = AlertView::make(util::ui::appName(), refusal.getResultMsg(), this,
+                                           util::ui::localized("confirm"));
+      login_error_alert_->tag = kLoginRefusedAlertTag;
+      login_error_alert_->show();
+      break;
+    }
+    case kForbiddenUserResult:
+      if (auto manager = NetManger::getManger()) manager->userDisable("");
+      setTitle(util::ui::localized("contact_noConnecting"));
+      tabBarItem().title = util::ui::localized("main_chats");
+      setSpinning(false);
+      beKick();
+      setListenModeX(-40);
+      break;
+    default:
+      stopLinking();
+      break;
+  }
+}
+
+void contactViewController::beKick() {
+  if (person_table_) person_table_->setTableHeaderView(re_link_view_);
+}
+
+void contactViewController::alertViewClickedButtonAtIndex(AlertView& alert, int) {
+  if (&alert == login_error_alert_.get() && alert.tag == kLoginRefusedAlertTag) {
+    platform::UserDefaults::standard().setBool("isExit", true);
+  }
 }
 
 bool contactViewController::isReLinkBarShown() const {

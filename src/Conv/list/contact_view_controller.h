@@ -17,9 +17,11 @@
 
 #include "Conv/list/menu_cell_delegate.h"
 #include "platform/notification_center.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/search_display_controller.h"
 #include "platform/ui/table_view.h"
+#include "session/presence/status_conn.h"
 #include "util/ui/BaseViewController.h"
 
 namespace platform {
@@ -29,7 +31,9 @@ class Conversation;
 class OrvixDAO;
 struct OrvixNotification;
 namespace platform::ui {
+class ActivityIndicatorView;
 class Button;
+class ImageView;
 }
 
 class MenuOverlayView;
@@ -40,7 +44,9 @@ class contactViewController : public BaseViewController,
                               public platform::ui::TableViewDataSource,
                               public platform::ui::TableViewDelegate,
                               public platform::ui::SearchBarDelegate,
-                              public platform::ui::SearchDisplayDelegate {
+                              public platform::ui::SearchDisplayDelegate,
+                              public platform::ui::AlertViewDelegate,
+                              public StatusViewSource {
  public:
   // A search needs at least this many characters.
   static constexpr size_t kMinSearchLength = 2;
@@ -65,6 +71,20 @@ class contactViewController : public BaseViewController,
   void makeReaded();
   int32_t unreadTotal() const { return unread_total_; }
 
+  // The add button: the member picker of a new chat, shown modally.
+  void addButtonPressed();
+  // A chat screen set up by another screen (a picker, a profile card, the
+  // contacts tab): popped back to when it is on this stack, else pushed.
+  void backToContactViewController(const std::shared_ptr<platform::ui::ViewController>& chat);
+  // An employee's avatar changed: the group grids and single chats that show
+  // it are drawn again.
+  void refreshConvListLogo(const nlohmann::json& info);
+  // The rows whose presence the poller asks for.
+  StatusView statusView() const override;
+  platform::ui::Button* addButton() const { return add_button_.get(); }
+  platform::ui::ImageView* listenModeView() const { return listen_mode_view_.get(); }
+  platform::ui::ActivityIndicatorView* topactivity() const { return topactivity_.get(); }
+
   // Opens the conversation as a person tapping its row.
   void openConversation(const std::shared_ptr<Conversation>& conv);
   // Deletes the row's conversation from the list (its records stay).
@@ -80,6 +100,12 @@ class contactViewController : public BaseViewController,
   void setTipOK();
   void stopLinking();
   void reLinkButtonAction();
+  // The refused login: the alert of a wrong password (one at a time), or a
+  // disabled user's reconnect bar.
+  void loginFailed(const nlohmann::json& result);
+  void beKick();
+  platform::ui::AlertView* loginErrorAlert() const { return login_error_alert_.get(); }
+  void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
   const std::vector<std::shared_ptr<Conversation>>& itemArray() const { return item_array_; }
   const std::map<std::string, std::shared_ptr<Conversation>>& itemDic() const { return item_dic_; }
@@ -99,6 +125,10 @@ class contactViewController : public BaseViewController,
   void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
+  bool searchBarShouldBeginEditing(platform::ui::SearchBar&) override;
+  void searchDisplayControllerWillBeginSearch(platform::ui::SearchDisplayController&) override;
+  void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController& d,
+                                                             platform::ui::TableView& t) override;
 
   // Table.
   int numberOfSectionsInTableView(platform::ui::TableView& t) override;
@@ -153,6 +183,13 @@ class contactViewController : public BaseViewController,
   std::shared_ptr<platform::ui::TableView> person_table_;
   std::shared_ptr<platform::ui::View> footview_;
   std::shared_ptr<platform::ui::View> re_link_view_;
+  std::shared_ptr<platform::ui::AlertView> login_error_alert_;
+  std::shared_ptr<platform::ui::Button> add_button_;
+  std::shared_ptr<platform::ui::ImageView> listen_mode_view_;
+  std::shared_ptr<platform::ui::ActivityIndicatorView> topactivity_;
+  void showListenMode();
+  void setListenModeX(double x);
+  void setSpinning(bool spinning);
   std::shared_ptr<platform::ui::SearchBar> search_bar_;
   std::unique_ptr<platform::ui::SearchDisplayController> search_display_;
   std::string search_str_;

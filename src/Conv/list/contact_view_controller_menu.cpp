@@ -4,6 +4,7 @@
 #include "Conv/list/query_result_cell.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/simple_controls.h"
 #include "store/records/conversation.h"
 #include "util/ui/screen_services.h"
 
@@ -122,6 +123,11 @@ bool contactViewController::tableViewShouldHighlightRowAtIndexPath(TableView& t,
 
 void contactViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
+  if (auto sc = StatusConn::getConn()) sc->setCurViewController({});
+  if (topactivity_) {
+    topactivity_->removeFromSuperview();
+    topactivity_.reset();
+  }
   hideMenuOptionsAnimated(true);
   // A chat opened from the search results lies over them, not under them.
   if (search_display_) search_display_->setCovered(true);

@@ -19,13 +19,23 @@
 #include "imserver/group_service.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/simple_controls.h"
+#include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/atomic_file.h"
+#include "platform/user_defaults.h"
 #include "session/conn.h"
+#include "session/manager/portal_screens.h"
+#include "session/conn_result.h"
+#include "session/session_notifications.h"
 #include "session/manager/net_manger.h"
 #include "store/conv/orvix_dao.h"
+#include "store/orvix_user.h"
 #include "store/records/conversation.h"
 #include "support/demo_groups.h"
 #include "support/screen_fixture.h"
@@ -252,6 +262,9 @@ TEST_F(ChatsTab, TheTitleFollowsTheConnectionState) {
     settle();
     EXPECT_EQ(tab->title(), util::ui::localized(k.title)) << k.state;
     EXPECT_EQ(tab->isReLinkBarShown(), k.bar) << k.state;
+    // The navigation bar's spinner turns while the session is on its way.
+    ASSERT_NE(tab->topactivity(), nullptr);
+    EXPECT_EQ(tab->topactivity()->isAnimating(), k.state == 1 || k.state == 3) << k.state;
   }
   c->isKick = false;
   c->setDownloadOrgTips("正在下载组织架构");
@@ -263,6 +276,171 @@ TEST_F(ChatsTab, TheTitleFollowsTheConnectionState) {
   EXPECT_EQ(tab->title(), util::ui::localized("main_chats"));
   // The session is up again: no reconnect is due.
   NetManger::getManger()->stopAutoConnTimer();
+}
+
+TEST_F(ChatsTab, ARefusedLoginTellsTheUserWhy) {
+  const std::string wrongPassword = ConnResult(3, "").getResultMsg();
+  const std::string disabled = ConnResult(12, "").getResultMsg();
+  struct Case {
+    int code;
+    const char* expectedAlert;  // nullptr: no alert
+    bool bar;
+  };
+  const Case cases[] = {{3, wrongPassword.c_str(), false}, {12, disabled.c_str(), true}, {5, nullptr, false}};
+  for (const Case& k : cases) {
+    conn::getConn()->setConnStatus(0);
+    settle();
+    tab->personTable()->setTableHeaderView(nullptr);
+    session::postImNotification("LOGIN", 2, {{"RESULT", ConnResult(k.code, "").toJson()}});
+    settle();
+    EXPECT_EQ(tab->title(), util::ui::localized("contact_noConnecting")) << k.code;
+    EXPECT_EQ(tab->isReLinkBarShown(), k.bar) << k.code;
+    auto alerts = ModalPanel::visiblePanels();
+    if (k.expectedAlert) {
+      ASSERT_EQ(alerts.size(), 1u) << k.code;
+      EXPECT_EQ(alerts[0]->title, util::ui::appName());
+      EXPECT_EQ(alerts[0]->message, k.expectedAlert);
+    } else {
+      EXPECT_TRUE(alerts.empty()) << k.code;
+    }
+    ModalPanel::dismissAllWithoutCalls();
+  }
+  // A second wrong-password answer replaces the first alert; answering it
+  // remembers that the user was turned away.
+  platform::UserDefaults::standard().removeObjectForKey("isExit");
+  for (int i = 0; i < 2; ++i) {
+    session::postImNotification("LOGIN", 2, {{"RESULT", ConnResult(3, "").toJson()}});
+    settle();
+  }
+  ASSERT_EQ(ModalPanel::visiblePanels().size(), 1u);
+  ASSERT_TRUE(ModalPanel::frontPanel()->tapButtonAtIndex(0));
+  EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("isExit"));
+  platform::UserDefaults::standard().removeObjectForKey("isExit");
+  // A login after all hides the "please wait" indicator the refusal left.
+  KRVLoadingView::currentIndicator().show();
+  conn::getConn()->setConnStatus(4);
+  session::postImNotification("LOGIN", 1);
+  settle();
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+  EXPECT_EQ(tab->title(), util::ui::localized("main_chats"));
+  EXPECT_FALSE(tab->isReLinkBarShown());
+  NetManger::getManger()->stopAutoConnTimer();
+}
+
+TEST_F(ChatsTab, TheAddButtonOpensTheNewChatPickerAndAHandedOverChatShowsHere) {
+  // A stand-in for the member picker, which lives above this library.
+  struct Screens : session::PortalScreens {
+    std::shared_ptr<ViewController> chooseMemberScreen() override {
+      picker = std::make_shared<ViewController>();
+      return picker;
+    }
+    std::shared_ptr<ViewController> picker;
+  };
+  auto screens = std::make_shared<Screens>();
+  session::setPortalScreens(screens);
+  ASSERT_FALSE(tab->navigationItem().rightBarButtonItems.empty());
+  ASSERT_TRUE(tab->navigationItem().rightBarButtonItems.back()->press());
+  settle();
+  ASSERT_NE(screens->picker, nullptr);
+  auto* presented = dynamic_cast<NavigationController*>(tab->presentedViewController());
+  ASSERT_NE(presented, nullptr);
+  EXPECT_EQ(presented->topViewController(), screens->picker.get());
+  tab->dismissViewControllerAnimated(false);
+  settle();
+  session::setPortalScreens(nullptr);
+
+  // The picker (or a profile card) hands over a chat set up for a
+  // conversation: it is shown on this tab, once.
+  auto chat = talkSessionViewController::getTalkSession();
+  chat->setTalkType(0);
+  chat->setConvId("1003");
+  chat->setTitleStr("chat");
+  chat->setConvEmps({});
+  for (int i = 0; i < 2; ++i) {
+    platform::NotificationCenter::defaultCenter().post("BACK_TO_CONTACTVIEW_FROM_NEWCHOOSE", chat);
+    settle();
+    ASSERT_EQ(tab->navigationController()->viewControllers().size(), 2u) << i;
+    EXPECT_EQ(topScreen(), chat.get()) << i;
+  }
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+}
+
+TEST_F(ChatsTab, AChangedAvatarRedrawsTheGroupGridsThatShowIt) {
+  std::shared_ptr<Conversation> group;
+  for (auto& c : tab->itemArray()) {
+    if (!group && c->conv_type.get() == 1 && c->groupLogoEmpArray && !c->groupLogoEmpArray->empty()) group = c;
+  }
+  ASSERT_TRUE(group);
+  auto member = group->groupLogoEmpArray->front();
+  // The member's new portrait has just been stored.
+  const std::string id = std::to_string(member->emp_id());
+  auto picture = Image::filled(Color::rgb255(200, 30, 30), {40, 40})->pngData();
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(platform::writeFileAtomically(util::ui::screenServices()->logoFilePath(id, member->emp_logo()), *picture));
+  auto before = member->logoImage;
+  session::postImNotification("NEW_CONVERSATION_NOTIFICATION", 16,
+                              {{"emp_id", id}, {"emp_logo", "0"}});
+  settle();
+  ASSERT_NE(member->logoImage, nullptr);
+  EXPECT_NE(member->logoImage, before);
+  EXPECT_EQ(member->logoImage->size().width, 40);
+}
+
+TEST_F(ChatsTab, TheListEndsAboveTheShellsTabBarSoItsFooterCanBeReached) {
+  // The portal's tab bar lies over the bottom of the screen.
+  const Rect inWindow = tab->personTable()->convertRectToView(tab->personTable()->bounds(), nullptr);
+  EXPECT_LE(inWindow.maxY(), Screen::height() - Screen::kTabBarHeightPoints + 1);
+  ASSERT_TRUE(tab->isFooterShown());
+  TableView& table = *tab->personTable();
+  table.setContentOffset({0, std::max(0.0, table.contentSize().height - table.bounds().height())});
+  settle();
+  auto* button = dynamic_cast<Button*>(table.tableFooterView()->subviews().front().get());
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(tap(*button));
+  settle();
+  EXPECT_EQ(tab->unreadTotal(), 0);
+  EXPECT_FALSE(tab->isFooterShown());
+}
+
+TEST_F(ChatsTab, TheReceiverModeMarkFollowsTheUsersSetting) {
+  auto users = OrvixUser::getDatabase();
+  const std::string me = conn::getConn()->userId.get();
+  ASSERT_NE(tab->listenModeView(), nullptr);
+  for (int flag : {1, 0}) {
+    users->updateReceiverModeState(flag, me);
+    tab->viewWillAppear(false);
+    EXPECT_EQ(!tab->listenModeView()->hidden, flag == 1) << flag;
+  }
+}
+
+TEST_F(ChatsTab, ANewConversationWhenAHundredAreListedTakesThePlaceOfTheLastOne) {
+  auto db = OrvixDAO::getDatabase();
+  const size_t shown = tab->itemArray().size();
+  ASSERT_LT(shown, contactViewController::kMaxListed);
+  nlohmann::json groups = nlohmann::json::array();
+  for (size_t i = 0; i < contactViewController::kMaxListed - shown; ++i) {
+    groups.push_back({{"conv_id", "g-fill-" + std::to_string(i)}, {"conv_type", "1"},
+                      {"conv_title", "群" + std::to_string(i)}, {"recv_flag", "0"},
+                      {"create_time", std::to_string(1600000000 + i)}});
+  }
+  db->addConversation(groups);
+  tab->refreshData();
+  settle();
+  ASSERT_EQ(tab->itemArray().size(), contactViewController::kMaxListed);
+  const std::string lastBefore = tab->itemArray().back()->conv_id.get();
+
+  // Older than every listed one, and still it comes in.
+  db->addConversation(nlohmann::json::array(
+      {{{"conv_id", "g-late"}, {"conv_type", "1"}, {"conv_title", "新群"}, {"recv_flag", "0"},
+        {"create_time", "1500000000"}}}));
+  session::postImNotification("NEW_CONVERSATION_NOTIFICATION", 1, {{"conv_id", "g-late"}});
+  settle();
+  EXPECT_EQ(tab->itemArray().size(), contactViewController::kMaxListed);
+  EXPECT_NE(indexOf("g-late"), SIZE_MAX);
+  EXPECT_EQ(indexOf(lastBefore), SIZE_MAX);
+  EXPECT_EQ(tab->itemDic().count(lastBefore), 0u);
+  expectInDisplayOrder();
 }
 
 TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
