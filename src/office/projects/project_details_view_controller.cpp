@@ -9,6 +9,7 @@
 #include "office/tasks/new_task_view_controller.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/bar_button_item.h"
+#include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view_cell.h"
 #include "shell/hud.h"
@@ -51,38 +52,6 @@ std::string countText(double n) { return std::to_string(static_cast<int64_t>(n))
 bool isNonZero(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10) != 0; }
 
 }  // namespace
-
-// ---- task row
-
-ProjectTaskCell::ProjectTaskCell() : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "OneOfTaskCell") {
-  const double w = platform::ui::Screen::bounds().width();
-  selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
-  name = topLabel(contentView(), Rect(40, 10, w - 140, 22), 16);
-  person = topLabel(contentView(), Rect(40, 38, w - 140, 18), 13, Color::rgb255(160, 165, 174));
-  time = topLabel(contentView(), Rect(w - 100, 10, 90, 22), 13, Color::rgb255(160, 165, 174));
-  time->textAlignment = platform::ui::TextAlignment::Right;
-  state = topLabel(contentView(), Rect(w - 100, 38, 90, 18), 13, office::progressGreen());
-  state->textAlignment = platform::ui::TextAlignment::Right;
-}
-
-void ProjectTaskCell::fill(const networks::ManagedObject& task) {
-  name->text = office::rowText(task, "itemname");
-  person->text = office::rowText(task, "personliable");
-  time->text = QZUtils::dateStringWithTimeDateFormat(static_cast<int64_t>(office::rowMillis(task, "endtime")),
-                                                     "yyyy.MM.dd");
-  const std::string s = office::rowText(task, "state");
-  const int days = static_cast<int>(office::rowNumber(task, "days"));
-  if (s == "2") {
-    state->text = "已完成";
-    state->textColor = office::countGrey();
-  } else if (days > 0) {
-    state->text = "逾期" + std::to_string(days) + "天";
-    state->textColor = office::riskRed();
-  } else {
-    state->text = "进行中";
-    state->textColor = office::progressGreen();
-  }
-}
 
 // ---- header
 
@@ -172,10 +141,14 @@ void ProjectDetailsViewController::viewDidLoad() {
   std::weak_ptr<ViewController> weak = weak_from_this();
   auto self = [weak] { return std::static_pointer_cast<ProjectDetailsViewController>(weak.lock()); };
   if (permission == 3 || permission == 4) {
-    navigationItem().rightBarButtonItems = {platform::ui::BarButtonItem::withTitle(
-        "+", platform::ui::BarButtonItemStyle::Plain, [self](platform::ui::BarButtonItem&) {
-          if (auto s = self()) s->addTask();
-        })};
+    auto add = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 50, 40));
+    add->setImage(platform::ui::Image::pictureNamed("addIcon"));
+    add->imageEdgeInsets = platform::ui::EdgeInsets{10, 28, 10, 2};
+    add->accessibilityLabel = "添加任务";
+    add->addTarget([self](platform::ui::Control&) {
+      if (auto s = self()) s->addTask();
+    }, platform::ui::kTouchUpInside, this);
+    navigationItem().setRightBarButtonItem(platform::ui::BarButtonItem::withCustomView(add));
   }
   const double w = view()->bounds().width();
   const double h = view()->bounds().height();
@@ -190,6 +163,9 @@ void ProjectDetailsViewController::viewDidLoad() {
   auto background = std::make_shared<platform::ui::View>(tableView->bounds());
   background->backgroundColor = Color::rgb255(244, 246, 249);
   tableView->backgroundView = background;
+  timeLineView = std::make_shared<platform::ui::View>(
+      Rect(OneOfTaskCell::kTimeLineX, 0, 1, platform::ui::Screen::bounds().height() - 64));
+  timeLineView->backgroundColor = Color::rgb255(214, 215, 215);
   tableView->separatorStyle = platform::ui::TableViewCellSeparatorStyle::None;
   tableView->setDataSource(this);
   tableView->setDelegate(this);
@@ -259,13 +235,21 @@ void ProjectDetailsViewController::customStartRefresh() {
 
 void ProjectDetailsViewController::netRequestBegin(DataProvider* provider) {
   QZListViewController::netRequestBegin(provider);
-  if (tableView && provider == taskDataProvider.get() && !taskDataProvider->haveDatas()) tableView->reloadData();
+  if (tableView && provider == taskDataProvider.get() && !taskDataProvider->haveDatas()) {
+    timeLineView->removeFromSuperview();
+    tableView->reloadData();
+  }
 }
 
 void ProjectDetailsViewController::querySuccessed(DataProvider* provider) {
   QZListViewController::querySuccessed(provider);
   if (provider == dataProvider.get()) fillHeader();
-  if (provider == taskDataProvider.get() && projectTaskType == 1) regroupTasks();
+  if (provider == taskDataProvider.get()) {
+    if (projectTaskType == 1) regroupTasks();
+    if (taskDataProvider->haveDatas() && tableView && tableView->backgroundView) {
+      tableView->backgroundView->addSubview(timeLineView);
+    }
+  }
   if (overlay_) overlay_->overlay->hide();
   if (tableView) tableView->reloadData();
 }
@@ -343,10 +327,19 @@ const networks::ObjectPtr* ProjectDetailsViewController::taskAt(platform::ui::In
 
 platform::ui::TableViewCellPtr ProjectDetailsViewController::tableViewCellForRowAtIndexPath(
     platform::ui::TableView& table, platform::ui::IndexPath ip) {
-  auto cell = std::dynamic_pointer_cast<ProjectTaskCell>(table.dequeueReusableCellWithIdentifier("OneOfTaskCell"));
-  if (!cell) cell = std::make_shared<ProjectTaskCell>();
-  if (const auto* task = taskAt(ip)) cell->fill(**task);
+  auto cell = std::dynamic_pointer_cast<OneOfTaskCell>(table.dequeueReusableCellWithIdentifier(OneOfTaskCell::kReuseIdentifier));
+  if (!cell) cell = OneOfTaskCell::loadFromXib();
+  if (const auto* task = taskAt(ip)) fillTaskCell(*cell, **task);
   return cell;
+}
+
+void ProjectDetailsViewController::fillTaskCell(OneOfTaskCell& cell, const networks::ManagedObject& task) const {
+  cell.taskNameLabel->text = office::rowText(task, "itemname");
+  cell.userNameLabel->text = office::rowText(task, "personliable");
+  const std::string digits = QZUtils::numberStringWithString(office::rowText(task, "endtime")).value_or("");
+  cell.timePeriodLabel->text =
+      digits.empty() ? "" : QZUtils::dateStringWithTimeDateFormat(std::strtoll(digits.c_str(), nullptr, 10), "yyyy.MM.dd");
+  cell.setTaskStateDays(office::rowText(task, "state"), static_cast<int>(office::rowNumber(task, "days")));
 }
 
 double ProjectDetailsViewController::tableViewHeightForHeaderInSection(platform::ui::TableView&, int) {

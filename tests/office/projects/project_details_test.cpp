@@ -19,9 +19,9 @@ class ProjectDetails : public officetest::ProjectScreens {
     for (int s = 0; s < page.tableView->numberOfSections(); ++s) {
       for (int r = 0; r < page.tableView->numberOfRowsInSection(s); ++r) {
         // The row as the table would show it, scrolled into view or not.
-        auto cell = std::dynamic_pointer_cast<ProjectTaskCell>(
+        auto cell = std::dynamic_pointer_cast<OneOfTaskCell>(
             page.tableViewCellForRowAtIndexPath(*page.tableView, {s, r}));
-        out.push_back(cell ? cell->name->text : "?");
+        out.push_back(cell ? cell->taskNameLabel->text : "?");
       }
     }
     return out;
@@ -125,6 +125,100 @@ TEST_F(ProjectDetails, FourTaskListsEachWithItsRequest) {
     EXPECT_EQ(asked->params.count("sort"), 0u);
     EXPECT_EQ(taskNames(*page), s.tasks);
     EXPECT_EQ(page->emptyTitle(), s.empty);
+  }
+}
+
+TEST_F(ProjectDetails, TaskRowsShowTheirDayCountStateAndTimeLine) {
+  auto* page = openProject("p2", "机房改造");
+  ASSERT_NE(page, nullptr);
+  auto* line = page->timeLineView.get();
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->isDescendantOfView(page->tableView->backgroundView.get())) << "rows lie on the time line";
+  struct Row {
+    const char* name;
+    const char* person;
+    const char* due;
+    const char* days;
+    const char* word;
+    const char* bullet;
+    const char* mark;
+    bool completed;
+  };
+  const Row rows[] = {
+      {"拆除旧机柜", "王五", "2026.06.01", "8", "逾期", "bullet-red", "", false},
+      {"空调安装", "王五", "2026.06.13", "4", "到期", "bullet-green", "task_daishenpi", false},
+      {"现场勘查", "李四", "2026.04.01", "今", "到期", "bullet-gray", "task_yiwancheng", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::shared_ptr<OneOfTaskCell> found;
+    for (int s = 0; s < page->tableView->numberOfSections(); ++s) {
+      for (int i = 0; i < page->tableView->numberOfRowsInSection(s); ++i) {
+        auto cell = std::dynamic_pointer_cast<OneOfTaskCell>(page->tableViewCellForRowAtIndexPath(*page->tableView, {s, i}));
+        if (cell && cell->taskNameLabel->text == r.name) found = cell;
+      }
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->userNameLabel->text, r.person);
+    EXPECT_EQ(found->timePeriodLabel->text, r.due);
+    EXPECT_EQ(found->dotImageView->accessibilityLabel, r.bullet);
+    EXPECT_EQ(found->tagImageView->accessibilityLabel, r.mark);
+    EXPECT_EQ(found->completedView->hidden, !r.completed);
+    EXPECT_EQ(found->goingView->hidden, r.completed);
+    if (!r.completed) {
+      EXPECT_EQ(found->daysLabel->text, r.days);
+      EXPECT_EQ(found->dateTextLabel->text, r.word);
+    }
+  }
+
+  // A segment without tasks takes the time line away while it loads.
+  ASSERT_TRUE(tap(*page->segmentBtn->buttons()[2]));
+  ASSERT_TRUE(answered());
+  server_.setFixture("m/taskForOver.do", {{"status", 0}, {"msg", "ok"}, {"data", nlohmann::json::array()}});
+  ASSERT_TRUE(tap(*page->segmentBtn->buttons()[3]));
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 0);
+  EXPECT_FALSE(line->isDescendantOfView(page->tableView->backgroundView.get()));
+}
+
+// The day and state looks of a task row, the completed look winning.
+TEST(OneOfTaskCellLook, DayCountStateAndCompletedLook) {
+  struct Case {
+    const char* state;
+    int days;
+    const char* bullet;
+    const char* count;
+    const char* word;
+    platform::ui::Color countColour;
+    const char* mark;
+    bool completed;
+  };
+  const platform::ui::Color green = platform::ui::Color::rgb255(0x02, 0xbd, 0x08);
+  const platform::ui::Color yellow = platform::ui::Color::rgb255(251, 186, 64);
+  const platform::ui::Color red = platform::ui::Color::rgb255(0xf9, 0x04, 0x1b);
+  const Case cases[] = {
+      {"待填报", 2, "bullet-green", "2", "到期", green, "", false},
+      {"待填报", 1, "bullet-yellow", "1", "到期", yellow, "", false},
+      {"待填报", 0, "bullet-yellow", "今", "到期", yellow, "", false},
+      {"待审批", -1, "bullet-red", "1", "逾期", red, "task_daishenpi", false},
+      {"归档", 5, "bullet-green", "5", "到期", green, "task_yiguidang", false},
+      {"已关闭", 3, "bullet-green", "3", "到期", green, "task_yichexiao", false},
+      {"已撤销", 3, "bullet-green", "3", "到期", green, "task_yichexiao", false},
+      {"另一种", 3, "bullet-green", "3", "到期", green, "", false},
+      {"已完成", -2, "bullet-gray", "2", "逾期", red, "task_yiwancheng", true},
+  };
+  auto cell = OneOfTaskCell::loadFromXib();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.days));
+    cell->setTaskStateDays(c.state, c.days);  // one reused cell: nothing of the case before stays
+    EXPECT_EQ(cell->dotImageView->accessibilityLabel, c.bullet);
+    EXPECT_EQ(cell->daysLabel->text, c.count);
+    EXPECT_EQ(cell->dateTextLabel->text, c.word);
+    EXPECT_EQ(cell->daysLabel->textColor, c.countColour);
+    EXPECT_EQ(cell->tagImageView->accessibilityLabel, c.mark);
+    EXPECT_EQ(cell->tagImageView->image != nullptr, std::string(c.mark) != "");
+    EXPECT_EQ(cell->completedView->hidden, !c.completed);
+    EXPECT_EQ(cell->goingView->hidden, c.completed);
   }
 }
 
