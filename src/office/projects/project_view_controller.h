@@ -91,13 +91,18 @@ class ProjectViewController : public QZListViewController,
   int32_t projectType = 1;
   bool isReFreshProjectList = false;
   std::shared_ptr<GetProjectDataProvider> getProjectDataProvider;
-  // The add button, in the navigation bar while the list shows.
-  platform::ui::BarButtonItemPtr rightBtn;
+  // The add button, on the tab container's navigation bar while the list
+  // shows (accounts that may create projects only).
+  std::shared_ptr<platform::ui::Button> rightBtn;
   std::shared_ptr<platform::ui::TableView> tableview;
   std::shared_ptr<SegmentedButton> segmentBtn;
   std::shared_ptr<platform::ui::View> segmentBg;
 
  private:
+  void initRightItem();
+  // The page whose navigation item the bar shows: the tab container.
+  platform::ui::ViewController* barOwner();
+  platform::ui::BarButtonItemPtr rightItem_;
   void deleteProjectInSection(int section);
   void showSwipeButtonsOf(std::optional<int> section);
 };
