@@ -45,7 +45,11 @@ int64_t bookDayMillis(const std::string& text) {
 
 nlohmann::json ProjectBook::answer(const std::string& path, const std::multimap<std::string, std::string>& params,
                                    nlohmann::json fixture, int64_t nowMillis) {
-  if (bookPathEndsWith(path, "insterProject.do")) return insert(params, nowMillis);
+  // The insert's address: the "m" segment of its action class, then its
+  // keyword "m/insterProject.do"; the same keyword under any other path is
+  // no action of this server.
+  if (bookPathEndsWith(path, "/m/m/insterProject.do")) return insert(params, nowMillis);
+  if (bookPathEndsWith(path, "insterProject.do")) return bookRefusal("无此操作");
   if (bookPathEndsWith(path, "projectcount.do")) {
     addCreated(fixture, params);
     return fixture;

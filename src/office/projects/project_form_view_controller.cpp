@@ -148,6 +148,18 @@ void NewProjectViewController::viewDidLoad() {
     if (auto s = self()) s->addTask();
   }, platform::ui::kTouchUpInside);
 
+  bjGridView = std::make_shared<BJGridView>(Rect(0, 0, platform::ui::Screen::bounds().width(), 320),
+                                            std::make_shared<platform::ui::View>(), 70, 70, this, this);
+  bjGridView->backgroundColor = Color::clear();
+  bjGridView->maxPageNumber = 9999;
+  bjGridView->setIsShowAddButton(true);
+  if (bjGridView->addButton) {
+    bjGridView->addButton->accessibilityLabel = "添加责任人";
+    bjGridView->addButton->addTarget([self](platform::ui::Control&) {
+      if (auto s = self()) s->addMemagers();
+    }, platform::ui::kTouchUpInside);
+  }
+
   tableView = std::make_shared<platform::ui::TableView>(view()->bounds(), platform::ui::TableViewStyle::Plain);
   tableView->backgroundColor = Color::rgb255(244, 246, 249);
   tableView->separatorStyle = platform::ui::TableViewCellSeparatorStyle::None;
@@ -192,7 +204,7 @@ NewProjectViewController::Row NewProjectViewController::rowAt(platform::ui::Inde
 int NewProjectViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) {
   if (section < 0 || section >= static_cast<int>(sections_.size())) return 0;
   const auto& rows = sections_[static_cast<size_t>(section)];
-  if (rows == std::vector<Row>{Row::MembersTitle}) return 1 + static_cast<int>(memagerArray.size());
+  if (rows == std::vector<Row>{Row::MembersTitle}) return 2;
   if (rows.size() == 3 && rows[1] == Row::Task) return 2 + static_cast<int>(allTaskArray.size());
   return static_cast<int>(rows.size());
 }
@@ -201,6 +213,10 @@ double NewProjectViewController::tableViewHeightForRowAtIndexPath(platform::ui::
   const Row r = rowAt(ip);
   if (r == Row::Create || r == Row::Task) return 70;
   if (r == Row::Counts) return 60;
+  if (r == Row::Member) {
+    syncMemberGrid();
+    return std::min(bjGridView->contentHeight(), bjGridView->frame().height());
+  }
   return 44;
 }
 
@@ -245,21 +261,9 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
       break;
     }
     case Row::Member: {
-      const size_t i = static_cast<size_t>(ip.row - 1);
-      if (i < memagerArray.size()) {
-        cell->textLabel().text = "    " + memagerArray[i].employeeName;
-        if (editable()) {
-          auto remove = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
-          remove->setFrame(Rect(platform::ui::Screen::bounds().width() - 60, 7, 50, 30));
-          remove->setTitle("移除");
-          remove->setTitleColor(office::riskRed());
-          std::weak_ptr<ViewController> weak = weak_from_this();
-          remove->addTarget([weak, i](platform::ui::Control&) {
-            if (auto s = std::static_pointer_cast<NewProjectViewController>(weak.lock())) s->removeMemberAtIndex(i);
-          }, platform::ui::kTouchUpInside);
-          cell->contentView().addSubview(remove);
-        }
-      }
+      syncMemberGrid();
+      cell->clipsToBounds = true;
+      cell->contentView().addSubview(bjGridView);
       break;
     }
     case Row::Create: cell->contentView().addSubview(createButton); break;
@@ -328,6 +332,16 @@ void NewProjectViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
     case Row::Node: openDaySheet(false); break;
     case Row::MembersTitle: addMemagers(); break;
     default: break;
+  }
+}
+
+void NewProjectViewController::scrollViewDidScroll(platform::ui::ScrollView& scroll) {
+  constexpr double kHeaderPoints = 10;
+  const double y = scroll.contentOffset().y;
+  if (y >= 0 && y < kHeaderPoints) {
+    scroll.contentInset.top = -y;
+  } else if (y >= kHeaderPoints) {
+    scroll.contentInset.top = -kHeaderPoints;
   }
 }
 
@@ -424,6 +438,7 @@ void NewProjectViewController::actionSheetClickedButtonAtIndex(platform::ui::Act
 
 void NewProjectViewController::selectMenbers(const std::vector<office::ProjectMember>& members) {
   memagerArray = office::withoutRepeats(members);
+  if (bjGridView) bjGridView->reloadData();
   if (tableView) tableView->reloadData();
 }
 
@@ -431,6 +446,29 @@ void NewProjectViewController::removeMemberAtIndex(size_t index) {
   if (index >= memagerArray.size()) return;
   memagerArray.erase(memagerArray.begin() + static_cast<std::ptrdiff_t>(index));
   if (tableView) tableView->reloadData();
+}
+
+void NewProjectViewController::syncMemberGrid() {
+  // Members are chosen and removed only while the form takes input.
+  bjGridView->userInteractionEnabled = editable();
+  if (bjGridView->isShowAddButton() != editable()) {
+    bjGridView->setIsShowAddButton(editable());
+    bjGridView->reloadData();
+  }
+}
+
+std::shared_ptr<BJGridItem> NewProjectViewController::gridViewViewAtIndex(BJGridView&, int index) {
+  if (index < 0 || static_cast<size_t>(index) >= memagerArray.size()) return nullptr;
+  const auto& member = memagerArray[static_cast<size_t>(index)];
+  auto item = std::make_shared<BJGridItem>();
+  item->backgroundColor = Color::clear();
+  item->m_iconImageName = QZUtils::getUserIconUrlWithRtxName(member.username);
+  item->stringTitle = member.employeeName;
+  return item;
+}
+
+void NewProjectViewController::gridViewDidDeletedAtIndex(BJGridView&, int index) {
+  if (index >= 0) removeMemberAtIndex(static_cast<size_t>(index));
 }
 
 void NewProjectViewController::selectedFixationProject(const networks::ObjectPtr& project) {

@@ -102,6 +102,8 @@ TEST_F(ProjectForms, ACreatedProjectReachesTheListThatOpenedTheForm) {
   ASSERT_TRUE(answered());
   const auto* sent = lastInsert();
   ASSERT_NE(sent, nullptr);
+  // The action's "m" segment, then its keyword "m/insterProject.do".
+  EXPECT_EQ(sent->path, "/tormi3v/m/m/insterProject.do");
   EXPECT_EQ(sent->params.find("userid")->second, "zhangsan");
   const auto project = nlohmann::json::parse(sent->params.find("project")->second);
   EXPECT_EQ(project["TaskName"], "机房搬迁");
@@ -121,6 +123,37 @@ TEST_F(ProjectForms, ACreatedProjectReachesTheListThatOpenedTheForm) {
   EXPECT_EQ(first->projectNameLabel->text, "机房搬迁");
 }
 
+TEST_F(ProjectForms, TheMemberGridShowsTheChosenAndItsBadgesRemoveThem) {
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  form->projectNameTextField->setText("年度计划");
+  choose(*form, "王五");
+  choose(*form, "李四");
+  auto& grid = *form->bjGridView;
+  EXPECT_TRUE(grid.isDescendantOfView(form->tableView.get())) << "the grid is the row under 选择责任人";
+  EXPECT_EQ(grid.names(), (std::vector<std::string>{"王五", "李四"}));
+  EXPECT_GT(form->tableView->rectForRowAtIndexPath({2, 1}).height(), 0);
+  ASSERT_TRUE(tap(*grid.deleteBadges()[0]));
+  settle();
+  EXPECT_EQ(grid.names(), (std::vector<std::string>{"李四"}));
+  ASSERT_EQ(form->memagerArray.size(), 1u);
+
+  // The add tile opens the member picker.
+  ASSERT_NE(grid.addTile(), nullptr);
+  ASSERT_TRUE(tap(*grid.addTile()));
+  settle();
+  EXPECT_NE(dynamic_cast<platform::ui::NavigationController*>(form->presentedViewController()), nullptr);
+  answered();
+  form->dismissViewControllerAnimated(false);
+  settle();
+
+  form->createProject();
+  ASSERT_TRUE(answered());
+  ASSERT_NE(lastInsert(), nullptr);
+  EXPECT_EQ(nlohmann::json::parse(lastInsert()->params.find("project")->second)["personliable"], "lisi");
+  EXPECT_EQ(closeAlert(), "项目创建成功！");
+}
+
 TEST_F(ProjectForms, AServerRefusalKeepsTheFormAndSaysWhy) {
   server_.setBehavior("insterProject.do",
                       portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"status", 1}, {"msg", "项目名称重复"}}));
@@ -134,6 +167,75 @@ TEST_F(ProjectForms, AServerRefusalKeepsTheFormAndSaysWhy) {
   EXPECT_EQ(nav_->topViewController(), form);
   EXPECT_EQ(form->projectNameTextField->text(), "年度计划");
   EXPECT_FALSE(form->progressHUD->isShown());
+}
+
+// The priority switch shows the level the form sends: high until the user
+// taps another, in the new form and in the edit form.
+TEST_F(ProjectForms, ThePrioritySwitchShowsTheLevelThatIsSent) {
+  auto chosen = [](NewProjectViewController& form) {
+    int shown = -1;
+    for (size_t i = 0; i < form.prioritySegment->buttons.size(); ++i) {
+      const auto& b = *form.prioritySegment->buttons[i];
+      if (b.selected() && !b.hidden) shown = static_cast<int>(i) + 1;
+    }
+    return shown;
+  };
+  auto sentLevel = [&](NewProjectViewController& form) {
+    form.createProject();
+    EXPECT_TRUE(answered());
+    const auto* sent = lastInsert();
+    closeAlert();
+    return sent ? nlohmann::json::parse(sent->params.find("project")->second)["tasklevel"].get<int>() : -1;
+  };
+  server_.setBehavior("insterProject.do",
+                      portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"status", 1}, {"msg", "稍后再试"}}));
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  form->projectNameTextField->setText("年度计划");
+  choose(*form, "李四");
+  EXPECT_EQ(chosen(*form), 3);
+  EXPECT_EQ(sentLevel(*form), 3);
+  struct Tap {
+    size_t button;
+    int level;
+  };
+  for (const Tap& t : {Tap{0, 1}, Tap{1, 2}, Tap{2, 3}}) {
+    SCOPED_TRACE(t.level);
+    ASSERT_TRUE(tap(*form->prioritySegment->buttons[t.button]));
+    EXPECT_EQ(chosen(*form), t.level);
+    EXPECT_EQ(sentLevel(*form), t.level);
+  }
+  nav_->popViewControllerAnimated(false);
+  settle();
+
+  auto* edit = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p1&TaskName=年度计划");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(chosen(*edit), 3) << "read-only: only the level sent shows";
+  edit->editAction();
+  choose(*edit, "李四");
+  EXPECT_EQ(sentLevel(*edit), 3);
+  ASSERT_TRUE(tap(*edit->prioritySegment->buttons[1]));
+  EXPECT_EQ(chosen(*edit), 2);
+  EXPECT_EQ(sentLevel(*edit), 2);
+}
+
+// The section headers scroll away with the rows: the top inset follows the
+// offset down to the header's 10 points.
+TEST_F(ProjectForms, HeadersScrollAwayWithTheRows) {
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  auto& table = *form->tableView;
+  EXPECT_EQ(table.contentInset.top, 0);
+  struct Step {
+    double offset;
+    double inset;
+  };
+  // Down the list, back up, and pulled past the top (which keeps the inset).
+  for (const Step& st : {Step{4, -4}, Step{9.5, -9.5}, Step{10, -10}, Step{60, -10}, Step{3, -3}, Step{-20, -3}}) {
+    SCOPED_TRACE(st.offset);
+    table.setContentOffset({0, st.offset});
+    EXPECT_EQ(table.contentInset.top, st.inset);
+  }
 }
 
 TEST_F(ProjectForms, LeavingAsksFirst) {
