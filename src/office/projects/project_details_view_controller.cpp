@@ -92,8 +92,8 @@ ProjectDetailsTopView::ProjectDetailsTopView()
   addSubview(progressView);
   extendBtn = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
   extendBtn->setFrame(Rect(w - 40, 36, 30, 26));
-  extendBtn->setTitle("▲");
-  extendBtn->setTitleColor(office::countGrey());
+  extendBtn->setImage(platform::ui::Image::pictureNamed("project_check_down", {30, 26}));
+  extendBtn->accessibilityLabel = "收起";
   addSubview(extendBtn);
 }
 
@@ -171,6 +171,7 @@ void ProjectDetailsViewController::viewDidLoad() {
   tableView->setDelegate(this);
   view()->addSubview(tableView);
   addRefreshLoadMoreView(0);
+  pullView = std::make_unique<office::ProjectPullView>(*this);
 
   taskDataProvider = DataProvider::initWithDelegate<GetTaskFromProjectDataProvider>(this);
   dataProvider = DataProvider::initWithDelegate<ProjectDetailsDataProvider>(this);
@@ -227,6 +228,7 @@ void ProjectDetailsViewController::segmentChosen(int index) {
   if (projectTaskType == 1) taskDataProvider->resetRefresh();
   taskDataProvider->query();
   if (tableView) tableView->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectDetailsViewController::customStartRefresh() {
@@ -239,6 +241,7 @@ void ProjectDetailsViewController::netRequestBegin(DataProvider* provider) {
     timeLineView->removeFromSuperview();
     tableView->reloadData();
   }
+  if (pullView) pullView->follow();
 }
 
 void ProjectDetailsViewController::querySuccessed(DataProvider* provider) {
@@ -252,12 +255,14 @@ void ProjectDetailsViewController::querySuccessed(DataProvider* provider) {
   }
   if (overlay_) overlay_->overlay->hide();
   if (tableView) tableView->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectDetailsViewController::netRequestFailed(DataProvider* provider) {
   QZListViewController::netRequestFailed(provider);
   if (overlay_) overlay_->overlay->hide();
   if (tableView) tableView->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectDetailsViewController::fillHeader() {
@@ -394,7 +399,9 @@ void ProjectDetailsViewController::extendTopView() {
   // first tap folds it: the list moves up over its lower part, and the
   // next tap uncovers it again.
   const double dy = isExtent ? -kHeaderShift : kHeaderShift;
-  topView->extendBtn->setTitle(isExtent ? "▼" : "▲");
+  topView->extendBtn->setImage(
+      platform::ui::Image::pictureNamed(isExtent ? "project_check_up" : "project_check_down", {30, 26}));
+  topView->extendBtn->accessibilityLabel = isExtent ? "展开" : "收起";
   auto bar = segmentBtn;
   auto table = tableView;
   platform::ui::animateWithDuration(0.35, [bar, table, dy] {

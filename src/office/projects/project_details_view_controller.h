@@ -17,6 +17,7 @@
 #include "NetWorks/providers/task_list_providers.h"
 #include "Utils/controls/segment_controller.h"
 #include "office/projects/one_of_task_cell.h"
+#include "office/projects/project_pull_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/progress_view.h"
@@ -94,6 +95,8 @@ class ProjectDetailsViewController : public QZListViewController,
   // while the list has rows.
   std::shared_ptr<platform::ui::View> timeLineView;
   bool isExtent = true;
+  // The drawn pull-to-refresh header and load-more footer of the table.
+  std::unique_ptr<office::ProjectPullView> pullView;
 
  private:
   void fillHeader();

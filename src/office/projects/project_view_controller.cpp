@@ -136,6 +136,7 @@ void ProjectViewController::viewDidLoad() {
   tableview->separatorStyle = platform::ui::TableViewCellSeparatorStyle::None;
   view()->addSubview(tableview);
   addRefreshLoadMoreView(0);
+  pullView = std::make_unique<office::ProjectPullView>(*this);
 
   segmentBg = std::make_shared<platform::ui::View>(Rect(0, 0, w, kSegmentHeight));
   segmentBg->backgroundColor = Color::white();
@@ -206,6 +207,7 @@ void ProjectViewController::segmentChosen(int index) {
   }
   isReFreshProjectList = false;
   if (tableview) tableview->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectViewController::customStartRefresh() {
@@ -215,16 +217,19 @@ void ProjectViewController::customStartRefresh() {
 void ProjectViewController::netRequestBegin(DataProvider* provider) {
   if (tableview) tableview->reloadData();
   QZListViewController::netRequestBegin(provider);
+  if (pullView) pullView->follow();
 }
 
 void ProjectViewController::querySuccessed(DataProvider* provider) {
   QZListViewController::querySuccessed(provider);
   if (tableview) tableview->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectViewController::netRequestFailed(DataProvider* provider) {
   QZListViewController::netRequestFailed(provider);
   if (tableview) tableview->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectViewController::newProjectSucceedProjectType(platform::ui::ViewController&, int32_t type) {

@@ -13,6 +13,7 @@
 
 #include "NetWorks/providers/project_providers.h"
 #include "Utils/controls/segment_controller.h"
+#include "office/projects/project_pull_view.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/progress_view.h"
@@ -97,6 +98,8 @@ class ProjectViewController : public QZListViewController,
   std::shared_ptr<platform::ui::TableView> tableview;
   std::shared_ptr<SegmentedButton> segmentBtn;
   std::shared_ptr<platform::ui::View> segmentBg;
+  // The drawn pull-to-refresh header and load-more footer of the table.
+  std::unique_ptr<office::ProjectPullView> pullView;
 
  private:
   void initRightItem();

@@ -222,6 +222,27 @@ TEST(OneOfTaskCellLook, DayCountStateAndCompletedLook) {
   }
 }
 
+TEST_F(ProjectDetails, TheHeaderToggleMovesTheListBy132PointsAndTurnsItsPicture) {
+  auto* page = openProject("p2", "机房改造");
+  ASSERT_NE(page, nullptr);
+  auto& button = *page->topView->extendBtn;
+  const double tableTop = page->tableView->frame().minY();
+  const double barTop = page->segmentBtn->frame().minY();
+  struct Step {
+    double shift;
+    const char* picture;
+  };
+  for (const Step& st : {Step{-132, "project_check_up"}, Step{0, "project_check_down"}}) {
+    SCOPED_TRACE(st.picture);
+    ASSERT_TRUE(tap(button));
+    settle();
+    EXPECT_EQ(page->tableView->frame().minY(), tableTop + st.shift);
+    EXPECT_EQ(page->segmentBtn->frame().minY(), barTop + st.shift);
+    ASSERT_NE(button.currentImage(), nullptr);
+    EXPECT_EQ(button.currentImage()->name, st.picture);
+  }
+}
+
 TEST_F(ProjectDetails, AProjectWithoutTasksShowsItsEmptyText) {
   auto* page = openProject("p1", "年度计划");
   ASSERT_NE(page, nullptr);

@@ -148,6 +148,30 @@ TEST_F(ProjectList, OnlyAccountsThatMayCreateProjectsHaveTheAddButton) {
   }
 }
 
+TEST_F(ProjectList, PullingTheListDownRefreshesItFromTheServer) {
+  auto* page = openList();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->pullView, nullptr);
+  auto* pull = page->pullView->view();
+  ASSERT_NE(pull, nullptr);
+  EXPECT_TRUE(pull->isDescendantOfView(page->tableview.get())) << "the pull header rides on the list";
+  const size_t before = requestsTo("projectcount.do");
+  server_.setFixture("m/projectcount.do",
+                     {{"status", 0}, {"msg", "ok"},
+                      {"info", {{{"ID", "p9"}, {"TaskName", "新项目"}, {"Createtime", "/Date(1767225600000)/"},
+                                 {"endtime", "1798675200000"}, {"personliable", "张三"},
+                                 {"systemtime", "1781000000000"}, {"progress", 0.1}}}}});
+  // The first load's header closes first ("已经加载最新数据！" shows a moment).
+  ASSERT_TRUE(until([&] { return !pull->isRefreshing(); }));
+  ASSERT_TRUE(drag(*page->tableview, 0, 200));
+  EXPECT_TRUE(page->refreshLoadMoreView->refreshing);
+  ASSERT_TRUE(answered());
+  settle();
+  EXPECT_EQ(requestsTo("projectcount.do"), before + 1);
+  EXPECT_EQ(names(*page), (std::vector<std::string>{"新项目"}));
+  EXPECT_TRUE(until([&] { return !pull->isRefreshing(); })) << "the header closes once the list is in";
+}
+
 TEST_F(ProjectList, ARowOpensItsDetails) {
   auto* page = openList();
   ASSERT_NE(page, nullptr);
