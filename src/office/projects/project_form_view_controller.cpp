@@ -485,6 +485,7 @@ office::ProjectDraft NewProjectViewController::draft() const {
   d.members = memagerArray;
   // The node day as its label shows it, read back in the portal's zone.
   d.endDayMillis = QZUtils::timeFromTimeStringDateFormat(projectTimeLabel->text, kDayPattern);
+  d.startDayMillis = QZUtils::timeFromTimeStringDateFormat(projectStartTimeLable->text, kDayPattern);
   d.tasks = allTaskArray;
   return d;
 }

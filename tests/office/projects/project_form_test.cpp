@@ -3,7 +3,10 @@
 // kept in the form, and the edit form saving only when the server saved.
 #include <gtest/gtest.h>
 
+#include "Utils/custom_action_sheet.h"
+#include "Utils/qz_utils.h"
 #include "office/projects/project_form_view_controller.h"
+#include "platform/ui/pickers.h"
 #include "office/projects/project_view_controller.h"
 #include "office/tasks/picker_row_name.h"
 #include "office/tasks/select_member_view_controller.h"
@@ -217,6 +220,40 @@ TEST_F(ProjectForms, ThePrioritySwitchShowsTheLevelThatIsSent) {
   ASSERT_TRUE(tap(*edit->prioritySegment->buttons[1]));
   EXPECT_EQ(chosen(*edit), 2);
   EXPECT_EQ(sentLevel(*edit), 2);
+}
+
+// A day chosen in the "开始时间" sheet changes only the start day, and both
+// days go with the project, written without leading zeros.
+TEST_F(ProjectForms, TheStartSheetSetsOnlyTheStartDayAndBothDaysAreSent) {
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  const std::string node = form->projectTimeLabel->text;
+  ASSERT_TRUE(tapRow(*form->tableView, {1, 2}));
+  settle();
+  auto sheet = std::dynamic_pointer_cast<CustomActionSheet>(platform::ui::ModalPanel::frontPanel());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->titleLabel->text, "开始时间");
+  platform::ui::DatePicker* picker = nullptr;
+  for (const auto& v : sheet->contentView->subviews()) {
+    if (auto* p = dynamic_cast<platform::ui::DatePicker*>(v.get())) picker = p;
+  }
+  ASSERT_NE(picker, nullptr);
+  picker->setDate(QZUtils::timeFromTimeStringDateFormat("2026-09-05", "yyyy-MM-dd"));
+  sheet->done();
+  settle();
+  EXPECT_EQ(form->projectStartTimeLable->text, "2026年9月5日");
+  EXPECT_EQ(form->projectTimeLabel->text, node);
+
+  form->projectNameTextField->setText("年度计划");
+  choose(*form, "李四");
+  form->createProject();
+  ASSERT_TRUE(answered());
+  ASSERT_NE(lastInsert(), nullptr);
+  const auto project = nlohmann::json::parse(lastInsert()->params.find("project")->second);
+  EXPECT_EQ(project["begintime"], "2026-9-5");
+  EXPECT_EQ(project["endtime"],
+            QZUtils::dateStringWithTimeDateFormat(QZUtils::timeFromTimeStringDateFormat(node, "yyyy年M月d日"), "yyyy-M-d"));
+  EXPECT_EQ(closeAlert(), "项目创建成功！");
 }
 
 // The section headers scroll away with the rows: the top inset follows the
