@@ -139,6 +139,16 @@ void NewProjectViewController::viewDidLoad() {
   createButton->addTarget([self](platform::ui::Control&) {
     if (auto s = self()) s->createProject();
   }, platform::ui::kTouchUpInside);
+  // The fixed-project picker is reached from the name row while the type is
+  // "固定项目": the user may name the project after one of the fixed ones.
+  fixationButton = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
+  fixationButton->setFrame(Rect(platform::ui::Screen::bounds().width() - 60, 7, 50, 30));
+  fixationButton->setTitle("选择");
+  fixationButton->setTitleColor(Color::rgb255(33, 83, 140));
+  fixationButton->accessibilityLabel = "选择固定项目";
+  fixationButton->addTarget([self](platform::ui::Control&) {
+    if (auto s = self()) s->openFixationProjects();
+  }, platform::ui::kTouchUpInside);
   addTaskButton = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
   addTaskButton->setFrame(Rect(15, 7, platform::ui::Screen::bounds().width() - 30, 30));
   addTaskButton->setTitle("＋ 添加任务");
@@ -247,7 +257,10 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
   };
   switch (rowAt(ip)) {
     case Row::Type: put("项目类型", projectTypeLabel, true); break;
-    case Row::Name: put("项目名称", projectNameTextField, false); break;
+    case Row::Name:
+      put("项目名称", projectNameTextField, false);
+      if (projectType == 1 && editable()) cell->contentView().addSubview(fixationButton);
+      break;
     case Row::Desc: put("项目描述", projectDescTextField, false); break;
     case Row::Start: put("开始时间", projectStartTimeLable, true); break;
     case Row::Node: put("节点时间", projectTimeLabel, true); break;
@@ -424,6 +437,7 @@ void NewProjectViewController::actionSheetClickedButtonAtIndex(platform::ui::Act
       projectTypeLabel->text = other == 0 ? "固定项目" : "新增项目";
       projectNameTextField->placeholder = "请输入项目名称";
       projectNameTextField->setText("");
+      if (tableView) tableView->reloadData();  // the name row's "选择" is for fixed projects only
     }
     typeSheet_.reset();
   } else if (daySheet_ && &sheet == daySheet_->sheet.get()) {
@@ -469,6 +483,16 @@ std::shared_ptr<BJGridItem> NewProjectViewController::gridViewViewAtIndex(BJGrid
 
 void NewProjectViewController::gridViewDidDeletedAtIndex(BJGridView&, int index) {
   if (index >= 0) removeMemberAtIndex(static_cast<size_t>(index));
+}
+
+void NewProjectViewController::openFixationProjects() {
+  auto nav = navigator();
+  if (!nav || !editable()) return;
+  auto page = nav->viewControllerForURLWithQuery("vivuruza://SelectFixationProjectViewController", nlohmann::json::object());
+  auto* picker = dynamic_cast<SelectFixationProjectViewController*>(page.get());
+  if (!picker) return;
+  picker->delegate = this;  // not owned; the form outlives its modal picker
+  presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(page), true);
 }
 
 void NewProjectViewController::selectedFixationProject(const networks::ObjectPtr& project) {

@@ -90,6 +90,9 @@ class NewProjectViewController : public QZListViewController,
   void upLoadFile();
   // The fixed-project picker's answer: its name becomes the project name.
   void selectedFixationProject(const networks::ObjectPtr& project) override;
+  // A fixed project's name may be taken from the user's fixed projects:
+  // the name row's "选择" opens their picker.
+  void openFixationProjects();
   void createProject();
   // The draft the form holds now.
   office::ProjectDraft draft() const;
@@ -126,6 +129,7 @@ class NewProjectViewController : public QZListViewController,
   int64_t nodeDayMillis = 0;
   nlohmann::json allTaskArray = nlohmann::json::array();
   std::shared_ptr<platform::ui::Button> addTaskButton;
+  std::shared_ptr<platform::ui::Button> fixationButton;
 
  protected:
   enum class Row { Type, Name, Desc, Start, Node, Priority, MembersTitle, Member, Create, Risk, Progress, Counts, AddTask, Task };

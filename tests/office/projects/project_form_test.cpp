@@ -6,6 +6,7 @@
 #include "Utils/custom_action_sheet.h"
 #include "Utils/qz_utils.h"
 #include "office/projects/project_form_view_controller.h"
+#include "office/projects/project_pickers.h"
 #include "platform/ui/pickers.h"
 #include "office/projects/project_view_controller.h"
 #include "office/tasks/picker_row_name.h"
@@ -155,6 +156,36 @@ TEST_F(ProjectForms, TheMemberGridShowsTheChosenAndItsBadgesRemoveThem) {
   ASSERT_NE(lastInsert(), nullptr);
   EXPECT_EQ(nlohmann::json::parse(lastInsert()->params.find("project")->second)["personliable"], "lisi");
   EXPECT_EQ(closeAlert(), "项目创建成功！");
+}
+
+// A fixed project's name can be taken from the fixed projects; a new
+// project's name row has no such choice.
+TEST_F(ProjectForms, AFixedProjectsNameComesFromItsPicker) {
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->fixationButton->isDescendantOfView(form->tableView.get()));
+  ASSERT_TRUE(tap(*form->fixationButton));
+  settle();
+  auto* shown = dynamic_cast<platform::ui::NavigationController*>(form->presentedViewController());
+  ASSERT_NE(shown, nullptr);
+  auto* picker = dynamic_cast<SelectFixationProjectViewController*>(shown->topViewController());
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(answered());
+  settle();
+  EXPECT_EQ(server_.requests().back().params.find("type")->second, "1");
+  ASSERT_GE(picker->tableView->numberOfRowsInSection(0), 2);
+  ASSERT_TRUE(tapRow(*picker->tableView, {0, 1}));
+  ASSERT_TRUE(until([&] { return form->presentedViewController() == nullptr; }));
+  settle();
+  EXPECT_EQ(form->projectNameTextField->text(), "年度计划");
+
+  // "新增项目" takes the choice away.
+  form->tableViewDidSelectRowAtIndexPath(*form->tableView, {0, 0});
+  auto sheet = frontSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->tapButtonAtIndex(sheet->firstOtherButtonIndex() + 1));
+  settle();
+  EXPECT_FALSE(form->fixationButton->isDescendantOfView(form->tableView.get()));
 }
 
 TEST_F(ProjectForms, AServerRefusalKeepsTheFormAndSaysWhy) {
