@@ -5,6 +5,8 @@
 #include "Utils/qz_utils.h"
 #include "office/projects/project_details_view_controller.h"
 #include "office/projects/project_figures.h"
+#include "office/tasks/new_task_view_controller.h"
+#include "office/tasks/task_pages.h"
 #include "project_screen_fixture.h"
 
 namespace {
@@ -240,6 +242,50 @@ TEST_F(ProjectDetails, TheHeaderToggleMovesTheListBy132PointsAndTurnsItsPicture)
     EXPECT_EQ(page->segmentBtn->frame().minY(), barTop + st.shift);
     ASSERT_NE(button.currentImage(), nullptr);
     EXPECT_EQ(button.currentImage()->name, st.picture);
+  }
+}
+
+// Accounts of permission types 3 and 4 add tasks to the project; a task
+// created there reloads the header and returns to "全部任务".
+TEST_F(ProjectDetails, AddingATaskReloadsTheHeaderAndReturnsToAllTasks) {
+  office::installTaskPages();
+  struct Case {
+    int32_t permission;
+    bool button;
+  };
+  for (const Case& c : {Case{1, false}, Case{2, false}, Case{3, true}, Case{4, true}}) {
+    SCOPED_TRACE(c.permission);
+    account().userPermissionType = c.permission;
+    auto* page = openProject("p2", "机房改造");
+    ASSERT_NE(page, nullptr);
+    const auto item = page->navigationItem().rightBarButtonItem();
+    ASSERT_EQ(item != nullptr, c.button);
+    if (c.button) {
+      ASSERT_TRUE(tap(*page->segmentBtn->buttons()[2]));
+      ASSERT_TRUE(answered());
+      auto* add = dynamic_cast<platform::ui::Button*>(item->customView.get());
+      ASSERT_NE(add, nullptr);
+      ASSERT_NE(add->currentImage(), nullptr);
+      EXPECT_EQ(add->currentImage()->name, "addIcon");
+      add->simulateTap();  // a bar button: the bar is drawn apart from the page
+      settle();
+      auto* form = dynamic_cast<NewTaskViewController*>(nav_->topViewController());
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->params().at("TaskShowType"), "2");
+      EXPECT_EQ(form->queryText("projectid"), "p2");
+      answered();
+      const size_t headers = requestsTo("projectDetails.do");
+      page->newTaskSucceed(*form);  // the form tells its opener, then leaves
+      nav_->popViewControllerAnimated(false);
+      settle();
+      ASSERT_TRUE(answered());
+      settle();
+      EXPECT_EQ(requestsTo("projectDetails.do"), headers + 1);
+      EXPECT_EQ(page->projectTaskType, 1);
+      EXPECT_EQ(taskNames(*page).size(), 6u);
+    }
+    nav_->popViewControllerAnimated(false);
+    settle();
   }
 }
 
