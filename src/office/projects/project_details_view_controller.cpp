@@ -408,6 +408,9 @@ void ProjectDetailsViewController::extendTopView() {
     for (platform::ui::View* v : {static_cast<platform::ui::View*>(bar.get()), static_cast<platform::ui::View*>(table.get())}) {
       Rect f = v->frame();
       f.origin.y += dy;
+      // The list keeps reaching the page's bottom: it grows over the folded
+      // header and shrinks again when the header opens.
+      if (v == table.get()) f.size.height -= dy;
       v->setFrame(f);
     }
   });

@@ -229,6 +229,7 @@ TEST_F(ProjectDetails, TheHeaderToggleMovesTheListBy132PointsAndTurnsItsPicture)
   ASSERT_NE(page, nullptr);
   auto& button = *page->topView->extendBtn;
   const double tableTop = page->tableView->frame().minY();
+  const double tableBottom = page->tableView->frame().maxY();
   const double barTop = page->segmentBtn->frame().minY();
   struct Step {
     double shift;
@@ -240,6 +241,7 @@ TEST_F(ProjectDetails, TheHeaderToggleMovesTheListBy132PointsAndTurnsItsPicture)
     settle();
     EXPECT_EQ(page->tableView->frame().minY(), tableTop + st.shift);
     EXPECT_EQ(page->segmentBtn->frame().minY(), barTop + st.shift);
+    EXPECT_EQ(page->tableView->frame().maxY(), tableBottom) << "the list still reaches the page's bottom";
     ASSERT_NE(button.currentImage(), nullptr);
     EXPECT_EQ(button.currentImage()->name, st.picture);
   }
