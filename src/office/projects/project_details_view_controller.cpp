@@ -412,6 +412,11 @@ void ProjectDetailsViewController::extendTopView() {
       // header and shrinks again when the header opens.
       if (v == table.get()) f.size.height -= dy;
       v->setFrame(f);
+      if (v == table.get() && table->backgroundView) {
+        Rect b = table->backgroundView->frame();
+        b.size.height = f.size.height;
+        table->backgroundView->setFrame(b);
+      }
     }
   });
   isExtent = !isExtent;
