@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "Utils/qz_utils.h"
 #include "office/projects/project_figures.h"
@@ -290,7 +291,19 @@ void ProjectDetailsViewController::fillHeader() {
 
 void ProjectDetailsViewController::regroupTasks() {
   taskAllDic.clear();
-  for (const auto& task : taskDataProvider->allDatas) {
+  // Later pages of all tasks add to the rows held, and a page can bring a
+  // task again (a refresh pages the other way over the same tasks): each
+  // task shows once, as its newest copy says.
+  std::vector<networks::ObjectPtr> tasks;
+  std::set<std::string> seen;
+  const auto& held = taskDataProvider->allDatas;
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    const std::string id = office::rowText(**it, "uid");
+    if (!id.empty() && !seen.insert(id).second) continue;
+    tasks.push_back(*it);
+  }
+  std::reverse(tasks.begin(), tasks.end());
+  for (const auto& task : tasks) {
     const std::string day = QZUtils::dateStringWithTimeDateFormat(
         static_cast<int64_t>(office::rowMillis(*task, "endtime")), "yyyy.MM.dd");
     taskAllDic[QZUtils::timeFromTimeStringDateFormat(day, "yyyy.MM.dd")].push_back(task);

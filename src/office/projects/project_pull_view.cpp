@@ -1,5 +1,7 @@
 #include "office/projects/project_pull_view.h"
 
+#include "shell/shell_texts.h"
+
 namespace office {
 
 ProjectPullView::ProjectPullView(QZListViewController& page) : page_(page) {
@@ -21,6 +23,13 @@ ProjectPullView::~ProjectPullView() {
 void ProjectPullView::follow() {
   const auto& control = page_.refreshLoadMoreView;
   if (!view_ || !control) return;
+  // A refresh whose answer the provider files as a further page (the
+  // project's all-tasks list adds later refreshes to what it holds) comes
+  // back as a load-more; the refresh the user started still ends.
+  const auto& provider = page_.myProvider;
+  if (control->refreshing && provider && provider->internalStatus != DataProvider::kRefreshing) {
+    control->endRefreshWithRemindsWords(shell::localizedText("portal_latest_loaded"));
+  }
   if (control->refreshing && !view_->isRefreshing()) view_->startRefreshWithExpansionWithoutDelegate();
   if (!control->refreshing && view_->isRefreshing()) {
     view_->endRefreshWithRemindsWordsRemindImage(control->remind, nullptr);

@@ -291,6 +291,23 @@ TEST_F(ProjectDetails, AddingATaskReloadsTheHeaderAndReturnsToAllTasks) {
   }
 }
 
+// Pulling all tasks again pages over tasks already shown: each shows once.
+TEST_F(ProjectDetails, RefreshingAllTasksShowsEachTaskOnce) {
+  auto* page = openProject("p2", "机房改造");
+  ASSERT_NE(page, nullptr);
+  const auto first = taskNames(*page);
+  ASSERT_EQ(first.size(), 6u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(until([&] { return !page->pullView->view()->isRefreshing(); }));
+    ASSERT_TRUE(drag(*page->tableView, 0, 200));
+    ASSERT_TRUE(answered());
+    settle();
+    EXPECT_EQ(server_.requests().back().params.find("sort")->second, "-1");
+    EXPECT_EQ(taskNames(*page), first);
+  }
+}
+
 TEST_F(ProjectDetails, AProjectWithoutTasksShowsItsEmptyText) {
   auto* page = openProject("p1", "年度计划");
   ASSERT_NE(page, nullptr);
