@@ -128,7 +128,12 @@ class ShellMeetingRoomContext : public networks::MeetingRoomContext {
 void installPortalReceivers() {
   networks::OfficeCountsReceiver::install(std::make_shared<ShellOfficeCountsReceiver>());
   networks::AccountProfileReceiver::install(std::make_shared<ShellAccountProfileReceiver>());
-  networks::MeetingRoomContext::install(std::make_shared<ShellMeetingRoomContext>());
+  // A context installed before the shell came up (a test's, pointing at
+  // its own meeting-room server) stays: the shell's would only read the
+  // same account and settings again.
+  if (!networks::MeetingRoomContext::isInstalled()) {
+    networks::MeetingRoomContext::install(std::make_shared<ShellMeetingRoomContext>());
+  }
 }
 
 void uninstallPortalReceivers() {

@@ -153,10 +153,18 @@ TEST_F(HudTest, TheWaitingOverlayBlocksThePageAndItsCancelAreaTellsTheDelegate) 
   // The covered button cannot be touched.
   const Rect b = below->convertRectToView(below->bounds(), nullptr);
   EXPECT_FALSE(window().hitTest(Point{b.midX(), b.midY()})->isDescendantOfView(below.get()));
-  // The cancel area reaches below the picture; a finger on its upper part
-  // (inside the picture) cancels.
+  // The cancel area is the box's lower part, wholly inside the box: a
+  // finger on its centre cancels, one on the box's upper part does not.
   const Rect area = waiting->cancelButton().convertRectToView(waiting->cancelButton().bounds(), nullptr);
-  ASSERT_TRUE(window().tap(Point{area.midX(), area.minY() + 5}));
+  const View& boxView = *waiting->cancelButton().superview();
+  const Rect box = boxView.convertRectToView(boxView.bounds(), nullptr);
+  EXPECT_TRUE(area.minX() >= box.minX() && area.maxX() <= box.maxX() && area.minY() >= box.minY() &&
+              area.maxY() <= box.maxY())
+      << "the cancel area hangs outside its box";
+  EXPECT_GT(area.minY(), box.midY()) << "the cancel area is the box's lower part";
+  window().tap(Point{box.midX(), box.minY() + 10});
+  EXPECT_EQ(canceller.cancels, 0);
+  ASSERT_TRUE(window().tap(Point{area.midX(), area.midY()}));
   EXPECT_EQ(canceller.cancels, 1);
   waiting->stop();
   EXPECT_FALSE(waiting->indicator().hidden);

@@ -466,4 +466,24 @@ TEST_F(PortalReceivers, MeetingRoomClientTakesItsAddressesAndLoginFromTheShell) 
   EXPECT_EQ(networks::MeetingRoomContext::current().siteId(), 7);
 }
 
+// A context installed before the shell comes up (a test's own server, say)
+// is kept when the shell installs its receivers; with none installed the
+// shell's own is used.
+TEST_F(PortalReceivers, TheShellKeepsAMeetingRoomContextInstalledBeforeIt) {
+  class OwnContext : public networks::MeetingRoomContext {
+   public:
+    int siteId() override { return 99; }
+  };
+  AppInfo::sharedAppInfo().siteId = 7;
+  networks::MeetingRoomContext::install(std::make_shared<OwnContext>());
+  shell::installPortalReceivers();
+  EXPECT_EQ(networks::MeetingRoomContext::current().siteId(), 99);
+  networks::MeetingRoomContext::install(nullptr);
+  EXPECT_FALSE(networks::MeetingRoomContext::isInstalled());
+  shell::installPortalReceivers();
+  EXPECT_TRUE(networks::MeetingRoomContext::isInstalled());
+  EXPECT_EQ(networks::MeetingRoomContext::current().siteId(), 7);
+  EXPECT_EQ(networks::MeetingRoomContext::current().password(), "pw-1");
+}
+
 }  // namespace

@@ -45,7 +45,11 @@ int64_t bookDayMillis(const std::string& text) {
 
 nlohmann::json ProjectBook::answer(const std::string& path, const std::multimap<std::string, std::string>& params,
                                    nlohmann::json fixture, int64_t nowMillis) {
-  if (bookPathEndsWith(path, "insterProject.do")) return insert(params, nowMillis);
+  // The insert's address: the "m" segment of its action class, then its
+  // keyword "m/insterProject.do"; the same keyword under any other path is
+  // no action of this server.
+  if (bookPathEndsWith(path, "/m/m/insterProject.do")) return insert(params, nowMillis);
+  if (bookPathEndsWith(path, "insterProject.do")) return bookRefusal("无此操作");
   if (bookPathEndsWith(path, "projectcount.do")) {
     addCreated(fixture, params);
     return fixture;
@@ -79,6 +83,12 @@ nlohmann::json ProjectBook::insert(const std::multimap<std::string, std::string>
   const int64_t end = bookDayMillis(bookTextOf(project, "endtime"));
   if (end < 0) return bookRefusal("节点时间不合法");
   if (project.contains("TaskList") && !project["TaskList"].is_array()) return bookRefusal("项目数据不合法");
+  // The start day, when given, is kept beside the moment of creation.
+  int64_t begin = -1;
+  if (project.contains("begintime")) {
+    begin = bookDayMillis(bookTextOf(project, "begintime"));
+    if (begin < 0) return bookRefusal("开始时间不合法");
+  }
 
   nlohmann::json row = {{"TaskName", name},
                         {"Createtime", "/Date(" + std::to_string(nowMillis) + ")/"},
@@ -87,6 +97,7 @@ nlohmann::json ProjectBook::insert(const std::multimap<std::string, std::string>
                         {"systemtime", std::to_string(nowMillis)},
                         {"progress", 0},
                         {"type", type}};
+  if (begin >= 0) row["begintime"] = std::to_string(begin);
   const std::string id = bookTextOf(project, "ID");
   if (!id.empty()) {
     for (auto& kept : projects_) {

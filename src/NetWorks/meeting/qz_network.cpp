@@ -24,6 +24,11 @@ std::shared_ptr<networks::MeetingRoomContext>& contextSlot() {
   return slot;
 }
 
+bool& meetingContextInstalled() {
+  static bool installed = false;
+  return installed;
+}
+
 std::string enc(const std::string& s) { return utils::URLEncodedString(s); }
 
 std::string millisText(double seconds) {
@@ -46,8 +51,10 @@ std::optional<std::string> MeetingRoomContext::encryptedPassword() {
 
 MeetingRoomContext& MeetingRoomContext::current() { return *contextSlot(); }
 void MeetingRoomContext::install(std::shared_ptr<MeetingRoomContext> context) {
+  meetingContextInstalled() = context != nullptr;
   contextSlot() = context ? std::move(context) : std::make_shared<MeetingRoomContext>();
 }
+bool MeetingRoomContext::isInstalled() { return meetingContextInstalled(); }
 
 std::string redactedMeetingUrl(const std::string& url) {
   std::string out = url;

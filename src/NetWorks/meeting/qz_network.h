@@ -50,7 +50,10 @@ class MeetingRoomContext {
   virtual int siteId() { return 0; }
 
   static MeetingRoomContext& current();
+  // Nothing (nullptr) puts back the empty context.
   static void install(std::shared_ptr<MeetingRoomContext> context);
+  // Whether a context was installed (and not taken back with nullptr).
+  static bool isInstalled();
 };
 
 // The URL with the value of "passwd" removed, for the logs.

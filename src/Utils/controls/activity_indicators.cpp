@@ -26,7 +26,11 @@ QZWaitingView::QZWaitingView() : View(Screen::bounds()) {
   indicator_->setFrame(Rect(0, 0, 20, 20));
   indicator_->setCenter(Point{47.5, 32.25});
   cancel_ = Button::buttonWithType(ButtonType::Custom);
-  cancel_->setFrame(Rect(2.5, 75.5, 108, 28.5));
+  // The cancel area is the box's lower strip, 28.5 points high: a finger
+  // on the box's lower part cancels, and no part of the area hangs outside
+  // the box (a 108-point width would overhang the 95-point picture, and a
+  // touch there would land on the clear overlay instead).
+  cancel_->setFrame(Rect(0, panel->bounds().height() - 28.5, panel->bounds().width(), 28.5));
   cancel_->accessibilityLabel = "取消";
   cancel_->addTarget([this](Control&) { cancelActive(); }, kTouchUpInside, this);
   panel->addSubview(indicator_);

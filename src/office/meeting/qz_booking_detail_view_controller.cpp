@@ -261,15 +261,8 @@ void QZBookingDetailViewController::openStartPanel() {
   startPanel->accessibilityLabel = "开始时间";
   view()->addSubview(startPanel);
   isStartChoiceShow = true;
-  platform::ui::animateWithDuration(office::meeting::panels::kPanelSeconds, 0,
-                                    platform::ui::kAnimationOptionCurveEaseIn, [this] {
-                                      startPanel->alpha = 1;
-                                      office::meeting::panels::moveDown(*endRow, kPanelHeightPoints);
-                                      office::meeting::panels::moveDown(*subjectBox, kPanelHeightPoints);
-                                    });
-  if (auto* arrow = office::meeting::panels::arrowOfRow(*startRow)) {
-    arrow->image = platform::ui::Image::pictureNamed("up_arrow", {22, 22});
-  }
+  office::meeting::panels::unfoldPanel(*startPanel, office::meeting::panels::arrowOfRow(*startRow),
+                                       {endRow.get(), subjectBox.get()}, kPanelHeightPoints);
 }
 
 void QZBookingDetailViewController::openEndPanel() {
@@ -280,14 +273,8 @@ void QZBookingDetailViewController::openEndPanel() {
   endPanel->accessibilityLabel = "结束时间";
   view()->addSubview(endPanel);
   isEndChoiceShow = true;
-  platform::ui::animateWithDuration(office::meeting::panels::kPanelSeconds, 0,
-                                    platform::ui::kAnimationOptionCurveEaseIn, [this] {
-                                      endPanel->alpha = 1;
-                                      office::meeting::panels::moveDown(*subjectBox, kPanelHeightPoints);
-                                    });
-  if (auto* arrow = office::meeting::panels::arrowOfRow(*endRow)) {
-    arrow->image = platform::ui::Image::pictureNamed("up_arrow", {22, 22});
-  }
+  office::meeting::panels::unfoldPanel(*endPanel, office::meeting::panels::arrowOfRow(*endRow), {subjectBox.get()},
+                                       kPanelHeightPoints);
 }
 
 void QZBookingDetailViewController::closeStartPanel() {

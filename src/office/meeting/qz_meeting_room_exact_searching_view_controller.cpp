@@ -27,7 +27,6 @@ namespace {
 
 using platform::ui::Color;
 using platform::ui::Rect;
-using office::meeting::panels::kPanelSeconds;
 
 constexpr double kExactRowX = 9;
 constexpr double kExactTimePanelHeight = 242;
@@ -334,12 +333,10 @@ void QZMeetingRoomExactSearchingViewController::openPanel(Panel panel) {
   const double d = distanceOf(panel);
   setFlag(panel, true);
   std::weak_ptr<platform::ui::ViewController> weak = weak_from_this();
-  platform::ui::animateWithDuration(
-      kPanelSeconds, 0, platform::ui::kAnimationOptionCurveEaseIn,
+  office::meeting::panels::unfoldPanel(
+      *shown, arrowOf(panel), viewsBelow(panel), d,
       [&] {
-        shown->alpha = 1;
         if (panel == Panel::Calendar) dateRow->alpha = 0;
-        for (auto* v : viewsBelow(panel)) office::meeting::panels::moveDown(*v, d);
       },
       [weak, this, panel](bool) {
         if (!weak.lock()) return;
@@ -350,7 +347,6 @@ void QZMeetingRoomExactSearchingViewController::openPanel(Panel panel) {
           updateContentSize();
         }
       });
-  if (auto* arrow = arrowOf(panel)) arrow->image = platform::ui::Image::pictureNamed("up_arrow", {22, 22});
 }
 
 void QZMeetingRoomExactSearchingViewController::closePanel(Panel panel) {

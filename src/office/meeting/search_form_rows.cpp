@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "NetWorks/meeting/qz_network.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
 
@@ -79,6 +80,19 @@ void moveDown(platform::ui::View& view, double distance) {
   platform::ui::Rect f = view.frame();
   f.origin.y += distance;
   view.setFrame(f);
+}
+
+void unfoldPanel(platform::ui::View& panel, platform::ui::ImageView* arrow, const std::vector<platform::ui::View*>& below,
+                 double distance, const std::function<void()>& alongside, std::function<void(bool finished)> done) {
+  platform::ui::animateWithDuration(
+      kPanelSeconds, 0, platform::ui::kAnimationOptionCurveEaseIn,
+      [&] {
+        panel.alpha = 1;
+        if (alongside) alongside();
+        for (auto* v : below) moveDown(*v, distance);
+      },
+      std::move(done));
+  if (arrow) arrow->image = platform::ui::Image::pictureNamed("up_arrow", {22, 22});
 }
 
 std::string failureText(int64_t code, const std::string& networkText) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -35,6 +36,13 @@ platform::ui::ImageView* arrowOfRow(platform::ui::View& row);
 // (those of an earlier call are replaced).
 void addShadowEdges(platform::ui::View& panel);
 void moveDown(platform::ui::View& view, double distance);
+// Unfolds a panel: in kPanelSeconds (easing in) it fades in and the views
+// below it move down by `distance`; `alongside` changes more in the same
+// animation and `done` runs when it ends. The arrow of the row that opened
+// it (arrowOfRow), when there is one, turns up.
+void unfoldPanel(platform::ui::View& panel, platform::ui::ImageView* arrow, const std::vector<platform::ui::View*>& below,
+                 double distance, const std::function<void()>& alongside = {},
+                 std::function<void(bool finished)> done = {});
 // What a failed request says: a missing session is no network fault.
 std::string failureText(int64_t code, const std::string& networkText);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "Utils/qz_utils.h"
 #include "office/projects/project_figures.h"
@@ -9,6 +10,7 @@
 #include "office/tasks/new_task_view_controller.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/bar_button_item.h"
+#include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view_cell.h"
 #include "shell/hud.h"
@@ -52,38 +54,6 @@ bool isNonZero(const std::string& text) { return std::strtol(text.c_str(), nullp
 
 }  // namespace
 
-// ---- task row
-
-ProjectTaskCell::ProjectTaskCell() : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "OneOfTaskCell") {
-  const double w = platform::ui::Screen::bounds().width();
-  selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
-  name = topLabel(contentView(), Rect(40, 10, w - 140, 22), 16);
-  person = topLabel(contentView(), Rect(40, 38, w - 140, 18), 13, Color::rgb255(160, 165, 174));
-  time = topLabel(contentView(), Rect(w - 100, 10, 90, 22), 13, Color::rgb255(160, 165, 174));
-  time->textAlignment = platform::ui::TextAlignment::Right;
-  state = topLabel(contentView(), Rect(w - 100, 38, 90, 18), 13, office::progressGreen());
-  state->textAlignment = platform::ui::TextAlignment::Right;
-}
-
-void ProjectTaskCell::fill(const networks::ManagedObject& task) {
-  name->text = office::rowText(task, "itemname");
-  person->text = office::rowText(task, "personliable");
-  time->text = QZUtils::dateStringWithTimeDateFormat(static_cast<int64_t>(office::rowMillis(task, "endtime")),
-                                                     "yyyy.MM.dd");
-  const std::string s = office::rowText(task, "state");
-  const int days = static_cast<int>(office::rowNumber(task, "days"));
-  if (s == "2") {
-    state->text = "已完成";
-    state->textColor = office::countGrey();
-  } else if (days > 0) {
-    state->text = "逾期" + std::to_string(days) + "天";
-    state->textColor = office::riskRed();
-  } else {
-    state->text = "进行中";
-    state->textColor = office::progressGreen();
-  }
-}
-
 // ---- header
 
 ProjectDetailsTopView::ProjectDetailsTopView()
@@ -123,8 +93,8 @@ ProjectDetailsTopView::ProjectDetailsTopView()
   addSubview(progressView);
   extendBtn = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
   extendBtn->setFrame(Rect(w - 40, 36, 30, 26));
-  extendBtn->setTitle("▲");
-  extendBtn->setTitleColor(office::countGrey());
+  extendBtn->setImage(platform::ui::Image::pictureNamed("project_check_down", {30, 26}));
+  extendBtn->accessibilityLabel = "收起";
   addSubview(extendBtn);
 }
 
@@ -172,10 +142,14 @@ void ProjectDetailsViewController::viewDidLoad() {
   std::weak_ptr<ViewController> weak = weak_from_this();
   auto self = [weak] { return std::static_pointer_cast<ProjectDetailsViewController>(weak.lock()); };
   if (permission == 3 || permission == 4) {
-    navigationItem().rightBarButtonItems = {platform::ui::BarButtonItem::withTitle(
-        "+", platform::ui::BarButtonItemStyle::Plain, [self](platform::ui::BarButtonItem&) {
-          if (auto s = self()) s->addTask();
-        })};
+    auto add = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 50, 40));
+    add->setImage(platform::ui::Image::pictureNamed("addIcon"));
+    add->imageEdgeInsets = platform::ui::EdgeInsets{10, 28, 10, 2};
+    add->accessibilityLabel = "添加任务";
+    add->addTarget([self](platform::ui::Control&) {
+      if (auto s = self()) s->addTask();
+    }, platform::ui::kTouchUpInside, this);
+    navigationItem().setRightBarButtonItem(platform::ui::BarButtonItem::withCustomView(add));
   }
   const double w = view()->bounds().width();
   const double h = view()->bounds().height();
@@ -190,11 +164,15 @@ void ProjectDetailsViewController::viewDidLoad() {
   auto background = std::make_shared<platform::ui::View>(tableView->bounds());
   background->backgroundColor = Color::rgb255(244, 246, 249);
   tableView->backgroundView = background;
+  timeLineView = std::make_shared<platform::ui::View>(
+      Rect(OneOfTaskCell::kTimeLineX, 0, 1, platform::ui::Screen::bounds().height() - 64));
+  timeLineView->backgroundColor = Color::rgb255(214, 215, 215);
   tableView->separatorStyle = platform::ui::TableViewCellSeparatorStyle::None;
   tableView->setDataSource(this);
   tableView->setDelegate(this);
   view()->addSubview(tableView);
   addRefreshLoadMoreView(0);
+  pullView = std::make_unique<office::ProjectPullView>(*this);
 
   taskDataProvider = DataProvider::initWithDelegate<GetTaskFromProjectDataProvider>(this);
   dataProvider = DataProvider::initWithDelegate<ProjectDetailsDataProvider>(this);
@@ -251,6 +229,7 @@ void ProjectDetailsViewController::segmentChosen(int index) {
   if (projectTaskType == 1) taskDataProvider->resetRefresh();
   taskDataProvider->query();
   if (tableView) tableView->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectDetailsViewController::customStartRefresh() {
@@ -259,21 +238,32 @@ void ProjectDetailsViewController::customStartRefresh() {
 
 void ProjectDetailsViewController::netRequestBegin(DataProvider* provider) {
   QZListViewController::netRequestBegin(provider);
-  if (tableView && provider == taskDataProvider.get() && !taskDataProvider->haveDatas()) tableView->reloadData();
+  if (tableView && provider == taskDataProvider.get() && !taskDataProvider->haveDatas()) {
+    timeLineView->removeFromSuperview();
+    tableView->reloadData();
+  }
+  if (pullView) pullView->follow();
 }
 
 void ProjectDetailsViewController::querySuccessed(DataProvider* provider) {
   QZListViewController::querySuccessed(provider);
   if (provider == dataProvider.get()) fillHeader();
-  if (provider == taskDataProvider.get() && projectTaskType == 1) regroupTasks();
+  if (provider == taskDataProvider.get()) {
+    if (projectTaskType == 1) regroupTasks();
+    if (taskDataProvider->haveDatas() && tableView && tableView->backgroundView) {
+      tableView->backgroundView->addSubview(timeLineView);
+    }
+  }
   if (overlay_) overlay_->overlay->hide();
   if (tableView) tableView->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectDetailsViewController::netRequestFailed(DataProvider* provider) {
   QZListViewController::netRequestFailed(provider);
   if (overlay_) overlay_->overlay->hide();
   if (tableView) tableView->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectDetailsViewController::fillHeader() {
@@ -301,7 +291,19 @@ void ProjectDetailsViewController::fillHeader() {
 
 void ProjectDetailsViewController::regroupTasks() {
   taskAllDic.clear();
-  for (const auto& task : taskDataProvider->allDatas) {
+  // Later pages of all tasks add to the rows held, and a page can bring a
+  // task again (a refresh pages the other way over the same tasks): each
+  // task shows once, as its newest copy says.
+  std::vector<networks::ObjectPtr> tasks;
+  std::set<std::string> seen;
+  const auto& held = taskDataProvider->allDatas;
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    const std::string id = office::rowText(**it, "uid");
+    if (!id.empty() && !seen.insert(id).second) continue;
+    tasks.push_back(*it);
+  }
+  std::reverse(tasks.begin(), tasks.end());
+  for (const auto& task : tasks) {
     const std::string day = QZUtils::dateStringWithTimeDateFormat(
         static_cast<int64_t>(office::rowMillis(*task, "endtime")), "yyyy.MM.dd");
     taskAllDic[QZUtils::timeFromTimeStringDateFormat(day, "yyyy.MM.dd")].push_back(task);
@@ -343,10 +345,19 @@ const networks::ObjectPtr* ProjectDetailsViewController::taskAt(platform::ui::In
 
 platform::ui::TableViewCellPtr ProjectDetailsViewController::tableViewCellForRowAtIndexPath(
     platform::ui::TableView& table, platform::ui::IndexPath ip) {
-  auto cell = std::dynamic_pointer_cast<ProjectTaskCell>(table.dequeueReusableCellWithIdentifier("OneOfTaskCell"));
-  if (!cell) cell = std::make_shared<ProjectTaskCell>();
-  if (const auto* task = taskAt(ip)) cell->fill(**task);
+  auto cell = std::dynamic_pointer_cast<OneOfTaskCell>(table.dequeueReusableCellWithIdentifier(OneOfTaskCell::kReuseIdentifier));
+  if (!cell) cell = OneOfTaskCell::loadFromXib();
+  if (const auto* task = taskAt(ip)) fillTaskCell(*cell, **task);
   return cell;
+}
+
+void ProjectDetailsViewController::fillTaskCell(OneOfTaskCell& cell, const networks::ManagedObject& task) const {
+  cell.taskNameLabel->text = office::rowText(task, "itemname");
+  cell.userNameLabel->text = office::rowText(task, "personliable");
+  const std::string digits = QZUtils::numberStringWithString(office::rowText(task, "endtime")).value_or("");
+  cell.timePeriodLabel->text =
+      digits.empty() ? "" : QZUtils::dateStringWithTimeDateFormat(std::strtoll(digits.c_str(), nullptr, 10), "yyyy.MM.dd");
+  cell.setTaskStateDays(office::rowText(task, "state"), static_cast<int>(office::rowNumber(task, "days")));
 }
 
 double ProjectDetailsViewController::tableViewHeightForHeaderInSection(platform::ui::TableView&, int) {
@@ -401,14 +412,24 @@ void ProjectDetailsViewController::extendTopView() {
   // first tap folds it: the list moves up over its lower part, and the
   // next tap uncovers it again.
   const double dy = isExtent ? -kHeaderShift : kHeaderShift;
-  topView->extendBtn->setTitle(isExtent ? "▼" : "▲");
+  topView->extendBtn->setImage(
+      platform::ui::Image::pictureNamed(isExtent ? "project_check_up" : "project_check_down", {30, 26}));
+  topView->extendBtn->accessibilityLabel = isExtent ? "展开" : "收起";
   auto bar = segmentBtn;
   auto table = tableView;
   platform::ui::animateWithDuration(0.35, [bar, table, dy] {
     for (platform::ui::View* v : {static_cast<platform::ui::View*>(bar.get()), static_cast<platform::ui::View*>(table.get())}) {
       Rect f = v->frame();
       f.origin.y += dy;
+      // The list keeps reaching the page's bottom: it grows over the folded
+      // header and shrinks again when the header opens.
+      if (v == table.get()) f.size.height -= dy;
       v->setFrame(f);
+      if (v == table.get() && table->backgroundView) {
+        Rect b = table->backgroundView->frame();
+        b.size.height = f.size.height;
+        table->backgroundView->setFrame(b);
+      }
     }
   });
   isExtent = !isExtent;

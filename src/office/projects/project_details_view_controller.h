@@ -16,20 +16,14 @@
 #include "NetWorks/providers/project_providers.h"
 #include "NetWorks/providers/task_list_providers.h"
 #include "Utils/controls/segment_controller.h"
+#include "office/projects/one_of_task_cell.h"
+#include "office/projects/project_pull_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/progress_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
 #include "shell/qz_list_view_controller.h"
-
-// A task row of a project: name, person in charge, due day and state.
-class ProjectTaskCell : public platform::ui::TableViewCell {
- public:
-  ProjectTaskCell();
-  void fill(const networks::ManagedObject& task);
-  std::shared_ptr<platform::ui::Label> name, person, time, state;
-};
 
 class ProjectDetailsTopView : public platform::ui::View {
  public:
@@ -97,11 +91,17 @@ class ProjectDetailsViewController : public QZListViewController,
   std::shared_ptr<SegmentedButton> segmentBtn;
   std::shared_ptr<platform::ui::View> segmentItemBg;
   std::shared_ptr<platform::ui::TableView> tableView;
+  // The time line the tasks' bullets sit on, in the table's background
+  // while the list has rows.
+  std::shared_ptr<platform::ui::View> timeLineView;
   bool isExtent = true;
+  // The drawn pull-to-refresh header and load-more footer of the table.
+  std::unique_ptr<office::ProjectPullView> pullView;
 
  private:
   void fillHeader();
   void regroupTasks();
+  void fillTaskCell(OneOfTaskCell& cell, const networks::ManagedObject& task) const;
   const networks::ObjectPtr* taskAt(platform::ui::IndexPath ip) const;
   std::shared_ptr<class ProgressOverlayHolder> overlay_;
 };

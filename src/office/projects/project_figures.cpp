@@ -73,6 +73,12 @@ nlohmann::json projectJson(const ProjectDraft& draft) {
                       {"ShowFlag", 0},
                       {"Bz", draft.description},
                       {"TaskList", draft.tasks.is_array() ? draft.tasks : nlohmann::json::array()}};
+  // The start day the user chose goes with the record, written like the
+  // node day, so that it is not lost (the details answer carries it back
+  // as the project's "begintime").
+  if (draft.startDayMillis > 0) {
+    j["begintime"] = QZUtils::dateStringWithTimeDateFormat(draft.startDayMillis, "yyyy-M-d");
+  }
   if (!draft.id.empty()) j["ID"] = draft.id;
   return j;
 }

@@ -61,7 +61,8 @@ struct ProjectDraft {
   int32_t type = 1;      // 1 fixed, 3 new
   int32_t priority = 3;  // 1 low, 2 middle, 3 high
   std::vector<ProjectMember> members;
-  uint64_t endDayMillis = 0;  // the node day, any moment of it (Asia/Shanghai)
+  uint64_t endDayMillis = 0;    // the node day, any moment of it (Asia/Shanghai)
+  uint64_t startDayMillis = 0;  // the start day, likewise; 0 sends none
   nlohmann::json tasks = nlohmann::json::array();
 };
 // The form's own refusal of a draft ("" when it may be sent).

@@ -139,6 +139,16 @@ void NewProjectViewController::viewDidLoad() {
   createButton->addTarget([self](platform::ui::Control&) {
     if (auto s = self()) s->createProject();
   }, platform::ui::kTouchUpInside);
+  // The fixed-project picker is reached from the name row while the type is
+  // "固定项目": the user may name the project after one of the fixed ones.
+  fixationButton = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
+  fixationButton->setFrame(Rect(platform::ui::Screen::bounds().width() - 60, 7, 50, 30));
+  fixationButton->setTitle("选择");
+  fixationButton->setTitleColor(Color::rgb255(33, 83, 140));
+  fixationButton->accessibilityLabel = "选择固定项目";
+  fixationButton->addTarget([self](platform::ui::Control&) {
+    if (auto s = self()) s->openFixationProjects();
+  }, platform::ui::kTouchUpInside);
   addTaskButton = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
   addTaskButton->setFrame(Rect(15, 7, platform::ui::Screen::bounds().width() - 30, 30));
   addTaskButton->setTitle("＋ 添加任务");
@@ -147,6 +157,18 @@ void NewProjectViewController::viewDidLoad() {
   addTaskButton->addTarget([self](platform::ui::Control&) {
     if (auto s = self()) s->addTask();
   }, platform::ui::kTouchUpInside);
+
+  bjGridView = std::make_shared<BJGridView>(Rect(0, 0, platform::ui::Screen::bounds().width(), 320),
+                                            std::make_shared<platform::ui::View>(), 70, 70, this, this);
+  bjGridView->backgroundColor = Color::clear();
+  bjGridView->maxPageNumber = 9999;
+  bjGridView->setIsShowAddButton(true);
+  if (bjGridView->addButton) {
+    bjGridView->addButton->accessibilityLabel = "添加责任人";
+    bjGridView->addButton->addTarget([self](platform::ui::Control&) {
+      if (auto s = self()) s->addMemagers();
+    }, platform::ui::kTouchUpInside);
+  }
 
   tableView = std::make_shared<platform::ui::TableView>(view()->bounds(), platform::ui::TableViewStyle::Plain);
   tableView->backgroundColor = Color::rgb255(244, 246, 249);
@@ -192,7 +214,7 @@ NewProjectViewController::Row NewProjectViewController::rowAt(platform::ui::Inde
 int NewProjectViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) {
   if (section < 0 || section >= static_cast<int>(sections_.size())) return 0;
   const auto& rows = sections_[static_cast<size_t>(section)];
-  if (rows == std::vector<Row>{Row::MembersTitle}) return 1 + static_cast<int>(memagerArray.size());
+  if (rows == std::vector<Row>{Row::MembersTitle}) return 2;
   if (rows.size() == 3 && rows[1] == Row::Task) return 2 + static_cast<int>(allTaskArray.size());
   return static_cast<int>(rows.size());
 }
@@ -201,6 +223,10 @@ double NewProjectViewController::tableViewHeightForRowAtIndexPath(platform::ui::
   const Row r = rowAt(ip);
   if (r == Row::Create || r == Row::Task) return 70;
   if (r == Row::Counts) return 60;
+  if (r == Row::Member) {
+    syncMemberGrid();
+    return std::min(bjGridView->contentHeight(), bjGridView->frame().height());
+  }
   return 44;
 }
 
@@ -231,7 +257,10 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
   };
   switch (rowAt(ip)) {
     case Row::Type: put("项目类型", projectTypeLabel, true); break;
-    case Row::Name: put("项目名称", projectNameTextField, false); break;
+    case Row::Name:
+      put("项目名称", projectNameTextField, false);
+      if (projectType == 1 && editable()) cell->contentView().addSubview(fixationButton);
+      break;
     case Row::Desc: put("项目描述", projectDescTextField, false); break;
     case Row::Start: put("开始时间", projectStartTimeLable, true); break;
     case Row::Node: put("节点时间", projectTimeLabel, true); break;
@@ -245,21 +274,9 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
       break;
     }
     case Row::Member: {
-      const size_t i = static_cast<size_t>(ip.row - 1);
-      if (i < memagerArray.size()) {
-        cell->textLabel().text = "    " + memagerArray[i].employeeName;
-        if (editable()) {
-          auto remove = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
-          remove->setFrame(Rect(platform::ui::Screen::bounds().width() - 60, 7, 50, 30));
-          remove->setTitle("移除");
-          remove->setTitleColor(office::riskRed());
-          std::weak_ptr<ViewController> weak = weak_from_this();
-          remove->addTarget([weak, i](platform::ui::Control&) {
-            if (auto s = std::static_pointer_cast<NewProjectViewController>(weak.lock())) s->removeMemberAtIndex(i);
-          }, platform::ui::kTouchUpInside);
-          cell->contentView().addSubview(remove);
-        }
-      }
+      syncMemberGrid();
+      cell->clipsToBounds = true;
+      cell->contentView().addSubview(bjGridView);
       break;
     }
     case Row::Create: cell->contentView().addSubview(createButton); break;
@@ -328,6 +345,16 @@ void NewProjectViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
     case Row::Node: openDaySheet(false); break;
     case Row::MembersTitle: addMemagers(); break;
     default: break;
+  }
+}
+
+void NewProjectViewController::scrollViewDidScroll(platform::ui::ScrollView& scroll) {
+  constexpr double kHeaderPoints = 10;
+  const double y = scroll.contentOffset().y;
+  if (y >= 0 && y < kHeaderPoints) {
+    scroll.contentInset.top = -y;
+  } else if (y >= kHeaderPoints) {
+    scroll.contentInset.top = -kHeaderPoints;
   }
 }
 
@@ -410,6 +437,7 @@ void NewProjectViewController::actionSheetClickedButtonAtIndex(platform::ui::Act
       projectTypeLabel->text = other == 0 ? "固定项目" : "新增项目";
       projectNameTextField->placeholder = "请输入项目名称";
       projectNameTextField->setText("");
+      if (tableView) tableView->reloadData();  // the name row's "选择" is for fixed projects only
     }
     typeSheet_.reset();
   } else if (daySheet_ && &sheet == daySheet_->sheet.get()) {
@@ -424,6 +452,7 @@ void NewProjectViewController::actionSheetClickedButtonAtIndex(platform::ui::Act
 
 void NewProjectViewController::selectMenbers(const std::vector<office::ProjectMember>& members) {
   memagerArray = office::withoutRepeats(members);
+  if (bjGridView) bjGridView->reloadData();
   if (tableView) tableView->reloadData();
 }
 
@@ -431,6 +460,39 @@ void NewProjectViewController::removeMemberAtIndex(size_t index) {
   if (index >= memagerArray.size()) return;
   memagerArray.erase(memagerArray.begin() + static_cast<std::ptrdiff_t>(index));
   if (tableView) tableView->reloadData();
+}
+
+void NewProjectViewController::syncMemberGrid() {
+  // Members are chosen and removed only while the form takes input.
+  bjGridView->userInteractionEnabled = editable();
+  if (bjGridView->isShowAddButton() != editable()) {
+    bjGridView->setIsShowAddButton(editable());
+    bjGridView->reloadData();
+  }
+}
+
+std::shared_ptr<BJGridItem> NewProjectViewController::gridViewViewAtIndex(BJGridView&, int index) {
+  if (index < 0 || static_cast<size_t>(index) >= memagerArray.size()) return nullptr;
+  const auto& member = memagerArray[static_cast<size_t>(index)];
+  auto item = std::make_shared<BJGridItem>();
+  item->backgroundColor = Color::clear();
+  item->m_iconImageName = QZUtils::getUserIconUrlWithRtxName(member.username);
+  item->stringTitle = member.employeeName;
+  return item;
+}
+
+void NewProjectViewController::gridViewDidDeletedAtIndex(BJGridView&, int index) {
+  if (index >= 0) removeMemberAtIndex(static_cast<size_t>(index));
+}
+
+void NewProjectViewController::openFixationProjects() {
+  auto nav = navigator();
+  if (!nav || !editable()) return;
+  auto page = nav->viewControllerForURLWithQuery("vivuruza://SelectFixationProjectViewController", nlohmann::json::object());
+  auto* picker = dynamic_cast<SelectFixationProjectViewController*>(page.get());
+  if (!picker) return;
+  picker->delegate = this;  // not owned; the form outlives its modal picker
+  presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(page), true);
 }
 
 void NewProjectViewController::selectedFixationProject(const networks::ObjectPtr& project) {
@@ -447,6 +509,7 @@ office::ProjectDraft NewProjectViewController::draft() const {
   d.members = memagerArray;
   // The node day as its label shows it, read back in the portal's zone.
   d.endDayMillis = QZUtils::timeFromTimeStringDateFormat(projectTimeLabel->text, kDayPattern);
+  d.startDayMillis = QZUtils::timeFromTimeStringDateFormat(projectStartTimeLable->text, kDayPattern);
   d.tasks = allTaskArray;
   return d;
 }

@@ -16,6 +16,7 @@
 #include "office/projects/project_figures.h"
 #include "office/projects/project_pickers.h"
 #include "office/projects/project_view_controller.h"
+#include "office/tasks/bj_grid_view.h"
 #include "office/tasks/new_task_delegate.h"
 #include "office/tasks/select_member_delegate.h"
 #include "platform/ui/alert_view.h"
@@ -47,6 +48,8 @@ class NewProjectViewController : public QZListViewController,
                                  public platform::ui::TextFieldDelegate,
                                  public SelectFixationProjectDelegate,
                                  public SelectMemberDelegate,
+                                 public BJGridViewDataSource,
+                                 public BJGridViewDelegate,
                                  public NewTaskViewControllerDelegate {
  public:
   NewProjectViewController(const std::string& url, const shell::Query& query) : QZListViewController(url, query) {}
@@ -67,6 +70,16 @@ class NewProjectViewController : public QZListViewController,
   void selectMenbersGridViewType(const std::vector<nlohmann::json>& members, int gridViewType) override;
   std::vector<nlohmann::json> selectedMembersWithGridViewType(int gridViewType) override;
   void addMemagers();
+  // The member grid: one tile per member (avatar, name, delete badge) and
+  // the add tile, which opens the member picker.
+  std::optional<int> numberOfItemsInTAGridView(BJGridView&) override { return static_cast<int>(memagerArray.size()); }
+  std::shared_ptr<BJGridItem> gridViewViewAtIndex(BJGridView&, int index) override;
+  std::optional<platform::ui::Point> gridPoint(BJGridView&) override { return platform::ui::Point{5, 5}; }
+  std::optional<int> gridItemWidth(BJGridView&) override { return 80; }
+  std::optional<int> gridItemHeight(BJGridView&) override { return 80; }
+  std::optional<int> columnsInTAGridView(BJGridView&) override { return 4; }
+  std::optional<int> rowsInTAGridView(BJGridView&) override { return 4; }
+  void gridViewDidDeletedAtIndex(BJGridView&, int index) override;
   // Tasks (accounts of permission types 3 and 4): the task form in its
   // add-to-project mode hands each one back; a row's delete removes it.
   void addTask();
@@ -77,6 +90,9 @@ class NewProjectViewController : public QZListViewController,
   void upLoadFile();
   // The fixed-project picker's answer: its name becomes the project name.
   void selectedFixationProject(const networks::ObjectPtr& project) override;
+  // A fixed project's name may be taken from the user's fixed projects:
+  // the name row's "选择" opens their picker.
+  void openFixationProjects();
   void createProject();
   // The draft the form holds now.
   office::ProjectDraft draft() const;
@@ -93,6 +109,9 @@ class NewProjectViewController : public QZListViewController,
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
   // The return key ends editing of both fields.
   bool textFieldShouldReturn(platform::ui::TextField&) override;
+  // The 10-point section headers scroll away with the rows: the top inset
+  // follows the offset down to -10.
+  void scrollViewDidScroll(platform::ui::ScrollView& scroll) override;
 
   NewProjectViewControllerDelegate* delegate = nullptr;  // not owned
   int32_t projectType = 1;
@@ -101,6 +120,7 @@ class NewProjectViewController : public QZListViewController,
   std::shared_ptr<platform::ui::Label> projectTypeLabel, projectStartTimeLable, projectTimeLabel;
   std::shared_ptr<platform::ui::TextField> projectNameTextField, projectDescTextField;
   std::shared_ptr<PrioritySegment> prioritySegment;
+  std::shared_ptr<BJGridView> bjGridView;
   std::shared_ptr<platform::ui::Button> createButton;
   std::shared_ptr<platform::ui::TableView> tableView;
   std::shared_ptr<InsertProjectDataProvider> dataProvider;
@@ -109,6 +129,7 @@ class NewProjectViewController : public QZListViewController,
   int64_t nodeDayMillis = 0;
   nlohmann::json allTaskArray = nlohmann::json::array();
   std::shared_ptr<platform::ui::Button> addTaskButton;
+  std::shared_ptr<platform::ui::Button> fixationButton;
 
  protected:
   enum class Row { Type, Name, Desc, Start, Node, Priority, MembersTitle, Member, Create, Risk, Progress, Counts, AddTask, Task };
@@ -123,6 +144,7 @@ class NewProjectViewController : public QZListViewController,
   virtual bool takesTasks() const;
 
  private:
+  void syncMemberGrid();
   void openTypeSheet();
   void openDaySheet(bool start);
   void sendProject();

@@ -146,6 +146,7 @@ void ProjectViewBelongToController::viewDidLoad() {
   tableView->setDelegate(this);
   view()->addSubview(tableView);
   addRefreshLoadMoreView(0);
+  pullView = std::make_unique<office::ProjectPullView>(*this);
   provider = DataProvider::initWithDelegate<GetProjectDataProvider>(this);
   office::releaseProvidersAtExit([self] {
     if (auto s = self()) {
@@ -186,14 +187,21 @@ void ProjectViewBelongToController::customStartRefresh() {
   if (provider) provider->refresh();
 }
 
+void ProjectViewBelongToController::netRequestBegin(DataProvider* p) {
+  QZListViewController::netRequestBegin(p);
+  if (pullView) pullView->follow();
+}
+
 void ProjectViewBelongToController::querySuccessed(DataProvider* p) {
   QZListViewController::querySuccessed(p);
   if (tableView) tableView->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectViewBelongToController::netRequestFailed(DataProvider* p) {
   QZListViewController::netRequestFailed(p);
   if (tableView) tableView->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectViewBelongToController::setSearchControllerHidden(bool hidden) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "NetWorks/providers/project_providers.h"
+#include "office/projects/project_pull_view.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
 #include "platform/ui/table_view.h"
@@ -72,6 +73,7 @@ class ProjectViewBelongToController : public QZListViewController,
   void viewDidLoad() override;
   std::string emptyTitle() const override { return "暂无数据"; }
   void customStartRefresh() override;
+  void netRequestBegin(DataProvider* provider) override;
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
   void setSearchControllerHidden(bool hidden);
@@ -97,6 +99,8 @@ class ProjectViewBelongToController : public QZListViewController,
   std::shared_ptr<SearchProjectBelongViewController> searchViewController;
   std::shared_ptr<platform::ui::TableView> tableView;
   std::shared_ptr<platform::ui::SearchBar> searchBar;
+  // The drawn pull-to-refresh header and load-more footer of the table.
+  std::unique_ptr<office::ProjectPullView> pullView;
 };
 
 class SelectFixationProjectViewController : public QZListViewController,

@@ -9,6 +9,7 @@
 #include "office/projects/project_form_view_controller.h"
 #include "office/projects/project_rows.h"
 #include "platform/ui/bar_button_item.h"
+#include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
@@ -125,14 +126,7 @@ void ProjectViewController::viewDidLoad() {
     }
   });
   const int32_t permission = REZAAccountManager::sharedInstance().account()->userPermissionType;
-  if (permission == 4 || permission == 2) {
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    rightBtn = platform::ui::BarButtonItem::withTitle("新建", platform::ui::BarButtonItemStyle::Plain,
-                                                      [weak](platform::ui::BarButtonItem&) {
-                                                        auto self = std::static_pointer_cast<ProjectViewController>(weak.lock());
-                                                        if (self) self->addProduct();
-                                                      });
-  }
+  if (permission == 4 || permission == 2) initRightItem();
   const double w = view()->bounds().width();
   const double h = view()->bounds().height();
   tableview = std::make_shared<platform::ui::TableView>(Rect(0, kSegmentHeight, w, h - kSegmentHeight),
@@ -142,6 +136,7 @@ void ProjectViewController::viewDidLoad() {
   tableview->separatorStyle = platform::ui::TableViewCellSeparatorStyle::None;
   view()->addSubview(tableview);
   addRefreshLoadMoreView(0);
+  pullView = std::make_unique<office::ProjectPullView>(*this);
 
   segmentBg = std::make_shared<platform::ui::View>(Rect(0, 0, w, kSegmentHeight));
   segmentBg->backgroundColor = Color::white();
@@ -157,14 +152,39 @@ void ProjectViewController::viewDidLoad() {
       });
 }
 
+void ProjectViewController::initRightItem() {
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  rightBtn = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(267, 2, 50, 40));
+  rightBtn->setImage(platform::ui::Image::pictureNamed("addIcon"));
+  rightBtn->imageEdgeInsets = platform::ui::EdgeInsets{10, 15, 10, 15};
+  rightBtn->adjustsImageWhenHighlighted = true;
+  rightBtn->setTitleColor(Color::white());
+  rightBtn->accessibilityLabel = "创建项目";
+  rightBtn->addTarget(
+      [weak](platform::ui::Control&) {
+        if (auto self = std::static_pointer_cast<ProjectViewController>(weak.lock())) self->addProduct();
+      },
+      platform::ui::kTouchUpInside, this);
+  rightItem_ = platform::ui::BarButtonItem::withCustomView(rightBtn);
+}
+
+platform::ui::ViewController* ProjectViewController::barOwner() {
+  platform::ui::ViewController* vc = this;
+  while (vc->parentViewController() && !dynamic_cast<platform::ui::NavigationController*>(vc->parentViewController())) {
+    vc = vc->parentViewController();
+  }
+  return vc;
+}
+
 void ProjectViewController::viewWillAppear(bool animated) {
   QZListViewController::viewWillAppear(animated);
-  if (rightBtn) navigationItem().rightBarButtonItems = {rightBtn};
+  if (rightItem_) barOwner()->navigationItem().setRightBarButtonItem(rightItem_);
 }
 
 void ProjectViewController::viewWillDisappear(bool animated) {
   QZListViewController::viewWillDisappear(animated);
-  if (rightBtn) navigationItem().rightBarButtonItems.clear();
+  auto& item = barOwner()->navigationItem();
+  if (rightItem_ && item.rightBarButtonItem() == rightItem_) item.setRightBarButtonItem(nullptr);
 }
 
 std::string ProjectViewController::emptyTitle() const {
@@ -187,6 +207,7 @@ void ProjectViewController::segmentChosen(int index) {
   }
   isReFreshProjectList = false;
   if (tableview) tableview->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectViewController::customStartRefresh() {
@@ -196,16 +217,19 @@ void ProjectViewController::customStartRefresh() {
 void ProjectViewController::netRequestBegin(DataProvider* provider) {
   if (tableview) tableview->reloadData();
   QZListViewController::netRequestBegin(provider);
+  if (pullView) pullView->follow();
 }
 
 void ProjectViewController::querySuccessed(DataProvider* provider) {
   QZListViewController::querySuccessed(provider);
   if (tableview) tableview->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectViewController::netRequestFailed(DataProvider* provider) {
   QZListViewController::netRequestFailed(provider);
   if (tableview) tableview->reloadData();
+  if (pullView) pullView->follow();
 }
 
 void ProjectViewController::newProjectSucceedProjectType(platform::ui::ViewController&, int32_t type) {

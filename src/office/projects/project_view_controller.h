@@ -13,6 +13,7 @@
 
 #include "NetWorks/providers/project_providers.h"
 #include "Utils/controls/segment_controller.h"
+#include "office/projects/project_pull_view.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/progress_view.h"
@@ -91,13 +92,20 @@ class ProjectViewController : public QZListViewController,
   int32_t projectType = 1;
   bool isReFreshProjectList = false;
   std::shared_ptr<GetProjectDataProvider> getProjectDataProvider;
-  // The add button, in the navigation bar while the list shows.
-  platform::ui::BarButtonItemPtr rightBtn;
+  // The add button, on the tab container's navigation bar while the list
+  // shows (accounts that may create projects only).
+  std::shared_ptr<platform::ui::Button> rightBtn;
   std::shared_ptr<platform::ui::TableView> tableview;
   std::shared_ptr<SegmentedButton> segmentBtn;
   std::shared_ptr<platform::ui::View> segmentBg;
+  // The drawn pull-to-refresh header and load-more footer of the table.
+  std::unique_ptr<office::ProjectPullView> pullView;
 
  private:
+  void initRightItem();
+  // The page whose navigation item the bar shows: the tab container.
+  platform::ui::ViewController* barOwner();
+  platform::ui::BarButtonItemPtr rightItem_;
   void deleteProjectInSection(int section);
   void showSwipeButtonsOf(std::optional<int> section);
 };

@@ -75,10 +75,6 @@ class RoomScreensFixture : public testsupport::ScreenFixture {
     clock->setWallMillis(at("2026-12-20 09:10"));
     ASSERT_GT(server.start(), 0);
     server.setLoginPassword("demo", "demo");
-    // Made now, not when a page first asks: making them installs the
-    // shell's own meeting-room context over the test's.
-    REZAAccountManager::sharedInstance();
-    REZAConfigManager::sharedInstance();
     context = std::make_shared<RoomTestContext>();
     context->meeting = server.baseUrl() + "/mobileOffice_if_v1_2/meeting/";
     networks::MeetingRoomContext::install(context);
@@ -125,9 +121,7 @@ class RoomScreensFixture : public testsupport::ScreenFixture {
     }
     platform::ui::View& button = w->cancelButton();
     const platform::ui::Rect area = button.convertRectToView(button.bounds(), nullptr);
-    const platform::ui::Rect box = button.superview()->convertRectToView(button.superview()->bounds(), nullptr);
-    const double top = area.minY(), bottom = std::min(area.maxY(), box.maxY());
-    const bool ok = window().tap({box.midX(), (top + bottom) / 2});
+    const bool ok = window().tap({area.midX(), area.midY()});
     settle();
     return ok;
   }

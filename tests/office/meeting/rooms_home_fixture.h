@@ -74,10 +74,6 @@ class RoomsHomeFixture : public testsupport::ScreenFixture {
     AppDelegate app;
     app.mappingQZControllers();
     app.mappingOAControllers();
-    // After the shell's account and configuration are made: making them
-    // installs the shell's own context.
-    REZAAccountManager::sharedInstance();
-    REZAConfigManager::sharedInstance();
     networks::MeetingRoomContext::install(context);
     router = SDKNavigationController::initWithRootViewController(
         std::make_shared<SDKViewController>("vivuruza://Root", std::nullopt));
@@ -144,7 +140,7 @@ class RoomsHomeFixture : public testsupport::ScreenFixture {
   bool tapCancel(QZWaitingView& overlay) {
     platform::ui::Button& b = overlay.cancelButton();
     const platform::ui::Rect r = b.convertRectToView(b.bounds(), nullptr);
-    const bool ok = window().tap({r.midX(), r.minY() + 4});
+    const bool ok = window().tap({r.midX(), r.midY()});
     settle();
     return ok;
   }

@@ -51,10 +51,6 @@ class RoomsSearchFixture : public testsupport::ScreenFixture {
     clock->setWallMillis(at(2026, 12, 17, 9, 10));
     ASSERT_GT(server.start(), 0);
     server.setLoginPassword("demo", "demo");
-    // The shell installs its own context when its account and configuration
-    // keepers are first made; they are made first, so this one stays.
-    REZAAccountManager::sharedInstance();
-    REZAConfigManager::sharedInstance();
     context = std::make_shared<RoomsSearchContext>();
     context->meeting = server.baseUrl() + "/mobileOffice_if_v1_2/meeting/";
     networks::MeetingRoomContext::install(context);

@@ -5,6 +5,8 @@
 #include "Utils/qz_utils.h"
 #include "office/projects/project_details_view_controller.h"
 #include "office/projects/project_figures.h"
+#include "office/tasks/new_task_view_controller.h"
+#include "office/tasks/task_pages.h"
 #include "project_screen_fixture.h"
 
 namespace {
@@ -19,9 +21,9 @@ class ProjectDetails : public officetest::ProjectScreens {
     for (int s = 0; s < page.tableView->numberOfSections(); ++s) {
       for (int r = 0; r < page.tableView->numberOfRowsInSection(s); ++r) {
         // The row as the table would show it, scrolled into view or not.
-        auto cell = std::dynamic_pointer_cast<ProjectTaskCell>(
+        auto cell = std::dynamic_pointer_cast<OneOfTaskCell>(
             page.tableViewCellForRowAtIndexPath(*page.tableView, {s, r}));
-        out.push_back(cell ? cell->name->text : "?");
+        out.push_back(cell ? cell->taskNameLabel->text : "?");
       }
     }
     return out;
@@ -125,6 +127,184 @@ TEST_F(ProjectDetails, FourTaskListsEachWithItsRequest) {
     EXPECT_EQ(asked->params.count("sort"), 0u);
     EXPECT_EQ(taskNames(*page), s.tasks);
     EXPECT_EQ(page->emptyTitle(), s.empty);
+  }
+}
+
+TEST_F(ProjectDetails, TaskRowsShowTheirDayCountStateAndTimeLine) {
+  auto* page = openProject("p2", "机房改造");
+  ASSERT_NE(page, nullptr);
+  auto* line = page->timeLineView.get();
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->isDescendantOfView(page->tableView->backgroundView.get())) << "rows lie on the time line";
+  struct Row {
+    const char* name;
+    const char* person;
+    const char* due;
+    const char* days;
+    const char* word;
+    const char* bullet;
+    const char* mark;
+    bool completed;
+  };
+  const Row rows[] = {
+      {"拆除旧机柜", "王五", "2026.06.01", "8", "逾期", "bullet-red", "", false},
+      {"空调安装", "王五", "2026.06.13", "4", "到期", "bullet-green", "task_daishenpi", false},
+      {"现场勘查", "李四", "2026.04.01", "今", "到期", "bullet-gray", "task_yiwancheng", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::shared_ptr<OneOfTaskCell> found;
+    for (int s = 0; s < page->tableView->numberOfSections(); ++s) {
+      for (int i = 0; i < page->tableView->numberOfRowsInSection(s); ++i) {
+        auto cell = std::dynamic_pointer_cast<OneOfTaskCell>(page->tableViewCellForRowAtIndexPath(*page->tableView, {s, i}));
+        if (cell && cell->taskNameLabel->text == r.name) found = cell;
+      }
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->userNameLabel->text, r.person);
+    EXPECT_EQ(found->timePeriodLabel->text, r.due);
+    EXPECT_EQ(found->dotImageView->accessibilityLabel, r.bullet);
+    EXPECT_EQ(found->tagImageView->accessibilityLabel, r.mark);
+    EXPECT_EQ(found->completedView->hidden, !r.completed);
+    EXPECT_EQ(found->goingView->hidden, r.completed);
+    if (!r.completed) {
+      EXPECT_EQ(found->daysLabel->text, r.days);
+      EXPECT_EQ(found->dateTextLabel->text, r.word);
+    }
+  }
+
+  // A segment without tasks takes the time line away while it loads.
+  ASSERT_TRUE(tap(*page->segmentBtn->buttons()[2]));
+  ASSERT_TRUE(answered());
+  server_.setFixture("m/taskForOver.do", {{"status", 0}, {"msg", "ok"}, {"data", nlohmann::json::array()}});
+  ASSERT_TRUE(tap(*page->segmentBtn->buttons()[3]));
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 0);
+  EXPECT_FALSE(line->isDescendantOfView(page->tableView->backgroundView.get()));
+}
+
+// The day and state looks of a task row, the completed look winning.
+TEST(OneOfTaskCellLook, DayCountStateAndCompletedLook) {
+  struct Case {
+    const char* state;
+    int days;
+    const char* bullet;
+    const char* count;
+    const char* word;
+    platform::ui::Color countColour;
+    const char* mark;
+    bool completed;
+  };
+  const platform::ui::Color green = platform::ui::Color::rgb255(0x02, 0xbd, 0x08);
+  const platform::ui::Color yellow = platform::ui::Color::rgb255(251, 186, 64);
+  const platform::ui::Color red = platform::ui::Color::rgb255(0xf9, 0x04, 0x1b);
+  const Case cases[] = {
+      {"待填报", 2, "bullet-green", "2", "到期", green, "", false},
+      {"待填报", 1, "bullet-yellow", "1", "到期", yellow, "", false},
+      {"待填报", 0, "bullet-yellow", "今", "到期", yellow, "", false},
+      {"待审批", -1, "bullet-red", "1", "逾期", red, "task_daishenpi", false},
+      {"归档", 5, "bullet-green", "5", "到期", green, "task_yiguidang", false},
+      {"已关闭", 3, "bullet-green", "3", "到期", green, "task_yichexiao", false},
+      {"已撤销", 3, "bullet-green", "3", "到期", green, "task_yichexiao", false},
+      {"另一种", 3, "bullet-green", "3", "到期", green, "", false},
+      {"已完成", -2, "bullet-gray", "2", "逾期", red, "task_yiwancheng", true},
+  };
+  auto cell = OneOfTaskCell::loadFromXib();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.days));
+    cell->setTaskStateDays(c.state, c.days);  // one reused cell: nothing of the case before stays
+    EXPECT_EQ(cell->dotImageView->accessibilityLabel, c.bullet);
+    EXPECT_EQ(cell->daysLabel->text, c.count);
+    EXPECT_EQ(cell->dateTextLabel->text, c.word);
+    EXPECT_EQ(cell->daysLabel->textColor, c.countColour);
+    EXPECT_EQ(cell->tagImageView->accessibilityLabel, c.mark);
+    EXPECT_EQ(cell->tagImageView->image != nullptr, std::string(c.mark) != "");
+    EXPECT_EQ(cell->completedView->hidden, !c.completed);
+    EXPECT_EQ(cell->goingView->hidden, c.completed);
+  }
+}
+
+TEST_F(ProjectDetails, TheHeaderToggleMovesTheListBy132PointsAndTurnsItsPicture) {
+  auto* page = openProject("p2", "机房改造");
+  ASSERT_NE(page, nullptr);
+  auto& button = *page->topView->extendBtn;
+  const double tableTop = page->tableView->frame().minY();
+  const double tableBottom = page->tableView->frame().maxY();
+  const double barTop = page->segmentBtn->frame().minY();
+  struct Step {
+    double shift;
+    const char* picture;
+  };
+  for (const Step& st : {Step{-132, "project_check_up"}, Step{0, "project_check_down"}}) {
+    SCOPED_TRACE(st.picture);
+    ASSERT_TRUE(tap(button));
+    settle();
+    EXPECT_EQ(page->tableView->frame().minY(), tableTop + st.shift);
+    EXPECT_EQ(page->segmentBtn->frame().minY(), barTop + st.shift);
+    EXPECT_EQ(page->tableView->frame().maxY(), tableBottom) << "the list still reaches the page's bottom";
+    ASSERT_NE(button.currentImage(), nullptr);
+    EXPECT_EQ(button.currentImage()->name, st.picture);
+  }
+}
+
+// Accounts of permission types 3 and 4 add tasks to the project; a task
+// created there reloads the header and returns to "全部任务".
+TEST_F(ProjectDetails, AddingATaskReloadsTheHeaderAndReturnsToAllTasks) {
+  office::installTaskPages();
+  struct Case {
+    int32_t permission;
+    bool button;
+  };
+  for (const Case& c : {Case{1, false}, Case{2, false}, Case{3, true}, Case{4, true}}) {
+    SCOPED_TRACE(c.permission);
+    account().userPermissionType = c.permission;
+    auto* page = openProject("p2", "机房改造");
+    ASSERT_NE(page, nullptr);
+    const auto item = page->navigationItem().rightBarButtonItem();
+    ASSERT_EQ(item != nullptr, c.button);
+    if (c.button) {
+      ASSERT_TRUE(tap(*page->segmentBtn->buttons()[2]));
+      ASSERT_TRUE(answered());
+      auto* add = dynamic_cast<platform::ui::Button*>(item->customView.get());
+      ASSERT_NE(add, nullptr);
+      ASSERT_NE(add->currentImage(), nullptr);
+      EXPECT_EQ(add->currentImage()->name, "addIcon");
+      add->simulateTap();  // a bar button: the bar is drawn apart from the page
+      settle();
+      auto* form = dynamic_cast<NewTaskViewController*>(nav_->topViewController());
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->params().at("TaskShowType"), "2");
+      EXPECT_EQ(form->queryText("projectid"), "p2");
+      answered();
+      const size_t headers = requestsTo("projectDetails.do");
+      page->newTaskSucceed(*form);  // the form tells its opener, then leaves
+      nav_->popViewControllerAnimated(false);
+      settle();
+      ASSERT_TRUE(answered());
+      settle();
+      EXPECT_EQ(requestsTo("projectDetails.do"), headers + 1);
+      EXPECT_EQ(page->projectTaskType, 1);
+      EXPECT_EQ(taskNames(*page).size(), 6u);
+    }
+    nav_->popViewControllerAnimated(false);
+    settle();
+  }
+}
+
+// Pulling all tasks again pages over tasks already shown: each shows once.
+TEST_F(ProjectDetails, RefreshingAllTasksShowsEachTaskOnce) {
+  auto* page = openProject("p2", "机房改造");
+  ASSERT_NE(page, nullptr);
+  const auto first = taskNames(*page);
+  ASSERT_EQ(first.size(), 6u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(until([&] { return !page->pullView->view()->isRefreshing(); }));
+    ASSERT_TRUE(drag(*page->tableView, 0, 200));
+    ASSERT_TRUE(answered());
+    settle();
+    EXPECT_EQ(server_.requests().back().params.find("sort")->second, "-1");
+    EXPECT_EQ(taskNames(*page), first);
   }
 }
 

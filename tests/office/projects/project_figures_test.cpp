@@ -74,6 +74,9 @@ TEST(ProjectRecord, CarriesTheFormAsTheServerReadsIt) {
   EXPECT_EQ(j["Bz"], "");
   EXPECT_EQ(j["TaskList"], nlohmann::json::array());
   EXPECT_FALSE(j.contains("ID"));
+  EXPECT_FALSE(j.contains("begintime")) << "no start day, none sent";
+  d.startDayMillis = 1409500800000;  // 2014-09-01 00:00 in Shanghai
+  EXPECT_EQ(office::projectJson(d)["begintime"], "2014-9-1");
   d.id = "p2";
   EXPECT_EQ(office::projectJson(d)["ID"], "p2");
 

@@ -3,7 +3,11 @@
 // kept in the form, and the edit form saving only when the server saved.
 #include <gtest/gtest.h>
 
+#include "Utils/custom_action_sheet.h"
+#include "Utils/qz_utils.h"
 #include "office/projects/project_form_view_controller.h"
+#include "office/projects/project_pickers.h"
+#include "platform/ui/pickers.h"
 #include "office/projects/project_view_controller.h"
 #include "office/tasks/picker_row_name.h"
 #include "office/tasks/select_member_view_controller.h"
@@ -102,6 +106,8 @@ TEST_F(ProjectForms, ACreatedProjectReachesTheListThatOpenedTheForm) {
   ASSERT_TRUE(answered());
   const auto* sent = lastInsert();
   ASSERT_NE(sent, nullptr);
+  // The action's "m" segment, then its keyword "m/insterProject.do".
+  EXPECT_EQ(sent->path, "/tormi3v/m/m/insterProject.do");
   EXPECT_EQ(sent->params.find("userid")->second, "zhangsan");
   const auto project = nlohmann::json::parse(sent->params.find("project")->second);
   EXPECT_EQ(project["TaskName"], "机房搬迁");
@@ -121,6 +127,67 @@ TEST_F(ProjectForms, ACreatedProjectReachesTheListThatOpenedTheForm) {
   EXPECT_EQ(first->projectNameLabel->text, "机房搬迁");
 }
 
+TEST_F(ProjectForms, TheMemberGridShowsTheChosenAndItsBadgesRemoveThem) {
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  form->projectNameTextField->setText("年度计划");
+  choose(*form, "王五");
+  choose(*form, "李四");
+  auto& grid = *form->bjGridView;
+  EXPECT_TRUE(grid.isDescendantOfView(form->tableView.get())) << "the grid is the row under 选择责任人";
+  EXPECT_EQ(grid.names(), (std::vector<std::string>{"王五", "李四"}));
+  EXPECT_GT(form->tableView->rectForRowAtIndexPath({2, 1}).height(), 0);
+  ASSERT_TRUE(tap(*grid.deleteBadges()[0]));
+  settle();
+  EXPECT_EQ(grid.names(), (std::vector<std::string>{"李四"}));
+  ASSERT_EQ(form->memagerArray.size(), 1u);
+
+  // The add tile opens the member picker.
+  ASSERT_NE(grid.addTile(), nullptr);
+  ASSERT_TRUE(tap(*grid.addTile()));
+  settle();
+  EXPECT_NE(dynamic_cast<platform::ui::NavigationController*>(form->presentedViewController()), nullptr);
+  answered();
+  form->dismissViewControllerAnimated(false);
+  settle();
+
+  form->createProject();
+  ASSERT_TRUE(answered());
+  ASSERT_NE(lastInsert(), nullptr);
+  EXPECT_EQ(nlohmann::json::parse(lastInsert()->params.find("project")->second)["personliable"], "lisi");
+  EXPECT_EQ(closeAlert(), "项目创建成功！");
+}
+
+// A fixed project's name can be taken from the fixed projects; a new
+// project's name row has no such choice.
+TEST_F(ProjectForms, AFixedProjectsNameComesFromItsPicker) {
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->fixationButton->isDescendantOfView(form->tableView.get()));
+  ASSERT_TRUE(tap(*form->fixationButton));
+  settle();
+  auto* shown = dynamic_cast<platform::ui::NavigationController*>(form->presentedViewController());
+  ASSERT_NE(shown, nullptr);
+  auto* picker = dynamic_cast<SelectFixationProjectViewController*>(shown->topViewController());
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(answered());
+  settle();
+  EXPECT_EQ(server_.requests().back().params.find("type")->second, "1");
+  ASSERT_GE(picker->tableView->numberOfRowsInSection(0), 2);
+  ASSERT_TRUE(tapRow(*picker->tableView, {0, 1}));
+  ASSERT_TRUE(until([&] { return form->presentedViewController() == nullptr; }));
+  settle();
+  EXPECT_EQ(form->projectNameTextField->text(), "年度计划");
+
+  // "新增项目" takes the choice away.
+  form->tableViewDidSelectRowAtIndexPath(*form->tableView, {0, 0});
+  auto sheet = frontSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->tapButtonAtIndex(sheet->firstOtherButtonIndex() + 1));
+  settle();
+  EXPECT_FALSE(form->fixationButton->isDescendantOfView(form->tableView.get()));
+}
+
 TEST_F(ProjectForms, AServerRefusalKeepsTheFormAndSaysWhy) {
   server_.setBehavior("insterProject.do",
                       portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"status", 1}, {"msg", "项目名称重复"}}));
@@ -134,6 +201,109 @@ TEST_F(ProjectForms, AServerRefusalKeepsTheFormAndSaysWhy) {
   EXPECT_EQ(nav_->topViewController(), form);
   EXPECT_EQ(form->projectNameTextField->text(), "年度计划");
   EXPECT_FALSE(form->progressHUD->isShown());
+}
+
+// The priority switch shows the level the form sends: high until the user
+// taps another, in the new form and in the edit form.
+TEST_F(ProjectForms, ThePrioritySwitchShowsTheLevelThatIsSent) {
+  auto chosen = [](NewProjectViewController& form) {
+    int shown = -1;
+    for (size_t i = 0; i < form.prioritySegment->buttons.size(); ++i) {
+      const auto& b = *form.prioritySegment->buttons[i];
+      if (b.selected() && !b.hidden) shown = static_cast<int>(i) + 1;
+    }
+    return shown;
+  };
+  auto sentLevel = [&](NewProjectViewController& form) {
+    form.createProject();
+    EXPECT_TRUE(answered());
+    const auto* sent = lastInsert();
+    closeAlert();
+    return sent ? nlohmann::json::parse(sent->params.find("project")->second)["tasklevel"].get<int>() : -1;
+  };
+  server_.setBehavior("insterProject.do",
+                      portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"status", 1}, {"msg", "稍后再试"}}));
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  form->projectNameTextField->setText("年度计划");
+  choose(*form, "李四");
+  EXPECT_EQ(chosen(*form), 3);
+  EXPECT_EQ(sentLevel(*form), 3);
+  struct Tap {
+    size_t button;
+    int level;
+  };
+  for (const Tap& t : {Tap{0, 1}, Tap{1, 2}, Tap{2, 3}}) {
+    SCOPED_TRACE(t.level);
+    ASSERT_TRUE(tap(*form->prioritySegment->buttons[t.button]));
+    EXPECT_EQ(chosen(*form), t.level);
+    EXPECT_EQ(sentLevel(*form), t.level);
+  }
+  nav_->popViewControllerAnimated(false);
+  settle();
+
+  auto* edit = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p1&TaskName=年度计划");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(chosen(*edit), 3) << "read-only: only the level sent shows";
+  edit->editAction();
+  choose(*edit, "李四");
+  EXPECT_EQ(sentLevel(*edit), 3);
+  ASSERT_TRUE(tap(*edit->prioritySegment->buttons[1]));
+  EXPECT_EQ(chosen(*edit), 2);
+  EXPECT_EQ(sentLevel(*edit), 2);
+}
+
+// A day chosen in the "开始时间" sheet changes only the start day, and both
+// days go with the project, written without leading zeros.
+TEST_F(ProjectForms, TheStartSheetSetsOnlyTheStartDayAndBothDaysAreSent) {
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  const std::string node = form->projectTimeLabel->text;
+  ASSERT_TRUE(tapRow(*form->tableView, {1, 2}));
+  settle();
+  auto sheet = std::dynamic_pointer_cast<CustomActionSheet>(platform::ui::ModalPanel::frontPanel());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->titleLabel->text, "开始时间");
+  platform::ui::DatePicker* picker = nullptr;
+  for (const auto& v : sheet->contentView->subviews()) {
+    if (auto* p = dynamic_cast<platform::ui::DatePicker*>(v.get())) picker = p;
+  }
+  ASSERT_NE(picker, nullptr);
+  picker->setDate(QZUtils::timeFromTimeStringDateFormat("2026-09-05", "yyyy-MM-dd"));
+  sheet->done();
+  settle();
+  EXPECT_EQ(form->projectStartTimeLable->text, "2026年9月5日");
+  EXPECT_EQ(form->projectTimeLabel->text, node);
+
+  form->projectNameTextField->setText("年度计划");
+  choose(*form, "李四");
+  form->createProject();
+  ASSERT_TRUE(answered());
+  ASSERT_NE(lastInsert(), nullptr);
+  const auto project = nlohmann::json::parse(lastInsert()->params.find("project")->second);
+  EXPECT_EQ(project["begintime"], "2026-9-5");
+  EXPECT_EQ(project["endtime"],
+            QZUtils::dateStringWithTimeDateFormat(QZUtils::timeFromTimeStringDateFormat(node, "yyyy年M月d日"), "yyyy-M-d"));
+  EXPECT_EQ(closeAlert(), "项目创建成功！");
+}
+
+// The section headers scroll away with the rows: the top inset follows the
+// offset down to the header's 10 points.
+TEST_F(ProjectForms, HeadersScrollAwayWithTheRows) {
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  auto& table = *form->tableView;
+  EXPECT_EQ(table.contentInset.top, 0);
+  struct Step {
+    double offset;
+    double inset;
+  };
+  // Down the list, back up, and pulled past the top (which keeps the inset).
+  for (const Step& st : {Step{4, -4}, Step{9.5, -9.5}, Step{10, -10}, Step{60, -10}, Step{3, -3}, Step{-20, -3}}) {
+    SCOPED_TRACE(st.offset);
+    table.setContentOffset({0, st.offset});
+    EXPECT_EQ(table.contentInset.top, st.inset);
+  }
 }
 
 TEST_F(ProjectForms, LeavingAsksFirst) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "office/projects/project_figures.h"
+#include "office/projects/project_form_view_controller.h"
+#include "platform/ui/image.h"
 #include "office/projects/project_view_controller.h"
 #include "project_screen_fixture.h"
 
@@ -113,6 +115,61 @@ TEST_F(ProjectList, RemovingSaysItOnlyLeavesThisListAndComesBackOnRefresh) {
   page->customStartRefresh();
   ASSERT_TRUE(answered());
   EXPECT_EQ(names(*page), (std::vector<std::string>{"机房改造", "年度计划", "档案数字化"}));
+}
+
+TEST_F(ProjectList, OnlyAccountsThatMayCreateProjectsHaveTheAddButton) {
+  struct Case {
+    int32_t permission;
+    bool button;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{3, false}, Case{4, true}}) {
+    SCOPED_TRACE(c.permission);
+    account().userPermissionType = c.permission;
+    auto* page = openList();
+    ASSERT_NE(page, nullptr);
+    const auto item = page->navigationItem().rightBarButtonItem();
+    ASSERT_EQ(item != nullptr, c.button);
+    if (c.button) {
+      ASSERT_NE(page->rightBtn, nullptr);
+      ASSERT_NE(page->rightBtn->currentImage(), nullptr);
+      EXPECT_EQ(page->rightBtn->currentImage()->name, "addIcon");
+      page->rightBtn->simulateTap();  // a bar button: the bar is drawn apart from the page
+      settle();
+      auto* form = dynamic_cast<NewProjectViewController*>(nav_->topViewController());
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->delegate, page);
+      answered();
+      nav_->popViewControllerAnimated(false);
+      settle();
+      EXPECT_EQ(page->navigationItem().rightBarButtonItem(), item) << "back on the list, the button is there again";
+    }
+    nav_->popViewControllerAnimated(false);
+    settle();
+  }
+}
+
+TEST_F(ProjectList, PullingTheListDownRefreshesItFromTheServer) {
+  auto* page = openList();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->pullView, nullptr);
+  auto* pull = page->pullView->view();
+  ASSERT_NE(pull, nullptr);
+  EXPECT_TRUE(pull->isDescendantOfView(page->tableview.get())) << "the pull header rides on the list";
+  const size_t before = requestsTo("projectcount.do");
+  server_.setFixture("m/projectcount.do",
+                     {{"status", 0}, {"msg", "ok"},
+                      {"info", {{{"ID", "p9"}, {"TaskName", "新项目"}, {"Createtime", "/Date(1767225600000)/"},
+                                 {"endtime", "1798675200000"}, {"personliable", "张三"},
+                                 {"systemtime", "1781000000000"}, {"progress", 0.1}}}}});
+  // The first load's header closes first ("已经加载最新数据！" shows a moment).
+  ASSERT_TRUE(until([&] { return !pull->isRefreshing(); }));
+  ASSERT_TRUE(drag(*page->tableview, 0, 200));
+  EXPECT_TRUE(page->refreshLoadMoreView->refreshing);
+  ASSERT_TRUE(answered());
+  settle();
+  EXPECT_EQ(requestsTo("projectcount.do"), before + 1);
+  EXPECT_EQ(names(*page), (std::vector<std::string>{"新项目"}));
+  EXPECT_TRUE(until([&] { return !pull->isRefreshing(); })) << "the header closes once the list is in";
 }
 
 TEST_F(ProjectList, ARowOpensItsDetails) {

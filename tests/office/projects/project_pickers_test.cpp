@@ -94,6 +94,42 @@ TEST_F(ProjectPickers, ASearchChoiceLeavesTheProjectChosenBefore) {
   EXPECT_EQ(nav_->presentedViewController(), nullptr);
 }
 
+// The search layer: a dim overlay while the user types, closed by a touch
+// on the overlay or by the bar's cancel button; an empty search asks
+// nothing.
+TEST_F(ProjectPickers, TheSearchLayerOpensDimAndClosesByTouchOrCancel) {
+  auto* picker = present<ProjectViewBelongToController>("vivuruza://ProjectViewBelongToController");
+  ASSERT_NE(picker, nullptr);
+  auto& layer = *picker->searchViewController;
+  auto* nav = picker->navigationController();
+  ASSERT_NE(nav, nullptr);
+  ASSERT_TRUE(layer.view()->hidden);
+  for (const bool byCancel : {false, true}) {
+    SCOPED_TRACE(byCancel ? "cancel button" : "touch on the overlay");
+    ASSERT_TRUE(tap(picker->searchBar->textField()));
+    settle();
+    EXPECT_FALSE(layer.view()->hidden);
+    EXPECT_EQ(layer.view()->backgroundColor, platform::ui::Color::black(0.5));
+    EXPECT_TRUE(layer.tableView->hidden) << "no results before a search";
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    ASSERT_NE(picker->searchBar->cancelButton(), nullptr);
+    const size_t asked = server_.requests().size();
+    picker->searchBar->pressSearch();  // nothing typed
+    settle();
+    EXPECT_EQ(server_.requests().size(), asked);
+    picker->searchBar->type("归属");
+    if (byCancel) {
+      ASSERT_TRUE(tap(*picker->searchBar->cancelButton()));
+    } else {
+      ASSERT_TRUE(tap(*layer.dimButton));
+    }
+    settle();
+    EXPECT_TRUE(layer.view()->hidden);
+    EXPECT_FALSE(nav->isNavigationBarHidden());
+    EXPECT_EQ(picker->searchBar->text(), "");
+  }
+}
+
 TEST_F(ProjectPickers, FixedProjectsComeFromTheFirstPageOfTypeOne) {
   auto* picker = present<SelectFixationProjectViewController>("vivuruza://SelectFixationProjectViewController");
   ASSERT_NE(picker, nullptr);
