@@ -63,6 +63,8 @@ class FileListViewController : public BaseViewController,
   const std::vector<std::shared_ptr<ConvRecord>>& searchResults() const { return search_results_; }
   const std::vector<std::shared_ptr<ConvRecord>>& chooseResults() const { return choose_results_; }
   int totalCount() const { return total_count_; }
+  // The row of the file last opened in the preview.
+  int previewFileIndex() const { return previewFileIndex_; }
   int64_t allFileSize() const { return all_file_size_; }
   bool isSearchState() const { return !search_results_.empty(); }
   platform::ui::Button* sendButton() const { return send_button_.get(); }
@@ -123,4 +125,5 @@ class FileListViewController : public BaseViewController,
   int64_t all_file_size_ = 0;
   bool is_loading_ = false;
   bool sending_ = false;
+  int previewFileIndex_ = -1;
 };

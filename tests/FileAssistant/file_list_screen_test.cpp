@@ -5,10 +5,15 @@
 #include <set>
 
 #include "Conv/chat_file_transfers.h"
+#include "FileAssistant/choose_file_list_cell.h"
 #include "FileAssistant/file_list_view_controller.h"
+#include "FileAssistant/look_file_view_controller.h"
+#include "imserver/server_pair.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
@@ -17,6 +22,7 @@
 #include "store/conv/orvix_dao.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
+#include "util/UserDefaults.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/screen_services.h"
 
@@ -78,6 +84,25 @@ class FileListScreenTest : public testsupport::ImScreenFixture {
     navigation().pushViewController(picker_, false);
     settle();
   }
+  // A received file of the service, newer than every other file.
+  int32_t storeServiceFile(const std::string& key, const std::string& name, size_t size, int newer) {
+    storeFiles(0);
+    auto db = OrvixDAO::getDatabase();
+    db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "4"},
+          {"msg_body", key}, {"msg_time", std::to_string(1950000000 + newer)}, {"read_flag", "0"},
+          {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", name}, {"file_size", std::to_string(size)}}}));
+    return db->getFileConvRecordsWithLimitAndOffset(1, 0).at(0)->msgId.get();
+  }
+  std::string stateIconOf(int row) {
+    auto cell = table().cellForRowAtIndexPath(IndexPath{0, row});
+    auto* icon = cell ? dynamic_cast<ImageView*>(cell->contentView().viewWithTag(
+                            fileassistant::ChooseFileListCell::kStateIconTag))
+                      : nullptr;
+    if (!icon) return "(no row)";
+    return icon->hidden || !icon->image ? "" : icon->image->name;
+  }
+  imserver::MessageFiles& files() { return servers().files().messageFiles(); }
   TableView& table() { return *picker_->table(); }
   Button* rowButton(TableView& t, int row, int tag) {
     auto cell = t.cellForRowAtIndexPath(IndexPath{0, row});
@@ -230,6 +255,60 @@ TEST_F(FileListScreenTest, OnMobileDataSendingAsksFirstAndCancelKeepsTheChoice) 
   platform::NotificationCenter::defaultCenter().post(FileListViewController::kUploadFilesFinished);
   settle();
   EXPECT_NE(topScreen(), picker_.get());
+}
+
+TEST_F(FileListScreenTest, AFileDownloadsFromItsIconInPlaceAndThenOpens) {
+  UserDefaults::setMaxSendFileSize(30);
+  const std::string bytes = "the minutes of the meeting";
+  const std::string key = files().putFile(bytes, "minutes.txt");
+  storeServiceFile(key, "minutes.txt", bytes.size(), 0);
+  open();
+  ASSERT_EQ(picker_->itemArray().at(0)->file_name.get(), "minutes.txt");
+  EXPECT_NE(stateIconOf(0).find("file_download"), std::string::npos) << stateIconOf(0);
+  ASSERT_TRUE(tap(*rowButton(table(), 0, fileassistant::ChooseFileListCell::kTransferTag)));
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return picker_->itemArray().at(0)->download_flag.get() == 1;
+  }));
+  EXPECT_NE(stateIconOf(0).find("view_file"), std::string::npos) << stateIconOf(0);
+  // Opening does not choose the file.
+  ASSERT_TRUE(tap(*rowButton(table(), 0, fileassistant::ChooseFileListCell::kTransferTag)));
+  settle();
+  auto* viewer = dynamic_cast<LookFileViewController*>(topScreen());
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->title(), "minutes.txt");
+  EXPECT_EQ(navigation().backButtonTitle(), util::ui::localized("back"));
+  EXPECT_EQ(picker_->previewFileIndex(), 0);
+  EXPECT_TRUE(picker_->chooseResults().empty());
+  navigation().popViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(topScreen(), picker_.get());
+}
+
+TEST_F(FileListScreenTest, AFileGoneFromTheServiceExpiresEveryRowOfItsKey) {
+  UserDefaults::setMaxSendFileSize(30);
+  const std::string key = files().putFile("old bytes", "old.bin");
+  files().expire(key);
+  const int32_t first = storeServiceFile(key, "old.bin", 9, 1);
+  const int32_t second = storeServiceFile(key, "old.bin", 9, 2);  // forwarded again later
+  open();
+  ASSERT_EQ(picker_->itemArray().at(0)->msgId.get(), second);
+  ASSERT_TRUE(tap(*rowButton(table(), 1, fileassistant::ChooseFileListCell::kTransferTag)));
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return picker_->itemArray().at(1)->download_flag.get() == 6;
+  }));
+  EXPECT_NE(screenText().find(util::ui::localized("file_has_expired_tips")), std::string::npos) << screenText();
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(picker_->itemArray().at(static_cast<size_t>(row))->send_flag.get(), 5);
+    EXPECT_EQ(stateIconOf(row), "");
+    EXPECT_TRUE(rowButton(table(), row, FileListViewController::kSelectButtonTag)->hidden);
+    EXPECT_TRUE(rowButton(table(), row, fileassistant::ChooseFileListCell::kTransferTag)->hidden);
+  }
+  for (int32_t id : {first, second}) {
+    EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id))->send_flag.get(), 5);
+  }
 }
 
 }  // namespace
