@@ -165,7 +165,7 @@ TableViewCellPtr FileListViewController::tableViewCellForRowAtIndexPath(TableVie
   Row::configureCellAndConvRecord(*cell, *r);
   Row::configureCellEditState(*cell, true);
   fileassistant::FileAssistantUtil::configureChooseFileResumeDownOrUpLoadSateLabelCell(*cell, *r);
-  // Both buttons carry their row as hidden text and read it back.
+  // The transfer button carries its row in its hidden label and reads it back.
   const std::string rowText = std::to_string(ip.row);
   if (auto* button = fileListTagged<Button>(*cell, Row::kTransferTag)) {
     button->removeTarget(this);
@@ -181,13 +181,8 @@ TableViewCellPtr FileListViewController::tableViewCellForRowAtIndexPath(TableVie
   if (auto* select = fileListTagged<Button>(*cell, Row::kSelectTag)) {
     select->removeTarget(this);
     select->hidden = r->send_flag.get() == 5;
-    select->titleLabel().text = rowText;
-    select->titleLabel().hidden = true;
-    select->addTarget(
-        [this](Control& sender) {
-          if (auto* b = dynamic_cast<Button*>(&sender)) clickOnSelectButton(std::atoi(b->titleLabel().text.c_str()));
-        },
-        kTouchUpInside, this);
+    const int row = ip.row;
+    select->addTarget([this, row](Control&) { clickOnSelectButton(row); }, kTouchUpInside, this);
   }
   return cell;
 }

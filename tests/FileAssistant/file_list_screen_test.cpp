@@ -156,16 +156,18 @@ TEST_F(FileListScreenTest, PagesOfTenOnPullUpAndTheFooterSaysWhenAllAreIn) {
 TEST_F(FileListScreenTest, ChoosingSumsTheSizesAndUnchoosingEverythingDisablesSend) {
   storeFiles(12);
   open();
-  ASSERT_TRUE(tap(*rowButton(table(), 0, FileListViewController::kSelectButtonTag)));
-  ASSERT_TRUE(tapRow(table(), IndexPath{0, 1}));  // a tap on the row chooses too
-  EXPECT_EQ(picker_->chooseResults().size(), 2u);
+  ASSERT_TRUE(tap(*rowButton(table(), 1, FileListViewController::kSelectButtonTag)));
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 0}));  // a tap on the row chooses too
+  ASSERT_EQ(picker_->chooseResults().size(), 2u);
+  EXPECT_EQ(picker_->chooseResults()[0]->file_name.get(), "n1.bin");
+  EXPECT_EQ(picker_->chooseResults()[1]->file_name.get(), "n0.bin");
   EXPECT_EQ(picker_->allFileSize(), 1000 + 2000);
   EXPECT_TRUE(picker_->sendButton()->enabled());
   EXPECT_EQ(picker_->sendButton()->titleForState(kStateNormal), util::ui::localized("send") + "(2)");
   EXPECT_EQ(picker_->summaryLabel()->text,
             util::ui::localized("chats_talksession_message_file_selected") + StringUtil::getDisplayFileSize(3000));
-  ASSERT_TRUE(tap(*rowButton(table(), 0, FileListViewController::kSelectButtonTag)));
-  ASSERT_TRUE(tapRow(table(), IndexPath{0, 1}));
+  ASSERT_TRUE(tap(*rowButton(table(), 1, FileListViewController::kSelectButtonTag)));
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 0}));
   EXPECT_TRUE(picker_->chooseResults().empty());
   EXPECT_FALSE(picker_->sendButton()->enabled());
   EXPECT_EQ(picker_->sendButton()->titleForState(kStateNormal), util::ui::localized("send"));
