@@ -290,6 +290,8 @@ void FileListViewController::uploadFilesFinished() {
 }
 
 void FileListViewController::backButtonPressed() {
+  auto keep = shared_from_this();
+  if (locaLFilesDelegate) locaLFilesDelegate->fileListViewControllerWillLeave(*this);
   if (auto* nav = navigationController()) {
     if (!nav->viewControllers().empty() && nav->viewControllers().back().get() == this) {
       nav->popViewControllerAnimated(true);

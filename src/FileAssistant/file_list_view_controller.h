@@ -25,6 +25,10 @@ class FileListViewControllerDelegate {
   // The chosen records in the order they were chosen.
   virtual void fileListViewControllerClickOnBackBtnWithSelectFiles(
       FileListViewController& picker, const std::vector<std::shared_ptr<ConvRecord>>& files) = 0;
+  // The picker is leaving (back button or all files sent): files it
+  // downloaded or that expired may be listed by the opener too, which reads
+  // its records again.
+  virtual void fileListViewControllerWillLeave(FileListViewController& picker) { (void)picker; }
 };
 
 class FileListViewController : public BaseViewController,
