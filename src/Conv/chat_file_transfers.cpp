@@ -236,6 +236,9 @@ void ChatFileTransfers::downloadFinished(int32_t msgId, const std::string& desti
     }
   } else if (r.ok()) {
     if (sizeOf(destination) > 0) {
+      // A text file is re-encoded once it is in, so the viewer reads it
+      // whatever encoding the sender's system wrote.
+      if (type == 4) conv::talkSessionUtil::transferFile(*record);
       setDownloadState(*record, 1);
       record->isFileExists = true;
     } else {

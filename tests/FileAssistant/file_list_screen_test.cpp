@@ -23,6 +23,7 @@
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/gb18030.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/screen_services.h"
 
@@ -261,30 +262,43 @@ TEST_F(FileListScreenTest, OnMobileDataSendingAsksFirstAndCancelKeepsTheChoice) 
 
 TEST_F(FileListScreenTest, AFileDownloadsFromItsIconInPlaceAndThenOpens) {
   UserDefaults::setMaxSendFileSize(30);
-  const std::string bytes = "the minutes of the meeting";
-  const std::string key = files().putFile(bytes, "minutes.txt");
-  storeServiceFile(key, "minutes.txt", bytes.size(), 0);
-  open();
-  ASSERT_EQ(picker_->itemArray().at(0)->file_name.get(), "minutes.txt");
-  EXPECT_NE(stateIconOf(0).find("file_download"), std::string::npos) << stateIconOf(0);
-  ASSERT_TRUE(tap(*rowButton(table(), 0, fileassistant::ChooseFileListCell::kTransferTag)));
-  ASSERT_TRUE(pumpUntil([&] {
+  const std::string text = "会议纪要：周一上午十点";
+  // A text file reads the same whatever encoding the sender's system wrote.
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"minutes-utf8.txt", text}, {"minutes-gb.txt", util::toGb18030(text)}};
+  int newer = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string key = files().putFile(c.bytes, c.name);
+    storeServiceFile(key, c.name, c.bytes.size(), newer++);
+    open();
+    ASSERT_EQ(picker_->itemArray().at(0)->file_name.get(), c.name);
+    EXPECT_NE(stateIconOf(0).find("file_download"), std::string::npos) << stateIconOf(0);
+    ASSERT_TRUE(tap(*rowButton(table(), 0, fileassistant::ChooseFileListCell::kTransferTag)));
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      return picker_->itemArray().at(0)->download_flag.get() == 1;
+    }));
+    EXPECT_NE(stateIconOf(0).find("view_file"), std::string::npos) << stateIconOf(0);
+    // Opening does not choose the file.
+    ASSERT_TRUE(tap(*rowButton(table(), 0, fileassistant::ChooseFileListCell::kTransferTag)));
     settle();
-    return picker_->itemArray().at(0)->download_flag.get() == 1;
-  }));
-  EXPECT_NE(stateIconOf(0).find("view_file"), std::string::npos) << stateIconOf(0);
-  // Opening does not choose the file.
-  ASSERT_TRUE(tap(*rowButton(table(), 0, fileassistant::ChooseFileListCell::kTransferTag)));
-  settle();
-  auto* viewer = dynamic_cast<LookFileViewController*>(topScreen());
-  ASSERT_TRUE(viewer);
-  EXPECT_EQ(viewer->title(), "minutes.txt");
-  EXPECT_EQ(navigation().backButtonTitle(), util::ui::localized("back"));
-  EXPECT_EQ(picker_->previewFileIndex(), 0);
-  EXPECT_TRUE(picker_->chooseResults().empty());
-  navigation().popViewControllerAnimated(false);
-  settle();
-  EXPECT_EQ(topScreen(), picker_.get());
+    auto* viewer = dynamic_cast<LookFileViewController*>(topScreen());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->title(), c.name);
+    EXPECT_NE(screenText().find(text), std::string::npos) << screenText();
+    EXPECT_EQ(navigation().backButtonTitle(), util::ui::localized("back"));
+    EXPECT_EQ(picker_->previewFileIndex(), 0);
+    EXPECT_TRUE(picker_->chooseResults().empty());
+    navigation().popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(topScreen(), picker_.get());
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+    picker_.reset();
+  }
 }
 
 TEST_F(FileListScreenTest, AFileGoneFromTheServiceExpiresEveryRowOfItsKey) {
