@@ -301,6 +301,32 @@ TEST_F(FileListScreenTest, AFileDownloadsFromItsIconInPlaceAndThenOpens) {
   }
 }
 
+TEST_F(FileListScreenTest, OnMobileDataADownloadAsksFirstAndCancelStartsNothing) {
+  UserDefaults::setMaxSendFileSize(30);
+  const std::string key = files().putFile("slides of the review", "review.txt");
+  storeServiceFile(key, "review.txt", 20, 0);
+  open();
+  session::setSessionManager(std::make_shared<MobileData>());
+  for (int answer : {0, 1}) {  // cancel, then confirm
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(tap(*rowButton(table(), 0, fileassistant::ChooseFileListCell::kTransferTag)));
+    settle();
+    const std::string shown = screenText();
+    EXPECT_NE(shown.find(util::ui::localized("confirm_to_download_file")), std::string::npos) << shown;
+    EXPECT_NE(shown.find("review.txt"), std::string::npos) << shown;
+    ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(answer));
+    settle();
+    if (answer == 0) {
+      EXPECT_EQ(picker_->itemArray().at(0)->download_flag.get(), 0);
+      EXPECT_FALSE(picker_->itemArray().at(0)->isDownLoading.get());
+    }
+  }
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return picker_->itemArray().at(0)->download_flag.get() == 1;
+  }));
+}
+
 TEST_F(FileListScreenTest, AFileGoneFromTheServiceExpiresEveryRowOfItsKey) {
   UserDefaults::setMaxSendFileSize(30);
   const std::string key = files().putFile("old bytes", "old.bin");
