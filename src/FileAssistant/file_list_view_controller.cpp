@@ -290,7 +290,8 @@ void FileListViewController::uploadFilesFinished() {
 }
 
 void FileListViewController::backButtonPressed() {
-  auto keep = shared_from_this();
+  // The pop may release the last hold on this screen.
+  auto keep = weak_from_this().lock();
   if (locaLFilesDelegate) locaLFilesDelegate->fileListViewControllerWillLeave(*this);
   if (auto* nav = navigationController()) {
     if (!nav->viewControllers().empty() && nav->viewControllers().back().get() == this) {
