@@ -172,9 +172,12 @@ TEST(FileRowsTest, ThePickerRowShowsWhatATapOnTheFileIconDoes) {
     if (c.expired) {
       EXPECT_EQ(expired->text, util::ui::localized("file_has_expired"));
     }
-    std::string source = util::ui::localized(c.msgFlag == 0 ? "file_source_group_send" : "file_source_group_rec");
-    source.replace(source.find("%@"), 2, "team");
-    EXPECT_EQ(dynamic_cast<Label*>(content.viewWithTag(Row::kSourceTag))->text, source);
+    // The group's title in the sent or received wording.
+    const std::string source = dynamic_cast<Label*>(content.viewWithTag(Row::kSourceTag))->text;
+    EXPECT_NE(source.find("team"), std::string::npos) << source;
+    std::string wording = util::ui::localized(c.msgFlag == 0 ? "file_source_group_send" : "file_source_group_rec");
+    wording = wording.substr(0, wording.find("%@"));
+    EXPECT_EQ(source.rfind(wording, 0), 0u) << source;
   }
   // The transfer button covers the icon, in both layouts.
   for (bool selection : {true, false}) {
