@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the message cells' small control pictures into resources/ as
 "<name>@2x.png" (scale 2): the file transfer controls (stop, retry
-upload, retry download) and the speaker pictures of voice bubbles.
+upload, retry download, download, open) and the speaker pictures of voice bubbles.
 Run it again after changing a drawing; the pictures are committed."""
 import math
 import os
@@ -103,6 +103,15 @@ def arrow_button(folder, name, tile, up):
     s.save(folder, name)
 
 
+def view_button(folder, name, tile):
+    # A magnifying glass: the file is on the device and opens.
+    s = Sketch(20, 20)
+    s.fill(circle(10, 10, 10), tile)
+    s.fill(lambda x, y: 2.6 <= math.hypot(x - 8.8, y - 8.8) <= 4.4, WHITE)
+    s.fill(line(11.9, 11.9, 15, 15, 2.6), WHITE)
+    s.save(folder, name)
+
+
 def speaker(folder, name, rgb, facing_right):
     # 12.5 x 18.5 points: a speaker cone and two sound waves.
     w, h = 12.5, 18.5
@@ -146,6 +155,8 @@ def main():
     stop_button(folder, "file_stop_btn", grey)
     arrow_button(folder, "re_upload_btn", (26, 160, 60), True)
     arrow_button(folder, "re_download_btn", (26, 120, 220), False)
+    arrow_button(folder, "file_download", (26, 170, 6), False)
+    view_button(folder, "view_file", (26, 120, 220))
     speaker(folder, "voice_send_default", (60, 110, 40), False)
     speaker(folder, "voice_rcv_default", (110, 110, 110), True)
     for name, rgb in FILE_ICONS.items():

@@ -236,6 +236,9 @@ void ChatFileTransfers::downloadFinished(int32_t msgId, const std::string& desti
     }
   } else if (r.ok()) {
     if (sizeOf(destination) > 0) {
+      // A text file is re-encoded once it is in, so the viewer reads it
+      // whatever encoding the sender's system wrote.
+      if (type == 4) conv::talkSessionUtil::transferFile(*record);
       setDownloadState(*record, 1);
       record->isFileExists = true;
     } else {
@@ -259,7 +262,21 @@ void ChatFileTransfers::onClickFileToStop(int32_t msgId) {
   noteStoreOf(msgId);
   auto record = findRecord(msgId);
   if (!record) return;
-  if (record->msg_flag.get() == 0) {
+  auto running = running_.find(msgId);
+  const bool downloading = running != running_.end() && running->second->request().kind == TransferRequest::Kind::kDownload;
+  auto stopDownload = [&] {
+    if (downloading) {
+      running->second->cancel();
+      stopping_[msgId] = std::move(running->second);
+      running_.erase(running);
+    }
+    record->isDownLoading = false;
+    setDownloadState(*record, 5);
+    screen_.recordChanged(*record);
+  };
+  // A file the user sent downloads again when its local copy is gone; a
+  // tap while that runs stops the download, not an upload.
+  if (record->msg_flag.get() == 0 && !downloading) {
     if (record->send_flag.get() == 2) {
       stopUpload(msgId);
     } else if (record->send_flag.get() == 4) {
@@ -267,19 +284,14 @@ void ChatFileTransfers::onClickFileToStop(int32_t msgId) {
     }
     return;
   }
+  if (downloading) {
+    stopDownload();
+    return;
+  }
   switch (record->download_flag.get()) {
-    case 3: {
-      auto it = running_.find(msgId);
-      if (it != running_.end()) {
-        it->second->cancel();
-        stopping_[msgId] = std::move(it->second);
-        running_.erase(it);
-      }
-      record->isDownLoading = false;
-      setDownloadState(*record, 5);
-      screen_.recordChanged(*record);
+    case 3:
+      stopDownload();
       break;
-    }
     case 4:
     case 5:
       if (util::imServices()->netType() == 1) {

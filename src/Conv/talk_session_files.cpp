@@ -128,6 +128,7 @@ struct talkSessionViewController::FileScreen : fileassistant::TransferScreen, Fi
       FileListViewController&, const std::vector<std::shared_ptr<ConvRecord>>& files) override {
     screen.sendChosenFiles(files);
   }
+  void fileListViewControllerWillLeave(FileListViewController&) override { screen.setNeedUpdateTag(true); }
 
   talkSessionViewController& screen;
   ChatFileTransfers transfers;

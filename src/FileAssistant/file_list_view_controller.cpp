@@ -1,12 +1,15 @@
 #include "FileAssistant/file_list_view_controller.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "FileAssistant/choose_file_list_cell.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "FileAssistant/file_records_list.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -151,51 +154,34 @@ int FileListViewController::tableViewNumberOfRowsInSection(TableView& table, int
 }
 
 TableViewCellPtr FileListViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
+  using Row = fileassistant::ChooseFileListCell;
   const bool inResults = isResults(table);
   const char* identifier = inResults ? kSearchCellName : kFileListCellName;
   auto cell = table.dequeueReusableCellWithIdentifier(identifier);
-  if (!cell) {
-    cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, identifier);
-    cell->selectionStyle = TableViewCellSelectionStyle::None;
-    View& content = cell->contentView();
-    auto select = std::make_shared<Button>(ButtonType::Custom, Rect(17, 17, 30, 30));
-    select->tag = kSelectButtonTag;
-    content.addSubview(select);
-    auto icon = std::make_shared<ImageView>(Rect(57, 9, 46, 46));
-    icon->tag = kIconTag;
-    content.addSubview(icon);
-    fileassistant::addRowLabel(content, Rect(110, 6, 135, 20), kNameLabelTag, 12);
-    fileassistant::addRowLabel(content, Rect(110, 26, 60, 16), kSizeLabelTag, 10, Color::gray());
-    fileassistant::addRowLabel(content, Rect(170, 26, 80, 16), FA::kExpiredLabelTag, 10, Color::rgb255(220, 40, 40));
-    fileassistant::addRowLabel(content, Rect(110, 42, 90, 16), FA::kTimeLabelTag, 10, Color::gray());
-    fileassistant::addRowLabel(content, Rect(200, 42, 110, 16), FA::kSourceLabelTag, 10, Color::gray());
-    auto progress = std::make_shared<ProgressView>(Rect(110, 50, 140, 4));
-    progress->tag = FA::kProgressViewTag;
-    progress->progressTintColor = Color::rgb255(26, 199, 6);
-    progress->trackTintColor = Color::rgb255(193, 193, 193);
-    content.addSubview(progress);
-    auto button = std::make_shared<Button>(ButtonType::System, Rect(250, 14, 64, 36));
-    button->tag = kTransferButtonTag;
-    content.addSubview(button);
-  }
+  if (!cell) cell = std::make_shared<Row>(identifier);
   const auto& list = inResults ? search_results_ : item_array_;
   if (ip.row < 0 || ip.row >= static_cast<int>(list.size())) return cell;
   const auto& r = list[static_cast<size_t>(ip.row)];
-  if (auto* icon = fileListTagged<ImageView>(*cell, kIconTag)) {
-    icon->image = Image::pictureNamed(StringUtil::getFileDefaultImageName(r->file_name.get()), Size{46, 46});
-  }
-  if (auto* name = fileListTagged<Label>(*cell, kNameLabelTag)) name->text = r->file_name.get();
-  if (auto* size = fileListTagged<Label>(*cell, kSizeLabelTag)) size->text = displaySize(sizeOf(*r));
-  FA::configureFileResumeDownOrUpLoadSateLabelCell(*cell, *r, false);
-  const int row = ip.row;
-  if (auto* button = fileListTagged<Button>(*cell, kTransferButtonTag)) {
+  Row::configureCellAndConvRecord(*cell, *r);
+  Row::configureCellEditState(*cell, true);
+  fileassistant::FileAssistantUtil::configureChooseFileResumeDownOrUpLoadSateLabelCell(*cell, *r);
+  // The transfer button carries its row in its hidden label and reads it back.
+  const std::string rowText = std::to_string(ip.row);
+  if (auto* button = fileListTagged<Button>(*cell, Row::kTransferTag)) {
     button->removeTarget(this);
-    button->addTarget([this, row](Control&) { clickOnDownLoadButton(row); }, kTouchUpInside, this);
+    if (auto* rowLabel = dynamic_cast<Label*>(button->viewWithTag(Row::kRowTag))) rowLabel->text = rowText;
+    button->addTarget(
+        [this](Control& sender) {
+          if (auto* label = dynamic_cast<Label*>(sender.viewWithTag(Row::kRowTag))) {
+            clickOnDownLoadButton(std::atoi(label->text.c_str()));
+          }
+        },
+        kTouchUpInside, this);
   }
-  if (auto* select = fileListTagged<Button>(*cell, kSelectButtonTag)) {
+  if (auto* select = fileListTagged<Button>(*cell, Row::kSelectTag)) {
     select->removeTarget(this);
     select->hidden = r->send_flag.get() == 5;
-    fileassistant::showChosen(*select, r->isChosen.get());
+    const int row = ip.row;
     select->addTarget([this, row](Control&) { clickOnSelectButton(row); }, kTouchUpInside, this);
   }
   return cell;
@@ -304,6 +290,9 @@ void FileListViewController::uploadFilesFinished() {
 }
 
 void FileListViewController::backButtonPressed() {
+  // The pop may release the last hold on this screen.
+  auto keep = weak_from_this().lock();
+  if (locaLFilesDelegate) locaLFilesDelegate->fileListViewControllerWillLeave(*this);
   if (auto* nav = navigationController()) {
     if (!nav->viewControllers().empty() && nav->viewControllers().back().get() == this) {
       nav->popViewControllerAnimated(true);
@@ -314,7 +303,15 @@ void FileListViewController::backButtonPressed() {
 void FileListViewController::clickOnDownLoadButton(int row) {
   auto& list = shownList();
   if (row < 0 || row >= static_cast<int>(list.size())) return;
-  fileassistant::actOnFile(*this, transfers_.get(), list[static_cast<size_t>(row)]);
+  const auto& record = list[static_cast<size_t>(row)];
+  if (record->download_flag.get() == 1) {
+    // The preview is of the tapped row of the list on screen; its back
+    // button says where it leads.
+    previewFileIndex_ = row;
+    navigationItem().backBarButtonItem =
+        BarButtonItem::withTitle(util::ui::localized("back"), BarButtonItemStyle::Plain, nullptr);
+  }
+  fileassistant::actOnFile(*this, transfers_.get(), record);
   reloadTables();
 }
 

@@ -25,6 +25,10 @@ class FileListViewControllerDelegate {
   // The chosen records in the order they were chosen.
   virtual void fileListViewControllerClickOnBackBtnWithSelectFiles(
       FileListViewController& picker, const std::vector<std::shared_ptr<ConvRecord>>& files) = 0;
+  // The picker is leaving (back button or all files sent): files it
+  // downloaded or that expired may be listed by the opener too, which reads
+  // its records again.
+  virtual void fileListViewControllerWillLeave(FileListViewController& picker) { (void)picker; }
 };
 
 class FileListViewController : public BaseViewController,
@@ -63,6 +67,8 @@ class FileListViewController : public BaseViewController,
   const std::vector<std::shared_ptr<ConvRecord>>& searchResults() const { return search_results_; }
   const std::vector<std::shared_ptr<ConvRecord>>& chooseResults() const { return choose_results_; }
   int totalCount() const { return total_count_; }
+  // The row of the file last opened in the preview.
+  int previewFileIndex() const { return previewFileIndex_; }
   int64_t allFileSize() const { return all_file_size_; }
   bool isSearchState() const { return !search_results_.empty(); }
   platform::ui::Button* sendButton() const { return send_button_.get(); }
@@ -123,4 +129,5 @@ class FileListViewController : public BaseViewController,
   int64_t all_file_size_ = 0;
   bool is_loading_ = false;
   bool sending_ = false;
+  int previewFileIndex_ = -1;
 };

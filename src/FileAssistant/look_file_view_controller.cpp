@@ -1,7 +1,13 @@
 #include "FileAssistant/look_file_view_controller.h"
 
 #include "FileAssistant/transfer/transfer_urls.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/bars.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
 #include "util/StringUtil.h"
+
+using namespace platform::ui;
 
 std::filesystem::path FileRecord::previewItemURL() const {
   if (!convRecord) return {};
@@ -16,13 +22,50 @@ LookFileViewController::LookFileViewController() { dataSource = this; }
 void LookFileViewController::setFileRecord(std::shared_ptr<FileRecord> record) {
   record_ = std::move(record);
   reloadData();
+  showFailureText();
+  if (isViewLoaded()) setNavTitle();
 }
 
-int LookFileViewController::numberOfPreviewItemsInPreviewController(platform::ui::PreviewController&) {
-  return record_ ? 1 : 0;
+void LookFileViewController::loadView() {
+  PreviewController::loadView();
+  setNavTitle();
 }
 
-platform::ui::PreviewItemPtr LookFileViewController::previewControllerPreviewItemAtIndex(
-    platform::ui::PreviewController&, int index) {
+void LookFileViewController::viewWillAppear(bool animated) {
+  PreviewController::viewWillAppear(animated);
+  showFailureText();
+}
+
+void LookFileViewController::setNavTitle() {
+  setTitle(record_ ? record_->previewItemTitle() : std::string());
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto share = BarButtonItem::withSystemItem(BarButtonSystemItem::Action, [weak](BarButtonItem&) {
+    if (auto self = std::dynamic_pointer_cast<LookFileViewController>(weak.lock())) self->shareAction();
+  });
+  navigationItem().setRightBarButtonItem(share);
+}
+
+void LookFileViewController::showFailureText() {
+  if (!record_ || !record_->convRecord || shownKind() != PreviewKind::Other) return;
+  // The size the message announced, as a person reads it.
+  const std::string bytes = record_->convRecord->file_size.get();
+  const bool number = !bytes.empty() && bytes.size() <= 9 && bytes.find_first_not_of("0123456789") == std::string::npos;
+  infoLabel().text =
+      record_->previewItemTitle() + "\nsize: " + StringUtil::getDisplayFileSize(number ? std::stoi(bytes) : 0);
+}
+
+void LookFileViewController::shareAction() {
+  if (!record_) return;
+  interactionController_ = DocumentInteractionController::interactionControllerWithURL(record_->previewItemURL());
+  interactionController_->delegate = this;
+  Rect from;
+  if (auto* nav = navigationController()) from = nav->navigationBar().frame();
+  from.size = Size{1500, 40};
+  interactionController_->presentOptionsMenuFromRectInView(from, view().get(), true);
+}
+
+int LookFileViewController::numberOfPreviewItemsInPreviewController(PreviewController&) { return record_ ? 1 : 0; }
+
+PreviewItemPtr LookFileViewController::previewControllerPreviewItemAtIndex(PreviewController&, int index) {
   return index == 0 ? record_ : nullptr;
 }

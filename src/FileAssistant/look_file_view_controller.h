@@ -1,5 +1,6 @@
-// The file viewer: the platform's preview showing one message's file (a
-// picture as a picture, text as text, anything else by name and size).
+// The file viewer: one message's file on the device, shown by the platform's
+// preview (a picture as a picture, text as text), and the open-in menu of
+// its share button. A file that cannot be shown is named with its size.
 #pragma once
 
 #include <memory>
@@ -17,14 +18,35 @@ class FileRecord : public platform::ui::PreviewItem {
 };
 
 class LookFileViewController : public platform::ui::PreviewController,
-                               public platform::ui::PreviewControllerDataSource {
+                               public platform::ui::PreviewControllerDataSource,
+                               public platform::ui::DocumentInteractionControllerDelegate {
  public:
   LookFileViewController();
   void setFileRecord(std::shared_ptr<FileRecord> record);
+  const std::shared_ptr<FileRecord>& fileRecord() const { return record_; }
+
+  void loadView() override;
+  void viewWillAppear(bool animated) override;
+  // The title is the file's name as sent; the right button shares.
+  void setNavTitle();
+  // The open-in menu of the file; each request replaces the last one's
+  // controller.
+  void shareAction();
+  const std::shared_ptr<platform::ui::DocumentInteractionController>& interactionController() const {
+    return interactionController_;
+  }
+
   int numberOfPreviewItemsInPreviewController(platform::ui::PreviewController&) override;
   platform::ui::PreviewItemPtr previewControllerPreviewItemAtIndex(platform::ui::PreviewController&,
                                                                    int index) override;
+  platform::ui::ViewController* documentInteractionControllerViewControllerForPreview(
+      platform::ui::DocumentInteractionController&) override {
+    return this;
+  }
 
  private:
+  void showFailureText();
+
   std::shared_ptr<FileRecord> record_;
+  std::shared_ptr<platform::ui::DocumentInteractionController> interactionController_;
 };

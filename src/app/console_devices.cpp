@@ -1,5 +1,6 @@
 #include "app/console_devices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/pickers.h"
+#include "platform/ui/preview_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/installed_applications.h"
@@ -118,6 +120,17 @@ void installDeviceConsoleCommands() {
                           return true;
                         }
                         platform::InstalledApplications::shared().install(arg);
+                        return true;
+                      });
+  Console::addCommand("openin", "openin NAME (an application that opens files: the file viewer's share menu lists it)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        auto apps = platform::ui::DocumentInteractionController::installedApplications();
+                        if (arg.empty()) {
+                          for (const auto& a : apps) std::cout << a << "\n";
+                          return true;
+                        }
+                        if (std::find(apps.begin(), apps.end(), arg) == apps.end()) apps.push_back(arg);
+                        platform::ui::DocumentInteractionController::setInstalledApplications(apps);
                         return true;
                       });
   Console::addCommand("date", "date YYYY-MM-DD [HH:MM] (spins the date picker in front, on a sheet or the screen, to that time)",

@@ -107,6 +107,20 @@ TEST_F(ChatFileTransfersTest, TransfersThatOutliveTheScreenAreStoredAsStopped) {
   EXPECT_EQ(downloadRow(id), 5);
 }
 
+TEST_F(ChatFileTransfersTest, AStopTapEndsTheDownloadOfAFileTheUserSent) {
+  // The user's own file, whose local copy is gone, downloads from the service.
+  const std::string key = files().putFile(std::string(300000, 's'));
+  const int32_t id = storeRecord(4, key, "own.bin", "300000", 0, 1);
+  files().holdNextDownloadAfter(1000, key);
+  transfers_->downloadResumeFile(id);
+  ASSERT_TRUE(transfers_->isTransferring(id));
+  transfers_->onClickFileToStop(id);
+  EXPECT_FALSE(transfers_->isTransferring(id));
+  EXPECT_EQ(downloadRow(id), 5);
+  EXPECT_EQ(stored(id)->send_flag.get(), 1) << "no upload began";
+  files().releaseHeldDownload();
+}
+
 TEST_F(ChatFileTransfersTest, UploadAnswerCommitsOnlyWithASuccessStatus) {
   struct Case {
     int status;

@@ -10,13 +10,16 @@
 #include <map>
 #include <random>
 
+#include "Conv/chat_file_transfers.h"
 #include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/choose_file_list_cell.h"
 #include "FileAssistant/file_list_view_controller.h"
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
 #include "imserver/message_files.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_view.h"
@@ -321,6 +324,46 @@ TEST_F(ChatFiles, AFailedOwnFileIsSentAgainFromItsFailureControl) {
   EXPECT_EQ(sentFiles().back()["fileName"], "minutes.txt");
   EXPECT_EQ(files().fileBytes(key).value_or(""), "the minutes of friday");
   EXPECT_EQ(stored(id)->msg_body.get(), key);
+}
+
+TEST_F(ChatFiles, AFileDownloadedInTheFilePickerShowsDownloadedInTheChatOnReturn) {
+  fileassistant::setTransferServiceFactory(
+      [](fileassistant::TransferScreen& s) { return std::make_unique<ChatFileTransfers>(s); });
+  struct Unset {
+    ~Unset() { fileassistant::setTransferServiceFactory(nullptr); }
+  } unset;
+  const std::string key = files().putFile("agenda for monday", "agenda.txt");
+  const int32_t id = storeReceived(key, "agenda.txt", 17);
+  open();
+  auto inChat = [&] {
+    const int row = rowOf(id);
+    return row > 0 ? chat->convRecordArray()[static_cast<size_t>(row - 1)] : nullptr;
+  };
+  ASSERT_TRUE(inChat());
+  EXPECT_NE(inChat()->download_flag.get(), 1);
+  chat->openFileList();
+  settle();
+  auto* picker = dynamic_cast<FileListViewController*>(topScreen());
+  ASSERT_TRUE(picker);
+  int row = -1;
+  for (size_t i = 0; i < picker->itemArray().size(); ++i) {
+    if (picker->itemArray()[i]->msgId.get() == id) row = static_cast<int>(i);
+  }
+  ASSERT_GE(row, 0);
+  auto cell = picker->table()->cellForRowAtIndexPath(IndexPath{0, row});
+  ASSERT_TRUE(cell);
+  auto* icon = dynamic_cast<Button*>(cell->contentView().viewWithTag(fileassistant::ChooseFileListCell::kTransferTag));
+  ASSERT_TRUE(icon && tap(*icon));
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return picker->itemArray()[static_cast<size_t>(row)]->download_flag.get() == 1;
+  }));
+  ASSERT_FALSE(picker->navigationItem().leftBarButtonItems.empty());
+  picker->navigationItem().leftBarButtonItems.back()->press();  // the back button
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  ASSERT_TRUE(inChat());
+  EXPECT_EQ(inChat()->download_flag.get(), 1);
 }
 
 TEST_F(ChatFiles, ChosenFilesAreCheckedWithTheForwardTokenAndAnnouncedWithIt) {

@@ -5,10 +5,15 @@
 #include <set>
 
 #include "Conv/chat_file_transfers.h"
+#include "FileAssistant/choose_file_list_cell.h"
 #include "FileAssistant/file_list_view_controller.h"
+#include "FileAssistant/look_file_view_controller.h"
+#include "imserver/server_pair.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
@@ -17,6 +22,8 @@
 #include "store/conv/orvix_dao.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+#include "util/gb18030.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/screen_services.h"
 
@@ -78,6 +85,25 @@ class FileListScreenTest : public testsupport::ImScreenFixture {
     navigation().pushViewController(picker_, false);
     settle();
   }
+  // A received file of the service, newer than every other file.
+  int32_t storeServiceFile(const std::string& key, const std::string& name, size_t size, int newer) {
+    storeFiles(0);
+    auto db = OrvixDAO::getDatabase();
+    db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "4"},
+          {"msg_body", key}, {"msg_time", std::to_string(1950000000 + newer)}, {"read_flag", "0"},
+          {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", name}, {"file_size", std::to_string(size)}}}));
+    return db->getFileConvRecordsWithLimitAndOffset(1, 0).at(0)->msgId.get();
+  }
+  std::string stateIconOf(int row) {
+    auto cell = table().cellForRowAtIndexPath(IndexPath{0, row});
+    auto* icon = cell ? dynamic_cast<ImageView*>(cell->contentView().viewWithTag(
+                            fileassistant::ChooseFileListCell::kStateIconTag))
+                      : nullptr;
+    if (!icon) return "(no row)";
+    return icon->hidden || !icon->image ? "" : icon->image->name;
+  }
+  imserver::MessageFiles& files() { return servers().files().messageFiles(); }
   TableView& table() { return *picker_->table(); }
   Button* rowButton(TableView& t, int row, int tag) {
     auto cell = t.cellForRowAtIndexPath(IndexPath{0, row});
@@ -131,16 +157,18 @@ TEST_F(FileListScreenTest, PagesOfTenOnPullUpAndTheFooterSaysWhenAllAreIn) {
 TEST_F(FileListScreenTest, ChoosingSumsTheSizesAndUnchoosingEverythingDisablesSend) {
   storeFiles(12);
   open();
-  ASSERT_TRUE(tap(*rowButton(table(), 0, FileListViewController::kSelectButtonTag)));
-  ASSERT_TRUE(tapRow(table(), IndexPath{0, 1}));  // a tap on the row chooses too
-  EXPECT_EQ(picker_->chooseResults().size(), 2u);
+  ASSERT_TRUE(tap(*rowButton(table(), 1, FileListViewController::kSelectButtonTag)));
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 0}));  // a tap on the row chooses too
+  ASSERT_EQ(picker_->chooseResults().size(), 2u);
+  EXPECT_EQ(picker_->chooseResults()[0]->file_name.get(), "n1.bin");
+  EXPECT_EQ(picker_->chooseResults()[1]->file_name.get(), "n0.bin");
   EXPECT_EQ(picker_->allFileSize(), 1000 + 2000);
   EXPECT_TRUE(picker_->sendButton()->enabled());
   EXPECT_EQ(picker_->sendButton()->titleForState(kStateNormal), util::ui::localized("send") + "(2)");
   EXPECT_EQ(picker_->summaryLabel()->text,
             util::ui::localized("chats_talksession_message_file_selected") + StringUtil::getDisplayFileSize(3000));
-  ASSERT_TRUE(tap(*rowButton(table(), 0, FileListViewController::kSelectButtonTag)));
-  ASSERT_TRUE(tapRow(table(), IndexPath{0, 1}));
+  ASSERT_TRUE(tap(*rowButton(table(), 1, FileListViewController::kSelectButtonTag)));
+  ASSERT_TRUE(tapRow(table(), IndexPath{0, 0}));
   EXPECT_TRUE(picker_->chooseResults().empty());
   EXPECT_FALSE(picker_->sendButton()->enabled());
   EXPECT_EQ(picker_->sendButton()->titleForState(kStateNormal), util::ui::localized("send"));
@@ -230,6 +258,99 @@ TEST_F(FileListScreenTest, OnMobileDataSendingAsksFirstAndCancelKeepsTheChoice) 
   platform::NotificationCenter::defaultCenter().post(FileListViewController::kUploadFilesFinished);
   settle();
   EXPECT_NE(topScreen(), picker_.get());
+}
+
+TEST_F(FileListScreenTest, AFileDownloadsFromItsIconInPlaceAndThenOpens) {
+  UserDefaults::setMaxSendFileSize(30);
+  const std::string text = "会议纪要：周一上午十点";
+  // A text file reads the same whatever encoding the sender's system wrote.
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"minutes-utf8.txt", text}, {"minutes-gb.txt", util::toGb18030(text)}};
+  int newer = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string key = files().putFile(c.bytes, c.name);
+    storeServiceFile(key, c.name, c.bytes.size(), newer++);
+    open();
+    ASSERT_EQ(picker_->itemArray().at(0)->file_name.get(), c.name);
+    EXPECT_NE(stateIconOf(0).find("file_download"), std::string::npos) << stateIconOf(0);
+    ASSERT_TRUE(tap(*rowButton(table(), 0, fileassistant::ChooseFileListCell::kTransferTag)));
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      return picker_->itemArray().at(0)->download_flag.get() == 1;
+    }));
+    EXPECT_NE(stateIconOf(0).find("view_file"), std::string::npos) << stateIconOf(0);
+    // Opening does not choose the file.
+    ASSERT_TRUE(tap(*rowButton(table(), 0, fileassistant::ChooseFileListCell::kTransferTag)));
+    settle();
+    auto* viewer = dynamic_cast<LookFileViewController*>(topScreen());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->title(), c.name);
+    EXPECT_NE(screenText().find(text), std::string::npos) << screenText();
+    EXPECT_EQ(navigation().backButtonTitle(), util::ui::localized("back"));
+    EXPECT_EQ(picker_->previewFileIndex(), 0);
+    EXPECT_TRUE(picker_->chooseResults().empty());
+    navigation().popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(topScreen(), picker_.get());
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+    picker_.reset();
+  }
+}
+
+TEST_F(FileListScreenTest, OnMobileDataADownloadAsksFirstAndCancelStartsNothing) {
+  UserDefaults::setMaxSendFileSize(30);
+  const std::string key = files().putFile("slides of the review", "review.txt");
+  storeServiceFile(key, "review.txt", 20, 0);
+  open();
+  session::setSessionManager(std::make_shared<MobileData>());
+  for (int answer : {0, 1}) {  // cancel, then confirm
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(tap(*rowButton(table(), 0, fileassistant::ChooseFileListCell::kTransferTag)));
+    settle();
+    const std::string shown = screenText();
+    EXPECT_NE(shown.find(util::ui::localized("confirm_to_download_file")), std::string::npos) << shown;
+    EXPECT_NE(shown.find("review.txt"), std::string::npos) << shown;
+    ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(answer));
+    settle();
+    if (answer == 0) {
+      EXPECT_EQ(picker_->itemArray().at(0)->download_flag.get(), 0);
+      EXPECT_FALSE(picker_->itemArray().at(0)->isDownLoading.get());
+    }
+  }
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return picker_->itemArray().at(0)->download_flag.get() == 1;
+  }));
+}
+
+TEST_F(FileListScreenTest, AFileGoneFromTheServiceExpiresEveryRowOfItsKey) {
+  UserDefaults::setMaxSendFileSize(30);
+  const std::string key = files().putFile("old bytes", "old.bin");
+  files().expire(key);
+  const int32_t first = storeServiceFile(key, "old.bin", 9, 1);
+  const int32_t second = storeServiceFile(key, "old.bin", 9, 2);  // forwarded again later
+  open();
+  ASSERT_EQ(picker_->itemArray().at(0)->msgId.get(), second);
+  ASSERT_TRUE(tap(*rowButton(table(), 1, fileassistant::ChooseFileListCell::kTransferTag)));
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return picker_->itemArray().at(1)->download_flag.get() == 6;
+  }));
+  EXPECT_NE(screenText().find(util::ui::localized("file_has_expired_tips")), std::string::npos) << screenText();
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(picker_->itemArray().at(static_cast<size_t>(row))->send_flag.get(), 5);
+    EXPECT_EQ(stateIconOf(row), "");
+    EXPECT_TRUE(rowButton(table(), row, FileListViewController::kSelectButtonTag)->hidden);
+    EXPECT_TRUE(rowButton(table(), row, fileassistant::ChooseFileListCell::kTransferTag)->hidden);
+  }
+  for (int32_t id : {first, second}) {
+    EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id))->send_flag.get(), 5);
+  }
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <vector>
 
+#include "FileAssistant/choose_file_list_cell.h"
 #include "FileAssistant/file_rows.h"
 #include "platform/bundle.h"
 #include "platform/ui/progress_view.h"
 #include "store/records/conv_record.h"
+#include "util/ui/screen_services.h"
 
 namespace {
 
@@ -123,6 +125,67 @@ TEST(FileRowsTest, TheLocalRowHasItsViewsInOrderWithTheButtonOnTop) {
   // A tap near the left edge reaches the button, further right the area.
   EXPECT_EQ(cell.contentView().hitTest(Point{10, 20}), cell.isSelectBtn.get());
   EXPECT_EQ(cell.contentView().hitTest(Point{60, 20}), cell.isSelectBtnView.get());
+}
+
+// The picker row's state display: what the icon offers, and what replaces
+// time and source, for each state of a received or a sent file.
+TEST(FileRowsTest, ThePickerRowShowsWhatATapOnTheFileIconDoes) {
+  platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
+  using Row = ChooseFileListCell;
+  struct Case {
+    int msgFlag, sendFlag, downloadFlag;
+    const char* icon;  // "" : no state icon and no transfer button
+    bool moving, expired;
+  } cases[] = {
+      {1, 1, 0, "file_download", false, false},  {1, 1, 1, "view_file", false, false},
+      {1, 1, 3, "file_stop_btn", true, false},   {1, 1, 4, "file_download", false, false},
+      {1, 1, 5, "re_download_btn", false, false}, {1, 1, 6, "", false, true},
+      {0, 2, 1, "view_file", true, false},       {0, 5, 0, "", false, true},
+      {0, 1, 1, "view_file", false, false},
+  };
+  Row cell("CellName");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.msgFlag << "/" << c.sendFlag << "/" << c.downloadFlag);
+    ConvRecord r;
+    r.file_name = "plan.pdf";
+    r.msg_flag = c.msgFlag;
+    r.send_flag = c.sendFlag;
+    r.download_flag = c.downloadFlag;
+    r.conv_type = 1;
+    r.conv_title = "team";
+    FileAssistantUtil::configureChooseFileResumeDownOrUpLoadSateLabelCell(cell, r);
+    View& content = cell.contentView();
+    auto* state = dynamic_cast<ImageView*>(content.viewWithTag(Row::kStateIconTag));
+    ASSERT_NE(state, nullptr);
+    const bool offered = *c.icon != '\0';
+    EXPECT_EQ(state->hidden, !offered);
+    EXPECT_EQ(content.viewWithTag(Row::kTransferTag)->hidden, !offered);
+    if (offered) {
+      ASSERT_TRUE(state->image);
+      EXPECT_NE(state->image->name.find(c.icon), std::string::npos) << state->image->name;
+    }
+    EXPECT_EQ(content.viewWithTag(Row::kProgressTag)->hidden, !c.moving);
+    EXPECT_EQ(content.viewWithTag(Row::kTimeTag)->hidden, c.moving);
+    EXPECT_EQ(content.viewWithTag(Row::kSourceTag)->hidden, c.moving);
+    auto* expired = dynamic_cast<Label*>(content.viewWithTag(Row::kExpiredTag));
+    EXPECT_EQ(expired->hidden, !c.expired);
+    if (c.expired) {
+      EXPECT_EQ(expired->text, util::ui::localized("file_has_expired"));
+    }
+    // The group's title in the sent or received wording.
+    const std::string source = dynamic_cast<Label*>(content.viewWithTag(Row::kSourceTag))->text;
+    EXPECT_NE(source.find("team"), std::string::npos) << source;
+    std::string wording = util::ui::localized(c.msgFlag == 0 ? "file_source_group_send" : "file_source_group_rec");
+    wording = wording.substr(0, wording.find("%@"));
+    EXPECT_EQ(source.rfind(wording, 0), 0u) << source;
+  }
+  // The transfer button covers the icon, in both layouts.
+  for (bool selection : {true, false}) {
+    Row::configureCellEditState(cell, selection);
+    EXPECT_EQ(cell.contentView().viewWithTag(Row::kTransferTag)->frame(),
+              cell.contentView().viewWithTag(Row::kIconTag)->frame());
+    EXPECT_EQ(cell.contentView().viewWithTag(Row::kSelectTag)->hidden, !selection);
+  }
 }
 
 }  // namespace

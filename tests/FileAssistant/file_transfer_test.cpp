@@ -314,6 +314,31 @@ TEST_F(FileTransferTest, LogLinesCarryNoTokenOrSignature) {
   }
 }
 
+// The two download interfaces of the file service and the local names of a
+// downloaded file.
+TEST_F(FileTransferTest, DownloadUrlsOfBothInterfacesAndStoredNames) {
+  const std::string base = "http://127.0.0.1:" + std::to_string(server_.port()) + "/";
+  struct Url {
+    std::string url, prefix, userParam;
+  } urls[] = {
+      {legacyDownloadUrl(downloadToken("abc_1")), base + "filedown?key=abc&uid=", "&uid=1001&t="},
+      // The resumable query has two "&" before the user id, as the service knows it.
+      {resumableDownloadUrl(downloadToken("abc")), base + "FilesService/download/?token=abc&&userid=",
+       "&userid=1001&t="},
+  };
+  for (const auto& u : urls) {
+    SCOPED_TRACE(u.url);
+    EXPECT_EQ(u.url.rfind(u.prefix, 0), 0u);
+    EXPECT_NE(u.url.find(u.userParam), std::string::npos);
+    EXPECT_NE(u.url.find("&guid="), std::string::npos);
+    EXPECT_NE(u.url.find("&mdkey="), std::string::npos);
+  }
+  struct Name {
+    const char *file, *body, *stored;
+  } names[] = {{"report.final.pdf", "abc_1", "report.final_abc.pdf"}, {"README", "abc", "README_abc"}};
+  for (const auto& n : names) EXPECT_EQ(storedFileName(n.file, n.body), n.stored);
+}
+
 TEST(TransferNames, PartialNamesAndTokensAndEscaping) {
   EXPECT_EQ(partialFileName(42, 4), "42_4.zip");
   EXPECT_EQ(downloadToken("abc_1"), "abc");

@@ -347,6 +347,11 @@ TEST_F(OrvixTest, FileTransferStateRoundTrips) {
   EXPECT_EQ(got.token, "tok");
   EXPECT_EQ(got.upload_start_index, 512);
   EXPECT_EQ(got.upload_state, 1);
+  EXPECT_EQ(got.userid, "1001");
+  EXPECT_EQ(got.filemd5, "abc");
+  EXPECT_EQ(got.type, 4);
+  EXPECT_EQ(got.filepath, "");  // neither is a column
+  EXPECT_EQ(got.rc, "");
   files.deleteOneUpload("42");
   EXPECT_EQ(files.getUploadFileWithUploadid("42").upload_id, "");
 

@@ -11,6 +11,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_view.h"
+#include "platform/ui/utf16.h"
 
 namespace platform::ui {
 
@@ -22,6 +23,24 @@ bool isTextFile(const fs::path& p) {
   for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   static const char* kText[] = {".txt", ".log", ".csv", ".json", ".xml", ".md", ".ini"};
   return std::any_of(std::begin(kText), std::end(kText), [&](const char* e) { return ext == e; });
+}
+
+// Text as the preview shows it: UTF-16 with its byte-order mark (what the
+// IM writes after re-encoding a received text file) or UTF-8.
+std::string shownText(const std::string& bytes) {
+  const auto starts = [&](const char* mark) { return bytes.size() >= 2 && bytes.compare(0, 2, mark) == 0; };
+  const bool little = starts("\xFF\xFE");
+  if (!little && !starts("\xFE\xFF")) {
+    return bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
+  }
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    units.push_back(static_cast<char16_t>(little ? (b << 8 | a) : (a << 8 | b)));
+  }
+  return toUtf8(units);
 }
 
 std::mutex& appsMutex() {
@@ -107,7 +126,7 @@ void PreviewController::show() {
       std::ifstream in(p, std::ios::binary);
       std::ostringstream text;
       text << in.rdbuf();
-      text_->setText(text.str());
+      text_->setText(shownText(text.str()));
       text_->hidden = false;
       kind_ = PreviewKind::Text;
       return;

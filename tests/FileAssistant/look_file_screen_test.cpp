@@ -1,0 +1,92 @@
+// The file viewer of a file message: its title, what it shows of a file it
+// can or cannot show, and the open-in menu of its share button.
+#include <fstream>
+
+#include "FileAssistant/look_file_view_controller.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/preview_controller.h"
+#include "support/screen_fixture.h"
+#include "util/StringUtil.h"
+
+namespace {
+
+using namespace platform::ui;
+
+class LookFileScreenTest : public testsupport::ScreenFixture {
+ protected:
+  void TearDown() override {
+    DocumentInteractionController::setInstalledApplications({});
+    ScreenFixture::TearDown();
+  }
+  std::shared_ptr<LookFileViewController> open(const std::string& name, const std::string& body,
+                                               const std::string& size) {
+    auto record = std::make_shared<ConvRecord>();
+    record->msg_type = 4;
+    record->file_name = name;
+    record->msg_body = body;
+    record->file_size = size;
+    auto file = std::make_shared<FileRecord>();
+    file->setConvRecord(record);
+    auto viewer = std::make_shared<LookFileViewController>();
+    viewer->setFileRecord(file);
+    showRoot(std::make_shared<ViewController>());
+    navigation().pushViewController(viewer, false);
+    settle();
+    return viewer;
+  }
+};
+
+TEST_F(LookFileScreenTest, TheTitleIsTheNameAsSentAndAFileItCannotShowIsNamedWithItsSize) {
+  struct Case {
+    const char* size;
+    std::string shown;
+  } cases[] = {{"2048", "report.pdf\nsize: 2.00K"}, {"", "report.pdf\nsize: 0B"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    auto viewer = open("report.pdf", "k9_1", c.size);  // no local copy
+    EXPECT_EQ(viewer->title(), "report.pdf");
+    EXPECT_EQ(viewer->shownKind(), PreviewKind::Other);
+    EXPECT_EQ(viewer->infoLabel().text, c.shown);
+    EXPECT_NE(screenText().find("size: "), std::string::npos) << screenText();
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
+}
+
+TEST_F(LookFileScreenTest, ALocalCopyNamedByTheKeyShowsItsText) {
+  // A body without "_" is the key as a whole.
+  std::ofstream(std::filesystem::path(StringUtil::newRcvFilePath()) / "notes_abc.txt") << "agenda for monday";
+  auto viewer = open("notes.txt", "abc", "17");
+  EXPECT_EQ(viewer->title(), "notes.txt");
+  EXPECT_EQ(viewer->shownKind(), PreviewKind::Text);
+  EXPECT_NE(screenText().find("agenda for monday"), std::string::npos) << screenText();
+}
+
+TEST_F(LookFileScreenTest, ShareOpensTheOpenInMenuAndEachRequestReplacesTheLast) {
+  DocumentInteractionController::setInstalledApplications({"Reader"});
+  std::ofstream(std::filesystem::path(StringUtil::newRcvFilePath()) / "plan_k1.pdf") << "%PDF-1.4";
+  auto viewer = open("plan.pdf", "k1_7", "8");
+  auto share = viewer->navigationItem().rightBarButtonItem();
+  ASSERT_TRUE(share);
+  share->press();
+  settle();
+  auto first = viewer->interactionController();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->isMenuVisible());
+  EXPECT_EQ(first->url().filename(), "plan_k1.pdf");
+  EXPECT_NE(screenText().find("Reader"), std::string::npos) << screenText();
+  first->dismissMenuAnimated(false);
+  settle();
+  share->press();
+  settle();
+  auto second = viewer->interactionController();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(second->isMenuVisible());
+  second->dismissMenuAnimated(false);
+  settle();
+}
+
+}  // namespace
