@@ -416,6 +416,7 @@ void NewOrgViewController::searchDisplayControllerWillShowSearchResultsTableView
                                                                                  TableView& table) {
   display.setSearchResultsTitle("");
   table.contentInset = EdgeInsets{0, 0, 0, 0};
+  table.scrollIndicatorInsets = EdgeInsets{0, 0, 0, 0};
 }
 
 void NewOrgViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& display) {
