@@ -343,7 +343,6 @@ void UserInfoViewController::configNameAndSex(TableViewCell& cell, Label& name) 
   name.setFrame(Rect(77, 18, std::min(fitted.width, kNameMaxWidth), fitted.height));
   auto sex = std::make_shared<ImageView>(Image::pictureNamed(emp_ && emp_->emp_sex != 0 ? "small_male" : "small_female"));
   sex->setFrame(Rect(name.frame().maxX() + 2, 20, 16.5, 18));
-  sex->accessibilityLabel = "sex";
   cell.contentView().addSubview(sex);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/ui/new_person_view_controller.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/text_measurer.h"
 #include <algorithm>
@@ -161,7 +162,8 @@ TEST_F(ProfileCard, RowsTakeTheHeightOfTheirLaidOutTexts) {
     EXPECT_EQ(name->frame().width(), std::min(fitted, 170.5)) << n;
     View* sex = nullptr;
     for (const auto& sub : head->contentView().subviews()) {
-      if (sub->accessibilityLabel == "sex") sex = sub.get();
+      auto* picture = dynamic_cast<ImageView*>(sub.get());
+      if (picture && picture->image && picture->image->name.rfind("small_", 0) == 0) sex = sub.get();
     }
     ASSERT_TRUE(sex);
     EXPECT_EQ(sex->frame().minX(), name->frame().maxX() + 2) << n;
