@@ -412,6 +412,10 @@ void NewOrgViewController::searchOrg() {
   });
 }
 
+void NewOrgViewController::searchDisplayControllerDidBeginSearch(SearchDisplayController&) {
+  if (Button* cancel = search_bar_->cancelButton()) cancel->setTitle(util::ui::localized("cancel"));
+}
+
 void NewOrgViewController::searchDisplayControllerWillShowSearchResultsTableView(SearchDisplayController& display,
                                                                                  TableView& table) {
   display.setSearchResultsTitle("");
