@@ -412,10 +412,15 @@ void NewOrgViewController::searchOrg() {
   });
 }
 
+void NewOrgViewController::searchDisplayControllerDidBeginSearch(SearchDisplayController&) {
+  if (Button* cancel = search_bar_->cancelButton()) cancel->setTitle(util::ui::localized("cancel"));
+}
+
 void NewOrgViewController::searchDisplayControllerWillShowSearchResultsTableView(SearchDisplayController& display,
                                                                                  TableView& table) {
   display.setSearchResultsTitle("");
   table.contentInset = EdgeInsets{0, 0, 0, 0};
+  table.scrollIndicatorInsets = EdgeInsets{0, 0, 0, 0};
 }
 
 void NewOrgViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& display) {

@@ -81,6 +81,8 @@ class NewOrgViewController : public platform::ui::ViewController,
   bool searchBarShouldBeginEditing(platform::ui::SearchBar& bar) override;
   void searchBarTextDidChange(platform::ui::SearchBar& bar, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar& bar) override;
+  // The opened search's cancel button speaks the IM's language.
+  void searchDisplayControllerDidBeginSearch(platform::ui::SearchDisplayController&) override;
   void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController&,
                                                              platform::ui::TableView& table) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;

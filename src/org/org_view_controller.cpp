@@ -305,6 +305,8 @@ bool OrgViewController::searchBarShouldBeginEditing(SearchBar&) {
 
 void OrgViewController::searchBarSearchButtonClicked(SearchBar&) { endEditing(); }
 
+void OrgViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView&, bool) { endEditing(); }
+
 void OrgViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
   search_str_ = StringUtil::trimString(text);
   search_delay_.cancel();

@@ -60,6 +60,8 @@ class OrgViewController : public platform::ui::ViewController,
 
   // SearchBarDelegate.
   bool searchBarShouldBeginEditing(platform::ui::SearchBar& bar) override;
+  // Letting go of a drag of the list puts the keyboard away.
+  void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView&, bool willDecelerate) override;
   void searchBarTextDidChange(platform::ui::SearchBar& bar, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar& bar) override;
 

@@ -5,6 +5,8 @@
 #include "Conv/list/conversation_logo.h"
 #include "session/session_services.h"
 #include "store/directory/directory_conn.h"
+#include "store/records/conversation.h"
+#include "store/records/permission_model.h"
 #include "store/records/emp.h"
 #include "util/ui/ImageUtil.h"
 
@@ -127,6 +129,19 @@ void UserDisplayUtil::setNameColorAndEmp(Label& label, const Emp& emp) {
 
 void UserDisplayUtil::setUserLogoViewAndConversation(ImageView& view, const Conversation& conv) {
   ConversationLogo::setUserLogoViewAndConversation(view, conv);
+}
+
+void UserDisplayUtil::setUserLogoViewAndEmpPermission(ImageView& view, int hidden) {
+  Conversation placeholder;
+  placeholder.recordType = 0;
+  placeholder.conv_type = 0;
+  if (hidden != 0) {
+    auto peer = std::make_shared<Emp>();
+    peer->permission = std::make_shared<PermissionModel>();
+    peer->permission->setPermission(0b00000100);  // the state-hidden digit
+    placeholder.emp = peer;
+  }
+  ConversationLogo::setUserLogoViewAndConversation(view, placeholder);
 }
 
 void UserDisplayUtil::installConversationLogos() {

@@ -46,6 +46,11 @@ class UserDisplayUtil {
   // The logo of a conversation by its kind (ConversationLogo's rule, which
   // draws people through the avatar and badges here).
   static void setUserLogoViewAndConversation(platform::ui::ImageView& view, const Conversation& conv);
+  // The logo of a single chat whose peer is not known: the default portrait
+  // with the phone badge. A non-zero `hidden` marks the unknown peer's
+  // state as hidden, so the view shows no presence at all, as it would for
+  // a known peer who hides it.
+  static void setUserLogoViewAndEmpPermission(platform::ui::ImageView& view, int hidden);
   // Hands the list avatar and the badge rule to the conversation rows; once
   // at start-up.
   static void installConversationLogos();

@@ -17,6 +17,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/text_measurer.h"
 #include "platform/ui/utf16.h"
 #include "session/conn.h"
 #include "session/roaming/user_data_conn.h"
@@ -51,15 +52,16 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-double valueHeight(const std::string& text) {
-  if (text.empty()) return 45;
-  // One line of 15 points holds about 13 CJK characters in 200 points.
-  const size_t lines = std::max<size_t>(1, (utf16Length(text) + 12) / 13 + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
-  const double h = 18.0 * static_cast<double>(lines);
-  return h < 45 ? 45 : h + 10;
-}
+double valueHeight(const std::string& text) { return UserInfoViewController::configCellSize(text).height; }
 
 }  // namespace
+
+Size UserInfoViewController::configCellSize(const std::string& text) {
+  if (text.empty()) return Size{200, 45};
+  Size size = TextMeasurer::current().boundingSize(text, Font::systemFont(15), Size{200, 300}, LineBreakMode::WordWrap);
+  size.height = size.height < 45 ? 45 : size.height + 10;
+  return size;
+}
 
 UserInfoViewController::~UserInfoViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -223,14 +225,14 @@ std::vector<UserInfoViewController::Row> UserInfoViewController::rows() const {
   if (!emp_) return {};
   if (is_robot_) {
     return {{"personInfo_introduce", emp_->empAddress}, {"personInfo_home_tel", emp_->emp_tel, A::Call},
-            {"personInfo_mobile", emp_->emp_mobile, A::Mobile}, {"personInfo_Fax", emp_->empFax},
+            {"personInfo_mobile", emp_->emp_mobile, A::Mobile, false}, {"personInfo_Fax", emp_->empFax, A::None, false},
             {"personInfo_Email", emp_->emp_mail, A::Mail}};
   }
   return {{"personInfo_position", emp_->titleName},
           {"personInfo_department", emp_->deptName},
           {"personInfo_home_tel", emp_->emp_tel, A::Call},
-          {"personInfo_mobile", emp_->emp_mobile, A::Mobile},
-          {"personInfo_Fax", emp_->empFax},
+          {"personInfo_mobile", emp_->emp_mobile, A::Mobile, false},
+          {"personInfo_Fax", emp_->empFax, A::None, false},
           {"personInfo_Email", emp_->emp_mail, A::Mail},
           {"personInfo_address", emp_->empAddress}};
 }
@@ -242,7 +244,9 @@ int UserInfoViewController::tableViewNumberOfRowsInSection(TableView&, int secti
 double UserInfoViewController::tableViewHeightForRowAtIndexPath(TableView&, IndexPath ip) {
   if (ip.section == 0) return 86;
   auto r = rows();
-  return static_cast<size_t>(ip.row) < r.size() ? valueHeight(r[static_cast<size_t>(ip.row)].value) : 45;
+  if (static_cast<size_t>(ip.row) >= r.size()) return 45;
+  const Row& row = r[static_cast<size_t>(ip.row)];
+  return row.measured ? configCellSize(row.value).height : 45;
 }
 
 TableViewCellPtr UserInfoViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
@@ -261,14 +265,12 @@ TableViewCellPtr UserInfoViewController::tableViewCellForRowAtIndexPath(TableVie
     icon->userInteractionEnabled = true;
     icon->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { showbigimage(); }));
     cell->contentView().addSubview(icon);
-    auto name = std::make_shared<Label>(Rect(77, 18, 170.5, 24));
+    auto name = std::make_shared<Label>(Rect(77, 18, 200, 40));
     name->tag = 103;
     name->text = emp_->emp_name();
     name->font = Font::boldSystemFont(18);
     cell->contentView().addSubview(name);
-    auto sex = std::make_shared<ImageView>(Image::pictureNamed(emp_->emp_sex != 0 ? "small_male" : "small_female"));
-    sex->setFrame(Rect(77 + std::min(170.5, 18.0 * static_cast<double>(utf16Length(name->text))) + 2, 20, 16.5, 18));
-    cell->contentView().addSubview(sex);
+    configNameAndSex(*cell, *name);
     auto code = std::make_shared<Label>(Rect(77, 51, 200, 30));
     code->text = emp_->empCode;
     code->font = Font::systemFont(16);
@@ -311,7 +313,11 @@ TableViewCellPtr UserInfoViewController::tableViewCellForRowAtIndexPath(TableVie
   key->text = util::ui::localized(row.key);
   value->text = row.value;
   value->textColor = Color::black();
-  value->setFrame(Rect(77, 0, 200, valueHeight(row.value)));
+  if (row.measured) {
+    value->setFrame(Rect(Point{77, 0}, configCellSize(row.value)));
+  } else {
+    value->setFrame(Rect(77, 2, 200, 40));
+  }
   icon->hidden = true;
   sms->hidden = true;
   if (!row.value.empty() && row.action != Row::Action::None) {
@@ -328,6 +334,16 @@ TableViewCellPtr UserInfoViewController::tableViewCellForRowAtIndexPath(TableVie
     }
   }
   return cell;
+}
+
+void UserInfoViewController::configNameAndSex(TableViewCell& cell, Label& name) {
+  // 188 points hold the name and its icon: 15.5 for the icon, 2 between.
+  constexpr double kNameMaxWidth = 188 - 15.5 - 2;
+  const Size fitted = TextMeasurer::current().sizeOfLine(name.text, name.font);
+  name.setFrame(Rect(77, 18, std::min(fitted.width, kNameMaxWidth), fitted.height));
+  auto sex = std::make_shared<ImageView>(Image::pictureNamed(emp_ && emp_->emp_sex != 0 ? "small_male" : "small_female"));
+  sex->setFrame(Rect(name.frame().maxX() + 2, 20, 16.5, 18));
+  cell.contentView().addSubview(sex);
 }
 
 void UserInfoViewController::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {

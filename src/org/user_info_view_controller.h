@@ -17,6 +17,7 @@
 #include "platform/ui/image_picker_controller.h"
 #include "platform/contacts_store.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/mail_compose_view_controller.h"
 #include "platform/ui/new_person_view_controller.h"
 #include "platform/ui/table_view.h"
@@ -61,6 +62,13 @@ class UserInfoViewController : public platform::ui::ViewController,
   // The two numbers of an office phone text: the leading run of digits,
   // "+" and "-", then the next such run after it.
   static std::pair<std::string, std::string> splitHomeNumbers(const std::string& tel);
+  // The laid-out size of one value text: wrapped by words in the value
+  // font within 200 x 300 points; (200, 45) for no text, at least 45 high,
+  // 10 points of air below a text of more than one line.
+  static platform::ui::Size configCellSize(const std::string& text);
+  // Fits the head row's name label to its text (at most 170.5 points wide)
+  // and puts the sex icon 2 points right of it.
+  void configNameAndSex(platform::ui::TableViewCell& cell, platform::ui::Label& name);
 
   platform::ui::TableView& personTable() { return *person_table_; }
   platform::ui::ImageView& starView() { return *star_; }
@@ -120,6 +128,9 @@ class UserInfoViewController : public platform::ui::ViewController,
     const char* key;
     std::string value;
     enum class Action { None, Call, Mobile, Mail } action = Action::None;
+    // The row takes its height from its value's laid-out size; the mobile
+    // and fax rows hold one number and stay one line high.
+    bool measured = true;
   };
   std::vector<Row> rows() const;
   void handleCmd(const std::string& name, int cmdId, int empId);

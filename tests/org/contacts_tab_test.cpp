@@ -155,6 +155,8 @@ TEST_F(ContactsTab, SearchesByNamePinyinInitialsAndAccount) {
       EXPECT_TRUE(found.empty()) << c.text;
       EXPECT_EQ(tab->searchDisplay().searchResultsTitle(), "无搜索结果");
     }
+    ASSERT_TRUE(tab->searchBar().cancelButton());
+    EXPECT_EQ(tab->searchBar().cancelButton()->currentTitle(), "取消");
     tab->searchDisplay().setActive(false);
     settle();
     EXPECT_TRUE(tab->searchResults().empty()) << "closing the search empties it";

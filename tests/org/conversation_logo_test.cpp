@@ -152,6 +152,24 @@ TEST_F(ConversationLogos, ThePictureAndBadgeFollowTheConversationsKind) {
   }
 }
 
+// A single chat whose peer is unknown: the default portrait with the phone
+// badge, or, with the hidden flag, no presence at all.
+TEST_F(ConversationLogos, AnUnknownPeersLogoHidesItsStateByTheFlag) {
+  struct Case {
+    int hidden;
+    const char* picture;
+    std::vector<std::string> badges;
+  } cases[] = {{0, "female", {"cell_phone"}}, {1, "offline", {}}, {7, "offline", {}}};
+  for (const auto& c : cases) {
+    auto view = UserDisplayUtil::getUserLogoView();
+    view->viewWithTag(UserDisplayUtil::kOfflineBadgeTag)->hidden = false;
+    UserDisplayUtil::setUserLogoViewAndEmpPermission(*view, c.hidden);
+    ASSERT_TRUE(view->image) << c.hidden;
+    EXPECT_EQ(view->image->name, c.picture) << c.hidden;
+    EXPECT_EQ(shownBadges(*view), c.badges) << c.hidden;
+  }
+}
+
 TEST_F(ConversationLogos, AChatsTabRowShowsThePeersPresenceAndDropsItWhenReused) {
   QueryResultCell row("conv");
   auto chat = withPeer(0, 1, 1, 1, 0);

@@ -132,6 +132,28 @@ TEST_F(OlderOrg, TheSearchRunsOnceAfterTheLastKeystrokeAndClearingShowsTheTree) 
   EXPECT_EQ(rows(), std::vector<std::string>{"演示科技有限公司"});
 }
 
+// Editing lays the background button over the list; letting go of a drag
+// of the list, like a tap on that button, puts the keyboard away.
+TEST_F(OlderOrg, ADragOfTheListEndsEditing) {
+  tapName("演示科技有限公司");
+  for (bool byDrag : {true, false}) {
+    ASSERT_TRUE(tap(screen->searchBar().textField()));
+    ASSERT_TRUE(screen->searchBar().textField().isEditing());
+    ASSERT_FALSE(screen->backgroudButton().hidden);
+    if (byDrag) {
+      screen->backgroudButton().hidden = true;  // lets the finger reach the list
+      ASSERT_TRUE(drag(screen->orgTable(), 0, -80));
+    } else {
+      ASSERT_TRUE(tap(screen->backgroudButton()));
+    }
+    settle();
+    EXPECT_FALSE(screen->searchBar().textField().isEditing()) << byDrag;
+    if (!byDrag) {
+      EXPECT_TRUE(screen->backgroudButton().hidden);
+    }
+  }
+}
+
 TEST_F(OlderOrg, DepartmentResultsFollowEmployeesAndTheirCallButtonDials) {
   typeSearch("市场");
   ASSERT_TRUE(waitForResults());

@@ -23,7 +23,11 @@
 #include "platform/ui/new_person_view_controller.h"
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/text_measurer.h"
+#include <algorithm>
+#include <cmath>
 #include "platform/ui/navigation_controller.h"
 #include "session/session_services.h"
 #include "session/session_notifications.h"
@@ -104,6 +108,65 @@ TEST_F(ProfileCard, ShowsWhatThePermissionAllows) {
     EXPECT_EQ(valueOfRow(*card, 0), c.details ? "技术经理" : "") << c.permission;
     // The card blanks its own copy only.
     EXPECT_FALSE(OrvixDAO::getDatabase()->getEmpInfo("1002")->emp_name().empty());
+  }
+}
+
+// The value rows grow with their laid-out text; the mobile and fax rows
+// hold one number and stay one line high; the head row's name stops
+// before the star with the sex icon right of it.
+TEST_F(ProfileCard, RowsTakeTheHeightOfTheirLaidOutTexts) {
+  const double line = TextMeasurer::current().lineHeight(Font::systemFont(15));
+  struct Case {
+    const char* text;
+    double width;
+    double height;
+  } sizes[] = {{"", 200, 45}, {"技术经理", -1, 45}, {"研发部\n技术部\n市场部", -1, std::ceil(3 * line) + 10}};
+  for (const auto& c : sizes) {
+    const auto size = UserInfoViewController::configCellSize(c.text);
+    if (c.width >= 0) {
+      EXPECT_EQ(size.width, c.width) << c.text;
+    }
+    EXPECT_LE(size.width, 200) << c.text;
+    EXPECT_EQ(size.height, c.height) << c.text;
+  }
+
+  auto card = openCard(0);
+  auto emp = card->emp();
+  emp->deptName = "研发部\n技术部\n市场部";
+  emp->emp_mobile = std::string(60, '1');
+  emp->empFax = std::string(60, '2');
+  card->refreshData();
+  auto& table = card->personTable();
+  auto heightOf = [&](int row) { return card->tableViewHeightForRowAtIndexPath(table, IndexPath{1, row}); };
+  EXPECT_EQ(heightOf(1), std::ceil(3 * line) + 10) << "three departments, three lines";
+  EXPECT_EQ(heightOf(3), 45);
+  EXPECT_EQ(heightOf(4), 45);
+  auto dept = table.cellForRowAtIndexPath(IndexPath{1, 1});
+  ASSERT_TRUE(dept);
+  EXPECT_EQ(dept->contentView().viewWithTag(2)->frame().height(), heightOf(1));
+  auto fax = table.cellForRowAtIndexPath(IndexPath{1, 4});
+  ASSERT_TRUE(fax);
+  EXPECT_EQ(fax->contentView().viewWithTag(2)->frame(), Rect(77, 2, 200, 40));
+
+  // The name is as wide as its text, at most 170.5 points, and the sex
+  // icon follows it 2 points to the right.
+  for (const std::string& n : {std::string(40, 'W'), std::string("王五")}) {
+    emp->setEmp_name(n);
+    card->refreshData();
+    auto head = table.cellForRowAtIndexPath(IndexPath{0, 0});
+    ASSERT_TRUE(head);
+    View* name = head->contentView().viewWithTag(103);
+    ASSERT_TRUE(name);
+    const double fitted = TextMeasurer::current().sizeOfLine(n, Font::boldSystemFont(18)).width;
+    EXPECT_EQ(name->frame().minX(), 77);
+    EXPECT_EQ(name->frame().width(), std::min(fitted, 170.5)) << n;
+    View* sex = nullptr;
+    for (const auto& sub : head->contentView().subviews()) {
+      auto* picture = dynamic_cast<ImageView*>(sub.get());
+      if (picture && picture->image && picture->image->name.rfind("small_", 0) == 0) sex = sub.get();
+    }
+    ASSERT_TRUE(sex);
+    EXPECT_EQ(sex->frame().minX(), name->frame().maxX() + 2) << n;
   }
 }
 
