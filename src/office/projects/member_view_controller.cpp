@@ -3,6 +3,7 @@
 #include "Utils/bar_adjustments.h"
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
+#include "Utils/string_helpers.h"
 #include "office/projects/project_figures.h"
 #include "office/projects/project_rows.h"
 #include "platform/ui/bar_button_item.h"
@@ -378,7 +379,12 @@ void MemberViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableV
   const auto& row = *contentDatas[static_cast<size_t>(ip.row)];
   if (row.entity != "OrgInfoEntity") return;
   if (auto nav = navigator()) {
-    nav->openString("vivuruza://MemberViewController?orgCode=" + office::rowText(row, "orgCode") +
-                    "&shortName=" + office::rowText(row, "shortName") + "&orgID=" + office::rowText(row, "orgId"));
+    // Each value escaped: a unit name with "&", "=" or "%" still reaches
+    // its page whole, and the page never takes itself for the tab.
+    auto pair = [&row](const char* key, const char* field) {
+      return std::string(key) + "=" + utils::percentEncodeUnreserved(office::rowText(row, field));
+    };
+    nav->openString("vivuruza://MemberViewController?" + pair("orgCode", "orgCode") + "&" +
+                    pair("shortName", "shortName") + "&" + pair("orgID", "orgId"));
   }
 }

@@ -81,6 +81,33 @@ TEST_F(MemberTab, ASubUnitOpensItsOwnPage) {
   EXPECT_TRUE(askedUnit);
 }
 
+TEST_F(MemberTab, AUnitNameWithUrlCharactersOpensItsOwnPageWhole) {
+  // A name the server may well hold; it may neither cut the page address
+  // short nor make the unit's page take itself for the tab.
+  const std::string name = "质量&安全=100%部";
+  server_.setFixture("m/getSubOrgs.do", {{"status", 0}, {"msg", "ok"},
+                                         {"data", {{{"orgCode", "org-2"}, {"orgID", "2"}, {"shortName", name}}}}});
+  auto* page = openTab();
+  ASSERT_NE(page, nullptr);
+  const auto shown = rows(*page);
+  ASSERT_EQ(shown.back(), "[" + name + "]");
+  ASSERT_TRUE(tapRow(*page->tableView, {0, static_cast<int>(shown.size()) - 1}));
+  settle();
+  auto* unit = dynamic_cast<MemberViewController*>(nav_->topViewController());
+  ASSERT_NE(unit, nullptr);
+  ASSERT_NE(unit, page);
+  ASSERT_TRUE(answered());
+  settle();
+  EXPECT_TRUE(unit->isSubUnitPage());
+  EXPECT_EQ(unit->params().at("shortName"), name);
+  auto* title = dynamic_cast<platform::ui::Label*>(unit->navigationItem().titleView.get());
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text, name);
+  EXPECT_EQ(unit->rightBtn, nullptr);
+  EXPECT_EQ(unit->params().at("orgCode"), "org-2");
+  EXPECT_EQ(rows(*unit).front(), "赵六") << "the unit's own people";
+}
+
 TEST_F(MemberTab, LogOutQuestionLeavesTheUserOnThePage) {
   auto* page = openTab();
   ASSERT_NE(page, nullptr);
