@@ -80,11 +80,13 @@ class TaskForm : public officetest::ProjectScreens {
     }
     return nullptr;
   }
+  // Whether a role's grid shows its add tile to the user.
+  static bool offersAdd(const MyGridView& grid) { return !grid.addButton->hidden && !grid.addTile()->hidden; }
   // Chooses people of a role in the member picker, by name.
   void choosePeople(NewTaskViewController& form, int role, const std::vector<std::string>& names) {
     auto* cell = roleCell(form, role);
     ASSERT_NE(cell, nullptr);
-    ASSERT_FALSE(cell->grid->addButton->hidden);
+    ASSERT_TRUE(offersAdd(*cell->grid));
     ASSERT_TRUE(tap(*cell->grid->addButton));
     settle();
     auto* picker = presentedBy<SelectMemberViewController>(form);
@@ -244,14 +246,14 @@ TEST_F(TaskForm, ATaskFromTheBoardWithItsPeopleChosenInThePickerShowsOnTheBoard)
   auto* approver = roleCell(*form, 3);
   ASSERT_NE(approver, nullptr);
   EXPECT_EQ(form->members(3), (std::vector<TaskPerson>{{"张三", "zhangsan"}}));
-  EXPECT_TRUE(approver->grid->addButton->hidden);
-  ASSERT_EQ(approver->grid->deleteBadges.size(), 1u);
-  ASSERT_TRUE(tap(*approver->grid->deleteBadges[0]));
+  EXPECT_FALSE(offersAdd(*approver->grid));
+  ASSERT_EQ(approver->grid->deleteBadges().size(), 1u);
+  ASSERT_TRUE(tap(*approver->grid->deleteBadges()[0]));
   settle();
   EXPECT_TRUE(form->members(3).empty());
   choosePeople(*form, 3, {"李四"});
   EXPECT_EQ(form->members(3), (std::vector<TaskPerson>{{"李四", "lisi"}}));
-  EXPECT_TRUE(roleCell(*form, 3)->grid->addButton->hidden);
+  EXPECT_FALSE(offersAdd(*roleCell(*form, 3)->grid));
 
   server_.clearRecords();
   pressAdd(*form);
@@ -407,8 +409,8 @@ TEST_F(TaskForm, EachModeShowsItsFields) {
       EXPECT_EQ(form->members(1), (std::vector<TaskPerson>{{"李四", "lisi"}, {"王五", "wangwu"}}));
       EXPECT_EQ(form->members(2), (std::vector<TaskPerson>{{"赵六", ""}}));
       EXPECT_EQ(form->members(3), (std::vector<TaskPerson>{{"张三", "zhangsan"}}));
-      EXPECT_TRUE(roleCell(*form, 1)->grid->addButton->hidden);
-      for (const auto& badge : roleCell(*form, 1)->grid->deleteBadges) EXPECT_TRUE(badge->hidden);
+      EXPECT_FALSE(offersAdd(*roleCell(*form, 1)->grid));
+      for (auto* badge : roleCell(*form, 1)->grid->deleteBadges()) EXPECT_TRUE(badge->hidden);
       EXPECT_EQ(form->tableView->numberOfRowsInSection(4), 1);
       // Leaving a read-only task asks nothing.
       form->backAction();
@@ -524,6 +526,72 @@ TEST_F(TaskForm, ThePortalRefusesAProjectThatNamesAPathOfTheDevice) {
   ASSERT_TRUE(answered());
   settle();
   EXPECT_EQ(closeAlert(), "任务附件未上传");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaskForm, ARemovedPersonLeavesTheGridAndTheRowShrinksOnlyWhenAGridRowEmpties) {
+  struct Case {
+    int people;
+    double before, after;  // the followers' row, in points
+  };
+  for (const Case& c : {Case{4, 200, 120}, Case{5, 200, 200}, Case{8, 280, 200}}) {
+    SCOPED_TRACE(c.people);
+    auto* form = openForm("vivuruza://NewTaskViewController?TaskShowType=2", nlohmann::json{{"projectid", "p3"}});
+    ASSERT_NE(form, nullptr);
+    std::vector<nlohmann::json> chosen;
+    std::vector<std::string> names;
+    for (int i = 0; i < c.people; ++i) {
+      chosen.push_back({{"username", "u" + std::to_string(i)}, {"employeeName", "人" + std::to_string(i)}});
+      names.push_back("人" + std::to_string(i));
+    }
+    form->selectMenbersGridViewType(chosen, 2);
+    settle();
+    auto* cell = roleCell(*form, 2);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->frame().height(), c.before);
+    EXPECT_EQ(cell->grid->names(), names);
+    EXPECT_TRUE(offersAdd(*cell->grid)) << "followers are not limited to one";
+    ASSERT_EQ(cell->grid->deleteBadges().size(), static_cast<size_t>(c.people));
+    ASSERT_TRUE(tap(*cell->grid->deleteBadges()[1]));
+    settle();
+    names.erase(names.begin() + 1);
+    ASSERT_EQ(form->members(2).size(), static_cast<size_t>(c.people - 1));
+    EXPECT_EQ(form->members(2)[1].username, "u2") << "the next person takes the place";
+    auto* after = roleCell(*form, 2);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->frame().height(), c.after);
+    EXPECT_EQ(after->grid->names(), names);
+    EXPECT_TRUE(offersAdd(*after->grid));
+    // What goes out is what the grid shows.
+    std::string joined;
+    for (const auto& n : names) joined += (joined.empty() ? "" : ",") + n;
+    EXPECT_EQ(office::perDic(form->members(2)).cnname, joined);
+    nav_->popToRootViewControllerAnimated(false);
+    settle();
+  }
+}
+
+TEST_F(TaskForm, APersonTileShowsTheNameAndTheHeadPictureOfTheLogin) {
+  auto* form = openForm("vivuruza://NewTaskViewController?TaskShowType=0");
+  ASSERT_NE(form, nullptr);
+  form->selectMenbersGridViewType({{{"username", "lisi"}, {"employeeName", "李四"}}, {{"employeeName", "访客"}}}, 1);
+  settle();
+  auto* cell = roleCell(*form, 1);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->grid->gridItems.size(), 2u);
+  std::vector<std::string> icons;
+  for (const auto& tile : cell->grid->gridItems) {
+    auto* item = dynamic_cast<BJGridItem*>(tile->viewWithTag(1001));
+    ASSERT_NE(item, nullptr);
+    icons.push_back(item->m_iconImageName);
+  }
+  // Without a login there is no head picture to ask for.
+  EXPECT_EQ(icons, (std::vector<std::string>{QZUtils::getUserIconUrlWithRtxName("lisi"), "userImage.png"}));
+  const std::string text = screenText();
+  for (const char* shown : {"选择责任人", "李四", "访客"}) EXPECT_NE(text.find(shown), std::string::npos) << shown;
 }
 
 }  // namespace
