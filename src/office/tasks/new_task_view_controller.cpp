@@ -159,10 +159,17 @@ void NewTaskViewController::viewDidLoad() {
     addButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect((w - 300) / 2, 5, 300, 40));
     addButton->setTitle("添加");
     addButton->setTitleColor(Color::white());
-    addButton->setBackgroundImage(platform::ui::Image::pictureNamed("task_add_button.png"));
-    addButton->setBackgroundImage(platform::ui::Image::pictureNamed("task_add_button_highlight.png"),
-                                  platform::ui::kStateHighlighted);
+    // The button's artwork where the bundle has it; else its blue ground
+    // shows, never a grey stand-in that reads as a disabled button.
     addButton->backgroundColor = Color::rgb255(33, 83, 140);
+    addButton->cornerRadius = 4;
+    const std::pair<const char*, unsigned> art[] = {
+        {"task_add_button.png", platform::ui::kStateNormal},
+        {"task_add_button_highlight.png", platform::ui::kStateHighlighted}};
+    for (const auto& [name, state] : art) {
+      auto picture = platform::ui::Image::pictureNamed(name);
+      if (picture && !picture->isPlaceholder) addButton->setBackgroundImage(picture, state);
+    }
     addButton->accessibilityLabel = "添加";
     addButton->addTarget([self](platform::ui::Control&) {
       if (auto s = self()) s->addAction();

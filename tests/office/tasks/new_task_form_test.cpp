@@ -595,3 +595,40 @@ TEST_F(TaskForm, APersonTileShowsTheNameAndTheHeadPictureOfTheLogin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TaskForm, AnEnteredDescriptionShowsWholeInItsRowUpToTheCap) {
+  struct Case {
+    std::string text;
+    bool capped;
+  };
+  const std::vector<Case> cases = {
+      {"巡检", false},
+      {"每周检查一次空调和电源", false},  // just under the row's width: wraps inside the text view
+      {"每周检查一次空调和电源，记录温度湿度并拍照上传", false},
+      {"每周检查一次空调和电源每周检查一次空调和电源每周检查一次空调和电源每周检查一次空调和电源每周检查一次空调和电源"
+       "每周检查一次空调和电源每周检查一次空调和电源每周检查一次空调和电源",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto* form = openForm("vivuruza://NewTaskViewController?TaskShowType=0");
+    ASSERT_NE(form, nullptr);
+    typeInto(*form->desTextView, c.text);
+    EXPECT_EQ(form->taskDes, c.text);
+    const double row = form->tableView->rectForRowAtIndexPath({0, 1}).height();
+    if (c.capped) {
+      EXPECT_EQ(row, 190);
+    } else {
+      // The last line's glyphs lie inside the view (its bottom inset may not).
+      EXPECT_LE(form->desTextView->textHeight() - form->desTextView->textContainerInset.bottom,
+                form->desTextView->bounds().height())
+          << "no line is cut off";
+    }
+    nav_->popToRootViewControllerAnimated(false);
+    settle();
+  }
+}
+
+}  // namespace
