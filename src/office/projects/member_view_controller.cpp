@@ -257,14 +257,26 @@ void MemberViewController::viewDidLoad() {
   userProvider->query();
 }
 
+platform::ui::ViewController* MemberViewController::barOwner() {
+  // The bar shows the items of the page on the navigation stack: the tab
+  // container when the member tab is one of its tabs.
+  platform::ui::ViewController* vc = this;
+  while (vc->parentViewController() && !dynamic_cast<platform::ui::NavigationController*>(vc->parentViewController())) {
+    vc = vc->parentViewController();
+  }
+  return vc;
+}
+
 void MemberViewController::viewWillAppear(bool animated) {
   QZListViewController::viewWillAppear(animated);
-  if (rightBtn) navigationItem().rightBarButtonItems = {rightBtn};
+  if (rightBtn) barOwner()->navigationItem().rightBarButtonItems = {rightBtn};
 }
 
 void MemberViewController::viewWillDisappear(bool animated) {
   QZListViewController::viewWillDisappear(animated);
-  if (rightBtn) navigationItem().rightBarButtonItems.clear();
+  auto& items = barOwner()->navigationItem().rightBarButtonItems;
+  // Only the button of this tab goes; another tab may have put its own.
+  if (rightBtn && items.size() == 1 && items[0] == rightBtn) items.clear();
 }
 
 void MemberViewController::changeAccount() {

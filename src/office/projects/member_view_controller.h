@@ -106,6 +106,9 @@ class MemberViewController : public QZListViewController,
   void changeAccount();
   void setSearchControllerHidden(bool hidden);
   bool isSubUnitPage() const;
+  // The page whose navigation item the bar shows: the tab container that
+  // holds this page, or the page itself.
+  platform::ui::ViewController* barOwner();
 
   bool searchBarShouldBeginEditing(platform::ui::SearchBar& bar) override;
   void searchBarTextDidBeginEditing(platform::ui::SearchBar& bar) override;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "office/projects/member_view_controller.h"
+#include "office/tasks/task_pages.h"
+#include "office/tasks/task_tab_view_controller.h"
 #include "project_screen_fixture.h"
 
 namespace {
@@ -106,6 +108,34 @@ TEST_F(MemberTab, AUnitNameWithUrlCharactersOpensItsOwnPageWhole) {
   EXPECT_EQ(unit->rightBtn, nullptr);
   EXPECT_EQ(unit->params().at("orgCode"), "org-2");
   EXPECT_EQ(rows(*unit).front(), "赵六") << "the unit's own people";
+}
+
+TEST_F(MemberTab, TheAccountButtonIsOnTheModulesBarOnlyWhileTheMemberTabShows) {
+  office::installTaskPages();
+  auto* module = open<TaskTabViewController>("vivuruza://TaskTabViewController");
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(module->childPages().size(), 4u);
+  auto* members = dynamic_cast<MemberViewController*>(module->childPages()[3].get());
+  ASSERT_NE(members, nullptr);
+  auto shownRight = [&]() -> std::string {
+    auto item = module->navigationItem().rightBarButtonItem();
+    return item ? item->title : "";
+  };
+  // The tab bar's own selection, as a tab button's tap makes it.
+  auto selectTab = [&](uint32_t index) {
+    module->tabBar->setSelectedIndex(index);
+    module->zr_tabBarControllerDidSelectViewControllerAtIndex(*module->tabBar, *module->childPages()[index], index);
+    settle();
+  };
+  selectTab(3);
+  ASSERT_TRUE(answered());
+  settle();
+  EXPECT_EQ(shownRight(), "切换帐户");
+  EXPECT_NE(screenText().find("切换帐户"), std::string::npos);
+  selectTab(1);
+  EXPECT_NE(shownRight(), "切换帐户") << "another tab shows";
+  selectTab(3);
+  EXPECT_EQ(shownRight(), "切换帐户");
 }
 
 TEST_F(MemberTab, LogOutQuestionLeavesTheUserOnThePage) {
