@@ -1,12 +1,16 @@
 #include "office/projects/member_view_controller.h"
 
+#include <algorithm>
+
 #include "Utils/bar_adjustments.h"
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
 #include "office/projects/project_figures.h"
 #include "office/projects/project_rows.h"
+#include "platform/notification_center.h"
 #include "platform/ui/bar_button_item.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "shell/app_delegate.h"
@@ -100,7 +104,27 @@ void fillMemberCounts(UserInfoCell& cell, const networks::ManagedObject& person,
 // ---- people search
 
 SearchViewController::~SearchViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (provider) provider->delegate = nullptr;
+}
+
+void SearchViewController::keyboardMoved(const nlohmann::json& info) {
+  if (!tableView || platform::ui::Device::current().isTablet()) return;
+  auto it = info.find(platform::ui::kKeyboardFrameEndUserInfoKey);
+  if (it == info.end() || !it->is_array() || it->size() != 4) return;
+  for (const auto& v : *it) {
+    if (!v.is_number()) return;
+  }
+  // The part of the keyboard's end frame that lies on the screen: a hidden
+  // keyboard's frame keeps its height below the screen, and the results
+  // then reach the bottom again instead of stopping where it was.
+  const double screenHeight = platform::ui::Screen::bounds().height();
+  const double top = (*it)[1].get<double>();
+  const double height = (*it)[3].get<double>();
+  const double covered = std::clamp(screenHeight - top, 0.0, height);
+  Rect f = tableView->frame();
+  f.size.height = std::max(0.0, screenHeight - 64 - covered);
+  tableView->setFrame(f);
 }
 
 void SearchViewController::viewDidLoad() {
@@ -127,6 +151,13 @@ void SearchViewController::viewDidLoad() {
   tableView->hidden = true;
   view()->addSubview(tableView);
   progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在获取");
+  // The results stay above the keyboard while it shows.
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const char* name : {platform::ui::kKeyboardWillShowNotification, platform::ui::kKeyboardWillHideNotification}) {
+    center.addObserver(this, name, [weak](const platform::Notification& n) {
+      if (auto self = std::static_pointer_cast<SearchViewController>(weak.lock())) self->keyboardMoved(n.userInfo);
+    });
+  }
 }
 
 void SearchViewController::setSearchControllerHidden(bool hidden) {
@@ -143,7 +174,10 @@ void SearchViewController::searchContactWithKeyWord(const std::string& text) {
   keyWord = text;
   provider->updateAllDatas();
   provider->refresh();
+  // Shown 100 points above the centre, clear of the keyboard.
+  const Rect f = progressHUD->frame();
   progressHUD->show();
+  progressHUD->setFrame(Rect(f.origin.x, f.origin.y - 100, f.size.width, f.size.height));
 }
 
 void SearchViewController::showResults() {

@@ -82,6 +82,10 @@ class SearchViewController : public QZListViewController,
   std::shared_ptr<platform::ui::Button> dimButton;
   std::shared_ptr<shell::ProgressOverlay> progressHUD;
 
+  // The keyboard's will-show and will-hide: on a phone the results end
+  // where the keyboard begins.
+  void keyboardMoved(const nlohmann::json& info);
+
  private:
   void showResults();
 };

@@ -7,6 +7,7 @@
 #include "office/projects/member_view_controller.h"
 #include "office/tasks/task_pages.h"
 #include "office/tasks/task_tab_view_controller.h"
+#include "platform/ui/keyboard.h"
 #include "project_screen_fixture.h"
 
 namespace {
@@ -200,6 +201,44 @@ TEST_F(MemberTab, ANameMatchedInTheMiddleHighlightsOnlyItsFirstOccurrence) {
   EXPECT_EQ(QZRTLabel::getAttributedStringWithStrKeyWord("李小王王", "王"),
             "<font size=17 color=black>李小</font><font size=17 color='#4F70A1'>王</font><font size=17 color=black>王</font>");
   EXPECT_EQ(QZRTLabel::getAttributedStringWithStrKeyWord("赵六", "王"), "赵六");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MemberTab, SearchResultsEndAtTheKeyboardAndReachTheBottomOnceItHides) {
+  nlohmann::json people = nlohmann::json::array();
+  for (int i = 0; i < 12; ++i) {
+    people.push_back({{"username", "zs" + std::to_string(i)}, {"employeeName", "张三" + std::to_string(i)},
+                      {"all", 1}, {"unfinish", 1}, {"over", 0}, {"overdue", 0}});
+  }
+  server_.setFixture("m/getUser.do", {{"status", 0}, {"msg", "ok"}, {"Data", people}});
+  auto* page = openTab();
+  ASSERT_NE(page, nullptr);
+  auto& search = *page->searchViewController;
+  ASSERT_TRUE(tap(page->searchBar->textField()));
+  settle();
+  ASSERT_TRUE(platform::ui::Keyboard::shared().isVisible());
+  page->searchBar->type("张三");
+  page->searchBar->pressSearch();
+  ASSERT_TRUE(answered());
+  settle();
+  ASSERT_EQ(search.tableView->numberOfRowsInSection(0), 12);
+  auto bottomOnScreen = [&] {
+    const auto r = search.tableView->convertRectToView(search.tableView->bounds(), nullptr);
+    return r.maxY();
+  };
+  // The last result can be scrolled above the keyboard.
+  EXPECT_LE(bottomOnScreen(), platform::ui::Keyboard::shownFrame().minY() + 0.5);
+  search.tableView->scrollToRowAtIndexPath({0, 11}, platform::ui::TableViewScrollPosition::Bottom, false);
+  settle();
+  EXPECT_NE(screenText().find("张三11"), std::string::npos);
+
+  page->searchBar->textField().resignFirstResponder();
+  settle();
+  ASSERT_FALSE(platform::ui::Keyboard::shared().isVisible());
+  EXPECT_GT(bottomOnScreen(), platform::ui::Keyboard::shownFrame().minY() + 100) << "no gap where the keyboard was";
 }
 
 }  // namespace
