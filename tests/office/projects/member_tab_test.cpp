@@ -27,6 +27,15 @@ class MemberTab : public officetest::ProjectScreens {
     }
     return out;
   }
+  // Taps a unit row: the unit's own page, once its first answers are in.
+  MemberViewController* openUnitRow(MemberViewController& page, int row) {
+    if (!tapRow(*page.tableView, {0, row})) return nullptr;
+    settle();
+    auto* unit = dynamic_cast<MemberViewController*>(nav_->topViewController());
+    if (!unit || unit == &page || !answered()) return nullptr;
+    settle();
+    return unit;
+  }
   std::shared_ptr<UserInfoCell> personRow(MemberViewController& page, int row) {
     return std::dynamic_pointer_cast<UserInfoCell>(page.tableViewCellForRowAtIndexPath(*page.tableView, {0, row}));
   }
@@ -65,13 +74,8 @@ TEST_F(MemberTab, PeopleWithTheirCountsThenTheUnits) {
 TEST_F(MemberTab, ASubUnitOpensItsOwnPage) {
   auto* page = openTab();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(tapRow(*page->tableView, {0, 4}));
-  settle();
-  auto* unit = dynamic_cast<MemberViewController*>(nav_->topViewController());
+  auto* unit = openUnitRow(*page, 4);
   ASSERT_NE(unit, nullptr);
-  ASSERT_NE(unit, page);
-  ASSERT_TRUE(answered());
-  settle();
   EXPECT_TRUE(unit->isSubUnitPage());
   EXPECT_EQ(unit->params().at("shortName"), "研发部");
   EXPECT_EQ(unit->rightBtn, nullptr);
@@ -94,13 +98,8 @@ TEST_F(MemberTab, AUnitNameWithUrlCharactersOpensItsOwnPageWhole) {
   ASSERT_NE(page, nullptr);
   const auto shown = rows(*page);
   ASSERT_EQ(shown.back(), "[" + name + "]");
-  ASSERT_TRUE(tapRow(*page->tableView, {0, static_cast<int>(shown.size()) - 1}));
-  settle();
-  auto* unit = dynamic_cast<MemberViewController*>(nav_->topViewController());
+  auto* unit = openUnitRow(*page, static_cast<int>(shown.size()) - 1);
   ASSERT_NE(unit, nullptr);
-  ASSERT_NE(unit, page);
-  ASSERT_TRUE(answered());
-  settle();
   EXPECT_TRUE(unit->isSubUnitPage());
   EXPECT_EQ(unit->params().at("shortName"), name);
   auto* title = dynamic_cast<platform::ui::Label*>(unit->navigationItem().titleView.get());
