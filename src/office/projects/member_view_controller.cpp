@@ -327,6 +327,24 @@ void MemberViewController::setSearchControllerHidden(bool hidden) {
   if (refreshLoadMoreView && refreshLoadMoreView->scrollView) refreshLoadMoreView->scrollView->hidden = false;
   if (auto nav = navigationController()) nav->setNavigationBarHidden(!hidden, true);
   if (searchViewController) searchViewController->setSearchControllerHidden(hidden);
+  // Without the navigation bar the page reaches up under the status bar:
+  // the search bar and the search layer move down below it while the
+  // search shows, and back when it closes.
+  double under = 0;
+  if (!hidden && view()->window()) {
+    const double top = view()->convertRectToView(view()->bounds(), nullptr).minY();
+    under = std::max(0.0, platform::ui::Screen::kStatusBarHeightPoints - top);
+  }
+  if (searchBar) {
+    Rect f = searchBar->frame();
+    f.origin.y = under;
+    searchBar->setFrame(f);
+  }
+  if (searchViewController && searchViewController->isViewLoaded()) {
+    Rect f = searchViewController->view()->frame();
+    f.origin.y = kSearchBarHeight + under;
+    searchViewController->view()->setFrame(f);
+  }
 }
 
 bool MemberViewController::searchBarShouldBeginEditing(platform::ui::SearchBar& bar) {

@@ -160,6 +160,11 @@ TEST_F(MemberTab, SearchHighlightsTheSearchedTextInEachName) {
   settle();
   EXPECT_FALSE(search.view()->hidden) << "typing dims the list";
   EXPECT_TRUE(search.tableView->hidden);
+  // With the navigation bar gone, the search bar stays below the status bar.
+  EXPECT_GE(page->searchBar->convertRectToView(page->searchBar->bounds(), nullptr).minY(),
+            platform::ui::Screen::kStatusBarHeightPoints);
+  EXPECT_GE(search.view()->convertRectToView(search.view()->bounds(), nullptr).minY(),
+            page->searchBar->convertRectToView(page->searchBar->bounds(), nullptr).maxY());
   page->searchBar->type("李");
   // A touch on the dim layer closes the search and clears the bar.
   ASSERT_TRUE(tap(*search.dimButton));
