@@ -328,8 +328,8 @@ void MemberViewController::setSearchControllerHidden(bool hidden) {
   if (auto nav = navigationController()) nav->setNavigationBarHidden(!hidden, true);
   if (searchViewController) searchViewController->setSearchControllerHidden(hidden);
   // Without the navigation bar the page reaches up under the status bar:
-  // the search bar and the search layer move down below it while the
-  // search shows, and back when it closes.
+  // the search bar, the list and the search layer move down below it while
+  // the search shows, and back when it closes.
   double under = 0;
   if (!hidden && view()->window()) {
     const double top = view()->convertRectToView(view()->bounds(), nullptr).minY();
@@ -339,6 +339,12 @@ void MemberViewController::setSearchControllerHidden(bool hidden) {
     Rect f = searchBar->frame();
     f.origin.y = under;
     searchBar->setFrame(f);
+  }
+  if (tableView) {
+    Rect f = tableView->frame();
+    f.size.height += f.origin.y - (kSearchBarHeight + under);
+    f.origin.y = kSearchBarHeight + under;
+    tableView->setFrame(f);
   }
   if (searchViewController && searchViewController->isViewLoaded()) {
     Rect f = searchViewController->view()->frame();

@@ -163,8 +163,10 @@ TEST_F(MemberTab, SearchHighlightsTheSearchedTextInEachName) {
   // With the navigation bar gone, the search bar stays below the status bar.
   EXPECT_GE(page->searchBar->convertRectToView(page->searchBar->bounds(), nullptr).minY(),
             platform::ui::Screen::kStatusBarHeightPoints);
-  EXPECT_GE(search.view()->convertRectToView(search.view()->bounds(), nullptr).minY(),
-            page->searchBar->convertRectToView(page->searchBar->bounds(), nullptr).maxY());
+  for (platform::ui::View* below : {search.view().get(), static_cast<platform::ui::View*>(page->tableView.get())}) {
+    EXPECT_GE(below->convertRectToView(below->bounds(), nullptr).minY(),
+              page->searchBar->convertRectToView(page->searchBar->bounds(), nullptr).maxY());
+  }
   page->searchBar->type("李");
   // A touch on the dim layer closes the search and clears the bar.
   ASSERT_TRUE(tap(*search.dimButton));
