@@ -9,6 +9,7 @@
 #include "Utils/string_helpers.h"
 #include "office/projects/project_rows.h"
 #include "office/tasks/attachment_archive.h"
+#include "office/tasks/attachment_download.h"
 #include "office/tasks/file_fetch.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -665,25 +666,12 @@ void NewTaskViewController::openAttachment(const nlohmann::json& file) {
   std::string url = address;
   const std::string prefix = taskFormPagePrefix();
   if (!prefix.empty() && url.rfind(prefix, 0) == 0) url = url.substr(prefix.size());
-  auto alert = platform::ui::AlertView::make("正在下载附件,请稍后!", "", nullptr, "取消");
-  auto fetch = office::FileFetch::start(url, local, [alert, local, openArchive, endsWithZip](office::FileFetch::Outcome o) {
-    alert->completion = nullptr;
-    alert->dismissWithClickedButtonIndex(0, false);
-    std::error_code e;
-    if (o != office::FileFetch::Outcome::Saved || !std::filesystem::exists(local, e)) {
-      shell::Hud::showWarningWithText("附件下载失败");
-      return;
-    }
+  office::downloadAttachmentWithProgress(url, local, [weak, local, openArchive, endsWithZip] {
+    if (!weak.lock()) return;
     if (endsWithZip(local.string())) {
       openArchive();
     } else {
       platform::ui::AlertView::make("", "文档格式不正常", nullptr, "取消")->show();
     }
   });
-  if (!fetch) {
-    shell::Hud::showWarningWithText("附件地址不可用");
-    return;
-  }
-  alert->completion = [fetch](int) { fetch->cancel(); };
-  alert->show();
 }

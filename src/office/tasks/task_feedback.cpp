@@ -10,6 +10,7 @@
 #include "Utils/safe_file_name.h"
 #include "Utils/string_helpers.h"
 #include "office/tasks/attachment_archive.h"
+#include "office/tasks/attachment_download.h"
 #include "office/tasks/detail_task_view_controller.h"
 #include "office/tasks/file_fetch.h"
 #include "office/tasks/task_download_progress_view.h"
@@ -202,41 +203,8 @@ void DetailTaskViewController::openAttachment(const TaskProcessFile& file) {
   std::string url = p;
   const std::string prefix = REZAConfigManager::hasPreUrl();
   if (!prefix.empty() && url.rfind(prefix, 0) == 0) url = url.substr(prefix.size());
-  auto progress = TaskDownloadProgressView::initWithDownloadURL(url);
-  if (!progress) {
-    shell::Hud::showWarningWithText("附件地址不可用");
-    return;
-  }
-  auto alert = platform::ui::AlertView::make("正在下载附件,请稍后!", "", nullptr, "取消");
-  alert->contentView = progress;
-  std::weak_ptr<platform::ui::AlertView> weakAlert = alert;
   std::weak_ptr<ViewController> weak = weak_from_this();
-  auto close = [weakAlert] {
-    if (auto a = weakAlert.lock()) {
-      a->completion = nullptr;
-      if (a->isVisible()) a->dismissWithClickedButtonIndex(0, false);
-    }
-  };
-  progress->finish = [weak, local, openDocument, close](const std::string& bytes) {
-    std::error_code e;
-    std::filesystem::create_directories(local.parent_path(), e);
-    const bool written = platform::writeFileAtomically(local, bytes);
-    close();
-    if (!weak.lock()) return;
-    if (written && std::filesystem::exists(local, e)) {
-      openDocument();
-    } else {
-      // Nothing opens; a later tap downloads again.
-      shell::Hud::showWarningWithText("附件保存失败");
-    }
-  };
-  progress->failed = [weak, close] {
-    close();
-    if (weak.lock()) shell::Hud::showWarningWithText("附件下载失败");
-  };
-  // Closing the alert before the end stops the download.
-  alert->completion = [progress](int) {
-    if (progress->progress() < 1) progress->cancelDownload();
-  };
-  alert->show();
+  office::downloadAttachmentWithProgress(url, local, [weak, openDocument] {
+    if (weak.lock()) openDocument();
+  });
 }

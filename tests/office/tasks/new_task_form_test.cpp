@@ -20,6 +20,7 @@
 #include "office/tasks/select_member_view_controller.h"
 #include "office/tasks/picker_row_name.h"
 #include "office/tasks/task_cell.h"
+#include "office/tasks/task_download_progress_view.h"
 #include "office/tasks/task_pages.h"
 #include "office/tasks/task_tab_view_controller.h"
 #include "office/tasks/task_view_controller.h"
@@ -626,6 +627,52 @@ TEST_F(TaskForm, AnEnteredDescriptionShowsWholeInItsRowUpToTheCap) {
                 form->desTextView->bounds().height())
           << "no line is cut off";
     }
+    nav_->popToRootViewControllerAnimated(false);
+    settle();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaskForm, AReadOnlyAttachmentDownloadsBehindItsProgressThenOpensOrSaysItIsNoArchive) {
+  struct Case {
+    std::string name;
+    bool opens;  // an archive opens; any other file is said to be malformed
+  };
+  for (const Case& c : {Case{"方案.zip", true}, Case{"说明.txt", false}}) {
+    SCOPED_TRACE(c.name);
+    server_.setFile("/files/" + c.name, "bytes of " + c.name);
+    const nlohmann::json detail = {
+        {"filler", "李四"}, {"fillrtx", "lisi"}, {"approver", "张三"}, {"approvertx", "zhangsan"},
+        {"info", nlohmann::json::array({{{"Targetname", "附件"}, {"filename", c.name}, {"filepath", url("/files/" + c.name)}}})}};
+    auto* form = openForm("vivuruza://NewTaskViewController?Mingcheng=x&renwushuoming=y&suoshu=z&jibie=1&qizhishijian=" +
+                              utils::percentEncodeUnreserved("2026-03-01至2026-03-20") + "&TaskShowType=3",
+                          detail);
+    ASSERT_NE(form, nullptr);
+    form->tableView->scrollToRowAtIndexPath({4, 0}, platform::ui::TableViewScrollPosition::Bottom, false);
+    settle();
+    ASSERT_TRUE(tapRow(*form->tableView, {4, 0}));
+    auto alert = frontAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title, "正在下载附件,请稍后!");
+    EXPECT_NE(std::dynamic_pointer_cast<TaskDownloadProgressView>(alert->contentView), nullptr);
+    if (c.opens) {
+      ASSERT_TRUE(until([&] { return nav_->topViewController() != form; }));
+      auto* opened = dynamic_cast<SDKViewController*>(nav_->topViewController());
+      ASSERT_NE(opened, nullptr);
+      EXPECT_EQ(opened->params().at("documentId"), c.name);
+    } else {
+      ASSERT_TRUE(until([&] {
+        auto shown = frontAlert();
+        return shown && shown->message == "文档格式不正常";
+      }));
+      frontAlert()->tapButtonAtIndex(0);
+      settle();
+      EXPECT_EQ(nav_->topViewController(), form);
+    }
+    EXPECT_EQ(platform::readWholeFile(office::attachmentPath(c.name)).value_or(""), "bytes of " + c.name);
     nav_->popToRootViewControllerAnimated(false);
     settle();
   }
