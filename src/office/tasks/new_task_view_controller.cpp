@@ -268,8 +268,9 @@ platform::ui::TableViewCellPtr NewTaskViewController::tableViewCellForRowAtIndex
     cell->setData(members(ip.section));
     return cell;
   }
-  auto cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::TableViewCellStyle::Default,
-                                                            "taskCell" + std::to_string(ip.section));
+  // Every showing builds its row afresh, so rows carry no reuse identifier:
+  // the table would otherwise keep each one it let go.
+  auto cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::TableViewCellStyle::Default, "");
   cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
   const double rowHeight = tableViewHeightForRowAtIndexPath(table, ip);
   if (ip.section == 0) {

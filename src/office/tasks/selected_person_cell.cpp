@@ -35,7 +35,9 @@ void MyGridView::addAction() {
 }
 
 SelectedPersonCell::SelectedPersonCell(const std::string& title, unsigned role, bool isDetail)
-    : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "SelectedPersonCell"),
+    // No reuse identifier: the form makes a fresh row for every showing, and
+    // a pooled one would only be kept, never taken again.
+    : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, ""),
       type(role),
       isDetailTaskCell(isDetail) {
   selectionStyle = platform::ui::TableViewCellSelectionStyle::None;

@@ -618,6 +618,9 @@ TEST_F(TaskForm, AnEnteredDescriptionShowsWholeInItsRowUpToTheCap) {
     ASSERT_NE(form, nullptr);
     typeInto(*form->desTextView, c.text);
     EXPECT_EQ(form->taskDes, c.text);
+    // The form builds its rows afresh on every redraw; the table keeps none
+    // of the old ones.
+    EXPECT_EQ(form->tableView->reusePoolSize(), 0u);
     const double row = form->tableView->rectForRowAtIndexPath({0, 1}).height();
     if (c.capped) {
       EXPECT_EQ(row, 190);
