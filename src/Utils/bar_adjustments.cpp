@@ -60,8 +60,10 @@ void amendCancelBtn(platform::ui::SearchBar& bar) {
   platform::ui::Button* cancel = bar.cancelButton();
   if (!cancel) return;
   cancel->setTitleColor(platform::ui::Color::black());
+  // Later systems name the button in the application's language themselves;
+  // the title is set here on every version so that it reads "取消" too.
+  cancel->setTitle("取消");
   if (device().systemVersionBefore(7, 0)) {
-    cancel->setTitle("取消");
     cancel->titleLabel().font = platform::ui::Font::systemFont(17);
     auto plain = platform::ui::Image::filled(flat(), {50, 40});
     cancel->setBackgroundImage(plain);

@@ -71,17 +71,20 @@ TEST(BarAdjustments, StacksRotateAsTheirTopScreenAndKnowTheirScreens) {
 }
 
 TEST(BarAdjustments, SearchBarIsFlatAndItsCancelButtonBlack) {
-  VersionGuard v("6.1");
-  platform::ui::SearchBar bar(platform::ui::Rect(0, 0, 320, 44));
-  bar_adjustments::amendSearchBarView(bar);
-  EXPECT_EQ(bar.backgroundColor, platform::ui::Color::rgb255(244, 246, 249));
-  EXPECT_EQ(bar.barTintColor, platform::ui::Color::rgb255(244, 246, 249));
-  bar_adjustments::amendCancelBtn(bar);  // no cancel button yet: nothing changes
-  bar.setShowsCancelButton(true);
-  bar_adjustments::amendCancelBtn(bar);
-  ASSERT_TRUE(bar.cancelButton());
-  EXPECT_EQ(bar.cancelButton()->titleForState(platform::ui::kStateNormal), "取消");
-  EXPECT_EQ(bar.cancelButton()->titleColorForState(platform::ui::kStateNormal), platform::ui::Color::black());
+  for (const char* version : {"6.1", "7.0", "9.3"}) {
+    SCOPED_TRACE(version);
+    VersionGuard v(version);
+    platform::ui::SearchBar bar(platform::ui::Rect(0, 0, 320, 44));
+    bar_adjustments::amendSearchBarView(bar);
+    EXPECT_EQ(bar.backgroundColor, platform::ui::Color::rgb255(244, 246, 249));
+    EXPECT_EQ(bar.barTintColor, platform::ui::Color::rgb255(244, 246, 249));
+    bar_adjustments::amendCancelBtn(bar);  // no cancel button yet: nothing changes
+    bar.setShowsCancelButton(true);
+    bar_adjustments::amendCancelBtn(bar);
+    ASSERT_TRUE(bar.cancelButton());
+    EXPECT_EQ(bar.cancelButton()->titleForState(platform::ui::kStateNormal), "取消");
+    EXPECT_EQ(bar.cancelButton()->titleColorForState(platform::ui::kStateNormal), platform::ui::Color::black());
+  }
 }
 
 }  // namespace

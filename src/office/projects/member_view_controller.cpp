@@ -1,11 +1,16 @@
 #include "office/projects/member_view_controller.h"
 
+#include <algorithm>
+
 #include "Utils/bar_adjustments.h"
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
+#include "Utils/string_helpers.h"
 #include "office/projects/project_figures.h"
 #include "office/projects/project_rows.h"
+#include "platform/notification_center.h"
 #include "platform/ui/bar_button_item.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "shell/app_delegate.h"
@@ -99,7 +104,27 @@ void fillMemberCounts(UserInfoCell& cell, const networks::ManagedObject& person,
 // ---- people search
 
 SearchViewController::~SearchViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (provider) provider->delegate = nullptr;
+}
+
+void SearchViewController::keyboardMoved(const nlohmann::json& info) {
+  if (!tableView || platform::ui::Device::current().isTablet()) return;
+  auto it = info.find(platform::ui::kKeyboardFrameEndUserInfoKey);
+  if (it == info.end() || !it->is_array() || it->size() != 4) return;
+  for (const auto& v : *it) {
+    if (!v.is_number()) return;
+  }
+  // The part of the keyboard's end frame that lies on the screen: a hidden
+  // keyboard's frame keeps its height below the screen, and the results
+  // then reach the bottom again instead of stopping where it was.
+  const double screenHeight = platform::ui::Screen::bounds().height();
+  const double top = (*it)[1].get<double>();
+  const double height = (*it)[3].get<double>();
+  const double covered = std::clamp(screenHeight - top, 0.0, height);
+  Rect f = tableView->frame();
+  f.size.height = std::max(0.0, screenHeight - 64 - covered);
+  tableView->setFrame(f);
 }
 
 void SearchViewController::viewDidLoad() {
@@ -126,6 +151,13 @@ void SearchViewController::viewDidLoad() {
   tableView->hidden = true;
   view()->addSubview(tableView);
   progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在获取");
+  // The results stay above the keyboard while it shows.
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const char* name : {platform::ui::kKeyboardWillShowNotification, platform::ui::kKeyboardWillHideNotification}) {
+    center.addObserver(this, name, [weak](const platform::Notification& n) {
+      if (auto self = std::static_pointer_cast<SearchViewController>(weak.lock())) self->keyboardMoved(n.userInfo);
+    });
+  }
 }
 
 void SearchViewController::setSearchControllerHidden(bool hidden) {
@@ -142,7 +174,10 @@ void SearchViewController::searchContactWithKeyWord(const std::string& text) {
   keyWord = text;
   provider->updateAllDatas();
   provider->refresh();
+  // Shown 100 points above the centre, clear of the keyboard.
+  const Rect f = progressHUD->frame();
   progressHUD->show();
+  progressHUD->setFrame(Rect(f.origin.x, f.origin.y - 100, f.size.width, f.size.height));
 }
 
 void SearchViewController::showResults() {
@@ -256,14 +291,26 @@ void MemberViewController::viewDidLoad() {
   userProvider->query();
 }
 
+platform::ui::ViewController* MemberViewController::barOwner() {
+  // The bar shows the items of the page on the navigation stack: the tab
+  // container when the member tab is one of its tabs.
+  platform::ui::ViewController* vc = this;
+  while (vc->parentViewController() && !dynamic_cast<platform::ui::NavigationController*>(vc->parentViewController())) {
+    vc = vc->parentViewController();
+  }
+  return vc;
+}
+
 void MemberViewController::viewWillAppear(bool animated) {
   QZListViewController::viewWillAppear(animated);
-  if (rightBtn) navigationItem().rightBarButtonItems = {rightBtn};
+  if (rightBtn) barOwner()->navigationItem().rightBarButtonItems = {rightBtn};
 }
 
 void MemberViewController::viewWillDisappear(bool animated) {
   QZListViewController::viewWillDisappear(animated);
-  if (rightBtn) navigationItem().rightBarButtonItems.clear();
+  auto& items = barOwner()->navigationItem().rightBarButtonItems;
+  // Only the button of this tab goes; another tab may have put its own.
+  if (rightBtn && items.size() == 1 && items[0] == rightBtn) items.clear();
 }
 
 void MemberViewController::changeAccount() {
@@ -280,6 +327,30 @@ void MemberViewController::setSearchControllerHidden(bool hidden) {
   if (refreshLoadMoreView && refreshLoadMoreView->scrollView) refreshLoadMoreView->scrollView->hidden = false;
   if (auto nav = navigationController()) nav->setNavigationBarHidden(!hidden, true);
   if (searchViewController) searchViewController->setSearchControllerHidden(hidden);
+  // Without the navigation bar the page reaches up under the status bar:
+  // the search bar, the list and the search layer move down below it while
+  // the search shows, and back when it closes.
+  double under = 0;
+  if (!hidden && view()->window()) {
+    const double top = view()->convertRectToView(view()->bounds(), nullptr).minY();
+    under = std::max(0.0, platform::ui::Screen::kStatusBarHeightPoints - top);
+  }
+  if (searchBar) {
+    Rect f = searchBar->frame();
+    f.origin.y = under;
+    searchBar->setFrame(f);
+  }
+  if (tableView) {
+    Rect f = tableView->frame();
+    f.size.height += f.origin.y - (kSearchBarHeight + under);
+    f.origin.y = kSearchBarHeight + under;
+    tableView->setFrame(f);
+  }
+  if (searchViewController && searchViewController->isViewLoaded()) {
+    Rect f = searchViewController->view()->frame();
+    f.origin.y = kSearchBarHeight + under;
+    searchViewController->view()->setFrame(f);
+  }
 }
 
 bool MemberViewController::searchBarShouldBeginEditing(platform::ui::SearchBar& bar) {
@@ -378,7 +449,12 @@ void MemberViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableV
   const auto& row = *contentDatas[static_cast<size_t>(ip.row)];
   if (row.entity != "OrgInfoEntity") return;
   if (auto nav = navigator()) {
-    nav->openString("vivuruza://MemberViewController?orgCode=" + office::rowText(row, "orgCode") +
-                    "&shortName=" + office::rowText(row, "shortName") + "&orgID=" + office::rowText(row, "orgId"));
+    // Each value escaped: a unit name with "&", "=" or "%" still reaches
+    // its page whole, and the page never takes itself for the tab.
+    auto pair = [&row](const char* key, const char* field) {
+      return std::string(key) + "=" + utils::percentEncodeUnreserved(office::rowText(row, field));
+    };
+    nav->openString("vivuruza://MemberViewController?" + pair("orgCode", "orgCode") + "&" +
+                    pair("shortName", "shortName") + "&" + pair("orgID", "orgId"));
   }
 }

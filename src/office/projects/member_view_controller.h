@@ -82,6 +82,10 @@ class SearchViewController : public QZListViewController,
   std::shared_ptr<platform::ui::Button> dimButton;
   std::shared_ptr<shell::ProgressOverlay> progressHUD;
 
+  // The keyboard's will-show and will-hide: on a phone the results end
+  // where the keyboard begins.
+  void keyboardMoved(const nlohmann::json& info);
+
  private:
   void showResults();
 };
@@ -106,6 +110,9 @@ class MemberViewController : public QZListViewController,
   void changeAccount();
   void setSearchControllerHidden(bool hidden);
   bool isSubUnitPage() const;
+  // The page whose navigation item the bar shows: the tab container that
+  // holds this page, or the page itself.
+  platform::ui::ViewController* barOwner();
 
   bool searchBarShouldBeginEditing(platform::ui::SearchBar& bar) override;
   void searchBarTextDidBeginEditing(platform::ui::SearchBar& bar) override;

@@ -7,6 +7,7 @@
 #include "Utils/safe_file_name.h"
 #include "platform/ui/font.h"
 #include "platform/ui/text_measurer.h"
+#include "platform/ui/text_view.h"
 
 namespace office {
 namespace {
@@ -110,8 +111,13 @@ nlohmann::json taskInfo(const TaskDraft& d) {
 std::string taskArchiveName(const std::string& taskName) { return utils::safeFileName(taskName + ".zip"); }
 
 double taskTextRowHeight(const std::string& text, bool editable) {
+  // An editable row's text view wraps inside its line padding, so the text
+  // is measured at the width it really has there: measured at the full 200
+  // points, a text just under that width would wrap in the view yet get a
+  // one-line row, and its second line would be cut off.
+  const double width = editable ? 200 - 2 * platform::ui::TextView::kLineFragmentPaddingPoints : 200;
   const double h = platform::ui::TextMeasurer::current()
-                       ->boundingSize(text, platform::ui::Font::systemFont(18), platform::ui::Size{200, 1000})
+                       ->boundingSize(text, platform::ui::Font::systemFont(18), platform::ui::Size{width, 1000})
                        .height;
   const double row = h > 34 ? h + 30 : 44;
   return editable ? std::min(row, 190.0) : row;

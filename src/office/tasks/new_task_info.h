@@ -60,8 +60,9 @@ nlohmann::json taskInfo(const TaskDraft& draft);
 std::string taskArchiveName(const std::string& taskName);
 
 // Section 0's row height for a name or description text: its height in
-// 18-point text at 200 points (at most 1000), plus 30 when over 34 points,
-// else 44; editable forms stop at 190.
+// 18-point text at 200 points (at most 1000; in an editable form the width
+// its text view wraps at), plus 30 when over 34 points, else 44; editable
+// forms stop at 190.
 double taskTextRowHeight(const std::string& text, bool editable);
 
 // Read-only mode: the range "yyyy-MM-dd至yyyy-MM-dd" as the two display

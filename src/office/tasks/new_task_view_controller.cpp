@@ -8,6 +8,8 @@
 #include "Utils/qz_utils.h"
 #include "Utils/string_helpers.h"
 #include "office/projects/project_rows.h"
+#include "office/tasks/attachment_archive.h"
+#include "office/tasks/attachment_download.h"
 #include "office/tasks/file_fetch.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -47,27 +49,6 @@ std::shared_ptr<platform::ui::Label> taskValueLabel() {
   l->textColor = kTaskText;
   l->numberOfLines = 0;
   return l;
-}
-
-// The documents of a new task that are not on the device yet, fetched one
-// after the other; then whether all of them arrived.
-void newTaskFetchMissing(std::vector<nlohmann::json> missing, std::function<void(bool)> done) {
-  if (missing.empty()) {
-    done(true);
-    return;
-  }
-  const nlohmann::json doc = missing.back();
-  missing.pop_back();
-  auto fetch = office::FileFetch::start(taskField(doc, "downloadURL"),
-                                        office::attachmentPath(taskField(doc, "documentID") + ".zip"),
-                                        [missing, done](office::FileFetch::Outcome o) {
-                                          if (o != office::FileFetch::Outcome::Saved) {
-                                            done(false);
-                                            return;
-                                          }
-                                          newTaskFetchMissing(missing, done);
-                                        });
-  if (!fetch) done(false);
 }
 
 // A text view of section 0 that shows its hint while empty.
@@ -179,10 +160,17 @@ void NewTaskViewController::viewDidLoad() {
     addButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect((w - 300) / 2, 5, 300, 40));
     addButton->setTitle("添加");
     addButton->setTitleColor(Color::white());
-    addButton->setBackgroundImage(platform::ui::Image::pictureNamed("task_add_button.png"));
-    addButton->setBackgroundImage(platform::ui::Image::pictureNamed("task_add_button_highlight.png"),
-                                  platform::ui::kStateHighlighted);
+    // The button's artwork where the bundle has it; else its blue ground
+    // shows, never a grey stand-in that reads as a disabled button.
     addButton->backgroundColor = Color::rgb255(33, 83, 140);
+    addButton->cornerRadius = 4;
+    const std::pair<const char*, unsigned> art[] = {
+        {"task_add_button.png", platform::ui::kStateNormal},
+        {"task_add_button_highlight.png", platform::ui::kStateHighlighted}};
+    for (const auto& [name, state] : art) {
+      auto picture = platform::ui::Image::pictureNamed(name);
+      if (picture && !picture->isPlaceholder) addButton->setBackgroundImage(picture, state);
+    }
     addButton->accessibilityLabel = "添加";
     addButton->addTarget([self](platform::ui::Control&) {
       if (auto s = self()) s->addAction();
@@ -280,8 +268,9 @@ platform::ui::TableViewCellPtr NewTaskViewController::tableViewCellForRowAtIndex
     cell->setData(members(ip.section));
     return cell;
   }
-  auto cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::TableViewCellStyle::Default,
-                                                            "taskCell" + std::to_string(ip.section));
+  // Every showing builds its row afresh, so rows carry no reuse identifier:
+  // the table would otherwise keep each one it let go.
+  auto cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::TableViewCellStyle::Default, "");
   cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
   const double rowHeight = tableViewHeightForRowAtIndexPath(table, ip);
   if (ip.section == 0) {
@@ -442,13 +431,29 @@ std::vector<nlohmann::json> NewTaskViewController::selectedMembersWithGridViewTy
   return office::recordsFromPersons(members(role));
 }
 
-void NewTaskViewController::gridViewDidOperatorGridViewDelegateIndex(SelectedPersonCell& cell, MyGridView&, size_t index) {
+void NewTaskViewController::gridViewDidOperatorGridViewDelegateIndex(SelectedPersonCell& cell, MyGridView& grid,
+                                                                    size_t index) {
   if (cell.type < 1 || cell.type > 3) return;
+  const int role = static_cast<int>(cell.type);
   auto& list = members_[cell.type - 1];
   if (index >= list.size()) return;
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-  // The cell is redrawn from the list; its add button shows again.
-  if (tableView) tableView->reloadData();
+  // The grid has slid its tiles back already; from now on it answers from
+  // the shortened list, and its add tile shows again.
+  cell.data = list;
+  grid.setIsShowAddButton(true);
+  grid.setNeedsLayout();
+  grid.layoutIfNeeded();
+  // A list that gives up its last grid row makes the row one grid row
+  // lower. The row is rebuilt once the badge's tap is over, since the grid
+  // that reported it is still at work.
+  if (list.size() % 4 == 3) {
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(0), this, [weak, role] {
+      auto s = std::static_pointer_cast<NewTaskViewController>(weak.lock());
+      if (s && s->tableView) s->tableView->reloadRowsAtIndexPaths({{role, 0}});
+    });
+  }
 }
 
 void NewTaskViewController::openProjectPicker() {
@@ -545,47 +550,21 @@ void NewTaskViewController::addAction() {
   sending_ = true;
   if (sendsTask()) overlay_->show();
   std::weak_ptr<ViewController> weak = weak_from_this();
-  packAttachments([weak, info](std::optional<std::string> path, std::string name) mutable {
-    auto s = std::static_pointer_cast<NewTaskViewController>(weak.lock());
-    if (!s) return;
-    s->sending_ = false;
-    if (!path) {
-      s->overlay_->hide();
-      s->showPlainAlert("温馨提示", name);
-      return;
-    }
-    info["filepath"] = *path;
-    info["filename"] = name;
-    s->send(std::move(info));
-  });
-}
-
-void NewTaskViewController::packAttachments(std::function<void(std::optional<std::string>, std::string)> done) {
-  const std::vector<nlohmann::json> attached = files;
   const std::string name = office::taskArchiveName(taskName);
-  const std::string description = taskDes;
-  std::vector<nlohmann::json> missing;
-  for (const auto& f : attached) {
-    std::error_code ec;
-    if (!std::filesystem::exists(office::attachmentPath(taskField(f, "documentID") + ".zip"), ec)) missing.push_back(f);
-  }
-  // Documents not on the device are fetched first: a task never goes out
-  // with an empty stand-in for one.
-  newTaskFetchMissing(missing, [attached, name, description, done](bool ok) {
-    if (!ok) {
-      done(std::nullopt, "附件下载失败");
-      return;
-    }
-    std::vector<ZipDocumentRecord> records;
-    for (const auto& f : attached) records.push_back({taskField(f, "documentID"), taskField(f, "title")});
-    const auto bytes = QZUtils::zipDocumentTaskNameTaskDes(records, name, description);
-    const auto archive = office::attachmentPath(name);
-    if (!bytes || !platform::writeFileAtomically(archive, *bytes)) {
-      done(std::nullopt, "附件打包失败");
-      return;
-    }
-    done(archive.string(), name);
-  });
+  office::packAttachments(files, name, taskDes,
+                          [weak, info, name](std::optional<std::filesystem::path> archive, const std::string& failure) mutable {
+                            auto s = std::static_pointer_cast<NewTaskViewController>(weak.lock());
+                            if (!s) return;
+                            s->sending_ = false;
+                            if (!archive) {
+                              s->overlay_->hide();
+                              s->showPlainAlert("温馨提示", failure);
+                              return;
+                            }
+                            info["filepath"] = archive->string();
+                            info["filename"] = name;
+                            s->send(std::move(info));
+                          });
 }
 
 void NewTaskViewController::send(nlohmann::json info) {
@@ -688,25 +667,12 @@ void NewTaskViewController::openAttachment(const nlohmann::json& file) {
   std::string url = address;
   const std::string prefix = taskFormPagePrefix();
   if (!prefix.empty() && url.rfind(prefix, 0) == 0) url = url.substr(prefix.size());
-  auto alert = platform::ui::AlertView::make("正在下载附件,请稍后!", "", nullptr, "取消");
-  auto fetch = office::FileFetch::start(url, local, [alert, local, openArchive, endsWithZip](office::FileFetch::Outcome o) {
-    alert->completion = nullptr;
-    alert->dismissWithClickedButtonIndex(0, false);
-    std::error_code e;
-    if (o != office::FileFetch::Outcome::Saved || !std::filesystem::exists(local, e)) {
-      shell::Hud::showWarningWithText("附件下载失败");
-      return;
-    }
+  office::downloadAttachmentWithProgress(url, local, [weak, local, openArchive, endsWithZip] {
+    if (!weak.lock()) return;
     if (endsWithZip(local.string())) {
       openArchive();
     } else {
       platform::ui::AlertView::make("", "文档格式不正常", nullptr, "取消")->show();
     }
   });
-  if (!fetch) {
-    shell::Hud::showWarningWithText("附件地址不可用");
-    return;
-  }
-  alert->completion = [fetch](int) { fetch->cancel(); };
-  alert->show();
 }

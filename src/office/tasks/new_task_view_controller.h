@@ -110,9 +110,6 @@ class NewTaskViewController : public QZViewController,
   void showPlainAlert(const std::string& title, const std::string& message, std::function<void()> then = {});
   void refreshValues();
   void send(nlohmann::json info);
-  // Packs the attachments (fetching the ones not on the device first) into
-  // "<task name>.zip"; then the archive's path, or nothing and a message.
-  void packAttachments(std::function<void(std::optional<std::string> path, std::string name)> done);
   void sendFailed();
   void openAttachment(const nlohmann::json& file);
   std::string urlParam(const std::string& key) const;

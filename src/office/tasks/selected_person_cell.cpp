@@ -1,86 +1,43 @@
 #include "office/tasks/selected_person_cell.h"
 
-#include "platform/ui/image.h"
-#include "platform/ui/image_view.h"
+#include "Utils/qz_utils.h"
 #include "platform/ui/screen.h"
 
 namespace {
 using platform::ui::Color;
 using platform::ui::Rect;
 constexpr double kPersonGridTop = 35;
-}  // namespace
+constexpr int kPersonTilePoints = 80;
+constexpr int kPersonIconPoints = 70;
+constexpr int kPersonColumns = 4;
 
-MyGridView::MyGridView(Rect frame) : platform::ui::View(frame) {
-  addButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(5, 5, 70, 70));
-  addButton->setTitle("+");
-  addButton->setTitleColor(Color::rgb255(160, 165, 174));
-  addButton->borderColor = Color::rgb255(206, 214, 223);
-  addButton->borderWidth = 1;
-  addButton->cornerRadius = 4;
-  addButton->addTarget(
-      [this](platform::ui::Control&) {
-        if (addAction) addAction();
-      },
-      platform::ui::kTouchUpInside, this);
-  addSubview(addButton);
+double personGridHeight(size_t count) {
+  return static_cast<double>(count / kPersonColumns) * kPersonTilePoints + kPersonTilePoints;
 }
+}  // namespace
 
 void MyGridView::setGridType(unsigned role) {
   gridType = role;
   const char* names[] = {"", "添加责任人", "添加关注人", "添加审批人"};
   addButton->accessibilityLabel = role <= 3 ? names[role] : "添加";
+  addButton->addTarget([this](platform::ui::Control&) { addAction(); }, platform::ui::kTouchUpInside, this);
+  setNeedsLayout();
 }
 
-void MyGridView::setNames(const std::vector<std::string>& names) {
-  names_ = names;
-  for (auto& t : tiles_) t->removeFromSuperview();
-  tiles_.clear();
-  deleteBadges.clear();
-  for (size_t i = 0; i < names_.size(); ++i) {
-    const double x = 5 + kItemPoints * static_cast<double>(i % kColumns);
-    const double y = 5 + kItemPoints * static_cast<double>(i / kColumns);
-    auto tile = std::make_shared<platform::ui::View>(Rect(x, y, kItemPoints - 10, kItemPoints - 10));
-    auto icon = std::make_shared<platform::ui::ImageView>(Rect(15, 4, 40, 40));
-    icon->image = platform::ui::Image::pictureNamed("member_placeholderImage");
-    icon->accessibilityLabel = "头像";
-    tile->addSubview(icon);
-    auto name = std::make_shared<platform::ui::Label>(Rect(0, 48, kItemPoints - 10, 18));
-    name->text = names_[i];
-    name->font = platform::ui::Font::systemFont(12);
-    name->textAlignment = platform::ui::TextAlignment::Center;
-    tile->addSubview(name);
-    auto badge = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(50, 0, 20, 20));
-    badge->setTitle("×");
-    badge->setTitleColor(Color::white());
-    badge->backgroundColor = Color::rgb255(230, 30, 30);
-    badge->cornerRadius = 10;
-    badge->accessibilityLabel = "删除 " + names_[i];
-    badge->addTarget(
-        [this, i](platform::ui::Control&) {
-          if (onDelete) onDelete(i);
-        },
-        platform::ui::kTouchUpInside, this);
-    tile->addSubview(badge);
-    deleteBadges.push_back(badge);
-    addSubview(tile);
-    tiles_.push_back(tile);
-  }
-}
-
-void MyGridView::setGridItems(const std::vector<std::string>& names, bool editable) {
-  setNames(names);
-  for (auto& badge : deleteBadges) badge->hidden = !editable;
-  const size_t n = names.size();
-  addButton->setFrame(Rect(5 + kItemPoints * static_cast<double>(n % kColumns),
-                           5 + kItemPoints * static_cast<double>(n / kColumns), 70, 70));
+void MyGridView::layoutSubviews() {
+  BJGridView::layoutSubviews();
   // The approver's grid holds one person.
-  addButton->hidden = !editable || (gridType == office::kRoleApprover && n > 0);
-  addButton->removeFromSuperview();
-  addSubview(addButton);
+  if (gridType == office::kRoleApprover && addButton) addButton->hidden = !gridItems.empty();
+}
+
+void MyGridView::addAction() {
+  if (onAdd) onAdd();
 }
 
 SelectedPersonCell::SelectedPersonCell(const std::string& title, unsigned role, bool isDetail)
-    : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "SelectedPersonCell"),
+    // No reuse identifier: the form makes a fresh row for every showing, and
+    // a pooled one would only be kept, never taken again.
+    : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, ""),
       type(role),
       isDetailTaskCell(isDetail) {
   selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
@@ -91,28 +48,62 @@ SelectedPersonCell::SelectedPersonCell(const std::string& title, unsigned role, 
   contentView().addSubview(titleLabel);
 }
 
+SelectedPersonCell::~SelectedPersonCell() {
+  if (grid) {
+    grid->dataSource = nullptr;
+    grid->delegate = nullptr;
+    grid->onAdd = nullptr;
+  }
+}
+
 double SelectedPersonCell::cellHeightFormDataIsDetail(size_t count, bool isDetail) {
   if (count == 0) return 120;
   return 120 + 80 * static_cast<double>(count / (isDetail ? 5 : 4));
 }
 
+std::optional<int> SelectedPersonCell::numberOfItemsInTAGridView(BJGridView&) { return static_cast<int>(data.size()); }
+
+std::optional<int> SelectedPersonCell::rowsInTAGridView(BJGridView&) {
+  return static_cast<int>(data.size()) / kPersonColumns + 1;
+}
+
+std::shared_ptr<BJGridItem> SelectedPersonCell::gridViewViewAtIndex(BJGridView&, int index) {
+  if (index < 0 || static_cast<size_t>(index) >= data.size()) return nullptr;
+  const auto& person = data[static_cast<size_t>(index)];
+  auto item = std::make_shared<BJGridItem>();
+  item->backgroundColor = Color::clear();
+  item->stringTitle = person.employeeName;
+  const std::string icon = person.username.empty() ? "" : QZUtils::getUserIconUrlWithRtxName(person.username);
+  item->m_iconImageName = icon.empty() ? "userImage.png" : icon;
+  return item;
+}
+
+void SelectedPersonCell::gridViewDidDeletedAtIndex(BJGridView&, int index) {
+  if (delegate && grid && index >= 0) delegate->gridViewDidOperatorGridViewDelegateIndex(*this, *grid, static_cast<size_t>(index));
+}
+
 void SelectedPersonCell::setData(const std::vector<office::TaskPerson>& persons) {
   data = persons;
   const double w = platform::ui::Screen::bounds().width();
+  const Rect frame(0, kPersonGridTop, w, personGridHeight(data.size()));
   if (!grid) {
-    grid = std::make_shared<MyGridView>(Rect(0, kPersonGridTop, w, 80));
+    // A read-only form shows neither badges nor the add tile.
+    grid = std::make_shared<MyGridView>(frame, std::make_shared<platform::ui::View>(), kPersonIconPoints,
+                                        kPersonIconPoints, this, this,
+                                        isDetailTaskCell ? BJGridView::kHideDeleteBadges : BJGridView::kShowDeleteBadges);
     grid->backgroundColor = Color::clear();
+    grid->maxPageNumber = 1;
+    grid->setIsShowAddButton(!isDetailTaskCell);
     grid->setGridType(type);
-    grid->onDelete = [this](size_t index) {
-      if (delegate && grid) delegate->gridViewDidOperatorGridViewDelegateIndex(*this, *grid, index);
-    };
-    grid->addAction = [this] {
+    grid->onAdd = [this] {
       if (delegate) delegate->gridViewDidAdd(*this);
     };
     contentView().addSubview(grid);
+  } else {
+    grid->setFrame(frame);
+    grid->scrollview->setFrame(grid->bounds());
   }
-  std::vector<std::string> names;
-  for (const auto& p : data) names.push_back(p.employeeName);
-  grid->setFrame(Rect(0, kPersonGridTop, w, static_cast<double>(data.size() / 4) * 80 + 80));
-  grid->setGridItems(names, !isDetailTaskCell);
+  grid->reloadData();
+  grid->setNeedsLayout();
+  grid->layoutIfNeeded();
 }

@@ -1,7 +1,7 @@
 // The task form's row of one role (责任人, 关注人 or 审批人): its title and
-// the grid of the chosen people. In an editable form the grid ends with an
-// add button, which opens the member picker, and each person has a delete
-// badge; the approver's grid holds one person, so its add button hides
+// the member grid of the chosen people. In an editable form the grid ends
+// with an add tile, which opens the member picker, and each person has a
+// delete badge; the approver's grid holds one person, so its add tile hides
 // while someone is chosen. A read-only form shows the people only.
 #pragma once
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "office/tasks/bj_grid_view.h"
 #include "office/tasks/new_task_info.h"
-#include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view_cell.h"
 
@@ -21,45 +21,53 @@ class MyGridView;
 class SelectedPersonCellDelegate {
  public:
   virtual ~SelectedPersonCellDelegate() = default;
-  // The delete badge of the person at index in the cell's grid.
+  // The delete badge of the person at index in the cell's grid; the grid
+  // has already dropped that tile.
   virtual void gridViewDidOperatorGridViewDelegateIndex(SelectedPersonCell&, MyGridView&, size_t /*index*/) {}
-  // The add button of the cell's grid (the member picker opens).
+  // The add tile of the cell's grid (the member picker opens).
   virtual void gridViewDidAdd(SelectedPersonCell&) {}
 };
 
-// The grid of one role: the chosen people as tiles of 80 by 80 points,
-// four to a row, each with its name and a delete badge, and an add button
-// after the last person. It lays its few tiles out itself: a role never holds
-// more people than fit the form's row, so it needs none of the member
-// grid's paging.
-class MyGridView : public platform::ui::View {
+// The member grid of one role: it knows its role, and its add tile asks for
+// the member picker.
+class MyGridView : public BJGridView {
  public:
-  static constexpr double kItemPoints = 80;
-  static constexpr int kColumns = 4;
-  explicit MyGridView(platform::ui::Rect frame);
+  using BJGridView::BJGridView;
+  // Keeps the role and makes the add tile call addAction.
   void setGridType(unsigned role);
   unsigned gridType = 0;
-  void setGridItems(const std::vector<std::string>& names, bool editable);
-  const std::vector<std::string>& names() const { return names_; }
-  std::shared_ptr<platform::ui::Button> addButton;
-  std::function<void()> addAction;
-  // The delete badge of a tile.
-  std::function<void(size_t index)> onDelete;
-  std::vector<std::shared_ptr<platform::ui::Button>> deleteBadges;
-
- private:
-  void setNames(const std::vector<std::string>& names);
-  std::vector<std::string> names_;
-  std::vector<std::shared_ptr<platform::ui::View>> tiles_;
+  // The grid's layout, and for the approver the add tile hidden while the
+  // grid holds anyone.
+  void layoutSubviews() override;
+  void addAction() override;
+  // What addAction does: the cell opens the member picker through its
+  // delegate (the form).
+  std::function<void()> onAdd;
 };
 
-class SelectedPersonCell : public platform::ui::TableViewCell {
+class SelectedPersonCell : public platform::ui::TableViewCell,
+                           public BJGridViewDataSource,
+                           public BJGridViewDelegate {
  public:
   SelectedPersonCell(const std::string& title, unsigned role, bool isDetailTaskCell);
+  ~SelectedPersonCell() override;
+  // Keeps the list, builds the grid on the first call and shows the people.
   void setData(const std::vector<office::TaskPerson>& persons);
   // The row's height for a role's list: 120 for none, and one grid row of
   // 80 more per four people (per five in a read-only form).
   static double cellHeightFormDataIsDetail(size_t count, bool isDetail);
+
+  // The grid's data source: a tile per person, four to a row of 80 points.
+  std::optional<int> numberOfItemsInTAGridView(BJGridView&) override;
+  std::shared_ptr<BJGridItem> gridViewViewAtIndex(BJGridView&, int index) override;
+  std::optional<platform::ui::Point> gridPoint(BJGridView&) override { return platform::ui::Point{3, 3}; }
+  std::optional<int> gridItemWidth(BJGridView&) override { return 80; }
+  std::optional<int> gridItemHeight(BJGridView&) override { return 80; }
+  std::optional<int> columnsInTAGridView(BJGridView&) override { return 4; }
+  std::optional<int> rowsInTAGridView(BJGridView&) override;
+  // The grid's delegate: a deletion goes to the form, which drops the
+  // person; a tap on a person does nothing.
+  void gridViewDidDeletedAtIndex(BJGridView&, int index) override;
 
   std::vector<office::TaskPerson> data;
   std::shared_ptr<platform::ui::Label> titleLabel;

@@ -9,6 +9,8 @@
 #include "Utils/qz_utils.h"
 #include "Utils/safe_file_name.h"
 #include "Utils/string_helpers.h"
+#include "office/tasks/attachment_archive.h"
+#include "office/tasks/attachment_download.h"
 #include "office/tasks/detail_task_view_controller.h"
 #include "office/tasks/file_fetch.h"
 #include "office/tasks/task_download_progress_view.h"
@@ -28,26 +30,6 @@ std::string field(const nlohmann::json& record, const char* key) {
   return QZUtils::stringFromObject(QZUtils::member(record, key)).value_or("");
 }
 
-// The documents of a report that are not on the device yet, fetched one
-// after the other; then the completion (false when one could not be had).
-void fetchMissing(std::vector<nlohmann::json> missing, std::function<void(bool)> done) {
-  if (missing.empty()) {
-    done(true);
-    return;
-  }
-  const nlohmann::json doc = missing.back();
-  missing.pop_back();
-  auto fetch = office::FileFetch::start(
-      field(doc, "downloadURL"), office::attachmentPath(field(doc, "documentID") + ".zip"),
-      [missing, done](office::FileFetch::Outcome o) {
-        if (o != office::FileFetch::Outcome::Saved) {
-          done(false);
-          return;
-        }
-        fetchMissing(missing, done);
-      });
-  if (!fetch) done(false);
-}
 }  // namespace
 
 void DetailTaskViewController::buildFeedbackPanel(double w) {
@@ -147,24 +129,17 @@ void DetailTaskViewController::feedback() {
   hideInputView();
   std::weak_ptr<ViewController> weak = weak_from_this();
 
-  auto send = [weak, text, finished, attached, uid, itemname]() {
+  // The archive, when the report has attachments, is named after the task
+  // and the report.
+  const std::string archiveName = utils::safeFileName(itemname + "_" + text + ".zip");
+  auto send = [weak, text, finished, uid, archiveName](std::optional<std::filesystem::path> archive) {
     auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
     if (!self) return;
     nlohmann::json form = nlohmann::json::object();
     std::string path = finished ? "/m/taskForFillOver.do" : "/m/taskForOnTime.do";
-    if (!attached.empty()) {
+    if (archive) {
       path = finished ? "/m/taskForFillOverAddFile.do" : "/m/taskForOnTimeAddFile.do";
-      const std::string archiveName = utils::safeFileName(itemname + "_" + text + ".zip");
-      std::vector<ZipDocumentRecord> records;
-      for (const auto& f : attached) records.push_back({field(f, "documentID"), field(f, "title")});
-      const auto bytes = QZUtils::zipDocumentTaskNameTaskDes(records, archiveName, text);
-      const auto archive = office::attachmentPath(archiveName);
-      // The archive of this report, never an older one of the same name.
-      if (!bytes || !platform::writeFileAtomically(archive, *bytes)) {
-        self->showMessage("附件打包失败");
-        return;
-      }
-      form["filename"] = {{"filepath", archive.string()}, {"filename", archiveName}};
+      form["filename"] = {{"filepath", archive->string()}, {"filename", archiveName}};
     }
     form["userid"] = QZUtils::getLoginNameWithPlaceholderString("");
     form["itemid"] = uid;
@@ -193,22 +168,20 @@ void DetailTaskViewController::feedback() {
         });
   };
 
-  // Attachments not on the device are fetched first; a report never goes
-  // out with an empty stand-in for a document.
-  std::vector<nlohmann::json> missing;
-  for (const auto& f : attached) {
-    std::error_code ec;
-    if (!std::filesystem::exists(office::attachmentPath(field(f, "documentID") + ".zip"), ec)) missing.push_back(f);
+  if (attached.empty()) {
+    send(std::nullopt);
+    return;
   }
-  fetchMissing(missing, [weak, send](bool ok) {
-    auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
-    if (!self) return;
-    if (!ok) {
-      self->showMessage("附件下载失败");
-      return;
-    }
-    send();
-  });
+  office::packAttachments(attached, archiveName, text,
+                          [weak, send](std::optional<std::filesystem::path> archive, const std::string& failure) {
+                            auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
+                            if (!self) return;
+                            if (!archive) {
+                              self->showMessage(failure);
+                              return;
+                            }
+                            send(std::move(archive));
+                          });
 }
 
 void DetailTaskViewController::openAttachment(const TaskProcessFile& file) {
@@ -230,41 +203,8 @@ void DetailTaskViewController::openAttachment(const TaskProcessFile& file) {
   std::string url = p;
   const std::string prefix = REZAConfigManager::hasPreUrl();
   if (!prefix.empty() && url.rfind(prefix, 0) == 0) url = url.substr(prefix.size());
-  auto progress = TaskDownloadProgressView::initWithDownloadURL(url);
-  if (!progress) {
-    shell::Hud::showWarningWithText("附件地址不可用");
-    return;
-  }
-  auto alert = platform::ui::AlertView::make("正在下载附件,请稍后!", "", nullptr, "取消");
-  alert->contentView = progress;
-  std::weak_ptr<platform::ui::AlertView> weakAlert = alert;
   std::weak_ptr<ViewController> weak = weak_from_this();
-  auto close = [weakAlert] {
-    if (auto a = weakAlert.lock()) {
-      a->completion = nullptr;
-      if (a->isVisible()) a->dismissWithClickedButtonIndex(0, false);
-    }
-  };
-  progress->finish = [weak, local, openDocument, close](const std::string& bytes) {
-    std::error_code e;
-    std::filesystem::create_directories(local.parent_path(), e);
-    const bool written = platform::writeFileAtomically(local, bytes);
-    close();
-    if (!weak.lock()) return;
-    if (written && std::filesystem::exists(local, e)) {
-      openDocument();
-    } else {
-      // Nothing opens; a later tap downloads again.
-      shell::Hud::showWarningWithText("附件保存失败");
-    }
-  };
-  progress->failed = [weak, close] {
-    close();
-    if (weak.lock()) shell::Hud::showWarningWithText("附件下载失败");
-  };
-  // Closing the alert before the end stops the download.
-  alert->completion = [progress](int) {
-    if (progress->progress() < 1) progress->cancelDownload();
-  };
-  alert->show();
+  office::downloadAttachmentWithProgress(url, local, [weak, openDocument] {
+    if (weak.lock()) openDocument();
+  });
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "office/projects/member_view_controller.h"
+#include "office/tasks/task_pages.h"
+#include "office/tasks/task_tab_view_controller.h"
+#include "platform/ui/keyboard.h"
 #include "project_screen_fixture.h"
 
 namespace {
@@ -23,6 +26,15 @@ class MemberTab : public officetest::ProjectScreens {
       }
     }
     return out;
+  }
+  // Taps a unit row: the unit's own page, once its first answers are in.
+  MemberViewController* openUnitRow(MemberViewController& page, int row) {
+    if (!tapRow(*page.tableView, {0, row})) return nullptr;
+    settle();
+    auto* unit = dynamic_cast<MemberViewController*>(nav_->topViewController());
+    if (!unit || unit == &page || !answered()) return nullptr;
+    settle();
+    return unit;
   }
   std::shared_ptr<UserInfoCell> personRow(MemberViewController& page, int row) {
     return std::dynamic_pointer_cast<UserInfoCell>(page.tableViewCellForRowAtIndexPath(*page.tableView, {0, row}));
@@ -62,13 +74,8 @@ TEST_F(MemberTab, PeopleWithTheirCountsThenTheUnits) {
 TEST_F(MemberTab, ASubUnitOpensItsOwnPage) {
   auto* page = openTab();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(tapRow(*page->tableView, {0, 4}));
-  settle();
-  auto* unit = dynamic_cast<MemberViewController*>(nav_->topViewController());
+  auto* unit = openUnitRow(*page, 4);
   ASSERT_NE(unit, nullptr);
-  ASSERT_NE(unit, page);
-  ASSERT_TRUE(answered());
-  settle();
   EXPECT_TRUE(unit->isSubUnitPage());
   EXPECT_EQ(unit->params().at("shortName"), "研发部");
   EXPECT_EQ(unit->rightBtn, nullptr);
@@ -79,6 +86,56 @@ TEST_F(MemberTab, ASubUnitOpensItsOwnPage) {
     if (r.path.find("getUser.do") != std::string::npos && r.params.find("orgid")->second == "2") askedUnit = true;
   }
   EXPECT_TRUE(askedUnit);
+}
+
+TEST_F(MemberTab, AUnitNameWithUrlCharactersOpensItsOwnPageWhole) {
+  // A name the server may well hold; it may neither cut the page address
+  // short nor make the unit's page take itself for the tab.
+  const std::string name = "质量&安全=100%部";
+  server_.setFixture("m/getSubOrgs.do", {{"status", 0}, {"msg", "ok"},
+                                         {"data", {{{"orgCode", "org-2"}, {"orgID", "2"}, {"shortName", name}}}}});
+  auto* page = openTab();
+  ASSERT_NE(page, nullptr);
+  const auto shown = rows(*page);
+  ASSERT_EQ(shown.back(), "[" + name + "]");
+  auto* unit = openUnitRow(*page, static_cast<int>(shown.size()) - 1);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_TRUE(unit->isSubUnitPage());
+  EXPECT_EQ(unit->params().at("shortName"), name);
+  auto* title = dynamic_cast<platform::ui::Label*>(unit->navigationItem().titleView.get());
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text, name);
+  EXPECT_EQ(unit->rightBtn, nullptr);
+  EXPECT_EQ(unit->params().at("orgCode"), "org-2");
+  EXPECT_EQ(rows(*unit).front(), "赵六") << "the unit's own people";
+}
+
+TEST_F(MemberTab, TheAccountButtonIsOnTheModulesBarOnlyWhileTheMemberTabShows) {
+  office::installTaskPages();
+  auto* module = open<TaskTabViewController>("vivuruza://TaskTabViewController");
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(module->childPages().size(), 4u);
+  auto* members = dynamic_cast<MemberViewController*>(module->childPages()[3].get());
+  ASSERT_NE(members, nullptr);
+  auto shownRight = [&]() -> std::string {
+    auto item = module->navigationItem().rightBarButtonItem();
+    return item ? item->title : "";
+  };
+  // The tab bar's own selection, as a tab button's tap makes it.
+  auto selectTab = [&](uint32_t index) {
+    module->tabBar->setSelectedIndex(index);
+    module->zr_tabBarControllerDidSelectViewControllerAtIndex(*module->tabBar, *module->childPages()[index], index);
+    settle();
+  };
+  selectTab(3);
+  ASSERT_TRUE(answered());
+  settle();
+  EXPECT_EQ(shownRight(), "切换帐户");
+  EXPECT_NE(screenText().find("切换帐户"), std::string::npos);
+  selectTab(1);
+  EXPECT_NE(shownRight(), "切换帐户") << "another tab shows";
+  selectTab(3);
+  EXPECT_EQ(shownRight(), "切换帐户");
 }
 
 TEST_F(MemberTab, LogOutQuestionLeavesTheUserOnThePage) {
@@ -103,6 +160,13 @@ TEST_F(MemberTab, SearchHighlightsTheSearchedTextInEachName) {
   settle();
   EXPECT_FALSE(search.view()->hidden) << "typing dims the list";
   EXPECT_TRUE(search.tableView->hidden);
+  // With the navigation bar gone, the search bar stays below the status bar.
+  EXPECT_GE(page->searchBar->convertRectToView(page->searchBar->bounds(), nullptr).minY(),
+            platform::ui::Screen::kStatusBarHeightPoints);
+  for (platform::ui::View* below : {search.view().get(), static_cast<platform::ui::View*>(page->tableView.get())}) {
+    EXPECT_GE(below->convertRectToView(below->bounds(), nullptr).minY(),
+              page->searchBar->convertRectToView(page->searchBar->bounds(), nullptr).maxY());
+  }
   page->searchBar->type("李");
   // A touch on the dim layer closes the search and clears the bar.
   ASSERT_TRUE(tap(*search.dimButton));
@@ -143,6 +207,44 @@ TEST_F(MemberTab, ANameMatchedInTheMiddleHighlightsOnlyItsFirstOccurrence) {
   EXPECT_EQ(QZRTLabel::getAttributedStringWithStrKeyWord("李小王王", "王"),
             "<font size=17 color=black>李小</font><font size=17 color='#4F70A1'>王</font><font size=17 color=black>王</font>");
   EXPECT_EQ(QZRTLabel::getAttributedStringWithStrKeyWord("赵六", "王"), "赵六");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MemberTab, SearchResultsEndAtTheKeyboardAndReachTheBottomOnceItHides) {
+  nlohmann::json people = nlohmann::json::array();
+  for (int i = 0; i < 12; ++i) {
+    people.push_back({{"username", "zs" + std::to_string(i)}, {"employeeName", "张三" + std::to_string(i)},
+                      {"all", 1}, {"unfinish", 1}, {"over", 0}, {"overdue", 0}});
+  }
+  server_.setFixture("m/getUser.do", {{"status", 0}, {"msg", "ok"}, {"Data", people}});
+  auto* page = openTab();
+  ASSERT_NE(page, nullptr);
+  auto& search = *page->searchViewController;
+  ASSERT_TRUE(tap(page->searchBar->textField()));
+  settle();
+  ASSERT_TRUE(platform::ui::Keyboard::shared().isVisible());
+  page->searchBar->type("张三");
+  page->searchBar->pressSearch();
+  ASSERT_TRUE(answered());
+  settle();
+  ASSERT_EQ(search.tableView->numberOfRowsInSection(0), 12);
+  auto bottomOnScreen = [&] {
+    const auto r = search.tableView->convertRectToView(search.tableView->bounds(), nullptr);
+    return r.maxY();
+  };
+  // The last result can be scrolled above the keyboard.
+  EXPECT_LE(bottomOnScreen(), platform::ui::Keyboard::shownFrame().minY() + 0.5);
+  search.tableView->scrollToRowAtIndexPath({0, 11}, platform::ui::TableViewScrollPosition::Bottom, false);
+  settle();
+  EXPECT_NE(screenText().find("张三11"), std::string::npos);
+
+  page->searchBar->textField().resignFirstResponder();
+  settle();
+  ASSERT_FALSE(platform::ui::Keyboard::shared().isVisible());
+  EXPECT_GT(bottomOnScreen(), platform::ui::Keyboard::shownFrame().minY() + 100) << "no gap where the keyboard was";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "office/tasks/select_member_view_controller.h"
 #include "office/tasks/picker_row_name.h"
 #include "office/tasks/task_cell.h"
+#include "office/tasks/task_download_progress_view.h"
 #include "office/tasks/task_pages.h"
 #include "office/tasks/task_tab_view_controller.h"
 #include "office/tasks/task_view_controller.h"
@@ -80,11 +81,13 @@ class TaskForm : public officetest::ProjectScreens {
     }
     return nullptr;
   }
+  // Whether a role's grid shows its add tile to the user.
+  static bool offersAdd(const MyGridView& grid) { return !grid.addButton->hidden && !grid.addTile()->hidden; }
   // Chooses people of a role in the member picker, by name.
   void choosePeople(NewTaskViewController& form, int role, const std::vector<std::string>& names) {
     auto* cell = roleCell(form, role);
     ASSERT_NE(cell, nullptr);
-    ASSERT_FALSE(cell->grid->addButton->hidden);
+    ASSERT_TRUE(offersAdd(*cell->grid));
     ASSERT_TRUE(tap(*cell->grid->addButton));
     settle();
     auto* picker = presentedBy<SelectMemberViewController>(form);
@@ -244,14 +247,14 @@ TEST_F(TaskForm, ATaskFromTheBoardWithItsPeopleChosenInThePickerShowsOnTheBoard)
   auto* approver = roleCell(*form, 3);
   ASSERT_NE(approver, nullptr);
   EXPECT_EQ(form->members(3), (std::vector<TaskPerson>{{"张三", "zhangsan"}}));
-  EXPECT_TRUE(approver->grid->addButton->hidden);
-  ASSERT_EQ(approver->grid->deleteBadges.size(), 1u);
-  ASSERT_TRUE(tap(*approver->grid->deleteBadges[0]));
+  EXPECT_FALSE(offersAdd(*approver->grid));
+  ASSERT_EQ(approver->grid->deleteBadges().size(), 1u);
+  ASSERT_TRUE(tap(*approver->grid->deleteBadges()[0]));
   settle();
   EXPECT_TRUE(form->members(3).empty());
   choosePeople(*form, 3, {"李四"});
   EXPECT_EQ(form->members(3), (std::vector<TaskPerson>{{"李四", "lisi"}}));
-  EXPECT_TRUE(roleCell(*form, 3)->grid->addButton->hidden);
+  EXPECT_FALSE(offersAdd(*roleCell(*form, 3)->grid));
 
   server_.clearRecords();
   pressAdd(*form);
@@ -407,8 +410,8 @@ TEST_F(TaskForm, EachModeShowsItsFields) {
       EXPECT_EQ(form->members(1), (std::vector<TaskPerson>{{"李四", "lisi"}, {"王五", "wangwu"}}));
       EXPECT_EQ(form->members(2), (std::vector<TaskPerson>{{"赵六", ""}}));
       EXPECT_EQ(form->members(3), (std::vector<TaskPerson>{{"张三", "zhangsan"}}));
-      EXPECT_TRUE(roleCell(*form, 1)->grid->addButton->hidden);
-      for (const auto& badge : roleCell(*form, 1)->grid->deleteBadges) EXPECT_TRUE(badge->hidden);
+      EXPECT_FALSE(offersAdd(*roleCell(*form, 1)->grid));
+      for (auto* badge : roleCell(*form, 1)->grid->deleteBadges()) EXPECT_TRUE(badge->hidden);
       EXPECT_EQ(form->tableView->numberOfRowsInSection(4), 1);
       // Leaving a read-only task asks nothing.
       form->backAction();
@@ -524,6 +527,158 @@ TEST_F(TaskForm, ThePortalRefusesAProjectThatNamesAPathOfTheDevice) {
   ASSERT_TRUE(answered());
   settle();
   EXPECT_EQ(closeAlert(), "任务附件未上传");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaskForm, ARemovedPersonLeavesTheGridAndTheRowShrinksOnlyWhenAGridRowEmpties) {
+  struct Case {
+    int people;
+    double before, after;  // the followers' row, in points
+  };
+  for (const Case& c : {Case{4, 200, 120}, Case{5, 200, 200}, Case{8, 280, 200}}) {
+    SCOPED_TRACE(c.people);
+    auto* form = openForm("vivuruza://NewTaskViewController?TaskShowType=2", nlohmann::json{{"projectid", "p3"}});
+    ASSERT_NE(form, nullptr);
+    std::vector<nlohmann::json> chosen;
+    std::vector<std::string> names;
+    for (int i = 0; i < c.people; ++i) {
+      chosen.push_back({{"username", "u" + std::to_string(i)}, {"employeeName", "人" + std::to_string(i)}});
+      names.push_back("人" + std::to_string(i));
+    }
+    form->selectMenbersGridViewType(chosen, 2);
+    settle();
+    auto* cell = roleCell(*form, 2);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->frame().height(), c.before);
+    EXPECT_EQ(cell->grid->names(), names);
+    EXPECT_TRUE(offersAdd(*cell->grid)) << "followers are not limited to one";
+    ASSERT_EQ(cell->grid->deleteBadges().size(), static_cast<size_t>(c.people));
+    ASSERT_TRUE(tap(*cell->grid->deleteBadges()[1]));
+    settle();
+    names.erase(names.begin() + 1);
+    ASSERT_EQ(form->members(2).size(), static_cast<size_t>(c.people - 1));
+    EXPECT_EQ(form->members(2)[1].username, "u2") << "the next person takes the place";
+    auto* after = roleCell(*form, 2);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->frame().height(), c.after);
+    EXPECT_EQ(after->grid->names(), names);
+    EXPECT_TRUE(offersAdd(*after->grid));
+    // What goes out is what the grid shows.
+    std::string joined;
+    for (const auto& n : names) joined += (joined.empty() ? "" : ",") + n;
+    EXPECT_EQ(office::perDic(form->members(2)).cnname, joined);
+    nav_->popToRootViewControllerAnimated(false);
+    settle();
+  }
+}
+
+TEST_F(TaskForm, APersonTileShowsTheNameAndTheHeadPictureOfTheLogin) {
+  auto* form = openForm("vivuruza://NewTaskViewController?TaskShowType=0");
+  ASSERT_NE(form, nullptr);
+  form->selectMenbersGridViewType({{{"username", "lisi"}, {"employeeName", "李四"}}, {{"employeeName", "访客"}}}, 1);
+  settle();
+  auto* cell = roleCell(*form, 1);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->grid->gridItems.size(), 2u);
+  std::vector<std::string> icons;
+  for (const auto& tile : cell->grid->gridItems) {
+    auto* item = dynamic_cast<BJGridItem*>(tile->viewWithTag(1001));
+    ASSERT_NE(item, nullptr);
+    icons.push_back(item->m_iconImageName);
+  }
+  // Without a login there is no head picture to ask for.
+  EXPECT_EQ(icons, (std::vector<std::string>{QZUtils::getUserIconUrlWithRtxName("lisi"), "userImage.png"}));
+  const std::string text = screenText();
+  for (const char* shown : {"选择责任人", "李四", "访客"}) EXPECT_NE(text.find(shown), std::string::npos) << shown;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaskForm, AnEnteredDescriptionShowsWholeInItsRowUpToTheCap) {
+  struct Case {
+    std::string text;
+    bool capped;
+  };
+  const std::vector<Case> cases = {
+      {"巡检", false},
+      {"每周检查一次空调和电源", false},  // just under the row's width: wraps inside the text view
+      {"每周检查一次空调和电源，记录温度湿度并拍照上传", false},
+      {"每周检查一次空调和电源每周检查一次空调和电源每周检查一次空调和电源每周检查一次空调和电源每周检查一次空调和电源"
+       "每周检查一次空调和电源每周检查一次空调和电源每周检查一次空调和电源",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto* form = openForm("vivuruza://NewTaskViewController?TaskShowType=0");
+    ASSERT_NE(form, nullptr);
+    typeInto(*form->desTextView, c.text);
+    EXPECT_EQ(form->taskDes, c.text);
+    // The form builds its rows afresh on every redraw; the table keeps none
+    // of the old ones.
+    EXPECT_EQ(form->tableView->reusePoolSize(), 0u);
+    const double row = form->tableView->rectForRowAtIndexPath({0, 1}).height();
+    if (c.capped) {
+      EXPECT_EQ(row, 190);
+    } else {
+      // The last line's glyphs lie inside the view (its bottom inset may not).
+      EXPECT_LE(form->desTextView->textHeight() - form->desTextView->textContainerInset.bottom,
+                form->desTextView->bounds().height())
+          << "no line is cut off";
+    }
+    nav_->popToRootViewControllerAnimated(false);
+    settle();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaskForm, AReadOnlyAttachmentDownloadsBehindItsProgressThenOpensOrSaysItIsNoArchive) {
+  struct Case {
+    std::string name;
+    bool opens;  // an archive opens; any other file is said to be malformed
+  };
+  for (const Case& c : {Case{"方案.zip", true}, Case{"说明.txt", false}}) {
+    SCOPED_TRACE(c.name);
+    server_.setFile("/files/" + c.name, "bytes of " + c.name);
+    const nlohmann::json detail = {
+        {"filler", "李四"}, {"fillrtx", "lisi"}, {"approver", "张三"}, {"approvertx", "zhangsan"},
+        {"info", nlohmann::json::array({{{"Targetname", "附件"}, {"filename", c.name}, {"filepath", url("/files/" + c.name)}}})}};
+    auto* form = openForm("vivuruza://NewTaskViewController?Mingcheng=x&renwushuoming=y&suoshu=z&jibie=1&qizhishijian=" +
+                              utils::percentEncodeUnreserved("2026-03-01至2026-03-20") + "&TaskShowType=3",
+                          detail);
+    ASSERT_NE(form, nullptr);
+    form->tableView->scrollToRowAtIndexPath({4, 0}, platform::ui::TableViewScrollPosition::Bottom, false);
+    settle();
+    ASSERT_TRUE(tapRow(*form->tableView, {4, 0}));
+    auto alert = frontAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title, "正在下载附件,请稍后!");
+    EXPECT_NE(std::dynamic_pointer_cast<TaskDownloadProgressView>(alert->contentView), nullptr);
+    if (c.opens) {
+      ASSERT_TRUE(until([&] { return nav_->topViewController() != form; }));
+      auto* opened = dynamic_cast<SDKViewController*>(nav_->topViewController());
+      ASSERT_NE(opened, nullptr);
+      EXPECT_EQ(opened->params().at("documentId"), c.name);
+    } else {
+      ASSERT_TRUE(until([&] {
+        auto shown = frontAlert();
+        return shown && shown->message == "文档格式不正常";
+      }));
+      frontAlert()->tapButtonAtIndex(0);
+      settle();
+      EXPECT_EQ(nav_->topViewController(), form);
+    }
+    EXPECT_EQ(platform::readWholeFile(office::attachmentPath(c.name)).value_or(""), "bytes of " + c.name);
+    nav_->popToRootViewControllerAnimated(false);
+    settle();
+  }
 }
 
 }  // namespace
