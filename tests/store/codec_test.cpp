@@ -71,7 +71,7 @@ TEST(PageCodecXor, EveryLengthAndAlignmentMatchesTheByteForm) {
   for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 131 + 7);
   const uint8_t scramble = 0xA5;
   for (size_t size : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{63}, size_t{64},
-                      size_t{65}, size_t{100}, size_t{512}, size_t{1000}, size_t{1024}, size_t{4096}}) {
+                      size_t{65}, size_t{100}, size_t{127}, size_t{128}, size_t{129}, size_t{200}, size_t{512}, size_t{1000}, size_t{1024}, size_t{4096}}) {
     for (size_t in_at : {size_t{0}, size_t{1}, size_t{3}, size_t{8}}) {
       for (size_t out_at : {size_t{0}, size_t{5}}) {
         std::vector<uint8_t> expected(source.begin(), source.end());
