@@ -3,6 +3,7 @@
 // paging.
 #include "Conv/chat_file_transfers.h"
 #include "FileAssistant/file_assistant_view_controller.h"
+#include "FileAssistant/file_records_list.h"
 #include "FileAssistant/look_file_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/bar_button_item.h"
@@ -10,10 +11,12 @@
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
 #include "store/conv/orvix_dao.h"
 #include "support/screen_fixture.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/ui/screen_services.h"
 
 namespace {
@@ -77,6 +80,7 @@ TEST_F(FileAssistantScreenTest, DemoFileDownloadsThenOpensInTheViewer) {
   ASSERT_TRUE(tap(*actionButton(row)));
   settle();
   EXPECT_TRUE(dynamic_cast<LookFileViewController*>(topScreen()));
+  EXPECT_EQ(navigation().backButtonTitle(), util::ui::localized("back"));
   EXPECT_NE(screenText().find("项目例会纪要"), std::string::npos) << screenText();
   navigation().popViewControllerAnimated(false);
   settle();
@@ -177,11 +181,15 @@ TEST_F(FileAssistantScreenTest, SearchNeedsTwoCharactersAndFindsByNameOrConversa
     search.searchBar().textField().clearText();
     ASSERT_TRUE(type(c.text));
     ASSERT_TRUE(pressReturn());
+    // The indicator says so while the query runs and goes with its answer.
+    KRVLoadingView& indicator = KRVLoadingView::currentIndicator();
+    EXPECT_EQ(indicator.centerMsg()->text, util::ui::localized("searching"));
     ASSERT_TRUE(pumpUntil([&] {
       settle();
       return screen_->searchResults().size() == c.found &&
              (c.found > 0 || search.searchResultsTitle() == util::ui::localized("no_search_result"));
     }));
+    EXPECT_TRUE(pumpUntil([&] { return !indicator.isShowing(); }));
   }
   search.setActive(false);
   settle();
@@ -206,11 +214,31 @@ TEST_F(FileAssistantScreenTest, PagesOfTenThenTheRest) {
   ASSERT_EQ(db->getFileConvRecordsCount(), 25);
   open();
   EXPECT_EQ(screen_->itemArray().size(), 10u);
+  // While a search is in use the list does not page, however far it goes.
+  ASSERT_TRUE(tap(screen_->searchDisplay()->searchBar().textField()));
+  settle();
+  table().setContentOffset(Point{0, 5000});
+  screen_->scrollViewDidScroll(table());
+  advance(std::chrono::milliseconds(600));
+  settle();
+  EXPECT_EQ(screen_->itemArray().size(), 10u);
+  screen_->searchDisplay()->setActive(false);
+  settle();
+  table().setContentOffset(Point{0, 0});
+  auto spinner = [&] {
+    auto footer = table().tableFooterView();
+    return footer ? dynamic_cast<ActivityIndicatorView*>(footer->viewWithTag(fileassistant::kFooterSpinnerTag))
+                  : nullptr;
+  };
   for (size_t expected : {20u, 25u}) {
     ASSERT_TRUE(drag(table(), 0, -2000));
+    ASSERT_TRUE(spinner());
+    EXPECT_TRUE(spinner()->isAnimating() && !spinner()->hidden) << "the footer turns while the page loads";
     advance(std::chrono::milliseconds(600));
     settle();
     EXPECT_EQ(screen_->itemArray().size(), expected);
+    ASSERT_TRUE(spinner());
+    EXPECT_TRUE(!spinner()->isAnimating() && spinner()->hidden);
   }
   // The footer below the last row says that nothing more is to come.
   auto footer = table().tableFooterView();
