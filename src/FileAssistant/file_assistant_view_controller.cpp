@@ -63,6 +63,7 @@ FileAssistantViewController::FileAssistantViewController() {
 }
 
 FileAssistantViewController::~FileAssistantViewController() {
+  hideRowMenu();
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   platform::RunLoop::main().cancelPerformRequests(this);
 }
@@ -479,6 +480,20 @@ void FileAssistantViewController::prepareToShowCopyMenu(TableView& table, Point 
   menu.setMenuVisible(true, true);
   // The pressed row stays marked while its menu shows.
   if (menu.isMenuVisible()) markMenuRow(inResults, row, true);
+}
+
+void FileAssistantViewController::viewWillDisappear(bool) {
+  // A row's menu does not outlive the list it points at.
+  hideRowMenu();
+}
+
+void FileAssistantViewController::hideRowMenu() {
+  MenuController& menu = MenuController::shared();
+  if (!menu.isMenuVisible()) return;
+  const View* target = menu.targetView();
+  if (target && (target == org_table_.get() || (search_ && target == &search_->searchResultsTableView()))) {
+    menu.setMenuVisible(false);
+  }
 }
 
 void FileAssistantViewController::markMenuRow(bool inResults, int row, bool marked) {

@@ -47,6 +47,7 @@ class FileAssistantViewController : public BaseViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
 
   // Paging: the next page of the store's file records.
   void getFileConvRecords();
@@ -124,6 +125,7 @@ class FileAssistantViewController : public BaseViewController,
   void reloadTables();
   void updateFooter();
   void markMenuRow(bool inResults, int row, bool marked);
+  void hideRowMenu();
   void showNotice(const std::string& text);
 
   std::shared_ptr<platform::ui::TableView> org_table_;

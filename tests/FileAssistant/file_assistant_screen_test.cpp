@@ -101,6 +101,18 @@ TEST_F(FileAssistantScreenTest, LongPressMenuDownloadsOrDeletesTheRow) {
     return out;
   };
   EXPECT_EQ(titles(), (std::vector<std::string>{util::ui::localized("delete"), util::ui::localized("download")}));
+  // The pressed row stays marked while its menu shows, and the menu goes
+  // with the screen (it points at the screen's table).
+  EXPECT_TRUE(cell->isSelected());
+  navigation().pushViewController(std::make_shared<ViewController>(), false);
+  settle();
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
+  EXPECT_FALSE(cell->isSelected());
+  navigation().popViewControllerAnimated(false);
+  settle();
+  cell = table().cellForRowAtIndexPath(IndexPath{0, row});
+  ASSERT_TRUE(cell && longPress(*cell));
+  settle();
   ASSERT_TRUE(MenuController::shared().tapItemAtIndex(1));
   ASSERT_TRUE(pumpUntil([&] {
     settle();
