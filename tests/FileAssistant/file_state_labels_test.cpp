@@ -6,12 +6,12 @@
 
 #include "FileAssistant/file_assistant_util.h"
 #include "FileAssistant/file_rows.h"
-#include "platform/bundle.h"
 #include "platform/run_loop.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/progress_view.h"
 #include "store/records/conv_record.h"
+#include "support/screen_fixture.h"
 #include "util/ui/screen_services.h"
 
 namespace {
@@ -43,10 +43,10 @@ const StateCase kStateCases[] = {
     {"edit mode hides every button", 1, 1, 1, true, false, true, false, false, "file_browse"},
 };
 
-class FileStateLabelsTest : public ::testing::TestWithParam<StateCase> {
- protected:
-  static void SetUpTestSuite() { platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR); }
-};
+// The fixture brings the home folder, the resources and the language.
+class FileStateLabelsTest : public testsupport::ScreenFixture, public ::testing::WithParamInterface<StateCase> {};
+using FileStateSourceTest = testsupport::ScreenFixture;
+using FileNoticeTest = testsupport::ScreenFixture;
 
 TEST_P(FileStateLabelsTest, RowLookFollowsTheRecord) {
   const StateCase& c = GetParam();
@@ -83,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(States, FileStateLabelsTest, ::testing::ValuesIn(kState
                            return "case" + std::to_string(info.index);
                          });
 
-TEST(FileStateSourceTest, SourceTextNamesTheConversationByDirectionAndKind) {
-  platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
+TEST_F(FileStateSourceTest, SourceTextNamesTheConversationByDirectionAndKind) {
   const struct {
     int msgFlag, convType;
     const char* key;
@@ -107,8 +106,7 @@ TEST(FileStateSourceTest, SourceTextNamesTheConversationByDirectionAndKind) {
   }
 }
 
-TEST(FileNoticeTest, PlacedByTheViewAndTheChatBarsThenGoneByItself) {
-  platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
+TEST_F(FileNoticeTest, PlacedByTheViewAndTheChatBarsThenGoneByItself) {
   const struct {
     Rect view;
     bool inTalkSession;
@@ -122,10 +120,9 @@ TEST(FileNoticeTest, PlacedByTheViewAndTheChatBarsThenGoneByItself) {
         << f.view.origin.y << " " << f.inTalkSession;
   }
 
-  platform::ScopedManualClock clock(1767225700000LL);
   auto over = std::make_shared<View>(Rect(0, 0, 320, 568));
   FileAssistantUtil::showFileNonexistViewInView(*over, false);
-  platform::RunLoop::main().runFor(std::chrono::milliseconds(300));
+  advance(std::chrono::milliseconds(300));
   FileAssistantUtil::showFileNonexistViewInView(*over, false);
   ASSERT_EQ(over->subviews().size(), 2u) << "notices stack up";
   auto* notice = dynamic_cast<FileAlertView*>(over->subviews().front().get());
@@ -135,9 +132,9 @@ TEST(FileNoticeTest, PlacedByTheViewAndTheChatBarsThenGoneByItself) {
   EXPECT_EQ(notice->cornerRadius, 4);
   EXPECT_DOUBLE_EQ(notice->alpha, 0.8);
   // Each goes 0.7 seconds after it showed, on its own schedule.
-  platform::RunLoop::main().runFor(std::chrono::milliseconds(500));
+  advance(std::chrono::milliseconds(500));
   EXPECT_EQ(over->subviews().size(), 1u);
-  platform::RunLoop::main().runFor(std::chrono::milliseconds(300));
+  advance(std::chrono::milliseconds(300));
   EXPECT_TRUE(over->subviews().empty());
 
   // A notice whose view went first takes its removal with it.
