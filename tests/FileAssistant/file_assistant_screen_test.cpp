@@ -2,6 +2,7 @@
 // with the demo organisation: its rows, downloading and opening a file, and
 // paging.
 #include "Conv/chat_file_transfers.h"
+#include "FileAssistant/file_assistant_util.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "FileAssistant/file_records_list.h"
 #include "FileAssistant/look_file_view_controller.h"
@@ -170,6 +171,52 @@ TEST_F(FileAssistantScreenTest, EditModeDeletesTheChosenFilesAfterOneQuestion) {
   EXPECT_EQ(rowOf("n2.bin"), -1);
   EXPECT_EQ(rowOf("n1.bin"), -1);
   EXPECT_GE(rowOf("n0.bin"), 0);
+}
+
+TEST_F(FileAssistantScreenTest, AFileGoneFromTheServiceExpiresEveryRowOfItWithOneNotice) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  auto& files = servers().files().messageFiles();
+  const std::string key = files.putFile(std::string(5000, 'g'));
+  files.expire(key);
+  auto db = OrvixDAO::getDatabase();
+  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
+                                              {"conv_title", "peer"}, {"recv_flag", "0"},
+                                              {"create_emp_id", std::to_string(userId())},
+                                              {"create_time", "1700000000"}}}));
+  // The same file received twice.
+  for (int i = 0; i < 2; ++i) {
+    db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
+          {"msg_body", key}, {"msg_time", std::to_string(1900000000 + i)}, {"read_flag", "0"},
+          {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "gone" + std::to_string(i) + ".bin"},
+          {"file_size", "5000"}}}));
+  }
+  open();
+  const int first = rowOf("gone0.bin"), second = rowOf("gone1.bin");
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  ASSERT_TRUE(actionButton(first) && tap(*actionButton(first)));
+  auto expired = [&](int row) { return screen_->itemArray()[static_cast<size_t>(row)]->download_flag.get() == 6; };
+  // Counted at once: the notice goes by itself 0.7 seconds later.
+  ASSERT_TRUE(pumpUntil([&] { return expired(first) && expired(second); }));
+  int notices = 0;
+  for (const auto& v : screen_->view()->subviews()) notices += dynamic_cast<FileAlertView*>(v.get()) != nullptr;
+  EXPECT_EQ(notices, 1);
+  settle();
+  for (int row : {first, second}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(screen_->itemArray()[static_cast<size_t>(row)]->send_flag.get(), 5);
+    ASSERT_TRUE(actionButton(row));
+    EXPECT_TRUE(actionButton(row)->hidden);
+  }
+  EXPECT_NE(screenText().find(util::ui::localized("file_has_expired")), std::string::npos) << screenText();
+  // Stored too: a new list shows them expired.
+  for (const auto& r : db->getFileConvRecordsWithLimitAndOffset(db->getFileConvRecordsCount(), 0)) {
+    if (r->msg_body.get() == key) {
+      EXPECT_EQ(r->send_flag.get(), 5) << r->file_name.get();
+    }
+  }
 }
 
 TEST_F(FileAssistantScreenTest, SearchNeedsTwoCharactersAndFindsByNameOrConversation) {
