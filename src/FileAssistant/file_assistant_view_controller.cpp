@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "FileAssistant/file_assistant_util.h"
 #include "FileAssistant/file_records_list.h"
 #include "FileAssistant/forward_opener.h"
 #include "FileAssistant/transfer/transfer_urls.h"
@@ -24,6 +25,7 @@
 #include "store/file_assistant_doa.h"
 #include "util/StringUtil.h"
 #include "util/im_services.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/screen_services.h"
 
@@ -38,12 +40,6 @@ std::string localizedWith(const std::string& key, const std::string& value) {
   std::string text = util::ui::localized(key);
   size_t at = text.find("%@");
   return at == std::string::npos ? text : text.replace(at, 2, value);
-}
-
-std::string timeText(const ConvRecord& r) {
-  const std::string t = r.msg_time.get();
-  if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return t;
-  return platform::formatDate(std::stoll(t) * 1000, "yyyy-MM-dd HH:mm");
 }
 
 std::string sizeText(const ConvRecord& r) {
@@ -67,6 +63,7 @@ FileAssistantViewController::FileAssistantViewController() {
 }
 
 FileAssistantViewController::~FileAssistantViewController() {
+  hideRowMenu();
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   platform::RunLoop::main().cancelPerformRequests(this);
 }
@@ -93,11 +90,18 @@ void FileAssistantViewController::viewDidLoad() {
     auto b = std::make_shared<Button>(ButtonType::System, Rect(x, 0, width, 46));
     b->tag = tag;
     b->setTitle(util::ui::localized(key));
+    b->setTitleColor(Color::rgb255(19, 111, 244));
+    b->setTitleColor(Color{1, 0, 0, 1}, kStateHighlighted);
+    b->titleLabel().font = Font::boldSystemFont(15);
     const int t = tag;
     b->addTarget([this, t](Control&) { clickOnBottomNavibarBtn(t); }, kTouchUpInside, this);
     bottom_navibar_->addSubview(b);
     x += width;
   }
+  auto topLine = std::make_shared<View>(Rect(0, 0, bounds.width(), 1));
+  topLine->backgroundColor = Color::rgb255(217, 217, 217);
+  topLine->autoresizingMask = kFlexibleWidth;
+  bottom_navibar_->addSubview(topLine);
   view()->addSubview(bottom_navibar_);
   // A long press on a row of either table opens its menu.
   for (TableView* table : {org_table_.get(), &search_->searchResultsTableView()}) {
@@ -142,7 +146,7 @@ void FileAssistantViewController::setFileState(ConvRecord& r) {
   const std::string id = std::to_string(r.msgId.get());
   auto doa = FileAssistantDOA::getDatabase();
   r.fileNameAndSize = r.file_name.get() + "(" + sizeText(r) + ")";
-  r.msgTimeDisplay = timeText(r);
+  r.msgTimeDisplay = FileAssistantUtil::displayTime(r);
   if (fs::exists(file, ec) && fs::file_size(file, ec) > 0) {
     r.isFileExists = true;
     r.download_flag = 1;
@@ -168,6 +172,7 @@ void FileAssistantViewController::getFileConvRecords() {
   }
   is_loading_ = false;
   if (org_table_) {
+    fileassistant::showFooterSpinner(*org_table_, false);
     org_table_->reloadData();
     updateFooter();
   }
@@ -180,8 +185,12 @@ void FileAssistantViewController::updateFooter() {
 }
 
 void FileAssistantViewController::scrollViewDidScroll(ScrollView& scroll) {
+  // The results table scrolls through this delegate too: only the main list
+  // pages, and not while a search is in use.
+  if (is_search_ || !org_table_ || &scroll != org_table_.get()) return;
   if (fileassistant::wantsNextPage(scroll, item_array_.size(), total_count_, is_loading_)) {
     is_loading_ = true;
+    fileassistant::showFooterSpinner(*org_table_, true);
     platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(500), this,
                                                 [this] { getFileConvRecords(); });
   }
@@ -241,68 +250,7 @@ TableViewCellPtr FileAssistantViewController::tableViewCellForRowAtIndexPath(Tab
 void FileAssistantViewController::configureFileResumeDownOrUpLoadSateLabelCell(TableViewCell& cell,
                                                                              const ConvRecord& r,
                                                                              bool editState) {
-  auto* expired = tagged<Label>(cell, kExpiredLabelTag);
-  auto* time = tagged<Label>(cell, kTimeLabelTag);
-  auto* source = tagged<Label>(cell, kSourceLabelTag);
-  auto* button = tagged<Button>(cell, kActionButtonTag);
-  auto* progress = tagged<ProgressView>(cell, kProgressViewTag);
-  if (!expired || !time || !source || !button || !progress) return;
-  auto show = [&](bool details, bool bar) {
-    time->hidden = !details;
-    source->hidden = !details;
-    progress->alpha = bar ? 1 : 0;
-  };
-  expired->hidden = true;
-  time->text = timeText(r);
-  const bool group = r.conv_type.get() != 0;
-  const bool sent = r.msg_flag.get() == 0;
-  source->text = localizedWith(sent ? (group ? "file_source_group_send" : "file_source_single_send")
-                                    : (group ? "file_source_group_rec" : "file_source_single_rec"),
-                               r.conv_title.get());
-  show(true, false);
-  bool buttonShown = true;
-  if (sent) {
-    switch (r.send_flag.get()) {
-      case 2:
-        show(false, true);
-        break;
-      case 5:
-        expired->text = util::ui::localized("file_has_expired");
-        expired->hidden = false;
-        buttonShown = false;
-        break;
-      default:
-        break;
-    }
-  }
-  switch (r.download_flag.get()) {
-    case 0:
-    case 4:
-    case 5:
-      button->setTitle(util::ui::localized("download"));
-      break;
-    case 1:
-      button->setTitle(util::ui::localized("file_browse"));
-      break;
-    case 3:
-      show(false, true);
-      button->setTitle(util::ui::localized("file_stop"));
-      break;
-    case 6:
-      expired->text = util::ui::localized("file_has_expired");
-      expired->hidden = false;
-      show(true, false);
-      buttonShown = false;
-      break;
-    default:
-      break;
-  }
-  if (editState) {
-    buttonShown = false;
-    show(true, false);
-  }
-  button->hidden = !buttonShown;
-  button->accessibilityLabel = button->titleForState(kStateNormal);
+  FileAssistantUtil::configureFileResumeDownOrUpLoadSateLabelCell(cell, r, editState);
 }
 
 void FileAssistantViewController::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
@@ -362,22 +310,11 @@ void FileAssistantViewController::fileExpired(const std::string& key) {
     }
   }
   reloadTables();
-  showNotice(util::ui::localized("file_has_expired_tips"));
+  if (view()) FileAssistantUtil::showFileNonexistViewInView(*view(), false);
 }
 
-void FileAssistantViewController::showNotice(View& over, const void* screen, const std::string& text) {
-  auto notice = std::make_shared<Label>(Rect(20, 120, 280, 44));
-  notice->text = text;
-  notice->textAlignment = TextAlignment::Center;
-  notice->textColor = Color::white();
-  notice->backgroundColor = Color::black();
-  notice->alpha = 0.8;
-  notice->numberOfLines = 2;
-  over.addSubview(notice);
-  std::weak_ptr<Label> weak = notice;
-  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(700), screen, [weak] {
-    if (auto n = weak.lock()) n->removeFromSuperview();
-  });
+void FileAssistantViewController::showNotice(View& over, const void*, const std::string& text) {
+  FileAssistantUtil::showNoticeInView(over, text, false);
 }
 
 void FileAssistantViewController::askBeforeMobileDownload(const ConvRecord& record, std::function<void()> confirmed) {
@@ -407,6 +344,14 @@ void FileAssistantViewController::transferFailed(int32_t, const std::string& mes
 
 // ----- Search -----
 
+bool FileAssistantViewController::searchBarShouldBeginEditing(SearchBar&) {
+  // Every lookup turns to the results from here on. The search display's
+  // dimmed layer over the list ends the editing on a tap.
+  is_search_ = true;
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = true;
+  return true;
+}
+
 void FileAssistantViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
   is_search_ = true;
   search_str_ = StringUtil::trimString(text);
@@ -419,14 +364,22 @@ void FileAssistantViewController::searchBarTextDidChange(SearchBar&, const std::
 void FileAssistantViewController::searchBarSearchButtonClicked(SearchBar& bar) {
   if (!fileassistant::searchTextLongEnough(search_str_)) return;
   bar.textField().resignFirstResponder();
+  KRVLoadingView& indicator = KRVLoadingView::currentIndicator();
+  indicator.setCenterMessage(util::ui::localized("searching"));
+  indicator.showSpinner();
+  indicator.show();
   searchOrg();
 }
 
 void FileAssistantViewController::searchOrg() {
   std::weak_ptr<ViewController> weak = weak_from_this();
-  fileassistant::searchFileRecords(search_queue_, search_str_, [weak](fileassistant::FileRecords found) {
+  // A text the store cannot search runs no query; the answer still comes
+  // back (and hides the indicator) with the results left as they were.
+  const bool query = StringUtil::getStringType(search_str_) != 3;
+  fileassistant::searchFileRecords(search_queue_, query ? search_str_ : std::string(), [weak, query](fileassistant::FileRecords found) {
+    KRVLoadingView::currentIndicator().hiddenForcibly(true);
     auto self = std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock());
-    if (!self || !self->search_) return;
+    if (!self || !self->search_ || !query) return;
     for (const auto& r : found) {
       if (self->transfers_ && self->transfers_->isTransferring(r->msgId.get())) {
         if (auto listed = self->shownRecord(r->msgId.get())) {
@@ -449,6 +402,7 @@ void FileAssistantViewController::searchDisplayControllerWillShowSearchResultsTa
 }
 
 void FileAssistantViewController::searchDisplayControllerWillEndSearch(SearchDisplayController&) {
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = false;
   // The main list's rows take over the states the results reached.
   for (auto& found : search_results_) {
     int i = indexOfMsgId(found->msgId.get());
@@ -512,13 +466,40 @@ void FileAssistantViewController::prepareToShowCopyMenu(TableView& table, Point 
                 r.download_flag.get() != 6;
        }},
   };
-  menu.onHide = [self] {
-    if (auto s = self()) s->edit_record_.reset();
+  const bool inResults = isResults(table);
+  const int row = ip->row;
+  menu.onHide = [self, inResults, row] {
+    auto s = self();
+    if (!s) return;
+    s->edit_record_.reset();
+    s->markMenuRow(inResults, row, false);
   };
   // Pointed from the table, which outlives the row's cell (a delete reloads
   // the rows while the menu still closes).
   menu.setTargetRectInView(Rect(cell->frame().midX(), p.y, 1, 1), &table);
   menu.setMenuVisible(true, true);
+  // The pressed row stays marked while its menu shows.
+  if (menu.isMenuVisible()) markMenuRow(inResults, row, true);
+}
+
+void FileAssistantViewController::viewWillDisappear(bool) {
+  // A row's menu does not outlive the list it points at.
+  hideRowMenu();
+}
+
+void FileAssistantViewController::hideRowMenu() {
+  MenuController& menu = MenuController::shared();
+  if (!menu.isMenuVisible()) return;
+  const View* target = menu.targetView();
+  if (target && (target == org_table_.get() || (search_ && target == &search_->searchResultsTableView()))) {
+    menu.setMenuVisible(false);
+  }
+}
+
+void FileAssistantViewController::markMenuRow(bool inResults, int row, bool marked) {
+  TableView* table = inResults ? (search_ ? &search_->searchResultsTableView() : nullptr) : org_table_.get();
+  if (!table) return;
+  if (auto cell = table->cellForRowAtIndexPath(IndexPath{0, row})) cell->setSelected(marked, false);
 }
 
 void FileAssistantViewController::deleteFileAction() {

@@ -40,14 +40,14 @@ class FileAssistantViewController : public BaseViewController,
   ~FileAssistantViewController() override;
 
   // Shared with the file message picker: a notice over the screen's view
-  // that goes by itself (its removal is one of the screen's pending calls),
-  // and the question before a download on mobile data, which calls
+  // that goes by itself, and the question before a download on mobile data, which calls
   // `confirmed` on yes.
   static void showNotice(platform::ui::View& over, const void* screen, const std::string& text);
   static void askBeforeMobileDownload(const ConvRecord& record, std::function<void()> confirmed);
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
 
   // Paging: the next page of the store's file records.
   void getFileConvRecords();
@@ -63,6 +63,7 @@ class FileAssistantViewController : public BaseViewController,
   void scrollViewDidScroll(platform::ui::ScrollView&) override;
 
   // Search by file name or conversation title (2 characters or more).
+  bool searchBarShouldBeginEditing(platform::ui::SearchBar&) override;
   void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
   void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController&,
@@ -123,6 +124,8 @@ class FileAssistantViewController : public BaseViewController,
   }
   void reloadTables();
   void updateFooter();
+  void markMenuRow(bool inResults, int row, bool marked);
+  void hideRowMenu();
   void showNotice(const std::string& text);
 
   std::shared_ptr<platform::ui::TableView> org_table_;

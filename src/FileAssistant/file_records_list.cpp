@@ -7,12 +7,14 @@
 #include "FileAssistant/transfer/transfer_service.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_view.h"
+#include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view_cell.h"
 #include "store/conv/orvix_dao.h"
 #include "util/ui/screen_services.h"
@@ -77,8 +79,28 @@ std::shared_ptr<Label> setFileListFooter(TableView& table, size_t loaded, int to
   label->text =
       util::ui::localized(static_cast<int>(loaded) < total ? "file_pull_up_more_records" : "file_no_more_records");
   footer->addSubview(label);
+  // The spinner beside the label while the next page loads.
+  auto spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
+  spinner->setFrame(Rect(40, 5, 30, 30));
+  spinner->tag = kFooterSpinnerTag;
+  spinner->hidesWhenStopped = true;
+  spinner->hidden = true;
+  footer->addSubview(spinner);
   table.setTableFooterView(footer);
   return label;
+}
+
+void showFooterSpinner(TableView& table, bool loading) {
+  auto footer = table.tableFooterView();
+  auto* spinner = footer ? dynamic_cast<ActivityIndicatorView*>(footer->viewWithTag(kFooterSpinnerTag)) : nullptr;
+  if (!spinner) return;
+  if (loading) {
+    spinner->hidden = false;
+    spinner->startAnimating();
+  } else {
+    spinner->stopAnimating();
+    spinner->hidden = true;
+  }
 }
 
 std::shared_ptr<Label> addRowLabel(View& content, Rect frame, int tag, double fontSize, std::optional<Color> color) {
@@ -107,6 +129,9 @@ void actOnFile(ViewController& screen, TransferService* transfers, std::shared_p
       file->setConvRecord(record);
       auto viewer = std::make_shared<LookFileViewController>();
       viewer->setFileRecord(file);
+      // The viewer's back button reads "back" rather than this list's title.
+      screen.navigationItem().backBarButtonItem =
+          BarButtonItem::withTitle(util::ui::localized("back"), BarButtonItemStyle::Bordered, nullptr);
       if (screen.navigationController()) screen.navigationController()->pushViewController(viewer, false);
       break;
     }
@@ -157,7 +182,8 @@ void searchFileRecords(std::unique_ptr<platform::SerialQueue>& queue, const std:
   // results.
   if (!queue) queue = std::make_unique<platform::SerialQueue>("search org");
   queue->async([text, found = std::move(found)] {
-    store::RecordList records = OrvixDAO::getDatabase()->searchConvRecordsWithStr(text);
+    store::RecordList records;
+    if (!text.empty()) records = OrvixDAO::getDatabase()->searchConvRecordsWithStr(text);
     platform::RunLoop::main().post([found, records] { found(records); });
   });
 }

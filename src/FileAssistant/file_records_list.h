@@ -65,6 +65,10 @@ bool wantsNextPage(const platform::ui::ScrollView& scroll, size_t loaded, int to
 // list. Its label, null when there is none.
 std::shared_ptr<platform::ui::Label> setFileListFooter(platform::ui::TableView& table, size_t loaded, int total);
 
+// The footer's spinner shown and turning while a page loads, else hidden.
+inline constexpr int kFooterSpinnerTag = 7301;
+void showFooterSpinner(platform::ui::TableView& table, bool loading);
+
 // A one-line label of a row's content, found again by its tag.
 std::shared_ptr<platform::ui::Label> addRowLabel(platform::ui::View& content, platform::ui::Rect frame, int tag,
                                                  double fontSize,
@@ -90,7 +94,8 @@ void showTransferProgress(platform::ui::TableView& table, const FileRecords& lis
 bool searchTextLongEnough(const std::string& text);
 
 // The store searched for the file records by name or conversation title on
-// the screen's own queue (made on first use); `found` runs on the main loop.
+// the screen's own queue (made on first use); `found` runs on the main loop
+// (with nothing found for an empty text, which is not searched).
 void searchFileRecords(std::unique_ptr<platform::SerialQueue>& queue, const std::string& text,
                        std::function<void(FileRecords found)> found);
 

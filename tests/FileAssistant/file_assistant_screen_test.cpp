@@ -2,7 +2,9 @@
 // with the demo organisation: its rows, downloading and opening a file, and
 // paging.
 #include "Conv/chat_file_transfers.h"
+#include "FileAssistant/file_assistant_util.h"
 #include "FileAssistant/file_assistant_view_controller.h"
+#include "FileAssistant/file_records_list.h"
 #include "FileAssistant/look_file_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/bar_button_item.h"
@@ -10,10 +12,12 @@
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
 #include "store/conv/orvix_dao.h"
 #include "support/screen_fixture.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/ui/screen_services.h"
 
 namespace {
@@ -77,6 +81,7 @@ TEST_F(FileAssistantScreenTest, DemoFileDownloadsThenOpensInTheViewer) {
   ASSERT_TRUE(tap(*actionButton(row)));
   settle();
   EXPECT_TRUE(dynamic_cast<LookFileViewController*>(topScreen()));
+  EXPECT_EQ(navigation().backButtonTitle(), util::ui::localized("back"));
   EXPECT_NE(screenText().find("项目例会纪要"), std::string::npos) << screenText();
   navigation().popViewControllerAnimated(false);
   settle();
@@ -97,6 +102,18 @@ TEST_F(FileAssistantScreenTest, LongPressMenuDownloadsOrDeletesTheRow) {
     return out;
   };
   EXPECT_EQ(titles(), (std::vector<std::string>{util::ui::localized("delete"), util::ui::localized("download")}));
+  // The pressed row stays marked while its menu shows, and the menu goes
+  // with the screen (it points at the screen's table).
+  EXPECT_TRUE(cell->isSelected());
+  navigation().pushViewController(std::make_shared<ViewController>(), false);
+  settle();
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
+  EXPECT_FALSE(cell->isSelected());
+  navigation().popViewControllerAnimated(false);
+  settle();
+  cell = table().cellForRowAtIndexPath(IndexPath{0, row});
+  ASSERT_TRUE(cell && longPress(*cell));
+  settle();
   ASSERT_TRUE(MenuController::shared().tapItemAtIndex(1));
   ASSERT_TRUE(pumpUntil([&] {
     settle();
@@ -156,6 +173,52 @@ TEST_F(FileAssistantScreenTest, EditModeDeletesTheChosenFilesAfterOneQuestion) {
   EXPECT_GE(rowOf("n0.bin"), 0);
 }
 
+TEST_F(FileAssistantScreenTest, AFileGoneFromTheServiceExpiresEveryRowOfItWithOneNotice) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  auto& files = servers().files().messageFiles();
+  const std::string key = files.putFile(std::string(5000, 'g'));
+  files.expire(key);
+  auto db = OrvixDAO::getDatabase();
+  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
+                                              {"conv_title", "peer"}, {"recv_flag", "0"},
+                                              {"create_emp_id", std::to_string(userId())},
+                                              {"create_time", "1700000000"}}}));
+  // The same file received twice.
+  for (int i = 0; i < 2; ++i) {
+    db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
+          {"msg_body", key}, {"msg_time", std::to_string(1900000000 + i)}, {"read_flag", "0"},
+          {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "gone" + std::to_string(i) + ".bin"},
+          {"file_size", "5000"}}}));
+  }
+  open();
+  const int first = rowOf("gone0.bin"), second = rowOf("gone1.bin");
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  ASSERT_TRUE(actionButton(first) && tap(*actionButton(first)));
+  auto expired = [&](int row) { return screen_->itemArray()[static_cast<size_t>(row)]->download_flag.get() == 6; };
+  // Counted at once: the notice goes by itself 0.7 seconds later.
+  ASSERT_TRUE(pumpUntil([&] { return expired(first) && expired(second); }));
+  int notices = 0;
+  for (const auto& v : screen_->view()->subviews()) notices += dynamic_cast<FileAlertView*>(v.get()) != nullptr;
+  EXPECT_EQ(notices, 1);
+  settle();
+  for (int row : {first, second}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(screen_->itemArray()[static_cast<size_t>(row)]->send_flag.get(), 5);
+    ASSERT_TRUE(actionButton(row));
+    EXPECT_TRUE(actionButton(row)->hidden);
+  }
+  EXPECT_NE(screenText().find(util::ui::localized("file_has_expired")), std::string::npos) << screenText();
+  // Stored too: a new list shows them expired.
+  for (const auto& r : db->getFileConvRecordsWithLimitAndOffset(db->getFileConvRecordsCount(), 0)) {
+    if (r->msg_body.get() == key) {
+      EXPECT_EQ(r->send_flag.get(), 5) << r->file_name.get();
+    }
+  }
+}
+
 TEST_F(FileAssistantScreenTest, SearchNeedsTwoCharactersAndFindsByNameOrConversation) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   open();
@@ -177,11 +240,15 @@ TEST_F(FileAssistantScreenTest, SearchNeedsTwoCharactersAndFindsByNameOrConversa
     search.searchBar().textField().clearText();
     ASSERT_TRUE(type(c.text));
     ASSERT_TRUE(pressReturn());
+    // The indicator says so while the query runs and goes with its answer.
+    KRVLoadingView& indicator = KRVLoadingView::currentIndicator();
+    EXPECT_EQ(indicator.centerMsg()->text, util::ui::localized("searching"));
     ASSERT_TRUE(pumpUntil([&] {
       settle();
       return screen_->searchResults().size() == c.found &&
              (c.found > 0 || search.searchResultsTitle() == util::ui::localized("no_search_result"));
     }));
+    EXPECT_TRUE(pumpUntil([&] { return !indicator.isShowing(); }));
   }
   search.setActive(false);
   settle();
@@ -206,11 +273,31 @@ TEST_F(FileAssistantScreenTest, PagesOfTenThenTheRest) {
   ASSERT_EQ(db->getFileConvRecordsCount(), 25);
   open();
   EXPECT_EQ(screen_->itemArray().size(), 10u);
+  // While a search is in use the list does not page, however far it goes.
+  ASSERT_TRUE(tap(screen_->searchDisplay()->searchBar().textField()));
+  settle();
+  table().setContentOffset(Point{0, 5000});
+  screen_->scrollViewDidScroll(table());
+  advance(std::chrono::milliseconds(600));
+  settle();
+  EXPECT_EQ(screen_->itemArray().size(), 10u);
+  screen_->searchDisplay()->setActive(false);
+  settle();
+  table().setContentOffset(Point{0, 0});
+  auto spinner = [&] {
+    auto footer = table().tableFooterView();
+    return footer ? dynamic_cast<ActivityIndicatorView*>(footer->viewWithTag(fileassistant::kFooterSpinnerTag))
+                  : nullptr;
+  };
   for (size_t expected : {20u, 25u}) {
     ASSERT_TRUE(drag(table(), 0, -2000));
+    ASSERT_TRUE(spinner());
+    EXPECT_TRUE(spinner()->isAnimating() && !spinner()->hidden) << "the footer turns while the page loads";
     advance(std::chrono::milliseconds(600));
     settle();
     EXPECT_EQ(screen_->itemArray().size(), expected);
+    ASSERT_TRUE(spinner());
+    EXPECT_TRUE(!spinner()->isAnimating() && spinner()->hidden);
   }
   // The footer below the last row says that nothing more is to come.
   auto footer = table().tableFooterView();

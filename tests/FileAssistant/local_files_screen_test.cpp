@@ -12,6 +12,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
+#include "session/session_manager_hooks.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
 #include "support/screen_fixture.h"
@@ -33,6 +34,12 @@ struct LocalFilesReceiver : LocaLFilesViewControllerDelegate {
     for (const auto& f : files) names.push_back(f.fileName);
     handed.push_back(names);
   }
+};
+
+// On mobile data, as the session reports it.
+struct LocalFilesMobileData : session::SessionManagerHooks {
+  bool needAutoConnect() override { return false; }
+  int netType() const override { return 1; }
 };
 
 class LocalFilesScreenTest : public testsupport::ImScreenFixture {
@@ -126,6 +133,32 @@ TEST_F(LocalFilesScreenTest, TheBarCountsTheChoiceAndEmptyFilesCannotBeSent) {
   EXPECT_EQ(topScreen(), screen_.get());
   platform::NotificationCenter::defaultCenter().post(LocaLFilesViewController::kUploadFilesFinished);
   settle();
+  EXPECT_NE(topScreen(), screen_.get());
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+}
+
+TEST_F(LocalFilesScreenTest, OnMobileDataCancelKeepsTheChoiceAndConfirmClosesAtOnce) {
+  put("a_k1.txt", 100, 10);
+  put("b_k2.txt", 200, 20);
+  open();
+  session::setSessionManager(std::make_shared<LocalFilesMobileData>());
+  ASSERT_TRUE(select(1));
+  ASSERT_TRUE(tap(*screen_->sendButton()));
+  settle();
+  EXPECT_NE(screenText().find(util::ui::localized("chats_talksession_message_file_gprs_tips")), std::string::npos)
+      << screenText();
+  ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(0));  // cancel
+  settle();
+  EXPECT_TRUE(receiver_.handed.empty());
+  EXPECT_EQ(topScreen(), screen_.get());
+  EXPECT_EQ(screen_->delectedArr().size(), 1u);
+  ASSERT_TRUE(tap(*screen_->sendButton()));
+  settle();
+  ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(1));  // confirm
+  settle();
+  ASSERT_EQ(receiver_.handed.size(), 1u);
+  EXPECT_EQ(receiver_.handed[0], (std::vector<std::string>{"b_k2.txt"}));
+  // Closed with the hand-over, without waiting under the indicator.
   EXPECT_NE(topScreen(), screen_.get());
   EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
 }

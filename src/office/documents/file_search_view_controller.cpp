@@ -37,36 +37,14 @@ FileSearchViewController::~FileSearchViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (documentListDataProvider) documentListDataProvider->delegate = nullptr;
   if (redownloadAlert_) redownloadAlert_->delegate = nullptr;
-  if (tableView) {
-    tableView->setDataSource(nullptr);
-    tableView->setDelegate(nullptr);
-  }
 }
 
 void FileSearchViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
-  const double w = platform::ui::Screen::bounds().width();
-  const double h = platform::ui::Screen::bounds().height();
   documentListDataProvider = DataProvider::initWithDelegate<DocumentListDataProvider>(this);
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  veil = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
-  veil->setFrame(view()->bounds());
-  veil->accessibilityLabel = "关闭搜索";
-  veil->addTarget(
-      [weak](platform::ui::Control&) {
-        auto self = std::static_pointer_cast<FileSearchViewController>(weak.lock());
-        if (self && self->touchViewEndEventBlock) self->touchViewEndEventBlock();
-      },
-      platform::ui::kTouchUpInside);
-  view()->addSubview(veil);
-  tableView = std::make_shared<platform::ui::TableView>(Rect(0, 0, w, h - kFileSearchTopPoints),
-                                                        platform::ui::TableViewStyle::Plain);
+  veil = addVeilAndResultsTable("关闭搜索", platform::ui::Screen::bounds().height() - kFileSearchTopPoints);
   tableView->backgroundColor = Color::rgb255(244, 246, 249);
   tableView->separatorColor = Color::rgb255(206, 214, 213);
-  tableView->setDataSource(this);
-  tableView->setDelegate(this);
-  tableView->hidden = true;
-  view()->addSubview(tableView);
   auto& center = platform::NotificationCenter::defaultCenter();
   for (const char* name : {platform::ui::kKeyboardWillShowNotification, platform::ui::kKeyboardWillHideNotification}) {
     center.addObserver(this, name, [this](const platform::Notification& n) { keyboardMoved(n.userInfo); });
@@ -83,13 +61,6 @@ void FileSearchViewController::keyboardMoved(const nlohmann::json& info) {
     f.size.height = std::max(0.0, keyboardTop - kFileSearchTopPoints);
     tableView->setFrame(f);
   });
-}
-
-void FileSearchViewController::setSearchControllerHidden(bool hidden) {
-  view()->hidden = hidden;
-  if (hidden) return;
-  view()->backgroundColor = Color::black(0.5);
-  if (tableView) tableView->hidden = true;
 }
 
 void FileSearchViewController::searchContactWithKeyWordFileIDType(const std::string& keyWord,

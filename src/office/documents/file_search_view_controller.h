@@ -10,33 +10,23 @@
 #include <string>
 
 #include "NetWorks/providers/document_providers.h"
+#include "office/search_layer_view_controller.h"
 #include "platform/ui/alert_view.h"
-#include "platform/ui/button.h"
-#include "platform/ui/table_view.h"
-#include "shell/qz_list_view_controller.h"
 
 class FileInfoCell;
 
-class FileSearchViewController : public QZListViewController,
-                                 public platform::ui::TableViewDataSource,
-                                 public platform::ui::TableViewDelegate,
-                                 public platform::ui::AlertViewDelegate {
+class FileSearchViewController : public SearchLayerViewController, public platform::ui::AlertViewDelegate {
  public:
   // The search of one folder's documents (the only type the folder page asks for).
   static constexpr int kFolderSearchType = 2;
 
-  FileSearchViewController() : QZListViewController("", std::nullopt) {}
   ~FileSearchViewController() override;
 
   void viewDidLoad() override;
-  bool needAddLog() const override { return false; }
   std::string emptyTitle() const override { return "无结果"; }
-  platform::ui::View* baseView() override { return tableView ? tableView.get() : view().get(); }
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
 
-  // Hidden, or shown as the veil with the results hidden until the next answer.
-  void setSearchControllerHidden(bool hidden);
   void searchContactWithKeyWordFileIDType(const std::string& keyWord, const std::string& fileId, int type);
 
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
@@ -44,19 +34,16 @@ class FileSearchViewController : public QZListViewController,
                                                                 platform::ui::IndexPath ip) override;
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return 65; }
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
-  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
   void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
   // The hosting folder page: its navigator opens the viewer.
   std::weak_ptr<ViewController> superViewContrller;
-  std::shared_ptr<platform::ui::TableView> tableView;
   std::shared_ptr<DocumentListDataProvider> documentListDataProvider;
   std::string currentKeyWord;
   int type = 0;
   std::shared_ptr<FileInfoCell> selectCell;
-  // The folder page's hooks: a touch on the veil; close (true) or open the
-  // search and refresh the folder.
-  std::function<void()> touchViewEndEventBlock;
+  // The folder page's hook: close (true) or open the search and refresh the
+  // folder.
   std::function<void(bool)> superViewSetSearchBarHidden;
   // The veil itself: a touch that ends on it, outside the results, runs
   // touchViewEndEventBlock.

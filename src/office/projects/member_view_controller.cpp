@@ -129,27 +129,10 @@ void SearchViewController::keyboardMoved(const nlohmann::json& info) {
 
 void SearchViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
-  const double w = platform::ui::Screen::bounds().width();
-  const double h = platform::ui::Screen::bounds().height();
   provider = DataProvider::initWithDelegate<SearchContactDataProvider>(this);
   setMyProvider(provider);
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  dimButton = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
-  dimButton->setFrame(view()->bounds());
-  dimButton->accessibilityLabel = "dim layer";
-  dimButton->addTarget(
-      [weak](platform::ui::Control&) {
-        auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
-        if (self && self->touchViewEndEventBlock) self->touchViewEndEventBlock();
-      },
-      platform::ui::kTouchUpInside);
-  view()->addSubview(dimButton);
-  tableView = std::make_shared<platform::ui::TableView>(Rect(0, 0, w, h - 64), platform::ui::TableViewStyle::Plain);
+  dimButton = addVeilAndResultsTable("dim layer", platform::ui::Screen::bounds().height() - 64);
   tableView->separatorColor = kSeparator;
-  tableView->setDataSource(this);
-  tableView->setDelegate(this);
-  tableView->hidden = true;
-  view()->addSubview(tableView);
   progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在获取");
   // The results stay above the keyboard while it shows.
   auto& center = platform::NotificationCenter::defaultCenter();
@@ -157,14 +140,6 @@ void SearchViewController::viewDidLoad() {
     center.addObserver(this, name, [weak](const platform::Notification& n) {
       if (auto self = std::static_pointer_cast<SearchViewController>(weak.lock())) self->keyboardMoved(n.userInfo);
     });
-  }
-}
-
-void SearchViewController::setSearchControllerHidden(bool hidden) {
-  view()->hidden = hidden;
-  if (!hidden) {
-    view()->backgroundColor = Color::black(0.5);
-    if (tableView) tableView->hidden = true;
   }
 }
 

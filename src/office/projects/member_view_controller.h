@@ -20,6 +20,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
 #include "shell/hud.h"
+#include "office/search_layer_view_controller.h"
 #include "shell/qz_list_view_controller.h"
 
 class UserInfoCell : public platform::ui::TableViewCell {
@@ -49,22 +50,16 @@ void fillMemberCounts(UserInfoCell& cell, const networks::ManagedObject& person,
 
 // The people search embedded in the member tab: a dim layer while the user
 // types, the found people once the server answered.
-class SearchViewController : public QZListViewController,
-                             public platform::ui::TableViewDataSource,
-                             public platform::ui::TableViewDelegate {
+class SearchViewController : public SearchLayerViewController {
  public:
-  SearchViewController() : QZListViewController("", std::nullopt) {}
   ~SearchViewController() override;
 
   void viewDidLoad() override;
-  bool needAddLog() const override { return false; }
-  platform::ui::View* baseView() override { return tableView ? tableView.get() : view().get(); }
   std::string emptyTitle() const override { return "无数据!"; }
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
 
   void searchContactWithKeyWord(const std::string& text);
-  void setSearchControllerHidden(bool hidden);
 
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
@@ -72,12 +67,9 @@ class SearchViewController : public QZListViewController,
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override {
     return UserInfoCell::kHeight;
   }
-  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
 
   std::string keyWord;
-  std::function<void()> touchViewEndEventBlock;
   std::shared_ptr<SearchContactDataProvider> provider;
-  std::shared_ptr<platform::ui::TableView> tableView;
   // The dim layer itself: a touch that ends on it runs the block.
   std::shared_ptr<platform::ui::Button> dimButton;
   std::shared_ptr<shell::ProgressOverlay> progressHUD;

@@ -51,30 +51,9 @@ void SearchProjectBelongViewController::viewDidLoad() {
       s->provider.reset();
     }
   });
-  dimButton = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
-  dimButton->setFrame(view()->bounds());
-  dimButton->accessibilityLabel = "dim layer";
-  dimButton->addTarget([weak](platform::ui::Control&) {
-    auto s = std::static_pointer_cast<SearchProjectBelongViewController>(weak.lock());
-    if (s && s->touchViewEndEventBlock) s->touchViewEndEventBlock();
-  }, platform::ui::kTouchUpInside);
-  view()->addSubview(dimButton);
-  tableView = std::make_shared<platform::ui::TableView>(Rect(0, 0, screen.width(), screen.height() - 64),
-                                                        platform::ui::TableViewStyle::Plain);
+  dimButton = addVeilAndResultsTable("dim layer", screen.height() - 64);
   tableView->separatorColor = Color::rgb255(206, 214, 213);
-  tableView->setDataSource(this);
-  tableView->setDelegate(this);
-  tableView->hidden = true;
-  view()->addSubview(tableView);
   progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在获取");
-}
-
-void SearchProjectBelongViewController::setSearchControllerHidden(bool hidden) {
-  view()->hidden = hidden;
-  if (!hidden) {
-    view()->backgroundColor = Color::black(0.5);
-    tableView->hidden = true;
-  }
 }
 
 void SearchProjectBelongViewController::searchContactWithKeyWord(const std::string& text) {

@@ -15,6 +15,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/table_view.h"
 #include "shell/hud.h"
+#include "office/search_layer_view_controller.h"
 #include "shell/qz_list_view_controller.h"
 
 class ProjectViewBelongToControllerDelegate {
@@ -31,34 +32,25 @@ class SelectFixationProjectDelegate {
 
 // The search layer of "归属项目": dim while the user types, the found
 // projects once the server answered.
-class SearchProjectBelongViewController : public QZListViewController,
-                                          public platform::ui::TableViewDataSource,
-                                          public platform::ui::TableViewDelegate {
+class SearchProjectBelongViewController : public SearchLayerViewController {
  public:
-  SearchProjectBelongViewController() : QZListViewController("", std::nullopt) {}
   ~SearchProjectBelongViewController() override;
   void viewDidLoad() override;
-  bool needAddLog() const override { return false; }
-  platform::ui::View* baseView() override { return tableView ? tableView.get() : view().get(); }
   std::string emptyTitle() const override { return "无数据!"; }
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
 
   void searchContactWithKeyWord(const std::string& text);
-  void setSearchControllerHidden(bool hidden);
   void reload();
 
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return 50; }
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
-  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
 
   std::string keyWord;
   std::function<void(const networks::ObjectPtr&)> selectedItemBlock;
-  std::function<void()> touchViewEndEventBlock;
   std::shared_ptr<GetProjectDataProvider> provider;
-  std::shared_ptr<platform::ui::TableView> tableView;
   std::shared_ptr<platform::ui::Button> dimButton;
   std::shared_ptr<shell::ProgressOverlay> progressHUD;
 };

@@ -21,35 +21,14 @@ std::string searchMemberText(const networks::ManagedObject& row, const char* key
 SearchMemberViewController::~SearchMemberViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (provider) provider->delegate = nullptr;
-  if (tableView) {
-    tableView->setDataSource(nullptr);
-    tableView->setDelegate(nullptr);
-  }
 }
 
 void SearchMemberViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
-  const double w = platform::ui::Screen::bounds().width();
-  const double h = platform::ui::Screen::bounds().height();
   provider = DataProvider::initWithDelegate<SearchContactDataProvider>(this);
   setMyProvider(provider);
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  veil = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
-  veil->setFrame(view()->bounds());
-  veil->accessibilityLabel = "关闭搜索";
-  veil->addTarget(
-      [weak](platform::ui::Control&) {
-        auto self = std::static_pointer_cast<SearchMemberViewController>(weak.lock());
-        if (self && self->touchViewEndEventBlock) self->touchViewEndEventBlock();
-      },
-      platform::ui::kTouchUpInside);
-  view()->addSubview(veil);
-  tableView = std::make_shared<platform::ui::TableView>(Rect(0, 0, w, h - 324), platform::ui::TableViewStyle::Plain);
+  veil = addVeilAndResultsTable("关闭搜索", platform::ui::Screen::bounds().height() - 324);
   tableView->separatorColor = Color::rgb255(206, 214, 213);
-  tableView->setDataSource(this);
-  tableView->setDelegate(this);
-  tableView->hidden = true;
-  view()->addSubview(tableView);
   progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在获取");
   auto& center = platform::NotificationCenter::defaultCenter();
   for (const char* name : {platform::ui::kKeyboardWillShowNotification, platform::ui::kKeyboardWillHideNotification}) {
@@ -63,13 +42,6 @@ void SearchMemberViewController::keyboardMoved(const nlohmann::json& info) {
   Rect f = tableView->frame();
   f.size.height = std::max(0.0, platform::ui::Screen::bounds().height() - 64 - (*it)[3].get<double>());
   tableView->setFrame(f);
-}
-
-void SearchMemberViewController::setSearchControllerHidden(bool hidden) {
-  view()->hidden = hidden;
-  if (hidden) return;
-  view()->backgroundColor = Color::black(0.5);
-  if (tableView) tableView->hidden = true;
 }
 
 void SearchMemberViewController::searchContactWithKeyWord(const std::string& text) {

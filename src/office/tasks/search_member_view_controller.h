@@ -8,44 +8,32 @@
 #include <string>
 
 #include "NetWorks/providers/contact_providers.h"
-#include "platform/ui/button.h"
-#include "platform/ui/table_view.h"
+#include "office/search_layer_view_controller.h"
 #include "shell/hud.h"
-#include "shell/qz_list_view_controller.h"
 
-class SearchMemberViewController : public QZListViewController,
-                                   public platform::ui::TableViewDataSource,
-                                   public platform::ui::TableViewDelegate {
+class SearchMemberViewController : public SearchLayerViewController {
  public:
   static constexpr int32_t kSearchPageSize = 200;
-  SearchMemberViewController() : QZListViewController("", std::nullopt) {}
   ~SearchMemberViewController() override;
 
   void viewDidLoad() override;
-  bool needAddLog() const override { return false; }
-  platform::ui::View* baseView() override { return tableView ? tableView.get() : view().get(); }
   std::string emptyTitle() const override { return "无数据!"; }
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
 
   void searchContactWithKeyWord(const std::string& text);
-  // Hidden, or shown as the veil with the results hidden until an answer.
-  void setSearchControllerHidden(bool hidden);
 
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
                                                                 platform::ui::IndexPath ip) override;
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return 44; }
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
-  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
 
   int selectType = 1;
   std::string keyWord;
   std::function<bool(const nlohmann::json&)> isUserSelectedBlock;
   std::function<void(const nlohmann::json&)> selectedUserBlock;
-  std::function<void()> touchViewEndEventBlock;
   std::shared_ptr<SearchContactDataProvider> provider;
-  std::shared_ptr<platform::ui::TableView> tableView;
   // The veil itself: a touch that ends on it runs touchViewEndEventBlock.
   std::shared_ptr<platform::ui::Button> veil;
   std::shared_ptr<shell::ProgressOverlay> progressHUD;
