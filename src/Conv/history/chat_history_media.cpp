@@ -23,6 +23,8 @@
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "FileAssistant/trevik_view_controller.h"
 #include "platform/audio_session.h"
+#include "platform/notification_center.h"
+#include "platform/proximity_sensor.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -606,12 +608,30 @@ void ChatHistoryView::playAudioAtIndex(int index) {
   } else {
     m.audioplayios6.playAudio(path);
   }
+  // Held to the ear, the clip moves to the earpiece. Followed from after
+  // the start: the player's stop of what played before ends following.
+  platform::ProximitySensor::shared().setMonitoringEnabled(true);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, platform::ProximitySensor::kProximityStateDidChangeNotification);
+  center.addObserver(this, platform::ProximitySensor::kProximityStateDidChangeNotification,
+                     [this](const platform::Notification&) { sensorStateChange(); });
   // Set after the start: the player's stop of what played before clears
   // the path of the clip that ended.
   curRecordPath_ = path;
 }
 
+namespace {
+// Playback is over: the screen no longer follows the sensor, so it does
+// not switch the display off at the ear while nothing plays.
+void historyStopFollowingSensor(const void* observer) {
+  platform::NotificationCenter::defaultCenter().removeObserver(
+      observer, platform::ProximitySensor::kProximityStateDidChangeNotification);
+  platform::ProximitySensor::shared().setMonitoringEnabled(false);
+}
+}  // namespace
+
 bool ChatHistoryView::stopPlayAudio() {
+  historyStopFollowingSensor(this);
   stopAudioPlayImage();
   if (media_) media_->audioplayios6.stopPlayAudio();
   curRecordPath_.clear();
@@ -640,7 +660,30 @@ int ChatHistoryView::stopAudioPlayImage() {
 void ChatHistoryView::playbackQueueStopped() {
   stopAudioPlayImage();
   curRecordPath_.clear();
+  historyStopFollowingSensor(this);
   platform::AudioSession::sharedInstance().setActive(false);
+}
+
+void ChatHistoryView::sensorStateChange() {
+  if (curRecordPath_.empty()) return;
+  auto users = OrvixUser::getDatabase();
+  auto c = conn::getConn();
+  auto me = users && c ? users->searchUserObjectByUserid(c->userId.get()) : nullptr;
+  if (me && me->receiver_model_Flag.get() == 1) return;
+  auto& session = platform::AudioSession::sharedInstance();
+  if (platform::ProximitySensor::shared().proximityState()) {
+    LogUtil::debug("Device is close to user");
+    session.setCategory(platform::AudioSession::kCategoryPlayAndRecord);
+    return;
+  }
+  LogUtil::debug("Device is not close to user");
+  if (auto* label = dynamic_cast<Label*>(listenModeView_->viewWithTag(2))) label->text = mediaText("handset_to_speakers");
+  listenModeView_->hidden = false;
+  view()->bringSubviewToFront(listenModeView_.get());
+  session.setCategory(platform::AudioSession::kCategoryPlayback);
+  listenModeTimer_ = platform::RunLoop::main().performAfterDelay(
+      std::chrono::milliseconds(static_cast<int>(kMediaListenModeSeconds * 1000)), this,
+      [this] { listenModeView_->hidden = true; });
 }
 
 // --- pictures and files ---

@@ -146,6 +146,9 @@ class ChatHistoryView : public platform::ui::ViewController,
   bool stopPlayAudio();
   int stopAudioPlayImage();
   void playbackQueueStopped();
+  // The proximity sensor while a clip plays: at the ear the earpiece, away
+  // the loudspeaker with its banner; the earpiece setting keeps the earpiece.
+  void sensorStateChange();
   const std::string& curRecordPath() const { return curRecordPath_; }
 
   // --- pictures and files ---
