@@ -252,6 +252,11 @@ TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens
   ASSERT_TRUE(bubble);
   ASSERT_TRUE(tap(*bubble));
   EXPECT_EQ(history->curRecordPath(), conv::talkSessionUtil::getAudioPath(*record));
+  // The tapped clip dims for a moment.
+  EXPECT_DOUBLE_EQ(bubble->alpha, 0.5);
+  advance(std::chrono::milliseconds(300));
+  settle();
+  EXPECT_DOUBLE_EQ(bubble->alpha, 1);
   // Heard now, also in the store.
   EXPECT_EQ(record->is_set_redstate.get(), 0);
   EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(clip))->is_set_redstate.get(), 0);
@@ -293,6 +298,10 @@ TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens
   EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayAndRecord);
   history->stopPlayAudio();
   OrvixUser::getDatabase()->updateReceiverModeState(0, conn::getConn()->userId.get());
+  // The banner goes two seconds after it showed.
+  advance(std::chrono::seconds(2));
+  settle();
+  EXPECT_TRUE(history->listenModeView()->hidden);
 
   // The file is here: a tap on its row previews it.
   auto fileCell = cellOf(file);

@@ -291,14 +291,36 @@ void ChatHistoryView::addGesturesToCell(TableViewCell& cell) {
       if (s && g.view()) action(*s, s->indexOfView(g.view()));
     }));
   };
-  on(conv::tags::kPicture, [](ChatHistoryView& s, int i) { s.onClickImage(i); });
-  on(conv::tags::kVoiceButton, [](ChatHistoryView& s, int i) { s.startPlayAudio(i); });
+  // A tapped picture or clip dims for a moment, so the tap is seen.
+  auto dimmed = [](std::function<void(ChatHistoryView&, int)> action) {
+    return [action](ChatHistoryView& s, int i) {
+      if (i >= 0) s.dimTappedRecordView(i);
+      action(s, i);
+    };
+  };
+  on(conv::tags::kPicture, dimmed([](ChatHistoryView& s, int i) { s.onClickImage(i); }));
+  on(conv::tags::kVoiceButton, dimmed([](ChatHistoryView& s, int i) { s.startPlayAudio(i); }));
   on(conv::tags::kFileCard, [](ChatHistoryView& s, int i) { s.onClickFile(i); });
   on(conv::tags::kHead, [](ChatHistoryView& s, int i) {
     if (i < 0) return;
     util::ui::screenServices()->openUserInfo(std::to_string(s.convRecordArray_[static_cast<size_t>(i)]->emp_id.get()), s);
   });
   processHeadImage(cell);
+}
+
+void ChatHistoryView::dimTappedRecordView(int index) {
+  auto cell = chatTableView_->cellForRowAtIndexPath(getIndexPathByIndex(index));
+  if (!cell) return;
+  const auto& record = *convRecordArray_[static_cast<size_t>(index)];
+  View* target = cell->contentView().viewWithTag(record.msg_type.get() == 2 ? conv::tags::kVoiceButton
+                                                                             : conv::tags::kPicture);
+  if (!target) return;
+  target->alpha = 0.5;
+  // The cell may be gone by then: the view is held weakly.
+  std::weak_ptr<View> weak = target->weak_from_this();
+  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(300), [weak] {
+    if (auto v = weak.lock()) v->alpha = 1;
+  });
 }
 
 void ChatHistoryView::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
