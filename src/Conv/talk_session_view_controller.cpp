@@ -14,6 +14,7 @@
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/chat_text.h"
+#include "Conv/chat/presence_change.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
 #include "platform/notification_center.h"
@@ -877,28 +878,7 @@ void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, 
 
 void talkSessionViewController::empStatusChange(const platform::Notification& note) {
   if (talkType_ != 0 && talkType_ != 1) return;
-  if (!note.userInfo.is_object()) return;
-  auto list = note.userInfo.find("status_change_array");
-  if (list == note.userInfo.end() || !list->is_array()) return;
-  // The session writes the numbers as texts, older paths as numbers.
-  auto number = [](const nlohmann::json& e, const char* key) -> int32_t {
-    auto it = e.find(key);
-    if (it == e.end()) return 0;
-    if (it->is_number()) return it->get<int32_t>();
-    return it->is_string() ? util::intValue(it->get_ref<const std::string&>()) : 0;
-  };
-  bool changed = false;
-  for (const auto& e : *list) {
-    if (!e.is_object()) continue;
-    const int32_t empId = number(e, "emp_id");
-    for (auto& r : convRecordArray_) {
-      if (r->emp_id.get() != empId) continue;
-      r->empStatus = number(e, "emp_status");
-      r->empLoginType = number(e, "emp_login_type");
-      changed = true;
-    }
-  }
-  if (!changed) return;
+  if (!conv::applyPresenceChange(note.userInfo, convRecordArray_)) return;
   LogUtil::debug("-[talkSessionViewController empStatusChange:] presence of shown senders changed");
   reloadTableData();
 }

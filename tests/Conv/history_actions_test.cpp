@@ -19,10 +19,13 @@
 #include "FileAssistant/look_file_view_controller.h"
 #include "imserver/commands.h"
 #include "platform/atomic_file.h"
+#include "platform/audio_session.h"
+#include "platform/proximity_sensor.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/pasteboard.h"
@@ -31,6 +34,7 @@
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/conv/receipt_dao.h"
+#include "store/orvix_user.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "support/demo_groups.h"
@@ -235,6 +239,7 @@ TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens
   ASSERT_TRUE(platform::writeFileAtomically(folder / "hist-clip.wav", wav));
   const int32_t clip = store("hist-clip", 2, kActionsGroup, 1002, "hist-clip.wav");
   const int32_t file = store("k-hist_", 4, kActionsGroup, 1002, "notes.txt");
+  platform::ProximitySensor::shared().setClose(false);
   openAt(clip);
   auto record = history->convRecordArray()[static_cast<size_t>(history->getArrayIndexByMsgId(clip))];
   ASSERT_TRUE(platform::writeFileAtomically(conv::talkSessionUtil::getFilePath(
@@ -247,13 +252,56 @@ TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens
   ASSERT_TRUE(bubble);
   ASSERT_TRUE(tap(*bubble));
   EXPECT_EQ(history->curRecordPath(), conv::talkSessionUtil::getAudioPath(*record));
+  // The tapped clip dims for a moment.
+  EXPECT_DOUBLE_EQ(bubble->alpha, 0.5);
+  advance(std::chrono::milliseconds(300));
+  settle();
+  EXPECT_DOUBLE_EQ(bubble->alpha, 1);
   // Heard now, also in the store.
   EXPECT_EQ(record->is_set_redstate.get(), 0);
   EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(clip))->is_set_redstate.get(), 0);
+  // At the ear the earpiece plays; away again the loudspeaker, with its
+  // banner.
+  auto& sensor = platform::ProximitySensor::shared();
+  auto& session = platform::AudioSession::sharedInstance();
+  auto* banner = dynamic_cast<Label*>(history->listenModeView()->viewWithTag(2));
+  ASSERT_TRUE(banner);
+  EXPECT_TRUE(sensor.isMonitoringEnabled());
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayback);
+  sensor.setClose(true);
+  settle();
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayAndRecord);
+  sensor.setClose(false);
+  settle();
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayback);
+  EXPECT_FALSE(history->listenModeView()->hidden);
+  EXPECT_EQ(banner->text, StringUtil::getLocalizableString("handset_to_speakers"));
   cell = cellOf(clip);
   ASSERT_TRUE(cell);
   ASSERT_TRUE(tap(*cell->contentView().viewWithTag(500)));
   EXPECT_EQ(history->curRecordPath(), "");
+  // Stopped: the sensor is no longer followed.
+  EXPECT_FALSE(sensor.isMonitoringEnabled());
+
+  // With the earpiece setting the clip stays on the earpiece, held away or
+  // not.
+  OrvixUser::getDatabase()->updateReceiverModeState(1, conn::getConn()->userId.get());
+  cell = cellOf(clip);
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(tap(*cell->contentView().viewWithTag(500)));
+  EXPECT_EQ(banner->text, StringUtil::getLocalizableString("handset_model"));
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayAndRecord);
+  sensor.setClose(true);
+  settle();
+  sensor.setClose(false);
+  settle();
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayAndRecord);
+  history->stopPlayAudio();
+  OrvixUser::getDatabase()->updateReceiverModeState(0, conn::getConn()->userId.get());
+  // The banner goes two seconds after it showed.
+  advance(std::chrono::seconds(2));
+  settle();
+  EXPECT_TRUE(history->listenModeView()->hidden);
 
   // The file is here: a tap on its row previews it.
   auto fileCell = cellOf(file);

@@ -15,7 +15,9 @@
 #include "org/user_info_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/scroll_view.h"
 #include "session/conn.h"
+#include "session/session_notifications.h"
 #include "session/session_services.h"
 #include "store/records/dept.h"
 #include "store/records/emp.h"
@@ -120,6 +122,33 @@ TEST_F(OlderPicker, TheLimitHoldsForPeopleAndDepartmentChecks) {
   picker->iconbuttonAction(0);
   settle();
   EXPECT_EQ(chosen(), std::vector<std::string>{second});
+}
+
+TEST_F(OlderPicker, TheStripSitsAtTheRightAndOnlyATimeOutIsSaid) {
+  openPicker(80);
+  openCompanyAndDevelopment();
+  for (const char* name : {"张丽", "回声机器人", "何军"}) tapName(name);
+  ASSERT_EQ(chosen().size(), 3u);
+  // Three pictures at a pitch of 35 in a container 115 wide, shifted so
+  // that the last one stands next to the confirm button.
+  ScrollView& strip = picker->bottomScrollview();
+  ASSERT_EQ(strip.subviews().size(), 1u);
+  const View& container = *strip.subviews()[0];
+  EXPECT_DOUBLE_EQ(container.frame().width(), 115);
+  std::vector<double> xs;
+  for (const auto& icon : container.subviews()) xs.push_back(icon->frame().minX());
+  EXPECT_EQ(xs, (std::vector<double>{5, 40, 75}));
+  EXPECT_DOUBLE_EQ(strip.contentOffset().x, 115 - 260);
+  EXPECT_EQ(picker->addButton().currentTitle(), "确定(3)");
+
+  // Another command's notice passes by; a timed-out request is said.
+  session::postImNotification("TIMEOUT_NOTIFICATION", 7);
+  settle();
+  EXPECT_FALSE(ModalPanel::frontPanel());
+  session::postImNotification("TIMEOUT_NOTIFICATION", 0);
+  settle();
+  EXPECT_EQ(alertMessage(), "通讯超时");
+  EXPECT_EQ(chosen().size(), 3u);
 }
 
 TEST_F(OlderPicker, TheRecentContactsCheckNeverChoosesTheUser) {

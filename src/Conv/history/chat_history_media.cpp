@@ -23,6 +23,8 @@
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "FileAssistant/trevik_view_controller.h"
 #include "platform/audio_session.h"
+#include "platform/notification_center.h"
+#include "platform/proximity_sensor.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -289,14 +291,36 @@ void ChatHistoryView::addGesturesToCell(TableViewCell& cell) {
       if (s && g.view()) action(*s, s->indexOfView(g.view()));
     }));
   };
-  on(conv::tags::kPicture, [](ChatHistoryView& s, int i) { s.onClickImage(i); });
-  on(conv::tags::kVoiceButton, [](ChatHistoryView& s, int i) { s.startPlayAudio(i); });
+  // A tapped picture or clip dims for a moment, so the tap is seen.
+  auto dimmed = [](std::function<void(ChatHistoryView&, int)> action) {
+    return [action](ChatHistoryView& s, int i) {
+      if (i >= 0) s.dimTappedRecordView(i);
+      action(s, i);
+    };
+  };
+  on(conv::tags::kPicture, dimmed([](ChatHistoryView& s, int i) { s.onClickImage(i); }));
+  on(conv::tags::kVoiceButton, dimmed([](ChatHistoryView& s, int i) { s.startPlayAudio(i); }));
   on(conv::tags::kFileCard, [](ChatHistoryView& s, int i) { s.onClickFile(i); });
   on(conv::tags::kHead, [](ChatHistoryView& s, int i) {
     if (i < 0) return;
     util::ui::screenServices()->openUserInfo(std::to_string(s.convRecordArray_[static_cast<size_t>(i)]->emp_id.get()), s);
   });
   processHeadImage(cell);
+}
+
+void ChatHistoryView::dimTappedRecordView(int index) {
+  auto cell = chatTableView_->cellForRowAtIndexPath(getIndexPathByIndex(index));
+  if (!cell) return;
+  const auto& record = *convRecordArray_[static_cast<size_t>(index)];
+  View* target = cell->contentView().viewWithTag(record.msg_type.get() == 2 ? conv::tags::kVoiceButton
+                                                                             : conv::tags::kPicture);
+  if (!target) return;
+  target->alpha = 0.5;
+  // The cell may be gone by then: the view is held weakly.
+  std::weak_ptr<View> weak = target->weak_from_this();
+  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(300), [weak] {
+    if (auto v = weak.lock()) v->alpha = 1;
+  });
 }
 
 void ChatHistoryView::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
@@ -606,12 +630,30 @@ void ChatHistoryView::playAudioAtIndex(int index) {
   } else {
     m.audioplayios6.playAudio(path);
   }
+  // Held to the ear, the clip moves to the earpiece. Followed from after
+  // the start: the player's stop of what played before ends following.
+  platform::ProximitySensor::shared().setMonitoringEnabled(true);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, platform::ProximitySensor::kProximityStateDidChangeNotification);
+  center.addObserver(this, platform::ProximitySensor::kProximityStateDidChangeNotification,
+                     [this](const platform::Notification&) { sensorStateChange(); });
   // Set after the start: the player's stop of what played before clears
   // the path of the clip that ended.
   curRecordPath_ = path;
 }
 
+namespace {
+// Playback is over: the screen no longer follows the sensor, so it does
+// not switch the display off at the ear while nothing plays.
+void historyStopFollowingSensor(const void* observer) {
+  platform::NotificationCenter::defaultCenter().removeObserver(
+      observer, platform::ProximitySensor::kProximityStateDidChangeNotification);
+  platform::ProximitySensor::shared().setMonitoringEnabled(false);
+}
+}  // namespace
+
 bool ChatHistoryView::stopPlayAudio() {
+  historyStopFollowingSensor(this);
   stopAudioPlayImage();
   if (media_) media_->audioplayios6.stopPlayAudio();
   curRecordPath_.clear();
@@ -640,7 +682,30 @@ int ChatHistoryView::stopAudioPlayImage() {
 void ChatHistoryView::playbackQueueStopped() {
   stopAudioPlayImage();
   curRecordPath_.clear();
+  historyStopFollowingSensor(this);
   platform::AudioSession::sharedInstance().setActive(false);
+}
+
+void ChatHistoryView::sensorStateChange() {
+  if (curRecordPath_.empty()) return;
+  auto users = OrvixUser::getDatabase();
+  auto c = conn::getConn();
+  auto me = users && c ? users->searchUserObjectByUserid(c->userId.get()) : nullptr;
+  if (me && me->receiver_model_Flag.get() == 1) return;
+  auto& session = platform::AudioSession::sharedInstance();
+  if (platform::ProximitySensor::shared().proximityState()) {
+    LogUtil::debug("Device is close to user");
+    session.setCategory(platform::AudioSession::kCategoryPlayAndRecord);
+    return;
+  }
+  LogUtil::debug("Device is not close to user");
+  if (auto* label = dynamic_cast<Label*>(listenModeView_->viewWithTag(2))) label->text = mediaText("handset_to_speakers");
+  listenModeView_->hidden = false;
+  view()->bringSubviewToFront(listenModeView_.get());
+  session.setCategory(platform::AudioSession::kCategoryPlayback);
+  listenModeTimer_ = platform::RunLoop::main().performAfterDelay(
+      std::chrono::milliseconds(static_cast<int>(kMediaListenModeSeconds * 1000)), this,
+      [this] { listenModeView_->hidden = true; });
 }
 
 // --- pictures and files ---

@@ -3,6 +3,7 @@
 // conversation's unsent input text. The screen has no input bar: the text
 // is read when it shows and stored back when it goes, only when it changed.
 #include "Conv/chat/avatar_mention.h"
+#include "Conv/chat/presence_change.h"
 #include "Conv/history/chat_history_view.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/talk_session_util2.h"
@@ -101,28 +102,7 @@ void ChatHistoryView::saveDraft() {
 
 void ChatHistoryView::empStatusChange(const platform::Notification& note) {
   if (talkType != 0 && talkType != 1) return;
-  if (!note.userInfo.is_object()) return;
-  auto list = note.userInfo.find("status_change_array");
-  if (list == note.userInfo.end() || !list->is_array()) return;
-  // The session writes the numbers as texts, older paths as numbers.
-  auto number = [](const nlohmann::json& e, const char* key) -> int32_t {
-    auto it = e.find(key);
-    if (it == e.end()) return 0;
-    if (it->is_number_integer()) return it->get<int32_t>();
-    return it->is_string() ? util::intValue(it->get_ref<const std::string&>()) : 0;
-  };
-  bool changed = false;
-  for (const auto& e : *list) {
-    if (!e.is_object()) continue;
-    const int32_t empId = number(e, "emp_id");
-    for (auto& r : convRecordArray_) {
-      if (r->emp_id.get() != empId) continue;
-      r->empStatus = number(e, "emp_status");
-      r->empLoginType = number(e, "emp_login_type");
-      changed = true;
-    }
-  }
-  if (!changed) return;
+  if (!conv::applyPresenceChange(note.userInfo, convRecordArray_)) return;
   LogUtil::debug("-[ChatHistoryView empStatusChange:] presence of shown senders changed");
   chatTableView_->reloadData();
 }

@@ -146,7 +146,12 @@ class ChatHistoryView : public platform::ui::ViewController,
   bool stopPlayAudio();
   int stopAudioPlayImage();
   void playbackQueueStopped();
+  // The proximity sensor while a clip plays: at the ear the earpiece, away
+  // the loudspeaker with its banner; the earpiece setting keeps the earpiece.
+  void sensorStateChange();
   const std::string& curRecordPath() const { return curRecordPath_; }
+  // The tap feedback of a picture or a clip: half seen for 0.3 seconds.
+  void dimTappedRecordView(int index);
 
   // --- pictures and files ---
   void onClickImage(int index);
