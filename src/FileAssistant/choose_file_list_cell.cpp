@@ -1,5 +1,6 @@
 #include "FileAssistant/choose_file_list_cell.h"
 
+#include "FileAssistant/file_assistant_util.h"
 #include "FileAssistant/file_records_list.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -144,8 +145,11 @@ void ChooseFileListCell::configureCellEditState(TableViewCell& cell, bool editSt
   if (View* select = content.viewWithTag(kSelectTag)) select->hidden = !editState;
 }
 
+}  // namespace fileassistant
+
 void FileAssistantUtil::configureChooseFileResumeDownOrUpLoadSateLabelCell(TableViewCell& cell,
                                                                            const ConvRecord& r) {
+  using namespace fileassistant;
   using Cell = ChooseFileListCell;
   auto* expired = chooseRowTagged<Label>(cell, Cell::kExpiredTag);
   auto* time = chooseRowTagged<Label>(cell, Cell::kTimeTag);
@@ -230,5 +234,3 @@ void FileAssistantUtil::configureChooseFileResumeDownOrUpLoadSateLabelCell(Table
       break;
   }
 }
-
-}  // namespace fileassistant

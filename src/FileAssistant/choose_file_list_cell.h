@@ -32,13 +32,4 @@ class ChooseFileListCell : public platform::ui::TableViewCell {
   static void configureCellEditState(platform::ui::TableViewCell& cell, bool editState);
 };
 
-struct FileAssistantUtil {
-  // Draws a picker row's transfer state: the source text, the expired text,
-  // the progress bar in place of time and source while the file moves, and
-  // the state icon that tells what a tap on the file icon does (download,
-  // open, stop, resume). An expired file has neither icon nor button.
-  static void configureChooseFileResumeDownOrUpLoadSateLabelCell(platform::ui::TableViewCell& cell,
-                                                                 const ConvRecord& record);
-};
-
 }  // namespace fileassistant

@@ -43,6 +43,12 @@ class FileAssistantUtil {
   // edit state the action button gives way to the select button.
   static void configureFileResumeDownOrUpLoadSateLabelCell(platform::ui::TableViewCell& cell,
                                                             const ConvRecord& record, bool editState);
+  // A file picker row (tags 110 to 120): the source text, the expired text,
+  // the progress bar in place of time and source while the file moves, and
+  // the state icon that tells what a tap on the file icon does (download,
+  // open, stop, resume). An expired file has neither icon nor button.
+  static void configureChooseFileResumeDownOrUpLoadSateLabelCell(platform::ui::TableViewCell& cell,
+                                                                 const ConvRecord& record);
   // Shows or hides a progress view through its alpha; a null view is left.
   static void hideProgressView(platform::ui::View* view);
   static void displayProgressView(platform::ui::View* view);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "FileAssistant/choose_file_list_cell.h"
+#include "FileAssistant/file_assistant_util.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "FileAssistant/file_records_list.h"
 #include "platform/notification_center.h"
@@ -164,7 +165,7 @@ TableViewCellPtr FileListViewController::tableViewCellForRowAtIndexPath(TableVie
   const auto& r = list[static_cast<size_t>(ip.row)];
   Row::configureCellAndConvRecord(*cell, *r);
   Row::configureCellEditState(*cell, true);
-  fileassistant::FileAssistantUtil::configureChooseFileResumeDownOrUpLoadSateLabelCell(*cell, *r);
+  FileAssistantUtil::configureChooseFileResumeDownOrUpLoadSateLabelCell(*cell, *r);
   // The transfer button carries its row in its hidden label and reads it back.
   const std::string rowText = std::to_string(ip.row);
   if (auto* button = fileListTagged<Button>(*cell, Row::kTransferTag)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FileAssistant/choose_file_list_cell.h"
+#include "FileAssistant/file_assistant_util.h"
 #include "FileAssistant/file_rows.h"
 #include "platform/bundle.h"
 #include "platform/ui/progress_view.h"

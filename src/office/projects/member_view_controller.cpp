@@ -135,6 +135,7 @@ void SearchViewController::viewDidLoad() {
   tableView->separatorColor = kSeparator;
   progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在获取");
   // The results stay above the keyboard while it shows.
+  std::weak_ptr<ViewController> weak = weak_from_this();
   auto& center = platform::NotificationCenter::defaultCenter();
   for (const char* name : {platform::ui::kKeyboardWillShowNotification, platform::ui::kKeyboardWillHideNotification}) {
     center.addObserver(this, name, [weak](const platform::Notification& n) {
