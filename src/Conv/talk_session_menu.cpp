@@ -7,11 +7,13 @@
 
 #include "Conv/chat/message_menu.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_util2.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/image.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/pasteboard.h"
 #include "platform/ui/table_view_cell.h"
+#include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "util/StringUtil.h"
@@ -66,7 +68,14 @@ void talkSessionViewController::copyAction() {
 void talkSessionViewController::deleteAction() {
   if (!editRecord_) return;
   const int32_t id = editRecord_->msgId.get();
-  orvix()->deleteOneMsg(std::to_string(id));
+  // A mass chat's records live in the mass store: the main store's record
+  // of the same number belongs to another chat.
+  if (isMass()) {
+    MassDAO::getDatabase()->deleteOneMsg(std::to_string(id));
+  } else {
+    orvix()->deleteOneMsg(std::to_string(id));
+    conv::talkSessionUtil2::getTalkSessionUtil().removeRecordFromDownloadList(id);
+  }
   const int i = getArrayIndexByMsgId(id);
   if (i >= 0) {
     convRecordArray_.erase(convRecordArray_.begin() + i);

@@ -18,6 +18,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_view.h"
@@ -246,6 +247,40 @@ TEST_F(ChatMass, AMassChatShowsItsCardsAndSendsOneCopyPerReceiver) {
   EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordCountBy("mass-1"), 0);
   auto card = cardOf(1);
   ASSERT_NE(dynamic_cast<MassTextCell*>(card.get()), nullptr);
+}
+
+// Deleting a mass chat's message removes it from the mass store; the main
+// store's record that has the same number, in another chat, stays.
+TEST_F(ChatMass, DeletingAMessageTakesItFromTheMassStoreOnly) {
+  openMass();
+  send("请假通知");
+  ASSERT_EQ(chat->convRecordArray().size(), 2u);
+  const int32_t id = chat->convRecordArray().back()->msgId.get();
+  auto orvix = OrvixDAO::getDatabase();
+  orvix->querySql({"insert or replace into conv_records(id, conv_id, emp_id, msg_type, msg_body, msg_time, "
+                   "msg_flag, send_flag, read_flag) values (?, '1003', 1003, 0, '别删我', '1', 1, 1, 1)",
+                   {id}});
+  ASSERT_TRUE(orvix->getConvRecordByMsgId(std::to_string(id)));
+  auto card = cardOf(1);
+  ASSERT_TRUE(card);
+  ASSERT_TRUE(longPress(*card));
+  auto& menu = MenuController::shared();
+  const std::string label = StringUtil::getLocalizableString("delete");
+  bool tapped = false;
+  for (size_t i = 0; i < menu.menuItems.size() && !tapped; ++i) {
+    if (menu.menuItems[i].title == label) {
+      menu.tapItemAtIndex(static_cast<int>(i));
+      tapped = true;
+    }
+  }
+  ASSERT_TRUE(tapped);
+  settle();
+  EXPECT_EQ(chat->convRecordArray().size(), 1u);
+  EXPECT_FALSE(MassDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id)));
+  auto kept = orvix->getConvRecordByMsgId(std::to_string(id));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->msg_body.get(), "别删我");
+  orvix->deleteOneMsg(std::to_string(id));
 }
 
 TEST_F(ChatMass, TheReplyCounterLooksTheRecordUpBehindTheIndicator) {
