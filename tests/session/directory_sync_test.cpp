@@ -407,7 +407,11 @@ TEST_F(DirectorySync, APageWhoseCountDoesNotMatchIsReportedStoresNothingAndTheCh
     EXPECT_EQ(rows(k.answer == imserver::cmd::kDeptListAck ? "department" : "emp_dept"), 0u);
     EXPECT_GE(count(imserver::cmd::kOfflineCount), 1u);
     im().setMiscountedList(k.answer, false);
+    // The dropped link is reported too: its notice arrives before the next
+    // case counts the page's report.
+    const size_t before_drop = countNamed("NO_CONNECT_NOTIFICATION");
     ASSERT_TRUE(dropLink());
+    pumpUntil([&] { return countNamed("NO_CONNECT_NOTIFICATION") > before_drop; }, 5s, 100ms);
     OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("dept_updatetime", 0);
     OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("emp_dept_updatetime", 0);
     OrvixUser::getDatabase()->saveUpdateTimeWithKeyAndValue("cur_user_info_updatetime", 0);
