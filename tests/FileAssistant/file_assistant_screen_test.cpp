@@ -1,11 +1,16 @@
 // The file assistant driven as a person would, against the test IM server
 // with the demo organisation: its rows, downloading and opening a file, and
 // paging.
+#include <filesystem>
+#include <fstream>
+
 #include "Conv/chat_file_transfers.h"
 #include "FileAssistant/file_assistant_util.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "FileAssistant/file_records_list.h"
 #include "FileAssistant/look_file_view_controller.h"
+#include "FileAssistant/transfer/transfer_urls.h"
+#include "imserver/server_pair.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -15,14 +20,23 @@
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
+#include "session/session_manager_hooks.h"
 #include "store/conv/orvix_dao.h"
 #include "support/screen_fixture.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/screen_services.h"
 
 namespace {
 
 using namespace platform::ui;
+
+// On mobile data, as the session reports it.
+struct AssistantOnMobileData : session::SessionManagerHooks {
+  bool needAutoConnect() override { return false; }
+  int netType() const override { return 1; }
+};
 
 class FileAssistantScreenTest : public testsupport::ImScreenFixture {
  protected:
@@ -154,23 +168,99 @@ TEST_F(FileAssistantScreenTest, EditModeDeletesTheChosenFilesAfterOneQuestion) {
   settle();
   EXPECT_TRUE(screen_->isEditing());
   EXPECT_FALSE(screen_->bottomBar()->hidden);
-  // The newest first: n2, n1 are the first two rows.
-  ASSERT_TRUE(tapRow(table(), IndexPath{0, 0}));
-  ASSERT_TRUE(tapRow(table(), IndexPath{0, 1}));
-  ASSERT_EQ(screen_->chooseResults().size(), 2u);
+  // Shown again in edit mode, the button still reads what leaves the mode.
+  navigation().pushViewController(std::make_shared<ViewController>(), false);
+  settle();
+  navigation().popViewControllerAnimated(false);
+  settle();
+  EXPECT_TRUE(screen_->isEditing());
+  EXPECT_EQ(screen_->editButton()->titleForState(kStateNormal), util::ui::localized("cancel"));
+  // The newest first: n2, n1, n0 are the first three rows.
+  for (int row : {0, 1, 2}) ASSERT_TRUE(tapRow(table(), IndexPath{0, row}));
+  ASSERT_EQ(screen_->chooseResults().size(), 3u);
   ASSERT_TRUE(tap(*screen_->bottomBar()->viewWithTag(FileAssistantViewController::kBarDeleteTag)));
   settle();
+  // The question names the first chosen file and the count.
+  std::string message = util::ui::localized("confirm_delete_meaasge");
+  message.replace(message.find("%@"), 2, "n2.bin");
+  message.replace(message.find("%d"), 2, "3");
   const std::string text = screenText();
   EXPECT_NE(text.find(util::ui::localized("confirm_delete")), std::string::npos) << text;
-  EXPECT_NE(text.find("n2.bin"), std::string::npos) << text;
+  EXPECT_NE(text.find(message), std::string::npos) << text;
   ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(1));
   settle();
   EXPECT_FALSE(screen_->isEditing());
   EXPECT_TRUE(screen_->bottomBar()->hidden);
-  EXPECT_EQ(db->getFileConvRecordsCount(), before - 2);
-  EXPECT_EQ(rowOf("n2.bin"), -1);
-  EXPECT_EQ(rowOf("n1.bin"), -1);
-  EXPECT_GE(rowOf("n0.bin"), 0);
+  EXPECT_EQ(db->getFileConvRecordsCount(), before - 3);
+  for (const char* name : {"n2.bin", "n1.bin", "n0.bin"}) EXPECT_EQ(rowOf(name), -1) << name;
+  EXPECT_FALSE(screen_->itemArray().empty());  // the demo files stay
+}
+
+// Chosen: one to download, one expired, one already on disk. The mobile-data
+// question weighs only the first, and only "confirm" downloads it.
+TEST_F(FileAssistantScreenTest, OnMobileDataTheBulkDownloadWeighsOnlyWhatItWillDownload) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  UserDefaults::setMaxSendFileSize(30);
+  auto db = OrvixDAO::getDatabase();
+  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
+                                              {"conv_title", "peer"}, {"recv_flag", "0"},
+                                              {"create_emp_id", std::to_string(userId())},
+                                              {"create_time", "1700000000"}}}));
+  const std::string todoKey =
+      servers().files().messageFiles().putFile(std::string(1000, 't'), "todo.bin");
+  struct File {
+    std::string name, body, sendFlag;
+    int size;
+  } files[] = {{"todo.bin", todoKey, "1", 1000}, {"gone.bin", "kgone", "5", 2000}, {"here.bin", "khere", "1", 4000}};
+  for (int i = 0; i < 3; ++i) {
+    const File& f = files[i];
+    db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
+          {"msg_body", f.body}, {"msg_time", std::to_string(1900000000 + i)}, {"read_flag", "0"},
+          {"msg_flag", "1"}, {"send_flag", f.sendFlag}, {"file_name", f.name},
+          {"file_size", std::to_string(f.size)}}}));
+  }
+  std::ofstream(std::filesystem::path(StringUtil::newRcvFilePath()) / fileassistant::storedFileName("here.bin", "khere"))
+      << std::string(4000, 'h');
+  open();
+  auto flagOf = [&](const std::string& name) {
+    const int row = rowOf(name);
+    return row < 0 ? -1 : screen_->itemArray()[static_cast<size_t>(row)]->download_flag.get();
+  };
+  ASSERT_EQ(flagOf("todo.bin"), 0);
+  ASSERT_EQ(flagOf("gone.bin"), 6);
+  ASSERT_EQ(flagOf("here.bin"), 1);
+  screen_->navigationItem().rightBarButtonItems.back()->press();
+  settle();
+  for (const char* name : {"todo.bin", "gone.bin", "here.bin"}) {
+    ASSERT_TRUE(tapRow(table(), IndexPath{0, rowOf(name)})) << name;
+  }
+  ASSERT_EQ(screen_->chooseResults().size(), 3u);
+  session::setSessionManager(std::make_shared<AssistantOnMobileData>());
+  std::string question = util::ui::localized("download_traffic_tips");
+  question.replace(question.find("%@"), 2, StringUtil::getDisplayFileSize(1000));
+  for (int answer : {0, 1}) {  // cancel, then confirm
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(tap(*screen_->bottomBar()->viewWithTag(FileAssistantViewController::kBarDownloadTag)));
+    settle();
+    const std::string text = screenText();
+    EXPECT_NE(text.find(question), std::string::npos) << text;
+    EXPECT_NE(text.find(util::ui::localized("download_gprs_tips")), std::string::npos) << text;
+    ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(answer));
+    settle();
+    if (answer == 0) {
+      EXPECT_TRUE(screen_->isEditing());
+      EXPECT_EQ(flagOf("todo.bin"), 0);
+    }
+  }
+  EXPECT_FALSE(screen_->isEditing());
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return flagOf("todo.bin") == 1;
+  }));
+  EXPECT_EQ(flagOf("gone.bin"), 6);
+  EXPECT_EQ(flagOf("here.bin"), 1);
 }
 
 TEST_F(FileAssistantScreenTest, AFileGoneFromTheServiceExpiresEveryRowOfItWithOneNotice) {

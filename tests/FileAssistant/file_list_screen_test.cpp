@@ -2,12 +2,15 @@
 // choosing (also among search results), the bottom bar, expired rows, the
 // search's two-character rule, and the hand-over to the chat with the
 // indicator until "UploadFilesFinished".
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "Conv/chat_file_transfers.h"
 #include "FileAssistant/choose_file_list_cell.h"
 #include "FileAssistant/file_list_view_controller.h"
 #include "FileAssistant/look_file_view_controller.h"
+#include "FileAssistant/transfer/transfer_urls.h"
 #include "imserver/server_pair.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
@@ -215,6 +218,32 @@ TEST_F(FileListScreenTest, AChoiceAmongSearchResultsShowsInTheFullList) {
   }
   EXPECT_TRUE(shown);
   EXPECT_EQ(picker_->sendButton()->titleForState(kStateNormal), util::ui::localized("send") + "(1)");
+}
+
+// Row 0 of the results is another file than row 0 of the full list: the
+// viewer shows the one tapped.
+TEST_F(FileListScreenTest, OpeningAFileAmongSearchResultsShowsTheTappedResult) {
+  storeFiles(12);
+  std::ofstream(std::filesystem::path(StringUtil::newRcvFilePath()) /
+                fileassistant::storedFileName("n3.bin", "key3"))
+      << "quarterly figures";
+  open();
+  ASSERT_EQ(picker_->itemArray().at(0)->file_name.get(), "n0.bin");
+  search("n3.b");
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return picker_->searchResults().size() == 1;
+  }));
+  ASSERT_EQ(picker_->searchResults()[0]->download_flag.get(), 1);
+  TableView& results = picker_->searchDisplay()->searchResultsTableView();
+  ASSERT_TRUE(tap(*rowButton(results, 0, fileassistant::ChooseFileListCell::kTransferTag)));
+  settle();
+  auto* viewer = dynamic_cast<LookFileViewController*>(topScreen());
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->title(), "n3.bin");
+  EXPECT_EQ(picker_->previewFileIndex(), 0);
+  navigation().popViewControllerAnimated(false);
+  settle();
 }
 
 TEST_F(FileListScreenTest, SendHandsTheChoiceInOrderAndUploadFilesFinishedCloses) {
