@@ -344,6 +344,53 @@ TEST_F(FileAssistantScreenTest, SearchNeedsTwoCharactersAndFindsByNameOrConversa
   settle();
 }
 
+// Both files are on disk and row 0 of the list is the newer one: the
+// result's own button opens the result.
+TEST_F(FileAssistantScreenTest, ASearchResultsOpenButtonOpensThatResult) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  auto db = OrvixDAO::getDatabase();
+  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
+                                              {"conv_title", "peer"}, {"recv_flag", "0"},
+                                              {"create_emp_id", std::to_string(userId())},
+                                              {"create_time", "1700000000"}}}));
+  db->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
+        {"msg_body", "knewest"}, {"msg_time", "1990000000"}, {"read_flag", "0"}, {"msg_flag", "1"},
+        {"send_flag", "1"}, {"file_name", "newest.txt"}, {"file_size", "6"}}}));
+  const std::filesystem::path folder = StringUtil::newRcvFilePath();
+  for (const auto& r : db->getFileConvRecordsWithLimitAndOffset(100, 0)) {
+    std::ofstream(folder / fileassistant::storedFileName(r->file_name.get(), r->msg_body.get()))
+        << "words of " << r->file_name.get();
+  }
+  open();
+  ASSERT_EQ(screen_->itemArray().at(0)->file_name.get(), "newest.txt");
+  auto& search = *screen_->searchDisplay();
+  ASSERT_TRUE(tap(search.searchBar().textField()));
+  ASSERT_TRUE(type("会议"));
+  ASSERT_TRUE(pressReturn());
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return screen_->searchResults().size() == 1;
+  }));
+  ASSERT_EQ(screen_->searchResults()[0]->download_flag.get(), 1);
+  auto cell = search.searchResultsTableView().cellForRowAtIndexPath(IndexPath{0, 0});
+  auto* openButton =
+      cell ? dynamic_cast<Button*>(cell->contentView().viewWithTag(FileAssistantViewController::kActionButtonTag))
+           : nullptr;
+  ASSERT_TRUE(openButton);
+  EXPECT_EQ(openButton->titleForState(kStateNormal), util::ui::localized("file_browse"));
+  ASSERT_TRUE(tap(*openButton));
+  settle();
+  auto* viewer = dynamic_cast<LookFileViewController*>(topScreen());
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->title(), "会议纪要.txt");
+  navigation().popViewControllerAnimated(false);
+  settle();
+  search.setActive(false);
+  settle();
+}
+
 TEST_F(FileAssistantScreenTest, PagesOfTenThenTheRest) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto db = OrvixDAO::getDatabase();
