@@ -155,14 +155,15 @@ TEST_F(Details, TheGridsCellsFollowTheMembersTheCreatorAndTheKind) {
     size_t icons;     // cells standing in the grid
     bool bar;         // add (and remove) moved to the bar below
     bool expand;
+    double header;    // the grid, the expand button (40) and the bar (80)
   };
   const std::vector<Case> cases = {
-      {"a single chat of two", 0, 2, false, false, 3, false, false},
-      {"10 members, the user created it", 1, 10, true, false, 12, false, false},
-      {"11 members, the user created it", 1, 11, true, false, 11, true, false},
-      {"10 members of another's group", 1, 10, false, false, 11, false, false},
-      {"20 members, collapsed", 1, 20, false, false, 12, true, true},
-      {"a system group of 13", 1, 13, false, true, 12, false, true},
+      {"a single chat of two", 0, 2, false, false, 3, false, false, 95},
+      {"10 members, the user created it", 1, 10, true, false, 12, false, false, 285},
+      {"11 members, the user created it", 1, 11, true, false, 11, true, false, 285 + 80},
+      {"10 members of another's group", 1, 10, false, false, 11, false, false, 285},
+      {"20 members, collapsed", 1, 20, false, false, 12, true, true, 285 + 40 + 80},
+      {"a system group of 13", 1, 13, false, true, 12, false, true, 285 + 40},
   };
   for (const auto& c : cases) {
     const std::string convId = std::string("g-grid-") + std::to_string(&c - &cases[0]);
@@ -186,6 +187,19 @@ TEST_F(Details, TheGridsCellsFollowTheMembersTheCreatorAndTheKind) {
     EXPECT_EQ(!screen->expandButton()->hidden, c.expand) << c.what;
     if (c.bar) {
       EXPECT_EQ(!screen->delMemberButton()->hidden, c.creator) << c.what;
+      EXPECT_EQ(screen->flagParentView()->frame().minY(), c.header - 80) << c.what;
+    }
+    ASSERT_NE(screen->actionTable()->tableHeaderView(), nullptr);
+    EXPECT_EQ(screen->actionTable()->tableHeaderView()->frame().height(), c.header) << c.what;
+    // Four to a row, 70 points apart; the icon and the name under it.
+    const auto& icons = screen->iconButtons();
+    ASSERT_GE(icons.size(), 2u);
+    EXPECT_EQ(icons[0]->frame(), (Rect{7.5, 15, 45, 60})) << c.what;
+    ASSERT_NE(icons[1]->superview(), nullptr);
+    EXPECT_EQ(icons[1]->superview()->frame(), (Rect{95, 0, 60, 95})) << c.what;
+    if (c.expand) {
+      EXPECT_EQ(screen->expandButton()->frame().minY(), 285) << c.what;
+      EXPECT_EQ(screen->expandButton()->frame().width(), 60) << c.what;
     }
     if (c.expand) {
       ASSERT_TRUE(tap(*screen->expandButton())) << c.what;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Conv/chat/chat_background.h"
 #include "Conv/forwarding_recent_view_controller.h"
 #include "Conv/history/chat_history_view.h"
 #include "Conv/render/talk_session_util.h"
@@ -206,19 +207,32 @@ TEST_F(HistoryActions, TheReceiptBarShowsInReceiptModeAndATapEndsTheMode) {
   EXPECT_TRUE(history->receiptMsgFlagButton()->hidden);
 }
 
-TEST_F(HistoryActions, TheConversationsOwnBackgroundIsUnderTheRecords) {
+TEST_F(HistoryActions, TheConversationsOwnBackgroundIsUnderTheRecordsElseTheCommonOne) {
   const fs::path folder = StringUtil::newChatBackgroudPath();
   fs::create_directories(folder);
-  auto image = Image::filled(Color::rgb255(255, 0, 0), Size{4, 4});
-  ASSERT_TRUE(image);
-  ASSERT_TRUE(
-      platform::writeFileAtomically(folder / (std::string(kActionsGroup) + ".jpg"), image->jpegData(0.9).value_or("")));
+  auto own = Image::filled(Color::rgb255(255, 0, 0), Size{4, 4});
+  auto common = Image::filled(Color::rgb255(0, 255, 0), Size{6, 6});
+  ASSERT_TRUE(own && common);
+  const fs::path ownFile = folder / (std::string(kActionsGroup) + ".jpg");
+  const fs::path commonFile = folder / "ChatBackground.jpg";
+  ASSERT_TRUE(platform::writeFileAtomically(ownFile, own->jpegData(0.9).value_or("")));
+  ASSERT_TRUE(platform::writeFileAtomically(commonFile, common->jpegData(0.9).value_or("")));
   const int32_t hit = store("背景");
   openAt(hit);
+  // The conversation's own picture wins over the common one.
   auto shown = history->chatBackgroudView()->image;
-  fs::remove(folder / (std::string(kActionsGroup) + ".jpg"));
+  fs::remove(ownFile);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->size().width, 4);
+  // Without it, and before any conversation is set, the common picture.
+  for (const std::string& id : {std::string(kActionsGroup), std::string()}) {
+    auto picture = conv::chatBackgroundPicture(id);
+    ASSERT_TRUE(picture) << id;
+    EXPECT_EQ(picture->size().width, 6) << id;
+  }
+  fs::remove(commonFile);
+  auto builtIn = conv::chatBackgroundPicture("");
+  EXPECT_TRUE(!builtIn || builtIn->size().width != 6);
 }
 
 TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens) {

@@ -232,6 +232,14 @@ TEST_F(HistorySearch, AHitOpensTheHistoryOnTheHitAndPagingBothWaysWalksTheStored
   ASSERT_TRUE(tapRow(screen->searchDisplay().searchResultsTableView(), {0, 0}));
   settle();
   ASSERT_EQ(topScreen(), history.get());
+  // The group's title as the search screen shows it: cut, with the count.
+  auto* title = history->navigationItem().titleView && !history->navigationItem().titleView->subviews().empty()
+                    ? dynamic_cast<Label*>(history->navigationItem().titleView->subviews().front().get())
+                    : nullptr;
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text, ChatHistorySearchView::groupTitle(
+                             "研发讨论组", OrvixDAO::getDatabase()->getAllConvEmpNumByConvId(kSearchGroup)));
+  EXPECT_EQ(title->backgroundColor, Color::rgb255(40, 83, 142));
   ASSERT_GE(history->hitIndex(), 0);
   EXPECT_EQ(history->hitIndex(), 10);
   EXPECT_EQ(history->convRecordArray()[static_cast<size_t>(history->hitIndex())]->msgId.get(), hit);

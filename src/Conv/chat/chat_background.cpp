@@ -13,9 +13,11 @@ using platform::ui::ImagePtr;
 ImagePtr chatBackgroundPicture(const std::string& convId) {
   const std::filesystem::path folder = StringUtil::newChatBackgroudPath();
   std::error_code ec;
-  for (const auto& name : {convId + ".jpg", std::string("ChatBackground.jpg")}) {
-    // A conversation id that is no plain file name names no picture.
-    if (convId.empty() || !util::isSafeFileComponent(name)) continue;
+  const std::string own = convId + ".jpg";
+  for (const auto& name : {own, std::string("ChatBackground.jpg")}) {
+    // A conversation id that is no plain file name names no picture; the
+    // common picture still applies (also before any conversation is set).
+    if (name == own && (convId.empty() || !util::isSafeFileComponent(name))) continue;
     const auto path = folder / name;
     if (std::filesystem::is_regular_file(path, ec)) {
       if (auto picture = Image::fromFile(path)) return picture;

@@ -69,22 +69,28 @@ int gridIntOf(const nlohmann::json& v) {
 }  // namespace
 
 void chatMessageViewController::addGroupMemberView() {
-  memberParentView_ = std::make_shared<View>(Rect(0, 0, 320, conv::kMemberRowPoints));
-  memberScroll_ = std::make_shared<View>(Rect(0, 10, 320, conv::kMemberRowPoints));
+  const double width = view()->bounds().width() > 0 ? view()->bounds().width() : 320;
+  memberParentView_ = std::make_shared<View>(Rect(0, 0, width, 0));
+  memberParentView_->backgroundColor = Color::white();
+  memberScroll_ = std::make_shared<View>(Rect(0, 0, width, 0));
   memberParentView_->addSubview(memberScroll_);
-  expandButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 320, 30));
+  expandButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(width - 60, 0, 60, 40));
   expandButton_->tag = 0;
   expandButton_->setTitle(gridText("chatmessage_more"));
-  expandButton_->setTitleColor(Color::darkGray());
+  expandButton_->titleLabel().font = Font::systemFont(12);
+  expandButton_->setTitleColor(Color::rgb255(16, 135, 247));
+  expandButton_->contentHorizontalAlignment = ContentHorizontalAlignment::Left;
   expandButton_->setImage(Image::pictureNamed("arrow_2.png"));
-  expandButton_->addTarget([this](Control&) { externDoAction(); }, kTouchUpInside, this);
+  expandButton_->addTarget([this](Control&) { externDoAction(); }, kTouchDown, this);
   memberParentView_->addSubview(expandButton_);
-  flagParentView_ = std::make_shared<View>(Rect(0, 0, 320, conv::kMemberBarPoints));
-  addMemberButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(25, 10, 60, 60));
+  flagParentView_ = std::make_shared<View>(Rect(0, 0, width, conv::kMemberBarPoints));
+  addMemberButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(32.5, 10, 45, 60));
+  addMemberButton_->tag = kAddCellTag;
   addMemberButton_->setBackgroundImage(Image::pictureNamed("addmember.png"));
   addMemberButton_->accessibilityLabel = gridText("chatmessage_add_member");
   addMemberButton_->addTarget([this](Control&) { iconbuttonAction(kAddCellTag); }, kTouchUpInside, this);
-  delMemberButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(95, 10, 60, 60));
+  delMemberButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(102.5, 10, 45, 60));
+  delMemberButton_->tag = kRemoveCellTag;
   delMemberButton_->setBackgroundImage(Image::pictureNamed("deleteGroupMember.png"));
   delMemberButton_->accessibilityLabel = gridText("chatmessage_delete_member");
   delMemberButton_->addTarget([this](Control&) { iconbuttonAction(kRemoveCellTag); }, kTouchUpInside, this);
@@ -142,7 +148,7 @@ void chatMessageViewController::showMemberScrollow() {
       allRows ? conv::kMemberRowPoints * std::max(rows, 1) : conv::kMemberRowPoints * conv::kCollapsedRows;
   Rect f = memberScroll_->frame();
   memberScroll_->setFrame(Rect(f.minX(), f.minY(), f.width(), gridHeight));
-  double header = gridHeight + f.minY();
+  double header = gridHeight;
   expandButton_->hidden = true;
   if (showExpand) {
     expandButton_->hidden = false;
@@ -172,7 +178,7 @@ void chatMessageViewController::showMemberScrollow() {
 
 void chatMessageViewController::addMemberItem(int i, int n, double x, double y) {
   auto item = std::make_shared<View>(Rect(x, y, 60, conv::kMemberRowPoints));
-  auto icon = std::make_shared<Button>(ButtonType::Custom, Rect(0, 10, 60, 60));
+  auto icon = std::make_shared<Button>(ButtonType::Custom, Rect(7.5, 15, 45, 60));
   item->addSubview(icon);
   memberScroll_->addSubview(item);
   iconButtons_.push_back(icon);

@@ -9,10 +9,12 @@
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/message_menu.h"
 #include "Conv/details/chat_message_view_controller.h"
+#include "Conv/history/chat_history_search_view.h"
 #include "Conv/render/talk_session_util.h"
 #include "platform/audio_player.h"
 #include "platform/notification_center.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/simple_controls.h"
@@ -23,6 +25,7 @@
 #include "store/conv/query_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
+#include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/ui/ImageUtil.h"
 #include "util/ui/KRVLoadingView.h"
@@ -163,40 +166,27 @@ void ChatHistoryView::initData() {
 }
 
 void ChatHistoryView::initTitle() {
+  navigationItem().titleView.reset();
   if (talkType != 1) {
     setTitle(convName);
     return;
   }
   const int n = OrvixDAO::getDatabase()->getAllConvEmpNumByConvId(convId);
-  if (StringUtil::lenghtWithString(convName) >= 9) {
-    // Cut where the width passes 8 (an ideograph counts 2).
-    size_t i = 0, sum = 0, cut = 0;
-    const std::string full = convName;
-    std::vector<std::string> pieces;
-    while (i < full.size()) {
-      size_t len = 1;
-      const unsigned char c = static_cast<unsigned char>(full[i]);
-      if (c >= 0xF0) len = 4;
-      else if (c >= 0xE0) len = 3;
-      else if (c >= 0xC0) len = 2;
-      pieces.push_back(full.substr(i, len));
-      i += len;
-    }
-    for (size_t k = 0; k < pieces.size(); ++k) {
-      sum += StringUtil::lenghtWithString(pieces[k]);
-      if (sum > 8) {
-        cut = k;
-        break;
-      }
-    }
-    if (cut > 3) {
-      std::string prefix;
-      for (size_t k = 0; k < cut; ++k) prefix += pieces[k];
-      setTitle(prefix + "...(" + std::to_string(n) + ")");
-      return;
-    }
-  }
-  setTitle(convName + "(" + std::to_string(n) + ")");
+  // The history's own width (an ideograph counts 2, not the 3 of the
+  // name limits), cut as the search screen cuts it.
+  const std::string text = ChatHistorySearchView::groupTitle(convName, n);
+  // The group's title: white bold text on the bar's blue, in a view of its
+  // own.
+  auto label = std::make_shared<Label>(Rect(-13, 0, 160, 44));
+  label->text = text;
+  label->textColor = Color::white();
+  label->font = Font::boldSystemFont(20);
+  label->textAlignment = TextAlignment::Center;
+  label->backgroundColor = Color::rgb255(40, 83, 142);
+  auto container = std::make_shared<View>(Rect(0, 0, 120, 44));
+  container->addSubview(label);
+  navigationItem().titleView = container;
+  setTitle(text);
 }
 
 // --- records ---
@@ -267,6 +257,7 @@ void ChatHistoryView::refillHeldBack() {
 void ChatHistoryView::releaseHeldBackRecords() {
   if (unloadQueryResultArray_.size() < static_cast<size_t>(conv::kHistoryShownRecords)) refillHeldBack();
   if (unloadQueryResultArray_.empty()) return;
+  LogUtil::debug("加载没有加载的聊天记录");
   isLoading_ = true;
   const size_t take = std::min(unloadQueryResultArray_.size(), static_cast<size_t>(conv::kHistoryShownRecords));
   const size_t start = convRecordArray_.size();

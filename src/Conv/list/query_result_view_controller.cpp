@@ -19,10 +19,13 @@ QueryResultViewController::QueryResultViewController(std::shared_ptr<Conversatio
 
 void QueryResultViewController::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
+  UIAdapterUtil::processController(*this);
   table_ = std::make_shared<TableView>(view()->bounds(), TableViewStyle::Plain);
+  table_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   table_->setDataSource(this);
   table_->setDelegate(this);
   UIAdapterUtil::setExtraCellLineHidden(*table_);
+  UIAdapterUtil::alignHeadIconAndCellSeperateLine(*table_);
   view()->addSubview(table_);
   setLeftBtn();
 }
@@ -81,8 +84,8 @@ int QueryResultViewController::tableViewNumberOfRowsInSection(TableView&, int) {
 }
 
 TableViewCellPtr QueryResultViewController::tableViewCellForRowAtIndexPath(TableView& t, IndexPath ip) {
-  auto cell = std::dynamic_pointer_cast<QueryResultCell>(t.dequeueReusableCellWithIdentifier("Cell1"));
-  if (!cell) cell = std::make_shared<QueryResultCell>("Cell1");
+  auto cell = std::dynamic_pointer_cast<QueryResultCell>(t.dequeueReusableCellWithIdentifier("cellID"));
+  if (!cell) cell = std::make_shared<QueryResultCell>("cellID");
   cell->setFrame(Rect(0, 0, t.bounds().width(), 64));
   if (ip.row >= 0 && static_cast<size_t>(ip.row) < records_.size()) {
     auto& conv = *records_[static_cast<size_t>(ip.row)];
