@@ -200,6 +200,8 @@ void NewChooseMemberViewController::viewWillAppear(bool /*animated*/) {
   }
   if (auto c = conn::getConn()) max_group_num_ = c->maxGroupMember.load();
   if (max_group_num_ <= 0) max_group_num_ = org::kDefaultMaxGroupMembers;
+  // The strip shows its newest pictures again, however it was scrolled.
+  bottom_scrollview_->setContentOffset(bottom_offset_, false);
   if (is_detail_action_) {
     is_detail_action_ = false;
     return;
@@ -234,6 +236,7 @@ void NewChooseMemberViewController::viewWillAppear(bool /*animated*/) {
 void NewChooseMemberViewController::viewWillDisappear(bool /*animated*/) {
   search_bar_->endEditing();
   backgroud_button_->hidden = true;
+  bottom_scrollview_->setContentOffset(bottom_offset_, false);
   if (search_display_->isActive()) org::setSearchLayerHidden(*search_bar_, true);
 }
 
@@ -597,7 +600,8 @@ void NewChooseMemberViewController::bottomScrollviewShow() {
   }
   bottom_scrollview_->addSubview(container);
   bottom_scrollview_->setContentSize(Size{kNewChooserStripStep * static_cast<double>(n), kBottomBarHeight});
-  bottom_scrollview_->setContentOffset(Point{kNewChooserStripStep * static_cast<double>(n) - kStripWidth, 0});
+  bottom_offset_ = Point{kNewChooserStripStep * static_cast<double>(n) - kStripWidth, 0};
+  bottom_scrollview_->setContentOffset(bottom_offset_, false);
 }
 
 // --- confirming ---

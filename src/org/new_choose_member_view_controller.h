@@ -215,6 +215,8 @@ class NewChooseMemberViewController : public platform::ui::ViewController,
   std::unique_ptr<platform::ui::SearchDisplayController> search_display_;
   std::shared_ptr<platform::ui::View> bottom_bar_;
   std::shared_ptr<platform::ui::ScrollView> bottom_scrollview_;
+  // Where the strip was last laid out: the newest pictures at its right end.
+  platform::ui::Point bottom_offset_{};
   std::shared_ptr<platform::ui::Button> add_button_;
   std::shared_ptr<platform::ui::Button> right_btn_;
   std::shared_ptr<platform::ui::Button> backgroud_button_;

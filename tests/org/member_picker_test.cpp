@@ -9,6 +9,7 @@
 #include "imserver/commands.h"
 #include "org/directory_tree.h"
 #include "org/new_choose_member_view_controller.h"
+#include "org/new_emp_select_cell.h"
 #include "org/new_org_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "session/conn.h"
 #include "session/session_manager_hooks.h"
+#include "session/session_notifications.h"
 #include "session/session_services.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
@@ -461,6 +463,51 @@ TEST_F(MemberPicker, TheStripStaysInSightOverTheSearchResults) {
   settle();
   ASSERT_TRUE(handed);
   EXPECT_EQ(handed->convId(), "1013");
+}
+
+// Requests of other screens time out or end on their own: the picker, which
+// sent none, says nothing and keeps its choice.
+TEST_F(MemberPicker, AnotherScreensRequestEndingLeavesThePickerAsItIs) {
+  openPicker(80);
+  tapName("演示科技有限公司");
+  tapName("何军");
+  for (const auto& [name, cmd] : std::vector<std::pair<std::string, int>>{
+           {"TIMEOUT_NOTIFICATION", 0}, {"CONVERSATION_NOTIFICATION", 7}, {"MODIFYMEBER_NOTIFICATION", 9}}) {
+    session::postImNotification(name, cmd);
+    settle();
+    EXPECT_FALSE(ModalPanel::frontPanel()) << name;
+  }
+  EXPECT_EQ(picker->navigationController()->topViewController(), picker.get());
+  EXPECT_EQ(chosen(), (std::vector<std::string>{"演示用户", "何军"}));
+}
+
+// A profile opened from a row and closed again brings the strip back to its
+// newest pictures, however the user had scrolled it.
+TEST_F(MemberPicker, TheStripReturnsToItsNewestPicturesAroundAProfile) {
+  openPicker(80);
+  tapName("演示科技有限公司");
+  tapName("研发部");
+  tapName("张丽");
+  tapName("回声机器人");
+  ASSERT_EQ(chosen().size(), 3u);
+  const Point newest{45.0 * 3 - 260, 0};
+  EXPECT_EQ(picker->bottomScrollview().contentOffset(), newest);
+  picker->bottomScrollview().setContentOffset(Point{0, 0});  // scrolled back by hand
+  const int row = rowOf("张丽");
+  ASSERT_GE(row, 0);
+  auto cell = std::dynamic_pointer_cast<NewEmpSelectCell>(
+      picker->organizationalTable().cellForRowAtIndexPath(IndexPath{0, row}));
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(tap(cell->infoView()));
+  settle();
+  ASSERT_NE(picker->navigationController()->topViewController(), picker.get());
+  EXPECT_EQ(picker->bottomScrollview().contentOffset(), newest);
+  picker->bottomScrollview().setContentOffset(Point{0, 0});
+  picker->navigationController()->popViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(picker->navigationController()->topViewController(), picker.get());
+  EXPECT_EQ(picker->bottomScrollview().contentOffset(), newest);
+  EXPECT_EQ(chosen().size(), 3u);
 }
 
 // The portal's picker: the chat it hands over returns to the portal, and a

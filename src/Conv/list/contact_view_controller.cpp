@@ -302,7 +302,10 @@ void contactViewController::exeReloadData() {
 }
 
 void contactViewController::reloadDataAtIndex(size_t index) {
-  if (index == SIZE_MAX) return;
+  if (index == SIZE_MAX) {
+    platform::Console::log("没有找到符合条件的行");
+    return;
+  }
   if (index >= item_array_.size() || !person_table_) {
     reloadData();
     return;
@@ -620,6 +623,7 @@ void contactViewController::empStatusChange(const nlohmann::json& userInfo) {
       if (c->conv_type.get() == 0 && emp && emp->emp_id() == empId) {
         emp->setEmp_status(entryNumber(e, "emp_status", emp->emp_status()));
         emp->setLoginType(entryNumber(e, "emp_login_type", emp->loginType()));
+        if (!changed) platform::Console::log("contact view 发现一个用户状态改变了");
         changed = true;
         break;
       }
