@@ -140,6 +140,24 @@ TEST_F(RenameScreen, AnAnswerForAnotherGroupIsNotThisOneAndSilenceEndsInTheTimeo
   navigation().popToRootViewControllerAnimated(false);
 }
 
+TEST_F(RenameScreen, AScreenTakenAwayWhileTheServerIsAskedLeavesNoIndicatorBehind) {
+  im().silence(imserver::cmd::kModifyGroup);
+  auto screen = open(testsupport::kDemoDevGroup, "研发讨论组", 0);
+  screen->inputField()->setText("另一个名字");
+  screen->addButtonPressed();
+  ASSERT_TRUE(screen->isWaiting());
+  ASSERT_TRUE(KRVLoadingView::currentIndicator().isShowing());
+  // Taken away by the app (the indicator keeps the user's own touches off
+  // the back button).
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+  // A late answer is no longer this screen's.
+  session::postImNotification("MODIFYGROUPNAME_NOTIFICATION", 11, {{"GRP_ID", testsupport::kDemoDevGroup}});
+  settle();
+  EXPECT_TRUE(told.empty());
+}
+
 TEST_F(RenameScreen, ALocalGroupIsRenamedOnTheDeviceAlone) {
   OrvixDAO::getDatabase()->addConversation(nlohmann::json::array(
       {{{"conv_id", "local-1"}, {"conv_type", "1"}, {"conv_title", "会话"}, {"recv_flag", "0"},
