@@ -1,7 +1,7 @@
 #include "Conv/choose_tip_view_controller.h"
 
+#include "Conv/list/conversation_logo.h"
 #include "Conv/talk_session_view_controller.h"
-#include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -54,7 +54,10 @@ TableViewCellPtr chooseTipViewController::tableViewCellForRowAtIndexPath(TableVi
     cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kRowIdentifier);
     cell->backgroundColor = Color::clear();
     cell->selectionStyle = TableViewCellSelectionStyle::Gray;
-    auto avatar = std::make_shared<ImageView>(Rect(10, 7.5, 40, 40));
+    // The list avatar with its presence badges, at its own size.
+    auto avatar = ConversationLogo::getUserLogoView();
+    const Rect own = avatar->frame();
+    avatar->setFrame(Rect(10, 7.5, own.width(), own.height()));
     avatar->tag = kAvatarTag;
     avatar->userInteractionEnabled = false;
     cell->contentView().addSubview(avatar);
@@ -68,7 +71,7 @@ TableViewCellPtr chooseTipViewController::tableViewCellForRowAtIndexPath(TableVi
   if (ip.row < 0 || ip.row >= static_cast<int>(dataArray.size())) return cell;
   const Emp& emp = *dataArray[ip.row];
   if (auto* avatar = dynamic_cast<ImageView*>(cell->contentView().viewWithTag(kAvatarTag))) {
-    avatar->image = Image::pictureNamed(emp.emp_sex == 0 ? "female.png" : "male.png", Size{40, 40});
+    ConversationLogo::setUserLogoViewAndEmp(*avatar, emp);
   }
   if (auto* name = dynamic_cast<Label*>(cell->contentView().viewWithTag(kNameTag))) name->text = emp.emp_name();
   return cell;

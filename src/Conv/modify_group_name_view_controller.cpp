@@ -11,6 +11,7 @@
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 #include "util/ui/UIAdapterUtil.h"
+#include "util/ui/UserTipsUtil.h"
 
 using namespace platform::ui;
 
@@ -71,6 +72,12 @@ void modifyGroupNameViewController::viewWillDisappear(bool animated) {
   center.removeObserver(this, kRenameNotification);
   center.removeObserver(this, kTimeoutNotification);
   inputField_->resignFirstResponder();
+  // Gone before the answer came: its indicator must not stay over the
+  // screen below.
+  if (waiting_) {
+    waiting_ = false;
+    UserTipsUtil::hideLoadingView();
+  }
 }
 
 void modifyGroupNameViewController::groupNameLenTip(const std::string& text) {
@@ -110,6 +117,8 @@ void modifyGroupNameViewController::backButtonPressed() {
 void modifyGroupNameViewController::renameLocally(const std::string& name) {
   auto db = OrvixDAO::getDatabase();
   db->updateConvInfoAndTypeAndNewValue(convId, 0, name);
+  // The group's entry among the common groups carries the name too.
+  db->updateVirGroupTitleAndTitle(convId, name);
   if (delegete) delegete(name);
 }
 
@@ -137,7 +146,9 @@ void modifyGroupNameViewController::addButtonPressed() {
     backButtonPressed();
     return;
   }
+  UserTipsUtil::showLoadingView(StringUtil::getLocalizableString("modifyGroupName_modifying"));
   if (!c->modifyGroupInfoAndValueAndValueType(convId, t, 0)) {
+    UserTipsUtil::hideLoadingView();
     alert(StringUtil::getAppName(), StringUtil::getLocalizableString("modifyGroupName_modify_groupName_failed"));
     return;
   }
@@ -154,14 +165,17 @@ void modifyGroupNameViewController::handleCmd(const platform::Notification& note
     const auto it = im->info.find("GRP_ID");
     if (it == im->info.end() || !it->is_string() || it->get<std::string>() != convId) return;
     waiting_ = false;
+    UserTipsUtil::hideLoadingView();
     UserDefaults::removeModifyGroupNameFlag(convId);
     renameLocally(asked_name_);
     backButtonPressed();
   } else if (note.name == kRenameNotification && im->cmdId == 12) {
     waiting_ = false;
+    UserTipsUtil::hideLoadingView();
     alert(StringUtil::getLocalizableString("hint"), StringUtil::getLocalizableString("modifyGroupName_modify_groupName_failed"));
   } else if (note.name == kTimeoutNotification && im->cmdId == 0) {
     waiting_ = false;
+    UserTipsUtil::hideLoadingView();
     alert(StringUtil::getAppName(), StringUtil::getLocalizableString("modifyGroupName_modify_timeout"));
   }
 }

@@ -1,6 +1,7 @@
 // The group rename screen against the test IM server: the length limit in
-// the IM's units at its boundaries, a rename the server answers, a local
-// group renamed on the device, and answers that are not this request's.
+// the IM's units at its boundaries, a rename the server answers (with the
+// indicator shown while it is asked), a local group renamed on the device
+// and among the common groups, and answers that are not this request's.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include "support/demo_groups.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
+#include "util/ui/KRVLoadingView.h"
 
 namespace {
 
@@ -43,6 +45,18 @@ class RenameScreen : public testsupport::ImScreenFixture {
     return screen;
   }
   std::string told;
+
+  static bool indicatorSays(const std::string& key) {
+    auto& indicator = KRVLoadingView::currentIndicator();
+    return indicator.isShowing() && indicator.centerMsg() &&
+           indicator.centerMsg()->text == StringUtil::getLocalizableString(key);
+  }
+  // The group's name as the common groups hold it.
+  static std::string commonGroupTitle(const std::string& convId) {
+    auto rows = OrvixDAO::getDatabase()->querySql(
+        {"select conv_title from vir_group_emps where virgroup_id = '-2' and virgroup_emp_id = ?", {convId}});
+    return rows.empty() ? "(none)" : rows[0]["conv_title"].get<std::string>();
+  }
 };
 
 TEST_F(RenameScreen, TheLimitIs48UnitsAndNeverHalfACharacter) {
@@ -78,10 +92,17 @@ TEST_F(RenameScreen, TheLimitIs48UnitsAndNeverHalfACharacter) {
 }
 
 TEST_F(RenameScreen, TheServersAnswerToThisRequestRenamesTheGroup) {
+  OrvixDAO::getDatabase()->addVirGroupEmp(nlohmann::json::array(
+      {{{"virgroup_id", "-2"}, {"virgroup_emp_id", testsupport::kDemoDevGroup}, {"conv_title", "研发讨论组"}}}));
   auto screen = open(testsupport::kDemoDevGroup, "研发讨论组", 0);
   screen->inputField()->setText("评审小组");
   screen->addButtonPressed();
+  // The answer comes through the main loop: until then the indicator says
+  // the rename is under way.
+  EXPECT_TRUE(indicatorSays("modifyGroupName_modifying"));
   ASSERT_TRUE(pumpUntil([&] { return topScreen() != screen.get(); }));
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+  EXPECT_EQ(commonGroupTitle(testsupport::kDemoDevGroup), "评审小组");
   const auto requests = received(imserver::cmd::kModifyGroup);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].fields.value("groupId", ""), testsupport::kDemoDevGroup);
@@ -99,6 +120,7 @@ TEST_F(RenameScreen, AnAnswerForAnotherGroupIsNotThisOneAndSilenceEndsInTheTimeo
   screen->addButtonPressed();
   ASSERT_TRUE(pumpUntil([&] { return received(imserver::cmd::kModifyGroup).size() == 1; }));
   ASSERT_TRUE(screen->isWaiting());
+  EXPECT_TRUE(indicatorSays("modifyGroupName_modifying"));
   session::postImNotification("MODIFYGROUPNAME_NOTIFICATION", 11, {{"GRP_ID", testsupport::kDemoAllGroup}});
   settle();
   EXPECT_TRUE(screen->isWaiting());
@@ -107,6 +129,7 @@ TEST_F(RenameScreen, AnAnswerForAnotherGroupIsNotThisOneAndSilenceEndsInTheTimeo
   advance(std::chrono::seconds(31));  // past the request's 30 s time-out
   ASSERT_TRUE(pumpUntil([&] { return ModalPanel::frontPanel() != nullptr; }));
   EXPECT_FALSE(screen->isWaiting());
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
   auto* alert = dynamic_cast<AlertView*>(ModalPanel::frontPanel().get());
   ASSERT_NE(alert, nullptr);
   ModalPanel::frontPanel()->tapButtonAtIndex(0);
@@ -117,13 +140,35 @@ TEST_F(RenameScreen, AnAnswerForAnotherGroupIsNotThisOneAndSilenceEndsInTheTimeo
   navigation().popToRootViewControllerAnimated(false);
 }
 
+TEST_F(RenameScreen, AScreenTakenAwayWhileTheServerIsAskedLeavesNoIndicatorBehind) {
+  im().silence(imserver::cmd::kModifyGroup);
+  auto screen = open(testsupport::kDemoDevGroup, "研发讨论组", 0);
+  screen->inputField()->setText("另一个名字");
+  screen->addButtonPressed();
+  ASSERT_TRUE(screen->isWaiting());
+  ASSERT_TRUE(KRVLoadingView::currentIndicator().isShowing());
+  // Taken away by the app (the indicator keeps the user's own touches off
+  // the back button).
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+  // A late answer is no longer this screen's.
+  session::postImNotification("MODIFYGROUPNAME_NOTIFICATION", 11, {{"GRP_ID", testsupport::kDemoDevGroup}});
+  settle();
+  EXPECT_TRUE(told.empty());
+}
+
 TEST_F(RenameScreen, ALocalGroupIsRenamedOnTheDeviceAlone) {
   OrvixDAO::getDatabase()->addConversation(nlohmann::json::array(
       {{{"conv_id", "local-1"}, {"conv_type", "1"}, {"conv_title", "会话"}, {"recv_flag", "0"},
         {"create_emp_id", std::to_string(userId())}, {"create_time", "0"}, {"last_msg_id", "-1"}}}));
+  OrvixDAO::getDatabase()->addVirGroupEmp(
+      nlohmann::json::array({{{"virgroup_id", "-2"}, {"virgroup_emp_id", "local-1"}, {"conv_title", "会话"}}}));
   auto screen = open("local-1", "会话", -1);
   screen->inputField()->setText("周末聚餐");
   screen->addButtonPressed();
+  // Nothing is asked, so nothing is waited for.
+  EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
   settle();
   EXPECT_NE(topScreen(), screen.get());
   EXPECT_TRUE(received(imserver::cmd::kModifyGroup).empty());
@@ -131,6 +176,7 @@ TEST_F(RenameScreen, ALocalGroupIsRenamedOnTheDeviceAlone) {
   auto row = OrvixDAO::getDatabase()->searchConversationBy("local-1");
   ASSERT_TRUE(row);
   EXPECT_EQ((*row)["conv_title"].get<std::string>(), "周末聚餐");
+  EXPECT_EQ(commonGroupTitle("local-1"), "周末聚餐");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "FileAssistant/look_file_view_controller.h"
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "FileAssistant/trevik_view_controller.h"
+#include "platform/atomic_file.h"
 #include "platform/audio_session.h"
 #include "platform/notification_center.h"
 #include "platform/proximity_sensor.h"
@@ -47,6 +48,7 @@
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 #include "util/im_services.h"
+#include "util/ui/ImageUtil.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
@@ -89,6 +91,20 @@ std::string galleryPictureUrl(const std::string& key, bool small) {
          fileassistant::escapeValue(key) + StringUtil::getResumeDownloadAddStr();
 }
 
+// A picture just downloaded is kept at most 1280 pixels on its longer side
+// and stored again as JPEG over the same path (the name keeps its ".png").
+// A picture that cannot be read or written keeps the downloaded bytes.
+void fitHistoryDownloadedPicture(const std::string& path) {
+  auto picture = exists(path) ? Image::fromFile(path) : nullptr;
+  if (!picture || picture->isPlaceholder) return;
+  const Size fitted = conv::talkSessionUtil::getImageSizeAfterCrop(picture->size());
+  if (fitted.width > 0 && fitted.height > 0) {
+    picture = ImageUtil::scaledImageToSizeWithQuality(picture, fitted, 3);
+  }
+  auto jpeg = picture ? picture->jpegData(1.0) : std::nullopt;
+  if (!jpeg || !platform::writeFileAtomically(path, *jpeg)) LogUtil::debug("保存失败");
+}
+
 }  // namespace
 
 // What the chat's transfers and the gallery see of the history screen.
@@ -100,6 +116,7 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Tr
     return i < 0 ? nullptr : screen.convRecordArray_[static_cast<size_t>(i)];
   }
   void recordChanged(const ConvRecord& record) override {
+    finishPicture(record);
     const int i = screen.getArrayIndexByMsgId(record.msgId.get());
     if (i < 0) return;
     auto shown = screen.convRecordArray_[static_cast<size_t>(i)];
@@ -178,6 +195,19 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Tr
     return "";
   }
 
+  // A picture's download ends: the picture is fitted, whether or not its
+  // record is still shown.
+  void finishPicture(const ConvRecord& record) {
+    if (record.msg_type.get() != 1) return;
+    const int32_t id = record.msgId.get();
+    if (record.isDownLoading.get()) {
+      picturesComing.insert(id);
+      return;
+    }
+    if (picturesComing.erase(id) == 0) return;
+    fitHistoryDownloadedPicture(conv::talkSessionUtil::getBigPicPath(record));
+  }
+
   ChatHistoryView& screen;
   ChatFileTransfers transfers;
   AudioPlayForIOS6 audioplayios6;
@@ -187,6 +217,8 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Tr
   bool pendingForward = false;
   // Records whose missing media this screen fetched on its own.
   std::set<int32_t> autoStarted;
+  // Pictures whose download this screen saw start.
+  std::set<int32_t> picturesComing;
   std::shared_ptr<AlertView> reSendAlert;
 };
 
@@ -525,7 +557,9 @@ void ChatHistoryView::reUploadOrDownload(int32_t msgId) {
                                   {mediaText("confirm")});
   m.reSendAlert->completion = [weak, msgId](int index) {
     auto s = std::dynamic_pointer_cast<ChatHistoryView>(weak.lock());
-    if (!s || index != 1 || !util::imServices()->isNetworkOk()) return;
+    // Offline, the confirmation closes and nothing changes.
+    auto c = conn::getConn();
+    if (!s || index != 1 || !c || c->userStatus.load() == 2 || !util::imServices()->isNetworkOk()) return;
     const int at = s->getArrayIndexByMsgId(msgId);
     if (at < 0) return;
     auto r = s->convRecordArray_[static_cast<size_t>(at)];
@@ -742,13 +776,22 @@ void ChatHistoryView::enterLargePhotoesViewWithCurrentConvRecord(const ConvRecor
     if (r.msgId.get() == current.msgId.get()) start = n;
     ++n;
   };
+  // Every picture of the conversation, not only the ones shown.
+  size_t count = 0;
   if (talkType == 7) {
-    for (const auto& r : convRecordArray_) add(*r);
+    const auto records = MassDAO::getDatabase()->getPicConvRecordBy(convId);
+    count = records.size();
+    for (const auto& r : records) {
+      if (r) add(*r);
+    }
   } else {
-    for (const auto& r : OrvixDAO::getDatabase()->getPicConvRecordBy(convId)) {
+    const auto records = OrvixDAO::getDatabase()->getPicConvRecordBy(convId);
+    count = records.size();
+    for (const auto& r : records) {
       if (r) add(*r);
     }
   }
+  LogUtil::debug("recordList------" + std::to_string(count));
   auto gallery = std::make_shared<fileassistant::TrevikViewController>(&m, start);
   m.networkGallery = gallery;
   if (auto* nav = navigationController()) nav->pushViewController(gallery, true);

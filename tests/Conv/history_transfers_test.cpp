@@ -1,0 +1,258 @@
+// The history screen's transfers and forwards against the test IM and file
+// servers: a downloaded picture is kept at most 1280 pixels on its longer
+// side as JPEG under its ".png" name, the gallery of a mass conversation
+// holds all of its pictures, the re-send confirmation does nothing while
+// the user is offline, a forward into the shown conversation is sent when
+// the screen shows again with the short "sent" notice, and a long message
+// whose text is gone is not forwarded.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Conv/chat_file_transfers.h"
+#include "Conv/forwarding_recent_view_controller.h"
+#include "Conv/history/chat_history_view.h"
+#include "Conv/render/msg_cell_tags.h"
+#include "Conv/render/talk_session_util.h"
+#include "FileAssistant/trevik_view_controller.h"
+#include "imserver/commands.h"
+#include "platform/atomic_file.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/image.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/table_view_cell.h"
+#include "session/conn.h"
+#include "store/conv/mass_dao.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conv_record.h"
+#include "support/demo_groups.h"
+#include "support/history_fixture.h"
+#include "util/StringUtil.h"
+#include "util/ui/KRVLoadingView.h"
+
+namespace {
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+constexpr const char* kTransfersGroup = testsupport::kDemoDevGroup;
+constexpr const char* kTransfersMass = "mass-transfers";
+
+class HistoryTransfers : public testsupport::HistoryScreenFixture {
+ protected:
+  HistoryTransfers() : HistoryScreenFixture(8400000) {}
+
+  imserver::MessageFiles& files() { return servers().files().messageFiles(); }
+
+  int32_t storePicture(const std::string& body, int32_t sender, const std::string& fileName, int sendFlag = 1) {
+    nlohmann::json row = recordRow(body, kTransfersGroup, sender, 1);
+    row["file_name"] = fileName;
+    row["file_size"] = "1000";
+    row["send_flag"] = std::to_string(sendFlag);
+    return storeRow(row);
+  }
+  std::shared_ptr<ConvRecord> stored(int32_t msgId) {
+    return OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(msgId));
+  }
+  size_t uploadRequests() {
+    size_t n = 0;
+    for (const auto& r : files().requests()) n += r.method == "POST" ? 1 : 0;
+    return n;
+  }
+};
+
+bool historyPictureIsJpeg(const std::string& bytes) {
+  return bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8;
+}
+
+TEST_F(HistoryTransfers, ADownloadedPictureIsKeptAtMost1280PixelsAsJpegUnderItsName) {
+  struct Case {
+    Size served, kept;
+  };
+  const std::vector<Case> cases = {
+      {{2560, 1920}, {1280, 960}},
+      {{1920, 2560}, {960, 1280}},
+      {{800, 600}, {800, 600}},  // re-encoded at its own size
+  };
+  std::vector<int32_t> ids;
+  for (const auto& c : cases) {
+    auto png = Image::filled(Color::rgb255(40, 120, 200), c.served, 1)->pngData();
+    ASSERT_TRUE(png);
+    const std::string key = files().putFile(*png, "pic.png");
+    ids.push_back(storePicture(key, 1002, key + ".png"));
+  }
+  // The pictures are not on the device: their rows fetch them as they show.
+  openAt(ids.front(), kTransfersGroup, 1, "研发讨论组");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_TRUE(cellOf(ids[i]));
+    auto record = history->convRecordArray()[static_cast<size_t>(history->getArrayIndexByMsgId(ids[i]))];
+    const std::string path = conv::talkSessionUtil::getBigPicPath(*record);
+    ASSERT_TRUE(pumpUntil([&] {
+      auto bytes = fs::exists(path) ? platform::readWholeFile(path) : std::nullopt;
+      return bytes && historyPictureIsJpeg(*bytes) && !history->transfers().isTransferring(ids[i]);
+    })) << path;
+    EXPECT_EQ(fs::path(path).extension(), ".png");
+    auto kept = Image::fromFile(path);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->size().width, cases[i].kept.width) << i;
+    EXPECT_EQ(kept->size().height, cases[i].kept.height) << i;
+  }
+}
+
+TEST_F(HistoryTransfers, TheGalleryOfAMassConversationHoldsAllItsPicturesNotOnlyTheShownOnes) {
+  auto mass = MassDAO::getDatabase();
+  mass->addConversation({{"conv_id", kTransfersMass}, {"conv_title", "群发"}, {"conv_type", "7"},
+                         {"create_emp_id", std::to_string(userId())}, {"create_time", "0"}});
+  auto add = [&](int msgType, const std::string& body) {
+    next_time_ += 60;
+    auto row = mass->addConvRecord({{"conv_id", kTransfersMass},
+                                    {"emp_id", std::to_string(userId())},
+                                    {"msg_type", std::to_string(msgType)},
+                                    {"msg_body", body},
+                                    {"msg_time", std::to_string(next_time_)},
+                                    {"msg_flag", "0"},
+                                    {"read_flag", "0"},
+                                    {"send_flag", "1"},
+                                    {"file_name", msgType == 1 ? body + ".png" : ""},
+                                    {"file_size", "2"}});
+    if (!row) return -1;
+    const auto& id = (*row)["msg_id"];
+    return id.is_string() ? std::stoi(id.get<std::string>()) : id.get<int32_t>();
+  };
+  add(1, "mass-pic-early");
+  for (int i = 0; i < 25; ++i) add(0, "通知 " + std::to_string(i));
+  const int32_t hit = add(1, "mass-pic-hit");
+  ASSERT_GT(hit, 0);
+  openAt(hit, kTransfersMass, 7, "群发");
+  // The early picture is far above what the window holds.
+  for (const auto& r : history->convRecordArray()) ASSERT_NE(r->msg_body.get(), "mass-pic-early");
+  const int i = history->getArrayIndexByMsgId(hit);
+  ASSERT_GE(i, 0);
+  history->enterLargePhotoesViewWithCurrentConvRecord(*history->convRecordArray()[static_cast<size_t>(i)]);
+  settle();
+  auto* gallery = dynamic_cast<fileassistant::TrevikViewController*>(topScreen());
+  ASSERT_NE(gallery, nullptr);
+  ASSERT_EQ(history->networkImagesArr().size(), 2u);
+  ASSERT_EQ(history->networkThumbnailImagesArr().size(), 2u);
+  EXPECT_NE(history->networkImagesArr()[0].find("mass-pic-early"), std::string::npos);
+  EXPECT_NE(history->networkImagesArr()[1].find("mass-pic-hit"), std::string::npos);
+  EXPECT_EQ(gallery->currentIndex(), 1);
+  gallery->backButtonPressed();
+  settle();
+  EXPECT_EQ(topScreen(), history.get());
+}
+
+TEST_F(HistoryTransfers, TheResendConfirmationDoesNothingWhileTheUserIsOffline) {
+  // An own picture whose upload failed; its file is on the device.
+  // Named as a forwarded copy is before its upload: its body is the stem.
+  const std::string stem = "resend-" + std::to_string(next_origin_);
+  const std::string name = stem + ".png";
+  auto png = Image::filled(Color::rgb255(200, 60, 60), Size{64, 48}, 1)->pngData();
+  ASSERT_TRUE(png);
+  ASSERT_TRUE(platform::writeFileAtomically(fs::path(StringUtil::newRcvFilePath()) / name, *png));
+  const int32_t id = storePicture(stem, static_cast<int32_t>(userId()), name, 3);
+  ASSERT_GT(id, 0);
+  openAt(id, kTransfersGroup, 1, "研发讨论组");
+  auto confirmResend = [&] {
+    auto cell = cellOf(id);
+    EXPECT_TRUE(cell) << "no row";
+    if (!cell) return false;
+    View* mark = cell->contentView().viewWithTag(conv::tags::kFailMark);
+    EXPECT_TRUE(mark && !mark->hidden) << "no failure mark";
+    if (!mark || !tap(*mark)) return false;
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    EXPECT_TRUE(alert) << "no confirmation";
+    if (!alert) return false;
+    EXPECT_EQ(alert->title, StringUtil::getLocalizableString("chats_talksession_message_retransmit"));
+    alert->tapButtonAtIndex(1);
+    settle();
+    return true;
+  };
+  const size_t uploadsBefore = uploadRequests();
+  auto c = conn::getConn();
+  const int32_t status = c->userStatus.load();
+  c->userStatus = 2;
+  const bool offlineConfirmed = confirmResend();
+  c->userStatus = status;
+  ASSERT_TRUE(offlineConfirmed);
+  EXPECT_EQ(ModalPanel::frontPanel(), nullptr);
+  EXPECT_EQ(stored(id)->send_flag.get(), 3);
+  EXPECT_FALSE(history->transfers().isTransferring(id));
+  EXPECT_EQ(uploadRequests(), uploadsBefore);
+  // Online again, the same confirmation sends the picture again.
+  ASSERT_TRUE(confirmResend());
+  EXPECT_NE(stored(id)->send_flag.get(), 3);
+  ASSERT_TRUE(pumpUntil([&] { return uploadRequests() > uploadsBefore && !history->transfers().isTransferring(id); }));
+  ASSERT_TRUE(pumpUntil([&] { return stored(id)->msg_body.get() != stem; }));
+  EXPECT_NE(stored(id)->send_flag.get(), 3);
+}
+
+TEST_F(HistoryTransfers, AForwardIntoTheShownConversationIsSentWhenTheScreenShowsAgain) {
+  const int32_t hit = storeRow(recordRow("再说一遍", kTransfersGroup, 1002));
+  openAt(hit, kTransfersGroup, 1, "研发讨论组");
+  const size_t shown = history->convRecordArray().size();
+  auto cell = cellOf(hit);
+  ASSERT_TRUE(cell && longPress(*cell));
+  settle();
+  ASSERT_TRUE(choose("forward"));
+  auto* nav = dynamic_cast<NavigationController*>(history->presentedViewController());
+  ASSERT_NE(nav, nullptr);
+  auto* picker = dynamic_cast<ForwardingRecentViewController*>(nav->viewControllers().front().get());
+  ASSERT_NE(picker, nullptr);
+  int row = -1;
+  for (size_t i = 0; i < picker->itemArray().size(); ++i) {
+    if (picker->itemArray()[i]->conv_id.get() == kTransfersGroup) row = static_cast<int>(i);
+  }
+  ASSERT_GE(row, 0);
+  picker->personTable()->scrollToRowAtIndexPath(IndexPath{1, row}, TableViewScrollPosition::Middle, false);
+  ASSERT_TRUE(tapRow(*picker->personTable(), IndexPath{1, row}));
+  auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+  ASSERT_TRUE(alert);
+  alert->tapButtonAtIndex(1);
+  settle();
+  // The picker closed and the history showed again: the copy went out.
+  EXPECT_EQ(topScreen(), history.get());
+  EXPECT_TRUE(history->rollToEnd);
+  EXPECT_FALSE(history->sendForwardMsgFlag);
+  ASSERT_TRUE(history->forwardRecord);
+  EXPECT_EQ(history->forwardRecord->conv_id.get(), kTransfersGroup);
+  EXPECT_NE(history->forwardRecord->msgId.get(), hit);
+  auto& indicator = KRVLoadingView::currentIndicator();
+  EXPECT_TRUE(indicator.isShowing());
+  ASSERT_TRUE(indicator.centerMsg());
+  EXPECT_EQ(indicator.centerMsg()->text, StringUtil::getLocalizableString("sent"));
+  advance(std::chrono::milliseconds(600));
+  EXPECT_FALSE(indicator.isShowing());
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const auto& r : received(imserver::cmd::kSendMsg)) {
+      if (r.fields.value("text", "") == "再说一遍" && r.fields.value("groupId", "") == kTransfersGroup) return true;
+    }
+    return false;
+  }));
+  // The list still shows what it showed.
+  EXPECT_EQ(history->convRecordArray().size(), shown);
+  history->rollToEnd = false;
+}
+
+TEST_F(HistoryTransfers, ALongMessageWhoseTextIsGoneIsNotForwarded) {
+  nlohmann::json row = recordRow("long-gone-" + std::to_string(next_origin_), kTransfersGroup, 1002, 7);
+  row["file_name"] = "长消息";
+  row["file_size"] = "3000";
+  const int32_t id = storeRow(row);
+  openAt(id, kTransfersGroup, 1, "研发讨论组");
+  auto copy = std::make_shared<ConvRecord>(*stored(id));
+  ASSERT_FALSE(fs::exists(conv::talkSessionUtil::getLongMsgPath(*copy)));
+  const int32_t before = OrvixDAO::getDatabase()->getConvRecordCountBy(kTransfersGroup);
+  copy->conv_id = kTransfersGroup;
+  copy->conv_type = 1;
+  EXPECT_FALSE(ChatHistoryView::forwardFromPicker(copy));
+  EXPECT_FALSE(history->sendForwardMsgFlag);
+  EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordCountBy(kTransfersGroup), before);
+}
+
+}  // namespace
