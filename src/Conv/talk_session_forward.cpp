@@ -140,7 +140,6 @@ void talkSessionViewController::fetchBeforeForward(const std::shared_ptr<ConvRec
   }
   setForwardRecord(copy);
   m.forwardAwaitsDownload = true;
-
   if (!transfers.isTransferring(id)) transfers.downloadResumeFile(id);
 }
 
@@ -152,7 +151,12 @@ void talkSessionViewController::forwardDownloadEnded(const ConvRecord& record) {
   const std::string path = record.isPicMsg() ? conv::talkSessionUtil::getBigPicPath(record)
                                              : conv::talkSessionUtil::getLongMsgPath(record);
   if (fs::exists(path, ec) && !presentedViewController()) {
-    if (record.isPicMsg()) Pasteboard::generalPasteboard().setString(path);
+    // The pasteboard holds what a forward of a record on the device leaves.
+    if (record.isPicMsg()) {
+      Pasteboard::generalPasteboard().setString(path);
+    } else if (auto text = platform::readWholeFile(path)) {
+      Pasteboard::generalPasteboard().setString(*text);
+    }
     openRecentContacts();
     return;
   }

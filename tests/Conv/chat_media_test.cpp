@@ -1074,30 +1074,44 @@ TEST_F(ChatForward, APictureNotOnTheDeviceIsFetchedBeforeThePickerOpensOrTheUser
   addPersonConversation(other);
   auto png = Image::filled(Color::rgb255(40, 90, 200), Size{320, 240}, 1)->pngData();
   ASSERT_TRUE(png);
+  const std::string longText(3000, 'L');
   struct Case {
     const char* what;
+    int type;  // 1 picture, 7 long message
     bool onService;
     bool networkUp;
     const char* told;  // the alert's text key, or none: the picker opens
   };
   const std::vector<Case> cases = {
-      {"held by the service", true, true, nullptr},
-      {"gone from the service", false, true, "pic_download_fail"},
-      {"no network", true, false, "check_network"},
+      {"held by the service", 1, true, true, nullptr},
+      {"a long message's text held by the service", 7, true, true, nullptr},
+      {"gone from the service", 1, false, true, "pic_download_fail"},
+      {"no network", 1, true, false, "check_network"},
   };
   open(peerId());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string key = c.onService ? files().putFile(*png, "fwd.png") : "nosuchforwardpic";
-    const int32_t id = storeShown(1, key, key + ".png", png->size());
+    const bool picture = c.type == 1;
+    const std::string key = !c.onService ? "nosuchforwardpic"
+                            : picture    ? files().putFile(*png, "fwd.png")
+                                         : files().putFile(longText, "fwd.txt");
+    const int32_t id = picture ? storeShown(1, key, key + ".png", png->size())
+                               : storeShown(7, key, "LLLL", longText.size());
     ASSERT_GE(chat->getArrayIndexByMsgId(id), 0);
-    ASSERT_FALSE(fs::exists(conv::talkSessionUtil::getBigPicPath(*chat->convRecordArray().back())));
+    auto fileOf = [&] {
+      const auto& r = *chat->convRecordArray()[static_cast<size_t>(chat->getArrayIndexByMsgId(id))];
+      return picture ? conv::talkSessionUtil::getBigPicPath(r) : conv::talkSessionUtil::getLongMsgPath(r);
+    };
+    ASSERT_FALSE(fs::exists(fileOf()));
     session::setSessionManager(std::make_shared<NetworkAs>(c.networkUp, 0));
     Pasteboard::generalPasteboard().setString("before");
+    // The service answers slowly, so the wait for the file can be seen.
+    files().setAnswerDelayMillis(1000);
     ASSERT_TRUE(chooseOnLast("forward"));
-    // Not yet: the picture is fetched first, the pasteboard holds no text.
+    // Not yet: the file is fetched first, the pasteboard holds no text.
     EXPECT_EQ(presentedPicker(), nullptr);
     EXPECT_EQ(Pasteboard::generalPasteboard().string().value_or("?"), "");
+    files().setAnswerDelayMillis(0);
     if (c.told) {
       ASSERT_TRUE(pumpUntil([&] { return ModalPanel::frontPanel() != nullptr; }));
       EXPECT_EQ(frontAlertMessage(), StringUtil::getLocalizableString(c.told));
@@ -1108,12 +1122,17 @@ TEST_F(ChatForward, APictureNotOnTheDeviceIsFetchedBeforeThePickerOpensOrTheUser
       continue;
     }
     ASSERT_TRUE(pumpUntil([&] { return presentedPicker() != nullptr; }));
-    EXPECT_TRUE(fs::exists(conv::talkSessionUtil::getBigPicPath(*chat->convRecordArray().back())));
-    const size_t before = sentOfType(1).size();
+    EXPECT_TRUE(fs::exists(fileOf()));
+    EXPECT_EQ(Pasteboard::generalPasteboard().string().value_or(""), picture ? fileOf() : longText);
+    const size_t before = sentOfType(c.type).size();
     chooseTarget(*presentedPicker(), std::to_string(other));
-    ASSERT_TRUE(pumpUntil([&] { return sentOfType(1).size() == before + 1; }));
-    EXPECT_EQ(sentOfType(1).back().value("receiverId", 0u), other);
-    EXPECT_TRUE(files().fileBytes(sentOfType(1).back().value("fileKey", "")));
+    ASSERT_TRUE(pumpUntil([&] { return sentOfType(c.type).size() == before + 1; }));
+    EXPECT_EQ(sentOfType(c.type).back().value("receiverId", 0u), other);
+    const auto uploaded = files().fileBytes(sentOfType(c.type).back().value("fileKey", ""));
+    ASSERT_TRUE(uploaded);
+    if (!picture) {
+      EXPECT_EQ(*uploaded, longText);
+    }
     settle();
     advance(milliseconds(600));
     settle();
