@@ -33,7 +33,13 @@ std::shared_ptr<ConvRecord> ChatMedia::shownRecord(int32_t msgId) {
 }
 
 void ChatMedia::recordChanged(const ConvRecord& record) {
-  if (screen.getArrayIndexByMsgId(record.msgId.get()) >= 0) screen.reloadTableData();
+  if (screen.getArrayIndexByMsgId(record.msgId.get()) < 0) return;
+  // Read before the redraw: a row built again may start its small picture.
+  const bool transferEnded = !record.isDownLoading.get();
+  screen.reloadTableData();
+  // A forward that waits for this record's file goes on, or is told it
+  // did not come.
+  if (forwardAwaitsDownload && transferEnded) screen.forwardDownloadEnded(record);
 }
 
 void ChatMedia::fileExpired(const std::string& key) {

@@ -112,6 +112,9 @@ struct ChatMedia : public fileassistant::TransferScreen {
   // forwarding: the record pressed, then its stored copy; the copies whose
   // "sent" tip waits for their upload.
   std::shared_ptr<ConvRecord> forwardRecord;
+  // The pressed picture or long message is fetched first: the picker opens
+  // once forwardRecord's file has arrived, or the user is told it did not.
+  bool forwardAwaitsDownload = false;
   std::vector<int32_t> forwardTipPending;
   // the file assistant's copies, checked and sent one per tick; the files
   // chosen in the file list, queued the same way on the same timer

@@ -40,6 +40,12 @@ ForwardingRecentViewController::NewChatOpener& newChatOpener() {
   return opener;
 }
 
+// The picker's search bar as the search bar helpers reach it.
+struct ForwardPickerSearchScreen : SearchDisplayScreen {
+  SearchBar* bar = nullptr;
+  SearchBar* searchBar() override { return bar; }
+};
+
 size_t charCount(const std::string& text) {
   size_t n = 0;
   for (unsigned char c : text) {
@@ -282,6 +288,17 @@ void ForwardingRecentViewController::searchDisplayControllerWillShowSearchResult
   d.setSearchResultsTitle("");
 }
 
+void ForwardingRecentViewController::searchDisplayControllerWillBeginSearch(SearchDisplayController&) {
+  ForwardPickerSearchScreen screen;
+  screen.bar = searchBar_.get();
+  UIAdapterUtil::customCancelButton(screen);
+}
+
+void ForwardingRecentViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView&, bool) {
+  if (searchBar_) searchBar_->endEditing();
+  if (backgroundButton_) backgroundButton_->hidden = true;
+}
+
 void ForwardingRecentViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& display) {
   KRVLoadingView::currentIndicator().ignoreKeyboardEvent = false;
   ++searchGeneration_;
@@ -386,18 +403,23 @@ void ForwardingRecentViewController::transferMsg() {
   if (!forwardRecord_) return;
   forwardRecord_->conv_id = forwardConv_->conv_id.get();
   forwardRecord_->conv_type = forwardConv_->conv_type.get();
+  // A copy that could not be stored (its picture or text file is gone) is
+  // not sent: the picker closes and says so, the forward is not lost silently.
   if (isComeFromChatHistory) {
-    ChatHistoryView::forwardFromPicker(forwardRecord_);
+    const bool saved = ChatHistoryView::forwardFromPicker(forwardRecord_);
     dismiss();
+    if (!saved) showHint("send_failure");
     return;
   }
   auto chat = talkSessionViewController::getTalkSession();
   chat->setForwardRecord(forwardRecord_);
-  if (chat->saveForwardMsg()) {
+  const bool saved = chat->saveForwardMsg();
+  if (saved) {
     if (forwardConv_->conv_id.get() == chat->convId()) chat->setNeedUpdateTag(true);
     chat->sendForwardMsgFlag = true;
   }
   dismiss();
+  if (!saved) showHint("send_failure");
 }
 
 void ForwardingRecentViewController::dismiss() { dismissViewControllerAnimated(true); }

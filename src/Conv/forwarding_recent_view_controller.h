@@ -93,7 +93,10 @@ class ForwardingRecentViewController : public platform::ui::ViewController,
   void searchBarSearchButtonClicked(platform::ui::SearchBar& bar) override;
   void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController&,
                                                             platform::ui::TableView& table) override;
+  void searchDisplayControllerWillBeginSearch(platform::ui::SearchDisplayController& display) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController& display) override;
+  // A drag of the list ends the search bar's editing.
+  void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView& scroll, bool willDecelerate) override;
 
  private:
   void dismiss();

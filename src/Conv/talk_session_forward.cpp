@@ -3,6 +3,7 @@
 // sender; pictures and long messages with a file copy of their own), its
 // sending at the screen's next appearance, the server check of a forwarded
 // file, and the "sent" tip once a copy went out.
+#include <charconv>
 #include <filesystem>
 
 #include "Conv/chat/chat_text.h"
@@ -15,12 +16,16 @@
 #include "FileAssistant/file_names.h"
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "platform/atomic_file.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/pasteboard.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+#include "util/im_services.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UserTipsUtil.h"
 
@@ -77,11 +82,90 @@ std::string talkSessionViewController::getTokenFromString(const std::string& tex
 }
 
 void talkSessionViewController::forwardAction() {
+  messageTextField_->copypic = false;
   if (!editRecord_) return;
+  auto record = editRecord_;
+  media().forwardAwaitsDownload = false;
   // A copy: the picker writes the target into it, and the shown record
   // stays in its own conversation.
-  setForwardRecord(std::make_shared<ConvRecord>(*editRecord_));
+  auto copy = std::make_shared<ConvRecord>(*record);
+  auto& board = Pasteboard::generalPasteboard();
+  std::string text = record->msg_body.get();
+  if (record->isPicMsg() || record->isLongMsg()) {
+    const std::string path = record->isPicMsg() ? conv::talkSessionUtil::getBigPicPath(*record)
+                                                : conv::talkSessionUtil::getLongMsgPath(*record);
+    std::optional<std::string> content;
+    std::error_code ec;
+    if (record->isLongMsg()) {
+      content = platform::readWholeFile(path);
+    } else if (fs::exists(path, ec)) {
+      content = path;
+    }
+    if (!content) {
+      // Its file is fetched first; the picker opens once it is in.
+      board.setString("");
+      fetchBeforeForward(copy);
+      return;
+    }
+    text = *content;
+  }
+  if (record->isFileMsg()) {
+    const int32_t limit = UserDefaults::getMaxSendFileSize();
+    uint64_t bytes = 0;
+    const std::string size = record->file_size.get();
+    std::from_chars(size.data(), size.data() + size.size(), bytes);
+    if (limit > 0 && static_cast<double>(bytes) / 1048576.0 > limit) {
+      AlertView::make(StringUtil::getAppName(), StringUtil::getLocalizableString("file_send_max_size"), nullptr,
+                      StringUtil::getLocalizableString("confirm"), {})
+          ->show();
+      return;
+    }
+  }
+  board.setString(text);
+  setForwardRecord(copy);
   openRecentContacts();
+}
+
+void talkSessionViewController::fetchBeforeForward(const std::shared_ptr<ConvRecord>& copy) {
+  auto& m = media();
+  const int32_t id = copy->msgId.get();
+  auto& transfers = mediaTransfers();
+  // Without a network the fetch cannot start: said now, rather than a
+  // forward that never comes.
+  if (!transfers.isTransferring(id) && !util::imServices()->isNetworkOk()) {
+    AlertView::make(StringUtil::getAppName(), StringUtil::getLocalizableString("check_network"), nullptr,
+                    StringUtil::getLocalizableString("confirm"), {})
+        ->show();
+    return;
+  }
+  setForwardRecord(copy);
+  m.forwardAwaitsDownload = true;
+  if (!transfers.isTransferring(id)) transfers.downloadResumeFile(id);
+}
+
+void talkSessionViewController::forwardDownloadEnded(const ConvRecord& record) {
+  auto& m = media();
+  if (!m.forwardAwaitsDownload || !m.forwardRecord || m.forwardRecord->msgId.get() != record.msgId.get()) return;
+  m.forwardAwaitsDownload = false;
+  std::error_code ec;
+  const std::string path = record.isPicMsg() ? conv::talkSessionUtil::getBigPicPath(record)
+                                             : conv::talkSessionUtil::getLongMsgPath(record);
+  if (fs::exists(path, ec) && !presentedViewController()) {
+    // The pasteboard holds what a forward of a record on the device leaves.
+    if (record.isPicMsg()) {
+      Pasteboard::generalPasteboard().setString(path);
+    } else if (auto text = platform::readWholeFile(path)) {
+      Pasteboard::generalPasteboard().setString(*text);
+    }
+    openRecentContacts();
+    return;
+  }
+  if (!fs::exists(path, ec)) {
+    AlertView::make(StringUtil::getAppName(),
+                    StringUtil::getLocalizableString(record.isPicMsg() ? "pic_download_fail" : "download_failure"),
+                    nullptr, StringUtil::getLocalizableString("confirm"), {})
+        ->show();
+  }
 }
 
 void talkSessionViewController::openRecentContacts() {

@@ -155,6 +155,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   void prepareToShowCopyMenu(platform::ui::Point pointInList);
   void copyAction();
   void deleteAction();
+  void downloadAction();
   const std::shared_ptr<ConvRecord>& editRecord() const { return editRecord_; }
 
   // --- notifications ---
@@ -373,6 +374,11 @@ class talkSessionViewController : public platform::ui::ViewController,
   void setForwardRecord(std::shared_ptr<ConvRecord> record);
   const std::shared_ptr<ConvRecord>& forwardRecord() const;
   void forwardAction();
+  // A picture or long message whose file is not on the device: fetched
+  // first; forwardDownloadEnded (called once the record's download ended)
+  // opens the picker once it is in, or says that it did not come.
+  void fetchBeforeForward(const std::shared_ptr<ConvRecord>& copy);
+  void forwardDownloadEnded(const ConvRecord& record);
   void openRecentContacts();
   bool saveForwardMsg();
   void sendForwardMsg();

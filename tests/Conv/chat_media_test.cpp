@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Conv/chat_file_transfers.h"
+#include "Conv/chat/message_menu.h"
 #include "Conv/chat_media.h"
 #include "Conv/forwarding_recent_view_controller.h"
 #include "Conv/list/mass_cells.h"
@@ -53,8 +54,10 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view.h"
+#include "platform/ui/table_view_cell.h"
 #include "platform/ui/window.h"
 #include "session/conn.h"
+#include "session/session_manager_hooks.h"
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
@@ -791,6 +794,76 @@ class ChatForward : public ChatMedia {
         {{{"conv_id", std::to_string(empId)}, {"conv_type", "0"}, {"conv_title", "person"}, {"recv_flag", "0"},
           {"create_emp_id", std::to_string(userId())}, {"create_time", "1700000000"}}}));
   }
+
+  // A record of the open chat, received from the peer or the user's own,
+  // newer than what the chat holds; the chat is read again.
+  int32_t storeShown(int type, const std::string& body, const std::string& fileName, uint64_t fileSize,
+                     bool received = true) {
+    static int later = 100;
+    auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(received ? peerId() : userId())},
+          {"msg_type", std::to_string(type)}, {"msg_body", body},
+          {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + later++)}, {"read_flag", "1"},
+          {"msg_flag", received ? "1" : "0"}, {"send_flag", "1"}, {"file_name", fileName},
+          {"file_size", std::to_string(fileSize)}}}));
+    reloadChat();
+    settle();
+    return stored ? std::stoi(textOf(*stored)) : -1;
+  }
+
+  // The cell of the last row, long-pressed: the titles its menu offers.
+  std::vector<std::string> pressLast(std::shared_ptr<TableViewCell>* pressed = nullptr) {
+    const int n = static_cast<int>(chat->convRecordArray().size());
+    chat->chatTableView()->scrollToRowAtIndexPath(chat->getIndexPathByIndex(n - 1), TableViewScrollPosition::Bottom,
+                                                  false);
+    settle();
+    auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(n - 1));
+    std::vector<std::string> titles;
+    if (!cell || !longPress(*cell)) return titles;
+    if (pressed) *pressed = cell;
+    auto& menu = MenuController::shared();
+    if (!menu.isMenuVisible()) return titles;
+    for (const auto& item : menu.visibleMenuItems()) titles.push_back(item.title);
+    return titles;
+  }
+
+  // Long-presses the last row and chooses the item of the key.
+  bool chooseOnLast(const std::string& key) {
+    const auto titles = pressLast();
+    const std::string label = StringUtil::getLocalizableString(key);
+    auto it = std::find(titles.begin(), titles.end(), label);
+    if (it == titles.end()) {
+      MenuController::shared().setMenuVisible(false);
+      return false;
+    }
+    MenuController::shared().tapItemAtIndex(static_cast<int>(it - titles.begin()));
+    settle();
+    return true;
+  }
+
+  ForwardingRecentViewController* presentedPicker() {
+    auto* nav = dynamic_cast<NavigationController*>(chat->presentedViewController());
+    if (!nav) return nullptr;
+    return dynamic_cast<ForwardingRecentViewController*>(nav->viewControllers().front().get());
+  }
+
+  std::string frontAlertMessage() {
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    return alert ? alert->message : "";
+  }
+};
+
+// The network as the tests want it; no connecting on its own.
+class NetworkAs : public session::SessionManagerHooks {
+ public:
+  NetworkAs(bool up, int type) : up_(up), type_(type) {}
+  bool isNetworkOk() const override { return up_; }
+  int netType() const override { return type_; }
+  bool needAutoConnect() override { return false; }
+
+ private:
+  bool up_;
+  int type_;
 };
 
 TEST_F(ChatForward, ATextAndAPictureGoToAPersonAndToAGroupCreatedOnTheWay) {
@@ -919,6 +992,13 @@ TEST_F(ChatForward, TheSearchFindsConversationsAndAOneCharacterSearchOnlyShowsTh
   EXPECT_EQ(picker->personTable()->numberOfRowsInSection(1), static_cast<int>(picker->itemArray().size()));
 
   picker->searchDisplay()->setActive(true);
+  // The bar's own cancel button, in the application's words.
+  ASSERT_NE(picker->searchBar()->cancelButton(), nullptr);
+  EXPECT_EQ(picker->searchBar()->cancelButton()->currentTitle(), StringUtil::getLocalizableString("cancel"));
+  // A drag of the list ends the typing.
+  ASSERT_TRUE(picker->searchBar()->textField().isFirstResponder());
+  picker->scrollViewDidEndDraggingWillDecelerate(*picker->personTable(), false);
+  EXPECT_FALSE(picker->searchBar()->textField().isFirstResponder());
   picker->searchBar()->type("本");
   picker->searchBar()->pressSearch();
   settle();
@@ -987,6 +1067,222 @@ TEST_F(ChatForward, TheNewChatRowOpensTheMemberPickerWhoseGroupIsConfirmedHere) 
   ASSERT_TRUE(pumpUntil([&] { return sentOfType(0).size() == 2; }));
   EXPECT_EQ(sentOfType(0)[1].value("groupId", ""), group);
   ForwardingRecentViewController::setNewChatOpener(nullptr);
+}
+
+TEST_F(ChatForward, APictureNotOnTheDeviceIsFetchedBeforeThePickerOpensOrTheUserIsTold) {
+  const uint32_t other = userId() == 1004 ? 1005 : 1004;
+  addPersonConversation(other);
+  auto png = Image::filled(Color::rgb255(40, 90, 200), Size{320, 240}, 1)->pngData();
+  ASSERT_TRUE(png);
+  const std::string longText(3000, 'L');
+  struct Case {
+    const char* what;
+    int type;  // 1 picture, 7 long message
+    bool onService;
+    bool networkUp;
+    const char* told;  // the alert's text key, or none: the picker opens
+  };
+  const std::vector<Case> cases = {
+      {"held by the service", 1, true, true, nullptr},
+      {"a long message's text held by the service", 7, true, true, nullptr},
+      {"gone from the service", 1, false, true, "pic_download_fail"},
+      {"no network", 1, true, false, "check_network"},
+  };
+  open(peerId());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool picture = c.type == 1;
+    const std::string key = !c.onService ? "nosuchforwardpic"
+                            : picture    ? files().putFile(*png, "fwd.png")
+                                         : files().putFile(longText, "fwd.txt");
+    const int32_t id = picture ? storeShown(1, key, key + ".png", png->size())
+                               : storeShown(7, key, "LLLL", longText.size());
+    ASSERT_GE(chat->getArrayIndexByMsgId(id), 0);
+    auto fileOf = [&] {
+      const auto& r = *chat->convRecordArray()[static_cast<size_t>(chat->getArrayIndexByMsgId(id))];
+      return picture ? conv::talkSessionUtil::getBigPicPath(r) : conv::talkSessionUtil::getLongMsgPath(r);
+    };
+    ASSERT_FALSE(fs::exists(fileOf()));
+    session::setSessionManager(std::make_shared<NetworkAs>(c.networkUp, 0));
+    Pasteboard::generalPasteboard().setString("before");
+    // The service answers slowly, so the wait for the file can be seen.
+    files().setAnswerDelayMillis(1000);
+    ASSERT_TRUE(chooseOnLast("forward"));
+    // Not yet: the file is fetched first, the pasteboard holds no text.
+    EXPECT_EQ(presentedPicker(), nullptr);
+    EXPECT_EQ(Pasteboard::generalPasteboard().string().value_or("?"), "");
+    files().setAnswerDelayMillis(0);
+    if (c.told) {
+      ASSERT_TRUE(pumpUntil([&] { return ModalPanel::frontPanel() != nullptr; }));
+      EXPECT_EQ(frontAlertMessage(), StringUtil::getLocalizableString(c.told));
+      ModalPanel::frontPanel()->tapButtonAtIndex(0);
+      settle();
+      EXPECT_EQ(presentedPicker(), nullptr);
+      session::setSessionManager(std::make_shared<NetworkAs>(true, 0));
+      continue;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return presentedPicker() != nullptr; }));
+    EXPECT_TRUE(fs::exists(fileOf()));
+    EXPECT_EQ(Pasteboard::generalPasteboard().string().value_or(""), picture ? fileOf() : longText);
+    const size_t before = sentOfType(c.type).size();
+    chooseTarget(*presentedPicker(), std::to_string(other));
+    ASSERT_TRUE(pumpUntil([&] { return sentOfType(c.type).size() == before + 1; }));
+    EXPECT_EQ(sentOfType(c.type).back().value("receiverId", 0u), other);
+    const auto uploaded = files().fileBytes(sentOfType(c.type).back().value("fileKey", ""));
+    ASSERT_TRUE(uploaded);
+    if (!picture) {
+      EXPECT_EQ(*uploaded, longText);
+    }
+    settle();
+    advance(milliseconds(600));
+    settle();
+  }
+}
+
+TEST_F(ChatForward, APictureWhoseCopyCannotBeStoredClosesThePickerWithAWord) {
+  const uint32_t other = userId() == 1004 ? 1005 : 1004;
+  addPersonConversation(other);
+  open(peerId());
+  sendPictures(1);
+  auto* picker = forwardLast();
+  ASSERT_NE(picker, nullptr);
+  // The picture goes from the device while the picker is up.
+  fs::remove(conv::talkSessionUtil::getBigPicPath(*chat->convRecordArray().back()));
+  const size_t before = sentOfType(1).size();
+  chooseTarget(*picker, std::to_string(other));
+  EXPECT_EQ(presentedPicker(), nullptr);
+  EXPECT_EQ(frontAlertMessage(), StringUtil::getLocalizableString("send_failure"));
+  EXPECT_TRUE(OrvixDAO::getDatabase()->getConvRecordByAndLimitAndOffset(std::to_string(other), 10, 0).empty());
+  pumpUntil([] { return false; }, milliseconds(300));
+  EXPECT_EQ(sentOfType(1).size(), before);
+}
+
+TEST_F(ChatForward, AFileOverTheSendLimitIsNotForwarded) {
+  constexpr uint64_t kMiB = 1048576;
+  struct Case {
+    int limitMiB;
+    uint64_t bytes;
+    bool picker;
+  };
+  const std::vector<Case> cases = {
+      {30, 30 * kMiB, true},
+      {30, 30 * kMiB + 1, false},
+      {20, 21 * kMiB, false},
+      {30, 5000 * kMiB, false},  // past what 32 bits hold
+  };
+  open(peerId());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.limitMiB) + " " + std::to_string(c.bytes));
+    UserDefaults::setMaxSendFileSize(c.limitMiB);
+    storeShown(4, "bigkey" + std::to_string(c.bytes), "big.bin", c.bytes);
+    ASSERT_TRUE(chooseOnLast("forward"));
+    if (c.picker) {
+      ASSERT_NE(presentedPicker(), nullptr);
+      EXPECT_EQ(ModalPanel::frontPanel(), nullptr);
+      chat->dismissViewControllerAnimated(false);
+      settle();
+      continue;
+    }
+    EXPECT_EQ(presentedPicker(), nullptr);
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, StringUtil::getAppName());
+    EXPECT_EQ(alert->message, StringUtil::getLocalizableString("file_send_max_size"));
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), StringUtil::getLocalizableString("confirm"));
+    alert->tapButtonAtIndex(0);
+    settle();
+  }
+  UserDefaults::setMaxSendFileSize(30);
+}
+
+TEST_F(ChatForward, CopyingAPictureTakesItOrOpensTheViewerThatFetchesIt) {
+  auto png = Image::filled(Color::rgb255(200, 120, 20), Size{300, 200}, 1)->pngData();
+  ASSERT_TRUE(png);
+  open(peerId());
+  auto* field = dynamic_cast<conv::InputTextView*>(chat->messageTextField());
+  ASSERT_NE(field, nullptr);
+  // Not on the device: the viewer opens on it, the pasteboard holds no text.
+  const std::string key = files().putFile(*png, "copy.png");
+  storeShown(1, key, key + ".png", png->size());
+  Pasteboard::generalPasteboard().setString("before");
+  ASSERT_TRUE(chooseOnLast("copy"));
+  auto* gallery = dynamic_cast<fileassistant::TrevikViewController*>(topScreen());
+  ASSERT_NE(gallery, nullptr);
+  EXPECT_NE(chat->networkImagesArr()[gallery->currentIndex()].find(key), std::string::npos);
+  EXPECT_EQ(Pasteboard::generalPasteboard().string().value_or("?"), "");
+  EXPECT_FALSE(field->copypic);
+  const std::string big = conv::talkSessionUtil::getBigPicPath(*chat->convRecordArray().back());
+  ASSERT_TRUE(pumpUntil([&] { return fs::exists(big); }));
+  gallery->backButtonPressed();
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  // Once it is in, the copy takes the picture itself.
+  ASSERT_TRUE(chooseOnLast("copy"));
+  EXPECT_EQ(topScreen(), chat.get());
+  EXPECT_TRUE(Pasteboard::generalPasteboard().image());
+  EXPECT_TRUE(field->copypic);
+  Pasteboard::generalPasteboard().clear();
+}
+
+TEST_F(ChatForward, TheDownloadItemFetchesAFileAtOnceOrAsksFirstOnMobileData) {
+  open(peerId());
+  const std::string bytes(40000, 'd');
+  for (const int network : {0, 1}) {
+    SCOPED_TRACE(network);
+    session::setSessionManager(std::make_shared<NetworkAs>(true, network));
+    const std::string key = files().putFile(bytes, "menu.bin");
+    const int32_t id = storeShown(4, key, "menu.bin", bytes.size());
+    auto shown = [&] { return chat->convRecordArray()[static_cast<size_t>(chat->getArrayIndexByMsgId(id))]; };
+    const auto titles = pressLast();
+    EXPECT_NE(std::find(titles.begin(), titles.end(), StringUtil::getLocalizableString("download")), titles.end());
+    MenuController::shared().setMenuVisible(false);
+    ASSERT_TRUE(chooseOnLast("download"));
+    if (network == 1) {
+      auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->title, StringUtil::getAppName());
+      EXPECT_EQ(alert->tag, 100);
+      EXPECT_NE(alert->message.find("menu.bin"), std::string::npos);
+      EXPECT_EQ(shown()->download_flag.get(), 0);
+      alert->tapButtonAtIndex(1);
+      settle();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return shown()->download_flag.get() == 1; }));
+    settle();
+    EXPECT_TRUE(fs::exists(conv::talkSessionUtil::getFilePath(*shown())));
+    // On the device now: no download is offered.
+    const auto after = pressLast();
+    EXPECT_EQ(std::find(after.begin(), after.end(), StringUtil::getLocalizableString("download")), after.end());
+    MenuController::shared().setMenuVisible(false);
+  }
+  session::setSessionManager(std::make_shared<NetworkAs>(true, 0));
+}
+
+TEST_F(ChatForward, TheMenuStandsBesideTheBubblesMiddleOnTheSideOfTheSender) {
+  open(peerId());
+  for (const bool received : {true, false}) {
+    SCOPED_TRACE(received);
+    storeShown(0, received ? "从对方来" : "我发的", "", 0, received);
+    std::shared_ptr<TableViewCell> cell;
+    ASSERT_FALSE(pressLast(&cell).empty());
+    ASSERT_TRUE(cell);
+    auto* bubble = conv::bubbleOfCell(*cell);
+    ASSERT_NE(bubble, nullptr);
+    const Rect f = cell->convertRectFromView(bubble->bounds(), bubble);
+    auto& menu = MenuController::shared();
+    EXPECT_EQ(menu.targetView(), cell.get());
+    // Just off the bubble's middle, towards the side it stands on.
+    const double x = menu.targetRect().minX();
+    EXPECT_GT(x, f.minX());
+    EXPECT_LT(x, f.maxX());
+    if (received) {
+      EXPECT_GT(x, f.midX());
+    } else {
+      EXPECT_LT(x, f.midX());
+    }
+    menu.setMenuVisible(false);
+    settle();
+  }
 }
 
 // A tone of the seconds as an AMR clip in the receive folder.
