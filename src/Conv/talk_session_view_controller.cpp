@@ -335,8 +335,15 @@ void talkSessionViewController::initDraft() {
   const std::string draft = convId_.empty() ? "" : orvix()->getLastInputMsgByConvId(convId_).value_or("");
   messageTextField_->setText(draft);
   message_len_ = static_cast<int32_t>(utf16Length(draft));
-  // A draft is taken up where it was left: the keyboard comes with it.
-  if (!draft.empty() && !messageTextField_->hidden) messageTextField_->becomeFirstResponder();
+  // A draft is taken up where it was left: the keyboard comes with it, once
+  // the screen (perhaps still on its way in) is shown.
+  if (!draft.empty() && !messageTextField_->hidden) {
+    platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(0), this, [this] {
+      if (isAppeared() && !messageTextField_->hidden && !messageTextField_->text().empty()) {
+        messageTextField_->becomeFirstResponder();
+      }
+    });
+  }
   setFooterView();
 }
 
