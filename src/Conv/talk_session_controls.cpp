@@ -4,12 +4,14 @@
 // button.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "Conv/chat/emoticon_board.h"
 #include "Conv/choose_tip_view_controller.h"
 #include "Conv/details/open_conversation_details.h"
 #include "Conv/render/face_tokens.h"
 #include "Conv/render/msg_cell_tags.h"
+#include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -121,8 +123,14 @@ void talkSessionViewController::initControls() {
   telButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
   telButton_->setImage(Image::pictureNamed("tel.png", Size{44, 44}));
   telButton_->accessibilityLabel = StringUtil::getLocalizableString("phone");
+  // Placed from the right edge inwards; the newer systems' bar keeps a
+  // margin that the negative space takes back.
   navigationItem().rightBarButtonItems = {BarButtonItem::withCustomView(addButton_),
                                           BarButtonItem::withCustomView(telButton_)};
+  if (!UIAdapterUtil::isBefore7()) {
+    navigationItem().rightBarButtonItems.insert(navigationItem().rightBarButtonItems.begin(),
+                                                BarButtonItem::fixedSpace(-12));
+  }
 
   // Input bar.
   double Y = std::floor(H - kInputBarHeight - 44);
@@ -175,6 +183,7 @@ void talkSessionViewController::initControls() {
 
   pageControl_ = std::make_shared<PageControl>(Rect(20, 230, 280, 20));
   pageControl_->pageIndicatorTintColor = Color::white();
+  pageControl_->currentPageIndicatorTintColor = Color::rgb255(135, 135, 135);
   pageControl_->addTarget(
       [this](Control&) { faceScrollview_->setContentOffset(Point{pageControl_->currentPage() * 320.0, 0}); },
       kValueChanged, this);
@@ -269,7 +278,7 @@ void talkSessionViewController::textViewDidChange(TextView& field) {
   const double line = TextMeasurer::current().lineHeight(field.font);
   // The lines are counted from the text's own height; the field is never
   // lower than one line of the bar.
-  const double measured = field.textHeight();
+  const double measured = conv::talkSessionUtil::measureHeightOfUITextView(field);
   const double content = std::max(kFieldHeight, measured);
   const int lines = line > 0 ? static_cast<int>(measured / line) : 1;
   if (lines < 4) {
@@ -368,6 +377,10 @@ void talkSessionViewController::autoMovekeyBoard(double h) {
   addScrollview_->hidden = true;
   chatTableView_->setFrame(Rect(0, 0, 320, listHeight() - h));
   if (convRecordArray_.size() > 1) scrollToEnd();
+  char line[96];
+  std::snprintf(line, sizeof line, "%s,footerView.frame.y is %.0f", "-[talkSessionViewController autoMovekeyBoard:]",
+                footerView_->frame().minY());
+  LogUtil::debug(line);
 }
 
 void talkSessionViewController::moodIconAction() {
@@ -390,6 +403,8 @@ void talkSessionViewController::moodIconAction() {
     chatTableView_->setFrame(Rect(0, 0, 320, isTallScreen() ? 242 : 154));
     if (!convRecordArray_.empty()) scrollToEnd();
     textViewDidChange(*messageTextField_);
+    messageTextField_->contentInset = EdgeInsets{};
+    messageTextField_->textAlignment = TextAlignment::Left;
   } else {
     iconButton_->tag = 1;
     iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
@@ -440,6 +455,8 @@ void talkSessionViewController::chooseItemAction() {
     chatTableView_->setFrame(Rect(0, 0, 320, isTallScreen() ? std::trunc(342 - (content - 110) - 10) : 154));
     if (!convRecordArray_.empty()) scrollToEnd();
     textViewDidChange(*messageTextField_);
+    messageTextField_->contentInset = EdgeInsets{};
+    messageTextField_->textAlignment = TextAlignment::Left;
   } else {
     picButton_->tag = 1;
     messageTextField_->becomeFirstResponder();

@@ -48,6 +48,7 @@ namespace fs = std::filesystem;
 namespace talk_session_pictures {
 
 constexpr double kManyPicTickSeconds = 0.01;
+constexpr double kTapDimSeconds = 0.3;
 constexpr double kCameraSendDelaySeconds = 1.0;
 constexpr double kJpegQuality = 0.5;
 
@@ -105,7 +106,10 @@ std::string pictureUrl(const std::string& key, bool small) {
 class ChatPhotoSource : public fileassistant::TrevikViewControllerDelegate {
  public:
   explicit ChatPhotoSource(talkSessionViewController& chat) : chat_(chat) {}
-  int numberOfPhotosForPhotoGallery(fileassistant::TrevikViewController&) override {
+  // Only the gallery shown last is given the lists; an earlier one still
+  // asking is shown none.
+  int numberOfPhotosForPhotoGallery(fileassistant::TrevikViewController& gallery) override {
+    if (chat_.media().networkGallery.lock().get() != &gallery) return 0;
     return static_cast<int>(chat_.networkImagesArr().size());
   }
   int photoGallerySourceTypeForPhotoAtIndex(fileassistant::TrevikViewController&, int) override {
@@ -529,6 +533,16 @@ void talkSessionViewController::autoDownloadSmallPicAndConvRecord(TableViewCell&
 void talkSessionViewController::onClickImage(int index) {
   if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;
   auto record = convRecordArray_[index];
+  // The tapped picture dims for a moment.
+  if (auto cell = chatTableView_->cellForRowAtIndexPath(getIndexPathByIndex(index))) {
+    if (View* picture = cell->contentView().viewWithTag(conv::tags::kPicture)) {
+      std::weak_ptr<View> dimmed = picture->shared_from_this();
+      picture->alpha = 0.5;
+      platform::RunLoop::main().performAfterDelay(pictureMillis(kTapDimSeconds), this, [dimmed] {
+        if (auto v = dimmed.lock()) v->alpha = 1.0;
+      });
+    }
+  }
   std::error_code ec;
   if (fs::exists(conv::talkSessionUtil::getBigPicPath(*record), ec)) {
     conv::talkSessionUtil::sendReadNotice(*record);

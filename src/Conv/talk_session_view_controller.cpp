@@ -8,6 +8,7 @@
 #include "Conv/chat_media.h"
 
 #include <algorithm>
+#include <utility>
 #include <any>
 #include <mutex>
 
@@ -34,6 +35,7 @@
 #include "store/records/emp.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/StringUtil.h"
+#include "util/ui/UserTipsUtil.h"
 #include "util/UserDefaults.h"
 #include "util/LogUtil.h"
 #include "util/number_text.h"
@@ -333,6 +335,15 @@ void talkSessionViewController::initDraft() {
   const std::string draft = convId_.empty() ? "" : orvix()->getLastInputMsgByConvId(convId_).value_or("");
   messageTextField_->setText(draft);
   message_len_ = static_cast<int32_t>(utf16Length(draft));
+  // A draft is taken up where it was left: the keyboard comes with it, once
+  // the screen (perhaps still on its way in) is shown.
+  if (!draft.empty() && !messageTextField_->hidden) {
+    platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(0), this, [this] {
+      if (isAppeared() && !messageTextField_->hidden && !messageTextField_->text().empty()) {
+        messageTextField_->becomeFirstResponder();
+      }
+    });
+  }
   setFooterView();
 }
 
@@ -614,9 +625,7 @@ void talkSessionViewController::tableViewDidSelectRowAtIndexPath(TableView&, Ind
 
 void talkSessionViewController::sendMessage_Click() {
   if (!sendMsgEnable_) {
-    AlertView::make("", StringUtil::getLocalizableString("chats_talksession_group_remove_notice"), nullptr,
-                    StringUtil::getLocalizableString("confirm"))
-        ->show();
+    UserTipsUtil::sendMsgForbidden();
     return;
   }
   const std::string text = messageTextField_->text();
@@ -633,9 +642,10 @@ void talkSessionViewController::sendMessage_Click() {
 void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(
     int32_t msgType, const std::string& message, int32_t fileSize, const std::string& fileName,
     const std::optional<std::string>& oldMsgId) {
+  const int32_t timeOffset = std::exchange(first_send_time_offset_, 0);
   const std::string body = conv::trimMessage(message);
   if (body.empty()) return;
-  const int32_t now = connection()->getCurrentTime();
+  const int32_t now = connection()->getCurrentTime() + timeOffset;
   const bool known = talkType_ == 0 || (talkType_ == 1 && last_msg_id_ != -1) || talkType_ == 7 || talkType_ == 8;
   if (talkType_ == 1 && last_msg_id_ == -1) {
     createConversionIfNotCreate(msgType, body, fileSize, fileName, oldMsgId);
@@ -893,6 +903,9 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       if (textOf(info, "CONV_ID") != convId_) return;
       awaiting_creation_ = false;
       last_msg_id_ = 0;
+      // The first message goes a second after the server's time, so that
+      // it follows the group's opening notice.
+      first_send_time_offset_ = 1;
       if (!firstMsgId_) {
         sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(firstMsgType_, firstMsgStr_, firstFileSize_,
                                                                    firstFileName_, std::nullopt);

@@ -120,6 +120,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  // The chat stays upright.
+  unsigned supportedInterfaceOrientations() override { return platform::ui::kOrientationMaskPortrait; }
   void removeConvNotification();
   void cancelSomeStatus();
 
@@ -532,6 +534,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   bool showAndHideRecord_ = false;
   // The screen asked the server to create this group for its first message.
   bool awaiting_creation_ = false;
+  // Seconds added to the send time of the next stored message (the first
+  // message of a group the server just created).
+  int32_t first_send_time_offset_ = 0;
   void tormiSendAnswered(int32_t msgId, bool sent);
   std::shared_ptr<platform::ui::Button> modifyGroupNameButton_;
   std::shared_ptr<platform::ui::ImageView> chatBackgroudView_;

@@ -445,9 +445,13 @@ TEST_F(ChatMedia, NinePicturesGoOutScaledATenthIsRefusedAndTheGalleryOpensAtTheT
   settle();
   auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(index));
   ASSERT_TRUE(cell);
-  ASSERT_TRUE(tap(*cell->contentView().viewWithTag(400)));
+  auto tapped = cell->contentView().viewWithTag(400)->shared_from_this();
+  ASSERT_TRUE(tap(*tapped));
+  // The tapped picture dims for a moment.
+  EXPECT_DOUBLE_EQ(tapped->alpha, 0.5);
   auto* gallery = dynamic_cast<fileassistant::TrevikViewController*>(topScreen());
   ASSERT_NE(gallery, nullptr);
+  auto firstGallery = navigation().viewControllers().back();
   // Pictures the demo conversation held before ours come first.
   const int before = gallery->numberOfPhotos() - 9;
   ASSERT_GE(before, 0);
@@ -475,6 +479,21 @@ TEST_F(ChatMedia, NinePicturesGoOutScaledATenthIsRefusedAndTheGalleryOpensAtTheT
   gallery->backButtonPressed();
   settle();
   EXPECT_EQ(topScreen(), chat.get());
+  advance(std::chrono::milliseconds(300));
+  settle();
+  EXPECT_DOUBLE_EQ(tapped->alpha, 1.0);
+  // Opened again, the new gallery is the one given the pictures; the first
+  // one, still asking, is given none.
+  cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(index));
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(tap(*cell->contentView().viewWithTag(400)));
+  auto* again = dynamic_cast<fileassistant::TrevikViewController*>(topScreen());
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again, firstGallery.get());
+  EXPECT_EQ(again->numberOfPhotos(), before + 9);
+  EXPECT_EQ(static_cast<fileassistant::TrevikViewController&>(*firstGallery).numberOfPhotos(), 0);
+  again->backButtonPressed();
+  settle();
 }
 
 TEST_F(ChatMedia, TheGalleryLoadsAPictureItDoesNotHoldFromTheService) {

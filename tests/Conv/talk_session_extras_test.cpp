@@ -393,6 +393,17 @@ TEST_F(ChatExtras, APortalTextForANewGroupIsStoredAndSentOnceTheGroupExists) {
   ASSERT_TRUE(pumpUntil([&] { return sent().size() == 1; }));
   EXPECT_EQ(sent().back().value("text", ""), "新群第一条");
   EXPECT_EQ(sent().back().value("groupId", ""), chat->convId());
+  // It goes a second after the server's time, after the group's opening.
+  const int64_t created = received(cmd::kCreateGroup).back().fields.value("time", int64_t{0});
+  const int64_t sentAt = sent().back().value("time", int64_t{0});
+  EXPECT_GT(sentAt, created);
+  bool stored = false;
+  for (const auto& r : OrvixDAO::getDatabase()->getConvRecordsBeforeAndLimit(chat->convId(), std::nullopt, 20)) {
+    if (r->msg_body.get() != "新群第一条") continue;
+    stored = true;
+    EXPECT_EQ(r->msg_time.get(), std::to_string(sentAt));
+  }
+  EXPECT_TRUE(stored);
   ASSERT_TRUE(pumpUntil([&] { return sentTipShows(); }));
   advance(std::chrono::seconds(1));
   settle();

@@ -311,6 +311,25 @@ TEST_F(ChatScreen, TheInputBarDropsALoneSpaceAndIsOneLineInVoiceMode) {
   settle();
 }
 
+TEST_F(ChatScreen, ADraftLeftInAChatComesBackWithTheKeyboard) {
+  open(1002, "张丽");
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  ASSERT_TRUE(type("明天再说"));
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(OrvixDAO::getDatabase()->getLastInputMsgByConvId("1002").value_or(""), "明天再说");
+  open(1002, "张丽");
+  EXPECT_EQ(chat->messageTextField()->text(), "明天再说");
+  EXPECT_TRUE(chat->messageTextField()->isFirstResponder());
+  // Without a draft the chat opens with the keyboard down.
+  chat->messageTextField()->setText("");
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  open(1002, "张丽");
+  EXPECT_EQ(chat->messageTextField()->text(), "");
+  EXPECT_FALSE(chat->messageTextField()->isFirstResponder());
+}
+
 TEST_F(ChatScreen, TheFieldGrowsToThreeLinesThenScrollsAndTheBoardsStayPut) {
   open(1002, "张丽");
   TextView& field = *chat->messageTextField();
