@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include <openssl/crypto.h>
+
 #include "engine/byte_order.h"
 #include "engine/cipher.h"
 #include "engine/engine_config.h"
@@ -19,13 +21,19 @@ namespace engine {
 
 namespace {
 
-// The packet as the AES payload at `payload`: copied in behind the prefix
-// byte, its last block padded with zeros, then enciphered where it lies.
-size_t encipherInto(const uint8_t* packet, size_t length, uint8_t* payload) {
-  if (length > 0) std::memcpy(payload + 1, packet, length);
-  // Zeros past the last block land in the frame buffer, which has room.
-  std::memset(payload + 1 + length, 0, 16);
-  return static_cast<size_t>(aesEncryptPadded(payload + 1, length, payload));
+// The packet as the AES payload at `payload`: copied behind the prefix
+// byte, its last block padded with zeros, then enciphered in one call. The
+// copy goes to an aligned buffer of the thread rather than into the frame,
+// whose payload starts 6 bytes into a line: the cipher's loads then read
+// what the copy stored at the same alignment. A secret packet (the
+// login's) is wiped from the buffer once enciphered.
+size_t encipherInto(const uint8_t* packet, size_t length, uint8_t* payload, bool secret = false) {
+  alignas(64) static thread_local uint8_t padded[kMaxSendPacketBytes + 16];
+  if (length > 0) std::memcpy(padded, packet, length);
+  std::memset(padded + length, 0, 16);
+  const int written = aesEncryptPadded(padded, length, payload);
+  if (secret) OPENSSL_cleanse(padded, length);
+  return static_cast<size_t>(written);
 }
 
 }  // namespace
@@ -42,7 +50,7 @@ Result buildFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* f
       CLIENT_RsaEncrypt(reinterpret_cast<const uint8_t*>(key.data()), 16, frame + total, &n);
       std::fill(key.begin(), key.end(), '\0');
       total += static_cast<size_t>(n);
-      total += encipherInto(packet, length, frame + total);
+      total += encipherInto(packet, length, frame + total, true);
       break;
     }
     case kFrameAesRequest:
