@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "Conv/chat/chat_text.h"
 #include "Conv/render/talk_session_util.h"
 #include "FileAssistant/file_assistant_conn.h"
 #include "FileAssistant/transfer/transfer_tunables.h"
@@ -157,26 +158,73 @@ void ChatFileTransfers::onClickFile(int32_t msgId) {
     screen_.askDownloadOnMobileData(*record);
     return;
   }
-  downloadResumeFile(msgId);
+  startDownload(msgId);
 }
 
-void ChatFileTransfers::confirmDownload(int32_t msgId) { downloadResumeFile(msgId); }
+void ChatFileTransfers::confirmDownload(int32_t msgId) { startDownload(msgId); }
+
+void ChatFileTransfers::startDownload(int32_t msgId) {
+  if (fileassistant::isLegacyMode()) {
+    downloadFile(msgId);
+  } else {
+    downloadResumeFile(msgId);
+  }
+}
+
+bool ChatFileTransfers::stoppedRequestGone(int32_t msgId, void (ChatFileTransfers::*again)(int32_t)) {
+  auto stopping = stopping_.find(msgId);
+  if (stopping == stopping_.end()) return true;
+  if (!stopping->second->hasStopped()) {
+    // The stopped request still lets go of the partial file; go on once
+    // it has.
+    std::shared_ptr<Alive> alive = alive_;
+    platform::RunLoop::main().post([this, alive, msgId, again] {
+      if (alive->alive) (this->*again)(msgId);
+    });
+    return false;
+  }
+  stopping_.erase(stopping);
+  return true;
+}
+
+void ChatFileTransfers::downloadFile(int32_t msgId) {
+  if (!util::imServices()->isNetworkOk() || isTransferring(msgId)) return;
+  if (!stoppedRequestGone(msgId, &ChatFileTransfers::downloadFile)) return;
+  auto record = findRecord(msgId);
+  if (!record) return;
+  const int type = record->msg_type.get();
+  const std::string body = record->msg_body.get();
+  TransferRequest r;
+  switch (type) {
+    case 1:
+      r.url = ServerConfig::getPicDownloadUrl() + fileassistant::escapeValue(body) +
+              StringUtil::getDownloadAddStr(body);
+      break;
+    case 2:
+    case 4:
+      // Voice clips and files by the key before the first "_".
+      r.url = fileassistant::legacyDownloadUrl(fileassistant::downloadToken(body));
+      break;
+    case 7:
+      r.url = ServerConfig::getLongMsgDownloadUrl() + fileassistant::escapeValue(body) +
+              StringUtil::getDownloadAddStr(body);
+      break;
+    default:
+      return;  // a kind without a file of its own
+  }
+  r.destinationPath = join(StringUtil::newRcvFilePath(), localName(*record));
+  r.temporaryPath = join(StringUtil::newRcvFileTemPath(), fileassistant::partialFileName(msgId, type));
+  // A legacy download starts from the beginning each time. Its states go to
+  // the "file_download" row as a resumable one's do: the file screens read
+  // a failed or stopped download from there after a reload.
+  r.allowResume = false;
+  LogUtil::debug("-[talkSessionViewController downloadFile:andCell:],file url is " + util::urlWithoutQuery(r.url));
+  runDownload(*record, std::move(r));
+}
 
 void ChatFileTransfers::downloadResumeFile(int32_t msgId) {
   if (!util::imServices()->isNetworkOk() || isTransferring(msgId)) return;
-  auto stopping = stopping_.find(msgId);
-  if (stopping != stopping_.end()) {
-    if (!stopping->second->hasStopped()) {
-      // The stopped request still lets go of the partial file; continue
-      // once it has.
-      std::shared_ptr<Alive> alive = alive_;
-      platform::RunLoop::main().post([this, alive, msgId] {
-        if (alive->alive) downloadResumeFile(msgId);
-      });
-      return;
-    }
-    stopping_.erase(stopping);
-  }
+  if (!stoppedRequestGone(msgId, &ChatFileTransfers::downloadResumeFile)) return;
   auto record = findRecord(msgId);
   if (!record) return;
   const bool legacy = fileassistant::isLegacyMode();
@@ -195,15 +243,19 @@ void ChatFileTransfers::downloadResumeFile(int32_t msgId) {
   r.temporaryPath = join(StringUtil::newRcvFileTemPath(), fileassistant::partialFileName(msgId, type));
   // A legacy download starts from the beginning each time.
   r.allowResume = !(type == 4 && legacy);
+  LogUtil::debug("-[talkSessionViewController downloadResumeFile:andCell:] url is " +
+                 util::urlWithoutQuery(r.url));
+  runDownload(*record, std::move(r));
+}
+
+void ChatFileTransfers::runDownload(ConvRecord& record, TransferRequest r) {
+  const int32_t msgId = record.msgId.get();
   r.timeoutSeconds = timeoutSeconds();
   r.retriesOnTimeout = fileassistant::kDownloadRetriesOnTimeout;
   r.userInfo = {{"MSG_ID", std::to_string(msgId)}};
-  LogUtil::debug("-[talkSessionViewController downloadResumeFile:andCell:] url is " +
-                 util::urlWithoutQuery(r.url));
-
-  record->isDownLoading = true;
-  setDownloadState(*record, 3);
-  screen_.recordChanged(*record);
+  record.isDownLoading = true;
+  setDownloadState(record, 3);
+  screen_.recordChanged(record);
   auto transfer = std::make_unique<FileTransfer>(r);
   transfer->onProgress = [this, msgId](int64_t done, int64_t total) {
     screen_.transferProgress(msgId, static_cast<double>(done) / static_cast<double>(total));
@@ -297,7 +349,7 @@ void ChatFileTransfers::onClickFileToStop(int32_t msgId) {
       if (util::imServices()->netType() == 1) {
         screen_.askDownloadOnMobileData(*record);
       } else {
-        downloadResumeFile(msgId);
+        startDownload(msgId);
       }
       break;
     default:
@@ -413,10 +465,15 @@ void ChatFileTransfers::uploadFileWithUploadFileModel(int32_t msgId, const Uploa
   r.retriesOnTimeout = fileassistant::kUploadRetriesOnTimeout;
   r.userInfo = {{"MSG_ID", std::to_string(msgId)},
                 {"Start_Index", std::to_string(r.offset)},
-                {"Total_length", std::to_string(sizeOf(r.sourcePath))}};
+                {"Total_length", std::to_string(sizeOf(r.sourcePath))},
+                {"Token", row.token}};
   FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(row.upload_id, 2);
   auto transfer = std::make_unique<FileTransfer>(r);
   transfer->onProgress = [this, msgId](int64_t done, int64_t total) {
+    // The offset reached so far, from where the service started.
+    if (auto it = running_.find(msgId); it != running_.end()) {
+      it->second->userInfo()["Start_Index"] = std::to_string(done);
+    }
     screen_.transferProgress(msgId, static_cast<double>(done) / static_cast<double>(total));
   };
   transfer->onFinished = [this, msgId](const TransferResult& result) { uploadFinished(msgId, result); };
@@ -478,12 +535,18 @@ void ChatFileTransfers::legacyUploadFinished(int32_t msgId, const TransferResult
   if (!r.error.empty()) {
     legacy_restarts_.erase(msgId);
     if (r.localFailure) screen_.transferFailed(msgId, r.error);
+    // A file's upload row (one the resumable mode made) fails with it.
+    if (record->msg_type.get() == 4) {
+      FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(uploadIdOf(msgId), 3);
+    }
     uploadFileFailWithConvRecord(msgId);
     return;
   }
-  if (r.status == 200 && !r.body.empty()) {
+  // The answer body is the key (blanks around it are no part of it).
+  const std::string key = conv::trimMessage(r.body);
+  if (r.status == 200 && !key.empty()) {
     legacy_restarts_.erase(msgId);
-    commit(*record, r.body);
+    commit(*record, key);
     return;
   }
   // An unusable answer: again, at most a few times in a row.
@@ -517,9 +580,16 @@ void ChatFileTransfers::uploadFileFailWithConvRecord(int32_t msgId) {
   screen_.recordChanged(*record);
 }
 
-void ChatFileTransfers::commit(ConvRecord& record, const std::string& serverKey) {
-  // The key names local files: made safe like any name from the service.
-  const std::string key = util::safeFileComponent(serverKey);
+void ChatFileTransfers::commit(ConvRecord& record, const std::string& key) {
+  // The key names the local file from now on and goes to the peers as the
+  // service gave it: one that cannot name a file is an answer the service
+  // must not give, and the upload fails rather than announce another key.
+  if (!util::isSafeFileComponent(key) || !util::isSafeFileComponent(key + ".png")) {
+    LogUtil::debug("-[talkSessionViewController commit] the service's key names no file, msg id " +
+                   std::to_string(record.msgId.get()));
+    uploadFileFailWithConvRecord(record.msgId.get());
+    return;
+  }
   const std::string folder = StringUtil::newRcvFilePath();
   const std::string oldPath = join(folder, localName(record));
   const int type = record.msg_type.get();

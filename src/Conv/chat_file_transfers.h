@@ -37,6 +37,10 @@ class ChatFileTransfers : public fileassistant::TransferService {
   // question first, else the download.
   void onClickFile(int32_t msgId) override;
   void confirmDownload(int32_t msgId) override;
+  // A download in the current mode: the legacy one (whole file, the plain
+  // addresses of each kind) or the resumable one.
+  void startDownload(int32_t msgId);
+  void downloadFile(int32_t msgId);
   void downloadResumeFile(int32_t msgId);
   // The stop control: a running download stops (state 5), a stopped or
   // failed one starts again from its partial file.
@@ -62,6 +66,10 @@ class ChatFileTransfers : public fileassistant::TransferService {
   std::shared_ptr<ConvRecord> findRecord(int32_t msgId);
   int timeoutSeconds() const;
   void setDownloadState(ConvRecord& record, int state);
+  // False while a stopped request of the record still lets go of its
+  // files; `again` is asked for once more then.
+  bool stoppedRequestGone(int32_t msgId, void (ChatFileTransfers::*again)(int32_t));
+  void runDownload(ConvRecord& record, fileassistant::TransferRequest r);
   void setSendState(ConvRecord& record, int state);
   void downloadFinished(int32_t msgId, const std::string& destination, const fileassistant::TransferResult& r);
   // `current` is false for the answer of an attempt that a stop made

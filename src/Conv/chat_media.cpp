@@ -33,6 +33,7 @@ std::shared_ptr<ConvRecord> ChatMedia::shownRecord(int32_t msgId) {
 }
 
 void ChatMedia::recordChanged(const ConvRecord& record) {
+  if (record.msg_flag.get() == 0 && record.send_flag.get() == 3) screen.mediaUploadFailed(record.msgId.get());
   if (screen.getArrayIndexByMsgId(record.msgId.get()) < 0) return;
   // Read before the redraw: a row built again may start its small picture.
   const bool transferEnded = !record.isDownLoading.get();

@@ -5,6 +5,7 @@
 // talk_session_input.cpp.
 #include "Conv/talk_session_view_controller.h"
 #include "Conv/chat_file_transfers.h"
+#include "FileAssistant/transfer/transfer_urls.h"
 #include "Conv/chat_media.h"
 
 #include <algorithm>
@@ -820,11 +821,17 @@ void talkSessionViewController::reUploadOrDownload(int32_t msgId) {
   const ConvRecord& record = *convRecordArray_[i];
   const int32_t state = record.send_flag.get();
   if (record.msg_flag.get() == 1 && !isMass()) {
-    // A received record whose download failed is fetched again at once.
-    if (record.msg_type.get() == 4) {
-      fileTransfers().downloadResumeFile(msgId);
-    } else if (record.msg_type.get() != 0) {
-      mediaTransfers().downloadResumeFile(msgId);
+    // A received record whose download failed is fetched again at once:
+    // with the legacy service every kind by its plain address, with the
+    // resumable one a file continues from its partial copy and the other
+    // kinds are fetched whole.
+    const int32_t type = record.msg_type.get();
+    if (type == 0) return;
+    ChatFileTransfers& transfers = type == 4 ? fileTransfers() : mediaTransfers();
+    if (type == 4 && !fileassistant::isLegacyMode()) {
+      transfers.downloadResumeFile(msgId);
+    } else {
+      transfers.downloadFile(msgId);
     }
     return;
   }

@@ -406,8 +406,12 @@ class talkSessionViewController : public platform::ui::ViewController,
   // assistant's); its copies not yet handed over show failed.
   void abandonRunningFileQueue();
   void fileCheckAnswered(const std::shared_ptr<ConvRecord>& record, const std::string& token, int status);
-  // The uploads of pictures and voice clips; made on first use.
+  // The uploads of pictures, voice clips and long messages; made on first
+  // use.
   ChatFileTransfers& mediaTransfers();
+  // An own media record's upload failed (its state is stored): a portal
+  // message waiting for its "sent" tip gets none.
+  void mediaUploadFailed(int32_t msgId);
   conv::ChatMedia& media();
 
  private:
@@ -447,9 +451,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   void loadPageBefore(const std::shared_ptr<ConvRecord>& oldest, std::vector<std::shared_ptr<ConvRecord>>& page);
   void clearRecords();
   void uploadLongMsg(std::shared_ptr<ConvRecord> record);
-  // `mass`: the record is the mass store's.
-  void uploadFileComplete(int32_t msgId, const std::string& key, bool mass);
-  void uploadFileFail(int32_t msgId, bool mass);
   // The send answer's deadline of an own text.
   void watchSendAnswer(int32_t msgId);
   void sendAnswerMissing(int32_t msgId);

@@ -73,7 +73,9 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
     Request r{req.method, req.path, req.get_header_value("Range"), req.get_header_value("Content-Offset"),
               {}, static_cast<int64_t>(req.body.size()), 0};
     for (const auto& [k, v] : req.params) r.params[k] = v;
-    if (req.path != prefix() + rest) {
+    // The picture addresses stand at the root of the host, the others
+    // under the deployment's path prefix.
+    if (req.path != (rest.front() == '/' ? rest : prefix() + rest)) {
       r.status = 404;
       log(r);
       answerJson(req, res, 404, {{"result", "fail"}, {"msg", "not found"}});
@@ -272,7 +274,12 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
 
   server.Get(R"(.*/FilesService/download/?)",
              [refused, serveFile](const httplib::Request& req, httplib::Response& res) {
-               if (refused(req, res, "FilesService/download/", "userid")) return;
+               // Pictures are fetched from the root of the host, the other
+               // kinds under the path prefix.
+               const bool rootPicture = req.path == "/FilesService/download/";
+               if (refused(req, res, rootPicture ? "/FilesService/download/" : "FilesService/download/", "userid")) {
+                 return;
+               }
                serveFile(req, res, param(req, "token"));
              });
 
@@ -284,7 +291,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
   // Legacy pictures: "type" 0 the picture, 1 its small picture (the same
   // bytes: the client scales what it shows).
   server.Get(R"(.*/image/download)", [refused, serveFile](const httplib::Request& req, httplib::Response& res) {
-    if (refused(req, res, "image/download", "uid")) return;
+    if (refused(req, res, "/image/download", "uid")) return;
     serveFile(req, res, param(req, "key"));
   });
 
@@ -292,7 +299,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
   auto legacyUpload = [this, refused](const httplib::Request& req, httplib::Response& res) {
     // The legacy upload signs the uploaded file's name too.
     std::string name = req.files.empty() ? std::string() : req.files.begin()->second.filename;
-    const char* what = req.path.find("image/upload") != std::string::npos ? "image/upload" : "fileupload";
+    const char* what = req.path.find("image/upload") != std::string::npos ? "/image/upload" : "fileupload";
     if (refused(req, res, what, "uid", name)) return;
     Request r{req.method, req.path, "", "", {}, static_cast<int64_t>(req.body.size()), 200};
     for (const auto& [k, v] : req.params) r.params[k] = v;

@@ -17,6 +17,8 @@
 //   GET  <prefix>FilesService/download/?token=K&&userid..   the file; a
 //        "Range: bytes=N-" request gets 206 and the bytes from N; "act=q"
 //        only asks whether the file is held (200) or gone (404)
+//   GET  /FilesService/download/?type=1|2&token=K&userid..  a picture (2:
+//        its small one), at the root of the host like the legacy pictures
 // Files are kept in memory. Faults for tests: drop the connection after some
 // bytes of the next download or upload, answer slowly, refuse tokens, expire
 // a file, answer uploads with another status.

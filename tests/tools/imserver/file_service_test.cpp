@@ -170,6 +170,35 @@ TEST_F(FileServiceTest, BadStaleOrMissingSignaturesAndUnknownPathsAreRefused) {
   EXPECT_EQ(get(port(), "/download/Orvix_encrypt.zip").status, 200);
 }
 
+TEST_F(FileServiceTest, MessageFilesAreServedOnBothRoadsWithPicturesAtTheRootOfTheHost) {
+  // A deployment whose file service sits under a path of its own: the
+  // picture addresses of both modes stand at the host's root all the same.
+  servers.files().setPathPrefix("/im/");
+  servers.files().setRequireSignature(false);
+  const std::string key = servers.files().messageFiles().putFile("the bytes", "a.bin");
+  struct Case {
+    std::string target;
+    int status;
+  };
+  const Case cases[] = {
+      {"/im/filedown?key=" + key, 200},
+      {"/image/download?type=0&key=" + key, 200},
+      {"/image/download?type=1&key=" + key, 200},
+      {"/FilesService/download/?type=1&token=" + key, 200},
+      {"/im/FilesService/download/?token=" + key + "&", 200},
+      {"/filedown?key=" + key, 404},
+      {"/im/image/download?type=0&key=" + key, 404},
+      {"/im/filedown?key=unknown", 404},
+  };
+  for (const Case& c : cases) {
+    const HttpAnswer a = get(port(), c.target);
+    EXPECT_EQ(a.status, c.status) << c.target;
+    if (c.status == 200) {
+      EXPECT_EQ(a.body, "the bytes") << c.target;
+    }
+  }
+}
+
 TEST_F(FileServiceTest, SyncModeAnswerPointsAtZippedDirectoryFilesOfTheChangedRows) {
   servers.im().setDirectoryFileMode(true, true);
   imserver::Directory d = servers.im().directory();
