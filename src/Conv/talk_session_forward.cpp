@@ -140,7 +140,7 @@ void talkSessionViewController::fetchBeforeForward(const std::shared_ptr<ConvRec
   }
   setForwardRecord(copy);
   m.forwardAwaitsDownload = true;
-  if (!transfers.isTransferring(id)) transfers.downloadResumeFile(id);
+  if (!transfers.isTransferring(id)) transfers.startDownload(id);
 }
 
 void talkSessionViewController::forwardDownloadEnded(const ConvRecord& record) {
