@@ -394,6 +394,16 @@ void NewTaskViewController::openDateSheet(bool start) {
   dateSheet_->showInView(view().get());
 }
 
+void NewTaskViewController::scrollViewDidScroll(platform::ui::ScrollView& scroll) {
+  constexpr double kSectionHeaderPoints = 10;
+  const double y = scroll.contentOffset().y;
+  if (y >= 0 && y < kSectionHeaderPoints) {
+    scroll.contentInset.top = -y;
+  } else if (y >= kSectionHeaderPoints) {
+    scroll.contentInset.top = -kSectionHeaderPoints;
+  }
+}
+
 void NewTaskViewController::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) {
   if (!dateSheet_ || &sheet != dateSheet_.get()) return;
   if (index == CustomActionSheet::kDoneButtonIndex) {

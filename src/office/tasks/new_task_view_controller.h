@@ -79,6 +79,9 @@ class NewTaskViewController : public QZViewController,
   void textViewDidBeginEditing(platform::ui::TextView& tv) override;
   void textViewDidEndEditing(platform::ui::TextView& tv) override;
   void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
+  // The 10-point section headers scroll away with the rows: the top inset
+  // follows the offset down to -10.
+  void scrollViewDidScroll(platform::ui::ScrollView& scroll) override;
 
   // The draft the form holds now.
   office::TaskDraft draft() const;

@@ -367,6 +367,25 @@ TEST_F(TaskForm, ARefusedTaskKeepsTheFormForAnotherTry) {
   }
 }
 
+// The 10-point section headers scroll away with the rows instead of
+// floating over them.
+TEST_F(TaskForm, SectionHeadersScrollAwayWithTheRows) {
+  auto* form = openForm("vivuruza://NewTaskViewController?TaskShowType=0");
+  ASSERT_NE(form, nullptr);
+  auto& table = *form->tableView;
+  EXPECT_EQ(table.contentInset.top, 0);
+  struct Step {
+    double offset;
+    double inset;
+  };
+  // Down the list, back up, and pulled past the top (which keeps the inset).
+  for (const Step& st : {Step{4, -4}, Step{9.5, -9.5}, Step{10, -10}, Step{60, -10}, Step{3, -3}, Step{-20, -3}}) {
+    SCOPED_TRACE(st.offset);
+    table.setContentOffset({0, st.offset});
+    EXPECT_EQ(table.contentInset.top, st.inset);
+  }
+}
+
 TEST_F(TaskForm, EachModeShowsItsFields) {
   const std::string range = utils::percentEncodeUnreserved("2026-03-01 至 2026-03-20");
   const nlohmann::json detail = {
