@@ -121,6 +121,7 @@ void talkSessionViewController::initControls() {
   telButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
   telButton_->setImage(Image::pictureNamed("tel.png", Size{44, 44}));
   telButton_->accessibilityLabel = StringUtil::getLocalizableString("phone");
+  telButton_->addTarget([this](Control&) { getContactInformation(); }, kTouchUpInside, this);
   navigationItem().rightBarButtonItems = {BarButtonItem::withCustomView(addButton_),
                                           BarButtonItem::withCustomView(telButton_)};
 
