@@ -734,13 +734,20 @@ void talkSessionViewController::autoDownloadMediaOfRecord(TableViewCell& cell,
   if (!record || isMass() || record->msg_body.get().empty()) return;
   const int type = record->msg_type.get();
   if (type != 2 && type != 7) return;
-  // An own record is on the service only once it was sent (a copy from
-  // another device); one still on its way up has its file here.
-  if (record->msg_flag.get() == 0 && record->send_flag.get() != kStateSent) return;
   std::error_code ec;
   const std::string path =
       type == 2 ? conv::talkSessionUtil::getAudioPath(*record) : conv::talkSessionUtil::getLongMsgPath(*record);
-  if (std::filesystem::exists(path, ec)) {
+  const bool present = std::filesystem::exists(path, ec);
+  // A received clip on the device that was never played shows its dot.
+  if (type == 2) {
+    if (View* dot = cell.contentView().viewWithTag(conv::tags::kNewDot)) {
+      dot->hidden = !(present && record->msg_flag.get() != 0 && record->is_set_redstate.get() == 1);
+    }
+  }
+  // An own record is on the service only once it was sent (a copy from
+  // another device); one still on its way up has its file here.
+  if (record->msg_flag.get() == 0 && record->send_flag.get() != kStateSent) return;
+  if (present) {
     if (type == 7) conv::talkSessionUtil::sendReadNotice(*record);
     return;
   }

@@ -383,6 +383,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // A received voice clip or long message whose file is not on the device
   // starts its download when its row is built (once: a failed, stopped or
   // expired one waits for the user's tap); one on its way shows the spinner.
+  // A received clip on the device that was never played shows its dot.
   void autoDownloadMediaOfRecord(platform::ui::TableViewCell& cell, const std::shared_ptr<ConvRecord>& record);
 
   // --- forwarding (talk_session_forward.cpp) ---

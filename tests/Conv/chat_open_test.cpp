@@ -29,6 +29,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
+#include "render/screen_picture.h"
 #include "session/conn.h"
 #include "session/presence/status_conn.h"
 #include "store/conv/orvix_dao.h"
@@ -216,6 +217,7 @@ TEST_F(ChatOpen, AMutedGroupShowsItsMarkOnTheTitleBarAndASingleChatNever) {
       EXPECT_FALSE(mark->hidden);
       const Rect onScreen = mark->convertRectToView(mark->bounds(), nullptr);
       EXPECT_DOUBLE_EQ(onScreen.maxX(), window().bounds().width() - 49);
+      render::writeWindowPicture(window(), "/tmp/chatopen_muted.png");  // TEMP-SNAP
     }
     leaveChat();
     // The mark goes with the chat.
@@ -251,6 +253,7 @@ TEST_F(ChatOpen, ThePhoneButtonShowsForAPeerWithANumberAndCallsOrOffersTheNumber
     Application::shared().reset();
     openChat(0, peer(), "peer");
     Button& phone = *chat->telButton();
+    if (c.shown && c.menuItems == 0) render::writeWindowPicture(window(), "/tmp/chatopen_phone.png");  // TEMP-SNAP
     EXPECT_EQ(!phone.hidden, c.shown);
     EXPECT_EQ(phone.enabled(), c.shown);
     if (c.shown) {
@@ -384,8 +387,17 @@ TEST_F(ChatOpen, LeavingTheChatStopsTheClipThatPlays) {
   ASSERT_TRUE(cell);
   View* bubble = cell->contentView().viewWithTag(500);
   ASSERT_TRUE(bubble);
+  // Never played: its dot shows until the clip starts.
+  View* dot = cell->contentView().viewWithTag(303);
+  ASSERT_TRUE(dot);
+  EXPECT_FALSE(dot->hidden);
   ASSERT_TRUE(tap(*bubble));
   ASSERT_FALSE(chat->curRecordPath().empty());
+  EXPECT_TRUE(dot->hidden);
+  // The tapped bubble dims for a moment.
+  EXPECT_DOUBLE_EQ(bubble->alpha, 0.5);
+  advance(std::chrono::milliseconds(350));
+  EXPECT_DOUBLE_EQ(bubble->alpha, 1.0);
   auto& sensor = platform::ProximitySensor::shared();
   auto& session = platform::AudioSession::sharedInstance();
   EXPECT_TRUE(sensor.isMonitoringEnabled());
@@ -408,6 +420,7 @@ TEST_F(ChatOpen, LeavingTheChatStopsTheClipThatPlays) {
   openChat(0, peer(), "peer");
   cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(index));
   ASSERT_TRUE(cell);
+  EXPECT_TRUE(cell->contentView().viewWithTag(303)->hidden);
   ASSERT_TRUE(tap(*cell->contentView().viewWithTag(500)));
   EXPECT_FALSE(chat->curRecordPath().empty());
   advance(std::chrono::seconds(4));
