@@ -23,13 +23,13 @@
 #include "platform/audio_session.h"
 #include "platform/proximity_sensor.h"
 #include "platform/ui/application.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/window.h"
-#include "render/screen_picture.h"
 #include "session/conn.h"
 #include "session/presence/status_conn.h"
 #include "store/conv/orvix_dao.h"
@@ -217,7 +217,6 @@ TEST_F(ChatOpen, AMutedGroupShowsItsMarkOnTheTitleBarAndASingleChatNever) {
       EXPECT_FALSE(mark->hidden);
       const Rect onScreen = mark->convertRectToView(mark->bounds(), nullptr);
       EXPECT_DOUBLE_EQ(onScreen.maxX(), window().bounds().width() - 49);
-      render::writeWindowPicture(window(), "/tmp/chatopen_muted.png");  // TEMP-SNAP
     }
     leaveChat();
     // The mark goes with the chat.
@@ -253,12 +252,20 @@ TEST_F(ChatOpen, ThePhoneButtonShowsForAPeerWithANumberAndCallsOrOffersTheNumber
     Application::shared().reset();
     openChat(0, peer(), "peer");
     Button& phone = *chat->telButton();
-    if (c.shown && c.menuItems == 0) render::writeWindowPicture(window(), "/tmp/chatopen_phone.png");  // TEMP-SNAP
     EXPECT_EQ(!phone.hidden, c.shown);
     EXPECT_EQ(phone.enabled(), c.shown);
+    // The button as the title bar offers it.
+    BarButtonItem* item = nullptr;
+    for (const auto& i : chat->navigationItem().rightBarButtonItems) {
+      if (i->customView.get() == &phone) item = i.get();
+    }
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->press(), c.shown);
+    settle();
+    if (!c.shown) {
+      EXPECT_TRUE(Application::shared().openedURLs().empty());
+    }
     if (c.shown) {
-      ASSERT_TRUE(tap(phone));
-      settle();
       if (c.menuItems == 0) {
         EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"tel:" + c.mobile}));
         EXPECT_FALSE(MenuController::shared().isMenuVisible());
