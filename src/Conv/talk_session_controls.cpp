@@ -123,6 +123,7 @@ void talkSessionViewController::initControls() {
   telButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
   telButton_->setImage(Image::pictureNamed("tel.png", Size{44, 44}));
   telButton_->accessibilityLabel = StringUtil::getLocalizableString("phone");
+  telButton_->addTarget([this](Control&) { getContactInformation(); }, kTouchUpInside, this);
   // Placed from the right edge inwards; the newer systems' bar keeps a
   // margin that the negative space takes back.
   navigationItem().rightBarButtonItems = {BarButtonItem::withCustomView(addButton_),

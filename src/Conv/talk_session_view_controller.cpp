@@ -11,16 +11,20 @@
 #include <algorithm>
 #include <utility>
 #include <any>
+#include <filesystem>
 #include <mutex>
 
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/chat_text.h"
 #include "Conv/chat/presence_change.h"
+#include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
+#include "platform/audio_player.h"
 #include "platform/notification_center.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -34,6 +38,7 @@
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "store/records/emp.h"
+#include "store/side/robot_dao.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/StringUtil.h"
 #include "util/ui/UserTipsUtil.h"
@@ -41,7 +46,9 @@
 #include "util/LogUtil.h"
 #include "util/number_text.h"
 #include "util/ui/PSBackButtonUtil.h"
+#include "util/ui/ImageUtil.h"
 #include "util/ui/UIAdapterUtil.h"
+#include "util/ui/UserTipsUtil.h"
 
 using namespace platform::ui;
 
@@ -65,6 +72,32 @@ std::string textOf(const nlohmann::json& j, const char* key) {
   if (it->is_string()) return it->get<std::string>();
   if (it->is_number()) return it->dump();
   return {};
+}
+
+// What the phone menu reads of the peer.
+PhoneEmp phoneEmpOfPeer(const Emp& emp) {
+  PhoneEmp phone;
+  phone.emp_tel = emp.emp_tel;
+  phone.emp_mobile = emp.emp_mobile;
+  phone.emp_hometel = emp.emp_hometel;
+  phone.emp_emergencytel = emp.emp_emergencytel;
+  if (emp.permission) {
+    phone.isHidden = emp.permission->isHidden();
+    phone.isHideAllInfo = emp.permission->isHideAllInfo();
+    phone.isHidePartInfo = emp.permission->isHidePartInfo();
+  }
+  return phone;
+}
+
+// The peer's id of a single chat: its decimal user id, nothing otherwise.
+std::optional<int32_t> peerIdOf(const std::string& convId) {
+  if (convId.empty() || convId.size() > 10 ||
+      !std::all_of(convId.begin(), convId.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const long long id = std::stoll(convId);
+  if (id <= 0 || id > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(id);
 }
 
 }  // namespace
@@ -133,8 +166,22 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   if (!chatTableView_) initControls();  // a screen made without getTalkSession
   // The chat shows its title bar also over a stack whose screens hide it.
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
+  // The presence of the peer or of the members: the status layer follows
+  // this screen, and asks once when the appearing steps are done (the id
+  // of a group composed just now is known by then). The status layer runs
+  // on the main thread, so the query is posted there, not run at once.
+  if (auto sc = StatusConn::getConn()) {
+    sc->setCurViewController(std::dynamic_pointer_cast<StatusViewSource>(shared_from_this()));
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    platform::RunLoop::main().post([weak] {
+      auto self = weak.lock();
+      if (!self || !self->isAppeared()) return;
+      if (auto status = StatusConn::getConn()) status->getStatus();
+    });
+  }
   sendMsgEnable_ = true;
   initObserver();
+  initRcvFlagView();
   // The receipt mode of the conversation; mass messages have none.
   initYhby();
   // Every record of the conversation becomes read; the unread ones are
@@ -172,10 +219,22 @@ void talkSessionViewController::viewWillAppear(bool animated) {
 void talkSessionViewController::viewWillDisappear(bool animated) {
   ViewController::viewWillDisappear(animated);
   if (!chatTableView_) return;
+  // The status layer forgets the screen (unless the next one took it over).
+  if (auto sc = StatusConn::getConn()) {
+    auto current = sc->curViewController();
+    if (current && current.get() == static_cast<const StatusViewSource*>(this)) sc->setCurViewController({});
+  }
+  removeRcvFlagView();
   auto& center = platform::NotificationCenter::defaultCenter();
   for (const char* name : {"EMP_STATUS_CHANGE_NOTIFICATION", kOfflineNotification, kLoginNotification,
                            kUserInfoNotification}) {
     center.removeObserver(this, name);
+  }
+  // A clip that plays stops with the screen, its proximity watch and audio
+  // session with it; the end of a queue no longer reaches the hidden list.
+  if (media_) {
+    stopPlayAudio();
+    center.removeObserver(media_.get(), platform::AudioQueuePlayer::kPlaybackQueueStopped);
   }
   web_link_opener_.stop();
   // A long recording ends with the screen; what it holds is sent.
@@ -217,6 +276,11 @@ void talkSessionViewController::initObserver() {
     keyboard_move_.cancel();
     autoMovekeyBoard(0);
   });
+  if (media_) {
+    center.removeObserver(media_.get(), platform::AudioQueuePlayer::kPlaybackQueueStopped);
+    center.addObserver(media_.get(), platform::AudioQueuePlayer::kPlaybackQueueStopped,
+                       [this](const platform::Notification&) { playbackQueueStopped(); });
+  }
   if (!isHaveBeingHere_) {
     center.addObserver(this, kConversationNotification, handler);
     isHaveBeingHere_ = true;
@@ -270,9 +334,56 @@ void talkSessionViewController::getSendEnable() {
   if (talkType_ == 1) sendMsgEnable_ = orvix()->userExistInConvEmp(convId_);
 }
 
+StatusView talkSessionViewController::statusView() const {
+  StatusView view;
+  view.kind = StatusView::Kind::TalkSession;
+  view.convId = convId_;
+  view.talkType = talkType_;
+  std::vector<std::shared_ptr<Emp>> members = convEmps_;
+  // A group opened from the list carries no members: the stored ones.
+  if (talkType_ == 1 && members.empty() && !convId_.empty()) members = orvix()->getAllConvEmpBy(convId_);
+  for (const auto& emp : members) {
+    if (emp) view.convEmps.push_back(emp->emp_id());
+  }
+  return view;
+}
+
+void talkSessionViewController::initRcvFlagView() {
+  removeRcvFlagView();
+  if (talkType_ == 0 || convId_.empty() || !orvix()->getRcvMsgFlagOfConvByConvId(convId_)) return;
+  auto* nav = navigationController();
+  ImagePtr picture = ImageUtil::getNoAlarmImage(1);
+  if (!nav || !picture) return;
+  const Size size = picture->size();
+  rcvFlagView_ = std::make_shared<ImageView>(picture);
+  rcvFlagView_->setFrame(
+      Rect(view()->frame().width() - 44 - size.width - 5, (44 - size.height) / 2, size.width, size.height));
+  nav->navigationBar().addSubview(rcvFlagView_);
+}
+
+void talkSessionViewController::removeRcvFlagView() {
+  if (!rcvFlagView_) return;
+  rcvFlagView_->removeFromSuperview();
+  rcvFlagView_.reset();
+}
+
+void talkSessionViewController::getContactInformation() {
+  if (talkType_ != 0 || convId_.empty()) return;
+  auto peer = orvix()->getEmployeeById(convId_);
+  if (!peer) return;
+  PhoneUtil::showPopViewAndTargetButtonAndEmp(*this, *telButton_, phoneEmpOfPeer(*peer));
+}
+
 void talkSessionViewController::setRightBtn() {
   telButton_->hidden = true;
   telButton_->setEnabled(false);
+  // A peer whose card may show a phone number can be called from the bar.
+  if (talkType_ == 0 && !convId_.empty()) {
+    if (auto peer = orvix()->getEmployeeById(convId_); peer && PhoneUtil::needDisplayPhoneButton(phoneEmpOfPeer(*peer))) {
+      telButton_->hidden = false;
+      telButton_->setEnabled(true);
+    }
+  }
   addButton_->hidden = false;
   if (convId_.find('|') != std::string::npos || talkType_ == 7 || talkType_ == 8) {
     addButton_->hidden = true;
@@ -416,6 +527,13 @@ void talkSessionViewController::getRecordsByConvId() {
   convRecordArray_.clear();
   row_heights_.clear();
   loaded_conv_id_ = convId_;
+  // A chat with a robot opens with the robot's greeting as its newest
+  // received record.
+  if (talkType_ == 0) {
+    if (auto robot = peerIdOf(convId_); robot && RobotDAO::getDatabase()->isRobotUser(*robot)) {
+      RobotDAO::getDatabase()->initGreetingsWithRobotIdAndRobotName(*robot, titleStr_);
+    }
+  }
   loadPageBefore(nullptr, convRecordArray_);
   for (size_t i = 0; i < convRecordArray_.size(); ++i) {
     conv::setTimeDisplay(convRecordArray_, static_cast<int>(i));
@@ -613,6 +731,7 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     // The chosen chat background shows between the messages.
     row->backgroundColor = Color::clear();
     if (record.msg_type.get() == 1) autoDownloadSmallPicAndConvRecord(*row, convRecordArray_[i]);
+    if (record.msg_type.get() == 2 || record.msg_type.get() == 7) autoDownloadMediaOfRecord(*row, convRecordArray_[i]);
   }
   return row;
 }
@@ -620,6 +739,67 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
 void talkSessionViewController::tableViewDidSelectRowAtIndexPath(TableView&, IndexPath ip) {
   messageTextField_->resignFirstResponder();
   didSelectFileRow(getIndexByIndexPath(ip));
+}
+
+void talkSessionViewController::autoDownloadMediaOfRecord(TableViewCell& cell,
+                                                          const std::shared_ptr<ConvRecord>& record) {
+  if (!record || isMass() || record->msg_body.get().empty()) return;
+  const int type = record->msg_type.get();
+  if (type != 2 && type != 7) return;
+  std::error_code ec;
+  const std::string path =
+      type == 2 ? conv::talkSessionUtil::getAudioPath(*record) : conv::talkSessionUtil::getLongMsgPath(*record);
+  const bool present = std::filesystem::exists(path, ec);
+  // A received clip on the device that was never played shows its dot.
+  if (type == 2) {
+    if (View* dot = cell.contentView().viewWithTag(conv::tags::kNewDot)) {
+      dot->hidden = !(present && record->msg_flag.get() != 0 && record->is_set_redstate.get() == 1);
+    }
+  }
+  // An own record is on the service only once it was sent (a copy from
+  // another device); one still on its way up has its file here.
+  if (record->msg_flag.get() == 0 && record->send_flag.get() != kStateSent) return;
+  if (present) {
+    if (type == 7) conv::talkSessionUtil::sendReadNotice(*record);
+    return;
+  }
+  if (record->send_flag.get() == kStateSendFailed) return;  // the service left no usable file
+  const int32_t id = record->msgId.get();
+  auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell.contentView().viewWithTag(conv::tags::kSpinner));
+  auto spin = [spinner] {
+    if (!spinner) return;
+    spinner->hidden = false;
+    spinner->startAnimating();
+  };
+  if (record->isDownLoading.get() || auto_fetch_pending_.count(id) > 0 || mediaTransfers().isTransferring(id)) {
+    spin();
+    return;
+  }
+  // A failed, stopped or expired download starts again only from the
+  // user's tap on its mark, so a row drawn again never fetches twice.
+  const int state = record->download_flag.get();
+  if (state == 4 || state == 5 || state == 6) return;
+  auto_fetch_pending_.insert(id);
+  spin();
+  // Started after the table has its rows: the start redraws the table.
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  platform::RunLoop::main().post([weak, id] {
+    auto self = std::static_pointer_cast<talkSessionViewController>(weak.lock());
+    if (!self) return;
+    self->auto_fetch_pending_.erase(id);
+    if (self->getArrayIndexByMsgId(id) < 0) return;  // the list moved on to another chat
+    self->mediaTransfers().downloadResumeFile(id);
+    // No network: nothing started; the spinner stops (the next time the
+    // row is built tries again).
+    if (self->mediaTransfers().isTransferring(id)) return;
+    const int index = self->getArrayIndexByMsgId(id);
+    if (auto row = self->chatTableView_->cellForRowAtIndexPath(self->getIndexPathByIndex(index))) {
+      if (auto* turning = dynamic_cast<ActivityIndicatorView*>(row->contentView().viewWithTag(conv::tags::kSpinner))) {
+        turning->stopAnimating();
+        turning->hidden = true;
+      }
+    }
+  });
 }
 
 // --- sending ---

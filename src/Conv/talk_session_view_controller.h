@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/view_controller.h"
+#include "session/presence/status_conn.h"
 
 class ConvRecord;
 class ChatFileTransfers;
@@ -66,7 +68,8 @@ class talkSessionViewController : public platform::ui::ViewController,
                                   public platform::ui::TableViewDataSource,
                                   public platform::ui::TableViewDelegate,
                                   public conv::InputTextViewDelegate,
-                                  public platform::ui::AlertViewDelegate {
+                                  public platform::ui::AlertViewDelegate,
+                                  public StatusViewSource {
  public:
   talkSessionViewController();
   ~talkSessionViewController() override;
@@ -124,6 +127,15 @@ class talkSessionViewController : public platform::ui::ViewController,
   unsigned supportedInterfaceOrientations() override { return platform::ui::kOrientationMaskPortrait; }
   void removeConvNotification();
   void cancelSomeStatus();
+  // What the presence queries ask for while the chat is shown: the peer of
+  // a single chat, the members of a group.
+  StatusView statusView() const override;
+  // The muted mark on the title bar (groups and the other kinds only), or
+  // nothing.
+  platform::ui::ImageView* rcvFlagView() const { return rcvFlagView_.get(); }
+  platform::ui::Button* telButton() const { return telButton_.get(); }
+  // The phone button: the peer's numbers beside it (one is called at once).
+  void getContactInformation();
 
   // --- list ---
   void getRecordsByConvId();
@@ -371,6 +383,11 @@ class talkSessionViewController : public platform::ui::ViewController,
   // small picture on the device fetches the small one; a failed fetch
   // leaves no file and starts again the next time the row is built.
   void autoDownloadSmallPicAndConvRecord(platform::ui::TableViewCell& cell, const std::shared_ptr<ConvRecord>& record);
+  // A received voice clip or long message whose file is not on the device
+  // starts its download when its row is built (once: a failed, stopped or
+  // expired one waits for the user's tap); one on its way shows the spinner.
+  // A received clip on the device that was never played shows its dot.
+  void autoDownloadMediaOfRecord(platform::ui::TableViewCell& cell, const std::shared_ptr<ConvRecord>& record);
 
   // --- forwarding (talk_session_forward.cpp) ---
   void setForwardRecord(std::shared_ptr<ConvRecord> record);
@@ -437,6 +454,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   void removeObservers();
   void initConversation();
   void getSendEnable();
+  void initRcvFlagView();
+  void removeRcvFlagView();
   void setRightBtn();
   void initData();
   void initTitle();
@@ -507,6 +526,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::Button> backButton_;
   std::shared_ptr<platform::ui::Button> addButton_;
   std::shared_ptr<platform::ui::Button> telButton_;
+  std::shared_ptr<platform::ui::ImageView> rcvFlagView_;
+  // Received clips and long messages whose automatic download is posted.
+  std::set<int32_t> auto_fetch_pending_;
   std::shared_ptr<platform::ui::View> footerView_;
   std::shared_ptr<platform::ui::View> subfooterView_;
   std::shared_ptr<platform::ui::Button> talkButton_;

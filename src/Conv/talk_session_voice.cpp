@@ -458,6 +458,16 @@ void talkSessionViewController::startPlayAudio(int index) {
   if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;
   auto record = convRecordArray_[index];
   if (record->msg_type.get() != 2) return;
+  // The tapped bubble dims for a moment, as a press shows.
+  if (auto cell = chatTableView_->cellForRowAtIndexPath(getIndexPathByIndex(index))) {
+    if (View* bubble = cell->contentView().viewWithTag(conv::tags::kVoiceButton)) {
+      bubble->alpha = 0.5;
+      std::weak_ptr<View> weakBubble = bubble->shared_from_this();
+      platform::RunLoop::main().performAfterDelay(millis(0.3), this, [weakBubble] {
+        if (auto b = weakBubble.lock()) b->alpha = 1.0;
+      });
+    }
+  }
   const fs::path path = conv::talkSessionUtil::getAudioPath(*record);
   std::error_code ec;
   if (!fs::exists(path, ec)) return;

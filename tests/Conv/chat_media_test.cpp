@@ -664,6 +664,8 @@ TEST_F(ChatMedia, ALargeLibraryIsReadWithoutHoldingTheMainLoop) {
 
 TEST_F(ChatMedia, AReceivedRecordWhoseDownloadFailedIsFetchedAgainFromItsFailureMark) {
   const std::string key = files().putFile("the whole long text", "long.txt");
+  // The download its row starts breaks off.
+  files().dropNextDownloadAfter(0, key);
   auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
       {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "7"},
         {"msg_body", key}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "0"},
@@ -678,12 +680,16 @@ TEST_F(ChatMedia, AReceivedRecordWhoseDownloadFailedIsFetchedAgainFromItsFailure
     return !shown.empty() && shown.back()->msgId.get() == id;
   }));
   auto record = chat->convRecordArray().back();
-  // Its download failed: the failure mark shows beside it.
-  std::error_code ec;
-  fs::remove(conv::talkSessionUtil::getLongMsgPath(*record), ec);
-  record->download_flag = 4;
+  // Its download failed: the failure mark shows beside it, and the rows
+  // drawn again do not start it once more.
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return record->download_flag.get() == 4;
+  }));
   chat->reloadTableData();
   settle();
+  EXPECT_FALSE(record->isDownLoading.get());
+  EXPECT_FALSE(fs::exists(conv::talkSessionUtil::getLongMsgPath(*record)));
   const int row = static_cast<int>(chat->convRecordArray().size());
   auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, row});
   ASSERT_TRUE(cell);

@@ -399,6 +399,9 @@ TEST_F(ChatMass, TheCardCountsEachReceiverWhoRepliesOnce) {
 // --- the console's view of the chat ---
 
 TEST_F(ChatReceiptAndMass, TheConsoleListsNoHiddenButtonAndNamesTheAvatars) {
+  // A peer without a number: the phone button stays hidden.
+  ASSERT_TRUE(OrvixDAO::getDatabase()->updateUserMobile("", "1003"));
+  ASSERT_TRUE(OrvixDAO::getDatabase()->updateUserTelephone("", "1003"));
   ASSERT_NE(pushMessageFrom(1003, "在吗"), 0u);
   openSingle();
   const std::string name = OrvixDAO::getDatabase()->getEmployeeById("1003")->emp_name();

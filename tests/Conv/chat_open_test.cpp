@@ -1,0 +1,438 @@
+// Opening and leaving a chat against the test IM server: the presence query
+// for the peer or the members, the muted mark on the title bar, the phone
+// button, the robot's greeting, the automatic download of received voice
+// clips and long messages as their rows are built, and the clip that stops
+// when the chat is left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_view_controller.h"
+#include "FileAssistant/voice_codec.h"
+#include "imserver/commands.h"
+#include "imserver/file_service.h"
+#include "imserver/message_files.h"
+#include "platform/atomic_file.h"
+#include "platform/audio_session.h"
+#include "platform/proximity_sensor.h"
+#include "platform/ui/application.h"
+#include "platform/ui/bar_button_item.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/menu_controller.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/window.h"
+#include "session/conn.h"
+#include "session/presence/status_conn.h"
+#include "store/conv/orvix_dao.h"
+#include "store/records/conv_record.h"
+#include "store/side/robot_dao.h"
+#include "support/chat_fixture.h"
+#include "support/demo_groups.h"
+#include "util/StringUtil.h"
+#include "util/UserDefaults.h"
+
+namespace {
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+namespace cmd = imserver::cmd;
+
+// A two-second AMR clip (a square tone) at the path.
+void writeChatOpenClip(const fs::path& amr) {
+  const fs::path wav = amr.string() + ".wav";
+  const uint32_t samples = 8000u * 2;
+  std::string bytes = "RIFF";
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto put16 = [&](uint16_t v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>(v >> 8);
+  };
+  put32(36 + samples * 2);
+  bytes += "WAVEfmt ";
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(8000);
+  put32(16000);
+  put16(2);
+  put16(16);
+  bytes += "data";
+  put32(samples * 2);
+  for (uint32_t i = 0; i < samples; ++i) put16(static_cast<uint16_t>((i / 10) % 2 ? 6000 : -6000));
+  ASSERT_TRUE(platform::writeFileAtomically(wav, bytes));
+  ASSERT_GT(encode_wav_file_to_amr(wav.c_str(), amr.c_str(), 1, 16), 0);
+  fs::remove(wav);
+}
+
+class ChatOpen : public testsupport::ChatScreenFixture {
+ protected:
+  void SetUp() override {
+    ChatScreenFixture::SetUp();
+    UserDefaults::setMaxSendFileSize(30);  // the resumable file service
+    platform::AudioSession::sharedInstance().reset();
+    Application::shared().reset();
+  }
+  void TearDown() override {
+    if (MenuController::shared().isMenuVisible()) MenuController::shared().setMenuVisible(false, false);
+    Application::shared().reset();
+    ChatScreenFixture::TearDown();
+  }
+
+  uint32_t peerId() const { return userId() == 1002 ? 1003 : 1002; }
+  std::string peer() const { return std::to_string(peerId()); }
+  imserver::MessageFiles& files() { return servers().files().messageFiles(); }
+
+  // A received record of the peer's chat, newest; its local id.
+  int32_t storeReceived(const std::string& type, const std::string& body, const std::string& fileName,
+                        const std::string& sendFlag = "1") {
+    auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", peer()}, {"emp_id", peer()}, {"msg_type", type}, {"msg_body", body},
+          {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + 5)}, {"read_flag", "0"},
+          {"msg_flag", "1"}, {"send_flag", sendFlag}, {"file_name", fileName}, {"file_size", "2"},
+          {"is_set_redstate", "1"}}}));
+    if (!stored) return 0;
+    const auto& v = (*stored)["msg_id"];
+    return std::stoi(v.is_string() ? v.get<std::string>() : v.dump());
+  }
+
+  std::shared_ptr<ConvRecord> shown(int32_t id) const {
+    for (const auto& r : chat->convRecordArray()) {
+      if (r->msgId.get() == id) return r;
+    }
+    return nullptr;
+  }
+
+  // The file service's downloads of the key so far.
+  size_t downloadsOf(const std::string& key) {
+    size_t n = 0;
+    for (const auto& r : files().requests()) {
+      auto it = r.params.find("token");
+      if (r.method == "GET" && it != r.params.end() && it->second == key) ++n;
+    }
+    return n;
+  }
+
+  // The status queries for users (kind 3) the server received.
+  std::vector<nlohmann::json> userStatusQueries() const {
+    std::vector<nlohmann::json> out;
+    for (const auto& r : received(cmd::kStatusQuery)) {
+      if (r.fields.value("kind", 0) == 3) out.push_back(r.fields);
+    }
+    return out;
+  }
+
+  void openGroup(const std::string& convId) {
+    chat->setLast_msg_id(0);
+    openChat(1, convId, "group", OrvixDAO::getDatabase()->getAllConvEmpBy(convId));
+    ASSERT_EQ(topScreen(), chat.get());
+  }
+
+  void leaveChat() {
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
+};
+
+// ----- presence -----
+
+TEST_F(ChatOpen, OpeningAChatAsksForThePresenceOfThePeerOrOfTheMembers) {
+  auto status = StatusConn::getConn();
+  // A single chat asks for the peer.
+  size_t before = userStatusQueries().size();
+  openChat(0, peer(), "peer");
+  EXPECT_EQ(status->curViewController().get(), static_cast<StatusViewSource*>(chat.get()));
+  ASSERT_TRUE(pumpUntil([&] { return userStatusQueries().size() > before; }));
+  EXPECT_EQ(userStatusQueries().back()["ids"], nlohmann::json::array({peerId()}));
+  // Leaving: the status layer no longer follows the chat.
+  leaveChat();
+  EXPECT_NE(status->curViewController().get(), static_cast<StatusViewSource*>(chat.get()));
+
+  // A group opened from the list (no members handed in) asks for its
+  // stored members, the user left out.
+  before = userStatusQueries().size();
+  chat->setLast_msg_id(0);
+  chat->setConvEmps({});
+  openChat(1, testsupport::kDemoDevGroup, "group");
+  ASSERT_TRUE(pumpUntil([&] { return userStatusQueries().size() > before; }));
+  std::vector<uint32_t> expected;
+  for (const auto& emp : OrvixDAO::getDatabase()->getAllConvEmpBy(testsupport::kDemoDevGroup)) {
+    if (static_cast<uint32_t>(emp->emp_id()) != userId()) expected.push_back(static_cast<uint32_t>(emp->emp_id()));
+  }
+  ASSERT_FALSE(expected.empty());
+  auto asked = userStatusQueries().back()["ids"].get<std::vector<uint32_t>>();
+  std::sort(asked.begin(), asked.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(asked, expected);
+}
+
+// ----- the muted mark -----
+
+TEST_F(ChatOpen, AMutedGroupShowsItsMarkOnTheTitleBarAndASingleChatNever) {
+  auto db = OrvixDAO::getDatabase();
+  // The single chat exists and is muted too.
+  db->addConversation(nlohmann::json::array({{{"conv_id", peer()},
+                                              {"conv_type", "0"},
+                                              {"conv_title", "peer"},
+                                              {"recv_flag", "1"},
+                                              {"create_emp_id", std::to_string(userId())},
+                                              {"create_time", "1700000000"}}}));
+  db->updateRcvMsgFlagOfConvByConvIdAndRcvMsgFlag(peer(), 1);
+  ASSERT_TRUE(db->getRcvMsgFlagOfConvByConvId(peer()));
+  struct Case {
+    const char* name;
+    int talkType;
+    bool muted;
+    bool mark;
+  };
+  const Case cases[] = {
+      {"muted single chat", 0, true, false},
+      {"muted group", 1, true, true},
+      {"group that rings", 1, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.talkType == 1) {
+      db->updateRcvMsgFlagOfConvByConvIdAndRcvMsgFlag(testsupport::kDemoDevGroup, c.muted ? 1 : 0);
+      openGroup(testsupport::kDemoDevGroup);
+    } else {
+      openChat(0, peer(), "peer");
+    }
+    ImageView* mark = chat->rcvFlagView();
+    ASSERT_EQ(mark != nullptr, c.mark);
+    if (mark) {
+      // On the title bar, its right side 49 points in from the screen's
+      // right edge, left of the title-bar buttons.
+      EXPECT_EQ(mark->superview(), &navigation().navigationBar());
+      EXPECT_FALSE(mark->hidden);
+      const Rect onScreen = mark->convertRectToView(mark->bounds(), nullptr);
+      EXPECT_DOUBLE_EQ(onScreen.maxX(), window().bounds().width() - 49);
+    }
+    leaveChat();
+    // The mark goes with the chat.
+    EXPECT_EQ(chat->rcvFlagView(), nullptr);
+    if (mark) {
+      for (const auto& sub : navigation().navigationBar().subviews()) EXPECT_NE(sub.get(), mark);
+    }
+  }
+}
+
+// ----- the phone button -----
+
+TEST_F(ChatOpen, ThePhoneButtonShowsForAPeerWithANumberAndCallsOrOffersTheNumbers) {
+  auto db = OrvixDAO::getDatabase();
+  const std::string mobile = db->getEmployeeById(peer())->emp_mobile;
+  ASSERT_FALSE(mobile.empty());
+  struct Case {
+    const char* name;
+    std::string tel;
+    std::string mobile;
+    bool shown;
+    size_t menuItems;  // 0: one number, called at once
+  };
+  const Case cases[] = {
+      {"mobile only", "", mobile, true, 0},
+      {"office and mobile", "010-5550", mobile, true, 2},
+      {"no number", "", "", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(db->updateUserTelephone(c.tel, peer()));
+    ASSERT_TRUE(db->updateUserMobile(c.mobile, peer()));
+    Application::shared().reset();
+    openChat(0, peer(), "peer");
+    Button& phone = *chat->telButton();
+    EXPECT_EQ(!phone.hidden, c.shown);
+    EXPECT_EQ(phone.enabled(), c.shown);
+    // The button as the title bar offers it.
+    BarButtonItem* item = nullptr;
+    for (const auto& i : chat->navigationItem().rightBarButtonItems) {
+      if (i->customView.get() == &phone) item = i.get();
+    }
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->press(), c.shown);
+    settle();
+    if (!c.shown) {
+      EXPECT_TRUE(Application::shared().openedURLs().empty());
+    }
+    if (c.shown) {
+      if (c.menuItems == 0) {
+        EXPECT_EQ(Application::shared().openedURLs(), (std::vector<std::string>{"tel:" + c.mobile}));
+        EXPECT_FALSE(MenuController::shared().isMenuVisible());
+      } else {
+        EXPECT_TRUE(Application::shared().openedURLs().empty());
+        ASSERT_TRUE(MenuController::shared().isMenuVisible());
+        EXPECT_EQ(MenuController::shared().menuItems.size(), c.menuItems);
+        MenuController::shared().setMenuVisible(false, false);
+      }
+    }
+    leaveChat();
+  }
+  // A group has no phone button.
+  openGroup(testsupport::kDemoDevGroup);
+  EXPECT_TRUE(chat->telButton()->hidden);
+  EXPECT_FALSE(chat->telButton()->enabled());
+}
+
+// ----- the robot's greeting -----
+
+TEST_F(ChatOpen, AChatWithARobotEndsWithItsGreetingOnceEachTimeItOpens) {
+  const std::string greeting = "您好，我是回声机器人";
+  ASSERT_TRUE(RobotDAO::getDatabase()->saveRobotInfo(nlohmann::json::array(
+      {{{"robot_id", 1005}, {"robot_type", 1}, {"robot_attr", 0}, {"robot_greetings", greeting}}})));
+  auto greetings = [&] {
+    size_t n = 0;
+    for (const auto& r : OrvixDAO::getDatabase()->getConvRecordsBeforeAndLimit("1005", std::nullopt, 100)) {
+      if (r->msg_body.get() == greeting) ++n;
+    }
+    return n;
+  };
+  openChat(0, "1005", "回声机器人");
+  ASSERT_FALSE(chat->convRecordArray().empty());
+  auto last = chat->convRecordArray().back();
+  EXPECT_EQ(last->msg_body.get(), greeting);
+  EXPECT_EQ(last->msg_flag.get(), 1);
+  EXPECT_EQ(greetings(), 1u);
+  // A later message of the robot's, then the chat again: the greeting
+  // moved to the end, still one.
+  ASSERT_TRUE(OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", "1005"}, {"emp_id", "1005"}, {"msg_type", "0"}, {"msg_body", "later"},
+        {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + 1)}, {"read_flag", "0"},
+        {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", ""}, {"file_size", "0"}}})));
+  leaveChat();
+  advance(std::chrono::seconds(5));
+  openChat(0, "1005", "回声机器人");
+  ASSERT_FALSE(chat->convRecordArray().empty());
+  EXPECT_EQ(chat->convRecordArray().back()->msg_body.get(), greeting);
+  EXPECT_EQ(greetings(), 1u);
+  leaveChat();
+
+  // Someone who is no robot greets nobody.
+  openChat(0, peer(), "peer");
+  for (const auto& r : chat->convRecordArray()) EXPECT_NE(r->msg_body.get(), greeting);
+}
+
+// ----- received clips and long messages -----
+
+TEST_F(ChatOpen, AReceivedClipOrLongMessageDownloadsOnceWhenItsRowIsBuilt) {
+  const fs::path clip = home.path() / "service.amr";
+  writeChatOpenClip(clip);
+  std::ifstream in(clip, std::ios::binary);
+  const std::string amr((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(amr.empty());
+  struct Case {
+    const char* name;
+    const char* type;
+    bool expired;         // the service no longer holds it
+    const char* sendFlag;  // "-1": an earlier answer left no usable file
+    bool downloaded;
+    size_t requests;
+  };
+  const Case cases[] = {
+      {"clip", "2", false, "1", true, 1},
+      {"long message", "7", false, "1", true, 1},
+      {"expired clip", "2", true, "1", false, 1},
+      {"clip without a usable file", "2", false, "-1", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool voice = std::string(c.type) == "2";
+    const std::string key = files().putFile(voice ? amr : std::string("the whole long text"),
+                                            voice ? "clip.amr" : "long.txt");
+    if (c.expired) files().expire(key);
+    const int32_t id = storeReceived(c.type, key, voice ? key + ".amr" : "the whole", c.sendFlag);
+    ASSERT_NE(id, 0);
+    openChat(0, peer(), "peer");
+    auto record = shown(id);
+    ASSERT_TRUE(record);
+    const std::string path = voice ? conv::talkSessionUtil::getAudioPath(*record)
+                                   : conv::talkSessionUtil::getLongMsgPath(*record);
+    if (c.requests > 0) {
+      ASSERT_TRUE(pumpUntil([&] {
+        settle();
+        return downloadsOf(key) == c.requests && !record->isDownLoading.get();
+      })) << "the row did not fetch its file";
+    }
+    // The rows drawn again fetch nothing more.
+    for (int i = 0; i < 3; ++i) {
+      chat->reloadTableData();
+      settle();
+    }
+    EXPECT_TRUE(pumpUntil([&] { return !record->isDownLoading.get(); }));
+    EXPECT_EQ(downloadsOf(key), c.requests);
+    EXPECT_EQ(fs::exists(path), c.downloaded);
+    if (c.expired) {
+      EXPECT_EQ(record->download_flag.get(), 6);
+      EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id))->send_flag.get(), -1);
+    }
+    leaveChat();
+  }
+}
+
+// ----- leaving stops the clip -----
+
+TEST_F(ChatOpen, LeavingTheChatStopsTheClipThatPlays) {
+  openChat(0, peer(), "peer");
+  const std::string name = "leaving.amr";
+  writeChatOpenClip(fs::path(StringUtil::newRcvFilePath()) / name);
+  const int32_t id = storeReceived("2", "leaving", name);
+  ASSERT_NE(id, 0);
+  reloadChat();
+  ASSERT_TRUE(shown(id));
+  const int index = static_cast<int>(chat->convRecordArray().size()) - 1;
+  auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(index));
+  ASSERT_TRUE(cell);
+  View* bubble = cell->contentView().viewWithTag(500);
+  ASSERT_TRUE(bubble);
+  // Never played: its dot shows until the clip starts.
+  View* dot = cell->contentView().viewWithTag(303);
+  ASSERT_TRUE(dot);
+  EXPECT_FALSE(dot->hidden);
+  ASSERT_TRUE(tap(*bubble));
+  ASSERT_FALSE(chat->curRecordPath().empty());
+  EXPECT_TRUE(dot->hidden);
+  // The tapped bubble dims for a moment.
+  EXPECT_DOUBLE_EQ(bubble->alpha, 0.5);
+  advance(std::chrono::milliseconds(350));
+  EXPECT_DOUBLE_EQ(bubble->alpha, 1.0);
+  auto& sensor = platform::ProximitySensor::shared();
+  auto& session = platform::AudioSession::sharedInstance();
+  EXPECT_TRUE(sensor.isMonitoringEnabled());
+  EXPECT_TRUE(session.isActive());
+  // Held to the ear: the earpiece.
+  sensor.setClose(true);
+  settle();
+  EXPECT_EQ(session.category(), platform::AudioSession::kCategoryPlayAndRecord);
+
+  leaveChat();
+  EXPECT_EQ(chat->curRecordPath(), "");
+  EXPECT_FALSE(sensor.isMonitoringEnabled());
+  EXPECT_FALSE(session.isActive());
+  // The sensor no longer reaches a chat that is gone: no route banner.
+  sensor.setClose(false);
+  settle();
+  EXPECT_TRUE(chat->listenModeView()->hidden);
+  // Back in the chat, the clip plays again from a tap, and its end stops
+  // its bubble as before.
+  openChat(0, peer(), "peer");
+  cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(index));
+  ASSERT_TRUE(cell);
+  EXPECT_TRUE(cell->contentView().viewWithTag(303)->hidden);
+  ASSERT_TRUE(tap(*cell->contentView().viewWithTag(500)));
+  EXPECT_FALSE(chat->curRecordPath().empty());
+  advance(std::chrono::seconds(4));
+  settle();
+  EXPECT_EQ(chat->curRecordPath(), "");
+}
+
+}  // namespace
