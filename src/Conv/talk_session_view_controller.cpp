@@ -788,7 +788,7 @@ void talkSessionViewController::autoDownloadMediaOfRecord(TableViewCell& cell,
     if (!self) return;
     self->auto_fetch_pending_.erase(id);
     if (self->getArrayIndexByMsgId(id) < 0) return;  // the list moved on to another chat
-    self->mediaTransfers().downloadResumeFile(id);
+    self->mediaTransfers().startDownload(id);
     // No network: nothing started; the spinner stops (the next time the
     // row is built tries again).
     if (self->mediaTransfers().isTransferring(id)) return;
