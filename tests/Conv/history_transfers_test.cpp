@@ -253,6 +253,8 @@ TEST_F(HistoryTransfers, ALongMessageWhoseTextIsGoneIsNotForwarded) {
   EXPECT_FALSE(ChatHistoryView::forwardFromPicker(copy));
   EXPECT_FALSE(history->sendForwardMsgFlag);
   EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordCountBy(kTransfersGroup), before);
+  // The row's own fetch of the missing text ends before the test does.
+  EXPECT_TRUE(pumpUntil([&] { return !history->transfers().isTransferring(id); }));
 }
 
 }  // namespace

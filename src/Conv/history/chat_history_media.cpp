@@ -524,6 +524,10 @@ void ChatHistoryView::downloadFile(int32_t msgId) {
   transfers().confirmDownload(msgId);
 }
 
+void ChatHistoryView::forgetAutoDownloads() {
+  if (media_) media_->autoStarted.clear();
+}
+
 void ChatHistoryView::autoDownload(const ConvRecord& record) {
   if (record.msg_flag.get() != 1 || record.send_flag.get() == -1 || record.isDownLoading.get()) return;
   const int type = record.msg_type.get();

@@ -160,6 +160,9 @@ void ChatHistoryView::initData() {
   needUpdateTag = 0;
   unloadQueryResultArray_.clear();
   convRecordArray_.clear();
+  // The one history screen opens again and again: each opening fetches
+  // its own missing files (another user's records carry the same ids).
+  forgetAutoDownloads();
   history_load_.cancel();
   isLoading_ = false;
   if (fromType == 5 && fromConv) loadSearchResults(*fromConv);

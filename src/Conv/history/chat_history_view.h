@@ -209,6 +209,8 @@ class ChatHistoryView : public platform::ui::ViewController,
   // A received clip, long message or picture not on the device: fetched
   // once when its row shows.
   void autoDownload(const ConvRecord& record);
+  // A new opening fetches again what an earlier one started.
+  void forgetAutoDownloads();
   int indexOfView(platform::ui::View* v) const;
   // The store of the shown conversation: the mass-message store for a
   // mass conversation, the main one otherwise.
