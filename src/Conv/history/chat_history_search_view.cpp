@@ -189,14 +189,7 @@ std::string ChatHistorySearchView::groupTitle(const std::string& name, int membe
   return toUtf8(units.substr(0, kept)) + "..." + count;
 }
 
-void ChatHistorySearchView::initTitle() {
-  navigationItem().titleView.reset();
-  if (talkType != 1) {
-    setTitle(convName);
-    return;
-  }
-  const int n = OrvixDAO::getDatabase()->getAllConvEmpNumByConvId(convId);
-  const std::string text = groupTitle(convName, n);
+std::shared_ptr<View> ChatHistorySearchView::groupTitleView(const std::string& text) {
   auto label = std::make_shared<Label>(Rect(-13, 0, 160, 44));
   label->text = text;
   label->textColor = Color::white();
@@ -205,7 +198,18 @@ void ChatHistorySearchView::initTitle() {
   label->backgroundColor = Color::rgb255(40, 83, 142);
   auto container = std::make_shared<View>(Rect(0, 0, 120, 44));
   container->addSubview(label);
-  navigationItem().titleView = container;
+  return container;
+}
+
+void ChatHistorySearchView::initTitle() {
+  navigationItem().titleView.reset();
+  if (talkType != 1) {
+    setTitle(convName);
+    return;
+  }
+  const int n = OrvixDAO::getDatabase()->getAllConvEmpNumByConvId(convId);
+  const std::string text = groupTitle(convName, n);
+  navigationItem().titleView = groupTitleView(text);
   setTitle(text);
 }
 

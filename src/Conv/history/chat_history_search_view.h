@@ -96,6 +96,9 @@ class ChatHistorySearchView : public platform::ui::ViewController,
   static int lenghtWithString(const std::string& text);
   // The group title "name(n)", its name cut to a width of 8 with "...".
   static std::string groupTitle(const std::string& name, int members);
+  // The group's title as the bar shows it: white bold text on the bar's
+  // blue, in a view of its own.
+  static std::shared_ptr<platform::ui::View> groupTitleView(const std::string& text);
   // The transparent cover over the list while the search shows no results
   // list (nothing behind it takes a touch).
   platform::ui::View* hideView() const { return hideView_.get(); }

@@ -178,17 +178,7 @@ void ChatHistoryView::initTitle() {
   // The history's own width (an ideograph counts 2, not the 3 of the
   // name limits), cut as the search screen cuts it.
   const std::string text = ChatHistorySearchView::groupTitle(convName, n);
-  // The group's title: white bold text on the bar's blue, in a view of its
-  // own.
-  auto label = std::make_shared<Label>(Rect(-13, 0, 160, 44));
-  label->text = text;
-  label->textColor = Color::white();
-  label->font = Font::boldSystemFont(20);
-  label->textAlignment = TextAlignment::Center;
-  label->backgroundColor = Color::rgb255(40, 83, 142);
-  auto container = std::make_shared<View>(Rect(0, 0, 120, 44));
-  container->addSubview(label);
-  navigationItem().titleView = container;
+  navigationItem().titleView = ChatHistorySearchView::groupTitleView(text);
   setTitle(text);
 }
 
