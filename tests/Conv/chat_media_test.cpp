@@ -1120,6 +1120,9 @@ TEST_F(ChatForward, APictureNotOnTheDeviceIsFetchedBeforeThePickerOpensOrTheUser
     const std::string key = !c.onService ? "nosuchforwardpic"
                             : picture    ? files().putFile(*png, "fwd.png")
                                          : files().putFile(longText, "fwd.txt");
+    // The service answers slowly, so the wait for the file can be seen (a
+    // shown long message starts its own fetch, which the forward waits for).
+    files().setAnswerDelayMillis(1000);
     const int32_t id = picture ? storeShown(1, key, key + ".png", png->size())
                                : storeShown(7, key, "LLLL", longText.size());
     ASSERT_GE(chat->getArrayIndexByMsgId(id), 0);
@@ -1130,8 +1133,6 @@ TEST_F(ChatForward, APictureNotOnTheDeviceIsFetchedBeforeThePickerOpensOrTheUser
     ASSERT_FALSE(fs::exists(fileOf()));
     session::setSessionManager(std::make_shared<NetworkAs>(c.networkUp, 0));
     Pasteboard::generalPasteboard().setString("before");
-    // The service answers slowly, so the wait for the file can be seen.
-    files().setAnswerDelayMillis(1000);
     ASSERT_TRUE(chooseOnLast("forward"));
     // Not yet: the file is fetched first, the pasteboard holds no text.
     EXPECT_EQ(presentedPicker(), nullptr);
