@@ -522,6 +522,11 @@ void talkSessionViewController::loadPageBefore(const std::shared_ptr<ConvRecord>
 }
 
 void talkSessionViewController::getRecordsByConvId() {
+  // The list of the conversation on show read again (a burst of offline
+  // messages, a picker's refresh) keeps what is being typed: the stored
+  // draft is taken up only when the list is first filled for this
+  // conversation.
+  const bool keepTyping = isAppeared() && !convId_.empty() && loaded_conv_id_ == convId_;
   history_load_.cancel();
   isLoading_ = false;
   convRecordArray_.clear();
@@ -544,7 +549,11 @@ void talkSessionViewController::getRecordsByConvId() {
   chatTableView_->reloadData();
   if (!convRecordArray_.empty()) scrollToEnd();
   last_scroll_y_ = chatTableView_->contentOffset().y;
-  initDraft();
+  if (keepTyping) {
+    setFooterView();
+  } else {
+    initDraft();
+  }
 }
 
 void talkSessionViewController::getHistoryRecord() {

@@ -330,6 +330,22 @@ TEST_F(ChatScreen, ADraftLeftInAChatComesBackWithTheKeyboard) {
   EXPECT_FALSE(chat->messageTextField()->isFirstResponder());
 }
 
+TEST_F(ChatScreen, AListReadAgainWhileTheUserTypesKeepsTheTypedText) {
+  OrvixDAO::getDatabase()->updateLastInputMsgByConvIdLastInputMsg("1002", "旧的草稿");
+  open(1002, "张丽");
+  ASSERT_EQ(chat->messageTextField()->text(), "旧的草稿");
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  chat->messageTextField()->setText("");
+  ASSERT_TRUE(type("还在写"));
+  // What a burst of offline messages or a picker's refresh does.
+  chat->getRecordsByConvId();
+  settle();
+  EXPECT_EQ(chat->messageTextField()->text(), "还在写");
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(OrvixDAO::getDatabase()->getLastInputMsgByConvId("1002").value_or(""), "还在写");
+}
+
 TEST_F(ChatScreen, TheFieldGrowsToThreeLinesThenScrollsAndTheBoardsStayPut) {
   open(1002, "张丽");
   TextView& field = *chat->messageTextField();
