@@ -11,6 +11,7 @@
 #include "platform/ui/table_view_cell.h"
 #include "platform/ui/window.h"
 #include "store/records/conv_record.h"
+#include "util/StringUtil.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
@@ -24,9 +25,7 @@ constexpr int kFauActionTag = 116;
 constexpr int kFauProgressTag = 118;
 
 std::string fauLocalizedWith(const std::string& key, const std::string& value) {
-  std::string text = util::ui::localized(key);
-  const size_t at = text.find("%@");
-  return at == std::string::npos ? text : text.replace(at, 2, value);
+  return StringUtil::fillFormat(util::ui::localized(key), {value});
 }
 
 template <typename T>
