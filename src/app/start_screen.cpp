@@ -8,6 +8,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
+#include "util/StringUtil.h"
 #include "util/ui/BaseViewController.h"
 #include "util/ui/PSBackButtonUtil.h"
 #include "util/ui/UIAdapterUtil.h"
@@ -22,9 +23,7 @@ namespace {
 
 // The IM text of the key with its one "%@" filled in.
 std::string localizedWith(const std::string& key, const std::string& value) {
-  std::string text = util::ui::localized(key);
-  size_t at = text.find("%@");
-  return at == std::string::npos ? text : text.replace(at, 2, value);
+  return StringUtil::fillFormat(util::ui::localized(key), {value});
 }
 
 // One part of the application: what it is, a greeting that asks first, and

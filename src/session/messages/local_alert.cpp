@@ -23,9 +23,7 @@ std::string firstChars(const std::string& text, size_t n) {
 
 // "someone_at_you" is a format with one %@ for the sender's name.
 std::string formatWithName(const std::string& format, const std::string& name) {
-  size_t at = format.find("%@");
-  if (at == std::string::npos) return format;
-  return format.substr(0, at) + name + format.substr(at + 2);
+  return StringUtil::fillFormat(format, {name});
 }
 
 }  // namespace
