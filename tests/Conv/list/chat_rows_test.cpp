@@ -205,6 +205,12 @@ TEST_F(ChatRows, SearchResultsShowNoTimeAndGiveTheNameTheWholeWidth) {
   EXPECT_TRUE(cell.nameLabel().hidden);
   EXPECT_EQ(cell.detailView().drawnText(), "张丽");
   EXPECT_DOUBLE_EQ(cell.detailView().frame().minY(), 20);
+  // So do the channels that no person stands behind, such as the notices.
+  conv->conv_type = 6;
+  conv->conv_title = std::string("IM通知");
+  conv->specialStr = "通知";
+  cell.configSearchResultCell(*conv);
+  EXPECT_EQ(cell.detailView().drawnText(), "IM通知");
 }
 
 TEST_F(ChatRows, TheLastMessageLineByKindAndSender) {
