@@ -38,6 +38,13 @@ Badge badgeOf(View& host) {
   return b;
 }
 
+// The pill's picture stretches its middle only, so the round ends keep
+// their shape however wide the text makes it.
+ImagePtr tagPicture(Size size, EdgeInsets caps) {
+  auto picture = Image::pictureNamed("app_new_push", size);
+  return picture ? picture->resizableImageWithCapInsets(caps) : picture;
+}
+
 // The dot forms show the picture without its stretchable caps.
 void useDotPicture(ImageView& badge) { badge.image = Image::pictureNamed("app_new_push", {12, 12}); }
 
@@ -45,7 +52,7 @@ void useDotPicture(ImageView& badge) { badge.image = Image::pictureNamed("app_ne
 
 void NewAPPTagUtil::addAppTagView(View& host) {
   if (host.viewWithTag(kBadgeTag)) return;
-  auto badge = std::make_shared<ImageView>(Image::pictureNamed("app_new_push", {18, 18}));
+  auto badge = std::make_shared<ImageView>(tagPicture({18, 18}, EdgeInsets{8, 8, 8, 8}));
   badge->tag = kBadgeTag;
   badge->hidden = true;
   badge->accessibilityLabel = "app_new_push";
@@ -126,7 +133,7 @@ void NewAPPTagUtil::displayaddTagViewOnTabarWithText(View& host, const std::opti
 }
 
 NewAppTagView::NewAppTagView(Rect frame) : View(frame) {
-  auto pill = std::make_shared<ImageView>(Image::pictureNamed("app_new_push", {20, 20}));
+  auto pill = std::make_shared<ImageView>(tagPicture({20, 20}, EdgeInsets{4, 9, 4, 9}));
   pill->accessibilityLabel = "New";
   auto label = std::make_shared<Label>(Rect(0, 0, 0, 0));
   label->font = Font::boldSystemFont(12);

@@ -21,6 +21,14 @@ std::string replaceLineBreaks(std::string s) {
   return s;
 }
 const Color kRed{1, 0, 0, 1};
+
+// The title a row shows: a single chat's peer by name, and the stored title
+// where no person stands behind the row (broadcasts, notices, channels) or
+// the peer is not in the directory.
+std::string rowTitleOf(const Conversation& conv) {
+  std::string title = conv.getConvTitle();
+  return title.empty() ? conv.conv_title.get() : title;
+}
 }  // namespace
 
 QueryResultCell::QueryResultCell(const std::string& reuseIdentifier)
@@ -101,10 +109,7 @@ void QueryResultCell::configLogo(Conversation& conv) {
 }
 
 void QueryResultCell::configConvName(Conversation& conv) {
-  // The title; a single chat shows its peer's name, and the channels that
-  // have no person behind them (broadcasts, notices) their stored title.
-  name_->text = conv.getConvTitle();
-  if (name_->text.empty()) name_->text = conv.conv_title.get();
+  name_->text = rowTitleOf(conv);
   const std::string id = conv.conv_id.get();
   if (!id.empty() && id[0] == 'g') {
     name_->font = Font::systemFont(16);
@@ -219,7 +224,7 @@ void QueryResultCell::configSearchResultDetail(Conversation& conv) {
     detail_->textFont = Font::systemFont(16);
     detail_->textColor = Color::black();
     name_->hidden = true;
-    detail_->msgBody = conv.getConvTitle();
+    detail_->msgBody = rowTitleOf(conv);
     detail_->setFrame(Rect(defaultDetailX, (64 - defaultDetailHeight) / 2, f.size.width, f.size.height));
   }
   detail_->display();

@@ -79,6 +79,8 @@ class QueryResultCell : public platform::ui::TableViewCell {
   platform::ui::Button* moreOptionsButton();
   void setDeleteButtonTitle(const std::string& title);
   void setMoreOptionsButtonTitle(const std::string& title);
+  const std::string& deleteButtonTitle() const { return delete_button_title_; }
+  const std::string& moreOptionsButtonTitle() const { return more_options_button_title_; }
   bool editable() const { return editable_; }
   void setEditable(bool editable);
   void deleteButtonTapped();
@@ -101,6 +103,8 @@ class QueryResultCell : public platform::ui::TableViewCell {
   std::shared_ptr<platform::ui::Button> delete_button_;
   std::shared_ptr<platform::ui::Button> more_options_button_;
   std::shared_ptr<platform::ui::PanGestureRecognizer> menu_pan_;
+  std::string delete_button_title_;
+  std::string more_options_button_title_;
   bool context_menu_hidden_ = true;
   bool editable_ = true;
 

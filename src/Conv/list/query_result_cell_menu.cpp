@@ -57,10 +57,14 @@ Button* QueryResultCell::moreOptionsButton() {
 }
 
 void QueryResultCell::setDeleteButtonTitle(const std::string& title) {
+  delete_button_title_ = title;
   if (Button* b = deleteButton()) b->setTitle(title);
 }
 
-void QueryResultCell::setMoreOptionsButtonTitle(const std::string& title) { moreOptionsButton()->setTitle(title); }
+void QueryResultCell::setMoreOptionsButtonTitle(const std::string& title) {
+  more_options_button_title_ = title;
+  moreOptionsButton()->setTitle(title);
+}
 
 void QueryResultCell::setEditable(bool editable) {
   editable_ = editable;

@@ -66,6 +66,7 @@ class APPListModel {
   std::string appid;
   int32_t synctype = 0;  // 1 added, 2 changed, 3 removed
   int32_t apptype = 0;
+  int32_t appscope = 0;  // as the server gives it; neither stored nor read
   std::string appname;
   std::string appicon;
   std::string appvers;
@@ -94,6 +95,8 @@ class APPPushNotification {
   int32_t notitime = 0;
   std::string src;
   std::string notiTimeDisplay;
+  // In a list of notices: whether the time shows above this one.
+  bool needDisplayTime = false;
 };
 
 class APPStateRecord {

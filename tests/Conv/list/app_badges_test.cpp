@@ -60,6 +60,11 @@ TEST_F(AppBadges, AppIconBadgeShowsThePillADotOrNothing) {
   NewAPPTagUtil::addAppTagView(icon);
   EXPECT_EQ(icon.subviews().size(), 1u);
   EXPECT_TRUE(badge(icon)->hidden);
+  auto* picture = dynamic_cast<ImageView*>(badge(icon));
+  ASSERT_TRUE(picture && picture->image);
+  // The pill stretches between its round ends.
+  EXPECT_TRUE(picture->image->isResizable());
+  EXPECT_EQ(picture->image->capInsets(), (EdgeInsets{8, 8, 8, 8}));
 
   NewAPPTagUtil::displayaddAppTagViewWithText(icon, "new");
   const double e = extra("new", 10);
@@ -72,6 +77,9 @@ TEST_F(AppBadges, AppIconBadgeShowsThePillADotOrNothing) {
   NewAPPTagUtil::displayaddAppTagViewWithText(icon, "3");
   EXPECT_EQ(badge(icon)->frame(), Rect(43, -5, 12, 12));
   EXPECT_EQ(label(icon)->text, "new");  // the dot keeps the last text
+  EXPECT_FALSE(picture->image->isResizable()) << "a dot shows the picture as it is";
+  NewAPPTagUtil::displayaddAppTagViewWithText(icon, "new");
+  EXPECT_FALSE(picture->image->isResizable()) << "and keeps it once a dot form has set it";
   NewAPPTagUtil::displayaddAppTagViewWithText(icon, "");
   EXPECT_TRUE(badge(icon)->hidden);
   EXPECT_TRUE(label(icon)->hidden);
@@ -115,6 +123,9 @@ TEST_F(AppBadges, NewPillIsCentredTwoPointsFromTheLeft) {
   ASSERT_EQ(pill.subviews().size(), 1u);
   EXPECT_EQ(pill.subviews()[0]->frame().minX(), 2);
   EXPECT_EQ(pill.subviews()[0]->frame().minY(), 10);
+  auto* picture = dynamic_cast<ImageView*>(pill.subviews()[0].get());
+  ASSERT_TRUE(picture && picture->image);
+  EXPECT_EQ(picture->image->capInsets(), (EdgeInsets{4, 9, 4, 9}));
   ASSERT_EQ(pill.subviews()[0]->subviews().size(), 1u);
   auto* text = dynamic_cast<Label*>(pill.subviews()[0]->subviews()[0].get());
   ASSERT_TRUE(text);

@@ -11,6 +11,7 @@
 #include "Conv/list/query_result_cell.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/text_measurer.h"
 #include "store/records/conversation.h"
 #include "support/screen_fixture.h"
 #include "util/ui/screen_services.h"
@@ -126,6 +127,156 @@ TEST_F(ChatRows, TheLineBringsAFarMatchIntoViewWithoutRewritingTheMessage) {
   line.msgBody = "短";
   line.display();
   EXPECT_EQ(line.drawnText(), "短");
+}
+
+TEST_F(ChatRows, TheMutedIconAndTheLineWidthFollowTheListOrTheSearch) {
+  // W 320: the text has 320 - 98 = 222 points; a muted chat in the list
+  // keeps 80 per cent of it for its line and puts the icon at the right edge,
+  // or left of the unread badge.
+  struct Case {
+    const char* name;
+    bool list;
+    int recvFlag;
+    int unread;
+    bool iconShown;
+    double lineWidth;
+  };
+  const Case cases[] = {
+      {"muted, nothing unread", true, 1, 0, true, 222 * 0.8},
+      {"muted with unread", true, 1, 3, true, 222 * 0.8},
+      {"not muted", true, 0, 3, false, 222},
+      {"muted, in the search results", false, 1, 3, false, 222},
+  };
+  QueryResultCell cell("Cell1");
+  cell.setFrame(Rect(0, 0, 320, 64));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto conv = conversation(0, "你好", 1);
+    conv->recv_flag = c.recvFlag;
+    conv->unread = c.unread;
+    conv->displayTime = c.list;
+    conv->displayRcvMsgFlag = c.list;
+    if (c.list) {
+      cell.configCell(*conv);
+    } else {
+      cell.configSearchResultCell(*conv);
+    }
+    EXPECT_EQ(!cell.mutedView().hidden, c.iconShown);
+    if (c.list) {
+      EXPECT_DOUBLE_EQ(cell.detailView().frame().width(), c.lineWidth);
+    } else {
+      EXPECT_DOUBLE_EQ(cell.detailView().maxWidth, c.lineWidth);
+    }
+    if (!c.iconShown) continue;
+    const double iconWidth = cell.mutedView().frame().width();
+    View* badge = cell.logoView().viewWithTag(NewMsgNumberUtil::kBadgeTag);
+    ASSERT_NE(badge, nullptr);
+    const double x = c.unread > 0 ? 320 - 10 - iconWidth - 10 - badge->frame().width() : 320 - 10 - iconWidth;
+    EXPECT_DOUBLE_EQ(cell.mutedView().frame().minX(), x);
+  }
+}
+
+TEST_F(ChatRows, SearchResultsShowNoTimeAndGiveTheNameTheWholeWidth) {
+  QueryResultCell cell("Cell1");
+  cell.setFrame(Rect(0, 0, 320, 64));
+  auto conv = conversation(0, "约个时间", 1);
+  cell.configCell(*conv);
+  EXPECT_FALSE(cell.timeLabel().hidden);
+  EXPECT_DOUBLE_EQ(cell.timeLabel().frame().width(), 222 * 0.2);
+  EXPECT_DOUBLE_EQ(cell.timeLabel().frame().maxX(), 310);
+  EXPECT_DOUBLE_EQ(cell.nameLabel().frame().width(), 222 * 0.8);
+
+  // A record hit: the name above, the matched message below it.
+  conv->displayTime = false;
+  conv->displayRcvMsgFlag = false;
+  conv->specialStr = "时间";
+  cell.configSearchResultCell(*conv);
+  EXPECT_TRUE(cell.timeLabel().hidden);
+  EXPECT_DOUBLE_EQ(cell.timeLabel().frame().width(), 0);
+  EXPECT_DOUBLE_EQ(cell.nameLabel().frame().width(), 222);
+  EXPECT_FALSE(cell.nameLabel().hidden);
+  EXPECT_EQ(cell.detailView().drawnText(), "约个时间");
+  EXPECT_DOUBLE_EQ(cell.detailView().frame().minY(), QueryResultCell::defaultDetailY);
+
+  // A conversation found by its name: the title alone, in the middle.
+  conv->last_record = std::make_shared<ConvRecord>();
+  conv->specialStr = "张";
+  cell.configSearchResultCell(*conv);
+  EXPECT_TRUE(cell.nameLabel().hidden);
+  EXPECT_EQ(cell.detailView().drawnText(), "张丽");
+  EXPECT_DOUBLE_EQ(cell.detailView().frame().minY(), 20);
+  // So do the channels that no person stands behind, such as the notices.
+  conv->conv_type = 6;
+  conv->conv_title = std::string("IM通知");
+  conv->specialStr = "通知";
+  cell.configSearchResultCell(*conv);
+  EXPECT_EQ(cell.detailView().drawnText(), "IM通知");
+}
+
+TEST_F(ChatRows, TheLastMessageLineByKindAndSender) {
+  struct Case {
+    int convType;
+    int msgType;
+    const char* body;
+    std::string line;
+  };
+  const std::string pic = util::ui::localized("msg_type_pic");
+  const std::string voice = util::ui::localized("msg_type_record");
+  const std::string file = util::ui::localized("msg_type_file");
+  const Case cases[] = {
+      {1, 0, "周五开会", "王强:周五开会"},
+      {1, 8, "王强加入了群", "王强加入了群"},  // a notice line names nobody in front
+      {1, 1, "a.jpg", "王强:" + pic},
+      {0, 2, "v.amr", voice},
+      {0, 4, "报告.doc", file + "报告.doc"},
+      {0, 9, "位置", ""},
+  };
+  QueryResultCell cell("Cell1");
+  cell.setFrame(Rect(0, 0, 640, 64));  // room for the whole line
+  for (const Case& c : cases) {
+    auto conv = conversation(c.convType, c.body, 1);
+    conv->last_record.get()->msg_type = c.msgType;
+    conv->last_record.get()->setEmp_name("王强");
+    cell.configCell(*conv);
+    EXPECT_EQ(cell.detailView().drawnText(), c.line) << c.convType << "/" << c.msgType;
+  }
+}
+
+TEST_F(ChatRows, TheLineKeepsRoomForItsEllipsisAndDrawsFacesByTheirCode) {
+  auto m = TextMeasurer::current();
+  LastRecordView line(Rect(0, 0, 200, 24));
+  const Font font = line.textFont;
+  const double e = m.width(u"...", font);
+  line.msgBody = "abcdef";
+  // Exactly the room before the ellipsis: the whole text, no ellipsis.
+  line.maxWidth = m.width(u"abcdef", font) + e;
+  line.display();
+  EXPECT_EQ(line.drawnText(), "abcdef");
+  // One character more than fits: the last place shows the ellipsis.
+  line.msgBody = "abcdefg";
+  line.display();
+  EXPECT_EQ(line.drawnText(), "abcdef...");
+  line.msgBody.clear();
+  line.display();
+  EXPECT_EQ(line.drawnText(), "");
+  EXPECT_TRUE(line.subviews().empty());
+
+  // Faces: each takes 18 points but needs 24 before the ellipsis.
+  line.maxWidth = 200;
+  line.msgBody = "[/r_01][/02]";
+  line.display();
+  // A face whose picture is missing keeps its 17 x 17 square.
+  std::vector<double> faces;
+  for (const auto& v : line.subviews()) {
+    if (auto* face = dynamic_cast<ImageView*>(v.get())) {
+      faces.push_back(face->frame().minX());
+      EXPECT_EQ(face->frame().size, (Size{17, 17}));
+    }
+  }
+  EXPECT_EQ(faces, (std::vector<double>{0, 18}));
+  line.maxWidth = 18 + 24 + e - 1;  // room for the first face only
+  line.display();
+  EXPECT_EQ(line.drawnText(), "[/r_01]...");
 }
 
 }  // namespace
