@@ -145,6 +145,18 @@ bool Console::longPress(Element& e) {
   return window_.longPress(aimAt(e));
 }
 
+namespace {
+// The frames of a view and of everything in it, in drawing order.
+std::vector<Rect> viewFrames(const View& v) {
+  std::vector<Rect> frames{v.frame()};
+  for (const auto& sub : v.subviews()) {
+    std::vector<Rect> inner = viewFrames(*sub);
+    frames.insert(frames.end(), inner.begin(), inner.end());
+  }
+  return frames;
+}
+}  // namespace
+
 bool Console::drag(Element& e, const std::string& direction, double points) {
   if (e.kind == Kind::BarItem || e.kind == Kind::Tab) return false;
   const bool horizontal = direction == "left" || direction == "right";
@@ -160,10 +172,15 @@ bool Console::drag(Element& e, const std::string& direction, double points) {
   const Point from = aimAt(e);
   const Point offset = scroller ? scroller->contentOffset() : Point{};
   const auto confirmation = e.table ? e.table->deleteConfirmationIndexPath() : std::nullopt;
+  // A row with a swipe menu of its own slides its content aside: the pan
+  // did something when any view of the row moved.
+  const auto cell = e.kind == Kind::Row && e.table ? e.table->cellForRowAtIndexPath(e.row) : nullptr;
+  const std::vector<Rect> cellFrames = cell ? viewFrames(*cell) : std::vector<Rect>{};
   if (!window_.pan(from, Point{from.x + dx, from.y + dy}, 8)) return false;
   platform::RunLoop::main().runUntilIdle();
   if (scroller && scroller->contentOffset() != offset) return true;
   if (e.table && e.table->deleteConfirmationIndexPath() != confirmation) return true;
+  if (cell && viewFrames(*cell) != cellFrames) return true;
   // Where the window's pan does not move scroll views itself, the console
   // does what it would: a sideways drag over a row opens its swipe action,
   // a drag over a scroll view drags its content.

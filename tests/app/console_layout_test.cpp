@@ -211,6 +211,52 @@ TEST_F(ConsoleLayout, ControlsInsideRowsAndBarsHaveNumbers) {
   EXPECT_EQ(contacts->names, std::vector<std::string>{"王波"});
 }
 
+// Rows with a swipe menu of their own: a pan on the cell slides its content
+// aside (the first row only), and the table offers no delete action.
+class SlidingRows : public ViewController, public TableViewDataSource, public TableViewDelegate {
+ public:
+  std::shared_ptr<TableView> table;
+
+  void viewDidLoad() override {
+    table = std::make_shared<TableView>(view()->bounds(), TableViewStyle::Plain);
+    table->setDataSource(this);
+    table->setDelegate(this);
+    view()->addSubview(table);
+    table->reloadData();
+  }
+  int tableViewNumberOfRowsInSection(TableView&, int) override { return 2; }
+  bool tableViewCanEditRowAtIndexPath(TableView&, IndexPath) override { return false; }
+  TableViewCellPtr tableViewCellForRowAtIndexPath(TableView&, IndexPath ip) override {
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "");
+    cell->textLabel().text = ip.row == 0 ? "研发讨论组" : "公司通知群";
+    if (ip.row == 0) {
+      std::weak_ptr<TableViewCell> weak = cell;
+      cell->addGestureRecognizer(std::make_shared<PanGestureRecognizer>([weak](GestureRecognizer& g) {
+        auto c = weak.lock();
+        if (!c || g.state() != GestureState::Ended) return;
+        Rect f = c->contentView().frame();
+        f.origin.x = -80;
+        c->contentView().setFrame(f);
+      }));
+    }
+    return cell;
+  }
+};
+
+TEST_F(ConsoleLayout, ADragThatSlidesARowsOwnMenuOpenIsNoFailure) {
+  showRoot(std::make_shared<SlidingRows>());
+  app::Console console(window(), out);
+  const std::string text = console.render();
+  ASSERT_NE(text.find("[1] 研发讨论组"), std::string::npos) << text;
+  out.str("");
+  console.execute("drag 1 left");
+  EXPECT_EQ(out.str().find("? could not"), std::string::npos) << out.str();
+  // A row that nothing moves, in a table without a delete action.
+  out.str("");
+  console.execute("drag 2 left");
+  EXPECT_NE(out.str().find("? could not drag 2 left"), std::string::npos) << out.str();
+}
+
 // A settings row whose switch sits on the cell itself, beside its content
 // view, over a picture as the row's backdrop.
 class PinSetting : public ViewController, public TableViewDataSource {
