@@ -16,6 +16,6 @@ class GroupCell : public platform::ui::TableViewCell {
 
   explicit GroupCell(const std::string& reuseIdentifier);
   static void addCommonObject(platform::ui::TableViewCell& cell, double rowHeight);
-  // The group's title; the title runs to 20 points before the row's end.
+  // The group's title, from beside the logo to the row's end.
   void configCell(const Conversation& conv);
 };
