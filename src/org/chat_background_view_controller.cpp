@@ -98,6 +98,11 @@ void chatBackgroudViewController::viewDidLoad() {
   table_->reloadData();
 }
 
+void chatBackgroudViewController::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  UIAdapterUtil::setStatusBar();
+}
+
 TableViewCellPtr chatBackgroudViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
   static const char* const kRows[] = {"chatBackground_choose", "chatBackground_choose_photos",
                                       "chatBackground_take_photo"};

@@ -51,6 +51,7 @@ class chatBackgroudViewController : public platform::ui::ViewController,
   platform::ui::TableView& table() { return *table_; }
 
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   void selectExistingPicture();
   void getCameraPicture();
   void backToTalkSession() override;
@@ -79,6 +80,7 @@ class chatBackgroudViewController : public platform::ui::ViewController,
   std::string photoGalleryFilePathForPhotoSizeAtIndex(fileassistant::TrevikViewController&, int, int) override {
     return pre_image_full_path_;
   }
+  std::string photoGalleryCaptionForPhotoAtIndex(fileassistant::TrevikViewController&, int) override { return " "; }
 
  private:
 

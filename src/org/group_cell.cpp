@@ -9,7 +9,6 @@ using namespace platform::ui;
 
 GroupCell::GroupCell(const std::string& reuseIdentifier) : TableViewCell(TableViewCellStyle::Default, reuseIdentifier) {
   setFrame(Rect(0, 0, 320, org::kEmpRowHeightPoints));
-  accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
   addCommonObject(*this, org::kEmpRowHeightPoints);
 }
 
@@ -22,13 +21,13 @@ void GroupCell::addCommonObject(TableViewCell& cell, double rowHeight) {
   auto title = std::make_shared<Label>(Rect(68, 0, 0, rowHeight));
   title->tag = kTitleTag;
   title->lineBreakMode = LineBreakMode::TruncateTail;
+  title->backgroundColor = Color::clear();
   cell.contentView().addSubview(title);
 }
 
 void GroupCell::configCell(const Conversation& conv) {
   auto* title = static_cast<Label*>(contentView().viewWithTag(kTitleTag));
-  const std::string remark = conv.conv_remark.get();
-  title->text = remark.empty() ? conv.conv_title.get() : remark;
+  title->text = conv.conv_title.get();
   Rect f = title->frame();
   title->setFrame(Rect(f.minX(), f.minY(), frame().width() - 48 - 20, f.height()));
 }

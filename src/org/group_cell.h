@@ -16,6 +16,6 @@ class GroupCell : public platform::ui::TableViewCell {
 
   explicit GroupCell(const std::string& reuseIdentifier);
   static void addCommonObject(platform::ui::TableViewCell& cell, double rowHeight);
-  // The remark when the group has one, else its title.
+  // The group's title, from beside the logo to the row's end.
   void configCell(const Conversation& conv);
 };

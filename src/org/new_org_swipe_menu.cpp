@@ -168,6 +168,9 @@ void NewOrgViewController::handleUserDataCmd(int cmdId) {
     dao->removeCommonDept(dept->dept_id);
     if (pathHasCommonDepts()) item_array_.erase(item_array_.begin() + static_cast<long>(row));
   }
+  // The request is settled: a later confirmation (of a request sent from
+  // another screen, or one that comes after its time-out) must not add or
+  // remove this row's department again.
   remove_index_path_.reset();
   hideMenuOptionsAnimated(true);
   org_table_->reloadData();

@@ -13,6 +13,7 @@
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/utf16.h"
@@ -139,10 +140,7 @@ void NewOrgViewController::viewDidLoad() {
   backgroud_button_ = std::make_shared<Button>(ButtonType::Custom, tableFrame);
   backgroud_button_->hidden = true;
   backgroud_button_->accessibilityLabel = "background";
-  backgroud_button_->addTarget([this](Control&) {
-    search_bar_->endEditing();
-    backgroud_button_->hidden = true;
-  }, kTouchUpInside, this);
+  backgroud_button_->addTarget([this](Control&) { dismissKeybordByClickBackground(); }, kTouchUpInside, this);
   view()->addSubview(backgroud_button_);
 
   getRootItem();
@@ -249,6 +247,11 @@ TableViewCellPtr NewOrgViewController::tableViewCellForRowAtIndexPath(TableView&
     const auto& emp = search_results_.at(static_cast<size_t>(ip.row));
     cell->configureWithDeptCell(*emp);
     cell->backgroundColor = Color::white();
+    View* logo = cell->contentView().viewWithTag(NewEmpCell::kLogoTag);
+    if (logo && logo->gestureRecognizers().empty()) {
+      logo->addGestureRecognizer(
+          std::make_shared<TapGestureRecognizer>([this, logo](GestureRecognizer&) { openPersonInfo(*logo); }));
+    }
     return cell;
   }
   const org::DirItem item = itemAt(ip);
@@ -381,6 +384,24 @@ void NewOrgViewController::searchBarSearchButtonClicked(SearchBar& bar) {
   KRVLoadingView::currentIndicator().setCenterMessage(util::ui::localized("searching"));
   KRVLoadingView::currentIndicator().show();
   searchOrg();
+}
+
+void NewOrgViewController::dismissKeybordByClickBackground() {
+  search_bar_->endEditing();
+  backgroud_button_->hidden = true;
+}
+
+void NewOrgViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView&, bool) {
+  dismissKeybordByClickBackground();
+  if (Button* cancel = search_bar_->cancelButton()) cancel->setEnabled(true);
+}
+
+void NewOrgViewController::openPersonInfo(View& logo) {
+  // The avatar opens the card without the message permission test of the
+  // row; the card's own road still keeps hidden people out.
+  if (auto* id = dynamic_cast<Label*>(logo.viewWithTag(NewEmpCell::kIdTag)); id && !id->text.empty()) {
+    openUserInfoByIdAndCurController(id->text, *this);
+  }
 }
 
 void NewOrgViewController::searchOrg() {

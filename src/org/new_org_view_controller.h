@@ -81,6 +81,9 @@ class NewOrgViewController : public platform::ui::ViewController,
   bool searchBarShouldBeginEditing(platform::ui::SearchBar& bar) override;
   void searchBarTextDidChange(platform::ui::SearchBar& bar, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar& bar) override;
+  // Letting go of a drag of the tree or of the results puts the keyboard
+  // away; the cancel button of an open search stays usable.
+  void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView&, bool willDecelerate) override;
   // The opened search's cancel button speaks the IM's language.
   void searchDisplayControllerDidBeginSearch(platform::ui::SearchDisplayController&) override;
   void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController&,
@@ -119,6 +122,9 @@ class NewOrgViewController : public platform::ui::ViewController,
   void openEmp(const std::shared_ptr<Emp>& emp);
   void openGroup(const std::shared_ptr<Conversation>& conv);
   void searchOrg();
+  void dismissKeybordByClickBackground();
+  // A tap on a result's avatar: the card of the id the avatar carries.
+  void openPersonInfo(platform::ui::View& logo);
   void empStatusChange();
   void processNewConvNotification(int cmdId, int empId);
   void refreshOrg(int cmdId);

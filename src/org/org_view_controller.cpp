@@ -305,7 +305,10 @@ bool OrgViewController::searchBarShouldBeginEditing(SearchBar&) {
 
 void OrgViewController::searchBarSearchButtonClicked(SearchBar&) { endEditing(); }
 
-void OrgViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView&, bool) { endEditing(); }
+void OrgViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView&, bool) {
+  endEditing();
+  if (Button* cancel = search_bar_->cancelButton()) cancel->setEnabled(true);
+}
 
 void OrgViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
   search_str_ = StringUtil::trimString(text);

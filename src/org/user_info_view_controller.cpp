@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "org/directory_tree.h"
+#include "org/my_cell.h"
 #include "org/new_org_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/application.h"
@@ -27,6 +28,7 @@
 #include "store/records/emp.h"
 #include "store/side/robot_dao.h"
 #include "store/side/user_data_dao.h"
+#include "util/LanUtil.h"
 #include "util/StringUtil.h"
 #include "util/ui/ImageUtil.h"
 #include "util/ui/KRVLoadingView.h"
@@ -77,6 +79,7 @@ void UserInfoViewController::viewDidLoad() {
   UIAdapterUtil::setBackGroundColorOfController(*this);
   setTitle(util::ui::localized("personInfo_details"));
   UIAdapterUtil::processController(*this);
+  UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector("", *this, [this] { backButtonPressed(); });
   const Rect b = view()->bounds();
   person_table_ = std::make_shared<TableView>(Rect(0, 0, b.width(), b.height() - 55), TableViewStyle::Grouped);
   person_table_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
@@ -90,7 +93,8 @@ void UserInfoViewController::viewDidLoad() {
   bar->autoresizingMask = kFlexibleTopMargin | kFlexibleWidth;
   bar->backgroundColor = Color::rgb255(244, 246, 249);
   const double w = b.width() / 2 - 18.5;
-  auto makeButton = [&](Rect frame, const char* picture, const char* icon, const char* key, std::function<void()> action) {
+  auto makeButton = [&](Rect frame, Rect labelFrame, const char* picture, const char* icon, const char* key,
+                        std::function<void()> action) {
     auto button = std::make_shared<Button>(ButtonType::Custom, frame);
     button->setBackgroundImage(org::pictureOr(picture, Color::rgb255(63, 141, 226), frame.size));
     button->setBackgroundImage(org::pictureOr(std::string(picture) + "_press", Color::rgb255(45, 110, 190), frame.size),
@@ -101,7 +105,7 @@ void UserInfoViewController::viewDidLoad() {
     iconView->setFrame(Rect(8, 7, 27, 27));
     iconView->userInteractionEnabled = false;
     button->addSubview(iconView);
-    auto label = std::make_shared<Label>(Rect(36, 7, frame.width() - 40, 27));
+    auto label = std::make_shared<Label>(labelFrame);
     label->text = util::ui::localized(key);
     label->font = Font::systemFont(16.6);
     label->textColor = Color::white();
@@ -113,9 +117,11 @@ void UserInfoViewController::viewDidLoad() {
     button->addTarget([action](Control&) { action(); }, kTouchUpInside, this);
     bar->addSubview(button);
   };
-  makeButton(Rect(7, 7, w, 41), "sendMsg_button", "icon_message", "personinfo_send", [this] { sendButtonPressed(); });
-  makeButton(Rect(b.width() / 2 + 8.5, 7, w, 41), "addPerson_button", "icon_people", "personinfo_save_to_contacts",
-             [this] { savePersonBtnClick(); });
+  const Rect sendLabel = LanUtil::isChinese() ? Rect(35, 7, 96, 27) : Rect(36, 7, w - 40, 27);
+  makeButton(Rect(7, 7, w, 41), sendLabel, "sendMsg_button", "icon_message", "personinfo_send",
+             [this] { sendButtonPressed(); });
+  makeButton(Rect(b.width() / 2 + 8.5, 7, w, 41), Rect(35, 7, w - 36, 27), "addPerson_button", "icon_people",
+             "personinfo_save_to_contacts", [this] { savePersonBtnClick(); });
   view()->addSubview(bar);
 
   auto& center = platform::NotificationCenter::defaultCenter();
@@ -137,6 +143,10 @@ void UserInfoViewController::viewDidLoad() {
     is_robot_ = robots && robots->isRobotUser(emp_->emp_id());
   }
   refreshData();
+}
+
+void UserInfoViewController::backButtonPressed() {
+  if (navigationController()) navigationController()->popViewControllerAnimated(true);
 }
 
 void UserInfoViewController::refreshData() {
@@ -251,31 +261,22 @@ double UserInfoViewController::tableViewHeightForRowAtIndexPath(TableView&, Inde
 
 TableViewCellPtr UserInfoViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
   if (ip.section == 0) {
-    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "myCell");
+    auto cell = std::make_shared<myCell>();
     cell->setFrame(Rect(0, 0, table.bounds().width(), 86));
+    cell->accessoryType = TableViewCellAccessoryType::None;
     cell->selectionStyle = TableViewCellSelectionStyle::None;
     AvatarEmp a;
     a.emp_id = emp_->emp_id();
     a.emp_logo = emp_->emp_logo();
     a.emp_sex = emp_->emp_sex;
-    auto icon = std::make_shared<ImageView>(ImageUtil::getOnlineEmpLogo(a));
-    icon->setFrame(Rect(10, 7, 54, 72));
-    icon->clipsToBounds = true;
-    icon->accessibilityLabel = "portrait";
-    icon->userInteractionEnabled = true;
-    icon->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { showbigimage(); }));
-    cell->contentView().addSubview(icon);
-    auto name = std::make_shared<Label>(Rect(77, 18, 200, 40));
-    name->tag = 103;
-    name->text = emp_->emp_name();
-    name->font = Font::boldSystemFont(18);
-    cell->contentView().addSubview(name);
-    configNameAndSex(*cell, *name);
-    auto code = std::make_shared<Label>(Rect(77, 51, 200, 30));
-    code->text = emp_->empCode;
-    code->font = Font::systemFont(16);
-    code->textColor = Color::gray();
-    cell->contentView().addSubview(code);
+    cell->iconView->image = ImageUtil::getOnlineEmpLogo(a);
+    cell->iconView->accessibilityLabel = "portrait";
+    cell->iconView->userInteractionEnabled = true;
+    cell->iconView->addGestureRecognizer(
+        std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { showbigimage(); }));
+    cell->nameLable->text = emp_->emp_name();
+    configNameAndSex(*cell, *cell->nameLable);
+    cell->deptLable->text = emp_->empCode;
     star_ = std::make_shared<ImageView>(Rect(table.bounds().width() - 55, 23, 40, 40));
     star_->userInteractionEnabled = true;
     star_->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { addButtonPressed(); }));
@@ -742,33 +743,28 @@ double CurrentUserInfoViewController::tableViewHeightForRowAtIndexPath(TableView
 void CurrentUserInfoViewController::editInfoAction() { session::logf("-[CurrentUserInfoViewController editInfoAction]"); }
 
 TableViewCellPtr CurrentUserInfoViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
-  auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, ip.section == 0 ? "myCell" : kValueCellId);
-  cell->setFrame(Rect(0, 0, table.bounds().width(), ip.section == 0 ? 86 : 45));
-  cell->selectionStyle = TableViewCellSelectionStyle::None;
   if (ip.section == 0) {
-    if (!emp_) return cell;
+    auto head = std::make_shared<myCell>();
+    head->setFrame(Rect(0, 0, table.bounds().width(), 86));
+    head->accessoryType = TableViewCellAccessoryType::None;
+    head->selectionStyle = TableViewCellSelectionStyle::None;
+    if (!emp_) return head;
     AvatarEmp a;
     a.emp_id = emp_->emp_id();
     a.emp_logo = emp_->emp_logo();
     a.emp_sex = emp_->emp_sex;
-    auto icon = std::make_shared<ImageView>(ImageUtil::getOnlineEmpLogo(a));
-    icon->setFrame(Rect(10, 7, 54, 72));
-    icon->clipsToBounds = true;
-    icon->accessibilityLabel = "portrait";
-    icon->userInteractionEnabled = true;
-    icon->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { selectAction(); }));
-    cell->contentView().addSubview(icon);
-    auto name = std::make_shared<Label>(Rect(77, 18, 200, 24));
-    name->text = emp_->emp_name();
-    name->font = Font::boldSystemFont(18);
-    cell->contentView().addSubview(name);
-    auto code = std::make_shared<Label>(Rect(77, 51, 200, 30));
-    code->text = emp_->empCode;
-    code->font = Font::systemFont(16);
-    code->textColor = Color::gray();
-    cell->contentView().addSubview(code);
-    return cell;
+    head->iconView->image = ImageUtil::getOnlineEmpLogo(a);
+    head->iconView->accessibilityLabel = "portrait";
+    head->iconView->userInteractionEnabled = true;
+    head->iconView->addGestureRecognizer(
+        std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) { selectAction(); }));
+    head->nameLable->text = emp_->emp_name();
+    head->deptLable->text = emp_->empCode;
+    return head;
   }
+  auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, kValueCellId);
+  cell->setFrame(Rect(0, 0, table.bounds().width(), 45));
+  cell->selectionStyle = TableViewCellSelectionStyle::None;
   const auto row = rows().at(static_cast<size_t>(ip.row));
   auto key = std::make_shared<Label>(Rect(15, 3, 80, 40));
   key->tag = kKeyTag;

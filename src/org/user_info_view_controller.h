@@ -53,6 +53,7 @@ class UserInfoViewController : public platform::ui::ViewController,
 
   void refreshData();
   void getEmpInfo();
+  void backButtonPressed();
   // Actions.
   void sendButtonPressed();
   void addButtonPressed();  // the common-contact star

@@ -4,8 +4,11 @@
 // and the permission alert.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Conv/talk_session_view_controller.h"
 #include "imserver/commands.h"
+#include "imserver/im_server.h"
 #include "org/directory_tree.h"
 #include "org/new_dept_cell.h"
 #include "org/new_emp_cell.h"
@@ -86,6 +89,21 @@ class ContactsTab : public testsupport::ImScreenFixture {
     std::vector<std::string> out;
     for (const auto& e : tab->searchResults()) out.push_back(e->emp_name());
     return out;
+  }
+  // The row's swipe menu opened by a quick finger moving left; the row.
+  NewDeptCell* openMenuOf(int row) {
+    auto* cell = dynamic_cast<NewDeptCell*>(tab->orgTable().cellForRowAtIndexPath(IndexPath{0, row}).get());
+    if (!cell) return nullptr;
+    const Rect b = cell->bounds();
+    const Point from = cell->convertPointToView(Point{b.width() - 40, b.height() / 2}, nullptr);
+    EXPECT_TRUE(window().touchDown(from));
+    for (int i = 1; i <= 10; ++i) {
+      advance(std::chrono::milliseconds(10));
+      window().touchMove(Point{from.x - 15 * i, from.y});
+    }
+    window().touchUp(Point{from.x - 150, from.y});
+    settle();
+    return cell;
   }
   std::shared_ptr<NewOrgViewController> tab;
 };
@@ -294,6 +312,126 @@ TEST_F(ContactsTab, AVerticalDragLeavesTheRowClosed) {
   // Nor does a sideways drag open the department under the finger.
   drag(*cell, -150, 0);
   EXPECT_EQ(tab->deptArray().size(), depth);
+}
+
+}  // namespace
+
+// --- failed and confirmed changes of the common departments ---
+
+namespace {
+
+const IndexPath kCommonDeptsRow{1, 1};
+
+// A refused or unanswered add leaves the store, the row and the open menu
+// as they were, with the add text (the department is not common yet).
+TEST_F(ContactsTab, AFailedAddOfACommonDepartmentChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(imserver::ImServer&)> serverFault;
+    const char* message;
+  } cases[] = {
+      {"refused", [](imserver::ImServer& s) { s.roaming().setModifyAnswer(1, 0); }, "添加常用部门失败"},
+      {"no answer", [](imserver::ImServer& s) { s.silence(imserver::cmd::kModifyUserData); }, "添加常用部门超时"},
+  };
+  open("演示科技有限公司");
+  const int row = rowOf("研发部");
+  ASSERT_GE(row, 0);
+  auto dao = UserDataDAO::getDatabase();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.serverFault(im());
+    NewDeptCell* cell = openMenuOf(row);
+    ASSERT_TRUE(cell && !cell->isContextMenuHidden());
+    ASSERT_TRUE(tap(*cell->deleteButton()));
+    ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
+    EXPECT_EQ(ModalPanel::frontPanel()->message, c.message);
+    ModalPanel::frontPanel()->tapButtonAtIndex(0);
+    settle();
+    EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing());
+    EXPECT_FALSE(dao->isCommonDept(2));
+    EXPECT_EQ(rowOf("研发部"), row);
+    EXPECT_FALSE(cell->isContextMenuHidden()) << "the menu stays open for another try";
+    window().tap(Point{160, 500});  // outside the row: the menu closes
+    settle();
+    ASSERT_TRUE(cell->isContextMenuHidden());
+    im().roaming().setModifyAnswer(0, 0);
+    im().silence(imserver::cmd::kModifyUserData, false);
+  }
+}
+
+// Inside the common-departments list every row slides; a removal takes the
+// row away only once the server confirmed it.
+TEST_F(ContactsTab, ACommonDepartmentLeavesItsListOnlyOnTheServersWord) {
+  auto dao = UserDataDAO::getDatabase();
+  dao->addCommonDept(nlohmann::json::array({"2"}));
+  ASSERT_TRUE(tapRow(tab->orgTable(), kCommonDeptsRow));
+  settle();
+  EXPECT_EQ(tab->title(), "常用部门");
+  ASSERT_EQ(rowNames(), std::vector<std::string>{"研发部"});
+  ASSERT_TRUE(tab->canLeftSlideByIndexPath(IndexPath{0, 0}));
+
+  im().silence(imserver::cmd::kModifyUserData);
+  NewDeptCell* cell = openMenuOf(0);
+  ASSERT_TRUE(cell && !cell->isContextMenuHidden());
+  EXPECT_EQ(cell->deleteButtonTitle(), "移出常用部门");
+  ASSERT_TRUE(tap(*cell->deleteButton()));
+  EXPECT_EQ(rowNames(), std::vector<std::string>{"研发部"}) << "not before the answer";
+  ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
+  EXPECT_EQ(ModalPanel::frontPanel()->message, "移出常用部门超时");
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  settle();
+  EXPECT_TRUE(dao->isCommonDept(2));
+  EXPECT_EQ(rowNames(), std::vector<std::string>{"研发部"});
+
+  im().silence(imserver::cmd::kModifyUserData, false);
+  ASSERT_FALSE(cell->isContextMenuHidden());
+  ASSERT_TRUE(tap(*cell->deleteButton()));
+  ASSERT_TRUE(pumpUntil([&] { return !dao->isCommonDept(2); }));
+  settle();
+  EXPECT_TRUE(rowNames().empty());
+  EXPECT_FALSE(tab->customEditing());
+  EXPECT_EQ(tab->title(), "常用部门");
+}
+
+// A result's avatar opens the card even for a person the user may not
+// message (the row itself shows the permission alert then).
+TEST_F(ContactsTab, AResultsAvatarOpensTheCard) {
+  auto records = session::directoryConn()->getEmpByEmpId(1003);  // 王波
+  ASSERT_FALSE(records.empty());
+  for (auto& r : records) {
+    r->permission = std::make_shared<PermissionModel>();
+    r->permission->setPermission(8);  // no messages
+  }
+  auto found = search("wb");
+  ASSERT_FALSE(found.empty());
+  ASSERT_EQ(found.front(), "王波");
+  auto cell = tab->searchDisplay().searchResultsTableView().cellForRowAtIndexPath(IndexPath{0, 0});
+  ASSERT_TRUE(cell);
+  View* avatar = cell->contentView().viewWithTag(NewEmpCell::kLogoTag);
+  ASSERT_TRUE(avatar);
+  ASSERT_TRUE(tap(*avatar));
+  settle();
+  auto* card = dynamic_cast<UserInfoViewController*>(topScreen());
+  ASSERT_NE(card, nullptr) << screenText();
+  EXPECT_EQ(card->emp()->emp_id(), 1003);
+  EXPECT_FALSE(ModalPanel::frontPanel());
+  navigation().popViewControllerAnimated(false);
+  settle();
+  for (auto& r : records) r->permission = std::make_shared<PermissionModel>();
+}
+
+// Letting go of a drag of the results puts the keyboard away; the cancel
+// button stays usable.
+TEST_F(ContactsTab, ADragOfTheResultsEndsEditing) {
+  ASSERT_FALSE(search("zl").empty());
+  TextField& field = tab->searchBar().textField();
+  ASSERT_TRUE(tap(field));
+  ASSERT_TRUE(field.isEditing());
+  ASSERT_TRUE(drag(tab->searchDisplay().searchResultsTableView(), 0, -80));
+  settle();
+  EXPECT_FALSE(field.isEditing());
+  ASSERT_TRUE(tab->searchBar().cancelButton());
+  EXPECT_TRUE(tab->searchBar().cancelButton()->enabled());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/image.h"
 #include "FileAssistant/trevik_view_controller.h"
 #include "imserver/commands.h"
+#include "org/my_cell.h"
 #include "org/new_org_view_controller.h"
 #include "org/user_info_view_controller.h"
 #include "platform/notification_center.h"
@@ -610,6 +611,33 @@ TEST_F(ProfileCard, TheOwnProfileMeasuresItsLongRowsAndItsBackButtonPops) {
 
   ASSERT_FALSE(own->navigationItem().leftBarButtonItems.empty());
   ASSERT_TRUE(own->navigationItem().leftBarButtonItems.back()->press());
+  settle();
+  EXPECT_EQ(topScreen(), tab.get());
+}
+
+}  // namespace
+
+namespace {
+
+// The head row shows the name and the employee code; the card's own back
+// button leads back to the screen that opened it.
+TEST_F(ProfileCard, TheHeadRowAndTheBackButton) {
+  auto tab = std::make_shared<NewOrgViewController>();
+  showRoot(tab);
+  settle();
+  NewOrgViewController::openUserInfoByIdAndCurController("1002", *tab);
+  settle();
+  auto* card = dynamic_cast<UserInfoViewController*>(topScreen());
+  ASSERT_NE(card, nullptr);
+  auto head = std::dynamic_pointer_cast<myCell>(card->personTable().cellForRowAtIndexPath(IndexPath{0, 0}));
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->nameLable->text, "张丽");
+  EXPECT_FALSE(card->emp()->empCode.empty());
+  EXPECT_EQ(head->deptLable->text, card->emp()->empCode);
+  EXPECT_EQ(head->accessoryType, TableViewCellAccessoryType::None);
+
+  ASSERT_FALSE(card->navigationItem().leftBarButtonItems.empty());
+  ASSERT_TRUE(card->navigationItem().leftBarButtonItems.back()->press());
   settle();
   EXPECT_EQ(topScreen(), tab.get());
 }
