@@ -212,6 +212,7 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
   double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override {
     return section == 0 ? 18 : 9;
   }
+  double tableViewHeightForFooterInSection(platform::ui::TableView&, int) override { return 9; }
   bool tableViewShouldHighlightRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override {
     return false;
   }
