@@ -66,6 +66,16 @@ int newChooserUserIdNumber() {
   return dir ? std::atoi(dir->userId().c_str()) : 0;
 }
 
+// The picker's search bar as the shared cancel-button styling takes it.
+class PickerSearchScreen : public SearchDisplayScreen {
+ public:
+  explicit PickerSearchScreen(SearchBar* bar) : bar_(bar) {}
+  SearchBar* searchBar() override { return bar_; }
+
+ private:
+  SearchBar* bar_;
+};
+
 std::shared_ptr<AlertView> newChooserOneButtonAlert(const std::string& title, const std::string& message) {
   auto alert = AlertView::make(title, message, nullptr, util::ui::localized("confirm"));
   alert->show();
@@ -1063,6 +1073,11 @@ void NewChooseMemberViewController::searchDisplayControllerDidEndSearch(SearchDi
   is_search_ = false;
   backgroud_button_->hidden = true;
   table_->reloadData();
+}
+
+void NewChooseMemberViewController::searchDisplayControllerWillBeginSearch(SearchDisplayController&) {
+  PickerSearchScreen screen(search_bar_.get());
+  UIAdapterUtil::customCancelButton(screen);
 }
 
 void NewChooseMemberViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& display) {

@@ -472,6 +472,8 @@ TEST_F(MemberPicker, TheStripStaysInSightOverTheSearchResults) {
 TEST_F(MemberPicker, TheSearchButtonSearchesTwoCharactersOrMoreAndAChoiceHoldsEverywhere) {
   openPicker(80);
   ASSERT_TRUE(tap(picker->searchBar().textField()));
+  ASSERT_TRUE(picker->searchBar().cancelButton());
+  EXPECT_EQ(picker->searchBar().cancelButton()->currentTitle(), util::ui::localized("cancel"));
   for (const char* text : {"张", "   "}) {
     if (!picker->searchBar().textField().text().empty()) {
       ASSERT_TRUE(picker->searchBar().textField().clearText());
