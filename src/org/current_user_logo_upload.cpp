@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "FileAssistant/trevik_view_controller.h"
 #include "org/image_source_picker.h"
 #include "org/user_info_view_controller.h"
 #include "platform/debug_log.h"
@@ -42,28 +43,6 @@ CurrentUserInfoViewController::~CurrentUserInfoViewController() {
   if (image_picker_) image_picker_->pickerDelegate = nullptr;
 }
 
-namespace {
-
-// The head picture full screen.
-class HeadPictureViewer : public ViewController {
- public:
-  explicit HeadPictureViewer(std::string path) : path_(std::move(path)) {}
-  void viewDidLoad() override {
-    view()->backgroundColor = Color::black();
-    auto image = std::make_shared<ImageView>(Image::fromFile(path_));
-    image->setFrame(view()->bounds());
-    image->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
-    image->contentMode = ContentMode::ScaleAspectFit;
-    image->accessibilityLabel = "head picture";
-    view()->addSubview(image);
-  }
-
- private:
-  std::string path_;
-};
-
-}  // namespace
-
 void CurrentUserInfoViewController::selectAction() {
   auto c = conn::getConn();
   if (!c || !emp_ || !navigationController()) return;
@@ -75,7 +54,9 @@ void CurrentUserInfoViewController::selectAction() {
   const std::string big = StringUtil::getBigLogoFilePathByAndLogo(own, emp_->emp_logo());
   std::error_code ec;
   if (std::filesystem::exists(big, ec)) pre_image_full_path_ = big;
-  navigationController()->pushViewController(std::make_shared<HeadPictureViewer>(pre_image_full_path_), true);
+  auto gallery = std::make_shared<fileassistant::TrevikViewController>(this);
+  gallery->setImagePath(pre_image_full_path_);
+  navigationController()->pushViewController(gallery, true);
 }
 
 void CurrentUserInfoViewController::viewWillDisappear(bool /*animated*/) {

@@ -61,6 +61,7 @@ void modifyOwnFieldViewController::viewDidDisappear(bool /*animated*/) {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (waiting_) KRVLoadingView::currentIndicator().hiddenForcibly(true);
   waiting_ = false;
+  late_ = false;
 }
 
 bool modifyOwnFieldViewController::textFieldShouldChangeCharactersInRangeReplacementString(
@@ -77,9 +78,11 @@ void modifyOwnFieldViewController::addButtonPressed() {
   const std::string text = input_field_->text();
   if (text.empty()) return plainAlert("不能为空", "");
   if (refuseOnSave(text)) return;
-  if (text == oldValue()) return backButtonPressed();
+  // A screen without a field to change (a telephone screen of an unknown
+  // number) saves nothing, not even an unchanged value.
   const int field = fieldType();
   if (field == 0) return;
+  if (text == oldValue()) return backButtonPressed();
   if (endsEditingBeforeRequest()) input_field_->resignFirstResponder();
   UserTipsUtil::showLoadingView(util::ui::localized("please_wait"));
   auto c = conn::getConn();
@@ -90,11 +93,15 @@ void modifyOwnFieldViewController::addButtonPressed() {
   }
   sent_ = text;
   waiting_ = true;
+  late_ = false;
 }
 
 void modifyOwnFieldViewController::handleAnswer(org::OwnInfoAnswer answer) {
-  if (!waiting_) return;
+  // After a timeout the server may still take the value: its late
+  // acceptance, while the screen is shown, is stored like a timely one.
+  if (!waiting_ && !(late_ && answer == org::OwnInfoAnswer::Accepted)) return;
   waiting_ = false;
+  late_ = answer == org::OwnInfoAnswer::TimedOut;
   KRVLoadingView::currentIndicator().hiddenForcibly(true);
   if (answer == org::OwnInfoAnswer::Accepted) {
     if (auto c = conn::getConn()) store(sent_, c->userId.get());

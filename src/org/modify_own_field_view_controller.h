@@ -56,6 +56,8 @@ class modifyOwnFieldViewController : public platform::ui::ViewController, public
   std::string emp_id_;
   std::string sent_;
   bool waiting_ = false;
+  // The request timed out; the server's answer may still come.
+  bool late_ = false;
   std::shared_ptr<platform::ui::TextField> input_field_;
 };
 

@@ -66,6 +66,16 @@ int newChooserUserIdNumber() {
   return dir ? std::atoi(dir->userId().c_str()) : 0;
 }
 
+// The picker's search bar as the shared cancel-button styling takes it.
+class PickerSearchScreen : public SearchDisplayScreen {
+ public:
+  explicit PickerSearchScreen(SearchBar* bar) : bar_(bar) {}
+  SearchBar* searchBar() override { return bar_; }
+
+ private:
+  SearchBar* bar_;
+};
+
 std::shared_ptr<AlertView> newChooserOneButtonAlert(const std::string& title, const std::string& message) {
   auto alert = AlertView::make(title, message, nullptr, util::ui::localized("confirm"));
   alert->show();
@@ -368,6 +378,14 @@ TableViewCellPtr NewChooseMemberViewController::tableViewCellForRowAtIndexPath(T
       auto gc = std::static_pointer_cast<NewGroupCell>(table.dequeueReusableCellWithIdentifier(kNewChooserGroupCellId));
       gc->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
       gc->configCell(**c);
+      // The group picture and title sit in the middle of the 60-point row.
+      if (View* logo = gc->contentView().viewWithTag(NewGroupCell::kLogoTag)) {
+        const Rect f = logo->frame();
+        logo->setFrame(Rect(f.minX(), 6, f.width(), f.height()));
+      }
+      if (View* title = gc->contentView().viewWithTag(NewGroupCell::kNameTag)) {
+        title->setCenter(Point{title->center().x, 30});
+      }
       cell = gc;
     } else if (const auto* e = org::asEmp(item)) {
       emp = *e;
@@ -386,7 +404,13 @@ TableViewCellPtr NewChooseMemberViewController::tableViewCellForRowAtIndexPath(T
       auto e = weakEmp.lock();
       if (!e) return;
       is_detail_action_ = true;
+      const size_t depth = navigationController() ? navigationController()->viewControllers().size() : 0;
       NewOrgViewController::openUserInfoByIdAndCurController(std::to_string(e->emp_id()), *this);
+      // Nothing opened (a hidden person's alert): the next appearance is a
+      // fresh one again.
+      if (!navigationController() || navigationController()->viewControllers().size() == depth) {
+        is_detail_action_ = false;
+      }
     }, kTouchUpInside, this);
     if (results) {
       ec->configureWithDeptCell(*emp);
@@ -510,7 +534,11 @@ void NewChooseMemberViewController::updateNowSelectedEmp(const std::shared_ptr<E
     now_selected_.erase(std::remove_if(now_selected_.begin(), now_selected_.end(), same), now_selected_.end());
     return;
   }
-  if (std::any_of(now_selected_.begin(), now_selected_.end(), same)) return;
+  auto chosen = std::find_if(now_selected_.begin(), now_selected_.end(), same);
+  if (chosen != now_selected_.end()) {
+    session::logf("%s已经选中", (*chosen)->emp_name().c_str());
+    return;
+  }
   if (!isExisting(*emp)) now_selected_.push_back(emp);
 }
 
@@ -1045,6 +1073,11 @@ void NewChooseMemberViewController::searchDisplayControllerDidEndSearch(SearchDi
   is_search_ = false;
   backgroud_button_->hidden = true;
   table_->reloadData();
+}
+
+void NewChooseMemberViewController::searchDisplayControllerWillBeginSearch(SearchDisplayController&) {
+  PickerSearchScreen screen(search_bar_.get());
+  UIAdapterUtil::customCancelButton(screen);
 }
 
 void NewChooseMemberViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& display) {

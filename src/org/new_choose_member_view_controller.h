@@ -118,6 +118,8 @@ class NewChooseMemberViewController : public platform::ui::ViewController,
   bool searchBarShouldBeginEditing(platform::ui::SearchBar& bar) override;
   void searchBarTextDidChange(platform::ui::SearchBar& bar, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar& bar) override;
+  // The search bar's cancel button reads the localised "cancel".
+  void searchDisplayControllerWillBeginSearch(platform::ui::SearchDisplayController&) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
   void searchDisplayControllerDidEndSearch(platform::ui::SearchDisplayController&) override;
   // The strip of chosen people and the confirm button stay in sight over

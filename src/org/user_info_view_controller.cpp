@@ -54,7 +54,15 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-double valueHeight(const std::string& text) { return UserInfoViewController::configCellSize(text).height; }
+// The own profile measures its values in the bold face, with no bound on
+// the height: one line (or none) is a 45-point row, more lines get 10
+// points of margin.
+double ownValueHeight(const std::string& text) {
+  if (text.empty()) return 45;
+  const double height =
+      TextMeasurer::current().boundingSize(text, Font::boldSystemFont(15), Size{200, 0}, LineBreakMode::WordWrap).height;
+  return height < 45 ? 45 : height + 10;
+}
 
 }  // namespace
 
@@ -732,7 +740,7 @@ std::vector<std::pair<const char*, std::string>> CurrentUserInfoViewController::
 double CurrentUserInfoViewController::detailHeight(int row) const {
   // The mobile and fax rows hold one number each: always one line.
   if (row == 3 || row == 4) return 45;
-  return valueHeight(rows().at(static_cast<size_t>(row)).second);
+  return ownValueHeight(rows().at(static_cast<size_t>(row)).second);
 }
 
 double CurrentUserInfoViewController::tableViewHeightForRowAtIndexPath(TableView&, IndexPath ip) {

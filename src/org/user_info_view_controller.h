@@ -166,7 +166,8 @@ class UserInfoViewController : public platform::ui::ViewController,
 class CurrentUserInfoViewController : public platform::ui::ViewController,
                                       public platform::ui::TableViewDataSource,
                                       public platform::ui::TableViewDelegate,
-                                      public platform::ui::ImagePickerControllerDelegate {
+                                      public platform::ui::ImagePickerControllerDelegate,
+                                      public fileassistant::TrevikViewControllerDelegate {
  public:
   static constexpr int kLogoKeyField = 7;
   static constexpr int kUploadTimeoutSeconds = 15;
@@ -198,6 +199,15 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
   // when there is one); nothing without a picture on disk.
   void selectAction();
   const std::string& preImageFullPath() const { return pre_image_full_path_; }
+  // The viewer's one local picture.
+  int numberOfPhotosForPhotoGallery(fileassistant::TrevikViewController&) override { return 1; }
+  int photoGallerySourceTypeForPhotoAtIndex(fileassistant::TrevikViewController&, int) override {
+    return fileassistant::kTrevikPhotoSourceLocal;
+  }
+  std::string photoGalleryFilePathForPhotoSizeAtIndex(fileassistant::TrevikViewController&, int, int) override {
+    return pre_image_full_path_;
+  }
+  std::string photoGalleryCaptionForPhotoAtIndex(fileassistant::TrevikViewController&, int) override { return " "; }
   const std::string& dataObj() const { return data_obj_; }
   const std::string& response() const { return response_; }
   void imagePickerControllerDidFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
@@ -213,6 +223,7 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
   double tableViewHeightForHeaderInSection(platform::ui::TableView&, int section) override {
     return section == 0 ? 18 : 9;
   }
+  double tableViewHeightForFooterInSection(platform::ui::TableView&, int) override { return 9; }
   bool tableViewShouldHighlightRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override {
     return false;
   }

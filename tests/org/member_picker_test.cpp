@@ -22,6 +22,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/emp.h"
+#include "store/records/permission_model.h"
 #include "store/records/shared_records.h"
 #include "support/demo_groups.h"
 #include "support/screen_fixture.h"
@@ -465,6 +466,52 @@ TEST_F(MemberPicker, TheStripStaysInSightOverTheSearchResults) {
   EXPECT_EQ(handed->convId(), "1013");
 }
 
+// The search runs on the search key only, for two characters or more; a
+// person of two departments chosen in the results is chosen in both, and
+// clearing the text empties the results at once.
+TEST_F(MemberPicker, TheSearchButtonSearchesTwoCharactersOrMoreAndAChoiceHoldsEverywhere) {
+  openPicker(80);
+  ASSERT_TRUE(tap(picker->searchBar().textField()));
+  ASSERT_TRUE(picker->searchBar().cancelButton());
+  EXPECT_EQ(picker->searchBar().cancelButton()->currentTitle(), util::ui::localized("cancel"));
+  for (const char* text : {"张", "   "}) {
+    if (!picker->searchBar().textField().text().empty()) {
+      ASSERT_TRUE(picker->searchBar().textField().clearText());
+    }
+    ASSERT_TRUE(type(text));
+    ASSERT_TRUE(pressReturn());
+    settle();
+    auto tip = ModalPanel::frontPanel();
+    ASSERT_TRUE(tip) << text;
+    EXPECT_EQ(tip->title, util::ui::localized("search_tip")) << text;
+    tip->tapButtonAtIndex(0);
+    EXPECT_TRUE(picker->searchResults().empty()) << text;
+  }
+  ASSERT_TRUE(picker->searchBar().textField().clearText());
+  ASSERT_TRUE(type("无此人员"));
+  ASSERT_TRUE(pressReturn());
+  ASSERT_TRUE(pumpUntil([&] {
+    return picker->searchDisplay().searchResultsTitle() == util::ui::localized("no_search_result");
+  }));
+  EXPECT_TRUE(picker->searchResults().empty());
+
+  ASSERT_TRUE(tap(picker->searchBar().textField()));  // the search took the keyboard away
+  ASSERT_TRUE(picker->searchBar().textField().clearText());
+  ASSERT_TRUE(type("张丽"));
+  ASSERT_TRUE(pressReturn());
+  ASSERT_TRUE(pumpUntil([&] { return !picker->searchResults().empty(); }));
+  settle();
+  EXPECT_EQ(picker->searchDisplay().searchResultsTitle(), "");
+  ASSERT_EQ(picker->searchResults().front()->emp_name(), "张丽");
+  ASSERT_TRUE(tapRow(picker->searchDisplay().searchResultsTableView(), IndexPath{0, 0}));
+  EXPECT_EQ(chosen(), (std::vector<std::string>{"演示用户", "张丽"}));
+  for (const auto& record : session::directoryConn()->getEmpByEmpId(1002)) EXPECT_TRUE(record->isSelected);
+  ASSERT_TRUE(picker->searchBar().textField().clearText());
+  settle();
+  EXPECT_TRUE(picker->searchResults().empty());
+  EXPECT_EQ(chosen(), (std::vector<std::string>{"演示用户", "张丽"}));
+}
+
 // Requests of other screens time out or end on their own: the picker, which
 // sent none, says nothing and keeps its choice.
 TEST_F(MemberPicker, AnotherScreensRequestEndingLeavesThePickerAsItIs) {
@@ -508,6 +555,38 @@ TEST_F(MemberPicker, TheStripReturnsToItsNewestPicturesAroundAProfile) {
   EXPECT_EQ(picker->navigationController()->topViewController(), picker.get());
   EXPECT_EQ(picker->bottomScrollview().contentOffset(), newest);
   EXPECT_EQ(chosen().size(), 3u);
+}
+
+// A profile that does not open (the person became hidden while his row
+// showed) leaves nothing to keep: the next appearance starts afresh.
+TEST_F(MemberPicker, AProfileThatDoesNotOpenKeepsNothingForTheNextAppearance) {
+  openPicker(80);
+  tapName("演示科技有限公司");
+  tapName("研发部");
+  tapName("回声机器人");
+  ASSERT_EQ(chosen(), (std::vector<std::string>{"演示用户", "回声机器人"}));
+  const int row = rowOf("张丽");
+  ASSERT_GE(row, 0);
+  auto cell = std::dynamic_pointer_cast<NewEmpSelectCell>(
+      picker->organizationalTable().cellForRowAtIndexPath(IndexPath{0, row}));
+  ASSERT_TRUE(cell);
+  auto records = session::directoryConn()->getEmpByEmpId(1002);
+  ASSERT_FALSE(records.empty());
+  for (auto& r : records) {
+    r->permission = std::make_shared<PermissionModel>();
+    r->permission->setPermission(1);
+  }
+  ASSERT_TRUE(tap(cell->infoView()));
+  settle();
+  for (auto& r : records) r->permission = std::make_shared<PermissionModel>();
+  EXPECT_EQ(picker->navigationController()->topViewController(), picker.get());
+  EXPECT_FALSE(alertMessage().empty());
+  // Another screen covers the picker and goes again.
+  picker->navigationController()->pushViewController(std::make_shared<ViewController>(), false);
+  settle();
+  picker->navigationController()->popViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(chosen(), std::vector<std::string>{"演示用户"});
 }
 
 // The portal's picker: the chat it hands over returns to the portal, and a

@@ -84,9 +84,11 @@ TEST_F(OwnFields, ASignatureIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
   }
 }
 
-// Only the change request's own answers end the wait: a timeout tells the
-// user, a refusal too, and neither stores the new signature.
-TEST_F(OwnFields, ASignatureTimedOutOrRefusedIsNotStored) {
+// Only the change request's own answers end the wait: a refusal tells the
+// user, a timeout too, and neither stores the new signature; an acceptance
+// that comes after the timeout, while the screen is still shown, is
+// stored like a timely one.
+TEST_F(OwnFields, ASignatureRefusedOrTimedOutIsStoredOnlyOnceTheServerTakesIt) {
   auto screen = openSignature();
   const std::string before = storedSignature();
   auto save = [&](const std::string& value) {
@@ -94,6 +96,19 @@ TEST_F(OwnFields, ASignatureTimedOutOrRefusedIsNotStored) {
     screen->addButtonPressed();
     settle();
   };
+  im().refuseModifyField(modifySignatureViewController::kSignatureField);
+  save("refused");
+  ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
+  EXPECT_EQ(ModalPanel::frontPanel()->message, "修改失败");
+  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  EXPECT_EQ(topScreen(), screen.get());
+  EXPECT_EQ(storedSignature(), before);
+  // A second answer of the refused request changes nothing.
+  session::postImNotification("MODIFYUSER_NOTIFICATION", 15);
+  settle();
+  EXPECT_EQ(topScreen(), screen.get());
+  EXPECT_EQ(storedSignature(), before);
+
   im().silence(imserver::cmd::kModifyInfo);
   save("no answer");
   // Other notices of the same names pass by.
@@ -106,22 +121,14 @@ TEST_F(OwnFields, ASignatureTimedOutOrRefusedIsNotStored) {
   ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
   EXPECT_EQ(ModalPanel::frontPanel()->message, "通讯超时");
   ModalPanel::frontPanel()->tapButtonAtIndex(0);
-  // A late acceptance after the timeout stores nothing.
+  EXPECT_EQ(topScreen(), screen.get());
+  EXPECT_EQ(storedSignature(), before);
+  EXPECT_EQ(screen->inputField().text(), "no answer");
+  // The server's acceptance comes late: stored, and the screen goes.
   session::postImNotification("MODIFYUSER_NOTIFICATION", 15);
-  settle();
-  EXPECT_EQ(topScreen(), screen.get());
-  EXPECT_EQ(storedSignature(), before);
-
+  ASSERT_TRUE(pumpUntil([&] { return topScreen() == signatureRoot.get(); }));
+  EXPECT_EQ(storedSignature(), "no answer");
   im().silence(imserver::cmd::kModifyInfo, false);
-  im().refuseModifyField(modifySignatureViewController::kSignatureField);
-  save("refused");
-  ASSERT_TRUE(pumpUntil([] { return ModalPanel::frontPanel() != nullptr; }));
-  EXPECT_EQ(ModalPanel::frontPanel()->message, "修改失败");
-  ModalPanel::frontPanel()->tapButtonAtIndex(0);
-  EXPECT_EQ(topScreen(), screen.get());
-  EXPECT_EQ(storedSignature(), before);
-  screen->backButtonPressed();
-  settle();
 }
 
 }  // namespace
@@ -225,6 +232,35 @@ TEST_F(OwnFields, TheMobileNumberTakesElevenDigitsAndARefusalKeepsTheScreen) {
   EXPECT_EQ(topScreen(), screen.get());
   EXPECT_EQ(screen->inputField().text(), "13912345678");
   EXPECT_EQ(OrvixDAO::getDatabase()->getEmpInfo("1001")->emp_mobile, before);
+  screen->backButtonPressed();
+  settle();
+}
+
+// A telephone screen opened for a number it does not know keeps the title
+// its opener gave it and sends nothing, whatever the text.
+TEST_F(OwnFields, ATelephoneScreenOfAnUnknownNumberSavesNothing) {
+  auto root = std::make_shared<ViewController>();
+  showRoot(root);
+  auto screen = std::make_shared<modifyTelephoneViewController>();
+  screen->setModifyType(4);
+  screen->setTitle("opener's title");
+  screen->setOldMobile("123");
+  navigation().pushViewController(screen, false);
+  settle();
+  EXPECT_EQ(screen->title(), "opener's title");
+  const size_t requests = received(imserver::cmd::kModifyInfo).size();
+  for (const char* text : {"123", "4567"}) {
+    screen->inputField().setText(text);
+    screen->addButtonPressed();
+    settle();
+    EXPECT_EQ(topScreen(), screen.get()) << text;
+    EXPECT_FALSE(ModalPanel::frontPanel()) << text;
+  }
+  EXPECT_EQ(received(imserver::cmd::kModifyInfo).size(), requests);
+  ASSERT_TRUE(tap(screen->inputField()));
+  ASSERT_TRUE(screen->inputField().clearText());
+  EXPECT_TRUE(type(std::string(19, '1')));
+  EXPECT_FALSE(type("1"));  // nineteen digits at most
   screen->backButtonPressed();
   settle();
 }

@@ -4,6 +4,8 @@
 // portrait; the file service refuses an upload whose check does not match.
 #include <gtest/gtest.h>
 
+#include "FileAssistant/trevik_view_controller.h"
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -208,7 +210,9 @@ TEST_F(OwnPictureChange, AnAcceptedPictureKeyRewritesTheOwnPictureFiles) {
   View* portrait = portraitOf(*screen);
   ASSERT_TRUE(portrait);
   ASSERT_TRUE(tap(*portrait));
-  EXPECT_NE(topScreen(), screen.get());
+  auto* viewer = dynamic_cast<fileassistant::TrevikViewController*>(topScreen());
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->numberOfPhotos(), 1);
   EXPECT_EQ(screen->preImageFullPath(), StringUtil::getBigLogoFilePathByAndLogo(me(), "0"));
   navigation().popViewControllerAnimated(false);
   settle();

@@ -590,7 +590,11 @@ TEST_F(ProfileCard, TheOwnProfileMeasuresItsLongRowsAndItsBackButtonPops) {
   const std::string me = std::to_string(userId());
   db->updateUserHomeTel("010-5550123", me);
   db->updateUserMobile(std::string(40, '1'), me);
-  db->updateUserPosition(std::string(120, 'p'), me);
+  // A post of many lines, past any fixed cap on the height.
+  std::string post;
+  for (int i = 0; i < 90; ++i) post += "Wwm ";
+  db->updateUserPosition(post, me);
+  db->updateUserMail("me@example.com", me);
   auto tab = std::make_shared<NewOrgViewController>();
   showRoot(tab);
   NewOrgViewController::openUserInfoByIdAndCurController(me, *tab);
@@ -600,10 +604,14 @@ TEST_F(ProfileCard, TheOwnProfileMeasuresItsLongRowsAndItsBackButtonPops) {
   auto& table = own->personTable();
   auto heightOf = [&](int row) { return own->tableViewHeightForRowAtIndexPath(table, IndexPath{1, row}); };
   auto valueOf = [&](int row) {
-    auto cell = table.cellForRowAtIndexPath(IndexPath{1, row});
+    auto cell = own->tableViewCellForRowAtIndexPath(table, IndexPath{1, row});
     return cell ? static_cast<Label*>(cell->contentView().viewWithTag(2))->text : std::string("?");
   };
-  EXPECT_GT(heightOf(0), 45);   // a post of several lines
+  const double bold =
+      TextMeasurer::current().boundingSize(post, Font::boldSystemFont(15), Size{200, 0}, LineBreakMode::WordWrap).height;
+  ASSERT_GT(bold, 300);
+  EXPECT_EQ(heightOf(0), bold + 10);  // every line of the post, plus the margin
+  EXPECT_EQ(heightOf(5), 45);         // a mail address of one line
   EXPECT_EQ(heightOf(3), 45);   // the mobile row keeps one line whatever its text
   EXPECT_EQ(heightOf(4), 45);
   EXPECT_EQ(valueOf(2), "010-5550123");  // the telephone row is the home number

@@ -253,6 +253,34 @@ TEST_F(MessageRoad, InTheBackgroundAStoredMessageRaisesALocalNotification) {
   EXPECT_EQ(shown[0].userInfo["url"], "vivuruza://contactViewController");
 }
 
+// The notification goes out when the system allows any kind of it, and
+// carries the sound only where sounds are allowed.
+TEST_F(MessageRoad, TheLocalNotificationFollowsWhatTheSystemAllows) {
+  ASSERT_TRUE(loginToState4());
+  manager->active = false;
+  struct Case {
+    bool alerts, sounds, raised;
+  } cases[] = {{true, true, true}, {false, true, true}, {true, false, true}, {false, false, false}};
+  uint64_t msgId = 9000000000040ULL;
+  for (const auto& c : cases) {
+    auto& center = platform::LocalNotifications::shared();
+    center.reset();
+    center.setAllowed(c.alerts, c.sounds);
+    const size_t before = conversationNotices(19).size();
+    ASSERT_NE(im().pushMessageTo(kMyEmpId, textFrom(kPeer, ++msgId, "ping")), 0u);
+    // The message is stored and announced to the screens whether or not
+    // the system shows it.
+    ASSERT_TRUE(pumpUntil([&] { return conversationNotices(19).size() > before; })) << c.alerts << c.sounds;
+    auto shown = center.presented();
+    ASSERT_EQ(shown.size(), c.raised ? 1u : 0u) << c.alerts << c.sounds;
+    if (c.raised) {
+      EXPECT_EQ(shown[0].soundName, c.sounds ? platform::kLocalNotificationDefaultSoundName : "")
+          << c.alerts << c.sounds;
+    }
+  }
+  platform::LocalNotifications::shared().reset();
+}
+
 TEST_F(MessageRoad, TheUnreadTotalSentToTheServerCountsTheStoredUnreadMessages) {
   ASSERT_TRUE(loginToState4());
   ASSERT_NE(im().pushMessageTo(kMyEmpId, textFrom(kPeer, 9000000000040ULL, "one")), 0u);
