@@ -217,6 +217,7 @@ void ImServer::answerLogin(const SessionPtr& s, const nlohmann::json& f) {
   if (reply.userId == 0) reply.userId = e ? e->id : 1;
   if (e && reply.userName.empty()) reply.userName = e->name;
   if (e && reply.userEnglishName.empty()) reply.userEnglishName = e->nameEng;
+  if (reply.sex < 0) reply.sex = e ? static_cast<int8_t>(e->sex) : 0;
   if (checkPasswords && reply.result == 0 && (!e || e->password != f.value("password", std::string()))) {
     reply.result = 3;
     if (reply.message.empty()) reply.message = "wrong account or password";

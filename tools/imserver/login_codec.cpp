@@ -29,7 +29,7 @@ Bytes encodeLoginAnswer(const LoginReply& reply) {
       .lengthByteText(reply.secondText)
       .lengthByteText(reply.userName)
       .lengthByteText(reply.userEnglishName);
-  w.u32(reply.loginValue).u32(reply.companyId).u32(reply.userId).u8(static_cast<uint8_t>(reply.sex));
+  w.u32(reply.loginValue).u32(reply.companyId).u32(reply.userId).u8(static_cast<uint8_t>(reply.sex < 0 ? 0 : reply.sex));
   for (uint32_t stamp : reply.stamps) w.u32(stamp);
   w.u16(reply.authority);
   for (const auto& [key, value] : reply.purview) w.u32(key).u32(value);

@@ -41,7 +41,7 @@ struct LoginReply {
   uint32_t loginValue = 1;
   uint32_t companyId = 1;
   uint32_t userId = 0;  // 0: taken from the directory entry of the account
-  int8_t sex = 0;
+  int8_t sex = -1;  // -1: taken from the directory entry of the account
   std::array<uint32_t, 18> stamps{};
   uint16_t authority = 0;
   std::array<std::pair<uint32_t, uint32_t>, 10> purview{};

@@ -152,6 +152,11 @@ TEST_F(ImServerTest, LoginRecoversTheSessionKeyAndAnswersWithTheScriptedParamete
   reply.aliveInterval = 300;
   reply.message = "welcome";
   im().setLoginReply(reply);
+  imserver::Directory dir = im().directory();
+  for (auto& e : dir.emps) {
+    if (e.account == "demo") e.sex = 1;
+  }
+  im().setDirectory(dir);
   RawClient c;
   Answer a = login(c);
   EXPECT_EQ(a.frameType, 100);
@@ -169,6 +174,7 @@ TEST_F(ImServerTest, LoginRecoversTheSessionKeyAndAnswersWithTheScriptedParamete
   EXPECT_EQ(texts[3], "Demo User");
   ASSERT_EQ(a.body.size(), at + 407);
   EXPECT_EQ(get32(a.body, at + 8), 1001u);         // user id
+  EXPECT_EQ(a.body[at + 12], 1);                    // the account's sex, from the directory
   EXPECT_EQ(get16(a.body, at + 961 - 771), 300u);  // alive interval
 
   auto rec = im().requests().waitFor(21, kWait);
