@@ -210,6 +210,22 @@ TEST_F(SearchIndexTest, HitsPerConversationFollowMovesAndDeletes) {
   EXPECT_EQ(counted("的"), std::vector<std::string>{"g9:1:" + std::to_string(moved)});
 }
 
+// The search over every record tallies its hits through a function of the
+// connection that takes its tally as a bound pointer: called from SQL text
+// with anything else, it fails with an error and leaves the records alone.
+TEST_F(SearchIndexTest, TheHitTallyFailsCleanlyWhenSqlTextCallsIt) {
+  add("会议");
+  ASSERT_TRUE(store::textMessageHitsByConversation(handle(), "会议").has_value());  // the function is in place
+  for (const char* sql : {"select conv_grams_tally(1, 2)", "select conv_grams_tally('x', rowid) from conv_records",
+                          "select conv_grams_tally(null, null)"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(run({sql}), SQLITE_ERROR);
+  }
+  EXPECT_EQ(store::textMessageHitsByConversation(handle(), "会议").value_or(std::vector<store::ConversationHits>{}).size(),
+            1u);
+  EXPECT_EQ(indexed("会议"), plain("会议"));
+}
+
 // The triggers queue the index's changes and a search moves them in,
 // within the caller's transaction: a rollback takes them back with the
 // records.
