@@ -166,6 +166,25 @@ bool registerHitTally(sqlite3* db) {
                                     tallyStep, tallyFinal, nullptr) == SQLITE_OK;
 }
 
+// The tokenizer the index is built with now: the wide form of the grams.
+std::string currentTokenize() { return std::string(kTextGramsTokenizer) + " " + kTextGramsWideForm; }
+
+// Whether the index in place was built with the current form. An index of
+// the narrow form still answers every search rightly, only slower; it is
+// built again in the current form on opening.
+bool hasCurrentForm(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  bool current = false;
+  if (sqlite3_prepare_v2(db, "select sql from sqlite_master where name = 'conv_records_grams'", -1, &stmt,
+                         nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    current = sql && std::string(sql).find("tokenize='" + currentTokenize() + "'") != std::string::npos;
+  }
+  sqlite3_finalize(stmt);
+  return current;
+}
+
 bool buildSearchIndex(sqlite3* db) {
   if (!exec(db, "BEGIN IMMEDIATE")) return false;
   const std::string add = "insert into conv_records_grams(rowid, body) ";
@@ -186,8 +205,8 @@ bool buildSearchIndex(sqlite3* db) {
       "drop table if exists conv_grams_convs",
       "drop table if exists conv_grams_pending",
       "drop trigger if exists conv_grams_pending_ai",
-      "create virtual table conv_records_grams using fts5(body, content='', tokenize='" +
-          std::string(kTextGramsTokenizer) + "', detail=full, columnsize=0)",
+      "create virtual table conv_records_grams using fts5(body, content='', tokenize='" + currentTokenize() +
+          "', detail=full, columnsize=0)",
       "create table conv_grams_convs(ordinal INTEGER primary key, conv_id TEXT not null unique)",
       "create table conv_grams_pending(seq INTEGER primary key, doc INTEGER not null, body TEXT, "
       "is_delete INTEGER not null)",
@@ -238,14 +257,15 @@ bool hasSearchIndex(sqlite3* db) {
 
 bool ensureSearchIndex(sqlite3* db) {
   if (!db || !registerTextGrams(db)) return false;
-  if (hasSearchIndex(db)) return true;
+  if (hasSearchIndex(db) && hasCurrentForm(db)) return true;
   // The build reads every record and writes the index in large pieces: a
   // larger page cache for its time saves most of the reading again.
   const int64_t cache = integerOf(db, {"pragma cache_size"}).value_or(-2000);
   exec(db, "pragma cache_size = -65536");
   const bool built = buildSearchIndex(db);
   exec(db, "pragma cache_size = " + std::to_string(cache));
-  return built;
+  // A failed build of the current form leaves an older form in place.
+  return built || hasSearchIndex(db);
 }
 
 TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::string& text,
