@@ -211,7 +211,9 @@ std::vector<std::string> queryGramsOf(const std::string& key, bool wide) {
 
 std::vector<std::vector<std::string>> textGramsOf(const std::string& key, bool wide) {
   std::vector<std::vector<std::string>> positions;
-  forEachTextGram(decode(key.data(), key.size()), wide ? kWideForm : kNarrowForm, [&](const char* term, size_t length, bool same, size_t, size_t) {
+  const GramsForm& form = wide ? kWideForm : kNarrowForm;
+  const Decoded d = decode(key.data(), key.size());
+  forEachTextGram(d, form, [&](const char* term, size_t length, bool same, size_t, size_t) {
     if (!same) positions.emplace_back();
     positions.back().emplace_back(term, length);
     return SQLITE_OK;

@@ -221,8 +221,9 @@ TEST_F(SearchIndexTest, TheHitTallyFailsCleanlyWhenSqlTextCallsIt) {
     SCOPED_TRACE(sql);
     EXPECT_EQ(run({sql}), SQLITE_ERROR);
   }
-  EXPECT_EQ(store::textMessageHitsByConversation(handle(), "会议").value_or(std::vector<store::ConversationHits>{}).size(),
-            1u);
+  const auto hits = store::textMessageHitsByConversation(handle(), "会议");
+  ASSERT_TRUE(hits.has_value());
+  EXPECT_EQ(hits->size(), 1u);
   EXPECT_EQ(indexed("会议"), plain("会议"));
 }
 
@@ -338,14 +339,15 @@ TEST_F(SearchIndexTest, AnIndexOfTheNarrowFormAnswersAndIsBuiltAgainOnOpen) {
     }
   };
   ASSERT_TRUE(store::hasSearchIndex(handle()));
-  ASSERT_EQ(scalar("select sql from sqlite_master where name = 'conv_records_grams'").find("ascii7"), std::string::npos);
+  const char* table = "select sql from sqlite_master where name = 'conv_records_grams'";
+  ASSERT_EQ(scalar(table).find("ascii7"), std::string::npos);
   compareAll("narrow form");
   reopen();
-  EXPECT_NE(scalar("select sql from sqlite_master where name = 'conv_records_grams'").find("text_grams ascii7"),
-            std::string::npos);
+  EXPECT_NE(scalar(table).find("tokenize='text_grams ascii7'"), std::string::npos);
   compareAll("built again");
-  EXPECT_EQ(store::textMessageHitsByConversation(handle(), "TEST").value_or(std::vector<store::ConversationHits>{}).size(),
-            2u);
+  const auto hits = store::textMessageHitsByConversation(handle(), "TEST");
+  ASSERT_TRUE(hits.has_value());
+  EXPECT_EQ(hits->size(), 2u);
 }
 
 TEST_F(SearchIndexTest, ADatabaseWithoutTheIndexGetsItOnOpenAndAFailedBuildKeepsTheRecords) {
