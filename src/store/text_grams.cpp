@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <utility>
 
 namespace store {
 
@@ -65,17 +67,41 @@ Decoded decode(const char* text, size_t size) {
   return d;
 }
 
+// How long the terms at a place may be: up to three characters, and in
+// the wide form up to seven where that many ASCII characters follow one
+// another. Both sides of the index read the same rule from the same
+// characters, so a query piece of four to seven ASCII characters stands in
+// every text that holds it.
+struct GramsForm {
+  size_t ascii_longest;
+};
+constexpr GramsForm kNarrowForm{3};
+constexpr GramsForm kWideForm{7};
+
+bool isAscii(const Decoded& d, size_t i) { return d.starts[i + 1] - d.starts[i] == 1; }
+
+size_t longestAt(const Decoded& d, size_t i, const GramsForm& form) {
+  const size_t n = d.starts.size() - 1;
+  size_t longest = std::min<size_t>(3, n - i);
+  if (longest == 3 && form.ascii_longest > 3) {
+    size_t run = 0;
+    while (run < form.ascii_longest && i + run < n && isAscii(d, i + run)) ++run;
+    if (run > 3) longest = run;
+  }
+  return longest;
+}
+
 // Calls term(text, size, same_position, from, to) for every term of the
 // text, track by track; from and to are character indexes.
 template <typename Term>
-int forEachTextGram(const Decoded& d, Term&& term) {
+int forEachTextGram(const Decoded& d, const GramsForm& form, Term&& term) {
   const size_t n = d.starts.size() - 1;
   for (size_t track = 0; track < 3 && track < n; ++track) {
     if (track > 0) {
       if (int rc = term(kTrackSeparator, 1, false, track, track); rc != SQLITE_OK) return rc;
     }
     for (size_t i = track; i < n; i += 3) {
-      const size_t longest = std::min<size_t>(3, n - i);
+      const size_t longest = longestAt(d, i, form);
       for (size_t length = longest; length >= 1; --length) {
         const size_t from = d.starts[i], to = d.starts[i + length];
         if (int rc = term(d.key.data() + from, to - from, length != longest, i, i + length); rc != SQLITE_OK) {
@@ -87,44 +113,61 @@ int forEachTextGram(const Decoded& d, Term&& term) {
   return SQLITE_OK;
 }
 
-std::vector<std::string> piecesOf(const Decoded& d) {
+// The pieces of a query, as character ranges: three characters at a time,
+// and the rest as one piece once it is as short as the longest term at
+// its place (so the wide form's last piece is rarely a single common
+// character).
+std::vector<std::pair<size_t, size_t>> pieceRangesOf(const Decoded& d, const GramsForm& form) {
   const size_t n = d.starts.size() - 1;
-  std::vector<std::string> out;
-  for (size_t i = 0; i < n; i += 3) {
-    const size_t to = std::min(n, i + 3);
-    out.push_back(d.key.substr(d.starts[i], d.starts[to] - d.starts[i]));
+  std::vector<std::pair<size_t, size_t>> out;
+  for (size_t i = 0; i < n;) {
+    const size_t to = n - i <= longestAt(d, i, form) ? n : i + 3;
+    out.emplace_back(i, to);
+    i = to;
   }
   return out;
 }
 
-// The tokenizer keeps no state: one static object stands for every
-// instance.
-int createGrams(void*, const char**, int, Fts5Tokenizer** out) {
-  static int instance = 0;
-  *out = reinterpret_cast<Fts5Tokenizer*>(&instance);
+std::vector<std::string> piecesOf(const Decoded& d, const GramsForm& form) {
+  std::vector<std::string> out;
+  for (const auto& [from, to] : pieceRangesOf(d, form)) {
+    out.push_back(d.key.substr(d.starts[from], d.starts[to] - d.starts[from]));
+  }
+  return out;
+}
+
+// The tokenizer keeps no state: one static object stands for each form.
+// No argument is the narrow form, which indexes built before the wide
+// form was known were written with.
+int createGrams(void*, const char** args, int count, Fts5Tokenizer** out) {
+  const GramsForm* form = nullptr;
+  if (count == 0) form = &kNarrowForm;
+  if (count == 1 && std::string_view(args[0]) == kTextGramsWideForm) form = &kWideForm;
+  if (!form) return SQLITE_ERROR;
+  *out = reinterpret_cast<Fts5Tokenizer*>(const_cast<GramsForm*>(form));
   return SQLITE_OK;
 }
 
 void deleteGrams(Fts5Tokenizer*) {}
 
-int tokenizeGrams(Fts5Tokenizer*, void* context, int flags, const char* text, int size,
+int tokenizeGrams(Fts5Tokenizer* instance, void* context, int flags, const char* text, int size,
                   int (*token)(void*, int, const char*, int, int, int)) {
   if (!text || size <= 0) return SQLITE_OK;
+  const GramsForm& form = *reinterpret_cast<const GramsForm*>(instance);
   const Decoded d = decode(text, static_cast<size_t>(size));
   if ((flags & FTS5_TOKENIZE_QUERY) != 0) {
     // A query: the phrase of its pieces (see above).
-    size_t i = 0;
-    for (const std::string& piece : piecesOf(d)) {
-      const size_t to = std::min(d.starts.size() - 1, i + 3);
-      if (int rc = token(context, 0, piece.data(), static_cast<int>(piece.size()), d.source[i], d.source[to]);
+    for (const auto& [from, to] : pieceRangesOf(d, form)) {
+      const size_t begin = d.starts[from], end = d.starts[to];
+      if (int rc = token(context, 0, d.key.data() + begin, static_cast<int>(end - begin), d.source[from],
+                         d.source[to]);
           rc != SQLITE_OK) {
         return rc;
       }
-      i = to;
     }
     return SQLITE_OK;
   }
-  return forEachTextGram(d, [&](const char* term, size_t length, bool same, size_t from, size_t to) {
+  return forEachTextGram(d, form, [&](const char* term, size_t length, bool same, size_t from, size_t to) {
     return token(context, same ? FTS5_TOKEN_COLOCATED : 0, term, static_cast<int>(length), d.source[from],
                  d.source[to]);
   });
@@ -162,11 +205,15 @@ std::string searchKeyOf(const std::string& text) {
   return decode(lowered.data(), lowered.size()).key;
 }
 
-std::vector<std::string> queryGramsOf(const std::string& key) { return piecesOf(decode(key.data(), key.size())); }
+std::vector<std::string> queryGramsOf(const std::string& key, bool wide) {
+  return piecesOf(decode(key.data(), key.size()), wide ? kWideForm : kNarrowForm);
+}
 
-std::vector<std::vector<std::string>> textGramsOf(const std::string& key) {
+std::vector<std::vector<std::string>> textGramsOf(const std::string& key, bool wide) {
   std::vector<std::vector<std::string>> positions;
-  forEachTextGram(decode(key.data(), key.size()), [&](const char* term, size_t length, bool same, size_t, size_t) {
+  const GramsForm& form = wide ? kWideForm : kNarrowForm;
+  const Decoded d = decode(key.data(), key.size());
+  forEachTextGram(d, form, [&](const char* term, size_t length, bool same, size_t, size_t) {
     if (!same) positions.emplace_back();
     positions.back().emplace_back(term, length);
     return SQLITE_OK;

@@ -14,6 +14,15 @@
 // characters: "meeting" is "mee" "tin" "g", found exactly where the text
 // holds it, whichever track it starts in.
 //
+// In the wide form (the tokenizer's argument "ascii7") a place also holds
+// the four to seven characters from there where they are all ASCII, and
+// a query's rest is one piece as soon as it is no longer than that: a
+// word of up to seven letters ("test", "meeting") is one term, a longer
+// one a phrase of pieces of three characters and more ("documents" is
+// "doc" "uments"). A single letter is in most texts that hold any words;
+// a search whose last piece is one letter reads through all of them, and
+// a phrase costs the search about twice one term.
+//
 // Both sides read characters the way SQLite's LIKE reads UTF-8, so a
 // malformed byte is the same character in a text and in a query.
 #pragma once
@@ -26,6 +35,7 @@
 namespace store {
 
 inline constexpr const char* kTextGramsTokenizer = "text_grams";
+inline constexpr const char* kTextGramsWideForm = "ascii7";
 
 // Makes the tokenizer known to the connection (once; later calls find it).
 // Answers false when the connection has no full-text module.
@@ -37,10 +47,10 @@ bool registerTextGrams(sqlite3* db);
 std::string searchKeyOf(const std::string& text);
 
 // The terms a query text is looked up by, in phrase order.
-std::vector<std::string> queryGramsOf(const std::string& key);
+std::vector<std::string> queryGramsOf(const std::string& key, bool wide = true);
 
 // The terms of a text, track by track; a position of several terms is
 // one entry. Exposed for the tests.
-std::vector<std::vector<std::string>> textGramsOf(const std::string& key);
+std::vector<std::vector<std::string>> textGramsOf(const std::string& key, bool wide = true);
 
 }  // namespace store

@@ -84,16 +84,17 @@ void QueryDAO::putDicToConversation(const json& row, Conversation& conv,
 }
 
 store::ConvList QueryDAO::getConversationBySearchConvRecord(const std::string& text) {
-  // One group per conversation: the count of hits and the newest hit's id;
-  // only the newest hit's record is read for its body. The index counts
-  // the hits itself; without it the plain test groups them.
-  // Only the columns the list fills in: a hit list can hold every
-  // conversation.
+  // One group per conversation: the count of hits and the newest hit's id.
+  // The list shows a hit's body only where it is the conversation's one
+  // hit (otherwise the count), so only those records are read; a hit list
+  // can hold every conversation, and each record read is a seek of its
+  // own. The index counts the hits itself; without it the plain test
+  // groups them. Only the columns the list fills in.
   const std::string columns =
       "select c.conv_id, c.conv_type, c.conv_title, c.conv_remark, c.create_time, c.recv_flag, c.last_msg_id, "
-      "'Y' as display_merge_logo, g._count, g.msgId, r.msg_body as hit_body from ";
-  const std::string rest = " g, conv_records r, conversation c where r.id = g.msgId and g.conv_id = c.conv_id "
-                           "order by c.last_msg_time desc";
+      "'Y' as display_merge_logo, g._count, g.msgId, case when g._count = 1 then (select r.msg_body from "
+      "conv_records r where r.id = g.msgId) end as hit_body from ";
+  const std::string rest = " g, conversation c where g.conv_id = c.conv_id order by c.last_msg_time desc";
   SqlStatement sql;
   if (auto counted = store::textMessageHitsByConversation(_handle, text)) {
     json groups = json::array();

@@ -121,6 +121,70 @@ std::string quotedTerm(const std::string& term) {
   return out + "\"";
 }
 
+// The hits of a search counted per conversation, as the index hands its
+// rows over in row id order: a conversation's hits follow one another, so
+// its group is looked up only when the conversation changes. The last hit
+// of a conversation is its newest.
+struct HitTally {
+  struct Group {
+    int64_t count = 0, newest = 0;
+  };
+  std::unordered_map<int64_t, Group> groups;
+  Group* group = nullptr;
+  int64_t number = -1;
+
+  void add(int64_t rowid) {
+    if ((rowid >> kIdBits) != number || !group) {
+      number = rowid >> kIdBits;
+      group = &groups[number];
+    }
+    ++group->count;
+    group->newest = std::max(group->newest, rowid & kMaxId);
+  }
+};
+
+constexpr const char* kHitTallyType = "conv_grams_hit_tally";
+constexpr const char* kTallyHits =
+    "select conv_grams_tally(?2, rowid) from conv_records_grams where conv_records_grams match ?1";
+
+// conv_grams_tally(tally, rowid): adds the row id to the tally, which the
+// caller binds as a pointer; SQL text cannot make one, so the function
+// does nothing for any other caller but fail.
+void tallyStep(sqlite3_context* context, int, sqlite3_value** values) {
+  auto* tally = static_cast<HitTally*>(sqlite3_value_pointer(values[0], kHitTallyType));
+  if (!tally) {
+    sqlite3_result_error(context, "conv_grams_tally: no tally", -1);
+    return;
+  }
+  tally->add(sqlite3_value_int64(values[1]));
+}
+
+void tallyFinal(sqlite3_context* context) { sqlite3_result_null(context); }
+
+bool registerHitTally(sqlite3* db) {
+  return sqlite3_create_function_v2(db, "conv_grams_tally", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
+                                    tallyStep, tallyFinal, nullptr) == SQLITE_OK;
+}
+
+// The tokenizer the index is built with now: the wide form of the grams.
+std::string currentTokenize() { return std::string(kTextGramsTokenizer) + " " + kTextGramsWideForm; }
+
+// Whether the index in place was built with the current form. An index of
+// the narrow form still answers every search rightly, only slower; it is
+// built again in the current form on opening.
+bool hasCurrentForm(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  bool current = false;
+  if (sqlite3_prepare_v2(db, "select sql from sqlite_master where name = 'conv_records_grams'", -1, &stmt,
+                         nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    current = sql && std::string(sql).find("tokenize='" + currentTokenize() + "'") != std::string::npos;
+  }
+  sqlite3_finalize(stmt);
+  return current;
+}
+
 bool buildSearchIndex(sqlite3* db) {
   if (!exec(db, "BEGIN IMMEDIATE")) return false;
   const std::string add = "insert into conv_records_grams(rowid, body) ";
@@ -141,8 +205,8 @@ bool buildSearchIndex(sqlite3* db) {
       "drop table if exists conv_grams_convs",
       "drop table if exists conv_grams_pending",
       "drop trigger if exists conv_grams_pending_ai",
-      "create virtual table conv_records_grams using fts5(body, content='', tokenize='" +
-          std::string(kTextGramsTokenizer) + "', detail=full, columnsize=0)",
+      "create virtual table conv_records_grams using fts5(body, content='', tokenize='" + currentTokenize() +
+          "', detail=full, columnsize=0)",
       "create table conv_grams_convs(ordinal INTEGER primary key, conv_id TEXT not null unique)",
       "create table conv_grams_pending(seq INTEGER primary key, doc INTEGER not null, body TEXT, "
       "is_delete INTEGER not null)",
@@ -193,14 +257,15 @@ bool hasSearchIndex(sqlite3* db) {
 
 bool ensureSearchIndex(sqlite3* db) {
   if (!db || !registerTextGrams(db)) return false;
-  if (hasSearchIndex(db)) return true;
+  if (hasSearchIndex(db) && hasCurrentForm(db)) return true;
   // The build reads every record and writes the index in large pieces: a
   // larger page cache for its time saves most of the reading again.
   const int64_t cache = integerOf(db, {"pragma cache_size"}).value_or(-2000);
   exec(db, "pragma cache_size = -65536");
   const bool built = buildSearchIndex(db);
   exec(db, "pragma cache_size = " + std::to_string(cache));
-  return built;
+  // A failed build of the current form leaves an older form in place.
+  return built || hasSearchIndex(db);
 }
 
 TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::string& text,
@@ -231,35 +296,27 @@ TextMatch textMessageMatch(sqlite3* db, const std::string& alias, const std::str
 std::optional<std::vector<ConversationHits>> textMessageHitsByConversation(sqlite3* db, const std::string& text) {
   const std::string key = searchKeyOf(text);
   if (key.empty() || !indexUsable(db)) return std::nullopt;
-  struct Group {
-    int64_t count = 0, newest = 0;
-  };
-  std::unordered_map<int64_t, Group> groups;
+  // The hits are tallied inside the statement, by a function the index's
+  // rows are handed to, rather than stepped out one by one: a search can
+  // find a large part of all records, and each row taken out through the
+  // library costs more than finding it.
+  HitTally tally;
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db, "select rowid from conv_records_grams where conv_records_grams match ?", -1, &stmt,
-                              nullptr);
+  int rc = sqlite3_prepare_v2(db, kTallyHits, -1, &stmt, nullptr);
+  if (rc != SQLITE_OK && registerHitTally(db)) rc = sqlite3_prepare_v2(db, kTallyHits, -1, &stmt, nullptr);
   const std::string term = quotedTerm(key);
   if (rc == SQLITE_OK) rc = sqlite3_bind_text(stmt, 1, term.data(), static_cast<int>(term.size()), SQLITE_STATIC);
-  // The hits come in row id order, so a conversation's hits follow one
-  // another: the group of the hit before is looked up only when the
-  // conversation changes. The last hit of a conversation is its newest.
-  Group* group = nullptr;
-  int64_t number = -1;
-  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    const int64_t rowid = sqlite3_column_int64(stmt, 0);
-    if ((rowid >> kIdBits) != number || !group) {
-      number = rowid >> kIdBits;
-      group = &groups[number];
+  if (rc == SQLITE_OK) rc = sqlite3_bind_pointer(stmt, 2, &tally, kHitTallyType, nullptr);
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    ++group->count;
-    group->newest = std::max(group->newest, rowid & kMaxId);
-    rc = SQLITE_OK;
   }
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) {
     storeLog("message index: search failed, the plain test takes over");
     return std::nullopt;
   }
+  const auto& groups = tally.groups;
   std::unordered_map<int64_t, std::string> conversations;
   if (sqlite3_prepare_v2(db, "select ordinal, conv_id from conv_grams_convs", -1, &stmt, nullptr) != SQLITE_OK) {
     sqlite3_finalize(stmt);

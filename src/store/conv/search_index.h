@@ -9,8 +9,9 @@
 // index alone.
 //
 // The index ("conv_records_grams") is a contentless full-text table of the
-// character grams of store/text_grams.h over the ASCII-lowered body of
-// every text message. Its row id is the record's id plus its
+// character grams of store/text_grams.h (their wide form; an index of the
+// narrow form, from before, is built again on opening) over the
+// ASCII-lowered body of every text message. Its row id is the record's id plus its
 // conversation's number ("conv_grams_convs") times 2^40, so the hits tell
 // their conversation without reading the records and a search inside one
 // conversation reads only that conversation's part. Triggers on "conv_records"
@@ -55,10 +56,11 @@ std::optional<std::vector<ConversationHits>> textMessageHitsByConversation(sqlit
 
 // Whether the index and its triggers are all in place.
 bool hasSearchIndex(sqlite3* db);
-// Builds the index once for a database that does not have it yet, from the
-// records already stored, in one transaction of its own. On any failure
-// the transaction is rolled back: the records stay as they were, there is
-// no index and the searches use the plain LIKE test. Answers whether the
+// Builds the index once for a database that does not have it yet, or has
+// it in an older form of the grams, from the records already stored, in
+// one transaction of its own. On any failure the transaction is rolled
+// back: the records stay as they were, an older index stays as it was, and
+// without one the searches use the plain LIKE test. Answers whether an
 // index is in place afterwards.
 bool ensureSearchIndex(sqlite3* db);
 

@@ -210,6 +210,23 @@ TEST_F(SearchIndexTest, HitsPerConversationFollowMovesAndDeletes) {
   EXPECT_EQ(counted("的"), std::vector<std::string>{"g9:1:" + std::to_string(moved)});
 }
 
+// The search over every record tallies its hits through a function of the
+// connection that takes its tally as a bound pointer: called from SQL text
+// with anything else, it fails with an error and leaves the records alone.
+TEST_F(SearchIndexTest, TheHitTallyFailsCleanlyWhenSqlTextCallsIt) {
+  add("会议");
+  ASSERT_TRUE(store::textMessageHitsByConversation(handle(), "会议").has_value());  // the function is in place
+  for (const char* sql : {"select conv_grams_tally(1, 2)", "select conv_grams_tally('x', rowid) from conv_records",
+                          "select conv_grams_tally(null, null)"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(run({sql}), SQLITE_ERROR);
+  }
+  const auto hits = store::textMessageHitsByConversation(handle(), "会议");
+  ASSERT_TRUE(hits.has_value());
+  EXPECT_EQ(hits->size(), 1u);
+  EXPECT_EQ(indexed("会议"), plain("会议"));
+}
+
 // The triggers queue the index's changes and a search moves them in,
 // within the caller's transaction: a rollback takes them back with the
 // records.
@@ -235,8 +252,43 @@ TEST(TextGrams, TracksHoldEveryPieceAndQueriesSplitIntoPieces) {
   EXPECT_EQ(store::textGramsOf("ab"), (Positions{{"ab", "a"}, {"\xFF"}, {"b"}}));
   EXPECT_EQ(store::textGramsOf("会议室a"),
             (Positions{{"会议室", "会议", "会"}, {"a"}, {"\xFF"}, {"议室a", "议室", "议"}, {"\xFF"}, {"室a", "室"}}));
-  EXPECT_EQ(store::queryGramsOf("meeting"), (std::vector<std::string>{"mee", "tin", "g"}));
-  EXPECT_EQ(store::queryGramsOf("会议"), (std::vector<std::string>{"会议"}));
+  // The wide form: up to seven ASCII characters at a place, so that a
+  // query's last piece is no single common letter.
+  EXPECT_EQ(store::textGramsOf("abcdefgh"),
+            (Positions{{"abcdefg", "abcdef", "abcde", "abcd", "abc", "ab", "a"},
+                       {"defgh", "defg", "def", "de", "d"},
+                       {"gh", "g"},
+                       {"\xFF"},
+                       {"bcdefgh", "bcdefg", "bcdef", "bcde", "bcd", "bc", "b"},
+                       {"efgh", "efg", "ef", "e"},
+                       {"h"},
+                       {"\xFF"},
+                       {"cdefgh", "cdefg", "cdef", "cde", "cd", "c"},
+                       {"fgh", "fg", "f"}}));
+  EXPECT_EQ(store::textGramsOf("abcdef", false),
+            (Positions{{"abc", "ab", "a"}, {"def", "de", "d"}, {"\xFF"}, {"bcd", "bc", "b"}, {"ef", "e"}, {"\xFF"},
+                       {"cde", "cd", "c"}, {"f"}}));
+  EXPECT_EQ(store::textGramsOf("ab会cd"), (Positions{{"ab会", "ab", "a"}, {"cd", "c"}, {"\xFF"}, {"b会c", "b会", "b"},
+                                                      {"d"}, {"\xFF"}, {"会cd", "会c", "会"}}));
+  struct Case {
+    const char* key;
+    std::vector<std::string> wide, narrow;
+  } cases[] = {
+      {"meeting", {"meeting"}, {"mee", "tin", "g"}},
+      {"test", {"test"}, {"tes", "t"}},
+      {"review", {"review"}, {"rev", "iew"}},
+      {"documents", {"doc", "uments"}, {"doc", "ume", "nts"}},
+      {"release notes", {"rel", "eas", "e notes"}, {"rel", "eas", "e n", "ote", "s"}},
+      {"abcdefghij", {"abc", "defghij"}, {"abc", "def", "ghi", "j"}},
+      {"会议", {"会议"}, {"会议"}},
+      {"会议室ab", {"会议室", "ab"}, {"会议室", "ab"}},
+      {"ab会议", {"ab会", "议"}, {"ab会", "议"}},
+      {"abcd会", {"abc", "d会"}, {"abc", "d会"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(store::queryGramsOf(c.key), c.wide) << c.key;
+    EXPECT_EQ(store::queryGramsOf(c.key, false), c.narrow) << c.key;
+  }
   EXPECT_EQ(store::searchKeyOf(std::string("AbC\0D", 5)), "abc");
 }
 
@@ -263,6 +315,39 @@ TEST_F(SearchIndexTest, CaseWildcardsAndOddBytesFollowTheLikeRules) {
   auto hits = QueryDAO::getDatabase()->getConversationBySearchConvRecord("50%");
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0]->last_record.get()->msg_body.get(), "Review of 50%_done");
+}
+
+// Databases from before the wide form of the grams hold the index in the
+// narrow form: it still gives the rows of the plain test, also for records
+// stored meanwhile, and opening the database builds it again in the wide
+// form.
+TEST_F(SearchIndexTest, AnIndexOfTheNarrowFormAnswersAndIsBuiltAgainOnOpen) {
+  for (const char* body : {"test the build", "Meeting notes", "会议 test", "tes t", "builder"}) add(body);
+  ASSERT_EQ(exec("drop table conv_records_grams; "
+                 "create virtual table conv_records_grams using fts5(body, content='', tokenize='text_grams', "
+                 "detail=full, columnsize=0); "
+                 "insert into conv_records_grams(rowid, body) select ((select ordinal from conv_grams_convs "
+                 "where conv_id = r.conv_id) << 40) + r.id, lower(r.msg_body) from conv_records r "
+                 "where r.msg_type = 0"),
+            SQLITE_OK);
+  add("a test meeting", 0, "g1");
+  const char* texts[] = {"test", "tes", "t", "meeting", "build", "e n", "会议 t", "x"};
+  auto compareAll = [&](const char* when) {
+    for (const char* text : texts) {
+      EXPECT_EQ(indexed(text), plain(text)) << when << ": " << text;
+      EXPECT_EQ(inConversation(text, "g1"), plain(text, "g1")) << when << ": " << text;
+    }
+  };
+  ASSERT_TRUE(store::hasSearchIndex(handle()));
+  const char* table = "select sql from sqlite_master where name = 'conv_records_grams'";
+  ASSERT_EQ(scalar(table).find("ascii7"), std::string::npos);
+  compareAll("narrow form");
+  reopen();
+  EXPECT_NE(scalar(table).find("tokenize='text_grams ascii7'"), std::string::npos);
+  compareAll("built again");
+  const auto hits = store::textMessageHitsByConversation(handle(), "TEST");
+  ASSERT_TRUE(hits.has_value());
+  EXPECT_EQ(hits->size(), 2u);
 }
 
 TEST_F(SearchIndexTest, ADatabaseWithoutTheIndexGetsItOnOpenAndAFailedBuildKeepsTheRecords) {
