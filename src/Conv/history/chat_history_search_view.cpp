@@ -9,6 +9,7 @@
 #include "Conv/history/chat_record_cell.h"
 #include "Conv/list/last_record_view.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_util2.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/dispatch_queue.h"
 #include "platform/ui/image_view.h"
@@ -215,7 +216,11 @@ void ChatHistorySearchView::initTitle() {
 
 // --- the record list ---
 
-void ChatHistorySearchView::prepare(ConvRecord& record) { conv::talkSessionUtil::setPropertyOfConvRecord(record); }
+void ChatHistorySearchView::prepare(ConvRecord& record) {
+  conv::talkSessionUtil::setPropertyOfConvRecord(record);
+  // A row shows a download only while one really runs for its message.
+  conv::talkSessionUtil2::getTalkSessionUtil().setDownloadPropertyOfRecord(record);
+}
 
 void ChatHistorySearchView::getRecordsByConvId() {
   auto db = OrvixDAO::getDatabase();
