@@ -160,9 +160,17 @@ class ChatFileTransfers::Hub {
   void noteOrigin(Screen& acting, int32_t msgId) { origin_[msgId] = &acting; }
   // The screen's shown record of this transfer (the mass store counts its
   // ids apart: a shown record of the other store is not this one).
+  // A screen may still hold records of an earlier user, whose ids name
+  // other messages: a record of another conversation is not this one.
   std::shared_ptr<ConvRecord> shownIn(Screen* s, int32_t msgId) {
     auto shown = s ? s->shownRecord(msgId) : nullptr;
-    return shown && (shown->recordType.get() == 2) == isMassRecord(msgId) ? shown : nullptr;
+    if (!shown || (shown->recordType.get() == 2) != isMassRecord(msgId)) return nullptr;
+    auto conv = conv_of_.find(msgId);
+    if (conv != conv_of_.end() && !shown->conv_id.get().empty() && shown->conv_id.get() != conv->second) return nullptr;
+    return shown;
+  }
+  void noteConversation(const ConvRecord& record) {
+    if (!record.conv_id.get().empty()) conv_of_[record.msgId.get()] = record.conv_id.get();
   }
   // The acting screen's record, the starting screen's, another screen's,
   // else the stored one.
@@ -222,6 +230,8 @@ class ChatFileTransfers::Hub {
   int next_attempt_ = 0;
   std::set<int32_t> token_pending_;
   std::set<int32_t> mass_;
+  // The conversation of each transfer's record.
+  std::map<int32_t, std::string> conv_of_;
   // Raised by a logout: answers of work started before it are dropped.
   uint64_t generation_ = 0;
   int timeout_override_ = 0;
@@ -398,6 +408,7 @@ void ChatFileTransfers::Hub::stopAll() {
   upload_attempts_.clear();
   legacy_restarts_.clear();
   mass_.clear();
+  conv_of_.clear();
   origin_.clear();
   lists.clearTransferLists();
 }
@@ -506,6 +517,7 @@ void ChatFileTransfers::Hub::downloadResumeFile(Screen& acting, int32_t msgId) {
 void ChatFileTransfers::Hub::runDownload(Screen& acting, const std::shared_ptr<ConvRecord>& record, TransferRequest r) {
   const int32_t msgId = record->msgId.get();
   noteOrigin(acting, msgId);
+  noteConversation(*record);
   r.timeoutSeconds = timeoutSeconds();
   r.retriesOnTimeout = fileassistant::kDownloadRetriesOnTimeout;
   r.userInfo = {{"MSG_ID", std::to_string(msgId)}};
@@ -716,6 +728,7 @@ void ChatFileTransfers::Hub::prepareUploadFileWithFileRecord(Screen& acting, int
   auto record = findRecord(msgId, &acting);
   if (!record || isTransferring(msgId)) return;
   noteOrigin(acting, msgId);
+  noteConversation(*record);
   const std::string uploadId = uploadIdOf(msgId);
   UploadFileModel stored = FileAssistantDOA::getDatabase()->getUploadFileWithUploadid(uploadId);
   const bool hadRow = !stored.upload_id.empty();
@@ -859,6 +872,7 @@ void ChatFileTransfers::Hub::uploadFile(Screen& acting, int32_t msgId) {
   auto record = findRecord(msgId, &acting);
   if (!record || isTransferring(msgId)) return;
   noteOrigin(acting, msgId);
+  noteConversation(*record);
   const int type = record->msg_type.get();
   const std::string name = localName(*record);
   std::string uploadUrl = type == 1   ? ServerConfig::getPicUploadUrl()

@@ -118,14 +118,14 @@ TEST_F(ChatFileTransfersTest, ADownloadGoesOnAfterItsScreenIsGoneAndAnotherScree
   const std::string key = files().putFile(body);
   const int32_t id = storeRecord(4, key, "long.bin", "300000", 1, 1);
   files().pauseNextDownloadAfter(1000, key);
-  ShowingScreen first;
-  first.show(stored(id));
-  size_t toldFirst = 0;
   {
-    ChatFileTransfers started(first);
+    // Freed with its transfers object: nothing of the download may reach
+    // it afterwards.
+    auto first = std::make_unique<ShowingScreen>();
+    first->show(stored(id));
+    ChatFileTransfers started(*first);
     started.downloadResumeFile(id);
     ASSERT_EQ(downloadRow(id), 3);
-    toldFirst = first.changed.size();
   }  // the screen that started it is gone
   ASSERT_TRUE(transfers_->isTransferring(id));
   // A screen opened meanwhile reads the record anew and shows the download.
@@ -147,7 +147,6 @@ TEST_F(ChatFileTransfersTest, ADownloadGoesOnAfterItsScreenIsGoneAndAnotherScree
   EXPECT_TRUE(fresh->isFileExists.get());
   EXPECT_EQ(fresh->download_flag.get(), 1);
   EXPECT_FALSE(conv::talkSessionUtil2::getTalkSessionUtil().isRecordInDownloadList(*fresh));
-  EXPECT_EQ(first.changed.size(), toldFirst) << "a screen that went is not told";
 }
 
 TEST_F(ChatFileTransfersTest, AnotherScreenStartsNoSecondDownloadAndItsStopEndsTheOne) {
