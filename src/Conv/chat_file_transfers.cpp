@@ -161,20 +161,26 @@ class ChatFileTransfers::Hub {
   // The screen's shown record of this transfer (the mass store counts its
   // ids apart: a shown record of the other store is not this one).
   // A screen may still hold records of an earlier user, whose ids name
-  // other messages: a record of another conversation is not this one.
+  // other messages: a record of another conversation, kind or (for a
+  // download) file is not this one.
   std::shared_ptr<ConvRecord> shownIn(Screen* s, int32_t msgId) {
     auto shown = s ? s->shownRecord(msgId) : nullptr;
     if (!shown || (shown->recordType.get() == 2) != isMassRecord(msgId)) return nullptr;
-    auto conv = conv_of_.find(msgId);
-    if (conv != conv_of_.end() && !shown->conv_id.get().empty() && shown->conv_id.get() != conv->second) return nullptr;
+    auto known = identity_.find(msgId);
+    if (known == identity_.end()) return shown;
+    const Identity& id = known->second;
+    if (!shown->conv_id.get().empty() && !id.conv.empty() && shown->conv_id.get() != id.conv) return nullptr;
+    if (shown->msg_type.get() != id.type) return nullptr;
+    if (!id.upload && shown->msg_body.get() != id.body) return nullptr;
     return shown;
   }
-  void noteConversation(const ConvRecord& record) {
-    if (!record.conv_id.get().empty()) conv_of_[record.msgId.get()] = record.conv_id.get();
+  void noteIdentity(const ConvRecord& record, bool upload) {
+    identity_[record.msgId.get()] = {record.conv_id.get(), record.msg_type.get(), record.msg_body.get(), upload};
   }
   // The acting screen's record, the starting screen's, another screen's,
   // else the stored one.
   std::shared_ptr<ConvRecord> findRecord(int32_t msgId, Screen* acting = nullptr);
+  std::shared_ptr<ConvRecord> storedRecord(int32_t msgId) const;
   // The screens see the change: each one that shows the record gets it in
   // its own record; the starting screen gets it also when it does not.
   void changed(ConvRecord& record);
@@ -230,8 +236,14 @@ class ChatFileTransfers::Hub {
   int next_attempt_ = 0;
   std::set<int32_t> token_pending_;
   std::set<int32_t> mass_;
-  // The conversation of each transfer's record.
-  std::map<int32_t, std::string> conv_of_;
+  // What names each transfer's record besides its id.
+  struct Identity {
+    std::string conv;
+    int32_t type = 0;
+    std::string body;  // a download's file (an upload's changes with its key)
+    bool upload = false;
+  };
+  std::map<int32_t, Identity> identity_;
   // Raised by a logout: answers of work started before it are dropped.
   uint64_t generation_ = 0;
   int timeout_override_ = 0;
@@ -283,12 +295,19 @@ std::shared_ptr<ConvRecord> ChatFileTransfers::Hub::findRecord(int32_t msgId, Sc
   if (attached(acting)) {
     if (auto shown = shownIn(acting, msgId)) return shown;
   }
+  // A transfer not yet under way is the acting screen's record or the
+  // stored one: what other screens show is matched to a running one only.
+  if (acting && !isTransferring(msgId)) return storedRecord(msgId);
   if (auto* origin = originOf(msgId)) {
     if (auto shown = shownIn(origin, msgId)) return shown;
   }
   for (auto* s : screens_) {
     if (auto shown = shownIn(s, msgId)) return shown;
   }
+  return storedRecord(msgId);
+}
+
+std::shared_ptr<ConvRecord> ChatFileTransfers::Hub::storedRecord(int32_t msgId) const {
   if (isMassRecord(msgId)) return MassDAO::getDatabase()->getConvRecordByMsgId(std::to_string(msgId));
   return OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(msgId));
 }
@@ -408,7 +427,7 @@ void ChatFileTransfers::Hub::stopAll() {
   upload_attempts_.clear();
   legacy_restarts_.clear();
   mass_.clear();
-  conv_of_.clear();
+  identity_.clear();
   origin_.clear();
   lists.clearTransferLists();
 }
@@ -517,7 +536,7 @@ void ChatFileTransfers::Hub::downloadResumeFile(Screen& acting, int32_t msgId) {
 void ChatFileTransfers::Hub::runDownload(Screen& acting, const std::shared_ptr<ConvRecord>& record, TransferRequest r) {
   const int32_t msgId = record->msgId.get();
   noteOrigin(acting, msgId);
-  noteConversation(*record);
+  noteIdentity(*record, false);
   r.timeoutSeconds = timeoutSeconds();
   r.retriesOnTimeout = fileassistant::kDownloadRetriesOnTimeout;
   r.userInfo = {{"MSG_ID", std::to_string(msgId)}};
@@ -728,7 +747,7 @@ void ChatFileTransfers::Hub::prepareUploadFileWithFileRecord(Screen& acting, int
   auto record = findRecord(msgId, &acting);
   if (!record || isTransferring(msgId)) return;
   noteOrigin(acting, msgId);
-  noteConversation(*record);
+  noteIdentity(*record, true);
   const std::string uploadId = uploadIdOf(msgId);
   UploadFileModel stored = FileAssistantDOA::getDatabase()->getUploadFileWithUploadid(uploadId);
   const bool hadRow = !stored.upload_id.empty();
@@ -872,7 +891,7 @@ void ChatFileTransfers::Hub::uploadFile(Screen& acting, int32_t msgId) {
   auto record = findRecord(msgId, &acting);
   if (!record || isTransferring(msgId)) return;
   noteOrigin(acting, msgId);
-  noteConversation(*record);
+  noteIdentity(*record, true);
   const int type = record->msg_type.get();
   const std::string name = localName(*record);
   std::string uploadUrl = type == 1   ? ServerConfig::getPicUploadUrl()

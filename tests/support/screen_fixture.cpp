@@ -309,6 +309,9 @@ void ImScreenFixture::TearDown() {
   store::setConvNeighbours(nullptr);
   store::setConvOps(nullptr);
   store::setSideDirectory(nullptr);
+  // And what the screens' tear-down started (a row fetching its file as
+  // the screens went), while the user's store is still open.
+  ChatFileTransfers::stopAllTransfers();
   OrvixDAO::getDatabase()->closeSqliteDatabase();
   OrvixDAO::getDatabase()->setLastUserId("");
   {
