@@ -161,8 +161,8 @@ class ChatFileTransfers::Hub {
   // The screen's shown record of this transfer (the mass store counts its
   // ids apart: a shown record of the other store is not this one).
   // A screen may still hold records of an earlier user, whose ids name
-  // other messages: a record of another conversation, kind or (for a
-  // download) file is not this one.
+  // other messages: a record of another conversation, kind or file is not
+  // this one.
   std::shared_ptr<ConvRecord> shownIn(Screen* s, int32_t msgId) {
     auto shown = s ? s->shownRecord(msgId) : nullptr;
     if (!shown || (shown->recordType.get() == 2) != isMassRecord(msgId)) return nullptr;
@@ -170,12 +170,11 @@ class ChatFileTransfers::Hub {
     if (known == identity_.end()) return shown;
     const Identity& id = known->second;
     if (!shown->conv_id.get().empty() && !id.conv.empty() && shown->conv_id.get() != id.conv) return nullptr;
-    if (shown->msg_type.get() != id.type) return nullptr;
-    if (!id.upload && shown->msg_body.get() != id.body) return nullptr;
+    if (shown->msg_type.get() != id.type || shown->msg_body.get() != id.body) return nullptr;
     return shown;
   }
-  void noteIdentity(const ConvRecord& record, bool upload) {
-    identity_[record.msgId.get()] = {record.conv_id.get(), record.msg_type.get(), record.msg_body.get(), upload};
+  void noteIdentity(const ConvRecord& record) {
+    identity_[record.msgId.get()] = {record.conv_id.get(), record.msg_type.get(), record.msg_body.get()};
   }
   // The acting screen's record, the starting screen's, another screen's,
   // else the stored one.
@@ -240,8 +239,7 @@ class ChatFileTransfers::Hub {
   struct Identity {
     std::string conv;
     int32_t type = 0;
-    std::string body;  // a download's file (an upload's changes with its key)
-    bool upload = false;
+    std::string body;  // the file's key (an upload's, once committed)
   };
   std::map<int32_t, Identity> identity_;
   // Raised by a logout: answers of work started before it are dropped.
@@ -315,12 +313,20 @@ std::shared_ptr<ConvRecord> ChatFileTransfers::Hub::storedRecord(int32_t msgId) 
 void ChatFileTransfers::Hub::changed(ConvRecord& record) {
   const int32_t msgId = record.msgId.get();
   Screen* origin = originOf(msgId);
-  // A screen may go while another redraws: each is asked only while it is
+  // The starting screen first: it reads the end of its own transfer before
+  // another screen's redraw may start something new on the same record. A
+  // screen may go while another redraws: each is asked only while it is
   // still attached.
-  const std::vector<Screen*> screens = screens_;
+  std::vector<Screen*> screens = screens_;
+  if (origin) {
+    screens.erase(std::remove(screens.begin(), screens.end(), origin), screens.end());
+    screens.insert(screens.begin(), origin);
+  }
   for (auto* s : screens) {
     if (!attached(s)) continue;
-    auto shown = shownIn(s, msgId);
+    // The record itself, as the screen shows it, or the screen's copy.
+    auto shown = s->shownRecord(msgId);
+    if (shown.get() != &record) shown = shownIn(s, msgId);
     if (shown) {
       if (shown.get() != &record) copyTransferState(record, *shown);
       s->recordChanged(*shown);
@@ -536,7 +542,7 @@ void ChatFileTransfers::Hub::downloadResumeFile(Screen& acting, int32_t msgId) {
 void ChatFileTransfers::Hub::runDownload(Screen& acting, const std::shared_ptr<ConvRecord>& record, TransferRequest r) {
   const int32_t msgId = record->msgId.get();
   noteOrigin(acting, msgId);
-  noteIdentity(*record, false);
+  noteIdentity(*record);
   r.timeoutSeconds = timeoutSeconds();
   r.retriesOnTimeout = fileassistant::kDownloadRetriesOnTimeout;
   r.userInfo = {{"MSG_ID", std::to_string(msgId)}};
@@ -747,7 +753,7 @@ void ChatFileTransfers::Hub::prepareUploadFileWithFileRecord(Screen& acting, int
   auto record = findRecord(msgId, &acting);
   if (!record || isTransferring(msgId)) return;
   noteOrigin(acting, msgId);
-  noteIdentity(*record, true);
+  noteIdentity(*record);
   const std::string uploadId = uploadIdOf(msgId);
   UploadFileModel stored = FileAssistantDOA::getDatabase()->getUploadFileWithUploadid(uploadId);
   const bool hadRow = !stored.upload_id.empty();
@@ -891,7 +897,7 @@ void ChatFileTransfers::Hub::uploadFile(Screen& acting, int32_t msgId) {
   auto record = findRecord(msgId, &acting);
   if (!record || isTransferring(msgId)) return;
   noteOrigin(acting, msgId);
-  noteIdentity(*record, true);
+  noteIdentity(*record);
   const int type = record->msg_type.get();
   const std::string name = localName(*record);
   std::string uploadUrl = type == 1   ? ServerConfig::getPicUploadUrl()
@@ -1059,7 +1065,10 @@ void ChatFileTransfers::Hub::commit(ConvRecord& record, const std::string& key) 
   uploadEnded(msgId);
   record.send_flag = 0;
   record.uploadRequest = store::RequestRef{};
+  // The screens' records still carry the old body: they follow, then the
+  // record goes by its key.
   changed(record);
+  if (auto known = identity_.find(msgId); known != identity_.end()) known->second.body = key;
   // The message goes out once: through the screen that started the upload,
   // or without a screen when that one is gone.
   if (auto* origin = originOf(msgId)) {

@@ -56,6 +56,7 @@ class ChatFileTransfersTest : public testsupport::ImScreenFixture {
   // Someone in the demo organisation other than the user.
   uint32_t peerId() const { return userId() == 1002 ? 1003 : 1002; }
   void TearDown() override {
+    transfers_->setTimeoutSeconds(0);  // it holds for every later transfer
     transfers_.reset();
     ImScreenFixture::TearDown();
   }
