@@ -1,18 +1,29 @@
 #include "Conv/chat_file_transfers.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
 #include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "Conv/chat/chat_text.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_util2.h"
 #include "FileAssistant/file_assistant_conn.h"
+#include "FileAssistant/transfer/file_transfer.h"
 #include "FileAssistant/transfer/transfer_tunables.h"
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "platform/run_loop.h"
+#include "session/conn.h"
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/file_assistant_doa.h"
 #include "store/records/server_config.h"
+#include "store/records/upload_file_model.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/http_fetch.h"
@@ -67,18 +78,327 @@ bool isSuccess(const std::string& body, std::string* token) {
 
 }  // namespace
 
-// Outlives the screen's transfers object for work handed to other threads.
-struct ChatFileTransfers::Alive {
-  bool alive = true;
+namespace {
+
+// The transfer state a record shown elsewhere takes over from the record
+// the transfer works on.
+void copyTransferState(const ConvRecord& from, ConvRecord& to) {
+  to.isDownLoading = from.isDownLoading.get();
+  to.download_flag = from.download_flag.get();
+  to.downloadRequest = from.downloadRequest.get();
+  to.send_flag = from.send_flag.get();
+  to.uploadRequest = from.uploadRequest.get();
+  to.isFileExists = from.isFileExists.get();
+  to.tryCount = from.tryCount.get();
+  to.msg_body = from.msg_body.get();
+  to.file_name = from.file_name.get();
+}
+
+// An upload whose screen is gone still goes out: in its own conversation,
+// as the chat screen sends a record of a conversation it does not show.
+void announceWithoutScreen(const ConvRecord& record) {
+  auto c = conn::getConn();
+  if (!c) return;
+  if (record.recordType.get() == 2) {
+    c->sendMassMsgAndConvRecord({}, record);
+    return;
+  }
+  const int32_t now = c->getCurrentTime();
+  const int32_t size = std::atoi(record.file_size.get().c_str());
+  if (record.msg_type.get() == 7) {
+    c->sendLongMsgAndConvTypeAndMsgTypeAndFileSizeAndMessageHeadAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+        record.conv_id.get(), record.conv_type.get(), 7, size, record.file_name.get(), record.msg_body.get(),
+        record.origin_msg_id.get(), now, record.receiptMsgFlag.get());
+    return;
+  }
+  c->sendMsgAndConvTypeAndMsgTypeAndFileSizeAndFileNameAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+      record.conv_id.get(), record.conv_type.get(), record.msg_type.get(), size, record.file_name.get(),
+      record.msg_body.get(), record.origin_msg_id.get(), now, record.receiptMsgFlag.get());
+}
+
+}  // namespace
+
+// The process-wide owner of the running transfers; main thread only. It
+// lives until the process ends, so work handed to other threads may come
+// back to it at any time; a logout makes such work stale (generation_).
+class ChatFileTransfers::Hub {
+ public:
+  using Screen = fileassistant::TransferScreen;
+
+  void attach(Screen* s) {
+    if (std::find(screens_.begin(), screens_.end(), s) == screens_.end()) screens_.push_back(s);
+  }
+  void detach(Screen* s) {
+    screens_.erase(std::remove(screens_.begin(), screens_.end(), s), screens_.end());
+    for (auto it = origin_.begin(); it != origin_.end();) {
+      it = it->second == s ? origin_.erase(it) : std::next(it);
+    }
+  }
+
+  void onClickFile(Screen& acting, int32_t msgId);
+  void startDownload(Screen& acting, int32_t msgId);
+  void downloadFile(Screen& acting, int32_t msgId);
+  void downloadResumeFile(Screen& acting, int32_t msgId);
+  void onClickFileToStop(Screen& acting, int32_t msgId);
+  void startUpload(Screen& acting, int32_t msgId);
+  void prepareUploadFileWithFileRecord(Screen& acting, int32_t msgId);
+  void uploadFile(Screen& acting, int32_t msgId);
+  void stopUpload(Screen& acting, int32_t msgId);
+  bool isTransferring(int32_t msgId) const {
+    return running_.count(msgId) > 0 || token_pending_.count(msgId) > 0;
+  }
+  void setTimeoutSeconds(int seconds) { timeout_override_ = seconds; }
+  void stopAll();
+
+ private:
+  bool attached(Screen* s) const { return s && std::find(screens_.begin(), screens_.end(), s) != screens_.end(); }
+  // The screen that started the record's transfer, while it is attached.
+  Screen* originOf(int32_t msgId) const {
+    auto it = origin_.find(msgId);
+    return it != origin_.end() && attached(it->second) ? it->second : nullptr;
+  }
+  void noteOrigin(Screen& acting, int32_t msgId) { origin_[msgId] = &acting; }
+  // The screen's shown record of this transfer (the mass store counts its
+  // ids apart: a shown record of the other store is not this one).
+  // A screen may still hold records of an earlier user, whose ids name
+  // other messages: a record of another conversation, kind or file is not
+  // this one.
+  std::shared_ptr<ConvRecord> shownIn(Screen* s, int32_t msgId) {
+    auto shown = s ? s->shownRecord(msgId) : nullptr;
+    if (!shown || (shown->recordType.get() == 2) != isMassRecord(msgId)) return nullptr;
+    auto known = identity_.find(msgId);
+    if (known == identity_.end()) return shown;
+    const Identity& id = known->second;
+    if (!shown->conv_id.get().empty() && !id.conv.empty() && shown->conv_id.get() != id.conv) return nullptr;
+    if (shown->msg_type.get() != id.type || shown->msg_body.get() != id.body) return nullptr;
+    return shown;
+  }
+  void noteIdentity(const ConvRecord& record) {
+    identity_[record.msgId.get()] = {record.conv_id.get(), record.msg_type.get(), record.msg_body.get()};
+  }
+  // The acting screen's record, the starting screen's, another screen's,
+  // else the stored one.
+  std::shared_ptr<ConvRecord> findRecord(int32_t msgId, Screen* acting = nullptr);
+  std::shared_ptr<ConvRecord> storedRecord(int32_t msgId) const;
+  // The screens see the change: each one that shows the record gets it in
+  // its own record; the starting screen gets it also when it does not.
+  void changed(ConvRecord& record);
+  void progress(int32_t msgId, double fraction);
+  // For notices shown once: the starting screen, else one that shows it.
+  Screen* noticeScreen(int32_t msgId);
+
+  int timeoutSeconds() const {
+    return timeout_override_ > 0 ? timeout_override_ : StringUtil::getRequestTimeout();
+  }
+  void setDownloadState(ConvRecord& record, int state);
+  // False while a stopped request of the record still lets go of its
+  // files; `again` is asked for once more then.
+  bool stoppedRequestGone(Screen& acting, int32_t msgId, void (Hub::*again)(Screen&, int32_t));
+  void runDownload(Screen& acting, const std::shared_ptr<ConvRecord>& record, TransferRequest r);
+  void setSendState(ConvRecord& record, int state);
+  void downloadFinished(int32_t msgId, const std::string& destination, const TransferResult& r);
+  // The download was taken off the list of running downloads (its record
+  // was deleted, or its file is found complete): it stops, nothing stored.
+  void cancelListedDownload(int32_t msgId, const std::weak_ptr<FileTransfer>& which);
+  void cancelListedUpload(int32_t msgId, int attempt);
+  void stopDownloadOf(ConvRecord& record);
+  // `current` is false for the answer of an attempt that a stop made
+  // stale: its token is kept for the resume, nothing goes up.
+  void tokenAnswered(int32_t msgId, bool hadRow, UploadFileModel row, std::optional<nlohmann::json> answer,
+                     bool current);
+  void uploadFileWithUploadFileModel(int32_t msgId, const UploadFileModel& row);
+  // Which store a transfer's record lives in: set from the shown record when
+  // a transfer starts (mass records are counted apart from the others).
+  void noteStoreOf(Screen& acting, int32_t msgId);
+  bool isMassRecord(int32_t msgId) const { return mass_.count(msgId) > 0; }
+  std::string uploadIdOf(int32_t msgId) const;
+  // Files enter the list of running uploads while their upload runs.
+  void listUpload(const std::shared_ptr<ConvRecord>& record, int attempt);
+  void uploadEnded(int32_t msgId);
+  void uploadFinished(int32_t msgId, const TransferResult& r);
+  void legacyUploadFinished(int32_t msgId, const TransferResult& r);
+  void uploadFileFailWithConvRecord(int32_t msgId);
+  void commit(ConvRecord& record, const std::string& key);
+  void track(int32_t msgId, std::shared_ptr<FileTransfer> transfer);
+
+  std::vector<Screen*> screens_;
+  std::map<int32_t, Screen*> origin_;
+  std::map<int32_t, std::shared_ptr<FileTransfer>> running_;
+  // Stopped downloads whose threads may still hold their partial files.
+  std::map<int32_t, std::shared_ptr<FileTransfer>> stopping_;
+  std::map<int32_t, int> legacy_restarts_;
+  // Uploads by attempt: a stop or a new start makes an older attempt's
+  // late token answer stale. Attempts are numbered across all records and
+  // users, so no later attempt takes an earlier one's number. Uploads
+  // whose token is being asked for.
+  std::map<int32_t, int> upload_attempts_;
+  int next_attempt_ = 0;
+  std::set<int32_t> token_pending_;
+  std::set<int32_t> mass_;
+  // What names each transfer's record besides its id.
+  struct Identity {
+    std::string conv;
+    int32_t type = 0;
+    std::string body;  // the file's key (an upload's, once committed)
+  };
+  std::map<int32_t, Identity> identity_;
+  // Raised by a logout: answers of work started before it are dropped.
+  uint64_t generation_ = 0;
+  int timeout_override_ = 0;
 };
 
-ChatFileTransfers::ChatFileTransfers(Screen& screen) : screen_(screen), alive_(std::make_shared<Alive>()) {}
+namespace {
+ChatFileTransfers::Hub& transferHub() {
+  static auto* hub = new ChatFileTransfers::Hub();  // lives until exit: threads' answers come back to it
+  return *hub;
+}
+}  // namespace
 
-ChatFileTransfers::~ChatFileTransfers() {
-  alive_->alive = false;
-  // What still runs stops with the screen; the store says so, so no row
-  // stays "downloading" and no message "uploading" (the screen is not asked:
-  // it is going away). A stopped download continues from its partial file.
+// ----- the facade a screen holds -----
+
+ChatFileTransfers::ChatFileTransfers(Screen& screen) : screen_(screen) { transferHub().attach(&screen_); }
+
+ChatFileTransfers::~ChatFileTransfers() { transferHub().detach(&screen_); }
+
+void ChatFileTransfers::onClickFile(int32_t msgId) { transferHub().onClickFile(screen_, msgId); }
+void ChatFileTransfers::confirmDownload(int32_t msgId) { transferHub().startDownload(screen_, msgId); }
+void ChatFileTransfers::startDownload(int32_t msgId) { transferHub().startDownload(screen_, msgId); }
+void ChatFileTransfers::downloadFile(int32_t msgId) { transferHub().downloadFile(screen_, msgId); }
+void ChatFileTransfers::downloadResumeFile(int32_t msgId) { transferHub().downloadResumeFile(screen_, msgId); }
+void ChatFileTransfers::onClickFileToStop(int32_t msgId) { transferHub().onClickFileToStop(screen_, msgId); }
+void ChatFileTransfers::startUpload(int32_t msgId) { transferHub().startUpload(screen_, msgId); }
+void ChatFileTransfers::prepareUploadFileWithFileRecord(int32_t msgId) {
+  transferHub().prepareUploadFileWithFileRecord(screen_, msgId);
+}
+void ChatFileTransfers::uploadFile(int32_t msgId) { transferHub().uploadFile(screen_, msgId); }
+void ChatFileTransfers::stopUpload(int32_t msgId) { transferHub().stopUpload(screen_, msgId); }
+bool ChatFileTransfers::isTransferring(int32_t msgId) const { return transferHub().isTransferring(msgId); }
+void ChatFileTransfers::setTimeoutSeconds(int seconds) { transferHub().setTimeoutSeconds(seconds); }
+void ChatFileTransfers::stopAllTransfers() { transferHub().stopAll(); }
+
+void ChatFileTransfers::takeOverTransferState(ConvRecord& record) const {
+  auto& lists = conv::talkSessionUtil2::getTalkSessionUtil();
+  lists.setDownloadPropertyOfRecord(record);
+  lists.setUploadPropertyOfRecord(record);
+  // A file whose download runs shows it, whatever the partial file says
+  // so far.
+  if (record.msg_type.get() == 4 && record.isDownLoading.get() && isTransferring(record.msgId.get())) {
+    record.download_flag = 3;
+  }
+}
+
+// ----- the screens -----
+
+std::shared_ptr<ConvRecord> ChatFileTransfers::Hub::findRecord(int32_t msgId, Screen* acting) {
+  if (attached(acting)) {
+    if (auto shown = shownIn(acting, msgId)) return shown;
+  }
+  // A transfer not yet under way is the acting screen's record or the
+  // stored one: what other screens show is matched to a running one only.
+  if (acting && !isTransferring(msgId)) return storedRecord(msgId);
+  if (auto* origin = originOf(msgId)) {
+    if (auto shown = shownIn(origin, msgId)) return shown;
+  }
+  for (auto* s : screens_) {
+    if (auto shown = shownIn(s, msgId)) return shown;
+  }
+  return storedRecord(msgId);
+}
+
+std::shared_ptr<ConvRecord> ChatFileTransfers::Hub::storedRecord(int32_t msgId) const {
+  if (isMassRecord(msgId)) return MassDAO::getDatabase()->getConvRecordByMsgId(std::to_string(msgId));
+  return OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(msgId));
+}
+
+void ChatFileTransfers::Hub::changed(ConvRecord& record) {
+  const int32_t msgId = record.msgId.get();
+  Screen* origin = originOf(msgId);
+  // The starting screen first: it reads the end of its own transfer before
+  // another screen's redraw may start something new on the same record. A
+  // screen may go while another redraws: each is asked only while it is
+  // still attached.
+  std::vector<Screen*> screens = screens_;
+  if (origin) {
+    screens.erase(std::remove(screens.begin(), screens.end(), origin), screens.end());
+    screens.insert(screens.begin(), origin);
+  }
+  for (auto* s : screens) {
+    if (!attached(s)) continue;
+    // The record itself, as the screen shows it, or the screen's copy.
+    auto shown = s->shownRecord(msgId);
+    if (shown.get() != &record) shown = shownIn(s, msgId);
+    if (shown) {
+      if (shown.get() != &record) copyTransferState(record, *shown);
+      s->recordChanged(*shown);
+    } else if (s == origin) {
+      s->recordChanged(record);
+    }
+  }
+}
+
+void ChatFileTransfers::Hub::progress(int32_t msgId, double fraction) {
+  const std::vector<Screen*> screens = screens_;
+  for (auto* s : screens) {
+    if (attached(s)) s->transferProgress(msgId, fraction);
+  }
+}
+
+fileassistant::TransferScreen* ChatFileTransfers::Hub::noticeScreen(int32_t msgId) {
+  if (auto* origin = originOf(msgId)) return origin;
+  for (auto* s : screens_) {
+    if (shownIn(s, msgId)) return s;
+  }
+  return nullptr;
+}
+
+void ChatFileTransfers::Hub::noteStoreOf(Screen& acting, int32_t msgId) {
+  auto shown = acting.shownRecord(msgId);
+  if (!shown) return;
+  if (shown->recordType.get() == 2) {
+    mass_.insert(msgId);
+  } else {
+    mass_.erase(msgId);
+  }
+}
+
+std::string ChatFileTransfers::Hub::uploadIdOf(int32_t msgId) const {
+  // The upload rows of mass records are named apart from those of the
+  // main store, whose ids may be the same numbers.
+  return isMassRecord(msgId) ? "mass_" + std::to_string(msgId) : std::to_string(msgId);
+}
+
+void ChatFileTransfers::Hub::setDownloadState(ConvRecord& record, int state) {
+  record.download_flag = state;
+  auto doa = FileAssistantDOA::getDatabase();
+  const std::string id = std::to_string(record.msgId.get());
+  if (doa->getDownloadFileWithUploadid(id).download_id.empty()) {
+    doa->addOneFileDownloadRecord({{"download_id", id}, {"download_state", state}});
+  } else {
+    doa->updateDownloadStateWithDownloadidWithState(id, state);
+  }
+}
+
+void ChatFileTransfers::Hub::setSendState(ConvRecord& record, int state) {
+  record.send_flag = state;
+  if (record.recordType.get() == 2) {
+    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(record.msgId.get()), state);
+    return;
+  }
+  OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(record.msgId.get()), state);
+}
+
+void ChatFileTransfers::Hub::track(int32_t msgId, std::shared_ptr<FileTransfer> transfer) {
+  FileTransfer* t = transfer.get();
+  running_[msgId] = std::move(transfer);
+  t->start();
+}
+
+void ChatFileTransfers::Hub::stopAll() {
+  ++generation_;
+  auto& lists = conv::talkSessionUtil2::getTalkSessionUtil();
+  // What runs stops; the store says so, so no row stays "downloading" and
+  // no message "uploading". A stopped download continues from its partial
+  // file at the next login.
   for (auto& [id, t] : running_) {
     t->cancel();
     const std::string msgId = std::to_string(id);
@@ -90,96 +410,67 @@ ChatFileTransfers::~ChatFileTransfers() {
       OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(msgId, 4);
     }
   }
-}
-
-int ChatFileTransfers::timeoutSeconds() const {
-  return timeout_override_ > 0 ? timeout_override_ : StringUtil::getRequestTimeout();
-}
-
-std::shared_ptr<ConvRecord> ChatFileTransfers::findRecord(int32_t msgId) {
-  // The mass store counts its ids apart: a shown record of the other store
-  // with the same id is not this transfer's.
-  const bool mass = isMassRecord(msgId);
-  if (auto shown = screen_.shownRecord(msgId); shown && (shown->recordType.get() == 2) == mass) return shown;
-  if (mass) return MassDAO::getDatabase()->getConvRecordByMsgId(std::to_string(msgId));
-  return OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(msgId));
-}
-
-void ChatFileTransfers::noteStoreOf(int32_t msgId) {
-  auto shown = screen_.shownRecord(msgId);
-  if (!shown) return;
-  if (shown->recordType.get() == 2) {
-    mass_.insert(msgId);
-  } else {
-    mass_.erase(msgId);
+  // An upload still asking for its token is stopped as well.
+  for (int32_t id : token_pending_) {
+    if (running_.count(id) > 0) continue;
+    const std::string msgId = std::to_string(id);
+    if (isMassRecord(id)) {
+      MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(msgId, 4);
+    } else {
+      OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(msgId, 4);
+    }
   }
-}
-
-std::string ChatFileTransfers::uploadIdOf(int32_t msgId) const {
-  // The upload rows of mass records are named apart from those of the
-  // main store, whose ids may be the same numbers.
-  return isMassRecord(msgId) ? "mass_" + std::to_string(msgId) : std::to_string(msgId);
-}
-
-void ChatFileTransfers::setDownloadState(ConvRecord& record, int state) {
-  record.download_flag = state;
-  auto doa = FileAssistantDOA::getDatabase();
-  const std::string id = std::to_string(record.msgId.get());
-  if (doa->getDownloadFileWithUploadid(id).download_id.empty()) {
-    doa->addOneFileDownloadRecord({{"download_id", id}, {"download_state", state}});
-  } else {
-    doa->updateDownloadStateWithDownloadidWithState(id, state);
+  // The shown records follow quietly: their screens belong to the user
+  // who leaves.
+  for (auto* s : screens_) {
+    for (const auto& [id, t] : running_) {
+      if (auto shown = s->shownRecord(id)) shown->isDownLoading = false;
+    }
   }
-}
-
-void ChatFileTransfers::setSendState(ConvRecord& record, int state) {
-  record.send_flag = state;
-  if (record.recordType.get() == 2) {
-    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(record.msgId.get()), state);
-    return;
-  }
-  OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(record.msgId.get()), state);
-}
-
-void ChatFileTransfers::track(int32_t msgId, std::unique_ptr<FileTransfer> transfer) {
-  FileTransfer* t = transfer.get();
-  running_[msgId] = std::move(transfer);
-  t->start();
+  running_.clear();
+  stopping_.clear();
+  token_pending_.clear();
+  upload_attempts_.clear();
+  legacy_restarts_.clear();
+  mass_.clear();
+  identity_.clear();
+  origin_.clear();
+  lists.clearTransferLists();
 }
 
 // ----- Downloads -----
 
-void ChatFileTransfers::onClickFile(int32_t msgId) {
-  auto record = findRecord(msgId);
-  if (!record || record->isDownLoading.get() || record->download_flag.get() == 6 || record->send_flag.get() == 5) {
+void ChatFileTransfers::Hub::onClickFile(Screen& acting, int32_t msgId) {
+  auto record = findRecord(msgId, &acting);
+  if (!record || isTransferring(msgId) || record->isDownLoading.get() || record->download_flag.get() == 6 ||
+      record->send_flag.get() == 5) {
     return;
   }
   if (util::imServices()->netType() == 1) {
-    screen_.askDownloadOnMobileData(*record);
+    acting.askDownloadOnMobileData(*record);
     return;
   }
-  startDownload(msgId);
+  startDownload(acting, msgId);
 }
 
-void ChatFileTransfers::confirmDownload(int32_t msgId) { startDownload(msgId); }
-
-void ChatFileTransfers::startDownload(int32_t msgId) {
+void ChatFileTransfers::Hub::startDownload(Screen& acting, int32_t msgId) {
   if (fileassistant::isLegacyMode()) {
-    downloadFile(msgId);
+    downloadFile(acting, msgId);
   } else {
-    downloadResumeFile(msgId);
+    downloadResumeFile(acting, msgId);
   }
 }
 
-bool ChatFileTransfers::stoppedRequestGone(int32_t msgId, void (ChatFileTransfers::*again)(int32_t)) {
+bool ChatFileTransfers::Hub::stoppedRequestGone(Screen& acting, int32_t msgId, void (Hub::*again)(Screen&, int32_t)) {
   auto stopping = stopping_.find(msgId);
   if (stopping == stopping_.end()) return true;
   if (!stopping->second->hasStopped()) {
     // The stopped request still lets go of the partial file; go on once
-    // it has.
-    std::shared_ptr<Alive> alive = alive_;
-    platform::RunLoop::main().post([this, alive, msgId, again] {
-      if (alive->alive) (this->*again)(msgId);
+    // it has, for the screen that asked while it is there.
+    Screen* s = &acting;
+    const uint64_t generation = generation_;
+    platform::RunLoop::main().post([this, s, msgId, again, generation] {
+      if (generation == generation_ && attached(s)) (this->*again)(*s, msgId);
     });
     return false;
   }
@@ -187,10 +478,10 @@ bool ChatFileTransfers::stoppedRequestGone(int32_t msgId, void (ChatFileTransfer
   return true;
 }
 
-void ChatFileTransfers::downloadFile(int32_t msgId) {
+void ChatFileTransfers::Hub::downloadFile(Screen& acting, int32_t msgId) {
   if (!util::imServices()->isNetworkOk() || isTransferring(msgId)) return;
-  if (!stoppedRequestGone(msgId, &ChatFileTransfers::downloadFile)) return;
-  auto record = findRecord(msgId);
+  if (!stoppedRequestGone(acting, msgId, &Hub::downloadFile)) return;
+  auto record = findRecord(msgId, &acting);
   if (!record) return;
   const int type = record->msg_type.get();
   const std::string body = record->msg_body.get();
@@ -219,13 +510,13 @@ void ChatFileTransfers::downloadFile(int32_t msgId) {
   // a failed or stopped download from there after a reload.
   r.allowResume = false;
   LogUtil::debug("-[talkSessionViewController downloadFile:andCell:],file url is " + util::urlWithoutQuery(r.url));
-  runDownload(*record, std::move(r));
+  runDownload(acting, record, std::move(r));
 }
 
-void ChatFileTransfers::downloadResumeFile(int32_t msgId) {
+void ChatFileTransfers::Hub::downloadResumeFile(Screen& acting, int32_t msgId) {
   if (!util::imServices()->isNetworkOk() || isTransferring(msgId)) return;
-  if (!stoppedRequestGone(msgId, &ChatFileTransfers::downloadResumeFile)) return;
-  auto record = findRecord(msgId);
+  if (!stoppedRequestGone(acting, msgId, &Hub::downloadResumeFile)) return;
+  auto record = findRecord(msgId, &acting);
   if (!record) return;
   const bool legacy = fileassistant::isLegacyMode();
   const int type = record->msg_type.get();
@@ -245,36 +536,71 @@ void ChatFileTransfers::downloadResumeFile(int32_t msgId) {
   r.allowResume = !(type == 4 && legacy);
   LogUtil::debug("-[talkSessionViewController downloadResumeFile:andCell:] url is " +
                  util::urlWithoutQuery(r.url));
-  runDownload(*record, std::move(r));
+  runDownload(acting, record, std::move(r));
 }
 
-void ChatFileTransfers::runDownload(ConvRecord& record, TransferRequest r) {
-  const int32_t msgId = record.msgId.get();
+void ChatFileTransfers::Hub::runDownload(Screen& acting, const std::shared_ptr<ConvRecord>& record, TransferRequest r) {
+  const int32_t msgId = record->msgId.get();
+  noteOrigin(acting, msgId);
+  noteIdentity(*record);
   r.timeoutSeconds = timeoutSeconds();
   r.retriesOnTimeout = fileassistant::kDownloadRetriesOnTimeout;
   r.userInfo = {{"MSG_ID", std::to_string(msgId)}};
-  record.isDownLoading = true;
-  setDownloadState(record, 3);
-  screen_.recordChanged(record);
-  auto transfer = std::make_unique<FileTransfer>(r);
+  auto transfer = std::make_shared<FileTransfer>(r);
   transfer->onProgress = [this, msgId](int64_t done, int64_t total) {
-    screen_.transferProgress(msgId, static_cast<double>(done) / static_cast<double>(total));
+    progress(msgId, static_cast<double>(done) / static_cast<double>(total));
   };
   const std::string destination = r.destinationPath;
   transfer->onFinished = [this, msgId, destination](const TransferResult& result) {
     downloadFinished(msgId, destination, result);
   };
+  record->isDownLoading = true;
+  record->downloadRequest = transfer;
+  // One entry per message: a stale one (its transfer gone) makes room.
+  // The lists hold main-store records (a mass record's id names another
+  // message there).
+  if (record->recordType.get() != 2) {
+    auto& lists = conv::talkSessionUtil2::getTalkSessionUtil();
+    lists.removeRecordFromDownloadList(msgId);
+    std::weak_ptr<FileTransfer> which = transfer;
+    lists.addRecordToDownloadList(record, [this, msgId, which] { cancelListedDownload(msgId, which); });
+  }
+  setDownloadState(*record, 3);
+  changed(*record);
   track(msgId, std::move(transfer));
 }
 
-void ChatFileTransfers::downloadFinished(int32_t msgId, const std::string& destination, const TransferResult& r) {
-  std::unique_ptr<FileTransfer> done = std::move(running_[msgId]);
+void ChatFileTransfers::Hub::cancelListedDownload(int32_t msgId, const std::weak_ptr<FileTransfer>& which) {
+  auto it = running_.find(msgId);
+  auto transfer = which.lock();
+  if (it == running_.end() || !transfer || it->second != transfer) return;
+  transfer->cancel();
+  stopping_[msgId] = std::move(it->second);
+  running_.erase(it);
+  origin_.erase(msgId);
+  // The screens' records no longer download; whoever took the record off
+  // the list stores what follows (a deleted record has no rows left).
+  for (auto* s : screens_) {
+    if (auto shown = shownIn(s, msgId)) {
+      shown->isDownLoading = false;
+      shown->downloadRequest = store::RequestRef{};
+    }
+  }
+}
+
+void ChatFileTransfers::Hub::downloadFinished(int32_t msgId, const std::string& destination, const TransferResult& r) {
+  std::shared_ptr<FileTransfer> done = std::move(running_[msgId]);
   running_.erase(msgId);
+  conv::talkSessionUtil2::getTalkSessionUtil().removeRecordFromDownloadList(msgId);
   LogUtil::debug("-[talkSessionViewController downloadFileComplete:]," + std::to_string(r.status));
   // The record's states are written whether or not it is shown.
   auto record = findRecord(msgId);
-  if (!record) return;
+  if (!record) {
+    origin_.erase(msgId);
+    return;
+  }
   record->isDownLoading = false;
+  record->downloadRequest = store::RequestRef{};
   record->tryCount = 0;
   const int type = record->msg_type.get();
   if (r.error.empty() && r.status == 404) {
@@ -284,7 +610,8 @@ void ChatFileTransfers::downloadFinished(int32_t msgId, const std::string& desti
     if (type != 1) setDownloadState(*record, 6);
     if (type == 4) {
       OrvixDAO::getDatabase()->setConvRecordsHasExpiredWithUrl(record->msg_body.get());
-      screen_.fileExpired(record->msg_body.get());
+      // Every screen marks its records of that file; one shows the notice.
+      if (auto* s = noticeScreen(msgId)) s->fileExpired(record->msg_body.get());
     }
   } else if (r.ok()) {
     if (sizeOf(destination) > 0) {
@@ -305,51 +632,60 @@ void ChatFileTransfers::downloadFinished(int32_t msgId, const std::string& desti
     std::error_code ec;
     fs::remove(destination, ec);
     setDownloadState(*record, 4);
-    if (r.localFailure) screen_.transferFailed(msgId, r.error);
+    if (r.localFailure) {
+      if (auto* s = noticeScreen(msgId)) s->transferFailed(msgId, r.error);
+    }
   }
-  screen_.recordChanged(*record);
+  changed(*record);
+  origin_.erase(msgId);
 }
 
-void ChatFileTransfers::onClickFileToStop(int32_t msgId) {
-  noteStoreOf(msgId);
-  auto record = findRecord(msgId);
+void ChatFileTransfers::Hub::stopDownloadOf(ConvRecord& record) {
+  const int32_t msgId = record.msgId.get();
+  auto running = running_.find(msgId);
+  if (running != running_.end() && running->second->request().kind == TransferRequest::Kind::kDownload) {
+    running->second->cancel();
+    stopping_[msgId] = std::move(running->second);
+    running_.erase(running);
+  }
+  conv::talkSessionUtil2::getTalkSessionUtil().removeRecordFromDownloadList(msgId);
+  record.isDownLoading = false;
+  record.downloadRequest = store::RequestRef{};
+  setDownloadState(record, 5);
+  changed(record);
+  origin_.erase(msgId);
+}
+
+void ChatFileTransfers::Hub::onClickFileToStop(Screen& acting, int32_t msgId) {
+  noteStoreOf(acting, msgId);
+  auto record = findRecord(msgId, &acting);
   if (!record) return;
   auto running = running_.find(msgId);
   const bool downloading = running != running_.end() && running->second->request().kind == TransferRequest::Kind::kDownload;
-  auto stopDownload = [&] {
-    if (downloading) {
-      running->second->cancel();
-      stopping_[msgId] = std::move(running->second);
-      running_.erase(running);
-    }
-    record->isDownLoading = false;
-    setDownloadState(*record, 5);
-    screen_.recordChanged(*record);
-  };
   // A file the user sent downloads again when its local copy is gone; a
   // tap while that runs stops the download, not an upload.
   if (record->msg_flag.get() == 0 && !downloading) {
     if (record->send_flag.get() == 2) {
-      stopUpload(msgId);
+      stopUpload(acting, msgId);
     } else if (record->send_flag.get() == 4) {
-      startUpload(msgId);
+      startUpload(acting, msgId);
     }
     return;
   }
   if (downloading) {
-    stopDownload();
+    stopDownloadOf(*record);
     return;
   }
   switch (record->download_flag.get()) {
     case 3:
-      stopDownload();
+      stopDownloadOf(*record);
       break;
     case 4:
     case 5:
       if (util::imServices()->netType() == 1) {
-        screen_.askDownloadOnMobileData(*record);
+        acting.askDownloadOnMobileData(*record);
       } else {
-        startDownload(msgId);
+        startDownload(acting, msgId);
       }
       break;
     default:
@@ -359,18 +695,65 @@ void ChatFileTransfers::onClickFileToStop(int32_t msgId) {
 
 // ----- Uploads -----
 
-void ChatFileTransfers::startUpload(int32_t msgId) {
-  noteStoreOf(msgId);
+void ChatFileTransfers::Hub::startUpload(Screen& acting, int32_t msgId) {
+  noteStoreOf(acting, msgId);
   if (fileassistant::isLegacyMode()) {
-    uploadFile(msgId);
+    uploadFile(acting, msgId);
   } else {
-    prepareUploadFileWithFileRecord(msgId);
+    prepareUploadFileWithFileRecord(acting, msgId);
   }
 }
 
-void ChatFileTransfers::prepareUploadFileWithFileRecord(int32_t msgId) {
-  auto record = findRecord(msgId);
+void ChatFileTransfers::Hub::listUpload(const std::shared_ptr<ConvRecord>& record, int attempt) {
+  // The lists hold main-store records (a mass record's id names another
+  // message there).
+  if (record->msg_type.get() != 4 || record->recordType.get() == 2) return;
+  const int32_t msgId = record->msgId.get();
+  auto& lists = conv::talkSessionUtil2::getTalkSessionUtil();
+  // One entry per message, with this attempt's cancel: an earlier entry
+  // (its attempt is over) makes room.
+  lists.removeRecordFromUploadList(msgId);
+  lists.addRecordToUploadList(record, [this, msgId, attempt] { cancelListedUpload(msgId, attempt); });
+}
+
+void ChatFileTransfers::Hub::uploadEnded(int32_t msgId) {
+  // Out of the running maps first: the list's cancel then finds nothing.
+  auto& lists = conv::talkSessionUtil2::getTalkSessionUtil();
+  if (auto listed = lists.uploadingRecord(msgId)) listed->uploadRequest = store::RequestRef{};
+  lists.removeRecordFromUploadList(msgId);
+}
+
+void ChatFileTransfers::Hub::cancelListedUpload(int32_t msgId, int attempt) {
+  auto current = upload_attempts_.find(msgId);
+  if (current == upload_attempts_.end() || current->second != attempt || !isTransferring(msgId)) return;
+  current->second = ++next_attempt_;
+  token_pending_.erase(msgId);
+  if (auto it = running_.find(msgId); it != running_.end()) {
+    it->second->cancel();
+    running_.erase(it);
+  }
+  origin_.erase(msgId);
+  // Stopped, as a stop tap leaves it (a deleted record has no row left to
+  // update).
+  const std::string id = std::to_string(msgId);
+  if (isMassRecord(msgId)) {
+    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, 4);
+  } else {
+    OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, 4);
+  }
+  for (auto* s : screens_) {
+    if (auto shown = shownIn(s, msgId)) {
+      shown->send_flag = 4;
+      shown->uploadRequest = store::RequestRef{};
+    }
+  }
+}
+
+void ChatFileTransfers::Hub::prepareUploadFileWithFileRecord(Screen& acting, int32_t msgId) {
+  auto record = findRecord(msgId, &acting);
   if (!record || isTransferring(msgId)) return;
+  noteOrigin(acting, msgId);
+  noteIdentity(*record);
   const std::string uploadId = uploadIdOf(msgId);
   UploadFileModel stored = FileAssistantDOA::getDatabase()->getUploadFileWithUploadid(uploadId);
   const bool hadRow = !stored.upload_id.empty();
@@ -382,26 +765,30 @@ void ChatFileTransfers::prepareUploadFileWithFileRecord(int32_t msgId) {
     row.type = record->msg_type.get() == 1 ? 1 : 2;
   }
   const std::string path = join(StringUtil::newRcvFilePath(), row.filename);
-  setSendState(*record, 2);
-  screen_.recordChanged(*record);
   // A stop while the token is asked for ends this upload: its answer,
   // arriving later, neither uploads nor commits.
-  const int attempt = ++upload_attempts_[msgId];
+  const int attempt = ++next_attempt_;
+  upload_attempts_[msgId] = attempt;
   token_pending_.insert(msgId);
-  std::shared_ptr<Alive> alive = alive_;
+  setSendState(*record, 2);
+  listUpload(record, attempt);
+  changed(*record);
+  const uint64_t generation = generation_;
   // The token request blocks; it runs on a thread of its own and hands its
   // answer to the main loop. The file's digest and length are read there
   // too: the length in bytes is what the service counts, for every type
   // (a voice clip's "file_size" holds seconds).
-  std::thread([this, alive, msgId, hadRow, row, path, attempt]() mutable {
+  std::thread([this, msgId, hadRow, row, path, attempt, generation]() mutable {
     auto md5 = StringUtil::getFileMD5WithPath(path);
     row.filemd5 = md5.value_or("");
     row.filesize = sizeOf(path);
     std::optional<nlohmann::json> answer;
     if (md5 && row.filesize >= 0) answer = FileAssistantConn::getUploadFileToken(row);
-    platform::RunLoop::main().post([this, alive, msgId, hadRow, row, answer, attempt] {
-      if (!alive->alive) return;
-      const bool current = upload_attempts_[msgId] == attempt;
+    platform::RunLoop::main().post([this, msgId, hadRow, row, answer, attempt, generation] {
+      // Asked for by a user who has left since: nothing of it is stored.
+      if (generation != generation_) return;
+      auto it = upload_attempts_.find(msgId);
+      const bool current = it != upload_attempts_.end() && it->second == attempt;
       if (current) {
         token_pending_.erase(msgId);
       } else if (token_pending_.count(msgId) > 0) {
@@ -412,8 +799,8 @@ void ChatFileTransfers::prepareUploadFileWithFileRecord(int32_t msgId) {
   }).detach();
 }
 
-void ChatFileTransfers::tokenAnswered(int32_t msgId, bool hadRow, UploadFileModel row,
-                                      std::optional<nlohmann::json> answer, bool current) {
+void ChatFileTransfers::Hub::tokenAnswered(int32_t msgId, bool hadRow, UploadFileModel row,
+                                           std::optional<nlohmann::json> answer, bool current) {
   auto doa = FileAssistantDOA::getDatabase();
   LogUtil::debug("-[talkSessionViewController prepareUploadFileWithFileRecord:] upload prepare token result is " +
                  (answer ? answer->value("result", std::string("(none)")) : std::string("(no answer)")));
@@ -452,10 +839,11 @@ void ChatFileTransfers::tokenAnswered(int32_t msgId, bool hadRow, UploadFileMode
     uploadFileWithUploadFileModel(msgId, stored);
   } else {
     commit(*record, token);
+    origin_.erase(msgId);
   }
 }
 
-void ChatFileTransfers::uploadFileWithUploadFileModel(int32_t msgId, const UploadFileModel& row) {
+void ChatFileTransfers::Hub::uploadFileWithUploadFileModel(int32_t msgId, const UploadFileModel& row) {
   TransferRequest r;
   r.kind = TransferRequest::Kind::kOffsetUpload;
   r.url = fileassistant::resumableUploadUrl(row.token, row.type);
@@ -468,21 +856,25 @@ void ChatFileTransfers::uploadFileWithUploadFileModel(int32_t msgId, const Uploa
                 {"Total_length", std::to_string(sizeOf(r.sourcePath))},
                 {"Token", row.token}};
   FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(row.upload_id, 2);
-  auto transfer = std::make_unique<FileTransfer>(r);
+  auto transfer = std::make_shared<FileTransfer>(r);
   transfer->onProgress = [this, msgId](int64_t done, int64_t total) {
     // The offset reached so far, from where the service started.
     if (auto it = running_.find(msgId); it != running_.end()) {
       it->second->userInfo()["Start_Index"] = std::to_string(done);
     }
-    screen_.transferProgress(msgId, static_cast<double>(done) / static_cast<double>(total));
+    progress(msgId, static_cast<double>(done) / static_cast<double>(total));
   };
   transfer->onFinished = [this, msgId](const TransferResult& result) { uploadFinished(msgId, result); };
+  if (auto listed = conv::talkSessionUtil2::getTalkSessionUtil().uploadingRecord(msgId)) {
+    listed->uploadRequest = transfer;
+  }
   track(msgId, std::move(transfer));
 }
 
-void ChatFileTransfers::uploadFinished(int32_t msgId, const TransferResult& r) {
-  std::unique_ptr<FileTransfer> done = std::move(running_[msgId]);
+void ChatFileTransfers::Hub::uploadFinished(int32_t msgId, const TransferResult& r) {
+  std::shared_ptr<FileTransfer> done = std::move(running_[msgId]);
   running_.erase(msgId);
+  uploadEnded(msgId);
   LogUtil::debug("-[talkSessionViewController uploadResumeFileComplete:] status code is " + std::to_string(r.status));
   auto record = findRecord(msgId);
   if (!record) return;
@@ -493,14 +885,19 @@ void ChatFileTransfers::uploadFinished(int32_t msgId, const TransferResult& r) {
     commit(*record, key);
   } else {
     FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(uploadIdOf(msgId), 3);
-    if (r.localFailure) screen_.transferFailed(msgId, r.error);
+    if (r.localFailure) {
+      if (auto* s = noticeScreen(msgId)) s->transferFailed(msgId, r.error);
+    }
     uploadFileFailWithConvRecord(msgId);
   }
+  origin_.erase(msgId);
 }
 
-void ChatFileTransfers::uploadFile(int32_t msgId) {
-  auto record = findRecord(msgId);
+void ChatFileTransfers::Hub::uploadFile(Screen& acting, int32_t msgId) {
+  auto record = findRecord(msgId, &acting);
   if (!record || isTransferring(msgId)) return;
+  noteOrigin(acting, msgId);
+  noteIdentity(*record);
   const int type = record->msg_type.get();
   const std::string name = localName(*record);
   std::string uploadUrl = type == 1   ? ServerConfig::getPicUploadUrl()
@@ -516,30 +913,38 @@ void ChatFileTransfers::uploadFile(int32_t msgId) {
   r.timeoutSeconds = timeoutSeconds();
   r.retriesOnTimeout = fileassistant::kLegacyUploadRetriesOnTimeout;
   r.userInfo = {{"MSG_ID", std::to_string(msgId)}};
-  setSendState(*record, 2);
-  screen_.recordChanged(*record);
-  auto transfer = std::make_unique<FileTransfer>(r);
+  const int attempt = ++next_attempt_;
+  upload_attempts_[msgId] = attempt;
+  auto transfer = std::make_shared<FileTransfer>(r);
   transfer->onProgress = [this, msgId](int64_t done, int64_t total) {
-    screen_.transferProgress(msgId, static_cast<double>(done) / static_cast<double>(total));
+    progress(msgId, static_cast<double>(done) / static_cast<double>(total));
   };
   transfer->onFinished = [this, msgId](const TransferResult& result) { legacyUploadFinished(msgId, result); };
+  record->uploadRequest = transfer;
+  setSendState(*record, 2);
+  listUpload(record, attempt);
+  changed(*record);
   track(msgId, std::move(transfer));
 }
 
-void ChatFileTransfers::legacyUploadFinished(int32_t msgId, const TransferResult& r) {
-  std::unique_ptr<FileTransfer> done = std::move(running_[msgId]);
+void ChatFileTransfers::Hub::legacyUploadFinished(int32_t msgId, const TransferResult& r) {
+  std::shared_ptr<FileTransfer> done = std::move(running_[msgId]);
   running_.erase(msgId);
+  uploadEnded(msgId);
   LogUtil::debug("-[talkSessionViewController uploadFileComplete:] status code is " + std::to_string(r.status));
   auto record = findRecord(msgId);
   if (!record) return;
   if (!r.error.empty()) {
     legacy_restarts_.erase(msgId);
-    if (r.localFailure) screen_.transferFailed(msgId, r.error);
+    if (r.localFailure) {
+      if (auto* s = noticeScreen(msgId)) s->transferFailed(msgId, r.error);
+    }
     // A file's upload row (one the resumable mode made) fails with it.
     if (record->msg_type.get() == 4) {
       FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(uploadIdOf(msgId), 3);
     }
     uploadFileFailWithConvRecord(msgId);
+    origin_.erase(msgId);
     return;
   }
   // The answer body is the key (blanks around it are no part of it).
@@ -547,40 +952,55 @@ void ChatFileTransfers::legacyUploadFinished(int32_t msgId, const TransferResult
   if (r.status == 200 && !key.empty()) {
     legacy_restarts_.erase(msgId);
     commit(*record, key);
+    origin_.erase(msgId);
     return;
   }
-  // An unusable answer: again, at most a few times in a row.
+  // An unusable answer: again, at most a few times in a row, for the
+  // screen that started it (or, once it is gone, any that shows it).
   if (++legacy_restarts_[msgId] > fileassistant::kLegacyUploadMaxRestarts) {
+    legacy_restarts_.erase(msgId);
+    uploadFileFailWithConvRecord(msgId);
+    origin_.erase(msgId);
+    return;
+  }
+  Screen* again = noticeScreen(msgId);
+  if (!again && !screens_.empty()) again = screens_.front();
+  if (!again) {
     legacy_restarts_.erase(msgId);
     uploadFileFailWithConvRecord(msgId);
     return;
   }
-  uploadFile(msgId);
+  uploadFile(*again, msgId);
 }
 
-void ChatFileTransfers::stopUpload(int32_t msgId) {
-  ++upload_attempts_[msgId];
+void ChatFileTransfers::Hub::stopUpload(Screen& acting, int32_t msgId) {
+  upload_attempts_[msgId] = ++next_attempt_;
   token_pending_.erase(msgId);
   auto it = running_.find(msgId);
   if (it != running_.end()) {
     it->second->cancel();
     running_.erase(it);
   }
-  auto record = findRecord(msgId);
+  uploadEnded(msgId);
+  origin_.erase(msgId);
+  auto record = findRecord(msgId, &acting);
   if (!record) return;
+  record->uploadRequest = store::RequestRef{};
   setSendState(*record, 4);
-  screen_.recordChanged(*record);
+  changed(*record);
 }
 
-void ChatFileTransfers::uploadFileFailWithConvRecord(int32_t msgId) {
+void ChatFileTransfers::Hub::uploadFileFailWithConvRecord(int32_t msgId) {
+  uploadEnded(msgId);
   auto record = findRecord(msgId);
   if (!record) return;
   record->tryCount = 0;
+  record->uploadRequest = store::RequestRef{};
   setSendState(*record, 3);
-  screen_.recordChanged(*record);
+  changed(*record);
 }
 
-void ChatFileTransfers::commit(ConvRecord& record, const std::string& key) {
+void ChatFileTransfers::Hub::commit(ConvRecord& record, const std::string& key) {
   // The key names the local file from now on and goes to the peers as the
   // service gave it: one that cannot name a file is an answer the service
   // must not give, and the upload fails rather than announce another key.
@@ -590,6 +1010,7 @@ void ChatFileTransfers::commit(ConvRecord& record, const std::string& key) {
     uploadFileFailWithConvRecord(record.msgId.get());
     return;
   }
+  const int32_t msgId = record.msgId.get();
   const std::string folder = StringUtil::newRcvFilePath();
   const std::string oldPath = join(folder, localName(record));
   const int type = record.msg_type.get();
@@ -626,20 +1047,33 @@ void ChatFileTransfers::commit(ConvRecord& record, const std::string& key) {
     storedName = record.file_name.get();
   }
   if (record.recordType.get() == 2) {
-    MassDAO::getDatabase()->updateConvRecordAndMSGAndFileNameAndMsgType(std::to_string(record.msgId.get()), key,
-                                                                      storedName, type);
+    MassDAO::getDatabase()->updateConvRecordAndMSGAndFileNameAndMsgType(std::to_string(msgId), key, storedName, type);
   } else {
     OrvixDAO::getDatabase()->updateConvRecordAndMSGAndFileNameAndNewTimeAndConvIdAndMsgType(
-        std::to_string(record.msgId.get()), key, storedName, "", "", type);
+        std::to_string(msgId), key, storedName, "", "", type);
   }
   // The file moved to the key's name: every other message of the same file
   // (the received one it was picked from) follows it, or it would name a
   // file that is gone.
   if (type == 4 && oldPath != newPath && oldBody != key && record.recordType.get() != 2) {
     OrvixDAO::getDatabase()->updateConvFileRecordWithOLdMSGAndMSG(oldBody, key);
-    screen_.fileBodyChanged(oldBody, key);
+    const std::vector<Screen*> screens = screens_;
+    for (auto* s : screens) {
+      if (attached(s)) s->fileBodyChanged(oldBody, key);
+    }
   }
+  uploadEnded(msgId);
   record.send_flag = 0;
-  screen_.recordChanged(record);
-  screen_.announce(record);
+  record.uploadRequest = store::RequestRef{};
+  // The screens' records still carry the old body: they follow, then the
+  // record goes by its key.
+  changed(record);
+  if (auto known = identity_.find(msgId); known != identity_.end()) known->second.body = key;
+  // The message goes out once: through the screen that started the upload,
+  // or without a screen when that one is gone.
+  if (auto* origin = originOf(msgId)) {
+    origin->announce(record);
+  } else {
+    announceWithoutScreen(record);
+  }
 }

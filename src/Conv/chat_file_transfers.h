@@ -3,33 +3,34 @@
 // the login parameter chooses, with their states in the record, the stored
 // message and the "file_upload" / "file_download" rows.
 //
+// The transfers belong to the process, not to a screen: one per message
+// id, entered in the lists of running transfers (talkSessionUtil2), going
+// on after the screen that started them is gone. Each screen that shows
+// records attaches while it lives; every attached screen that shows a
+// record follows its transfer and can stop it.
+//
 // Every state change is written to the store whether or not the record is
 // on screen, so a 404 is never lost and no row stays "downloading" after
 // its transfer ended. Nothing here blocks the main thread: the transfers
-// run on threads of their own and token requests on a worker.
+// run on threads of their own and token requests on a worker; everything
+// else is main thread only.
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <set>
-#include <memory>
-#include <string>
 
-#include "FileAssistant/transfer/file_transfer.h"
 #include "FileAssistant/transfer/transfer_service.h"
 #include "store/records/conv_record.h"
-#include "store/records/upload_file_model.h"
-
-#include <nlohmann/json.hpp>
-#include <optional>
 
 class ChatFileTransfers : public fileassistant::TransferService {
  public:
-  // What the chat screen lends: its shown records and their redrawing.
+  // What a screen lends: its shown records and their redrawing.
   using Screen = fileassistant::TransferScreen;
 
+  // Attaches the screen: it sees every transfer of the records it shows,
+  // whichever screen started it.
   explicit ChatFileTransfers(Screen& screen);
-  ~ChatFileTransfers() override;  // cancels what runs
+  // Detaches the screen; what runs goes on (the store follows it).
+  ~ChatFileTransfers() override;
   ChatFileTransfers(const ChatFileTransfers&) = delete;
   ChatFileTransfers& operator=(const ChatFileTransfers&) = delete;
 
@@ -53,51 +54,22 @@ class ChatFileTransfers : public fileassistant::TransferService {
   void uploadFile(int32_t msgId);
   void stopUpload(int32_t msgId);
 
-  bool isTransferring(int32_t msgId) const override {
-    return running_.count(msgId) > 0 || token_pending_.count(msgId) > 0;
-  }
+  // Whether the record's transfer runs, started from any screen.
+  bool isTransferring(int32_t msgId) const override;
+  // A freshly loaded record takes over the state of its running transfer.
+  void takeOverTransferState(ConvRecord& record) const override;
   // Seconds without data before a transfer gives up (default: the request
-  // time-out); tests set it small.
-  void setTimeoutSeconds(int seconds) { timeout_override_ = seconds; }
+  // time-out); tests set it small. It holds for every transfer started
+  // after it, from any screen.
+  void setTimeoutSeconds(int seconds);
+
+  // The user leaves: every running transfer stops and is stored as
+  // stopped, the lists of running transfers empty, and nothing that was
+  // under way writes anything after this. Main thread.
+  static void stopAllTransfers();
+
+  class Hub;
 
  private:
-  struct Alive;
-
-  std::shared_ptr<ConvRecord> findRecord(int32_t msgId);
-  int timeoutSeconds() const;
-  void setDownloadState(ConvRecord& record, int state);
-  // False while a stopped request of the record still lets go of its
-  // files; `again` is asked for once more then.
-  bool stoppedRequestGone(int32_t msgId, void (ChatFileTransfers::*again)(int32_t));
-  void runDownload(ConvRecord& record, fileassistant::TransferRequest r);
-  void setSendState(ConvRecord& record, int state);
-  void downloadFinished(int32_t msgId, const std::string& destination, const fileassistant::TransferResult& r);
-  // `current` is false for the answer of an attempt that a stop made
-  // stale: its token is kept for the resume, nothing goes up.
-  void tokenAnswered(int32_t msgId, bool hadRow, UploadFileModel row, std::optional<nlohmann::json> answer,
-                     bool current);
-  void uploadFileWithUploadFileModel(int32_t msgId, const UploadFileModel& row);
-  // Which store a transfer's record lives in: set from the shown record when
-  // a transfer starts (mass records are counted apart from the others).
-  void noteStoreOf(int32_t msgId);
-  bool isMassRecord(int32_t msgId) const { return mass_.count(msgId) > 0; }
-  std::string uploadIdOf(int32_t msgId) const;
-  void uploadFinished(int32_t msgId, const fileassistant::TransferResult& r);
-  void legacyUploadFinished(int32_t msgId, const fileassistant::TransferResult& r);
-  void uploadFileFailWithConvRecord(int32_t msgId);
-  void commit(ConvRecord& record, const std::string& key);
-  void track(int32_t msgId, std::unique_ptr<fileassistant::FileTransfer> transfer);
-
   Screen& screen_;
-  std::map<int32_t, std::unique_ptr<fileassistant::FileTransfer>> running_;
-  // Stopped downloads whose threads may still hold their partial files.
-  std::map<int32_t, std::unique_ptr<fileassistant::FileTransfer>> stopping_;
-  std::map<int32_t, int> legacy_restarts_;
-  // Uploads by attempt: a stop or a new start makes an older attempt's
-  // late token answer stale. Uploads whose token is being asked for.
-  std::map<int32_t, int> upload_attempts_;
-  std::set<int32_t> token_pending_;
-  std::set<int32_t> mass_;
-  std::shared_ptr<Alive> alive_;
-  int timeout_override_ = 0;
 };

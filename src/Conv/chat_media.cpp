@@ -22,8 +22,8 @@ ChatMedia::~ChatMedia() {
   if (manyFileTimer) manyFileTimer->invalidate();
   if (longSecondTimer) longSecondTimer->invalidate();
   longNextClip.cancel();
-  // The transfers end before the recorder and the queue they may share the
-  // main loop with.
+  // The screen stops following the transfers before the recorder and the
+  // queue go; what runs goes on without it.
   transfers.reset();
 }
 

@@ -28,7 +28,7 @@ std::string ownUserId() { return conn::getConn()->userId.get(); }
 // `list` newest last; the last entry with the id.
 template <typename List>
 auto findLast(List& list, int32_t msgId) {
-  return std::find_if(list.rbegin(), list.rend(), [msgId](const auto& r) { return r && r->msgId.get() == msgId; });
+  return std::find_if(list.rbegin(), list.rend(), [msgId](const auto& e) { return e.record && e.msgId() == msgId; });
 }
 
 }  // namespace
@@ -168,12 +168,14 @@ std::string talkSessionUtil2::getTitleStrByConvRecord(const ConvRecord& record) 
   return cutToUnits(text, kTitleUnits);
 }
 
-void talkSessionUtil2::addRecordToDownloadList(const std::shared_ptr<ConvRecord>& record) {
-  if (record && !isRecordInDownloadList(*record)) downloadRecordList_.push_back(record);
+int32_t talkSessionUtil2::Entry::msgId() const { return record ? record->msgId.get() : 0; }
+
+void talkSessionUtil2::addRecordToDownloadList(const std::shared_ptr<ConvRecord>& record, std::function<void()> cancel) {
+  if (record && !isRecordInDownloadList(*record)) downloadRecordList_.push_back({record, std::move(cancel)});
 }
 
-void talkSessionUtil2::addRecordToUploadList(const std::shared_ptr<ConvRecord>& record) {
-  if (record && !isRecordInUploadList(*record)) upLoadRecordList_.push_back(record);
+void talkSessionUtil2::addRecordToUploadList(const std::shared_ptr<ConvRecord>& record, std::function<void()> cancel) {
+  if (record && !isRecordInUploadList(*record)) upLoadRecordList_.push_back({record, std::move(cancel)});
 }
 
 bool talkSessionUtil2::isRecordInDownloadList(const ConvRecord& record) const {
@@ -184,14 +186,24 @@ bool talkSessionUtil2::isRecordInUploadList(const ConvRecord& record) const {
   return findLast(upLoadRecordList_, record.msgId.get()) != upLoadRecordList_.rend();
 }
 
+std::shared_ptr<ConvRecord> talkSessionUtil2::downloadingRecord(int32_t msgId) const {
+  auto it = findLast(downloadRecordList_, msgId);
+  return it == downloadRecordList_.rend() ? nullptr : it->record;
+}
+
+std::shared_ptr<ConvRecord> talkSessionUtil2::uploadingRecord(int32_t msgId) const {
+  auto it = findLast(upLoadRecordList_, msgId);
+  return it == upLoadRecordList_.rend() ? nullptr : it->record;
+}
+
 void talkSessionUtil2::setDownloadPropertyOfRecord(ConvRecord& record) const {
   const int32_t type = record.msg_type.get();
   const bool missing = (type == 1 && !record.isBigPicExist.get()) || (type == 4 && !record.isFileExists.get());
   if (!missing) return;
   auto it = findLast(downloadRecordList_, record.msgId.get());
   if (it == downloadRecordList_.rend()) return;
-  record.isDownLoading = (*it)->isDownLoading.get();
-  record.downloadRequest = (*it)->downloadRequest.get();
+  record.isDownLoading = it->record->isDownLoading.get();
+  record.downloadRequest = it->record->downloadRequest.get();
   LogUtil::debug("-[talkSessionUtil2 setDownloadPropertyOfRecord:] " + std::to_string(record.msgId.get()));
 }
 
@@ -199,22 +211,36 @@ void talkSessionUtil2::setUploadPropertyOfRecord(ConvRecord& record) const {
   if (record.msg_type.get() != 4) return;
   auto it = findLast(upLoadRecordList_, record.msgId.get());
   if (it == upLoadRecordList_.rend()) return;
-  record.send_flag = (*it)->send_flag.get();
-  record.uploadRequest = (*it)->uploadRequest.get();
+  record.send_flag = it->record->send_flag.get();
+  record.uploadRequest = it->record->uploadRequest.get();
 }
 
-void talkSessionUtil2::removeRecordFromDownloadList(int32_t msgId) {
-  auto it = findLast(downloadRecordList_, msgId);
-  if (it == downloadRecordList_.rend()) return;
-  (*it)->downloadRequest = store::RequestRef{};
-  downloadRecordList_.erase(std::next(it).base());
+void talkSessionUtil2::removeEntry(std::vector<Entry>& list, int32_t msgId, bool download) {
+  auto it = findLast(list, msgId);
+  if (it == list.rend()) return;
+  Entry entry = std::move(*it);
+  list.erase(std::next(it).base());
+  if (download) {
+    entry.record->downloadRequest = store::RequestRef{};
+  } else {
+    entry.record->uploadRequest = store::RequestRef{};
+  }
+  // Out of the list first: the cancel may look the id up again.
+  if (entry.cancel) entry.cancel();
 }
 
-void talkSessionUtil2::removeRecordFromUploadList(int32_t msgId) {
-  auto it = findLast(upLoadRecordList_, msgId);
-  if (it == upLoadRecordList_.rend()) return;
-  (*it)->uploadRequest = store::RequestRef{};
-  upLoadRecordList_.erase(std::next(it).base());
+void talkSessionUtil2::removeRecordFromDownloadList(int32_t msgId) { removeEntry(downloadRecordList_, msgId, true); }
+
+void talkSessionUtil2::removeRecordFromUploadList(int32_t msgId) { removeEntry(upLoadRecordList_, msgId, false); }
+
+void talkSessionUtil2::clearTransferLists() {
+  for (auto* list : {&downloadRecordList_, &upLoadRecordList_}) {
+    for (auto& e : *list) {
+      e.record->downloadRequest = store::RequestRef{};
+      e.record->uploadRequest = store::RequestRef{};
+    }
+    list->clear();
+  }
 }
 
 }  // namespace conv

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,20 +46,36 @@ class talkSessionUtil2 {
   std::string getTitleStrByConvRecord(const ConvRecord& record);
 
   // --- records whose transfer runs, by msgId ---
-  void addRecordToDownloadList(const std::shared_ptr<ConvRecord>& record);
-  void addRecordToUploadList(const std::shared_ptr<ConvRecord>& record);
+  // `cancel` stops the record's request; it runs once, when the entry is
+  // removed (a transfer that ended removes its entry before it runs).
+  void addRecordToDownloadList(const std::shared_ptr<ConvRecord>& record, std::function<void()> cancel = {});
+  void addRecordToUploadList(const std::shared_ptr<ConvRecord>& record, std::function<void()> cancel = {});
   bool isRecordInDownloadList(const ConvRecord& record) const;
   bool isRecordInUploadList(const ConvRecord& record) const;
   // A freshly loaded record takes over the running transfer's state.
   void setDownloadPropertyOfRecord(ConvRecord& record) const;
   void setUploadPropertyOfRecord(ConvRecord& record) const;
-  // Lets the listed record's request go; an id not listed changes nothing.
+  // Detaches the listed record from its request and cancels that request;
+  // an id not listed changes nothing.
   void removeRecordFromDownloadList(int32_t msgId);
   void removeRecordFromUploadList(int32_t msgId);
+  // The listed record with the id, or none.
+  std::shared_ptr<ConvRecord> downloadingRecord(int32_t msgId) const;
+  std::shared_ptr<ConvRecord> uploadingRecord(int32_t msgId) const;
+  // Both lists emptied without cancelling (the transfers' owner stopped
+  // them already: a logout).
+  void clearTransferLists();
 
  private:
-  std::vector<std::shared_ptr<ConvRecord>> downloadRecordList_;
-  std::vector<std::shared_ptr<ConvRecord>> upLoadRecordList_;
+  struct Entry {
+    std::shared_ptr<ConvRecord> record;
+    std::function<void()> cancel;
+    int32_t msgId() const;
+  };
+  static void removeEntry(std::vector<Entry>& list, int32_t msgId, bool download);
+
+  std::vector<Entry> downloadRecordList_;
+  std::vector<Entry> upLoadRecordList_;
 };
 
 }  // namespace conv

@@ -492,6 +492,15 @@ void talkSessionViewController::prepareRecord(ConvRecord& record) {
     }
   }
   conv::talkSessionUtil::setPropertyOfConvRecord(record);
+  // A download or upload that runs for the message (started here before,
+  // or from another screen) goes on showing on the record read anew. The
+  // lists hold main-store records: a mass record of the same number is
+  // another message.
+  if (!isMass()) {
+    auto& lists = conv::talkSessionUtil2::getTalkSessionUtil();
+    lists.setDownloadPropertyOfRecord(record);
+    lists.setUploadPropertyOfRecord(record);
+  }
   row_heights_.erase(record.msgId.get());
 }
 

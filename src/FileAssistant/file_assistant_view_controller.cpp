@@ -163,13 +163,16 @@ void FileAssistantViewController::setFileState(ConvRecord& r) {
   }
 }
 
+void FileAssistantViewController::takeOverFileState(ConvRecord& r) const {
+  // A record whose download runs keeps the state the transfer gave it; one
+  // read anew takes over the transfer's state, whichever screen started it.
+  if (!(transfers_ && transfers_->isTransferring(r.msgId.get()) && r.isDownLoading.get())) setFileState(r);
+  if (transfers_) transfers_->takeOverTransferState(r);
+}
+
 void FileAssistantViewController::getFileConvRecords() {
   total_count_ = fileassistant::appendFilePage(item_array_);
-  for (auto& r : item_array_) {
-    // A record whose download runs here keeps its state.
-    if (transfers_ && transfers_->isTransferring(r->msgId.get())) continue;
-    setFileState(*r);
-  }
+  for (auto& r : item_array_) takeOverFileState(*r);
   is_loading_ = false;
   if (org_table_) {
     fileassistant::showFooterSpinner(*org_table_, false);
@@ -380,16 +383,7 @@ void FileAssistantViewController::searchOrg() {
     KRVLoadingView::currentIndicator().hiddenForcibly(true);
     auto self = std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock());
     if (!self || !self->search_ || !query) return;
-    for (const auto& r : found) {
-      if (self->transfers_ && self->transfers_->isTransferring(r->msgId.get())) {
-        if (auto listed = self->shownRecord(r->msgId.get())) {
-          r->download_flag = listed->download_flag.get();
-          r->isDownLoading = listed->isDownLoading.get();
-          continue;
-        }
-      }
-      setFileState(*r);
-    }
+    for (const auto& r : found) self->takeOverFileState(*r);
     self->search_results_ = found;
     self->search_->searchResultsTableView().reloadData();
     self->search_->setSearchResultsTitle(found.empty() ? util::ui::localized("no_search_result") : "");

@@ -117,6 +117,8 @@ class FileAssistantViewController : public BaseViewController,
   static void setFileState(ConvRecord& record);
 
  private:
+  // setFileState, then the state of the record's running transfer.
+  void takeOverFileState(ConvRecord& record) const;
   int indexOfMsgId(int32_t msgId) const;
   bool isResults(const platform::ui::TableView& table) const;
   std::vector<std::shared_ptr<ConvRecord>>& listFor(bool inResults) {

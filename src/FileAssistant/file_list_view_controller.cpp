@@ -112,9 +112,11 @@ void FileListViewController::viewWillAppear(bool) {
 }
 
 void FileListViewController::refreshRecord(ConvRecord& r) {
-  // A record whose transfer runs keeps the state the transfer gave it.
-  if (!(transfers_ && transfers_->isTransferring(r.msgId.get()))) FA::setFileState(r);
+  // A record whose download runs keeps the state the transfer gave it; one
+  // read anew takes over the transfer's state, whichever screen started it.
   const int32_t id = r.msgId.get();
+  if (!(transfers_ && transfers_->isTransferring(id) && r.isDownLoading.get())) FA::setFileState(r);
+  if (transfers_) transfers_->takeOverTransferState(r);
   r.isChosen = std::any_of(choose_results_.begin(), choose_results_.end(),
                            [id](const std::shared_ptr<ConvRecord>& c) { return c->msgId.get() == id; });
 }
@@ -397,15 +399,8 @@ void FileListViewController::searchBarSearchButtonClicked(SearchBar& bar) {
     KRVLoadingView::currentIndicator().hiddenForcibly(true);
     auto self = std::dynamic_pointer_cast<FileListViewController>(weak.lock());
     if (!self || !self->search_) return;
-    for (const auto& r : found) {
-      // A listed record's running transfer is the one to show.
-      if (auto listed = self->shownRecord(r->msgId.get());
-          listed && self->transfers_ && self->transfers_->isTransferring(r->msgId.get())) {
-        r->download_flag = listed->download_flag.get();
-        r->isDownLoading = listed->isDownLoading.get();
-      }
-      self->refreshRecord(*r);
-    }
+    // A found record's running transfer is the one to show.
+    for (const auto& r : found) self->refreshRecord(*r);
     self->search_results_ = found;
     if (self->bottom_bar_) self->view()->bringSubviewToFront(self->bottom_bar_.get());
     self->search_->searchResultsTableView().reloadData();

@@ -97,6 +97,9 @@ void ImSessionEntry::imLoginWithNameAndPasswordCompletionHandler(const std::stri
 }
 
 void ImSessionEntry::imLogoutWithNameAndExitType(const std::string& name, int exitType) {
+  // The user's transfers stop while the user's store is still the one open:
+  // they are stored as stopped and nothing of them reaches the next user.
+  ChatFileTransfers::stopAllTransfers();
   NetManger::getManger()->imLogoutWithNameAndExitType(name, exitType);
   announceState();
 }
@@ -162,6 +165,7 @@ void ImSessionEntry::shutdown(std::ostream& out) {
   status_token_ = 0;
   // The screen services read the connection: they go before it does.
   util::ui::setScreenServices(nullptr);
+  ChatFileTransfers::stopAllTransfers();
   fileassistant::setTransferServiceFactory(nullptr);
   removeForwardOpeners();
   // Quitting is a logout of the application's own: what the server has not

@@ -1,10 +1,13 @@
 // The chat's transfer states against the test file service with a logged-in
 // session: what the store holds after each end, for records on screen and
 // records that are not.
+#include <algorithm>
 #include <filesystem>
 
 #include "Conv/chat_file_transfers.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_util2.h"
+#include "platform/run_loop.h"
 #include "imserver/message_files.h"
 #include "store/conv/orvix_dao.h"
 #include "store/file_assistant_doa.h"
@@ -24,6 +27,20 @@ struct NoScreen : ChatFileTransfers::Screen {
   void announce(const ConvRecord& r) override { announced.push_back(r.msgId.get()); }
 };
 
+// A screen that shows records: it follows their transfers.
+struct ShowingScreen : ChatFileTransfers::Screen {
+  std::map<int32_t, std::shared_ptr<ConvRecord>> shown;
+  std::vector<int32_t> changed;
+  std::vector<double> progress;
+  void show(const std::shared_ptr<ConvRecord>& r) { shown[r->msgId.get()] = r; }
+  std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override {
+    auto it = shown.find(msgId);
+    return it == shown.end() ? nullptr : it->second;
+  }
+  void recordChanged(const ConvRecord& r) override { changed.push_back(r.msgId.get()); }
+  void transferProgress(int32_t, double fraction) override { progress.push_back(fraction); }
+};
+
 class ChatFileTransfersTest : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
@@ -39,6 +56,7 @@ class ChatFileTransfersTest : public testsupport::ImScreenFixture {
   // Someone in the demo organisation other than the user.
   uint32_t peerId() const { return userId() == 1002 ? 1003 : 1002; }
   void TearDown() override {
+    transfers_->setTimeoutSeconds(0);  // it holds for every later transfer
     transfers_.reset();
     ImScreenFixture::TearDown();
   }
@@ -96,15 +114,167 @@ TEST_F(ChatFileTransfersTest, FinishedDownloadLeavesNoRowDownloading) {
   EXPECT_EQ(stored(hollow)->send_flag.get(), -1);
 }
 
-TEST_F(ChatFileTransfersTest, TransfersThatOutliveTheScreenAreStoredAsStopped) {
-  const std::string key = files().putFile(std::string(300000, 'z'));
+TEST_F(ChatFileTransfersTest, ADownloadGoesOnAfterItsScreenIsGoneAndAnotherScreenFollowsIt) {
+  const std::string body(300000, 'z');
+  const std::string key = files().putFile(body);
   const int32_t id = storeRecord(4, key, "long.bin", "300000", 1, 1);
-  files().holdNextDownloadAfter(1000, key);
-  transfers_->downloadResumeFile(id);
-  ASSERT_EQ(downloadRow(id), 3);
-  transfers_.reset();
+  files().pauseNextDownloadAfter(1000, key);
+  {
+    // Freed with its transfers object: nothing of the download may reach
+    // it afterwards.
+    auto first = std::make_unique<ShowingScreen>();
+    first->show(stored(id));
+    ChatFileTransfers started(*first);
+    started.downloadResumeFile(id);
+    ASSERT_EQ(downloadRow(id), 3);
+  }  // the screen that started it is gone
+  ASSERT_TRUE(transfers_->isTransferring(id));
+  // A screen opened meanwhile reads the record anew and shows the download.
+  ShowingScreen later;
+  ChatFileTransfers laterTransfers(later);
+  auto fresh = stored(id);
+  conv::talkSessionUtil::setPropertyOfConvRecord(*fresh);
+  laterTransfers.takeOverTransferState(*fresh);
+  later.show(fresh);
+  EXPECT_TRUE(fresh->isDownLoading.get());
+  EXPECT_EQ(fresh->download_flag.get(), 3);
+  EXPECT_NE(fresh->downloadRequest.get(), nullptr);
   files().releaseHeldDownload();
+  ASSERT_TRUE(waitIdle(id));
+  EXPECT_EQ(downloadRow(id), 1);
+  EXPECT_EQ(testsupport::readFile(conv::talkSessionUtil::getFilePath(*fresh)), body);
+  EXPECT_FALSE(later.progress.empty()) << "the later screen saw the bytes come";
+  EXPECT_FALSE(fresh->isDownLoading.get());
+  EXPECT_TRUE(fresh->isFileExists.get());
+  EXPECT_EQ(fresh->download_flag.get(), 1);
+  EXPECT_FALSE(conv::talkSessionUtil2::getTalkSessionUtil().isRecordInDownloadList(*fresh));
+}
+
+TEST_F(ChatFileTransfersTest, AnotherScreenStartsNoSecondDownloadAndItsStopEndsTheOne) {
+  const std::string key = files().putFile(std::string(300000, 'q'));
+  const int32_t id = storeRecord(4, key, "one.bin", "300000", 1, 1);
+  files().holdNextDownloadAfter(1000, key);
+  ShowingScreen picker, assistant;
+  picker.show(stored(id));
+  assistant.show(stored(id));
+  ChatFileTransfers pickerTransfers(picker), assistantTransfers(assistant);
+  auto gets = [&] {
+    int n = 0;
+    for (const auto& r : files().requests()) {
+      const bool ofKey = r.path.find(key) != std::string::npos ||
+                         std::any_of(r.params.begin(), r.params.end(), [&](const auto& p) { return p.second == key; });
+      n += r.method == "GET" && ofKey;
+    }
+    return n;
+  };
+  pickerTransfers.downloadResumeFile(id);
+  ASSERT_TRUE(pumpUntil([&] { return gets() == 1; }));
+  // Every start control of the other screen finds the one that runs.
+  assistantTransfers.onClickFile(id);
+  assistantTransfers.confirmDownload(id);
+  assistantTransfers.downloadFile(id);
+  EXPECT_TRUE(assistant.shown[id]->isDownLoading.get()) << "the other screen shows the download";
+  assistantTransfers.onClickFileToStop(id);
+  EXPECT_FALSE(pickerTransfers.isTransferring(id));
   EXPECT_EQ(downloadRow(id), 5);
+  for (auto* s : {&picker, &assistant}) {
+    EXPECT_FALSE(s->shown[id]->isDownLoading.get());
+    EXPECT_EQ(s->shown[id]->download_flag.get(), 5);
+  }
+  files().releaseHeldDownload();
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(gets(), 1);
+  EXPECT_EQ(downloadRow(id), 5);
+}
+
+TEST_F(ChatFileTransfersTest, DeletingARecordCancelsItsRunningDownload) {
+  const std::string key = files().putFile(std::string(300000, 'd'));
+  const int32_t id = storeRecord(4, key, "gone.bin", "300000", 1, 1);
+  files().pauseNextDownloadAfter(1000, key);
+  transfers_->downloadResumeFile(id);
+  ASSERT_TRUE(transfers_->isTransferring(id));
+  auto record = stored(id);
+  OrvixDAO::getDatabase()->deleteOneMsg(std::to_string(id));
+  conv::talkSessionUtil2::getTalkSessionUtil().removeRecordFromDownloadList(id);
+  EXPECT_FALSE(transfers_->isTransferring(id));
+  // The service sends the rest; nobody takes it.
+  files().releaseHeldDownload();
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_FALSE(fs::exists(conv::talkSessionUtil::getFilePath(*record)));
+  EXPECT_TRUE(FileAssistantDOA::getDatabase()->getDownloadFileWithUploadid(std::to_string(id)).download_id.empty())
+      << "no row comes back for the deleted record";
+}
+
+TEST_F(ChatFileTransfersTest, AnUploadGoesOnAfterItsScreenIsGoneAndAnotherScreenCanStopIt) {
+  struct Case {
+    const char* name;
+    bool stopLater;
+    int sendFlag;
+  } cases[] = {{"finished", false, 0}, {"stopped", true, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string(c.name) + ".bin";
+    const int32_t id = storeRecord(4, "local", name, "5000", 0, 2);
+    testsupport::writeFile(fs::path(StringUtil::newRcvFilePath()) / conv::talkSessionUtil::getFileName(*stored(id)),
+                           std::string(5000, 'u'));
+    files().setAnswerDelayMillis(300);
+    {
+      ShowingScreen chat;
+      chat.show(stored(id));
+      ChatFileTransfers started(chat);
+      started.startUpload(id);
+      ASSERT_TRUE(started.isTransferring(id));
+    }
+    ShowingScreen later;
+    ChatFileTransfers laterTransfers(later);
+    auto fresh = stored(id);
+    fresh->send_flag = 1;  // what a stale read would say: the list knows better
+    laterTransfers.takeOverTransferState(*fresh);
+    later.show(fresh);
+    EXPECT_EQ(fresh->send_flag.get(), 2);
+    if (c.stopLater) laterTransfers.onClickFileToStop(id);
+    files().setAnswerDelayMillis(0);
+    ASSERT_TRUE(pumpUntil([&] { return !laterTransfers.isTransferring(id); }));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(stored(id)->send_flag.get(), c.sendFlag);
+    EXPECT_EQ(fresh->send_flag.get(), c.sendFlag);
+    EXPECT_FALSE(conv::talkSessionUtil2::getTalkSessionUtil().isRecordInUploadList(*fresh));
+    EXPECT_NE(stored(id)->msg_body.get() == "local", c.sendFlag == 0) << "committed under the service's key";
+  }
+}
+
+TEST_F(ChatFileTransfersTest, LeavingTheUserStopsEveryTransferAndKeepsItStopped) {
+  const std::string key = files().putFile(std::string(300000, 'l'));
+  const int32_t download = storeRecord(4, key, "left.bin", "300000", 1, 1);
+  const int32_t upload = storeRecord(4, "local", "leaving.bin", "5000", 0, 2);
+  testsupport::writeFile(fs::path(StringUtil::newRcvFilePath()) / conv::talkSessionUtil::getFileName(*stored(upload)),
+                         std::string(5000, 'x'));
+  files().pauseNextDownloadAfter(1000, key);
+  transfers_->downloadResumeFile(download);
+  ASSERT_TRUE(pumpUntil([&] { return !files().requests().empty(); }));
+  files().setAnswerDelayMillis(300);
+  transfers_->startUpload(upload);
+  ASSERT_TRUE(transfers_->isTransferring(download) && transfers_->isTransferring(upload));
+  ChatFileTransfers::stopAllTransfers();
+  EXPECT_FALSE(transfers_->isTransferring(download));
+  EXPECT_FALSE(transfers_->isTransferring(upload));
+  EXPECT_FALSE(conv::talkSessionUtil2::getTalkSessionUtil().isRecordInDownloadList(*stored(download)));
+  EXPECT_FALSE(conv::talkSessionUtil2::getTalkSessionUtil().isRecordInUploadList(*stored(upload)));
+  files().releaseHeldDownload();
+  files().setAnswerDelayMillis(0);
+  // The token answer and the rest of the file still come; nothing of them
+  // is stored.
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const auto& r : files().requests()) {
+      if (r.path.find("token") != std::string::npos) return true;
+    }
+    return false;
+  }));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(downloadRow(download), 5);
+  EXPECT_EQ(stored(upload)->send_flag.get(), 4);
+  EXPECT_EQ(stored(upload)->msg_body.get(), "local");
+  EXPECT_TRUE(FileAssistantDOA::getDatabase()->getUploadFileWithUploadid(std::to_string(upload)).upload_id.empty());
 }
 
 TEST_F(ChatFileTransfersTest, AStopTapEndsTheDownloadOfAFileTheUserSent) {

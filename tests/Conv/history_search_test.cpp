@@ -14,6 +14,8 @@
 
 #include "Conv/history/chat_history_search_view.h"
 #include "Conv/history/chat_history_view.h"
+#include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_util2.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image_view.h"
@@ -28,6 +30,7 @@
 #include "store/records/conversation.h"
 #include "support/demo_groups.h"
 #include "support/history_fixture.h"
+#include "support/test_support.h"
 #include "platform/user_defaults.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -312,6 +315,36 @@ TEST_F(HistorySearch, AHitNearTheStartHasNoOlderPageAndAGoneHitOpensOnTheNextRec
     navigation().popViewControllerAnimated(false);
     settle();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HistorySearch, AMissingLongMessageShowsDownloadingOnlyWhileItsFetchRuns) {
+  UserDefaults::setMaxSendFileSize(30);  // the resumable mode
+  auto& files = servers().files().messageFiles();
+  const std::string text(20000, 'm');
+  const std::string key = files.putFile(text, "long.txt");
+  const int32_t id = store(key, 1002, 7);
+  files.pauseNextDownloadAfter(1000, key);
+  auto screen = open();
+  auto shown = [&]() -> std::shared_ptr<ConvRecord> {
+    for (const auto& r : screen->convRecordArray()) {
+      if (r->msgId.get() == id) return r;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(shown());
+  // The row fetches the text itself: the record shows downloading because
+  // a download of it runs.
+  ASSERT_TRUE(pumpUntil([&] { return shown()->isDownLoading.get(); }));
+  EXPECT_TRUE(screen->fetchesMissingFile(id));
+  EXPECT_TRUE(conv::talkSessionUtil2::getTalkSessionUtil().isRecordInDownloadList(*shown()));
+  files.releaseHeldDownload();
+  ASSERT_TRUE(pumpUntil([&] { return shown()->isLongMsgExist.get(); }));
+  EXPECT_FALSE(shown()->isDownLoading.get());
+  EXPECT_EQ(testsupport::readFile(conv::talkSessionUtil::getLongMsgPath(*shown())), text);
 }
 
 }  // namespace

@@ -404,7 +404,8 @@ class ListedDownloads : public FakeServices {
 
 TEST(TalkSessionUtilDefaults, AFileFoundOnTheDeviceLeavesTheListOfRunningDownloads) {
   testsupport::TempDir dir;
-  conv::setRenderServices(std::make_shared<ListedDownloads>(dir));
+  auto services = std::make_shared<ListedDownloads>(dir);
+  conv::setRenderServices(services);
   auto record = std::make_shared<ConvRecord>();
   record->msgId = 424242;
   record->msg_type = 4;
@@ -423,6 +424,10 @@ TEST(TalkSessionUtilDefaults, AFileFoundOnTheDeviceLeavesTheListOfRunningDownloa
   probe.file_name = "found.txt";
   talkSessionUtil::setPropertyOfConvRecord(probe);
   EXPECT_TRUE(list.isRecordInDownloadList(*record));
+  // Its download runs, before a partial file was made: the record says so
+  // and no "not downloaded" row goes over the running one.
+  EXPECT_EQ(probe.download_flag.get(), 3);
+  EXPECT_EQ(services->states.count("424242"), 0u);
   testsupport::writeFile(talkSessionUtil::getFilePath(probe), "bytes");
   talkSessionUtil::setPropertyOfConvRecord(probe);
   EXPECT_TRUE(probe.isFileExists.get());

@@ -22,6 +22,7 @@
 #include "platform/ui/table_view_cell.h"
 #include "session/session_manager_hooks.h"
 #include "store/conv/orvix_dao.h"
+#include "store/file_assistant_doa.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -306,6 +307,59 @@ TEST_F(FileAssistantScreenTest, AFileGoneFromTheServiceExpiresEveryRowOfItWithOn
     if (r->msg_body.get() == key) {
       EXPECT_EQ(r->send_flag.get(), 5) << r->file_name.get();
     }
+  }
+}
+
+TEST_F(FileAssistantScreenTest, ADownloadGoesOnWhenTheScreenGoesAndTheNextOneFollowsOrStopsIt) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  auto& files = servers().files().messageFiles();
+  auto db = OrvixDAO::getDatabase();
+  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
+                                              {"conv_title", "peer"}, {"recv_flag", "0"},
+                                              {"create_emp_id", std::to_string(userId())},
+                                              {"create_time", "1700000000"}}}));
+  struct Case {
+    const char* name;
+    bool stopOnTheNextScreen;
+    int storedState;
+  } cases[] = {{"completes", false, 1}, {"stopped", true, 5}};
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string body(300000, static_cast<char>('a' + round));
+    const std::string key = files.putFile(body);
+    const std::string name = std::string(c.name) + ".bin";
+    db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
+          {"msg_body", key}, {"msg_time", std::to_string(1900000000 + round++)}, {"read_flag", "0"},
+          {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", name}, {"file_size", "300000"}}}));
+    files.pauseNextDownloadAfter(1000, key);
+    open();
+    int row = rowOf(name);
+    ASSERT_GE(row, 0);
+    const int32_t id = screen_->itemArray()[static_cast<size_t>(row)]->msgId.get();
+    ASSERT_TRUE(actionButton(row) && tap(*actionButton(row)));
+    ASSERT_EQ(screen_->itemArray()[static_cast<size_t>(row)]->download_flag.get(), 3);
+    // The screen goes; the next file assistant reads its rows anew.
+    std::weak_ptr<FileAssistantViewController> first = screen_;
+    open();
+    ASSERT_TRUE(first.expired());
+    row = rowOf(name);
+    ASSERT_GE(row, 0);
+    auto shown = screen_->itemArray()[static_cast<size_t>(row)];
+    EXPECT_EQ(shown->download_flag.get(), 3) << "the running download shows";
+    EXPECT_TRUE(shown->isDownLoading.get());
+    if (c.stopOnTheNextScreen) {
+      ASSERT_TRUE(actionButton(row) && tap(*actionButton(row)));
+      EXPECT_EQ(shown->download_flag.get(), 5);
+    }
+    files.releaseHeldDownload();
+    ASSERT_TRUE(pumpUntil([&] { return !shown->isDownLoading.get(); }));
+    settle();
+    EXPECT_EQ(FileAssistantDOA::getDatabase()->getDownloadFileWithUploadid(std::to_string(id)).download_state,
+              c.storedState);
+    EXPECT_EQ(shown->download_flag.get(), c.storedState);
   }
 }
 

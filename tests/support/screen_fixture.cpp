@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "Conv/chat_file_transfers.h"
 #include "Conv/talk_session_view_controller.h"
 #include "app/console.h"
 #include "app/im_screen_services.h"
@@ -288,6 +289,9 @@ void ImScreenFixture::putChatInputBack() {
 }
 
 void ImScreenFixture::TearDown() {
+  // Transfers belong to the process: what a test left running stops with
+  // its user, before the next test's user logs in.
+  ChatFileTransfers::stopAllTransfers();
   ScreenFixture::TearDown();
   // The session's last lines still go to the test's log.
   set_log_file_path((home.path() / "Orvix.log").c_str());
@@ -305,6 +309,9 @@ void ImScreenFixture::TearDown() {
   store::setConvNeighbours(nullptr);
   store::setConvOps(nullptr);
   store::setSideDirectory(nullptr);
+  // And what the screens' tear-down started (a row fetching its file as
+  // the screens went), while the user's store is still open.
+  ChatFileTransfers::stopAllTransfers();
   OrvixDAO::getDatabase()->closeSqliteDatabase();
   OrvixDAO::getDatabase()->setLastUserId("");
   {

@@ -101,6 +101,7 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
     std::shared_ptr<const std::string> bytes;
     int64_t budget = -1;
     bool hold = false;
+    bool goOn = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       auto it = files_.find(key);
@@ -108,8 +109,10 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
       if (bytes && param(req, "act") != "q" && (download_fault_key_.empty() || download_fault_key_ == key)) {
         budget = drop_download_after_;
         hold = hold_download_;
+        goOn = continue_held_;
         drop_download_after_ = -1;
         hold_download_ = false;
+        continue_held_ = false;
         download_fault_key_.clear();
       }
     }
@@ -137,17 +140,25 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
     }
     // The library answers a "Range" request with 206 and the slice asked for.
     auto sent = std::make_shared<int64_t>(0);
+    auto paused = std::make_shared<bool>(false);  // a pause that went on is over
     res.set_content_provider(bytes->size(), "application/octet-stream",
-                             [this, bytes, budget, hold, sent](size_t offset, size_t length, httplib::DataSink& sink) {
+                             [this, bytes, budget, hold, goOn, sent, paused](size_t offset, size_t length,
+                                                                               httplib::DataSink& sink) {
                                size_t n = std::min<size_t>(length, 256 * 1024);
-                               if (budget >= 0 && *sent + static_cast<int64_t>(n) > budget) {
+                               if (!*paused && budget >= 0 && *sent + static_cast<int64_t>(n) > budget) {
                                  size_t left = static_cast<size_t>(budget - *sent);
                                  if (left > 0) sink.write(bytes->data() + offset, left);
+                                 bool interrupted = false;
                                  if (hold) {
                                    std::unique_lock<std::mutex> lock(mutex_);
                                    wake_.wait(lock, [this] { return released_ || interrupted_; });
+                                   interrupted = interrupted_;
                                  }
-                                 return false;  // the connection drops here
+                                 if (!goOn || interrupted) return false;  // the connection drops here
+                                 *paused = true;
+                                 if (n > left) sink.write(bytes->data() + offset + left, n - left);
+                                 *sent += static_cast<int64_t>(n);
+                                 return true;
                                }
                                sink.write(bytes->data() + offset, n);
                                *sent += static_cast<int64_t>(n);
@@ -407,7 +418,14 @@ void MessageFiles::holdNextDownloadAfter(int64_t bytes, const std::string& key) 
   drop_download_after_ = bytes;
   download_fault_key_ = key;
   hold_download_ = true;
+  continue_held_ = false;
   released_ = false;
+}
+
+void MessageFiles::pauseNextDownloadAfter(int64_t bytes, const std::string& key) {
+  holdNextDownloadAfter(bytes, key);
+  std::lock_guard<std::mutex> lock(mutex_);
+  continue_held_ = true;
 }
 
 void MessageFiles::releaseHeldDownload() {

@@ -72,6 +72,10 @@ class MessageFiles {
   // The next download stops after the bytes and waits until released, then
   // drops its connection: a transfer caught in the middle, for stopping it.
   void holdNextDownloadAfter(int64_t bytes, const std::string& key = {});
+  // The same pause, after which the download goes on to its end: a
+  // transfer watched in the middle that then completes.
+  void pauseNextDownloadAfter(int64_t bytes, const std::string& key = {});
+  // Ends the hold or the pause.
   void releaseHeldDownload();
   void dropNextUploadAfter(int64_t bytes);    // -1: off
   void setAnswerDelayMillis(int millis);
@@ -120,6 +124,7 @@ class MessageFiles {
   std::map<std::string, Pending> pending_;  // by token
   int64_t drop_download_after_ = -1;
   bool hold_download_ = false;
+  bool continue_held_ = false;
   std::string download_fault_key_;  // empty: any file
   bool released_ = false;
   int64_t drop_upload_after_ = -1;

@@ -1,14 +1,17 @@
 #include "Conv/history/chat_history_search_view.h"
 
 #include <chrono>
+#include <set>
 
 #include "Conv/chat/chat_background.h"
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
+#include "Conv/chat_file_transfers.h"
 #include "Conv/history/chat_history_view.h"
 #include "Conv/history/chat_record_cell.h"
 #include "Conv/list/last_record_view.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_util2.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/dispatch_queue.h"
 #include "platform/ui/image_view.h"
@@ -63,7 +66,65 @@ int32_t hitId(const nlohmann::json& row) {
 
 }  // namespace
 
+// The record list as the transfers see it: its records and their redraw.
+struct ChatHistorySearchView::Fetches : fileassistant::TransferScreen {
+  explicit Fetches(ChatHistorySearchView& s) : screen(s), transfers(*this) {}
+
+  std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override {
+    for (auto& r : screen.convRecordArray_) {
+      if (r->msgId.get() == msgId) return r;
+    }
+    return nullptr;
+  }
+  void recordChanged(const ConvRecord& record) override {
+    auto shown = shownRecord(record.msgId.get());
+    if (!shown) return;
+    // The file came (or did not): the row reads it from the device again.
+    if (!shown->isDownLoading.get()) conv::talkSessionUtil::setPropertyOfConvRecord(*shown);
+    if (screen.chatHistoryTable_) screen.chatHistoryTable_->reloadData();
+  }
+
+  ChatHistorySearchView& screen;
+  ChatFileTransfers transfers;
+  // Records whose missing file this opening fetched.
+  std::set<int32_t> started;
+};
+
 ChatHistorySearchView::ChatHistorySearchView() = default;
+
+ChatHistorySearchView::Fetches& ChatHistorySearchView::fetches() {
+  if (!fetches_) fetches_ = std::make_shared<Fetches>(*this);
+  return *fetches_;
+}
+
+bool ChatHistorySearchView::fetchesMissingFile(int32_t msgId) const {
+  return fetches_ && fetches_->started.count(msgId) > 0;
+}
+
+void ChatHistorySearchView::fetchMissing(ConvRecord& record, TableViewCell& cell) {
+  const int type = record.msg_type.get();
+  const bool missing = record.msg_flag.get() == 1 && record.send_flag.get() != -1 &&
+                       ((type == 1 && !record.isBigPicExist.get() && !record.isSmallPicExist.get()) ||
+                        (type == 2 && !record.isAudioExist.get()) || (type == 7 && !record.isLongMsgExist.get()));
+  if (!missing) return;
+  if (record.isDownLoading.get()) {
+    // Something really fetches it: the spinner turns.
+    if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell.contentView().viewWithTag(conv::kSendingSpinnerTag))) {
+      spinner->hidden = false;
+      spinner->startAnimating();
+    }
+    return;
+  }
+  // Marked downloading only by the download itself, which starts after the
+  // table has its rows (the start redraws the table).
+  const int32_t msgId = record.msgId.get();
+  if (!fetches().started.insert(msgId).second) return;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  platform::RunLoop::main().post([weak, msgId] {
+    auto self = std::dynamic_pointer_cast<ChatHistorySearchView>(weak.lock());
+    if (self) self->fetches().transfers.startDownload(msgId);
+  });
+}
 
 ChatHistorySearchView::~ChatHistorySearchView() {
   *alive_ = false;
@@ -215,10 +276,16 @@ void ChatHistorySearchView::initTitle() {
 
 // --- the record list ---
 
-void ChatHistorySearchView::prepare(ConvRecord& record) { conv::talkSessionUtil::setPropertyOfConvRecord(record); }
+void ChatHistorySearchView::prepare(ConvRecord& record) {
+  conv::talkSessionUtil::setPropertyOfConvRecord(record);
+  // A row shows a download only while one really runs for its message.
+  conv::talkSessionUtil2::getTalkSessionUtil().setDownloadPropertyOfRecord(record);
+}
 
 void ChatHistorySearchView::getRecordsByConvId() {
   auto db = OrvixDAO::getDatabase();
+  // Each opening fetches the missing files of what it shows.
+  if (fetches_) fetches_->started.clear();
   // The newest page, read by position (no offset walks a long history and
   // nothing counts it): one record more tells whether older ones wait.
   convRecordArray_ = db->getConvRecordsBeforeAndLimit(convId, std::nullopt, conv::kChatPageRecords + 1);
@@ -400,7 +467,10 @@ TableViewCellPtr ChatHistorySearchView::tableViewCellForRowAtIndexPath(TableView
     }
     return cell;
   }
-  return conv::makeChatRow(t, *convRecordArray_[static_cast<size_t>(i)], [](TableViewCell&) {});
+  auto& record = *convRecordArray_[static_cast<size_t>(i)];
+  auto cell = conv::makeChatRow(t, record, [](TableViewCell&) {});
+  fetchMissing(record, *cell);
+  return cell;
 }
 
 void ChatHistorySearchView::tableViewDidSelectRowAtIndexPath(TableView& t, IndexPath ip) {

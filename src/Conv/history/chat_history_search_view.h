@@ -104,7 +104,17 @@ class ChatHistorySearchView : public platform::ui::ViewController,
   platform::ui::View* hideView() const { return hideView_.get(); }
   platform::ui::ImageView* backgroundView() const { return background_.get(); }
 
+  // The record list's rows of received pictures, voice clips and long
+  // messages whose file is missing fetch it (through the process-wide
+  // transfers), once per opening: a row shows a download only while one
+  // runs.
+  bool fetchesMissingFile(int32_t msgId) const;
+
  private:
+  struct Fetches;
+  // The missing-file rule of a record list row.
+  void fetchMissing(ConvRecord& record, platform::ui::TableViewCell& cell);
+  Fetches& fetches();
   bool isResults(const platform::ui::TableView& t) const;
   void initTitle();
   void initBackground();
@@ -132,4 +142,5 @@ class ChatHistorySearchView : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::ActivityIndicatorView> loadingIndic_;
   std::shared_ptr<platform::ui::SearchBar> searchBar_;
   std::unique_ptr<platform::ui::SearchDisplayController> searchDisplayController_;
+  std::shared_ptr<Fetches> fetches_;
 };

@@ -11,6 +11,7 @@
 #include "Conv/details/chat_message_view_controller.h"
 #include "Conv/history/chat_history_search_view.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/talk_session_util2.h"
 #include "platform/audio_player.h"
 #include "platform/notification_center.h"
 #include "platform/ui/image_view.h"
@@ -186,7 +187,11 @@ void ChatHistoryView::initTitle() {
 
 void ChatHistoryView::prepare(int index) {
   conv::setTimeDisplay(convRecordArray_, index);
-  conv::talkSessionUtil::setPropertyOfConvRecord(*convRecordArray_[static_cast<size_t>(index)]);
+  ConvRecord& record = *convRecordArray_[static_cast<size_t>(index)];
+  conv::talkSessionUtil::setPropertyOfConvRecord(record);
+  // A download that runs for the message, from whichever screen, goes on
+  // showing here (mass records are numbered apart from the list's).
+  if (talkType != 7) conv::talkSessionUtil2::getTalkSessionUtil().setDownloadPropertyOfRecord(record);
 }
 
 void ChatHistoryView::loadSearchResults(const Conversation& conv) {

@@ -66,6 +66,12 @@ void RenderServices::removeRecordFromDownloadList(int32_t msgId) {
   talkSessionUtil2::getTalkSessionUtil().removeRecordFromDownloadList(msgId);
 }
 
+bool RenderServices::isDownloading(int32_t msgId) const {
+  ConvRecord probe;
+  probe.msgId = msgId;
+  return talkSessionUtil2::getTalkSessionUtil().isRecordInDownloadList(probe);
+}
+
 platform::ui::ImagePtr RenderServices::bundleImage(const std::string& fileName) const {
   const std::string path = StringUtil::getImageByResName(fileName);
   if (path.empty()) return nullptr;
@@ -265,6 +271,10 @@ void talkSessionUtil::setPropertyOfConvRecord(ConvRecord& record) {
       record.isFileExists = false;
       if (record.send_flag.get() == 5) {
         record.download_flag = 6;
+      } else if (services.isDownloading(record.msgId.get())) {
+        // Running, before its first bytes made the partial file: the row
+        // stays "downloading".
+        record.download_flag = 3;
       } else {
         record.download_flag = 0;
         services.storeDownloadState(downloadId, 0);

@@ -40,6 +40,8 @@ class RenderServices {
   virtual void storeDownloadState(const std::string& downloadId, int32_t state);
   // Drops the message from the list of downloads that are running.
   virtual void removeRecordFromDownloadList(int32_t msgId);
+  // Whether the message's download runs (it is in that list).
+  virtual bool isDownloading(int32_t msgId) const;
   // A named picture of the IM resource bundle ("default_pic.png"), or none.
   virtual platform::ui::ImagePtr bundleImage(const std::string& fileName) const;
   virtual platform::ui::ImagePtr fileTypeIcon(const std::string& fileName) const;

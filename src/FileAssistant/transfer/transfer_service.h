@@ -54,6 +54,9 @@ class TransferService {
   virtual void confirmDownload(int32_t msgId) = 0;
   virtual void onClickFileToStop(int32_t msgId) = 0;
   virtual bool isTransferring(int32_t msgId) const = 0;
+  // A freshly loaded record takes over the live state (downloading,
+  // uploading) of the transfer that runs for its message, if any.
+  virtual void takeOverTransferState(ConvRecord& record) const { (void)record; }
 };
 
 using TransferServiceFactory = std::function<std::unique_ptr<TransferService>(TransferScreen&)>;
