@@ -161,6 +161,10 @@ int xClose(sqlite3_file* file) {
   if (work.size() < static_cast<size_t>(amount)) work.resize(static_cast<size_t>(amount));
   xor_page_copy(static_cast<const uint8_t*>(buffer), work.data(), static_cast<size_t>(amount),
                 static_cast<uint8_t>(scramble));
+  // Straight to the descriptor, as a read is; a write that does not go out
+  // whole is written again through the real VFS, which reports the error.
+  const int fd = f->state->fd;
+  if (fd >= 0 && ::pwrite(fd, work.data(), static_cast<size_t>(amount), offset) == amount) return SQLITE_OK;
   return f->real->pMethods->xWrite(f->real, work.data(), amount, offset);
 }
 
