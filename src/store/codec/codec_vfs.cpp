@@ -1,10 +1,14 @@
 #include "store/codec/codec_vfs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -19,12 +23,18 @@ enum class Kind { MainDb, Journal, Temp, Other };
 
 struct ShimFile;
 
+// Everything the layer keeps about an open file. It lives inside the file
+// object SQLite allocates (between the layer's header and the real file),
+// not on the heap: SQLite touches that allocation on every read and write
+// anyway, and each call here follows a system call, after which a page of
+// memory not yet touched again costs a table walk.
 struct FileState {
   Kind kind = Kind::Other;
-  std::unique_ptr<CodecBlock> codec;    // database file: its block, once installed
+  std::optional<CodecBlock> codec;      // database file: its block, once installed
   std::atomic<CodecBlock*> block{nullptr};
   ShimFile* database = nullptr;         // journal: the database file it belongs to
   int temp_byte = -1;                   // temporary file: its own scramble byte
+  int fd = -1;                          // the real file's descriptor, once checked
   std::vector<uint8_t> work;            // enciphered copy of a page being written
   std::mutex install_mutex;
 };
@@ -34,6 +44,14 @@ struct ShimFile {
   FileState* state;
   sqlite3_file* real;
 };
+
+// The layout of one file object: the header, the state, then the real file,
+// each on an 8-byte boundary as SQLite's allocation is.
+constexpr size_t kAlign = 8;
+constexpr size_t roundUp(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
+constexpr size_t kStateOffset = roundUp(sizeof(ShimFile));
+constexpr size_t kRealOffset = kStateOffset + roundUp(sizeof(FileState));
+static_assert(alignof(FileState) <= kAlign && alignof(ShimFile) <= kAlign);
 
 sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
@@ -53,7 +71,7 @@ bool isJournalPageImage(int amount, sqlite3_int64 offset) {
 
 // The byte that deciphers what is read from this file at this place, -1 for
 // none.
-int readByteFor(const ShimFile* f, int amount, sqlite3_int64 offset) {
+inline int readByteFor(const ShimFile* f, int amount, sqlite3_int64 offset) {
   const FileState* s = f->state;
   switch (s->kind) {
     case Kind::MainDb: {
@@ -73,7 +91,7 @@ int readByteFor(const ShimFile* f, int amount, sqlite3_int64 offset) {
   return -1;
 }
 
-int writeByteFor(const ShimFile* f, int amount, sqlite3_int64 offset) {
+inline int writeByteFor(const ShimFile* f, int amount, sqlite3_int64 offset) {
   if (f->state->kind == Kind::MainDb) {
     CodecBlock* b = f->state->block.load(std::memory_order_acquire);
     return b ? b->writeByte() : -1;
@@ -82,21 +100,45 @@ int writeByteFor(const ShimFile* f, int amount, sqlite3_int64 offset) {
   return readByteFor(f, amount, offset);
 }
 
+// The descriptor of a file the unix VFS opened, or -1. That VFS keeps it
+// after three pointers at the head of its file object; the value is used
+// only when it names the very file opened under `name`, so another layout
+// just leaves the reads on the real VFS's road.
+int descriptorOf(sqlite3_file* real, const char* name) {
+  if (!name || std::strncmp(g_real->zName, "unix", 4) != 0) return -1;
+  int fd = -1;
+  std::memcpy(&fd, reinterpret_cast<const char*>(real) + 3 * sizeof(void*), sizeof fd);
+  struct stat opened {};
+  struct stat named {};
+  if (fd < 0 || ::fstat(fd, &opened) != 0 || ::stat(name, &named) != 0) return -1;
+  if (!S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return -1;
+  return fd;
+}
+
 int xClose(sqlite3_file* file) {
   ShimFile* f = shim(file);
   int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
-  delete f->state;
+  f->state->~FileState();
   f->state = nullptr;
   return rc;
 }
 
-int xRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+// A page that is deciphered is read here straight from the descriptor: a
+// call into the real VFS in between would leave one more frame to return
+// through after every system call, which costs a few per cent of a query.
+// Anything but a whole read (an error, a short or interrupted read) is read
+// again through the real VFS, which reports it as it always does.
+[[gnu::hot]] int xRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
   if (int rc = faults::check(faults::Op::Read)) return rc;
   ShimFile* f = shim(file);
-  int rc = f->real->pMethods->xRead(f->real, buffer, amount, offset);
-  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
-  int scramble = readByteFor(f, amount, offset);
-  if (scramble < 0) return rc;
+  const int scramble = readByteFor(f, amount, offset);
+  if (scramble < 0) return f->real->pMethods->xRead(f->real, buffer, amount, offset);
+  const int fd = f->state->fd;
+  int rc = SQLITE_OK;
+  if (fd < 0 || ::pread(fd, buffer, static_cast<size_t>(amount), offset) != amount) {
+    rc = f->real->pMethods->xRead(f->real, buffer, amount, offset);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
+  }
   sqlite3_int64 got = amount;
   if (rc == SQLITE_IOERR_SHORT_READ) {
     // Only the bytes that exist were read; the rest stays zero-filled.
@@ -109,7 +151,7 @@ int xRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
   return rc;
 }
 
-int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
+[[gnu::hot]] int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
   if (int rc = faults::check(faults::Op::Write)) return rc;
   ShimFile* f = shim(file);
   int scramble = writeByteFor(f, amount, offset);
@@ -119,6 +161,10 @@ int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 off
   if (work.size() < static_cast<size_t>(amount)) work.resize(static_cast<size_t>(amount));
   xor_page_copy(static_cast<const uint8_t*>(buffer), work.data(), static_cast<size_t>(amount),
                 static_cast<uint8_t>(scramble));
+  // Straight to the descriptor, as a read is; a write that does not go out
+  // whole is written again through the real VFS, which reports the error.
+  const int fd = f->state->fd;
+  if (fd >= 0 && ::pwrite(fd, work.data(), static_cast<size_t>(amount), offset) == amount) return SQLITE_OK;
   return f->real->pMethods->xWrite(f->real, work.data(), amount, offset);
 }
 
@@ -172,9 +218,16 @@ int randomTempByte() {
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
   ShimFile* f = shim(file);
   f->base.pMethods = nullptr;
-  f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+  f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + kRealOffset);
   f->state = nullptr;
-  auto state = std::make_unique<FileState>();
+  // Destroyed here unless the open succeeds; xClose destroys it then.
+  struct StateHolder {
+    FileState* state;
+    ~StateHolder() {
+      if (state) state->~FileState();
+    }
+  } holder{::new (reinterpret_cast<char*>(f) + kStateOffset) FileState()};
+  FileState* state = holder.state;
   if (flags & SQLITE_OPEN_MAIN_DB) {
     state->kind = Kind::MainDb;
     // A new database starts as an empty file private to the user; its
@@ -206,14 +259,16 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
     if (f->real->pMethods) f->real->pMethods->xClose(f->real);
     return rc;
   }
+  if (state->kind == Kind::MainDb || state->kind == Kind::Journal) state->fd = descriptorOf(f->real, name);
   if (state->kind == Kind::MainDb && t_inherit_from) {
     CodecBlock* main = codecOf(t_inherit_from, "main");
     if (main && main->readKey()) {
-      state->codec = std::make_unique<CodecBlock>(main->readKey(), main->readKey(), main->pageSize());
-      state->block.store(state->codec.get(), std::memory_order_release);
+      state->codec.emplace(main->readKey(), main->readKey(), main->pageSize());
+      state->block.store(&*state->codec, std::memory_order_release);
     }
   }
-  f->state = state.release();
+  f->state = state;
+  holder.state = nullptr;
   f->base.pMethods = &g_methods;
   return SQLITE_OK;
 }
@@ -264,7 +319,7 @@ void registerOnce() {
 
   std::memset(&g_vfs, 0, sizeof g_vfs);
   g_vfs.iVersion = 2;
-  g_vfs.szOsFile = static_cast<int>(sizeof(ShimFile)) + g_real->szOsFile;
+  g_vfs.szOsFile = static_cast<int>(kRealOffset) + g_real->szOsFile;
   g_vfs.mxPathname = g_real->mxPathname;
   g_vfs.zName = "orvix-codec";
   g_vfs.xOpen = xOpen;
@@ -313,10 +368,10 @@ bool installCodec(sqlite3* db, const char* schema, int page_size, CodecBlock** i
   if (!f || f->state->kind != Kind::MainDb) return false;
   std::lock_guard<std::mutex> lock(f->state->install_mutex);
   if (!f->state->codec) {
-    f->state->codec = std::make_unique<CodecBlock>(std::nullopt, std::nullopt, page_size);
-    f->state->block.store(f->state->codec.get(), std::memory_order_release);
+    f->state->codec.emplace(std::nullopt, std::nullopt, page_size);
+    f->state->block.store(&*f->state->codec, std::memory_order_release);
   }
-  *installed = f->state->codec.get();
+  *installed = &*f->state->codec;
   return true;
 }
 

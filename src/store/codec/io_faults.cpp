@@ -7,7 +7,6 @@
 namespace store::faults {
 namespace {
 
-std::atomic<bool> armed{false};
 std::atomic<bool> fired{false};
 std::atomic<long> remaining{0};
 std::atomic<int> armed_op{0};
@@ -21,25 +20,31 @@ int codeFor(Op op) {
 
 }  // namespace
 
+namespace detail {
+std::atomic<bool> g_armed{false};
+}  // namespace detail
+
+using detail::g_armed;
+
 void failAt(Op op, long nth, Error error, bool sticky) {
-  armed = false;
+  g_armed = false;
   armed_op = static_cast<int>(op);
   armed_error = static_cast<int>(error);
   armed_sticky = sticky;
   remaining = nth < 1 ? 1 : nth;
   fired = false;
-  armed = true;
+  g_armed = true;
 }
 
 void clear() {
-  armed = false;
+  g_armed = false;
   fired = false;
 }
 
 bool triggered() { return fired.load(); }
 
-int check(Op op) {
-  if (!armed.load(std::memory_order_relaxed)) return 0;
+int detail::checkArmed(Op op) {
+  if (!g_armed.load()) return 0;
   auto want = static_cast<Op>(armed_op.load());
   if (want != Op::Any && want != op) return 0;
   if (fired.load()) return armed_sticky.load() ? codeFor(op) : 0;

@@ -3,6 +3,8 @@
 // fails as EIO or ENOSPC would, once or from then on.
 #pragma once
 
+#include <atomic>
+
 namespace store::faults {
 
 enum class Op { Read, Write, Any };
@@ -15,8 +17,16 @@ void clear();
 // Whether an armed fault has fired since failAt.
 bool triggered();
 
+namespace detail {
+extern std::atomic<bool> g_armed;
+int checkArmed(Op op);
+}  // namespace detail
+
 // Called by the file layer before each read or write: 0 to go on, else the
-// SQLite result code to answer.
-int check(Op op);
+// SQLite result code to answer. Unarmed, it is one test of a flag.
+inline int check(Op op) {
+  if (!detail::g_armed.load(std::memory_order_relaxed)) [[likely]] return 0;
+  return detail::checkArmed(op);
+}
 
 }  // namespace store::faults

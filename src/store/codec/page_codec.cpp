@@ -37,7 +37,7 @@ namespace {
 // SQLite's own work on the page.
 using Lanes = uint8_t __attribute__((vector_size(16)));
 
-void xorBytesPortable(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
+[[gnu::hot]] void xorBytesPortable(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
   Lanes mask;
   for (size_t lane = 0; lane < sizeof mask; ++lane) mask[lane] = scramble;
   size_t i = 0;
@@ -71,7 +71,7 @@ void xorBytesPortable(const uint8_t* in, uint8_t* out, size_t size, uint8_t scra
 // query halves.
 using WideLanes = uint8_t __attribute__((vector_size(32)));
 
-__attribute__((target("avx2"))) void xorBytesWide(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
+[[gnu::hot]] __attribute__((target("avx2"))) void xorBytesWide(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
   WideLanes mask;
   for (size_t lane = 0; lane < sizeof mask; ++lane) mask[lane] = scramble;
   size_t i = 0;
@@ -93,16 +93,23 @@ __attribute__((target("avx2"))) void xorBytesWide(const uint8_t* in, uint8_t* ou
   xorBytesPortable(in + i, out + i, size - i, scramble);
 }
 
-void xorBytes(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide) {
+// Set while the program starts, so a page's XOR tests a plain flag rather
+// than a function-local static's guard; until then the portable loop runs.
+bool hasWideLanes() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool g_wide_lanes = hasWideLanes();
+
+[[gnu::hot]] void xorBytes(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
+  if (g_wide_lanes) {
     xorBytesWide(in, out, size, scramble);
   } else {
     xorBytesPortable(in, out, size, scramble);
   }
 }
 #else
-void xorBytes(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
+[[gnu::hot]] void xorBytes(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
   xorBytesPortable(in, out, size, scramble);
 }
 #endif
