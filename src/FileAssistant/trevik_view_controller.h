@@ -64,6 +64,21 @@ class TrevikViewControllerDelegate {
   }
 };
 
+// A viewer of one picture on the device with a blank caption, as the
+// profile screens show a head picture full screen.
+class OneLocalPhotoGalleryDelegate : public TrevikViewControllerDelegate {
+ public:
+  int numberOfPhotosForPhotoGallery(TrevikViewController&) override { return 1; }
+  int photoGallerySourceTypeForPhotoAtIndex(TrevikViewController&, int) override { return kTrevikPhotoSourceLocal; }
+  std::string photoGalleryFilePathForPhotoSizeAtIndex(TrevikViewController&, int, int) override {
+    return galleryPhotoPath();
+  }
+  std::string photoGalleryCaptionForPhotoAtIndex(TrevikViewController&, int) override { return " "; }
+
+ protected:
+  virtual std::string galleryPhotoPath() const = 0;
+};
+
 // Told after a picture became one conversation's background.
 class TrevikChatBackgroundDelegate {
  public:

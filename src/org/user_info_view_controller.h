@@ -32,7 +32,7 @@ class UserInfoViewController : public platform::ui::ViewController,
                                public platform::ui::AlertViewDelegate,
                                public platform::ui::NewPersonViewControllerDelegate,
                                public platform::ui::MailComposeViewControllerDelegate,
-                               public fileassistant::TrevikViewControllerDelegate {
+                               public fileassistant::OneLocalPhotoGalleryDelegate {
  public:
   UserInfoViewController() = default;
   ~UserInfoViewController() override;
@@ -114,17 +114,9 @@ class UserInfoViewController : public platform::ui::ViewController,
   void showbigimage();
   void displayBigImage();
   const std::string& preImageFullPath() const { return pre_image_full_path_; }
-  // The viewer's one local picture.
-  int numberOfPhotosForPhotoGallery(fileassistant::TrevikViewController&) override { return 1; }
-  int photoGallerySourceTypeForPhotoAtIndex(fileassistant::TrevikViewController&, int) override {
-    return fileassistant::kTrevikPhotoSourceLocal;
-  }
-  std::string photoGalleryFilePathForPhotoSizeAtIndex(fileassistant::TrevikViewController&, int, int) override {
-    return pre_image_full_path_;
-  }
-  std::string photoGalleryCaptionForPhotoAtIndex(fileassistant::TrevikViewController&, int) override { return " "; }
 
  private:
+  std::string galleryPhotoPath() const override { return pre_image_full_path_; }
   struct Row {
     const char* key;
     std::string value;
@@ -167,7 +159,7 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
                                       public platform::ui::TableViewDataSource,
                                       public platform::ui::TableViewDelegate,
                                       public platform::ui::ImagePickerControllerDelegate,
-                                      public fileassistant::TrevikViewControllerDelegate {
+                                      public fileassistant::OneLocalPhotoGalleryDelegate {
  public:
   static constexpr int kLogoKeyField = 7;
   static constexpr int kUploadTimeoutSeconds = 15;
@@ -199,15 +191,6 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
   // when there is one); nothing without a picture on disk.
   void selectAction();
   const std::string& preImageFullPath() const { return pre_image_full_path_; }
-  // The viewer's one local picture.
-  int numberOfPhotosForPhotoGallery(fileassistant::TrevikViewController&) override { return 1; }
-  int photoGallerySourceTypeForPhotoAtIndex(fileassistant::TrevikViewController&, int) override {
-    return fileassistant::kTrevikPhotoSourceLocal;
-  }
-  std::string photoGalleryFilePathForPhotoSizeAtIndex(fileassistant::TrevikViewController&, int, int) override {
-    return pre_image_full_path_;
-  }
-  std::string photoGalleryCaptionForPhotoAtIndex(fileassistant::TrevikViewController&, int) override { return " "; }
   const std::string& dataObj() const { return data_obj_; }
   const std::string& response() const { return response_; }
   void imagePickerControllerDidFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
@@ -229,6 +212,7 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
   }
 
  private:
+  std::string galleryPhotoPath() const override { return pre_image_full_path_; }
   std::vector<std::pair<const char*, std::string>> rows() const;
   double detailHeight(int row) const;
 
