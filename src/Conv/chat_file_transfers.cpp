@@ -211,6 +211,8 @@ class ChatFileTransfers::Hub {
   // a transfer starts (mass records are counted apart from the others).
   void noteStoreOf(Screen& acting, int32_t msgId);
   bool isMassRecord(int32_t msgId) const { return mass_.count(msgId) > 0; }
+  // The stored send state of the message, in the store its record lives in.
+  void storeSendFlag(int32_t msgId, int state);
   std::string uploadIdOf(int32_t msgId) const;
   // Files enter the list of running uploads while their upload runs.
   void listUpload(const std::shared_ptr<ConvRecord>& record, int attempt);
@@ -387,6 +389,15 @@ void ChatFileTransfers::Hub::setSendState(ConvRecord& record, int state) {
   OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(std::to_string(record.msgId.get()), state);
 }
 
+void ChatFileTransfers::Hub::storeSendFlag(int32_t msgId, int state) {
+  const std::string id = std::to_string(msgId);
+  if (isMassRecord(msgId)) {
+    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, state);
+  } else {
+    OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, state);
+  }
+}
+
 void ChatFileTransfers::Hub::track(int32_t msgId, std::shared_ptr<FileTransfer> transfer) {
   FileTransfer* t = transfer.get();
   running_[msgId] = std::move(transfer);
@@ -404,21 +415,14 @@ void ChatFileTransfers::Hub::stopAll() {
     const std::string msgId = std::to_string(id);
     if (t->request().kind == TransferRequest::Kind::kDownload) {
       FileAssistantDOA::getDatabase()->updateDownloadStateWithDownloadidWithState(msgId, 5);
-    } else if (isMassRecord(id)) {
-      MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(msgId, 4);
     } else {
-      OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(msgId, 4);
+      storeSendFlag(id, 4);
     }
   }
   // An upload still asking for its token is stopped as well.
   for (int32_t id : token_pending_) {
     if (running_.count(id) > 0) continue;
-    const std::string msgId = std::to_string(id);
-    if (isMassRecord(id)) {
-      MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(msgId, 4);
-    } else {
-      OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(msgId, 4);
-    }
+    storeSendFlag(id, 4);
   }
   // The shown records follow quietly: their screens belong to the user
   // who leaves.
@@ -735,12 +739,7 @@ void ChatFileTransfers::Hub::cancelListedUpload(int32_t msgId, int attempt) {
   origin_.erase(msgId);
   // Stopped, as a stop tap leaves it (a deleted record has no row left to
   // update).
-  const std::string id = std::to_string(msgId);
-  if (isMassRecord(msgId)) {
-    MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, 4);
-  } else {
-    OrvixDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, 4);
-  }
+  storeSendFlag(msgId, 4);
   for (auto* s : screens_) {
     if (auto shown = shownIn(s, msgId)) {
       shown->send_flag = 4;

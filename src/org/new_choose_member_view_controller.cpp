@@ -66,16 +66,6 @@ int newChooserUserIdNumber() {
   return dir ? std::atoi(dir->userId().c_str()) : 0;
 }
 
-// The picker's search bar as the shared cancel-button styling takes it.
-class PickerSearchScreen : public SearchDisplayScreen {
- public:
-  explicit PickerSearchScreen(SearchBar* bar) : bar_(bar) {}
-  SearchBar* searchBar() override { return bar_; }
-
- private:
-  SearchBar* bar_;
-};
-
 std::shared_ptr<AlertView> newChooserOneButtonAlert(const std::string& title, const std::string& message) {
   auto alert = AlertView::make(title, message, nullptr, util::ui::localized("confirm"));
   alert->show();
@@ -1076,7 +1066,7 @@ void NewChooseMemberViewController::searchDisplayControllerDidEndSearch(SearchDi
 }
 
 void NewChooseMemberViewController::searchDisplayControllerWillBeginSearch(SearchDisplayController&) {
-  PickerSearchScreen screen(search_bar_.get());
+  SearchBarScreen screen(search_bar_.get());
   UIAdapterUtil::customCancelButton(screen);
 }
 

@@ -751,20 +751,8 @@ void contactViewController::waitForSearch() {
   for (auto& r : search_queues_) r.queue->drain();
 }
 
-namespace {
-// The search bar as the shared cancel-button styling takes it.
-class ChatsTabSearchScreen : public SearchDisplayScreen {
- public:
-  explicit ChatsTabSearchScreen(SearchBar* bar) : bar_(bar) {}
-  SearchBar* searchBar() override { return bar_; }
-
- private:
-  SearchBar* bar_;
-};
-}  // namespace
-
 void contactViewController::searchDisplayControllerWillBeginSearch(SearchDisplayController&) {
-  ChatsTabSearchScreen screen(search_bar_.get());
+  SearchBarScreen screen(search_bar_.get());
   UIAdapterUtil::customCancelButton(screen);
 }
 

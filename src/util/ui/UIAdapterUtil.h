@@ -31,6 +31,16 @@ class SearchDisplayScreen {
   virtual platform::ui::TableView* searchResultsTableView() { return nullptr; }
 };
 
+// A search bar alone, as the search bar helpers take it.
+class SearchBarScreen : public SearchDisplayScreen {
+ public:
+  explicit SearchBarScreen(platform::ui::SearchBar* bar) : bar_(bar) {}
+  platform::ui::SearchBar* searchBar() override { return bar_; }
+
+ private:
+  platform::ui::SearchBar* bar_;
+};
+
 // The rounded, grouped-style background of a table cell.
 class GroupedCellBackgroundView : public platform::ui::View {
  public:
