@@ -1,10 +1,12 @@
 // Frames encrypted and decrypted per second by the engine's framing against
 // OpenSSL's raw AES-128-ECB over the same bytes, measured in the same run.
-// Prints the ratio (engine / raw); the target is at least 0.85.
+// Prints the ratio (engine / raw); the target is at least 0.85. The ratio's
+// rounds run on one core.
 //
 //   engine_bench [benchmark flags] [--rounds=N]   (40 interleaved rounds by default)
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -101,6 +103,17 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+
+  // Both roads are timed on the core the program is on: moved to another
+  // core between two batches, one road would start with cold caches and
+  // the other not, and the ratio would follow the scheduler.
+  cpu_set_t one_core;
+  CPU_ZERO(&one_core);
+  const int core = sched_getcpu();
+  if (core >= 0) {
+    CPU_SET(core, &one_core);
+    sched_setaffinity(0, sizeof one_core, &one_core);
+  }
 
   setUp();
   auto packet = samplePacket();

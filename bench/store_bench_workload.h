@@ -131,7 +131,7 @@ inline void removeDatabase(const std::string& path) {
     storebench::removeDatabase(path);                                                         \
     state.SetItemsProcessed(state.iterations() * storebench::rowCount());                     \
   }                                                                                           \
-  BENCHMARK(BM_Insert_##label)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3); \
+  BENCHMARK(BM_Insert_##label)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5); \
   static void BM_Query_##label(benchmark::State& state) {                                    \
     std::string path = storebench::benchPath(#label "_query.db");                            \
     storebench::removeDatabase(path);                                                         \
@@ -152,4 +152,4 @@ inline void removeDatabase(const std::string& path) {
     storebench::removeDatabase(path);                                                         \
     state.SetItemsProcessed(state.iterations() * 100);                                        \
   }                                                                                           \
-  BENCHMARK(BM_Query_##label)->Unit(benchmark::kMicrosecond)->Repetitions(3)
+  BENCHMARK(BM_Query_##label)->Unit(benchmark::kMicrosecond)->Repetitions(5)

@@ -38,7 +38,10 @@ path_of() {
 args_of() {
   if [[ $brief == 0 ]]; then
     case "$1" in
-      store_bench|store_sqlcipher_bench) echo "--benchmark_out=$out/$1.json --benchmark_out_format=json" ;;
+      # The repetitions of the stores' runs take turns, so a change in the
+      # machine's speed during the run meets every store alike.
+      store_bench|store_sqlcipher_bench)
+        echo "--benchmark_enable_random_interleaving=true --benchmark_out=$out/$1.json --benchmark_out_format=json" ;;
     esac
     return
   fi

@@ -9,9 +9,11 @@ cmake -S "$root" -B "$build" -G Ninja -DBUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "${JOBS:-4}" --target store_bench store_sqlcipher_bench >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-"$build/bench/store_bench" --benchmark_out="$out/store.json" --benchmark_out_format=json >/dev/null 2>&1
-"$build/bench/sqlcipher/store_sqlcipher_bench" --benchmark_out="$out/sqlcipher.json" \
+# The repetitions take turns within each program (see scripts/bench.sh).
+"$build/bench/store_bench" --benchmark_enable_random_interleaving=true --benchmark_out="$out/store.json" \
   --benchmark_out_format=json >/dev/null 2>&1
+"$build/bench/sqlcipher/store_sqlcipher_bench" --benchmark_enable_random_interleaving=true \
+  --benchmark_out="$out/sqlcipher.json" --benchmark_out_format=json >/dev/null 2>&1
 python3 - "$out/store.json" "$out/sqlcipher.json" <<'PY'
 import json, sys
 

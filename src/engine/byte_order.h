@@ -34,20 +34,25 @@ constexpr T hostValue(T field, Order order) {
   return order == Order::ToHost ? swapBytes(field) : field;
 }
 
-// Big-endian loads and stores on raw bytes.
-inline uint16_t loadBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+// Big-endian loads and stores on raw bytes (one unaligned access and a
+// byte swap each).
+inline uint16_t loadBe16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, sizeof v);
+  return swapBytes(v);
+}
 inline uint32_t loadBe32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return swapBytes(v);
 }
 inline void storeBe16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v >> 8);
-  p[1] = uint8_t(v);
+  v = swapBytes(v);
+  std::memcpy(p, &v, sizeof v);
 }
 inline void storeBe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
+  v = swapBytes(v);
+  std::memcpy(p, &v, sizeof v);
 }
 
 }  // namespace engine

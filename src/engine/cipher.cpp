@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/engine_config.h"
+
 namespace {
 
 struct KeyState {
@@ -171,15 +173,8 @@ int CLIENT_AesEncrypt(const uint8_t* plain, int length, uint8_t* output, int* ou
 
 int CLIENT_AesDecrypt(const uint8_t* payload, int payload_length, uint8_t* output, int* out_length,
                       size_t capacity) {
-  if (payload_length < 1 || (payload_length - 1) % 16 != 0) return engine::kErrFrameShort;
-  const int prefix = payload[0];
-  const int blocks_bytes = payload_length - 1;
-  if (prefix >= 16 || (prefix != 0 && blocks_bytes < 16)) return engine::kErrFrameShort;
-  if (static_cast<size_t>(blocks_bytes) > capacity) return engine::kErrFrameTooLong;
-  ThreadCiphers& c = threadCiphers();
-  cipherBlocks(c.decrypt.get(), output, payload + 1, blocks_bytes);
-  int plain = prefix == 0 ? blocks_bytes : blocks_bytes - 16 + prefix;
-  if (out_length) *out_length = plain;
+  const int plain = engine::aesDecryptPayload(payload, payload_length, output, capacity);
+  if (plain >= 0 && out_length) *out_length = plain;
   return plain;
 }
 
@@ -231,12 +226,34 @@ uint64_t parseKeyField(const char* field, size_t width) {
   return static_cast<uint64_t>(static_cast<int64_t>(wrapped));
 }
 
-int aesEncryptPadded(const uint8_t* padded, size_t length, uint8_t* output) {
-  ThreadCiphers& c = threadCiphers();
+int aesEncryptPacket(const uint8_t* packet, size_t length, uint8_t* payload, bool secret) {
+  // Copied to an aligned buffer of the thread rather than enciphered in
+  // place: a frame's payload starts 6 bytes into a line, and the cipher's
+  // loads would wait on the copy's stores at another alignment. Enciphering
+  // straight from the caller's buffer would take a second cipher call for
+  // the last, partial block.
+  alignas(64) static thread_local uint8_t padded[kMaxSendPacketBytes + 16];
+  if (length > kMaxSendPacketBytes) return kErrInvalidArgument;
+  if (length > 0) std::memcpy(padded, packet, length);
+  std::memset(padded + length, 0, 16);
   const int blocks = static_cast<int>((length + 15) / 16 * 16);
-  output[0] = static_cast<uint8_t>(length % 16);
-  cipherBlocks(c.encrypt.get(), output + 1, padded, blocks);
+  payload[0] = static_cast<uint8_t>(length % 16);
+  cipherBlocks(threadCiphers().encrypt.get(), payload + 1, padded, blocks);
+  if (secret) OPENSSL_cleanse(padded, length);
   return blocks + 1;
+}
+
+// Everything a decoded frame needs is checked before the cipher runs, and
+// the answer is worked out first, so that only it has to outlive the call.
+int aesDecryptPayload(const uint8_t* payload, int payload_length, uint8_t* output, size_t capacity) {
+  if (payload_length < 1 || (payload_length - 1) % 16 != 0) return kErrFrameShort;
+  const int prefix = payload[0];
+  const int blocks_bytes = payload_length - 1;
+  if (prefix >= 16 || (prefix != 0 && blocks_bytes < 16)) return kErrFrameShort;
+  if (static_cast<size_t>(blocks_bytes) > capacity) return kErrFrameTooLong;
+  const int plain = prefix == 0 ? blocks_bytes : blocks_bytes - 16 + prefix;
+  cipherBlocks(threadCiphers().decrypt.get(), output, payload + 1, blocks_bytes);
+  return plain;
 }
 
 void installSessionKeyForAes() {

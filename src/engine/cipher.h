@@ -53,9 +53,14 @@ uint64_t rsaModPow(uint64_t base, uint64_t exponent, uint64_t modulus);
 // sign allowed, stops at the first non-digit, wraps to signed 32 bits, then
 // sign-extends to 64 bits.
 uint64_t parseKeyField(const char* field, size_t width);
-// The payload form of `length` bytes whose buffer is already zero-padded to
-// whole blocks (one cipher call); returns the payload length.
-int aesEncryptPadded(const uint8_t* padded, size_t length, uint8_t* output);
+// Writes the payload form of `length` (at most kMaxSendPacketBytes) bytes
+// at `payload` in one cipher call; a secret packet (the login's) is wiped
+// from the working buffer afterwards. Returns the payload length, or
+// kErrInvalidArgument for a longer packet. `payload` must hold length + 17.
+int aesEncryptPacket(const uint8_t* packet, size_t length, uint8_t* payload, bool secret);
+// CLIENT_AesDecrypt without the length out-parameter: the plain length, or
+// kErrFrameShort / kErrFrameTooLong.
+int aesDecryptPayload(const uint8_t* payload, int payload_length, uint8_t* output, size_t capacity);
 // Sets the AES key from the current session key (done for every login frame).
 void installSessionKeyForAes();
 

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include <openssl/crypto.h>
-
 #include "engine/byte_order.h"
 #include "engine/cipher.h"
 #include "engine/engine_config.h"
@@ -21,53 +19,38 @@ namespace engine {
 
 namespace {
 
-// The packet as the AES payload at `payload`: copied behind the prefix
-// byte, its last block padded with zeros, then enciphered in one call. The
-// copy goes to an aligned buffer of the thread rather than into the frame,
-// whose payload starts 6 bytes into a line: the cipher's loads then read
-// what the copy stored at the same alignment. A secret packet (the
-// login's) is wiped from the buffer once enciphered.
-size_t encipherInto(const uint8_t* packet, size_t length, uint8_t* payload, bool secret = false) {
-  alignas(64) static thread_local uint8_t padded[kMaxSendPacketBytes + 16];
-  if (length > 0) std::memcpy(padded, packet, length);
-  std::memset(padded + length, 0, 16);
-  const int written = aesEncryptPadded(padded, length, payload);
-  if (secret) OPENSSL_cleanse(padded, length);
-  return static_cast<size_t>(written);
+// The login frame: the session key under RSA, then the packet under AES.
+[[gnu::noinline]] Result buildLoginFrame(const uint8_t* packet, size_t length, uint8_t* frame) {
+  if (rsaModulus() == 0) return kErrNoRsaKey;
+  installSessionKeyForAes();
+  std::string key = currentSessionKey();
+  int n = 0;
+  CLIENT_RsaEncrypt(reinterpret_cast<const uint8_t*>(key.data()), 16, frame + kFrameHeaderBytes, &n);
+  std::fill(key.begin(), key.end(), '\0');
+  const size_t total = kFrameHeaderBytes + static_cast<size_t>(n);
+  return static_cast<Result>(total + static_cast<size_t>(aesEncryptPacket(packet, length, frame + total, true)));
 }
 
 }  // namespace
 
 Result buildFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* frame) {
   if (length > kMaxSendPacketBytes) return kErrInvalidArgument;
-  size_t total = kFrameHeaderBytes;
-  int n = 0;
-  switch (type) {
-    case kFrameLogin: {
-      if (rsaModulus() == 0) return kErrNoRsaKey;
-      installSessionKeyForAes();
-      std::string key = currentSessionKey();
-      CLIENT_RsaEncrypt(reinterpret_cast<const uint8_t*>(key.data()), 16, frame + total, &n);
-      std::fill(key.begin(), key.end(), '\0');
-      total += static_cast<size_t>(n);
-      total += encipherInto(packet, length, frame + total, true);
-      break;
-    }
-    case kFrameAesRequest:
-    case kFrameAesContainer:
-      total += encipherInto(packet, length, frame + total);
-      break;
-    case kFramePlain:
-    case kFramePlainContainer:
-      if (length > 0) std::memcpy(frame + total, packet, length);
-      total += length;
-      break;
-    default:
-      return 0;
+  Result total = 0;
+  if (type == kFrameAesRequest || type == kFrameAesContainer) [[likely]] {
+    // Nearly every frame: the packet enciphered behind the header.
+    total = static_cast<Result>(kFrameHeaderBytes) + aesEncryptPacket(packet, length, frame + kFrameHeaderBytes, false);
+  } else if (type == kFrameLogin) {
+    total = buildLoginFrame(packet, length, frame);
+    if (total < 0) return total;
+  } else if (type == kFramePlain || type == kFramePlainContainer) {
+    if (length > 0) std::memcpy(frame + kFrameHeaderBytes, packet, length);
+    total = static_cast<Result>(kFrameHeaderBytes + length);
+  } else {
+    return 0;
   }
   frame[0] = type;
   storeBe32(frame + 1, static_cast<uint32_t>(total));
-  return static_cast<Result>(total);
+  return total;
 }
 
 Result wrapBody(uint16_t command, const uint8_t* body, size_t length, uint8_t* out, size_t capacity) {
@@ -128,6 +111,12 @@ int CLIENT_DecodeFrame(const uint8_t* frame, int frame_length, uint8_t* out, int
   const uint8_t* payload = frame + kFrameHeaderBytes;
   const size_t payload_length = static_cast<size_t>(frame_length) - kFrameHeaderBytes;
   Result result = 0;
+  if (type == kFrameAes || type == kFrameAes2) [[likely]] {
+    // Nearly every frame from the server.
+    result = aesDecryptPayload(payload, static_cast<int>(payload_length), out, out_capacity);
+    if (result >= 0 && out_length) *out_length = result;
+    return result;
+  }
   switch (type) {
     case kFrameNewKey: {
       if (payload_length < 20) return kErrFrameShort;
@@ -140,10 +129,6 @@ int CLIENT_DecodeFrame(const uint8_t* frame, int frame_length, uint8_t* out, int
       CLIENT_ReadKeyFile(path.c_str());
       return kErrNewServerKey;
     }
-    case kFrameAes:
-    case kFrameAes2:
-      result = CLIENT_AesDecrypt(payload, static_cast<int>(payload_length), out, nullptr, out_capacity);
-      break;
     case kFramePlain:
       if (payload_length > out_capacity) return kErrFrameTooLong;
       if (payload_length > 0) std::memcpy(out, payload, payload_length);
@@ -154,7 +139,7 @@ int CLIENT_DecodeFrame(const uint8_t* frame, int frame_length, uint8_t* out, int
       break;
     case kFrameAesContainer: {
       uint8_t plain[kPeekBufferBytes];
-      Result n = CLIENT_AesDecrypt(payload, static_cast<int>(payload_length), plain, nullptr, sizeof plain);
+      Result n = aesDecryptPayload(payload, static_cast<int>(payload_length), plain, sizeof plain);
       if (n < 0) return n;
       result = wrapBody(200, plain, static_cast<size_t>(n), out, out_capacity);
       break;
