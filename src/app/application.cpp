@@ -84,9 +84,12 @@ int runApplication(const Options& options) {
   // Signals are taken from here on, so a Ctrl-C during start-up also ends
   // the application cleanly.
   SignalWatcher signals;
-  // Trace lines go back to standard error when the run ends.
+  // Trace lines go back on, to standard error, when the run ends.
   struct TraceDestination {
-    ~TraceDestination() { platform::DebugLog::toStandardError(); }
+    ~TraceDestination() {
+      platform::DebugLog::toStandardError();
+      platform::DebugLog::setEnabled(true);
+    }
   } trace_destination;
   if (options.verbose) platform::DebugLog::toStandardOutput();
   if (!options.resources.empty()) platform::Bundle::main().setResourcePath(options.resources);
@@ -127,7 +130,13 @@ int runApplication(const Options& options) {
   if (!(options.once && !options.account.empty())) {
     std::printf("tormi: %s\n", platform::DeploymentSettings::current().describe().c_str());
   }
-  if (!options.verbose) {
+  // A deployment where nobody reads the trace lines turns them off: no line
+  // is formatted or written, and a frame sent costs one test for it.
+  const bool traceLines = platform::DeploymentSettings::current().traceLines;
+  platform::DebugLog::setEnabled(traceLines);
+  if (!traceLines) {
+    std::printf("tormi: trace lines are off\n");
+  } else if (!options.verbose) {
     // The terminal holds the screens or the report: trace lines go to a
     // file of the home (--verbose shows them instead).
     const auto trace = platform::Paths::logsFolder() / "trace.log";

@@ -92,12 +92,15 @@ int CLIENT_SendFrame(uint8_t type, int socket, const uint8_t* packet, int length
   uint8_t frame[kMaxFrameBytes];
   Result built = buildFrame(type, packet, static_cast<size_t>(length), frame);
   if (built <= 0) return built;
-  switch (type) {
-    case kFrameAesRequest: platform::debugLog("CMD_ENCRYPT_SEND_DATA_REQ:%d\n", built); break;
-    case kFramePlain:
-    case kFramePlainContainer: platform::debugLog("CMD_SEND_OR_RECV_DATA:%d\n", built); break;
-    case kFrameAesContainer: platform::debugLog("CMD_PROTOCOL_SEND_OR_RECV_DATA_ENCRYPT:%d\n", built); break;
-    default: break;  // the login frame is never traced
+  // Every frame sent has its trace line; with trace lines off that is one test.
+  if (platform::debugLogEnabled()) {
+    switch (type) {
+      case kFrameAesRequest: platform::debugLog("CMD_ENCRYPT_SEND_DATA_REQ:%d\n", built); break;
+      case kFramePlain:
+      case kFramePlainContainer: platform::debugLog("CMD_SEND_OR_RECV_DATA:%d\n", built); break;
+      case kFrameAesContainer: platform::debugLog("CMD_PROTOCOL_SEND_OR_RECV_DATA_ENCRYPT:%d\n", built); break;
+      default: break;  // the login frame is never traced
+    }
   }
   int result = CLIENT_SendAll(socket, frame, built, waiter);
   if (type == kFrameLogin) std::memset(frame, 0, static_cast<size_t>(built));

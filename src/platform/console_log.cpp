@@ -20,6 +20,8 @@ Console::Sink& sink() {
 }  // namespace
 
 void Console::log(const std::string& line) {
+  // A console line is a trace line: with trace lines off it goes nowhere.
+  if (!debugLogEnabled()) return;
   std::lock_guard lock(sinkMutex());
   if (sink()) {
     sink()(line);

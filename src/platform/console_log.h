@@ -1,7 +1,8 @@
 // The system console: plain lines the way the platform's own log call writes
 // them (not the application's file log). They go where every trace line
 // goes (platform/debug_log.h: standard error unless the application chose
-// another destination). Tests install a sink to read what was written.
+// another destination), and nowhere while trace lines are off
+// (DebugLog::setEnabled). Tests install a sink to read what was written.
 #pragma once
 
 #include <functional>

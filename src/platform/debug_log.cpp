@@ -56,6 +56,7 @@ bool openFileLocked(DebugLogState& s, const std::filesystem::path& path) {
 }  // namespace
 
 void debugLogLine(std::string_view line) {
+  if (!debugLogEnabled()) return;
   while (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   DebugLogState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -82,6 +83,7 @@ void debugLogLine(std::string_view line) {
 }
 
 void debugLogV(const char* format, va_list args) {
+  if (!debugLogEnabled()) return;
   char small[1024];
   va_list copy;
   va_copy(copy, args);
@@ -98,6 +100,7 @@ void debugLogV(const char* format, va_list args) {
 }
 
 void debugLog(const char* format, ...) {
+  if (!debugLogEnabled()) return;
   va_list args;
   va_start(args, format);
   debugLogV(format, args);
@@ -133,6 +136,8 @@ bool DebugLog::toFile(const std::filesystem::path& path) {
   s.target = Target::File;
   return true;
 }
+
+void DebugLog::setEnabled(bool on) { debug_log_detail::enabled.store(on, std::memory_order_relaxed); }
 
 DebugLog::Target DebugLog::target() {
   DebugLogState& s = state();

@@ -6,12 +6,22 @@
 // output. Lines of several threads never interleave.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <filesystem>
 #include <functional>
 #include <string_view>
 
 namespace platform {
+
+namespace debug_log_detail {
+inline std::atomic<bool> enabled{true};
+}  // namespace debug_log_detail
+
+// Whether trace lines go out at all (DebugLog::setEnabled). Off, each call
+// below is this one test: nothing is formatted and no lock is taken. A
+// caller that builds its line before the call tests it first.
+inline bool debugLogEnabled() { return debug_log_detail::enabled.load(std::memory_order_relaxed); }
 
 // Writes one formatted trace line; a missing final newline is added.
 void debugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -33,6 +43,10 @@ class DebugLog {
   static bool toFile(const std::filesystem::path& path);
   static Target target();
   static std::filesystem::path filePath();
+
+  // Trace lines on (the default) or off, for a run where nobody reads them.
+  // Off, no line reaches the destination or the sink.
+  static void setEnabled(bool on);
 
   // Tests: every line (without its newline) goes to the sink instead of
   // the destination; an empty sink restores it.

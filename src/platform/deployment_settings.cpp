@@ -22,6 +22,16 @@ bool readString(const nlohmann::json& j, const char* key, std::string& out, std:
   out = j[key].get<std::string>();
   return true;
 }
+
+bool readBool(const nlohmann::json& j, const char* key, bool& out, std::string* error) {
+  if (!j.contains(key)) return true;
+  if (!j[key].is_boolean()) {
+    if (error) *error = std::string("\"") + key + "\" must be true or false";
+    return false;
+  }
+  out = j[key].get<bool>();
+  return true;
+}
 }  // namespace
 
 std::string DeploymentSettings::string(const std::string& key, const std::string& fallback) const {
@@ -59,7 +69,7 @@ std::optional<DeploymentSettings> DeploymentSettings::fromJson(const nlohmann::j
       !readString(j, "archive_password", s.archivePassword, error) ||
       !readString(j, "file_service_constant", s.fileServiceConstant, error) ||
       !readString(j, "portal_environment", s.portalEnvironment, error) ||
-      !readString(j, "app_type", s.appType, error))
+      !readString(j, "app_type", s.appType, error) || !readBool(j, "trace_lines", s.traceLines, error))
     return std::nullopt;
   if (j.contains("im_port")) {
     if (!j["im_port"].is_number_integer() || j["im_port"].get<int64_t>() <= 0 ||

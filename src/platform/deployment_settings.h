@@ -25,6 +25,7 @@ struct DeploymentSettings {
   std::map<std::string, std::string> portalBaseUrls;  // environment -> base URL
   std::string portalEnvironment = "production";
   std::string appType = "enterprise";  // "store" or "enterprise"
+  bool traceLines = true;              // "trace_lines": false turns every trace line off
   nlohmann::json raw = nlohmann::json::object();
 
   // Any key of the file, for settings that have no field of their own.

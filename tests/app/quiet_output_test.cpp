@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "imserver/server_pair.h"
 #include "portal-server/portal_server.h"
 #include "support/private_modes.h"
@@ -94,6 +96,24 @@ TEST_F(QuietOutputTest, VerboseSendsTheTracesToStandardOutput) {
   EXPECT_NE(r.out.find("CMD_ENCRYPT_SEND_DATA_REQ:"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("tormi: logged out"), std::string::npos) << r.out;
   EXPECT_EQ(r.err.find("CMD_ENCRYPT_SEND_DATA_REQ:"), std::string::npos) << r.err;
+}
+
+TEST_F(QuietOutputTest, SettingsThatTurnTraceLinesOffLeaveNoTraceAnywhere) {
+  auto settings = nlohmann::json::parse(testsupport::readFile(fs::path(ORVIX_RESOURCES_DIR) / "deployment.json"));
+  settings["trace_lines"] = false;
+  testsupport::writeFile(dir / "quiet.json", settings.dump());
+  for (const std::string& extra : {std::string(), std::string(" --verbose")}) {
+    const SplitRun r = runSplit(dir, onceArgs() + " --settings " + (dir / "quiet.json").string() + extra);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("tormi: logged out"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tormi: trace lines are off"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("tormi: trace lines go to"), std::string::npos) << r.out;
+    for (const std::string& stream : {r.out, r.err}) {
+      EXPECT_EQ(stream.find("CMD_ENCRYPT_SEND_DATA_REQ:"), std::string::npos) << stream;
+      EXPECT_EQ(stream.find("recvthread exit"), std::string::npos) << stream;
+    }
+    EXPECT_FALSE(fs::exists(home() / "Library/Logs/trace.log"));
+  }
 }
 
 TEST_F(QuietOutputTest, ALoginLeavesTheHomeFolderPrivateAndTightensAnOldOne) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,16 @@ class DebugLogTest : public ::testing::Test {
   void TearDown() override {
     DebugLog::setSink(nullptr);
     DebugLog::toStandardError();
+    DebugLog::setEnabled(true);
   }
 };
+
+void traceV(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  platform::debugLogV(format, args);
+  va_end(args);
+}
 
 TEST_F(DebugLogTest, LinesEndInOneNewlineAndKeepTheirPercentSigns) {
   std::vector<std::string> lines;
@@ -85,6 +94,39 @@ TEST_F(DebugLogTest, AFileDestinationIsPrivateAppendsAndStartsAfreshWhenFull) {
   platform::debugLog("after the roll-over");
   EXPECT_EQ(testsupport::readFile(file), "after the roll-over\n");
   EXPECT_EQ(fs::file_size(file.string() + ".1"), static_cast<uintmax_t>(DebugLog::kDebugLogMaxBytes));
+}
+
+TEST_F(DebugLogTest, SwitchedOffNoLineReachesTheSinkOrTheFileUntilSwitchedOnAgain) {
+  std::vector<std::string> lines;
+  const auto everyEntryPoint = [] {
+    platform::debugLog("CMD_ENCRYPT_SEND_DATA_REQ:%d\n", 54);
+    traceV("wCmdID:%d", 100);
+    platform::debugLogLine("recvthread exit");
+    platform::Console::log("a platform console line");
+  };
+
+  EXPECT_TRUE(platform::debugLogEnabled());
+  DebugLog::setEnabled(false);
+  EXPECT_FALSE(platform::debugLogEnabled());
+  testing::internal::CaptureStderr();
+  everyEntryPoint();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  TempDir dir;
+  const fs::path file = dir / "trace.log";
+  ASSERT_TRUE(DebugLog::toFile(file));
+  everyEntryPoint();
+  DebugLog::setSink([&](std::string_view line) { lines.emplace_back(line); });
+  everyEntryPoint();
+  EXPECT_TRUE(lines.empty()) << testing::PrintToString(lines);
+  EXPECT_EQ(testsupport::readFile(file), "");
+
+  DebugLog::setEnabled(true);
+  everyEntryPoint();
+  EXPECT_EQ(lines, (std::vector<std::string>{"CMD_ENCRYPT_SEND_DATA_REQ:54", "wCmdID:100", "recvthread exit",
+                                              "a platform console line"}));
+  DebugLog::setSink(nullptr);
+  platform::debugLog("alivethread exit\n");
+  EXPECT_EQ(testsupport::readFile(file), "alivethread exit\n");
 }
 
 }  // namespace

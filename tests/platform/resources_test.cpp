@@ -93,6 +93,7 @@ TEST(DeploymentSettingsTest, ShippedFileLoadsAndDescribeHidesSecrets) {
   EXPECT_EQ(s->archivePassword.size(), 12u);
   EXPECT_EQ(s->fileServiceConstant.size(), 15u);
   EXPECT_FALSE(s->portalBaseUrls.empty());
+  EXPECT_TRUE(s->traceLines);
   const std::string text = s->describe();
   for (const auto& secret : {s->databaseKey, s->archivePassword, s->fileServiceConstant})
     EXPECT_EQ(text.find(secret), std::string::npos);
@@ -109,6 +110,8 @@ TEST(DeploymentSettingsTest, BadFilesGiveOneClearError) {
       {"{\"im_port\": 70000}", "\"im_port\" must be a port number"},
       {"{\"database_key\": 7}", "\"database_key\" must be a string"},
       {"{\"app_type\": \"beta\"}", "\"app_type\" must be"},
+      {"{\"trace_lines\": \"no\"}", "\"trace_lines\" must be true or false"},
+      {"{\"trace_lines\": 0}", "\"trace_lines\" must be true or false"},
   };
   for (const auto& c : cases) {
     testsupport::writeFile(dir / "s.json", c.body);
@@ -125,4 +128,18 @@ TEST(DeploymentSettingsTest, BadFilesGiveOneClearError) {
   EXPECT_EQ(s->string("extra_host"), "h");
   EXPECT_EQ(s->integer("retries"), 3);
   EXPECT_EQ(s->imPort, 9002);
+  EXPECT_TRUE(s->traceLines);  // absent: on
+}
+
+TEST(DeploymentSettingsTest, TraceLinesAreOnUnlessTheSettingsTurnThemOff) {
+  struct Case {
+    const char* body;
+    bool traceLines;
+  } cases[] = {{"{}", true}, {"{\"trace_lines\": true}", true}, {"{\"trace_lines\": false}", false}};
+  for (const auto& c : cases) {
+    std::string error;
+    auto s = platform::DeploymentSettings::fromJson(nlohmann::json::parse(c.body), &error);
+    ASSERT_TRUE(s) << c.body << ": " << error;
+    EXPECT_EQ(s->traceLines, c.traceLines) << c.body;
+  }
 }

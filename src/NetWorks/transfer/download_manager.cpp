@@ -6,6 +6,7 @@
 #include "NetWorks/http/download_cache.h"
 #include "NetWorks/http/http_queue.h"
 #include "platform/console_log.h"
+#include "platform/debug_log.h"
 
 namespace {
 constexpr double kDownloadTimeoutSeconds = 10;
@@ -144,7 +145,8 @@ std::shared_ptr<DownloadTask> DownloadTask::initWithDownloadURLAndFileInfoCell(
 }
 
 void DownloadTask::downloadNewProcess(DownloadApi*, float progress) {
-  platform::Console::log("Process:" + std::to_string(progress));
+  // Every chunk reports progress: the line is built only when it goes out.
+  if (platform::debugLogEnabled()) platform::Console::log("Process:" + std::to_string(progress));
   if (cell) cell->setProgressFrame(0, progress * networks::kProgressBarFullWidthPoints);
 }
 
