@@ -142,8 +142,10 @@ int xClose(sqlite3_file* file) {
   sqlite3_int64 got = amount;
   if (rc == SQLITE_IOERR_SHORT_READ) {
     // Only the bytes that exist were read; the rest stays zero-filled.
+    // Without the size the read part cannot be told from the zero fill, so
+    // nothing of it is handed back as a page.
     sqlite3_int64 size = 0;
-    if (f->real->pMethods->xFileSize(f->real, &size) != SQLITE_OK) size = offset;
+    if (f->real->pMethods->xFileSize(f->real, &size) != SQLITE_OK) return SQLITE_IOERR_READ;
     got = size > offset ? std::min<sqlite3_int64>(amount, size - offset) : 0;
   }
   xor_page_in_place(static_cast<uint8_t*>(buffer), static_cast<size_t>(got),
