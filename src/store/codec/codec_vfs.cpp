@@ -35,6 +35,11 @@ struct FileState {
   ShimFile* database = nullptr;         // journal: the database file it belongs to
   int temp_byte = -1;                   // temporary file: its own scramble byte
   int fd = -1;                          // the real file's descriptor, once checked
+  // The system's pread and pwrite, called through these rather than
+  // through the program's link table: a page read then touches no page of
+  // memory that the stock road does not (see xRead).
+  ssize_t (*pread)(int, void*, size_t, off_t) = ::pread;
+  ssize_t (*pwrite)(int, const void*, size_t, off_t) = ::pwrite;
   std::vector<uint8_t> work;            // enciphered copy of a page being written
   std::mutex install_mutex;
 };
@@ -128,6 +133,13 @@ int xClose(sqlite3_file* file) {
 // through after every system call, which costs a few per cent of a query.
 // Anything but a whole read (an error, a short or interrupted read) is read
 // again through the real VFS, which reports it as it always does.
+//
+// On a virtual machine whose kernel drops the address translations at every
+// system call, each page of memory first touched between two calls costs a
+// table walk. So the road of a page read touches as few pages as the stock
+// one: its code and the page loops share one page (all are hot), the
+// system call is reached through the file's own state instead of the link
+// table, and the flags read are on one page.
 [[gnu::hot]] int xRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
   if (int rc = faults::check(faults::Op::Read)) return rc;
   ShimFile* f = shim(file);
@@ -135,7 +147,7 @@ int xClose(sqlite3_file* file) {
   if (scramble < 0) return f->real->pMethods->xRead(f->real, buffer, amount, offset);
   const int fd = f->state->fd;
   int rc = SQLITE_OK;
-  if (fd < 0 || ::pread(fd, buffer, static_cast<size_t>(amount), offset) != amount) {
+  if (fd < 0 || f->state->pread(fd, buffer, static_cast<size_t>(amount), offset) != amount) {
     rc = f->real->pMethods->xRead(f->real, buffer, amount, offset);
     if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
   }
@@ -166,7 +178,9 @@ int xClose(sqlite3_file* file) {
   // Straight to the descriptor, as a read is; a write that does not go out
   // whole is written again through the real VFS, which reports the error.
   const int fd = f->state->fd;
-  if (fd >= 0 && ::pwrite(fd, work.data(), static_cast<size_t>(amount), offset) == amount) return SQLITE_OK;
+  if (fd >= 0 && f->state->pwrite(fd, work.data(), static_cast<size_t>(amount), offset) == amount) {
+    return SQLITE_OK;
+  }
   return f->real->pMethods->xWrite(f->real, work.data(), amount, offset);
 }
 

@@ -116,9 +116,13 @@ const bool g_wide_lanes = hasWideLanes();
 
 }  // namespace
 
-void xor_page_in_place(uint8_t* page, size_t size, uint8_t scramble) { xorBytes(page, page, size, scramble); }
+// Hot like the file layer's read and write and the loops, so the linker
+// keeps them together on one page of code (see xRead in codec_vfs.cpp).
+[[gnu::hot]] void xor_page_in_place(uint8_t* page, size_t size, uint8_t scramble) {
+  xorBytes(page, page, size, scramble);
+}
 
-void xor_page_copy(const uint8_t* page, uint8_t* out, size_t size, uint8_t scramble) {
+[[gnu::hot]] void xor_page_copy(const uint8_t* page, uint8_t* out, size_t size, uint8_t scramble) {
   xorBytes(page, out, size, scramble);
 }
 
