@@ -1,7 +1,7 @@
 // Frames encrypted and decrypted per second by the engine's framing against
 // OpenSSL's raw AES-128-ECB over the same bytes, measured in the same run.
 // Prints the ratio (engine / raw); the target is at least 0.85. The ratio's
-// rounds run on one core.
+// rounds run on one core; see main for how they are judged.
 //
 //   engine_bench [benchmark flags] [--rounds=N]   (40 interleaved rounds by default)
 #include <benchmark/benchmark.h>
@@ -122,14 +122,29 @@ int main(int argc, char** argv) {
   auto padded = packet;
   padded.resize((padded.size() + 15) / 16 * 16, 0);
   std::vector<uint8_t> tmp(padded.size() + 16), back(padded.size() + 16);
-  // Interleaved rounds, best of each, so load on a shared machine hits both alike.
-  double engine_rate = 0, raw_rate = 0;
+  // Interleaved rounds: each round times the engine, then raw AES, one
+  // after the other. The ratio is the median of the rounds' own ratios
+  // among the rounds in which raw AES ran within 3% of its best, that is
+  // with the machine at its fastest: a virtual machine's processor can run
+  // slower for a while (its host core shared with a busy neighbour), which
+  // slows the engine's own instructions more than the cipher's, and the
+  // best of each road alone could come from two different such moments.
+  std::vector<double> engine_rates, raw_rates;
   for (int round = 0; round < rounds; ++round) {
-    engine_rate = std::max(engine_rate, batchRate([&] { engineRoundTrip(packet, frame.data(), out.data()); }));
-    raw_rate = std::max(raw_rate, batchRate([&] { aes.roundTrip(padded.data(), padded.size(), tmp.data(), back.data()); }));
+    engine_rates.push_back(batchRate([&] { engineRoundTrip(packet, frame.data(), out.data()); }));
+    raw_rates.push_back(batchRate([&] { aes.roundTrip(padded.data(), padded.size(), tmp.data(), back.data()); }));
   }
+  const double raw_rate = *std::max_element(raw_rates.begin(), raw_rates.end());
+  const double engine_rate = *std::max_element(engine_rates.begin(), engine_rates.end());
+  std::vector<double> ratios;
+  for (size_t i = 0; i < raw_rates.size(); ++i) {
+    if (raw_rates[i] >= 0.97 * raw_rate) ratios.push_back(engine_rates[i] / raw_rates[i]);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const double ratio = ratios[ratios.size() / 2];
   printf("engine frames/s (encrypt+decrypt, %zu-byte packet): %.0f\n", kPacketBytes, engine_rate);
   printf("raw AES-128-ECB round trips/s on the same bytes:   %.0f\n", raw_rate);
-  printf("ratio engine/raw: %.2f (target >= 0.85)\n", engine_rate / raw_rate);
+  printf("ratio engine/raw: %.2f (target >= 0.85; median of %zu rounds at the fastest raw speed)\n", ratio,
+         ratios.size());
   return 0;
 }

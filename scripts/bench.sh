@@ -57,11 +57,12 @@ args_of() {
 }
 
 # How many times a full run starts the program. The engine's ratio is taken
-# from the best of three runs: on a virtual machine each run keeps the host
-# core it started on, and on a core shared with a busy neighbour both roads
-# slow down, the engine's own instructions more than the cipher's (about
-# 0.80 there against 0.88 on a core of its own); each run's ratio is still
-# timed within one run, both roads alike.
+# from the one of three runs in which raw AES ran fastest: on a virtual
+# machine a run mostly keeps the host core it started on, and on a core
+# shared with a busy neighbour both roads slow down, the engine's own
+# instructions more than the cipher's (about 0.80 there against 0.88 on a
+# core of its own). The choice goes by the baseline's speed alone, never by
+# the ratio.
 runs_of() {
   [[ $brief == 0 && $1 == engine_bench ]] && echo 3 || echo 1
 }
@@ -129,9 +130,11 @@ def found(pattern, program, group=1):
     m = re.search(pattern, text(program), re.M)
     return float(m.group(group)) if m else None
 
-def best_found(pattern, program):
-    values = [float(v) for v in re.findall(pattern, text(program), re.M)]
-    return max(values) if values else None
+def engine_ratio():
+    # Each run prints its raw AES rate, then its ratio.
+    runs = re.findall(r"raw AES-128-ECB round trips/s on the same bytes:\s+(\S+)\nratio engine/raw: (\S+)",
+                      text("engine_bench"))
+    return float(max(runs, key=lambda run: float(run[0]))[1]) if runs else None
 
 # The message search over every record comes first in the search output;
 # its "ASCII word" row holds the store's p50 and p95.
@@ -140,7 +143,7 @@ search = found(r"^message search over every record.*?\n(?:.*\n)*?\s+ASCII word\s
 figures = [
     ("store inserts, enciphered / stock", ratio("Insert"), "<=", 1.03, ""),
     ("store queries, enciphered / stock", ratio("Query"), "<=", 1.03, ""),
-    ("engine frames / raw AES-128-ECB", best_found(r"ratio engine/raw: (\S+)", "engine_bench"), ">=", 0.85, ""),
+    ("engine frames / raw AES-128-ECB", engine_ratio(), ">=", 0.85, ""),
     ("message search, ASCII word, store p95", search, "<=", 25.0, " ms"),
     ("directory pinyin search in re-sync, p95",
      found(r"during \d+ background re-syncs: .*pinyin search p95 (\S+) ms", "directory_bench"), "<=", 5.0, " ms"),
