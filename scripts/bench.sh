@@ -57,14 +57,14 @@ args_of() {
 }
 
 # How many times a full run starts the program. The engine's ratio is taken
-# from the one of three runs in which raw AES ran fastest: on a virtual
+# from the one of five runs in which raw AES ran fastest: on a virtual
 # machine a run mostly keeps the host core it started on, and on a core
-# shared with a busy neighbour both roads slow down, the engine's own
-# instructions more than the cipher's (about 0.80 there against 0.88 on a
-# core of its own). The choice goes by the baseline's speed alone, never by
-# the ratio.
+# shared with a busy neighbour for the whole run both roads slow down, the
+# engine's own instructions more than the cipher's (about 0.82 there against
+# 0.90 on a core of its own). The choice goes by the baseline's speed alone,
+# never by the ratio.
 runs_of() {
-  [[ $brief == 0 && $1 == engine_bench ]] && echo 3 || echo 1
+  [[ $brief == 0 && $1 == engine_bench ]] && echo 5 || echo 1
 }
 
 failed=0

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
+#include "engine/byte_order.h"
 #include "engine/engine_config.h"
 
 namespace {
@@ -41,57 +41,54 @@ unsigned randomBelow(unsigned bound) {
   }
 }
 
-struct CipherCtxDeleter {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
-
 // One encrypting and one decrypting context per thread, set up again
-// whenever the process-wide key changes.
+// whenever the process-wide key changes. Plain pointers in a trivially
+// destructible thread-local, so that a frame reaches its context in one
+// load from the thread's block (no guard, no pointer to follow first); the
+// contexts are freed by an owner made on the thread's first frame.
 struct ThreadCiphers {
-  CipherCtx encrypt{EVP_CIPHER_CTX_new()};
-  CipherCtx decrypt{EVP_CIPHER_CTX_new()};
-  uint64_t generation = ~uint64_t(0);
+  EVP_CIPHER_CTX* encrypt;
+  EVP_CIPHER_CTX* decrypt;
+  uint64_t generation;
+};
+constinit thread_local ThreadCiphers t_ciphers{nullptr, nullptr, ~uint64_t(0)};
 
-  // Whether the contexts hold the current key; one load on every frame.
-  bool current() const { return generation == g_aes_generation.load(std::memory_order_acquire); }
-
-  void refresh() {
-    KeyState& k = keys();
-    uint8_t key[16];
-    uint64_t now;
-    {
-      std::lock_guard<std::mutex> lock(k.mutex);
-      std::memcpy(key, k.aes_key, sizeof key);
-      now = g_aes_generation.load(std::memory_order_relaxed);
-    }
-    EVP_EncryptInit_ex(encrypt.get(), EVP_aes_128_ecb(), nullptr, key, nullptr);
-    EVP_CIPHER_CTX_set_padding(encrypt.get(), 0);
-    EVP_DecryptInit_ex(decrypt.get(), EVP_aes_128_ecb(), nullptr, key, nullptr);
-    EVP_CIPHER_CTX_set_padding(decrypt.get(), 0);
-    OPENSSL_cleanse(key, sizeof key);
-    generation = now;
+struct ThreadCiphersOwner {
+  ThreadCiphersOwner() {
+    t_ciphers.encrypt = EVP_CIPHER_CTX_new();
+    t_ciphers.decrypt = EVP_CIPHER_CTX_new();
+  }
+  ~ThreadCiphersOwner() {
+    EVP_CIPHER_CTX_free(t_ciphers.encrypt);
+    EVP_CIPHER_CTX_free(t_ciphers.decrypt);
+    t_ciphers = {nullptr, nullptr, ~uint64_t(0)};
   }
 };
 
-// The thread's contexts, reached on every frame through a plain pointer
-// (no guard of a thread-local object to pass); made on a thread's first
-// frame and set up again after a key change.
-thread_local ThreadCiphers* t_ciphers = nullptr;
-
-[[gnu::noinline]] ThreadCiphers& refreshedCiphers() {
-  if (t_ciphers == nullptr) {
-    thread_local ThreadCiphers ciphers;
-    t_ciphers = &ciphers;
+[[gnu::noinline]] void refreshThreadCiphers() {
+  static thread_local ThreadCiphersOwner owner;
+  (void)owner;
+  KeyState& k = keys();
+  uint8_t key[16];
+  uint64_t now;
+  {
+    std::lock_guard<std::mutex> lock(k.mutex);
+    std::memcpy(key, k.aes_key, sizeof key);
+    now = g_aes_generation.load(std::memory_order_relaxed);
   }
-  if (!t_ciphers->current()) t_ciphers->refresh();
-  return *t_ciphers;
+  EVP_EncryptInit_ex(t_ciphers.encrypt, EVP_aes_128_ecb(), nullptr, key, nullptr);
+  EVP_CIPHER_CTX_set_padding(t_ciphers.encrypt, 0);
+  EVP_DecryptInit_ex(t_ciphers.decrypt, EVP_aes_128_ecb(), nullptr, key, nullptr);
+  EVP_CIPHER_CTX_set_padding(t_ciphers.decrypt, 0);
+  OPENSSL_cleanse(key, sizeof key);
+  t_ciphers.generation = now;
 }
 
-inline ThreadCiphers& threadCiphers() {
-  ThreadCiphers* ciphers = t_ciphers;
-  if (ciphers != nullptr && ciphers->current()) [[likely]] return *ciphers;
-  return refreshedCiphers();
+// The thread's contexts with the current key; one compare on every frame.
+inline const ThreadCiphers& threadCiphers() {
+  if (t_ciphers.generation != g_aes_generation.load(std::memory_order_acquire)) [[unlikely]]
+    refreshThreadCiphers();
+  return t_ciphers;
 }
 
 // AES-128-ECB over whole blocks, in place or not. EVP_Cipher goes straight
@@ -155,16 +152,16 @@ void CLIENT_AesKeyExpand(const uint8_t* key) {
 
 int CLIENT_AesEncrypt(const uint8_t* plain, int length, uint8_t* output, int* out_length) {
   if (length < 0) return engine::kErrInvalidArgument;
-  ThreadCiphers& c = threadCiphers();
+  const ThreadCiphers& c = threadCiphers();
   const int whole = length / 16 * 16;
   const int rest = length % 16;
   output[0] = static_cast<uint8_t>(rest);
-  cipherBlocks(c.encrypt.get(), output + 1, plain, whole);
+  cipherBlocks(c.encrypt, output + 1, plain, whole);
   int total = 1 + whole;
   if (rest != 0) {
     uint8_t block[16] = {};
     std::memcpy(block, plain + whole, static_cast<size_t>(rest));
-    cipherBlocks(c.encrypt.get(), output + total, block, 16);
+    cipherBlocks(c.encrypt, output + total, block, 16);
     total += 16;
   }
   if (out_length) *out_length = total;
@@ -226,34 +223,72 @@ uint64_t parseKeyField(const char* field, size_t width) {
   return static_cast<uint64_t>(static_cast<int64_t>(wrapped));
 }
 
-int aesEncryptPacket(const uint8_t* packet, size_t length, uint8_t* payload, bool secret) {
-  // Copied to an aligned buffer of the thread rather than enciphered in
-  // place: a frame's payload starts 6 bytes into a line, and the cipher's
-  // loads would wait on the copy's stores at another alignment. Enciphering
-  // straight from the caller's buffer would take a second cipher call for
-  // the last, partial block.
-  alignas(64) static thread_local uint8_t padded[kMaxSendPacketBytes + 16];
-  if (length > kMaxSendPacketBytes) return kErrInvalidArgument;
-  if (length > 0) std::memcpy(padded, packet, length);
-  std::memset(padded + length, 0, 16);
+namespace {
+
+// The thread's buffer a packet is padded in before it is enciphered. Copied
+// rather than enciphered in place: a frame's payload starts 6 bytes into a
+// line, and the cipher's loads would wait on the copy's stores at another
+// alignment. Enciphering straight from the caller's buffer would take a
+// second cipher call for the last, partial block.
+alignas(64) thread_local uint8_t t_padded[kMaxSendPacketBytes + 16];
+
+// The payload form of a packet of at most kMaxSendPacketBytes: the length
+// of its last partial block, then its blocks, zero-padded. Returns the
+// payload length.
+[[gnu::always_inline]] inline int encipherPacket(const uint8_t* packet, size_t length, uint8_t* payload) {
+  if (length > 0) std::memcpy(t_padded, packet, length);
+  std::memset(t_padded + length, 0, 16);
   const int blocks = static_cast<int>((length + 15) / 16 * 16);
   payload[0] = static_cast<uint8_t>(length % 16);
-  cipherBlocks(threadCiphers().encrypt.get(), payload + 1, padded, blocks);
-  if (secret) OPENSSL_cleanse(padded, length);
+  cipherBlocks(threadCiphers().encrypt, payload + 1, t_padded, blocks);
   return blocks + 1;
 }
 
-// Everything a decoded frame needs is checked before the cipher runs, and
-// the answer is worked out first, so that only it has to outlive the call.
-int aesDecryptPayload(const uint8_t* payload, int payload_length, uint8_t* output, size_t capacity) {
+// Everything a decoded payload needs is checked before the cipher runs.
+// The answer is known before the cipher runs too (it cannot fail), so it is
+// given first, and only the length has to outlive the call.
+[[gnu::always_inline]] inline int decipherPayload(const uint8_t* payload, int payload_length, uint8_t* output,
+                                                  size_t capacity, int* out_length) {
   if (payload_length < 1 || (payload_length - 1) % 16 != 0) return kErrFrameShort;
   const int prefix = payload[0];
   const int blocks_bytes = payload_length - 1;
   if (prefix >= 16 || (prefix != 0 && blocks_bytes < 16)) return kErrFrameShort;
   if (static_cast<size_t>(blocks_bytes) > capacity) return kErrFrameTooLong;
   const int plain = prefix == 0 ? blocks_bytes : blocks_bytes - 16 + prefix;
-  cipherBlocks(threadCiphers().decrypt.get(), output, payload + 1, blocks_bytes);
+  if (out_length) *out_length = plain;
+  cipherBlocks(threadCiphers().decrypt, output, payload + 1, blocks_bytes);
   return plain;
+}
+
+}  // namespace
+
+int aesEncryptPacket(const uint8_t* packet, size_t length, uint8_t* payload, bool secret) {
+  if (length > kMaxSendPacketBytes) return kErrInvalidArgument;
+  const int written = encipherPacket(packet, length, payload);
+  if (secret) OPENSSL_cleanse(t_padded, length);
+  return written;
+}
+
+int aesDecryptPayload(const uint8_t* payload, int payload_length, uint8_t* output, size_t capacity) {
+  return decipherPayload(payload, payload_length, output, capacity, nullptr);
+}
+
+// The two frames nearly every exchange is made of, each one function from
+// the header to the cipher and back (a frame costs about as much as its
+// cipher calls, so every call and check on the way shows).
+int buildAesFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* frame) {
+  if (length > kMaxSendPacketBytes) return kErrInvalidArgument;
+  // The header first: little has to outlive the calls below.
+  const int total = static_cast<int>(kFrameHeaderBytes + 1 + (length + 15) / 16 * 16);
+  frame[0] = type;
+  storeBe32(frame + 1, static_cast<uint32_t>(total));
+  encipherPacket(packet, length, frame + kFrameHeaderBytes);
+  return total;
+}
+
+int decodeAesFrame(const uint8_t* frame, int frame_length, uint8_t* out, int* out_length, size_t capacity) {
+  return decipherPayload(frame + kFrameHeaderBytes, frame_length - static_cast<int>(kFrameHeaderBytes), out,
+                         capacity, out_length);
 }
 
 void installSessionKeyForAes() {

@@ -61,6 +61,13 @@ int aesEncryptPacket(const uint8_t* packet, size_t length, uint8_t* payload, boo
 // CLIENT_AesDecrypt without the length out-parameter: the plain length, or
 // kErrFrameShort / kErrFrameTooLong.
 int aesDecryptPayload(const uint8_t* payload, int payload_length, uint8_t* output, size_t capacity);
+// The AES frame of `type` for a packet of at most kMaxSendPacketBytes
+// (header, then the payload form), into `frame` (length + 22 bytes). Returns
+// the frame's length, or kErrInvalidArgument for a longer packet.
+int buildAesFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* frame);
+// Deciphers an AES frame of at least its header's length into `out`, as
+// CLIENT_DecodeFrame answers it.
+int decodeAesFrame(const uint8_t* frame, int frame_length, uint8_t* out, int* out_length, size_t capacity);
 // Sets the AES key from the current session key (done for every login frame).
 void installSessionKeyForAes();
 

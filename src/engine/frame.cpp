@@ -31,15 +31,11 @@ namespace {
   return static_cast<Result>(total + static_cast<size_t>(aesEncryptPacket(packet, length, frame + total, true)));
 }
 
-}  // namespace
-
-Result buildFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* frame) {
+// Every frame but the AES ones.
+[[gnu::noinline]] Result buildOtherFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* frame) {
   if (length > kMaxSendPacketBytes) return kErrInvalidArgument;
   Result total = 0;
-  if (type == kFrameAesRequest || type == kFrameAesContainer) [[likely]] {
-    // Nearly every frame: the packet enciphered behind the header.
-    total = static_cast<Result>(kFrameHeaderBytes) + aesEncryptPacket(packet, length, frame + kFrameHeaderBytes, false);
-  } else if (type == kFrameLogin) {
+  if (type == kFrameLogin) {
     total = buildLoginFrame(packet, length, frame);
     if (total < 0) return total;
   } else if (type == kFramePlain || type == kFramePlainContainer) {
@@ -51,6 +47,18 @@ Result buildFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* f
   frame[0] = type;
   storeBe32(frame + 1, static_cast<uint32_t>(total));
   return total;
+}
+
+}  // namespace
+
+// The two common roads (AES frames out, AES frames in) are one function
+// each, reached by a jump: the other frames' cases live apart, so that the
+// common road saves no registers and sets up no stack on the way.
+Result buildFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* frame) {
+  // Nearly every frame: the packet enciphered behind the header.
+  if (type == kFrameAesRequest || type == kFrameAesContainer) [[likely]]
+    return buildAesFrame(type, packet, length, frame);
+  return buildOtherFrame(type, packet, length, frame);
 }
 
 Result wrapBody(uint16_t command, const uint8_t* body, size_t length, uint8_t* out, size_t capacity) {
@@ -67,6 +75,18 @@ Result wrapBody(uint16_t command, const uint8_t* body, size_t length, uint8_t* o
 }  // namespace engine
 
 using namespace engine;
+
+namespace {
+// Kept out of CLIENT_DecodeFrame so that its common road carries no
+// deciphering buffer on the stack.
+[[gnu::noinline]] Result decodeAesContainer(const uint8_t* payload, size_t payload_length, uint8_t* out,
+                                            size_t out_capacity) {
+  uint8_t plain[kPeekBufferBytes];
+  Result n = aesDecryptPayload(payload, static_cast<int>(payload_length), plain, sizeof plain);
+  if (n < 0) return n;
+  return wrapBody(200, plain, static_cast<size_t>(n), out, out_capacity);
+}
+}  // namespace
 
 int CLIENT_SendAll(int socket, const uint8_t* bytes, int length, Waiter* waiter) {
   int sent = 0;
@@ -107,19 +127,14 @@ int CLIENT_SendFrame(uint8_t type, int socket, const uint8_t* packet, int length
   return result == built ? 0 : result;
 }
 
-int CLIENT_DecodeFrame(const uint8_t* frame, int frame_length, uint8_t* out, int* out_length,
-                       size_t out_capacity) {
-  if (frame_length < static_cast<int>(kFrameHeaderBytes)) return kErrFrameShort;
+namespace {
+// Every frame but the AES ones, of at least a header's length.
+[[gnu::noinline]] int decodeOtherFrame(const uint8_t* frame, int frame_length, uint8_t* out, int* out_length,
+                                       size_t out_capacity) {
   const uint8_t type = frame[0];
   const uint8_t* payload = frame + kFrameHeaderBytes;
   const size_t payload_length = static_cast<size_t>(frame_length) - kFrameHeaderBytes;
   Result result = 0;
-  if (type == kFrameAes || type == kFrameAes2) [[likely]] {
-    // Nearly every frame from the server.
-    result = aesDecryptPayload(payload, static_cast<int>(payload_length), out, out_capacity);
-    if (result >= 0 && out_length) *out_length = result;
-    return result;
-  }
   switch (type) {
     case kFrameNewKey: {
       if (payload_length < 20) return kErrFrameShort;
@@ -140,13 +155,9 @@ int CLIENT_DecodeFrame(const uint8_t* frame, int frame_length, uint8_t* out, int
     case kFramePlainStatus:
       result = wrapBody(25, payload, payload_length, out, out_capacity);
       break;
-    case kFrameAesContainer: {
-      uint8_t plain[kPeekBufferBytes];
-      Result n = aesDecryptPayload(payload, static_cast<int>(payload_length), plain, sizeof plain);
-      if (n < 0) return n;
-      result = wrapBody(200, plain, static_cast<size_t>(n), out, out_capacity);
+    case kFrameAesContainer:
+      result = decodeAesContainer(payload, payload_length, out, out_capacity);
       break;
-    }
     case kFramePlainContainer:
       result = wrapBody(200, payload, payload_length, out, out_capacity);
       break;
@@ -158,6 +169,16 @@ int CLIENT_DecodeFrame(const uint8_t* frame, int frame_length, uint8_t* out, int
   }
   if (result >= 0 && out_length) *out_length = result;
   return result;
+}
+}  // namespace
+
+int CLIENT_DecodeFrame(const uint8_t* frame, int frame_length, uint8_t* out, int* out_length,
+                       size_t out_capacity) {
+  if (frame_length < static_cast<int>(kFrameHeaderBytes)) return kErrFrameShort;
+  // Nearly every frame from the server.
+  if (frame[0] == kFrameAes || frame[0] == kFrameAes2) [[likely]]
+    return decodeAesFrame(frame, frame_length, out, out_length, out_capacity);
+  return decodeOtherFrame(frame, frame_length, out, out_length, out_capacity);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "engine_test_util.h"
 
@@ -39,6 +40,30 @@ TEST(AesTest, PayloadLengthsPrefixesAndRoundTrip) {
     back.resize(size_t(c.plain));
     EXPECT_EQ(back, plain);
   }
+}
+
+// Each thread keeps its own cipher contexts; a key change reaches a thread
+// that already enciphered at its next frame, and a thread started later
+// begins with the key in force.
+TEST(AesTest, EveryThreadEnciphersWithTheKeyInForceAtItsFrame) {
+  Bytes plain(40);
+  for (size_t i = 0; i < plain.size(); ++i) plain[i] = uint8_t(i * 5 + 3);
+  auto seal = [&] {
+    Bytes out(plain.size() + 17);
+    int n = 0;
+    CLIENT_AesEncrypt(plain.data(), int(plain.size()), out.data(), &n);
+    out.resize(size_t(n));
+    return toHex(out);
+  };
+  engine::setSessionKeyForTesting("ABCDEFGHIJ012349");
+  engine::installSessionKeyForAes();
+  EXPECT_EQ(seal(), toHex(sealPayload("ABCDEFGHIJ012349", plain)));
+  engine::setSessionKeyForTesting("KLMNOPQRST567809");
+  engine::installSessionKeyForAes();
+  EXPECT_EQ(seal(), toHex(sealPayload("KLMNOPQRST567809", plain)));
+  std::string other;
+  std::thread([&] { other = seal(); }).join();
+  EXPECT_EQ(other, toHex(sealPayload("KLMNOPQRST567809", plain)));
 }
 
 TEST(AesTest, MalformedPayloadsAreRefused) {
