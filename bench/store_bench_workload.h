@@ -111,6 +111,19 @@ inline void removeDatabase(const std::string& path) {
   std::filesystem::remove(path + "-journal", ec);
 }
 
+// A store of every row, reopened with the small page cache, ready for the
+// queries.
+inline sqlite3* openQueryDatabase(const Opener& open, const std::string& path) {
+  removeDatabase(path);
+  sqlite3* db = open(path);
+  createSchema(db);
+  insertMessages(db);
+  sqlite3_close(db);
+  db = open(path);
+  exec(db, ("PRAGMA cache_size=" + std::to_string(kCachePages)).c_str());
+  return db;
+}
+
 }  // namespace storebench
 
 // Registers the insert and query benchmarks of one store under its label.
@@ -134,13 +147,7 @@ inline void removeDatabase(const std::string& path) {
   BENCHMARK(BM_Insert_##label)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5); \
   static void BM_Query_##label(benchmark::State& state) {                                    \
     std::string path = storebench::benchPath(#label "_query.db");                            \
-    storebench::removeDatabase(path);                                                         \
-    sqlite3* db = opener(path);                                                               \
-    storebench::createSchema(db);                                                             \
-    storebench::insertMessages(db);                                                           \
-    sqlite3_close(db);                                                                        \
-    db = opener(path);                                                                        \
-    storebench::exec(db, "PRAGMA cache_size=64");                                             \
+    sqlite3* db = storebench::openQueryDatabase(opener, path);                                \
     int first = 0;                                                                            \
     long rows = 0;                                                                            \
     for (auto _ : state) {                                                                    \

@@ -38,15 +38,18 @@ path_of() {
 args_of() {
   if [[ $brief == 0 ]]; then
     case "$1" in
+      # Only the paired runs, which give the two figures judged here
+      # (scripts/store_bench.sh shows the stores' own timings too).
+      store_bench) echo "--benchmark_filter=^\$" ;;
       # The repetitions of the stores' runs take turns, so a change in the
       # machine's speed during the run meets every store alike.
-      store_bench|store_sqlcipher_bench)
-        echo "--benchmark_enable_random_interleaving=true --benchmark_out=$out/$1.json --benchmark_out_format=json" ;;
+      store_sqlcipher_bench) echo "--benchmark_enable_random_interleaving=true" ;;
     esac
     return
   fi
   case "$1" in
-    store_bench|store_sqlcipher_bench) echo "--benchmark_min_time=0.01" ;;
+    store_bench) echo "--benchmark_min_time=0.01 --pairs=1" ;;
+    store_sqlcipher_bench) echo "--benchmark_min_time=0.01" ;;
     engine_bench) echo "--benchmark_min_time=0.01 --rounds=2" ;;
     search_bench) echo "--records=2000 --conversations=20 --big=500 --queries=2" ;;
     directory_bench) echo "--employees=2000 --depts=40 --queries=5 --page=500" ;;
@@ -95,7 +98,7 @@ fi
 
 echo
 python3 - "$out" <<'PY' || failed=1
-import json, os, re, sys
+import os, re, sys
 
 out = sys.argv[1]
 
@@ -105,30 +108,14 @@ def text(program):
     except OSError:
         return ""
 
-def best_times(program):
-    best = {}
-    try:
-        data = json.load(open(os.path.join(out, program + ".json")))
-    except (OSError, ValueError):
-        return best
-    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-    for b in data["benchmarks"]:
-        if b.get("run_type") != "iteration":
-            continue
-        name = b["run_name"].split("/")[0]
-        t = b["real_time"] * scale[b["time_unit"]]
-        best[name] = min(best.get(name, t), t)
-    return best
-
-store = best_times("store_bench")
-
-def ratio(kind):
-    enc, stock = store.get("BM_%s_Enciphered" % kind), store.get("BM_%s_Stock" % kind)
-    return enc / stock if enc and stock else None
-
 def found(pattern, program, group=1):
     m = re.search(pattern, text(program), re.M)
     return float(m.group(group)) if m else None
+
+# The store's two figures come from its paired runs (each pair times the
+# enciphered store and stock SQLite one right after the other).
+def ratio(kind):
+    return found(r"^paired %s, enciphered / stock: (\S+)" % kind, "store_bench")
 
 def engine_ratio():
     # Each run prints its raw AES rate, then its ratio.
@@ -141,8 +128,8 @@ def engine_ratio():
 search = found(r"^message search over every record.*?\n(?:.*\n)*?\s+ASCII word\s+\S+\s+(\S+)", "search_bench")
 
 figures = [
-    ("store inserts, enciphered / stock", ratio("Insert"), "<=", 1.03, ""),
-    ("store queries, enciphered / stock", ratio("Query"), "<=", 1.03, ""),
+    ("store inserts, enciphered / stock", ratio("inserts"), "<=", 1.03, ""),
+    ("store queries, enciphered / stock", ratio("queries"), "<=", 1.03, ""),
     ("engine frames / raw AES-128-ECB", engine_ratio(), ">=", 0.85, ""),
     ("message search, ASCII word, store p95", search, "<=", 25.0, " ms"),
     ("directory pinyin search in re-sync, p95",
