@@ -51,7 +51,9 @@ class PortraitChange : public OfficeFixture {
     ASSERT_NE(me_, nullptr);
     // The page's own first requests end before the test begins: the user
     // information's answer draws the header again, which would otherwise
-    // come after the new portrait in some runs.
+    // come after the new portrait in some runs. They leave after a delay,
+    // so the clock is moved past it first (else nothing is on its way yet).
+    elapse(OfficeMeViewController::kFirstQueryDelaySeconds + 0.1);
     ASSERT_TRUE(answered());
   }
   void TearDown() override {
