@@ -76,18 +76,6 @@ Result wrapBody(uint16_t command, const uint8_t* body, size_t length, uint8_t* o
 
 using namespace engine;
 
-namespace {
-// Kept out of CLIENT_DecodeFrame so that its common road carries no
-// deciphering buffer on the stack.
-[[gnu::noinline]] Result decodeAesContainer(const uint8_t* payload, size_t payload_length, uint8_t* out,
-                                            size_t out_capacity) {
-  uint8_t plain[kPeekBufferBytes];
-  Result n = aesDecryptPayload(payload, static_cast<int>(payload_length), plain, sizeof plain);
-  if (n < 0) return n;
-  return wrapBody(200, plain, static_cast<size_t>(n), out, out_capacity);
-}
-}  // namespace
-
 int CLIENT_SendAll(int socket, const uint8_t* bytes, int length, Waiter* waiter) {
   int sent = 0;
   int retries = 0;
@@ -155,9 +143,13 @@ namespace {
     case kFramePlainStatus:
       result = wrapBody(25, payload, payload_length, out, out_capacity);
       break;
-    case kFrameAesContainer:
-      result = decodeAesContainer(payload, payload_length, out, out_capacity);
+    case kFrameAesContainer: {
+      uint8_t plain[kPeekBufferBytes];
+      Result n = aesDecryptPayload(payload, static_cast<int>(payload_length), plain, sizeof plain);
+      if (n < 0) return n;
+      result = wrapBody(200, plain, static_cast<size_t>(n), out, out_capacity);
       break;
+    }
     case kFramePlainContainer:
       result = wrapBody(200, payload, payload_length, out, out_capacity);
       break;
