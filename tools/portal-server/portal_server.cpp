@@ -34,6 +34,7 @@ struct PortalServer::Impl {
   nlohmann::json fixtures = nlohmann::json::object();
   std::vector<RecordedRequest> records;
   bool held = false;
+  std::set<std::string> heldSuffixes;  // paths that wait at the door
   bool stopping = false;
   int inFlight = 0;
   int maxInFlight = 0;
@@ -318,7 +319,14 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     ++inFlight;
     maxInFlight = std::max(maxInFlight, inFlight);
     cv.notify_all();
-    cv.wait(lock, [&] { return !held || stopping; });
+    cv.wait(lock, [&] {
+      if (stopping) return true;
+      if (held) return false;
+      for (const auto& suffix : heldSuffixes) {
+        if (endsWith(req.path, suffix)) return false;
+      }
+      return true;
+    });
     behavior = behaviorFor(req.path);
     fixture = sharedDocumentsMatching(req.path, arrived.params, fixtureFor(req.path, arrived));
     if (loginRefused(arrived)) fixture = {{"status", 1}, {"msg", "用户名或密码错误"}};
@@ -522,10 +530,16 @@ void PortalServer::hold() {
   impl_->held = true;
 }
 
+void PortalServer::hold(const std::string& pathSuffix) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->heldSuffixes.insert(pathSuffix);
+}
+
 void PortalServer::release() {
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->held = false;
+    impl_->heldSuffixes.clear();
   }
   impl_->cv.notify_all();
 }

@@ -109,6 +109,8 @@ class PortalServer {
 
   // While held, requests wait at the door until release.
   void hold();
+  // Only requests whose path ends with the suffix wait, until release.
+  void hold(const std::string& pathSuffix);
   void release();
   // Waits (real time, bounded) until at least n requests have arrived.
   bool waitForArrivals(size_t n, int timeoutMillis = 5000) const;

@@ -193,10 +193,14 @@ TEST_F(TaskDetails, ApprovingSendsTheOpinionAndLoadsTheTaskOnceMore) {
   EXPECT_EQ(submitted->contentLabel->text, "已填报");
   EXPECT_EQ(submitted->nameLabel->text, "李四");
   page->textView->setText("同意");
+  // The answer reloads the task at once, and the reload's answer takes the
+  // overlay away: the reload waits at the door until the overlay was seen.
+  server_.hold("m/getTaskInfo.do");
   page->buttonTongguo->simulateTap();
   EXPECT_EQ(page->openPanel(), "");
   EXPECT_EQ(page->actionType, DetailTaskViewController::kApprove);
   ASSERT_TRUE(pumpClock([&] { return !asked("m/taskApprove.do").empty() && page->overlayText() == "操作完成"; }));
+  server_.release();
   const auto approve = asked("m/taskApprove.do").front();
   EXPECT_EQ(param(approve, "userid"), "zhangsan");
   EXPECT_EQ(param(approve, "taskid"), "t1");
