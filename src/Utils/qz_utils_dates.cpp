@@ -83,7 +83,10 @@ uint64_t QZUtils::timeFromDateString(const std::string& text) { return timeFromT
 std::string QZUtils::dateStringWithTimeDateFormat(const nlohmann::json& millis, const std::string& pattern) {
   int64_t value = 0;
   if (millis.is_number()) {
-    value = platform::jsonInteger<int64_t>(millis, 0);
+    // A time no clock reaches (1e300) shows no date.
+    const std::optional<int64_t> whole = platform::jsonInteger<int64_t>(millis);
+    if (!whole) return {};
+    value = *whole;
   } else if (millis.is_string()) {
     value = std::strtoll(millis.get<std::string>().c_str(), nullptr, 10);
   }

@@ -35,7 +35,7 @@ std::string textOf(const nlohmann::json& j, const char* key) {
   const nlohmann::json& v = j[key];
   if (v.is_string()) return v.get<std::string>();
   if (v.is_null()) return "";
-  return v.dump();
+  return platform::dumpReplacing(v);
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "Utils/string_helpers.h"
 #include "platform/paths.h"
+#include "platform/checked_numbers.h"
 
 namespace networks {
 namespace {
@@ -62,7 +63,7 @@ void bindValue(sqlite3_stmt* st, int index, const nlohmann::json& v) {
     const std::string& s = v.get_ref<const std::string&>();
     sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
   } else {
-    const std::string s = v.dump();
+    const std::string s = platform::dumpReplacing(v);
     sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
   }
 }

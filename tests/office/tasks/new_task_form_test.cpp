@@ -362,7 +362,8 @@ TEST_F(TaskForm, ALongNameWithAnAttachmentIsSentUnderAnArchiveNameCutBetweenChar
     const auto info = nlohmann::json::parse(field(*insert, "taskinfo"));
     EXPECT_EQ(info["Project"], "p2");
     EXPECT_EQ(closeAlert(), "任务创建成功！");
-    host_->popToViewController(root_.get(), false);
+    settle();
+    EXPECT_EQ(nav_->topViewController(), root_.get());
   }
 }
 
