@@ -12,6 +12,7 @@
 #include "shell/office_tab_view_controller.h"
 #include "shell/rez_account.h"
 #include "shell/shell_texts.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 constexpr const char* kServiceContainer = "SERVICE";
@@ -128,7 +129,7 @@ int32_t ServiceViewController::getBadgeNubmerWithAppcode(const std::string& appc
   const ServiceListInfo* info = getServiceListInfoWith(appcode);
   if (!info || !info->count) return 0;
   // A count below zero from the server shows no badge.
-  return std::max(0, static_cast<int32_t>(*info->count));
+  return std::max(0, platform::checkedInteger<int32_t>(*info->count, 0));
 }
 
 void ServiceViewController::updateBarRedDot() {
@@ -137,7 +138,9 @@ void ServiceViewController::updateBarRedDot() {
     auto& counts = OfficeDataManager::sharedInstance();
     for (const ServiceListInfo& info : numberListProvider->listDatas) {
       if (!info.count || !counts.isReceiveMessage(info.serviceResId.value_or(""))) continue;
-      sum += std::max(0, static_cast<int32_t>(*info.count));
+      // Saturates: the dot only tells whether there is any.
+      const int32_t n = std::max(0, platform::checkedInteger<int32_t>(*info.count, 0));
+      sum = n > INT32_MAX - sum ? INT32_MAX : sum + n;
     }
   }
   tabBadge_ = sum;
@@ -162,7 +165,7 @@ void ServiceViewController::didSelectedCellAtIndex(int index) {
   // A row's link is the server's: a web page or a browser link opens only
   // where the link policy allows it.
   const nlohmann::json type = row->valueForKey("urltype");
-  const int urltype = type.is_number() ? static_cast<int>(type.get<double>()) : 0;
+  const int urltype = type.is_number() ? platform::jsonInteger<int>(type, 0) : 0;
   std::string link = shell::textValue(*row, "url");
   if (urltype == 4) {
     if (const size_t p = link.find("out"); p != std::string::npos) link.replace(p, 3, "http");

@@ -16,6 +16,7 @@
 #include "shell/hud.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
+#include "platform/checked_numbers.h"
 
 using platform::ui::Color;
 using platform::ui::Rect;
@@ -48,7 +49,7 @@ std::shared_ptr<platform::ui::Label> topLabel(platform::ui::View& parent, Rect f
   return l;
 }
 
-std::string countText(double n) { return std::to_string(static_cast<int64_t>(n)); }
+std::string countText(double n) { return std::to_string(platform::checkedInteger<int64_t>(n, 0)); }
 
 bool isNonZero(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10) != 0; }
 
@@ -269,7 +270,7 @@ void ProjectDetailsViewController::netRequestFailed(DataProvider* provider) {
 void ProjectDetailsViewController::fillHeader() {
   if (!dataProvider->haveDatas() || !topView) return;
   const auto& d = *dataProvider->allDatas.back();
-  const int type = static_cast<int>(office::rowNumber(d, "type"));
+  const int type = platform::checkedInteger<int>(office::rowNumber(d, "type"), 0);
   if (type == 3) topView->setProjectType("新增");
   if (type == 2) topView->setProjectType("临时");
   if (type == 1) topView->setProjectType("周期");
@@ -283,8 +284,8 @@ void ProjectDetailsViewController::fillHeader() {
   topView->setPersonInCharge(office::rowText(d, "personliable"));
   const double created = office::rowMillis(d, "createtime");
   const double end = office::rowMillis(d, "endtime");
-  topView->setStartTime(QZUtils::dateStringWithTimeDateFormat(static_cast<int64_t>(created), "yyyy-MM-dd"));
-  topView->setEndTime(QZUtils::dateStringWithTimeDateFormat(static_cast<int64_t>(end), "yyyy-MM-dd"));
+  topView->setStartTime(QZUtils::dateStringWithTimeDateFormat(platform::checkedInteger<int64_t>(created, 0), "yyyy-MM-dd"));
+  topView->setEndTime(QZUtils::dateStringWithTimeDateFormat(platform::checkedInteger<int64_t>(end, 0), "yyyy-MM-dd"));
   topView->setRiskGradeWithProgressTaskProgress(
       office::timeProgress(created, end, office::rowMillis(d, "systemtime")), office::taskProgress(completed, total));
 }
@@ -305,7 +306,7 @@ void ProjectDetailsViewController::regroupTasks() {
   std::reverse(tasks.begin(), tasks.end());
   for (const auto& task : tasks) {
     const std::string day = QZUtils::dateStringWithTimeDateFormat(
-        static_cast<int64_t>(office::rowMillis(*task, "endtime")), "yyyy.MM.dd");
+        platform::checkedInteger<int64_t>(office::rowMillis(*task, "endtime"), 0), "yyyy.MM.dd");
     taskAllDic[QZUtils::timeFromTimeStringDateFormat(day, "yyyy.MM.dd")].push_back(task);
   }
   taskAllKeys.clear();
@@ -357,7 +358,7 @@ void ProjectDetailsViewController::fillTaskCell(OneOfTaskCell& cell, const netwo
   const std::string digits = QZUtils::numberStringWithString(office::rowText(task, "endtime")).value_or("");
   cell.timePeriodLabel->text =
       digits.empty() ? "" : QZUtils::dateStringWithTimeDateFormat(std::strtoll(digits.c_str(), nullptr, 10), "yyyy.MM.dd");
-  cell.setTaskStateDays(office::rowText(task, "state"), static_cast<int>(office::rowNumber(task, "days")));
+  cell.setTaskStateDays(office::rowText(task, "state"), platform::checkedInteger<int>(office::rowNumber(task, "days"), 0));
 }
 
 double ProjectDetailsViewController::tableViewHeightForHeaderInSection(platform::ui::TableView&, int) {

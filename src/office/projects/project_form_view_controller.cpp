@@ -14,6 +14,7 @@
 #include "platform/ui/screen.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
+#include "platform/checked_numbers.h"
 
 using platform::ui::Color;
 using platform::ui::Rect;
@@ -551,7 +552,7 @@ void NewProjectViewController::createProject() {
 }
 
 void NewProjectViewController::sendProject() {
-  dataProvider->setParamListWithUserIdProject(QZUtils::getLoginName(), office::projectJson(draft()).dump());
+  dataProvider->setParamListWithUserIdProject(QZUtils::getLoginName(), platform::dumpReplacing(office::projectJson(draft())));
   progressHUD->show();
   dataProvider->refresh();
 }
@@ -640,7 +641,7 @@ void NewProjectViewController::netRequestFailed(DataProvider* provider) {
   // form keeps everything entered.
   if (provider->dic.is_object() && provider->dic.contains("msg")) {
     const nlohmann::json& msg = provider->dic["msg"];
-    showAlert(msg.is_string() ? msg.get<std::string>() : msg.dump());
+    showAlert(msg.is_string() ? msg.get<std::string>() : platform::dumpReplacing(msg));
   }
 }
 
@@ -727,11 +728,11 @@ void EditProjectViewController::querySuccessed(DataProvider* provider) {
   riskLevelLable->textColor = high ? office::riskRed() : office::progressGreen();
   timeProgressLable->text = office::progressPercentText(time);
   timeProgressView->setProgress(office::progressBarValue(time));
-  taskCountsLabel->text = "总任务 " + std::to_string(static_cast<int64_t>(total)) + "   进行中 " +
+  taskCountsLabel->text = "总任务 " + std::to_string(platform::checkedInteger<int64_t>(total, 0)) + "   进行中 " +
                           std::to_string(office::underwayCount(office::rowNumber(d, "unfinished"), office::rowNumber(d, "overdue"))) +
-                          "   逾期 " + std::to_string(static_cast<int64_t>(office::rowNumber(d, "overdue"))) +
-                          "   已完成 " + std::to_string(static_cast<int64_t>(completed));
-  const int type = static_cast<int>(office::rowNumber(d, "type"));
+                          "   逾期 " + std::to_string(platform::checkedInteger<int64_t>(office::rowNumber(d, "overdue"), 0)) +
+                          "   已完成 " + std::to_string(platform::checkedInteger<int64_t>(completed, 0));
+  const int type = platform::checkedInteger<int>(office::rowNumber(d, "type"), 0);
   if (type == 1 || type == 3) {
     projectType = type;
     projectTypeLabel->text = type == 1 ? "固定项目" : "新增项目";
