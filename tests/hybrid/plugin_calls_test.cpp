@@ -173,7 +173,7 @@ TEST_F(PluginCalls, PhoneNumbersWithOtherCharactersAreNotDialled) {
   platform::ui::Application::shared().canOpenURLHandler = nullptr;
 }
 
-TEST_F(PluginCalls, AReplacedBrowserCallIsAnsweredWithAnError) {
+TEST_F(PluginCalls, AReplacedBrowserCallIsNeverAnswered) {
   server_.setFile("/t/two.html",
                   "<body><script>var answers = [];"
                   "function keep(s, n) { return function (m) { answers.push([n, s, m]); }; }"
@@ -182,15 +182,14 @@ TEST_F(PluginCalls, AReplacedBrowserCallIsAnsweredWithAnError) {
                   "</script></body>");
   auto p = open(page("/t/two.html"));
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(answers)")),
-            nlohmann::json({{"first", 9, "已被新的选择请求取代"}}));
+  EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(answers)")), nlohmann::json::array());
   auto* browser = dynamic_cast<PathManagerViewController*>(nav_->topViewController());
   ASSERT_NE(browser, nullptr);
   EXPECT_EQ(browser->nowPathLabel->text, "Root");
   browser->onClickSure();
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(answers)"))[1],
-            nlohmann::json({"second", 1, {{"name", "Root"}, {"path", HomePathPlugin::rootFolder()}, {"isDir", 1}}}));
+  EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(answers)")),
+            nlohmann::json::array({{"second", 1, {{"name", "Root"}, {"path", HomePathPlugin::rootFolder()}, {"isDir", 1}}}}));
 }
 
 TEST_F(PluginCalls, AnyWebNameLeavesTheBridgeWorking) {
