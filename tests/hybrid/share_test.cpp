@@ -614,3 +614,29 @@ TEST_F(SignIn, ResettingAnEngineHandsItTheRecordAlsoWithoutTheKeychain) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SheetWatcher : hybrid::share::IconShareActionSheetDelegate {
+  std::shared_ptr<View> sheet;
+  std::vector<std::pair<int, bool>> taps;  // the item and whether the sheet still showed
+  int numberOfItemsInActionSheet() override { return 2; }
+  std::shared_ptr<hybrid::share::IconShareActionSheetCell> cellForActionAtIndex(int) override {
+    return std::make_shared<hybrid::share::IconShareActionSheetCell>();
+  }
+  void didTapOnItemAtIndex(int index) override { taps.push_back({index, sheet && sheet->superview() != nullptr}); }
+};
+
+TEST_F(Sharing, TheSheetTellsItsDelegateBeforeItGoes) {
+  SheetWatcher watcher;
+  auto sheet = std::make_shared<SorvaneIconShareActionSheet>(&watcher, "分享到", 2);
+  watcher.sheet = sheet;
+  sheet->showInView(root_->view().get());
+  sheet->reloadData();
+  ASSERT_EQ(sheet->items.size(), 2u);
+  EXPECT_TRUE(tap(*sheet->items.at(1)->iconBtn));
+  EXPECT_EQ(watcher.taps, (std::vector<std::pair<int, bool>>{{1, true}}));
+  EXPECT_EQ(sheet->superview(), nullptr);
+}
+
+}  // namespace

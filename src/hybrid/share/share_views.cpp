@@ -133,9 +133,9 @@ void SorvaneIconShareActionSheet::reloadData() {
 void SorvaneIconShareActionSheet::actionForItem(Button& button) {
   auto keep = shared_from_this();
   const int index = button.tag;
-  IconShareActionSheetDelegate* d = delegate;
+  // The delegate hears of the tap first; then the sheet goes.
+  if (delegate) delegate->didTapOnItemAtIndex(index);
   dismiss();
-  if (d) d->didTapOnItemAtIndex(index);
 }
 
 void SorvaneIconShareActionSheet::dismiss() { removeFromSuperview(); }
