@@ -640,3 +640,26 @@ TEST_F(Sharing, TheSheetTellsItsDelegateBeforeItGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Sharing, TheInputViewsPictureComesThroughThePictureCache) {
+  server_.setFile("/t/shared.png", *platform::ui::Image::filled(platform::ui::Color::black(), {30, 30})->pngData());
+  auto record = SorvaneShareData::shareDataWithImageUrlImageTitleUrl(page("/t/shared.png"), nullptr, "T", "http://x/a");
+  auto count = [&] {
+    size_t n = 0;
+    for (const auto& r : server_.requests()) n += r.path == "/t/shared.png";
+    return n;
+  };
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    auto input = inputFor(record);
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(pumpUntil([&] { return input->imageView->image && input->imageView->image->pixelWidth() == 30; }))
+        << "waited for the picture";
+    input->removeFromSuperview();
+  }
+  EXPECT_EQ(count(), 1u);  // the second view read it from the cache
+}
+
+}  // namespace
