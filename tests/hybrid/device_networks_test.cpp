@@ -87,6 +87,19 @@ TEST_F(DeviceNetworks, ThePollerAsksAgainOnlyOnceTheServerHasAnswered) {
   ASSERT_TRUE(pumpUntil([&] { return updates_.size() == 2; }));
   EXPECT_EQ(updates_[1].first.floor, 5);
   EXPECT_EQ(updates_[1].second.floor, 2);
+
+  // Positions sent as texts are read as numbers; a floor out of range is 0.
+  net_.setPositionAnswer(R"({"xpos":"7.25","ypos":"-2","floor":"3"})");
+  clock->advance(std::chrono::seconds(5));
+  ASSERT_TRUE(pumpUntil([&] { return updates_.size() == 3; }));
+  EXPECT_DOUBLE_EQ(updates_[2].first.x, 7.25);
+  EXPECT_DOUBLE_EQ(updates_[2].first.y, -2);
+  EXPECT_EQ(updates_[2].first.floor, 3);
+  net_.setPositionAnswer(R"({"xpos":"x","ypos":1,"floor":1e300})");
+  clock->advance(std::chrono::seconds(5));
+  ASSERT_TRUE(pumpUntil([&] { return updates_.size() == 4; }));
+  EXPECT_DOUBLE_EQ(updates_[3].first.x, 0);
+  EXPECT_EQ(updates_[3].first.floor, 0);
   m.stopLocTimer();
 
   m.startNewMacReq();
