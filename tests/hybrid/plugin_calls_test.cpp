@@ -11,6 +11,7 @@
 #include "hybrid_fixture.h"
 #include "platform/paths.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/motion_event.h"
 
 namespace {
 
@@ -134,6 +135,17 @@ TEST_F(PluginCalls, ScreenPluginsChangeTheHostingPagesNavigation) {
   auto p = open(page("/t/nav.html"));
   EXPECT_TRUE(pumpUntil([&] { return dynamic_cast<MotionViewController*>(nav_->topViewController()) != nullptr; }))
       << "waited for the shake page";
+  // Once shown, the page feels a shake of the phone.
+  EXPECT_TRUE(pumpUntil([&] {
+    return platform::ui::MotionEvents::firstResponder() ==
+           dynamic_cast<platform::ui::MotionResponder*>(nav_->topViewController());
+  })) << "waited for the page to take motions";
+  platform::ui::MotionEvents::shake();
+  EXPECT_TRUE(pumpUntil([&] {
+    auto panel = platform::ui::ModalPanel::frontPanel();
+    return panel && panel->title == "提示" && panel->message == "这是一个摇一摇消息";
+  })) << "waited for the shake's message";
+  platform::ui::ModalPanel::dismissAllWithoutCalls();
   nav_->popViewControllerAnimated(false);
   platform::RunLoop::main().runUntilIdle();
   eval(*p, "hybrid.exec('Navi', 'hiddenNavi', ['true'], null, null)");
