@@ -41,7 +41,7 @@ TEST_F(PhotographCalls, NoCameraPictureAndCancel) {
   EXPECT_TRUE(picker(*p)->takePicture());
   ASSERT_TRUE(pumpUntil([&] { return answers(*p).size() == 2; }));
   const size_t pngSize = platform::ui::Image::fromFile(shot)->pngData()->size();
-    // The picture reaches the page's error callback (status 9) as bytes.
+  // The picture reaches the page's error callback (status 9) as bytes.
   EXPECT_EQ(answers(*p)[1], nlohmann::json({29, {{"bytes", pngSize}, {"png", true}}}));
   ASSERT_TRUE(pumpUntil([&] { return picker(*p) == nullptr; }));
 
