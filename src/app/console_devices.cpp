@@ -10,7 +10,6 @@
 #include "app/console_motion.h"
 #include "hybrid/device/wifi_portal_manager.h"
 #include "hybrid/hybrid_root_view_controller.h"
-#include "hybrid/plugins/motion_view_controller.h"
 #include "platform/date_format.h"
 #include "platform/deployment_settings.h"
 #include "platform/ui/alert_view.h"
@@ -96,15 +95,10 @@ void installDeviceConsoleCommands() {
                         return true;
                       });
   Console::addCommand("shake", "shake (shake the phone: the screen in front feels it; a vibration it answers with is printed)",
-                      [](platform::ui::ViewController* front, const std::string&) {
+                      [](platform::ui::ViewController*, const std::string&) {
                         const size_t before = platform::SystemSounds::shared().played().size();
+                        // The screen that became first responder for motions feels it.
                         platform::ui::MotionEvents::shake();
-                        platform::ui::ViewController* page = front;
-                        if (auto* nav = dynamic_cast<platform::ui::NavigationController*>(front)) {
-                          page = nav->topViewController();
-                        }
-                        // The hybrid shake page listens for the end of the motion itself.
-                        if (auto* motion = dynamic_cast<MotionViewController*>(page)) motion->motionEnded();
                         platform::RunLoop::main().runUntilIdle();
                         const auto played = platform::SystemSounds::shared().played();
                         for (size_t i = before; i < played.size(); ++i) {

@@ -38,6 +38,7 @@ void HybridRootViewController::viewDidLoad() {
   const std::string fixed = queryText("title");
   if (!fixed.empty()) ViewController::setTitle(fixed);
   webView->dataDetectorPhoneNumbers = false;
+  installProgressTracker();
   share_bridge_ = std::make_unique<hybrid::share::ShareJSBridge>(*webView, weak_from_this());
 }
 

@@ -1,5 +1,7 @@
 #include "hybrid/web_page_host.h"
 
+#include <cmath>
+
 #include "NetWorks/http/http_queue.h"
 #include "hybrid/auth_error_pages.h"
 #include "hybrid/hybrid_root_view_controller.h"
@@ -7,6 +9,8 @@
 #include "hybrid/web_view_controller.h"
 #include "platform/debug_log.h"
 #include "platform/run_loop.h"
+#include "platform/web_view_progress.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -158,20 +162,27 @@ void WebPageHost<Base>::startProbe() {
 }
 
 template <class Base>
+void WebPageHost<Base>::installProgressTracker() {
+  if (!this->webView || progress_tracker_) return;
+  progress_tracker_ = std::make_unique<platform::WebViewProgress>(*this->webView);
+  std::weak_ptr<platform::ui::ViewController> weak = this->weak_from_this();
+  progress_tracker_->progressBlock = [weak](double progress) {
+    if (auto page = weak.lock()) static_cast<WebPageHost*>(page.get())->webViewProgressUpdateProgress(progress);
+  };
+  // A load asked for before the tracker was in the chain starts from 0 too.
+  if (this->webView->isLoading()) progress_tracker_->reset();
+}
+
+template <class Base>
 void WebPageHost<Base>::pageDidStartLoad() {
   this->navigationItem().titleView = nullptr;
-  setPlainTitle(*this, this->queryText("title"));
+  setPlainTitle(*this, "");
   startProgressBar();
-  // The estimate starts from nothing (the activity indicator shows), then
-  // at the tenth a browser gives a load it has started.
-  webViewProgressUpdateProgress(0.0);
-  webViewProgressUpdateProgress(0.1);
 }
 
 template <class Base>
 void WebPageHost<Base>::pageDidFinishLoad() {
   updateTitle();
-  webViewProgressUpdateProgress(1.0);
 }
 
 template <class Base>
@@ -180,8 +191,34 @@ void WebPageHost<Base>::pageDidFailLoad() {
   std::weak_ptr<platform::ui::ViewController> weak = this->weak_from_this();
   platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(1500), [weak] {
     auto page = weak.lock();
-    if (page) static_cast<WebPageHost*>(page.get())->webViewProgressUpdateProgress(1.0);
+    if (!page) return;
+    auto* self = static_cast<WebPageHost*>(page.get());
+    platform::ui::Application::shared().networkActivityIndicatorVisible = false;
+    if (!self->progress_bar_) return;
+    self->progress_bar_->setProgress(1);
+    self->fadeOutProgressBar(0);
   });
+}
+
+template <class Base>
+void WebPageHost<Base>::fadeOutProgressBar(double delaySeconds) {
+  std::weak_ptr<platform::ui::ViewController> weak = this->weak_from_this();
+  std::weak_ptr<platform::ui::ProgressView> bar = progress_bar_;
+  platform::ui::animateWithDuration(
+      kFadeSeconds, delaySeconds, platform::ui::kAnimationOptionCurveEaseInOut,
+      [bar] {
+        if (auto b = bar.lock()) b->alpha = 0;
+      },
+      [weak, bar](bool) {
+        auto page = weak.lock();
+        auto b = bar.lock();
+        if (!page || !b) return;
+        auto* self = static_cast<WebPageHost*>(page.get());
+        // A load started since has shown the bar again: it stays.
+        if (self->progress_bar_ != b || b->alpha > 0) return;
+        b->removeFromSuperview();
+        self->progress_bar_.reset();
+      });
 }
 
 template <class Base>
@@ -273,20 +310,18 @@ template <class Base>
 void WebPageHost<Base>::webViewProgressUpdateProgress(double progress) {
   auto& app = platform::ui::Application::shared();
   std::weak_ptr<platform::ui::ViewController> weak = this->weak_from_this();
-  if (progress < 0.01) {
+  if (std::abs(progress) < 0.01) {
     app.networkActivityIndicatorVisible = true;
-    if (progress_bar_) progress_bar_->setProgress(0);
-  } else if (progress > 0.99) {
+    if (progress_bar_) {
+      progress_bar_->setProgress(0);
+      std::weak_ptr<platform::ui::ProgressView> bar = progress_bar_;
+      platform::ui::animateWithDuration(kFadeSeconds, [bar] {
+        if (auto b = bar.lock()) b->alpha = 1;
+      });
+    }
+  } else if (std::abs(progress - 1) < 0.01) {
     app.networkActivityIndicatorVisible = false;
-    const double delay = progress_bar_ ? std::max(0.0, progress - progress_bar_->progress()) : 0;
-    platform::RunLoop::main().performAfterDelay(
-        std::chrono::milliseconds(static_cast<long>((delay + kFadeSeconds) * 1000)), [weak] {
-          auto page = weak.lock();
-          if (!page) return;
-          auto* self = static_cast<WebPageHost*>(page.get());
-          if (self->progress_bar_) self->progress_bar_->removeFromSuperview();
-          self->progress_bar_.reset();
-        });
+    if (progress_bar_) fadeOutProgressBar(std::max(0.0, progress - progress_bar_->progress()));
   }
   platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(800), [weak, progress] {
     auto page = weak.lock();

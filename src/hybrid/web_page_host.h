@@ -21,6 +21,9 @@
 namespace networks {
 class HttpRequest;
 }
+namespace platform {
+class WebViewProgress;
+}
 namespace platform::ui {
 class Button;
 class ProgressView;
@@ -57,6 +60,7 @@ class WebPageHost : public Base {
   const nlohmann::json& cookieRecord() const { return cookie_record_; }
   const std::vector<std::string>& errorPages() const { return error_pages_; }
   std::shared_ptr<platform::ui::ProgressView> progressBar() const { return progress_bar_; }
+  platform::WebViewProgress* progressTracker() const { return progress_tracker_.get(); }
 
  protected:
   // The page-view record's model and service for the page's query.
@@ -74,8 +78,12 @@ class WebPageHost : public Base {
   void pageDidFinishLoad();
   void pageDidFailLoad();
   void makeBarButtons();
+  // Puts the progress tracker into the web view's delegate chain, in front
+  // of the page; it reports to webViewProgressUpdateProgress.
+  void installProgressTracker();
 
  private:
+  void fadeOutProgressBar(double delaySeconds);
   void recordPageView(const std::string& url);
   void presentLoginForErrorPage();
   void startProbe();
@@ -91,5 +99,6 @@ class WebPageHost : public Base {
   std::shared_ptr<networks::HttpRequest> probe_;
   std::shared_ptr<platform::ui::Button> back_button_, close_button_;
   std::shared_ptr<platform::ui::ProgressView> progress_bar_;
+  std::unique_ptr<platform::WebViewProgress> progress_tracker_;
   std::shared_ptr<shell::EmptyDefaultView> empty_view_;
 };

@@ -29,6 +29,7 @@ void WebViewController::viewDidLoad() {
   makeBarButtons();  // in place of the portal page's back item
   const std::string fixed = queryText("title");
   if (!fixed.empty()) ViewController::setTitle(fixed);
+  installProgressTracker();
   share_bridge_ = std::make_unique<hybrid::share::ShareJSBridge>(*webView, weak_from_this());
   setRequestUrl(url());
 }

@@ -129,6 +129,34 @@ int QQApiInterface::sendReq(const QQApiMessage& message) {
   return EQQAPISENDSUCESS;
 }
 
+std::string QQApiInterface::answerUrl(const std::string& appId, int type, const std::string& result,
+                                      const std::string& errorDescription) {
+  return callbackScheme(appId) + "://response_from_qq?source=qq&type=" + std::to_string(type) +
+         "&result=" + percentEncoded(result) + "&error_description=" + percentEncoded(errorDescription);
+}
+
+bool QQApiInterface::handleOpenURL(const std::string& url, const std::string& appId,
+                                   const std::function<void(const QQBaseResp&)>& onResp) {
+  if (appId.empty() || url.rfind(callbackScheme(appId) + "://", 0) != 0) return false;
+  const auto fields = queryFields(url);
+  QQBaseResp resp;
+  auto type = fields.find("type");
+  if (type != fields.end()) {
+    try {
+      resp.type = std::stoi(type->second);
+    } catch (...) {
+      resp.type = 0;
+    }
+  }
+  if (resp.type == 0) return true;  // a request of QQ's: not an answer
+  auto result = fields.find("result");
+  if (result != fields.end()) resp.result = result->second;
+  auto text = fields.find("error_description");
+  if (text != fields.end()) resp.errorDescription = text->second;
+  if (onResp) onResp(resp);
+  return true;
+}
+
 TencentOAuth::TencentOAuth(std::string id, Delegate* d) : appId(std::move(id)), delegate(d) { g_tencent = this; }
 TencentOAuth::~TencentOAuth() {
   if (g_tencent == this) g_tencent = nullptr;
@@ -165,6 +193,16 @@ void TencentOAuth::failSignIn(bool cancelled) {
 void TencentOAuth::failForNoNetwork() {
   if (delegate) delegate->tencentDidNotNetWork();
 }
+bool TencentOAuth::addShareWithParams(const QZoneShare& share) {
+  sharedToQzone.push_back(share);
+  return true;
+}
+
+void TencentOAuth::answerShare(int retCode, int detailRetCode, const std::string& errorMsg,
+                               const nlohmann::json& answer) {
+  if (delegate) delegate->addShareResponse(retCode, detailRetCode, errorMsg, answer);
+}
+
 void TencentOAuth::answerUserInfo(int retCode, const std::string& errorMsg, const nlohmann::json& answer) {
   if (delegate) delegate->getUserInfoResponse(retCode, errorMsg, answer);
 }

@@ -80,17 +80,46 @@ struct QQApiMessage {
 
 enum QQApiSendResultCode { EQQAPISENDSUCESS = 0, EQQAPIQQNOTINSTALLED = 1, EQQAPIMESSAGETYPEINVALID = 3 };
 
+// What QQ hands back when it opens the application again: its answer to a
+// send request (type 2) or another answer, or a request of QQ's own.
+struct QQBaseResp {
+  static constexpr int kSendMessageToQQResp = 2;
+  int type = 0;
+  std::string result;            // "0" for success
+  std::string errorDescription;
+};
+
 class QQApiInterface {
  public:
+  // The scheme QQ opens the application with (its application id after "tencent").
+  static std::string callbackScheme(const std::string& appId) { return "tencent" + appId; }
+
   static QQApiInterface& shared();
   bool isQQInstalled() const;
   // Recorded; the immediate result QQ's SDK gives.
   int sendReq(const QQApiMessage& message);
   const std::vector<QQApiMessage>& sentRequests() const { return sent_; }
+  // The address QQ opens to come back with an answer (a test or the
+  // console); `type` 0 is a request of QQ's own.
+  static std::string answerUrl(const std::string& appId, int type, const std::string& result,
+                               const std::string& errorDescription);
+  // Reads a call-back address of the application id's scheme; false when it
+  // is not QQ's. Answers go to `onResp`; QQ's requests are not answers.
+  static bool handleOpenURL(const std::string& url, const std::string& appId,
+                            const std::function<void(const QQBaseResp&)>& onResp);
   void reset() { sent_.clear(); }
 
  private:
   std::vector<QQApiMessage> sent_;
+};
+
+// A post to QZone through the QQ client.
+struct QZoneShare {
+  std::string title;
+  std::string comment;
+  std::string summary;
+  std::string images;  // the picture address
+  std::string url;
 };
 
 // The QQ sign-in client. The application makes one; a test or the console
@@ -105,6 +134,8 @@ class TencentOAuth {
     virtual void tencentDidNotNetWork() {}
     virtual void tencentDidLogout() {}
     virtual void getUserInfoResponse(int /*retCode*/, const std::string& /*errorMsg*/, const nlohmann::json&) {}
+    virtual void addShareResponse(int /*retCode*/, int /*detailRetCode*/, const std::string& /*errorMsg*/,
+                                  const nlohmann::json&) {}
   };
   TencentOAuth(std::string appId, Delegate* delegate);
   ~TencentOAuth();
@@ -122,6 +153,8 @@ class TencentOAuth {
   bool authorize(const std::vector<std::string>& permissions, bool inSafari);
   void logout();
   bool getUserInfo();
+  // Posts to QZone; recorded, answered through addShareResponse.
+  bool addShareWithParams(const QZoneShare& share);
 
   // What the stand-in was asked and how tests answer.
   std::vector<std::string> lastPermissions;
@@ -131,6 +164,8 @@ class TencentOAuth {
   void failSignIn(bool cancelled);
   void failForNoNetwork();
   void answerUserInfo(int retCode, const std::string& errorMsg, const nlohmann::json& answer);
+  std::vector<QZoneShare> sharedToQzone;
+  void answerShare(int retCode, int detailRetCode, const std::string& errorMsg, const nlohmann::json& answer);
   Delegate* delegate = nullptr;
 };
 

@@ -180,12 +180,23 @@ TEST_F(ArDownloads, AFeedsLogoIsALinkOrOneOfOurPicturesNeverAFile) {
     std::ofstream f(secret, std::ios::binary);
     f << arDownloadsPng(8);
   }
-  for (const std::string& logo : {secret, std::string("../../secret"), std::string("Documents/secret.png")}) {
+  // A bare name is read nowhere either, also when the working folder holds
+  // a picture of that name.
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(home_.path());
+  for (const std::string& logo : {secret, std::string("../../secret"), std::string("Documents/secret.png"),
+                                  std::string("secret.png"), std::string("ftp://host/secret.png"),
+                                  std::string("secret.png?http://x.png")}) {
     DataSource source("feed", "", false);
     source.refreshPositions({{{"logo", logo}}});
     EXPECT_FALSE(source.logo()) << logo;
     EXPECT_FALSE(source.logoDownloading()) << logo;
   }
+  std::filesystem::current_path(cwd);
+  // One of the application's own pictures, by name.
+  DataSource bundled("feed", "", false);
+  bundled.refreshPositions({{{"logo", "face_sj"}}});
+  EXPECT_TRUE(bundled.logo());
   // A link is fetched over http and https only: a file address that looks
   // like a picture link reads nothing.
   const std::string linkLike = (home_.path() / "http.png").string();

@@ -87,6 +87,19 @@ TEST_F(DeviceNetworks, ThePollerAsksAgainOnlyOnceTheServerHasAnswered) {
   ASSERT_TRUE(pumpUntil([&] { return updates_.size() == 2; }));
   EXPECT_EQ(updates_[1].first.floor, 5);
   EXPECT_EQ(updates_[1].second.floor, 2);
+
+  // Positions sent as texts are read as numbers; a floor out of range is 0.
+  net_.setPositionAnswer(R"({"xpos":"7.25","ypos":"-2","floor":"3"})");
+  clock->advance(std::chrono::seconds(5));
+  ASSERT_TRUE(pumpUntil([&] { return updates_.size() == 3; }));
+  EXPECT_DOUBLE_EQ(updates_[2].first.x, 7.25);
+  EXPECT_DOUBLE_EQ(updates_[2].first.y, -2);
+  EXPECT_EQ(updates_[2].first.floor, 3);
+  net_.setPositionAnswer(R"({"xpos":"x","ypos":1,"floor":1e300})");
+  clock->advance(std::chrono::seconds(5));
+  ASSERT_TRUE(pumpUntil([&] { return updates_.size() == 4; }));
+  EXPECT_DOUBLE_EQ(updates_[3].first.x, 0);
+  EXPECT_EQ(updates_[3].first.floor, 0);
   m.stopLocTimer();
 
   m.startNewMacReq();
@@ -155,6 +168,35 @@ TEST_F(DeviceNetworks, TheLoginPageKeepsEveryValueInsideItsString) {
   EXPECT_EQ(page.find("</script><b>"), std::string::npos);
   EXPECT_NE(page.find("\\u003c/script\\u003e\\u003cb\\u003e"), std::string::npos);
   EXPECT_NE(page.find("a\\\";alert(1);"), std::string::npos);
+  // The line and paragraph separators would end the string in an older
+  // script engine: they go in escaped.
+  const std::string separated =
+      wifiportalManager::htmlStringForPostPasswordQsCMAC("", "", "a\u2028b\u2029c", "AA\u2028");
+  EXPECT_EQ(separated.find("\u2028"), std::string::npos);
+  EXPECT_EQ(separated.find("\u2029"), std::string::npos);
+  EXPECT_NE(separated.find("\"a\\u2028b\\u2029c\""), std::string::npos);
+  EXPECT_NE(separated.find("\"AA\\u2028\""), std::string::npos);
+}
+
+TEST_F(DeviceNetworks, ThePortalHostSettingMatchesWhateverItsCase) {
+  for (const char* setting : {"Portal.Venue.Example", "portal.venue.example", "VENUE.EXAMPLE"}) {
+    SCOPED_TRACE(setting);
+    auto s = platform::DeploymentSettings::current();
+    s.raw["wifi_portal_host"] = setting;
+    platform::DeploymentSettings::setCurrent(s);
+    wifiportalManager w;
+    w.startProtalAuth();
+    ASSERT_TRUE(w.webView && w.webView->delegate);
+    w.webView->tag = wifiportalManager::kTagForm;
+    const std::string success = "http://portal.VENUE.example/loginsuccess?user=1";
+    EXPECT_TRUE(w.webView->delegate->webViewShouldStartLoadWithRequestNavigationType(
+        *w.webView, success, platform::ui::WebViewNavigationType::Other));
+    EXPECT_EQ(w.sucessURL, success);
+    w.sucessURL.clear();
+    w.webView->delegate->webViewShouldStartLoadWithRequestNavigationType(*w.webView, "http://other.example/loginsuccess",
+                                                                         platform::ui::WebViewNavigationType::Other);
+    EXPECT_EQ(w.sucessURL, "");
+  }
 }
 
 TEST_F(DeviceNetworks, TheNetworkCheckTellsAnOpenNetworkFromAPortal) {

@@ -97,6 +97,8 @@ TEST_F(ImageCalls, PreviewArguments) {
   EXPECT_EQ(viewer->imagePage->currentPage(), 1);
   EXPECT_EQ(viewer->imagePage->numberOfPages(), 3);
   EXPECT_TRUE(nav_->isNavigationBarHidden());
+  EXPECT_FALSE(nav_->dragBackEnabled);  // a sideways drag pages, it does not go back
+  EXPECT_FALSE(viewer->automaticallyAdjustsScrollViewInsets);
   // A web picture replaces the placeholder once loaded.
   auto shown = [&](int row) {
     auto cell = std::dynamic_pointer_cast<PreviewImageCell>(
@@ -114,6 +116,7 @@ TEST_F(ImageCalls, PreviewArguments) {
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(nav_->topViewController(), p.get());
   EXPECT_FALSE(nav_->isNavigationBarHidden());
+  EXPECT_TRUE(nav_->dragBackEnabled);  // the page host's own again
 }
 
 TEST_F(ImageCalls, AlbumPicturesWithTheirLimitsAndTheSizeRule) {

@@ -12,6 +12,7 @@
 #include "hybrid_fixture.h"
 #include "platform/paths.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/motion_event.h"
 
 namespace {
 
@@ -148,6 +149,17 @@ TEST_F(PluginCalls, ScreenPluginsChangeTheHostingPagesNavigation) {
   auto p = open(page("/t/nav.html"));
   EXPECT_TRUE(pumpUntil([&] { return dynamic_cast<MotionViewController*>(nav_->topViewController()) != nullptr; }))
       << "waited for the shake page";
+  // Once shown, the page feels a shake of the phone.
+  EXPECT_TRUE(pumpUntil([&] {
+    return platform::ui::MotionEvents::firstResponder() ==
+           dynamic_cast<platform::ui::MotionResponder*>(nav_->topViewController());
+  })) << "waited for the page to take motions";
+  platform::ui::MotionEvents::shake();
+  EXPECT_TRUE(pumpUntil([&] {
+    auto panel = platform::ui::ModalPanel::frontPanel();
+    return panel && panel->title == "提示" && panel->message == "这是一个摇一摇消息";
+  })) << "waited for the shake's message";
+  platform::ui::ModalPanel::dismissAllWithoutCalls();
   nav_->popViewControllerAnimated(false);
   platform::RunLoop::main().runUntilIdle();
   eval(*p, "hybrid.exec('Navi', 'hiddenNavi', ['true'], null, null)");
@@ -187,7 +199,7 @@ TEST_F(PluginCalls, PhoneNumbersWithOtherCharactersAreNotDialled) {
   platform::ui::Application::shared().canOpenURLHandler = nullptr;
 }
 
-TEST_F(PluginCalls, AReplacedBrowserCallIsAnsweredWithAnError) {
+TEST_F(PluginCalls, AReplacedBrowserCallIsNeverAnswered) {
   server_.setFile("/t/two.html",
                   "<body><script>var answers = [];"
                   "function keep(s, n) { return function (m) { answers.push([n, s, m]); }; }"
@@ -196,15 +208,14 @@ TEST_F(PluginCalls, AReplacedBrowserCallIsAnsweredWithAnError) {
                   "</script></body>");
   auto p = open(page("/t/two.html"));
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(answers)")),
-            nlohmann::json({{"first", 9, "已被新的选择请求取代"}}));
+  EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(answers)")), nlohmann::json::array());
   auto* browser = dynamic_cast<PathManagerViewController*>(nav_->topViewController());
   ASSERT_NE(browser, nullptr);
   EXPECT_EQ(browser->nowPathLabel->text, "Root");
   browser->onClickSure();
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(answers)"))[1],
-            nlohmann::json({"second", 1, {{"name", "Root"}, {"path", HomePathPlugin::rootFolder()}, {"isDir", 1}}}));
+  EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(answers)")),
+            nlohmann::json::array({{"second", 1, {{"name", "Root"}, {"path", HomePathPlugin::rootFolder()}, {"isDir", 1}}}}));
 }
 
 TEST_F(PluginCalls, AnyWebNameLeavesTheBridgeWorking) {

@@ -66,7 +66,7 @@ class QRCodePluginCalls : public HybridFixture {
   nlohmann::json call(const std::string& action, const nlohmann::json& args) { return answers(*openCall(action, args)); }
 };
 
-TEST_F(QRCodePluginCalls, PicturesAreAnsweredAsSuccessAndReadBack) {
+TEST_F(QRCodePluginCalls, PicturesAreAnsweredWithStatusNineAndReadBack) {
   const std::string url = "https://portal.example.com/a/b?c=1";
   struct Case {
     nlohmann::json args;
@@ -78,6 +78,9 @@ TEST_F(QRCodePluginCalls, PicturesAreAnsweredAsSuccessAndReadBack) {
       {{url, 300}, 300, ""},
       {{url, "240", 0}, 240, ""},
       {{url, 200, 2}, 200, ""},
+      {{url, ""}, 150, ""},
+      {{url, "", ""}, 150, ""},
+      {{url, nullptr, nullptr}, 150, ""},
       {{}, 0, "无有效的URL"},
       {{nullptr}, 0, "二维码生成失败"},
       {{""}, 0, "二维码生成失败"},
@@ -94,7 +97,9 @@ TEST_F(QRCodePluginCalls, PicturesAreAnsweredAsSuccessAndReadBack) {
       EXPECT_EQ(a[0], nlohmann::json({9, c.failure}));
       continue;
     }
-    EXPECT_EQ(a[0][0], 1);
+    // A made picture reaches the page's error callback; its message tells it
+    // from the failure texts.
+    EXPECT_EQ(a[0][0], 9);
     const std::string base64 = a[0][1];
     EXPECT_EQ(base64.find_first_of("\r\n"), std::string::npos);
     auto bytes = Base64EncodeDecode::decode(base64);
@@ -123,7 +128,7 @@ TEST_F(QRCodePluginCalls, ModeOneWritesOneFileInsideTheBarcodeFolder) {
     SCOPED_TRACE(c.text.substr(0, 40));
     auto a = call("getQRCodeImage", {c.text, 120, 1});
     ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0][0], 1);
+    EXPECT_EQ(a[0][0], 9);
     const std::filesystem::path path = a[0][1].get<std::string>();
     EXPECT_EQ(path.parent_path(), std::filesystem::path(folder));
     if (!c.name.empty()) {

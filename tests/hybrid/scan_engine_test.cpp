@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "hybrid/scan/format_reader_manager.h"
@@ -258,6 +259,84 @@ TEST_F(ScanEngine, APictureOfACodeFedAsAFileIsRead) {
   engine().zxingCaptureViewDidAppear();
   run(1s);
   EXPECT_EQ(heard_.texts, std::vector<std::string>{"fed picture"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScanEngine, HighResolutionTabletsCaptureAt960x540OthersAtMedium) {
+  using platform::ui::CaptureSessionPreset;
+  auto& device = platform::ui::Device::current();
+  const auto saved = device;
+  struct Case {
+    const char* model;
+    const char* system;
+    bool answersIdiom;
+    CaptureSessionPreset preset;
+  };
+  const Case cases[] = {
+      {"iPhone", "7.0", true, CaptureSessionPreset::Medium},
+      {"iPad", "7.0", true, CaptureSessionPreset::IFrame960x540},
+      {"iPad", "4.3", true, CaptureSessionPreset::Medium},  // the preset came with system 5
+      {"iPad", "7.0", false, CaptureSessionPreset::Medium},
+  };
+  testsupport::TempDir dir;
+  std::ofstream(dir.path() / "code.png", std::ios::binary) << *hybrid::qrCodeImage("tablet", 200)->pngData();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + c.system);
+    device.model = c.model;
+    device.systemVersion = c.system;
+    device.respondsToUserInterfaceIdiom = c.answersIdiom;
+    ASSERT_TRUE(CaptureDevice::setFrameSource(dir.path() / "code.png"));
+    heard_.texts.clear();
+    engine_.reset();
+    engine().zxingCaptureViewDidAppear();
+    ASSERT_TRUE(engine().captureSession);
+    EXPECT_EQ(engine().captureSession->sessionPreset, c.preset);
+    run(1s);
+    // The frames come at the preset's size, and the code is read in them.
+    const auto size = CaptureDevice::framePixelSize(c.preset);
+    ASSERT_TRUE(engine().prevLayer && engine().prevLayer->image);
+    EXPECT_EQ(engine().prevLayer->image->pixelWidth(), int(size.width));
+    EXPECT_EQ(engine().prevLayer->image->pixelHeight(), int(size.height));
+    EXPECT_EQ(heard_.texts, std::vector<std::string>{"tablet"});
+    engine().zxingCaptureViewDidDisappear();
+  }
+  device = saved;
+}
+
+TEST_F(ScanEngine, ThePreviewGoesOnAfterTheResult) {
+  auto first = codeFrame(1280, 720, "first", 640, 315, 200), blank = codeFrame(1280, 720, "", 0, 0, 0);
+  CaptureDevice::setFrames({first, blank});
+  engine().zxingCaptureViewDidAppear();
+  run(1s);
+  EXPECT_EQ(heard_.texts, std::vector<std::string>{"first"});
+  EXPECT_FALSE(engine().decoding);
+  const auto decoded = engine().decodedFrames();
+  std::set<const platform::ui::Image*> shown;
+  for (int i = 0; i < 4; ++i) {
+    advance(CaptureDevice::kFrameInterval);
+    shown.insert(engine().prevLayer->image.get());
+  }
+  EXPECT_EQ(shown, (std::set<const platform::ui::Image*>{first->picture.get(), blank->picture.get()}));
+  EXPECT_EQ(engine().decodedFrames(), decoded);  // shown, not decoded
+}
+
+TEST_F(ScanEngine, OneDimensionalModeReadsABandRightOfTheWindowsMiddle) {
+  auto oneD = ZXingCapture::initWithDelegateOneDMode(&heard_, true);
+  const auto crop = oneD->overlayView->cropRect;
+  ASSERT_GT(crop.size.width, 0);
+  // A frame of the preview's aspect at two pixels a point: points map to
+  // pixels by doubling.
+  const auto view = oneD->showView->bounds().size;
+  const int w = int(view.width * 2), h = int(view.height * 2);
+  const auto region = oneD->decodeRegionForFrame(w, h);
+  const double cw = crop.size.width + 80, ch = crop.size.height + 80;
+  EXPECT_DOUBLE_EQ(region.origin.x, 2 * (crop.origin.x + cw / 2 - 11));
+  EXPECT_DOUBLE_EQ(region.origin.y, std::floor(2 * crop.origin.y));
+  EXPECT_DOUBLE_EQ(region.size.width, 20);
+  EXPECT_DOUBLE_EQ(region.size.height, std::min(double(h), std::ceil(2 * (crop.origin.y + ch))) - std::floor(2 * crop.origin.y));
 }
 
 }  // namespace

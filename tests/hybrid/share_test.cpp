@@ -3,6 +3,10 @@
 // WeChat request and its one answer; and the sign-ins kept in the keychain.
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -14,6 +18,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/installed_applications.h"
 #include "platform/keychain.h"
+#include "platform/paths.h"
 #include "platform/share_sdks.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image.h"
@@ -389,7 +394,10 @@ TEST_F(SignIn, AValidSignInAnswersAtOnceAndAnExpiredOneSignsInAgain) {
   o.loginComplete(1, [&](bool ok, const std::string&, int) { calls += ok ? 1 : 100; });
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(weibo().logInCount, 1);
+  // The token runs out: the sign-in record (which a new sign-in attempt
+  // hands to the client again) and the client both hold a past expiry.
   weibo().expirationDate = now() - 1;
+  hybrid::share::SinaWeiboOAuthHelper::sharedInstance().userInfoData().expirationDate = now() - 1;
   EXPECT_TRUE(o.isLogin(1));
   EXPECT_FALSE(o.isAuthorized(1));
   o.loginComplete(1, [&](bool, const std::string&, int) { ++calls; });
@@ -500,6 +508,158 @@ TEST_F(SignIn, QQSignInStoresGenderAndCancelReportsNothing) {
   EXPECT_FALSE(o.isInstalled(2));
   platform::InstalledApplications::shared().install("qq");
   EXPECT_TRUE(o.isInstalled(2));
+}
+
+}  // namespace
+
+namespace {
+
+struct QQReports : hybrid::share::OAuthHelperDelegate {
+  std::vector<std::string> got;
+  void message_didShare(const nlohmann::json&, hybrid::share::OAuthHelper&) override { got.push_back("shared"); }
+  void message_didShareFailed(const std::optional<hybrid::share::OAuthError>& e, hybrid::share::OAuthHelper&) override {
+    got.push_back(e ? "failed " + std::to_string(e->code) + " " + e->localizedDescription : "failed");
+  }
+};
+
+TEST_F(SignIn, QQSendsEveryMessageKindToAFriendAndPostsToQZone) {
+  using hybrid::share::TencentOAuthHelper;
+  using Kind = platform::QQApiMessage::Kind;
+  platform::InstalledApplications::shared().install("qq");
+  TencentOAuthHelper& qq = TencentOAuthHelper::sharedInstance();
+  QQReports reports;
+  auto* saved = qq.delegate;
+  qq.delegate = &reports;
+  const std::string png = *noisyPicture(8)->pngData();
+  qq.shareImageMessageToQQFriendImageDataDescription("图", png, "描述");
+  qq.shareNewsMessageToQQFriendPreviewImageDataDescriptionResourceUrl("新闻", png, "d", "https://a.example/n");
+  qq.shareAudioMessageToQQFriendPreviewImageDataDescriptionResourceUrl("音频", png, "d", "https://a.example/a.mp3");
+  qq.shareVideoMessageToQQFriendPreviewImageDataDescriptionResourceUrl("视频", png, "d", "https://a.example/v.mp4");
+  const auto& sent = platform::QQApiInterface::shared().sentRequests();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].kind, Kind::Image);
+  EXPECT_EQ(sent[0].data, png);
+  EXPECT_EQ(sent[0].previewImageData, png);
+  EXPECT_EQ(sent[0].description, "描述");
+  const Kind kinds[] = {Kind::News, Kind::Audio, Kind::Video};
+  const char* urls[] = {"https://a.example/n", "https://a.example/a.mp3", "https://a.example/v.mp4"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(sent[i + 1].kind, kinds[i]);
+    EXPECT_EQ(sent[i + 1].previewImageData, png);
+    EXPECT_EQ(sent[i + 1].url, urls[i]);
+  }
+  EXPECT_TRUE(reports.got.empty());  // the immediate send result reports nothing
+
+  // QQ's answers to send requests come through its call-back address.
+  const std::string appId = qq.engine()->appId;
+  EXPECT_TRUE(qq.handleOpenURL(platform::QQApiInterface::answerUrl(appId, 2, "0", "")));
+  EXPECT_TRUE(qq.handleOpenURL(platform::QQApiInterface::answerUrl(appId, 2, "-4", "用户取消")));
+  EXPECT_TRUE(qq.handleOpenURL(platform::QQApiInterface::answerUrl(appId, 0, "", "")));  // QQ's own request
+  EXPECT_TRUE(qq.handleOpenURL(platform::QQApiInterface::answerUrl(appId, 3, "0", "")));  // not a send answer
+  EXPECT_FALSE(qq.handleOpenURL("wx123://platformId=wechat?errCode=0"));
+  EXPECT_EQ(reports.got, (std::vector<std::string>{"shared", "failed -4 用户取消"}));
+
+  // QZone: the text is the summary; the answer's two codes decide.
+  reports.got.clear();
+  qq.shareToQzoneWithTextTitleCommentUrlImageUrl("正文", "标题", "评论", "https://a.example/p", "https://a.example/i.png");
+  ASSERT_EQ(qq.engine()->sharedToQzone.size(), 1u);
+  const auto& post = qq.engine()->sharedToQzone[0];
+  EXPECT_EQ(post.summary, "正文");
+  EXPECT_EQ(post.title, "标题");
+  EXPECT_EQ(post.comment, "评论");
+  EXPECT_EQ(post.url, "https://a.example/p");
+  EXPECT_EQ(post.images, "https://a.example/i.png");
+  qq.engine()->answerShare(0, 0, "", {{"ret", 0}});
+  qq.engine()->answerShare(0, 7, "detail", {});
+  qq.engine()->answerShare(3, 0, "refused", {});
+  EXPECT_EQ(reports.got, (std::vector<std::string>{"shared", "failed 0 detail", "failed 3 refused"}));
+  qq.delegate = saved;
+}
+
+TEST_F(SignIn, QQsOwnFilesAreKeptOutOfBackups) {
+  using hybrid::share::TencentOAuthHelper;
+  const auto documents = platform::Paths::documentsFolder();
+  std::filesystem::create_directories(documents);
+  for (const char* name : {"TCSdkConfig.plist", "tencent_analysis.db"}) std::ofstream(documents / name) << "x";
+  TencentOAuthHelper::sharedInstance().handleSendResult(platform::EQQAPISENDSUCESS);
+  for (const char* name : {"TCSdkConfig.plist", "tencent_analysis.db"}) {
+    char value[4] = {};
+    const ssize_t n = getxattr((documents / name).c_str(), "user.skip_backup", value, sizeof value);
+    if (n < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) GTEST_SKIP() << "no extended attributes here";
+    EXPECT_EQ(n, 1) << name;
+    EXPECT_EQ(std::string(value, n > 0 ? size_t(n) : 0), "1") << name;
+  }
+}
+
+TEST_F(SignIn, ResettingAnEngineHandsItTheRecordAlsoWithoutTheKeychain) {
+  using hybrid::share::SinaWeiboOAuthHelper;
+  using hybrid::share::TencentOAuthHelper;
+  TencentOAuthHelper& qq = TencentOAuthHelper::sharedInstance();
+  ASSERT_FALSE(qq.userInfoData().userKeyChain);
+  qq.userInfoData().uid = "open9";
+  qq.userInfoData().token = "tok9";
+  qq.userInfoData().expirationDate = 1234;
+  qq.resetEngine();
+  EXPECT_EQ(qq.engine()->openId, "open9");
+  EXPECT_EQ(qq.engine()->accessToken, "tok9");
+  EXPECT_EQ(qq.engine()->expirationDate, 1234);
+  SinaWeiboOAuthHelper& weibo = SinaWeiboOAuthHelper::sharedInstance();
+  weibo.userInfoData().uid = "w9";
+  weibo.userInfoData().token = "wt9";
+  weibo.userInfoData().expirationDate = 99;
+  weibo.resetEngine();
+  EXPECT_EQ(weibo.engine()->userID, "w9");
+  EXPECT_EQ(weibo.engine()->accessToken, "wt9");
+  EXPECT_EQ(weibo.engine()->expirationDate, 99);
+}
+
+}  // namespace
+
+namespace {
+
+struct SheetWatcher : hybrid::share::IconShareActionSheetDelegate {
+  std::shared_ptr<View> sheet;
+  std::vector<std::pair<int, bool>> taps;  // the item and whether the sheet still showed
+  int numberOfItemsInActionSheet() override { return 2; }
+  std::shared_ptr<hybrid::share::IconShareActionSheetCell> cellForActionAtIndex(int) override {
+    return std::make_shared<hybrid::share::IconShareActionSheetCell>();
+  }
+  void didTapOnItemAtIndex(int index) override { taps.push_back({index, sheet && sheet->superview() != nullptr}); }
+};
+
+TEST_F(Sharing, TheSheetTellsItsDelegateBeforeItGoes) {
+  SheetWatcher watcher;
+  auto sheet = std::make_shared<SorvaneIconShareActionSheet>(&watcher, "分享到", 2);
+  watcher.sheet = sheet;
+  sheet->showInView(root_->view().get());
+  sheet->reloadData();
+  ASSERT_EQ(sheet->items.size(), 2u);
+  EXPECT_TRUE(tap(*sheet->items.at(1)->iconBtn));
+  EXPECT_EQ(watcher.taps, (std::vector<std::pair<int, bool>>{{1, true}}));
+  EXPECT_EQ(sheet->superview(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Sharing, TheInputViewsPictureComesThroughThePictureCache) {
+  server_.setFile("/t/shared.png", *platform::ui::Image::filled(platform::ui::Color::black(), {30, 30})->pngData());
+  auto record = SorvaneShareData::shareDataWithImageUrlImageTitleUrl(page("/t/shared.png"), nullptr, "T", "http://x/a");
+  auto count = [&] {
+    size_t n = 0;
+    for (const auto& r : server_.requests()) n += r.path == "/t/shared.png";
+    return n;
+  };
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    auto input = inputFor(record);
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(pumpUntil([&] { return input->imageView->image && input->imageView->image->pixelWidth() == 30; }))
+        << "waited for the picture";
+    input->removeFromSuperview();
+  }
+  EXPECT_EQ(count(), 1u);  // the second view read it from the cache
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 // overlay's cancel and licence buttons, and the portal variant's back button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 
 #include "hybrid/scan/zxing_widget_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
+#include "platform/ui/display_list.h"
+#include "platform/ui/graphics_context.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/navigation_controller.h"
 #include "qr_frames.h"
 #include "support/screen_fixture.h"
@@ -100,6 +105,63 @@ TEST_F(WidgetScanner, ThePortalVariantGoesBackWithItsBackButton) {
   settle();
   EXPECT_NE(topScreen(), page.get());
   EXPECT_FALSE(page->shouldAutorotate());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WidgetScanner, TheContentStaysClearOfTheBarsFromSystemSeven) {
+  auto& device = platform::ui::Device::current();
+  const std::string saved = device.systemVersion;
+  for (const char* system : {"7.0", "6.1"}) {
+    device.systemVersion = system;
+    auto page = ZXingWidgetController::initWithDelegateShowCancelOneDMode(&answers_, true, false);
+    page->view();
+    EXPECT_EQ(page->edgesForExtendedLayout,
+              std::string(system) == "7.0" ? unsigned(platform::ui::kRectEdgeNone) : unsigned(platform::ui::kRectEdgeAll))
+        << system;
+  }
+  device.systemVersion = saved;
+}
+
+TEST_F(WidgetScanner, TheOverlaysPromptsAreWrappedAndCentredInTheirBoxes) {
+  OverlayView overlay(platform::ui::Screen::bounds(), false, false, false);
+  platform::ui::DisplayList list;
+  platform::ui::GraphicsContext context(list);
+  overlay.drawRect(context, overlay.bounds());
+  struct Box {
+    std::string text;
+    platform::ui::Rect box;
+    size_t minLines;
+  };
+  const Box boxes[] = {{"扫描二维码，可以查看会议室当前预定情况", platform::ui::Rect(43, 20, 230, 100), 2},
+                       {"请将二维码置于框内，软件会自动识别", platform::ui::Rect(50, 342, 220, 50), 1}};
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.text);
+    const platform::ui::draw::DrawText* drawn = nullptr;
+    for (const auto* t : list.all<platform::ui::draw::DrawText>()) {
+      std::string plain = t->plainText;  // the lines joined by line breaks
+      plain.erase(std::remove(plain.begin(), plain.end(), '\n'), plain.end());
+      if (plain == b.text) drawn = t;
+    }
+    ASSERT_NE(drawn, nullptr);
+    // One line per distinct top; each line as far from the left edge as from
+    // the right, and all inside the box.
+    std::map<double, std::pair<double, double>> lines;
+    for (const auto& f : drawn->fragments) {
+      auto [it, fresh] = lines.try_emplace(f.frame.minY(), f.frame.minX(), f.frame.maxX());
+      if (!fresh) it->second = {std::min(it->second.first, f.frame.minX()), std::max(it->second.second, f.frame.maxX())};
+      EXPECT_GE(f.frame.minY(), b.box.minY() - 0.5);
+      EXPECT_LE(f.frame.maxY(), b.box.maxY() + 0.5);
+    }
+    EXPECT_GE(lines.size(), b.minLines);
+    for (const auto& [top, span] : lines) {
+      EXPECT_GE(span.first, b.box.minX() - 0.5);
+      EXPECT_LE(span.second, b.box.maxX() + 0.5);
+      EXPECT_NEAR(span.first - b.box.minX(), b.box.maxX() - span.second, 1.0) << "line at " << top;
+    }
+  }
 }
 
 }  // namespace

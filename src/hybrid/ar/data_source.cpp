@@ -1,5 +1,6 @@
 #include "hybrid/ar/data_source.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "platform/console_log.h"
@@ -15,6 +16,14 @@ DataSource::DataSource(std::string t, std::string url, bool l) : title(std::move
 bool DataSource::isImageUrl(const std::string& t) {
   return dataSourceTextHas(t, "http") && dataSourceTextHas(t, ".") &&
          (dataSourceTextHas(t, "jpeg") || dataSourceTextHas(t, "png") || dataSourceTextHas(t, "jpg"));
+}
+
+bool DataSource::isFeedLogo(const std::string& logo) {
+  std::string scheme = logo.substr(0, logo.find(':'));
+  for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const bool webLink = logo.find("://") == scheme.size() && (scheme == "http" || scheme == "https");
+  if (webLink) return isImageUrl(logo);
+  return !logo.empty() && logo.find('/') == std::string::npos && platform::ui::Image::bundleImageNamed(logo) != nullptr;
 }
 
 void DataSource::setListLogo(const std::string& logo) {
@@ -41,11 +50,14 @@ void DataSource::refreshPositions(const std::vector<nlohmann::json>& entries) {
     const nlohmann::json& first = entries.front();
     if (first.is_object() && first.contains("logo") && first["logo"].is_string()) {
       const std::string logo = first["logo"].get<std::string>();
-      // The feed names a link or one of our pictures, never a place on disk.
-      if (isImageUrl(logo) || logo.find('/') == std::string::npos) {
+      // The feed names a web link or one of our pictures, never a file: a
+      // bare name that is no picture of ours would be read relative to the
+      // working folder.
+      if (isFeedLogo(logo)) {
         setListLogo(logo);
       } else {
-        platform::debugLog("ar source %s: a feed logo that is a file path is not loaded", title.c_str());
+        platform::debugLog("ar source %s: a feed logo that is neither a web link nor a picture of ours is not loaded",
+                           title.c_str());
       }
     }
   }

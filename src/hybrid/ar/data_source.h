@@ -43,6 +43,9 @@ class DataSource {
   void setListLogo(const std::string& logo);
   bool logoDownloading() const { return logo_download_ && !logo_download_->finished(); }
   static bool isImageUrl(const std::string& text);
+  // What a feed may name as its logo: an http or https picture link, or the
+  // name of one of the application's own pictures.
+  static bool isFeedLogo(const std::string& logo);
 
  private:
   platform::ui::ImagePtr logo_;

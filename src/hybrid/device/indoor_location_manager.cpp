@@ -1,6 +1,9 @@
 #include "hybrid/device/indoor_location_manager.h"
 
 #include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -80,11 +83,23 @@ void IndoorLocationManager::onLocation(networks::HttpRequest& r) {
     if (delegate_) delegate_->indoorLocationManagerDidFailWithError(*this, std::nullopt);
     return;
   }
-  auto number = [&](const char* key) { return a.contains(key) && a[key].is_number() ? a[key].get<double>() : 0.0; };
+  // A number, or a text's leading number as the server may send it; 0 otherwise.
+  auto number = [&](const char* key) {
+    if (!a.contains(key)) return 0.0;
+    const auto& v = a[key];
+    if (v.is_number()) return v.get<double>();
+    if (!v.is_string()) return 0.0;
+    const std::string& t = v.get_ref<const std::string&>();
+    char* end = nullptr;
+    const double d = std::strtod(t.c_str(), &end);
+    return end != t.c_str() && std::isfinite(d) ? d : 0.0;
+  };
   IndoorLocation now;
   now.x = number("xpos");
   now.y = number("ypos");
-  now.floor = static_cast<int32_t>(number("floor"));
+  // A floor beyond what the integer holds reads as 0.
+  const double floor = number("floor");
+  now.floor = floor >= INT32_MIN && floor <= INT32_MAX ? static_cast<int32_t>(floor) : 0;
   now.timespan = static_cast<double>(platform::Clock::current().wallMillis()) / 1000.0;
   now.wpid = now.floor;
   const IndoorLocation previous = last_;

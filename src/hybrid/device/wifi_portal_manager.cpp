@@ -1,5 +1,6 @@
 #include "hybrid/device/wifi_portal_manager.h"
 
+#include <cctype>
 #include <chrono>
 
 #include <nlohmann/json.hpp>
@@ -22,8 +23,14 @@ std::string setting(const char* key, const char* fallback) {
 std::string scriptString(const std::string& s) {
   std::string j = nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string out;
-  for (char c : j) {
-    if (c == '<') {
+  for (size_t i = 0; i < j.size(); ++i) {
+    const char c = j[i];
+    // The line and paragraph separators end a string literal in older
+    // script engines: they go in escaped.
+    if (c == '\xE2' && i + 2 < j.size() && j[i + 1] == '\x80' && (j[i + 2] == '\xA8' || j[i + 2] == '\xA9')) {
+      out += j[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else if (c == '<') {
       out += "\\u003c";
     } else if (c == '>') {
       out += "\\u003e";
@@ -51,8 +58,11 @@ std::string queryOf(const std::string& url) {
   return url.substr(q + 1, hash == std::string::npos ? std::string::npos : hash - q - 1);
 }
 
-bool hostEndsWith(const std::string& url, const std::string& host) {
+bool hostEndsWith(const std::string& url, const std::string& setting) {
+  // Host names are compared without regard to case, the setting's too.
   const std::string h = utils::hostOfUrl(url);
+  std::string host = setting;
+  for (char& c : host) c = char(std::tolower(static_cast<unsigned char>(c)));
   return !host.empty() && h.size() >= host.size() && h.compare(h.size() - host.size(), host.size(), host) == 0;
 }
 

@@ -10,6 +10,8 @@
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/http/http_request.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "shell/sdk_navigation_controller.h"
 
 using platform::ui::Color;
 using platform::ui::Rect;
@@ -109,7 +111,10 @@ std::string PreviewImageViewController::encodeUrl(const std::string& text) {
 
 void PreviewImageViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
+  // A sideways drag pages the pictures; it does not go back.
+  if (auto* sdk = dynamic_cast<SDKNavigationController*>(navigationController())) sdk->dragBackEnabled = false;
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, false);
+  if (!platform::ui::Device::current().systemVersionBefore(7)) automaticallyAdjustsScrollViewInsets = false;
   view()->backgroundColor = Color::black();
   const Rect b = view()->bounds();
   tableView = std::make_shared<ITTLandscapeTableView>(b);

@@ -187,10 +187,8 @@ void HomePathPlugin::moveToPath(const InvokedUrlCommand& command) {
 }
 
 void HomePathPlugin::loadPathView(const InvokedUrlCommand& command) {
-  if (stored_command_) {
-    // The earlier call would wait forever: it is answered now.
-    answer(*stored_command_, hybrid::kCommandStatusError, "已被新的选择请求取代");
-  }
+  // A newer call takes the place of a waiting one, which is never answered:
+  // the pages take every answer of this action as the picked item.
   stored_command_ = command;
   auto* nav = navigationController();
   if (!nav) return;

@@ -24,6 +24,15 @@ void MotionViewController::viewDidLoad() {
   view()->addSubview(label);
 }
 
+void MotionViewController::viewDidAppear(bool animated) {
+  ViewController::viewDidAppear(animated);
+  platform::ui::MotionEvents::becomeFirstResponder(*this);
+}
+
+void MotionViewController::motionEndedWithEvent(platform::ui::EventSubtype motion, const platform::ui::Event&) {
+  if (motion == platform::ui::EventSubtype::MotionShake) motionEnded();
+}
+
 void MotionViewController::motionEnded() {
   platform::ui::AlertView::make("提示", "这是一个摇一摇消息", nullptr, "确定")->show();
 }

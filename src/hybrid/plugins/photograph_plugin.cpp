@@ -37,11 +37,14 @@ void PhotographPlugin::photograph(const hybrid::InvokedUrlCommand& c) {
 
 void PhotographPlugin::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
                                                                           const platform::ui::PickedMedia& media) {
-  // The picture as taken, not the edited one, at its full size.
+  // The picture as taken, not the edited one, at its full size. The pages take
+  // the picture in their error callback (status 9) and a cancellation in their
+  // success callback (status 1); they tell a picture from a failure by the
+  // message: bytes or a text.
   std::optional<std::string> png = media.originalImage ? media.originalImage->pngData() : std::nullopt;
   if (command) {
     if (png) {
-      sendPluginResult(PluginResult::resultWithStatusMessageAsArrayBuffer(hybrid::kCommandStatusOk, *png),
+      sendPluginResult(PluginResult::resultWithStatusMessageAsArrayBuffer(hybrid::kCommandStatusError, *png),
                        command->callbackId);
     } else {
       sendPluginResult(PluginResult::resultWithStatusMessageAsString(hybrid::kCommandStatusError, "拍照失败"),
@@ -54,7 +57,7 @@ void PhotographPlugin::imagePickerControllerDidFinishPickingMediaWithInfo(ImageP
 
 void PhotographPlugin::imagePickerControllerDidCancel(ImagePickerController& picker) {
   if (command) {
-    sendPluginResult(PluginResult::resultWithStatusMessageAsString(hybrid::kCommandStatusError, "用户取消拍照"),
+    sendPluginResult(PluginResult::resultWithStatusMessageAsString(hybrid::kCommandStatusOk, "用户取消拍照"),
                      command->callbackId);
     command.reset();
   }

@@ -83,7 +83,9 @@ void QRCodePlugin::getQRCodeImage(const InvokedUrlCommand& command) {
     return;
   }
   const std::string text = command.textArgument(0).value_or("");
-  const auto sideArg = command.argumentAtIndex(1);
+  // An absent side, a null or an empty text takes the default.
+  auto sideArg = command.argumentAtIndex(1);
+  if (sideArg && sideArg->is_string() && sideArg->get_ref<const std::string&>().empty()) sideArg.reset();
   const long long side = sideArg ? hybrid::integerReading(sideArg) : kDefaultSidePixels;
   const long long mode = hybrid::integerReading(command.argumentAtIndex(2));
   platform::ui::ImagePtr picture;
@@ -93,6 +95,9 @@ void QRCodePlugin::getQRCodeImage(const InvokedUrlCommand& command) {
     send(hybrid::kCommandStatusError, "二维码生成失败");
     return;
   }
+  // A made picture goes to the page's error callback too (status 9): the
+  // pages tell it from a failure by the message, a path or Base64 text
+  // rather than one of the failure texts.
   if (mode == 1) {
     const std::string path = PathManager::shareManager().barcodeImagePath() + "/" + hybrid::safeFileNameFromText(text);
     if (!platform::writeFileAtomically(path, *png)) {
@@ -100,10 +105,10 @@ void QRCodePlugin::getQRCodeImage(const InvokedUrlCommand& command) {
       send(hybrid::kCommandStatusError, "二维码保存失败");
       return;
     }
-    send(hybrid::kCommandStatusOk, path);
+    send(hybrid::kCommandStatusError, path);
     return;
   }
-  send(hybrid::kCommandStatusOk,
+  send(hybrid::kCommandStatusError,
        Base64EncodeDecode::encodeLength(reinterpret_cast<const uint8_t*>(png->data()), int32_t(png->size())));
 }
 

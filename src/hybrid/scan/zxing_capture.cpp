@@ -22,6 +22,7 @@ namespace {
 constexpr double kBarsHeightPoints = 64;
 // The band a one-dimensional scan reads across the window, in points.
 constexpr double kOneDBandWidthPoints = 10;
+constexpr double kOneDBandOffsetPoints = 11;
 constexpr int32_t kLoadedSoundId = 1104;
 
 double aspectFillScale(Size view, int frameWidth, int frameHeight) {
@@ -101,10 +102,24 @@ void ZXingCapture::zxingCaptureViewDidDisappear() {
   stopCapture();
 }
 
+platform::ui::CaptureSessionPreset ZXingCapture::sessionPresetFor(const platform::ui::CaptureSession& session) {
+  using platform::ui::CaptureSessionPreset;
+  // 960 x 540 on tablets with a high-resolution screen, when the system has
+  // that preset (from system 5 on) and the camera can take it.
+  const auto& device = platform::ui::Device::current();
+  const bool highResolutionTablet = !device.systemVersionBefore(5) && platform::ui::Screen::scale() > 1 &&
+                                    device.isTablet() &&
+                                    session.canSetSessionPreset(CaptureSessionPreset::IFrame960x540);
+  return highResolutionTablet ? CaptureSessionPreset::IFrame960x540 : CaptureSessionPreset::Medium;
+}
+
 void ZXingCapture::startCapture() {
-  // The stand-in camera has no presets: frames come at the fed pictures'
-  // size, which the preview and the crop both follow.
-  if (!captureSession) captureSession = std::make_unique<platform::ui::CaptureSession>();
+  // Frames come at the preset's size (or as a test made them), which the
+  // preview and the crop both follow.
+  if (!captureSession) {
+    captureSession = std::make_unique<platform::ui::CaptureSession>();
+    captureSession->sessionPreset = sessionPresetFor(*captureSession);
+  }
   if (!prevLayer) {
     prevLayer = std::make_shared<platform::ui::ImageView>(showView->bounds());
     prevLayer->contentMode = platform::ui::ContentMode::ScaleAspectFill;
@@ -166,22 +181,25 @@ Rect ZXingCapture::decodeRegionForFrame(int frameWidth, int frameHeight) const {
   const double m = hybrid::kScanMarginPoints / 2;
   Rect area(window.origin.x - m, window.origin.y - m, window.size.width + 2 * m, window.size.height + 2 * m);
   if (oneDMode) {
-    area = Rect(window.origin.x + window.size.width / 2 - kOneDBandWidthPoints / 2, window.origin.y - m,
-                kOneDBandWidthPoints, window.size.height + 2 * m);
+    // A band 10 wide and as tall as the region, from the window's top, at
+    // x = window x + region width / 2 - 11.
+    const double cw = window.size.width + 2 * m, ch = window.size.height + 2 * m;
+    area = Rect(window.origin.x + cw / 2 - kOneDBandOffsetPoints, window.origin.y, kOneDBandWidthPoints, ch);
   }
   return hybrid::framePixelsUnderViewRect(viewSize, area, frameWidth, frameHeight);
 }
 
 void ZXingCapture::captureOutputDidOutputSampleBuffer(const platform::ui::VideoFrame& frame) {
-  if (!decoding) return;
+  // The preview shows every frame, also after a result.
   if (prevLayer) prevLayer->image = frame.picture;
+  if (!decoding) return;
   const Rect region = decodeRegionForFrame(frame.width, frame.height);
   if (region.size.width < 1 || region.size.height < 1) return;
   ZXing::ImageView picture(frame.bgra.data(), frame.width, frame.height, ZXing::ImageFormat::BGRX, frame.bytesPerRow);
   picture = picture.cropped(int(region.origin.x), int(region.origin.y), int(region.size.width), int(region.size.height));
   // A bar code is read across the band, so the band is turned to lie along
-  // the reader's rows.
-  if (oneDMode) picture = picture.rotated(270);
+  // the reader's rows: a quarter turn back (-90 degrees), then a half turn.
+  if (oneDMode) picture = picture.rotated(270).rotated(180);
   ++decoded_frames_;
   ScanDecodeResult decoded = hybrid::decodeWithReaders(readers, picture);
   if (decoded.decoded) decoding = false;

@@ -64,6 +64,8 @@ class ZXingCapture {
   void setAutoTorch(bool on);
   bool torchIsOn() const;
   static std::string getPlatform();
+  // The preset a new session captures at.
+  static platform::ui::CaptureSessionPreset sessionPresetFor(const platform::ui::CaptureSession& session);
 
   // One camera frame (the session calls it on the main run loop).
   void captureOutputDidOutputSampleBuffer(const platform::ui::VideoFrame& frame);

@@ -117,8 +117,10 @@ Point OverlayView::map(Point p) const {
 void OverlayView::drawRect(platform::ui::GraphicsContext& context, Rect rect) {
   if (!displayedMessage) displayedMessage = kDefaultMessage;
   context.strokeRect(cropRect, Color::white(), 1);
-  context.drawString(*displayedMessage, Point{43, 20}, platform::ui::Font::systemFont(16), Color::white(), 230);
-  context.drawString(kFixedPrompt, Point{50, 342}, platform::ui::Font::systemFont(12), Color::white(), 220);
+  context.drawStringInRect(*displayedMessage, Rect(43, 20, 230, 100), platform::ui::Font::systemFont(16), Color::white(),
+                           platform::ui::TextAlignment::Center, platform::ui::LineBreakMode::WordWrap);
+  context.drawStringInRect(kFixedPrompt, Rect(50, 342, 220, 50), platform::ui::Font::systemFont(12), Color::white(),
+                           platform::ui::TextAlignment::Center, platform::ui::LineBreakMode::WordWrap);
   if (!points || points->empty()) return;
   const Color green{0, 1, 0, 1};
   if (oneDMode) {
@@ -167,6 +169,12 @@ std::shared_ptr<ZXingWidgetController> ZXingWidgetController::initWithDelegateSh
 ZXingWidgetController::~ZXingWidgetController() {
   platform::RunLoop::main().cancelPerformRequests(this);
   stopCapture();
+}
+
+void ZXingWidgetController::viewDidLoad() {
+  ViewController::viewDidLoad();
+  // From system 7 on the page's content stays clear of the bars.
+  if (!platform::ui::Device::current().systemVersionBefore(7)) edgesForExtendedLayout = platform::ui::kRectEdgeNone;
 }
 
 void ZXingWidgetController::viewWillAppear(bool animated) {

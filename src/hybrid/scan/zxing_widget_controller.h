@@ -66,6 +66,7 @@ class ZXingWidgetController : public platform::ui::ViewController, public Cancel
                                                                                    bool showCancel, bool oneDMode);
   ~ZXingWidgetController() override;
 
+  void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewDidDisappear(bool animated) override;

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <mutex>
 
+#include "Utils/file_helpers.h"
 #include "platform/debug_log.h"
 #include "platform/keychain.h"
+#include "platform/paths.h"
 #include "platform/run_loop.h"
 
 namespace hybrid::share {
@@ -131,8 +133,8 @@ void SinaWeiboOAuthHelper::setAppkeyAppSecretRedirectUrlSsoCallback(const std::s
 }
 
 void SinaWeiboOAuthHelper::resetEngine() {
-  user_.readFromKeyChain();
-  if (!engine_ || !user_.userKeyChain) return;
+  user_.readFromKeyChain();  // nothing while the keychain flag is off
+  if (!engine_) return;
   engine_->userID = user_.uid;
   engine_->accessToken = user_.token;
   engine_->expirationDate = user_.expirationDate;
@@ -261,8 +263,8 @@ void TencentOAuthHelper::setAppkeyRedirectUrl(const std::string& appId, const st
 }
 
 void TencentOAuthHelper::resetEngine() {
-  user_.readFromKeyChain();
-  if (!engine_ || !user_.userKeyChain) return;
+  user_.readFromKeyChain();  // nothing while the keychain flag is off
+  if (!engine_) return;
   engine_->openId = user_.uid;
   engine_->accessToken = user_.token;
   engine_->expirationDate = user_.expirationDate;
@@ -295,23 +297,93 @@ void TencentOAuthHelper::shareTextToQQFriend(const std::string& text) {
   handleSendResult(platform::QQApiInterface::shared().sendReq(m));
 }
 
-void TencentOAuthHelper::shareNewsMessageToQQFriendPreviewImageUrlDescriptionResourceUrl(
-    const std::string& title, const std::string& previewImageUrl, const std::string& description,
-    const std::string& resourceUrl) {
+void TencentOAuthHelper::shareImageMessageToQQFriendImageDataDescription(const std::string& title,
+                                                                         const std::string& imageData,
+                                                                         const std::string& description) {
   platform::QQApiMessage m;
-  m.kind = platform::QQApiMessage::Kind::News;
+  m.kind = platform::QQApiMessage::Kind::Image;
+  m.title = title;
+  m.data = imageData;
+  m.previewImageData = imageData;  // the picture is its own preview
+  m.description = description;
+  handleSendResult(platform::QQApiInterface::shared().sendReq(m));
+}
+
+void TencentOAuthHelper::sendResourceMessage(int kind, const std::string& title, const std::string& previewImageData,
+                                             const std::string& description, const std::string& resourceUrl) {
+  platform::QQApiMessage m;
+  m.kind = static_cast<platform::QQApiMessage::Kind>(kind);
   m.title = title;
   m.description = description;
-  m.previewImageUrl = previewImageUrl;
+  m.previewImageData = previewImageData;
   m.url = resourceUrl;
   handleSendResult(platform::QQApiInterface::shared().sendReq(m));
 }
 
+void TencentOAuthHelper::shareNewsMessageToQQFriendPreviewImageDataDescriptionResourceUrl(
+    const std::string& title, const std::string& previewImageData, const std::string& description,
+    const std::string& resourceUrl) {
+  sendResourceMessage(int(platform::QQApiMessage::Kind::News), title, previewImageData, description, resourceUrl);
+}
+
+void TencentOAuthHelper::shareAudioMessageToQQFriendPreviewImageDataDescriptionResourceUrl(
+    const std::string& title, const std::string& previewImageData, const std::string& description,
+    const std::string& resourceUrl) {
+  sendResourceMessage(int(platform::QQApiMessage::Kind::Audio), title, previewImageData, description, resourceUrl);
+}
+
+void TencentOAuthHelper::shareVideoMessageToQQFriendPreviewImageDataDescriptionResourceUrl(
+    const std::string& title, const std::string& previewImageData, const std::string& description,
+    const std::string& resourceUrl) {
+  sendResourceMessage(int(platform::QQApiMessage::Kind::Video), title, previewImageData, description, resourceUrl);
+}
+
+void TencentOAuthHelper::shareToQzoneWithTextTitleCommentUrlImageUrl(const std::string& text, const std::string& title,
+                                                                    const std::string& comment, const std::string& url,
+                                                                    const std::string& imageUrl) {
+  if (!engine_) return;
+  platform::QZoneShare share;
+  share.title = title;
+  share.comment = comment;
+  share.summary = text;
+  share.images = imageUrl;
+  share.url = url;
+  engine_->addShareWithParams(share);
+}
+
 void TencentOAuthHelper::handleSendResult(int /*code*/) { skipOAuthFilesicloudBackUp(); }
 
-// The QQ SDK's own files are not ours to back up; the headless platform has
-// no backup, so there is nothing to mark.
-void TencentOAuthHelper::skipOAuthFilesicloudBackUp() {}
+bool TencentOAuthHelper::handleOpenURL(const std::string& url) {
+  if (!engine_) return false;
+  return platform::QQApiInterface::handleOpenURL(url, engine_->appId,
+                                                 [this](const platform::QQBaseResp& resp) { onResp(resp); });
+}
+
+void TencentOAuthHelper::onResp(const platform::QQBaseResp& resp) {
+  skipOAuthFilesicloudBackUp();
+  // Only the answer to a send request reports.
+  if (resp.type != platform::QQBaseResp::kSendMessageToQQResp) return;
+  const nlohmann::json answer = {{"type", resp.type}, {"result", resp.result}, {"errorDescription", resp.errorDescription}};
+  if (resp.result == "0") {
+    message_didShare(answer);
+    return;
+  }
+  int code = -1;
+  try {
+    code = std::stoi(resp.result);
+  } catch (...) {
+  }
+  message_didShareFailed(OAuthError{"QQApiErrorDomain", code, resp.errorDescription});
+}
+
+// The QQ SDK's own files are not the user's data: they are kept out of
+// backups.
+void TencentOAuthHelper::skipOAuthFilesicloudBackUp() {
+  const auto documents = platform::Paths::documentsFolder();
+  for (const char* name : {"TCSdkConfig.plist", "tencent_analysis.db"}) {
+    utils::addSkipBackupAttributeToItemAtURL((documents / name).string());
+  }
+}
 
 void TencentOAuthHelper::tencentDidLogin() {
   skipOAuthFilesicloudBackUp();
@@ -328,6 +400,16 @@ void TencentOAuthHelper::tencentDidNotLogin(bool cancelled) {
 }
 
 void TencentOAuthHelper::tencentDidNotNetWork() { oauth_didLoginFailed({"TencentSDKErrorDomain", 101, "error"}); }
+
+void TencentOAuthHelper::addShareResponse(int retCode, int detailRetCode, const std::string& errorMsg,
+                                          const nlohmann::json& answer) {
+  skipOAuthFilesicloudBackUp();
+  if (retCode != 0 || detailRetCode != 0) {
+    message_didShareFailed(OAuthError{"TencentSDKErrorDomain", retCode, errorMsg});
+    return;
+  }
+  message_didShare(answer);
+}
 
 void TencentOAuthHelper::getUserInfoResponse(int retCode, const std::string& errorMsg, const nlohmann::json& answer) {
   skipOAuthFilesicloudBackUp();

@@ -159,12 +159,34 @@ class TencentOAuthHelper : public OAuthHelper, private platform::TencentOAuth::D
   bool isInstalled() const;
 
   void shareTextToQQFriend(const std::string& text);
-  void shareNewsMessageToQQFriendPreviewImageUrlDescriptionResourceUrl(const std::string& title,
-                                                                       const std::string& previewImageUrl,
-                                                                       const std::string& description,
-                                                                       const std::string& resourceUrl);
+  // The picture's bytes are also its preview.
+  void shareImageMessageToQQFriendImageDataDescription(const std::string& title, const std::string& imageData,
+                                                       const std::string& description);
+  // News, audio and video: the resource's address with a title, a
+  // description and the preview picture's bytes.
+  void shareNewsMessageToQQFriendPreviewImageDataDescriptionResourceUrl(const std::string& title,
+                                                                        const std::string& previewImageData,
+                                                                        const std::string& description,
+                                                                        const std::string& resourceUrl);
+  void shareAudioMessageToQQFriendPreviewImageDataDescriptionResourceUrl(const std::string& title,
+                                                                         const std::string& previewImageData,
+                                                                         const std::string& description,
+                                                                         const std::string& resourceUrl);
+  void shareVideoMessageToQQFriendPreviewImageDataDescriptionResourceUrl(const std::string& title,
+                                                                         const std::string& previewImageData,
+                                                                         const std::string& description,
+                                                                         const std::string& resourceUrl);
+  // A post to QZone: the text is its summary. The answer reports
+  // message_didShare or message_didShareFailed.
+  void shareToQzoneWithTextTitleCommentUrlImageUrl(const std::string& text, const std::string& title,
+                                                   const std::string& comment, const std::string& url,
+                                                   const std::string& imageUrl);
   // QQ's immediate send result.
   void handleSendResult(int code);
+  // QQ's call-back address with its answer to a send request; false when
+  // the address is not QQ's.
+  bool handleOpenURL(const std::string& url);
+  void onResp(const platform::QQBaseResp& resp);
   void skipOAuthFilesicloudBackUp();
   platform::TencentOAuth* engine() { return engine_.get(); }
 
@@ -177,6 +199,10 @@ class TencentOAuthHelper : public OAuthHelper, private platform::TencentOAuth::D
   void tencentDidNotNetWork() override;
   void tencentDidLogout() override { oauth_didLogout(); }
   void getUserInfoResponse(int retCode, const std::string& errorMsg, const nlohmann::json& answer) override;
+  void addShareResponse(int retCode, int detailRetCode, const std::string& errorMsg,
+                        const nlohmann::json& answer) override;
+  void sendResourceMessage(int kind, const std::string& title, const std::string& previewImageData,
+                           const std::string& description, const std::string& resourceUrl);
   std::unique_ptr<platform::TencentOAuth> engine_;
 };
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "NetWorks/http/download_cache.h"
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/http/http_request.h"
 #include "Utils/controls/hud_helpers.h"
 #include "hybrid/share/sorvane_oauth_utils.h"
 #include "hybrid/share/sorvane_share_data.h"
 #include "hybrid/share/sorvane_share_utils.h"
+#include "platform/paths.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/utf16.h"
@@ -133,9 +135,9 @@ void SorvaneIconShareActionSheet::reloadData() {
 void SorvaneIconShareActionSheet::actionForItem(Button& button) {
   auto keep = shared_from_this();
   const int index = button.tag;
-  IconShareActionSheetDelegate* d = delegate;
+  // The delegate hears of the tap first; then the sheet goes.
+  if (delegate) delegate->didTapOnItemAtIndex(index);
   dismiss();
-  if (d) d->didTapOnItemAtIndex(index);
 }
 
 void SorvaneIconShareActionSheet::dismiss() { removeFromSuperview(); }
@@ -201,7 +203,9 @@ void ShareInputView::loadViewWithData(const SorvaneShareData& record) {
   if (!record.imageUrl.empty()) {
     imageView->image = Image::pictureNamed("share_placholder_image");
     if (picture_request_) picture_request_->clearDelegates();
-    // Downloaded off the main thread by the queue; the view shows it when it arrives.
+    // Downloaded off the main thread by the queue through the picture cache
+    // (a picture shared before is read from it); the view shows it when it
+    // arrives.
     picture_request_ = std::make_shared<networks::HttpRequest>(record.imageUrl);
     std::weak_ptr<View> weak = weak_from_this();
     picture_request_->onFinished = [this, weak](networks::HttpRequest& r) {
@@ -210,7 +214,7 @@ void ShareInputView::loadViewWithData(const SorvaneShareData& record) {
         if (auto picture = Image::decode(r.responseBody, Screen::scale())) imageView->image = picture;
       }
     };
-    networks::HttpQueue::shared().start(picture_request_);
+    networks::startCachedDownload((platform::Paths::cachesFolder() / "share_pictures").string(), picture_request_);
   } else {
     imageView->image = record.image;
   }

@@ -13,6 +13,10 @@ namespace {
 struct CameraState {
   std::mutex mutex;
   std::vector<VideoFramePtr> frames;
+  // The fed pictures behind `frames` (none for frames a test made), and
+  // their frames at the 960 x 540 preset, made on first use.
+  std::vector<ImagePtr> pictures;
+  std::vector<VideoFramePtr> iframeFrames;
   CameraAuthorizationStatus status = CameraAuthorizationStatus::NotDetermined;
   bool hasTorch = true;
   TorchMode torch = TorchMode::Off;
@@ -79,9 +83,12 @@ bool CaptureDevice::setFrameSource(const std::filesystem::path& fileOrFolder) {
     files.push_back(fileOrFolder);
   }
   std::vector<VideoFramePtr> frames;
+  std::vector<ImagePtr> pictures;
   for (const auto& f : files) {
-    if (auto frame = VideoFrame::fromImage(CaptureDevice::pictureSeenByCamera(Image::fromFile(f)))) {
+    auto picture = Image::fromFile(f);
+    if (auto frame = VideoFrame::fromImage(CaptureDevice::pictureSeenByCamera(picture))) {
       frames.push_back(std::move(frame));
+      pictures.push_back(std::move(picture));
     }
   }
   if (frames.empty()) {
@@ -89,18 +96,31 @@ bool CaptureDevice::setFrameSource(const std::filesystem::path& fileOrFolder) {
     return false;
   }
   setFrames(std::move(frames));
+  CameraState& s = camera();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.pictures = std::move(pictures);
   return true;
 }
 
+Size CaptureDevice::framePixelSize(CaptureSessionPreset preset) {
+  if (preset == CaptureSessionPreset::IFrame960x540) return Size{540, 960};
+  return Size{double(kFrameWidthPixels), double(kFrameHeightPixels)};
+}
+
 ImagePtr CaptureDevice::pictureSeenByCamera(const ImagePtr& picture) {
+  return pictureSeenByCamera(picture, CaptureSessionPreset::Medium);
+}
+
+ImagePtr CaptureDevice::pictureSeenByCamera(const ImagePtr& picture, CaptureSessionPreset preset) {
   if (!picture || picture->pixelWidth() <= 0 || picture->pixelHeight() <= 0) return nullptr;
+  const Size size = framePixelSize(preset);
+  const double fw = size.width, fh = size.height;
   const double w = picture->pixelWidth(), h = picture->pixelHeight();
-  const double fit = std::min({1.0, kFrameWidthPixels / w, kFrameHeightPixels / h});
-  Canvas sensor(kFrameWidthPixels, kFrameHeightPixels);
+  const double fit = std::min({1.0, fw / w, fh / h});
+  Canvas sensor{static_cast<int>(fw), static_cast<int>(fh)};
   sensor.fill(Color::white());
   const Size shown{w * fit, h * fit};
-  sensor.drawImage(*picture, Rect((kFrameWidthPixels - shown.width) / 2, (kFrameHeightPixels - shown.height) / 2,
-                                  shown.width, shown.height));
+  sensor.drawImage(*picture, Rect((fw - shown.width) / 2, (fh - shown.height) / 2, shown.width, shown.height));
   auto frame = sensor.image();
   return frame;
 }
@@ -110,6 +130,8 @@ void CaptureDevice::setFrames(std::vector<VideoFramePtr> frames) {
   std::lock_guard<std::mutex> lock(s.mutex);
   frames.erase(std::remove(frames.begin(), frames.end(), nullptr), frames.end());
   s.frames = std::move(frames);
+  s.pictures.clear();
+  s.iframeFrames.clear();
 }
 
 void CaptureDevice::setAuthorizationStatus(CameraAuthorizationStatus status) {
@@ -129,6 +151,8 @@ void CaptureDevice::reset() {
   CameraState& s = camera();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.frames.clear();
+  s.pictures.clear();
+  s.iframeFrames.clear();
   s.status = CameraAuthorizationStatus::NotDetermined;
   s.hasTorch = true;
   s.torch = TorchMode::Off;
@@ -160,11 +184,15 @@ bool CaptureDevice::lockForConfiguration() {
 
 void CaptureDevice::unlockForConfiguration() { locked_ = false; }
 
-VideoFramePtr CaptureDevice::frameAtTick(uint64_t tick) {
+VideoFramePtr CaptureDevice::frameAtTick(uint64_t tick, CaptureSessionPreset preset) {
   CameraState& s = camera();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.frames.empty()) return nullptr;
-  return s.frames[tick % s.frames.size()];
+  const size_t i = tick % s.frames.size();
+  if (preset == CaptureSessionPreset::Medium || s.pictures.size() != s.frames.size()) return s.frames[i];
+  if (s.iframeFrames.size() != s.pictures.size()) s.iframeFrames.assign(s.pictures.size(), nullptr);
+  if (!s.iframeFrames[i]) s.iframeFrames[i] = VideoFrame::fromImage(pictureSeenByCamera(s.pictures[i], preset));
+  return s.iframeFrames[i] ? s.iframeFrames[i] : s.frames[i];
 }
 
 size_t CaptureDevice::frameCount() {
@@ -174,6 +202,8 @@ size_t CaptureDevice::frameCount() {
 }
 
 CaptureSession::~CaptureSession() { stopRunning(); }
+
+bool CaptureSession::canSetSessionPreset(CaptureSessionPreset) const { return true; }
 
 bool CaptureSession::startRunning(FrameHandler handler) {
   if (isRunning()) return true;
@@ -192,7 +222,7 @@ void CaptureSession::stopRunning() {
 
 void CaptureSession::tick() {
   if (busy_ || !handler_) return;  // a late frame is dropped
-  VideoFramePtr frame = CaptureDevice::frameAtTick(tick_++);
+  VideoFramePtr frame = CaptureDevice::frameAtTick(tick_++, sessionPreset);
   if (!frame) return;
   busy_ = true;
   ++delivered_;

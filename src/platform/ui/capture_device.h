@@ -26,6 +26,10 @@ namespace platform::ui {
 
 enum class CameraAuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 enum class TorchMode { Off = 0, On = 1, Auto = 2 };
+// The sizes a session can capture at. The stand-in's medium frames are the
+// camera's own size (kFrameWidthPixels x kFrameHeightPixels); the 960 x 540
+// frames come upright, 540 wide and 960 high.
+enum class CaptureSessionPreset { Medium, IFrame960x540 };
 
 // One video frame. `picture` is the same frame as an image, for the preview.
 struct VideoFrame {
@@ -57,8 +61,12 @@ class CaptureDevice {
   // Feeding. A picture file or a folder of PNG and JPEG pictures; false (and
   // nothing changed) when there is no decodable picture there.
   static bool setFrameSource(const std::filesystem::path& fileOrFolder);
-  // The frame the camera makes of a fed picture.
+  // The frame the camera makes of a fed picture, at the camera's own size or
+  // at a preset's.
   static ImagePtr pictureSeenByCamera(const ImagePtr& picture);
+  static ImagePtr pictureSeenByCamera(const ImagePtr& picture, CaptureSessionPreset preset);
+  // The frame size of a preset, in pixels (width x height, upright).
+  static Size framePixelSize(CaptureSessionPreset preset);
   // Frames made by a test, used as they are; an empty list leaves the device without camera.
   static void setFrames(std::vector<VideoFramePtr> frames);
   static void setAuthorizationStatus(CameraAuthorizationStatus status);
@@ -75,7 +83,9 @@ class CaptureDevice {
   void unlockForConfiguration();
 
   // The frame a session delivers at the given tick (tests and sessions).
-  static VideoFramePtr frameAtTick(uint64_t tick);
+  // Fed pictures are seen at the preset's size; frames a test made are
+  // delivered as they are, whatever the preset.
+  static VideoFramePtr frameAtTick(uint64_t tick, CaptureSessionPreset preset = CaptureSessionPreset::Medium);
   static size_t frameCount();
 
  private:
@@ -97,6 +107,9 @@ class CaptureSession {
   bool startRunning(FrameHandler handler);
   void stopRunning();
   bool isRunning() const { return timer_ != nullptr; }
+  // The stand-in's camera supports both presets.
+  bool canSetSessionPreset(CaptureSessionPreset preset) const;
+  CaptureSessionPreset sessionPreset = CaptureSessionPreset::Medium;
   uint64_t deliveredFrames() const { return delivered_; }
 
  private:

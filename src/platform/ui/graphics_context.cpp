@@ -79,6 +79,16 @@ Rect GraphicsContext::drawString(std::string_view utf8, Point origin, const Font
   return drawAttributedString(s, origin, width);
 }
 
+Rect GraphicsContext::drawStringInRect(std::string_view utf8, Rect box, const Font& font, Color color,
+                                       TextAlignment alignment, LineBreakMode lineBreakMode) {
+  AttributedString s(utf8);
+  s.defaultFont = font;
+  s.defaultColor = color;
+  s.paragraph.alignment = alignment;
+  s.paragraph.lineBreakMode = lineBreakMode;
+  return drawTextLayout(TextLayout(s, box.size), box.origin);
+}
+
 void GraphicsContext::save() { list_->add(draw::SaveState{}); }
 void GraphicsContext::restore() { list_->add(draw::RestoreState{}); }
 void GraphicsContext::clipToRect(Rect r) { list_->add(draw::ClipRect{r}); }

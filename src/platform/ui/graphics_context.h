@@ -54,6 +54,12 @@ class GraphicsContext {
   // draws it at the point.
   Rect drawAttributedString(const AttributedString& text, Point origin, double width = 0);
   Rect drawString(std::string_view utf8, Point origin, const Font& font, Color color, double width = 0);
+  // The text laid out in the box: wrapped by the break mode to its width,
+  // aligned within it, and only the lines that fit its height whole (at
+  // least one) drawn from its top.
+  Rect drawStringInRect(std::string_view utf8, Rect box, const Font& font, Color color,
+                        TextAlignment alignment = TextAlignment::Left,
+                        LineBreakMode lineBreakMode = LineBreakMode::WordWrap);
 
   // State: save and restore bracket clip, transform and alpha changes.
   void save();
