@@ -330,7 +330,7 @@ TEST_F(WebScripts, AnOnclickAttributeIsAFunctionBodyWithItsPageLine) {
   trace.clear();
   tap("Out");
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.getElementById('a').textContent"), "BUTTONundefined");
-  EXPECT_TRUE(traced("script error: SyntaxError")) << (trace.empty() ? "" : trace.back());
+  EXPECT_TRUE(traced("script error: SyntaxError")) << (trace.empty() ? "" : trace.front());
   trace.clear();
   tap("Bad");
   EXPECT_TRUE(traced("SyntaxError")) << (trace.empty() ? "" : trace.back());
