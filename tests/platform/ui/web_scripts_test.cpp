@@ -360,8 +360,9 @@ TEST_F(WebScripts, ALoopOfNativeWorkIsStoppedByTheDeadline) {
 // The document has a size bound: a write that would take it past the bound
 // is a script error and leaves the document as it was.
 TEST_F(WebScripts, AWriteBeyondTheDocumentsBoundIsAScriptError) {
-  pages["http://h/p"] = {200, "<p id=p>x</p><script>"
+  pages["http://h/p"] = {200, "<title>t</title><p id=p>x</p><script>"
                               "var p=document.getElementById('p'), n=0, got='';"
+                              "function big(piece,length){var s=piece;while(s.length<length)s+=s;return s}"
                               "try{for(;;){p.innerHTML=p.innerHTML+p.innerHTML;n++}}catch(e){got=String(e)}"
                               "</script>"};
   open("http://h/p");
@@ -369,9 +370,9 @@ TEST_F(WebScripts, AWriteBeyondTheDocumentsBoundIsAScriptError) {
   const int doublings = std::stoi(web->stringByEvaluatingJavaScriptFromString("n"));
   EXPECT_GT(doublings, 15);
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("p.innerHTML.length"), std::to_string(size_t{1} << doublings));
-  for (const char* write : {"p.innerHTML=new Array(1<<20).join('<i></i>')", "p.innerHTML=new Array(2e5).join('<i></i>')",
-                            "p.setAttribute('x',new Array(5<<20).join('y'))", "p.textContent=new Array(5<<20).join('y')",
-                            "p.id=new Array(5<<20).join('y')"}) {
+  for (const char* write : {"p.innerHTML=big('<i></i>',7<<20)", "p.innerHTML=big('<i></i>',7*2e5)",
+                            "p.setAttribute('x',big('y',5<<20))", "p.textContent=big('y',5<<20)",
+                            "p.id=big('y',5<<20)", "document.title=big('y',5<<20)", "p.value=big('y',5<<20)"}) {
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(std::string("try{") + write + ";'done'}catch(e){String(e)}"),
               "RangeError: document too large") << write;
   }
