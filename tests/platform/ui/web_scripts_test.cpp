@@ -425,6 +425,11 @@ TEST_F(WebScripts, DeeplyNestedMarkupNeitherFreezesNorOverflows) {
             "RangeError: document too large");
   EXPECT_LT(std::chrono::steady_clock::now() - writing, web::HtmlDocument::kMaxParseTime * 5);
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("p.innerHTML"), "x");
+  // Nor do writes, one into the element the last one made, take it deeper.
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(
+                "var e=p, i=0;try{for(;i<1000;i++){e.innerHTML='<b id=x'+i+'></b>';e=document.getElementById('x'+i)}}"
+                "catch(err){i+':'+err}"),
+            std::to_string(web::HtmlDocument::kMaxDepth - 2) + ":RangeError: document too large");
 }
 
 // The engine's own tables (nodes' objects, pending timers) see nothing of
