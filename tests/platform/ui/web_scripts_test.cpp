@@ -432,6 +432,21 @@ TEST_F(WebScripts, DeeplyNestedMarkupNeitherFreezesNorOverflows) {
             std::to_string(web::HtmlDocument::kMaxDepth - 2) + ":RangeError: document too large");
 }
 
+// A value's toString is the page's and may remove the very element being
+// written: the write then finds no element and does nothing (a write into
+// the freed element shows under valgrind or the address sanitiser).
+TEST_F(WebScripts, AWriteWhoseValueRemovesItsElementDoesNothing) {
+  pages["http://h/p"] = {200, "<body><div id=d><p id=p>x</p></div><script>"
+                              "var p=document.getElementById('p'), d=document.getElementById('d'), got=[];"
+                              "function gone(v){return {toString:function(){d.innerHTML='<i>new</i>';return v}}}"
+                              "p.textContent=gone('a');p.innerHTML=gone('<b>b</b>');p.id=gone('c');"
+                              "p.setAttribute(gone('title'),gone('e'));got.push(p.getAttribute(gone('id')));"
+                              "</script></body>"};
+  open("http://h/p");
+  EXPECT_EQ(web->pageText(), "new");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("JSON.stringify(got)+d.innerHTML"), "[null]<i>new</i>");
+}
+
 // The engine's own tables (nodes' objects, pending timers) see nothing of
 // what a page puts on Object.prototype.
 TEST_F(WebScripts, PrototypeGettersDoNotReachTheEnginesTables) {
