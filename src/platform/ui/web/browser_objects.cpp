@@ -398,7 +398,8 @@ std::shared_ptr<void> installBrowserObjects(ScriptEngine& engine, ScriptHost& ho
 namespace {
 
 struct Click {
-  HtmlNode* node;
+  HtmlNode* node;  // valid until page code runs
+  uint64_t id;
   bool proceed = true;
   int line = 1;  // where the handler's source starts in the page
 };
@@ -414,9 +415,11 @@ duk_ret_t runClick(duk_context* ctx, void* udata) {
   duk_get_prop_string(ctx, -1, "onclick");
   if (!duk_is_function(ctx, -1)) {
     duk_pop(ctx);
-    const std::string* attr = click.node->attribute("onclick");
+    // The lookup may have run a page's getter, which may have removed it.
+    const HtmlNode* node = hostOf(ctx).document().find(click.id);
+    const std::string* attr = node ? node->attribute("onclick") : nullptr;
     if (!attr) return 0;
-    click.line = click.node->line > 0 ? click.node->line : 1;
+    click.line = node->line > 0 ? node->line : 1;
     duk_push_string(ctx, "function(event){");
     duk_push_lstring(ctx, attr->data(), attr->size());
     duk_push_string(ctx, "\n}");
@@ -434,7 +437,7 @@ duk_ret_t runClick(duk_context* ctx, void* udata) {
 
 void clickElement(ScriptEngine& engine, ScriptHost& host, HtmlNode& node) {
   const uint64_t id = node.nodeId;
-  Click click{&node};
+  Click click{&node, id};
   {
     // One deadline for finding, compiling and running the handler.
     ScriptEngine::Entry entry(engine);
