@@ -364,11 +364,12 @@ TEST_F(WebScripts, AWriteBeyondTheDocumentsBoundIsAScriptError) {
                               "function big(piece,length){var s=piece;while(s.length<length)s+=s;return s}"
                               "</script>"};
   open("http://h/p");
-  // One doubling a call, each with its own deadline, until the bound.
+  // One doubling a call, each with its own deadline, until the bound (text:
+  // the innerHTML writes below are refused by the same bound).
   int doublings = 0;
   std::string got;
   for (; doublings < 40; ++doublings) {
-    got = web->stringByEvaluatingJavaScriptFromString("try{p.innerHTML=p.innerHTML+p.innerHTML;'ok'}catch(e){String(e)}");
+    got = web->stringByEvaluatingJavaScriptFromString("try{p.textContent=p.textContent+p.textContent;'ok'}catch(e){String(e)}");
     if (got != "ok") break;
   }
   EXPECT_EQ(got, "RangeError: document too large");
