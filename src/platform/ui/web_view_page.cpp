@@ -29,6 +29,7 @@ void WebView::runPage() {
   engine_.reset();
   fields_.clear();
   document_ = std::make_unique<web::HtmlDocument>(html_);
+  if (document_->parseFailed()) debugLog("web view: %s too complex to parse", web::addressForLog(url_).c_str());
   engine_ = std::make_unique<web::ScriptEngine>(kWebScriptTimeLimit);
   timers_ = web::installBrowserObjects(*engine_, *this);
   const int gen = *generation_;
@@ -160,7 +161,7 @@ void WebView::refreshContent() {
       field->borderStyle = TextBorderStyle::RoundedRect;
       TextField* raw = field.get();
       field->addTarget([this, raw, id](Control&) {
-        if (web::HtmlNode* n = document_->find(id)) n->value = raw->text();
+        if (web::HtmlNode* n = document_->find(id)) document_->setValue(*n, raw->text());
       }, kEditingChanged, this);
       fields_[id] = field;
       addSubview(field);
