@@ -611,7 +611,10 @@ void ChatFileTransfers::Hub::downloadFinished(int32_t msgId, const std::string& 
     std::error_code ec;
     fs::remove(destination, ec);
     setSendState(*record, type == 4 ? 5 : -1);
-    if (type != 1) setDownloadState(*record, 6);
+    // A picture too: its row may not stay "downloading" (which would show an
+    // own picture's spinner beside its failure mark, and fetch it again at
+    // every redraw) for a file the server no longer has.
+    setDownloadState(*record, 6);
     if (type == 4) {
       OrvixDAO::getDatabase()->setConvRecordsHasExpiredWithUrl(record->msg_body.get());
       // Every screen marks its records of that file; one shows the notice.

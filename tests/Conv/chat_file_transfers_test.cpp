@@ -100,6 +100,28 @@ TEST_F(ChatFileTransfersTest, ExpiryOfARecordNotOnScreenIsStored) {
   EXPECT_EQ(screen_.expired, std::vector<std::string>{key});
 }
 
+// A picture the server no longer has is not left "downloading": the row and
+// the record say it has expired, received or own.
+TEST_F(ChatFileTransfersTest, AnExpiredPictureLeavesNoRowDownloading) {
+  for (int msgFlag : {1, 0}) {
+    SCOPED_TRACE(msgFlag);
+    const std::string key = files().putFile("picture bytes");
+    const int32_t id = storeRecord(1, key, "", "13", msgFlag, 1);
+    auto record = stored(id);
+    ASSERT_TRUE(record);
+    ShowingScreen showing;
+    showing.show(record);
+    ChatFileTransfers shownTransfers(showing);
+    files().expire(key);
+    shownTransfers.downloadResumeFile(id);
+    ASSERT_TRUE(waitIdle(id));
+    EXPECT_EQ(downloadRow(id), 6);
+    EXPECT_EQ(record->download_flag.get(), 6);
+    EXPECT_EQ(record->send_flag.get(), -1);
+    EXPECT_FALSE(record->isDownLoading.get());
+  }
+}
+
 TEST_F(ChatFileTransfersTest, FinishedDownloadLeavesNoRowDownloading) {
   const std::string body = std::string(200000, 'x');
   const std::string key = files().putFile(body);
