@@ -17,6 +17,7 @@
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -273,6 +274,9 @@ bool talkSessionViewController::didSelectFileRow(int index) {
   file->setConvRecord(record);
   auto viewer = std::make_shared<LookFileViewController>();
   viewer->setFileRecord(file);
+  // The viewer's back button reads "back" rather than the chat's title.
+  navigationItem().backBarButtonItem = platform::ui::BarButtonItem::withTitle(
+      util::ui::localized("back"), platform::ui::BarButtonItemStyle::Bordered, nullptr);
   if (auto* nav = navigationController()) nav->pushViewController(viewer, false);
   return true;
 }

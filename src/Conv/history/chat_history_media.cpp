@@ -27,6 +27,7 @@
 #include "platform/notification_center.h"
 #include "platform/proximity_sensor.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
@@ -450,28 +451,41 @@ void ChatHistoryView::Forwarding() {
   // A copy: the picker writes the target into it, and the shown record
   // stays in its own conversation.
   auto copy = std::make_shared<ConvRecord>(*record);
-  if (record->isPicMsg() && !exists(conv::talkSessionUtil::getBigPicPath(*record))) {
-    forwardRecord = copy;
-    m.pendingForward = true;
-    Pasteboard::generalPasteboard().setString("");
-    downloadFile(record->msgId.get());
-    return;
-  }
-  if (record->isFileMsg()) {
+  // What is forwarded also goes to the pasteboard: the text, the long
+  // message's text, or the path of the picture or file on the device.
+  std::optional<std::string> payload = record->msg_body.get();
+  if (record->isLongMsg()) {
+    payload = platform::readWholeFile(conv::talkSessionUtil::getLongMsgPath(*record));
+  } else if (record->isPicMsg()) {
+    const std::string path = conv::talkSessionUtil::getBigPicPath(*record);
+    if (!exists(path)) {
+      forwardRecord = copy;
+      m.pendingForward = true;
+      Pasteboard::generalPasteboard().setString("");
+      downloadFile(record->msgId.get());
+      return;
+    }
+    payload = path;
+  } else if (record->isFileMsg()) {
     const int32_t limit = UserDefaults::getMaxSendFileSize();
     if (limit > 0 && mediaFileSize(*record) / 1048576.0 > limit) {
       AlertView::make(StringUtil::getAppName(), mediaText("file_send_max_size"), nullptr, mediaText("confirm"), {})->show();
       return;
     }
-    if (!exists(conv::talkSessionUtil::getFilePath(*record))) {
+    const std::string path = conv::talkSessionUtil::getFilePath(*record);
+    if (!exists(path)) {
       if (!transfers().isTransferring(record->msgId.get())) {
         forwardRecord = copy;
         m.pendingForward = true;
+        payload = "";
         downloadFile(record->msgId.get());
       }
+      Pasteboard::generalPasteboard().setString(*payload);
       return;
     }
+    payload = path;
   }
+  if (payload) Pasteboard::generalPasteboard().setString(*payload);
   forwardRecord = copy;
   menuHide();
   MenuController::shared().setMenuVisible(false, false);
@@ -811,6 +825,9 @@ void ChatHistoryView::onClickFile(int index) {
     file->setConvRecord(record);
     auto viewer = std::make_shared<LookFileViewController>();
     viewer->setFileRecord(file);
+    // The viewer's back button reads "back" rather than the history's title.
+    navigationItem().backBarButtonItem = platform::ui::BarButtonItem::withTitle(
+        util::ui::localized("back"), platform::ui::BarButtonItemStyle::Bordered, nullptr);
     if (auto* nav = navigationController()) nav->pushViewController(viewer, true);
     return;
   }
