@@ -121,6 +121,10 @@ void ChatHistoryView::viewWillAppear(bool animated) {
   // New messages of this conversation ring the in-conversation sound; the
   // conversation list clears it when it shows again.
   if (auto c = conn::getConn()) c->curConvId = convId;
+  if (auto sc = StatusConn::getConn()) {
+    sc->setCurViewController(std::dynamic_pointer_cast<StatusViewSource>(shared_from_this()));
+    sc->getStatus();
+  }
   if (auto* nav = navigationController()) {
     auto image = ImageUtil::getNoAlarmImage(1);
     const Size size = image ? image->size() : Size{16, 16};
@@ -147,6 +151,7 @@ void ChatHistoryView::viewWillDisappear(bool animated) {
   platform::NotificationCenter::defaultCenter().removeObserver(this, kMenuControllerWillShowMenuNotification);
   platform::NotificationCenter::defaultCenter().removeObserver(this, kMenuControllerWillHideMenuNotification);
   platform::NotificationCenter::defaultCenter().removeObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION");
+  if (auto sc = StatusConn::getConn()) sc->setCurViewController({});
   saveDraft();
 }
 
