@@ -23,6 +23,7 @@
 #include "platform/audio_session.h"
 #include "platform/proximity_sensor.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
@@ -119,13 +120,18 @@ TEST_F(HistoryActions, TheMenuOffersWhatEachKindAllowsAndCopiesAndDeletes) {
 }
 
 // While the history shows, it is the presence object's screen (one that
-// asks for nobody's presence); leaving it clears that.
-TEST_F(HistoryActions, TheHistoryIsThePresenceScreenWhileItShows) {
+// asks for nobody's presence), in portrait only and under the status bar;
+// leaving it, the presence object has no screen.
+TEST_F(HistoryActions, TheHistoryIsThePresenceScreenInPortraitWhileItShows) {
   const int32_t hit = store("在场");
+  platform::ui::Application::shared().statusBarHidden = true;
   openAt(hit);
+  EXPECT_FALSE(platform::ui::Application::shared().statusBarHidden) << "the status bar shows";
   auto sc = StatusConn::getConn();
   EXPECT_EQ(sc->curViewController().get(), static_cast<StatusViewSource*>(history.get()));
   EXPECT_EQ(sc->curViewController()->statusView().kind, StatusView::Kind::None);
+  // It stays in portrait.
+  EXPECT_EQ(history->supportedInterfaceOrientations(), platform::ui::kOrientationMaskPortrait);
   navigation().popToRootViewControllerAnimated(false);
   settle();
   EXPECT_EQ(sc->curViewController(), nullptr);

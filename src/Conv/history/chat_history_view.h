@@ -56,6 +56,8 @@ class ChatHistoryView : public platform::ui::ViewController,
   // The presence object's current screen while the history shows: a kind
   // it asks no presence for, so the screen below stops being asked for.
   StatusView statusView() const override { return {}; }
+  // The history turns with the phone only in portrait.
+  unsigned supportedInterfaceOrientations() override { return platform::ui::kOrientationMaskPortrait; }
 
   static std::shared_ptr<ChatHistoryView> getTalkSession();
 
