@@ -341,9 +341,13 @@ TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens
   settle();
   EXPECT_TRUE(history->listenModeView()->hidden);
 
-  // The file is here: a tap on its row previews it.
+  // The file is here: selecting its row opens nothing, a tap on its card
+  // previews it.
   auto fileCell = cellOf(file);
   ASSERT_TRUE(fileCell);
+  history->tableViewDidSelectRowAtIndexPath(table(), history->getIndexPathByIndex(history->getArrayIndexByMsgId(file)));
+  settle();
+  EXPECT_EQ(topScreen(), history.get());
   history->onClickFile(history->getArrayIndexByMsgId(file));
   settle();
   EXPECT_NE(dynamic_cast<LookFileViewController*>(topScreen()), nullptr);

@@ -357,11 +357,10 @@ void ChatHistoryView::dimTappedRecordView(int index) {
 }
 
 void ChatHistoryView::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
+  // A row takes the keyboard away and nothing else: a file opens from a tap
+  // on its card.
   table.deselectRowAtIndexPath(ip, false);
-  const int i = getIndexByIndexPath(ip);
-  if (i >= 0 && i < static_cast<int>(convRecordArray_.size()) && convRecordArray_[static_cast<size_t>(i)]->isFileMsg()) {
-    onClickFile(i);
-  }
+  if (auto* input = messageTextField()) input->resignFirstResponder();
 }
 
 // --- the long-press menu ---
