@@ -92,20 +92,6 @@ std::string galleryPictureUrl(const std::string& key, bool small) {
          fileassistant::escapeValue(key) + StringUtil::getResumeDownloadAddStr();
 }
 
-// A picture just downloaded is kept at most 1280 pixels on its longer side
-// and stored again as JPEG over the same path (the name keeps its ".png").
-// A picture that cannot be read or written keeps the downloaded bytes.
-void fitHistoryDownloadedPicture(const std::string& path) {
-  auto picture = exists(path) ? Image::fromFile(path) : nullptr;
-  if (!picture || picture->isPlaceholder) return;
-  const Size fitted = conv::talkSessionUtil::getImageSizeAfterCrop(picture->size());
-  if (fitted.width > 0 && fitted.height > 0) {
-    picture = ImageUtil::scaledImageToSizeWithQuality(picture, fitted, 3);
-  }
-  auto jpeg = picture ? picture->jpegData(1.0) : std::nullopt;
-  if (!jpeg || !platform::writeFileAtomically(path, *jpeg)) LogUtil::debug("保存失败");
-}
-
 }  // namespace
 
 // What the chat's transfers and the gallery see of the history screen.
@@ -117,7 +103,6 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Tr
     return i < 0 ? nullptr : screen.convRecordArray_[static_cast<size_t>(i)];
   }
   void recordChanged(const ConvRecord& record) override {
-    finishPicture(record);
     const int i = screen.getArrayIndexByMsgId(record.msgId.get());
     if (i < 0) return;
     auto shown = screen.convRecordArray_[static_cast<size_t>(i)];
@@ -196,19 +181,6 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Tr
     return "";
   }
 
-  // A picture's download ends: the picture is fitted, whether or not its
-  // record is still shown.
-  void finishPicture(const ConvRecord& record) {
-    if (record.msg_type.get() != 1) return;
-    const int32_t id = record.msgId.get();
-    if (record.isDownLoading.get()) {
-      picturesComing.insert(id);
-      return;
-    }
-    if (picturesComing.erase(id) == 0) return;
-    fitHistoryDownloadedPicture(conv::talkSessionUtil::getBigPicPath(record));
-  }
-
   ChatHistoryView& screen;
   ChatFileTransfers transfers;
   AudioPlayForIOS6 audioplayios6;
@@ -218,8 +190,6 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Tr
   bool pendingForward = false;
   // Records whose missing media this screen fetched on its own.
   std::set<int32_t> autoStarted;
-  // Pictures whose download this screen saw start.
-  std::set<int32_t> picturesComing;
   std::shared_ptr<AlertView> reSendAlert;
 };
 
