@@ -67,7 +67,18 @@ struct talkSessionViewController::FileScreen : fileassistant::TransferScreen, Fi
       if (screen.chatTableView_) screen.chatTableView_->reloadData();
       return;
     }
+    // A file that came in is there for the other shown records of the same
+    // file too: they are prepared again, before the row is redrawn.
+    if (record.msg_type.get() == 4 && record.download_flag.get() == 1) updateConvFileRecordWithUrl(record);
     screen.refreshRowOf(i);
+  }
+  void updateConvFileRecordWithUrl(const ConvRecord& done) {
+    for (auto& r : screen.convRecordArray_) {
+      if (r && r->msgId.get() != done.msgId.get() && r->msg_type.get() == 4 &&
+          r->msg_body.get() == done.msg_body.get() && !r->isDownLoading.get()) {
+        screen.prepareRecord(*r);
+      }
+    }
   }
   void transferProgress(int32_t msgId, double fraction) override {
     const int i = screen.getArrayIndexByMsgId(msgId);

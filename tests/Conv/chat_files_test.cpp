@@ -465,6 +465,29 @@ TEST_F(ChatFiles, ACopyLeftWaitingByAnEarlierRunShowsFailedWithItsResendMark) {
   EXPECT_EQ(stored(id)->send_flag.get(), 3);
 }
 
+// Two records of one file: once one is downloaded, the other shows the file
+// as there too.
+TEST_F(ChatFiles, ADownloadedFileIsThereForTheOtherRecordsOfTheSameFile) {
+  const std::string key = files().putFile("shared contents", "shared.txt");
+  const int32_t first = storeReceived(key, "shared.txt", 15);
+  const int32_t second = storeReceived(key, "shared.txt", 15);
+  open();
+  auto shownOf = [&](int32_t id) {
+    for (const auto& r : chat->convRecordArray()) {
+      if (r->msgId.get() == id) return r;
+    }
+    return std::shared_ptr<ConvRecord>();
+  };
+  ASSERT_TRUE(shownOf(first) && shownOf(second));
+  EXPECT_FALSE(shownOf(second)->isFileExists.get());
+  ASSERT_TRUE(tapFile(first));
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return shownOf(first)->download_flag.get() == 1;
+  }));
+  EXPECT_TRUE(shownOf(second)->isFileExists.get());
+}
+
 // A received file that is on the device opens in the preview, whose back
 // button reads "back" rather than the chat's title.
 TEST_F(ChatFiles, AFileOnTheDeviceOpensInThePreviewWithABackButton) {
