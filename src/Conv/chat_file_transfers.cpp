@@ -17,7 +17,9 @@
 #include "FileAssistant/transfer/file_transfer.h"
 #include "FileAssistant/transfer/transfer_tunables.h"
 #include "FileAssistant/transfer/transfer_urls.h"
+#include "platform/atomic_file.h"
 #include "platform/run_loop.h"
+#include "platform/ui/image.h"
 #include "session/conn.h"
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
@@ -30,6 +32,7 @@
 #include "util/im_services.h"
 #include "util/safe_path.h"
 #include "platform/checked_numbers.h"
+#include "util/ui/ImageUtil.h"
 
 namespace fs = std::filesystem;
 using fileassistant::FileTransfer;
@@ -46,6 +49,22 @@ std::string extensionOf(const std::string& name) {
 }
 
 // The local file of a record (its name made safe: it comes from a peer).
+// A picture just downloaded is kept at most at its display size (1280
+// pixels on its longer side) and stored again as JPEG over the same path
+// (the name keeps its ".png"), whichever screen fetched it. A picture that
+// cannot be read or written keeps the downloaded bytes.
+void fitDownloadedPicture(const std::string& path) {
+  std::error_code ec;
+  auto picture = fs::exists(path, ec) ? platform::ui::Image::fromFile(path) : nullptr;
+  if (!picture || picture->isPlaceholder) return;
+  const platform::ui::Size fitted = conv::talkSessionUtil::getImageSizeAfterCrop(picture->size());
+  if (fitted.width > 0 && fitted.height > 0) {
+    picture = ImageUtil::scaledImageToSizeWithQuality(picture, fitted, 3);
+  }
+  auto jpeg = picture ? picture->jpegData(1.0) : std::nullopt;
+  if (!jpeg || !platform::writeFileAtomically(path, *jpeg)) LogUtil::debug("保存失败");
+}
+
 std::string localName(const ConvRecord& r) {
   switch (r.msg_type.get()) {
     case 1:
@@ -612,7 +631,10 @@ void ChatFileTransfers::Hub::downloadFinished(int32_t msgId, const std::string& 
     std::error_code ec;
     fs::remove(destination, ec);
     setSendState(*record, type == 4 ? 5 : -1);
-    if (type != 1) setDownloadState(*record, 6);
+    // A picture too: its row may not stay "downloading" (which would show an
+    // own picture's spinner beside its failure mark, and fetch it again at
+    // every redraw) for a file the server no longer has.
+    setDownloadState(*record, 6);
     if (type == 4) {
       OrvixDAO::getDatabase()->setConvRecordsHasExpiredWithUrl(record->msg_body.get());
       // Every screen marks its records of that file; one shows the notice.
@@ -623,6 +645,7 @@ void ChatFileTransfers::Hub::downloadFinished(int32_t msgId, const std::string& 
       // A text file is re-encoded once it is in, so the viewer reads it
       // whatever encoding the sender's system wrote.
       if (type == 4) conv::talkSessionUtil::transferFile(*record);
+      if (type == 1) fitDownloadedPicture(destination);
       setDownloadState(*record, 1);
       record->isFileExists = true;
     } else {

@@ -17,6 +17,7 @@
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -66,7 +67,18 @@ struct talkSessionViewController::FileScreen : fileassistant::TransferScreen, Fi
       if (screen.chatTableView_) screen.chatTableView_->reloadData();
       return;
     }
+    // A file that came in is there for the other shown records of the same
+    // file too: they are prepared again, before the row is redrawn.
+    if (record.msg_type.get() == 4 && record.download_flag.get() == 1) updateConvFileRecordWithUrl(record);
     screen.refreshRowOf(i);
+  }
+  void updateConvFileRecordWithUrl(const ConvRecord& done) {
+    for (auto& r : screen.convRecordArray_) {
+      if (r && r->msgId.get() != done.msgId.get() && r->msg_type.get() == 4 &&
+          r->msg_body.get() == done.msg_body.get() && !r->isDownLoading.get()) {
+        screen.prepareRecord(*r);
+      }
+    }
   }
   void transferProgress(int32_t msgId, double fraction) override {
     const int i = screen.getArrayIndexByMsgId(msgId);
@@ -273,6 +285,9 @@ bool talkSessionViewController::didSelectFileRow(int index) {
   file->setConvRecord(record);
   auto viewer = std::make_shared<LookFileViewController>();
   viewer->setFileRecord(file);
+  // The viewer's back button reads "back" rather than the chat's title.
+  navigationItem().backBarButtonItem = platform::ui::BarButtonItem::withTitle(
+      util::ui::localized("back"), platform::ui::BarButtonItemStyle::Bordered, nullptr);
   if (auto* nav = navigationController()) nav->pushViewController(viewer, false);
   return true;
 }

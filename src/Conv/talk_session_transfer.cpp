@@ -1,6 +1,8 @@
 // The chat screen's long messages: the text file in the receive folder, its
 // record, and its upload to the file service in the current transfer mode
 // (the chat's media transfers), after which the long-message notice goes.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -20,7 +22,8 @@ std::filesystem::path receivePath(const std::string& name) {
   return std::filesystem::path(StringUtil::newRcvFilePath()) / util::safeFileComponent(name);
 }
 
-bool writeWhole(const std::filesystem::path& path, const std::string& text) {
+// Empty when the text is in the file, else what went wrong.
+std::string writeWhole(const std::filesystem::path& path, const std::string& text) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   // The partial file's name adds ".part", for which a long name makes room.
@@ -28,29 +31,45 @@ bool writeWhole(const std::filesystem::path& path, const std::string& text) {
   const auto temp = path.parent_path() / (util::validUtf8Prefix(path.filename().string(), 255 - part.size()) + part);
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) return false;
+    if (!out) return "cannot open " + temp + ": " + std::strerror(errno);
+    if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
+      const std::string why = std::strerror(errno);
+      out.close();
+      std::filesystem::remove(temp, ec);
+      return "cannot write " + temp + ": " + why;
+    }
   }
   std::filesystem::rename(temp, path, ec);
-  return !ec;
+  if (ec) {
+    const std::string why = ec.category().name() + std::string(" ") + std::to_string(ec.value()) + ": " + ec.message();
+    std::filesystem::remove(temp, ec);
+    return why;
+  }
+  return {};
 }
 
 }  // namespace
 
-std::optional<std::string> talkSessionViewController::writeLongMsgFile(const std::string& text) {
+std::optional<std::string> talkSessionViewController::writeLongMsgFile(const std::string& text, std::string* error) {
   // The file is named by the time; a second long message in the same second
   // gets a name of its own instead of overwriting the first one's file.
   const std::string now = StringUtil::currentTime();
   std::string name = now;
   std::error_code ec;
   for (int n = 1; std::filesystem::exists(receivePath(name + ".txt"), ec); ++n) name = now + "_" + std::to_string(n);
-  if (!writeWhole(receivePath(name + ".txt"), text)) return std::nullopt;
+  const std::string why = writeWhole(receivePath(name + ".txt"), text);
+  if (!why.empty()) {
+    if (error) *error = why;
+    return std::nullopt;
+  }
   return name;
 }
 
 void talkSessionViewController::displayAndUploadLongMsg(const std::string& text) {
-  const auto written = writeLongMsgFile(text);
+  std::string error;
+  const auto written = writeLongMsgFile(text, &error);
   if (!written) {
-    LogUtil::debug("-[talkSessionViewController displayAndUploadLongMsg:],error is write failed");
+    LogUtil::debug("-[talkSessionViewController displayAndUploadLongMsg:],error is " + error);
     return;
   }
   const std::string& name = *written;

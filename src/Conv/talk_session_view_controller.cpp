@@ -49,6 +49,8 @@
 #include "util/ui/ImageUtil.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/UserTipsUtil.h"
+#include "util/im_services.h"
+#include "util/ui/screen_services.h"
 
 using namespace platform::ui;
 
@@ -1019,18 +1021,33 @@ void talkSessionViewController::reUploadOrDownload(int32_t msgId) {
   const ConvRecord& record = *convRecordArray_[i];
   const int32_t state = record.send_flag.get();
   if (record.msg_flag.get() == 1 && !isMass()) {
-    // A received record whose download failed is fetched again at once:
-    // with the legacy service every kind by its plain address, with the
-    // resumable one a file continues from its partial copy and the other
-    // kinds are fetched whole.
+    // A received record whose download failed is fetched again: with the
+    // legacy service every kind by its plain address, with the resumable
+    // one a file continues from its partial copy and the other kinds are
+    // fetched whole. On mobile data the user is asked first.
     const int32_t type = record.msg_type.get();
     if (type == 0) return;
-    ChatFileTransfers& transfers = type == 4 ? fileTransfers() : mediaTransfers();
-    if (type == 4 && !fileassistant::isLegacyMode()) {
-      transfers.downloadResumeFile(msgId);
-    } else {
-      transfers.downloadFile(msgId);
-    }
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto fetch = [weak, msgId, type] {
+      auto self = std::static_pointer_cast<talkSessionViewController>(weak.lock());
+      if (!self || self->getArrayIndexByMsgId(msgId) < 0) return;
+      ChatFileTransfers& transfers = type == 4 ? self->fileTransfers() : self->mediaTransfers();
+      if (type == 4 && !fileassistant::isLegacyMode()) {
+        transfers.downloadResumeFile(msgId);
+      } else {
+        transfers.downloadFile(msgId);
+      }
+    };
+    if (util::imServices()->netType() != 1) return fetch();
+    auto alert = AlertView::make(
+        util::ui::appName(),
+        util::ui::localized("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?", nullptr,
+        util::ui::localized("cancel"), {util::ui::localized("confirm")});
+    alert->tag = 100;
+    alert->completion = [fetch](int index) {
+      if (index == 1) fetch();
+    };
+    alert->show();
     return;
   }
   if (record.msg_flag.get() != 0 || (state != kStateUploadFailed && state != kStateSendFailed)) return;

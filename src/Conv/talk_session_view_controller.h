@@ -162,7 +162,8 @@ class talkSessionViewController : public platform::ui::ViewController,
                                                                           const std::string& fileName);
   void displayAndUploadLongMsg(const std::string& text);
   void updateStatusAndStatus(const std::string& msgId, const std::string& status);
-  // The tap on an own record's failure mark: the resend question.
+  // The tap on a failure mark: the resend question for an own record, the
+  // download again (asked first on mobile data) for a received one.
   void reUploadOrDownload(int32_t msgId);
 
   // --- long-press menu ---
@@ -443,8 +444,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   void addFailMarkToMassCell(platform::ui::TableViewCell& cell);
   std::shared_ptr<platform::ui::Button> receiptMsgFlagButton_;
   // Writes a long message's text file into the receive folder under a name
-  // of its own (the time, made unique); the name without ".txt".
-  std::optional<std::string> writeLongMsgFile(const std::string& text);
+  // of its own (the time, made unique); the name without ".txt", or nothing
+  // with what went wrong in `error` when given.
+  std::optional<std::string> writeLongMsgFile(const std::string& text, std::string* error = nullptr);
   struct FileScreen;
   std::shared_ptr<FileScreen> file_screen_;
   void initControls();

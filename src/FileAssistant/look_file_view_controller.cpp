@@ -49,9 +49,10 @@ void LookFileViewController::showFailureText() {
   if (!record_ || !record_->convRecord || shownKind() != PreviewKind::Other) return;
   // The size the message announced, as a person reads it.
   const std::string bytes = record_->convRecord->file_size.get();
-  const bool number = !bytes.empty() && bytes.size() <= 9 && bytes.find_first_not_of("0123456789") == std::string::npos;
+  // Up to 18 digits always fit in 64 bits: files of gigabytes show their size.
+  const bool number = !bytes.empty() && bytes.size() <= 18 && bytes.find_first_not_of("0123456789") == std::string::npos;
   infoLabel().text =
-      record_->previewItemTitle() + "\nsize: " + StringUtil::getDisplayFileSize(number ? std::stoi(bytes) : 0);
+      record_->previewItemTitle() + "\nsize: " + StringUtil::getDisplayFileSize(number ? std::stoll(bytes) : 0);
 }
 
 void LookFileViewController::shareAction() {

@@ -35,6 +35,7 @@ void announceState() {
 
 ImSessionEntry::~ImSessionEntry() {
   if (status_token_) StatusMonitor::getStatusMonitor().removeObserver(status_token_);
+  if (tips_token_) StatusMonitor::getStatusMonitor().removeObserver(tips_token_);
 }
 
 void ImSessionEntry::initAppTypeAsAppStoreApp() { NetManger::getManger()->initAppTypeAsAppStoreApp(); }
@@ -59,8 +60,14 @@ void ImSessionEntry::callWhenAppLaunch() {
   NetManger::getManger()->callWhenAppLaunch();
   // New messages sound and vibrate by the user's alert settings.
   org::installNewMessageAlert(*conn::getConn());
+  // The tab shell's status label follows the state and its text: the text
+  // changes within a state too (the directory's steps during a sync).
   if (!status_token_) {
     status_token_ = StatusMonitor::getStatusMonitor().addObserver("connStatus", [](const std::string&) { announceState(); });
+  }
+  if (!tips_token_) {
+    tips_token_ =
+        StatusMonitor::getStatusMonitor().addObserver("downloadOrgTips", [](const std::string&) { announceState(); });
   }
   launched_ = true;
 }
@@ -163,6 +170,8 @@ void ImSessionEntry::shutdown(std::ostream& out) {
   if (!launched_) return;
   if (status_token_) StatusMonitor::getStatusMonitor().removeObserver(status_token_);
   status_token_ = 0;
+  if (tips_token_) StatusMonitor::getStatusMonitor().removeObserver(tips_token_);
+  tips_token_ = 0;
   // The screen services read the connection: they go before it does.
   util::ui::setScreenServices(nullptr);
   ChatFileTransfers::stopAllTransfers();

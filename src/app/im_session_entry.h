@@ -50,6 +50,7 @@ class ImSessionEntry : public shell::ImEntry {
 
  private:
   uint64_t status_token_ = 0;
+  uint64_t tips_token_ = 0;
   bool launched_ = false;
 };
 

@@ -22,13 +22,15 @@ struct QueueItem {
 };
 
 // Pushes one item, waiting while the queue is full (back-pressure on the
-// receive thread). A packet is dropped only when the queue stays full for
-// the whole wait or the link is going down, and then its command is logged.
-bool pushItem(_ConnCB* ctx, const QueueItem& item, const char* first_fail, const char* second_fail) {
+// receive thread) for up to `retries` waits. A packet is dropped only when
+// the queue stays full for the whole wait or the link is going down, and
+// then its command is logged.
+bool pushItem(_ConnCB* ctx, const QueueItem& item, const char* first_fail, const char* second_fail,
+              int retries = kQueueFullRetries) {
   mq_item in{static_cast<uint32_t>(kQueueItemBytes), const_cast<uint8_t*>(item.bytes)};
   if (mq_push(ctx->queue.get(), &in) == 0) return true;
   logLine(ctx, "%s", first_fail);
-  for (int attempt = 0; attempt < kQueueFullRetries; ++attempt) {
+  for (int attempt = 0; attempt < retries; ++attempt) {
     if (!ctx->waiter.sleepFor(kQueueFullWait)) break;
     if (mq_push(ctx->queue.get(), &in) == 0) return true;
   }
@@ -66,7 +68,10 @@ void queueStatusBitmap(_ConnCB* ctx, const uint8_t* body, size_t length) {
       std::memset(&list, 0, sizeof list);
     }
     std::memcpy(item.body(), &list, sizeof list);
-    pushItem(ctx, item, "status:input mq_push queue fail:\n", "2 times status:input mq_push queue fail:\n");
+    // A presence list waits for room once: a bitmap splits into many lists,
+    // and the receive thread may not stall on each.
+    pushItem(ctx, item, "status:input mq_push queue fail:\n", "2 times status:input mq_push queue fail:\n",
+             kStatusQueueFullRetries);
     if (final_pass) return;
     current = uint64_t(examined) + 1;
   }

@@ -17,6 +17,8 @@ inline constexpr size_t kQueueBodyBytes = 2502;
 // before it gives up on a packet (and logs its command).
 inline constexpr int kQueueFullRetries = 20;
 inline constexpr auto kQueueFullWait = 100ms;
+// A presence list tries once more, after one wait.
+inline constexpr int kStatusQueueFullRetries = 1;
 
 // Packets and frames.
 inline constexpr size_t kPacketHeaderBytes = 8;

@@ -706,7 +706,7 @@ void NewChooseMemberViewController::addButtonPressed() {
         newChooserOneButtonAlert(util::ui::appName(), util::ui::localized("specialChoose_request_failed"));
         return;
       }
-      waiting_ = true;
+      pending_ = Pending::AddMembers;
       return;
     }
     default:
@@ -831,41 +831,39 @@ std::string NewChooseMemberViewController::getForwardFilesTotalSize() const {
 }
 
 void NewChooseMemberViewController::createConv() {
-  // From here on the chosen list is the whole member list.
+  // The existing members join the chosen people: from here on that is the
+  // whole member list, the user included. It is kept apart from the chosen
+  // list, so that a request that cannot go out leaves the choice (and the
+  // existing members, who may not be taken off) as they were for a retry.
+  group_members_ = now_selected_;
   for (const auto& e : old_emps_) {
     const int32_t id = e->emp_id();
-    if (std::none_of(now_selected_.begin(), now_selected_.end(), [id](auto& s) { return s->emp_id() == id; })) {
-      now_selected_.push_back(e);
+    if (std::none_of(group_members_.begin(), group_members_.end(), [id](auto& s) { return s->emp_id() == id; })) {
+      group_members_.push_back(e);
     }
   }
-  old_emps_.clear();
-  old_emp_dic_.clear();
   auto screens = session::portalScreens();
   // A group name holds at most 48 bytes of UTF-8: the default title of
   // people with long names is cut on a character boundary, so the server
   // can take it (a longer one would be refused as a whole).
-  const std::string title = screens->getDefaultTitleAndConvEmpArray(1, now_selected_);
+  const std::string title = screens->getDefaultTitleAndConvEmpArray(1, group_members_);
   new_conv_title_ = StringUtil::getNewGrpName(title).value_or(title);
   new_conv_id_.clear();
   auto db = OrvixDAO::getDatabase();
-  if (auto existing = db ? db->searchConvsationByConvEmps(now_selected_) : nullptr) {
+  if (auto existing = db ? db->searchConvsationByConvEmps(group_members_) : nullptr) {
     new_conv_id_ = existing->conv_id.get();
-    if (existing->last_msg_id.get() == -1) {
-      new_conv_title_ = existing->conv_title.get();
-    } else {
-      new_conv_title_ = existing->conv_title.get();
+    new_conv_title_ = existing->conv_title.get();
+    if (existing->last_msg_id.get() != -1) {
       if (type_tag_ == kModeForward) return showTransferToGroupTips();
+      if (type_tag_ == kModeAddMembers) return switchToGroup(existing->last_msg_id.get());
+      if (type_tag_ != kModeNewChat) return;
       auto chat = talkSessionViewController::getTalkSession();
       chat->setTitleStr(new_conv_title_);
       chat->setTalkType(1);
       chat->setConvId(new_conv_id_);
-      chat->setConvEmps(now_selected_);
+      chat->setConvEmps(group_members_);
       chat->setNeedUpdateTag(true);
       chat->setLast_msg_id(existing->last_msg_id.get());
-      if (type_tag_ == kModeAddMembers) {
-        if (auto d = delegete_.lock()) d->membersChanged(new_conv_id_, new_conv_title_, 1, now_selected_);
-        return dismissPicker(true);
-      }
       return hideAndNotifyOpenTalkSession(chat);
     }
   }
@@ -873,29 +871,37 @@ void NewChooseMemberViewController::createConv() {
   UserTipsUtil::showLoadingView(util::ui::localized("please_wait"));
   auto c = conn::getConn();
   if (new_conv_id_.empty()) new_conv_id_ = screens->getNewConvIdByNowTime(c ? c->getSCurrentTime() : "0");
-  if (!c || !c->createConversationAndNameAndEmps(new_conv_id_, new_conv_title_, now_selected_)) {
+  if (!c || !c->createConversationAndNameAndEmps(new_conv_id_, new_conv_title_, group_members_)) {
     KRVLoadingView::currentIndicator().hiddenForcibly(true);
     newChooserOneButtonAlert(util::ui::localized("hint"), util::ui::localized("group_creat_group_fail"));
     return;
   }
-  waiting_ = true;
+  pending_ = Pending::CreateGroup;
 }
 
 void NewChooseMemberViewController::handleCmd(const std::string& name, int cmdId) {
-  const bool mine = (name == "TIMEOUT_NOTIFICATION" && cmdId == kCmdTimeout) ||
-                    (name == "CONVERSATION_NOTIFICATION" &&
-                     (cmdId == kCmdGroupCreated || cmdId == kCmdGroupRefused || cmdId == kCmdGroupTimedOut)) ||
-                    (name == "MODIFYMEBER_NOTIFICATION" && (cmdId == kCmdMembersAdded || cmdId == kCmdMembersRefused));
-  if (!mine) return;
+  // Whatever the answer, a loading overlay on show goes away.
   KRVLoadingView::currentIndicator().hiddenForcibly(true);
-  // Only the answer to a request this picker sent acts here; another
-  // screen's answers leave the picker as it is.
-  if (!waiting_) return;
-  waiting_ = false;
+  const bool timeout = name == "TIMEOUT_NOTIFICATION" && cmdId == kCmdTimeout;
+  const bool groupAnswer = name == "CONVERSATION_NOTIFICATION" &&
+                           (cmdId == kCmdGroupCreated || cmdId == kCmdGroupRefused || cmdId == kCmdGroupTimedOut);
+  const bool membersAnswer =
+      name == "MODIFYMEBER_NOTIFICATION" && (cmdId == kCmdMembersAdded || cmdId == kCmdMembersRefused);
+  if (timeout) {
+    // A request without a notification of its own timed out: the alert shows
+    // whoever sent it, and ends the wait for the picker's add-members request.
+    if (pending_ == Pending::AddMembers) pending_ = Pending::None;
+    newChooserOneButtonAlert(util::ui::appName(), util::ui::localized("specialChoose_Communication_timeout"));
+    return;
+  }
+  // Only the answer to the request this picker sent acts here: a group
+  // answer while members are being added (or the reverse), or another
+  // screen's answer, leaves the picker as it is.
+  if (groupAnswer && pending_ != Pending::CreateGroup) return;
+  if (membersAnswer && pending_ != Pending::AddMembers) return;
+  if (!groupAnswer && !membersAnswer) return;
+  pending_ = Pending::None;
   switch (cmdId) {
-    case kCmdTimeout:
-      newChooserOneButtonAlert(util::ui::appName(), util::ui::localized("specialChoose_Communication_timeout"));
-      break;
     case kCmdGroupCreated: groupCreated(); break;
     case kCmdGroupRefused: newChooserOneButtonAlert(util::ui::localized("hint"), util::ui::localized("group_creat_group_fail")); break;
     case kCmdGroupTimedOut:
@@ -914,24 +920,36 @@ void NewChooseMemberViewController::groupCreated() {
   auto c = conn::getConn();
   if (db && !db->searchConversationBy(new_conv_id_)) {
     session::portalScreens()->createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
-        1, new_conv_id_, new_conv_title_, c ? c->getSCurrentTime() : "0", now_selected_, 0);
+        1, new_conv_id_, new_conv_title_, c ? c->getSCurrentTime() : "0", group_members_, 0);
     db->setGroupCreateFlag(new_conv_id_);
   }
   if (type_tag_ == kModeForward) return showTransferToGroupTips();
   UserDefaults::saveModifyGroupNameFlag(new_conv_id_);
-  if (type_tag_ == kModeAddMembers) {
-    if (auto d = delegete_.lock()) d->membersChanged(new_conv_id_, new_conv_title_, 1, now_selected_);
-    return dismissPicker(true);
-  }
+  if (type_tag_ == kModeAddMembers) return switchToGroup(0);
   if (type_tag_ != kModeNewChat) return;
   auto chat = talkSessionViewController::getTalkSession();
   chat->setConvId(new_conv_id_);
   chat->setTitleStr(new_conv_title_);
   chat->setTalkType(1);
-  chat->setConvEmps(now_selected_);
+  chat->setConvEmps(group_members_);
   chat->setNeedUpdateTag(true);
   chat->setLast_msg_id(0);
   hideAndNotifyOpenTalkSession(chat);
+}
+
+void NewChooseMemberViewController::switchToGroup(int32_t lastMsgId) {
+  // The chat the details screen belongs to becomes the group, so what the
+  // user types next goes to it; then the details screen shows the group.
+  auto chat = talkSessionViewController::getTalkSession();
+  chat->setConvId(new_conv_id_);
+  chat->setTalkType(1);
+  chat->setTitleStr(new_conv_title_);
+  chat->setConvEmps(group_members_);
+  chat->setNeedUpdateTag(true);
+  chat->setLast_msg_id(lastMsgId);
+  chat->refresh();
+  if (auto d = delegete_.lock()) d->membersChanged(new_conv_id_, new_conv_title_, 1, group_members_);
+  dismissPicker(true);
 }
 
 void NewChooseMemberViewController::membersAdded() {
@@ -945,9 +963,9 @@ void NewChooseMemberViewController::membersAdded() {
   if (db) db->addConvEmp(rows);
   auto c = conn::getConn();
   if (!names.empty() && c) {
-    c->saveGroupNotifyMsgAndMsgAndMsgTime(
-        conv_id_, StringUtil::fillFormat(util::ui::localized("specialChoose_invitedMember_toGroup"), {names}),
-        c->getSCurrentTime());
+    const std::string notice = StringUtil::fillFormat(util::ui::localized("specialChoose_invitedMember_toGroup"), {names});
+    session::logf("%s,%s", __func__, notice.c_str());
+    c->saveGroupNotifyMsgAndMsgAndMsgTime(conv_id_, notice, c->getSCurrentTime());
   }
   session::logf("添加成员成功");
   std::vector<std::shared_ptr<Emp>> members = now_selected_;

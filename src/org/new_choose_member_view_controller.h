@@ -180,6 +180,8 @@ class NewChooseMemberViewController : public platform::ui::ViewController,
   void hideAndNotifyOpenTalkSession(const std::shared_ptr<platform::ui::ViewController>& chat);
   void handleCmd(const std::string& name, int cmdId);
   void groupCreated();
+  // Mode 1: the chat and the details screen move to the group new_conv_id_.
+  void switchToGroup(int32_t lastMsgId);
   void membersAdded();
   void dismissPicker(bool animated);
   void searchOrg();
@@ -209,7 +211,15 @@ class NewChooseMemberViewController : public platform::ui::ViewController,
   std::string new_conv_title_;
   int32_t new_conv_type_ = 0;
   std::string conv_id_;  // mode 1
-  bool waiting_ = false;
+  // The whole member list of the group being made or reused (the chosen
+  // people with the existing members): the chosen list itself stays as the
+  // user left it, so a request that cannot go out keeps the existing members
+  // out of reach of the strip.
+  std::vector<std::shared_ptr<Emp>> group_members_;
+  // The request whose answer the picker waits for: the group step answers
+  // only a group creation, the members step only an add-members request.
+  enum class Pending { None, CreateGroup, AddMembers };
+  Pending pending_ = Pending::None;
 
   std::shared_ptr<platform::ui::TableView> table_;
   std::shared_ptr<org::PathBar> path_bar_;

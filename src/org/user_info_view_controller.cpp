@@ -245,14 +245,14 @@ std::vector<UserInfoViewController::Row> UserInfoViewController::rows() const {
   if (is_robot_) {
     return {{"personInfo_introduce", emp_->empAddress}, {"personInfo_home_tel", emp_->emp_tel, A::Call},
             {"personInfo_mobile", emp_->emp_mobile, A::Mobile, false}, {"personInfo_Fax", emp_->empFax, A::None, false},
-            {"personInfo_Email", emp_->emp_mail, A::Mail}};
+            {"personInfo_Email", emp_->emp_mail, A::None}};
   }
   return {{"personInfo_position", emp_->titleName},
           {"personInfo_department", emp_->deptName},
           {"personInfo_home_tel", emp_->emp_tel, A::Call},
           {"personInfo_mobile", emp_->emp_mobile, A::Mobile, false},
           {"personInfo_Fax", emp_->empFax, A::None, false},
-          {"personInfo_Email", emp_->emp_mail, A::Mail},
+          {"personInfo_Email", emp_->emp_mail, A::None},
           {"personInfo_address", emp_->empAddress}};
 }
 
@@ -366,7 +366,6 @@ void UserInfoViewController::tableViewDidSelectRowAtIndexPath(TableView& table, 
   switch (row.action) {
     case Row::Action::Call: callHomeNumber(row.value); break;
     case Row::Action::Mobile: presentSheet(); break;
-    case Row::Action::Mail: displayMailPicker(); break;
     case Row::Action::None: break;
   }
 }

@@ -103,7 +103,8 @@ class UserInfoViewController : public platform::ui::ViewController,
   const std::shared_ptr<platform::ui::AlertView>& repeatAlert() const { return repeat_alert_; }
 
   // The mail composer to the employee's address, after the system's mail
-  // checks.
+  // checks. No row or button of the card opens it: the mail row shows the
+  // address only.
   void displayMailPicker();
   void mailComposeControllerDidFinishWithResult(platform::ui::MailComposeViewController& composer,
                                                 platform::ui::MailComposeResult result,
@@ -120,7 +121,7 @@ class UserInfoViewController : public platform::ui::ViewController,
   struct Row {
     const char* key;
     std::string value;
-    enum class Action { None, Call, Mobile, Mail } action = Action::None;
+    enum class Action { None, Call, Mobile } action = Action::None;
     // The row takes its height from its value's laid-out size; the mobile
     // and fax rows hold one number and stay one line high.
     bool measured = true;

@@ -15,12 +15,19 @@
 namespace session {
 namespace {
 
-// What the utilities ask of the session. The employee-list count, the
-// avatar failure list and the own-avatar stamp belong to steps that
-// install their own answers later; they keep the defaults of
-// util::ImServices.
+// What the utilities ask of the session.
 class ConnImServices : public util::ImServices {
  public:
+  // The search helpers ask for a longer text in a large directory: the
+  // in-memory list starts loading when it has not, and its size now is the
+  // answer (one placeholder while it loads).
+  size_t loadEmployeeListCount() override {
+    if (conn::isTearingDown()) return 0;
+    auto directory = connDirectory();
+    directory->getAllEmpArray();
+    auto list = directory->allEmpArray();
+    return list ? list->size() : 0;
+  }
   std::string userId() const override { return conn::getConn()->userId.get(); }
   int32_t currentServerTime() const override { return conn::getConn()->getCurrentTime(); }
   // While a conn is being destroyed its lines go to the file log: asking

@@ -68,7 +68,7 @@ class StringUtil {
   static std::string getDisplayTime(const std::string& secondsText);
   static std::string getDisplayTime_time(const std::string& secondsText);
   static std::string getSinglePsMsgDate(int32_t seconds);
-  static std::string getDisplayFileSize(int32_t bytes);
+  static std::string getDisplayFileSize(int64_t bytes);
   static std::string getClientStatusByServerStatus(int serverStatus);
   static int getServerStatusByClientStatus(int clientStatus);
   static std::string getPreferredLanguage();

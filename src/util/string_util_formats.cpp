@@ -49,11 +49,11 @@ std::string StringUtil::getSinglePsMsgDate(int32_t seconds) {
   return plain(std::to_string(seconds), "MM月dd日");
 }
 
-std::string StringUtil::getDisplayFileSize(int32_t bytes) {
+std::string StringUtil::getDisplayFileSize(int64_t bytes) {
   char text[48];
-  const double n = bytes;
+  const double n = static_cast<double>(bytes);
   if (bytes < 1024) {
-    std::snprintf(text, sizeof text, "%dB", bytes);
+    std::snprintf(text, sizeof text, "%lldB", static_cast<long long>(bytes));
   } else if (bytes < 1048576) {
     std::snprintf(text, sizeof text, "%.2fK", n / 1024.0);
   } else if (bytes < 1073741824) {

@@ -7,8 +7,10 @@
 #include "Conv/chat_file_transfers.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
-#include "platform/run_loop.h"
 #include "imserver/message_files.h"
+#include "platform/atomic_file.h"
+#include "platform/run_loop.h"
+#include "platform/ui/image.h"
 #include "store/conv/orvix_dao.h"
 #include "store/file_assistant_doa.h"
 #include "support/screen_fixture.h"
@@ -98,6 +100,54 @@ TEST_F(ChatFileTransfersTest, ExpiryOfARecordNotOnScreenIsStored) {
   EXPECT_EQ(stored(a)->send_flag.get(), 5);
   EXPECT_EQ(stored(b)->send_flag.get(), 5);
   EXPECT_EQ(screen_.expired, std::vector<std::string>{key});
+}
+
+// A picture the server no longer has is not left "downloading": the row and
+// the record say it has expired, received or own.
+TEST_F(ChatFileTransfersTest, AnExpiredPictureLeavesNoRowDownloading) {
+  for (int msgFlag : {1, 0}) {
+    SCOPED_TRACE(msgFlag);
+    const std::string key = files().putFile("picture bytes");
+    const int32_t id = storeRecord(1, key, "", "13", msgFlag, 1);
+    auto record = stored(id);
+    ASSERT_TRUE(record);
+    ShowingScreen showing;
+    showing.show(record);
+    ChatFileTransfers shownTransfers(showing);
+    files().expire(key);
+    shownTransfers.downloadResumeFile(id);
+    ASSERT_TRUE(waitIdle(id));
+    EXPECT_EQ(downloadRow(id), 6);
+    EXPECT_EQ(record->download_flag.get(), 6);
+    EXPECT_EQ(record->send_flag.get(), -1);
+    EXPECT_FALSE(record->isDownLoading.get());
+  }
+}
+
+// A picture the chat fetches is kept at its display size (1280 pixels on
+// the longer side at most), as JPEG under its ".png" name.
+TEST_F(ChatFileTransfersTest, AFetchedPictureIsKeptAtItsDisplaySizeAsJpeg) {
+  using platform::ui::Color;
+  using platform::ui::Image;
+  auto png = Image::filled(Color::rgb255(40, 120, 200), {2560, 1920}, 1)->pngData();
+  ASSERT_TRUE(png);
+  const std::string key = files().putFile(*png, "pic.png");
+  const int32_t id = storeRecord(1, key, "", std::to_string(png->size()), 1, 1);
+  ShowingScreen showing;
+  showing.show(stored(id));
+  ChatFileTransfers shownTransfers(showing);
+  shownTransfers.downloadResumeFile(id);
+  ASSERT_TRUE(waitIdle(id));
+  const fs::path path = fs::path(StringUtil::newRcvFilePath()) / (key + ".png");
+  auto bytes = platform::readWholeFile(path);
+  ASSERT_TRUE(bytes);
+  ASSERT_GT(bytes->size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>((*bytes)[0]), 0xFF);  // JPEG
+  auto kept = Image::fromFile(path);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->size().width, 1280);
+  EXPECT_EQ(kept->size().height, 960);
+  EXPECT_EQ(downloadRow(id), 1);
 }
 
 TEST_F(ChatFileTransfersTest, FinishedDownloadLeavesNoRowDownloading) {

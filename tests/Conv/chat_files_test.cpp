@@ -14,6 +14,7 @@
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/choose_file_list_cell.h"
 #include "FileAssistant/file_list_view_controller.h"
+#include "FileAssistant/look_file_view_controller.h"
 #include "imserver/commands.h"
 #include "imserver/file_service.h"
 #include "imserver/message_files.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
 #include "session/conn.h"
+#include "session/session_manager_hooks.h"
 #include "store/conv/orvix_dao.h"
 #include "store/file_assistant_doa.h"
 #include "store/records/conv_record.h"
@@ -36,6 +38,7 @@
 #include "util/UserDefaults.h"
 #include "util/digest.h"
 #include "util/ui/UIAdapterUtil.h"
+#include "util/ui/screen_services.h"
 
 namespace {
 
@@ -460,6 +463,94 @@ TEST_F(ChatFiles, ACopyLeftWaitingByAnEarlierRunShowsFailedWithItsResendMark) {
   ModalPanel::frontPanel()->tapButtonAtIndex(0);  // cancel: it stays failed
   settle();
   EXPECT_EQ(stored(id)->send_flag.get(), 3);
+}
+
+// Two records of one file: once one is downloaded, the other shows the file
+// as there too.
+TEST_F(ChatFiles, ADownloadedFileIsThereForTheOtherRecordsOfTheSameFile) {
+  const std::string key = files().putFile("shared contents", "shared.txt");
+  const int32_t first = storeReceived(key, "shared.txt", 15);
+  const int32_t second = storeReceived(key, "shared.txt", 15);
+  open();
+  auto shownOf = [&](int32_t id) {
+    for (const auto& r : chat->convRecordArray()) {
+      if (r->msgId.get() == id) return r;
+    }
+    return std::shared_ptr<ConvRecord>();
+  };
+  ASSERT_TRUE(shownOf(first) && shownOf(second));
+  EXPECT_FALSE(shownOf(second)->isFileExists.get());
+  ASSERT_TRUE(tapFile(first));
+  ASSERT_TRUE(pumpUntil([&] {
+    settle();
+    return shownOf(first)->download_flag.get() == 1;
+  }));
+  EXPECT_TRUE(shownOf(second)->isFileExists.get());
+}
+
+// A received file that is on the device opens in the preview, whose back
+// button reads "back" rather than the chat's title.
+TEST_F(ChatFiles, AFileOnTheDeviceOpensInThePreviewWithABackButton) {
+  const int32_t id = storeReceived("k42", "notes.txt", 5);
+  std::filesystem::create_directories(StringUtil::newRcvFilePath());
+  std::ofstream(fs::path(StringUtil::newRcvFilePath()) / "notes_k42.txt") << "hello";
+  open();
+  ASSERT_TRUE(tapFile(id));
+  settle();
+  EXPECT_NE(dynamic_cast<LookFileViewController*>(topScreen()), nullptr);
+  EXPECT_EQ(navigation().backButtonTitle(), util::ui::localized("back"));
+  navigation().popViewControllerAnimated(false);
+  settle();
+}
+
+// The network as a test of this file wants it; no connecting on its own.
+class ChatFilesNetwork : public session::SessionManagerHooks {
+ public:
+  explicit ChatFilesNetwork(int type) : type_(type) {}
+  bool isNetworkOk() const override { return true; }
+  int netType() const override { return type_; }
+  bool needAutoConnect() override { return false; }
+
+ private:
+  int type_;
+};
+
+int chatFilesDownloadState(int32_t id) {
+  return FileAssistantDOA::getDatabase()->getDownloadFileWithUploadid(std::to_string(id)).download_state;
+}
+
+// The failure mark of a received record whose download failed fetches it
+// again: at once on Wi-Fi, after the question on mobile data.
+TEST_F(ChatFiles, AFailedDownloadIsFetchedAgainFromItsMarkAskingFirstOnMobileData) {
+  const auto quiet = session::sessionManager();
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    const std::string key = files().putFile("again", "again.txt");
+    const int32_t id = storeReceived(key, "again.txt", 5);
+    FileAssistantDOA::getDatabase()->addOneFileDownloadRecord(
+        {{"download_id", std::to_string(id)}, {"download_state", 4}});
+    open();
+    session::setSessionManager(std::make_shared<ChatFilesNetwork>(type));
+    chat->reUploadOrDownload(id);
+    settle();
+    if (type == 1) {
+      auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->tag, 100);
+      EXPECT_NE(alert->message.find("again.txt"), std::string::npos) << alert->message;
+      const int waiting = chatFilesDownloadState(id);
+      EXPECT_TRUE(waiting != 3 && waiting != 1) << "nothing is fetched before the answer: " << waiting;
+      alert->tapButtonAtIndex(1);
+      settle();
+    }
+    session::setSessionManager(quiet);
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      return chatFilesDownloadState(id) == 1;
+    }));
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
 }
 
 }  // namespace

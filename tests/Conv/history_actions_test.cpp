@@ -23,6 +23,7 @@
 #include "platform/audio_session.h"
 #include "platform/proximity_sensor.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/pasteboard.h"
 #include "platform/ui/table_view_cell.h"
 #include "session/conn.h"
+#include "session/presence/status_conn.h"
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/conv/receipt_dao.h"
@@ -41,6 +43,7 @@
 #include "support/demo_groups.h"
 #include "support/history_fixture.h"
 #include "util/StringUtil.h"
+#include "util/ui/screen_services.h"
 
 namespace {
 
@@ -116,6 +119,24 @@ TEST_F(HistoryActions, TheMenuOffersWhatEachKindAllowsAndCopiesAndDeletes) {
   EXPECT_FALSE(MenuController::shared().isMenuVisible());
 }
 
+// While the history shows, it is the presence object's screen (one that
+// asks for nobody's presence), in portrait only and under the status bar;
+// leaving it, the presence object has no screen.
+TEST_F(HistoryActions, TheHistoryIsThePresenceScreenInPortraitWhileItShows) {
+  const int32_t hit = store("在场");
+  platform::ui::Application::shared().statusBarHidden = true;
+  openAt(hit);
+  EXPECT_FALSE(platform::ui::Application::shared().statusBarHidden) << "the status bar shows";
+  auto sc = StatusConn::getConn();
+  EXPECT_EQ(sc->curViewController().get(), static_cast<StatusViewSource*>(history.get()));
+  EXPECT_EQ(sc->curViewController()->statusView().kind, StatusView::Kind::None);
+  // It stays in portrait.
+  EXPECT_EQ(history->supportedInterfaceOrientations(), platform::ui::kOrientationMaskPortrait);
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(sc->curViewController(), nullptr);
+}
+
 TEST_F(HistoryActions, AForwardedTextIsStoredInItsTargetAndSentWhenTheHistoryShowsAgain) {
   const uint32_t other = userId() == 1004 ? 1005 : 1004;
   OrvixDAO::getDatabase()->addConversation(nlohmann::json::array(
@@ -125,7 +146,10 @@ TEST_F(HistoryActions, AForwardedTextIsStoredInItsTargetAndSentWhenTheHistorySho
   openAt(hit);
   const size_t shown = history->convRecordArray().size();
   ASSERT_FALSE(menuOf(hit).empty());
+  Pasteboard::generalPasteboard().setString("");
   ASSERT_TRUE(choose("forward"));
+  // What is forwarded is on the pasteboard too.
+  EXPECT_EQ(Pasteboard::generalPasteboard().string().value_or(""), "转发自历史记录");
   auto* nav = dynamic_cast<NavigationController*>(history->presentedViewController());
   ASSERT_NE(nav, nullptr);
   auto* picker = dynamic_cast<ForwardingRecentViewController*>(nav->viewControllers().front().get());
@@ -317,12 +341,17 @@ TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens
   settle();
   EXPECT_TRUE(history->listenModeView()->hidden);
 
-  // The file is here: a tap on its row previews it.
+  // The file is here: selecting its row opens nothing, a tap on its card
+  // previews it.
   auto fileCell = cellOf(file);
   ASSERT_TRUE(fileCell);
+  history->tableViewDidSelectRowAtIndexPath(table(), history->getIndexPathByIndex(history->getArrayIndexByMsgId(file)));
+  settle();
+  EXPECT_EQ(topScreen(), history.get());
   history->onClickFile(history->getArrayIndexByMsgId(file));
   settle();
   EXPECT_NE(dynamic_cast<LookFileViewController*>(topScreen()), nullptr);
+  EXPECT_EQ(history->navigationController()->backButtonTitle(), util::ui::localized("back"));
 }
 
 TEST_F(HistoryActions, AMassConversationPagesThroughTheMassStore) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -481,6 +482,28 @@ TEST_F(ChatScreen, LongTextsTravelThroughTheFileService) {
     EXPECT_EQ(record->msg_body.get(), key);
     EXPECT_TRUE(pumpUntil([&] { return record->send_flag.get() == 1; }));
   }
+}
+
+// A long text whose file cannot be written stays in the input: nothing is
+// stored and nothing goes out.
+TEST_F(ChatScreen, ALongTextWhoseFileCannotBeWrittenStaysInTheInput) {
+  open(1002, "张丽");
+  // The receive folder is a plain file: nothing can be written under it.
+  const std::filesystem::path folder = StringUtil::newRcvFilePath();
+  std::filesystem::remove_all(folder);
+  std::ofstream(folder) << "not a folder";
+  const size_t before = sent().size();
+  const size_t shown = chat->convRecordArray().size();
+  const std::string text(1800, 'c');
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  chat->messageTextField()->setText(text);
+  pressReturn();
+  settle();
+  EXPECT_EQ(chat->messageTextField()->text(), text);
+  EXPECT_EQ(chat->convRecordArray().size(), shown);
+  EXPECT_EQ(sent().size(), before);
+  std::filesystem::remove(folder);
+  std::filesystem::create_directories(folder);
 }
 
 TEST_F(ChatScreen, AnUploadKeyThatIsNoFileNameOrAFailedUploadLeavesTheLongMessageFailed) {

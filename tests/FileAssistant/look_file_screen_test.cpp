@@ -42,7 +42,11 @@ TEST_F(LookFileScreenTest, TheTitleIsTheNameAsSentAndAFileItCannotShowIsNamedWit
   struct Case {
     const char* size;
     std::string shown;
-  } cases[] = {{"2048", "report.pdf\nsize: 2.00K"}, {"", "report.pdf\nsize: 0B"}};
+  } cases[] = {{"2048", "report.pdf\nsize: 2.00K"},
+               {"", "report.pdf\nsize: 0B"},
+               {"1073741824", "report.pdf\nsize: 1.00G"},
+               {"5368709120", "report.pdf\nsize: 5.00G"},
+               {"12x", "report.pdf\nsize: 0B"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     auto viewer = open("report.pdf", "k9_1", c.size);  // no local copy

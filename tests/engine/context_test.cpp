@@ -91,6 +91,43 @@ TEST(ContextTest, BrokenLinkThenConnectServerStartsAFreshLink) {
   link.owned()->log->setEcho(false);
 }
 
+// A presence list that finds the queue full waits 100 ms once, then is
+// dropped with both log lines: the receive thread goes on.
+TEST(ContextTest, APresenceListWaitsForAFullQueueOnce) {
+  platform::ScopedManualClock clock;
+  LinkedContext link;
+  link.ctx()->queue->capacity = 1;
+  const Bytes first = packet(86, hex("00000001"));
+  Bytes bitmap(1400, 0);
+  bitmap[0] = 0x1B;
+  const Bytes presence = packet(183, cat({be32(1000), be32(1009), bitmap}));
+  int count = 0;
+  ASSERT_EQ(CLIENT_DispatchPacket(link.ctx(), first.data(), first.size(), &count), 1);
+  const auto start = clock->now();
+  {
+    std::atomic<bool> done{false};
+    testsupport::TestThread advance("moves the clock for the dispatcher", [&] {
+      while (!done) {
+        if (engine::Waiter::sleepers() > 0) clock->advance(100ms);
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+    {
+      testsupport::Watchdog call("the presence list into a full queue");
+      EXPECT_EQ(CLIENT_DispatchPacket(link.ctx(), presence.data(), presence.size(), &count), 1);
+    }
+    done = true;
+    advance.join();
+  }
+  EXPECT_GE(clock->now() - start, 100ms);
+  EXPECT_LT(clock->now() - start, 500ms);  // not twenty waits
+  std::string log;
+  for (const auto& e : std::filesystem::directory_iterator(link.dir().path()))
+    if (e.path().extension() == ".log") log += testsupport::readFile(e.path());
+  EXPECT_NE(log.find("status:input mq_push queue fail:"), std::string::npos);
+  EXPECT_NE(log.find("2 times status:input mq_push queue fail:"), std::string::npos);
+}
+
 TEST(ContextTest, QueueThatStaysFullDropsAndLogsTheCommand) {
   platform::ScopedManualClock clock;
   LinkedContext link;

@@ -27,6 +27,8 @@
 #include "support/demo_groups.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
+#include "util/ui/KRVLoadingView.h"
+#include "util/ui/UserTipsUtil.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
@@ -298,6 +300,115 @@ TEST_F(MemberPicker, AddsMembersToAGroupOnTheServerWithinTheLimit) {
   EXPECT_EQ(db->getAllConvEmpBy(group).size(), 5u);
 }
 
+// A single chat's details screen: adding a colleague makes a group of the
+// peer, the user and the colleague, which the chat itself turns into.
+class SingleChatDetails : public DetailsScreen {
+ public:
+  int32_t talkType() const override { return 0; }
+};
+
+class SingleChatToGroup : public MemberPicker {
+ protected:
+  void SetUp() override {
+    MemberPicker::SetUp();
+    if (HasFatalFailure()) return;
+    auto db = OrvixDAO::getDatabase();
+    details = std::make_shared<SingleChatDetails>();
+    details->id = "1013";
+    details->members = {db->getEmpInfo(std::to_string(userId())), db->getEmpInfo("1013")};
+    ASSERT_TRUE(details->members[0] && details->members[1]);
+    auto chat = talkSessionViewController::getTalkSession();
+    chat->setConvId("1013");
+    chat->setTalkType(0);
+    chat->setTitleStr("何军");
+    chat->setConvEmps(details->members);
+    chat->setLast_msg_id(0);
+    conn::getConn()->maxGroupMember = 80;
+    auto root = std::make_shared<ViewController>();
+    showRoot(root);
+    picker = std::make_shared<NewChooseMemberViewController>();
+    picker->setTypeTag(1);
+    picker->setDelegete(details);
+    root->presentViewController(std::make_shared<NavigationController>(picker), false);
+    settle();
+  }
+  void chooseWangBo() {
+    tapName("演示科技有限公司");
+    tapName("市场部");
+    tapName("王波");
+    ASSERT_EQ(chosen(), std::vector<std::string>{"王波"});
+  }
+  std::shared_ptr<SingleChatDetails> details;
+};
+
+TEST_F(SingleChatToGroup, TheChatBecomesTheNewGroup) {
+  chooseWangBo();
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return !details->changedId.empty(); }));
+  const std::string group = details->changedId;
+  ASSERT_NE(group, "1013");
+  ASSERT_TRUE(im().group(group));
+  EXPECT_EQ(im().group(group)->members.size(), 3u);
+  EXPECT_EQ(details->changedMembers.size(), 3u);
+  // What the user types next goes to the group, not to the single chat.
+  auto chat = talkSessionViewController::getTalkSession();
+  EXPECT_EQ(chat->convId(), group);
+  EXPECT_EQ(chat->talkType(), 1);
+  EXPECT_EQ(chat->titleStr(), im().group(group)->name);
+  EXPECT_EQ(chat->convEmps().size(), 3u);
+  EXPECT_TRUE(OrvixDAO::getDatabase()->isGroupCreate(group));
+}
+
+// A group creation that cannot go out keeps the chat's members where they
+// were: they stay off the strip, and the retry makes the group with them.
+TEST_F(SingleChatToGroup, ARefusedNetworkCheckKeepsTheExistingMembersForTheRetry) {
+  chooseWangBo();
+  auto c = conn::getConn();
+  const int32_t status = c->userStatus.load();
+  c->userStatus = 2;  // not online: the request is not sent
+  picker->addButtonPressed();
+  c->userStatus = status;
+  EXPECT_FALSE(alertMessage().empty());
+  EXPECT_EQ(chosen(), std::vector<std::string>{"王波"});
+  EXPECT_TRUE(received(imserver::cmd::kCreateGroup).empty());
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return !details->changedId.empty(); }));
+  auto group = im().group(details->changedId);
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->members.size(), 3u);
+}
+
+// While an add-members request waits, a group answer is not the picker's:
+// nothing is stored under an empty id and the picker stays.
+TEST_F(MemberPicker, AGroupAnswerWhileMembersAreAddedStoresNothing) {
+  const std::string group = testsupport::kDemoDevGroup;
+  auto db = OrvixDAO::getDatabase();
+  ASSERT_TRUE(db->searchConversationBy(group));
+  db->setGroupCreateFlag(group);
+  auto details = std::make_shared<DetailsScreen>();
+  details->id = group;
+  details->members = db->getAllConvEmpBy(group);
+  conn::getConn()->maxGroupMember = 80;
+  auto root = std::make_shared<ViewController>();
+  showRoot(root);
+  picker = std::make_shared<NewChooseMemberViewController>();
+  picker->setTypeTag(1);
+  picker->setDelegete(details);
+  root->presentViewController(std::make_shared<NavigationController>(picker), false);
+  settle();
+  tapName("演示科技有限公司");
+  tapName("市场部");
+  tapName("王波");
+  im().silence(imserver::cmd::kModifyMember);
+  picker->addButtonPressed();
+  session::postImNotification("CONVERSATION_NOTIFICATION", 6);
+  settle();
+  EXPECT_FALSE(db->searchConversationBy(""));
+  EXPECT_TRUE(details->changedId.empty());
+  EXPECT_EQ(picker->navigationController()->topViewController(), picker.get());
+  im().silence(imserver::cmd::kModifyMember, false);
+}
+
 }  // namespace
 
 namespace {
@@ -519,11 +630,19 @@ TEST_F(MemberPicker, AnotherScreensRequestEndingLeavesThePickerAsItIs) {
   tapName("演示科技有限公司");
   tapName("何军");
   for (const auto& [name, cmd] : std::vector<std::pair<std::string, int>>{
-           {"TIMEOUT_NOTIFICATION", 0}, {"CONVERSATION_NOTIFICATION", 7}, {"MODIFYMEBER_NOTIFICATION", 9}}) {
+           {"CONVERSATION_NOTIFICATION", 6}, {"CONVERSATION_NOTIFICATION", 7}, {"MODIFYMEBER_NOTIFICATION", 9},
+           {"MODIFYMEBER_NOTIFICATION", 3}}) {
+    UserTipsUtil::showLoadingView("please wait");
     session::postImNotification(name, cmd);
     settle();
-    EXPECT_FALSE(ModalPanel::frontPanel()) << name;
+    EXPECT_FALSE(ModalPanel::frontPanel()) << name << " " << cmd;
+    // Whatever the answer, an overlay on show goes away.
+    EXPECT_FALSE(KRVLoadingView::currentIndicator().isShowing()) << name << " " << cmd;
   }
+  // A time-out tells of a request without an answer, whoever sent it.
+  session::postImNotification("TIMEOUT_NOTIFICATION", 0);
+  settle();
+  EXPECT_EQ(alertMessage(), "通讯超时");
   EXPECT_EQ(picker->navigationController()->topViewController(), picker.get());
   EXPECT_EQ(chosen(), (std::vector<std::string>{"演示用户", "何军"}));
 }

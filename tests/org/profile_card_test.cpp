@@ -199,7 +199,20 @@ TEST_F(ProfileCard, PhoneMobileAndMailRowsActOnTheirValues) {
   }
 }
 
-TEST_F(ProfileCard, TheMailRowOpensTheComposerWhenTheSystemCanSendMail) {
+TEST_F(ProfileCard, TheMailRowShowsTheAddressAndDoesNothing) {
+  auto card = openCard(0);
+  MailComposeViewController::reset();
+  MailComposeViewController::modes() = {true, true, false};
+  auto cell = card->personTable().cellForRowAtIndexPath(IndexPath{1, 5});
+  ASSERT_TRUE(cell);
+  EXPECT_TRUE(cell->contentView().viewWithTag(3)->hidden) << "no mail icon";
+  ASSERT_TRUE(tapRow(card->personTable(), IndexPath{1, 5}));
+  settle();
+  EXPECT_EQ(topScreen(), card.get());
+  EXPECT_FALSE(ModalPanel::frontPanel());
+}
+
+TEST_F(ProfileCard, TheMailComposerOpensWhenTheSystemCanSendMail) {
   auto card = openCard(0);
   struct Case {
     const char* what;
@@ -215,7 +228,7 @@ TEST_F(ProfileCard, TheMailRowOpensTheComposerWhenTheSystemCanSendMail) {
     SCOPED_TRACE(c.what);
     MailComposeViewController::reset();
     MailComposeViewController::modes() = {c.available, c.canSend, c.sendingFails};
-    ASSERT_TRUE(tapRow(card->personTable(), IndexPath{1, 5}));
+    card->displayMailPicker();
     settle();
     auto* composer = dynamic_cast<MailComposeViewController*>(topScreen());
     EXPECT_EQ(composer != nullptr, c.available && c.canSend);

@@ -126,6 +126,31 @@ TEST_F(DirectorySync, AFewThousandEmployeesByPagesAreStoredOnceEachPartAndLoaded
   EXPECT_EQ(twice.size(), 2u);
 }
 
+// Over 1,000 people in the directory a search needs two characters; in the
+// demo's dozen one is enough. Asked through the session's own services.
+TEST_F(DirectorySync, ASearchInALargeDirectoryNeedsTwoCharacters) {
+  im().changeDirectory([](imserver::Directory& d) { d = imserver::generatedDirectory(1200); });
+  im().setDirectoryPageRecords(400);
+  servers.files().setDatabaseStatus(404);
+  ASSERT_TRUE(login());
+  StringUtil::getStringType("a");  // starts the load
+  session::connDirectory()->waitForLoads();
+  ASSERT_GT(session::connDirectory()->allEmpArray()->size(), 1000u);
+  EXPECT_EQ(StringUtil::getStringType("a"), 3);
+  EXPECT_EQ(StringUtil::getStringType("张"), 3);
+  EXPECT_EQ(StringUtil::getStringType("ab"), 0);
+  EXPECT_EQ(StringUtil::getStringType("张三"), 2);
+}
+
+TEST_F(DirectorySync, ASearchInASmallDirectoryTakesOneCharacter) {
+  ASSERT_TRUE(login());
+  StringUtil::getStringType("a");
+  session::connDirectory()->waitForLoads();
+  ASSERT_LE(session::connDirectory()->allEmpArray()->size(), 1000u);
+  EXPECT_EQ(StringUtil::getStringType("a"), 0);
+  EXPECT_EQ(StringUtil::getStringType("张"), 2);
+}
+
 TEST_F(DirectorySync, TheSecondSyncAsksFromTheStoredStampsAndAppliesChangesAdditionsAndDeletions) {
   im().changeDirectory([](imserver::Directory& d) { d = imserver::generatedDirectory(300, 10); });
   servers.files().setDatabaseStatus(404);

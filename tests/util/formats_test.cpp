@@ -53,11 +53,11 @@ class FormatsTest : public UtilTest {};
 
 TEST_F(FormatsTest, FileSizes) {
   struct Case {
-    int32_t bytes;
+    int64_t bytes;
     const char* text;
   } cases[] = {{1023, "1023B"},        {1024, "1.00K"},      {1048575, "1024.00K"},
                {1048576, "1.00M"},     {1073741824, "1.00G"}, {-5, "-5B"},
-               {1536, "1.50K"},        {0, "0B"}};
+               {1536, "1.50K"},        {0, "0B"},            {6442450944, "6.00G"}};
   for (const auto& c : cases) EXPECT_EQ(StringUtil::getDisplayFileSize(c.bytes), c.text);
 }
 

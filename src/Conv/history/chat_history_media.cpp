@@ -27,6 +27,7 @@
 #include "platform/notification_center.h"
 #include "platform/proximity_sensor.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
@@ -91,20 +92,6 @@ std::string galleryPictureUrl(const std::string& key, bool small) {
          fileassistant::escapeValue(key) + StringUtil::getResumeDownloadAddStr();
 }
 
-// A picture just downloaded is kept at most 1280 pixels on its longer side
-// and stored again as JPEG over the same path (the name keeps its ".png").
-// A picture that cannot be read or written keeps the downloaded bytes.
-void fitHistoryDownloadedPicture(const std::string& path) {
-  auto picture = exists(path) ? Image::fromFile(path) : nullptr;
-  if (!picture || picture->isPlaceholder) return;
-  const Size fitted = conv::talkSessionUtil::getImageSizeAfterCrop(picture->size());
-  if (fitted.width > 0 && fitted.height > 0) {
-    picture = ImageUtil::scaledImageToSizeWithQuality(picture, fitted, 3);
-  }
-  auto jpeg = picture ? picture->jpegData(1.0) : std::nullopt;
-  if (!jpeg || !platform::writeFileAtomically(path, *jpeg)) LogUtil::debug("保存失败");
-}
-
 }  // namespace
 
 // What the chat's transfers and the gallery see of the history screen.
@@ -116,7 +103,6 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Tr
     return i < 0 ? nullptr : screen.convRecordArray_[static_cast<size_t>(i)];
   }
   void recordChanged(const ConvRecord& record) override {
-    finishPicture(record);
     const int i = screen.getArrayIndexByMsgId(record.msgId.get());
     if (i < 0) return;
     auto shown = screen.convRecordArray_[static_cast<size_t>(i)];
@@ -195,19 +181,6 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Tr
     return "";
   }
 
-  // A picture's download ends: the picture is fitted, whether or not its
-  // record is still shown.
-  void finishPicture(const ConvRecord& record) {
-    if (record.msg_type.get() != 1) return;
-    const int32_t id = record.msgId.get();
-    if (record.isDownLoading.get()) {
-      picturesComing.insert(id);
-      return;
-    }
-    if (picturesComing.erase(id) == 0) return;
-    fitHistoryDownloadedPicture(conv::talkSessionUtil::getBigPicPath(record));
-  }
-
   ChatHistoryView& screen;
   ChatFileTransfers transfers;
   AudioPlayForIOS6 audioplayios6;
@@ -217,8 +190,6 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Tr
   bool pendingForward = false;
   // Records whose missing media this screen fetched on its own.
   std::set<int32_t> autoStarted;
-  // Pictures whose download this screen saw start.
-  std::set<int32_t> picturesComing;
   std::shared_ptr<AlertView> reSendAlert;
 };
 
@@ -356,11 +327,10 @@ void ChatHistoryView::dimTappedRecordView(int index) {
 }
 
 void ChatHistoryView::tableViewDidSelectRowAtIndexPath(TableView& table, IndexPath ip) {
+  // A row takes the keyboard away and nothing else: a file opens from a tap
+  // on its card.
   table.deselectRowAtIndexPath(ip, false);
-  const int i = getIndexByIndexPath(ip);
-  if (i >= 0 && i < static_cast<int>(convRecordArray_.size()) && convRecordArray_[static_cast<size_t>(i)]->isFileMsg()) {
-    onClickFile(i);
-  }
+  if (auto* input = messageTextField()) input->resignFirstResponder();
 }
 
 // --- the long-press menu ---
@@ -450,28 +420,41 @@ void ChatHistoryView::Forwarding() {
   // A copy: the picker writes the target into it, and the shown record
   // stays in its own conversation.
   auto copy = std::make_shared<ConvRecord>(*record);
-  if (record->isPicMsg() && !exists(conv::talkSessionUtil::getBigPicPath(*record))) {
-    forwardRecord = copy;
-    m.pendingForward = true;
-    Pasteboard::generalPasteboard().setString("");
-    downloadFile(record->msgId.get());
-    return;
-  }
-  if (record->isFileMsg()) {
+  // What is forwarded also goes to the pasteboard: the text, the long
+  // message's text, or the path of the picture or file on the device.
+  std::optional<std::string> payload = record->msg_body.get();
+  if (record->isLongMsg()) {
+    payload = platform::readWholeFile(conv::talkSessionUtil::getLongMsgPath(*record));
+  } else if (record->isPicMsg()) {
+    const std::string path = conv::talkSessionUtil::getBigPicPath(*record);
+    if (!exists(path)) {
+      forwardRecord = copy;
+      m.pendingForward = true;
+      Pasteboard::generalPasteboard().setString("");
+      downloadFile(record->msgId.get());
+      return;
+    }
+    payload = path;
+  } else if (record->isFileMsg()) {
     const int32_t limit = UserDefaults::getMaxSendFileSize();
     if (limit > 0 && mediaFileSize(*record) / 1048576.0 > limit) {
       AlertView::make(StringUtil::getAppName(), mediaText("file_send_max_size"), nullptr, mediaText("confirm"), {})->show();
       return;
     }
-    if (!exists(conv::talkSessionUtil::getFilePath(*record))) {
+    const std::string path = conv::talkSessionUtil::getFilePath(*record);
+    if (!exists(path)) {
       if (!transfers().isTransferring(record->msgId.get())) {
         forwardRecord = copy;
         m.pendingForward = true;
+        payload = "";
         downloadFile(record->msgId.get());
       }
+      Pasteboard::generalPasteboard().setString(*payload);
       return;
     }
+    payload = path;
   }
+  if (payload) Pasteboard::generalPasteboard().setString(*payload);
   forwardRecord = copy;
   menuHide();
   MenuController::shared().setMenuVisible(false, false);
@@ -811,6 +794,9 @@ void ChatHistoryView::onClickFile(int index) {
     file->setConvRecord(record);
     auto viewer = std::make_shared<LookFileViewController>();
     viewer->setFileRecord(file);
+    // The viewer's back button reads "back" rather than the history's title.
+    navigationItem().backBarButtonItem = platform::ui::BarButtonItem::withTitle(
+        util::ui::localized("back"), platform::ui::BarButtonItemStyle::Bordered, nullptr);
     if (auto* nav = navigationController()) nav->pushViewController(viewer, true);
     return;
   }

@@ -14,6 +14,7 @@
 #include "Conv/talk_session_util2.h"
 #include "platform/audio_player.h"
 #include "platform/notification_center.h"
+#include "platform/ui/application.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
@@ -102,6 +103,9 @@ void ChatHistoryView::viewWillAppear(bool animated) {
   auto picture = Image::pictureNamed(talkType == 0 ? "SingleMember.png" : "GroupMember.png");
   auto right = UIAdapterUtil::setRightButtonItemWithImageAndTargetAndSelector(picture, *this, [this] { rightButtonPress(); });
   if (right) right->accessibilityLabel = StringUtil::getLocalizableString("chat_details");
+  // The system status bar shows over the history, also after a full-screen
+  // picture hid it.
+  platform::ui::Application::shared().statusBarHidden = false;
   OrvixDAO::getDatabase()->updateTextMessageToReadState(convId);
   curRecordPath_.clear();
   chatBackgroudView_->image = conv::chatBackgroundPicture(convId);
@@ -121,6 +125,10 @@ void ChatHistoryView::viewWillAppear(bool animated) {
   // New messages of this conversation ring the in-conversation sound; the
   // conversation list clears it when it shows again.
   if (auto c = conn::getConn()) c->curConvId = convId;
+  if (auto sc = StatusConn::getConn()) {
+    sc->setCurViewController(std::dynamic_pointer_cast<StatusViewSource>(shared_from_this()));
+    sc->getStatus();
+  }
   if (auto* nav = navigationController()) {
     auto image = ImageUtil::getNoAlarmImage(1);
     const Size size = image ? image->size() : Size{16, 16};
@@ -147,6 +155,7 @@ void ChatHistoryView::viewWillDisappear(bool animated) {
   platform::NotificationCenter::defaultCenter().removeObserver(this, kMenuControllerWillShowMenuNotification);
   platform::NotificationCenter::defaultCenter().removeObserver(this, kMenuControllerWillHideMenuNotification);
   platform::NotificationCenter::defaultCenter().removeObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION");
+  if (auto sc = StatusConn::getConn()) sc->setCurViewController({});
   saveDraft();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/run_loop.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
+#include "session/presence/status_conn.h"
 
 class ChatFileTransfers;
 class ConvRecord;
@@ -46,10 +47,17 @@ constexpr double kHistoryPullDelaySeconds = 0.5;
 
 class ChatHistoryView : public platform::ui::ViewController,
                         public platform::ui::TableViewDataSource,
-                        public platform::ui::TableViewDelegate {
+                        public platform::ui::TableViewDelegate,
+                        public StatusViewSource {
  public:
   ChatHistoryView();
   ~ChatHistoryView() override;
+
+  // The presence object's current screen while the history shows: a kind
+  // it asks no presence for, so the screen below stops being asked for.
+  StatusView statusView() const override { return {}; }
+  // The history turns with the phone only in portrait.
+  unsigned supportedInterfaceOrientations() override { return platform::ui::kOrientationMaskPortrait; }
 
   static std::shared_ptr<ChatHistoryView> getTalkSession();
 

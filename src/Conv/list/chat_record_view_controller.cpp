@@ -352,7 +352,7 @@ void chatRecordViewController::openConversation(const std::shared_ptr<Conversati
       const std::string remark = conv->conv_remark.get();
       talk->setTitleStr(remark.empty() ? conv->conv_title.get() : remark);
       talk->setConvEmps(db_ ? db_->getAllConvEmpBy(conv->conv_id.get()) : std::vector<std::shared_ptr<Emp>>{});
-      if (auto last = conv->last_msg_id.get(); last > 0) talk->setLast_msg_id(last);
+      talk->setLast_msg_id(conv->last_msg_id.get());
     }
     navigationController()->pushViewController(talk, true);
   } else if (type == 5 || type == 6) {

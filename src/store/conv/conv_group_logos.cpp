@@ -8,6 +8,7 @@
 #include "store/conv/conv_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conversation.h"
+#include "store/records/emp.h"
 #include "util/background_tasks.h"
 
 using nlohmann::json;
@@ -18,9 +19,15 @@ void ConvDAO::startMergedLogoDrawing(const Conversation& conv) {
   copy->conv_id = conv.conv_id.get();
   copy->conv_title = conv.conv_title.get();
   copy->conv_type = 1;
-  copy->groupLogoEmpArray = conv.groupLogoEmpArray
-                                ? conv.groupLogoEmpArray
-                                : std::make_shared<store::MemberList>(getGroupLogoEmpArrayBy(conv.conv_id.get()));
+  // The drawing thread gets members of its own: the list row keeps the
+  // conversation's, whose head pictures the main thread assigns meanwhile.
+  auto members = std::make_shared<store::MemberList>();
+  if (conv.groupLogoEmpArray) {
+    for (const auto& emp : *conv.groupLogoEmpArray) members->push_back(emp ? std::make_shared<Emp>(*emp) : nullptr);
+  } else {
+    *members = getGroupLogoEmpArrayBy(conv.conv_id.get());
+  }
+  copy->groupLogoEmpArray = std::move(members);
   util::BackgroundTasks::shared().run("create merge logo", [copy] { Conversation::mergedImageOfConv(*copy); });
 }
 

@@ -39,6 +39,7 @@ platform::ui::ImagePtr drawMergedLogo(const platform::ui::ImagePtr& background,
 
 }  // namespace util::ui
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 
@@ -53,8 +54,12 @@ MergedLogoWrite writeMergedLogo(const platform::ui::ImagePtr& logo, const std::s
   auto jpeg = logo->jpegData(1.0);
   if (!jpeg) return MergedLogoWrite::WriteFailed;
   std::filesystem::path target(path);
+  // Each write has a temporary file of its own: two drawings of one group
+  // may run at once, and neither may truncate what the other renames into
+  // place. The later rename wins.
+  static std::atomic<uint64_t> writes{0};
   std::filesystem::path temp = target;
-  temp += ".tmp";
+  temp += "." + std::to_string(writes.fetch_add(1) + 1) + ".tmp";
   {
     std::FILE* out = platform::openPrivateFile(temp, "wb");
     if (out == nullptr) return MergedLogoWrite::WriteFailed;

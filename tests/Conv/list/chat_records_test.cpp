@@ -336,6 +336,28 @@ TEST_F(ChatRecords, OnlyChatsBroadcastsAndNoticesOpen) {
   }
 }
 
+// A group opens with its own last message id, whatever the chat screen
+// held before: -1 tells a group that only this device has, 0 one the
+// server knows.
+TEST_F(ChatRecords, AGroupOpensWithItsOwnLastMessageId) {
+  auto s = open();
+  for (int32_t last : {7, -1, 0, -1}) {
+    SCOPED_TRACE(last);
+    auto conv = std::make_shared<Conversation>();
+    conv->conv_id = "g-" + std::to_string(last);
+    conv->conv_type = 1;
+    conv->conv_title = "群";
+    conv->last_msg_id = last;
+    s->openConversation(conv);
+    settle();
+    auto* talk = dynamic_cast<talkSessionViewController*>(topScreen());
+    ASSERT_TRUE(talk);
+    EXPECT_EQ(talk->last_msg_id(), last);
+    navigation().popViewControllerAnimated(false);
+    settle();
+  }
+}
+
 TEST_F(ChatRecords, SearchingHoldsTheIndicatorStillAndOffersCancel) {
   auto s = open();
   SearchBar& bar = s->searchDisplay()->searchBar();

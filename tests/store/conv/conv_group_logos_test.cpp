@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "platform/bundle.h"
+#include "platform/ui/image.h"
+#include "store/records/emp.h"
 #include "store/records/conversation.h"
 #include "support/test_support.h"
 #include "util/StringUtil.h"
@@ -60,6 +62,38 @@ TEST_F(GroupLogos, TheLogoIsDrawnFromTheMembersHeadPictures) {
   EXPECT_LT(red, pixels);      // over the background
 }
 
+// The drawing works on members of its own: a head picture the list row's
+// member gets meanwhile (on the main thread) neither races with it nor
+// reaches it.
+TEST_F(GroupLogos, TheDrawingKeepsTheHeadPicturesItStartedWith) {
+  using platform::ui::Color;
+  using platform::ui::Image;
+  Conversation conv;
+  conv.conv_id = std::string("shared");
+  conv.conv_title = std::string("S");
+  conv.conv_type = 1;
+  conv.groupLogoEmpArray = std::make_shared<store::MemberList>();
+  for (int id : {1001, 2001, 2002}) {
+    auto emp = std::make_shared<Emp>();
+    emp->setEmpId(id);
+    emp->logoImage = Image::filled(Color::rgb255(230, 10, 10), {16, 16});
+    conv.groupLogoEmpArray->push_back(emp);
+  }
+  db_->startMergedLogoDrawing(conv);
+  const auto blue = Image::filled(Color::rgb255(10, 10, 230), {16, 16});
+  for (auto& emp : *conv.groupLogoEmpArray) emp->logoImage = blue;
+  drawn();
+  auto logo = util::loadImageFile(logoPath("shared"));
+  ASSERT_TRUE(logo);
+  size_t red = 0, bluish = 0;
+  for (size_t i = 0; i + 2 < logo->rgb.size(); i += 3) {
+    if (logo->rgb[i] > 180 && logo->rgb[i + 1] < 80 && logo->rgb[i + 2] < 80) ++red;
+    if (logo->rgb[i] < 80 && logo->rgb[i + 1] < 80 && logo->rgb[i + 2] > 180) ++bluish;
+  }
+  EXPECT_GT(red, logo->rgb.size() / 3 / 4);
+  EXPECT_EQ(bluish, 0u);
+}
+
 TEST_F(GroupLogos, ConversionShowsTheFileOrTheMembersAndDrawsOnlyAMissingLogo) {
   struct Case {
     const char* name;
@@ -107,8 +141,10 @@ TEST_F(GroupLogos, AnAvatarChangeRedrawsOnlyTheGroupsTheEmployeeStillBelongsTo) 
   EXPECT_TRUE(std::filesystem::exists(logoPath("member")));
   EXPECT_FALSE(std::filesystem::exists(logoPath("left")));
   EXPECT_FALSE(std::filesystem::exists(logoPath("other")));
+  std::filesystem::remove(logoPath("member"));
   db_->processWhenLogoChangeWithEmpId("9999");  // in no group: nothing
   drawn();
+  EXPECT_FALSE(std::filesystem::exists(logoPath("member")));
 }
 
 TEST_F(GroupLogos, AGroupReadBeforeItsMembersAreKnownIsDrawnOnceTheyAre) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
 #include "platform/ui/image.h"
 #include "support/test_support.h"
 #include "util/ui/UMString.h"
@@ -108,6 +113,32 @@ TEST(MergedLogo, DrawsMembersOverTheBackground) {
   EXPECT_EQ(five->pixelAt(50, 50), Color::white());
 }
 
+
+// Drawings of one group that overlap each write whole: every write lands,
+// the file is always a whole picture and no temporary file is left.
+TEST(MergedLogo, OverlappingWritesOfOneLogoEachLandWhole) {
+  testsupport::TempDir dir;
+  auto logo = util::ui::drawMergedLogo(Image::filled(Color::white(), Size{60, 60}), {});
+  const std::string path = (dir / "g1.png").string();
+  std::atomic<int> failed{0};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([&] {
+      for (int i = 0; i < 40; ++i) {
+        if (util::ui::writeMergedLogo(logo, "g1.png", path) != util::ui::MergedLogoWrite::Written) ++failed;
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_NE(Image::decode(testsupport::readFile(path)), nullptr);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1u);
+}
 
 TEST(MergedLogo, WritesJpegAtomicallyOrSaysWhyNot) {
   testsupport::TempDir dir;
