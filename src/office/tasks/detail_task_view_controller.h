@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,14 @@ class DetailTaskViewController : public QZListViewController,
 
   std::shared_ptr<DetailTaskDataProvider> detailProvider;
   std::shared_ptr<DataProvider> actionProvider;  // the latest action's
+  // Every action sent and not answered yet, with its kind: each answer is
+  // judged as its own action's, also after a later action was sent.
+  struct PendingAction {
+    std::shared_ptr<DataProvider> provider;
+    uint32_t kind = kNone;
+  };
+  std::map<const DataProvider*, PendingAction> pendingActions;
+  void releaseAnswered(std::map<const DataProvider*, PendingAction>::iterator pending);
 
   std::shared_ptr<platform::ui::ImageView> imageViewState;
   std::shared_ptr<platform::ui::View> viewOverday;
