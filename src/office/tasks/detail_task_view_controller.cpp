@@ -341,12 +341,22 @@ void DetailTaskViewController::reloadView() {
   reloadTaskInfo();
 }
 
+void DetailTaskViewController::viewWillAppear(bool animated) {
+  QZListViewController::viewWillAppear(animated);
+  appearingViewFrame_ = view()->frame();
+  if (viewTijiao) appearingFeedbackFrame_ = viewTijiao->frame();
+}
+
+void DetailTaskViewController::viewDidAppear(bool animated) {
+  QZListViewController::viewDidAppear(animated);
+  if (appearingViewFrame_) view()->setFrame(*appearingViewFrame_);
+  if (viewTijiao && appearingFeedbackFrame_) viewTijiao->setFrame(*appearingFeedbackFrame_);
+}
+
 void DetailTaskViewController::reloadTaskInfo() {
   labelGuishu->text = suoshuxiangmu;
-  if (!shixiangmingcheng.empty()) {
-    QZViewController::setTitle(shixiangmingcheng);
-    SDKViewController::setTitle(shixiangmingcheng);
-  }
+  QZViewController::setTitle(shixiangmingcheng);
+  SDKViewController::setTitle(shixiangmingcheng);
   labelShenpi->text = textIn(dicTaskData, "approver");
   std::string filler = textIn(dicTaskData, "filler");
   if (!filler.empty() && filler.back() == ',') filler.pop_back();

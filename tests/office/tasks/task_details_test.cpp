@@ -307,6 +307,20 @@ TEST_F(TaskDetails, ARefusedActionSaysWhichAndLoadsNothing) {
   }
 }
 
+TEST_F(TaskDetails, ThePageAppearsAgainWithTheLayoutItHadBefore) {
+  auto* page = openAnswered({{"BtnSubmit", 1}});
+  ASSERT_NE(page, nullptr);
+  const auto viewFrame = page->view()->frame();
+  const auto panelFrame = page->viewTijiao->frame();
+  // A picker shown over the page moves the layout while it is up.
+  page->viewWillAppear(false);
+  page->view()->setFrame(platform::ui::Rect(0, -100, viewFrame.width(), viewFrame.height()));
+  page->viewTijiao->setFrame(platform::ui::Rect(0, 40, panelFrame.width(), panelFrame.height()));
+  page->viewDidAppear(false);
+  EXPECT_EQ(page->view()->frame(), viewFrame);
+  EXPECT_EQ(page->viewTijiao->frame(), panelFrame);
+}
+
 TEST_F(TaskDetails, AnEarlierActionsAnswerIsStillJudgedAfterALaterOneIsSent) {
   serve("m/taskApprove.do", {{"status", 1}, {"msg", "不允许"}});
   auto* page = openAnswered({{"BtnConfirm", 1}, {"BtnPigeonhole", 1}});
