@@ -42,6 +42,10 @@ KeyPtr loadKeyFromDer(const std::string& path) {
 std::optional<std::string> encryptWith(EVP_PKEY* key, const std::string& text) {
   if (!key) return std::nullopt;
   const int k = EVP_PKEY_get_size(key);
+  // PKCS#1 v1.5 padding takes 11 bytes of every block: a key of 11 bytes or
+  // fewer leaves no room for the text (and a block of 0 bytes would never
+  // move through it).
+  if (k <= 11) return std::nullopt;
   const size_t block = static_cast<size_t>(k) - 11;
   std::vector<uint8_t> cipher;
   std::unique_ptr<EVP_PKEY_CTX, void (*)(EVP_PKEY_CTX*)> ctx(EVP_PKEY_CTX_new(key, nullptr),

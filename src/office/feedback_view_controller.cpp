@@ -47,6 +47,11 @@ void FeedbackFormViewController::viewDidLoad() {
   wordNumLabel->font = platform::ui::Font::systemFont(12);
   wordNumLabel->textColor = platform::ui::Color::rgb255(0xb3, 0xb3, 0xb3);
   wordNumLabel->text = counterText(0);
+  // Under the text, across from the counter: empties what was written.
+  clearButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(10, 160, 60, 22));
+  clearButton->setTitle(shell::localizedText("feedback_clear"));
+  clearButton->setTitleColor(platform::ui::Color::rgb255(0x1e, 0x3f, 0x7e));
+  clearButton->addTarget([this](platform::ui::Control&) { clearFeedBack(); }, platform::ui::kTouchUpInside);
   contactTextField = std::make_shared<platform::ui::TextField>(Rect(10, 186, w - 20, 36));
   contactTextField->placeholder = "请输入您的邮箱";
   contactTextField->delegate = this;
@@ -57,7 +62,7 @@ void FeedbackFormViewController::viewDidLoad() {
   submitButton->setTitle(shell::localizedText("Submit"));
   submitButton->addTarget([this](platform::ui::Control&) { submitFeedback(); }, platform::ui::kTouchUpInside);
   for (const auto& v : std::initializer_list<std::shared_ptr<platform::ui::View>>{
-           feedbackTextView, placeHolderLabel, wordNumLabel, contactTextField, submitButton}) {
+           feedbackTextView, placeHolderLabel, wordNumLabel, clearButton, contactTextField, submitButton}) {
     contentView->addSubview(v);
   }
   tempRect = contentView->frame();

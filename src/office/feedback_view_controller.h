@@ -59,6 +59,8 @@ class FeedbackFormViewController : public QZViewController,
   std::shared_ptr<platform::ui::Label> wordNumLabel;
   std::shared_ptr<platform::ui::TextField> contactTextField;
   std::shared_ptr<platform::ui::Button> submitButton;
+  // Calls clearFeedBack.
+  std::shared_ptr<platform::ui::Button> clearButton;
   std::shared_ptr<PortalApi> feedbackApi;
   // "正在提交" while the feedback goes to the server.
   std::shared_ptr<platform::ui::ProgressHUD> progressHUD;

@@ -36,20 +36,12 @@ OfficeMeModifyInfoViewController::~OfficeMeModifyInfoViewController() {
   if (serverUserUpdateProfileApi) serverUserUpdateProfileApi->cancelRequest();
 }
 
-size_t OfficeMeModifyInfoViewController::maxUnits(int t) {
-  // What the portal's profile columns hold; longer text is refused, never
-  // cut (a cut could split a character).
-  switch (t) {
-    case 0: return 64;
-    case 1: return 11;
-    case 3:
-    case 4: return 20;
-    case 5: return 100;
-    default: return 0;
-  }
-}
-
 bool OfficeMeModifyInfoViewController::matchesRule(int t, const std::string& text) {
+  // The library's matcher recurses once per character of a repeated class,
+  // so a pasted text of tens of thousands of characters would overflow the
+  // stack. Far longer than any valid value of these kinds (an e-mail address
+  // has at most 254 characters), a longer text breaks the rule unread.
+  if (t != 5 && text.size() > kRuleTextLimitBytes) return false;
   static const std::regex mail("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}");
   static const std::regex mobile("^1\\d{10}$");
   static const std::regex line("(\\d{3}-)(\\d{8})$|(\\d{4}-)(\\d{7})$");
@@ -200,8 +192,6 @@ bool OfficeMeModifyInfoViewController::checkInput() {
     ok = false;
   } else if (!matchesRule(type, text)) {
     if (type != 5) showError(ruleMessage(type));
-  } else if (utils::utf16Length(text) > maxUnits(type)) {
-    showError("输入内容过长，最多" + std::to_string(maxUnits(type)) + "个字");
   } else {
     ok = true;
   }

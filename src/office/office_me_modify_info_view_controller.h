@@ -1,7 +1,7 @@
 // Editing one contact field of the user's portal profile (e-mail, mobile,
-// landline, fax or address): the text is checked against the field's rule
-// and length, the whole contact record is sent, and on success the account
-// takes the new value and the me page reloads.
+// landline, fax or address): the text is checked against the field's rule,
+// the whole contact record is sent, and on success the account takes the
+// new value and the me page reloads.
 #pragma once
 
 #include <memory>
@@ -31,8 +31,8 @@ class OfficeMeModifyInfoViewController : public QZViewController, public platfor
   // failure shows its message (empty text only disables Save).
   bool checkInput();
   void save();
-  // The most UTF-16 units the server keeps for the field kind.
-  static size_t maxUnits(int type);
+  // The longest text the rules of kinds 0, 1, 3 and 4 read (see matchesRule).
+  static constexpr size_t kRuleTextLimitBytes = 4096;
   static bool matchesRule(int type, const std::string& text);
   static std::string ruleMessage(int type);
   bool saveEnabled() const { return saveButton && saveButton->enabled(); }

@@ -133,7 +133,7 @@ void OfficeOAAproveViewController::tableViewDidSelectRowAtIndexPath(platform::ui
   if (auto cell = std::dynamic_pointer_cast<OfficeOAAproveListCell>(table.cellForRowAtIndexPath(ip))) {
     cell->setOaApproveEntity(row);
   }
-  office::openServerLink(navigator().get(), shell::textValue(*row, "url"), std::nullopt);
+  office::openItemLink(navigator().get(), shell::textValue(*row, "url"));
 }
 
 void OfficeOAAproveViewController::endRefreshViews() {

@@ -1,6 +1,7 @@
 #include "office/server_links.h"
 
 #include "platform/console_log.h"
+#include "shell/hud.h"
 #include "shell/link_policy.h"
 #include "shell/sdk_navigation_controller.h"
 
@@ -20,6 +21,19 @@ bool openServerLink(SDKNavigationController* navigator, const std::string& url, 
     return false;
   }
   navigator->openStringWithQuery(url, query);
+  return true;
+}
+
+bool openItemLink(SDKNavigationController* navigator, const std::string& url) {
+  if (!navigator || url.empty()) return false;
+  const std::string scheme = shell::links::schemeOf(url);
+  const bool web = scheme == "http" || scheme == "https";
+  if (!web && !shell::links::isInAppLink(url) && !shell::links::mayOpenInSystem(url)) {
+    platform::Console::log("office: refused an item link of scheme \"" + scheme + "\"");
+    shell::Hud::showWarningWithText(kRefusedLinkText);
+    return false;
+  }
+  navigator->openStringWithQuery(url, std::nullopt);
   return true;
 }
 

@@ -12,10 +12,18 @@ class SDKNavigationController;
 
 namespace office {
 
+inline constexpr const char* kRefusedLinkText = "无法打开该链接";
+
 // True when the link may be opened at all.
 bool mayOpenServerLink(const std::string& url);
 // Opens the link through the navigator when the policy allows it; false
 // (with a log line) when it was refused or there is no navigator.
 bool openServerLink(SDKNavigationController* navigator, const std::string& url, const shell::Query& query);
+// An item's own page (an approval's): a web address of any host opens in
+// the page host (which gives its plug-ins and the login cookies only to the
+// portal's hosts), an in-app or outgoing link as the policy allows. A link
+// that may not be opened is refused with "无法打开该链接" on the screen;
+// false then, or with no navigator or no link.
+bool openItemLink(SDKNavigationController* navigator, const std::string& url);
 
 }  // namespace office

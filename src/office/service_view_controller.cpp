@@ -24,6 +24,8 @@ std::string currentUserId() {
 
 ServiceViewController::ServiceViewController(const std::string& url, const shell::Query& query)
     : ContainerListViewController(url, query ? query : shell::Query(nlohmann::json{{"model", "服务"}})) {
+  // The pins are there before the first list can answer.
+  initSettingUp();
   // The first request waits a second, so the tab shell is up before it.
   initTimer_ = platform::RunLoop::main().performAfterDelay(office::millisOf(kInitConfigDelaySeconds), this, [this] {
     initConfig();
@@ -174,7 +176,7 @@ void ServiceViewController::didSelectedCellAtIndex(int index) {
     platform::Console::log("service hall: refused the link of service " + shell::textValue(*row, "appcode"));
     return;
   }
-  shell::didSelectedModuleButton(*this, row);
+  openServiceRow(row);
 }
 
 platform::ui::TableViewCellPtr ServiceViewController::tableViewCellForRowAtIndexPath(platform::ui::TableView& table,

@@ -52,6 +52,8 @@ class ServiceViewController : public ContainerListViewController,
                                                                 platform::ui::IndexPath ip) override;
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
+  // Rows are pinned by swiping them.
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return true; }
   void slimeRefreshStartRefresh(WaterRefreshLoadMoreView&) override;
   void loadMoreViewStartLoad(WaterRefreshLoadMoreView&) override {}
 

@@ -25,7 +25,6 @@ namespace {
 const Color kPlaceholderColor = Color::rgb255(199, 199, 205);
 const Color kSelectedCellColor = Color::rgb255(217, 217, 217);
 const Color kChevronColor = Color::rgb255(199, 199, 204);
-const Color kDeleteColor = Color::rgb255(255, 59, 48);
 
 void drawLabel(Painter& p, Label& l, Rect b) {
   Font font = l.effectiveFont();
@@ -253,7 +252,7 @@ void drawDeleteConfirmation(Painter& p, TableView& t) {
   Font font = Font::systemFont(17);
   double w = p.measurer().width(title, font) + 30;
   Rect button(row.maxX() - w, row.minY(), w, row.height());
-  p.fillRect(button, kDeleteColor);
+  p.fillRect(button, t.deleteConfirmationColor());
   p.drawText(title, font, Color::white(), button, TextAlignment::Center, LineBreakMode::Clip, 1, true);
 }
 

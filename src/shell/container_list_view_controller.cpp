@@ -31,12 +31,13 @@ ContainerListViewController::~ContainerListViewController() = default;
 
 void ContainerListViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
-  initSettingUp();
   const auto b = view()->bounds();
   tableView = std::make_shared<platform::ui::TableView>(platform::ui::Rect(0, 0, b.width(), b.height()),
                                                         platform::ui::TableViewStyle::Plain);
   tableView->setDataSource(this);
   tableView->setDelegate(this);
+  // The rows draw their own separator line.
+  tableView->separatorStyle = platform::ui::TableViewCellSeparatorStyle::None;
   view()->addSubview(tableView);
   releaseProviderAtExit();
 }
@@ -104,8 +105,10 @@ void ContainerListViewController::sortUpDatasWithCompleteBlock(std::function<voi
       }
     }
   }
+  // Then every row not placed yet: a second service with a pinned code
+  // keeps its place in the provider order.
   for (const auto& row : rows) {
-    if (row && !isSettingUp(shell::textValue(*row, "appcode"))) sorted.push_back(row);
+    if (row && std::find(sorted.begin(), sorted.end(), row) == sorted.end()) sorted.push_back(row);
   }
   // Only the latest sorting lands: an earlier one's block finds it replaced.
   const uint64_t generation = ++sortGeneration_;
@@ -116,6 +119,20 @@ void ContainerListViewController::sortUpDatasWithCompleteBlock(std::function<voi
     self->sortedDatas = std::move(sorted);
     if (block) block();
   });
+}
+
+bool ContainerListViewController::openingRow_ = false;
+
+void ContainerListViewController::openServiceRow(const networks::ObjectPtr& row) {
+  if (!row || openingRow_) return;
+  openingRow_ = true;
+  shell::didSelectedModuleButton(*this, row);
+  openingRow_ = false;
+}
+
+platform::ui::Color ContainerListViewController::tableViewColorForDeleteConfirmationButtonForRowAtIndexPath(
+    platform::ui::TableView&, platform::ui::IndexPath) {
+  return platform::ui::Color::rgb255(0xfe, 0x3b, 0x31);
 }
 
 int ContainerListViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&, int) {

@@ -1,7 +1,8 @@
 // The base of the container list pages: a list page whose rows are the
 // services of one portal container, shown with the rows the user pinned to
-// the top first (in pin order). Swiping a row pins or unpins it; the pin
-// list is kept in the preferences under a key the page names.
+// the top first (in pin order). On a page that pins, swiping a row pins or
+// unpins it; the pin list is kept in the preferences under a key the page
+// names.
 #pragma once
 
 #include <functional>
@@ -25,10 +26,14 @@ class ContainerListViewController : public QZListViewController,
 
   // The preference key of the pin list; none keeps no list.
   virtual std::string getUpSortFileKey() const { return ""; }
-  // Loads the pin list stored under the page's key (the user may have
-  // changed since the page was made).
+  // Loads the pin list stored under the page's key. A subclass with a key
+  // calls it from its constructor (the base's own constructor cannot reach
+  // the subclass's key), and again whenever the user changes.
   void initSettingUp();
   virtual void didSelectedCellAtIndex(int /*index*/) {}
+  // Hands the row to the module dispatch, unless an opening from any
+  // container list is still running.
+  void openServiceRow(const networks::ObjectPtr& row);
   bool isSettingUp(const std::string& appcode) const;
   const std::vector<std::string>& upList() const { return upList_; }
   // Pins or unpins the row's service and stores the list; the newest pin
@@ -39,6 +44,10 @@ class ContainerListViewController : public QZListViewController,
   void sortUpDatasWithCompleteBlock(std::function<void()> block);
 
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
+  // The base's rows offer no pin button; a page that pins opts in.
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
+  platform::ui::Color tableViewColorForDeleteConfirmationButtonForRowAtIndexPath(platform::ui::TableView&,
+                                                                                 platform::ui::IndexPath) override;
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override {
     return kRowHeightPoints;
   }
@@ -61,4 +70,5 @@ class ContainerListViewController : public QZListViewController,
  private:
   std::vector<std::string> upList_;
   uint64_t sortGeneration_ = 0;
+  static bool openingRow_;
 };

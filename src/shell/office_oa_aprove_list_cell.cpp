@@ -138,7 +138,7 @@ void OfficeOAAproveListCell::layoutSubviews() {
   }
   titleLabel->numberOfLines = titleHeight > line ? 2 : 1;
   titleLabel->setFrame(Rect(44, 14, titleWidth, titleHeight));
-  detailContentView->setFrame(Rect(44, titleHeight + 14 + 6, w - 54, 20));
+  detailContentView->setFrame(Rect(44, titleHeight + 14, w - 54, 20));
   iconInitorImageView->setFrame(Rect(0, 4, 12, 12));
   initorLabel->setFrame(Rect(16, 0, 70, 20));
   const double dateX = initorLabel->hidden ? 0 : 90;

@@ -13,11 +13,6 @@
 #include "shell/rez_account.h"
 #include "platform/checked_numbers.h"
 
-namespace {
-// An opening from a reports screen runs; a second tap waits for it.
-bool openingReport = false;
-}  // namespace
-
 OfficeReportViewController::~OfficeReportViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   autoPush_.cancel();
@@ -153,17 +148,15 @@ void OfficeReportViewController::autoPushView() {
 }
 
 void OfficeReportViewController::didSelectedCellAtIndex(int index) {
-  if (index < 0 || index >= static_cast<int>(sortedDatas.size()) || openingReport) return;
+  if (index < 0 || index >= static_cast<int>(sortedDatas.size())) return;
   const networks::ObjectPtr row = sortedDatas[static_cast<size_t>(index)];
-  openingReport = true;
   shell::Query q = query();
   if (q && q->is_object() && q->contains("fAppcode")) {
     const nlohmann::json& code = (*q)["fAppcode"];
     if (!code.is_string() || code.get<std::string>() != kReportAppCode) q->erase("fAppcode");
   }
   setQuery(q);
-  shell::didSelectedModuleButton(*this, row);
-  openingReport = false;
+  openServiceRow(row);
 }
 
 void OfficeReportViewController::showNoPermissionAlert() {

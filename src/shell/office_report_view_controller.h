@@ -22,7 +22,9 @@ class OfficeReportViewController : public ContainerListViewController,
   static constexpr const char* kReportAppCode = "IBDYUA_p59s5lz03h0286f7cpr2124c67w0i183";
 
   OfficeReportViewController(const std::string& url, const shell::Query& query)
-      : ContainerListViewController(url, query) {}
+      : ContainerListViewController(url, query) {
+    initSettingUp();
+  }
   ~OfficeReportViewController() override;
 
   void viewDidLoad() override;
@@ -42,6 +44,8 @@ class OfficeReportViewController : public ContainerListViewController,
                                                                 platform::ui::IndexPath ip) override;
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
+  // Rows are pinned by swiping them.
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return true; }
   void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
   void slimeRefreshStartRefresh(WaterRefreshLoadMoreView&) override { QZListViewController::slimeRefreshStartRefresh(); }

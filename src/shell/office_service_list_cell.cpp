@@ -13,6 +13,10 @@ OfficeServiceListCell::OfficeServiceListCell()
   nameLabel = std::make_shared<platform::ui::Label>();
   nameLabel->font = platform::ui::Font::systemFont(16);
   nameLabel->textColor = platform::ui::Color::rgb255(0x3a, 0x40, 0x4a);
+  // A long name wraps by character within the row, clipped at its edge.
+  nameLabel->numberOfLines = 0;
+  nameLabel->lineBreakMode = platform::ui::LineBreakMode::CharWrap;
+  nameLabel->clipsToBounds = true;
   detailLabel = std::make_shared<platform::ui::Label>();
   detailLabel->font = platform::ui::Font::systemFont(13);
   detailLabel->textColor = platform::ui::Color::rgb255(0x77, 0x80, 0x8f);
@@ -25,12 +29,15 @@ OfficeServiceListCell::OfficeServiceListCell()
   upMarkView->accessibilityLabel = "置顶";
   upMarkView->hidden = true;
   badegView = std::make_shared<UIBadgeViewItem>();
+  separateLineImageView = std::make_shared<platform::ui::ImageView>();
+  separateLineImageView->backgroundColor = platform::ui::Color::rgb255(0xdd, 0xe1, 0xe6);
   contentView().addSubview(iconImageView);
   contentView().addSubview(nameLabel);
   contentView().addSubview(detailLabel);
   contentView().addSubview(dateTimeLabel);
   contentView().addSubview(upMarkView);
   contentView().addSubview(badegView);
+  contentView().addSubview(separateLineImageView);
 }
 
 void OfficeServiceListCell::setEntityPlaceImageName(const networks::ObjectPtr& row, const std::string& place) {
@@ -62,6 +69,7 @@ void OfficeServiceListCell::layoutSubviews() {
   dateTimeLabel->setFrame(platform::ui::Rect(w - 90, 6, 80, 16));
   detailLabel->setFrame(platform::ui::Rect(70, 38, w - 100, 18));
   upMarkView->setFrame(platform::ui::Rect(0, 0, 14, 14));
+  separateLineImageView->setFrame(platform::ui::Rect(0, h - kSeparatorHeightPoints, w, kSeparatorHeightPoints));
 }
 
 std::string OfficeServiceListCell::consoleDescription() const { return settingUp_ ? "(置顶)" : ""; }

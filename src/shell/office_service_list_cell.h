@@ -14,6 +14,7 @@
 
 class OfficeServiceListCell : public platform::ui::TableViewCell {
  public:
+  static constexpr double kSeparatorHeightPoints = 0.5;
   OfficeServiceListCell();
   static std::shared_ptr<OfficeServiceListCell> loadFromXib() { return std::make_shared<OfficeServiceListCell>(); }
 
@@ -29,6 +30,7 @@ class OfficeServiceListCell : public platform::ui::TableViewCell {
   std::shared_ptr<platform::ui::Label> dateTimeLabel;
   std::shared_ptr<platform::ui::ImageView> upMarkView;
   std::shared_ptr<UIBadgeViewItem> badegView;
+  std::shared_ptr<platform::ui::ImageView> separateLineImageView;
   networks::ObjectPtr entity;
   void* swipeDelegate = nullptr;  // the list page that offers the pin buttons; not owned
 

@@ -1,6 +1,7 @@
 #include "shell/qz_view_controller.h"
 
 #include "NetWorks/server_info.h"
+#include "Utils/qz_utils.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view.h"
@@ -30,11 +31,20 @@ bool EmptyDefaultView::handleTap(platform::ui::View&, platform::ui::Point) {
 
 }  // namespace shell
 
+std::string QZViewController::emptyTitle() const { return shell::localizedText("portal_empty_failed"); }
+
 void QZViewController::viewDidLoad() {
   SDKViewController::viewDidLoad();
   view()->backgroundColor = platform::ui::Color::rgb255(244, 246, 249);
-  bbiBack = platform::ui::BarButtonItem::withTitle(shell::localizedText("back"), platform::ui::BarButtonItemStyle::Plain,
-                                                   [this](platform::ui::BarButtonItem&) { backAction(); });
+  // The back picture; a tap runs the item's action, which a page may replace.
+  auto back = QZUtils::buttonWithTargetActionImageName(
+      [this] {
+        if (bbiBack && bbiBack->action) bbiBack->action(*bbiBack);
+      },
+      "nav_icon_back");
+  back->accessibilityLabel = shell::localizedText("back");
+  bbiBack = platform::ui::BarButtonItem::withCustomView(back);
+  bbiBack->action = [this](platform::ui::BarButtonItem&) { backAction(); };
   navigationItem().setLeftBarButtonItem(bbiBack);
   emptyViewType = kEmptyNone;
   const std::string flag = queryText("isfromnotification");

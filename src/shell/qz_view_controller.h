@@ -49,7 +49,7 @@ class QZViewController : public SDKViewController, public DataProviderDelegate, 
   bool isControllerExistInPushStacks() const;
   static bool isExist(const platform::ui::ViewController& page);
 
-  virtual std::string emptyTitle() const { return "数据请求失败!点击刷新"; }
+  virtual std::string emptyTitle() const;
   std::shared_ptr<shell::EmptyDefaultView> emptyView();
   std::shared_ptr<shell::EmptyDefaultView> emptyViewFromRelateView(platform::ui::View& relate);
   // The size of an empty view over a table: the screen's width and the page's height.

@@ -76,7 +76,7 @@ class ShellAccountProfileReceiver : public networks::AccountProfileReceiver {
   }
   bool hasProfile() override {
     const REZAAccount& a = *REZAAccountManager::sharedInstance().account();
-    return a.employeeId && !a.employeeId->empty() && a.name && !a.name->empty();
+    return a.userid && !a.userid->empty() && a.name && !a.name->empty();
   }
   void saveProfile(const nlohmann::json& fields) override {
     if (!fields.is_object()) return;

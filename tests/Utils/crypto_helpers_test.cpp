@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/param_build.h>
+#include <openssl/x509.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "Utils/string_helpers.h"
@@ -11,6 +18,66 @@
 namespace {
 
 std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// A DER certificate whose RSA key has a modulus of `size` bytes (top and
+// bottom bits set; it need not be a product of primes to encrypt to),
+// signed by a throw-away key of ordinary size.
+bool writeCertificateWithKeyBytes(int size, const std::string& path) {
+  std::vector<uint8_t> modulus(static_cast<size_t>(size), 0x5a);
+  modulus.front() = 0xc3;
+  modulus.back() = 0x01;
+  BIGNUM* n = BN_bin2bn(modulus.data(), size, nullptr);
+  BIGNUM* e = BN_new();
+  BN_set_word(e, 3);
+  OSSL_PARAM_BLD* bld = OSSL_PARAM_BLD_new();
+  OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_N, n);
+  OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_E, e);
+  OSSL_PARAM* params = OSSL_PARAM_BLD_to_param(bld);
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
+  EVP_PKEY* small = nullptr;
+  bool ok = ctx && EVP_PKEY_fromdata_init(ctx) > 0 &&
+            EVP_PKEY_fromdata(ctx, &small, EVP_PKEY_PUBLIC_KEY, params) > 0;
+  EVP_PKEY* signer = ok ? EVP_RSA_gen(1024) : nullptr;
+  X509* cert = X509_new();
+  ok = ok && signer && cert && X509_set_version(cert, 2) && ASN1_INTEGER_set(X509_get_serialNumber(cert), 1) &&
+       X509_gmtime_adj(X509_getm_notBefore(cert), 0) && X509_gmtime_adj(X509_getm_notAfter(cert), 86400) &&
+       X509_set_pubkey(cert, small) && X509_sign(cert, signer, EVP_sha256()) > 0;
+  if (ok) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ok = f && i2d_X509_fp(f, cert) == 1;
+    if (f) std::fclose(f);
+  }
+  X509_free(cert);
+  EVP_PKEY_free(signer);
+  EVP_PKEY_free(small);
+  EVP_PKEY_CTX_free(ctx);
+  OSSL_PARAM_free(params);
+  OSSL_PARAM_BLD_free(bld);
+  BN_free(e);
+  BN_free(n);
+  return ok;
+}
+
+// The padding takes 11 bytes of each block: a key of 11 bytes holds no
+// text at all, one of 12 bytes one byte per block.
+TEST(RSAEncrypter, AKeyTooSmallForTheTextGivesNothing) {
+  testsupport::TempDir dir;
+  const struct {
+    int keyBytes;
+    std::optional<size_t> cipherBytes;
+  } cases[] = {{10, std::nullopt}, {11, std::nullopt}, {12, 3 * 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyBytes);
+    const std::string der = (dir / ("key" + std::to_string(c.keyBytes) + ".der")).string();
+    ASSERT_TRUE(writeCertificateWithKeyBytes(c.keyBytes, der));
+    const auto encrypted = RSAEncrypter::rsaEncryptStringWithCertificate("abc", der);
+    ASSERT_EQ(encrypted.has_value(), c.cipherBytes.has_value());
+    if (!encrypted) continue;
+    const auto cipher = Base64EncodeDecode::decode(utils::URLDecodedString(*encrypted));
+    ASSERT_TRUE(cipher);
+    EXPECT_EQ(cipher->size(), *c.cipherBytes);
+  }
+}
 
 TEST(Base64, EncodeDecodeTable) {
   EXPECT_EQ(Base64EncodeDecode::encode(bytes("abc")), "YWJj");

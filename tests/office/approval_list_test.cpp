@@ -1,10 +1,11 @@
 // The approval list against the test portal: the to-do and done lists under
 // their strip, paging by twenty, the to-do badge following the server's
-// count, read marks on a tap, and an item's link opening through the
-// policy (its page in the page host).
+// count, read marks on a tap, and an item's link opening (a web page of
+// any host in the page host, an unsafe link refused on the screen).
 #include "shell/office_oa_aprove_list_cell.h"
 #include "office/office_oa_aprove_view_controller.h"
 #include "office_fixture.h"
+#include "shell/module_button.h"
 #include "shell/office_data_manager.h"
 
 namespace {
@@ -67,30 +68,38 @@ TEST_F(ApprovalList, PagesOfTwentyFollowTheRowsHeldAndTheBadgeTheCount) {
   EXPECT_EQ(p->tableView->numberOfRowsInSection(0), 3);
 }
 
-TEST_F(ApprovalList, ATapMarksTheItemReadAndOpensItsPageThroughThePolicy) {
+TEST_F(ApprovalList, ATapMarksTheItemReadAndOpensItsPage) {
   server_.setFixture("oaapprovelist.html",
-                     {{"status", 0}, {"count", 2}, {"data", {approval(1, 0, page("/web/approvals.html")),
-                                                             approval(2, 0, "http://far.example/a.html", "0")}}});
+                     {{"status", 0}, {"count", 3}, {"data", {approval(1, 0, page("/web/approvals.html")),
+                                                             approval(2, 0, "http://localhost:1/a.html", "0"),
+                                                             approval(3, 0, "file:///etc/passwd")}}});
   auto* p = openList();
   ASSERT_NE(p, nullptr);
-  ASSERT_EQ(p->tableView->numberOfRowsInSection(0), 2);
+  ASSERT_EQ(p->tableView->numberOfRowsInSection(0), 3);
   auto first = cellAt(*p, 0);
   EXPECT_EQ(first->isReadApproveImageView->image->name, "cell_office_unread");
   EXPECT_TRUE(first->labelAllowMobile->hidden);
   EXPECT_FALSE(cellAt(*p, 1)->labelAllowMobile->hidden);  // cannot be handled on the phone
 
-  ASSERT_TRUE(tap(*p->tableView->cellForRowAtIndexPath({0, 0})));
-  auto* opened = dynamic_cast<SDKViewController*>(host_->topViewController());
-  ASSERT_TRUE(opened && opened != p);
-  EXPECT_TRUE(shell::isPageOfClass(*opened, "HybridRootViewController"));
-  host_->popToViewController(p, false);
-  EXPECT_EQ(cellAt(*p, 0)->isReadApproveImageView->image->name, "cell_office_read");
-  EXPECT_EQ(p->oaApproveListUnDoneProvider->allDatas[0]->valueForKey("isread"), 1);
+  // The portal's own page and a page of another host both open in the page host.
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    ASSERT_TRUE(tap(*p->tableView->cellForRowAtIndexPath({0, row})));
+    auto* opened = dynamic_cast<SDKViewController*>(host_->topViewController());
+    ASSERT_TRUE(opened && opened != p);
+    EXPECT_TRUE(shell::isPageOfClass(*opened, "HybridRootViewController"));
+    EXPECT_EQ(opened->url(), shell::textValue(*p->oaApproveListUnDoneProvider->allDatas[static_cast<size_t>(row)], "url"));
+    host_->popToViewController(p, false);
+    EXPECT_EQ(cellAt(*p, row)->isReadApproveImageView->image->name, "cell_office_read");
+    EXPECT_EQ(p->oaApproveListUnDoneProvider->allDatas[static_cast<size_t>(row)]->valueForKey("isread"), 1);
+  }
 
-  // A link to a host the policy does not know is marked read and opens nothing.
-  ASSERT_TRUE(tap(*p->tableView->cellForRowAtIndexPath({0, 1})));
+  // A link that may not be opened is marked read, opens nothing and says so.
+  ASSERT_TRUE(tap(*p->tableView->cellForRowAtIndexPath({0, 2})));
   EXPECT_EQ(host_->topViewController(), p);
   EXPECT_TRUE(platform::ui::Application::shared().openedURLs().empty());
+  EXPECT_EQ(lastWarning(), "无法打开该链接");
+  EXPECT_EQ(cellAt(*p, 2)->isReadApproveImageView->image->name, "cell_office_read");
 }
 
 TEST_F(ApprovalList, TheDoneListIsAskedWithItsOwnTypeAndKeepsTheToDoRows) {

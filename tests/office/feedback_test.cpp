@@ -87,6 +87,19 @@ TEST_F(Feedback, TheLimitCountsUtf16UnitsAndRefusesAPasteWhole) {
   }
 }
 
+TEST_F(Feedback, TheClearButtonEmptiesTheTextAndEndsEditing) {
+  auto* form = openForm<ServiceFeedbackViewController>("ServiceFeedbackViewController");
+  ASSERT_NE(form, nullptr);
+  typeText(*form, "页面打不开");
+  EXPECT_EQ(form->wordNumLabel->text, "5/500");
+  EXPECT_TRUE(form->placeHolderLabel->hidden);
+  ASSERT_TRUE(tap(*form->clearButton));
+  EXPECT_EQ(form->feedbackTextView->text(), "");
+  EXPECT_EQ(form->wordNumLabel->text, "0/500");
+  EXPECT_FALSE(form->placeHolderLabel->hidden);
+  EXPECT_FALSE(form->feedbackTextView->isFirstResponder());
+}
+
 TEST_F(Feedback, TheServiceFormSendsItsFactsAndKeepsTheTextUntilTheServerTakesIt) {
   account().email = "zhangsan@tormi.cn";
   auto* form = openForm<ServiceFeedbackViewController>("ServiceFeedbackViewController");

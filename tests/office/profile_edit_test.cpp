@@ -1,5 +1,5 @@
-// Editing a profile field against the test portal: the field rules and
-// lengths as a table, what a save sends (the whole contact record with the
+// Editing a profile field against the test portal: the field rules as a
+// table, what a save sends (the whole contact record with the
 // edited field), the account and the me page after it, a failed save, and
 // the read-only person information page.
 #include "Utils/controls/property_animation.h"
@@ -38,14 +38,13 @@ class ProfileEdit : public OfficeFixture {
   }
 };
 
-TEST_F(ProfileEdit, EachFieldTakesWhatItsRuleAndLengthAllow) {
+TEST_F(ProfileEdit, EachFieldTakesWhatItsRuleAllows) {
   struct Case {
     int tag;
     std::string text;
     bool accepted;
     std::string message;
   };
-  const std::string longAddress(101, 'a');
   const std::vector<Case> cases = {
       {1, "13912345678", true, ""},
       {1, "23912345678", false, "手机号码输入不正确"},
@@ -58,16 +57,18 @@ TEST_F(ProfileEdit, EachFieldTakesWhatItsRuleAndLengthAllow) {
       {4, "0755-12345678", false, "传真号码输入不正确"},
       {0, "a@b.com", true, ""},
       {0, "a@b.comcn", false, "邮箱格式输入不正确"},
-      {0, std::string(60, 'a') + "@b.com", false, "输入内容过长，最多64个字"},
+      // No length caps of their own: a long address or e-mail is taken.
+      {0, std::string(60, 'a') + "@b.com", true, ""},
+      {5, std::string(300, 'a'), true, ""},
       {5, "   ", true, ""},
       {5, "", false, ""},
-      {5, longAddress, false, "输入内容过长，最多100个字"},
-      {5, std::string(100, 'a'), true, ""},
-      // Fifty-one characters of two units each: too long for the 100 units.
-      {5, [] { std::string s; for (int i = 0; i < 51; ++i) s += "😀"; return s; }(), false, "输入内容过长，最多100个字"},
+      // A huge paste breaks the rule without being read through.
+      {0, std::string(50000, 'a') + "@b.com", false, "邮箱格式输入不正确"},
+      {1, "1" + std::string(50000, '3'), false, "手机号码输入不正确"},
+      {5, std::string(50000, 'a'), true, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.tag) + " [" + c.text + "]");
+    SCOPED_TRACE(std::to_string(c.tag) + " [" + c.text.substr(0, 80) + "]");
     auto* page = openField(c.tag);
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->saveEnabled());  // the stored value is not checked on opening

@@ -161,6 +161,41 @@ TEST_F(ServiceHall, PinsComeFirstNewestFirstAndAreKeptPerUser) {
   EXPECT_EQ(param(asked.back(), "employeeid"), "20002");
 }
 
+TEST_F(ServiceHall, APinnedCodeSharedByTwoServicesKeepsBoth) {
+  serve({service("b", "乙", 1, ""), service("a", "甲", 1, ""), service("a", "甲二", 1, "")},
+        {count("a", 0), count("b", 0)});
+  auto* page = open<ServiceViewController>("vivuruza://ServiceViewController");
+  ASSERT_NE(page, nullptr);
+  page->refreshServiceList();
+  ASSERT_TRUE(loaded(*page, 3));
+  ASSERT_TRUE(page->tableView->swipeToDeleteRowAtIndexPath({0, 2}));
+  // The hall's pin button wears its own red.
+  EXPECT_EQ(page->tableView->deleteConfirmationColor(), platform::ui::Color::rgb255(0xfe, 0x3b, 0x31));
+  page->tableView->confirmDelete();
+  ASSERT_TRUE(pumpClock([&] { return rows(*page).front() == "甲:0^"; }));
+  EXPECT_EQ(rows(*page), (std::vector<std::string>{"甲:0^", "乙:0", "甲二:0^"}));
+}
+
+TEST_F(ServiceHall, PinsStoredBeforeTheHallIsMadeOrderItsFirstList) {
+  serve({service("a", "甲", 1, ""), service("b", "乙", 1, ""), service("c", "丙", 1, "")},
+        {count("a", 0), count("b", 0), count("c", 0)});
+  // A first hall fills the cache, so the next one's first query answers at once.
+  auto* first = open<ServiceViewController>("vivuruza://ServiceViewController");
+  ASSERT_NE(first, nullptr);
+  first->refreshServiceList();
+  ASSERT_TRUE(loaded(*first, 3));
+  host_->popToRootViewControllerAnimated(false);
+  platform::UserDefaults::standard().setObject("10001-ServiceUpSortFile", nlohmann::json::array({"c"}));
+  // Made, not yet shown: its first query runs a second later.
+  auto page = std::make_shared<ServiceViewController>("vivuruza://ServiceViewController", std::nullopt);
+  EXPECT_EQ(page->upList(), std::vector<std::string>{"c"});
+  ASSERT_TRUE(pumpClock([&] { return page->sortedDatas.size() == 3; }));
+  page->setNavigator(host_);
+  host_->pushViewController(page, false);
+  ASSERT_TRUE(pumpClock([&] { return page->tableView && page->tableView->numberOfRowsInSection(0) == 3; }));
+  EXPECT_EQ(rows(*page).front(), "丙:0^");
+}
+
 TEST_F(ServiceHall, CountsAreAskedAgainAfterAReadReportAndOnTheirTimer) {
   serve(nlohmann::json::array({service("a", "甲", 1, "")}), nlohmann::json::array({count("a", 2)}));
   auto* page = open<ServiceViewController>("vivuruza://ServiceViewController");

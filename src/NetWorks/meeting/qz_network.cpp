@@ -280,7 +280,7 @@ void QZNetwork::checkInByRoomId(const std::string& roomCode) { send(3, "checkIn"
 void QZNetwork::checkOutByRoomId(const std::string& bookingId) {
   send(3, "checkOut", {{"bookingId", bookingId}}, "CheckOut");
 }
-void QZNetwork::cancleMyBooking(int32_t bookingId) {
+void QZNetwork::cancleMyBooking(int64_t bookingId) {
   send(3, "cancleBooking", {{"bookingId", std::to_string(bookingId)}}, "CancleBooking");
 }
 

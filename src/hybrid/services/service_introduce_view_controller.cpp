@@ -172,10 +172,8 @@ platform::ui::TableViewCellPtr OutServiceViewController::tableViewCellForRowAtIn
 }
 
 void OutServiceViewController::didSelectedCellAtIndex(int index) {
-  if (index < 0 || index >= static_cast<int>(sortedDatas.size()) || opening_) return;
-  opening_ = true;
-  shell::didSelectedModuleButton(*this, sortedDatas[static_cast<size_t>(index)]);
-  opening_ = false;
+  if (index < 0 || index >= static_cast<int>(sortedDatas.size())) return;
+  openServiceRow(sortedDatas[static_cast<size_t>(index)]);
 }
 
 void OutServiceViewController::querySuccessed(DataProvider* provider) {

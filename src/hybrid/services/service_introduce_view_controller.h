@@ -52,10 +52,6 @@ class OutServiceViewController : public ContainerListViewController {
   void didSelectedCellAtIndex(int index) override;
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
                                                                 platform::ui::IndexPath ip) override;
-  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
-
- private:
-  bool opening_ = false;
 };

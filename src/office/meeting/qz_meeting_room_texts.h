@@ -16,6 +16,9 @@ inline constexpr const char* kPasswordRefusedText = "身份验证失败";
 // the user is not told it was wrong.
 inline constexpr const char* kSessionProblemText = "会话失效，请稍后重试";
 
+// What the room pages show for the code of an answer without a session id.
+inline constexpr const char* kNoSessionRoomPagesText = "密码错误";
+
 inline std::string failureText(int64_t code) {
   return code == networks::kMeetingNoSessionErrorCode ? kSessionProblemText : kNetworkErrorText;
 }

@@ -270,7 +270,9 @@ void QZMeetingSearchResultViewController::networkFinishedWithObjectAndType(
 
 void QZMeetingSearchResultViewController::networkFailedWithErrorCodeAndType(int64_t code, const std::string&) {
   hideWaiting();
-  shell::Hud::showWarningWithText(office::meeting::failureText(code));
+  shell::Hud::showWarningWithText(code == networks::kMeetingNoSessionErrorCode
+                                      ? office::meeting::kNoSessionRoomPagesText
+                                      : office::meeting::kNetworkErrorText);
 }
 
 void QZMeetingSearchResultViewController::networkFailedInPasswordWithType(const std::string&) {

@@ -3,6 +3,7 @@
 #include "Utils/controls/hud_helpers.h"
 #include "Utils/qz_utils.h"
 #include "office/meeting/qz_meeting_records.h"
+#include "office/meeting/qz_meeting_room_texts.h"
 #include "office/meeting/qz_meeting_room_detail_view_controller.h"
 #include "office/meeting/qz_meeting_room_exact_searching_view_controller.h"
 #include "office/meeting/qz_meeting_search_result_view_controller.h"
@@ -33,9 +34,6 @@ using platform::ui::Rect;
 constexpr const char* kMeetingHomeFirstEnterKey = "firstEnter";
 constexpr const char* kMeetingHomeNoBooking = "当前没有预定的会议室";
 constexpr const char* kMeetingHomeCheckInFailed = "签入失败";
-// The client reports an answer without a session id with this code: the
-// session could not be set up, which no password typed again would mend.
-constexpr const char* kMeetingHomeSessionFailed = "会话建立失败，请稍后重试";
 constexpr const char* kMeetingHomeIdentityRefused = "身份验证失败";
 constexpr const char* kMeetingHomeNetworkError = "网络错误";
 constexpr const char* kMeetingHomeNoFreeRoom = "今天已没有可预定的会议室";
@@ -494,7 +492,7 @@ void QZMeetingViewController::networkFailedWithErrorCodeAndType(int64_t code, co
     }
   }
   if (code == networks::kMeetingNoSessionErrorCode) {
-    showMessage(kMeetingHomeSessionFailed);
+    showMessage(office::meeting::kNoSessionRoomPagesText);
     return;
   }
   showMessage(kMeetingHomeNetworkError);

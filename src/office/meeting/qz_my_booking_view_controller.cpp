@@ -189,7 +189,7 @@ void QZMyBookingViewController::tableViewCommitEditingStyleForRowAtIndexPath(pla
     return;
   }
   cancleIndex = ip.row;
-  bookingNetWork->cancleMyBooking(static_cast<int32_t>(*id));
+  bookingNetWork->cancleMyBooking(*id);
   if (platform::ui::Window* w = platform::ui::Application::shared().keyWindow()) {
     waitingView->setFrame(w->bounds());
     w->addSubview(waitingView);

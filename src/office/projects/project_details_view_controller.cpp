@@ -87,7 +87,7 @@ ProjectDetailsTopView::ProjectDetailsTopView()
   caption(21, 142, "时间进度");
   progressLabel = topLabel(*this, Rect(w - 70, 142, 50, 18), 13);
   progressLabel->textAlignment = platform::ui::TextAlignment::Right;
-  progressView = std::make_shared<platform::ui::ProgressView>(Rect(21, 164, w - 39, 12));
+  progressView = std::make_shared<platform::ui::ProgressView>(Rect(21, 160, w - 39, 12));
   progressView->progressTintColor = office::progressGreen();
   progressView->trackTintColor = office::countGrey();
   progressView->setProgress(0);

@@ -47,6 +47,7 @@ std::shared_ptr<platform::ui::TextField> formField(const std::string& placeholde
   auto f = std::make_shared<platform::ui::TextField>(Rect(120, 7, 180, 30));
   f->placeholder = placeholder;
   f->textColor = kFieldText;
+  f->returnKeyType = platform::ui::ReturnKeyType::Done;
   return f;
 }
 
@@ -256,7 +257,17 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
     if (content) cell->contentView().addSubview(content);
     if (disclosure && editable()) cell->accessoryType = platform::ui::TableViewCellAccessoryType::DisclosureIndicator;
   };
-  switch (rowAt(ip)) {
+  // The name, description, date and "选择责任人" rows end in a half-point line.
+  auto underline = [&] {
+    auto line = std::make_shared<platform::ui::View>(Rect(0, 43.5, platform::ui::Screen::width(), 0.5));
+    line->backgroundColor = Color::rgb255(206, 214, 223);
+    cell->contentView().addSubview(line);
+  };
+  const Row row = rowAt(ip);
+  if (row == Row::Name || row == Row::Desc || row == Row::Start || row == Row::Node || row == Row::MembersTitle) {
+    underline();
+  }
+  switch (row) {
     case Row::Type: put("项目类型", projectTypeLabel, true); break;
     case Row::Name:
       put("项目名称", projectNameTextField, false);

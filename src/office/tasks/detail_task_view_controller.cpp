@@ -46,14 +46,28 @@ int64_t daysOf(const nlohmann::json& row) {
   return n ? platform::checkedInteger<int32_t>(*n, 0) : 0;
 }
 
-// A flag counts when it is exactly 1: the number or the text "1".
+// A flag counts when its integer value is exactly 1: true, a number whose
+// whole part is 1 (1, 1.5), or a text that starts with the number 1 after
+// blanks, a plus sign and leading zeros ("1", "1.0", " +01").
 bool flagOn(const nlohmann::json& flags, const char* key) {
   const nlohmann::json* v = QZUtils::member(flags, key);
   if (!v) return false;
+  if (v->is_boolean()) return v->get<bool>();
   if (v->is_number_integer()) return v->get<int64_t>() == 1;
-  if (v->is_number_float()) return v->get<double>() == 1.0;
-  if (v->is_string()) return v->get<std::string>() == "1";
-  return false;
+  if (v->is_number_unsigned()) return v->get<uint64_t>() == 1;
+  if (v->is_number_float()) {
+    const double d = v->get<double>();
+    return d >= 1.0 && d < 2.0;
+  }
+  if (!v->is_string()) return false;
+  const std::string& s = v->get_ref<const std::string&>();
+  size_t i = s.find_first_not_of(" \t\n\r\f\v");
+  if (i == std::string::npos) return false;
+  if (s[i] == '+') ++i;
+  while (i < s.size() && s[i] == '0') ++i;
+  if (i >= s.size() || s[i] != '1') return false;
+  ++i;
+  return i == s.size() || s[i] < '0' || s[i] > '9';
 }
 }  // namespace
 
@@ -62,6 +76,7 @@ DetailTaskViewController::DetailTaskViewController(const std::string& url, const
 
 DetailTaskViewController::~DetailTaskViewController() {
   if (detailProvider) detailProvider->delegate = nullptr;
+  for (auto& entry : pendingActions) entry.second.provider->delegate = nullptr;
   if (actionProvider) actionProvider->delegate = nullptr;
   if (cancelAlert_) cancelAlert_->delegate = nullptr;
   platform::RunLoop::main().cancelPerformRequests(this);
@@ -122,6 +137,7 @@ void DetailTaskViewController::viewDidLoad() {
     page->setMyProvider(nullptr);
     page->detailProvider.reset();
     page->actionProvider.reset();
+    page->pendingActions.clear();
   });
   if (query() && query()->is_object() && query()->contains("TaskListEntity") &&
       (*query())["TaskListEntity"].is_object()) {
@@ -329,12 +345,22 @@ void DetailTaskViewController::reloadView() {
   reloadTaskInfo();
 }
 
+void DetailTaskViewController::viewWillAppear(bool animated) {
+  QZListViewController::viewWillAppear(animated);
+  appearingViewFrame_ = view()->frame();
+  if (viewTijiao) appearingFeedbackFrame_ = viewTijiao->frame();
+}
+
+void DetailTaskViewController::viewDidAppear(bool animated) {
+  QZListViewController::viewDidAppear(animated);
+  if (appearingViewFrame_) view()->setFrame(*appearingViewFrame_);
+  if (viewTijiao && appearingFeedbackFrame_) viewTijiao->setFrame(*appearingFeedbackFrame_);
+}
+
 void DetailTaskViewController::reloadTaskInfo() {
   labelGuishu->text = suoshuxiangmu;
-  if (!shixiangmingcheng.empty()) {
-    QZViewController::setTitle(shixiangmingcheng);
-    SDKViewController::setTitle(shixiangmingcheng);
-  }
+  QZViewController::setTitle(shixiangmingcheng);
+  SDKViewController::setTitle(shixiangmingcheng);
   labelShenpi->text = textIn(dicTaskData, "approver");
   std::string filler = textIn(dicTaskData, "filler");
   if (!filler.empty() && filler.back() == ',') filler.pop_back();
@@ -533,8 +559,14 @@ void DetailTaskViewController::alertViewClickedButtonAtIndex(platform::ui::Alert
   if (&alert == cancelAlert_.get() && index == 1) chanelTask();
 }
 
+void DetailTaskViewController::releaseAnswered(std::map<const DataProvider*, PendingAction>::iterator pending) {
+  // The provider is still in the call that answers: it goes once that is over.
+  platform::RunLoop::main().post([keep = std::move(pending->second.provider)] {});
+  pendingActions.erase(pending);
+}
+
 void DetailTaskViewController::startAction(std::shared_ptr<DataProvider> provider, uint32_t kind) {
-  if (actionProvider) actionProvider->delegate = nullptr;
+  pendingActions[provider.get()] = {provider, kind};
   actionProvider = std::move(provider);
   actionType = kind;
   showLoadMessageText("");
@@ -665,8 +697,9 @@ void DetailTaskViewController::querySuccessed(DataProvider* provider) {
     tableviewTongguo->reloadData();
     return;
   }
-  // Only the answer of the action last sent is that action's.
-  if (provider != actionProvider.get() || actionType > 7) return;
+  const auto pending = pendingActions.find(provider);
+  if (pending == pendingActions.end()) return;
+  releaseAnswered(pending);
   removeOverlays();
   detailProvider->refresh();
   showLoadMessageText("操作完成");
@@ -675,7 +708,7 @@ void DetailTaskViewController::querySuccessed(DataProvider* provider) {
     auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
     if (self && self->overlay_) self->showLoadMessageText("刷新中...");
   });
-  actionType = kNone;
+  if (provider == actionProvider.get()) actionType = kNone;
 }
 
 void DetailTaskViewController::netRequestFailed(DataProvider* provider) {
@@ -689,9 +722,12 @@ void DetailTaskViewController::netRequestFailed(DataProvider* provider) {
     if (arrayListData.empty()) reloadEmptyView();
     return;
   }
-  if (provider != actionProvider.get() || actionType == kNone) return;
+  const auto pending = pendingActions.find(provider);
+  if (pending == pendingActions.end()) return;
+  const uint32_t kind = pending->second.kind;
+  releaseAnswered(pending);
   const char* message = "操作失败";
-  switch (actionType) {
+  switch (kind) {
     case kCancel: message = "撤销失败"; break;
     case kForward: message = "转发失败"; break;
     case kTransfer: message = "转办失败"; break;
@@ -699,7 +735,7 @@ void DetailTaskViewController::netRequestFailed(DataProvider* provider) {
     default: break;
   }
   showMessage(message);
-  actionType = kNone;
+  if (provider == actionProvider.get()) actionType = kNone;
 }
 
 void DetailTaskViewController::pushToDetailPage() {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,11 @@ class DetailTaskViewController : public QZListViewController,
   void viewDidLoad() override;
   // Leaving the page (back, or a page pushed over it) closes an open panel.
   void viewWillDisappear(bool animated) override;
+  // The page's frame and the feedback panel's are recorded before the page
+  // appears and set back once it has: a picker shown over the page and
+  // closed again leaves the layout as it was.
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   std::string emptyTitle() const override { return "暂无任务反馈!"; }
   void customStartRefresh() override;
   void querySuccessed(DataProvider* provider) override;
@@ -121,6 +128,14 @@ class DetailTaskViewController : public QZListViewController,
 
   std::shared_ptr<DetailTaskDataProvider> detailProvider;
   std::shared_ptr<DataProvider> actionProvider;  // the latest action's
+  // Every action sent and not answered yet, with its kind: each answer is
+  // judged as its own action's, also after a later action was sent.
+  struct PendingAction {
+    std::shared_ptr<DataProvider> provider;
+    uint32_t kind = kNone;
+  };
+  std::map<const DataProvider*, PendingAction> pendingActions;
+  void releaseAnswered(std::map<const DataProvider*, PendingAction>::iterator pending);
 
   std::shared_ptr<platform::ui::ImageView> imageViewState;
   std::shared_ptr<platform::ui::View> viewOverday;
@@ -156,6 +171,7 @@ class DetailTaskViewController : public QZListViewController,
   std::shared_ptr<platform::ui::Button> buttonTijiao;
 
  private:
+  std::optional<platform::ui::Rect> appearingViewFrame_, appearingFeedbackFrame_;
   std::shared_ptr<platform::ui::View> makePanel(double height);
   std::shared_ptr<platform::ui::Button> makeBarButton(platform::ui::Rect frame, const std::string& title);
   void wire(platform::ui::Button& button, const std::string& title);

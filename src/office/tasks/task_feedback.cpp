@@ -172,7 +172,7 @@ void DetailTaskViewController::feedback() {
     send(std::nullopt);
     return;
   }
-  office::packAttachments(attached, archiveName, text,
+  office::packAttachments(attached, archiveName, itemname,
                           [weak, send](std::optional<std::filesystem::path> archive, const std::string& failure) {
                             auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock());
                             if (!self) return;

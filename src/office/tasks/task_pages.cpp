@@ -2,7 +2,6 @@
 
 #include "office/documents/doument_list_view_controller.h"
 #include "office/documents/my_documents_view_controller.h"
-#include "office/documents/package_view_controller.h"
 #include "office/documents/select_document_list_view_controller.h"
 #include "office/tasks/detail_task_view_controller.h"
 #include "office/tasks/new_task_view_controller.h"
@@ -20,10 +19,6 @@ void registerTaskPages() {
   shell::registerPageClass("DetailTaskViewController", shell::pageClassOf<DetailTaskViewController>());
   shell::registerPageClass("NewTaskViewController", shell::pageClassOf<NewTaskViewController>());
   shell::registerPageClass("SelectMemberViewController", shell::pageClassOf<SelectMemberViewController>());
-  // The document pages no class builds yet: stand-ins over the packages
-  // on the device.
-  shell::registerPageClass("ShareViewController", shell::pageClassOf<FolderListViewController>());
-  shell::registerPageClass("NewDocumentViewController", shell::pageClassOf<PackageViewController>());
   shell::registerPageClass("DoumentListViewController", shell::pageClassOf<DoumentListViewController>());
   shell::registerPageClass("SelectDocumentListViewController", shell::pageClassOf<SelectDocumentListViewController>());
   shell::registerPageClass("MyDocumentsViewController", shell::pageClassOf<MyDocumentsViewController>());

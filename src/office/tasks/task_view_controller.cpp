@@ -49,7 +49,6 @@ TaskViewController::~TaskViewController() {
 void TaskViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
   const double w = view()->bounds().size.width;
-  const double h = view()->bounds().size.height;
   segmentBg = std::make_shared<platform::ui::View>(Rect(0, 0, w, kSegmentStripHeight));
   segmentBg->backgroundColor = Color::white();
   view()->addSubview(segmentBg);
@@ -58,7 +57,8 @@ void TaskViewController::viewDidLoad() {
   lineView->hidden = true;
   view()->addSubview(lineView);
   tableView = std::make_shared<platform::ui::TableView>(
-      Rect(0, kSegmentStripHeight, w, std::max(0.0, h - kSegmentStripHeight)), platform::ui::TableViewStyle::Plain);
+      Rect(0, kSegmentStripHeight, w, std::max(0.0, platform::ui::Screen::height() - kTableHeightInsetPoints)),
+      platform::ui::TableViewStyle::Plain);
   tableView->setDataSource(this);
   tableView->setDelegate(this);
   view()->addSubview(tableView);
@@ -71,6 +71,7 @@ void TaskViewController::viewDidLoad() {
     }
   });
   addRefreshLoadMoreView(0);
+  pullView = std::make_unique<office::ProjectPullView>(*this);
   const auto account = REZAAccountManager::sharedInstance().account();
   quanxian(account ? account->userPermissionType : 0);
 }
@@ -164,10 +165,12 @@ std::string TaskViewController::emptyTitle() const {
 void TaskViewController::netRequestBegin(DataProvider* provider) {
   if (tableView) tableView->reloadData();
   QZListViewController::netRequestBegin(provider);
+  if (pullView) pullView->follow();
 }
 
 void TaskViewController::querySuccessed(DataProvider* provider) {
   QZListViewController::querySuccessed(provider);
+  if (pullView) pullView->follow();
   if (provider != taskListDataProvider.get()) return;
   if (taskType == 0) paseAllData();
   if (tableView) tableView->reloadData();
@@ -175,6 +178,7 @@ void TaskViewController::querySuccessed(DataProvider* provider) {
 
 void TaskViewController::netRequestFailed(DataProvider* provider) {
   QZListViewController::netRequestFailed(provider);
+  if (pullView) pullView->follow();
   if (tableView) tableView->reloadData();
 }
 
@@ -299,6 +303,11 @@ platform::ui::ViewController* TaskViewController::barOwner() {
 void TaskViewController::viewWillAppear(bool animated) {
   QZListViewController::viewWillAppear(animated);
   if (rightItem_) barOwner()->navigationItem().setRightBarButtonItem(rightItem_);
+  if (platform::ui::Screen::height() < platform::ui::Screen::kHeightPoints) {
+    auto f = view()->frame();
+    f.size.height = kShortScreenViewHeightPoints;
+    view()->setFrame(f);
+  }
 }
 
 void TaskViewController::viewWillDisappear(bool animated) {

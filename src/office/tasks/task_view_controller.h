@@ -12,6 +12,7 @@
 
 #include "NetWorks/providers/task_list_providers.h"
 #include "Utils/controls/segment_controller.h"
+#include "office/projects/project_pull_view.h"
 #include "office/tasks/new_task_delegate.h"
 #include "office/tasks/task_board_groups.h"
 #include "platform/ui/button.h"
@@ -27,6 +28,10 @@ class TaskViewController : public QZListViewController,
  public:
   static constexpr const char* kPageSize = "10";
   static constexpr double kRowHeight = 80;
+  // The table is the screen's height less the bars and the segment strip.
+  static constexpr double kTableHeightInsetPoints = 156;
+  // The page's height on screens shorter than the tall one.
+  static constexpr double kShortScreenViewHeightPoints = 416;
 
   TaskViewController(const std::string& url, const shell::Query& query);
   ~TaskViewController() override;
@@ -74,6 +79,8 @@ class TaskViewController : public QZListViewController,
   std::map<std::string, std::vector<networks::ObjectPtr>> data;
   std::vector<std::string> taskAllKeys;
   std::shared_ptr<platform::ui::TableView> tableView;
+  // The drawn pull-to-refresh header and load-more footer over the table.
+  std::unique_ptr<office::ProjectPullView> pullView;
   std::shared_ptr<SegmentedButton> segmentBtn;
   std::shared_ptr<platform::ui::View> segmentBg;
   std::shared_ptr<platform::ui::View> lineView;

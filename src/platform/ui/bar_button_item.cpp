@@ -47,9 +47,11 @@ std::string BarButtonItem::displayTitle() const {
   if (auto* b = dynamic_cast<Button*>(customView.get())) {
     std::string t = b->currentTitle();
     if (!t.empty()) return t;
+    // A picture button is called by its name, as a person knows it, when it has one.
+    if (!b->accessibilityLabel.empty()) return b->accessibilityLabel;
     if (auto img = b->currentBackgroundImage(); img && !img->name.empty()) return "[" + img->name + "]";
     if (auto img = b->currentImage(); img && !img->name.empty()) return "[" + img->name + "]";
-    return b->accessibilityLabel.empty() ? "[button]" : b->accessibilityLabel;
+    return "[button]";
   }
   if (customView) return customView->accessibilityLabel.empty() ? "[view]" : customView->accessibilityLabel;
   if (!title.empty()) return title;

@@ -61,6 +61,10 @@ class TableViewDelegate : public ScrollViewDelegate {
   virtual std::string tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(TableView&, IndexPath) {
     return "Delete";
   }
+  // The delete confirmation button's colour (the system's red by default).
+  virtual Color tableViewColorForDeleteConfirmationButtonForRowAtIndexPath(TableView&, IndexPath) {
+    return Color::rgb255(255, 59, 48);
+  }
   virtual int tableViewIndentationLevelForRowAtIndexPath(TableView&, IndexPath) { return 0; }
   virtual void tableViewAccessoryButtonTappedForRowWithIndexPath(TableView&, IndexPath) {}
 };
@@ -167,6 +171,7 @@ class TableView : public ScrollView {
   bool swipeToDeleteRowAtIndexPath(IndexPath ip);
   std::optional<IndexPath> deleteConfirmationIndexPath() const { return delete_confirmation_; }
   std::string deleteConfirmationTitle() const;
+  Color deleteConfirmationColor() const;
   // The user presses the delete button: the data source commits the edit.
   void confirmDelete();
   void cancelDeleteConfirmation();

@@ -251,6 +251,14 @@ std::string TableView::deleteConfirmationTitle() const {
                    : "Delete";
 }
 
+Color TableView::deleteConfirmationColor() const {
+  if (delegate_ && delete_confirmation_) {
+    return delegate_->tableViewColorForDeleteConfirmationButtonForRowAtIndexPath(const_cast<TableView&>(*this),
+                                                                               *delete_confirmation_);
+  }
+  return Color::rgb255(255, 59, 48);
+}
+
 void TableView::confirmDelete() {
   if (!delete_confirmation_ || !data_source_) return;
   IndexPath ip = *delete_confirmation_;

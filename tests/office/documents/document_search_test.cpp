@@ -1,6 +1,6 @@
 // Searching a shared folder from its search bar: the veil while the user
 // types, the matches with the keyword marked once the server answers, a
-// result downloaded and opened only after the search is closed, and the
+// result downloaded and chosen only after the search is closed, and the
 // keyboard giving the results their room; a package that cannot be written
 // never shows as downloaded.
 #include <filesystem>
@@ -9,7 +9,6 @@
 #include "office/documents/doument_list_view_controller.h"
 #include "office/documents/file_info_cell.h"
 #include "office/documents/file_search_view_controller.h"
-#include "office/documents/package_view_controller.h"
 #include "office/office_task_fixture.h"
 #include "platform/atomic_file.h"
 #include "platform/ui/alert_view.h"
@@ -115,7 +114,7 @@ TEST_F(DocumentSearch, TheVeilThenTheMatchesWithTheKeywordMarkedOnce) {
   EXPECT_TRUE(panel.view()->hidden);
 }
 
-TEST_F(DocumentSearch, AResultDownloadsAndOpensOnlyAfterTheSearchCloses) {
+TEST_F(DocumentSearch, AResultDownloadsAndIsChosenOnlyAfterTheSearchCloses) {
   server_.setFile("/f/d3.zip", "package d3");
   auto* page = open(nlohmann::json::array({searchDoc("d3", "预算表", url("/f/d3.zip"))}),
                     {{"预算", answerOf(nlohmann::json::array({searchDoc("d3", "预算表", url("/f/d3.zip"))}))}});
@@ -134,9 +133,7 @@ TEST_F(DocumentSearch, AResultDownloadsAndOpensOnlyAfterTheSearchCloses) {
   panel.tableViewDidSelectRowAtIndexPath(*panel.tableView, {0, 0});
   EXPECT_TRUE(panel.view()->hidden) << "the search closed first";
   EXPECT_FALSE(host_->isNavigationBarHidden());
-  auto* viewer = dynamic_cast<PackageViewController*>(host_->topViewController());
-  ASSERT_NE(viewer, nullptr);
-  EXPECT_EQ(viewer->title(), "d3.zip");
+  EXPECT_EQ(host_->topViewController(), page) << "no document page to open";
   ASSERT_TRUE(answered());
   EXPECT_EQ(asked("/m/getShareDocumentList.do").size(), lists + 1) << "and the folder was refreshed";
 }

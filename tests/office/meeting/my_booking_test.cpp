@@ -143,6 +143,30 @@ TEST_F(MyBookings, ARefusedCancellationKeepsTheRowAndSaysSo) {
   }
 }
 
+TEST_F(MyBookings, ACancellationSendsTheBookingIdAsTheServerGaveIt) {
+  // Ids beyond 32 bits, as a number or as text, go out unchanged.
+  const std::pair<json, std::string> cases[] = {
+      {json(3000000000LL), "3000000000"},
+      {json("4294967297"), "4294967297"},
+      {json(2147483647), "2147483647"},
+  };
+  server.setFixture("meeting/cancleBooking", {{"success", false}});
+  for (const auto& [id, sent] : cases) {
+    SCOPED_TRACE(sent);
+    json b = booking(1, false);
+    b["bookingId"] = id;
+    QZMyBookingViewController* page = open(json::array({b}));
+    ASSERT_TRUE(swipeAndConfirm(*page->bookingTable, 0));
+    ASSERT_TRUE(answered(*page->bookingNetWork));
+    ASSERT_EQ(requestsTo("cancleBooking"), 1u);
+    EXPECT_EQ(server.requests().back().params.find("bookingId")->second, sent);
+    letMessagesGo();
+    router->popToRootViewControllerAnimated(false);
+    settle();
+    server.clearRecords();
+  }
+}
+
 TEST_F(MyBookings, AFailedCancellationWaitsForTheUserToCancelTheOverlay) {
   server.setBehavior("cancleBooking", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
   QZMyBookingViewController* page = open(json::array({booking(1, false)}));

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "NetWorks/meeting/qz_network.h"
+#include "Utils/controls/activity_indicators.h"
 #include "Utils/date_components.h"
 #include "office/meeting/qz_choice_view.h"
 #include "platform/ui/alert_view.h"

@@ -3,11 +3,14 @@
 // kept in the form, and the edit form saving only when the server saved.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "Utils/custom_action_sheet.h"
 #include "Utils/qz_utils.h"
 #include "office/projects/project_form_view_controller.h"
 #include "office/projects/project_pickers.h"
 #include "platform/ui/pickers.h"
+#include "platform/ui/screen.h"
 #include "office/projects/project_view_controller.h"
 #include "office/tasks/picker_row_name.h"
 #include "office/tasks/select_member_view_controller.h"
@@ -304,6 +307,31 @@ TEST_F(ProjectForms, HeadersScrollAwayWithTheRows) {
     table.setContentOffset({0, st.offset});
     EXPECT_EQ(table.contentInset.top, st.inset);
   }
+}
+
+TEST_F(ProjectForms, TheTextRowsEndInAHalfPointLineAndTheFieldsReturnWithDone) {
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->projectNameTextField->returnKeyType, platform::ui::ReturnKeyType::Done);
+  EXPECT_EQ(form->projectDescTextField->returnKeyType, platform::ui::ReturnKeyType::Done);
+  auto& table = *form->tableView;
+  std::map<std::string, bool> lined;
+  for (int s = 0; s < table.numberOfSections(); ++s) {
+    for (int r = 0; r < table.numberOfRowsInSection(s); ++r) {
+      table.scrollToRowAtIndexPath({s, r}, platform::ui::TableViewScrollPosition::Top, false);
+      auto cell = table.cellForRowAtIndexPath({s, r});
+      if (!cell || cell->textLabel().text.empty()) continue;
+      bool line = false;
+      for (const auto& v : cell->contentView().subviews()) {
+        line |= v->frame() == platform::ui::Rect(0, 43.5, platform::ui::Screen::width(), 0.5) &&
+                v->backgroundColor == platform::ui::Color::rgb255(206, 214, 223);
+      }
+      lined[cell->textLabel().text] = line;
+    }
+  }
+  EXPECT_EQ(lined, (std::map<std::string, bool>{{"项目类型", false}, {"项目名称", true}, {"项目描述", true},
+                                                 {"开始时间", true}, {"节点时间", true}, {"优先级", false},
+                                                 {"选择责任人", true}}));
 }
 
 TEST_F(ProjectForms, LeavingAsksFirst) {

@@ -10,6 +10,7 @@
 #include "office/tasks/task_pages.h"
 #include "office/tasks/task_tab_view_controller.h"
 #include "office/tasks/task_view_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
 #include "shell/placeholder_page.h"
@@ -170,6 +171,31 @@ TEST_F(TaskBoard, EachListAsksItsPathForTheFirstPageThenTheNext) {
     for (int s = 0; s < board->tableView->numberOfSections(); ++s) shown += board->tableView->numberOfRowsInSection(s);
     EXPECT_EQ(shown, 11);
   }
+}
+
+TEST_F(TaskBoard, PullingTheTableDownAsksForTheFirstPageAgain) {
+  auto* module = openModule();
+  ASSERT_NE(module, nullptr);
+  auto* board = boardOf(*module);
+  ASSERT_NE(board, nullptr);
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(board->tableView->frame().size.height,
+            platform::ui::Screen::height() - TaskViewController::kTableHeightInsetPoints);
+  ASSERT_NE(board->pullView, nullptr);
+  auto* pull = board->pullView->view();
+  ASSERT_NE(pull, nullptr);
+  EXPECT_TRUE(pull->isDescendantOfView(board->tableView.get())) << "the pull header rides on the table";
+  ASSERT_TRUE(pumpClock([&] { return !pull->isRefreshing(); }));
+  const size_t before = asked("m/getTodoListForTaskAll.do").size();
+  auto& table = *board->tableView;
+  table.beginDragging();
+  table.dragBy(0, 200);
+  table.endDragging();
+  EXPECT_TRUE(board->refreshLoadMoreView->refreshing);
+  ASSERT_TRUE(answered());
+  ASSERT_EQ(asked("m/getTodoListForTaskAll.do").size(), before + 1);
+  EXPECT_EQ(param(asked("m/getTodoListForTaskAll.do").back(), "pagenum"), "1");
+  EXPECT_TRUE(pumpClock([&] { return !pull->isRefreshing(); })) << "the header closes once the rows are in";
 }
 
 TEST_F(TaskBoard, AnEmptyAnswerShowsTheSegmentsEmptyViewAndNoRows) {

@@ -175,7 +175,12 @@ TEST_F(TaskDetails, TheBarOffersWhatTheFlagsGrant) {
       {{{"BtnSubmit", 1}, {"BtnBack", 1}, {"BtnPigeonhole", 1}, {"BtnCanal", 1}},
        {"反馈", "审批", "归档", "撤销"},
        {"反馈", "审批", "更多", "归档", "撤销"}},
-      {{{"BtnFillOver", 0}, {"BtnBack", 2}, {"BtnCanal", "yes"}, {"BtnPigeonhole", true}}, {}, {}},
+      // A flag counts by its integer value.
+      {{{"BtnFillOver", true}, {"BtnConfirm", 1.5}, {"BtnPigeonhole", "1.0"}, {"BtnCanal", " +01"}},
+       {"反馈", "审批", "归档", "撤销"},
+       {"反馈", "审批", "更多", "归档", "撤销"}},
+      {{{"BtnFillOver", 0}, {"BtnBack", 2}, {"BtnCanal", "yes"}, {"BtnPigeonhole", false}}, {}, {}},
+      {{{"BtnFillOver", 0.99}, {"BtnBack", "12"}, {"BtnCanal", "-1"}, {"BtnPigeonhole", 2.0}}, {}, {}},
       {nlohmann::json::object(), {}, {}},
   };
   for (const Case& c : cases) {
@@ -322,6 +327,37 @@ TEST_F(TaskDetails, ARefusedActionSaysWhichAndLoadsNothing) {
     EXPECT_TRUE(asked("m/getTaskInfo.do").empty());
     host_->popToViewController(root_.get(), false);
   }
+}
+
+TEST_F(TaskDetails, ThePageAppearsAgainWithTheLayoutItHadBefore) {
+  auto* page = openAnswered({{"BtnSubmit", 1}});
+  ASSERT_NE(page, nullptr);
+  const auto viewFrame = page->view()->frame();
+  const auto panelFrame = page->viewTijiao->frame();
+  // A picker shown over the page moves the layout while it is up.
+  page->viewWillAppear(false);
+  page->view()->setFrame(platform::ui::Rect(0, -100, viewFrame.width(), viewFrame.height()));
+  page->viewTijiao->setFrame(platform::ui::Rect(0, 40, panelFrame.width(), panelFrame.height()));
+  page->viewDidAppear(false);
+  EXPECT_EQ(page->view()->frame(), viewFrame);
+  EXPECT_EQ(page->viewTijiao->frame(), panelFrame);
+}
+
+TEST_F(TaskDetails, AnEarlierActionsAnswerIsStillJudgedAfterALaterOneIsSent) {
+  serve("m/taskApprove.do", {{"status", 1}, {"msg", "不允许"}});
+  auto* page = openAnswered({{"BtnConfirm", 1}, {"BtnPigeonhole", 1}});
+  ASSERT_NE(page, nullptr);
+  shell::Hud::clearShownWarnings();
+  page->actionTongguo();
+  page->taskPigeonhole();  // sent before the approval is answered
+  ASSERT_TRUE(answered());
+  ASSERT_TRUE(pumpClock([&] { return asked("m/getTaskInfo.do").size() == 1; }));
+  EXPECT_EQ(asked("m/taskApprove.do").size(), 1u);
+  EXPECT_EQ(asked("m/taskPigeonhole.do").size(), 1u);
+  const auto& shown = shell::Hud::shownWarnings();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "操作失败"), 1) << "the refused approval says so";
+  EXPECT_TRUE(page->pendingActions.empty());
+  EXPECT_EQ(page->actionType, DetailTaskViewController::kNone);
 }
 
 // A member picker that answers when the test says so.
