@@ -222,12 +222,22 @@ std::unique_ptr<WebImageManager>& sharedSlot() {
   static std::unique_ptr<WebImageManager> slot;
   return slot;
 }
+std::filesystem::path& sharedHome() {
+  static std::filesystem::path home;
+  return home;
+}
 }  // namespace
 
 WebImageManager& WebImageManager::shared() {
   std::lock_guard<std::mutex> lock(sharedMutex());
   auto& slot = sharedSlot();
-  if (!slot) slot = std::make_unique<WebImageManager>(Config{});
+  // Another home folder (another user, a test) has caches of its own.
+  std::filesystem::path home = Paths::homeFolder();
+  if (slot && home != sharedHome()) slot.reset();
+  if (!slot) {
+    slot = std::make_unique<WebImageManager>(Config{});
+    sharedHome() = home;
+  }
   return *slot;
 }
 

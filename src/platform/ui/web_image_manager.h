@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/ui/image.h"
+#include "platform/ui/screen.h"
 
 namespace platform::ui {
 
@@ -49,7 +50,7 @@ class WebImageManager {
     size_t maxPictureBytes = kWebImageMaxPictureBytes;
     int workers = kWebImageWorkers;
     double timeoutSeconds = kWebImageTimeoutSeconds;
-    double scale = 2;                  // pixels per point of decoded pictures
+    double scale = Screen::scale();    // pixels per point of decoded pictures
     std::filesystem::path diskFolder;  // empty: <caches>/WebImageCache
   };
 
@@ -68,7 +69,8 @@ class WebImageManager {
   WebImageManager& operator=(const WebImageManager&) = delete;
 
   // The application's downloader (made on first use with the default
-  // limits, its disk cache in the caches folder of that moment).
+  // limits, its disk cache in the caches folder; made again when the home
+  // folder changed, and then the old one's callers are not called).
   static WebImageManager& shared();
   // Makes the shared downloader again (after the home folder changed, in
   // tests); callers of the old one are never called.
