@@ -254,6 +254,11 @@ void WebImageManager::setFetcher(Fetcher fetcher) {
   globalFetcher() = std::move(fetcher);
 }
 
+WebImageManager::Fetcher WebImageManager::fetcher() {
+  std::lock_guard<std::mutex> lock(fetcherMutex());
+  return globalFetcher();
+}
+
 void WebImageManager::setOwnFetcher(Fetcher fetcher) { impl_->ownFetcher = std::move(fetcher); }
 
 bool WebImageManager::isFetchableURL(const std::string& url) {

@@ -77,6 +77,7 @@ class WebImageManager {
   static void resetShared();
   // The fetcher of every downloader that has none of its own.
   static void setFetcher(Fetcher fetcher);
+  static Fetcher fetcher();
   void setOwnFetcher(Fetcher fetcher);
 
   // Asks for the picture at `url`; the completion runs on the main run loop.

@@ -175,6 +175,8 @@ TEST_F(ProjectList, PullingTheListDownRefreshesItFromTheServer) {
 TEST_F(ProjectList, ARowOpensItsDetails) {
   auto* page = openList();
   ASSERT_NE(page, nullptr);
+  // A tap while the list's header is still open does nothing.
+  ASSERT_TRUE(until([&] { return !page->refreshLoadMoreView->isRefreshing(); }));
   ASSERT_TRUE(tapRow(*page->tableview, {0, 0}));
   settle();
   auto* details = dynamic_cast<SDKViewController*>(nav_->topViewController());
