@@ -55,6 +55,7 @@ args_of() {
     directory_bench) echo "--employees=2000 --depts=40 --queries=5 --page=500" ;;
     chat_bench) echo "--big=1000 --small=10 --opens=3 --back=10" ;;
     transfer_bench) echo "--benchmark_filter=^\$ --rounds=1" ;;
+    image_cache_bench) echo "--requests=1000 --addresses=50 --burst=50" ;;
     *) echo "--benchmark_min_time=0.01" ;;
   esac
 }
@@ -134,6 +135,10 @@ figures = [
     ("message search, ASCII word, store p95", search, "<=", 25.0, " ms"),
     ("directory pinyin search in re-sync, p95",
      found(r"during \d+ background re-syncs: .*pinyin search p95 (\S+) ms", "directory_bench"), "<=", 5.0, " ms"),
+    ("image cache, memory hit p95", found(r"^image cache: memory hit p95 (\S+) ms", "image_cache_bench"), "<=", 0.05, " ms"),
+    ("image cache, disk hit p95", found(r"^image cache: disk hit p95 (\S+) ms", "image_cache_bench"), "<=", 2.0, " ms"),
+    ("image cache, fetched again while fetching",
+     found(r"^image cache: \d+ fetches for \d+ addresses, (\d+) fetched again", "image_cache_bench"), "<=", 0, ""),
     ("scan pipeline / library on the cut window", found(r"^scan: pipeline / library (\S+),", "scan_bench"), "<=", 1.2, ""),
     ("scan pipeline, frames a second on one core",
      found(r"^scan: pipeline / library \S+, (\S+) frames a second", "scan_bench"), ">=", 30.0, ""),

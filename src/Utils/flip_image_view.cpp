@@ -1,6 +1,7 @@
 #include "Utils/flip_image_view.h"
 
 #include "platform/ui/animation.h"
+#include "platform/ui/web_image_manager.h"
 
 namespace {
 // A quarter turn about the vertical axis, seen head-on: the picture is edge-on.
@@ -31,4 +32,22 @@ void FlipImageView::webImageManagerDidFinishWithImageFromCache(platform::ui::Ima
               view->flipping_ = false;
             });
       });
+}
+
+void FlipImageView::setImageWithURL(const std::string& url, platform::ui::ImagePtr placeholder) {
+  auto& manager = platform::ui::WebImageManager::shared();
+  if (request_) manager.cancelOperation(request_);
+  request_ = 0;
+  const uint64_t asked = ++asked_;
+  image = std::move(placeholder);
+  if (url.empty()) return;
+  std::weak_ptr<View> weak = weak_from_this();
+  uint64_t token = manager.downloadWithURL(
+      url, {}, [weak, asked](platform::ui::ImagePtr picture, platform::ui::WebImageCacheType from, const std::string&) {
+        auto self = std::static_pointer_cast<FlipImageView>(weak.lock());
+        if (!self || self->asked_ != asked) return;
+        self->request_ = 0;
+        if (picture) self->webImageManagerDidFinishWithImageFromCache(picture, from != platform::ui::WebImageCacheType::None);
+      });
+  if (asked_ == asked) request_ = token;
 }

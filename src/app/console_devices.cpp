@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/console.h"
+#include "app/console_lists.h"
 #include "app/console_motion.h"
 #include "hybrid/device/wifi_portal_manager.h"
 #include "hybrid/hybrid_root_view_controller.h"
@@ -200,6 +201,7 @@ void installDeviceConsoleCommands() {
                         return true;
                       });
   installMotionConsoleCommands();
+  installListConsoleCommands();
 }
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "platform/notification_center.h"
 #include "platform/atomic_file.h"
 #include "platform/deployment_settings.h"
+#include "NetWorks/http/image_fetcher.h"
 #include "hybrid/hybrid_pages.h"
 #include "office/office_pages.h"
 #include "office/addressbook/a_book_view_controller.h"
@@ -78,6 +79,7 @@ void installWebLoader() {
   // checks on, redirects hop by hop) and open in the hybrid page host;
   // local files are read as the web view reads them by itself.
   hybrid::installHybridPages();
+  networks::installImageFetcher();
   office::installOfficePages();
   addressbook::installAddressBookPages();
   platform::ui::WebView::setLoader([](const std::string& url) -> std::optional<std::string> {
@@ -106,6 +108,7 @@ void closePortal(std::ostream& out) {
   imEntrySlot().reset();
   platform::ui::WebView::setLoader(nullptr);
   hybrid::uninstallPageFetcher();
+  networks::uninstallImageFetcher();
 }
 
 }  // namespace app

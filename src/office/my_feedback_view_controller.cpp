@@ -128,11 +128,8 @@ void MyFeedbackViewController::viewDidLoad() {
   thanks->text = "感谢您的反馈，我们会在第一时间回复您";
   footer->addSubview(thanks);
   tableView->setTableFooterView(footer);
-  refreshView = WaterRefreshLoadMoreView::initWithWithType(1);
-  refreshView->setRefreshDelegate(this);
-  refreshView->setLoadMoreDelegate(this);
-  refreshView->setScrollView(tableView.get());
   addRefreshLoadMoreView(1);
+  refreshView = refreshLoadMoreView;
   progressHUD = std::make_shared<platform::ui::ProgressHUD>(*view());
   progressHUD->labelText = "正在获取";
   progressHUD->removeFromSuperViewOnHide = false;

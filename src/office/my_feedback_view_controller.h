@@ -42,9 +42,7 @@ class MyFeedbackCell : public platform::ui::TableViewCell {
 
 class MyFeedbackViewController : public QZListViewController,
                                  public platform::ui::TableViewDataSource,
-                                 public platform::ui::TableViewDelegate,
-                                 public WaterRefreshDelegate,
-                                 public WaterLoadMoreDelegate {
+                                 public platform::ui::TableViewDelegate {
  public:
   MyFeedbackViewController(const std::string& url, const shell::Query& query) : QZListViewController(url, query) {}
   ~MyFeedbackViewController() override;

@@ -75,11 +75,8 @@ void OfficeOAAproveViewController::viewDidLoad() {
       self->request(self->isDoneOATaskDatas);
     }
   };
-  refreshView = WaterRefreshLoadMoreView::initWithWithType(0);
-  refreshView->setRefreshDelegate(this);
-  refreshView->setLoadMoreDelegate(this);
-  refreshView->setScrollView(tableView.get());
   addRefreshLoadMoreView(0);
+  refreshView = refreshLoadMoreView;
   platform::NotificationCenter::defaultCenter().addObserver(this, "NN_NumberOfOA",
                                                             [this](const platform::Notification&) { updateBadge(); });
 }

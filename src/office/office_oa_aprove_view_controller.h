@@ -15,9 +15,7 @@
 
 class OfficeOAAproveViewController : public QZListViewController,
                                      public platform::ui::TableViewDataSource,
-                                     public platform::ui::TableViewDelegate,
-                                     public WaterRefreshDelegate,
-                                     public WaterLoadMoreDelegate {
+                                     public platform::ui::TableViewDelegate {
  public:
   static constexpr double kRowHeightPoints = 80;
   OfficeOAAproveViewController(const std::string& url, const shell::Query& query) : QZListViewController(url, query) {}
@@ -38,14 +36,12 @@ class OfficeOAAproveViewController : public QZListViewController,
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
-  void slimeRefreshStartRefresh(WaterRefreshLoadMoreView&) override { QZListViewController::slimeRefreshStartRefresh(); }
-  void loadMoreViewStartLoad(WaterRefreshLoadMoreView&) override { QZListViewController::loadMoreViewStartLoad(); }
 
   std::shared_ptr<CYSegmentContoller> segmentContorller;
   std::shared_ptr<platform::ui::TableView> tableView;
   std::shared_ptr<OaApproveListDataProvider> oaApproveListUnDoneProvider;
   std::shared_ptr<OaApproveListDataProvider> oaApproveListDoneProvider;
-  std::shared_ptr<WaterRefreshLoadMoreView> refreshView;
+  std::shared_ptr<WaterRefreshLoadMoreView> refreshView;  // the list's own control (refreshLoadMoreView)
   bool isDoneOATaskDatas = false;
 
  private:

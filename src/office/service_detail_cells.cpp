@@ -5,6 +5,7 @@
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/http/http_request.h"
 #include "Utils/date_helpers.h"
+#include "platform/ui/web_image_view.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_measurer.h"
@@ -285,20 +286,11 @@ void ServiceDetailListBodyCell::layoutSubviews() {
 namespace office {
 
 void loadPicture(platform::ui::ImageView& view, const std::string& url, const std::string& placeholder,
-                 std::function<bool()> stillShown) {
-  if (!placeholder.empty()) view.image = platform::ui::Image::pictureNamed(placeholder);
-  const std::string scheme = shell::links::schemeOf(url);
-  if (scheme != "http" && scheme != "https") return;
-  std::weak_ptr<platform::ui::View> weak = view.weak_from_this();
-  auto request = std::make_shared<networks::HttpRequest>(url);
-  request->onFinished = [weak, stillShown](networks::HttpRequest& r) {
-    auto shown = std::dynamic_pointer_cast<platform::ui::ImageView>(weak.lock());
-    if (!shown || r.responseStatusCode < 200 || r.responseStatusCode >= 300) return;
-    // A reused view that shows another picture by now keeps it.
-    if (stillShown && !stillShown()) return;
-    if (auto image = platform::ui::Image::decode(r.responseBody, platform::ui::Screen::scale())) shown->image = image;
-  };
-  networks::HttpQueue::shared().start(request);
+                 std::function<bool()> /*stillShown*/) {
+  // Through the image downloader, which never puts an earlier address's
+  // picture in a view that was given another one since (a reused cell).
+  platform::ui::setImageWithURL(view, url,
+                                placeholder.empty() ? nullptr : platform::ui::Image::pictureNamed(placeholder));
 }
 
 }  // namespace office

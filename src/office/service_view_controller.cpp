@@ -53,11 +53,8 @@ void ServiceViewController::viewDidLoad() {
     if (tableView) tableView->reloadData();
     updateBarRedDot();
   });
-  refreshView = WaterRefreshLoadMoreView::initWithWithType(1);
-  refreshView->setRefreshDelegate(this);
-  refreshView->setLoadMoreDelegate(this);
-  refreshView->setScrollView(tableView.get());
   addRefreshLoadMoreView(1);
+  refreshView = refreshLoadMoreView;
   std::weak_ptr<ViewController> weak = weak_from_this();
   emptyView()->tapBlock = [weak] {
     auto self = std::static_pointer_cast<ServiceViewController>(weak.lock());

@@ -14,9 +14,7 @@
 #include "platform/run_loop.h"
 #include "shell/container_list_view_controller.h"
 
-class ServiceViewController : public ContainerListViewController,
-                              public WaterRefreshDelegate,
-                              public WaterLoadMoreDelegate {
+class ServiceViewController : public ContainerListViewController {
  public:
   static constexpr double kInitConfigDelaySeconds = 1.0;
   // The counts are synchronised periodically as well; a minute keeps the
@@ -58,7 +56,7 @@ class ServiceViewController : public ContainerListViewController,
   void loadMoreViewStartLoad(WaterRefreshLoadMoreView&) override {}
 
   std::shared_ptr<ServiceListDataProvider> numberListProvider;
-  std::shared_ptr<WaterRefreshLoadMoreView> refreshView;
+  std::shared_ptr<WaterRefreshLoadMoreView> refreshView;  // the list's own control (refreshLoadMoreView)
 
  private:
   void scheduleSync();

@@ -22,8 +22,7 @@
 
 class HomeOfficeViewController : public QZListViewController,
                                  public platform::ui::TableViewDataSource,
-                                 public platform::ui::TableViewDelegate,
-                                 public WaterRefreshDelegate {
+                                 public platform::ui::TableViewDelegate {
  public:
   static constexpr const char* kReportModuleCode = "IBDYUA_p59s5lz03h0286f7cpr2124c67w0i183";
   static constexpr int kModuleButtonTagBase = 1000;

@@ -5,6 +5,7 @@
 #include "platform/date_format.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/web_image_view.h"
 #include "shell/link_policy.h"
 #include "shell/module_button.h"
 #include "shell/rez_account.h"
@@ -124,17 +125,8 @@ void OfficeUserBGView::layoutSubviews() {
   if (url == shownPicture_ && signedIn == shownSignedIn_ && userImageView->image) return;
   shownPicture_ = url;
   shownSignedIn_ = signedIn;
-  userImageView->image = platform::ui::Image::pictureNamed("icon_userplaceholder", {50, 50});
-  const std::string scheme = shell::links::schemeOf(url);
-  if (!signedIn || (scheme != "http" && scheme != "https")) return;
-  std::weak_ptr<View> weak = userImageView;
-  auto request = std::make_shared<networks::HttpRequest>(url);
-  request->onFinished = [weak](networks::HttpRequest& r) {
-    auto target = std::dynamic_pointer_cast<platform::ui::ImageView>(weak.lock());
-    if (!target || r.responseStatusCode < 200 || r.responseStatusCode >= 300) return;
-    if (auto image = platform::ui::Image::decode(r.responseBody, platform::ui::Screen::scale())) target->image = image;
-  };
-  networks::HttpQueue::shared().start(request);
+  auto placeholder = platform::ui::Image::pictureNamed("icon_userplaceholder", {50, 50});
+  platform::ui::setImageWithURL(*userImageView, signedIn ? url : std::string(), placeholder);
 }
 
 void OfficeUserBGView::officeButtonAction(platform::ui::Control& /*sender*/) {

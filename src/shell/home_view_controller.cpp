@@ -23,6 +23,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/web_image_view.h"
 #include "platform/user_defaults.h"
 #include "shell/app_delegate.h"
 #include "shell/im_entry.h"
@@ -88,26 +89,15 @@ void setSlotTitle(platform::ui::View& slot, const std::string& title) {
   }
 }
 
-// The icon at the address, shown when it arrives; only web addresses are
-// fetched, since the address comes from a server's answer.
+// The icon at the address through the image downloader, with no
+// placeholder; only web addresses are fetched, since the address comes from
+// a server's answer.
 void loadIcon(const std::shared_ptr<platform::ui::ImageView>& view, const std::string& url) {
   if (!view) return;
-  view->image = nullptr;
-  const std::string scheme = shell::links::schemeOf(url);
-  if (scheme != "http" && scheme != "https") return;
-  std::weak_ptr<platform::ui::View> weak = view;
-  auto request = std::make_shared<networks::HttpRequest>(url);
-  request->onFinished = [weak, url](networks::HttpRequest& r) {
-    auto target = std::dynamic_pointer_cast<platform::ui::ImageView>(weak.lock());
-    if (!target || r.responseStatusCode < 200 || r.responseStatusCode >= 300) return;
-    if (auto image = platform::ui::Image::decode(r.responseBody, platform::ui::Screen::scale())) {
-      target->image = image;
-      target->setNeedsDisplay();
-    } else {
-      platform::Console::log("home: the icon at " + url + " is no picture");
-    }
-  };
-  networks::HttpQueue::shared().start(request);
+  platform::ui::setImageWithURL(*view, url, nullptr, {},
+                                [url](platform::ui::ImagePtr image, platform::ui::WebImageCacheType) {
+                                  if (!image) platform::Console::log("home: no icon at " + url);
+                                });
 }
 
 // Holds the office-count providers: the page hangs off the application's

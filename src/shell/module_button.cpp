@@ -4,6 +4,7 @@
 
 #include "Utils/language_tools.h"
 #include "Utils/string_helpers.h"
+#include "platform/ui/web_image_view.h"
 #include "platform/notification_center.h"
 #include "platform/ui/application.h"
 #include "shell/oa_global_manager.h"
@@ -127,8 +128,9 @@ std::shared_ptr<ModuleButton> ModuleButton::buttonWithTypeServiceEntity(int32_t 
   auto b = buttonWithType(type);
   b->serviceEntity = entity;
   b->setFrame(platform::ui::Rect(0, 0, 140, 80));
-  // The icon address is downloaded elsewhere; the placeholder shows until then.
-  b->iconImageView->image = platform::ui::Image::pictureNamed("icon_home_place");
+  // The icon through the image downloader; the placeholder shows until then.
+  platform::ui::setImageWithURL(*b->iconImageView, entity ? shell::textValue(*entity, "iconurl") : std::string(),
+                                platform::ui::Image::pictureNamed("icon_home_place"));
   if (entity) {
     b->updateTitles();
     const nlohmann::json t = entity->valueForKey("urltype");

@@ -10,6 +10,7 @@
 #include "Utils/qz_utils.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/web_image_view.h"
 #include "shell/link_policy.h"
 #include "shell/module_button.h"
 #include "platform/checked_numbers.h"
@@ -51,32 +52,21 @@ NewsListCell::NewsListCell() : platform::ui::TableViewCell(platform::ui::TableVi
 
 void NewsListCell::setNewsEntity(const networks::ObjectPtr& news) {
   newsEntity = news;
-  if (!news) return;
+  if (!news) {
+    platform::ui::cancelCurrentImageLoad(*newsImageView);
+    return;
+  }
   titleLabel->text = shell::textValue(*news, "title");
   detailLabel->text = shell::textValue(*news, "briefintro");
   newsFromLabel->text = "来源：" + shell::textValue(*news, "source");
   // A date out of any clock's range (1e300) shows no date.
   const std::optional<int64_t> seconds = platform::checkedInteger<int64_t>(rowNumber(news, "datetime"));
   dateLabel->text = seconds ? QZUtils::timeStringWithTime(*seconds) : std::string();
-  // The placeholder shows until the picture arrives, and stays without one;
-  // only web addresses are fetched.
-  newsImageView->image = platform::ui::Image::pictureNamed("placeholder_news", {70, 55});
-  const std::string url = shell::textValue(*news, "picurl");
-  const std::string scheme = shell::links::schemeOf(url);
-  if (scheme != "http" && scheme != "https") return;
-  std::weak_ptr<platform::ui::View> weakCell = weak_from_this();
-  std::weak_ptr<networks::ManagedObject> shown = news;
-  auto request = std::make_shared<networks::HttpRequest>(url);
-  request->onFinished = [weakCell, shown](networks::HttpRequest& r) {
-    auto cell = std::dynamic_pointer_cast<NewsListCell>(weakCell.lock());
-    if (!cell || r.responseStatusCode < 200 || r.responseStatusCode >= 300) return;
-    // A reused cell that shows another item by now keeps its picture.
-    if (shown.lock() != cell->newsEntity) return;
-    if (auto image = platform::ui::Image::decode(r.responseBody, platform::ui::Screen::scale())) {
-      cell->newsImageView->image = image;
-    }
-  };
-  networks::HttpQueue::shared().start(request);
+  // Through the image downloader: the placeholder shows until the picture
+  // arrives, and stays without one; a reused cell never shows the picture of
+  // the item it showed before.
+  platform::ui::setImageWithURL(*newsImageView, shell::textValue(*news, "picurl"),
+                                platform::ui::Image::pictureNamed("placeholder_news", {70, 55}));
 }
 
 void NewsListCell::layoutSubviews() {

@@ -3,7 +3,6 @@
 // addresses the portal's answers name and stored in the caches folder.
 #include <filesystem>
 
-#include "NetWorks/http/http_queue.h"
 #include "NetWorks/providers/home_providers.h"
 #include "Utils/date_helpers.h"
 #include "platform/atomic_file.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/web_image_manager.h"
 #include "platform/ui/window.h"
 #include "platform/user_defaults.h"
 #include "shell/app_config.h"
@@ -32,28 +32,23 @@ constexpr double kBackgroundExtraHeightPoints = 20;
 constexpr double kBackgroundExtraWidthPoints = 40;
 
 // The picture at the URL as JPEG at full quality, or nothing when it could
-// not be fetched (no 2xx answer) or is no picture. Every download asks the
-// server again: no earlier copy is reused. Only web addresses are fetched,
-// since the address comes from a server's answer.
+// not be fetched (no 2xx answer) or is no picture. The image downloader is
+// told to refresh its cached copy, so every download asks the server again.
+// Only web addresses are fetched, since the address comes from a server's
+// answer.
 void downloadPictureAsJpeg(const std::string& url, std::function<void(std::optional<std::string>)> done) {
-  const std::string scheme = shell::links::schemeOf(url);
-  if (scheme != "http" && scheme != "https") {
+  if (!platform::ui::WebImageManager::isFetchableURL(url)) {
     platform::Console::log("picture download refused, not a web address: " + url);
     platform::RunLoop::main().post([done] { done(std::nullopt); });
     return;
   }
-  auto request = std::make_shared<networks::HttpRequest>(url);
-  request->onFinished = [done](networks::HttpRequest& r) {
-    if (r.responseStatusCode < 200 || r.responseStatusCode >= 300) {
-      platform::Console::log("picture download failed with HTTP " + std::to_string(r.responseStatusCode));
-      done(std::nullopt);
-      return;
-    }
-    platform::ui::ImagePtr image = platform::ui::Image::decode(r.responseBody);
-    done(image ? image->jpegData(1.0) : std::nullopt);
-  };
-  request->onFailed = [done](networks::HttpRequest&) { done(std::nullopt); };
-  networks::HttpQueue::shared().start(request);
+  platform::ui::WebImageOptions options;
+  options.refreshCached = true;
+  platform::ui::WebImageManager::shared().downloadWithURL(
+      url, options, [done](platform::ui::ImagePtr image, platform::ui::WebImageCacheType, const std::string& error) {
+        if (!image) platform::Console::log("picture download failed: " + error);
+        done(image ? image->jpegData(1.0) : std::nullopt);
+      });
 }
 
 std::string pictureRowText(const networks::ObjectPtr& row, const char* key) {

@@ -66,11 +66,8 @@ void OaNoticeViewController::viewDidLoad() {
   });
   progress = std::make_shared<shell::ProgressOverlay>(*view(), "");
   view()->addSubview(progress);
-  refreshView = WaterRefreshLoadMoreView::initWithWithType(0);
-  refreshView->setRefreshDelegate(this);
-  refreshView->setLoadMoreDelegate(this);
-  refreshView->setScrollView(tableView.get());
   addRefreshLoadMoreView(0);
+  refreshView = refreshLoadMoreView;
   requestNoticeGroupData();
   QZViewController::setTitle(shell::localizedText("Notice"));
   segmentContorller = CYSegmentContoller::initWithFrameStyleItemsActionBlock(

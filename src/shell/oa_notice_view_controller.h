@@ -17,9 +17,7 @@
 
 class OaNoticeViewController : public QZListViewController,
                                public platform::ui::TableViewDataSource,
-                               public platform::ui::TableViewDelegate,
-                               public WaterRefreshDelegate,
-                               public WaterLoadMoreDelegate {
+                               public platform::ui::TableViewDelegate {
  public:
   OaNoticeViewController(const std::string& url, const shell::Query& query) : QZListViewController(url, query) {}
   ~OaNoticeViewController() override;
@@ -33,8 +31,6 @@ class OaNoticeViewController : public QZListViewController,
   // The provider of a notice type (1..3; nullptr for others or before its first request).
   OaNoticeDataProvider* providerOfType(int type) const;
 
-  void slimeRefreshStartRefresh(WaterRefreshLoadMoreView&) override { QZListViewController::slimeRefreshStartRefresh(); }
-  void loadMoreViewStartLoad(WaterRefreshLoadMoreView&) override { QZListViewController::loadMoreViewStartLoad(); }
 
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
@@ -47,7 +43,7 @@ class OaNoticeViewController : public QZListViewController,
 
   std::shared_ptr<platform::ui::TableView> tableView;
   std::shared_ptr<CYSegmentContoller> segmentContorller;
-  std::shared_ptr<WaterRefreshLoadMoreView> refreshView;
+  std::shared_ptr<WaterRefreshLoadMoreView> refreshView;  // the list's own control (refreshLoadMoreView)
   int selectNoticetype = 1;
   std::vector<std::string> segmentItems{"集团", "商业地产", "文化集团"};
   // The lists of the group (type 1), the commercial-property company (2)

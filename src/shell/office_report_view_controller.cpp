@@ -32,11 +32,8 @@ void OfficeReportViewController::viewDidLoad() {
   addObservers();
   LoginManager::sharedInstance().isOfficeHomeContainerNeedRefresh = false;
   requestServiceList();
-  refreshView = WaterRefreshLoadMoreView::initWithWithType(1);
-  refreshView->setRefreshDelegate(this);
-  refreshView->setLoadMoreDelegate(this);
-  refreshView->setScrollView(tableView.get());
   addRefreshLoadMoreView(1);
+  refreshView = refreshLoadMoreView;
   std::weak_ptr<ViewController> weak = weak_from_this();
   emptyView()->tapBlock = [weak] {
     if (auto self = std::static_pointer_cast<OfficeReportViewController>(weak.lock());

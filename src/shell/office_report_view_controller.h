@@ -13,9 +13,7 @@
 #include "shell/container_list_view_controller.h"
 
 class OfficeReportViewController : public ContainerListViewController,
-                                   public platform::ui::AlertViewDelegate,
-                                   public WaterRefreshDelegate,
-                                   public WaterLoadMoreDelegate {
+                                   public platform::ui::AlertViewDelegate {
  public:
   static constexpr int kNoPermissionAlertTag = 100;
   static constexpr double kAutoPushDelaySeconds = 0.8;
@@ -48,12 +46,10 @@ class OfficeReportViewController : public ContainerListViewController,
   bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return true; }
   void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
-  void slimeRefreshStartRefresh(WaterRefreshLoadMoreView&) override { QZListViewController::slimeRefreshStartRefresh(); }
-  void loadMoreViewStartLoad(WaterRefreshLoadMoreView&) override { QZListViewController::loadMoreViewStartLoad(); }
 
   bool isRefreshData = false;
   bool isBecomeActive = false;
-  std::shared_ptr<WaterRefreshLoadMoreView> refreshView;
+  std::shared_ptr<WaterRefreshLoadMoreView> refreshView;  // the list's own control (refreshLoadMoreView)
 
  private:
   void showNoPermissionAlert();

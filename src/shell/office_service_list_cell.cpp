@@ -2,6 +2,7 @@
 
 #include "Utils/date_helpers.h"
 #include "Utils/language_tools.h"
+#include "platform/ui/web_image_view.h"
 #include "platform/ui/image.h"
 #include "shell/module_button.h"
 
@@ -42,7 +43,10 @@ OfficeServiceListCell::OfficeServiceListCell()
 
 void OfficeServiceListCell::setEntityPlaceImageName(const networks::ObjectPtr& row, const std::string& place) {
   entity = row;
-  iconImageView->image = platform::ui::Image::pictureNamed(place);
+  // The icon through the image downloader, the named picture meanwhile
+  // (none for an empty name).
+  platform::ui::setImageWithURL(*iconImageView, row ? shell::textValue(*row, "iconurl") : std::string(),
+                                place.empty() ? nullptr : platform::ui::Image::pictureNamed(place));
   nameLabel->text = row ? shell::moduleTitle(*row) : "";
   // The icon is called by its service, as a person knows it.
   iconImageView->accessibilityLabel = nameLabel->text;

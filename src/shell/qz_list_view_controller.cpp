@@ -21,12 +21,22 @@ platform::ui::View* QZListViewController::baseView() {
   return view().get();
 }
 
+QZListViewController::~QZListViewController() {
+  // The control stops watching the scroll view before the page goes.
+  if (!refreshLoadMoreView) return;
+  refreshLoadMoreView->setRefreshDelegate(nullptr);
+  refreshLoadMoreView->setLoadMoreDelegate(nullptr);
+  refreshLoadMoreView->deallocWithCloseConnect();
+}
+
 void QZListViewController::addRefreshLoadMoreView(int32_t type) {
   auto* scroll = matchedScrollView();
   if (!scroll || refreshLoadMoreView) return;
   listType = type;
-  refreshLoadMoreView = std::make_unique<shell::RefreshLoadMoreControl>(type);
-  refreshLoadMoreView->scrollView = scroll;
+  refreshLoadMoreView = WaterRefreshLoadMoreView::initWithWithType(type);
+  refreshLoadMoreView->setRefreshDelegate(this);
+  refreshLoadMoreView->setLoadMoreDelegate(this);
+  refreshLoadMoreView->setScrollView(scroll);
 }
 
 void QZListViewController::setMyProvider(std::shared_ptr<DataProvider> provider) {
@@ -37,21 +47,29 @@ void QZListViewController::setMyProvider(std::shared_ptr<DataProvider> provider)
   } else if (myProvider->internalStatus == DataProvider::kRefreshing) {
     refreshLoadMoreView->startRefreshWithExpansionWithoutDelegate();
   } else {
-    refreshLoadMoreView->endLoadingMoreWithRemind("");
+    refreshLoadMoreView->endLoadingMoreWithRemind(std::string());
   }
 }
 
+void QZListViewController::slimeRefreshStartRefresh(WaterRefreshLoadMoreView&) { slimeRefreshStartRefresh(); }
+
+void QZListViewController::slimeRefreshEndRefresh(WaterRefreshLoadMoreView&) {
+  if (refreshLoadMoreView) refreshLoadMoreView->banFunctionOfStartLoadMoreRemind(false, std::nullopt);
+}
+
+void QZListViewController::loadMoreViewStartLoad(WaterRefreshLoadMoreView&) { loadMoreViewStartLoad(); }
+
 void QZListViewController::slimeRefreshStartRefresh() {
-  if (refreshLoadMoreView) refreshLoadMoreView->banFunctionOfStartLoadMore(false, "");
+  if (refreshLoadMoreView) refreshLoadMoreView->banFunctionOfStartLoadMoreRemind(false, std::nullopt);
   if (myProvider) myProvider->refresh();
 }
 
 void QZListViewController::loadMoreViewStartLoad() {
   if (myProvider && myProvider->haveDatas()) {
-    if (refreshLoadMoreView) refreshLoadMoreView->banFunctionOfStartLoadMore(false, "");
+    if (refreshLoadMoreView) refreshLoadMoreView->banFunctionOfStartLoadMoreRemind(false, std::nullopt);
     myProvider->loadMore();
   } else if (refreshLoadMoreView) {
-    refreshLoadMoreView->banFunctionOfStartLoadMore(true, noMoreText());
+    refreshLoadMoreView->banFunctionOfStartLoadMoreRemind(true, noMoreText());
   }
 }
 
@@ -60,13 +78,13 @@ void QZListViewController::netRequestBegin(DataProvider* provider) {
   emptyViewType = kEmptyNone;
   if (!refreshLoadMoreView) return;
   if (provider->isRefresh) {
-    if (!refreshLoadMoreView->refreshing) {
-      refreshLoadMoreView->banFunctionOfStartLoadMore(false, "");
+    if (!refreshLoadMoreView->isRefreshing()) {
+      refreshLoadMoreView->banFunctionOfStartLoadMoreRemind(false, std::nullopt);
       refreshLoadMoreView->startRefreshWithExpansionWithoutDelegate();
     }
   } else {
     oldDataNum = static_cast<int32_t>(provider->allDatas.size());
-    if (!refreshLoadMoreView->loadingMore) refreshLoadMoreView->startLoadingMoreExpansionWithOutDelegate();
+    if (!refreshLoadMoreView->isLoadingMore()) refreshLoadMoreView->startLoadingMoreExpansionWithOutDelegate();
   }
 }
 
@@ -74,13 +92,15 @@ void QZListViewController::querySuccessed(DataProvider* provider) {
   QZViewController::querySuccessed(provider);
   if (provider != myProvider.get()) return;
   if (provider->isRefresh) {
-    if (refreshLoadMoreView) refreshLoadMoreView->endRefreshWithRemindsWords(shell::localizedText("portal_latest_loaded"));
+    if (refreshLoadMoreView) {
+      refreshLoadMoreView->endRefreshWithRemindsWordsRemindImage(shell::localizedText("portal_latest_loaded"), nullptr);
+    }
     reloadEmptyView();
   } else if (refreshLoadMoreView) {
     if (static_cast<int32_t>(provider->allDatas.size()) > oldDataNum) {
-      refreshLoadMoreView->endLoadingMoreWithRemind("");
+      refreshLoadMoreView->endLoadingMoreWithRemind(std::nullopt);
     } else {
-      refreshLoadMoreView->banFunctionOfStartLoadMore(true, noMoreText());
+      refreshLoadMoreView->banFunctionOfStartLoadMoreRemind(true, noMoreText());
     }
   }
 }
@@ -97,7 +117,7 @@ void QZListViewController::netRequestFailed(DataProvider* provider) {
   if (provider != myProvider.get()) return;
   if (refreshLoadMoreView) {
     if (provider->isRefresh) {
-      refreshLoadMoreView->endRefreshWithRemindsWords(timedOutText());
+      refreshLoadMoreView->endRefreshWithRemindsWordsRemindImage(timedOutText(), nullptr);
     } else {
       refreshLoadMoreView->endLoadingMoreWithRemind(timedOutText());
     }

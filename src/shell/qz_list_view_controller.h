@@ -5,43 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "Utils/controls/water_refresh_load_more_view.h"
 #include "platform/ui/scroll_view.h"
 #include "shell/qz_view_controller.h"
 
-namespace shell {
-
-// The pull-to-refresh and load-more control's state, attached to a list.
-class RefreshLoadMoreControl {
- public:
-  explicit RefreshLoadMoreControl(int32_t type) : type(type) {}
-  void startRefreshWithExpansionWithoutDelegate() { refreshing = true; }
-  void startLoadingMoreExpansionWithOutDelegate() { loadingMore = true; }
-  void endRefreshWithRemindsWords(const std::string& words) {
-    refreshing = false;
-    remind = words;
-  }
-  void endLoadingMoreWithRemind(const std::string& text) {
-    loadingMore = false;
-    remind = text;
-  }
-  void banFunctionOfStartLoadMore(bool ban, const std::string& text) {
-    loadMoreBanned = ban;
-    remind = text;
-  }
-
-  int32_t type;
-  bool refreshing = false;
-  bool loadingMore = false;
-  bool loadMoreBanned = false;
-  std::string remind;
-  platform::ui::ScrollView* scrollView = nullptr;  // not owned
-};
-
-}  // namespace shell
-
-class QZListViewController : public QZViewController {
+class QZListViewController : public QZViewController, public WaterRefreshDelegate, public WaterLoadMoreDelegate {
  public:
   using QZViewController::QZViewController;
+  ~QZListViewController() override;
 
   void addRefreshLoadMoreView(int32_t type);
   platform::ui::ScrollView* matchedScrollView();
@@ -49,6 +20,11 @@ class QZListViewController : public QZViewController {
   void setMyProvider(std::shared_ptr<DataProvider> provider);
 
   // The control's delegate: the user pulls or scrolls to the end.
+  void slimeRefreshStartRefresh(WaterRefreshLoadMoreView& view) override;
+  void slimeRefreshEndRefresh(WaterRefreshLoadMoreView& view) override;
+  void loadMoreViewStartLoad(WaterRefreshLoadMoreView& view) override;
+  void loadMoreViewEndLoad(WaterRefreshLoadMoreView&) override {}
+  // What those steps do, for pages that start them themselves.
   void slimeRefreshStartRefresh();
   void loadMoreViewStartLoad();
   virtual void customStartRefresh() {}
@@ -70,6 +46,7 @@ class QZListViewController : public QZViewController {
 
   std::shared_ptr<DataProvider> myProvider;
   int32_t listType = 0;
-  std::unique_ptr<shell::RefreshLoadMoreControl> refreshLoadMoreView;
+  // The drawn pull-to-refresh and load-more control on the list's scroll view.
+  std::shared_ptr<WaterRefreshLoadMoreView> refreshLoadMoreView;
   int32_t oldDataNum = 0;
 };

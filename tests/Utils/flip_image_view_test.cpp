@@ -1,8 +1,11 @@
 // The picture that turns over when a download arrives, on the manual clock.
 #include "Utils/flip_image_view.h"
 
+#include <thread>
+
 #include "control_window.h"
 #include "platform/ui/image.h"
+#include "platform/ui/web_image_manager.h"
 
 namespace {
 
@@ -33,6 +36,37 @@ TEST_F(Flip, ANewDownloadTurnsOverACachedOneIsSimplySet) {
   EXPECT_EQ(view->transform, platform::ui::AffineTransform::identity());
   view->webImageManagerDidFinishWithImageFromCache(first, false);  // the same picture: nothing to turn
   EXPECT_FALSE(view->isFlipping());
+}
+
+TEST_F(Flip, APictureOfAnAddressTurnsOverWhenFetchedAndIsSetFromTheCache) {
+  using platform::ui::WebImageManager;
+  WebImageManager::resetShared();
+  const std::string red = *Image::filled(Color::rgb255(255, 0, 0), {60, 60})->pngData();
+  WebImageManager::setFetcher([red](const std::string&, double, size_t,
+                                    std::function<void(std::optional<WebImageManager::FetchAnswer>)> done) {
+    done(WebImageManager::FetchAnswer{200, red});
+  });
+  auto placeholder = Image::filled(Color::white(), {60, 60});
+  auto fetched = std::make_shared<FlipImageView>(platform::ui::Rect(0, 0, 60, 60));
+  fetched->showFlipAnimation = true;
+  fetched->setImageWithURL("http://127.0.0.1:9/flip/red.png", placeholder);
+  EXPECT_EQ(fetched->image, placeholder);
+  for (int i = 0; i < 2000 && !fetched->isFlipping(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    advance(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(fetched->isFlipping());
+  advance(std::chrono::milliseconds(900));
+  ASSERT_TRUE(fetched->image);
+  EXPECT_EQ(fetched->image->name, "red.png");
+  // Another view asks for the cached address: no turn.
+  auto cached = std::make_shared<FlipImageView>(platform::ui::Rect(0, 0, 60, 60));
+  cached->showFlipAnimation = true;
+  cached->setImageWithURL("http://127.0.0.1:9/flip/red.png", placeholder);
+  EXPECT_FALSE(cached->isFlipping());
+  EXPECT_EQ(cached->image->name, "red.png");
+  WebImageManager::setFetcher(nullptr);
+  WebImageManager::resetShared();
 }
 
 }  // namespace

@@ -174,3 +174,43 @@ TEST(PortalConsole, AMassMessageCardCountsTheReceiversWhoReplied) {
   ASSERT_NE(sent, std::string::npos) << out;
   EXPECT_NE(out.find("2位接收者，2位已回复 | 下午三点开会", sent), std::string::npos) << out;
 }
+
+TEST(PortalConsole, PullRefreshesTheTaskBoardAndMoreAsksForItsNextPage) {
+  TempDir dir;
+  portalserver::PortalServer portal;
+  auto task = [](const std::string& id) {
+    return nlohmann::json{{"ID", id},       {"ItemName", "任务" + id}, {"TaskName", "项目"}, {"personliable", "张三"},
+                          {"state", "待填报"}, {"overDay", 3},         {"EndTime", "/Date(1798675200000)/"},
+                          {"BeginTime", "/Date(1798243200000)/"}};
+  };
+  nlohmann::json ten = nlohmann::json::array();
+  for (int i = 0; i < 10; ++i) ten.push_back(task("t" + std::to_string(i)));
+  portal.setFixture("m/getTodoListForTaskAll.do",
+                    {{"$pages",
+                      {{"param", "pagenum"},
+                       {"answers",
+                        {{"1", {{"status", 0}, {"msg", "ok"}, {"data", ten}}},
+                         {"2", {{"status", 0}, {"msg", "ok"}, {"data", nlohmann::json::array({task("u")})}}}}}}}});
+  ASSERT_GT(portal.start(), 0);
+  imserver::ServerPair im;
+  ASSERT_TRUE(im.start());
+  std::filesystem::create_directories(dir / "home/Documents");
+  ASSERT_TRUE(im.im().writePublicKeyFile(dir / "home/Documents/rsa_public.key"));
+
+  const std::string out = runConsole(
+      dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
+      "tap 3\ntype 10001\ntap 4\ntype pw-1\ntap 登录\nwait 3\nlink vivuruza://TaskTabViewController\nwait 2\n"
+      "pull\nwait 2\nmore\nwait 2\nscroll down\nquit\n");
+  std::vector<std::string> pages;
+  for (const auto& r : portal.requests()) {
+    if (r.path.find("getTodoListForTaskAll.do") == std::string::npos) continue;
+    auto page = r.params.find("pagenum");
+    pages.push_back(page == r.params.end() ? "?" : page->second);
+  }
+  // The board's first load, the pull's first page again, then the next page
+  // (the flick to the end afterwards asks for the one after).
+  ASSERT_GE(pages.size(), 3u) << out;
+  EXPECT_EQ(std::vector<std::string>(pages.begin(), pages.begin() + 3), (std::vector<std::string>{"1", "1", "2"})) << out;
+  // The next page's row is under the others.
+  EXPECT_NE(portalScreenAfter(out, "scroll down").find("任务u"), std::string::npos) << out;
+}

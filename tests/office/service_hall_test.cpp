@@ -126,6 +126,37 @@ TEST_F(ServiceHall, TwoServicesWithOneCodeShowTheFirstCountAndAMissingCountShows
   EXPECT_EQ(rows(*page), (std::vector<std::string>{"甲:4", "甲二:4", "无数:0"}));
 }
 
+TEST_F(ServiceHall, RowsShowTheIconsOfTheirServicesOnceTheyArrive) {
+  // One icon the server has, one it does not, one row without an address.
+  auto mail = service("a", "邮件", 1, "");
+  mail["iconurl"] = server_.baseUrl() + "/pictures/icon_mail.png";
+  auto lost = service("b", "审批", 1, "");
+  lost["iconurl"] = server_.baseUrl() + "/pictures/icon_lost.png";
+  server_.setBehavior("/pictures/icon_lost.png", portalserver::Behavior::make(portalserver::Behavior::Kind::NotJson));
+  serve({mail, lost, service("c", "公告", 1, "")}, {});
+  auto* page = open<ServiceViewController>("vivuruza://ServiceViewController");
+  ASSERT_NE(page, nullptr);
+  page->refreshServiceList();
+  ASSERT_TRUE(pumpClock([&] { return page->tableView->numberOfRowsInSection(0) == 3; }));
+  auto icon = [&](int row) -> std::string {
+    auto cell = std::dynamic_pointer_cast<OfficeServiceListCell>(page->tableView->cellForRowAtIndexPath({0, row}));
+    return cell && cell->iconImageView->image ? cell->iconImageView->image->name : "(none)";
+  };
+  ASSERT_TRUE(pumpClock([&] { return icon(0) == "icon_mail.png"; })) << icon(0);
+  auto cell = std::dynamic_pointer_cast<OfficeServiceListCell>(page->tableView->cellForRowAtIndexPath({0, 0}));
+  EXPECT_FALSE(cell->iconImageView->image->isPlaceholder);
+  EXPECT_EQ(cell->iconImageView->image->pixelAt(2, cell->iconImageView->image->pixelHeight() / 2),
+            platform::ui::Color::rgb255(52, 132, 219));
+  // The failed icon keeps its placeholder.
+  ASSERT_TRUE(pumpClock([&] { return !requestsTo("/pictures/icon_lost.png").empty(); }));
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(icon(1), "icon_servicelist_place");
+  EXPECT_EQ(icon(2), "icon_servicelist_place");
+  // Shown again, the icon comes from the cache at once.
+  page->tableView->reloadData();
+  EXPECT_EQ(icon(0), "icon_mail.png");
+}
+
 TEST_F(ServiceHall, PinsComeFirstNewestFirstAndAreKeptPerUser) {
   serve({service("a", "甲", 1, ""), service("b", "乙", 1, ""), service("c", "丙", 1, "")},
         {count("a", 0), count("b", 0), count("c", 0)});

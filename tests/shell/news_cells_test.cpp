@@ -1,5 +1,6 @@
 // The news item and report row cells.
 #include "shell/news_cells.h"
+#include "platform/ui/web_image_manager.h"
 #include "shell_test_support.h"
 #include "support/time_zone.h"
 
@@ -37,6 +38,26 @@ TEST_F(NewsCells, ANewsDateOutOfRangeShowsNoDate) {
     EXPECT_EQ(cell->dateLabel->text, "") << datetime;
     EXPECT_EQ(cell->titleLabel->text, "公司新闻");
   }
+}
+
+TEST_F(NewsCells, TheNewsPictureArrivesAndAReusedCellNeverShowsTheOneBefore) {
+  startPortal();
+  auto png = [](int red) {
+    return *platform::ui::Image::filled(platform::ui::Color::rgb255(red, 10, 10), {70, 55})->pngData();
+  };
+  server_.setFile("/news/slow.png", png(200));
+  server_.setFile("/news/quick.png", png(100));
+  server_.setBehavior("/news/slow.png", portalserver::Behavior::make(portalserver::Behavior::Kind::Fixture, {}, 300));
+  auto cell = NewsListCell::loadFromXib();
+  cell->setNewsEntity(row({{"title", "甲"}, {"picurl", server_.baseUrl() + "/news/slow.png"}, {"datetime", 1767225600}}));
+  EXPECT_EQ(cell->newsImageView->image->name, "placeholder_news");
+  // The cell is reused for another item before the first picture came.
+  cell->setNewsEntity(row({{"title", "乙"}, {"picurl", server_.baseUrl() + "/news/quick.png"}, {"datetime", 1767225600}}));
+  ASSERT_TRUE(pumpUntil([&] { return cell->newsImageView->image->name == "quick.png"; }));
+  ASSERT_TRUE(pumpUntil([&] { return platform::ui::WebImageManager::shared().imageFromMemoryCache(server_.baseUrl() + "/news/slow.png") != nullptr; }));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(cell->newsImageView->image->name, "quick.png");
+  EXPECT_EQ(cell->newsImageView->image->pixelAt(1, 1), platform::ui::Color::rgb255(100, 10, 10));
 }
 
 TEST_F(NewsCells, ReportRowShowsItsDateAndUnreadMarker) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NetWorks/http/image_fetcher.h"
 #include "NetWorks/portal_context.h"
 #include "NetWorks/qz_rest_client.h"
 #include "NetWorks/server_info.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/application.h"
+#include "platform/ui/web_image_manager.h"
 #include "platform/ui/window.h"
 #include "portal-server/portal_server.h"
 #include "shell/app_config.h"
@@ -70,6 +72,8 @@ class ShellFixture : public ::testing::Test {
     shell::ImEntry::install(nullptr);
     shell::OutsideServices::install(nullptr);
     shell::setInternetReachable(true);
+    // Pictures come through the portal's HTTP stack, into this home's caches.
+    networks::installImageFetcher();
   }
   void TearDown() override {
     pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }, 3000);
@@ -84,6 +88,8 @@ class ShellFixture : public ::testing::Test {
     }
     platform::RunLoop::main().runUntilIdle();
     resetSingletons();
+    platform::ui::WebImageManager::resetShared();
+    networks::uninstallImageFetcher();
     networks::PortalContext::install(nullptr);
     shell::uninstallPortalReceivers();
     platform::ui::Application::shared().reset();

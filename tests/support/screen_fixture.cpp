@@ -1,5 +1,8 @@
 #include "support/screen_fixture.h"
 
+#include "NetWorks/http/image_fetcher.h"
+#include "platform/ui/web_image_manager.h"
+
 #include <sstream>
 
 #include "Conv/chat_file_transfers.h"
@@ -76,6 +79,9 @@ void ScreenFixture::SetUp() {
   platform::Bundle::main().clearMissingKeys();
   set_log_file_path((home.path() / "Orvix.log").c_str());
   LanUtil::initUserLanguage();
+  // Pictures of addresses come through the portal's HTTP stack, into this
+  // home's caches.
+  networks::installImageFetcher();
   screens_before_ = ViewController::liveCount();
   window_ = std::make_shared<Window>();
   navigation_ = std::make_shared<NavigationController>(std::make_shared<ViewController>());
@@ -104,6 +110,8 @@ void ScreenFixture::TearDown() {
   settle();
   EXPECT_EQ(ViewController::liveCount(), screens_before_) << "a screen outlived the test";
   Application::shared().reset();
+  platform::ui::WebImageManager::resetShared();
+  networks::uninstallImageFetcher();
   set_log_file_path("");
 }
 

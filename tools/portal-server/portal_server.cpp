@@ -1,4 +1,5 @@
 #include "portal-server/portal_server.h"
+#include "portal-server/demo_pictures.h"
 #include "portal-server/web_pages.h"
 
 #include "portal-server/address_book.h"
@@ -143,7 +144,13 @@ nlohmann::json PortalServer::Impl::fixtureFor(const std::string& path, const Rec
   }
   if (!best) {
     // The address book answers from its demo tree unless a test set a fixture.
-    if (auto book = addressBookAnswer(path, r.params)) return *book;
+    if (auto book = addressBookAnswer(path, r.params)) {
+      // A local run shows people's pictures on their cards.
+      if (options.fixturesAtOwnAddress && book->is_object() && book->value("photo", "x").empty()) {
+        (*book)["photo"] = baseUrl() + "/pictures/heads";
+      }
+      return *book;
+    }
     return nlohmann::json{{"status", 0}, {"msg", "ok"}};
   }
   if (best->is_object() && best->contains("$pages")) {
@@ -308,6 +315,7 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
   nlohmann::json fixture;
   std::string fileBody;
   bool isFile = false;
+  bool isPicture = false;
   bool isPage = false;
   nlohmann::json echo = {{"status", 0}, {"msg", "ok"}, {"method", req.method}};
   for (const auto& [k, v] : r.params) echo["params"][k] = v;
@@ -371,6 +379,12 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     if (file != files.end() && behavior.kind == Behavior::Kind::Fixture) {
       fileBody = file->second;
       isFile = true;
+    } else if (behavior.kind == Behavior::Kind::Fixture && req.method == "GET") {
+      auto userInfo = arrived.params.find("userInfo");
+      if (auto picture = demoPicture(req.path, userInfo == arrived.params.end() ? "" : userInfo->second)) {
+        fileBody = std::move(*picture);
+        isFile = isPicture = true;
+      }
     }
     if (req.path.rfind(kNoticePagePrefix, 0) == 0 && !isFile && behavior.kind == Behavior::Kind::Fixture) {
       // A notice page, or none for a notice the server does not know.
@@ -395,7 +409,7 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     }
   }
   if (isFile) {
-    res.set_content(fileBody, "application/octet-stream");
+    res.set_content(fileBody, isPicture ? "image/png" : "application/octet-stream");
     return;
   }
   if (isPage) {

@@ -98,7 +98,9 @@ void serveDemoAttachments(PortalServer& server) {
   nlohmann::json services = server.fixture("api/service/list.html");
   if (services.is_object() && services.contains("$pages") && services["$pages"].contains("default")) {
     services["$pages"]["default"]["data"].push_back(
-        {{"id", "s4"}, {"iconurl", ""}, {"appcode", "task"}, {"serviceName", "任务"}, {"enName", "Tasks"},
+        // The fixtures' own address, which start() moves to the server's.
+        {{"id", "s4"}, {"iconurl", "http://127.0.0.1:8180/pictures/icon_task.png"}, {"appcode", "task"},
+         {"serviceName", "任务"}, {"enName", "Tasks"},
          {"briefIntro", "任务板"}, {"enbriefIntro", "Task board"}, {"lastMsgTime", 1767225600000LL}, {"count", 0},
          {"appType", 1}, {"appUrl", "zozazez://tasktab"}, {"orderNo", 4}, {"welcomeMsg", ""}});
     server.setFixture("api/service/list.html", services);

@@ -4,14 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include <list>
-#include <map>
-
-#include "NetWorks/http/http_queue.h"
-#include "NetWorks/http/http_request.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "shell/sdk_navigation_controller.h"
+#include "platform/ui/web_image_view.h"
 
 using platform::ui::Color;
 using platform::ui::Rect;
@@ -30,49 +26,6 @@ std::string percentDecoded(const std::string& s) {
     }
   }
   return out;
-}
-
-// Web pictures already loaded, the most recent kept (a viewer pages back
-// and forth over the same few).
-constexpr size_t kWebPictureCacheEntries = 32;
-struct WebPictureCache {
-  std::map<std::string, platform::ui::ImagePtr> pictures;
-  std::list<std::string> order;
-  platform::ui::ImagePtr find(const std::string& url) {
-    auto it = pictures.find(url);
-    return it == pictures.end() ? nullptr : it->second;
-  }
-  void keep(const std::string& url, platform::ui::ImagePtr picture) {
-    if (pictures.emplace(url, picture).second) order.push_back(url);
-    while (order.size() > kWebPictureCacheEntries) {
-      pictures.erase(order.front());
-      order.pop_front();
-    }
-  }
-};
-WebPictureCache& webPictures() {
-  static WebPictureCache cache;
-  return cache;
-}
-
-// Loads the picture in the background and shows it in the cell when the
-// cell still shows that address.
-void loadWebPicture(const std::shared_ptr<PreviewImageCell>& cell, const std::string& url) {
-  if (auto cached = webPictures().find(url)) {
-    cell->contentImage->image = cached;
-    return;
-  }
-  auto request = std::make_shared<networks::HttpRequest>(url);
-  std::weak_ptr<PreviewImageCell> weak = cell;
-  request->onFinished = [weak, url](networks::HttpRequest& r) {
-    if (r.responseStatusCode < 200 || r.responseStatusCode >= 300) return;
-    auto picture = platform::ui::Image::decode(r.responseBody);
-    if (!picture) return;
-    webPictures().keep(url, picture);
-    auto c = weak.lock();
-    if (c && c->contentImage->accessibilityLabel == url) c->contentImage->image = picture;
-  };
-  networks::HttpQueue::shared().start(request);
 }
 
 }  // namespace
@@ -168,12 +121,13 @@ platform::ui::TableViewCellPtr PreviewImageViewController::landscapeTableViewCel
   cell->contentImage->image = nullptr;
   if (address.rfind("file://", 0) == 0) {
     // A missing or unreadable file shows an empty black page.
+    platform::ui::cancelCurrentImageLoad(*cell->contentImage);
     cell->contentImage->image = platform::ui::Image::fromFile(percentDecoded(address.substr(7)));
     cell->contentImage->accessibilityLabel = address.substr(address.find_last_of('/') + 1);
   } else {
-    cell->contentImage->image = platform::ui::Image::pictureNamed("LaunchImage");
+    // Through the image downloader (memory and disk cache).
     cell->contentImage->accessibilityLabel = address;
-    loadWebPicture(cell, address);
+    platform::ui::setImageWithURL(*cell->contentImage, address, platform::ui::Image::pictureNamed("LaunchImage"));
   }
   return cell;
 }

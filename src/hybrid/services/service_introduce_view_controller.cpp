@@ -5,6 +5,7 @@
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/http/http_request.h"
 #include "hybrid/share/sorvane_share_utils.h"
+#include "platform/ui/web_image_view.h"
 #include "platform/ui/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -23,9 +24,7 @@ namespace {
 const platform::ui::Color kBorder = platform::ui::Color::rgb255(0xce, 0xd6, 0xe0);
 }
 
-ServiceIntroduceViewController::~ServiceIntroduceViewController() {
-  if (icon_request_) icon_request_->clearDelegates();
-}
+ServiceIntroduceViewController::~ServiceIntroduceViewController() = default;
 
 void ServiceIntroduceViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
@@ -67,16 +66,9 @@ void ServiceIntroduceViewController::viewDidLoad() {
   setTitle(title);
   titleLabel->text = title;
   const std::string icon = queryText("ServiceIconUrl");
+  // Through the image downloader with its cache, the placeholder meanwhile.
   if (!icon.empty()) {
-    icon_request_ = std::make_shared<networks::HttpRequest>(icon);
-    std::weak_ptr<platform::ui::ViewController> weak = weak_from_this();
-    icon_request_->onFinished = [this, weak](networks::HttpRequest& r) {
-      if (weak.expired() || r.responseStatusCode / 100 != 2) return;
-      if (auto picture = platform::ui::Image::decode(r.responseBody, platform::ui::Screen::scale())) {
-        headImageView->image = picture;
-      }
-    };
-    networks::HttpQueue::shared().start(icon_request_);
+    platform::ui::setImageWithURL(*headImageView, icon, platform::ui::Image::pictureNamed("icon_servicelist_place"));
   }
   functionDesLabel->text = queryText("ServiceDescription");
   configSubViews();

@@ -37,7 +37,6 @@ class ServiceIntroduceViewController : public QZViewController {
   std::shared_ptr<platform::ui::Switch> messageSwitch;
 
  private:
-  std::shared_ptr<networks::HttpRequest> icon_request_;
 };
 
 // The partner services: the container "TORMI_FRIEND", also before login.

@@ -10,6 +10,7 @@
 #include "hybrid/share/sorvane_share_data.h"
 #include "hybrid/share/sorvane_share_utils.h"
 #include "platform/paths.h"
+#include "platform/ui/web_image_view.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/utf16.h"
@@ -180,10 +181,6 @@ ShareInputView::ShareInputView() : View(Screen::bounds()) {
 }
 
 ShareInputView::~ShareInputView() {
-  if (picture_request_) {
-    picture_request_->clearDelegates();
-    picture_request_->cancel();
-  }
   if (inputTextView) inputTextView->delegate = nullptr;
 }
 
@@ -201,21 +198,10 @@ std::string ShareInputView::initialTextForRecord(const SorvaneShareData& record)
 
 void ShareInputView::loadViewWithData(const SorvaneShareData& record) {
   if (!record.imageUrl.empty()) {
-    imageView->image = Image::pictureNamed("share_placholder_image");
-    if (picture_request_) picture_request_->clearDelegates();
-    // Downloaded off the main thread by the queue through the picture cache
-    // (a picture shared before is read from it); the view shows it when it
-    // arrives.
-    picture_request_ = std::make_shared<networks::HttpRequest>(record.imageUrl);
-    std::weak_ptr<View> weak = weak_from_this();
-    picture_request_->onFinished = [this, weak](networks::HttpRequest& r) {
-      if (weak.expired()) return;
-      if (r.responseStatusCode / 100 == 2) {
-        if (auto picture = Image::decode(r.responseBody, Screen::scale())) imageView->image = picture;
-      }
-    };
-    networks::startCachedDownload((platform::Paths::cachesFolder() / "share_pictures").string(), picture_request_);
+    // Through the image downloader with its cache, the placeholder meanwhile.
+    platform::ui::setImageWithURL(*imageView, record.imageUrl, Image::pictureNamed("share_placholder_image"));
   } else {
+    platform::ui::cancelCurrentImageLoad(*imageView);
     imageView->image = record.image;
   }
   inputTextView->becomeFirstResponder();

@@ -114,7 +114,6 @@ class ShareInputView : public platform::ui::View, private platform::ui::TextView
   bool textViewShouldChangeTextInRangeReplacementText(platform::ui::TextView&, platform::ui::TextRange,
                                                       const std::string&) override;
   void textViewDidChange(platform::ui::TextView&) override;
-  std::shared_ptr<networks::HttpRequest> picture_request_;
 };
 
 }  // namespace hybrid::share

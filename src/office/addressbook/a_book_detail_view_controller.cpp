@@ -5,6 +5,7 @@
 
 #include "NetWorks/http/download_cache.h"
 #include "office/addressbook/address_book_manager.h"
+#include "platform/ui/web_image_view.h"
 #include "platform/paths.h"
 #include "platform/contacts_store.h"
 #include "platform/ui/application.h"
@@ -92,28 +93,15 @@ ABookDetailViewController::ABookDetailViewController()
     : QZViewController("vivuruza://ABookDetailViewController", std::nullopt) {}
 
 ABookDetailViewController::~ABookDetailViewController() {
-  if (picture_request_) {
-    picture_request_->clearDelegates();
-    picture_request_->cancel();
-  }
   AddressBookManager::sharedInstance().resetRequestNetWork();
 }
 
 void ABookDetailViewController::loadPicture() {
   const std::string photo = field("photo"), id = field("employeeID");
-  if (photo.empty() || id.empty()) return;
-  // Pictures come through the download cache, so a person's picture loads once.
-  picture_request_ = std::make_shared<networks::HttpRequest>(photo + "/" + id + ".jpg");
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  picture_request_->onFinished = [weak](networks::HttpRequest& r) {
-    auto self = std::static_pointer_cast<ABookDetailViewController>(weak.lock());
-    if (!self || r.responseStatusCode < 200 || r.responseStatusCode >= 300) return;
-    if (auto image = platform::ui::Image::decode(r.responseBody, 2)) {
-      self->imageView->image = image;
-      self->imageView->setNeedsDisplay();
-    }
-  };
-  networks::startCachedDownload((platform::Paths::cachesFolder() / "abook_pictures").string(), picture_request_);
+  // Through the image downloader (memory and disk cache), so a person's
+  // picture loads once; the placeholder stays until it arrives.
+  platform::ui::setImageWithURL(*imageView, photo.empty() || id.empty() ? "" : photo + "/" + id + ".jpg",
+                                platform::ui::Image::pictureNamed("member_placeholderImage", platform::ui::Size{50, 50}));
 }
 
 std::shared_ptr<ABookDetailViewController> ABookDetailViewController::initWithParams(const nlohmann::json& details) {

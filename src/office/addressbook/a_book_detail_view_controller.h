@@ -93,5 +93,4 @@ class ABookDetailViewController : public QZViewController,
   std::shared_ptr<platform::ui::View> mengban_view_;
   std::shared_ptr<platform::ui::View> pop_view_;
   std::shared_ptr<platform::ui::View> line_view_;
-  std::shared_ptr<networks::HttpRequest> picture_request_;
 };

@@ -204,7 +204,7 @@ void DoumentListViewController::querySuccessed(DataProvider* provider) {
     return;
   }
   QZListViewController::querySuccessed(provider);
-  if (refreshLoadMoreView) refreshLoadMoreView->endRefreshWithRemindsWords("已经加载最新数据！");
+  if (refreshLoadMoreView) refreshLoadMoreView->endRefreshWithRemindsWordsRemindImage(std::string("已经加载最新数据！"), nullptr);
   if (provider != dataProvider.get()) return;
   dataArray = dataProvider->allDatas;
   tableView->reloadData();
@@ -218,7 +218,7 @@ void DoumentListViewController::netRequestFailed(DataProvider* provider) {
     return;
   }
   QZListViewController::netRequestFailed(provider);
-  if (refreshLoadMoreView) refreshLoadMoreView->endRefreshWithRemindsWords("已经加载最新数据！");
+  if (refreshLoadMoreView) refreshLoadMoreView->endRefreshWithRemindsWordsRemindImage(std::string("已经加载最新数据！"), nullptr);
 }
 
 int DoumentListViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&, int) {

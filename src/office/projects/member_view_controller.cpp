@@ -301,7 +301,7 @@ void MemberViewController::changeAccount() {
 }
 
 void MemberViewController::setSearchControllerHidden(bool hidden) {
-  if (refreshLoadMoreView && refreshLoadMoreView->scrollView) refreshLoadMoreView->scrollView->hidden = false;
+  if (refreshLoadMoreView && refreshLoadMoreView->scrollView()) refreshLoadMoreView->scrollView()->hidden = false;
   if (auto nav = navigationController()) nav->setNavigationBarHidden(!hidden, true);
   if (searchViewController) searchViewController->setSearchControllerHidden(hidden);
   // Without the navigation bar the page reaches up under the status bar:

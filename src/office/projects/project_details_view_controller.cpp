@@ -377,7 +377,7 @@ std::shared_ptr<platform::ui::View> ProjectDetailsViewController::tableViewViewF
 
 void ProjectDetailsViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table,
                                                                      platform::ui::IndexPath ip) {
-  if (refreshLoadMoreView && refreshLoadMoreView->refreshing) return;
+  if (refreshLoadMoreView && refreshLoadMoreView->isRefreshing()) return;
   table.deselectRowAtIndexPath(ip, true);
   const auto* task = taskAt(ip);
   if (!task) return;

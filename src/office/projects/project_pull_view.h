@@ -1,37 +1,27 @@
-// The drawn pull-to-refresh header and load-more footer of a project list
-// page. The list page keeps the state of its refresh control; this view
-// shows it on the page's table (the drop, the spinner, "加载更多", the
-// reminders), turns a pull into the page's refresh and the end of the list
-// into its load-more, and follows the page's state after every answer.
+// The pull-to-refresh and load-more of a project list page: the page's own
+// drawn control (its refreshLoadMoreView) does the drawing and starts the
+// page's refresh and load-more; this helper only ends a refresh whose answer
+// the provider filed as a further page.
 #pragma once
-
-#include <memory>
 
 #include "Utils/controls/water_refresh_load_more_view.h"
 #include "shell/qz_list_view_controller.h"
 
 namespace office {
 
-class ProjectPullView : public WaterRefreshDelegate, public WaterLoadMoreDelegate {
+class ProjectPullView {
  public:
-  // Attaches the view to the page's list (its refresh control's scroll
-  // view) when the page has one; the page owns this object.
-  explicit ProjectPullView(QZListViewController& page);
-  ~ProjectPullView() override;
+  explicit ProjectPullView(QZListViewController& page) : page_(page) {}
   ProjectPullView(const ProjectPullView&) = delete;
   ProjectPullView& operator=(const ProjectPullView&) = delete;
 
-  // Shows the page's refresh and load-more state: call after the page's
-  // own handling of a request's start, answer or failure.
+  // Call after the page's own handling of a request's start, answer or
+  // failure.
   void follow();
-  WaterRefreshLoadMoreView* view() const { return view_.get(); }
-
-  void slimeRefreshStartRefresh(WaterRefreshLoadMoreView&) override;
-  void loadMoreViewStartLoad(WaterRefreshLoadMoreView&) override;
+  WaterRefreshLoadMoreView* view() const { return page_.refreshLoadMoreView.get(); }
 
  private:
   QZListViewController& page_;
-  std::shared_ptr<WaterRefreshLoadMoreView> view_;
 };
 
 }  // namespace office

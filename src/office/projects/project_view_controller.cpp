@@ -292,7 +292,7 @@ std::shared_ptr<platform::ui::View> ProjectViewController::tableViewViewForHeade
 void ProjectViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table,
                                                               platform::ui::IndexPath ip) {
   table.deselectRowAtIndexPath(ip, true);
-  if (refreshLoadMoreView && refreshLoadMoreView->refreshing) return;
+  if (refreshLoadMoreView && refreshLoadMoreView->isRefreshing()) return;
   const auto& rows = getProjectDataProvider->allDatas;
   if (ip.section < 0 || ip.section >= static_cast<int>(rows.size())) return;
   const auto& row = *rows[static_cast<size_t>(ip.section)];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/web_image_view.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
@@ -132,7 +133,8 @@ std::shared_ptr<platform::ui::View> BJGridView::makeTile(int index, int column, 
   avatar->userInteractionEnabled = false;  // taps reach the item button below
   if (item->m_iconImageName.rfind("http://", 0) == 0) {
     // Shown with its placeholder until the picture at the address is loaded.
-    avatar->image = platform::ui::Image::pictureNamed("member_placeholderImage");
+    platform::ui::setImageWithURL(*avatar, item->m_iconImageName,
+                                  platform::ui::Image::pictureNamed("member_placeholderImage"));
     avatar->accessibilityLabel = "头像";
   } else {
     auto picture = platform::ui::Image::pictureNamed(item->m_iconImageName);

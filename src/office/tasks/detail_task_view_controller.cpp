@@ -714,7 +714,7 @@ void DetailTaskViewController::querySuccessed(DataProvider* provider) {
 void DetailTaskViewController::netRequestFailed(DataProvider* provider) {
   context.clear();
   QZListViewController::netRequestFailed(provider);
-  if (refreshLoadMoreView && refreshLoadMoreView->refreshing) refreshLoadMoreView->endRefreshWithRemindsWords("已经加载最新数据！");
+  if (refreshLoadMoreView && refreshLoadMoreView->isRefreshing()) refreshLoadMoreView->endRefreshWithRemindsWordsRemindImage(std::string("已经加载最新数据！"), nullptr);
   removeOverlays();
   if (provider == detailProvider.get()) {
     // A failed load of a task never seen here leaves the page empty: the

@@ -1,6 +1,7 @@
 #include "office/tasks/select_user_info_cell.h"
 
 #include "platform/ui/image.h"
+#include "platform/ui/web_image_view.h"
 
 namespace {
 using platform::ui::Color;
@@ -38,6 +39,11 @@ void SelectUserInfoCell::setUserName(const std::string& name) {
 }
 
 void SelectUserInfoCell::setSelectedUser(bool selected) { selectImage->hidden = !selected; }
+
+void SelectUserInfoCell::setAvatarUrl(const std::string& url) {
+  avatarUrl = url;
+  platform::ui::setImageWithURL(*userIconImage, url, platform::ui::Image::pictureNamed("member_placeholderImage"));
+}
 
 void SelectUserInfoCell::layoutSubviews() {
   platform::ui::TableViewCell::layoutSubviews();

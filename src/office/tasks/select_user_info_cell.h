@@ -22,7 +22,9 @@ class SelectUserInfoCell : public platform::ui::TableViewCell {
   void setSelectedUser(bool selected);
   bool selectedUser() const { return !selectImage->hidden; }
   // The avatar's address (the placeholder shows while there is no picture).
-  void setAvatarUrl(const std::string& url) { avatarUrl = url; }
+  // The avatar at the address through the image downloader, with the
+  // placeholder portrait until it arrives.
+  void setAvatarUrl(const std::string& url);
   std::string avatarUrl;
 
   void layoutSubviews() override;

@@ -6,6 +6,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/checked_numbers.h"
+#include "platform/ui/web_image_view.h"
 
 namespace {
 using platform::ui::Color;
@@ -125,6 +126,11 @@ void TaskProcessCell::setData(const nlohmann::json& record) {
   contentLabel->text = processTextOf(data_, "DealContent");
   timeLabel->text = QZUtils::obtainDateFromstring(processTextOf(data_, "DealDate")).value_or("");
   nameLabel->text = isSelf_ ? "我" : dealerName;
+  // The dealer's portrait through the image downloader; a record without a
+  // dealer keeps the placeholder.
+  const bool named = dealer && dealer->is_string() && !dealerName.empty();
+  platform::ui::setImageWithURL(*headProtraitView, named ? QZUtils::getUserIconUrlWithRtxName(dealerName) : "",
+                                platform::ui::Image::pictureNamed("member_placeholderImage"));
   bubbleBackView->backgroundColor = isSelf_ ? Color::rgb255(214, 232, 250) : Color::rgb255(240, 242, 245);
   setLabImageViewWithType(kindOf(data_), isSelf_);
   const bool withFiles = !files.empty();

@@ -164,7 +164,7 @@ TEST_F(ProjectList, PullingTheListDownRefreshesItFromTheServer) {
   // The first load's header closes first ("已经加载最新数据！" shows a moment).
   ASSERT_TRUE(until([&] { return !pull->isRefreshing(); }));
   ASSERT_TRUE(drag(*page->tableview, 0, 200));
-  EXPECT_TRUE(page->refreshLoadMoreView->refreshing);
+  EXPECT_TRUE(page->refreshLoadMoreView->isRefreshing());
   ASSERT_TRUE(answered());
   settle();
   EXPECT_EQ(requestsTo("projectcount.do"), before + 1);
@@ -175,6 +175,8 @@ TEST_F(ProjectList, PullingTheListDownRefreshesItFromTheServer) {
 TEST_F(ProjectList, ARowOpensItsDetails) {
   auto* page = openList();
   ASSERT_NE(page, nullptr);
+  // A tap while the list's header is still open does nothing.
+  ASSERT_TRUE(until([&] { return !page->refreshLoadMoreView->isRefreshing(); }));
   ASSERT_TRUE(tapRow(*page->tableview, {0, 0}));
   settle();
   auto* details = dynamic_cast<SDKViewController*>(nav_->topViewController());

@@ -2,6 +2,7 @@
 // the chosen people of one opening across unit levels, a picker closed
 // without a choice, and the grid's sizes.
 #include <map>
+#include <set>
 
 #include "office/office_task_fixture.h"
 #include "office/tasks/select_member_view_controller.h"
@@ -73,6 +74,30 @@ class MemberPicker : public officetest::TaskPagesFixture {
   bool closed() { return pumpClock([&] { return root_->presentedViewController() == nullptr; }); }
   std::shared_ptr<Recorder> recorder;
 };
+
+TEST_F(MemberPicker, EveryPersonShowsTheirPortraitOnceItArrives) {
+  auto* page = open(1);
+  ASSERT_NE(page, nullptr);
+  auto portraitOf = [&](const std::string& name) -> platform::ui::ImagePtr {
+    const int r = rowOf(*page, name);
+    auto cell = r < 0 ? nullptr : std::dynamic_pointer_cast<SelectUserInfoCell>(page->tableView->cellForRowAtIndexPath({0, r}));
+    return cell ? cell->userIconImage->image : nullptr;
+  };
+  for (const std::string name : {"李四", "王五", "赵六"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(pumpClock([&] {
+      auto image = portraitOf(name);
+      return image && image->name == "headPortrait.do";
+    }));
+    EXPECT_FALSE(portraitOf(name)->isPlaceholder);
+  }
+  // Each asked once, by the person's login name.
+  std::multiset<std::string> people;
+  for (const auto& r : asked("m/headPortrait.do")) people.insert(r.params.count("userInfo") ? r.params.find("userInfo")->second : "");
+  EXPECT_EQ(people, (std::multiset<std::string>{"lisi", "wangwu", "zhaoliu"}));
+  root_->dismissViewControllerAnimated(false);
+  ASSERT_TRUE(closed());
+}
 
 TEST_F(MemberPicker, EachModeReturnsWhatItShould) {
   struct Case {

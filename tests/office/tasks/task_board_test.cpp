@@ -384,3 +384,94 @@ TEST(TaskBoardGroups, EveryRowLandsInTheDayTheCalendarGivesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The board's list as a person uses it: pulling it down past its header
+// asks for the first page again, scrolling past its end asks for the next,
+// a page without new rows bars load-more with "没有更多数据" until the next
+// pull, and a failed pull ends with "加载超时".
+class TaskBoardPull : public TaskBoard {
+ protected:
+  static void finger(platform::ui::ScrollView& list, double dy) {
+    list.beginDragging();
+    for (int i = 0; i < 10; ++i) list.dragBy(0, dy / 10);
+    list.endDragging();
+  }
+  static void pull(platform::ui::ScrollView& list) {
+    list.setContentOffset(list.minimumContentOffset());
+    finger(list, 300);
+  }
+  static void toTheEnd(platform::ui::ScrollView& list) {
+    list.setContentOffset(list.maximumContentOffset());
+    finger(list, -160);
+  }
+  std::string lastPage() {
+    auto all = asked(kKeyword);
+    return all.empty() ? "<none>" : param(all.back(), "pagenum");
+  }
+  static constexpr const char* kKeyword = "m/getTodoListForTaskAll.do";
+};
+
+TEST_F(TaskBoardPull, PullAsksForTheFirstPageAgainAndTheEndForTheNext) {
+  nlohmann::json ten = nlohmann::json::array();
+  for (int i = 0; i < 10; ++i) ten.push_back(task("a" + std::to_string(i), "待填报", 3, kNowMillis + 3 * kDayMillis));
+  serve(kKeyword, {{"$pages",
+                    {{"param", "pagenum"},
+                     {"answers",
+                      {{"1", listAnswer(ten)},
+                       {"2", listAnswer(nlohmann::json::array({task("b", "待审批", 4, kNowMillis + 4 * kDayMillis)}))},
+                       {"3", listAnswer(nlohmann::json::array())}}}}}});
+  auto* module = openModule();
+  ASSERT_NE(module, nullptr);
+  auto* board = boardOf(*module);
+  ASSERT_NE(board, nullptr);
+  ASSERT_TRUE(answered());
+  ASSERT_NE(board->refreshLoadMoreView, nullptr);
+  auto& control = *board->refreshLoadMoreView;
+  // The drawn control sits on the board's list.
+  EXPECT_EQ(control.superview(), board->tableView.get());
+  // The first load's header closes and its words go.
+  ASSERT_TRUE(pumpClock([&] { return !control.isRefreshing() && control.refreshRemind().text.empty(); }));
+  const size_t before = asked(kKeyword).size();
+
+  pull(*board->tableView);
+  EXPECT_TRUE(control.isRefreshing());
+  ASSERT_TRUE(pumpClock([&] { return control.refreshRemind().text == "已经加载最新数据！"; }));
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(asked(kKeyword).size(), before + 1);
+  EXPECT_EQ(lastPage(), "1");
+  ASSERT_TRUE(pumpClock([&] { return !control.isRefreshing(); }));
+
+  toTheEnd(*board->tableView);
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(lastPage(), "2");
+  EXPECT_EQ(board->taskListDataProvider->allDatas.size(), 11u);
+  ASSERT_TRUE(pumpClock([&] { return !control.isLoadingMore(); }));
+
+  toTheEnd(*board->tableView);
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(lastPage(), "3");
+  ASSERT_TRUE(pumpClock([&] { return control.loadMoreRemind().text == "没有更多数据"; }));
+  EXPECT_FALSE(control.isHasMoreContent());
+  // Barred: the end of the list asks for nothing more.
+  const size_t barred = asked(kKeyword).size();
+  toTheEnd(*board->tableView);
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(asked(kKeyword).size(), barred);
+
+  // The next pull lifts the bar.
+  pull(*board->tableView);
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(lastPage(), "1");
+  EXPECT_TRUE(control.isHasMoreContent());
+  ASSERT_TRUE(pumpClock([&] { return !control.isRefreshing(); }));
+
+  // A pull the server fails ends with "加载超时".
+  ASSERT_TRUE(pumpClock([&] { return control.refreshRemind().text.empty(); }));
+  server_.setBehavior(kKeyword, portalserver::Behavior::make(portalserver::Behavior::Kind::NotJson));
+  pull(*board->tableView);
+  ASSERT_TRUE(pumpClock([&] { return control.refreshRemind().text == "加载超时"; }));
+}
+
+}  // namespace
