@@ -31,12 +31,12 @@ std::string writeWhole(const std::filesystem::path& path, const std::string& tex
   const auto temp = path.parent_path() / (util::validUtf8Prefix(path.filename().string(), 255 - part.size()) + part);
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot open " + temp + ": " + std::strerror(errno);
+    if (!out) return "cannot open " + temp.string() + ": " + std::strerror(errno);
     if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
       const std::string why = std::strerror(errno);
       out.close();
       std::filesystem::remove(temp, ec);
-      return "cannot write " + temp + ": " + why;
+      return "cannot write " + temp.string() + ": " + why;
     }
   }
   std::filesystem::rename(temp, path, ec);

@@ -191,7 +191,7 @@ TEST_F(TaskBoard, PullingTheTableDownAsksForTheFirstPageAgain) {
   table.beginDragging();
   table.dragBy(0, 200);
   table.endDragging();
-  EXPECT_TRUE(board->refreshLoadMoreView->refreshing);
+  EXPECT_TRUE(board->refreshLoadMoreView->isRefreshing());
   ASSERT_TRUE(answered());
   ASSERT_EQ(asked("m/getTodoListForTaskAll.do").size(), before + 1);
   EXPECT_EQ(param(asked("m/getTodoListForTaskAll.do").back(), "pagenum"), "1");
