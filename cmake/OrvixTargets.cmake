@@ -27,7 +27,7 @@ function(orvix_test name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} hangreport testsupport GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} hangreport testhome testsupport GTest::gmock GTest::gtest_main)
   orvix_precompile(${name}_tests <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
   # The test sources themselves are compiled without optimisation: they are
   # mostly GoogleTest's macros and matchers, which take twice as long to
