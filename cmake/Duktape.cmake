@@ -20,7 +20,26 @@ string(REPLACE "#undef DUK_USE_EXEC_TIMEOUT_CHECK" "${duk_timeout_decl}" duk_con
 string(REPLACE "#undef DUK_USE_INTERRUPT_COUNTER" "#define DUK_USE_INTERRUPT_COUNTER" duk_config "${duk_config}")
 file(CONFIGURE OUTPUT ${DUKTAPE_BUILD_DIR}/duk_config.h CONTENT "${duk_config}" @ONLY)
 configure_file(${DUKTAPE_SOURCE_DIR}/duktape.h ${DUKTAPE_BUILD_DIR}/duktape.h COPYONLY)
-configure_file(${DUKTAPE_SOURCE} ${DUKTAPE_BUILD_DIR}/duktape.c COPYONLY)
+# Compiling a function (new Function, duk_compile with DUK_COMPILE_FUNCTION)
+# stops at the end of the first function expression and drops whatever
+# follows: a body such as "}), f(), (function(){" would be cut short
+# instead of refused. The source must be that one function and nothing
+# more, as new Function requires (the parse leaves the token after the
+# function's closing brace current).
+file(READ ${DUKTAPE_SOURCE} duk_source)
+set(duk_funcexpr "		(void) duk__parse_func_like_raw(comp_ctx, 0 /*flags*/);\n	} else {")
+string(FIND "${duk_source}" "${duk_funcexpr}" duk_funcexpr_at)
+if(duk_funcexpr_at EQUAL -1)
+  message(FATAL_ERROR "duktape.c: the function expression compile to patch was not found")
+endif()
+string(REPLACE "${duk_funcexpr}"
+"		(void) duk__parse_func_like_raw(comp_ctx, 0 /*flags*/);
+		if (comp_ctx->curr_token.t != DUK_TOK_EOF) {
+			DUK_ERROR_SYNTAX(thr, \"text after the function body\");
+		}
+	} else {" duk_source "${duk_source}")
+file(WRITE ${DUKTAPE_BUILD_DIR}/duktape.c.new "${duk_source}")
+configure_file(${DUKTAPE_BUILD_DIR}/duktape.c.new ${DUKTAPE_BUILD_DIR}/duktape.c COPYONLY)
 
 add_library(orvix_duktape STATIC ${DUKTAPE_BUILD_DIR}/duktape.c)
 target_include_directories(orvix_duktape SYSTEM PUBLIC ${DUKTAPE_BUILD_DIR})

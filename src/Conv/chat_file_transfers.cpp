@@ -29,6 +29,7 @@
 #include "util/http_fetch.h"
 #include "util/im_services.h"
 #include "util/safe_path.h"
+#include "platform/checked_numbers.h"
 
 namespace fs = std::filesystem;
 using fileassistant::FileTransfer;
@@ -71,7 +72,7 @@ bool isSuccess(const std::string& body, std::string* token) {
   if (!json.is_object() || json.value("result", "") != "success") return false;
   if (token) {
     const auto& t = json["token"];
-    *token = t.is_string() ? t.get<std::string>() : (t.is_null() ? std::string() : t.dump());
+    *token = t.is_string() ? t.get<std::string>() : (t.is_null() ? std::string() : platform::dumpReplacing(t));
   }
   return true;
 }
@@ -810,7 +811,7 @@ void ChatFileTransfers::Hub::tokenAnswered(int32_t msgId, bool hadRow, UploadFil
     return;
   }
   const auto& t = (*answer)["token"];
-  const std::string token = t.is_string() ? t.get<std::string>() : t.dump();
+  const std::string token = t.is_string() ? t.get<std::string>() : platform::dumpReplacing(t);
   const int64_t held = (*answer).value("uploadsize", int64_t{0});
   if (hadRow) {
     doa->updateUploadFileModelWithUploadidWithTokenWithStartIndex(row.upload_id, token, held);

@@ -28,6 +28,7 @@
 #include "util/im_services.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UserTipsUtil.h"
+#include "platform/checked_numbers.h"
 
 #include <thread>
 
@@ -43,7 +44,7 @@ constexpr double kSentTipSeconds = 0.5;
 std::string forwardTextOf(const nlohmann::json& j, const char* key) {
   if (!j.is_object() || !j.contains(key)) return "";
   const auto& v = j[key];
-  return v.is_string() ? v.get<std::string>() : v.dump();
+  return v.is_string() ? v.get<std::string>() : platform::dumpReplacing(v);
 }
 
 // A file copy in the receive folder named by the time in whole seconds;

@@ -20,6 +20,7 @@
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/ui/KRVLoadingView.h"
+#include "platform/checked_numbers.h"
 
 using namespace platform::ui;
 
@@ -86,7 +87,7 @@ std::shared_ptr<ConvRecord> talkSessionViewController::addMassRecord(const nlohm
   if (!answer) return nullptr;
   auto id = answer->find("msg_id");
   if (id == answer->end()) return nullptr;
-  return MassDAO::getDatabase()->getConvRecordByMsgId(id->is_string() ? id->get<std::string>() : id->dump());
+  return MassDAO::getDatabase()->getConvRecordByMsgId(id->is_string() ? id->get<std::string>() : platform::dumpReplacing(*id));
 }
 
 void talkSessionViewController::sendMassRecord(const std::shared_ptr<ConvRecord>& record) {

@@ -29,6 +29,7 @@
 #include "util/UserDefaults.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/safe_path.h"
+#include "platform/checked_numbers.h"
 
 using namespace platform::ui;
 
@@ -101,7 +102,7 @@ bool talkSessionViewController::saveMsgFromTormi() {
     return false;
   }
   std::string id;
-  if (auto it = answer->find("msg_id"); it != answer->end()) id = it->is_string() ? it->get<std::string>() : it->dump();
+  if (auto it = answer->find("msg_id"); it != answer->end()) id = it->is_string() ? it->get<std::string>() : platform::dumpReplacing(*it);
   auto stored = getConvRecordByMsgId(id);
   if (!stored) return false;
   lauchChatParm->convRecord = stored;

@@ -12,6 +12,7 @@
 #include "platform/keychain.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
+#include "platform/checked_numbers.h"
 
 namespace networks {
 
@@ -150,7 +151,7 @@ nlohmann::json ServerQZInfo::userDicCookies() {
 void ServerQZInfo::saveUserCookies(const nlohmann::json& list) {
   if (!list.is_array() || list.empty()) return;
   networks::PortalContext::current().cookies() = list;
-  platform::Keychain::shared().setPassword(kLoginRecordService, kLoginRecordAccount, list.dump());
+  platform::Keychain::shared().setPassword(kLoginRecordService, kLoginRecordAccount, platform::dumpReplacing(list));
   removeLegacyFile();
   platform::UserDefaults::standard().setDouble(kCookieCacheTimeKey, wallClockSeconds());
 }

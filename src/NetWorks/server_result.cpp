@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "Utils/string_helpers.h"
+#include "platform/checked_numbers.h"
 
 ServerResult::ServerResult(const std::optional<nlohmann::json>& dictionary) {
   if (!dictionary || !dictionary->is_object()) {
@@ -13,7 +14,7 @@ ServerResult::ServerResult(const std::optional<nlohmann::json>& dictionary) {
   dic = *dictionary;
   auto m = dictionary->find("msg");
   if (m != dictionary->end()) {
-    msg = m->is_string() ? m->get<std::string>() : m->dump();
+    msg = m->is_string() ? m->get<std::string>() : platform::dumpReplacing(*m);
   }
   auto s = dictionary->find("status");
   if (s != dictionary->end()) {

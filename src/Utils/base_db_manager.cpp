@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "platform/console_log.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ bool bindValue(sqlite3_stmt* stmt, int index, const nlohmann::json& v) {
   if (v.is_number_unsigned()) return sqlite3_bind_int64(stmt, index, static_cast<int64_t>(v.get<uint64_t>())) == SQLITE_OK;
   if (v.is_number_float()) return sqlite3_bind_double(stmt, index, v.get<double>()) == SQLITE_OK;
   if (v.is_boolean()) return sqlite3_bind_int64(stmt, index, v.get<bool>() ? 1 : 0) == SQLITE_OK;
-  const std::string text = v.is_string() ? v.get<std::string>() : v.dump();
+  const std::string text = v.is_string() ? v.get<std::string>() : platform::dumpReplacing(v);
   return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
@@ -138,12 +139,12 @@ std::string BaseDBManager::whereClause(const nlohmann::json& conditions, std::ve
       std::string any;
       for (const auto& pattern : value) {
         any += std::string(any.empty() ? "" : " OR ") + quoted(key) + " LIKE ?";
-        values.push_back(pattern.is_string() ? pattern.get<std::string>() : pattern.dump());
+        values.push_back(pattern.is_string() ? pattern.get<std::string>() : platform::dumpReplacing(pattern));
       }
       parts.push_back(value.size() > 1 ? "(" + any + ")" : any);
     } else {
       parts.push_back(quoted(key) + " = ?");
-      values.push_back(value.is_string() ? value.get<std::string>() : value.dump());
+      values.push_back(value.is_string() ? value.get<std::string>() : platform::dumpReplacing(value));
     }
   }
   std::string out;

@@ -7,6 +7,7 @@
 
 #include "Utils/string_helpers.h"
 #include "platform/console_log.h"
+#include "platform/checked_numbers.h"
 
 namespace utils {
 
@@ -26,7 +27,7 @@ std::string descriptionOf(const nlohmann::json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return "<null>";
   if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
-  return value.dump();
+  return platform::dumpReplacing(value);
 }
 
 std::string descValues(const std::vector<std::string>& descriptions) {

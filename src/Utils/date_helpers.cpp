@@ -6,6 +6,7 @@
 #include "Utils/date_components.h"
 #include "platform/clock.h"
 #include "platform/date_format.h"
+#include "platform/checked_numbers.h"
 
 namespace utils {
 namespace {
@@ -15,7 +16,7 @@ constexpr int64_t kDayMillis = 86400000;
 
 int64_t nowMillis() { return platform::Clock::current().wallMillis(); }
 
-int64_t toMillis(double seconds) { return static_cast<int64_t>(seconds * 1000.0); }
+int64_t toMillis(double seconds) { return platform::checkedInteger<int64_t>(seconds * 1000.0, 0); }
 
 std::string format(int64_t date, const std::string& pattern, const std::string& zone = "") {
   return platform::formatDate(date, calendarYearPattern(pattern), "zh_CN", zone);

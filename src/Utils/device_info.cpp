@@ -12,6 +12,7 @@
 #include "Utils/string_helpers.h"
 #include "platform/ui/screen.h"
 #include "platform/user_defaults.h"
+#include "platform/checked_numbers.h"
 
 namespace fs = std::filesystem;
 
@@ -69,7 +70,7 @@ std::optional<std::string> DeviceInfo::getUDID() {
 std::string DeviceInfo::getDeviceToken() {
   const auto value = platform::UserDefaults::standard().objectForKey("deviceToken");
   if (!value || value->is_null()) return "(null)";
-  return value->is_string() ? value->get<std::string>() : value->dump();
+  return value->is_string() ? value->get<std::string>() : platform::dumpReplacing(*value);
 }
 
 std::string DeviceInfo::getDeviceSize() {

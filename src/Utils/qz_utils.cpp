@@ -1,4 +1,5 @@
 #include "Utils/qz_utils.h"
+#include "platform/checked_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,9 +69,9 @@ std::optional<std::string> QZUtils::stringFromObject(const nlohmann::json* value
   if (!value) return std::string();
   if (value->is_null()) return std::nullopt;
   if (value->is_string()) return value->get<std::string>();
-  if (value->is_array() || value->is_object()) return value->dump();
+  if (value->is_array() || value->is_object()) return platform::dumpReplacing(*value);
   if (value->is_number() || value->is_boolean()) return describeNumber(*value);
-  return value->dump();
+  return platform::dumpReplacing(*value);
 }
 
 std::optional<nlohmann::json> QZUtils::dictionaryFromObject(const nlohmann::json* value) {

@@ -7,6 +7,7 @@
 #include "Utils/qz_utils.h"
 #include "platform/clock.h"
 #include "platform/date_format.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
@@ -82,7 +83,10 @@ uint64_t QZUtils::timeFromDateString(const std::string& text) { return timeFromT
 std::string QZUtils::dateStringWithTimeDateFormat(const nlohmann::json& millis, const std::string& pattern) {
   int64_t value = 0;
   if (millis.is_number()) {
-    value = millis.is_number_float() ? static_cast<int64_t>(millis.get<double>()) : millis.get<int64_t>();
+    // A time no clock reaches (1e300) shows no date.
+    const std::optional<int64_t> whole = platform::jsonInteger<int64_t>(millis);
+    if (!whole) return {};
+    value = *whole;
   } else if (millis.is_string()) {
     value = std::strtoll(millis.get<std::string>().c_str(), nullptr, 10);
   }
@@ -90,7 +94,9 @@ std::string QZUtils::dateStringWithTimeDateFormat(const nlohmann::json& millis, 
 }
 
 std::string QZUtils::timeStringWithTime(int64_t seconds) {
-  return monthDayOf(formatMillis(seconds * 1000, "yyyy-MM-dd"));
+  int64_t millis = 0;
+  if (__builtin_mul_overflow(seconds, int64_t{1000}, &millis)) return {};
+  return monthDayOf(formatMillis(millis, "yyyy-MM-dd"));
 }
 
 std::string QZUtils::hoursStringWithTime(int64_t seconds) { return utils::hoursStringWithTime(seconds); }

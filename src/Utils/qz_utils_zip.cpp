@@ -9,6 +9,7 @@
 #include "platform/atomic_file.h"
 #include "platform/console_log.h"
 #include "platform/paths.h"
+#include "platform/checked_numbers.h"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +87,7 @@ std::optional<std::string> QZUtils::zipDocumentTaskNameTaskDes(const std::vector
         platform::readWholeFile(zipFolder / utils::safeFileName(d.documentID + ".zip")).value_or("");
     ok = ok && addStored(zf, entry, bytes);
   }
-  ok = ok && addStored(zf, "document.json", manifest.dump());
+  ok = ok && addStored(zf, "document.json", platform::dumpReplacing(manifest));
   ok = zipClose(zf, nullptr) == ZIP_OK && ok;
   if (!ok) {
     platform::Console::log("zipDocument: cannot write " + archive.string());

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <regex>
 
+#include "platform/utf8.h"
+
 namespace utils {
 namespace {
 
@@ -63,30 +65,7 @@ int hexValue(char c) {
 
 }  // namespace
 
-bool isValidUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n;
-    if (c < 0x80) {
-      n = 0;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-    } else {
-      return false;
-    }
-    if (i + n >= s.size() && n > 0) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    }
-    i += n + 1;
-  }
-  return true;
-}
+bool isValidUtf8(const std::string& s) { return platform::isValidUtf8(s); }
 
 namespace {
 

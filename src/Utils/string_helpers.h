@@ -83,6 +83,7 @@ const std::map<std::string, std::string>& htmlUnescapes();
 std::string htmlEscapedString(const std::string& s);
 std::string htmlUnescapedString(const std::string& s);
 
+// Strict: see platform::isValidUtf8.
 bool isValidUtf8(const std::string& s);
 // UTF-16 length of a UTF-8 text.
 size_t utf16Length(const std::string& s);

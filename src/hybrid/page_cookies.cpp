@@ -6,6 +6,7 @@
 #include "NetWorks/cookie_wrapper.h"
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/server_info.h"
+#include "platform/utf8.h"
 #include "shell/app_config.h"
 #include "shell/rez_account.h"
 
@@ -98,6 +99,8 @@ void capturePageCookies() {
     auto c = parseLine(line);
     if (!c || (c->name != "signature" && c->name != "requestTs") || !isPortal(c->domain)) continue;
     std::string value = percentDecoded(c->value);
+    // A value that does not decode to text keeps the one stored before.
+    if (!platform::isValidUtf8(value)) continue;
     std::erase(value, '"');
     copy[c->name] = value;
   }

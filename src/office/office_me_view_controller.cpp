@@ -20,6 +20,7 @@
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell/shell_texts.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 using platform::ui::Rect;
@@ -315,7 +316,7 @@ void OfficeMeViewController::serverApi_FinishedSuccessed(ServerApi* api, const S
   const nlohmann::json dic = result.dic.value_or(nlohmann::json::object());
   if (!dic.is_object() || !dic.contains("days")) return;
   const nlohmann::json& days = dic["days"];
-  daysString = days.is_string() ? days.get<std::string>() : days.is_null() ? "" : days.dump();
+  daysString = days.is_string() ? days.get<std::string>() : days.is_null() ? "" : platform::dumpReplacing(days);
   if (tableheaderView) tableheaderView->workingDaysLabel->text = daysString;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/text_measurer.h"
 #include "shell/link_policy.h"
 #include "shell/module_button.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 using platform::ui::Font;
@@ -62,7 +63,7 @@ std::shared_ptr<ServiceDetailContentFrameInfo> ServiceDetailContentFrameInfo::in
   auto info = std::make_shared<ServiceDetailContentFrameInfo>();
   if (!message) return info;
   const nlohmann::json type = message->valueForKey("type");
-  info->contentType = type.is_number() ? static_cast<int32_t>(type.get<double>()) : 0;
+  info->contentType = type.is_number() ? platform::jsonInteger<int32_t>(type, 0) : 0;
   const double w = contentWidth();
   if (info->contentType == 2) {
     const Font title = Font::systemFont(17);
@@ -168,7 +169,9 @@ void ServiceDetailRichTextCell::setContentEntityWithFrameInfo(
   ServiceDetailContentCell::setContentEntityWithFrameInfo(entity, info);
   titleLabel->text = messageText(entity, "title");
   const nlohmann::json time = entity ? entity->valueForKey("datetime") : nlohmann::json();
-  datetimeLabel->text = time.is_number() ? utils::stringWithExcludeThisYear(static_cast<int64_t>(time.get<double>() * 1000)) : "";
+  const std::optional<int64_t> millis =
+      time.is_number() ? platform::checkedInteger<int64_t>(time.get<double>() * 1000) : std::nullopt;
+  datetimeLabel->text = millis ? utils::stringWithExcludeThisYear(*millis) : "";
   headImageView->image = nullptr;
   std::weak_ptr<networks::ManagedObject> shown = entity;
   std::weak_ptr<platform::ui::View> self = weak_from_this();

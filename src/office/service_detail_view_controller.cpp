@@ -17,6 +17,7 @@
 #include "shell/portal_config.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 using platform::ui::Rect;
@@ -26,7 +27,7 @@ constexpr double kNavigationAndStatusPoints = 64;
 
 int typeOf(const networks::ObjectPtr& message) {
   const nlohmann::json t = message ? message->valueForKey("type") : nlohmann::json();
-  return t.is_number() ? static_cast<int>(t.get<double>()) : 0;
+  return t.is_number() ? platform::jsonInteger<int>(t, 0) : 0;
 }
 
 std::string textOf(const nlohmann::json& j, const char* key) {
@@ -34,7 +35,7 @@ std::string textOf(const nlohmann::json& j, const char* key) {
   const nlohmann::json& v = j[key];
   if (v.is_string()) return v.get<std::string>();
   if (v.is_null()) return "";
-  return v.dump();
+  return platform::dumpReplacing(v);
 }
 }  // namespace
 
@@ -162,7 +163,7 @@ std::vector<ServiceMenuInfo> ServiceDetailViewController::subMenusOf(const netwo
     info.url = textOf(m, "url");
     const nlohmann::json& t = m.contains("type") ? m["type"] : nlohmann::json();
     if (t.is_number()) {
-      info.type = static_cast<int32_t>(t.get<double>());
+      info.type = platform::jsonInteger<int32_t>(t, 0);
     } else if (t.is_string()) {
       info.type = static_cast<int32_t>(std::strtol(t.get<std::string>().c_str(), nullptr, 10));
     }
@@ -424,7 +425,7 @@ void ServiceDetailViewController::toolbarTappedAtIndex(int index) {
   if (index < 0 || index >= static_cast<int>(menus.size())) return;
   const networks::ObjectPtr& menu = menus[static_cast<size_t>(index)];
   const nlohmann::json t = menu->valueForKey("type");
-  const int type = t.is_number() ? static_cast<int>(t.get<double>()) : 0;
+  const int type = t.is_number() ? platform::jsonInteger<int>(t, 0) : 0;
   if (type == 1 || type == 2) {
     actOnMenu(type, shell::textValue(*menu, "url"), serviceResId, shell::textValue(*menu, "msgcode"));
     return;

@@ -12,6 +12,7 @@
 #include "shell/office_tab_view_controller.h"
 #include "shell/rez_account.h"
 #include "shell/shell_texts.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 constexpr const char* kServiceContainer = "SERVICE";
@@ -162,7 +163,7 @@ void ServiceViewController::didSelectedCellAtIndex(int index) {
   // A row's link is the server's: a web page or a browser link opens only
   // where the link policy allows it.
   const nlohmann::json type = row->valueForKey("urltype");
-  const int urltype = type.is_number() ? static_cast<int>(type.get<double>()) : 0;
+  const int urltype = type.is_number() ? platform::jsonInteger<int>(type, 0) : 0;
   std::string link = shell::textValue(*row, "url");
   if (urltype == 4) {
     if (const size_t p = link.find("out"); p != std::string::npos) link.replace(p, 3, "http");

@@ -35,6 +35,7 @@
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/UserTipsUtil.h"
 #include "util/ui/screen_services.h"
+#include "platform/checked_numbers.h"
 
 using namespace platform::ui;
 
@@ -141,7 +142,7 @@ void UserInfoViewController::viewDidLoad() {
       int empId = 0;
       if (notice->info.is_object() && notice->info.contains("EMP_ID")) {
         const auto& v = notice->info["EMP_ID"];
-        empId = v.is_number() ? v.get<int>() : v.is_string() ? std::atoi(v.get<std::string>().c_str()) : 0;
+        empId = v.is_number() ? platform::jsonInteger<int>(v, 0) : v.is_string() ? std::atoi(v.get<std::string>().c_str()) : 0;
       }
       handleCmd(n, notice->cmdId, empId);
     });

@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/debug_log.h"
 #include "platform/paths.h"
+#include "platform/checked_numbers.h"
 
 namespace platform {
 
@@ -152,7 +153,7 @@ bool Keychain::loadItemsLocked() {
 }
 
 bool Keychain::saveItemsLocked() {
-  return writeFileAtomically(folder_ / "keychain.json", items_.dump());
+  return writeFileAtomically(folder_ / "keychain.json", platform::dumpReplacing(items_));
 }
 
 bool Keychain::setPassword(const std::string& service, const std::string& account,

@@ -12,6 +12,16 @@ const std::thread::id g_process_main_thread = std::this_thread::get_id();
 bool isManual(Clock& c) { return dynamic_cast<ManualClock*>(&c) != nullptr; }
 
 thread_local RunLoop* t_current_loop = nullptr;
+
+// A time and a delay added, held at the clock's ends instead of
+// overflowing: a delay too long for the clock is one that never comes.
+Clock::TimePoint later(Clock::TimePoint t, Clock::Duration d) {
+  using D = Clock::Duration;
+  const D since = t.time_since_epoch();
+  if (d > D::zero() && since > D::max() - d) return Clock::TimePoint(D::max());
+  if (d < D::zero() && since < D::min() - d) return Clock::TimePoint(D::min());
+  return t + d;
+}
 }  // namespace
 
 // ---- Timer ----
@@ -77,7 +87,7 @@ bool RunLoop::isMainThread() const { return owner_.load() == std::this_thread::g
 std::shared_ptr<Timer> RunLoop::scheduleTimer(Clock::Duration interval, bool repeats,
                                               std::function<void()> fn) {
   auto t = std::make_shared<Timer>(interval, repeats, std::move(fn));
-  addTimer(t, Clock::current().now() + interval);
+  addTimer(t, later(Clock::current().now(), interval));
   return t;
 }
 
@@ -156,12 +166,14 @@ bool RunLoop::runOne() {
         // Reschedule from the planned deadline so a repeating timer keeps its
         // cadence; fires missed while the loop was busy are skipped.
         Clock::TimePoint now = Clock::current().now();
-        Clock::TimePoint next = timer->deadline_ + timer->interval_;
+        Clock::TimePoint next = later(timer->deadline_, timer->interval_);
         if (next <= now && timer->interval_.count() > 0) {
+          // Behind by fewer than (now - deadline) / interval + 1 intervals,
+          // so the product stays within now + interval.
           auto behind = (now - timer->deadline_) / timer->interval_;
-          next = timer->deadline_ + timer->interval_ * (behind + 1);
+          next = later(timer->deadline_, timer->interval_ * (behind + 1));
         } else if (timer->interval_.count() <= 0) {
-          next = now + Clock::Duration(1);
+          next = later(now, Clock::Duration(1));
         }
         timer->deadline_ = next;
         timer->key_ = next_key_++;
@@ -226,7 +238,7 @@ void RunLoop::stop() {
 void RunLoop::runFor(Clock::Duration d) {
   bindToCurrentThread();
   Clock& clock = Clock::current();
-  const Clock::TimePoint end = clock.now() + d;
+  const Clock::TimePoint end = later(clock.now(), d);
   if (auto* manual = dynamic_cast<ManualClock*>(&clock)) {
     for (;;) {
       runUntilIdle();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/checked_numbers.h"
 #include "platform/debug_log.h"
 #include "platform/paths.h"
 
@@ -60,7 +61,7 @@ std::string UserDefaults::stringForKey(const std::string& key) const {
 int64_t UserDefaults::integerForKey(const std::string& key) const {
   auto v = objectForKey(key);
   if (!v) return 0;
-  if (v->is_number()) return v->get<int64_t>();
+  if (v->is_number()) return platform::jsonInteger<int64_t>(*v, 0);
   if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
   if (v->is_string()) {
     try {

@@ -6,6 +6,7 @@
 #include "store/orvix_user.h"
 #include "util/LanUtil.h"
 #include "util/UserDefaults.h"
+#include "platform/checked_numbers.h"
 
 Halvern::Halvern() = default;
 
@@ -26,7 +27,7 @@ void Halvern::initUserAndPasswd(const std::string& account, const std::string& p
   auto row = OrvixUser::getDatabase()->searchUserByAccountAndPasswd(account, password);
   if (!row || !row->contains("user_id")) return;
   const auto& value = (*row)["user_id"];
-  const std::string id = value.is_string() ? value.get<std::string>() : value.dump();
+  const std::string id = value.is_string() ? value.get<std::string>() : platform::dumpReplacing(value);
   if (id.empty()) return;
   conn::getConn()->userId = id;
   auto db = OrvixDAO::getDatabase();

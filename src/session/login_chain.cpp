@@ -22,6 +22,7 @@
 #include "store/records/emp.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "platform/checked_numbers.h"
 
 namespace session {
 
@@ -40,7 +41,7 @@ std::shared_ptr<LoginChainHooks>& installedHooks() {
 int32_t intOf(const nlohmann::json& row, const char* key) {
   auto it = row.find(key);
   if (it == row.end()) return 0;
-  if (it->is_number()) return it->get<int32_t>();
+  if (it->is_number()) return platform::jsonInteger<int32_t>(*it, 0);
   if (it->is_string()) return std::atoi(it->get<std::string>().c_str());
   return 0;
 }

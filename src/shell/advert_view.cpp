@@ -12,6 +12,7 @@
 #include "platform/ui/screen.h"
 #include "shell/oa_global_manager.h"
 #include "shell/shell_texts.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool advertFlag(const nlohmann::json& info, const char* key) {
 
 int64_t advertInteger(const nlohmann::json& info, const char* key) {
   auto it = info.find(key);
-  return it != info.end() && it->is_number() ? static_cast<int64_t>(it->get<double>()) : 0;
+  return it != info.end() && it->is_number() ? platform::jsonInteger<int64_t>(*it, 0) : 0;
 }
 
 std::string advertText(const nlohmann::json& info, const char* key) {

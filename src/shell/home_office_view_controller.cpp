@@ -18,13 +18,14 @@
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell/shell_texts.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
 // A row's read state as its cell shows it (0 unread).
 int32_t readState(const networks::ManagedObject& row) {
   const nlohmann::json read = row.valueForKey("isread");
-  return read.is_number() ? static_cast<int32_t>(read.get<double>()) : 0;
+  return read.is_number() ? platform::jsonInteger<int32_t>(read, 0) : 0;
 }
 using platform::ui::Rect;
 constexpr int kMaxApprovals = 3;
@@ -225,7 +226,7 @@ void HomeOfficeViewController::loadModuleButtonsWithData(const std::vector<netwo
     button->tag = kModuleButtonTagBase + static_cast<int>(i);
     button->setFrame(Rect(margin + static_cast<double>(i) * (65 + gap), 0, 65, 80));
     const nlohmann::json count = rows[i]->valueForKey("count");
-    button->setBadgeNumber(count.is_number() ? static_cast<int32_t>(count.get<double>()) : 0);
+    button->setBadgeNumber(count.is_number() ? platform::jsonInteger<int32_t>(count, 0) : 0);
     button->iconTitleLabel->numberOfLines = 0;
     button->iconTitleLabel->lineBreakMode = platform::ui::LineBreakMode::CharWrap;
     if (numberListProvider && !numberListProvider->listDatas.empty()) {

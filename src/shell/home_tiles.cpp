@@ -9,6 +9,7 @@
 #include "shell/module_button.h"
 #include "shell/rez_account.h"
 #include "shell/shell_texts.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void MobilePaperBGView::setMobilePaperEntity(const networks::ObjectPtr& paper) {
   const nlohmann::json number = paper->valueForKey("release_time");
   int64_t seconds = 0;
   if (number.is_number()) {
-    seconds = static_cast<int64_t>(number.get<double>());
+    seconds = platform::jsonInteger<int64_t>(number, 0);
   } else {
     try {
       seconds = released.empty() ? 0 : static_cast<int64_t>(std::stod(released));

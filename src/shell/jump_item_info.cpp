@@ -4,13 +4,14 @@
 
 #include "platform/bundle.h"
 #include "platform/console_log.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
 int32_t intValue(const nlohmann::json& info, const char* key) {
   auto it = info.find(key);
   if (it == info.end()) return 0;
-  if (it->is_number()) return static_cast<int32_t>(it->get<double>());
+  if (it->is_number()) return platform::jsonInteger<int32_t>(*it, 0);
   if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
   if (it->is_string()) return static_cast<int32_t>(std::atol(it->get<std::string>().c_str()));
   return 0;

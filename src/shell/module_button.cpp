@@ -11,6 +11,7 @@
 #include "shell/qz_view_controller.h"
 #include "shell/redirect_url_result_parser.h"
 #include "shell/sdk_navigation_controller.h"
+#include "platform/checked_numbers.h"
 
 namespace shell {
 
@@ -131,7 +132,7 @@ std::shared_ptr<ModuleButton> ModuleButton::buttonWithTypeServiceEntity(int32_t 
   if (entity) {
     b->updateTitles();
     const nlohmann::json t = entity->valueForKey("urltype");
-    b->urltype = t.is_number() ? static_cast<int32_t>(t.get<double>()) : 0;
+    b->urltype = t.is_number() ? platform::jsonInteger<int32_t>(t, 0) : 0;
     b->url = shell::textValue(*entity, "url");
     b->appcode = shell::textValue(*entity, "appcode");
   }

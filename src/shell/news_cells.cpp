@@ -12,6 +12,7 @@
 #include "platform/ui/screen.h"
 #include "shell/link_policy.h"
 #include "shell/module_button.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ void NewsListCell::setNewsEntity(const networks::ObjectPtr& news) {
   titleLabel->text = shell::textValue(*news, "title");
   detailLabel->text = shell::textValue(*news, "briefintro");
   newsFromLabel->text = "来源：" + shell::textValue(*news, "source");
-  dateLabel->text = QZUtils::timeStringWithTime(static_cast<int64_t>(rowNumber(news, "datetime")));
+  // A date out of any clock's range (1e300) shows no date.
+  const std::optional<int64_t> seconds = platform::checkedInteger<int64_t>(rowNumber(news, "datetime"));
+  dateLabel->text = seconds ? QZUtils::timeStringWithTime(*seconds) : std::string();
   // The placeholder shows until the picture arrives, and stays without one;
   // only web addresses are fetched.
   newsImageView->image = platform::ui::Image::pictureNamed("placeholder_news", {70, 55});

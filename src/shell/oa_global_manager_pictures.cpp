@@ -20,6 +20,7 @@
 #include "shell/app_config.h"
 #include "shell/link_policy.h"
 #include "shell/oa_global_manager.h"
+#include "platform/checked_numbers.h"
 
 namespace fs = std::filesystem;
 
@@ -93,7 +94,7 @@ void OAGlobalManager::downLoadImageWhenHaveTheAppStartAdvertise(const networks::
       if (!v.is_null()) record[recordKey] = std::move(v);
     }
     record["appversion"] = AppConfig::sharedInstance().clientVersion();
-    written = platform::writeFileAtomically(platform::Paths::cachesFolder() / "AppStartAdvertise", record.dump());
+    written = platform::writeFileAtomically(platform::Paths::cachesFolder() / "AppStartAdvertise", platform::dumpReplacing(record));
     compulsory = isSet(row->valueForKey("isupdate")) && isSet(row->valueForKey("isforceUpdate"));
   }
   downloadPictureAsJpeg(pictureRowText(row, "photourl"), [written, compulsory](std::optional<std::string> jpeg) {

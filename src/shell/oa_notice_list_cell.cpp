@@ -4,6 +4,7 @@
 
 #include "Utils/date_helpers.h"
 #include "platform/ui/image.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 constexpr double kNoticeTitleLeft = 32;
@@ -39,7 +40,7 @@ void OaNoticeListCell::setOaNoticeEntity(const networks::ObjectPtr& entity) {
                         ? utils::timeStringWithIntervalFormate(when.get<double>(), "yyyy.MM.dd")
                         : "";
   const nlohmann::json read = entity->valueForKey("isread");
-  setIsRead(read.is_number() ? static_cast<int32_t>(read.get<double>()) : 0);
+  setIsRead(read.is_number() ? platform::jsonInteger<int32_t>(read, 0) : 0);
   setNeedsLayout();
 }
 

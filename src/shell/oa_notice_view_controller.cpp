@@ -9,6 +9,7 @@
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
 #include "shell/shell_texts.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 using platform::ui::Rect;
@@ -134,7 +135,7 @@ void OaNoticeViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Tabl
   OfficeDataManager::sharedInstance().readOANoticeWithEntityPageview(row, OfficeDataManager::kPageNotices);
   if (auto cell = std::dynamic_pointer_cast<OaNoticeListCell>(table.cellForRowAtIndexPath(ip))) {
     const nlohmann::json read = row->valueForKey("isread");
-    cell->setIsRead(read.is_number() ? static_cast<int32_t>(read.get<double>()) : 0);
+    cell->setIsRead(read.is_number() ? platform::jsonInteger<int32_t>(read, 0) : 0);
   }
   const nlohmann::json query = {{"model", queryText("model")},
                                 {"service", segmentItems[static_cast<size_t>(selectNoticetype - 1)]},

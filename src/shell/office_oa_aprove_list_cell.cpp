@@ -5,6 +5,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/text_measurer.h"
 #include "shell/module_button.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 using platform::ui::Color;
@@ -12,7 +13,7 @@ using platform::ui::Rect;
 
 int32_t readOf(const networks::ObjectPtr& row) {
   const nlohmann::json v = row ? row->valueForKey("isread") : nlohmann::json();
-  if (v.is_number()) return static_cast<int32_t>(v.get<double>());
+  if (v.is_number()) return platform::jsonInteger<int32_t>(v, 0);
   if (v.is_string()) return v.get<std::string>() == "0" || v.get<std::string>().empty() ? 0 : 1;
   return 0;
 }

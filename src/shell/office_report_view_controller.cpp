@@ -11,6 +11,7 @@
 #include "shell/module_button.h"
 #include "shell/office_service_list_cell.h"
 #include "shell/rez_account.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 // An opening from a reports screen runs; a second tap waits for it.
@@ -93,7 +94,7 @@ platform::ui::TableViewCellPtr OfficeReportViewController::tableViewCellForRowAt
   cell->setEntityPlaceImageName(row, "icon_reportlist_place");
   const nlohmann::json count = row->valueForKey("count");
   // A count from the server is never shown below zero.
-  cell->badegView->setBadgeNumber(count.is_number() ? std::max(0, static_cast<int32_t>(count.get<double>())) : 0);
+  cell->badegView->setBadgeNumber(count.is_number() ? std::max(0, platform::jsonInteger<int32_t>(count, 0)) : 0);
   cell->setIsSettingUp(isSettingUp(shell::textValue(*row, "appcode")));
   return cell;
 }

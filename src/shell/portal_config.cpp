@@ -12,6 +12,7 @@
 #include "shell/app_config.h"
 #include "shell/rez_account.h"
 #include "shell/shell_portal_context.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ void REZAConfigManager::serverApi_FinishedSuccessed(ServerApi* api, const Server
   account.vid.reset();
   if (result.dic && result.dic->contains("vid") && !(*result.dic)["vid"].is_null()) {
     const auto& vid = (*result.dic)["vid"];
-    account.vid = vid.is_string() ? vid.get<std::string>() : vid.dump();
+    account.vid = vid.is_string() ? vid.get<std::string>() : platform::dumpReplacing(vid);
   }
   REZAAccountManager::sharedInstance().saveAccountInfoToDisk();
   finish(true, std::nullopt);

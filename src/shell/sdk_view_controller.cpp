@@ -4,6 +4,7 @@
 #include "shell/link_policy.h"
 #include "shell/sdk_command_manager.h"
 #include "shell/sdk_navigation_controller.h"
+#include "platform/checked_numbers.h"
 
 namespace shell {
 namespace {
@@ -37,7 +38,7 @@ std::string SDKViewController::queryText(const std::string& key) const {
   if (it->is_string()) return it->get<std::string>();
   if (it->is_boolean()) return it->get<bool>() ? "1" : "0";
   if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
-  return it->dump();
+  return platform::dumpReplacing(*it);
 }
 
 void SDKViewController::backAction() {

@@ -1,4 +1,5 @@
 #include "store/file_assistant_doa.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ std::string assistantTextOf(const nlohmann::json& row, const char* key) {
 int64_t numberOf(const nlohmann::json& row, const char* key) {
   auto it = row.find(key);
   if (it == row.end()) return 0;
-  if (it->is_number()) return it->get<int64_t>();
+  if (it->is_number()) return platform::jsonInteger<int64_t>(*it, 0);
   if (it->is_string()) {
     try {
       return std::stoll(it->get<std::string>());

@@ -6,6 +6,7 @@
 #include "store/codec/codec_vfs.h"
 #include "store/store_log.h"
 #include "store/text_grams.h"
+#include "platform/checked_numbers.h"
 
 namespace store {
 
@@ -53,7 +54,7 @@ int bindValues(sqlite3_stmt* stmt, const std::vector<nlohmann::json>& values) {
       const std::string& s = v.get_ref<const std::string&>();
       rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     } else {
-      std::string s = v.dump();
+      std::string s = platform::dumpReplacing(v);
       rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK) return rc;
@@ -74,7 +75,7 @@ std::string quoteIdentifier(const std::string& name) {
 std::string textForm(const nlohmann::json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
-  return value.dump();
+  return platform::dumpReplacing(value);
 }
 
 int openPlain(sqlite3** db, const char* path) {

@@ -5,6 +5,7 @@
 
 #include "platform/deployment_settings.h"
 #include "store/store_log.h"
+#include "platform/checked_numbers.h"
 
 using nlohmann::json;
 using store::storeLog;
@@ -50,7 +51,7 @@ std::string textOf(const json& row, const char* key) {
 int32_t intOf(const json& row, const char* key, int32_t fallback = 0) {
   auto it = row.find(key);
   if (it == row.end()) return fallback;
-  if (it->is_number()) return it->get<int32_t>();
+  if (it->is_number()) return platform::jsonInteger<int32_t>(*it, 0);
   if (it->is_string()) {
     try {
       return static_cast<int32_t>(std::stol(it->get<std::string>()));

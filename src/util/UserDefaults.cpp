@@ -6,6 +6,7 @@
 #include "util/im_services.h"
 #include "util/number_text.h"
 #include "util/tunables.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ std::string cleanOrgKey(int32_t timestamp) {
 std::optional<int64_t> numberForKey(const std::string& key) {
   auto value = platform::UserDefaults::standard().objectForKey(key);
   if (!value || !value->is_number()) return std::nullopt;
-  return value->is_number_float() ? static_cast<int64_t>(value->get<double>())
-                                  : value->get<int64_t>();
+  return platform::jsonInteger<int64_t>(*value);
 }
 
 void setNumber(const std::string& key, std::optional<int64_t> value) {

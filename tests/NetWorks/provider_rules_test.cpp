@@ -77,6 +77,22 @@ TEST_F(ProviderRules, OfficeCountsGoToTheReceiverOnlyForTheirListKind) {
   }
 }
 
+// A count beyond any integer (1e10, 1e300) is unreadable: 0.
+TEST_F(ProviderRules, AnOfficeCountOutOfRangeReadsAsZero) {
+  auto& counts = networks::OfficeCountsReceiver::current();
+  for (const double count : {1e10, -1e10, 1e300}) {
+    SCOPED_TRACE(count);
+    server_.setFixture("oanotice.html", {{"status", 0}, {"count", count}, {"appcode", "notice"}});
+    counts.noticeNumber = 5;
+    auto p = DataProvider::initWithDelegate<OaNoticeDataProvider>(&recorder_);
+    p->setParamListWithEmployeeIdTypePagetype("e1", 0, 2);
+    p->refresh();
+    ASSERT_TRUE(settle(*p));
+    EXPECT_EQ(p->currentStatus(), DataProvider::kDone);
+    EXPECT_EQ(counts.noticeNumber, 0);
+  }
+}
+
 TEST_F(ProviderRules, AllTasksOfAProjectPageBothWaysAndAFailureAsksForTheSamePageAgain) {
   server_.setBehavior("m/taskForAll.do", Behavior::make(Behavior::Kind::Echo));
   auto p = DataProvider::initWithDelegate<GetTaskFromProjectDataProvider>(&recorder_);

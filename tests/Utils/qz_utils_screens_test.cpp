@@ -3,6 +3,7 @@
 // document archive of a task upload.
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,12 @@ TEST_F(QZUtilsScreens, DateTexts) {
   for (const json& millis : {json(kMorning * 1000 + 999), json(std::to_string(kMorning * 1000))}) {
     EXPECT_EQ(QZUtils::dateStringWithTimeDateFormat(millis, "yyyy-MM-dd HH:mm:ss"), "2026-03-05 10:00:00");
   }
+  // Times out of any clock's range show no date.
+  for (const json& millis : {json(1e300), json(-1e300), json(9.3e18)}) {
+    EXPECT_EQ(QZUtils::dateStringWithTimeDateFormat(millis, "yyyy-MM-dd HH:mm:ss"), "") << millis.dump();
+  }
+  EXPECT_EQ(QZUtils::timeStringWithTime(std::numeric_limits<int64_t>::max()), "");
+  EXPECT_EQ(QZUtils::timeStringWithTime(std::numeric_limits<int64_t>::min()), "");
   EXPECT_EQ(QZUtils::DateStringFromDateFormatToDateFormat("2026-03-05", "yyyy-MM-dd", "MM/dd"), "03/05");
   EXPECT_EQ(QZUtils::DateStringFromDateFormatToDateFormat("March", "yyyy-MM-dd", "MM/dd"), std::nullopt);
   EXPECT_EQ(QZUtils::DateWithDateStringDateFormat("2026-03-05 10:00", "yyyy-MM-dd HH:mm"), kMorning * 1000);

@@ -9,6 +9,7 @@
 #include "hybrid/page_cookies.h"
 #include "platform/deployment_settings.h"
 #include "support/test_support.h"
+#include "Utils/string_helpers.h"
 
 namespace {
 
@@ -115,6 +116,19 @@ TEST_F(PageHost, SignatureCookiesOfOtherHostsAreNotTakenBack) {
   EXPECT_FALSE(record.contains("signature"));
   EXPECT_FALSE(record.contains("requestTs"));
   EXPECT_EQ(record["AuthUser_AuthToken"], "t");
+}
+
+// A page's signature that percent-decodes to no text (a lone %FF) is not
+// taken back; the stored record stays whole and the next page opens.
+TEST_F(PageHost, SignatureThatDecodesToNoTextIsNotTakenBack) {
+  storeLoginRecord({{"AuthUser_AuthToken", "t"}, {"signature", "old"}});
+  networks::HttpQueue::shared().setCookie(utils::hostOfUrl(server_.baseUrl()), "/", "signature", "%FF");
+  networks::HttpQueue::shared().setCookie(utils::hostOfUrl(server_.baseUrl()), "/", "requestTs", "17%2B8");
+  hybrid::capturePageCookies();
+  auto record = ServerQZInfo::sharedInstance().userDicCookies()[0];
+  EXPECT_EQ(record["signature"], "old");
+  EXPECT_EQ(record["requestTs"], "17+8");
+  open(page("/web/approvals.html"));
 }
 
 TEST_F(PageHost, PagesOpenedFromAPageFollowTheLinkPolicy) {

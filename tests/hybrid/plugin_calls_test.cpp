@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Utils/file_helpers.h"
+#include "hybrid/bridge/plugin_result.h"
 #include "hybrid/path_manager_view_controller.h"
 #include "hybrid/plugins/home_path_plugin.h"
 #include "hybrid/plugins/motion_view_controller.h"
@@ -37,6 +38,19 @@ class PluginCalls : public HybridFixture {
     return nlohmann::json::parse(eval(*p, "JSON.stringify(answers)"), nullptr, false);
   }
 };
+
+// A page's number becomes an integer only inside the range; 1e300 reads as 0.
+TEST(PluginArguments, NumbersOutOfRangeReadAsZero) {
+  struct Case {
+    nlohmann::json value;
+    long long expected;
+  };
+  const Case cases[] = {{1e300, 0}, {-1e300, 0}, {1e19, 0}, {42.9, 42}, {-3.5, -3}, {"7", 7}, {true, 1}, {nullptr, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(hybrid::integerReading(c.value), c.expected) << c.value.dump();
+  }
+  EXPECT_EQ(hybrid::integerReading(std::nullopt), 0);
+}
 
 TEST_F(PluginCalls, EachActionAnswersThePage) {
   const std::string root = HomePathPlugin::rootFolder();

@@ -66,6 +66,21 @@ TEST_F(RunLoopTest, CancelledDelaysAndInvalidatedTimersNeverRun) {
   EXPECT_EQ(ran, 0);
 }
 
+// A delay beyond the clock's range is held at its end (it never comes)
+// rather than wrapping round to a time already past.
+TEST_F(RunLoopTest, DelaysBeyondTheClocksRangeAreHeldAtItsEnds) {
+  using Duration = platform::Clock::Duration;
+  std::string fired;
+  loop_.performAfterDelay(Duration::max(), [&] { fired += "max "; });
+  loop_.performAfterDelay(Duration::max() - 1s, [&] { fired += "almost "; });
+  auto repeating = loop_.scheduleTimer(Duration::max(), true, [&] { fired += "repeating "; });
+  loop_.performAfterDelay(Duration::min(), [&] { fired += "min "; });
+  loop_.runFor(24h * 365 * 100);
+  EXPECT_EQ(fired, "min ");
+  EXPECT_EQ(loop_.pendingTimerCount(), 3u);
+  repeating->invalidate();
+}
+
 TEST_F(RunLoopTest, RepeatingTimerCanInvalidateItselfFromItsCallback) {
   int ticks = 0;
   std::shared_ptr<platform::Timer> t;

@@ -29,6 +29,16 @@ TEST_F(NewsCells, NewsItemShowsItsSourceDateAndThePlaceholderPicture) {
   EXPECT_EQ(cell->newsImageView->image->name, "placeholder_news");
 }
 
+// A date out of any clock's range (a server's 1e300) shows no date.
+TEST_F(NewsCells, ANewsDateOutOfRangeShowsNoDate) {
+  auto cell = NewsListCell::loadFromXib();
+  for (const double datetime : {1e300, -1e300, 9.3e18, 9.3e15}) {
+    cell->setNewsEntity(row({{"title", "公司新闻"}, {"datetime", datetime}}));
+    EXPECT_EQ(cell->dateLabel->text, "") << datetime;
+    EXPECT_EQ(cell->titleLabel->text, "公司新闻");
+  }
+}
+
 TEST_F(NewsCells, ReportRowShowsItsDateAndUnreadMarker) {
   auto cell = OfficeReportCell::loadFromXib();
   struct Case {

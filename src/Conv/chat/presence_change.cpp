@@ -5,6 +5,7 @@
 
 #include "store/records/conv_record.h"
 #include "util/number_text.h"
+#include "platform/checked_numbers.h"
 
 namespace conv {
 
@@ -14,7 +15,7 @@ namespace {
 int32_t presenceNumberOf(const nlohmann::json& entry, const char* key) {
   auto it = entry.find(key);
   if (it == entry.end()) return 0;
-  if (it->is_number()) return it->get<int32_t>();
+  if (it->is_number()) return platform::jsonInteger<int32_t>(*it, 0);
   return it->is_string() ? util::intValue(it->get_ref<const std::string&>()) : 0;
 }
 

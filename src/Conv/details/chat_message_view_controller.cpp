@@ -26,6 +26,7 @@
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/UserTipsUtil.h"
 #include "util/ui/screen_services.h"
+#include "platform/checked_numbers.h"
 
 using namespace platform::ui;
 
@@ -145,7 +146,7 @@ void chatMessageViewController::avatarDownloaded(const platform::Notification& n
   if (!im || im->cmdId != kNewAvatarCmd || !im->info.is_object()) return;
   const auto id = im->info.find("emp_id");
   if (id == im->info.end()) return;
-  const std::string empId = id->is_string() ? id->get<std::string>() : id->dump();
+  const std::string empId = id->is_string() ? id->get<std::string>() : platform::dumpReplacing(*id);
   for (const auto& member : dataArray) {
     if (member && std::to_string(member->emp_id()) == empId) {
       // The opener shows the avatar too: it reloads when this screen closes.
@@ -358,7 +359,7 @@ void chatMessageViewController::processSetRcvMsgFlag(const platform::Notificatio
   std::string code;
   if (note.userInfo.is_object() && note.userInfo.contains("result_code")) {
     const auto& v = note.userInfo["result_code"];
-    code = v.is_string() ? v.get<std::string>() : v.dump();
+    code = v.is_string() ? v.get<std::string>() : platform::dumpReplacing(v);
   }
   if (!sw) return;
   if (code == "0") {

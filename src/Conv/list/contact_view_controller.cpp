@@ -42,6 +42,7 @@
 #include <typeinfo>
 #include "platform/dispatch_queue.h"
 #include "util/ui/screen_services.h"
+#include "platform/checked_numbers.h"
 
 using namespace platform::ui;
 
@@ -378,7 +379,7 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
   auto intOf = [&info](const char* key, int32_t fallback) -> int32_t {
     auto it = info.find(key);
     if (it == info.end()) return fallback;
-    if (it->is_number()) return it->get<int32_t>();
+    if (it->is_number()) return platform::jsonInteger<int32_t>(*it, 0);
     if (it->is_string()) {
       try {
         return std::stoi(it->get<std::string>());

@@ -28,6 +28,7 @@
 #include "util/UserDefaults.h"
 #include "util/number_text.h"
 #include "util/safe_path.h"
+#include "util/utf8.h"
 
 namespace conv {
 
@@ -163,9 +164,6 @@ std::optional<std::string> readWholeFile(const std::string& path) {
   return out.str();
 }
 
-bool isValidUtf8(const std::string& s) {
-  return platform::ui::toUtf8(platform::ui::toUtf16(s)) == s;
-}
 
 }  // namespace
 
@@ -364,7 +362,7 @@ void talkSessionUtil::getFileMsgSize(ConvRecord& record) {
 
 void talkSessionUtil::getLongMsgSize(ConvRecord& record) {
   std::string text = record.file_name.get();
-  if (auto content = readWholeFile(getLongMsgPath(record)); content && isValidUtf8(*content)) {
+  if (auto content = readWholeFile(getLongMsgPath(record)); content && util::isValidUtf8(*content)) {
     text = std::move(*content);
   }
   record.msgSize = getSizeOfTextMsgWithFontWithMaxWidth(

@@ -8,6 +8,7 @@
 
 #include "Utils/string_helpers.h"
 #include "platform/paths.h"
+#include "platform/checked_numbers.h"
 
 namespace networks {
 namespace {
@@ -62,7 +63,7 @@ void bindValue(sqlite3_stmt* st, int index, const nlohmann::json& v) {
     const std::string& s = v.get_ref<const std::string&>();
     sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
   } else {
-    const std::string s = v.dump();
+    const std::string s = platform::dumpReplacing(v);
     sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
   }
 }
@@ -200,7 +201,12 @@ void PortalStore::ensureTable(const EntityDescription& d) {
     if (!st.st) return;
     const std::string key = "entity:" + d.name;
     sqlite3_bind_text(st.st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(st.st) == SQLITE_ROW) stored = reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0));
+    // A damaged cache may hold NULL there: that is no known version, and the
+    // table is built anew.
+    if (sqlite3_step(st.st) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0));
+      if (text) stored.assign(text, static_cast<size_t>(sqlite3_column_bytes(st.st, 0)));
+    }
   }
   if (stored == version) return;
   std::string sql = "CREATE TABLE \"" + d.name + "\" (objectID INTEGER PRIMARY KEY AUTOINCREMENT";

@@ -1,4 +1,5 @@
 #include "NetWorks/providers/contact_providers.h"
+#include "platform/checked_numbers.h"
 
 using T = networks::Attribute::Type;
 
@@ -54,7 +55,8 @@ void GetUserDataProvider::loadMore() {
   // The next page after the ones held, so a load-more never adds the same
   // members a second time.
   const nlohmann::json size = keptValue("pagesize");
-  const int32_t pageSize = size.is_number() && size.get<int32_t>() > 0 ? size.get<int32_t>() : 1;
+  const int32_t asked = size.is_number() ? platform::jsonInteger<int32_t>(size, 0) : 0;
+  const int32_t pageSize = asked > 0 ? asked : 1;
   sendPage("REZAServerGetUserApi", nextPageFor(pageSize));
 }
 
@@ -162,7 +164,8 @@ void SearchContactDataProvider::refresh() {
 void SearchContactDataProvider::loadMore() {
   DataProvider::loadMore();
   const nlohmann::json size = keptValue("pagesize");
-  const int32_t pageSize = size.is_number() && size.get<int32_t>() > 0 ? size.get<int32_t>() : 1;
+  const int32_t asked = size.is_number() ? platform::jsonInteger<int32_t>(size, 0) : 0;
+  const int32_t pageSize = asked > 0 ? asked : 1;
   sendPage("REZAServerSearchContactApi", nextPageFor(pageSize));
 }
 

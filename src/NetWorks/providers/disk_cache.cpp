@@ -5,6 +5,7 @@
 #include "Utils/string_helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/checked_numbers.h"
 
 namespace networks {
 namespace {
@@ -22,7 +23,7 @@ bool DiskCache::setObjectForKey(const nlohmann::json& value, const std::string& 
   const std::filesystem::path path = fileFor(key);
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  return platform::writeFileAtomically(path, value.dump());
+  return platform::writeFileAtomically(path, platform::dumpReplacing(value));
 }
 
 std::optional<nlohmann::json> DiskCache::objectForKey(const std::string& key) const {

@@ -10,6 +10,7 @@
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
+#include "platform/checked_numbers.h"
 
 using T = networks::Attribute::Type;
 
@@ -361,7 +362,7 @@ void UploadDocumentDataProvider::serverApi_FinishedSuccessed(ServerApi*, const S
   }
   documentID = answer.contains("document_id") ? answer["document_id"] : nlohmann::json();
   if (!zipPath.empty()) {
-    const std::string id = documentID.is_string() ? documentID.get<std::string>() : documentID.dump();
+    const std::string id = documentID.is_string() ? documentID.get<std::string>() : platform::dumpReplacing(documentID);
     const std::filesystem::path target = networks::documentCacheFile(id + ".zip");
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);

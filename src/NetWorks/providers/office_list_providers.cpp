@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "NetWorks/providers/portal_hooks.h"
+#include "platform/checked_numbers.h"
 
 using networks::Attribute;
 using networks::Condition;
@@ -45,7 +46,7 @@ void putSeconds(nlohmann::json& row, const std::string& attribute, const nlohman
 // The answer's count cut to an integer; missing or unreadable is 0.
 int32_t countOf(const nlohmann::json& answer) {
   const std::optional<double> n = networks::numberOf(answer, "count");
-  return n && std::isfinite(*n) ? static_cast<int32_t>(*n) : 0;
+  return n ? platform::checkedInteger<int32_t>(*n, 0) : 0;
 }
 
 std::string trimmed(const std::string& s) {
@@ -76,8 +77,9 @@ std::shared_ptr<networks::FetchedResultsController> OaApproveListDataProvider::c
 
 void OaApproveListDataProvider::sendFrom(int32_t start) {
   const nlohmann::json datetime = keptValue("datetime");
-  networks::Arg seconds = datetime.is_number() ? networks::Arg(static_cast<int64_t>(datetime.get<double>()))
-                                               : networks::Arg();
+  const std::optional<int64_t> whole =
+      datetime.is_number() ? platform::jsonInteger<int64_t>(datetime) : std::nullopt;
+  networks::Arg seconds = whole ? networks::Arg(*whole) : networks::Arg();
   send("ServerOaApproveListApi", "setParamListWithEmployeeId:andDatetime:type:start:num:",
        {kept("employeeid"), seconds, kept("type"), start, kApprovePageSize});
 }

@@ -1,6 +1,7 @@
 #include "NetWorks/providers/portal_data_provider.h"
 
 #include "NetWorks/qz_rest_client.h"
+#include "platform/checked_numbers.h"
 
 namespace networks {
 
@@ -49,7 +50,7 @@ networks::Arg PortalDataProvider::kept(const std::string& key) const {
     return networks::Arg(networks::FileParam{networks::textOf(v, "filePath").value_or(""),
                                              networks::textOf(v, "upload_name").value_or("")});
   }
-  if (v.is_object() || v.is_array()) return networks::Arg(v.dump());
+  if (v.is_object() || v.is_array()) return networks::Arg(platform::dumpReplacing(v));
   return networks::Arg();
 }
 

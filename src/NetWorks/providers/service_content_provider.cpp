@@ -6,6 +6,7 @@
 #include "NetWorks/qz_rest_client.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
+#include "platform/checked_numbers.h"
 
 using T = networks::Attribute::Type;
 
@@ -98,7 +99,7 @@ networks::ObjectPtr ServiceContentDataProvider::handleMessageWithIsInsert(const 
     networks::putText(row, "title", first, "title");
     networks::putText(row, "briefIntro", first, "briefIntro");
   } else if (type == 3) {
-    row["content"] = contents.dump();
+    row["content"] = platform::dumpReplacing(contents);
   }
   if (auto ms = networks::numberOf(message, "datetime")) row["datetime"] = *ms / 1000.0;
   networks::putText(row, "msgcode", message, "msgcode");

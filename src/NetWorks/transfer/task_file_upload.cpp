@@ -6,6 +6,7 @@
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/providers/answer_values.h"
 #include "NetWorks/server_info.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 constexpr double kUploadTimeoutSeconds = 20;
@@ -63,7 +64,7 @@ std::shared_ptr<networks::HttpRequest> REZADataServerForUpFile::requestWithURLPa
       } else if (v.is_string()) {
         request->form.push_back(networks::FormPart::text(it.key(), v.get<std::string>()));
       } else if (!v.is_null()) {
-        request->form.push_back(networks::FormPart::text(it.key(), v.dump()));
+        request->form.push_back(networks::FormPart::text(it.key(), platform::dumpReplacing(v)));
       }
     }
   }

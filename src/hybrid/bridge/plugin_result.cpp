@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "util/utf8.h"
+#include "platform/checked_numbers.h"
 
 namespace hybrid {
 
@@ -101,7 +102,7 @@ bool booleanReading(const std::optional<nlohmann::json>& value) {
 long long integerReading(const std::optional<nlohmann::json>& value) {
   if (!value) return 0;
   if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
-  if (value->is_number()) return static_cast<long long>(value->get<double>());
+  if (value->is_number()) return platform::jsonInteger<long long>(*value, 0);
   if (!value->is_string()) return 0;
   return std::strtoll(value->get<std::string>().c_str(), nullptr, 10);
 }

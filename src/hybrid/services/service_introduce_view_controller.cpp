@@ -15,6 +15,7 @@
 #include "shell/office_data_manager.h"
 #include "shell/office_service_list_cell.h"
 #include "shell/rez_account.h"
+#include "platform/checked_numbers.h"
 
 using platform::ui::Rect;
 
@@ -166,7 +167,7 @@ platform::ui::TableViewCellPtr OutServiceViewController::tableViewCellForRowAtIn
   const auto& row = sortedDatas[static_cast<size_t>(ip.row)];
   cell->setEntityPlaceImageName(row, "icon_reportlist_place");
   const nlohmann::json count = row->valueForKey("count");
-  cell->badegView->setBadgeNumber(count.is_number() ? std::max(0, static_cast<int32_t>(count.get<double>())) : 0);
+  cell->badegView->setBadgeNumber(count.is_number() ? std::max(0, platform::jsonInteger<int32_t>(count, 0)) : 0);
   return cell;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ std::string bookingRoomId(const nlohmann::json& room) {
   if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
   if (it->is_number()) {
     const double d = it->get<double>();
-    return d == std::floor(d) ? std::to_string(static_cast<int64_t>(d)) : it->dump();
+    const std::optional<int64_t> whole = d == std::floor(d) ? platform::checkedInteger<int64_t>(d) : std::nullopt;
+    return whole ? std::to_string(*whole) : it->dump();
   }
   return {};
 }

@@ -8,6 +8,7 @@
 #include "platform/console_log.h"
 #include "platform/date_format.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ const Color kChoiceItemSelectedGround = Color::rgb255(231, 124, 105);
 
 // "Cols" and "Rows" come as numbers or numeric texts; booleans as "0"/"1".
 int choiceIntOf(const nlohmann::json& v) {
-  if (v.is_number()) return static_cast<int>(v.get<double>());
+  if (v.is_number()) return platform::jsonInteger<int>(v, 0);
   if (v.is_string()) {
     try {
       return std::stoi(v.get<std::string>());
@@ -52,7 +53,8 @@ std::string choiceIdText(const nlohmann::json& id) {
   if (id.is_number_integer()) return std::to_string(id.get<int64_t>());
   if (id.is_number()) {
     const double d = id.get<double>();
-    if (d == std::floor(d)) return std::to_string(static_cast<int64_t>(d));
+    const std::optional<int64_t> whole = d == std::floor(d) ? platform::checkedInteger<int64_t>(d) : std::nullopt;
+    if (whole) return std::to_string(*whole);
     return id.dump();
   }
   return {};

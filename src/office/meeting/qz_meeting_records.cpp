@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/date_format.h"
+#include "platform/checked_numbers.h"
 
 namespace office::meeting {
 
@@ -14,8 +15,8 @@ std::optional<int64_t> wholeNumber(const nlohmann::json& value) {
   if (value.is_number_integer()) return value.get<int64_t>();
   if (value.is_number_float()) {
     const double d = value.get<double>();
-    if (d != static_cast<double>(static_cast<int64_t>(d))) return std::nullopt;
-    return static_cast<int64_t>(d);
+    if (d != std::floor(d)) return std::nullopt;
+    return platform::checkedInteger<int64_t>(d);
   }
   if (value.is_string()) {
     const std::string& s = value.get_ref<const std::string&>();
@@ -43,7 +44,8 @@ std::string textOf(const nlohmann::json& record, const std::string& key) {
   if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
   if (it->is_number_float()) {
     const double d = it->get<double>();
-    if (d == static_cast<double>(static_cast<int64_t>(d))) return std::to_string(static_cast<int64_t>(d));
+    const std::optional<int64_t> whole = d == std::floor(d) ? platform::checkedInteger<int64_t>(d) : std::nullopt;
+    if (whole) return std::to_string(*whole);
     return it->dump();
   }
   return {};
@@ -63,7 +65,7 @@ std::optional<int64_t> millisOf(const nlohmann::json& record, const std::string&
   if (!record.is_object()) return std::nullopt;
   const auto it = record.find(key);
   if (it == record.end()) return std::nullopt;
-  if (it->is_number()) return static_cast<int64_t>(it->get<double>());
+  if (it->is_number()) return platform::jsonInteger<int64_t>(*it);
   return wholeNumber(*it);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ std::string exactIdText(const nlohmann::json& v) {
   if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
   if (v.is_number()) {
     const double d = v.get<double>();
-    return d == std::floor(d) ? std::to_string(static_cast<int64_t>(d)) : v.dump();
+    const std::optional<int64_t> whole = d == std::floor(d) ? platform::checkedInteger<int64_t>(d) : std::nullopt;
+    return whole ? std::to_string(*whole) : v.dump();
   }
   return {};
 }

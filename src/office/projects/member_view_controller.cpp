@@ -16,6 +16,7 @@
 #include "shell/app_delegate.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
+#include "platform/checked_numbers.h"
 
 using platform::ui::Color;
 using platform::ui::Rect;
@@ -44,7 +45,7 @@ std::shared_ptr<platform::ui::Label> countLabel(platform::ui::View& parent, doub
 
 bool positive(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10) > 0; }
 
-std::string asCount(double n) { return std::to_string(static_cast<int32_t>(n)); }
+std::string asCount(double n) { return std::to_string(platform::checkedInteger<int32_t>(n, 0)); }
 
 }  // namespace
 

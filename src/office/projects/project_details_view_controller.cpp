@@ -16,6 +16,7 @@
 #include "shell/hud.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
+#include "platform/checked_numbers.h"
 
 using platform::ui::Color;
 using platform::ui::Rect;
@@ -48,7 +49,7 @@ std::shared_ptr<platform::ui::Label> topLabel(platform::ui::View& parent, Rect f
   return l;
 }
 
-std::string countText(double n) { return std::to_string(static_cast<int64_t>(n)); }
+std::string countText(double n) { return std::to_string(platform::checkedInteger<int64_t>(n, 0)); }
 
 bool isNonZero(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10) != 0; }
 
@@ -283,8 +284,8 @@ void ProjectDetailsViewController::fillHeader() {
   topView->setPersonInCharge(office::rowText(d, "personliable"));
   const double created = office::rowMillis(d, "createtime");
   const double end = office::rowMillis(d, "endtime");
-  topView->setStartTime(QZUtils::dateStringWithTimeDateFormat(static_cast<int64_t>(created), "yyyy-MM-dd"));
-  topView->setEndTime(QZUtils::dateStringWithTimeDateFormat(static_cast<int64_t>(end), "yyyy-MM-dd"));
+  topView->setStartTime(QZUtils::dateStringWithTimeDateFormat(platform::checkedInteger<int64_t>(created, 0), "yyyy-MM-dd"));
+  topView->setEndTime(QZUtils::dateStringWithTimeDateFormat(platform::checkedInteger<int64_t>(end, 0), "yyyy-MM-dd"));
   topView->setRiskGradeWithProgressTaskProgress(
       office::timeProgress(created, end, office::rowMillis(d, "systemtime")), office::taskProgress(completed, total));
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/screen.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
+#include "platform/checked_numbers.h"
 
 using platform::ui::Color;
 using platform::ui::Rect;
@@ -551,7 +552,7 @@ void NewProjectViewController::createProject() {
 }
 
 void NewProjectViewController::sendProject() {
-  dataProvider->setParamListWithUserIdProject(QZUtils::getLoginName(), office::projectJson(draft()).dump());
+  dataProvider->setParamListWithUserIdProject(QZUtils::getLoginName(), platform::dumpReplacing(office::projectJson(draft())));
   progressHUD->show();
   dataProvider->refresh();
 }
@@ -640,7 +641,7 @@ void NewProjectViewController::netRequestFailed(DataProvider* provider) {
   // form keeps everything entered.
   if (provider->dic.is_object() && provider->dic.contains("msg")) {
     const nlohmann::json& msg = provider->dic["msg"];
-    showAlert(msg.is_string() ? msg.get<std::string>() : msg.dump());
+    showAlert(msg.is_string() ? msg.get<std::string>() : platform::dumpReplacing(msg));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
 #include "shell/sdk_navigation_controller.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 using platform::ui::Color;
@@ -37,9 +38,12 @@ std::string textIn(const nlohmann::json& dic, const char* key) {
   return QZUtils::stringFromObject(QZUtils::member(dic, key)).value_or("");
 }
 
+// The days left (below zero: overdue). A count that is no number or none a
+// task could have ("nan", 9.3e18) reads as 0; within 32 bits its negation
+// for the label is safe.
 int64_t daysOf(const nlohmann::json& row) {
   const auto n = QZUtils::numberFromObject(QZUtils::member(row, "days"));
-  return n ? static_cast<int64_t>(*n) : 0;
+  return n ? platform::checkedInteger<int32_t>(*n, 0) : 0;
 }
 
 // A flag counts when it is exactly 1: the number or the text "1".

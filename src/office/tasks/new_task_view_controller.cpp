@@ -26,6 +26,7 @@
 #include "shell/portal_config.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 using platform::ui::Color;
@@ -580,7 +581,7 @@ void NewTaskViewController::addAction() {
 void NewTaskViewController::send(nlohmann::json info) {
   if (mode == 1) {
     // Handed back, never sent: the new-project form uploads the archive.
-    const std::string text = info.dump();
+    const std::string text = platform::dumpReplacing(info);
     auto d = delegate.lock();
     if (d && d->addNewTaskSucceedTaskInfo(*this, text)) dismissViewControllerAnimated(true);
     return;
@@ -594,7 +595,7 @@ void NewTaskViewController::send(nlohmann::json info) {
     info.erase("filename");
   }
   form["userid"] = QZUtils::getLoginNameWithPlaceholderString("");
-  form["taskinfo"] = info.dump();
+  form["taskinfo"] = platform::dumpReplacing(info);
   sending_ = true;
   overlay_->show();
   std::weak_ptr<ViewController> weak = weak_from_this();

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "Utils/qz_utils.h"
+#include "platform/checked_numbers.h"
 
 namespace office {
 
 int64_t taskDays(const networks::ManagedObject& row) {
   const nlohmann::json v = row.valueForKey("days");
-  if (v.is_number()) return static_cast<int64_t>(std::llround(v.get<double>()));
+  if (v.is_number()) return v.is_number_float() ? platform::checkedInteger<int64_t>(std::round(v.get<double>()), 0)
+                                             : platform::jsonInteger<int64_t>(v, 0);
   if (v.is_string()) return std::strtoll(v.get<std::string>().c_str(), nullptr, 10);
   return 0;
 }

@@ -160,7 +160,7 @@ void WebView::refreshContent() {
       field->borderStyle = TextBorderStyle::RoundedRect;
       TextField* raw = field.get();
       field->addTarget([this, raw, id](Control&) {
-        if (web::HtmlNode* n = document_->find(id)) n->value = raw->text();
+        if (web::HtmlNode* n = document_->find(id)) document_->setValue(*n, raw->text());
       }, kEditingChanged, this);
       fields_[id] = field;
       addSubview(field);

@@ -20,6 +20,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
 #include "util/StringUtil.h"
+#include "platform/utf8.h"
 
 using nlohmann::json;
 
@@ -265,8 +266,8 @@ void OrgConn::processGetDeptList(conn& c, const _GetDeptListAck& ack) {
   engine::DeptListItem item{};
   while ((ret = CLIENT_ParseDeptList(ack.area, &cursor, &item)) == engine::kOk) {
     page.push_back(json{{"dept_id", std::to_string(item.deptId)},
-                        {"dept_name", orgFieldText(item.name)},
-                        {"dept_name_eng", orgFieldText(item.englishName)},
+                        {"dept_name", platform::validUtf8Field(orgFieldText(item.name))},
+                        {"dept_name_eng", platform::validUtf8Field(orgFieldText(item.englishName))},
                         {"dept_parent", std::to_string(item.parentId)},
                         {"dept_sort", std::to_string(item.sort)},
                         {"dept_tel", orgFieldText(item.telephone)},

@@ -17,6 +17,7 @@
 #include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "util/StringUtil.h"
+#include "platform/utf8.h"
 
 namespace session {
 namespace {
@@ -26,6 +27,12 @@ constexpr size_t kMaxGroupMembers = 500;
 template <size_t N>
 std::string fieldText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
+}
+
+// A group's name or notice, which the server cuts to its field by bytes.
+template <size_t N>
+std::string shownText(const char (&field)[N]) {
+  return platform::validUtf8Field(std::string_view(field, strnlen(field, N)));
 }
 
 // The records are packed: their id lists need not be aligned, so each id
@@ -68,7 +75,7 @@ void onCreateGroupAnswer(conn& c, const uint8_t* body) {
 
 void onCreateGroupNotice(conn& c, const uint8_t* body) {
   const auto n = bodyAs<_CreateGroupNotice>(body);
-  createGroupAndNameAndCreateorAndGroupTimeAndEmps(c, fieldText(n.groupId), fieldText(n.name),
+  createGroupAndNameAndCreateorAndGroupTimeAndEmps(c, fieldText(n.groupId), shownText(n.name),
                                                  static_cast<int32_t>(n.creatorId), std::to_string(n.time),
                                                  memberIds(n));
 }
@@ -81,7 +88,7 @@ void onGroupInfoAnswer(conn& c, const uint8_t* body) {
   }
   logf("get group info success");
   logf("------empNum-: %d", static_cast<int>(ack.memberCount));
-  createGroupAndNameAndCreateorAndGroupTimeAndEmps(c, fieldText(ack.groupId), fieldText(ack.name),
+  createGroupAndNameAndCreateorAndGroupTimeAndEmps(c, fieldText(ack.groupId), shownText(ack.name),
                                                  static_cast<int32_t>(ack.value4), std::to_string(ack.value130),
                                                  memberIds(ack));
 }
@@ -138,7 +145,7 @@ void onModifyGroupAnswer(conn& c, const uint8_t* body) {
     postImNotification("MODIFYGROUPNAME_NOTIFICATION", 12);
     return;
   }
-  const std::string value = fieldText(ack.value);
+  const std::string value = shownText(ack.value);
   logf("modify group name success grpid is %s", groupId.c_str());
   postImNotification("MODIFYGROUPNAME_NOTIFICATION", 11, {{"GRP_ID", groupId}});
   sendGroupNameModifyNotification(groupId, value);
@@ -152,7 +159,7 @@ void onModifyGroupNotice(conn& c, const uint8_t* body) {
   const std::string groupId = fieldText(n.groupId);
   logf("modify group notice ,grpid is %s", groupId.c_str());
   if (!groupStored(groupId)) return;
-  const std::string value = fieldText(n.value);
+  const std::string value = shownText(n.value);
   auto db = OrvixDAO::getDatabase();
   db->updateConvInfoAndTypeAndNewValue(groupId, n.changeType, value);
   // The common-groups entry carries the group's name, not its remark.

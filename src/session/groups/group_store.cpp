@@ -11,6 +11,7 @@
 #include "store/records/record_fields.h"
 #include "util/NotificationUtil.h"
 #include "util/StringUtil.h"
+#include "platform/checked_numbers.h"
 
 namespace session {
 namespace {
@@ -21,7 +22,7 @@ std::string groupRowText(const nlohmann::json& row, const char* key) {
   auto it = row.find(key);
   if (it == row.end() || it->is_null()) return {};
   if (it->is_string()) return it->get<std::string>();
-  return it->dump();
+  return platform::dumpReplacing(*it);
 }
 
 void postWithUserInfo(int32_t cmdId, const nlohmann::json& userInfo) {

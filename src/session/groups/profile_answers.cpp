@@ -15,6 +15,7 @@
 #include "store/orvix_user.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "platform/utf8.h"
 
 namespace session {
 namespace {
@@ -24,7 +25,8 @@ constexpr int32_t kExplicitRequest = 1;
 
 template <size_t N>
 std::string profileFieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
+  // The server cuts the profile's texts to their fields by bytes.
+  return platform::validUtf8Field(std::string_view(field, strnlen(field, N)));
 }
 
 void onModifyUserInfoAnswer(conn& c, const uint8_t* body) {

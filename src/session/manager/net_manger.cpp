@@ -16,6 +16,7 @@
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 #include "util/file_log.h"
+#include "platform/checked_numbers.h"
 
 using session::logf;
 
@@ -162,7 +163,7 @@ void NetManger::getAccountProperty() {
     auto c = conn::getConn();
     if (row->contains("user_id")) {
       const auto& id = (*row)["user_id"];
-      c->userId = id.is_string() ? id.get<std::string>() : id.dump();
+      c->userId = id.is_string() ? id.get<std::string>() : platform::dumpReplacing(id);
     }
   }
   has_account_ = !account.empty();

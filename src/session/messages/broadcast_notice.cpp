@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/commands/message.h"
+#include "platform/utf8.h"
 #include "session/command_handlers.h"
 #include "session/command_registry.h"
 #include "session/conn.h"
@@ -13,8 +14,12 @@
 
 namespace {
 
-// A zero-terminated text of at most `size` bytes.
-std::string fixedText(const char* bytes, size_t size) { return std::string(bytes, strnlen(bytes, size)); }
+// A zero-terminated text of at most `size` bytes. The server cuts the title
+// and the message by bytes, so a character cut off at the end is dropped and
+// any other ill-formed byte replaced.
+std::string fixedText(const char* bytes, size_t size) {
+  return platform::validUtf8Field(std::string_view(bytes, strnlen(bytes, size)));
+}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "session/session_tunables.h"
 #include "store/conv/orvix_dao.h"
 #include "util/NotificationUtil.h"
+#include "platform/checked_numbers.h"
 
 namespace session {
 namespace {
@@ -23,7 +24,7 @@ int64_t offlineNowSeconds() { return platform::Clock::current().wallMillis() / 1
 int64_t int64Of(const nlohmann::json& d, const char* key) {
   auto it = d.find(key);
   if (it == d.end()) return 0;
-  if (it->is_number()) return it->get<int64_t>();
+  if (it->is_number()) return platform::jsonInteger<int64_t>(*it, 0);
   if (it->is_string()) return std::atoll(it->get<std::string>().c_str());
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "session/conn.h"
 #include "session/roaming/user_data_conn.h"
 #include "store/orvix_user.h"
+#include "platform/checked_numbers.h"
 
 namespace session {
 
@@ -12,7 +13,7 @@ namespace {
 int32_t stampIntOf(const nlohmann::json& row, const char* key) {
   auto it = row.find(key);
   if (it == row.end()) return 0;
-  if (it->is_number()) return it->get<int32_t>();
+  if (it->is_number()) return platform::jsonInteger<int32_t>(*it, 0);
   if (it->is_string()) return std::atoi(it->get<std::string>().c_str());
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
 #include "store/side/user_data_dao.h"
+#include "platform/utf8.h"
 
 using nlohmann::json;
 
@@ -124,7 +125,7 @@ void UserDataConn::processBigSystemGroupCreateNotice(const _create_regulargroup_
   }
   json group = {{"create_emp_id", static_cast<int32_t>(last.value0)},
                 {"conv_id", groupId},
-                {"conv_title", std::string(last.name, strnlen(last.name, sizeof last.name))},
+                {"conv_title", platform::validUtf8Field(std::string_view(last.name, strnlen(last.name, sizeof last.name)))},
                 {"create_time", std::to_string(last.value124)}};
   UserDataDAO::getDatabase()->addSystemGroupAndValues(group, members);
   session::logf("%s,%s,%d", "-[UserDataConn processBigSystemGroupCreateNotice:]", groupId.c_str(),

@@ -15,6 +15,7 @@
 #include "store/orvix_user.h"
 #include "store/side/robot_dao.h"
 #include "util/UserDefaults.h"
+#include "platform/utf8.h"
 
 using nlohmann::json;
 
@@ -81,7 +82,7 @@ void RobotConn::processSyncRobotAck(const _robot_sync_rsp& ack) {
     robotArray.push_back({{"robot_id", static_cast<int32_t>(r.userId)},
                           {"robot_type", static_cast<int32_t>(r.byte8)},
                           {"robot_attr", static_cast<int32_t>(r.value4)},
-                          {"robot_greetings", std::string(r.text, strnlen(r.text, sizeof r.text))}});
+                          {"robot_greetings", platform::validUtf8Field(std::string_view(r.text, strnlen(r.text, sizeof r.text)))}});
   }
   // A total of 0 is taken as one packet, so the download always ends.
   if (curPage < std::max(total, 1)) return;

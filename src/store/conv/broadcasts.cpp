@@ -29,7 +29,7 @@ void ConvDAO::saveBroadcast(const json& broadcasts) {
   if (!broadcasts.is_array()) return;
   for (const json& d : broadcasts) {
     if (!d.is_object()) continue;
-    storeLog("--------" + d.dump());
+    storeLog("--------" + d.dump(-1, ' ', false, json::error_handler_t::replace));
     step("-[ConvDAO saveBroadcast:]",
          {"insert into system_broadcast(sender_id, recver_id, msg_id, sendtime, msglen, asz_titile, asz_message, "
           "broadcast_type) values(?,?,?,?,?,?,?,?)",

@@ -4,6 +4,7 @@
 #include "store/directory/org_values.h"
 #include "store/store_env.h"
 #include "store/store_log.h"
+#include "platform/checked_numbers.h"
 
 using nlohmann::json;
 using store::rowInt;
@@ -51,7 +52,7 @@ std::map<int64_t, std::shared_ptr<Emp>> OrgDAO::getEmployeesByIds(const std::vec
   json rows = querySql({"select a.*, b.permission, b.is_special from employee a left join emp_dept b "
                         "on a.emp_id = b.emp_id where a.emp_id in (select value from json_each(?)) "
                         "order by a.emp_id, b.rowid",
-                        {json(emp_ids).dump()}});
+                        {platform::dumpReplacing(json(emp_ids))}});
   for (size_t i = 0; i < rows.size();) {
     const int64_t id = rowInt(rows[i], "emp_id");
     size_t end = i + 1;

@@ -4,6 +4,7 @@
 #include "store/side/app_platform_doa.h"
 #include "store/store_log.h"
 #include "util/safe_path.h"
+#include "platform/checked_numbers.h"
 
 using nlohmann::json;
 using store::rowInt;
@@ -14,7 +15,7 @@ namespace {
 
 json arrayText(const std::optional<std::vector<std::string>>& list) {
   if (!list) return nullptr;
-  return json(*list).dump();
+  return platform::dumpReplacing(json(*list));
 }
 
 std::optional<std::vector<std::string>> parseArray(const json& row, const char* key) {

@@ -4,6 +4,7 @@
 #include "store/directory/org_dao.h"
 #include "store/records/record_fields.h"
 #include "store/side/user_data_dao.h"
+#include "platform/checked_numbers.h"
 
 using nlohmann::json;
 using store::rowInt;
@@ -15,7 +16,7 @@ namespace {
 std::string idTextOf(const json& v) {
   if (v.is_string()) return v.get<std::string>();
   if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
-  return v.dump();
+  return platform::dumpReplacing(v);
 }
 
 int32_t idIntOf(const json& v) {

@@ -6,6 +6,7 @@
 #include "store/side/side_services.h"
 #include "store/store_env.h"
 #include "store/store_log.h"
+#include "platform/checked_numbers.h"
 
 using nlohmann::json;
 using store::rowInt;
@@ -51,7 +52,7 @@ bool RobotDAO::saveRobotInfo(const json& robots) {
 
 bool RobotDAO::updateRobotStatus() {
   json rows = querySql("select robot_id from robot");
-  for (const json& row : rows) storeLog("-[RobotDAO updateRobotStatus]," + row.dump());
+  for (const json& row : rows) storeLog("-[RobotDAO updateRobotStatus]," + platform::dumpReplacing(row));
   if (rows.empty()) return true;
   if (!beginTransaction()) return false;
   for (const json& row : rows) {

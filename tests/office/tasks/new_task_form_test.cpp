@@ -24,6 +24,7 @@
 #include "office/tasks/task_pages.h"
 #include "office/tasks/task_tab_view_controller.h"
 #include "office/tasks/task_view_controller.h"
+#include "platform/utf8.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "portal-server/task_reports.h"
@@ -327,6 +328,43 @@ TEST_F(TaskForm, TwoAttachmentsTravelAsOneArchiveThatTheServerOpens) {
   EXPECT_EQ(info["Project"], "p2");
   EXPECT_FALSE(info.contains("filepath")) << "the archive travels as the file part only";
   EXPECT_EQ(closeAlert(), "任务创建成功！");
+}
+
+// The archive is named after the task: a name over 255 bytes is cut between
+// characters and keeps ".zip", and the task goes out.
+TEST_F(TaskForm, ALongNameWithAnAttachmentIsSentUnderAnArchiveNameCutBetweenCharacters) {
+  serveDocument("/files/plan.zip", "计划");
+  std::string ninety;
+  for (int i = 0; i < 90; ++i) ninety += i % 2 ? "划" : "计";
+  const std::string names[] = {"A" + ninety.substr(0, 85 * 3), ninety};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    auto* form = openForm("vivuruza://NewTaskViewController?TaskShowType=2", nlohmann::json{{"projectid", "p2"}});
+    ASSERT_NE(form, nullptr);
+    typeInto(*form->nameTextView, name);
+    typeInto(*form->desTextView, "附一份");
+    pickDay(*form, 3, now() + kDay);
+    form->selectMenbersGridViewType({{{"username", "lisi"}, {"employeeName", "李四"}}}, 1);
+    form->getDocuemntInfoWithModel({{"title", "计划"}, {"documentID", "doc-plan"}, {"downloadURL", url("/files/plan.zip")}});
+    server_.clearRecords();
+    pressAdd(*form);
+    ASSERT_TRUE(alertShown());
+    const auto requests = server_.requests();
+    const auto insert = std::find_if(requests.begin(), requests.end(),
+                                     [](const auto& r) { return r.path == "/tormi3v/m/taskInsertAddFile.do"; });
+    ASSERT_NE(insert, requests.end());
+    ASSERT_EQ(insert->files.count("filename"), 1u);
+    const std::string archive = insert->files.at("filename");
+    EXPECT_LE(archive.size(), 255u);
+    EXPECT_TRUE(platform::isValidUtf8(archive)) << archive;
+    EXPECT_EQ(archive.rfind(name.substr(0, 30), 0), 0u) << archive;
+    EXPECT_EQ(archive.substr(archive.size() - 4), ".zip") << archive;
+    const auto info = nlohmann::json::parse(field(*insert, "taskinfo"));
+    EXPECT_EQ(info["Project"], "p2");
+    EXPECT_EQ(closeAlert(), "任务创建成功！");
+    settle();
+    EXPECT_EQ(nav_->topViewController(), root_.get());
+  }
 }
 
 TEST_F(TaskForm, ARefusedTaskKeepsTheFormForAnotherTry) {

@@ -116,6 +116,24 @@ TEST_F(TaskDetails, TheHeaderShowsTheStateAndTheDays) {
   }
 }
 
+// A day count that is no number or none a task could have reads as due
+// today, never as an overflowed count.
+TEST_F(TaskDetails, ADayCountOutOfRangeReadsAsToday) {
+  serve("m/getTaskInfo.do", detailAnswer(nlohmann::json::object(), nlohmann::json::array()));
+  const nlohmann::json counts[] = {"nan", 9.3e18, -9.3e18, -9223372036854775808.0, 1e300, "-inf"};
+  for (const nlohmann::json& days : counts) {
+    SCOPED_TRACE(days.dump());
+    nlohmann::json row = taskRow("n", "待填报", 0);
+    row["days"] = days;
+    auto* page = open(row);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->labelState->text, "到期");
+    EXPECT_EQ(page->labelRemainDays->text, "今");
+    ASSERT_TRUE(answered());
+    host_->popToViewController(root_.get(), false);
+  }
+}
+
 TEST_F(TaskDetails, TheAnswerFillsTheFieldsAndTheHistory) {
   auto* page = openAnswered({{"BtnFillOver", 1}},
                             nlohmann::json::array({record("李四", "进度50%", 1), record("张三", "通过", 2)}));

@@ -13,6 +13,7 @@
 #include "office/office_task_fixture.h"
 #include "platform/atomic_file.h"
 #include "platform/ui/alert_view.h"
+#include "platform/utf8.h"
 #include "shell/hud.h"
 
 namespace {
@@ -31,9 +32,10 @@ class TaskFeedback : public officetest::TaskPagesFixture {
     EXPECT_EQ(row->fileNameLabel->text, cell.files[static_cast<size_t>(i)].name);
     cell.fileTableView->delegate()->tableViewDidSelectRowAtIndexPath(*cell.fileTableView, {0, i});
   }
-  DetailTaskViewController* openWith(nlohmann::json flags, nlohmann::json history = nlohmann::json::array()) {
+  DetailTaskViewController* openWith(nlohmann::json flags, nlohmann::json history = nlohmann::json::array(),
+                                     const std::string& itemname = "Report") {
     serve("m/getTaskInfo.do", feedbackAnswer(std::move(flags), std::move(history)));
-    const nlohmann::json row = {{"uid", "t9"}, {"itemname", "Report"}, {"userid", "zhangsan"}, {"state", "待填报"}, {"days", 1}};
+    const nlohmann::json row = {{"uid", "t9"}, {"itemname", itemname}, {"userid", "zhangsan"}, {"state", "待填报"}, {"days", 1}};
     host_->openURLWithQueryAnimate("vivuruza://DetailTaskViewController", nlohmann::json{{"TaskListEntity", row}}, false);
     auto* page = dynamic_cast<DetailTaskViewController*>(host_->topViewController());
     if (!page || !answered()) return nullptr;
@@ -121,6 +123,35 @@ TEST_F(TaskFeedback, TwoAttachmentsArriveAsOneZipTheServerOpens) {
   for (const auto& e : sent.zipEntries) EXPECT_EQ(e.find('/'), std::string::npos) << e;  // no entry leaves its folder
   EXPECT_EQ(param(sent, "taskcontent"), "done");
   EXPECT_TRUE(std::filesystem::exists(office::attachmentPath("Report_done.zip")));
+}
+
+// The archive is named after the task and the report; a long report makes
+// a name over 255 bytes, which is cut between characters and keeps ".zip".
+TEST_F(TaskFeedback, ALongReportWithAnAttachmentIsSentUnderANameCutBetweenCharacters) {
+  putLocal("doc-a", "first document");
+  for (const size_t characters : {81u, 100u}) {
+    SCOPED_TRACE(characters);
+    std::string report;
+    for (size_t i = 0; i < characters; ++i) report += i % 2 ? "报" : "告";
+    auto* page = openWith({{"BtnSubmit", 1}}, nlohmann::json::array(), "季度报告");
+    ASSERT_NE(page, nullptr);
+    typeReport(*page, report);
+    page->addDocuments({{{"title", "周报"}, {"documentID", "doc-a"}, {"downloadURL", url("/files/a.zip")}}});
+    page->finishSwitch->setOn(true);
+    page->buttonTijiao->simulateTap();
+    ASSERT_TRUE(pumpClock([&] { return !asked("/m/taskForFillOverAddFile.do").empty(); }));
+    const auto sent = asked("/m/taskForFillOverAddFile.do").front();
+    EXPECT_EQ(param(sent, "taskcontent"), report);
+    ASSERT_EQ(sent.files.count("filename"), 1u);
+    const std::string name = sent.files.at("filename");
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(platform::isValidUtf8(name)) << name;
+    EXPECT_EQ(name.rfind("季度报告_告报", 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".zip") << name;
+    EXPECT_TRUE(std::count(sent.zipEntries.begin(), sent.zipEntries.end(), "document.json") == 1);
+    server_.clearRecords();
+    host_->popToViewController(root_.get(), false);
+  }
 }
 
 TEST_F(TaskFeedback, AnAttachmentNotOnTheDeviceIsFetchedFirstOrTheReportIsHeld) {

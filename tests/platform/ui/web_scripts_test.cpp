@@ -265,4 +265,162 @@ TEST_F(WebScripts, TraceLinesNameAddressesWithoutQueryOrFragment) {
   EXPECT_FALSE(traced("S3CRET"));
 }
 
+// What a page throws is read under the engine's protection: an error
+// whose properties throw or never return is still logged, and the page
+// goes on.
+TEST_F(WebScripts, AnErrorWhosePropertiesThrowIsStillLogged) {
+  const std::string raise = "var e=Object.create(Error.prototype);";
+  const std::string cases[] = {
+      "Object.defineProperty(e,'lineNumber',{get:function(){throw 1}});throw e",
+      "Object.defineProperty(e,'lineNumber',{get:function(){while(1);}});throw e",
+      "Object.defineProperty(e,'message',{get:function(){throw 1}});throw e",
+      "Object.defineProperty(e,'name',{get:function(){while(1);}});throw e",
+      "e.lineNumber=2147483647;throw e",
+      "throw {toString:function(){throw {toString:function(){throw 2}}}}",
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c);
+    trace.clear();
+    pages["http://h/p"] = {200, "<body><p id='a'>before</p>\n<script>\n" + raise + c +
+                                    "</script><script>document.getElementById('a').textContent='after'</script></body>"};
+    open("http://h/p");
+    EXPECT_TRUE(traced("script error: ")) << (trace.empty() ? "" : trace.back());
+    EXPECT_FALSE(traced(":-")) << "a line number that overflowed";
+    EXPECT_EQ(web->pageText(), "after");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1+1"), "2");
+  }
+}
+
+// A tap's handler is found and run under the page's deadline: an onclick
+// getter that throws or never returns, and an onclick attribute that tries
+// to break out of its function, neither end nor freeze the program.
+TEST_F(WebScripts, ATapsHandlerIsFoundAndRunUnderTheDeadline) {
+  const std::string cases[] = {
+      "<button>x</button><script>Object.defineProperty(Object.prototype,'onclick',"
+      "{get:function(){throw new Error('g')}})</script>",
+      "<button>x</button><script>Object.defineProperty(Object.prototype,'onclick',"
+      "{get:function(){while(1);}})</script>",
+      "<button onclick=\"}),(function(){while(1);})(),(function(){\">x</button>",
+      "<button onclick=\"} {while(1);\">x</button>",
+      "<button onclick=\"while(1);\">x</button>",
+      "<button onclick=\"return {toString:function(){while(1);}}\">x</button>",
+      "<button onclick=\"throw {toString:function(){while(1);}}\">x</button>",
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c);
+    pages["http://h/p"] = {200, "<body><p id='a'>a</p>" + c + "</body>"};
+    open("http://h/p");
+    trace.clear();
+    const auto started = std::chrono::steady_clock::now();
+    tap("x");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kWebScriptTimeLimit * 5);
+    EXPECT_TRUE(traced("script error: ")) << (trace.empty() ? "" : trace.back());
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1+1"), "2");
+  }
+}
+
+TEST_F(WebScripts, AnOnclickAttributeIsAFunctionBodyWithItsPageLine) {
+  pages["http://h/p"] = {200, "<body><p id='a'>a</p>\n\n<button onclick=\"var t=this.tagName;\n"
+                              "document.getElementById('a').textContent=t+typeof event;\">Go</button>\n"
+                              "<button onclick=\"}; document.getElementById('a').textContent='escaped'; {\">Out</button>\n"
+                              "<button onclick=\"\n\n(;\">Bad</button></body>"};
+  open("http://h/p");
+  tap("Go");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.getElementById('a').textContent"), "BUTTONundefined");
+  trace.clear();
+  tap("Out");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.getElementById('a').textContent"), "BUTTONundefined");
+  EXPECT_TRUE(traced("script error: SyntaxError")) << (trace.empty() ? "" : trace.front());
+  trace.clear();
+  tap("Bad");
+  EXPECT_TRUE(traced("SyntaxError")) << (trace.empty() ? "" : trace.back());
+  EXPECT_TRUE(traced("(onclick:8)")) << (trace.empty() ? "" : trace.back());
+}
+
+// Natives check the deadline too: a loop whose time goes into the
+// document's own work (each innerHTML read and write copies the whole
+// growing document) is stopped like any other.
+TEST_F(WebScripts, ALoopOfNativeWorkIsStoppedByTheDeadline) {
+  const std::string cases[] = {
+      "var p=document.getElementById('p');for(var i=0;;i++)p.innerHTML=p.innerHTML+'<b>'+i+'</b>';",
+      "var p=document.getElementById('p');for(;;)try{p.innerHTML=p.innerHTML+'<b>x</b>'}catch(e){}",
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c);
+    pages["http://h/p"] = {200, "<p id=p>x</p><script>" + c + "</script>"};
+    trace.clear();
+    const auto started = std::chrono::steady_clock::now();
+    open("http://h/p");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kWebScriptTimeLimit * 5);
+    EXPECT_TRUE(traced("script error: RangeError")) << (trace.empty() ? "" : trace.back());
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1+1"), "2");
+  }
+}
+
+// The document has a size bound: a write that would take it past the bound
+// is a script error and leaves the document as it was.
+TEST_F(WebScripts, AWriteBeyondTheDocumentsBoundIsAScriptError) {
+  pages["http://h/p"] = {200, "<title>t</title><p id=p>x</p><script>"
+                              "var p=document.getElementById('p'), n=0, got='';"
+                              "function big(piece,length){var s=piece;while(s.length<length)s+=s;return s}"
+                              "try{for(;;){p.innerHTML=p.innerHTML+p.innerHTML;n++}}catch(e){got=String(e)}"
+                              "</script>"};
+  open("http://h/p");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("got"), "RangeError: document too large");
+  const int doublings = std::stoi(web->stringByEvaluatingJavaScriptFromString("n"));
+  EXPECT_GT(doublings, 15);
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("p.innerHTML.length"), std::to_string(size_t{1} << doublings));
+  for (const char* write : {"p.innerHTML=big('<i></i>',7<<20)", "p.innerHTML=big('<i></i>',7*2e5)",
+                            "p.setAttribute('x',big('y',5<<20))", "p.textContent=big('y',5<<20)",
+                            "p.id=big('y',5<<20)", "document.title=big('y',5<<20)", "p.value=big('y',5<<20)"}) {
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(std::string("try{") + write + ";'done'}catch(e){String(e)}"),
+              "RangeError: document too large") << write;
+  }
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("p.innerHTML.length"), std::to_string(size_t{1} << doublings));
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("p.innerHTML='small';p.innerHTML"), "small");
+}
+
+// A delay that is no number, negative, huge or beyond the clock's range is
+// brought into range: at once for the first two, far later for the rest.
+TEST_F(WebScripts, TimerDelaysOutOfRangeAreClamped) {
+  pages["http://h/p"] = {200, "<body><script>var fired=[];"
+                              "[NaN,-5,'x',undefined,1e300,9e15,Infinity,-Infinity,2147483648].forEach(function(d,i){"
+                              "setTimeout(function(){fired.push(i)},d)});</script></body>"};
+  open("http://h/p");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("fired.join()"), "0,1,2,3,7");
+  advance(3600);
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("fired.join()"), "0,1,2,3,7");
+}
+
+// Nesting as deep as the markup allows neither overflows the stack of the
+// parser's copy nor of the walks over the tree.
+TEST_F(WebScripts, DeeplyNestedMarkupIsHeldToABoundedDepth) {
+  std::string deep;
+  for (int i = 0; i < 300000; ++i) deep += "<div>";
+  pages["http://h/p"] = {200, "<body><p id=p>x</p>" + deep + "deep</body>"};
+  open("http://h/p");
+  EXPECT_EQ(web->pageText(), "x\ndeep");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(
+                "var p=document.getElementById('p');p.innerHTML=new Array(300000).join('<b>')+'in';p.textContent"),
+            "in");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("p.innerHTML.length>300000"), "true");
+}
+
+// The engine's own tables (nodes' objects, pending timers) see nothing of
+// what a page puts on Object.prototype.
+TEST_F(WebScripts, PrototypeGettersDoNotReachTheEnginesTables) {
+  std::string getters;
+  for (int i = 0; i < 40; ++i) {
+    getters += "Object.defineProperty(Object.prototype,'" + std::to_string(i) + "',{get:function(){throw 1}});";
+  }
+  pages["http://h/p"] = {200, "<body><p id='a'>a</p><button onclick=\"document.getElementById('a').textContent='b'\">x</button><script>" +
+                                  getters + "var t=setTimeout(function(){},10);clearTimeout(t);"
+                                  "document.getElementById('a').textContent='got';</script></body>"};
+  open("http://h/p");
+  advance(1);
+  EXPECT_EQ(web->pageText(), "got");
+  tap("x");
+  EXPECT_EQ(web->pageText(), "b");
+}
+
 }  // namespace

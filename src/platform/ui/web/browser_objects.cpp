@@ -3,6 +3,8 @@
 #include <duktape.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/debug_log.h"
 #include "platform/run_loop.h"
@@ -11,7 +13,11 @@
 // Native functions below may be left by a script error (the engine unwinds
 // with longjmp), so they call only engine operations that do not throw
 // while C++ objects with destructors are alive, and report bad calls by
-// their return code.
+// their return code. Each is entered through native<>, which throws once
+// the page's deadline has passed (before and after the native's own work)
+// and for a write refused by the document's bounds. The engine's own
+// tables in the stash are bare objects: nothing a page puts on
+// Object.prototype is found in them.
 namespace platform::ui::web {
 
 namespace {
@@ -31,6 +37,19 @@ T* stashPointer(duk_context* ctx, const char* key) {
 }
 
 ScriptHost& hostOf(duk_context* ctx) { return *stashPointer<ScriptHost>(ctx, "host"); }
+ScriptEngine& engineOf(duk_context* ctx) { return *stashPointer<ScriptEngine>(ctx, "engine"); }
+
+// What a native answers for a write that the document's bounds refuse.
+constexpr duk_ret_t kTooLarge = -1000;
+
+template <duk_ret_t (*F)(duk_context*)>
+duk_ret_t native(duk_context* ctx) {
+  if (engineOf(ctx).timedOut()) return duk_range_error(ctx, "execution timeout");
+  const duk_ret_t rc = F(ctx);
+  if (rc == kTooLarge) return duk_range_error(ctx, "document too large");
+  if (engineOf(ctx).timedOut()) return duk_range_error(ctx, "execution timeout");
+  return rc;
+}
 
 std::string argText(duk_context* ctx, duk_idx_t i) {
   if (duk_is_undefined(ctx, i) || duk_is_null(ctx, i)) return "";
@@ -45,10 +64,11 @@ void pushNode(duk_context* ctx, HtmlNode* node) {
     duk_push_null(ctx);
     return;
   }
+  const double id = static_cast<double>(node->nodeId);
   duk_push_global_stash(ctx);
   duk_get_prop_string(ctx, -1, "nodes");
-  const std::string key = std::to_string(node->nodeId);
-  if (duk_get_prop_string(ctx, -1, key.c_str())) {
+  duk_push_number(ctx, id);
+  if (duk_get_prop(ctx, -2)) {
     duk_swap(ctx, -1, -3);
     duk_pop_2(ctx);
     return;
@@ -57,10 +77,11 @@ void pushNode(duk_context* ctx, HtmlNode* node) {
   duk_push_object(ctx);
   duk_get_prop_string(ctx, -3, "elproto");
   duk_set_prototype(ctx, -2);
-  duk_push_number(ctx, static_cast<double>(node->nodeId));
+  duk_push_number(ctx, id);
   duk_put_prop_string(ctx, -2, kNodeKey);
-  duk_dup(ctx, -1);
-  duk_put_prop_string(ctx, -3, key.c_str());
+  duk_push_number(ctx, id);
+  duk_dup(ctx, -2);
+  duk_put_prop(ctx, -4);
   duk_swap(ctx, -1, -3);
   duk_pop_2(ctx);
 }
@@ -70,6 +91,7 @@ HtmlNode* nodeAt(duk_context* ctx, duk_idx_t idx) {
   duk_get_prop_string(ctx, idx, kNodeKey);
   const double id = duk_is_number(ctx, -1) ? duk_get_number(ctx, -1) : 0;
   duk_pop(ctx);
+  if (!(id >= 1 && id <= 9007199254740992.0)) return nullptr;
   return hostOf(ctx).document().find(static_cast<uint64_t>(id));
 }
 
@@ -104,25 +126,29 @@ duk_ret_t elementGet(duk_context* ctx) {
   return 1;
 }
 
-void setNodeProp(ScriptHost& host, HtmlNode& n, int prop, const std::string& v) {
+// False: the document's bounds refused the write.
+bool setNodeProp(ScriptHost& host, HtmlNode& n, int prop, const std::string& v) {
   HtmlDocument& doc = host.document();
   switch (prop) {
-    case kTagName: return;
-    case kInnerHTML: doc.setInnerHTML(n, v); return;
-    case kTextContent: doc.setTextContent(n, v); return;
-    case kValue: n.value = v; doc.touch(); return;
+    case kTagName: return true;
+    case kInnerHTML: return doc.setInnerHTML(n, v);
+    case kTextContent: return doc.setTextContent(n, v);
+    case kValue:
+      if (!doc.setValue(n, v)) return false;
+      doc.touch();
+      return true;
     default:
-      n.setAttribute(kPropNames[prop], v);
+      if (!doc.setAttribute(n, kPropNames[prop], v)) return false;
       doc.touch();
       if (prop == kSrc && (n.tag == "iframe" || n.tag == "frame")) host.frameNavigate(v);
+      return true;
   }
 }
 
 duk_ret_t elementSet(duk_context* ctx) {
   HtmlNode* n = thisNode(ctx);
   if (!n) return 0;
-  setNodeProp(hostOf(ctx), *n, duk_get_current_magic(ctx), argText(ctx, 0));
-  return 0;
+  return setNodeProp(hostOf(ctx), *n, duk_get_current_magic(ctx), argText(ctx, 0)) ? 0 : kTooLarge;
 }
 
 duk_ret_t elementGetAttribute(duk_context* ctx) {
@@ -142,12 +168,12 @@ duk_ret_t elementSetAttribute(duk_context* ctx) {
   const std::string name = argText(ctx, 0);
   for (int p = 0; p < kPropCount; ++p) {
     if (name == kPropNames[p] && p != kInnerHTML && p != kTextContent && p != kTagName && p != kValue) {
-      setNodeProp(hostOf(ctx), *n, p, argText(ctx, 1));
-      return 0;
+      return setNodeProp(hostOf(ctx), *n, p, argText(ctx, 1)) ? 0 : kTooLarge;
     }
   }
-  n->setAttribute(name, argText(ctx, 1));
-  hostOf(ctx).document().touch();
+  HtmlDocument& doc = hostOf(ctx).document();
+  if (!doc.setAttribute(*n, name, argText(ctx, 1))) return kTooLarge;
+  doc.touch();
   return 0;
 }
 
@@ -178,7 +204,9 @@ duk_ret_t documentGet(duk_context* ctx) {
     default: {
       duk_push_array(ctx);
       duk_uarridx_t i = 0;
+      ScriptEngine& engine = engineOf(ctx);
       for (HtmlNode* f : doc.elementsByTag("form")) {
+        if (engine.timedOut()) break;
         pushNode(ctx, f);
         duk_put_prop_index(ctx, -2, i++);
       }
@@ -188,8 +216,7 @@ duk_ret_t documentGet(duk_context* ctx) {
 }
 
 duk_ret_t documentSetTitle(duk_context* ctx) {
-  hostOf(ctx).document().setTitle(argText(ctx, 0));
-  return 0;
+  return hostOf(ctx).document().setTitle(argText(ctx, 0)) ? 0 : kTooLarge;
 }
 
 duk_ret_t locationGet(duk_context* ctx) {
@@ -211,47 +238,66 @@ duk_ret_t locationReload(duk_context* ctx) {
 duk_ret_t consoleLog(duk_context* ctx) {
   std::string line;
   const duk_idx_t n = duk_get_top(ctx);
-  for (duk_idx_t i = 0; i < n; ++i) line += (i ? " " : "") + argText(ctx, i);
+  ScriptEngine& engine = engineOf(ctx);
+  for (duk_idx_t i = 0; i < n && !engine.timedOut(); ++i) line += (i ? " " : "") + argText(ctx, i);
   debugLogLine("web console: " + line);
   return 0;
 }
 
 struct Timers {
+  // The page's timers that have not fired go with it.
+  ~Timers() { RunLoop::main().cancelPerformRequests(this); }
   std::shared_ptr<int> alive = std::make_shared<int>(0);
-  int next = 1;
+  double next = 1;  // ids stay exact integers for 2^53 timers
 };
+
+// A timer's delay in milliseconds as a page gives it, brought into range:
+// no number, NaN and negative delays are 0, and delays beyond 2^31 - 1 ms
+// (some 24.8 days, the most a browser keeps) are held there, which also
+// keeps the clock's arithmetic in range.
+std::chrono::milliseconds timerDelay(duk_context* ctx, duk_idx_t idx) {
+  constexpr double kMaxDelay = 2147483647.0;
+  const double ms = duk_is_number(ctx, idx) ? duk_get_number(ctx, idx) : 0;
+  if (!(ms > 0)) return std::chrono::milliseconds(0);
+  return std::chrono::milliseconds(static_cast<int64_t>(std::min(ms, kMaxDelay)));
+}
+
+// Runs under ScriptEngine::run: takes the timer's function out of the
+// table and calls it.
+duk_ret_t fireTimer(duk_context* ctx, void* udata) {
+  const double id = *static_cast<const double*>(udata);
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, "timers");
+  duk_push_number(ctx, id);
+  duk_get_prop(ctx, -2);
+  duk_push_number(ctx, id);
+  duk_del_prop(ctx, -3);
+  if (duk_is_function(ctx, -1)) {
+    duk_call(ctx, 0);
+  }
+  return 0;
+}
 
 duk_ret_t setTimeoutFn(duk_context* ctx) {
   auto* timers = stashPointer<Timers>(ctx, "timers_state");
   if (!duk_is_function(ctx, 0)) return DUK_RET_TYPE_ERROR;
-  const int id = timers->next++;
+  const double id = timers->next++;
   duk_push_global_stash(ctx);
   duk_get_prop_string(ctx, -1, "timers");
+  duk_push_number(ctx, id);
   duk_dup(ctx, 0);
-  duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(id));
+  duk_put_prop(ctx, -3);
   duk_pop_2(ctx);
-  const double ms = duk_is_number(ctx, 1) ? duk_get_number(ctx, 1) : 0;
-  auto* engine = stashPointer<ScriptEngine>(ctx, "engine");
+  auto* engine = &engineOf(ctx);
   ScriptHost* host = &hostOf(ctx);
   std::weak_ptr<int> alive = timers->alive;
-  RunLoop::main().performAfterDelay(std::chrono::milliseconds(static_cast<long>(ms > 0 ? ms : 0)),
-                                    [alive, engine, host, id] {
-                                      if (!alive.lock()) return;
-                                      duk_context* c = engine->context();
-                                      duk_push_global_stash(c);
-                                      duk_get_prop_string(c, -1, "timers");
-                                      duk_get_prop_index(c, -1, static_cast<duk_uarridx_t>(id));
-                                      duk_del_prop_index(c, -2, static_cast<duk_uarridx_t>(id));
-                                      duk_swap(c, -1, -3);
-                                      duk_pop_2(c);
-                                      if (!duk_is_function(c, -1)) {
-                                        duk_pop(c);
-                                        return;
-                                      }
-                                      engine->callTop("setTimeout");
-                                      host->scriptsRan();
-                                    });
-  duk_push_int(ctx, id);
+  RunLoop::main().performAfterDelay(timerDelay(ctx, 1), timers, [alive, engine, host, id] {
+    if (!alive.lock()) return;
+    double fired = id;
+    engine->run(fireTimer, &fired, "setTimeout");
+    host->scriptsRan();
+  });
+  duk_push_number(ctx, id);
   return 1;
 }
 
@@ -259,24 +305,28 @@ duk_ret_t clearTimeoutFn(duk_context* ctx) {
   if (!duk_is_number(ctx, 0)) return 0;
   duk_push_global_stash(ctx);
   duk_get_prop_string(ctx, -1, "timers");
-  duk_del_prop_index(ctx, -1, static_cast<duk_uarridx_t>(duk_get_int(ctx, 0)));
+  duk_push_number(ctx, duk_get_number(ctx, 0));
+  duk_del_prop(ctx, -2);
   duk_pop_2(ctx);
   return 0;
 }
 
-void putFunction(duk_context* ctx, const char* name, duk_c_function fn, duk_idx_t nargs) {
-  duk_push_c_function(ctx, fn, nargs);
+template <duk_ret_t (*F)(duk_context*)>
+void putFunction(duk_context* ctx, const char* name, duk_idx_t nargs) {
+  duk_push_c_function(ctx, native<F>, nargs);
   duk_put_prop_string(ctx, -2, name);
 }
 
 // Defines an accessor on the object at the top of the stack.
-void putAccessor(duk_context* ctx, const char* name, duk_c_function get, duk_c_function set, int magic) {
+template <duk_ret_t (*Get)(duk_context*), duk_ret_t (*Set)(duk_context*) = nullptr>
+void putAccessor(duk_context* ctx, const char* name, int magic) {
+  constexpr bool set = Set != nullptr;
   duk_push_string(ctx, name);
-  duk_push_c_function(ctx, get, 0);
+  duk_push_c_function(ctx, native<Get>, 0);
   duk_set_magic(ctx, -1, magic);
   duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_ENUMERABLE;
-  if (set) {
-    duk_push_c_function(ctx, set, 1);
+  if constexpr (set) {
+    duk_push_c_function(ctx, native<Set>, 1);
     duk_set_magic(ctx, -1, magic);
     flags |= DUK_DEFPROP_HAVE_SETTER;
   }
@@ -295,16 +345,16 @@ std::shared_ptr<void> installBrowserObjects(ScriptEngine& engine, ScriptHost& ho
   duk_put_prop_string(ctx, -2, "engine");
   duk_push_pointer(ctx, timers.get());
   duk_put_prop_string(ctx, -2, "timers_state");
-  duk_push_object(ctx);
+  duk_push_bare_object(ctx);
   duk_put_prop_string(ctx, -2, "nodes");
-  duk_push_object(ctx);
+  duk_push_bare_object(ctx);
   duk_put_prop_string(ctx, -2, "timers");
   duk_push_object(ctx);  // the elements' prototype
-  for (int p = 0; p < kPropCount; ++p) putAccessor(ctx, kPropNames[p], elementGet, elementSet, p);
-  putFunction(ctx, "getAttribute", elementGetAttribute, 1);
-  putFunction(ctx, "setAttribute", elementSetAttribute, 2);
-  putFunction(ctx, "click", elementClick, 0);
-  putFunction(ctx, "submit", formSubmit, 0);
+  for (int p = 0; p < kPropCount; ++p) putAccessor<elementGet, elementSet>(ctx, kPropNames[p], p);
+  putFunction<elementGetAttribute>(ctx, "getAttribute", 1);
+  putFunction<elementSetAttribute>(ctx, "setAttribute", 2);
+  putFunction<elementClick>(ctx, "click", 0);
+  putFunction<formSubmit>(ctx, "submit", 0);
   duk_put_prop_string(ctx, -2, "elproto");
   duk_pop(ctx);
 
@@ -314,57 +364,77 @@ std::shared_ptr<void> installBrowserObjects(ScriptEngine& engine, ScriptHost& ho
   duk_push_global_object(ctx);
   duk_put_prop_string(ctx, -2, "self");
   duk_push_object(ctx);  // location
-  putAccessor(ctx, "href", locationGet, locationAssign, 0);
-  putFunction(ctx, "assign", locationAssign, 1);
-  putFunction(ctx, "replace", locationAssign, 1);
-  putFunction(ctx, "reload", locationReload, 0);
-  putFunction(ctx, "toString", locationGet, 0);
+  putAccessor<locationGet, locationAssign>(ctx, "href", 0);
+  putFunction<locationAssign>(ctx, "assign", 1);
+  putFunction<locationAssign>(ctx, "replace", 1);
+  putFunction<locationReload>(ctx, "reload", 0);
+  putFunction<locationGet>(ctx, "toString", 0);
   duk_dup(ctx, -1);
   duk_put_prop_string(ctx, -3, "location");
   duk_push_object(ctx);  // document
   duk_swap(ctx, -1, -2);
   duk_put_prop_string(ctx, -2, "location");
-  putAccessor(ctx, "title", documentGet, documentSetTitle, 0);
-  putAccessor(ctx, "body", documentGet, nullptr, 1);
-  putAccessor(ctx, "forms", documentGet, nullptr, 2);
-  putFunction(ctx, "getElementById", documentGetElementById, 1);
+  putAccessor<documentGet, documentSetTitle>(ctx, "title", 0);
+  putAccessor<documentGet>(ctx, "body", 1);
+  putAccessor<documentGet>(ctx, "forms", 2);
+  putFunction<documentGetElementById>(ctx, "getElementById", 1);
   duk_put_prop_string(ctx, -2, "document");
   duk_push_object(ctx);  // console
-  for (const char* name : {"log", "info", "warn", "error", "debug"}) putFunction(ctx, name, consoleLog, DUK_VARARGS);
+  for (const char* name : {"log", "info", "warn", "error", "debug"}) putFunction<consoleLog>(ctx, name, DUK_VARARGS);
   duk_put_prop_string(ctx, -2, "console");
-  putFunction(ctx, "setTimeout", setTimeoutFn, 2);
-  putFunction(ctx, "clearTimeout", clearTimeoutFn, 1);
+  putFunction<setTimeoutFn>(ctx, "setTimeout", 2);
+  putFunction<clearTimeoutFn>(ctx, "clearTimeout", 1);
   duk_pop(ctx);
   return timers;
 }
 
-void clickElement(ScriptEngine& engine, ScriptHost& host, HtmlNode& node) {
-  duk_context* ctx = engine.context();
+namespace {
+
+struct Click {
+  HtmlNode* node;
   bool proceed = true;
-  const uint64_t id = node.nodeId;
-  pushNode(ctx, &node);  // [el]
+  int line = 1;  // where the handler's source starts in the page
+};
+
+// Runs under duk_safe_call: finding the handler may meet a page's getter
+// (on the element's prototypes) and compiling the attribute may fail. The
+// attribute is compiled as one function's body, as new Function does: a
+// body that closes the function early is a syntax error, so no part of it
+// runs outside the handler.
+duk_ret_t runClick(duk_context* ctx, void* udata) {
+  auto& click = *static_cast<Click*>(udata);
+  pushNode(ctx, click.node);  // [el]
   duk_get_prop_string(ctx, -1, "onclick");
-  bool handler = false;
-  if (duk_is_function(ctx, -1)) {
-    handler = true;
-  } else if (const std::string* attr = node.attribute("onclick")) {
+  if (!duk_is_function(ctx, -1)) {
     duk_pop(ctx);
-    const std::string source = "(function(event){" + *attr + "\n})";
+    const std::string* attr = click.node->attribute("onclick");
+    if (!attr) return 0;
+    click.line = click.node->line > 0 ? click.node->line : 1;
+    duk_push_string(ctx, "function(event){");
+    duk_push_lstring(ctx, attr->data(), attr->size());
+    duk_push_string(ctx, "\n}");
+    duk_concat(ctx, 3);
     duk_push_string(ctx, "onclick");
-    handler = duk_pcompile_lstring_filename(ctx, DUK_COMPILE_EVAL, source.data(), source.size()) == 0 &&
-              duk_pcall(ctx, 0) == 0;
-    if (!handler) debugLogLine(std::string("script error: ") + duk_safe_to_string(ctx, -1) + " (onclick)");
+    duk_compile(ctx, DUK_COMPILE_FUNCTION);
   }
-  if (handler) {
+  duk_swap_top(ctx, -2);  // [handler el]
+  duk_call_method(ctx, 0);
+  if (duk_is_boolean(ctx, -1) && !duk_get_boolean(ctx, -1)) click.proceed = false;
+  return 0;
+}
+
+}  // namespace
+
+void clickElement(ScriptEngine& engine, ScriptHost& host, HtmlNode& node) {
+  const uint64_t id = node.nodeId;
+  Click click{&node};
+  {
+    // One deadline for finding, compiling and running the handler.
     ScriptEngine::Entry entry(engine);
-    duk_dup(ctx, -2);  // this
-    if (duk_pcall_method(ctx, 0) != 0) {
-      debugLogLine(std::string("script error: ") + duk_safe_to_string(ctx, -1) + " (onclick)");
-    } else if (duk_is_boolean(ctx, -1) && !duk_get_boolean(ctx, -1)) {
-      proceed = false;
-    }
+    const int rc = duk_safe_call(engine.context(), runClick, &click, 0, 1);
+    engine.outcome(rc, "onclick", click.line);
   }
-  duk_pop_2(ctx);
+  const bool proceed = click.proceed;
   HtmlNode* still = host.document().find(id);
   if (proceed && still) {
     if (still->tag == "a") {

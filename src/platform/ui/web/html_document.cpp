@@ -82,6 +82,14 @@ std::vector<std::unique_ptr<HtmlNode>> parseFragment(const std::string& html, Gu
   return nodes;
 }
 
+// A node's own share of the document's size (its children not counted).
+size_t ownBytes(const HtmlNode& n) {
+  if (n.kind == HtmlNode::Kind::Text) return n.text.size();
+  size_t bytes = 2 * n.tag.size() + 5 + n.value.size();
+  for (const auto& [k, v] : n.attributes) bytes += k.size() + v.size() + 4;
+  return bytes;
+}
+
 void walk(const HtmlNode& n, const std::function<void(const HtmlNode&)>& fn) {
   fn(n);
   for (const auto& c : n.children) walk(*c, fn);
@@ -132,9 +140,33 @@ HtmlDocument::HtmlDocument(const std::string& html) {
   std::function<void(HtmlNode&)> index = [&](HtmlNode& n) {
     n.nodeId = next_id_++;
     nodes_[n.nodeId] = &n;
+    bytes_ += ownBytes(n);
     for (auto& c : n.children) index(*c);
   };
   index(*root_);
+}
+
+bool HtmlDocument::fits(size_t bytes, size_t nodes, size_t oldBytes, size_t oldNodes) const {
+  // What the document becomes once the old part is replaced by the new.
+  const size_t newBytes = bytes_ - oldBytes + bytes;
+  const size_t newNodes = nodes_.size() - oldNodes + nodes;
+  return (newBytes <= kMaxMarkupBytes || newBytes <= bytes_) && (newNodes <= kMaxNodes || newNodes <= nodes_.size());
+}
+
+bool HtmlDocument::setAttribute(HtmlNode& node, const std::string& name, const std::string& value) {
+  const std::string* old = node.attribute(name);
+  const size_t oldBytes = old ? name.size() + old->size() + 4 : 0;
+  if (!fits(name.size() + value.size() + 4, 0, oldBytes, 0)) return false;
+  bytes_ = bytes_ - oldBytes + name.size() + value.size() + 4;
+  node.setAttribute(name, value);
+  return true;
+}
+
+bool HtmlDocument::setValue(HtmlNode& node, const std::string& value) {
+  if (node.kind != HtmlNode::Kind::Element || !fits(value.size(), 0, node.value.size(), 0)) return false;
+  bytes_ = bytes_ - node.value.size() + value.size();
+  node.value = value;
+  return true;
 }
 
 HtmlNode* HtmlDocument::find(uint64_t nodeId) const {
@@ -182,9 +214,9 @@ std::string HtmlDocument::title() const {
   return out;
 }
 
-void HtmlDocument::setTitle(const std::string& title) {
+bool HtmlDocument::setTitle(const std::string& title) {
   auto titles = elementsByTag("title");
-  if (!titles.empty()) setTextContent(*titles.front(), title);
+  return titles.empty() || setTextContent(*titles.front(), title);
 }
 
 std::string HtmlDocument::textContent(const HtmlNode& node) {
@@ -197,15 +229,31 @@ std::string HtmlDocument::textContent(const HtmlNode& node) {
 
 void HtmlDocument::forget(HtmlNode& node) {
   nodes_.erase(node.nodeId);
+  bytes_ -= ownBytes(node);
   for (auto& c : node.children) forget(*c);
 }
 
-void HtmlDocument::adopt(HtmlNode& parent, std::vector<std::unique_ptr<HtmlNode>> nodes) {
+bool HtmlDocument::adopt(HtmlNode& parent, std::vector<std::unique_ptr<HtmlNode>> nodes) {
+  size_t oldBytes = 0, oldNodes = 0, newBytes = 0, newNodes = 0;
+  for (const auto& c : parent.children) {
+    walk(*c, [&](const HtmlNode& n) {
+      oldBytes += ownBytes(n);
+      ++oldNodes;
+    });
+  }
+  for (const auto& c : nodes) {
+    walk(*c, [&](const HtmlNode& n) {
+      newBytes += ownBytes(n);
+      ++newNodes;
+    });
+  }
+  if (!fits(newBytes, newNodes, oldBytes, oldNodes)) return false;
   for (auto& c : parent.children) forget(*c);
   parent.children.clear();
   std::function<void(HtmlNode&)> index = [&](HtmlNode& n) {
     n.nodeId = next_id_++;
     nodes_[n.nodeId] = &n;
+    bytes_ += ownBytes(n);
     for (auto& c : n.children) index(*c);
   };
   for (auto& n : nodes) {
@@ -214,15 +262,16 @@ void HtmlDocument::adopt(HtmlNode& parent, std::vector<std::unique_ptr<HtmlNode>
     parent.children.push_back(std::move(n));
   }
   ++revision_;
+  return true;
 }
 
-void HtmlDocument::setTextContent(HtmlNode& node, const std::string& text) {
+bool HtmlDocument::setTextContent(HtmlNode& node, const std::string& text) {
   std::vector<std::unique_ptr<HtmlNode>> nodes;
   auto t = std::make_unique<HtmlNode>();
   t->kind = HtmlNode::Kind::Text;
   t->text = text;
   nodes.push_back(std::move(t));
-  adopt(node, std::move(nodes));
+  return adopt(node, std::move(nodes));
 }
 
 std::string HtmlDocument::innerHTML(const HtmlNode& node) {
@@ -231,9 +280,11 @@ std::string HtmlDocument::innerHTML(const HtmlNode& node) {
   return out;
 }
 
-void HtmlDocument::setInnerHTML(HtmlNode& node, const std::string& html) {
+bool HtmlDocument::setInnerHTML(HtmlNode& node, const std::string& html) {
+  // Markup longer than the bound is not parsed at all.
+  if (html.size() > kMaxMarkupBytes) return false;
   GumboCopier copier{*this};
-  adopt(node, parseFragment(html, copier));
+  return adopt(node, parseFragment(html, copier));
 }
 
 std::vector<HtmlDocument::Script> HtmlDocument::scripts() const {

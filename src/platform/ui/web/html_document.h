@@ -31,6 +31,16 @@ struct HtmlNode {
 
 class HtmlDocument {
  public:
+  // Bounds on what a page's scripts may grow the document to. The portal's
+  // pages are some tens of kilobytes and a few thousand nodes; every
+  // innerHTML read or write copies or parses the whole of what it touches,
+  // so a document held to these keeps each such call to some tens of
+  // milliseconds and a script's deadline, checked between calls, holds.
+  // The size is the document's markup as innerHTML writes it (tags,
+  // attributes, text, before escaping) plus the form controls' values.
+  static constexpr size_t kMaxMarkupBytes = size_t{4} << 20;
+  static constexpr size_t kMaxNodes = 100000;
+
   HtmlDocument();
   // Parses a whole page.
   explicit HtmlDocument(const std::string& html);
@@ -45,12 +55,19 @@ class HtmlDocument {
   HtmlNode* body() const;
 
   std::string title() const;
-  void setTitle(const std::string& title);
 
+  // The writes a page's scripts make. Each answers false, changing
+  // nothing, when it would take the document past its bounds (a document
+  // loaded beyond them can still be made smaller).
+  bool setTitle(const std::string& title);
   static std::string textContent(const HtmlNode& node);
-  void setTextContent(HtmlNode& node, const std::string& text);
+  bool setTextContent(HtmlNode& node, const std::string& text);
   static std::string innerHTML(const HtmlNode& node);
-  void setInnerHTML(HtmlNode& node, const std::string& html);
+  bool setInnerHTML(HtmlNode& node, const std::string& html);
+  bool setAttribute(HtmlNode& node, const std::string& name, const std::string& value);
+  bool setValue(HtmlNode& node, const std::string& value);
+  size_t markupBytes() const { return bytes_; }
+  size_t nodeCount() const { return nodes_.size(); }
 
   // Inline scripts in document order (their first line in the page, for
   // error reports).
@@ -66,12 +83,14 @@ class HtmlDocument {
   void touch() { ++revision_; }
 
  private:
-  void adopt(HtmlNode& parent, std::vector<std::unique_ptr<HtmlNode>> nodes);
+  bool fits(size_t bytes, size_t nodes, size_t oldBytes, size_t oldNodes) const;
+  bool adopt(HtmlNode& parent, std::vector<std::unique_ptr<HtmlNode>> nodes);
   void forget(HtmlNode& node);
   std::unique_ptr<HtmlNode> root_;
   std::map<uint64_t, HtmlNode*> nodes_;
   uint64_t next_id_ = 1;
   uint64_t revision_ = 0;
+  size_t bytes_ = 0;
   friend struct GumboCopier;
 };
 

@@ -3,6 +3,7 @@
 #include <duktape.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/debug_log.h"
 
@@ -60,6 +61,17 @@ duk_ret_t callByPath(duk_context* ctx, void* udata) {
   return 1;
 }
 
+// Runs under duk_safe_call on a copy of a thrown value: its lineNumber may
+// be a page's getter that throws or never returns (the deadline stops it).
+duk_ret_t lineNumberOf(duk_context* ctx, void* udata) {
+  auto& line = *static_cast<double*>(udata);
+  if (duk_is_error(ctx, -1)) {
+    duk_get_prop_string(ctx, -1, "lineNumber");
+    if (duk_is_number(ctx, -1)) line = duk_get_number(ctx, -1);
+  }
+  return 0;
+}
+
 std::string textAt(duk_context* ctx, duk_idx_t idx) {
   if (duk_is_undefined(ctx, idx) || duk_is_null(ctx, idx)) return "";
   const char* s = duk_safe_to_string(ctx, idx);
@@ -87,7 +99,7 @@ bool ScriptEngine::timedOut() const {
   return depth_ > 0 && std::chrono::steady_clock::now() > deadline_;
 }
 
-ScriptEngine::Outcome ScriptEngine::finish(int rc, const std::string& name, int firstLine) {
+ScriptEngine::Outcome ScriptEngine::outcome(int rc, const std::string& name, int firstLine) {
   Outcome out;
   if (rc == DUK_EXEC_SUCCESS) {
     out.ok = true;
@@ -95,37 +107,43 @@ ScriptEngine::Outcome ScriptEngine::finish(int rc, const std::string& name, int 
     duk_pop(ctx_);
     return out;
   }
-  int line = 0;
-  if (duk_is_error(ctx_, -1)) {
-    duk_get_prop_string(ctx_, -1, "lineNumber");
-    line = duk_is_number(ctx_, -1) ? duk_get_int(ctx_, -1) : 0;
-    duk_pop(ctx_);
-  }
-  const int pageLine = line > 0 ? firstLine + line - 1 : firstLine;
+  // Every read of the thrown value is protected: its properties and its
+  // toString are the page's to define.
+  double line = 0;
+  duk_dup_top(ctx_);
+  duk_safe_call(ctx_, lineNumberOf, &line, 1, 1);
+  duk_pop(ctx_);
+  const long long pageLine =
+      line >= 1 && line <= INT_MAX ? static_cast<long long>(firstLine) + static_cast<long long>(line) - 1 : firstLine;
   out.error = textAt(ctx_, -1) + " (" + name + ":" + std::to_string(pageLine) + ")";
   duk_pop(ctx_);
   debugLogLine("script error: " + out.error);
   return out;
 }
 
+ScriptEngine::Outcome ScriptEngine::run(SafeFunction fn, void* udata, const std::string& name, int firstLine) {
+  Entry entry(*this);
+  return outcome(duk_safe_call(ctx_, fn, udata, 0, 1), name, firstLine);
+}
+
 ScriptEngine::Outcome ScriptEngine::evaluate(const std::string& source, const std::string& name, int firstLine) {
   Entry entry(*this);
   duk_push_string(ctx_, name.c_str());
   if (duk_pcompile_lstring_filename(ctx_, 0, source.data(), source.size()) != 0) {
-    return finish(DUK_EXEC_ERROR, name, firstLine);
+    return outcome(DUK_EXEC_ERROR, name, firstLine);
   }
-  return finish(duk_pcall(ctx_, 0), name, firstLine);
+  return outcome(duk_pcall(ctx_, 0), name, firstLine);
 }
 
 ScriptEngine::Outcome ScriptEngine::callFunction(const std::string& path, const std::vector<Value>& args) {
   Entry entry(*this);
   FunctionCall call{&path, &args};
-  return finish(duk_safe_call(ctx_, callByPath, &call, 0, 1), path, 1);
+  return outcome(duk_safe_call(ctx_, callByPath, &call, 0, 1), path, 1);
 }
 
 ScriptEngine::Outcome ScriptEngine::callTop(const std::string& name) {
   Entry entry(*this);
-  return finish(duk_pcall(ctx_, 0), name, 1);
+  return outcome(duk_pcall(ctx_, 0), name, 1);
 }
 
 }  // namespace platform::ui::web

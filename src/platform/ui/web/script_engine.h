@@ -67,10 +67,19 @@ class ScriptEngine {
    private:
     ScriptEngine& engine_;
   };
+  // Past the deadline of the outermost entry (natives check it and throw).
   bool timedOut() const;
 
+  // Turns what a protected call left at the top of the stack (its result,
+  // or what it threw, by `rc`) into an outcome and pops it; an error is
+  // logged with the script's name and page line. Every read of a thrown
+  // value is protected. Called under an Entry.
+  Outcome outcome(int rc, const std::string& name, int firstLine);
+  // Runs `fn` under duk_safe_call (no arguments, one result) in an entry.
+  using SafeFunction = int (*)(duk_hthread*, void*);
+  Outcome run(SafeFunction fn, void* udata, const std::string& name, int firstLine = 1);
+
  private:
-  Outcome finish(int rc, const std::string& name, int firstLine);
   duk_hthread* ctx_ = nullptr;
   std::chrono::milliseconds time_limit_;
   std::chrono::steady_clock::time_point deadline_{};
