@@ -30,13 +30,6 @@ inline std::filesystem::path scratchHome(const std::string& name) {
   return made;
 }
 
-// Trace lines go nowhere: millions of inputs would fill the disk and drown
-// the fuzzer's own report.
-inline void quietLogs() {
-  platform::DebugLog::setSink([](std::string_view) {});
-  blockNetwork();
-}
-
 // Every request libcurl makes goes to a closed local port: no input can make
 // a target reach another machine or a service of this one.
 inline void blockNetwork() {
@@ -45,6 +38,13 @@ inline void blockNetwork() {
   }
   unsetenv("no_proxy");
   unsetenv("NO_PROXY");
+}
+
+// Trace lines go nowhere: millions of inputs would fill the disk and drown
+// the fuzzer's own report.
+inline void quietLogs() {
+  platform::DebugLog::setSink([](std::string_view) {});
+  blockNetwork();
 }
 
 // A finding that is not a crash: reported with the input, then aborted so

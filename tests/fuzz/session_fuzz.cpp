@@ -38,7 +38,7 @@ struct Session {
   }
 };
 
-Session& session() {
+Session& harness() {
   static Session* s = new Session;  // never destroyed: handlers may still post at exit
   return *s;
 }
@@ -47,7 +47,7 @@ Session& session() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::quietLogs();
-  session();
+  harness();
   return 0;
 }
 
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // a short body is zeros.
   std::vector<uint8_t> body(engine::kQueueBodyBytes, 0);
   std::memcpy(body.data(), data + 2, std::min(size - 2, body.size()));
-  Session& s = session();
+  Session& s = harness();
   session::dispatchCommand(*s.link, command, body.data());
   platform::RunLoop::main().runUntilIdle();
   return 0;
