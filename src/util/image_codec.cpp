@@ -14,6 +14,8 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/picture_bytes.h"
+
 namespace util {
 namespace {
 
@@ -30,6 +32,7 @@ void appendBytes(void* context, void* data, int size) {
 
 std::optional<Image> decodeImage(const std::string& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+  if (!platform::jpegHuffmanTablesFit(bytes)) return std::nullopt;
   int w = 0, h = 0, channels = 0;
   std::unique_ptr<unsigned char, StbFree> pixels(
       stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
