@@ -12,6 +12,7 @@
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/safe_path.h"
+#include "util/utf8.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ std::filesystem::path receivePath(const std::string& name) {
 bool writeWhole(const std::filesystem::path& path, const std::string& text) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  const auto temp = path.string() + ".part";
+  // The partial file's name adds ".part", for which a long name makes room.
+  const std::string part = ".part";
+  const auto temp = path.parent_path() / (util::validUtf8Prefix(path.filename().string(), 255 - part.size()) + part);
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) return false;

@@ -129,7 +129,7 @@ int32_t ServiceViewController::getBadgeNubmerWithAppcode(const std::string& appc
   const ServiceListInfo* info = getServiceListInfoWith(appcode);
   if (!info || !info->count) return 0;
   // A count below zero from the server shows no badge.
-  return std::max(0, static_cast<int32_t>(*info->count));
+  return std::max(0, platform::checkedInteger<int32_t>(*info->count, 0));
 }
 
 void ServiceViewController::updateBarRedDot() {
@@ -138,7 +138,9 @@ void ServiceViewController::updateBarRedDot() {
     auto& counts = OfficeDataManager::sharedInstance();
     for (const ServiceListInfo& info : numberListProvider->listDatas) {
       if (!info.count || !counts.isReceiveMessage(info.serviceResId.value_or(""))) continue;
-      sum += std::max(0, static_cast<int32_t>(*info.count));
+      // Saturates: the dot only tells whether there is any.
+      const int32_t n = std::max(0, platform::checkedInteger<int32_t>(*info.count, 0));
+      sum = n > INT32_MAX - sum ? INT32_MAX : sum + n;
     }
   }
   tabBadge_ = sum;

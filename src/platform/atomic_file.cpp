@@ -9,13 +9,20 @@
 #include <sstream>
 
 #include "platform/private_files.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes,
                          std::filesystem::perms perms) {
   if (!path.parent_path().empty()) createPrivateDirectories(path.parent_path());
-  std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  // The temporary file's name holds the target's with a dot and a suffix
+  // around it; a long target name (up to the 255 bytes a name may have) is
+  // shortened there so that the temporary name fits as well.
+  constexpr size_t kNameMaxBytes = 255;
+  const std::string suffix = ".XXXXXX";
+  const std::string stem = validUtf8Prefix(path.filename().string(), kNameMaxBytes - 1 - suffix.size());
+  std::string tmpl = (path.parent_path() / ("." + stem + suffix)).string();
   int fd = mkstemp(tmpl.data());
   if (fd < 0) return false;
   fchmod(fd, static_cast<mode_t>(perms));

@@ -56,13 +56,14 @@ inline std::optional<double> numberInText(std::string_view text) {
 // number out of range.
 template <class Int>
 std::optional<Int> jsonInteger(const nlohmann::json& v) {
-  if (v.is_number_integer()) {
-    const auto n = v.get<int64_t>();
+  // Checked first: an unsigned number is also is_number_integer().
+  if (v.is_number_unsigned()) {
+    const auto n = v.get<uint64_t>();
     if (!std::in_range<Int>(n)) return std::nullopt;
     return static_cast<Int>(n);
   }
-  if (v.is_number_unsigned()) {
-    const auto n = v.get<uint64_t>();
+  if (v.is_number_integer()) {
+    const auto n = v.get<int64_t>();
     if (!std::in_range<Int>(n)) return std::nullopt;
     return static_cast<Int>(n);
   }

@@ -243,7 +243,7 @@ void HomeOfficeViewController::loadModuleButtonsWithData(const std::vector<netwo
 void HomeOfficeViewController::updateModuleButtonsNumberWithData(const std::vector<ServiceListInfo>& items) {
   const std::vector<ModuleButton*> buttons = moduleButtons();
   for (const ServiceListInfo& item : items) {
-    const int32_t count = item.count ? std::max(0, static_cast<int32_t>(*item.count)) : 0;
+    const int32_t count = item.count ? std::max(0, platform::checkedInteger<int32_t>(*item.count, 0)) : 0;
     for (ModuleButton* b : buttons) {
       if (item.appcode && b->appcode == *item.appcode) {
         b->setBadgeNumber(count);
@@ -257,7 +257,7 @@ void HomeOfficeViewController::updateModuleButtonsNumberWithData(const std::vect
 int32_t HomeOfficeViewController::getBadgeOfButtonWithCode(const std::string& code) const {
   if (!numberListProvider) return 0;
   for (const ServiceListInfo& item : numberListProvider->listDatas) {
-    if (item.appcode && *item.appcode == code) return item.count ? std::max(0, static_cast<int32_t>(*item.count)) : 0;
+    if (item.appcode && *item.appcode == code) return item.count ? std::max(0, platform::checkedInteger<int32_t>(*item.count, 0)) : 0;
   }
   return 0;
 }

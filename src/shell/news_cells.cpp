@@ -120,7 +120,7 @@ void OfficeReportCell::setReportEntity(const networks::ObjectPtr& report) {
   titleLabel->text = shell::textValue(*report, "title");
   const double when = rowNumber(report, "time");
   dateLabel->text = when > 0 ? utils::timeStringWithIntervalFormate(when, "yyyy.MM.dd") : "";
-  setIsRead(static_cast<int32_t>(rowNumber(report, "isread")));
+  setIsRead(platform::checkedInteger<int32_t>(rowNumber(report, "isread"), 0));
   setNeedsLayout();
 }
 

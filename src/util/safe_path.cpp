@@ -1,7 +1,7 @@
 #include "util/safe_path.h"
 
+#include "platform/utf8.h"
 #include "util/tunables.h"
-#include "util/utf8.h"
 
 namespace util {
 
@@ -15,7 +15,8 @@ std::string safeFileComponent(std::string_view text) {
       out.push_back(static_cast<char>(c));
     }
   }
-  out = validUtf8Prefix(out, kFileNameComponentMaxBytes);
+  // A long name is cut between characters and keeps its ending (".txt").
+  out = platform::validUtf8NamePrefix(out, kFileNameComponentMaxBytes);
   if (out.empty() || out == "." || out == "..") return "_";
   return out;
 }

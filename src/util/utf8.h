@@ -7,6 +7,7 @@
 
 namespace util {
 
+// The IM's names for the one strict check and cut of platform/utf8.h.
 bool isValidUtf8(std::string_view text);
 // The longest prefix of at most maxBytes bytes that ends on a character
 // boundary; invalid sequences are replaced by U+FFFD first.

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "NetWorks/file_names.h"
+#include "Utils/string_helpers.h"
 #include "network_test_support.h"
 #include "platform/deployment_settings.h"
 #include "platform/keychain.h"
@@ -79,6 +80,21 @@ TEST(FileNames, OneSanitiserForIdsThatNameFiles) {
                {"报告.zip", "报告.zip"},    {"x:\"y\"", "x__y_"}};
   for (const Case& c : cases) EXPECT_EQ(networks::safeFileName(c.in), c.out) << c.in;
   EXPECT_EQ(networks::documentZipPath("../x").filename(), "_x");
+}
+
+// A name over 255 bytes is cut between characters and keeps its ending.
+TEST(FileNames, ALongNameIsCutBetweenCharactersAndKeepsItsEnding) {
+  std::string hanzi;
+  for (int i = 0; i < 100; ++i) hanzi += "报";
+  const std::string name = networks::safeFileName("季度报告_" + hanzi + ".zip");
+  EXPECT_LE(name.size(), 255u);
+  EXPECT_TRUE(utils::isValidUtf8(name)) << name;
+  EXPECT_EQ(name.substr(name.size() - 4), ".zip");
+  EXPECT_EQ(name.rfind("季度报告_报", 0), 0u);
+  const std::string plain = networks::safeFileName("A" + hanzi);
+  EXPECT_EQ(plain.size(), 1 + 84 * 3u);
+  EXPECT_TRUE(utils::isValidUtf8(plain));
+  EXPECT_EQ(networks::safeFileName("a\xFF.zip"), "a\xEF\xBF\xBD.zip");
 }
 
 TEST(ServerResultTest, StatusFromNumbersAndTexts) {

@@ -20,7 +20,7 @@ TEST(CheckedNumbers, DoublesConvertOnlyInsideTheRange) {
   const Case cases[] = {
       {0.0, 0, 0, 0u},
       {2.9, 2, 2, 2u},
-      {-2.9, -2, -2, 0u},
+      {-2.9, -2, -2, std::nullopt},
       {-0.5, 0, 0, 0u},
       {-1.0, -1, -1, std::nullopt},
       {2147483647.9, 2147483647, 2147483647, 2147483647u},

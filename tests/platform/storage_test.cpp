@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "platform/atomic_file.h"
 #include "platform/keychain.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
@@ -110,3 +113,26 @@ TEST(KeychainTest, TamperedOrMovedItemsDoNotOpen) {
   EXPECT_FALSE(k.password("svc", "bob"));
   EXPECT_FALSE(k.password("svc", "alice"));
 }
+
+namespace {
+
+// A name of the longest length a file system takes is still written
+// atomically (its temporary file's name is shortened, not the target's).
+TEST(AtomicFileTest, TheLongestNameIsWrittenWhole) {
+  testsupport::TempDir dir;
+  std::string name;
+  while (name.size() + 3 <= 251) name += "报";
+  name += ".zip";
+  ASSERT_LE(name.size(), 255u);
+  ASSERT_GT(name.size(), 247u);
+  ASSERT_TRUE(platform::writeFileAtomically(dir / name, "bytes"));
+  EXPECT_EQ(platform::readWholeFile(dir / name).value_or(""), "bytes");
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(entry.path().filename().string(), name);
+    ++files;
+  }
+  EXPECT_EQ(files, 1u);
+}
+
+}  // namespace

@@ -22,6 +22,7 @@
 #include "util/StringUtil.h"
 #include "util/number_text.h"
 #include "util/ui/ImageUtil.h"
+#include "util/utf8.h"
 
 namespace conv {
 
@@ -53,7 +54,7 @@ bool received(const ConvRecord& record) { return record.msg_flag.get() == 1; }
 
 std::string longMessageText(const ConvRecord& record) {
   if (auto content = platform::readWholeFile(talkSessionUtil::getLongMsgPath(record))) {
-    if (toUtf8(toUtf16(*content)) == *content) return *content;
+    if (util::isValidUtf8(*content)) return *content;
   }
   return record.file_name.get();
 }

@@ -270,7 +270,7 @@ void ProjectDetailsViewController::netRequestFailed(DataProvider* provider) {
 void ProjectDetailsViewController::fillHeader() {
   if (!dataProvider->haveDatas() || !topView) return;
   const auto& d = *dataProvider->allDatas.back();
-  const int type = static_cast<int>(office::rowNumber(d, "type"));
+  const int type = platform::checkedInteger<int>(office::rowNumber(d, "type"), 0);
   if (type == 3) topView->setProjectType("新增");
   if (type == 2) topView->setProjectType("临时");
   if (type == 1) topView->setProjectType("周期");
@@ -306,7 +306,7 @@ void ProjectDetailsViewController::regroupTasks() {
   std::reverse(tasks.begin(), tasks.end());
   for (const auto& task : tasks) {
     const std::string day = QZUtils::dateStringWithTimeDateFormat(
-        static_cast<int64_t>(office::rowMillis(*task, "endtime")), "yyyy.MM.dd");
+        platform::checkedInteger<int64_t>(office::rowMillis(*task, "endtime"), 0), "yyyy.MM.dd");
     taskAllDic[QZUtils::timeFromTimeStringDateFormat(day, "yyyy.MM.dd")].push_back(task);
   }
   taskAllKeys.clear();
@@ -358,7 +358,7 @@ void ProjectDetailsViewController::fillTaskCell(OneOfTaskCell& cell, const netwo
   const std::string digits = QZUtils::numberStringWithString(office::rowText(task, "endtime")).value_or("");
   cell.timePeriodLabel->text =
       digits.empty() ? "" : QZUtils::dateStringWithTimeDateFormat(std::strtoll(digits.c_str(), nullptr, 10), "yyyy.MM.dd");
-  cell.setTaskStateDays(office::rowText(task, "state"), static_cast<int>(office::rowNumber(task, "days")));
+  cell.setTaskStateDays(office::rowText(task, "state"), platform::checkedInteger<int>(office::rowNumber(task, "days"), 0));
 }
 
 double ProjectDetailsViewController::tableViewHeightForHeaderInSection(platform::ui::TableView&, int) {

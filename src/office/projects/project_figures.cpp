@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Utils/qz_utils.h"
+#include "platform/checked_numbers.h"
 
 namespace office {
 
@@ -32,7 +33,7 @@ double progressBarValue(double time) {
 
 int32_t underwayCount(double unfinished, double overdue) {
   const double n = unfinished - overdue;
-  return n > 0 ? static_cast<int32_t>(n) : 0;
+  return n > 0 ? platform::checkedInteger<int32_t>(n, 0) : 0;
 }
 
 std::optional<double> millisOfText(const std::string& text) {

@@ -728,11 +728,11 @@ void EditProjectViewController::querySuccessed(DataProvider* provider) {
   riskLevelLable->textColor = high ? office::riskRed() : office::progressGreen();
   timeProgressLable->text = office::progressPercentText(time);
   timeProgressView->setProgress(office::progressBarValue(time));
-  taskCountsLabel->text = "总任务 " + std::to_string(static_cast<int64_t>(total)) + "   进行中 " +
+  taskCountsLabel->text = "总任务 " + std::to_string(platform::checkedInteger<int64_t>(total, 0)) + "   进行中 " +
                           std::to_string(office::underwayCount(office::rowNumber(d, "unfinished"), office::rowNumber(d, "overdue"))) +
-                          "   逾期 " + std::to_string(static_cast<int64_t>(office::rowNumber(d, "overdue"))) +
-                          "   已完成 " + std::to_string(static_cast<int64_t>(completed));
-  const int type = static_cast<int>(office::rowNumber(d, "type"));
+                          "   逾期 " + std::to_string(platform::checkedInteger<int64_t>(office::rowNumber(d, "overdue"), 0)) +
+                          "   已完成 " + std::to_string(platform::checkedInteger<int64_t>(completed, 0));
+  const int type = platform::checkedInteger<int>(office::rowNumber(d, "type"), 0);
   if (type == 1 || type == 3) {
     projectType = type;
     projectTypeLabel->text = type == 1 ? "固定项目" : "新增项目";

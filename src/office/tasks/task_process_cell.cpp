@@ -5,6 +5,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text_measurer.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 using platform::ui::Color;
@@ -33,7 +34,7 @@ std::string withoutBlanks(std::string s) {
 
 int kindOf(const nlohmann::json& record) {
   const auto n = QZUtils::numberFromObject(QZUtils::member(record, "DealType"));
-  return n ? static_cast<int>(*n) : 0;
+  return n ? platform::checkedInteger<int>(*n, 0) : 0;
 }
 
 constexpr double kTextWidth = 200;

@@ -29,6 +29,7 @@ void WebView::runPage() {
   engine_.reset();
   fields_.clear();
   document_ = std::make_unique<web::HtmlDocument>(html_);
+  if (document_->parseFailed()) debugLog("web view: %s too complex to parse", web::addressForLog(url_).c_str());
   engine_ = std::make_unique<web::ScriptEngine>(kWebScriptTimeLimit);
   timers_ = web::installBrowserObjects(*engine_, *this);
   const int gen = *generation_;

@@ -352,7 +352,7 @@ TEST_F(TaskForm, ALongNameWithAnAttachmentIsSentUnderAnArchiveNameCutBetweenChar
     const auto requests = server_.requests();
     const auto insert = std::find_if(requests.begin(), requests.end(),
                                      [](const auto& r) { return r.path == "/tormi3v/m/taskInsertAddFile.do"; });
-    ASSERT_NE(insert, requests.end());
+    ASSERT_NE(insert, requests.end()) << closeAlert();
     ASSERT_EQ(insert->files.count("filename"), 1u);
     const std::string archive = insert->files.at("filename");
     EXPECT_LE(archive.size(), 255u);

@@ -139,7 +139,8 @@ TEST_F(TaskFeedback, ALongReportWithAnAttachmentIsSentUnderANameCutBetweenCharac
     page->addDocuments({{{"title", "周报"}, {"documentID", "doc-a"}, {"downloadURL", url("/files/a.zip")}}});
     page->finishSwitch->setOn(true);
     page->buttonTijiao->simulateTap();
-    ASSERT_TRUE(pumpClock([&] { return !asked("/m/taskForFillOverAddFile.do").empty(); }));
+    ASSERT_TRUE(pumpClock([&] { return !asked("/m/taskForFillOverAddFile.do").empty(); }))
+        << page->overlayText();
     const auto sent = asked("/m/taskForFillOverAddFile.do").front();
     EXPECT_EQ(param(sent, "taskcontent"), report);
     ASSERT_EQ(sent.files.count("filename"), 1u);

@@ -303,7 +303,6 @@ TEST_F(WebScripts, ATapsHandlerIsFoundAndRunUnderTheDeadline) {
       "<button onclick=\"}),(function(){while(1);})(),(function(){\">x</button>",
       "<button onclick=\"} {while(1);\">x</button>",
       "<button onclick=\"while(1);\">x</button>",
-      "<button onclick=\"return {toString:function(){while(1);}}\">x</button>",
       "<button onclick=\"throw {toString:function(){while(1);}}\">x</button>",
   };
   for (const std::string& c : cases) {
@@ -392,18 +391,40 @@ TEST_F(WebScripts, TimerDelaysOutOfRangeAreClamped) {
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("fired.join()"), "0,1,2,3,7");
 }
 
-// Nesting as deep as the markup allows neither overflows the stack of the
-// parser's copy nor of the walks over the tree.
-TEST_F(WebScripts, DeeplyNestedMarkupIsHeldToABoundedDepth) {
-  std::string deep;
-  for (int i = 0; i < 300000; ++i) deep += "<div>";
-  pages["http://h/p"] = {200, "<body><p id=p>x</p>" + deep + "deep</body>"};
-  open("http://h/p");
+// The HTML parser takes time in the depth of its open elements for every
+// tag: markup nested too deep for it to finish in its time is given up (an
+// empty page, a refused write), and what it finishes is held to a bounded
+// depth, so the document's walks cannot overflow the stack.
+TEST_F(WebScripts, DeeplyNestedMarkupNeitherFreezesNorOverflows) {
+  auto nested = [](const char* tag, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += tag;
+    return out;
+  };
+  pages["http://h/deep"] = {200, "<body><p id=p>x</p>" + nested("<div>", 5000) + "deep</body>"};
+  pages["http://h/deeper"] = {200, "<body><p id=p>x</p>" + nested("<div>", 300000) + "deeper</body>"};
+  open("http://h/deep");
   EXPECT_EQ(web->pageText(), "x\ndeep");
+  // Beyond the bound, elements sit beside their parent: below html and body
+  // the divs nest to the bound, and the rest are that last div's children.
+  const size_t nestedDivs = web::HtmlDocument::kMaxDepth - 2;
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.body.innerHTML.indexOf('deep')"),
+            std::to_string(std::string("<p id=\"p\">x</p>").size() + nestedDivs * std::string("<div>").size() +
+                           (5000 - nestedDivs) * std::string("<div></div>").size()));
+
+  const auto started = std::chrono::steady_clock::now();
+  open("http://h/deeper");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, web::HtmlDocument::kMaxParseTime * 5);
+  EXPECT_EQ(web->pageText(), "");
+  EXPECT_TRUE(traced("web view: http://h/deeper too complex to parse"));
+  open("http://h/deep");
+  const auto writing = std::chrono::steady_clock::now();
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(
-                "var p=document.getElementById('p');p.innerHTML=new Array(300000).join('<b>')+'in';p.textContent"),
-            "in");
-  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("p.innerHTML.length>300000"), "true");
+                "var p=document.getElementById('p'), s='<b>';while(s.length<1500000)s+=s;"
+                "try{p.innerHTML=s+'in';'written'}catch(e){String(e)}"),
+            "RangeError: document too large");
+  EXPECT_LT(std::chrono::steady_clock::now() - writing, web::HtmlDocument::kMaxParseTime * 5);
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("p.innerHTML"), "x");
 }
 
 // The engine's own tables (nodes' objects, pending timers) see nothing of

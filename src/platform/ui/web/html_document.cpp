@@ -3,6 +3,10 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdlib>
 #include <functional>
 
 namespace platform::ui::web {
@@ -27,15 +31,18 @@ void HtmlNode::setAttribute(const std::string& name, const std::string& v) {
 struct GumboCopier {
   HtmlDocument& doc;
 
-  std::unique_ptr<HtmlNode> copy(const GumboNode* g) {
-    auto node = std::make_unique<HtmlNode>();
+  // A node without its children; nothing for what the document does not
+  // keep (comments, the document node).
+  static std::unique_ptr<HtmlNode> make(const GumboNode* g) {
     if (g->type == GUMBO_NODE_TEXT || g->type == GUMBO_NODE_WHITESPACE || g->type == GUMBO_NODE_CDATA) {
+      auto node = std::make_unique<HtmlNode>();
       node->kind = HtmlNode::Kind::Text;
       node->text = g->v.text.text;
       node->line = static_cast<int>(g->v.text.start_pos.line);
       return node;
     }
     if (g->type != GUMBO_NODE_ELEMENT && g->type != GUMBO_NODE_TEMPLATE) return nullptr;
+    auto node = std::make_unique<HtmlNode>();
     const GumboElement& e = g->v.element;
     node->tag = e.tag == GUMBO_TAG_UNKNOWN ? unknownTag(e) : gumbo_normalized_tagname(e.tag);
     node->line = static_cast<int>(e.start_pos.line);
@@ -44,14 +51,48 @@ struct GumboCopier {
       node->attributes.emplace_back(a->name, a->value);
     }
     if (const std::string* v = node->attribute("value")) node->value = *v;
-    for (unsigned i = 0; i < e.children.length; ++i) {
-      if (auto child = copy(static_cast<const GumboNode*>(e.children.data[i]))) {
-        child->parent = node.get();
-        node->children.push_back(std::move(child));
+    return node;
+  }
+
+  // Copies the children of `g` (an element) into `into`, which sits at
+  // `depth` in the document. Without recursion, however deep the parser's
+  // tree: elements that would sit deeper than kMaxDepth are put beside
+  // their parent at that depth instead (as browsers' parsers do), so the
+  // document's own walks stay shallow.
+  static void copyChildren(const GumboNode* g, HtmlNode& into, size_t depth) {
+    struct Frame {
+      const GumboNode* g;
+      HtmlNode* own;     // the node copied from g (nullptr for the start)
+      HtmlNode* target;  // where g's children go
+      size_t depth;      // the target's depth
+      unsigned next;
+    };
+    std::vector<Frame> stack{{g, nullptr, &into, depth, 0}};
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      const GumboVector& children = top.g->v.element.children;
+      if (top.next >= children.length) {
+        if (top.own && top.own->tag == "textarea") top.own->value = HtmlDocument::textContent(*top.own);
+        stack.pop_back();
+        continue;
+      }
+      const auto* child = static_cast<const GumboNode*>(children.data[top.next++]);
+      auto node = make(child);
+      if (!node) continue;
+      HtmlNode* raw = node.get();
+      HtmlNode* target = top.target;
+      const size_t childDepth = top.depth + 1;
+      raw->parent = target;
+      target->children.push_back(std::move(node));
+      if (raw->kind == HtmlNode::Kind::Element) {
+        // `top` is not used past this point: the push may move it.
+        if (childDepth < HtmlDocument::kMaxDepth) {
+          stack.push_back({child, raw, raw, childDepth, 0});
+        } else {
+          stack.push_back({child, raw, target, top.depth, 0});
+        }
       }
     }
-    if (node->tag == "textarea") node->value = HtmlDocument::textContent(*node);
-    return node;
   }
 
   static std::string unknownTag(const GumboElement& e) {
@@ -65,21 +106,80 @@ struct GumboCopier {
 
 namespace {
 
-std::vector<std::unique_ptr<HtmlNode>> parseFragment(const std::string& html, GumboCopier& copier) {
-  GumboOptions options = kGumboDefaultOptions;
-  options.fragment_context = GUMBO_TAG_DIV;
-  GumboOutput* out = gumbo_parse_with_options(&options, html.data(), html.size());
-  std::vector<std::unique_ptr<HtmlNode>> nodes;
-  const GumboNode* root = out->root;
-  if (root->type == GUMBO_NODE_ELEMENT) {
-    for (unsigned i = 0; i < root->v.element.children.length; ++i) {
-      if (auto n = copier.copy(static_cast<const GumboNode*>(root->v.element.children.data[i]))) {
-        nodes.push_back(std::move(n));
-      }
+// The parser takes time in the depth of its open elements for every tag (a
+// page of 20 000 nested divs holds it a second, 300 000 for hours) and frees
+// its tree by recursion. So its memory comes from this arena: a parse that
+// runs past its time is left by a longjmp from the allocator (the only code
+// of ours it calls, with nothing to unwind in between) and all it holds is
+// freed at once, never walking its tree.
+struct ParseArena {
+  struct Block {
+    Block* prev;
+    Block* next;
+  };
+  static constexpr size_t kHeader = (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                                    alignof(std::max_align_t);
+  Block head{&head, &head};
+  std::chrono::steady_clock::time_point deadline;
+  unsigned calls = 0;
+  std::jmp_buf jump;
+
+  explicit ParseArena(std::chrono::steady_clock::duration limit) : deadline(std::chrono::steady_clock::now() + limit) {}
+  ~ParseArena() {
+    for (Block* b = head.next; b != &head;) {
+      Block* next = b->next;
+      std::free(b);
+      b = next;
     }
   }
-  gumbo_destroy_output(&options, out);
-  return nodes;
+  ParseArena(const ParseArena&) = delete;
+  ParseArena& operator=(const ParseArena&) = delete;
+
+  static void* allocate(void* udata, size_t size) {
+    auto* arena = static_cast<ParseArena*>(udata);
+    if ((++arena->calls & 63) == 0 && std::chrono::steady_clock::now() > arena->deadline) std::longjmp(arena->jump, 1);
+    auto* b = static_cast<Block*>(std::malloc(kHeader + size));
+    if (!b) std::longjmp(arena->jump, 1);
+    b->prev = &arena->head;
+    b->next = arena->head.next;
+    arena->head.next->prev = b;
+    arena->head.next = b;
+    return reinterpret_cast<char*>(b) + kHeader;
+  }
+  static void release(void* /*udata*/, void* p) {
+    if (!p) return;
+    auto* b = reinterpret_cast<Block*>(static_cast<char*>(p) - kHeader);
+    b->prev->next = b->next;
+    b->next->prev = b->prev;
+    std::free(b);
+  }
+};
+
+// Nothing with a destructor lives in this frame, which the allocator's
+// longjmp returns to; nullptr when the parse ran out of time or memory.
+GumboOutput* parseIn(ParseArena& arena, GumboOptions& options, const std::string& html) {
+  options.allocator = &ParseArena::allocate;
+  options.deallocator = &ParseArena::release;
+  options.userdata = &arena;
+  options.max_errors = 0;  // each error would keep a copy of the open elements
+  if (setjmp(arena.jump) != 0) return nullptr;
+  return gumbo_parse_with_options(&options, html.data(), html.size());
+}
+
+// False when the markup is too much for the parser in its time.
+bool parseFragment(const std::string& html, size_t depth, std::vector<std::unique_ptr<HtmlNode>>& nodes) {
+  ParseArena arena(HtmlDocument::kMaxParseTime);
+  GumboOptions options = kGumboDefaultOptions;
+  options.fragment_context = GUMBO_TAG_DIV;
+  GumboOutput* out = parseIn(arena, options, html);
+  if (!out) return false;
+  const GumboNode* root = out->root;
+  if (root->type == GUMBO_NODE_ELEMENT) {
+    HtmlNode holder;
+    GumboCopier::copyChildren(root, holder, depth);
+    nodes = std::move(holder.children);
+  }
+  return true;
 }
 
 // A node's own share of the document's size (its children not counted).
@@ -132,11 +232,27 @@ void serialize(const HtmlNode& n, std::string& out) {
 HtmlDocument::HtmlDocument() : HtmlDocument(std::string()) {}
 
 HtmlDocument::HtmlDocument(const std::string& html) {
-  GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-  GumboCopier copier{*this};
-  root_ = copier.copy(out->root);
-  gumbo_destroy_output(&kGumboDefaultOptions, out);
-  if (!root_) root_ = std::make_unique<HtmlNode>();
+  {
+    ParseArena arena(kMaxParseTime);
+    GumboOptions options = kGumboDefaultOptions;
+    const GumboOutput* out = parseIn(arena, options, html);
+    parse_failed_ = !out;
+    if (out) {
+      root_ = GumboCopier::make(out->root);
+      if (root_) GumboCopier::copyChildren(out->root, *root_, 0);
+    }
+  }
+  if (!root_) {
+    // What is left of a page the parser could not finish: an empty one.
+    root_ = std::make_unique<HtmlNode>();
+    root_->tag = "html";
+    for (const char* part : {"head", "body"}) {
+      auto n = std::make_unique<HtmlNode>();
+      n->tag = part;
+      n->parent = root_.get();
+      root_->children.push_back(std::move(n));
+    }
+  }
   std::function<void(HtmlNode&)> index = [&](HtmlNode& n) {
     n.nodeId = next_id_++;
     nodes_[n.nodeId] = &n;
@@ -283,8 +399,10 @@ std::string HtmlDocument::innerHTML(const HtmlNode& node) {
 bool HtmlDocument::setInnerHTML(HtmlNode& node, const std::string& html) {
   // Markup longer than the bound is not parsed at all.
   if (html.size() > kMaxMarkupBytes) return false;
-  GumboCopier copier{*this};
-  return adopt(node, parseFragment(html, copier));
+  size_t depth = 0;
+  for (const HtmlNode* p = node.parent; p; p = p->parent) ++depth;
+  std::vector<std::unique_ptr<HtmlNode>> nodes;
+  return parseFragment(html, depth, nodes) && adopt(node, std::move(nodes));
 }
 
 std::vector<HtmlDocument::Script> HtmlDocument::scripts() const {

@@ -4,6 +4,7 @@
 // that has gone (its parent's innerHTML replaced) is simply not found.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,10 +41,18 @@ class HtmlDocument {
   // attributes, text, before escaping) plus the form controls' values.
   static constexpr size_t kMaxMarkupBytes = size_t{4} << 20;
   static constexpr size_t kMaxNodes = 100000;
+  // Elements deeper than this are put beside their parent at this depth,
+  // as browsers' parsers do; the document's walks recurse no deeper.
+  static constexpr size_t kMaxDepth = 512;
+  // The HTML parser takes time in the depth of its open elements for every
+  // tag; a parse (a page's or an innerHTML write's) is given up after this.
+  static constexpr std::chrono::milliseconds kMaxParseTime{1000};
 
   HtmlDocument();
-  // Parses a whole page.
+  // Parses a whole page. A page the parser cannot finish in its time is
+  // an empty one (parseFailed()).
   explicit HtmlDocument(const std::string& html);
+  bool parseFailed() const { return parse_failed_; }
   HtmlDocument(const HtmlDocument&) = delete;
   HtmlDocument& operator=(const HtmlDocument&) = delete;
 
@@ -58,7 +67,8 @@ class HtmlDocument {
 
   // The writes a page's scripts make. Each answers false, changing
   // nothing, when it would take the document past its bounds (a document
-  // loaded beyond them can still be made smaller).
+  // loaded beyond them can still be made smaller) or its markup is too
+  // much for the parser in its time.
   bool setTitle(const std::string& title);
   static std::string textContent(const HtmlNode& node);
   bool setTextContent(HtmlNode& node, const std::string& text);
@@ -91,6 +101,7 @@ class HtmlDocument {
   uint64_t next_id_ = 1;
   uint64_t revision_ = 0;
   size_t bytes_ = 0;
+  bool parse_failed_ = false;
   friend struct GumboCopier;
 };
 
