@@ -88,7 +88,7 @@ for t in $targets; do
     failed=1
     echo "=== $t: FOUND A FAULT (exit $(cat "$dir/rc"))"
     # The report: from the sanitiser's or libFuzzer's first line on.
-    awk '/^==[0-9]+==|^[^ ]*runtime error|^finding:|ERROR: libFuzzer|^SUMMARY/ {on=1} on' "$dir/log" | head -150
+    awk '/^==[0-9]+==|runtime error:|^finding:|ERROR: libFuzzer|^terminate called|^SUMMARY/ {on=1} on' "$dir/log" | head -150
     for f in $findings; do
       echo "=== $t: input $f"
       od -A d -c "$f" | head -20
