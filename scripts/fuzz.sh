@@ -10,6 +10,7 @@
 #   FUZZ_TARGETS    the targets to run (default every one built)
 #   JOBS            targets run at once (default the number of cores)
 #   BUILD_JOBS      compile jobs (default 3)
+#   FUZZ_NO_BUILD   set: run the targets as they are built
 #   FUZZ_TIMEOUT    seconds one input may take before it counts as a hang (10)
 #   FUZZ_RSS_MB     memory limit of each target in MB (2048)
 #   FUZZ_KEEP       a folder to keep the grown corpora and logs in
@@ -33,7 +34,7 @@ if ! grep -qs '^FUZZ:BOOL=ON' "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DASAN=ON -DFUZZ=ON -DWERROR=ON -DORVIX_LINE_DEBUG_INFO=ON >/dev/null
 fi
-cmake --build "$build" -j "${BUILD_JOBS:-3}" --target fuzz_targets >/dev/null
+[[ -n ${FUZZ_NO_BUILD:-} ]] || cmake --build "$build" -j "${BUILD_JOBS:-3}" --target fuzz_targets >/dev/null
 
 targets=${FUZZ_TARGETS:-$(cd "$root/tests/fuzz" && ls -1 *_fuzz.cpp | sed 's/\.cpp$//')}
 work=${FUZZ_KEEP:-$(mktemp -d)}
