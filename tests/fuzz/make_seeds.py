@@ -2,7 +2,8 @@
 """Writes the seed corpora of the fuzz targets (corpus/<target>/), each a
 few dozen small inputs that reach every reader of the target, including
 the inputs fuzzing has found faults with. Run it again after changing a
-target's input form; engine_fuzz's seeds are kept as they are."""
+target's input form; engine_fuzz's seeds, and the inputs of faults fuzzing
+found that are kept beside these, are left as they are."""
 import gzip
 import io
 import os
