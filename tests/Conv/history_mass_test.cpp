@@ -118,7 +118,8 @@ TEST_F(HistoryLayouts, AMassConversationShowsACardPerSectionWithTheTimeLineOnlyW
     EXPECT_EQ(table().rectForHeaderInSection(section).height(), rows[k].header);
     auto cell = cellOf(ids[k]);
     ASSERT_TRUE(cell);
-    EXPECT_EQ(typeid(*cell), rows[k].card);
+    const auto& shown = *cell;
+    EXPECT_EQ(typeid(shown), rows[k].card);
     EXPECT_EQ(cell->reuseIdentifier(), rows[k].reuseId);
     // The section's top in view, its header with it.
     table().setContentOffset(Point{0, table().rectForSection(section).minY()});
