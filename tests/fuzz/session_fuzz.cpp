@@ -18,6 +18,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
 #include "util/LanUtil.h"
+#include "util/background_tasks.h"
 #include "util/file_log.h"
 
 namespace {
@@ -61,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(body.data(), data + 2, std::min(size - 2, body.size()));
   Session& s = harness();
   session::dispatchCommand(*s.link, command, body.data());
+  platform::RunLoop::main().runUntilIdle();
+  // What the handler left to background workers (group pictures) ends
+  // within the input, as the leak check after it expects.
+  util::BackgroundTasks::shared().waitUntilIdle(std::chrono::seconds(5));
   platform::RunLoop::main().runUntilIdle();
   return 0;
 }
