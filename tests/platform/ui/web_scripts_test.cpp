@@ -360,13 +360,19 @@ TEST_F(WebScripts, ALoopOfNativeWorkIsStoppedByTheDeadline) {
 // is a script error and leaves the document as it was.
 TEST_F(WebScripts, AWriteBeyondTheDocumentsBoundIsAScriptError) {
   pages["http://h/p"] = {200, "<title>t</title><p id=p>x</p><script>"
-                              "var p=document.getElementById('p'), n=0, got='';"
+                              "var p=document.getElementById('p');"
                               "function big(piece,length){var s=piece;while(s.length<length)s+=s;return s}"
-                              "try{for(;;){p.innerHTML=p.innerHTML+p.innerHTML;n++}}catch(e){got=String(e)}"
                               "</script>"};
   open("http://h/p");
-  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("got"), "RangeError: document too large");
-  const int doublings = std::stoi(web->stringByEvaluatingJavaScriptFromString("n"));
+  // One doubling a call, each with its own deadline, until the bound (text:
+  // the innerHTML writes below are refused by the same bound).
+  int doublings = 0;
+  std::string got;
+  for (; doublings < 40; ++doublings) {
+    got = web->stringByEvaluatingJavaScriptFromString("try{p.textContent=p.textContent+p.textContent;'ok'}catch(e){String(e)}");
+    if (got != "ok") break;
+  }
+  EXPECT_EQ(got, "RangeError: document too large");
   EXPECT_GT(doublings, 15);
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("p.innerHTML.length"), std::to_string(size_t{1} << doublings));
   for (const char* write : {"p.innerHTML=big('<i></i>',7<<20)", "p.innerHTML=big('<i></i>',7*2e5)",
@@ -425,6 +431,36 @@ TEST_F(WebScripts, DeeplyNestedMarkupNeitherFreezesNorOverflows) {
             "RangeError: document too large");
   EXPECT_LT(std::chrono::steady_clock::now() - writing, web::HtmlDocument::kMaxParseTime * 5);
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("p.innerHTML"), "x");
+  // Nor do writes, one into the element the last one made, take it deeper.
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(
+                "var e=p, i=0;try{for(;i<1000;i++){e.innerHTML='<b id=x'+i+'></b>';e=document.getElementById('x'+i)}}"
+                "catch(err){i+':'+err}"),
+            std::to_string(web::HtmlDocument::kMaxDepth - 2) + ":RangeError: document too large");
+}
+
+// A value's toString is the page's and may remove the very element being
+// written: the write then finds no element and does nothing (a write into
+// the freed element shows under valgrind or the address sanitiser).
+TEST_F(WebScripts, AWriteWhoseValueRemovesItsElementDoesNothing) {
+  pages["http://h/p"] = {200, "<body><div id=d><p id=p>x</p></div><script>"
+                              "var p=document.getElementById('p'), d=document.getElementById('d'), got=[];"
+                              "function gone(v){return {toString:function(){d.innerHTML='<i>new</i>';return v}}}"
+                              "p.textContent=gone('a');p.innerHTML=gone('<b>b</b>');p.id=gone('c');"
+                              "p.setAttribute(gone('title'),gone('e'));got.push(p.getAttribute(gone('id')));"
+                              "</script></body>"};
+  open("http://h/p");
+  EXPECT_EQ(web->pageText(), "new");
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("JSON.stringify(got)+d.innerHTML"), "[null]<i>new</i>");
+}
+
+// Nor does a tap whose onclick lookup removes the element tapped.
+TEST_F(WebScripts, ATapWhoseHandlerLookupRemovesTheElementDoesNothing) {
+  pages["http://h/p"] = {200, "<body><div id=d><button onclick=\"document.title='ran'\">x</button></div><script>"
+                              "Object.defineProperty(Object.prototype,'onclick',{get:function(){"
+                              "document.getElementById('d').innerHTML='<i>new</i>'}})</script></body>"};
+  open("http://h/p");
+  tap("x");
+  EXPECT_EQ(web->pageText(), "new");
 }
 
 // The engine's own tables (nodes' objects, pending timers) see nothing of

@@ -145,15 +145,19 @@ bool setNodeProp(ScriptHost& host, HtmlNode& n, int prop, const std::string& v) 
   }
 }
 
+// The arguments are turned into text before the element is looked up:
+// their toString is the page's, and may remove the element.
 duk_ret_t elementSet(duk_context* ctx) {
+  const std::string v = argText(ctx, 0);
   HtmlNode* n = thisNode(ctx);
   if (!n) return 0;
-  return setNodeProp(hostOf(ctx), *n, duk_get_current_magic(ctx), argText(ctx, 0)) ? 0 : kTooLarge;
+  return setNodeProp(hostOf(ctx), *n, duk_get_current_magic(ctx), v) ? 0 : kTooLarge;
 }
 
 duk_ret_t elementGetAttribute(duk_context* ctx) {
+  const std::string name = argText(ctx, 0);
   HtmlNode* n = thisNode(ctx);
-  const std::string* v = n ? n->attribute(argText(ctx, 0)) : nullptr;
+  const std::string* v = n ? n->attribute(name) : nullptr;
   if (!v) {
     duk_push_null(ctx);
   } else {
@@ -163,16 +167,17 @@ duk_ret_t elementGetAttribute(duk_context* ctx) {
 }
 
 duk_ret_t elementSetAttribute(duk_context* ctx) {
+  const std::string name = argText(ctx, 0);
+  const std::string value = argText(ctx, 1);
   HtmlNode* n = thisNode(ctx);
   if (!n) return 0;
-  const std::string name = argText(ctx, 0);
   for (int p = 0; p < kPropCount; ++p) {
     if (name == kPropNames[p] && p != kInnerHTML && p != kTextContent && p != kTagName && p != kValue) {
-      return setNodeProp(hostOf(ctx), *n, p, argText(ctx, 1)) ? 0 : kTooLarge;
+      return setNodeProp(hostOf(ctx), *n, p, value) ? 0 : kTooLarge;
     }
   }
   HtmlDocument& doc = hostOf(ctx).document();
-  if (!doc.setAttribute(*n, name, argText(ctx, 1))) return kTooLarge;
+  if (!doc.setAttribute(*n, name, value)) return kTooLarge;
   doc.touch();
   return 0;
 }
@@ -192,7 +197,8 @@ duk_ret_t formSubmit(duk_context* ctx) {
 }
 
 duk_ret_t documentGetElementById(duk_context* ctx) {
-  pushNode(ctx, hostOf(ctx).document().getElementById(argText(ctx, 0)));
+  const std::string id = argText(ctx, 0);
+  pushNode(ctx, hostOf(ctx).document().getElementById(id));
   return 1;
 }
 
@@ -216,7 +222,8 @@ duk_ret_t documentGet(duk_context* ctx) {
 }
 
 duk_ret_t documentSetTitle(duk_context* ctx) {
-  return hostOf(ctx).document().setTitle(argText(ctx, 0)) ? 0 : kTooLarge;
+  const std::string title = argText(ctx, 0);
+  return hostOf(ctx).document().setTitle(title) ? 0 : kTooLarge;
 }
 
 duk_ret_t locationGet(duk_context* ctx) {
@@ -391,7 +398,8 @@ std::shared_ptr<void> installBrowserObjects(ScriptEngine& engine, ScriptHost& ho
 namespace {
 
 struct Click {
-  HtmlNode* node;
+  HtmlNode* node;  // valid until page code runs
+  uint64_t id;
   bool proceed = true;
   int line = 1;  // where the handler's source starts in the page
 };
@@ -407,9 +415,11 @@ duk_ret_t runClick(duk_context* ctx, void* udata) {
   duk_get_prop_string(ctx, -1, "onclick");
   if (!duk_is_function(ctx, -1)) {
     duk_pop(ctx);
-    const std::string* attr = click.node->attribute("onclick");
+    // The lookup may have run a page's getter, which may have removed it.
+    const HtmlNode* node = hostOf(ctx).document().find(click.id);
+    const std::string* attr = node ? node->attribute("onclick") : nullptr;
     if (!attr) return 0;
-    click.line = click.node->line > 0 ? click.node->line : 1;
+    click.line = node->line > 0 ? node->line : 1;
     duk_push_string(ctx, "function(event){");
     duk_push_lstring(ctx, attr->data(), attr->size());
     duk_push_string(ctx, "\n}");
@@ -427,7 +437,7 @@ duk_ret_t runClick(duk_context* ctx, void* udata) {
 
 void clickElement(ScriptEngine& engine, ScriptHost& host, HtmlNode& node) {
   const uint64_t id = node.nodeId;
-  Click click{&node};
+  Click click{&node, id};
   {
     // One deadline for finding, compiling and running the handler.
     ScriptEngine::Entry entry(engine);

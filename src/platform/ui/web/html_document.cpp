@@ -402,7 +402,12 @@ bool HtmlDocument::setInnerHTML(HtmlNode& node, const std::string& html) {
   size_t depth = 0;
   for (const HtmlNode* p = node.parent; p; p = p->parent) ++depth;
   std::vector<std::unique_ptr<HtmlNode>> nodes;
-  return parseFragment(html, depth, nodes) && adopt(node, std::move(nodes));
+  if (!parseFragment(html, depth, nodes)) return false;
+  // Elements put into a node at the depth bound would sit deeper than it,
+  // and one write after another could take the document ever deeper.
+  const auto isElement = [](const auto& n) { return n->kind == HtmlNode::Kind::Element; };
+  if (depth >= kMaxDepth && std::any_of(nodes.begin(), nodes.end(), isElement)) return false;
+  return adopt(node, std::move(nodes));
 }
 
 std::vector<HtmlDocument::Script> HtmlDocument::scripts() const {
