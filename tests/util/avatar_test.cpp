@@ -176,4 +176,12 @@ TEST(AvatarPictures, AJpegWithAnOverfullHuffmanTableIsNoPicture) {
   EXPECT_FALSE(util::isDecodableImage(jpeg.substr(0, 2) + table + jpeg.substr(2)));
 }
 
+// A GIF header that declares 65280 x 65535 pixels is no picture: nothing
+// is allocated for it.
+TEST(AvatarPictures, AHugeDeclaredSizeIsNoPicture) {
+  const std::string gif("GIF89a\x00\xFF\xFF\xFF\x80\x00\x00\xFF\x00\x00\x00\x00\x00\x2C\x00\x00\x00\x00"
+                        "\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B", 35);
+  EXPECT_FALSE(util::decodeImage(gif));
+}
+
 }  // namespace utiltest

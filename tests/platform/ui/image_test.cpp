@@ -89,3 +89,15 @@ TEST(Images, AJpegWithAnOverfullHuffmanTableIsRefused) {
     EXPECT_EQ(Image::decode(bad), nullptr);
   }
 }
+
+// A header may declare any size: a GIF of 61 bytes whose screen is 65280 x
+// 65535 pixels is refused before gigabytes are allocated for it.
+TEST(Images, AHeaderOfAHugePictureIsRefusedBeforeDecoding) {
+  const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x00, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x00,
+                               0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+                               0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+  EXPECT_EQ(Image::decode(std::string(reinterpret_cast<const char*>(gif), sizeof gif)), nullptr);
+  EXPECT_TRUE(platform::pictureSizeFits(8000, 6000));
+  EXPECT_FALSE(platform::pictureSizeFits(65280, 65535));
+  EXPECT_FALSE(platform::pictureSizeFits(0, 10));
+}
