@@ -182,8 +182,11 @@ int main(int argc, char** argv) {
   std::printf("plain text measuring    %10.2f ms\n", plain * 1000);
   std::printf("ratio rendering / plain measuring: %.2f (target at most 3.00)\n", render / plain);
   // Where the time goes: each kind against plain measuring of its texts.
-  for (const auto& [kind, label] : std::vector<std::pair<int, const char*>>{
+  for (const auto& entry : std::vector<std::pair<int, const char*>>{
            {0, "text"}, {1, "picture"}, {2, "voice"}, {4, "file"}, {7, "long"}, {8, "notice"}}) {
+    // A plain variable: clang 14 cannot capture a structured binding.
+    const int kind = entry.first;
+    const char* label = entry.second;
     const auto [r, p] = bestRounds([kind] { renderKind(kind); }, [kind] { measureKind(kind); });
     std::printf("  %-8s %8.2f ms against %6.2f ms\n", label, r * 1000, p * 1000);
   }

@@ -378,19 +378,17 @@ void talkSessionViewController::sendForwardMsg() {
 
 void talkSessionViewController::sendForwardFileMsg(std::shared_ptr<ConvRecord> record) {
   if (!record) return;
-  const int32_t id = record->msgId.get();
   const std::string token = getTokenFromString(record->msg_body.get());
   const std::string url = fileassistant::fileCheckUrl(token);
   std::weak_ptr<ViewController> self = shared_from_this();
-  std::thread([self, url, token, record, id] {
+  std::thread([self, url, token, record] {
     const int status = FileAssistantConn::getStatusCodeOfValidatingFileWithURLString(url);
-    platform::RunLoop::main().post([self, status, token, record, id] {
+    platform::RunLoop::main().post([self, status, token, record] {
       auto s = std::static_pointer_cast<talkSessionViewController>(self.lock());
       if (!s) return;
       s->fileCheckAnswered(record, token, status);
     });
   }).detach();
-  (void)id;
 }
 
 void talkSessionViewController::fileCheckAnswered(const std::shared_ptr<ConvRecord>& record, const std::string& token,

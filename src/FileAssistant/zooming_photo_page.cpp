@@ -83,7 +83,7 @@ void ZoomingPhotoPage::startTapTimer() {
   // One shot, half a second after the finger lifts; a second tap within it
   // arrives with a tap count of 2 and cancels it.
   tap_timer_ = platform::RunLoop::main().scheduleTimer(
-      std::chrono::milliseconds(static_cast<int>(kTapSeconds * 1000)), false, [this] { handleTap(); });
+      std::chrono::milliseconds(static_cast<int>(kTapSeconds * 1000)), false, [this] { tapTimerFired(); });
 }
 
 void ZoomingPhotoPage::stopTapTimer() {
@@ -91,7 +91,7 @@ void ZoomingPhotoPage::stopTapTimer() {
   tap_timer_.reset();
 }
 
-void ZoomingPhotoPage::handleTap() {
+void ZoomingPhotoPage::tapTimerFired() {
   tap_timer_.reset();
   pageTapped();
 }

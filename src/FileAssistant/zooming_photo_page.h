@@ -55,7 +55,7 @@ class ZoomingPhotoPage : public platform::ui::ScrollView, public platform::ui::S
  private:
   void startTapTimer();
   void stopTapTimer();
-  void handleTap();
+  void tapTimerFired();
 
   std::shared_ptr<platform::ui::ImageView> image_view_;
   bool is_zoomed_ = false;

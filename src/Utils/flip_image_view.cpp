@@ -15,10 +15,10 @@ void FlipImageView::webImageManagerDidFinishWithImageFromCache(platform::ui::Ima
   }
   flipping_ = true;
   std::weak_ptr<View> weak = weak_from_this();
-  const unsigned options = platform::ui::kAnimationOptionAllowUserInteraction;
+  constexpr unsigned options = platform::ui::kAnimationOptionAllowUserInteraction;
   platform::ui::animateWithDuration(
       kHalfFlipSeconds, 0, options, [this] { transform = edgeOn(); },
-      [weak, picture, options](bool) {
+      [weak, picture](bool) {
         auto self = std::static_pointer_cast<FlipImageView>(weak.lock());
         if (!self) return;
         self->image = picture;

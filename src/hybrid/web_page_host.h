@@ -46,7 +46,17 @@ class WebPageHost : public Base {
   void goBack();
   void backAction();
   void goHome();
+  // Overrides the base's own in the web pages (a QZViewController) and is
+  // a new function in the hybrid container, so it cannot say override;
+  // clang's warning about the other members saying so is silenced here.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   void reloadEmptyView();
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
   std::shared_ptr<shell::EmptyDefaultView> emptyView();
   void webViewProgressUpdateProgress(double progress);
 

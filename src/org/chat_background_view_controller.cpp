@@ -66,7 +66,7 @@ ImagePtr builtInBackground(int tag) {
                                  Color::rgb255(220, 238, 222), Color::rgb255(240, 222, 230)};
   const auto& bg = org::kBuiltInBackgrounds[tag];
   if (auto picture = Image::bundleImageNamed(std::string(bg.resource) + "." + bg.type)) return picture;
-  return Image::filled(kTints[tag], Size(320, 480));
+  return Image::filled(kTints[tag], Size{320, 480});
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ void CurrentUserInfoViewController::selectExistingPicture() {
 void CurrentUserInfoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
                                                                                        const PickedMedia& media) {
   ImagePtr picked = media.editedImage ? media.editedImage : media.originalImage;
-  ImagePtr scaled = picked ? ImageUtil::scaledImageToSizeWithQuality(picked, Size(176, 176), 3) : nullptr;
+  ImagePtr scaled = picked ? ImageUtil::scaledImageToSizeWithQuality(picked, Size{176, 176}, 3) : nullptr;
   auto jpeg = scaled ? scaled->jpegData(1.0) : std::nullopt;
   picker.dismissViewControllerAnimated(true);
   if (!jpeg) return hintAlert("userInfo_upload_fail");

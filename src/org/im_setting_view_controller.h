@@ -12,7 +12,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
 
-class UserInfo;
+struct UserInfo;
 
 class IMSettingViewController : public platform::ui::ViewController,
                                 public platform::ui::TableViewDataSource,

@@ -140,7 +140,6 @@ class NewOrgViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::SearchBar> search_bar_;
   std::unique_ptr<platform::ui::SearchDisplayController> search_display_;
   std::shared_ptr<platform::ui::Button> backgroud_button_;
-  bool observing_ = false;
 
   std::optional<platform::ui::IndexPath> remove_index_path_;
   platform::ui::TableViewCell* cell_displaying_menu_options_ = nullptr;

@@ -12,7 +12,7 @@
 #include "platform/ui/table_view_cell.h"
 #include "platform/ui/view_controller.h"
 
-class UserInfo;
+struct UserInfo;
 
 // The status row: a name on the left and "enabled"/"disabled" on the right.
 class notificationCell : public platform::ui::TableViewCell {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class UserInfo;
+struct UserInfo;
 
 class settingRemindController {
  public:

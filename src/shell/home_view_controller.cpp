@@ -285,7 +285,7 @@ void HomeViewController::addObservers() {
   for (const char* name : {shell::kImConnectionStateNotification, shell::kImLoginNotification}) {
     center.addObserver(this, name, [this](const platform::Notification&) { refreshState(); });
   }
-  center.addObserver(this, "com_tormi_orvix_im_unread", [this](const platform::Notification&) {
+  center.addObserver(this, "com_tormi_orvix_im_unread", [](const platform::Notification&) {
     OfficeDataManager::sharedInstance().updateIconBadgeNumber();
   });
 }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/picture_bytes.h"
+
 namespace util {
 namespace {
 
@@ -30,7 +32,14 @@ void appendBytes(void* context, void* data, int size) {
 
 std::optional<Image> decodeImage(const std::string& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+  if (!platform::jpegHuffmanTablesFit(bytes)) return std::nullopt;
   int w = 0, h = 0, channels = 0;
+  // The declared size first: the decoder allocates for it before reading on.
+  if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h,
+                             &channels) ||
+      !platform::pictureSizeFits(w, h)) {
+    return std::nullopt;
+  }
   std::unique_ptr<unsigned char, StbFree> pixels(
       stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                             static_cast<int>(bytes.size()), &w, &h, &channels, 3));

@@ -96,7 +96,7 @@ class Details : public testsupport::ImScreenFixture {
     settle();
   }
   void revealFooter(TableView& table) {
-    table.setContentOffset(Point(0, std::max(0.0, table.contentSize().height - table.bounds().height())));
+    table.setContentOffset(Point{0, std::max(0.0, table.contentSize().height - table.bounds().height())});
     settle();
   }
 

@@ -115,7 +115,7 @@ TEST_F(HistoryActions, TheMenuOffersWhatEachKindAllowsAndCopiesAndDeletes) {
   EXPECT_GE(history->getArrayIndexByMsgId(file), 0);
   // The loading row above the records has no menu.
   MenuController::shared().setMenuVisible(false);
-  history->prepareToShowCopyMenu(Point(10, 5));
+  history->prepareToShowCopyMenu(Point{10, 5});
   EXPECT_FALSE(MenuController::shared().isMenuVisible());
 }
 
@@ -380,14 +380,14 @@ TEST_F(HistoryActions, AMassConversationPagesThroughTheMassStore) {
   EXPECT_EQ(history->convRecordArray()[10]->msgId.get(), ids[23]);
   TableView& table = *history->chatTableView();
   for (int pulls = 0; pulls < 10 && history->offset() != 0; ++pulls) {
-    table.setContentOffset(Point(0, -60));
+    table.setContentOffset(Point{0, -60});
     advance(std::chrono::milliseconds(600));
     settle();
   }
   EXPECT_EQ(history->offset(), 0);
   for (int pulls = 0; pulls < 10; ++pulls) {
     const size_t before = history->convRecordArray().size();
-    table.setContentOffset(Point(0, table.contentSize().height + 10));
+    table.setContentOffset(Point{0, table.contentSize().height + 10});
     settle();
     if (history->convRecordArray().size() == before) break;
   }

@@ -118,10 +118,11 @@ TEST_F(HistoryLayouts, AMassConversationShowsACardPerSectionWithTheTimeLineOnlyW
     EXPECT_EQ(table().rectForHeaderInSection(section).height(), rows[k].header);
     auto cell = cellOf(ids[k]);
     ASSERT_TRUE(cell);
-    EXPECT_EQ(typeid(*cell), rows[k].card);
+    const auto& shown = *cell;
+    EXPECT_EQ(typeid(shown), rows[k].card);
     EXPECT_EQ(cell->reuseIdentifier(), rows[k].reuseId);
     // The section's top in view, its header with it.
-    table().setContentOffset(Point(0, table().rectForSection(section).minY()));
+    table().setContentOffset(Point{0, table().rectForSection(section).minY()});
     settle();
     EXPECT_EQ(table().headerViewForSection(section) != nullptr, rows[k].timeLine);
   }
@@ -188,7 +189,7 @@ TEST_F(HistoryLayouts, ActionsOnAMassCardActOnTheRecordOfItsSection) {
   EXPECT_TRUE(MassDAO::getDatabase()->getConvRecordByMsgId(std::to_string(second)));
   EXPECT_EQ(table().numberOfSections(), 4);
   // The loading section has no menu.
-  history->prepareToShowCopyMenu(Point(10, 5));
+  history->prepareToShowCopyMenu(Point{10, 5});
   EXPECT_FALSE(MenuController::shared().isMenuVisible());
 }
 
@@ -206,7 +207,7 @@ TEST_F(HistoryLayouts, PagingAMassConversationKeepsThePlaceOfTheCardsInView) {
                                    table().contentSize().height - table().bounds().height())));
 
   const double firstTop = table().rectForSection(1).minY();
-  table().setContentOffset(Point(0, -60));
+  table().setContentOffset(Point{0, -60});
   advance(std::chrono::milliseconds(600));
   settle();
   ASSERT_EQ(history->convRecordArray().size(), 26u);

@@ -256,7 +256,7 @@ TEST_F(HistorySearch, AHitOpensTheHistoryOnTheHitAndPagingBothWaysWalksTheStored
   const std::vector<int32_t> all = storedOrder();
   // Up: pages of 10 older records until the oldest is in.
   for (int pulls = 0; pulls < 50 && history->offset() != 0; ++pulls) {
-    table.setContentOffset(Point(0, -60));
+    table.setContentOffset(Point{0, -60});
     advance(std::chrono::milliseconds(600));
     settle();
   }
@@ -264,7 +264,7 @@ TEST_F(HistorySearch, AHitOpensTheHistoryOnTheHitAndPagingBothWaysWalksTheStored
   // Down: twenty more at each pull past the bottom, until nothing waits.
   for (int pulls = 0; pulls < 50; ++pulls) {
     const size_t before = history->convRecordArray().size();
-    table.setContentOffset(Point(0, table.contentSize().height + 10));
+    table.setContentOffset(Point{0, table.contentSize().height + 10});
     settle();
     if (history->convRecordArray().size() == before) break;
     EXPECT_LE(history->convRecordArray().size() - before, 20u);

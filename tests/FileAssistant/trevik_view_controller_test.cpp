@@ -71,7 +71,7 @@ class LocalGallery : public testsupport::ScreenFixture {
   }
   std::string picture(const std::string& name, Color color) {
     const fs::path path = home.path() / name;
-    std::ofstream(path, std::ios::binary) << *Image::filled(color, Size(120, 80))->pngData();
+    std::ofstream(path, std::ios::binary) << *Image::filled(color, Size{120, 80})->pngData();
     return path.string();
   }
   size_t albumSize() const {
@@ -196,7 +196,7 @@ TEST_F(LocalGallery, ChatBackgroundModeUsesThePictureWithoutATitle) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(folder / "ChatBackground.jpg");
-    std::ofstream(c.picked, std::ios::binary) << *Image::filled(Color::rgb255(10, 200, 10), Size(40, 40))->pngData();
+    std::ofstream(c.picked, std::ios::binary) << *Image::filled(Color::rgb255(10, 200, 10), Size{40, 40})->pngData();
     LocalPictures source;
     source.files = {c.picked.string()};
     auto gallery = std::make_shared<fileassistant::TrevikViewController>(&source, 0);

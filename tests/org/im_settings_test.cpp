@@ -373,7 +373,7 @@ TEST_F(ImSettings, ATileChosenFromTheSettingsBecomesTheBackgroundOfEveryChat) {
 
 TEST_F(ImSettings, ACameraPictureForOneConversationIsThatConversationsBackground) {
   const auto shot = std::filesystem::path(testing::TempDir()) / "background.png";
-  std::ofstream(shot, std::ios::binary) << *Image::filled(Color::rgb255(90, 90, 200), Size(640, 960))->pngData();
+  std::ofstream(shot, std::ios::binary) << *Image::filled(Color::rgb255(90, 90, 200), Size{640, 960})->pngData();
   ImagePickerController::setCameraImageFile(shot);
   auto choice = std::make_shared<chatBackgroudViewController>();
   choice->setOne_chat_imagename("c1.jpg");
@@ -439,7 +439,7 @@ TEST_F(ImSettings, ALibraryPictureConfirmedInTheGalleryBecomesTheBackground) {
   const fs::path library = home.path() / "photos";
   fs::create_directories(library);
   const Color blue = Color::rgb255(40, 120, 220);
-  std::ofstream(library / "sky.png", std::ios::binary) << *Image::filled(blue, Size(640, 960))->pngData();
+  std::ofstream(library / "sky.png", std::ios::binary) << *Image::filled(blue, Size{640, 960})->pngData();
   AssetsLibrary::setLibraryFolder(library);
   AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
   const fs::path folder = StringUtil::newChatBackgroudPath();

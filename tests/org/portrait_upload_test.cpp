@@ -52,7 +52,7 @@ class PortraitUpload : public testsupport::ImScreenFixture {
   nlohmann::json upload() {
     result_.reset();
     auto& util = EmpLogoUtil::getUtil();
-    util.setLogoImage(Image::filled(Color::rgb255(200, 40, 40), Size(60, 60)));
+    util.setLogoImage(Image::filled(Color::rgb255(200, 40, 40), Size{60, 60}));
     util.uploadImage();
     EXPECT_TRUE(pumpUntil([&] { return result_.has_value(); }));
     return result_.value_or(nlohmann::json::object());
@@ -106,7 +106,7 @@ TEST_F(PortraitUpload, OfflineTheFailureComesAtOnceAndNothingIsSent) {
   c->userStatus = 2;
   result_.reset();
   auto& util = EmpLogoUtil::getUtil();
-  util.setLogoImage(Image::filled(Color::rgb255(0, 0, 200), Size(20, 20)));
+  util.setLogoImage(Image::filled(Color::rgb255(0, 0, 200), Size{20, 20}));
   util.uploadImage();
   ASSERT_TRUE(result_.has_value());  // before uploadImage returned
   EXPECT_EQ(result_->value("update_logo_error_msg", std::string()), "头像上传失败");
@@ -158,7 +158,7 @@ class OwnPictureChange : public PortraitUpload {
   // sheet; the screen.
   std::shared_ptr<CurrentUserInfoViewController> takePicture() {
     const auto shot = std::filesystem::path(testing::TempDir()) / "shot.png";
-    std::ofstream(shot, std::ios::binary) << *Image::filled(Color::rgb255(10, 120, 60), Size(300, 300))->pngData();
+    std::ofstream(shot, std::ios::binary) << *Image::filled(Color::rgb255(10, 120, 60), Size{300, 300})->pngData();
     ImagePickerController::setCameraImageFile(shot);
     auto screen = std::make_shared<CurrentUserInfoViewController>();
     screen->setTagType(1);

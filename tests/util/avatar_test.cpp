@@ -163,4 +163,25 @@ TEST_F(AvatarTest, CurrentUserFetchOverwritesAndDerivedSizes) {
   EXPECT_FALSE(fs::exists(logo("20_micro_0.png")));
 }
 
+// A received picture whose JPEG Huffman table holds more than 256 codes is
+// no picture (the decoder would write past its tables).
+TEST(AvatarPictures, AJpegWithAnOverfullHuffmanTableIsNoPicture) {
+  util::Image red;
+  red.width = red.height = 8;
+  red.rgb.assign(8 * 8 * 3, 200);
+  const std::string jpeg = util::encodeJpeg(red, 0.8);
+  ASSERT_TRUE(util::decodeImage(jpeg));
+  const std::string table = std::string("\xFF\xC4\x00\x13\x10", 5) + std::string(16, '\x20');
+  EXPECT_FALSE(util::decodeImage(jpeg.substr(0, 2) + table + jpeg.substr(2)));
+  EXPECT_FALSE(util::isDecodableImage(jpeg.substr(0, 2) + table + jpeg.substr(2)));
+}
+
+// A GIF header that declares 65280 x 65535 pixels is no picture: nothing
+// is allocated for it.
+TEST(AvatarPictures, AHugeDeclaredSizeIsNoPicture) {
+  const std::string gif("GIF89a\x00\xFF\xFF\xFF\x80\x00\x00\xFF\x00\x00\x00\x00\x00\x2C\x00\x00\x00\x00"
+                        "\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B", 35);
+  EXPECT_FALSE(util::decodeImage(gif));
+}
+
 }  // namespace utiltest

@@ -305,7 +305,7 @@ void chatMessageViewController::externDoAction() {
     expandButton_->tag = 0;
     expandButton_->setTitle(gridText("chatmessage_more"));
     expandButton_->setImage(Image::pictureNamed("arrow_2.png"));
-    actionTable_->setContentOffset(Point(0, -64));
+    actionTable_->setContentOffset(Point{0, -64});
     showMemberScrollow();
   }
 }

@@ -872,5 +872,5 @@ void ChatHistoryView::getMassHistoryRecord() {
   const double oldHeight = chatTableView_->contentSize().height;
   chatTableView_->reloadData();
   hideLoadingCell();
-  if (n > 0) chatTableView_->setContentOffset(Point(0, chatTableView_->contentSize().height - oldHeight - 20));
+  if (n > 0) chatTableView_->setContentOffset(Point{0, chatTableView_->contentSize().height - oldHeight - 20});
 }

@@ -325,7 +325,7 @@ void ChatHistorySearchView::getHistoryRecord() {
   const double oldHeight = chatHistoryTable_->contentSize().height;
   chatHistoryTable_->reloadData();
   hideLoadingCell();
-  if (n > 0) chatHistoryTable_->setContentOffset(Point(0, chatHistoryTable_->contentSize().height - oldHeight - 20));
+  if (n > 0) chatHistoryTable_->setContentOffset(Point{0, chatHistoryTable_->contentSize().height - oldHeight - 20});
 }
 
 void ChatHistorySearchView::hideLoadingCell() {

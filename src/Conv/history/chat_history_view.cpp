@@ -311,7 +311,7 @@ void ChatHistoryView::getHistoryRecord() {
   const double oldHeight = chatTableView_->contentSize().height;
   chatTableView_->reloadData();
   hideLoadingCell();
-  if (!page.empty()) chatTableView_->setContentOffset(Point(0, chatTableView_->contentSize().height - oldHeight - 20));
+  if (!page.empty()) chatTableView_->setContentOffset(Point{0, chatTableView_->contentSize().height - oldHeight - 20});
 }
 
 bool ChatHistoryView::hasOlderRecords() const {

@@ -258,8 +258,10 @@ void contactViewController::backToContactViewController(const std::shared_ptr<Vi
   // A chat already shown on another stack (a second list that the console
   // opened) stays there.
   if (chat->navigationController() && chat->navigationController() != nav) return;
+  const platform::ui::ViewController& shown = *chat;
   for (auto& vc : nav->viewControllers()) {
-    if (typeid(*vc) == typeid(*chat)) {
+    const platform::ui::ViewController& candidate = *vc;
+    if (typeid(candidate) == typeid(shown)) {
       nav->popToViewController(vc.get(), true);
       return;
     }

@@ -68,6 +68,6 @@ void NewMsgNumberUtil::displayNewMsgNumber(View& view, int n) {
     width = 20 + m.width(toUtf16(label->text), f) - m.width(u"9", f);
   }
   badge->setFrame(Rect(w - 15, -5, width, 20));
-  badge->setCenter(Point(kTimeCentreX - 15 - kLogoX, kTimeCentreY + 16 - kLogoY));
+  badge->setCenter(Point{kTimeCentreX - 15 - kLogoX, kTimeCentreY + 16 - kLogoY});
   label->setFrame(Rect(0, 0, width, 20));
 }

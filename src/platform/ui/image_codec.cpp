@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "platform/picture_bytes.h"
 #include "platform/ui/image.h"
 
 #define STB_IMAGE_STATIC
@@ -32,7 +33,14 @@ namespace platform::ui {
 
 ImagePtr Image::decode(const std::string& bytes, double scale) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+  if (!jpegHuffmanTablesFit(bytes)) return nullptr;
   int w = 0, h = 0, comp = 0;
+  // The declared size first: the decoder allocates for it before reading on.
+  if (!stbi_info_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
+                             &w, &h, &comp) ||
+      !pictureSizeFits(w, h)) {
+    return nullptr;
+  }
   unsigned char* data =
       stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                             static_cast<int>(bytes.size()), &w, &h, &comp, 4);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/picture_bytes.h"
 #include "platform/ui/image.h"
 
 using namespace platform::ui;
@@ -68,4 +69,35 @@ TEST(Images, GifDecodes) {
   auto img = Image::decode(std::string(reinterpret_cast<const char*>(gif), sizeof gif));
   ASSERT_NE(img, nullptr);
   EXPECT_EQ(img->pixelAt(0, 0), Color::rgb255(255, 0, 0));
+}
+
+// A Huffman table whose 16 counts add up to more than 256 codes: the
+// decoder would write its code lengths and symbols past its tables.
+TEST(Images, AJpegWithAnOverfullHuffmanTableIsRefused) {
+  Canvas c(8, 8);
+  c.fill(Color::rgb255(200, 10, 10));
+  const std::string jpeg = *c.image()->jpegData(0.8);
+  ASSERT_NE(Image::decode(jpeg), nullptr);
+  EXPECT_TRUE(platform::jpegHuffmanTablesFit(jpeg));
+  EXPECT_TRUE(platform::jpegHuffmanTablesFit(*c.image()->pngData()));
+  // FF C4, length 19, table class 0 id 0, then counts of 16 x 255 codes.
+  std::string table = std::string("\xFF\xC4\x00\x13\x00", 5) + std::string(16, '\xFF');
+  for (const std::string& bad : {jpeg.substr(0, 2) + table + jpeg.substr(2),
+                                 jpeg.substr(0, 2) + std::string("\xFF\xFE\x00\x04xy", 6) + table + jpeg.substr(2),
+                                 jpeg.substr(0, jpeg.size() - 2) + table}) {
+    EXPECT_FALSE(platform::jpegHuffmanTablesFit(bad));
+    EXPECT_EQ(Image::decode(bad), nullptr);
+  }
+}
+
+// A header may declare any size: a GIF of 61 bytes whose screen is 65280 x
+// 65535 pixels is refused before gigabytes are allocated for it.
+TEST(Images, AHeaderOfAHugePictureIsRefusedBeforeDecoding) {
+  const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x00, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x00,
+                               0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+                               0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+  EXPECT_EQ(Image::decode(std::string(reinterpret_cast<const char*>(gif), sizeof gif)), nullptr);
+  EXPECT_TRUE(platform::pictureSizeFits(8000, 6000));
+  EXPECT_FALSE(platform::pictureSizeFits(65280, 65535));
+  EXPECT_FALSE(platform::pictureSizeFits(0, 10));
 }

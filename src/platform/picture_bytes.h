@@ -1,0 +1,26 @@
+// Checks of picture bytes made before they reach the stb decoder, for the
+// faults of the stb release we build with. Its JPEG reader writes a
+// Huffman table's code lengths and symbols into arrays of 257 and 256
+// entries without checking that the table's 16 counts add up to at most
+// 256, so a received picture could write past them. And it allocates
+// whatever size a header declares (a 61-byte GIF asks for gigabytes).
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// False when the bytes are a JPEG stream (they start with its start
+// marker) with a Huffman table of more than 256 codes, walked the way stb
+// walks the stream's segments; true for any other bytes.
+bool jpegHuffmanTablesFit(std::string_view bytes);
+
+// The most pixels a decoded picture may have: well above any camera's
+// (48 million), far below what a forged header can ask for.
+inline constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
+// Whether a header's declared size may be decoded.
+inline bool pictureSizeFits(int width, int height) {
+  return width > 0 && height > 0 && static_cast<long long>(width) * height <= kMaxPicturePixels;
+}
+
+}  // namespace platform
