@@ -94,14 +94,14 @@ run_seed() {
   local seed=$1 out="$logs/$1"
   mkdir -p "$out"
   echo "shuffle_tests: ${#programs[@]} programs, seed $seed (SEED=$seed $0 $build repeats this order)"
-  local running=0 program
+  local program
   for program in "${programs[@]}"; do
-    if [ "$running" -ge "$jobs" ]; then
+    # Counted from the jobs still running: a count kept by hand drifts
+    # when one wait sees two programs end.
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
       wait -n || true
-      running=$((running - 1))
-    fi
+    done
     run_one "$program" "$seed" "$out" &
-    running=$((running + 1))
   done
   wait
 
