@@ -41,6 +41,7 @@
 #include "util/UserDefaults.h"
 #include "util/background_tasks.h"
 #include "util/file_log.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/ui/screen_services.h"
 
 namespace testsupport {
@@ -103,6 +104,11 @@ void ScreenFixture::TearDown() {
   window_.reset();
   settle();
   EXPECT_EQ(ViewController::liveCount(), screens_before_) << "a screen outlived the test";
+  // The process's one progress indicator goes with the test: a timed hide
+  // it still waited for would come in a later test, whose clock starts at
+  // the same time again.
+  KRVLoadingView::currentIndicator().hide();
+  KRVLoadingView::currentIndicator().removeFromSuperview();
   Application::shared().reset();
   set_log_file_path("");
 }
