@@ -38,6 +38,7 @@ if ! [[ "$count" =~ ^[0-9]+$ ]] || [ "$count" -lt 1 ]; then
 fi
 build=$(cd "${build_arg:-$root/build}" && pwd)
 jobs=${JOBS:-$(nproc)}
+[[ "$jobs" =~ ^[0-9]+$ ]] && [ "$jobs" -ge 1 ] || jobs=1
 limit=${LIMIT:-600}
 
 # The commit's seed: the first 28 bits of its hash, folded into 1..99999.
