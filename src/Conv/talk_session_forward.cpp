@@ -425,6 +425,5 @@ void talkSessionViewController::showMsgSendAlready() {
   indicator.setCenterMessage(StringUtil::getLocalizableString("sent"));
   indicator.showTickView();
   indicator.show();
-  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(static_cast<int>(kSentTipSeconds * 1000)),
-                                              [] { KRVLoadingView::currentIndicator().hiddenForcibly(true); });
+  indicator.hideAfter(kSentTipSeconds);
 }

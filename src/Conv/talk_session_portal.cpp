@@ -50,9 +50,7 @@ void showSentTip() {
   indicator.setCenterMessage(StringUtil::getLocalizableString("sent"));
   indicator.showTickView();
   indicator.show();
-  platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(500), [] {
-    KRVLoadingView::currentIndicator().hiddenForcibly(true);
-  });
+  indicator.hideAfter(0.5);
 }
 
 }  // namespace

@@ -74,14 +74,15 @@ class OfficeHome : public shelltest::ShellFixture {
     return nav ? dynamic_cast<HomeOfficeViewController*>(nav->rootViewController()) : nullptr;
   }
   // Serves the run loop and moves the manual clock, so that the delayed
-  // requests are sent without waiting real time. The clock moves in small
-  // steps: a slow answer must not age the cached lists past their freshness
-  // while the test waits for it.
+  // requests are sent without waiting real time. The clock stands still
+  // while a request awaits its answer: however slowly an answer comes, it
+  // must not age the cached lists past their freshness while the test waits
+  // for it.
   bool pumpClock(const std::function<bool()>& done) {
     for (int i = 0; i < 12500; ++i) {
       platform::RunLoop::main().runUntilIdle();
       if (done()) return true;
-      clock_->advance(std::chrono::milliseconds(10));
+      if (QZRestClient::sharedInstance().allApis.empty()) clock_->advance(std::chrono::milliseconds(10));
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return done();

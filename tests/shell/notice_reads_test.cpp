@@ -53,11 +53,13 @@ class NoticeReads : public shelltest::ShellFixture {
     window_->setRootViewController(nullptr);
     ShellFixture::TearDown();
   }
+  // Serves the run loop and moves the manual clock while no request
+  // awaits its answer (an answer lands at the time it was asked at).
   bool pumpClock(const std::function<bool()>& done) {
     for (int i = 0; i < 4000; ++i) {
       platform::RunLoop::main().runUntilIdle();
       if (done()) return true;
-      clock_->advance(std::chrono::milliseconds(100));
+      if (QZRestClient::sharedInstance().allApis.empty()) clock_->advance(std::chrono::milliseconds(100));
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return done();

@@ -1,9 +1,11 @@
 // The fixture of chat-screen tests: the app's one chat screen over the
 // logged-in session of ImScreenFixture, the steps that open it on a
 // conversation, type into it and show its records again, and the messages
-// the server received from it. Its tear-down puts the shared screen back
-// as a chat first shows it (no conversation, the text input empty and in
-// place); what else a suite changes on it is the suite's to put back.
+// the server received from it. Its tear-down closes what the chat opened
+// and puts the shared screen back as a chat first shows it (no
+// conversation, the text input empty and in place; ImScreenFixture does
+// that last part for every test); what else a suite changes on it is the
+// suite's to put back.
 #pragma once
 
 #include <memory>
@@ -28,14 +30,7 @@ class ChatScreenFixture : public ImScreenFixture {
     if (chat->presentedViewController()) chat->dismissViewControllerAnimated(false);
     settle();
     if (chat->navigationController()) navigation().popToRootViewControllerAnimated(false);
-    putChatInputBack();
-    chat->setConvId("");
-    chat->setTalkType(0);
-    chat->setFromType(0);
-    chat->lauchChatParm.reset();
-    chat->sendMsgFromTormiFlag = false;
-    chat->removeConvNotification();
-    chat->messageTextField()->setText("");
+    putChatBack();
     ImScreenFixture::TearDown();
   }
 

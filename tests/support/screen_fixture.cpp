@@ -44,6 +44,7 @@
 #include "util/UserDefaults.h"
 #include "util/background_tasks.h"
 #include "util/file_log.h"
+#include "util/ui/KRVLoadingView.h"
 #include "util/ui/screen_services.h"
 
 namespace testsupport {
@@ -109,6 +110,11 @@ void ScreenFixture::TearDown() {
   window_.reset();
   settle();
   EXPECT_EQ(ViewController::liveCount(), screens_before_) << "a screen outlived the test";
+  // The process's one progress indicator goes with the test: a timed hide
+  // it still waited for would come in a later test, whose clock starts at
+  // the same time again.
+  KRVLoadingView::currentIndicator().hide();
+  KRVLoadingView::currentIndicator().removeFromSuperview();
   Application::shared().reset();
   platform::ui::WebImageManager::resetShared();
   networks::uninstallImageFetcher();
@@ -296,6 +302,18 @@ void ImScreenFixture::putChatInputBack() {
   settle();
 }
 
+void ImScreenFixture::putChatBack() {
+  putChatInputBack();
+  chat_->setConvId("");
+  chat_->setTalkType(0);
+  chat_->setFromType(0);
+  chat_->fromConv.reset();
+  chat_->lauchChatParm.reset();
+  chat_->sendMsgFromTormiFlag = false;
+  chat_->removeConvNotification();
+  chat_->messageTextField()->setText("");
+}
+
 void ImScreenFixture::TearDown() {
   // Transfers belong to the process: what a test left running stops with
   // its user, before the next test's user logs in.
@@ -303,6 +321,9 @@ void ImScreenFixture::TearDown() {
   ScreenFixture::TearDown();
   // The session's last lines still go to the test's log.
   set_log_file_path((home.path() / "Orvix.log").c_str());
+  // Off the window now, the chat forgets the test's conversation while
+  // the user's store is still open.
+  putChatBack();
   util::ui::setScreenServices(nullptr);
   // The presence poll lives on the main loop past the connection: left
   // there, it fires in a later test and makes a connection of its own.

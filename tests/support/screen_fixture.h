@@ -97,6 +97,13 @@ class ImScreenFixture : public ScreenFixture {
   // Puts the chat's input bar back as a chat first shows it: the text
   // input, no board or panel under it, no focus.
   void putChatInputBack();
+  // Puts the app's one chat screen back as a chat first shows it: its input
+  // bar as above and empty, no conversation and none of its records, opened
+  // from nowhere. Every test's tear-down does it: a test that reaches the
+  // chat through another screen (a chats-list row, a search hit) would
+  // leave it showing that conversation, whose record ids name other
+  // messages in the next test's store.
+  void putChatBack();
 
   imserver::ServerPair& servers() { return *servers_; }
   imserver::ImServer& im() { return servers_->im(); }

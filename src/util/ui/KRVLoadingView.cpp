@@ -74,13 +74,14 @@ void KRVLoadingView::hideWithDuration(double seconds) {
   animateWithDuration(seconds, [this] { alpha = 0; }, [this](bool) { hiddenForcibly(false); });
 }
 
-void KRVLoadingView::hideAfterDelay() {
+void KRVLoadingView::hideAfter(double seconds) {
   cancelPendingHide();
   pending_hide_ = platform::RunLoop::main().performAfterDelay(
-      std::chrono::milliseconds(static_cast<int>(kHideDelaySeconds * 1000)), [this] { hide(); });
+      std::chrono::milliseconds(static_cast<int>(seconds * 1000)), [this] { hide(); });
 }
 
 void KRVLoadingView::hiddenForcibly(bool force) {
+  if (force) cancelPendingHide();
   Application::shared().endIgnoringInteractionEvents();
   if (!force && alpha > 0) return;
   alpha = 0;

@@ -39,9 +39,13 @@ class KRVLoadingView : public platform::ui::View {
   void show();
   void persist();
   void hideWithDuration(double seconds);
-  void hideAfterDelay();
+  // Hides the indicator once the time has passed, unless it is shown again
+  // (or hidden) before: the next show is not cut short by this one's hide.
+  void hideAfter(double seconds);
+  void hideAfterDelay() { hideAfter(kHideDelaySeconds); }
   // Hides the indicator at once (what the delayed hide runs).
   void hide() { hiddenForcibly(true); }
+  // A forced hide also drops the delayed hide still to come.
   void hiddenForcibly(bool force);
   // An empty text clears the message.
   void setCenterMessage(const std::string& text);

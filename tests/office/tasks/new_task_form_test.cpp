@@ -713,8 +713,13 @@ TEST_F(TaskForm, AReadOnlyAttachmentDownloadsBehindItsProgressOrSaysItIsNoArchiv
     ASSERT_NE(form, nullptr);
     form->tableView->scrollToRowAtIndexPath({4, 0}, platform::ui::TableViewScrollPosition::Bottom, false);
     settle();
+    // The file waits at the server's door until the alert is seen: the tap
+    // serves the loop, where a quick answer would close it first. (A held
+    // request ends when the server stops.)
+    server_.hold();
     ASSERT_TRUE(tapRow(*form->tableView, {4, 0}));
     auto alert = frontAlert();
+    server_.release();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title, "正在下载附件,请稍后!");
     EXPECT_NE(std::dynamic_pointer_cast<TaskDownloadProgressView>(alert->contentView), nullptr);

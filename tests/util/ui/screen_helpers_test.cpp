@@ -163,6 +163,34 @@ TEST_F(HelperTest, LoadingIndicatorMovesForTheKeyboardAndHidesAfterDelay) {
   loading.ignoreEvent = true;
 }
 
+// A timed hide (the "sent" tip's) belongs to its own showing: the next
+// show, or a forced hide, drops it, so it neither cuts the next showing
+// short nor ends a touch blocking twice.
+TEST_F(HelperTest, ATimedHideGoesWithTheNextShowOrAForcedHide) {
+  auto& loading = KRVLoadingView::currentIndicator();
+  auto& loop = platform::RunLoop::main();
+  loading.show();
+  loading.hideAfter(0.5);
+  loop.runFor(std::chrono::milliseconds(300));
+  loading.show();  // the next task's indicator, within the tip's time
+  loop.runFor(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(loading.isShowing());
+  loading.hiddenForcibly(true);
+  loading.hiddenForcibly(true);
+  EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
+
+  // Two blockings, a timed hide, then a forced one: one blocking stays.
+  loading.show();
+  loading.show();
+  loading.hideAfter(0.5);
+  loading.hiddenForcibly(true);
+  loop.runFor(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(Application::shared().isIgnoringInteractionEvents());
+  loading.hiddenForcibly(true);
+  EXPECT_FALSE(Application::shared().isIgnoringInteractionEvents());
+  EXPECT_FALSE(loading.isShowing());
+}
+
 TEST_F(HelperTest, DefaultAvatarsBySexAndVisibility) {
   AvatarEmp woman{1, "", 0, false};
   AvatarEmp man{2, "", 1, false};
