@@ -56,7 +56,7 @@ void Console::addCommand(const std::string& name, const std::string& usage, Scre
 std::string Console::help() {
   std::string text =
       "commands: tap N | tap TEXT | longpress N | type TEXT | clear | return | back | tab N |\n"
-      "          drag N|NAME up|down|left|right [POINTS] | scroll up|down [POINTS] | pinch FACTOR | swipe N |\n"
+      "          drag N|NAME up|down|left|right [POINTS] | scroll up|down [POINTS] | pinch FACTOR | swipe N | swipe back |\n"
       "          delete | answer N | menu N | draw N N N ... (a pattern over the nodes 0-8) |\n"
       "          wait SECONDS | show | snap FILE.png | help | quit";
   for (const auto& [name, command] : extraCommands()) text += "\n          " + command.usage;
@@ -323,6 +323,16 @@ bool Console::execute(const std::string& raw) {
     const double factor = std::atof(arg.c_str());
     const Size size = window_.bounds().size;
     ok = factor > 0 && window_.pinch(Point{size.width / 2, size.height / 2}, factor);
+  } else if (cmd == "swipe" && arg == "back") {
+    // A finger from the left edge of the key window across to its middle,
+    // as the drag back of a page goes; done when the front screen changed.
+    Window* key = Application::shared().keyWindow();
+    Window& w = key ? *key : window_;
+    const ViewController* before = w.topViewController();
+    const Size size = w.bounds().size;
+    ok = w.pan(Point{2, size.height / 2}, Point{size.width * 0.6, size.height / 2}, 6);
+    platform::RunLoop::main().runUntilIdle();
+    ok = ok && w.topViewController() != before;
   } else if (cmd == "tap" || cmd == "longpress" || cmd == "swipe") {
     Element* e = find(arg);
     if (!e) {

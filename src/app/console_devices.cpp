@@ -25,6 +25,7 @@
 #include "platform/system_sounds.h"
 #include "platform/ui/motion_event.h"
 #include "platform/ui/application.h"
+#include "platform/ui/window.h"
 #include "shell/app_delegate.h"
 
 namespace app {
@@ -95,6 +96,36 @@ void installDeviceConsoleCommands() {
                         nav->pushViewController(std::make_shared<HybridRootViewController>(url), true);
                         return true;
                       });
+  Console::addCommand(
+      "rotate", "rotate left|right|portrait|upside-down (turn the phone: the screen in front says whether it turns)",
+      [](platform::ui::ViewController*, const std::string& arg) {
+        using platform::ui::InterfaceOrientation;
+        struct Turn {
+          const char* name;
+          InterfaceOrientation orientation;
+          const char* words;
+        };
+        static const Turn turns[] = {{"left", InterfaceOrientation::LandscapeLeft, "landscape left"},
+                                     {"right", InterfaceOrientation::LandscapeRight, "landscape right"},
+                                     {"portrait", InterfaceOrientation::Portrait, "portrait"},
+                                     {"upside-down", InterfaceOrientation::PortraitUpsideDown, "upside down"}};
+        platform::ui::Window* window = platform::ui::Application::shared().keyWindow();
+        if (!window) return false;
+        for (const Turn& turn : turns) {
+          if (arg != turn.name) continue;
+          window->deviceDidRotateTo(turn.orientation);
+          platform::RunLoop::main().runUntilIdle();
+          const char* now = "portrait";
+          for (const Turn& t : turns) {
+            if (t.orientation == window->interfaceOrientation()) now = t.words;
+          }
+          const bool turned = window->interfaceOrientation() == turn.orientation;
+          std::cout << "the screen is " << (turned ? "" : "still ") << now << "\n";
+          std::cout.flush();
+          return true;
+        }
+        return false;
+      });
   Console::addCommand("shake", "shake (shake the phone: the screen in front feels it; a vibration it answers with is printed)",
                       [](platform::ui::ViewController*, const std::string&) {
                         const size_t before = platform::SystemSounds::shared().played().size();

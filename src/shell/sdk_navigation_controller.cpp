@@ -192,9 +192,20 @@ void QZNavigationController::viewDidLoad() {
 
 bool QZNavigationController::gestureRecognizerShouldReceiveTouch(const platform::ui::View* touched) const {
   if (viewControllers().size() <= 1) return false;
-  if (shell::isPageOfClass(*viewControllers().back(), "QZTabBarViewController")) return false;
+  // A tab shell on top never goes back by the drag; the office portal's main
+  // shell is one too.
+  const platform::ui::ViewController& top = *viewControllers().back();
+  if (shell::isPageOfClass(top, "QZTabBarViewController") || shell::isPageOfClass(top, "QZOfficeTabViewController")) {
+    return false;
+  }
   if (dynamic_cast<const platform::ui::Control*>(touched) || dynamic_cast<const platform::ui::TextView*>(touched)) {
     return false;
   }
   return true;
+}
+
+bool QZNavigationController::gestureRecognizerShouldReceiveTouch(platform::ui::PanGestureRecognizer& pan,
+                                                                 const platform::ui::Touch& touch) {
+  return SDKNavigationController::gestureRecognizerShouldReceiveTouch(pan, touch) &&
+         gestureRecognizerShouldReceiveTouch(touch.view);
 }

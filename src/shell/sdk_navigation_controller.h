@@ -16,7 +16,7 @@
 #include "shell/page_registry.h"
 #include "shell/sdk_view_controller.h"
 
-class SDKNavigationController : public platform::ui::NavigationController {
+class SDKNavigationController : public platform::ui::PanBackNavigationController {
  public:
   SDKNavigationController() = default;
 
@@ -81,9 +81,6 @@ class SDKNavigationController : public platform::ui::NavigationController {
   SDKViewController* rootViewController() const { return root_.get(); }
   void setRootViewController(std::shared_ptr<SDKViewController> root) { root_ = std::move(root); }
 
-  // The pan-back drag's switch.
-  bool dragBackEnabled = false;
-
  protected:
   // A new, empty router of this router's own class.
   virtual std::shared_ptr<SDKNavigationController> makeRouter() const {
@@ -107,6 +104,8 @@ class QZNavigationController : public SDKNavigationController {
   bool gestureRecognizerShouldReceiveTouch(const platform::ui::View* touched) const;
 
  protected:
+  bool gestureRecognizerShouldReceiveTouch(platform::ui::PanGestureRecognizer& pan,
+                                           const platform::ui::Touch& touch) override;
   std::shared_ptr<SDKNavigationController> makeRouter() const override {
     return std::make_shared<QZNavigationController>();
   }

@@ -248,3 +248,43 @@ TEST(ConsoleCommands, ASheetsOwnControlsAndDatePickerCanBeUsed) {
   window->setRootViewController(nullptr);
   Application::shared().reset();
 }
+
+TEST(ConsoleCommands, SwipeBackDragsThePageAwayOnlyWhereTheDragIsOn) {
+  platform::ScopedManualClock clock;
+  auto first = std::make_shared<ViewController>();
+  first->setTitle("First");
+  auto second = std::make_shared<ViewController>();
+  second->setTitle("Second");
+  auto nav = std::make_shared<PanBackNavigationController>(first);
+  auto window = std::make_shared<Window>();
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  nav->pushViewController(second, false);
+  std::ostringstream out;
+  app::Console console(*window, out);
+  console.render();
+  auto last = [&] {
+    std::string s = out.str();
+    out.str("");
+    return s;
+  };
+
+  // The switch is off until the owner turns it on.
+  console.execute("swipe back");
+  EXPECT_NE(last().find("? could not swipe back"), std::string::npos);
+  EXPECT_EQ(nav->topViewController(), second.get());
+
+  nav->dragBackEnabled = true;
+  console.execute("swipe back");
+  EXPECT_NE(last().find("==== First ===="), std::string::npos);
+  EXPECT_EQ(nav->topViewController(), first.get());
+
+  // Nothing to pop under the root.
+  console.execute("swipe back");
+  EXPECT_NE(last().find("? could not swipe back"), std::string::npos);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+  window->setRootViewController(nullptr);
+  platform::RunLoop::main().runFor(std::chrono::seconds(5));
+  Application::shared().reset();
+}

@@ -8,6 +8,7 @@
 
 #include "app/console.h"
 #include "app/console_devices.h"
+#include "Conv/history/chat_history_view.h"
 #include "platform/clock.h"
 #include "platform/run_loop.h"
 #include "platform/system_sounds.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/motion_event.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 
 using namespace platform::ui;
@@ -74,6 +76,60 @@ TEST(ConsoleMotion, ShakeReachesTheFirstResponderAndDragMovesAKnobByName) {
   EXPECT_NE(out.str().find("? could not drag"), std::string::npos) << out.str();
 
   MotionEvents::reset();
+  window->setRootViewController(nullptr);
+  platform::RunLoop::main().runUntilIdle();
+  Application::shared().reset();
+}
+
+TEST(ConsoleMotion, RotateTurnsTheScreenOnlyWhereTheFrontPageAllowsIt) {
+  platform::ScopedManualClock clock;
+  app::installDeviceConsoleCommands();
+  auto page = std::make_shared<ViewController>();
+  page->setTitle("Turns");
+  auto nav = std::make_shared<NavigationController>(page);
+  auto window = std::make_shared<Window>();
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  std::ostringstream out;
+  app::Console console(*window, out);
+  console.render();
+  auto said = [&](const std::string& line) {
+    out.str("");
+    testing::internal::CaptureStdout();
+    console.execute(line);
+    std::string text = testing::internal::GetCapturedStdout();
+    return out.str().find("? could not") != std::string::npos ? "refused: " + text : text;
+  };
+
+  struct Step {
+    const char* command;
+    const char* said;
+    InterfaceOrientation now;
+  };
+  const Step ordinary[] = {
+      {"rotate left", "the screen is landscape left\n", InterfaceOrientation::LandscapeLeft},
+      {"rotate upside-down", "the screen is still landscape left\n", InterfaceOrientation::LandscapeLeft},
+      {"rotate right", "the screen is landscape right\n", InterfaceOrientation::LandscapeRight},
+      {"rotate portrait", "the screen is portrait\n", InterfaceOrientation::Portrait},
+  };
+  for (const Step& s : ordinary) {
+    SCOPED_TRACE(s.command);
+    EXPECT_EQ(said(s.command), s.said);
+    EXPECT_EQ(window->interfaceOrientation(), s.now);
+  }
+  EXPECT_EQ(said("rotate sideways").rfind("refused", 0), 0u);
+
+  // The chat history on top stays upright.
+  auto history = std::make_shared<ChatHistoryView>();
+  nav->pushViewController(history, false);
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(window->topViewController(), history.get());
+  for (const char* turn : {"rotate left", "rotate right", "rotate upside-down"}) {
+    SCOPED_TRACE(turn);
+    EXPECT_EQ(said(turn), "the screen is still portrait\n");
+    EXPECT_EQ(window->interfaceOrientation(), InterfaceOrientation::Portrait);
+  }
+
   window->setRootViewController(nullptr);
   platform::RunLoop::main().runUntilIdle();
   Application::shared().reset();

@@ -211,6 +211,57 @@ TEST_F(Router, BackSwipeRule) {
   EXPECT_FALSE(nav_->gestureRecognizerShouldReceiveTouch(&plain));
 }
 
+// A finger dragged from the given start across to the middle of the screen.
+bool dragAcross(platform::ui::Window& window, double fromX) {
+  const double y = platform::ui::Screen::height() / 2;
+  return window.pan({fromX, y}, {platform::ui::Screen::width() / 2 + fromX, y}, 6);
+}
+
+TEST_F(Router, TheBackSwipePopsThePortalPage) {
+  nav_->openURLWithQueryAnimate("vivuruza://OfficeReportViewController", std::nullopt, false);
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(nav_->viewControllers().size(), 2u);
+  ASSERT_TRUE(dragAcross(*window_, 3));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(nav_->viewControllers().size(), 1u);
+  EXPECT_EQ(nav_->topViewController(), nav_->rootViewController());
+}
+
+TEST_F(Router, TheBackSwipeLeavesThePageWhereItMayNotStart) {
+  struct Case {
+    const char* what;
+    const char* url;
+    bool dragBack;
+    double fromX;
+  } cases[] = {
+      {"project tab shell", "vivuruza://QZTabBarViewController", true, 3},
+      {"office tab shell", "vivuruza://QZOfficeTabViewController", true, 3},
+      {"switch off", "vivuruza://OfficeReportViewController", false, 3},
+      {"away from the edge", "vivuruza://OfficeReportViewController", true, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    nav_->popToRootViewControllerAnimated(false);
+    nav_->openURLWithQueryAnimate(c.url, std::nullopt, false);
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(nav_->viewControllers().size(), 2u);
+    nav_->dragBackEnabled = c.dragBack;
+    dragAcross(*window_, c.fromX);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(nav_->viewControllers().size(), 2u);
+    nav_->dragBackEnabled = true;
+  }
+}
+
+TEST_F(Router, TheBackSwipeMustGoFarEnough) {
+  nav_->openURLWithQueryAnimate("vivuruza://OfficeReportViewController", std::nullopt, false);
+  platform::RunLoop::main().runUntilIdle();
+  const double y = platform::ui::Screen::height() / 2;
+  window_->pan({3, y}, {40, y}, 4, 1.0);  // a short, slow nudge lets the page settle back
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(nav_->viewControllers().size(), 2u);
+}
+
 TEST_F(Router, TheProjectTabShellShowsItsFourTabsOnePageEach) {
   nav_->openURLWithQueryAnimate("vivuruza://QZTabBarViewController", std::nullopt, false);
   auto* shell = dynamic_cast<QZTabBarViewController*>(nav_->topViewController());

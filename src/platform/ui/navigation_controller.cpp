@@ -1,7 +1,9 @@
 #include "platform/ui/navigation_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/tab_bar_controller.h"
 
@@ -147,6 +149,41 @@ std::string NavigationController::backButtonTitle() const {
   if (auto back = prev->navigationItem().backBarButtonItem) return back->displayTitle();
   const std::string& t = prev->navigationItem().title.empty() ? prev->title() : prev->navigationItem().title;
   return t.empty() ? "Back" : t;
+}
+
+void PanBackNavigationController::loadView() {
+  NavigationController::loadView();
+  back_pan_ = std::make_shared<PanGestureRecognizer>(
+      [this](GestureRecognizer& g) { handleBackPan(static_cast<PanGestureRecognizer&>(g)); });
+  back_pan_->shouldReceiveTouch = [this](GestureRecognizer& g, const Touch& t) {
+    return gestureRecognizerShouldReceiveTouch(static_cast<PanGestureRecognizer&>(g), t);
+  };
+  back_pan_->shouldBegin = [this](GestureRecognizer& g) {
+    return gestureRecognizerShouldBegin(static_cast<PanGestureRecognizer&>(g));
+  };
+  view()->addGestureRecognizer(back_pan_);
+}
+
+bool PanBackNavigationController::gestureRecognizerShouldReceiveTouch(PanGestureRecognizer&, const Touch&) {
+  return dragBackEnabled && viewControllers().size() > 1;
+}
+
+bool PanBackNavigationController::gestureRecognizerShouldBegin(PanGestureRecognizer& pan) {
+  if (!dragBackEnabled || viewControllers().size() <= 1) return false;
+  const Point t = pan.translationInView(view().get());
+  const Point at = pan.locationInView(view().get());
+  const double startX = at.x - t.x;
+  return startX <= kEdgeWidthPoints && t.x > 0 && t.x > std::abs(t.y);
+}
+
+void PanBackNavigationController::handleBackPan(PanGestureRecognizer& pan) {
+  if (pan.state() != GestureState::Ended) return;
+  const double width = view()->bounds().width();
+  const Point t = pan.translationInView(view().get());
+  const Point v = pan.velocityInView(view().get());
+  if (viewControllers().size() > 1 && (t.x >= width * kPopFraction || v.x >= kPopVelocityPointsPerSecond)) {
+    popViewControllerAnimated(true);
+  }
 }
 
 }  // namespace platform::ui

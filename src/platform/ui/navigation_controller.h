@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "platform/ui/bars.h"
+#include "platform/ui/touch.h"
 #include "platform/ui/view_controller.h"
 
 namespace platform::ui {
 
 class NavigationController;
+class PanGestureRecognizer;
 
 // Every operation is optional.
 class NavigationControllerDelegate {
@@ -62,6 +64,40 @@ class NavigationController : public ViewController {
   void layoutContent();
   std::vector<std::shared_ptr<ViewController>> stack_;
   std::shared_ptr<NavigationBar> bar_;
+};
+
+// A navigation controller whose page can be dragged back: a sideways pan that
+// starts at the left edge pops the top page once it has gone far enough (or
+// fast enough). The controller is the pan's delegate; the drag works only
+// while its switch is on and the stack holds more than the root.
+class PanBackNavigationController : public NavigationController {
+ public:
+  // How near the left edge the finger must start, and how far (or how fast)
+  // it must go before letting go pops the page.
+  static constexpr double kEdgeWidthPoints = 30;
+  static constexpr double kPopFraction = 0.3;
+  static constexpr double kPopVelocityPointsPerSecond = 800;
+
+  using NavigationController::NavigationController;
+
+  // The drag-back's switch.
+  bool dragBackEnabled = false;
+
+  // The pan, made with the view.
+  PanGestureRecognizer* backPanGestureRecognizer() const { return back_pan_.get(); }
+
+  void loadView() override;
+
+ protected:
+  // Whether the pan takes a new touch (asked before the pan sees it).
+  virtual bool gestureRecognizerShouldReceiveTouch(PanGestureRecognizer& pan, const Touch& touch);
+  // Whether the pan may begin: the switch is on, there is a page to pop, it
+  // started at the left edge and goes rightwards more than up or down.
+  virtual bool gestureRecognizerShouldBegin(PanGestureRecognizer& pan);
+
+ private:
+  void handleBackPan(PanGestureRecognizer& pan);
+  std::shared_ptr<PanGestureRecognizer> back_pan_;
 };
 
 }  // namespace platform::ui
