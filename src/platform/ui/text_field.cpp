@@ -68,8 +68,14 @@ bool TextField::becomeFirstResponder() {
 
 void TextField::touchUp(bool inside) {
   bool tracking = highlighted();
+  bool onClearButton = tracking && inside && touch() && showsClearButton() &&
+                       clearButtonRect().contains(convertPointFromView(touch()->location, nullptr));
   Control::touchUp(inside);
-  if (tracking && inside) becomeFirstResponder();
+  if (onClearButton) {
+    tapClearButton();
+  } else if (tracking && inside) {
+    becomeFirstResponder();
+  }
 }
 
 bool TextField::resignFirstResponder() {

@@ -77,7 +77,8 @@ class TextField : public Control {
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
   bool isEditing() const { return editing_; }
-  // A tap that lifts inside the field starts editing.
+  // A tap that lifts inside the field starts editing; one on the shown
+  // clear button taps the button.
   void touchUp(bool inside) override;
 
   // The user's editing. Each returns true when the text changed.

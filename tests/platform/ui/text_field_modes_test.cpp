@@ -85,6 +85,20 @@ TEST_F(TextFieldModesTest, ClearButtonTapAsksTheDelegateThenEmptiesAndTellsOfThe
   EXPECT_TRUE(f->isEditing());  // the field keeps the focus
 }
 
+TEST_F(TextFieldModesTest, AFingerOnTheClearButtonEmptiesTheFieldElsewhereItEdits) {
+  auto f = fieldIn(*window_, TextFieldViewMode::UnlessEditing, "abc");
+  f->setFrame(Rect(10, 50, 200, 30));
+  Rect c = f->convertRectToView(f->clearButtonRect(), nullptr);
+  ASSERT_FALSE(c.isEmpty());
+  EXPECT_TRUE(window_->tap(Point{c.midX(), c.midY()}));
+  EXPECT_EQ(f->text(), "");
+  EXPECT_FALSE(f->isEditing());
+  f->setText("abc");
+  EXPECT_TRUE(window_->tap(Point{30, 65}));
+  EXPECT_EQ(f->text(), "abc");
+  EXPECT_TRUE(f->isEditing());
+}
+
 TEST_F(TextFieldModesTest, ClearButtonSitsAtTheRightEdgeLeftOfTheRightView) {
   auto f = fieldIn(*window_, TextFieldViewMode::Always, "x");
   Rect c = f->clearButtonRect();
