@@ -116,7 +116,9 @@ TEST_F(ProfileEdit, EachKindHasItsKeyboardAndAClearButtonWhileEditing) {
     EXPECT_FALSE(field.showsClearButton());
     ASSERT_TRUE(tap(field));
     ASSERT_TRUE(field.isEditing());
-    if (!c.typed.empty()) EXPECT_FALSE(field.insertText(c.typed));
+    if (!c.typed.empty()) {
+      EXPECT_FALSE(field.insertText(c.typed));
+    }
     EXPECT_TRUE(field.insertText("0"));
     EXPECT_EQ(field.text(), "10");
     ASSERT_TRUE(field.showsClearButton());
