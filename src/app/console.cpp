@@ -374,7 +374,11 @@ bool Console::execute(const std::string& raw) {
       }
     }
     if (auto* f = dynamic_cast<TextField*>(focus)) {
-      ok = cmd == "type" ? f->insertText(arg) : cmd == "clear" ? f->clearText() : f->pressReturn();
+      // "clear" taps the field's clear button where it shows one.
+      ok = cmd == "type"                 ? f->insertText(arg)
+           : cmd != "clear"              ? f->pressReturn()
+           : f->showsClearButton()       ? f->tapClearButton()
+                                         : f->clearText();
     } else if (auto* tv = dynamic_cast<TextView*>(focus)) {
       // The Return key is pressed whatever the screen makes of it (a chat
       // sends instead of breaking the line).

@@ -31,6 +31,14 @@ using namespace platform::ui;
 
 namespace {
 
+// A field's keyboard and return key, after its text, when either is not the
+// default one.
+std::string keysText(platform::ui::KeyboardType keyboard, platform::ui::ReturnKeyType ret) {
+  if (keyboard == platform::ui::KeyboardType::Default && ret == platform::ui::ReturnKeyType::Default) return "";
+  return std::string(" [keyboard: ") + platform::ui::keyboardTypeName(keyboard) +
+         ", return: " + platform::ui::returnKeyTitle(ret) + "]";
+}
+
 // A row whose free space on the left exceeds that on the right by this much
 // sits on the right (own chat bubbles, a lone button at the right edge).
 constexpr double kRightPlacementPoints = 30;
@@ -189,13 +197,15 @@ void Console::walk(View& v, Rect clip, std::vector<Piece>& out) {
     std::string text = f->text().empty() ? f->placeholder + "_"
                                          : (f->secureTextEntry ? std::string(f->text().size(), '*') : f->text());
     if (f->isFirstResponder()) text += " <typing>";
-    if (shows) piece("[" + text + "]", element(Kind::Field, f->placeholder));
+    if (f->showsClearButton()) text += " (x)";
+    text = "[" + text + "]" + keysText(f->keyboardType, f->returnKeyType);
+    if (shows) piece(text, element(Kind::Field, f->placeholder));
     return;
   }
   if (auto* tv = dynamic_cast<TextView*>(&v)) {
     std::string text = oneLine(tv->text());
     if (tv->isFirstResponder()) text += " <typing>";
-    if (shows) piece("{" + text + "}", element(Kind::TextArea, ""));
+    if (shows) piece("{" + text + "}" + keysText(tv->keyboardType, tv->returnKeyType), element(Kind::TextArea, ""));
     return;
   }
   if (auto* d = dynamic_cast<DatePicker*>(&v)) {

@@ -55,6 +55,7 @@ void FeedbackFormViewController::viewDidLoad() {
   contactTextField = std::make_shared<platform::ui::TextField>(Rect(10, 186, w - 20, 36));
   contactTextField->placeholder = "请输入您的邮箱";
   contactTextField->delegate = this;
+  contactTextField->clearButtonMode = platform::ui::TextFieldViewMode::WhileEditing;
   contactTextField->backgroundColor = platform::ui::Color::white();
   contactTextField->accessibilityLabel = "邮箱";
   submitButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(10, 236, w - 20, 42));

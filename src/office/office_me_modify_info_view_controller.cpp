@@ -86,6 +86,7 @@ void OfficeMeModifyInfoViewController::viewDidLoad() {
   const double w = view()->bounds().width();
   inputTextField = std::make_shared<platform::ui::TextField>(Rect(10, 20, w - 20, 40));
   inputTextField->delegate = this;
+  inputTextField->clearButtonMode = platform::ui::TextFieldViewMode::WhileEditing;
   inputTextField->backgroundColor = platform::ui::Color::white();
   inputTextField->accessibilityLabel = title;
   auto& account = *REZAAccountManager::sharedInstance().account();
@@ -94,7 +95,7 @@ void OfficeMeModifyInfoViewController::viewDidLoad() {
     inputTextField->keyboardType = type == 0   ? platform::ui::KeyboardType::EmailAddress
                                    : type == 1 ? platform::ui::KeyboardType::NumberPad
                                    : type == 5 ? platform::ui::KeyboardType::Default
-                                               : platform::ui::KeyboardType::PhonePad;
+                                               : platform::ui::KeyboardType::NumbersAndPunctuation;
   }
   view()->addSubview(inputTextField);
   // The error label sits small behind the field, centred on it (the

@@ -46,6 +46,7 @@ void modifyOwnFieldViewController::viewDidLoad() {
   UIAdapterUtil::processController(*this);
   input_field_ = org::addOwnFieldEditor(*this, [this] { backButtonPressed(); }, [this] { addButtonPressed(); });
   input_field_->keyboardType = keyboardType();
+  input_field_->clearButtonMode = clearButtonMode();
   input_field_->placeholder = placeholder();
   input_field_->delegate = this;
 }

@@ -74,6 +74,23 @@ void drawMagnifier(Painter& p, double x, double midY, Color c) {
   cairo_stroke(cr);
 }
 
+// The clear button: a grey disc with a white cross.
+void drawClearButton(Painter& p, Rect c) {
+  cairo_t* cr = p.cr();
+  p.setColor(Color::rgb255(179, 179, 184));
+  cairo_new_path(cr);
+  cairo_arc(cr, c.midX(), c.midY(), c.width() / 2, 0, 2 * M_PI);
+  cairo_fill(cr);
+  p.setColor(Color::white());
+  cairo_set_line_width(cr, 1.5);
+  double d = c.width() * 0.2;
+  cairo_move_to(cr, c.midX() - d, c.midY() - d);
+  cairo_line_to(cr, c.midX() + d, c.midY() + d);
+  cairo_move_to(cr, c.midX() + d, c.midY() - d);
+  cairo_line_to(cr, c.midX() - d, c.midY() + d);
+  cairo_stroke(cr);
+}
+
 void drawTextField(ViewRenderer& r, TextField& f, Rect b) {
   Painter& p = r.painter();
   switch (f.borderStyle) {
@@ -101,6 +118,11 @@ void drawTextField(ViewRenderer& r, TextField& f, Rect b) {
     Size s = f.rightView->frame().size;
     r.drawView(*f.rightView, Point{b.maxX() - s.width, b.minY() + (b.height() - s.height) / 2});
     area.size.width -= s.width;
+  }
+  if (f.showsClearButton()) {
+    Rect c = f.clearButtonRect().offsetBy(b.minX() - f.bounds().minX(), b.minY() - f.bounds().minY());
+    drawClearButton(p, c);
+    area.size.width = std::max(0.0, c.minX() - 4 - area.minX());
   }
   if (f.borderStyle != TextBorderStyle::None) area = area.insetBy(7, 0);
   // A search bar's field shows the bar's magnifier and placeholder.

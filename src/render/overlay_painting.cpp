@@ -8,6 +8,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/utf16.h"
 #include "platform/ui/window.h"
 #include <functional>
@@ -32,18 +33,6 @@ const Color kMenuColor = Color::black(0.85);
 constexpr double kAlertWidthPoints = 270;
 constexpr double kAlertButtonHeightPoints = 44;
 constexpr double kSheetButtonHeightPoints = 57;
-
-const char* returnKeyTitle(ReturnKeyType t) {
-  switch (t) {
-    case ReturnKeyType::Go: return "Go";
-    case ReturnKeyType::Next: return "Next";
-    case ReturnKeyType::Done: return "Done";
-    case ReturnKeyType::Search: return "Search";
-    case ReturnKeyType::Send: return "Send";
-    case ReturnKeyType::Default: break;
-  }
-  return "return";
-}
 
 void drawKey(Painter& p, Rect key, std::u16string_view label, double size, Color face = Color::white()) {
   p.fillRect(key.offsetBy(0, 1), kKeyShadowColor, 5);
@@ -201,6 +190,7 @@ void ViewRenderer::drawKeyboard() {
   drawKey(painter_, Rect(k.maxX() - 39, y3, 36, keyH), u"←", 20, dark);
   const char* ret = "return";
   if (auto* f = dynamic_cast<TextField*>(window_.firstResponder())) ret = returnKeyTitle(f->returnKeyType);
+  if (auto* t = dynamic_cast<TextView*>(window_.firstResponder())) ret = returnKeyTitle(t->returnKeyType);
   drawKey(painter_, Rect(k.minX() + 3, y4, 80, keyH), u"123", 16, dark);
   drawKey(painter_, Rect(k.minX() + 89, y4, k.width() - 89 - 92, keyH), u"space", 16);
   drawKey(painter_, Rect(k.maxX() - 89, y4, 86, keyH), toUtf16(ret), 16, dark);

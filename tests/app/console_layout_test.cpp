@@ -21,6 +21,7 @@
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/window.h"
 #include "support/screen_fixture.h"
 
@@ -101,6 +102,41 @@ TEST_F(ConsoleLayout, RowsSidesPicturesAndBars) {
   // Top to bottom.
   EXPECT_LT(text.find("你好"), text.find("收到"));
   EXPECT_LT(text.find("收到"), text.find("left"));
+}
+
+TEST_F(ConsoleLayout, AFieldsLineTellsItsKeyboardReturnKeyAndClearButton) {
+  View& v = *screen->view();
+  auto mail = std::make_shared<TextField>(Rect(15, 80, 290, 30));
+  mail->keyboardType = KeyboardType::EmailAddress;
+  mail->returnKeyType = ReturnKeyType::Done;
+  mail->clearButtonMode = TextFieldViewMode::WhileEditing;
+  mail->setText("a@b.cn");
+  v.addSubview(mail);
+  auto plain = std::make_shared<TextField>(Rect(15, 130, 290, 30));
+  plain->placeholder = "name";
+  v.addSubview(plain);
+  auto note = std::make_shared<TextView>(Rect(15, 180, 290, 60));
+  note->returnKeyType = ReturnKeyType::Send;
+  v.addSubview(note);
+
+  std::string text = draw();
+  EXPECT_NE(lineWith(text, "a@b.cn").find("[a@b.cn] [keyboard: e-mail, return: Done]"), std::string::npos) << text;
+  // Default keys say nothing.
+  EXPECT_EQ(lineWith(text, "name_").find("keyboard"), std::string::npos) << text;
+  EXPECT_NE(text.find("{} [keyboard: default, return: Send]"), std::string::npos) << text;
+
+  ASSERT_TRUE(tap(*mail));
+  text = draw();
+  EXPECT_NE(lineWith(text, "a@b.cn").find("[a@b.cn <typing> (x)] [keyboard: e-mail, return: Done]"),
+            std::string::npos)
+      << text;
+  // "clear" taps the shown button.
+  app::Console console(window(), out);
+  console.render();
+  EXPECT_TRUE(console.execute("clear"));
+  EXPECT_EQ(mail->text(), "");
+  EXPECT_EQ(console.render().find("(x)"), std::string::npos);
+  mail->resignFirstResponder();
 }
 
 TEST_F(ConsoleLayout, WhatCannotBeSeenIsNeitherPrintedNorNumbered) {

@@ -100,6 +100,28 @@ TEST_F(Feedback, TheClearButtonEmptiesTheTextAndEndsEditing) {
   EXPECT_FALSE(form->feedbackTextView->isFirstResponder());
 }
 
+TEST_F(Feedback, TheContactFieldsClearButtonShowsWhileEditingAndEmptiesIt) {
+  for (const char* name : {"ServiceFeedbackViewController", "FeedbackViewController"}) {
+    SCOPED_TRACE(name);
+    auto* form = std::string(name) == "FeedbackViewController"
+                     ? static_cast<FeedbackFormViewController*>(openForm<FeedbackViewController>(name))
+                     : openForm<ServiceFeedbackViewController>(name);
+    ASSERT_NE(form, nullptr);
+    auto& field = *form->contactTextField;
+    field.setText("a@b.cn");
+    EXPECT_FALSE(field.showsClearButton());
+    ASSERT_TRUE(tap(field));
+    ASSERT_TRUE(field.isEditing());
+    ASSERT_TRUE(field.showsClearButton());
+    platform::ui::Rect button = field.convertRectToView(field.clearButtonRect(), nullptr);
+    ASSERT_TRUE(window_->tap({button.midX(), button.midY()}));
+    EXPECT_EQ(field.text(), "");
+    EXPECT_FALSE(field.showsClearButton());
+    EXPECT_TRUE(field.isEditing());
+    host_->popToRootViewControllerAnimated(false);
+  }
+}
+
 TEST_F(Feedback, TheServiceFormSendsItsFactsAndKeepsTheTextUntilTheServerTakesIt) {
   account().email = "zhangsan@tormi.cn";
   auto* form = openForm<ServiceFeedbackViewController>("ServiceFeedbackViewController");

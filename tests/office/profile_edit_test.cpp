@@ -92,6 +92,43 @@ TEST_F(ProfileEdit, EachFieldTakesWhatItsRuleAllows) {
   EXPECT_EQ(requestsTo("updateprofile.html").size(), 0u);
 }
 
+TEST_F(ProfileEdit, EachKindHasItsKeyboardAndAClearButtonWhileEditing) {
+  using platform::ui::KeyboardType;
+  struct Case {
+    int tag;
+    KeyboardType keyboard;
+    std::string typed;  // what its keyboard cannot type
+  };
+  const std::vector<Case> cases = {
+      {0, KeyboardType::EmailAddress, ""},
+      {1, KeyboardType::NumberPad, "-"},
+      {3, KeyboardType::NumbersAndPunctuation, ""},
+      {4, KeyboardType::NumbersAndPunctuation, ""},
+      {5, KeyboardType::Default, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    auto* page = openField(c.tag);
+    ASSERT_NE(page, nullptr);
+    auto& field = *page->inputTextField;
+    EXPECT_EQ(field.keyboardType, c.keyboard);
+    field.setText("1");
+    EXPECT_FALSE(field.showsClearButton());
+    ASSERT_TRUE(tap(field));
+    ASSERT_TRUE(field.isEditing());
+    if (!c.typed.empty()) {
+      EXPECT_FALSE(field.insertText(c.typed));
+    }
+    EXPECT_TRUE(field.insertText("0"));
+    EXPECT_EQ(field.text(), "10");
+    ASSERT_TRUE(field.showsClearButton());
+    platform::ui::Rect button = field.convertRectToView(field.clearButtonRect(), nullptr);
+    ASSERT_TRUE(window_->tap({button.midX(), button.midY()}));
+    EXPECT_EQ(field.text(), "");
+    host_->popToRootViewControllerAnimated(false);
+  }
+}
+
 TEST_F(ProfileEdit, ASaveSendsTheWholeRecordAndTheAccountTakesTheValue) {
   int reloads = 0;
   platform::NotificationCenter::defaultCenter().addObserver(this, "RefreshUserInfoData",

@@ -200,6 +200,44 @@ TEST_F(OwnFields, EachFieldIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
   }
 }
 
+TEST_F(OwnFields, EachScreenHasItsKeyboardAndOnlyThePositionAClearButton) {
+  using platform::ui::KeyboardType;
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<modifyOwnFieldViewController>()> make;
+    KeyboardType keyboard;
+    bool clearButton;
+  };
+  const Case cases[] = {
+      {"position", position, KeyboardType::Default, true},
+      {"mail", mail, KeyboardType::Default, false},
+      {"mobile", [] { return phone(0); }, KeyboardType::NumberPad, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto root = std::make_shared<ViewController>();
+    showRoot(root);
+    auto screen = c.make();
+    navigation().pushViewController(screen, false);
+    settle();
+    auto& field = screen->inputField();
+    EXPECT_EQ(field.keyboardType, c.keyboard);
+    ASSERT_TRUE(tap(field));
+    ASSERT_TRUE(type("1"));
+    EXPECT_EQ(field.showsClearButton(), c.clearButton);
+    if (c.clearButton) {
+      platform::ui::Rect button = field.convertRectToView(field.clearButtonRect(), nullptr);
+      ASSERT_TRUE(window().tap({button.midX(), button.midY()}));
+      EXPECT_EQ(field.text(), "");
+    }
+    // A number pad has no letters to type.
+    EXPECT_EQ(field.insertText("a"), c.keyboard != KeyboardType::NumberPad);
+    field.resignFirstResponder();
+    screen->backButtonPressed();
+    settle();
+  }
+}
+
 TEST_F(OwnFields, TheMobileNumberTakesElevenDigitsAndARefusalKeepsTheScreen) {
   auto root = std::make_shared<ViewController>();
   showRoot(root);

@@ -184,6 +184,36 @@ TEST_F(ViewPictures, ControlsShowTheirStateAndText) {
   EXPECT_EQ(p.count(Rect(20, 220, 40, 44), kWhite, 0.3), 0);
 }
 
+TEST_F(ViewPictures, TheClearButtonShowsWhereTheFieldShowsIt) {
+  auto editing = std::make_shared<TextField>(Rect(20, 40, 200, 30));
+  editing->clearButtonMode = TextFieldViewMode::WhileEditing;
+  editing->setText("a@b.cn");
+  screen().addSubview(editing);
+  auto idle = std::make_shared<TextField>(Rect(20, 80, 200, 30));
+  idle->clearButtonMode = TextFieldViewMode::WhileEditing;
+  idle->setText("a@b.cn");
+  screen().addSubview(idle);
+  // A long text stops short of the button instead of running under it.
+  auto longText = std::make_shared<TextField>(Rect(20, 120, 200, 30));
+  longText->clearButtonMode = TextFieldViewMode::Always;
+  longText->setText(std::string(60, 'W'));
+  screen().addSubview(longText);
+  ASSERT_TRUE(editing->becomeFirstResponder());
+
+  Picture p = rendertest::snap(*window_);
+  const Color grey = Color::rgb255(179, 179, 184);
+  auto shown = [&](const TextField& f) { return f.convertRectToView(f.clearButtonRect(), nullptr); };
+  Rect button = shown(*editing);
+  ASSERT_FALSE(button.isEmpty());
+  EXPECT_GT(p.count(button, grey, 0.05), 80);
+  EXPECT_LT(rendertest::distance(p.at(button.midX(), button.midY()), kWhite), 0.2);  // the cross
+  EXPECT_EQ(p.count(Rect(180, 80, 40, 30), grey, 0.05), 0);  // not while idle
+  Rect longButton = shown(*longText);
+  EXPECT_GT(p.count(longButton, grey, 0.05), 80);
+  EXPECT_EQ(p.count(longButton, Color::black(), 0.3), 0);
+  editing->resignFirstResponder();
+}
+
 class Rows : public TableViewDataSource {
  public:
   int tableViewNumberOfRowsInSection(TableView&, int) override { return 3; }

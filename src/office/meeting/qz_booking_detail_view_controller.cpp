@@ -170,6 +170,7 @@ void QZBookingDetailViewController::viewDidLoad() {
   subjectTextView->backgroundColor = Color::clear();
   subjectTextView->font = platform::ui::Font::systemFont(16);
   subjectTextView->delegate = this;
+  subjectTextView->returnKeyType = platform::ui::ReturnKeyType::Done;
   subjectTextView->accessibilityLabel = "会议主题";
   subjectBox->addSubview(subjectTextView);
   view()->addSubview(subjectBox);

@@ -36,9 +36,20 @@ class TextFieldDelegate {
   virtual bool textFieldShouldReturn(TextField&) { return true; }
 };
 
-enum class ReturnKeyType { Default, Go, Next, Done, Search, Send };
-enum class KeyboardType { Default, NumberPad, PhonePad, EmailAddress, URL };
+enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
+enum class KeyboardType { Default, NumbersAndPunctuation, URL, NumberPad, PhonePad, EmailAddress };
 enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
+// When a field shows its clear button (and only while it holds text).
+enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
+
+// The title on the keyboard's return key ("return" for the default one).
+const char* returnKeyTitle(ReturnKeyType type);
+// How the keyboard is named where a field is described ("e-mail", "number pad").
+const char* keyboardTypeName(KeyboardType type);
+// Whether the keyboard has keys for every character of the typed text: a
+// number pad has only digits, a phone pad digits and "+*#,;"; the others
+// have every character. Pasting is not typing and is not held to this.
+bool keyboardTypes(KeyboardType type, const std::string& typed);
 
 class TextField : public Control {
  public:
@@ -56,6 +67,7 @@ class TextField : public Control {
   ReturnKeyType returnKeyType = ReturnKeyType::Default;
   KeyboardType keyboardType = KeyboardType::Default;
   TextBorderStyle borderStyle = TextBorderStyle::None;
+  TextFieldViewMode clearButtonMode = TextFieldViewMode::Never;
   std::shared_ptr<View> leftView;
   std::shared_ptr<View> rightView;
   TextFieldDelegate* delegate = nullptr;  // not owned
@@ -65,15 +77,25 @@ class TextField : public Control {
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
   bool isEditing() const { return editing_; }
-  // A tap that lifts inside the field starts editing.
+  // A tap that lifts inside the field starts editing; one on the shown
+  // clear button taps the button.
   void touchUp(bool inside) override;
 
   // The user's editing. Each returns true when the text changed.
   bool replaceRange(TextRange range, const std::string& replacement);
-  // Types at the end of the text.
+  // Types at the end of the text, on the field's keyboard: text it has no
+  // keys for is not typed.
   bool insertText(const std::string& typed);
   bool deleteBackward();
   bool clearText();
+
+  // The clear button shows, by its mode, while the field holds text.
+  bool showsClearButton() const;
+  // Where the button sits, in the field's bounds (empty when not shown).
+  Rect clearButtonRect() const;
+  static constexpr double kClearButtonSidePoints = 19;
+  // A tap on the shown button: asks the delegate, then empties the field.
+  bool tapClearButton();
   // The return key: asks the delegate, then sends editing-did-end-on-exit.
   bool pressReturn();
 

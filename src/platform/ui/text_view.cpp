@@ -49,6 +49,7 @@ bool TextView::replaceRange(TextRange range, const std::string& replacement) {
 }
 
 bool TextView::insertText(const std::string& typed) {
+  if (typed != "\n" && !keyboardTypes(keyboardType, typed)) return false;
   TextRange at = selectedRange;
   size_t len = utf16Length(text_);
   if (at.location > len) at = TextRange{len, 0};

@@ -7,6 +7,7 @@
 
 #include "platform/ui/font.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/utf16.h"
 
 namespace platform::ui {
@@ -45,6 +46,8 @@ class TextView : public ScrollView {
   bool editable = true;
   EdgeInsets textContainerInset{8, 0, 8, 0};
   TextRange selectedRange;
+  KeyboardType keyboardType = KeyboardType::Default;
+  ReturnKeyType returnKeyType = ReturnKeyType::Default;
   TextViewDelegate* delegate = nullptr;  // not owned
 
   bool canBecomeFirstResponder() const override { return editable; }
@@ -56,6 +59,7 @@ class TextView : public ScrollView {
 
   // The user's editing; each returns true when the text changed.
   bool replaceRange(TextRange range, const std::string& replacement);
+  // Typing on the view's keyboard: text it has no keys for is not typed.
   bool insertText(const std::string& typed);
   bool deleteBackward();
 

@@ -162,6 +162,7 @@ TEST_F(BookingForm, TheSubjectIsRequiredAndSentAsTyped) {
   const double top = f.view()->frame().minY();
   ASSERT_TRUE(tap(*f.subjectTextView));
   EXPECT_TRUE(platform::ui::Keyboard::shared().isVisible());
+  EXPECT_EQ(f.subjectTextView->returnKeyType, platform::ui::ReturnKeyType::Done);
   EXPECT_LT(f.view()->frame().minY(), top);
   ASSERT_TRUE(type(" "));
   EXPECT_FALSE(pressReturn());  // no line break goes in
