@@ -265,8 +265,15 @@ void PortalServer::Impl::personaliseNotices(nlohmann::json& answer, const Record
       }
     }
   }
-  if (answer.contains("count") && answer["count"].is_number()) {
-    answer["count"] = std::max(0, answer["count"].get<int>() - newlyRead);
+  // A fixture's count may be any number (a test's 1e10 reaches the client
+  // as it stands); only a count the reads lower is changed.
+  if (answer.contains("count")) {
+    nlohmann::json& count = answer["count"];
+    if (count.is_number_integer()) {
+      count = std::max<int64_t>(0, count.get<int64_t>() - newlyRead);
+    } else if (count.is_number_float() && newlyRead > 0) {
+      count = std::max(0.0, count.get<double>() - newlyRead);
+    }
   }
 }
 

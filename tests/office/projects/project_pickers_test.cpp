@@ -35,13 +35,17 @@ class ProjectPickers : public officetest::ProjectScreens {
     nlohmann::json pages = {{"param", "type"}, {"answers", answers}};
     server_.setFixture("m/projectcount.do", {{"$pages", pages}});
   }
+  // The test holds the page: a choice dismisses it, and the test still
+  // reads its state after.
   template <typename Page>
-  Page* present(const std::string& url) {
+  std::shared_ptr<Page> present(const std::string& url) {
     nav_->presentURLWithQueryAnimate(url, std::nullopt, false);
     settle();
-    Page* page = nullptr;
+    std::shared_ptr<Page> page;
     if (auto* shown = nav_->presentedViewController()) {
-      if (auto* nav = dynamic_cast<platform::ui::NavigationController*>(shown)) page = dynamic_cast<Page*>(nav->topViewController());
+      if (auto* nav = dynamic_cast<platform::ui::NavigationController*>(shown)) {
+        if (auto* top = nav->topViewController()) page = std::dynamic_pointer_cast<Page>(top->shared_from_this());
+      }
     }
     EXPECT_TRUE(answered());
     settle();
@@ -51,7 +55,7 @@ class ProjectPickers : public officetest::ProjectScreens {
 };
 
 TEST_F(ProjectPickers, BelongToMarksTheProjectChosenBeforeAndHandsOverAChoice) {
-  auto* picker = present<ProjectViewBelongToController>("vivuruza://ProjectViewBelongToController");
+  auto picker = present<ProjectViewBelongToController>("vivuruza://ProjectViewBelongToController");
   ASSERT_NE(picker, nullptr);
   picker->delegate = &chosen;
   ASSERT_EQ(picker->tableView->numberOfRowsInSection(0), 3);
@@ -72,7 +76,7 @@ TEST_F(ProjectPickers, BelongToMarksTheProjectChosenBeforeAndHandsOverAChoice) {
 }
 
 TEST_F(ProjectPickers, ASearchChoiceLeavesTheProjectChosenBefore) {
-  auto* picker = present<ProjectViewBelongToController>("vivuruza://ProjectViewBelongToController");
+  auto picker = present<ProjectViewBelongToController>("vivuruza://ProjectViewBelongToController");
   ASSERT_NE(picker, nullptr);
   picker->delegate = &chosen;
   auto before = picker->provider->allDatas[2];
@@ -98,7 +102,7 @@ TEST_F(ProjectPickers, ASearchChoiceLeavesTheProjectChosenBefore) {
 // on the overlay or by the bar's cancel button; an empty search asks
 // nothing.
 TEST_F(ProjectPickers, TheSearchLayerOpensDimAndClosesByTouchOrCancel) {
-  auto* picker = present<ProjectViewBelongToController>("vivuruza://ProjectViewBelongToController");
+  auto picker = present<ProjectViewBelongToController>("vivuruza://ProjectViewBelongToController");
   ASSERT_NE(picker, nullptr);
   auto& layer = *picker->searchViewController;
   auto* nav = picker->navigationController();
@@ -131,7 +135,7 @@ TEST_F(ProjectPickers, TheSearchLayerOpensDimAndClosesByTouchOrCancel) {
 }
 
 TEST_F(ProjectPickers, FixedProjectsComeFromTheFirstPageOfTypeOne) {
-  auto* picker = present<SelectFixationProjectViewController>("vivuruza://SelectFixationProjectViewController");
+  auto picker = present<SelectFixationProjectViewController>("vivuruza://SelectFixationProjectViewController");
   ASSERT_NE(picker, nullptr);
   const auto asked = server_.requests().back();
   EXPECT_EQ(asked.params.find("type")->second, "1");
