@@ -258,8 +258,12 @@ TEST_F(TaskForm, ATaskFromTheBoardWithItsPeopleChosenInThePickerShowsOnTheBoard)
   EXPECT_FALSE(offersAdd(*roleCell(*form, 3)->grid));
 
   server_.clearRecords();
+  // The insert waits at the door while the overlay it shows is looked at:
+  // a quick answer would take the overlay away during the tap.
+  server_.hold("/m/taskInsert.do");
   pressAdd(*form);
   EXPECT_EQ(form->overlayText(), "正在创建...");
+  server_.release();
   ASSERT_TRUE(alertShown());
   const auto inserts = sentTo("/m/taskInsert.do");
   ASSERT_EQ(inserts.size(), 1u);
