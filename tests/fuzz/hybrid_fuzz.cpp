@@ -18,6 +18,7 @@
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/server_info.h"
 #include "fuzz_support.h"
+#include "portal_support.h"
 #include "hybrid/hybrid_root_view_controller.h"
 #include "hybrid/page_cookies.h"
 #include "platform/bundle.h"
@@ -47,17 +48,7 @@ struct Pages {
   std::shared_ptr<QZNavigationController> nav;
   std::shared_ptr<HybridRootViewController> page;
   Pages() {
-    fuzzsupport::scratchHome("hybrid");
-    platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
-    networks::PortalHosts h;
-    h.production = h.productionHttps = h.test = h.intranet = "http://127.0.0.1:9/tormi3v";
-    h.newspaper = h.newspaperIntranet = "http://127.0.0.1:9/newspaper";
-    h.cookieDomain = h.imageHostDomain = "127.0.0.1";
-    ServerQZInfo::sharedInstance().setHosts(h);
-    shell::setInternetReachable(false);
-    AppDelegate app;
-    app.mappingQZControllers();
-    app.mappingOAControllers();
+    fuzzsupport::offlinePortal("hybrid");
     platform::ui::WebView::setFetcher([](const platform::ui::WebRequest&,
                                          std::function<void(platform::ui::WebResponse)> done) {
       platform::ui::WebResponse answer;

@@ -27,6 +27,7 @@
 #include "NetWorks/server_result.h"
 #include "Utils/string_helpers.h"
 #include "fuzz_support.h"
+#include "portal_support.h"
 #include "office/documents/doument_list_view_controller.h"
 #include "office/meeting/qz_meeting_records.h"
 #include "office/meeting/qz_search_result.h"
@@ -89,17 +90,7 @@ struct Portal {
   std::shared_ptr<platform::ui::Window> window;
   std::shared_ptr<QZNavigationController> nav;
   Portal() {
-    fuzzsupport::scratchHome("portal");
-    platform::Bundle::main().setResourcePath(ORVIX_RESOURCES_DIR);
-    networks::PortalHosts h;
-    h.production = h.productionHttps = h.test = h.intranet = "http://127.0.0.1:9/tormi3v";
-    h.newspaper = h.newspaperIntranet = "http://127.0.0.1:9/newspaper";
-    h.cookieDomain = h.imageHostDomain = "127.0.0.1";
-    ServerQZInfo::sharedInstance().setHosts(h);
-    shell::setInternetReachable(false);
-    AppDelegate app;
-    app.mappingQZControllers();
-    app.mappingOAControllers();
+    fuzzsupport::offlinePortal("portal");
     SDKNavigationController::setViewControllerNameForURL("FuzzRootPage", "vivuruza://FuzzRootPage");
     shell::registerPageClass("FuzzRootPage", shell::pageClassOf<FuzzRootPage>());
     platform::ui::WebView::setFetcher([](const platform::ui::WebRequest&, std::function<void(platform::ui::WebResponse)> done) {
