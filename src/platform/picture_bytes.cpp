@@ -14,19 +14,51 @@ uint8_t byteAt(std::string_view bytes, size_t at) {
   return at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : 0;
 }
 
+// The tables a stream has defined so far, by class (0 DC, 1 AC) and id,
+// and whether its frame is progressive.
+struct DefinedTables {
+  bool defined[2][4] = {};
+  bool progressive = false;
+};
+
 // The tables of one DHT segment, `length` bytes from `at` (after its
 // marker), read while the segment's length lasts, as stb reads them.
-bool tablesFit(std::string_view bytes, size_t at, size_t length) {
+bool tablesFit(std::string_view bytes, size_t at, size_t length, DefinedTables& tables) {
   if (length < 2) return true;
   size_t left = length - 2;
   size_t p = at + 2;
   while (left > 0) {
+    const uint8_t classAndId = byteAt(bytes, p);
+    // stb refuses any other class or id itself.
+    if ((classAndId >> 4) <= 1 && (classAndId & 15) <= 3) tables.defined[classAndId >> 4][classAndId & 15] = true;
     size_t codes = 0;
     for (size_t i = 1; i <= 16; ++i) codes += byteAt(bytes, p + i);
     if (codes > kMaxHuffmanCodes) return false;
     if (left <= 17 + codes) break;
     left -= 17 + codes;
     p += 17 + codes;
+  }
+  return true;
+}
+
+// Whether every table a scan's components name has been defined before
+// it. stb decodes with whatever an undefined table's memory holds (it is
+// never initialised), which indexes its symbols anywhere. A baseline scan
+// needs both kinds (stb reads its spectral end as 63 whatever it says); a
+// progressive scan of DC coefficients (spectral start 0) the DC tables, one
+// of AC coefficients (end above 0) the AC ones.
+bool scanTablesDefined(std::string_view bytes, size_t at, size_t length, const DefinedTables& tables) {
+  const size_t components = byteAt(bytes, at + 2);
+  if (length < 6 + 2 * components) return true;  // stb refuses the header
+  const size_t spectral = at + 3 + 2 * components;
+  const bool dc = !tables.progressive || byteAt(bytes, spectral) == 0;
+  const bool ac = !tables.progressive || byteAt(bytes, spectral + 1) > 0;
+  for (size_t c = 0; c < components; ++c) {
+    const uint8_t selectors = byteAt(bytes, at + 3 + 2 * c + 1);
+    const size_t dcId = selectors >> 4, acId = selectors & 15;
+    if (dcId > 3 || acId > 3) continue;  // stb refuses these itself
+    if (dc && !tables.defined[0][dcId]) return false;
+    if (ac && !tables.defined[1][acId]) return false;
   }
   return true;
 }
@@ -40,6 +72,7 @@ bool jpegHuffmanTablesFit(std::string_view bytes) {
   while (byteAt(bytes, i) == 0xFF && i < bytes.size()) ++i;
   if (byteAt(bytes, i) != 0xD8) return true;
   ++i;
+  DefinedTables tables;
   // Segments and, between them, entropy-coded data, scanned byte by byte
   // for the next marker as stb does.
   while (i + 1 < bytes.size()) {
@@ -58,7 +91,9 @@ bool jpegHuffmanTablesFit(std::string_view bytes) {
     }
     if (marker == 0xD9) break;  // end of image
     const size_t length = static_cast<size_t>(byteAt(bytes, i + 2)) << 8 | byteAt(bytes, i + 3);
-    if (marker == 0xC4 && !tablesFit(bytes, i + 2, length)) return false;
+    if (marker == 0xC2) tables.progressive = true;
+    if (marker == 0xC4 && !tablesFit(bytes, i + 2, length, tables)) return false;
+    if (marker == 0xDA && !scanTablesDefined(bytes, i + 2, length, tables)) return false;
     i += 2 + (length < 2 ? 2 : length);
   }
   return true;

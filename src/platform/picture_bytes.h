@@ -2,7 +2,9 @@
 // faults of the stb release we build with. Its JPEG reader writes a
 // Huffman table's code lengths and symbols into arrays of 257 and 256
 // entries without checking that the table's 16 counts add up to at most
-// 256, so a received picture could write past them. And it allocates
+// 256, so a received picture could write past them; and it decodes a scan
+// with tables the stream never defined, reading their uninitialised
+// memory as indexes. And it allocates
 // whatever size a header declares (a 61-byte GIF asks for gigabytes).
 #pragma once
 
@@ -11,8 +13,9 @@
 namespace platform {
 
 // False when the bytes are a JPEG stream (they start with its start
-// marker) with a Huffman table of more than 256 codes, walked the way stb
-// walks the stream's segments; true for any other bytes.
+// marker) with a Huffman table of more than 256 codes, or a scan that uses
+// a table not defined before it, walked the way stb walks the stream's
+// segments; true for any other bytes.
 bool jpegHuffmanTablesFit(std::string_view bytes);
 
 // The most pixels a decoded picture may have: well above any camera's

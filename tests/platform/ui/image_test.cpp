@@ -90,6 +90,30 @@ TEST(Images, AJpegWithAnOverfullHuffmanTableIsRefused) {
   }
 }
 
+// A scan that names a Huffman table the stream never defined: the decoder
+// would read the table's uninitialised memory as indexes into its symbols.
+TEST(Images, AJpegScanWithAnUndefinedHuffmanTableIsRefused) {
+  Canvas c(8, 8);
+  c.fill(Color::rgb255(10, 200, 10));
+  const std::string jpeg = *c.image()->jpegData(0.8);
+  const size_t sos = jpeg.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  ASSERT_GE(static_cast<unsigned char>(jpeg[sos + 4]), 1);  // components in the scan
+  // The first component's selectors byte: DC table in the high half, AC in the low.
+  for (const char selectors : {'\x22', '\x02', '\x20', '\x33'}) {
+    std::string bad = jpeg;
+    bad[sos + 6] = selectors;
+    EXPECT_FALSE(platform::jpegHuffmanTablesFit(bad)) << static_cast<int>(selectors);
+    EXPECT_EQ(Image::decode(bad), nullptr);
+  }
+  // Tables defined only after the scan do not count for it.
+  std::string late = jpeg;
+  late[sos + 6] = '\x22';
+  late.insert(late.size() - 2, std::string("\xFF\xC4\x00\x14\x02", 5) + '\x01' + std::string(15, '\0') + '\x00' +
+                                   std::string("\xFF\xC4\x00\x14\x12", 5) + '\x01' + std::string(15, '\0') + '\x00');
+  EXPECT_FALSE(platform::jpegHuffmanTablesFit(late));
+}
+
 // A header may declare any size: a GIF of 61 bytes whose screen is 65280 x
 // 65535 pixels is refused before gigabytes are allocated for it.
 TEST(Images, AHeaderOfAHugePictureIsRefusedBeforeDecoding) {
