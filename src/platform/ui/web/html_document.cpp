@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/thread_cpu_clock.h"
+
 namespace platform::ui::web {
 
 const std::string* HtmlNode::attribute(const std::string& name) const {
@@ -120,11 +122,11 @@ struct ParseArena {
   static constexpr size_t kHeader = (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
                                     alignof(std::max_align_t);
   Block head{&head, &head};
-  std::chrono::steady_clock::time_point deadline;
+  platform::ThreadCpuClock::time_point deadline;  // see ThreadCpuClock
   unsigned calls = 0;
   std::jmp_buf jump;
 
-  explicit ParseArena(std::chrono::steady_clock::duration limit) : deadline(std::chrono::steady_clock::now() + limit) {}
+  explicit ParseArena(std::chrono::nanoseconds limit) : deadline(platform::ThreadCpuClock::now() + limit) {}
   ~ParseArena() {
     for (Block* b = head.next; b != &head;) {
       Block* next = b->next;
@@ -137,7 +139,7 @@ struct ParseArena {
 
   static void* allocate(void* udata, size_t size) {
     auto* arena = static_cast<ParseArena*>(udata);
-    if ((++arena->calls & 63) == 0 && std::chrono::steady_clock::now() > arena->deadline) std::longjmp(arena->jump, 1);
+    if ((++arena->calls & 63) == 0 && platform::ThreadCpuClock::now() > arena->deadline) std::longjmp(arena->jump, 1);
     auto* b = static_cast<Block*>(std::malloc(kHeader + size));
     if (!b) std::longjmp(arena->jump, 1);
     b->prev = &arena->head;

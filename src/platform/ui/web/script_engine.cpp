@@ -88,7 +88,7 @@ ScriptEngine::~ScriptEngine() {
 }
 
 ScriptEngine::Entry::Entry(ScriptEngine& engine) : engine_(engine) {
-  if (engine_.depth_++ == 0) engine_.deadline_ = std::chrono::steady_clock::now() + engine_.time_limit_;
+  if (engine_.depth_++ == 0) engine_.deadline_ = platform::ThreadCpuClock::now() + engine_.time_limit_;
 }
 
 ScriptEngine::Entry::~Entry() {
@@ -96,7 +96,7 @@ ScriptEngine::Entry::~Entry() {
 }
 
 bool ScriptEngine::timedOut() const {
-  return depth_ > 0 && std::chrono::steady_clock::now() > deadline_;
+  return depth_ > 0 && platform::ThreadCpuClock::now() > deadline_;
 }
 
 ScriptEngine::Outcome ScriptEngine::outcome(int rc, const std::string& name, int firstLine) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/thread_cpu_clock.h"
+
 struct duk_hthread;
 
 namespace platform::ui::web {
@@ -82,7 +84,8 @@ class ScriptEngine {
  private:
   duk_hthread* ctx_ = nullptr;
   std::chrono::milliseconds time_limit_;
-  std::chrono::steady_clock::time_point deadline_{};
+  // In the thread's processor time: see ThreadCpuClock.
+  platform::ThreadCpuClock::time_point deadline_{};
   int depth_ = 0;
 };
 
