@@ -141,18 +141,25 @@ void WebPageHost<Base>::startProbe() {
   // certificate checks are the trust evaluation.
   probe_ = std::make_shared<networks::HttpRequest>(request_url_);
   std::weak_ptr<platform::ui::ViewController> weak = this->weak_from_this();
-  probe_->onFinished = [weak](networks::HttpRequest&) {
+  // The first response is enough: the page is then authenticated, loads
+  // its start page and the probe goes no further.
+  auto answered = [weak](networks::HttpRequest& r) {
     auto page = weak.lock();
     if (!page) return;
     auto* self = static_cast<WebPageHost*>(page.get());
+    if (self->authenticated_) return;
     self->authenticated_ = true;
     self->probe_.reset();
+    r.cancel();
     if (self->webView) self->webView->loadRequest(self->request_url_);
   };
+  probe_->onHeaders = answered;
+  probe_->onFinished = answered;
   probe_->onFailed = [weak](networks::HttpRequest& r) {
     auto page = weak.lock();
     if (!page) return;
     auto* self = static_cast<WebPageHost*>(page.get());
+    if (self->authenticated_) return;  // cancelled after its first response
     platform::debugLog("hybrid: the probe of %s failed: %s",
                        platform::ui::web::addressForLog(self->request_url_).c_str(),
                        r.error ? r.error->description.c_str() : "");

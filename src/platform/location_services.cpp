@@ -149,11 +149,22 @@ void PoiSearch::reset() { places().clear(); }
 
 MapView::MapView(ui::Rect frame) : View(frame) { backgroundColor = ui::Color::rgb255(236, 232, 222); }
 
-void MapView::selectAnnotation(size_t index, std::shared_ptr<ui::View> callout) {
+AnnotationView::AnnotationView(std::string identifier)
+    : View(ui::Rect(0, 0, 32, 32)), reuseIdentifier(std::move(identifier)) {}
+
+void MapView::addAnnotation(PointAnnotation a) {
+  std::shared_ptr<AnnotationView> view = delegate ? delegate->mapViewViewForAnnotation(*this, a) : nullptr;
+  if (!view) view = std::make_shared<AnnotationView>("default");
+  annotations.push_back(std::move(a));
+  annotationViews.push_back(std::move(view));
+}
+
+void MapView::selectAnnotation(size_t index, bool animated) {
   if (index >= annotations.size()) return;
   selectedAnnotation = index;
+  lastSelectionAnimated = animated;
   if (calloutView) calloutView->removeFromSuperview();
-  calloutView = std::move(callout);
+  calloutView = annotationViews[index]->paopaoView;
   if (calloutView) addSubview(calloutView);
   setNeedsLayout();
   layoutSubviews();

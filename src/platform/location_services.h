@@ -106,6 +106,29 @@ struct PointAnnotation {
 };
 
 // The map: no tiles are drawn; it records what the application shows on it.
+// The view of one pin on the map, made by the map's delegate or, when it
+// gives none, the map's default view.
+class AnnotationView : public ui::View {
+ public:
+  explicit AnnotationView(std::string reuseIdentifier);
+  std::string reuseIdentifier;
+  // A pin falling onto the map when it is shown.
+  bool animatesDrop = true;
+  // The application's own callout, held in the map's custom-callout
+  // container and open while the pin is selected.
+  std::shared_ptr<ui::View> paopaoView;
+};
+
+class MapView;
+class MapViewDelegate {
+ public:
+  virtual ~MapViewDelegate() = default;
+  // The view for a pin as it is added; nothing gives the default view.
+  virtual std::shared_ptr<AnnotationView> mapViewViewForAnnotation(MapView&, const PointAnnotation&) {
+    return nullptr;
+  }
+};
+
 class MapView : public ui::View {
  public:
   explicit MapView(ui::Rect frame);
@@ -113,12 +136,18 @@ class MapView : public ui::View {
   double zoomLevel = 3;
   bool showsUserLocation = false;
   int mapType = 1;  // standard
+  MapViewDelegate* delegate = nullptr;  // not owned
   std::vector<PointAnnotation> annotations;
-  // The callout of the selected pin (a view of the application's own).
+  // One per annotation, in the same order.
+  std::vector<std::shared_ptr<AnnotationView>> annotationViews;
+  // The callout of the selected pin (its view's custom callout).
   std::shared_ptr<ui::View> calloutView;
   std::optional<size_t> selectedAnnotation;
-  void addAnnotation(PointAnnotation a) { annotations.push_back(std::move(a)); }
-  void selectAnnotation(size_t index, std::shared_ptr<ui::View> callout);
+  bool lastSelectionAnimated = false;
+  // Asks the delegate for the pin's view.
+  void addAnnotation(PointAnnotation a);
+  // Selects the pin and opens its view's callout.
+  void selectAnnotation(size_t index, bool animated);
   void layoutSubviews() override;
   std::string consoleDescription() const override;
 };

@@ -48,6 +48,7 @@ class ImageCalls : public hybridtest::MediaCalls {
     ModalPanel::dismissAllWithoutCalls();
     platform::ui::AssetsLibrary::setLibraryFolder({});
     platform::ui::ImagePickerController::setCameraImageFile({});
+    platform::ui::ImagePickerController::setCameraImageOrientation(platform::ui::ImageOrientation::Up);
     MediaCalls::TearDown();
   }
   // Chooses the sheet's button of the title.
@@ -175,6 +176,8 @@ TEST_F(ImageCalls, ACameraPictureIsSavedToTheAlbumAndStored) {
   const auto shot = home_.path() / "shot.png";
   std::ofstream(shot, std::ios::binary) << *scantest::frameWithCode(200, 150, "shot", 100, 75, 120)->pngData();
   platform::ui::ImagePickerController::setCameraImageFile(shot);
+  // Held sideways: the sensor's 200 x 150 pixels come marked as turned.
+  platform::ui::ImagePickerController::setCameraImageOrientation(platform::ui::ImageOrientation::Right);
   auto p = openCalls("call('Image', 'multipleImage', [{}]);");
   choose("相机拍照");
   auto* camera = dynamic_cast<platform::ui::ImagePickerController*>(p->presentedViewController());
@@ -186,7 +189,11 @@ TEST_F(ImageCalls, ACameraPictureIsSavedToTheAlbumAndStored) {
   ASSERT_EQ(a[0][0], 1);
   ASSERT_EQ(a[0][1].size(), 1u);
   const std::string url = a[0][1][0]["imageUrl"];
-  EXPECT_TRUE(fs::exists(url.substr(7)));
+  platform::ui::ImagePickerController::setCameraImageOrientation(platform::ui::ImageOrientation::Up);
+  auto stored = platform::ui::Image::fromFile(url.substr(7));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->pixelWidth(), 150);  // stored upright
+  EXPECT_EQ(stored->pixelHeight(), 200);
 
   js(*p, "call('Image', 'multipleImage', [{}]);");
   choose("相机拍照");

@@ -172,6 +172,30 @@ TEST_F(Maps, TheMapScreenShowsThePlaceAndHandsTheRouteToWhatIsInstalled) {
   }
 }
 
+TEST_F(Maps, ThePinIsTheScreensOwnAndTheScreenIsTheMapsDelegateOnlyWhileShown) {
+  call("startNavi", nlohmann::json::array({{{"endName", "国贸"}, {"baidu", route("", "39.910000-116.460000")}}}));
+  auto* map = dynamic_cast<MapViewController*>(top());
+  ASSERT_TRUE(map);
+  ASSERT_TRUE(pumpUntil([&] { return map->popView != nullptr; }));
+  ASSERT_EQ(map->mapView->annotationViews.size(), 1u);
+  const auto& pin = map->mapView->annotationViews[0];
+  EXPECT_EQ(pin->reuseIdentifier, "myAnnotation");
+  EXPECT_FALSE(pin->animatesDrop);
+  EXPECT_EQ(pin->paopaoView, map->popView);
+  EXPECT_EQ(map->mapView->selectedAnnotation, 0u);
+  EXPECT_TRUE(map->mapView->lastSelectionAnimated);
+  EXPECT_EQ(map->mapView->delegate, map);
+
+  // Covered by another page, the screen no longer answers for the map.
+  auto mapPage = std::dynamic_pointer_cast<MapViewController>(map->shared_from_this());
+  nav_->pushViewController(std::make_shared<platform::ui::ViewController>(), false);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(mapPage->mapView->delegate, nullptr);
+  nav_->popViewControllerAnimated(false);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(mapPage->mapView->delegate, mapPage.get());
+}
+
 TEST_F(Maps, ARouteWithoutAStartLocatesTheUserFirst) {
   platform::InstalledApplications::shared().install("baidu");
   call("startNavi", nlohmann::json::array({{{"baidu", route("", "39.910000-116.460000")}}}));

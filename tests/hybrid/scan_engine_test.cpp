@@ -116,7 +116,9 @@ TEST_F(ScanEngine, TheDelegateHearsHalfASecondAfterThePointsShow) {
   platform::RunLoop::main().runUntilIdle();
   ASSERT_TRUE(engine().overlayView->points.has_value());
   EXPECT_FALSE(engine().overlayView->points->empty());
-  EXPECT_EQ(engine().result, kRoomCode);
+  ASSERT_TRUE(engine().result);
+  EXPECT_EQ(engine().result->text, kRoomCode);
+  EXPECT_EQ(engine().result->type, hybrid::ParsedResultType::URI);
   advance(490ms);
   EXPECT_TRUE(heard_.texts.empty());
   advance(20ms);
@@ -337,6 +339,35 @@ TEST_F(ScanEngine, OneDimensionalModeReadsABandRightOfTheWindowsMiddle) {
   EXPECT_DOUBLE_EQ(region.origin.y, std::floor(2 * crop.origin.y));
   EXPECT_DOUBLE_EQ(region.size.width, 20);
   EXPECT_DOUBLE_EQ(region.size.height, std::min(double(h), std::ceil(2 * (crop.origin.y + ch))) - std::floor(2 * crop.origin.y));
+}
+
+TEST(ParsedResults, TheTextIsTypedAndKeptAsRead) {
+  using hybrid::ParsedResultType;
+  struct Case {
+    const char* text;
+    ParsedResultType type;
+    const char* shown;
+  } cases[] = {
+      {"https://portal.example.com/a?b=1", ParsedResultType::URI, "https://portal.example.com/a?b=1"},
+      {"URL:http://x.cn", ParsedResultType::URI, "http://x.cn"},
+      {"www.example.com", ParsedResultType::URI, "http://www.example.com"},
+      {"mailto:li@example.com?subject=x", ParsedResultType::EmailAddress, "li@example.com"},
+      {"li@example.com", ParsedResultType::EmailAddress, "li@example.com"},
+      {"TEL:+8613800000000", ParsedResultType::Tel, "+8613800000000"},
+      {"smsto:10086:hello", ParsedResultType::SMS, "10086"},
+      {"geo:39.9,116.4", ParsedResultType::Geo, "39.9,116.4"},
+      {"WIFI:S:office net;T:WPA;P:pw;;", ParsedResultType::WiFi, "WIFI:S:office net;T:WPA;P:pw;;"},
+      {"room 7", ParsedResultType::Text, "room 7"},
+      {"http://", ParsedResultType::Text, "http://"},
+      {"a@b", ParsedResultType::Text, "a@b"},
+      {"", ParsedResultType::Text, ""},
+  };
+  for (const auto& c : cases) {
+    const auto r = hybrid::parseResult(c.text);
+    EXPECT_EQ(r.type, c.type) << c.text;
+    EXPECT_EQ(r.displayResult, c.shown) << c.text;
+    EXPECT_EQ(r.text, c.text);
+  }
 }
 
 }  // namespace

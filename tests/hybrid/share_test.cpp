@@ -485,6 +485,42 @@ TEST_F(SignIn, WeiboAnswersAreReadByTheirOwnRequest) {
   }
 }
 
+TEST_F(SignIn, TitledAndPersonalSharesGoToTheirSceneAndMessage) {
+  SorvaneOAuthUtils& o = SorvaneOAuthUtils::shared();
+  platform::InstalledApplications::shared().install("wechat");
+  platform::InstalledApplications::shared().install("qq");
+  auto picture = platform::ui::Image::filled(platform::ui::Color::white(), {4, 4});
+  auto& wx = platform::WXApi::shared();
+  const size_t before = wx.sentRequests().size();
+
+  o.shareTextTitleImageUrlComplete(4, "text", "title", picture.get(), "http://x/a", nullptr);
+  o.shareToFriendTextTitleImageUrlComplete(4, "text2", "title2", picture.get(), "http://x/b", nullptr);
+  // A titled share has no QQ or Weibo form.
+  o.shareTextTitleImageUrlComplete(2, "t", "t", nullptr, "http://x/c", nullptr);
+  ASSERT_EQ(wx.sentRequests().size(), before + 2);
+  const auto& timeline = wx.sentRequests()[before];
+  EXPECT_EQ(timeline.scene, 1);
+  EXPECT_EQ(timeline.message.title, "title");
+  EXPECT_EQ(timeline.message.description, "text");
+  EXPECT_EQ(timeline.message.webpageUrl, "http://x/a");
+  const auto& chat = wx.sentRequests()[before + 1];
+  EXPECT_EQ(chat.scene, 0);
+  EXPECT_EQ(chat.message.title, "title2");
+
+  auto& qq = platform::QQApiInterface::shared();
+  const size_t qqBefore = qq.sentRequests().size();
+  o.shareToFriendTextTitleImageUrlComplete(2, "desc", "title", picture.get(), "http://x/d", nullptr);
+  ASSERT_EQ(qq.sentRequests().size(), qqBefore + 1);
+  const auto& news = qq.sentRequests().back();
+  EXPECT_EQ(news.title, "title");
+  EXPECT_EQ(news.description, "desc");
+  EXPECT_EQ(news.url, "http://x/d");
+  // The preview is the picture as JPEG.
+  ASSERT_GE(news.previewImageData.size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>(news.previewImageData[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(news.previewImageData[1]), 0xD8);
+}
+
 TEST_F(SignIn, QQSignInStoresGenderAndCancelReportsNothing) {
   SorvaneOAuthUtils& o = SorvaneOAuthUtils::shared();
   auto* qq = platform::TencentOAuth::current();

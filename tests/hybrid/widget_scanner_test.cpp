@@ -67,7 +67,8 @@ TEST_F(WidgetScanner, ReadsTheWholeFrameWithTheCallersReadersOnce) {
   settle();
   run(1s);
   EXPECT_EQ(answers_.results, std::vector<std::string>{"room 7"});
-  EXPECT_EQ(page->result, "room 7");
+  ASSERT_TRUE(page->result);
+  EXPECT_EQ(page->result->text, "room 7");
   EXPECT_FALSE(page->decoding);
   EXPECT_NE(screenText().find("Cancel"), std::string::npos);
 }

@@ -46,7 +46,7 @@ void AddressListViewController::viewDidLoad() {
 void AddressListViewController::viewDidDisappear(bool animated) {
   ViewController::viewDidDisappear(animated);
   // The search answers only while the list is on screen.
-  if (!navigationController()) search_.reset();
+  search_.reset();
 }
 
 void AddressListViewController::onGetPoiResult(const std::vector<platform::PoiInfo>& result, int errorCode) {

@@ -72,6 +72,7 @@ void MapPopView::onClickNavi(platform::ui::Button& button) {
 
 MapViewController::~MapViewController() {
   if (popView) popView->delegate = nullptr;
+  if (mapView && mapView->delegate == this) mapView->delegate = nullptr;
 }
 
 void MapViewController::loadView() {
@@ -108,10 +109,8 @@ void MapViewController::viewDidAppear(bool animated) {
       a.subtitle = naviLocation->endAddress;
     }
     mapView->addAnnotation(a);
-    popView = MapPopView::loadFromXib();
-    popView->displayWithAnnotation(a);
-    popView->delegate = this;
-    mapView->selectAnnotation(mapView->annotations.size() - 1, popView);
+    // The pin is selected at once, so that its callout is open.
+    mapView->selectAnnotation(mapView->annotations.size() - 1, true);
   }
   naviButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(10, 100, 300, 44));
   naviButton->setBackgroundImage(platform::ui::Image::pictureNamed("btn_login_default", {300, 44}));
@@ -121,6 +120,27 @@ void MapViewController::viewDidAppear(bool animated) {
   naviButton->accessibilityLabel = "导航";
   naviButton->addTarget([this](platform::ui::Control&) { beginNavi(); }, platform::ui::kTouchUpInside, this);
   mapView->addSubview(naviButton);
+}
+
+void MapViewController::viewWillAppear(bool animated) {
+  platform::ui::ViewController::viewWillAppear(animated);
+  if (mapView) mapView->delegate = this;
+}
+
+void MapViewController::viewWillDisappear(bool animated) {
+  if (mapView) mapView->delegate = nullptr;
+  platform::ui::ViewController::viewWillDisappear(animated);
+}
+
+std::shared_ptr<platform::AnnotationView> MapViewController::mapViewViewForAnnotation(
+    platform::MapView&, const platform::PointAnnotation& a) {
+  auto pin = std::make_shared<platform::AnnotationView>("myAnnotation");
+  pin->animatesDrop = false;
+  popView = MapPopView::loadFromXib();
+  popView->displayWithAnnotation(a);
+  popView->delegate = this;
+  pin->paopaoView = popView;
+  return pin;
 }
 
 void MapViewController::beginNavi() {

@@ -36,7 +36,9 @@ class MapPopView : public platform::ui::View {
   MapPopDelegate* delegate = nullptr;  // not owned: the map screen owns the callout
 };
 
-class MapViewController : public platform::ui::ViewController, public MapPopDelegate {
+class MapViewController : public platform::ui::ViewController,
+                          public MapPopDelegate,
+                          public platform::MapViewDelegate {
  public:
   MapViewController() = default;
   ~MapViewController() override;
@@ -48,7 +50,13 @@ class MapViewController : public platform::ui::ViewController, public MapPopDele
 
   void loadView() override;
   void viewDidLoad() override;
+  // The map's delegate from will-appear to will-disappear.
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
   void viewDidAppear(bool animated) override;
+  // The place's pin, which does not drop, with the callout of its texts.
+  std::shared_ptr<platform::AnnotationView> mapViewViewForAnnotation(platform::MapView& map,
+                                                                     const platform::PointAnnotation& a) override;
   void beginNavi();
   void backAction();
   void popviewDidSelectNavi(MapPopView& view, platform::ui::Button& button) override;

@@ -177,7 +177,8 @@ void ImagePlugin::takePicture() {
 
 void ImagePlugin::imagePickerControllerDidFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
                                                                      const platform::ui::PickedMedia& media) {
-  auto image = media.originalImage;
+  // Saved upright, as the phone was held when it took the picture.
+  auto image = media.originalImage ? media.originalImage->uprightImage() : nullptr;
   auto alive = pageAlive();
   picker.dismissViewControllerAnimated(true, [this, image, alive] {
     if (!alive()) return;

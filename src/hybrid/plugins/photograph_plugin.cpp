@@ -2,10 +2,15 @@
 
 #include "hybrid/bridge/hybrid_container_view_controller.h"
 #include "platform/debug_log.h"
+#include "platform/utf8.h"
 
 using hybrid::PluginResult;
 using platform::ui::ImagePickerController;
 using platform::ui::ImagePickerSourceType;
+
+namespace {
+constexpr size_t kLoggedArgumentBytes = 512;
+}  // namespace
 
 PhotographPlugin::~PhotographPlugin() {
   if (auto picker = picker_.lock()) picker->pickerDelegate = nullptr;
@@ -18,8 +23,10 @@ bool PhotographPlugin::execute(const hybrid::InvokedUrlCommand& c) {
 }
 
 void PhotographPlugin::photograph(const hybrid::InvokedUrlCommand& c) {
-  // The page's arguments are not read, and not logged either.
-  platform::debugLog("photograph====== (%zu arguments)", c.arguments.is_array() ? c.arguments.size() : size_t{0});
+  // The page's arguments are not read; they go to the log, cut short.
+  std::string args = c.arguments.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (args.size() > kLoggedArgumentBytes) args = platform::validUtf8Prefix(args, kLoggedArgumentBytes) + "...";
+  platform::debugLog("photograph======%s", args.c_str());
   if (!ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera) || !viewController) {
     sendPluginResult(PluginResult::resultWithStatusMessageAsString(hybrid::kCommandStatusError, "指定设备不支持拍照"),
                      c.callbackId);

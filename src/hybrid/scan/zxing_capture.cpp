@@ -241,7 +241,7 @@ void ZXingCapture::decoderFailedToDecode() {
 }
 
 void ZXingCapture::presentResultForString(const std::string& text) {
-  result = text;
+  result = hybrid::parseResult(text);
   if (beepSound != -1) platform::SystemSounds::shared().playSystemSound(beepSound);
 }
 

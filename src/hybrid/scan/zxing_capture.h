@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hybrid/scan/format_reader_manager.h"
+#include "hybrid/scan/parsed_result.h"
 #include "hybrid/scan/qz_overlay_view.h"
 #include "platform/ui/capture_device.h"
 #include "platform/ui/image_view.h"
@@ -77,9 +78,9 @@ class ZXingCapture {
   bool oneDMode = false;
   bool decoding = false;
   std::vector<FormatReaderPtr> readers;
-  // The text of the last result (what the result parser would type; the
-  // text is handed on as read).
-  std::optional<std::string> result;
+  // The parsed form of the last result (the delegate hears its text as
+  // read).
+  std::optional<hybrid::ParsedResult> result;
   std::shared_ptr<QZOverlayView> overlayView;
   std::unique_ptr<platform::ui::CaptureSession> captureSession;
   // The live picture, aspect-filled into the show view.

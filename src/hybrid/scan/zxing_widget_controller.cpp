@@ -264,7 +264,7 @@ void ZXingWidgetController::captureOutputDidOutputSampleBuffer(const platform::u
       overlayView->setPoints(std::nullopt);
       return;
     }
-    result = decoded.text;
+    result = hybrid::parseResult(decoded.text);
     if (beepSound != -1) platform::SystemSounds::shared().playSystemSound(beepSound);
     overlayView->setPoints(decoded.points);
     platform::debugLog("self.decoder.result:%s", decoded.text.c_str());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hybrid/scan/format_reader_manager.h"
+#include "hybrid/scan/parsed_result.h"
 #include "platform/ui/button.h"
 #include "platform/ui/capture_device.h"
 #include "platform/ui/image_view.h"
@@ -81,7 +82,8 @@ class ZXingWidgetController : public platform::ui::ViewController, public Cancel
 
   ZXingDelegate* delegate = nullptr;  // not owned
   std::vector<FormatReaderPtr> readers;
-  std::optional<std::string> result;
+  // The parsed form of the last result.
+  std::optional<hybrid::ParsedResult> result;
   std::shared_ptr<OverlayView> overlayView;
   std::string soundToPlay;
   int32_t beepSound = -1;

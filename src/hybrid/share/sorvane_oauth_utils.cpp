@@ -296,6 +296,41 @@ void SorvaneOAuthUtils::shareTextImageUrlComplete(int type, const std::string& t
   }
 }
 
+void SorvaneOAuthUtils::shareTextImageComplete(int type, const std::string& text, const platform::ui::Image* image,
+                                               OAuthCompletion complete) {
+  shareTextImageUrlComplete(type, text, image, std::string(), std::move(complete));
+}
+
+void SorvaneOAuthUtils::shareTextTitleImageUrlComplete(int type, const std::string& text, const std::string& title,
+                                                       const platform::ui::Image* image, const std::string& url,
+                                                       OAuthCompletion complete) {
+  shareBlock = std::move(complete);
+  if (type != kOAuthTypeWeChat || !weiChatHelp) return;
+  auto* w = static_cast<WeiChatHelper*>(weiChatHelp);
+  w->scene = 1;
+  w->shareWithTextTitleUrlImageMediaDataUrl(text, title, url, pngOf(image), std::string());
+}
+
+void SorvaneOAuthUtils::shareToFriendTextTitleImageUrlComplete(int type, const std::string& text,
+                                                               const std::string& title,
+                                                               const platform::ui::Image* image,
+                                                               const std::string& url, OAuthCompletion complete) {
+  shareBlock = std::move(complete);
+  if (type == kOAuthTypeWeChat && weiChatHelp) {
+    auto* w = static_cast<WeiChatHelper*>(weiChatHelp);
+    w->scene = 0;
+    w->shareWithTextTitleUrlImageMediaDataUrl(text, title, url, pngOf(image), std::string());
+  } else if (type == kOAuthTypeQQ && qqHelp) {
+    platform::QQApiMessage m;
+    m.kind = platform::QQApiMessage::Kind::News;
+    m.title = title;
+    m.description = text;
+    m.previewImageData = image ? image->jpegData(1.0).value_or("") : std::string();
+    m.url = url;
+    static_cast<TencentOAuthHelper*>(qqHelp)->handleSendResult(platform::QQApiInterface::shared().sendReq(m));
+  }
+}
+
 void SorvaneOAuthUtils::shareToWeChat(int scene, const std::string& title, const std::string& description,
                                       const platform::ui::Image* image, const std::string& url, int contentType,
                                       OAuthCompletion complete) {

@@ -91,6 +91,18 @@ class SorvaneOAuthUtils : public SorvaneOAuthManager {
   void shareTextComplete(int type, const std::string& text, OAuthCompletion complete);
   void shareTextImageUrlComplete(int type, const std::string& text, const platform::ui::Image* image,
                                  const std::string& url, OAuthCompletion complete);
+  // As above with no link.
+  void shareTextImageComplete(int type, const std::string& text, const platform::ui::Image* image,
+                              OAuthCompletion complete);
+  // WeChat's timeline only: a titled message.
+  void shareTextTitleImageUrlComplete(int type, const std::string& text, const std::string& title,
+                                      const platform::ui::Image* image, const std::string& url,
+                                      OAuthCompletion complete);
+  // To one person: a WeChat chat, or a QQ friend as news with the text as
+  // its description and the picture as JPEG preview.
+  void shareToFriendTextTitleImageUrlComplete(int type, const std::string& text, const std::string& title,
+                                              const platform::ui::Image* image, const std::string& url,
+                                              OAuthCompletion complete);
   // The share flow's targets.
   void shareToWeChat(int scene, const std::string& title, const std::string& description,
                      const platform::ui::Image* image, const std::string& url, int contentType,

@@ -3,6 +3,7 @@
 #include "hybrid/share/sorvane_oauth_utils.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/view_controller.h"
@@ -10,6 +11,7 @@
 namespace hybrid::share {
 namespace {
 constexpr const char* kKeyboardWillChangeFrame = "UIKeyboardWillChangeFrameNotification";
+constexpr double kKeyboardFollowSeconds = 0.3;
 }
 
 SorvaneShareUtils& SorvaneShareUtils::sharedInstance() {
@@ -121,8 +123,10 @@ void SorvaneShareUtils::changeBottomPos(double keyboardTop) {
   if (!shareView || !shareView->superview() || !shareView->inputTextView->isFirstResponder()) return;
   auto edit = shareView->editView->frame();
   const double top = shareView->convertPointFromView({0, keyboardTop}, nullptr).y;
-  shareView->editView->setFrame(platform::ui::Rect(edit.origin.x, top - edit.size.height, edit.size.width,
-                                                   edit.size.height));
+  auto panel = shareView->editView;
+  platform::ui::animateWithDuration(kKeyboardFollowSeconds, 0, platform::ui::kAnimationOptionNone, [panel, edit, top] {
+    panel->setFrame(platform::ui::Rect(edit.origin.x, top - edit.size.height, edit.size.width, edit.size.height));
+  });
 }
 
 void SorvaneShareUtils::removeObserverOfSelf() {

@@ -127,6 +127,19 @@ ImagePtr Image::scaledTo(Size points, double scale) const {
   return canvas.image();
 }
 
+ImagePtr Image::uprightImage() const {
+  int turns = 0;
+  switch (orientation) {
+    case ImageOrientation::Down: turns = 2; break;
+    case ImageOrientation::Left: turns = 3; break;
+    case ImageOrientation::Right: turns = 1; break;
+    default: break;
+  }
+  auto img = std::const_pointer_cast<Image>(rotatedQuarterTurns(turns));
+  img->orientation = ImageOrientation::Up;
+  return img;
+}
+
 ImagePtr Image::rotatedQuarterTurns(int turns) const {
   turns = ((turns % 4) + 4) % 4;
   bool swap = turns % 2 == 1;

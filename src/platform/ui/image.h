@@ -70,6 +70,9 @@ class Image {
   ImagePtr scaledTo(Size points, double scale = 1) const;
   // Turned clockwise by quarter turns.
   ImagePtr rotatedQuarterTurns(int turns) const;
+  // The pixels turned as the orientation says, so that the result is up
+  // (a copy when it already is).
+  ImagePtr uprightImage() const;
   // The pixels of the rectangle (clipped to the image); nothing when empty.
   ImagePtr cropped(Rect pixels) const;
   // Corners cut to quarter ellipses of the radii (in pixels).

@@ -14,6 +14,10 @@ std::mutex& cameraMutex() {
   static std::mutex m;
   return m;
 }
+ImageOrientation& cameraOrientation() {
+  static ImageOrientation o = ImageOrientation::Up;
+  return o;
+}
 std::filesystem::path& cameraFile() {
   static std::filesystem::path file;
   return file;
@@ -97,6 +101,11 @@ void ImagePickerController::setCameraImageFile(std::filesystem::path file) {
   cameraFile() = std::move(file);
 }
 
+void ImagePickerController::setCameraImageOrientation(ImageOrientation orientation) {
+  std::lock_guard<std::mutex> lock(cameraMutex());
+  cameraOrientation() = orientation;
+}
+
 std::filesystem::path ImagePickerController::cameraImageFile() {
   std::lock_guard<std::mutex> lock(cameraMutex());
   return cameraFile();
@@ -119,7 +128,18 @@ bool ImagePickerController::takePicture() {
   if (sourceType != ImagePickerSourceType::Camera) return false;
   std::filesystem::path file = cameraImageFile();
   if (file.empty()) return false;
-  return deliver(Image::fromFile(file), "", file);
+  ImagePtr picture = Image::fromFile(file);
+  ImageOrientation held;
+  {
+    std::lock_guard<std::mutex> lock(cameraMutex());
+    held = cameraOrientation();
+  }
+  if (picture && held != ImageOrientation::Up) {
+    auto marked = std::make_shared<Image>(*picture);
+    marked->orientation = held;
+    picture = marked;
+  }
+  return deliver(picture, "", file);
 }
 
 bool ImagePickerController::pickAsset(const AssetPtr& asset) {

@@ -54,6 +54,9 @@ class ImagePickerController : public NavigationController {
   // camera).
   static void setCameraImageFile(std::filesystem::path file);
   static std::filesystem::path cameraImageFile();
+  // How the phone was held when the camera takes its picture: the picture
+  // comes as the sensor saw it, marked with this orientation.
+  static void setCameraImageOrientation(ImageOrientation orientation);
   // The phone's two lenses see what the camera is fed; both are there
   // while the camera is.
   static bool isCameraDeviceAvailable(ImagePickerCameraDevice device);
