@@ -1,5 +1,6 @@
 #include "platform/ui/web_view.h"
 
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,21 @@ std::optional<std::string> defaultLoad(const std::string& url) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A file the engine can draw: a page. Any other kind (a document, a
+// picture, an archive) fails, as a load of a kind the view cannot show.
+bool isFileOfAnotherKind(const std::string& url) {
+  const std::string prefix = "file://";
+  if (url.compare(0, prefix.size(), prefix) != 0) return false;
+  std::string path = url.substr(prefix.size());
+  path = path.substr(0, path.find_first_of("?#"));
+  const auto slash = path.rfind('/');
+  const auto dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return true;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext != "html" && ext != "htm" && ext != "xhtml" && ext != "shtml";
 }
 
 // Without a fetcher, the loader (or the file reader) answers whole pages.
@@ -130,6 +146,14 @@ void WebView::fetch(WebRequest request, int gen, int hops) {
     }
     finish(std::move(r.body));
   };
+  if (isFileOfAnotherKind(request.url)) {
+    WebResponse r;
+    r.failed = true;
+    r.errorCode = kWebErrorCannotShowContent;
+    r.errorText = "The file is of a kind the web view cannot show.";
+    done(std::move(r));
+    return;
+  }
   if (fetcher) {
     // The application's registered user agent goes with every page request.
     if (request.userAgent.empty()) request.userAgent = UserDefaults::standard().stringForKey("UserAgent");
