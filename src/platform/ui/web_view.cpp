@@ -29,6 +29,8 @@ std::optional<std::string> defaultLoad(const std::string& url) {
   return s.str();
 }
 
+bool isFileUrl(const std::string& url) { return url.compare(0, 7, "file://") == 0; }
+
 // A file the engine can draw: a page. Any other kind (a document, a
 // picture, an archive) fails, as a load of a kind the view cannot show.
 bool isFileOfAnotherKind(const std::string& url) {
@@ -98,6 +100,23 @@ void WebView::loadRequest(const WebRequest& request, WebViewNavigationType type)
 }
 
 void WebView::startLoad(WebRequest request, WebViewNavigationType type, int hops) {
+  // Files of the device are read for the application's own loads and for
+  // pages that are files themselves, never for a page of the network: that
+  // page stays on show and the load fails.
+  if (isFileUrl(request.url) && !url_.empty() && !isFileUrl(url_)) {
+    loading_ = true;
+    const int gen = ++*generation_;
+    std::weak_ptr<int> alive = generation_;
+    RunLoop::main().post([this, alive, gen, url = request.url] {
+      auto g = alive.lock();
+      if (!g || *g != gen) return;
+      if (delegate) delegate->webViewDidStartLoad(*this);
+      if (*g != gen) return;
+      debugLog("web view: a page of the network may not open %s", web::addressForLog(url).c_str());
+      finish(std::nullopt);
+    });
+    return;
+  }
   url_ = request.url;
   if (type != WebViewNavigationType::BackForward && type != WebViewNavigationType::Reload) forward_.clear();
   if (history_.empty() || history_.back() != url_) history_.push_back(url_);
@@ -128,6 +147,13 @@ void WebView::fetch(WebRequest request, int gen, int hops) {
       // Each hop is a navigation of its own: the delegate may refuse it.
       WebRequest next;
       next.url = web::resolveUrl(request.url, r.location);
+      if (isFileUrl(next.url) && !isFileUrl(request.url)) {
+        // The network never sends the view to a file of the device.
+        debugLog("web view: a redirect to %s refused", web::addressForLog(next.url).c_str());
+        loading_ = false;
+        finish(std::nullopt);
+        return;
+      }
       if (r.status == 307 || r.status == 308) next = WebRequest{next.url, request.method, request.body, request.contentType, request.userAgent};
       if (!ask(next.url, WebViewNavigationType::Other)) {
         loading_ = false;
@@ -154,7 +180,9 @@ void WebView::fetch(WebRequest request, int gen, int hops) {
     done(std::move(r));
     return;
   }
-  if (fetcher) {
+  // A file of the device is read by the loader (or the file reader), also
+  // when the network's fetcher is installed.
+  if (fetcher && !isFileUrl(request.url)) {
     // The application's registered user agent goes with every page request.
     if (request.userAgent.empty()) request.userAgent = UserDefaults::standard().stringForKey("UserAgent");
     fetcher(request, done);
