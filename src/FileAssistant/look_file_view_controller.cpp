@@ -62,7 +62,11 @@ void LookFileViewController::loadFileWebView() {
   view()->addSubview(web_view_);
 }
 
-void LookFileViewController::webViewDidFinishLoad(WebView& webView) { webView.hidden = false; }
+void LookFileViewController::webViewDidFinishLoad(WebView& webView) {
+  webView.hidden = false;
+  // The page stands in for the preview's name and size.
+  infoLabel().hidden = true;
+}
 
 void LookFileViewController::webViewDidFailLoadWithError(WebView& webView, int, const std::string&) {
   // What the web view cannot show, the preview under it shows: the picture,
@@ -79,6 +83,8 @@ void LookFileViewController::webViewDidFailLoadWithError(WebView& webView, int, 
 void LookFileViewController::viewWillAppear(bool animated) {
   PreviewController::viewWillAppear(animated);
   showFailureText();
+  // A page on show stands in for the preview's name and size.
+  if (web_view_ && !web_view_->hidden) infoLabel().hidden = true;
 }
 
 void LookFileViewController::setNavTitle() {

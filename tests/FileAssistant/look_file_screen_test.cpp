@@ -94,6 +94,7 @@ TEST_F(LookFileScreenTest, APageShowsInTheWebViewAndAnotherKindInThePreviewUnder
       ASSERT_NE(web, nullptr);
       EXPECT_FALSE(web->hidden);
       EXPECT_NE(dynamic_cast<WebView*>(web), nullptr);
+      EXPECT_EQ(screenText().find("size: "), std::string::npos) << screenText();
     } else {
       EXPECT_EQ(web, nullptr);
     }
