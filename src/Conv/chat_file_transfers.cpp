@@ -199,6 +199,11 @@ class ChatFileTransfers::Hub {
   // The acting screen's record, the starting screen's, another screen's,
   // else the stored one.
   std::shared_ptr<ConvRecord> findRecord(int32_t msgId, Screen* acting = nullptr);
+  // A download starts only for a record the acting screen shows (its list
+  // in use): one scrolled away, deleted or of another list starts none.
+  std::shared_ptr<ConvRecord> recordToDownload(Screen& acting, int32_t msgId) {
+    return attached(&acting) ? shownIn(&acting, msgId) : nullptr;
+  }
   std::shared_ptr<ConvRecord> storedRecord(int32_t msgId) const;
   // The screens see the change: each one that shows the record gets it in
   // its own record; the starting screen gets it also when it does not.
@@ -465,7 +470,7 @@ void ChatFileTransfers::Hub::stopAll() {
 // ----- Downloads -----
 
 void ChatFileTransfers::Hub::onClickFile(Screen& acting, int32_t msgId) {
-  auto record = findRecord(msgId, &acting);
+  auto record = recordToDownload(acting, msgId);
   if (!record || isTransferring(msgId) || record->isDownLoading.get() || record->download_flag.get() == 6 ||
       record->send_flag.get() == 5) {
     return;
@@ -505,7 +510,7 @@ bool ChatFileTransfers::Hub::stoppedRequestGone(Screen& acting, int32_t msgId, v
 void ChatFileTransfers::Hub::downloadFile(Screen& acting, int32_t msgId) {
   if (!util::imServices()->isNetworkOk() || isTransferring(msgId)) return;
   if (!stoppedRequestGone(acting, msgId, &Hub::downloadFile)) return;
-  auto record = findRecord(msgId, &acting);
+  auto record = recordToDownload(acting, msgId);
   if (!record) return;
   const int type = record->msg_type.get();
   const std::string body = record->msg_body.get();
@@ -540,7 +545,7 @@ void ChatFileTransfers::Hub::downloadFile(Screen& acting, int32_t msgId) {
 void ChatFileTransfers::Hub::downloadResumeFile(Screen& acting, int32_t msgId) {
   if (!util::imServices()->isNetworkOk() || isTransferring(msgId)) return;
   if (!stoppedRequestGone(acting, msgId, &Hub::downloadResumeFile)) return;
-  auto record = findRecord(msgId, &acting);
+  auto record = recordToDownload(acting, msgId);
   if (!record) return;
   const bool legacy = fileassistant::isLegacyMode();
   const int type = record->msg_type.get();

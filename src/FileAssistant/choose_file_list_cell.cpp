@@ -220,8 +220,6 @@ void FileAssistantUtil::configureChooseFileResumeDownOrUpLoadSateLabelCell(Table
       default:
         break;
     }
-    if (r.download_flag.get() == 3) moving(true);
-    return;
   }
   switch (r.download_flag.get()) {
     case 3:

@@ -562,7 +562,7 @@ std::string FileAssistantViewController::getChooseResultsDownloadTotalSize() con
     const std::string s = r->file_size.get();
     if (!s.empty() && s.size() <= 12 && s.find_first_not_of("0123456789") == std::string::npos) total += std::stoll(s);
   }
-  return StringUtil::getDisplayFileSize(static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
+  return StringUtil::getDisplayFileSize(total);
 }
 
 void FileAssistantViewController::clickOnBottomNavibarBtn(int tag) {

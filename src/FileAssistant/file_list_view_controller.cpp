@@ -48,7 +48,7 @@ int64_t sizeOf(const ConvRecord& r) {
 }
 
 std::string displaySize(int64_t bytes) {
-  return StringUtil::getDisplayFileSize(static_cast<int32_t>(std::min<int64_t>(bytes, INT32_MAX)));
+  return StringUtil::getDisplayFileSize(bytes);
 }
 
 template <typename T>

@@ -1,6 +1,7 @@
 #include "FileAssistant/look_file_view_controller.h"
 
 #include "FileAssistant/transfer/transfer_urls.h"
+#include "platform/run_loop.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/label.h"
@@ -19,11 +20,18 @@ std::string FileRecord::previewItemTitle() const { return convRecord ? convRecor
 
 LookFileViewController::LookFileViewController() { dataSource = this; }
 
+LookFileViewController::~LookFileViewController() {
+  if (web_view_) web_view_->delegate = nullptr;
+}
+
 void LookFileViewController::setFileRecord(std::shared_ptr<FileRecord> record) {
   record_ = std::move(record);
   reloadData();
   showFailureText();
-  if (isViewLoaded()) setNavTitle();
+  if (isViewLoaded()) {
+    setNavTitle();
+    loadFileWebView();
+  }
 }
 
 void LookFileViewController::loadView() {
@@ -31,9 +39,52 @@ void LookFileViewController::loadView() {
   setNavTitle();
 }
 
+void LookFileViewController::viewDidLoad() {
+  PreviewController::viewDidLoad();
+  loadFileWebView();
+}
+
+void LookFileViewController::loadFileWebView() {
+  if (web_view_) {
+    web_view_->delegate = nullptr;
+    web_view_->removeFromSuperview();
+    web_view_.reset();
+  }
+  if (!record_ || !record_->convRecord) return;
+  const Rect bounds = view()->bounds();
+  web_view_ = std::make_shared<WebView>(Rect(0, 0, bounds.width(), bounds.height()));
+  web_view_->delegate = this;
+  web_view_->autoresizesSubviews = true;
+  web_view_->tag = kFileWebViewTag;
+  web_view_->autoresizingMask = kFlexibleHeight;
+  web_view_->hidden = true;
+  web_view_->loadRequest("file://" + record_->previewItemURL().string());
+  view()->addSubview(web_view_);
+}
+
+void LookFileViewController::webViewDidFinishLoad(WebView& webView) {
+  webView.hidden = false;
+  // The page stands in for the preview's name and size.
+  infoLabel().hidden = true;
+}
+
+void LookFileViewController::webViewDidFailLoadWithError(WebView& webView, int, const std::string&) {
+  // What the web view cannot show, the preview under it shows: the picture,
+  // the text, or the file's name and size.
+  webView.delegate = nullptr;
+  webView.removeFromSuperview();
+  if (web_view_.get() == &webView) {
+    // Let go after this call has returned: the view is still in it.
+    platform::RunLoop::main().post([keep = std::move(web_view_)] {});
+  }
+  showFailureText();
+}
+
 void LookFileViewController::viewWillAppear(bool animated) {
   PreviewController::viewWillAppear(animated);
   showFailureText();
+  // A page on show stands in for the preview's name and size.
+  if (web_view_ && !web_view_->hidden) infoLabel().hidden = true;
 }
 
 void LookFileViewController::setNavTitle() {

@@ -12,8 +12,7 @@ using namespace platform::ui;
 namespace fileassistant {
 
 std::string downloadProgressText(int64_t received, int64_t expected) {
-  return "正在下载" + StringUtil::getDisplayFileSize(static_cast<int32_t>(received)) + "/" +
-         StringUtil::getDisplayFileSize(static_cast<int32_t>(expected));
+  return "正在下载" + StringUtil::getDisplayFileSize(received) + "/" + StringUtil::getDisplayFileSize(expected);
 }
 
 void setProgressOfLabel(Label& label, double progress) {

@@ -70,6 +70,21 @@ void installMediaConsoleCommands() {
                         platform::AudioSession::sharedInstance().plugHeadphones(arg == "in");
                         return true;
                       });
+  Console::addCommand("record-permission", "record-permission ask-grant|ask-refuse|granted|denied (the right to record)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        using Permission = platform::AudioSession::RecordPermission;
+                        auto& session = platform::AudioSession::sharedInstance();
+                        if (arg == "ask-grant" || arg == "ask-refuse") {
+                          session.setRecordPermission(Permission::Undetermined, arg == "ask-grant");
+                        } else if (arg == "granted") {
+                          session.setRecordPermission(Permission::Granted);
+                        } else if (arg == "denied") {
+                          session.setRecordPermission(Permission::Denied);
+                        } else {
+                          return false;
+                        }
+                        return true;
+                      });
   Console::addCommand("paste", "paste (the edit menu's paste in the text input that has the keyboard)",
                       [](platform::ui::ViewController* front, const std::string&) {
                         if (!front || !front->view()->window()) return false;

@@ -826,8 +826,7 @@ std::string NewChooseMemberViewController::getForwardFilesTotalSize() const {
     if (!r || r->send_flag.get() == kNewChooserFileExpired) continue;
     total += std::max<int64_t>(0, std::atoll(r->file_size.get().c_str()));
   }
-  // Sizes above what the display helper takes show as its largest.
-  return StringUtil::getDisplayFileSize(static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
+  return StringUtil::getDisplayFileSize(total);
 }
 
 void NewChooseMemberViewController::createConv() {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/notification_center.h"
+#include "platform/run_loop.h"
 
 namespace platform {
 
@@ -86,6 +87,32 @@ void AudioSession::reset() {
   active_ = false;
   input_available_ = true;
   activation_changes_ = 0;
+  record_permission_ = RecordPermission::Undetermined;
+  grants_on_request_ = true;
+}
+
+AudioSession::RecordPermission AudioSession::recordPermission() const {
+  std::lock_guard lock(mutex_);
+  return record_permission_;
+}
+
+void AudioSession::setRecordPermission(RecordPermission permission, bool grantsOnRequest) {
+  std::lock_guard lock(mutex_);
+  record_permission_ = permission;
+  grants_on_request_ = grantsOnRequest;
+}
+
+void AudioSession::requestRecordPermission(std::function<void(bool granted)> answer) {
+  bool granted;
+  {
+    std::lock_guard lock(mutex_);
+    if (record_permission_ == RecordPermission::Undetermined) {
+      record_permission_ = grants_on_request_ ? RecordPermission::Granted : RecordPermission::Denied;
+    }
+    granted = record_permission_ == RecordPermission::Granted;
+  }
+  if (!answer) return;
+  RunLoop::main().post([answer = std::move(answer), granted] { answer(granted); });
 }
 
 }  // namespace platform

@@ -4,9 +4,12 @@
 // a stand-in that tests and the console set: setInputAvailable() plugs or
 // unplugs the input, plugHeadphones() the headphones. Each change of the
 // route is posted on the main loop as kRouteChangeNotification, its reason
-// in the user info under kRouteChangeReasonKey.
+// in the user info under kRouteChangeReasonKey. The right to record is the
+// user's: the first request asks (the stand-in's answer is set with
+// setRecordPermission), and the answer is kept for the later ones.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -54,8 +57,17 @@ class AudioSession {
   // no change.
   void plugHeadphones(bool plugged);
 
+  enum class RecordPermission { Undetermined, Granted, Denied };
+  RecordPermission recordPermission() const;
+  // The stand-in's user: Undetermined asks again at the next request, which
+  // then grants when grantsOnRequest is true.
+  void setRecordPermission(RecordPermission permission, bool grantsOnRequest = true);
+  // Answers on the main loop, never inside the call; a request while the
+  // user has not decided yet asks and keeps the answer.
+  void requestRecordPermission(std::function<void(bool granted)> answer);
+
   // Back to the state at launch: solo ambient, inactive, input present,
-  // the loudspeaker as the route.
+  // the loudspeaker as the route, the right to record not asked yet.
   void reset();
 
  private:
@@ -65,6 +77,8 @@ class AudioSession {
   bool input_available_ = true;
   std::string route_ = kRouteSpeaker;
   int activation_changes_ = 0;
+  RecordPermission record_permission_ = RecordPermission::Undetermined;
+  bool grants_on_request_ = true;
 };
 
 }  // namespace platform

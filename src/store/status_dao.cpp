@@ -24,7 +24,10 @@ bool StatusDAO::needGetStatusAndType(const std::string& status_id, int status_ty
     saveStatusTimeAndType(status_id, status_type);
     return true;
   }
-  int64_t last = rows[0]["status_time"].get<int64_t>();
+  // A time that is not a number (a damaged row) is due: asking again
+  // writes a sound one.
+  const auto& stored = rows[0]["status_time"];
+  const int64_t last = stored.is_number() ? stored.get<int64_t>() : 0;
   if (statusNowSeconds() - last < store::session().statusIntervalSeconds()) return false;
   store::storeLog(std::string(__func__) + "," + status_id + "," + std::to_string(status_type));
   modifyStatusTimeAndType(status_id, status_type);

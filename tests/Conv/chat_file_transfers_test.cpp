@@ -22,9 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct NoScreen : ChatFileTransfers::Screen {
+// The chat's list in use: only the records a test puts there.
+struct ListScreen : ChatFileTransfers::Screen {
   std::vector<std::string> expired;
   std::vector<int32_t> announced;
+  std::map<int32_t, std::shared_ptr<ConvRecord>> listed;
+  std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override {
+    auto it = listed.find(msgId);
+    return it == listed.end() ? nullptr : it->second;
+  }
   void fileExpired(const std::string& key) override { expired.push_back(key); }
   void announce(const ConvRecord& r) override { announced.push_back(r.msgId.get()); }
 };
@@ -79,11 +85,16 @@ class ChatFileTransfersTest : public testsupport::ImScreenFixture {
   int downloadRow(int32_t id) {
     return FileAssistantDOA::getDatabase()->getDownloadFileWithUploadid(std::to_string(id)).download_state;
   }
+  // Puts the stored record into the screen's list, as a chat shows it.
+  int32_t listed(int32_t id) {
+    if (auto r = stored(id)) screen_.listed[id] = r;
+    return id;
+  }
   bool waitIdle(int32_t id) {
     return pumpUntil([&] { return !transfers_->isTransferring(id); });
   }
 
-  NoScreen screen_;
+  ListScreen screen_;
   std::unique_ptr<ChatFileTransfers> transfers_;
 };
 
@@ -93,13 +104,33 @@ TEST_F(ChatFileTransfersTest, ExpiryOfARecordNotOnScreenIsStored) {
   const int32_t b = storeRecord(4, key, "plan.txt", "8", 1, 1);
   ASSERT_TRUE(stored(a) && stored(b)) << a << " " << b;
   files().expire(key);
-  transfers_->downloadResumeFile(a);
+  transfers_->downloadResumeFile(listed(a));
   ASSERT_TRUE(waitIdle(a));
   EXPECT_EQ(downloadRow(a), 6);
   ASSERT_TRUE(stored(a) && stored(b));
   EXPECT_EQ(stored(a)->send_flag.get(), 5);
   EXPECT_EQ(stored(b)->send_flag.get(), 5);
   EXPECT_EQ(screen_.expired, std::vector<std::string>{key});
+}
+
+// A record that is not in the screen's list (scrolled out of a reloaded
+// list, deleted meanwhile) starts no download on any road.
+TEST_F(ChatFileTransfersTest, ARecordNotInTheListStartsNoDownload) {
+  const std::string key = files().putFile("contents");
+  const int32_t id = storeRecord(4, key, "plan.txt", "8", 1, 1);
+  const size_t seen = files().requests().size();
+  for (auto start : {&ChatFileTransfers::onClickFile, &ChatFileTransfers::startDownload,
+                     &ChatFileTransfers::downloadFile, &ChatFileTransfers::downloadResumeFile}) {
+    ((*transfers_).*start)(id);
+    EXPECT_FALSE(transfers_->isTransferring(id));
+  }
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(files().requests().size(), seen);
+  EXPECT_TRUE(FileAssistantDOA::getDatabase()->getDownloadFileWithUploadid(std::to_string(id)).download_id.empty());
+  // Listed, the same tap downloads it.
+  transfers_->onClickFile(listed(id));
+  ASSERT_TRUE(waitIdle(id));
+  EXPECT_EQ(downloadRow(id), 1);
 }
 
 // A picture the server no longer has is not left "downloading": the row and
@@ -156,8 +187,8 @@ TEST_F(ChatFileTransfersTest, FinishedDownloadLeavesNoRowDownloading) {
   const int32_t ok = storeRecord(4, key, "a.bin", "200000", 1, 1);
   const std::string empty = files().putFile("");
   const int32_t hollow = storeRecord(4, empty, "b.bin", "0", 1, 1);
-  transfers_->downloadResumeFile(ok);
-  transfers_->downloadResumeFile(hollow);
+  transfers_->downloadResumeFile(listed(ok));
+  transfers_->downloadResumeFile(listed(hollow));
   ASSERT_TRUE(waitIdle(ok) && waitIdle(hollow));
   EXPECT_EQ(downloadRow(ok), 1);
   EXPECT_EQ(downloadRow(hollow), 4);
@@ -241,7 +272,7 @@ TEST_F(ChatFileTransfersTest, DeletingARecordCancelsItsRunningDownload) {
   const std::string key = files().putFile(std::string(300000, 'd'));
   const int32_t id = storeRecord(4, key, "gone.bin", "300000", 1, 1);
   files().pauseNextDownloadAfter(1000, key);
-  transfers_->downloadResumeFile(id);
+  transfers_->downloadResumeFile(listed(id));
   ASSERT_TRUE(transfers_->isTransferring(id));
   auto record = stored(id);
   OrvixDAO::getDatabase()->deleteOneMsg(std::to_string(id));
@@ -300,7 +331,7 @@ TEST_F(ChatFileTransfersTest, LeavingTheUserStopsEveryTransferAndKeepsItStopped)
   testsupport::writeFile(fs::path(StringUtil::newRcvFilePath()) / conv::talkSessionUtil::getFileName(*stored(upload)),
                          std::string(5000, 'x'));
   files().pauseNextDownloadAfter(1000, key);
-  transfers_->downloadResumeFile(download);
+  transfers_->downloadResumeFile(listed(download));
   ASSERT_TRUE(pumpUntil([&] { return !files().requests().empty(); }));
   files().setAnswerDelayMillis(300);
   transfers_->startUpload(upload);
@@ -332,7 +363,7 @@ TEST_F(ChatFileTransfersTest, AStopTapEndsTheDownloadOfAFileTheUserSent) {
   const std::string key = files().putFile(std::string(300000, 's'));
   const int32_t id = storeRecord(4, key, "own.bin", "300000", 0, 1);
   files().holdNextDownloadAfter(1000, key);
-  transfers_->downloadResumeFile(id);
+  transfers_->downloadResumeFile(listed(id));
   ASSERT_TRUE(transfers_->isTransferring(id));
   transfers_->onClickFileToStop(id);
   EXPECT_FALSE(transfers_->isTransferring(id));

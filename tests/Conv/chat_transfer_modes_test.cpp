@@ -232,6 +232,7 @@ TEST_F(ChatTransferModes, EachKindGoesUpByTheAddressesOfTheModeAndIsAnnouncedWit
 }
 
 TEST_F(ChatTransferModes, EachReceivedKindComesDownByTheAddressesOfTheMode) {
+  open();
   struct Road {
     int mode;
     int type;
@@ -262,10 +263,17 @@ TEST_F(ChatTransferModes, EachReceivedKindComesDownByTheAddressesOfTheMode) {
     ASSERT_GT(id, 0);
     ChatFileTransfers& transfers = road.type == 4 ? chat->fileTransfers() : chat->mediaTransfers();
     const size_t seen = files().requests().size();
+    // The chat shows the record: only a shown record downloads.
+    chat->addOneRecordAndScrollToEnd(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id)), false);
     transfers.startDownload(id);
     ASSERT_TRUE(pumpUntil([&] { return !transfers.isTransferring(id); }));
 
-    const auto got = downloadsSince(seen);
+    auto got = downloadsSince(seen);
+    if (road.type == 1) {
+      // The shown picture's thumbnail may come meanwhile, by its own type.
+      const std::string thumbnail = road.mode == kLegacyMode ? "1" : "2";
+      std::erase_if(got, [&](const auto& g) { return g.params.count("type") && g.params.at("type") == thumbnail; });
+    }
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].path, road.path);
     EXPECT_EQ(got[0].params.at(road.keyParam), key);

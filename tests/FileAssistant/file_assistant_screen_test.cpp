@@ -264,6 +264,39 @@ TEST_F(FileAssistantScreenTest, OnMobileDataTheBulkDownloadWeighsOnlyWhatItWillD
   EXPECT_EQ(flagOf("here.bin"), 1);
 }
 
+// Two chosen files of 1.5 GB each: the mobile-data question names their
+// whole size, not a size cut at 2 GB.
+TEST_F(FileAssistantScreenTest, TheBulkDownloadQuestionNamesSizesOfGigabytes) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  auto db = OrvixDAO::getDatabase();
+  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
+                                              {"conv_title", "peer"}, {"recv_flag", "0"},
+                                              {"create_emp_id", std::to_string(userId())},
+                                              {"create_time", "1700000000"}}}));
+  const int64_t size = 1610612736;  // 1.5 GB
+  for (int i = 0; i < 2; ++i) {
+    db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
+          {"msg_body", "kbig" + std::to_string(i)}, {"msg_time", std::to_string(1900000000 + i)},
+          {"read_flag", "0"}, {"msg_flag", "1"}, {"send_flag", "1"},
+          {"file_name", "big" + std::to_string(i) + ".iso"}, {"file_size", std::to_string(size)}}}));
+  }
+  open();
+  screen_->navigationItem().rightBarButtonItems.back()->press();
+  settle();
+  for (const char* name : {"big0.iso", "big1.iso"}) ASSERT_TRUE(tapRow(table(), IndexPath{0, rowOf(name)})) << name;
+  session::setSessionManager(std::make_shared<AssistantOnMobileData>());
+  std::string question = util::ui::localized("download_traffic_tips");
+  question.replace(question.find("%@"), 2, "3.00G");
+  ASSERT_TRUE(tap(*screen_->bottomBar()->viewWithTag(FileAssistantViewController::kBarDownloadTag)));
+  settle();
+  const std::string text = screenText();
+  EXPECT_NE(text.find(question), std::string::npos) << text;
+  ASSERT_TRUE(ModalPanel::frontPanel() && ModalPanel::frontPanel()->tapButtonAtIndex(0));
+  settle();
+}
+
 TEST_F(FileAssistantScreenTest, AFileGoneFromTheServiceExpiresEveryRowOfItWithOneNotice) {
   ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   auto& files = servers().files().messageFiles();

@@ -142,7 +142,8 @@ TEST(FileRowsTest, ThePickerRowShowsWhatATapOnTheFileIconDoes) {
       {1, 1, 3, "file_stop_btn", true, false},   {1, 1, 4, "file_download", false, false},
       {1, 1, 5, "re_download_btn", false, false}, {1, 1, 6, "", false, true},
       {0, 2, 1, "view_file", true, false},       {0, 5, 0, "", false, true},
-      {0, 1, 1, "view_file", false, false},
+      {0, 1, 1, "view_file", false, false},      {0, 1, 3, "file_stop_btn", true, false},
+      {0, 1, 6, "", false, true},
   };
   Row cell("CellName");
   for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/preview_controller.h"
+#include "platform/ui/web_view.h"
 #include "support/screen_fixture.h"
 #include "util/StringUtil.h"
 
@@ -66,6 +67,41 @@ TEST_F(LookFileScreenTest, ALocalCopyNamedByTheKeyShowsItsText) {
   EXPECT_EQ(viewer->title(), "notes.txt");
   EXPECT_EQ(viewer->shownKind(), PreviewKind::Text);
   EXPECT_NE(screenText().find("agenda for monday"), std::string::npos) << screenText();
+}
+
+// The web view over the preview shows a page once it has loaded; a file of
+// another kind, or one that is missing, takes the web view away and the
+// preview under it shows the file.
+TEST_F(LookFileScreenTest, APageShowsInTheWebViewAndAnotherKindInThePreviewUnderIt) {
+  const auto folder = std::filesystem::path(StringUtil::newRcvFilePath());
+  std::ofstream(folder / "minutes_k2.html") << "<html><body><p>Minutes of the board</p></body></html>";
+  std::ofstream(folder / "notes_k3.txt") << "agenda for tuesday";
+  struct Case {
+    const char* name;
+    const char* body;
+    bool webShown;       // the web view (tag 100) is there and shown
+    const char* seen;    // what the person reads
+  } cases[] = {
+      {"minutes.html", "k2", true, "Minutes of the board"},
+      {"notes.txt", "k3", false, "agenda for tuesday"},
+      {"gone.html", "k4", false, "gone.html\nsize: 2.00K"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto viewer = open(c.name, c.body, "2048");
+    View* web = viewer->view()->viewWithTag(LookFileViewController::kFileWebViewTag);
+    if (c.webShown) {
+      ASSERT_NE(web, nullptr);
+      EXPECT_FALSE(web->hidden);
+      EXPECT_NE(dynamic_cast<WebView*>(web), nullptr);
+      EXPECT_EQ(screenText().find("size: "), std::string::npos) << screenText();
+    } else {
+      EXPECT_EQ(web, nullptr);
+    }
+    EXPECT_NE(screenText().find(c.seen), std::string::npos) << screenText();
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
 }
 
 TEST_F(LookFileScreenTest, ShareOpensTheOpenInMenuAndEachRequestReplacesTheLast) {

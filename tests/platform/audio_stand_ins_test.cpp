@@ -118,6 +118,34 @@ TEST(AudioSessionTest, KnowsItsCategoriesAndInput) {
   EXPECT_EQ(session.activationChanges(), 2);
 }
 
+// The user is asked once; the answer comes on the main loop and is kept.
+TEST(AudioSessionTest, TheRightToRecordIsAskedOnceAndAnsweredLater) {
+  using Permission = platform::AudioSession::RecordPermission;
+  struct Case {
+    bool userGrants;
+    Permission kept;
+  } cases[] = {{true, Permission::Granted}, {false, Permission::Denied}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.userGrants);
+    platform::AudioSession session;
+    session.setRecordPermission(Permission::Undetermined, c.userGrants);
+    std::vector<bool> answers;
+    session.requestRecordPermission([&](bool granted) { answers.push_back(granted); });
+    EXPECT_TRUE(answers.empty());  // never inside the call
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(answers, std::vector<bool>{c.userGrants});
+    EXPECT_EQ(session.recordPermission(), c.kept);
+    // The user is not asked again: a later change of mind in the stand-in's
+    // request answer does not reach an answered right.
+    session.setRecordPermission(c.kept, !c.userGrants);
+    session.requestRecordPermission([&](bool granted) { answers.push_back(granted); });
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(answers, (std::vector<bool>{c.userGrants, c.userGrants}));
+    session.reset();
+    EXPECT_EQ(session.recordPermission(), Permission::Undetermined);
+  }
+}
+
 TEST(AudioSessionTest, PluggingHeadphonesChangesTheRouteAndTellsWhy) {
   platform::AudioSession session;
   std::vector<int> reasons;

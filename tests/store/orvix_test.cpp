@@ -323,6 +323,10 @@ TEST_F(OrvixTest, PresenceFetchTimesFollowTheInterval) {
   EXPECT_FALSE(status.needGetStatusAndType("0", 0));
   status.deleteInvalidStatusTime();
   EXPECT_TRUE(status.needGetStatusAndType("0", 0));
+  // A damaged time is due and is written anew.
+  ASSERT_TRUE(db.operateSqlDatabaseToResult("update get_status_time set status_time = 'x'", db.getDbHandle(), nullptr));
+  EXPECT_TRUE(status.needGetStatusAndType("0", 0));
+  EXPECT_FALSE(status.needGetStatusAndType("0", 0));
 }
 
 TEST_F(OrvixTest, FileTransferStateRoundTrips) {

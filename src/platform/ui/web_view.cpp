@@ -1,5 +1,6 @@
 #include "platform/ui/web_view.h"
 
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,23 @@ std::optional<std::string> defaultLoad(const std::string& url) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+bool isFileUrl(const std::string& url) { return url.compare(0, 7, "file://") == 0; }
+
+// A file the engine can draw: a page. Any other kind (a document, a
+// picture, an archive) fails, as a load of a kind the view cannot show.
+bool isFileOfAnotherKind(const std::string& url) {
+  const std::string prefix = "file://";
+  if (url.compare(0, prefix.size(), prefix) != 0) return false;
+  std::string path = url.substr(prefix.size());
+  path = path.substr(0, path.find_first_of("?#"));
+  const auto slash = path.rfind('/');
+  const auto dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return true;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext != "html" && ext != "htm" && ext != "xhtml" && ext != "shtml";
 }
 
 // Without a fetcher, the loader (or the file reader) answers whole pages.
@@ -82,6 +100,23 @@ void WebView::loadRequest(const WebRequest& request, WebViewNavigationType type)
 }
 
 void WebView::startLoad(WebRequest request, WebViewNavigationType type, int hops) {
+  // Files of the device are read for the application's own loads and for
+  // pages that are files themselves, never for a page of the network: that
+  // page stays on show and the load fails.
+  if (isFileUrl(request.url) && !url_.empty() && !isFileUrl(url_)) {
+    loading_ = true;
+    const int gen = ++*generation_;
+    std::weak_ptr<int> alive = generation_;
+    RunLoop::main().post([this, alive, gen, url = request.url] {
+      auto g = alive.lock();
+      if (!g || *g != gen) return;
+      if (delegate) delegate->webViewDidStartLoad(*this);
+      if (*g != gen) return;
+      debugLog("web view: a page of the network may not open %s", web::addressForLog(url).c_str());
+      finish(std::nullopt);
+    });
+    return;
+  }
   url_ = request.url;
   if (type != WebViewNavigationType::BackForward && type != WebViewNavigationType::Reload) forward_.clear();
   if (history_.empty() || history_.back() != url_) history_.push_back(url_);
@@ -112,6 +147,13 @@ void WebView::fetch(WebRequest request, int gen, int hops) {
       // Each hop is a navigation of its own: the delegate may refuse it.
       WebRequest next;
       next.url = web::resolveUrl(request.url, r.location);
+      if (isFileUrl(next.url) && !isFileUrl(request.url)) {
+        // The network never sends the view to a file of the device.
+        debugLog("web view: a redirect to %s refused", web::addressForLog(next.url).c_str());
+        loading_ = false;
+        finish(std::nullopt);
+        return;
+      }
       if (r.status == 307 || r.status == 308) next = WebRequest{next.url, request.method, request.body, request.contentType, request.userAgent};
       if (!ask(next.url, WebViewNavigationType::Other)) {
         loading_ = false;
@@ -130,7 +172,17 @@ void WebView::fetch(WebRequest request, int gen, int hops) {
     }
     finish(std::move(r.body));
   };
-  if (fetcher) {
+  if (isFileOfAnotherKind(request.url)) {
+    WebResponse r;
+    r.failed = true;
+    r.errorCode = kWebErrorCannotShowContent;
+    r.errorText = "The file is of a kind the web view cannot show.";
+    done(std::move(r));
+    return;
+  }
+  // A file of the device is read by the loader (or the file reader), also
+  // when the network's fetcher is installed.
+  if (fetcher && !isFileUrl(request.url)) {
     // The application's registered user agent goes with every page request.
     if (request.userAgent.empty()) request.userAgent = UserDefaults::standard().stringForKey("UserAgent");
     fetcher(request, done);

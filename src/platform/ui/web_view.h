@@ -61,6 +61,9 @@ class WebViewDelegate {
 
 // A script may run this long in one go before it is stopped.
 inline constexpr std::chrono::milliseconds kWebScriptTimeLimit{1000};
+// The failure of a file: URL of a kind the view cannot draw (it draws pages;
+// a document or a picture is left to the file preview).
+inline constexpr int kWebErrorCannotShowContent = 102;
 // Redirect hops followed for one load.
 inline constexpr int kWebMaxRedirects = 10;
 

@@ -1,7 +1,10 @@
 // The web view's pages: their scripts and browser objects, the navigations
 // it asks its delegate about, what its rows show, and the time limit.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +35,8 @@ struct Asked : WebViewDelegate {
     return true;
   }
   void webViewDidFinishLoad(WebView&) override { ++finished; }
+  void webViewDidFailLoadWithError(WebView&, int, const std::string&) override { ++failed; }
+  int failed = 0;
 };
 
 // A fetcher of fixed pages: path -> (status, location or body); POST
@@ -123,6 +128,38 @@ TEST_F(WebScripts, ScriptsChangeTheDocumentAndTheRowsShowIt) {
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.getElementById('t').innerHTML"),
             "Changed <i>and more</i>");
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.getElementById('none')"), "");
+}
+
+// Files of the device: a page file is read by the view itself, also with
+// the network's fetcher installed; a file of another kind fails; a page of
+// the network reaches no file, neither by a link nor by a redirect.
+TEST_F(WebScripts, TheViewReadsPageFilesButNoPageOfTheNetworkReachesThem) {
+  const auto dir = std::filesystem::temp_directory_path() / ("web_files_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "local.html") << "<body><p>Local minutes</p></body>";
+  std::ofstream(dir / "local.pdf") << "%PDF-1.4";
+  const std::string file = "file://" + (dir / "local.html").string();
+  open(file);
+  EXPECT_EQ(d.finished, 1);
+  EXPECT_EQ(rows(), std::vector<std::string>{"text Local minutes"});
+  EXPECT_TRUE(requests.empty()) << "the network fetcher was asked for a file";
+  open("file://" + (dir / "local.pdf").string());
+  EXPECT_EQ(d.failed, 1);
+
+  pages["http://h/p"] = {200, "<body><a href=\"" + file + "\">Files</a></body>"};
+  pages["http://h/r"] = {302, file};
+  open("http://h/p");
+  ASSERT_EQ(d.finished, 2);
+  tap("Files");
+  EXPECT_EQ(d.failed, 2);
+  tap("Files");  // the network page is still the one on show
+  EXPECT_EQ(d.failed, 3);
+  EXPECT_EQ(d.finished, 2);
+  open("http://h/r");
+  EXPECT_EQ(d.failed, 4);
+  EXPECT_EQ(d.finished, 2);
+  for (const auto& r : rows()) EXPECT_EQ(r.find("Local minutes"), std::string::npos) << r;
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(WebScripts, EveryNavigationAsksTheDelegateFirst) {
