@@ -276,7 +276,8 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
   auto put = [&](const std::string& title, std::shared_ptr<platform::ui::View> content, bool disclosure) {
     cell->textLabel().text = title;
     if (content) cell->contentView().addSubview(content);
-    if (disclosure && editable()) cell->accessoryType = platform::ui::TableViewCellAccessoryType::DisclosureIndicator;
+    // The edit form's rows show no indicator.
+    if (disclosure && editable() && !isEditForm()) cell->accessoryType = platform::ui::TableViewCellAccessoryType::DisclosureIndicator;
   };
   // The name, description, date and "选择责任人" rows end in a half-point line.
   auto underline = [&] {
@@ -285,7 +286,9 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
     cell->contentView().addSubview(line);
   };
   const Row row = rowAt(ip);
-  if (row == Row::Name || row == Row::Desc || row == Row::Start || row == Row::Node || row == Row::MembersTitle) {
+  // The edit form lines its status rows and its type row too.
+  if (row == Row::Name || row == Row::Desc || row == Row::Start || row == Row::Node || row == Row::MembersTitle ||
+      row == Row::Risk || row == Row::Progress || (row == Row::Type && isEditForm())) {
     underline();
   }
   switch (row) {
@@ -302,7 +305,7 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
       put("选择责任人", nullptr, false);
       if (editable()) {
         cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
-        cell->accessoryType = platform::ui::TableViewCellAccessoryType::DisclosureIndicator;
+        if (!isEditForm()) cell->accessoryType = platform::ui::TableViewCellAccessoryType::DisclosureIndicator;
       }
       break;
     }

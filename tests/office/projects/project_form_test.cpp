@@ -372,6 +372,38 @@ TEST_F(ProjectForms, TheTextRowsEndInAHalfPointLineAndTheFieldsReturnWithDone) {
                                                  {"选择责任人", true}}));
 }
 
+// The edit form lines its status and type rows too, and none of its rows
+// shows a disclosure indicator, in either mode.
+TEST_F(ProjectForms, TheEditFormsRowsAreLinedAndShowNoIndicator) {
+  auto* form = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p1&TaskName=年度计划");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(answered());
+  settle();
+  for (bool editing : {false, true}) {
+    SCOPED_TRACE(editing ? "editing" : "reading");
+    if (editing) form->editAction();
+    auto& table = *form->tableView;
+    std::map<std::string, bool> lined;
+    for (int s = 0; s < table.numberOfSections(); ++s) {
+      for (int r = 0; r < table.numberOfRowsInSection(s); ++r) {
+        table.scrollToRowAtIndexPath({s, r}, platform::ui::TableViewScrollPosition::Top, false);
+        auto cell = table.cellForRowAtIndexPath({s, r});
+        if (!cell) continue;
+        EXPECT_EQ(cell->accessoryType, platform::ui::TableViewCellAccessoryType::None) << s << "," << r;
+        if (cell->textLabel().text.empty()) continue;
+        bool line = false;
+        for (const auto& v : cell->contentView().subviews()) {
+          line |= v->frame() == platform::ui::Rect(0, 43.5, platform::ui::Screen::width(), 0.5);
+        }
+        lined[cell->textLabel().text] = line;
+      }
+    }
+    EXPECT_EQ(lined, (std::map<std::string, bool>{{"风险等级", true}, {"时间进度", true}, {"项目类型", true},
+                                                   {"项目名称", true}, {"项目描述", true}, {"开始时间", true},
+                                                   {"节点时间", true}, {"优先级", false}, {"选择责任人", true}}));
+  }
+}
+
 TEST_F(ProjectForms, LeavingAsksFirst) {
   auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
   ASSERT_NE(form, nullptr);
