@@ -254,6 +254,17 @@ TEST_F(PersonalPages, ClearingShowsTheSizesBeforeAndAfterAndAsksFirst) {
   EXPECT_EQ(im_->cleared, (std::vector<std::pair<bool, bool>>{{true, false}}));
   EXPECT_EQ(lastWarning(), "清除成功");
   EXPECT_EQ(titles(*c->tableView, *c), (std::vector<std::string>{"图片:0M", "文件:0M", "浏览器缓存:"}));
+  // Drawn again from reused cells, each row keeps its own look.
+  for (int pass = 0; pass < 2; ++pass) c->tableView->reloadData();
+  for (int row = 0; row < 5; ++row) {
+    SCOPED_TRACE(row);
+    auto cell = c->tableView->cellForRowAtIndexPath({0, row});
+    ASSERT_NE(cell, nullptr);
+    const bool spacer = row == 0 || row == 3;
+    EXPECT_EQ(cell->selectionStyle, spacer ? platform::ui::TableViewCellSelectionStyle::None
+                                           : platform::ui::TableViewCellSelectionStyle::Gray);
+    EXPECT_EQ(cell->backgroundColor, spacer ? platform::ui::Color::clear() : platform::ui::Color::white());
+  }
   EXPECT_EQ(OAGlobalManager::sharedInstance().getNSUserDefaultsValueForKey("cacheAlert"), nlohmann::json("NO"));
   EXPECT_EQ(ClearCacheViewController::sizeText("524287"), "0M");
   EXPECT_EQ(ClearCacheViewController::sizeText("1572864"), "2M");
