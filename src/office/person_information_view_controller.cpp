@@ -62,6 +62,7 @@ platform::ui::TableViewCellPtr PersonInformationViewController::tableViewCellFor
     cell->titleLabel->text = "";
     return cell;
   }
+  cell->backgroundColor = platform::ui::Color::white();  // a reused spacer is a row again
   cell->contentView().backgroundColor = platform::ui::Color::white();
   cell->setCellPositionType(kInfoPositions[r]);
   cell->titleLabel->text = titleArray[r] + "    " + valueOfRow(ip.row);
