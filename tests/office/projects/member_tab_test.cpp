@@ -191,7 +191,12 @@ TEST_F(MemberTab, SearchHighlightsTheSearchedTextInEachName) {
   settle();
   EXPECT_FALSE(search.tableView->hidden);
   EXPECT_EQ(search.keyWord, "张三");
-  const auto asked = server_.requests().back();  // a copy: requests() answers a new list
+  // The last search the server received (the head pictures come after it).
+  portalserver::RecordedRequest asked;
+  for (const auto& r : server_.requests()) {
+    if (r.path.find("getUser.do") != std::string::npos) asked = r;
+  }
+  ASSERT_TRUE(asked.params.count("username") && asked.params.count("pagesize"));
   EXPECT_EQ(asked.params.find("username")->second, "张三");
   EXPECT_EQ(asked.params.find("pagesize")->second, "50");
   ASSERT_EQ(search.tableView->numberOfRowsInSection(0), 2);
