@@ -110,14 +110,16 @@ platform::ui::TableViewCellPtr PathManagerViewController::tableViewCellForRowAtI
   const auto& entry = pathList.at(static_cast<size_t>(ip.row));
   const bool dir = entry["isDir"].get<int>() == 1;
   cell->textLabel().text = entry["name"].get<std::string>();
-  cell->imageView().image = platform::ui::Image::pictureNamed(dir ? "directory_icon" : "file_icon");
+  cell->imageView().image = platform::ui::Image::pictureNamed(dir ? "directory_icon" : "file_icon", {24, 24});
   cell->accessoryType = dir ? platform::ui::TableViewCellAccessoryType::DisclosureIndicator
                             : platform::ui::TableViewCellAccessoryType::None;
   return cell;
 }
 
-void PathManagerViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) {
+void PathManagerViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath ip) {
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= pathList.size()) return;
+  // The list is refilled: the touched row is not kept marked in the next folder.
+  t.deselectRowAtIndexPath(ip, false);
   const nlohmann::json entry = pathList[static_cast<size_t>(ip.row)];
   if (entry["isDir"].get<int>() == 1) {
     loadPathWithPath(entry["path"].get<std::string>());

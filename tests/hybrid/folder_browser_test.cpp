@@ -105,6 +105,7 @@ TEST_F(FolderBrowser, ALongFolderScrollsToItsLastRowAndRowsAreTapped) {
   EXPECT_EQ(up->reuseIdentifier(), "pathIdentifer");
   EXPECT_EQ(up->textLabel().text, "...");
   EXPECT_EQ(up->accessoryType, platform::ui::TableViewCellAccessoryType::DisclosureIndicator);
+  EXPECT_FALSE(up->isSelected());  // the folder's row touched before is not marked here
   table.scrollToRowAtIndexPath({0, last_file}, platform::ui::TableViewScrollPosition::None, false);
   table.layoutIfNeeded();
   auto file = table.cellForRowAtIndexPath({0, last_file});
