@@ -57,6 +57,7 @@ void ZRTabBarController::loadView() {
 
   background_ = std::make_shared<platform::ui::ImageView>(bar);
   background_->image = bgImage;
+  background_->backgroundColor = barBackgroundColor;
   root->addSubview(background_);
   tabButtonsContainerView = std::make_shared<View>(bar);
   tabButtonsContainerView->autoresizingMask = platform::ui::kFlexibleWidth;

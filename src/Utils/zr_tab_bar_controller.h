@@ -54,6 +54,8 @@ class ZRTabBarController : public platform::ui::ViewController {
   bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation);
 
   ZRTabBarControllerDelegate* delegate = nullptr;  // not owned
+  // Under the bar's background picture (set before the view loads).
+  platform::ui::Color barBackgroundColor = platform::ui::Color::clear();
   std::vector<platform::ui::ImagePtr> buttonsImageArray;
   std::vector<platform::ui::ImagePtr> buttonsSelectedImageArray;
   std::vector<platform::ui::ImagePtr> iconsImageArray;

@@ -457,9 +457,9 @@ bool Console::execute(const std::string& raw) {
     platform::RunLoop::main().runFor(std::chrono::duration_cast<platform::Clock::Duration>(
         std::chrono::duration<double>(std::clamp(seconds, 0.0, 60.0))));
   } else if (auto extra = extraCommands().find(cmd); extra != extraCommands().end()) {
-    // A panel in front takes no command, but "date" sets the picker a sheet
-    // carries.
-    ok = !Application::shared().isIgnoringInteractionEvents() && (!ModalPanel::frontPanel() || cmd == "date") &&
+    // A panel in front takes no command, but "date" and "spin" set the
+    // picker a sheet carries.
+    ok = !Application::shared().isIgnoringInteractionEvents() && (!ModalPanel::frontPanel() || cmd == "date" || cmd == "spin") &&
          extra->second.run(front(), arg);
   } else {
     out_ << "? unknown command: " << cmd << "\n" << help() << "\n";

@@ -57,6 +57,15 @@ class ConsoleWifiDelegate : public wifiportalManagerDelegate {
 }  // namespace
 
 namespace {
+platform::ui::PickerView* consolePickerViewIn(platform::ui::View& v) {
+  if (v.hidden) return nullptr;
+  if (auto* p = dynamic_cast<platform::ui::PickerView*>(&v)) return p;
+  for (auto& sub : v.subviews()) {
+    if (auto* p = consolePickerViewIn(*sub)) return p;
+  }
+  return nullptr;
+}
+
 platform::ui::DatePicker* consoleDatePickerIn(platform::ui::View& v) {
   if (v.hidden) return nullptr;
   if (auto* d = dynamic_cast<platform::ui::DatePicker*>(&v)) return d;
@@ -157,6 +166,26 @@ void installDeviceConsoleCommands() {
                         }
                         if (std::find(apps.begin(), apps.end(), arg) == apps.end()) apps.push_back(arg);
                         platform::ui::DocumentInteractionController::setInstalledApplications(apps);
+                        return true;
+                      });
+  Console::addCommand("spin", "spin ROW [WHEEL] (spins the picker in front, on a sheet or the screen, to that row; rows count from 0)",
+                      [](platform::ui::ViewController* front, const std::string& arg) {
+                        platform::ui::PickerView* picker = nullptr;
+                        if (auto panel = platform::ui::ModalPanel::frontPanel()) {
+                          auto* sheet = dynamic_cast<platform::ui::ActionSheet*>(panel.get());
+                          if (sheet && sheet->hasContent()) {
+                            picker = consolePickerViewIn(sheet->contentHost(platform::ui::Screen::bounds()));
+                          }
+                        } else if (front && front->view()) {
+                          picker = consolePickerViewIn(*front->view());
+                        }
+                        int row = -1, wheel = 0;
+                        const int read = std::sscanf(arg.c_str(), "%d %d", &row, &wheel);
+                        if (!picker || read < 1 || row < 0 || wheel < 0 || wheel >= picker->numberOfComponents() ||
+                            row >= picker->numberOfRowsInComponent(wheel)) {
+                          return false;
+                        }
+                        picker->spinToRowInComponent(row, wheel);
                         return true;
                       });
   Console::addCommand("date", "date YYYY-MM-DD [HH:MM] (spins the date picker in front, on a sheet or the screen, to that time)",

@@ -9,6 +9,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/table_view_cell.h"
 #include "platform/ui/text_field.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +24,13 @@ constexpr double kPanelSlideSeconds = 0.5;
 
 PathManagerViewController::PathManagerViewController(std::string root)
     : QZViewController("vivuruza://PathManagerViewController", std::nullopt), root_(std::move(root)) {}
+
+PathManagerViewController::~PathManagerViewController() {
+  if (pathTable) {
+    pathTable->setDataSource(nullptr);
+    pathTable->setDelegate(nullptr);
+  }
+}
 
 void PathManagerViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
@@ -52,10 +60,18 @@ void PathManagerViewController::viewDidLoad() {
   sure->setTitleColor(platform::ui::Color::rgb255(0, 102, 204));
   sure->addTarget([self](platform::ui::Control&) { if (auto* p = self()) p->onClickSure(); }, platform::ui::kTouchUpInside);
   view()->addSubview(sure);
-  rows_ = std::make_shared<platform::ui::View>(Rect(0, kHeaderHeight, b.width(), b.height() - kHeaderHeight));
-  view()->addSubview(rows_);
+  pathTable = std::make_shared<platform::ui::TableView>(Rect(0, kHeaderHeight, b.width(), b.height() - kHeaderHeight),
+                                                        platform::ui::TableViewStyle::Plain);
+  pathTable->rowHeight = kRowHeight;
+  // The page view takes its size under the bar after loading: the list
+  // keeps to it so its last rows can be scrolled into sight.
+  pathTable->autoresizingMask = platform::ui::kFlexibleWidth | platform::ui::kFlexibleHeight;
+  pathTable->setDataSource(this);
+  pathTable->setDelegate(this);
+  view()->addSubview(pathTable);
   directoryNameView = std::make_shared<platform::ui::View>(Rect(0, b.height(), b.width(), kPanelHeight));
   directoryNameView->backgroundColor = platform::ui::Color::rgb255(240, 240, 240);
+  directoryNameView->autoresizingMask = platform::ui::kFlexibleWidth | platform::ui::kFlexibleTopMargin;
   nameField = std::make_shared<platform::ui::TextField>(Rect(10, 9, b.width() - 20, 32));
   nameField->placeholder = "文件夹名称";
   nameField->borderStyle = platform::ui::TextBorderStyle::RoundedRect;
@@ -80,33 +96,35 @@ void PathManagerViewController::loadPathWithPath(const std::optional<std::string
     const std::string full = nowPath + "/" + name;
     pathList.push_back({{"name", name}, {"path", full}, {"isDir", fs::is_directory(full, ec) ? 1 : 0}});
   }
-  showRows();
+  pathTable->reloadData();
 }
 
-void PathManagerViewController::showRows() {
-  for (auto& v : std::vector<std::shared_ptr<platform::ui::View>>(rows_->subviews())) v->removeFromSuperview();
-  std::weak_ptr<platform::ui::ViewController> weak = weak_from_this();
-  double y = 0;
-  for (const auto& entry : pathList) {
-    const bool dir = entry["isDir"].get<int>() == 1;
-    auto row = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom,
-                                                      Rect(0, y, rows_->bounds().width(), kRowHeight));
-    row->setTitle(entry["name"].get<std::string>() + (dir ? "  >" : ""));
-    row->setTitleColor(platform::ui::Color::black());
-    row->setImage(platform::ui::Image::pictureNamed(dir ? "directory_icon" : "file_icon", {24, 24}));
-    row->contentHorizontalAlignment = platform::ui::ContentHorizontalAlignment::Left;
-    row->addTarget([weak, entry](platform::ui::Control&) {
-      auto p = weak.lock();
-      if (!p) return;
-      auto* self = static_cast<PathManagerViewController*>(p.get());
-      if (entry["isDir"].get<int>() == 1) {
-        self->loadPathWithPath(entry["path"].get<std::string>());
-      } else {
-        self->choose(entry);
-      }
-    }, platform::ui::kTouchUpInside);
-    rows_->addSubview(row);
-    y += kRowHeight;
+int PathManagerViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&, int) {
+  return static_cast<int>(pathList.size());
+}
+
+platform::ui::TableViewCellPtr PathManagerViewController::tableViewCellForRowAtIndexPath(platform::ui::TableView& t,
+                                                                                         platform::ui::IndexPath ip) {
+  auto cell = t.dequeueReusableCellWithIdentifier("pathIdentifer");
+  if (!cell) cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::TableViewCellStyle::Default, "pathIdentifer");
+  const auto& entry = pathList.at(static_cast<size_t>(ip.row));
+  const bool dir = entry["isDir"].get<int>() == 1;
+  cell->textLabel().text = entry["name"].get<std::string>();
+  cell->imageView().image = platform::ui::Image::pictureNamed(dir ? "directory_icon" : "file_icon", {24, 24});
+  cell->accessoryType = dir ? platform::ui::TableViewCellAccessoryType::DisclosureIndicator
+                            : platform::ui::TableViewCellAccessoryType::None;
+  return cell;
+}
+
+void PathManagerViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath ip) {
+  if (ip.row < 0 || static_cast<size_t>(ip.row) >= pathList.size()) return;
+  // The list is refilled: the touched row is not kept marked in the next folder.
+  t.deselectRowAtIndexPath(ip, false);
+  const nlohmann::json entry = pathList[static_cast<size_t>(ip.row)];
+  if (entry["isDir"].get<int>() == 1) {
+    loadPathWithPath(entry["path"].get<std::string>());
+  } else {
+    choose(entry);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ui/table_view.h"
 #include "shell/qz_view_controller.h"
 
 namespace platform::ui {
@@ -19,9 +20,12 @@ class TextField;
 class View;
 }  // namespace platform::ui
 
-class PathManagerViewController : public QZViewController {
+class PathManagerViewController : public QZViewController,
+                                  public platform::ui::TableViewDataSource,
+                                  public platform::ui::TableViewDelegate {
  public:
   explicit PathManagerViewController(std::string root);
+  ~PathManagerViewController() override;
 
   std::function<void(const nlohmann::json& entry)> onSelect;
 
@@ -38,10 +42,15 @@ class PathManagerViewController : public QZViewController {
   std::shared_ptr<platform::ui::View> directoryNameView;
   std::shared_ptr<platform::ui::TextField> nameField;
   std::shared_ptr<platform::ui::Button> createBtn;
+  // The list: one plain row per entry, folders with a disclosure indicator.
+  std::shared_ptr<platform::ui::TableView> pathTable;
+
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
+                                                                platform::ui::IndexPath) override;
+  void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
 
  private:
   void choose(const nlohmann::json& entry);
-  void showRows();
   std::string root_;
-  std::shared_ptr<platform::ui::View> rows_;
 };

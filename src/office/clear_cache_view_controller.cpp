@@ -79,8 +79,11 @@ platform::ui::TableViewCellPtr ClearCacheViewController::tableViewCellForRowAtIn
     cell->cacheLabel->hidden = true;
     return cell;
   }
+  // A reused spacer is a row again: its look and selection come back.
   cell->titleLabel->hidden = false;
   cell->contentView().backgroundColor = platform::ui::Color::white();
+  cell->backgroundColor = platform::ui::Color::white();
+  cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
   cell->cacheLabel->hidden = row == 4;
   if (row == 1 || row == 2) cell->cacheLabel->text = sizeText(shell::ImEntry::current().getIMBufferSize(static_cast<int>(row)));
   auto button = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom,

@@ -58,8 +58,10 @@ void MyFeedbackCell::setFollowListDatas(std::vector<FeedBackFollowInfo> follows,
   sizeDatas = std::move(heights);
   for (auto& l : followLabels) l->removeFromSuperview();
   for (auto& l : followTimeLabels) l->removeFromSuperview();
+  for (auto& l : followLines) l->removeFromSuperview();
   followLabels.clear();
   followTimeLabels.clear();
+  followLines.clear();
   for (const FeedBackFollowInfo& f : followListDatas) {
     auto content = std::make_shared<platform::ui::Label>();
     content->font = platform::ui::Font::systemFont(14);
@@ -75,6 +77,12 @@ void MyFeedbackCell::setFollowListDatas(std::vector<FeedBackFollowInfo> follows,
     detailTableView->addSubview(time);
     followLabels.push_back(content);
     followTimeLabels.push_back(time);
+    auto line = std::make_shared<platform::ui::ImageView>();
+    line->image = platform::ui::Image::pictureNamed("feedback_line");
+    line->accessibilityLabel = "feedback_line";
+    line->hidden = followLines.size() + 1 == followListDatas.size();
+    detailTableView->addSubview(line);
+    followLines.push_back(line);
   }
   setNeedsLayout();
 }
@@ -98,6 +106,7 @@ void MyFeedbackCell::layoutSubviews() {
   for (size_t i = 0; i < followLabels.size() && i < sizeDatas.size(); ++i) {
     followLabels[i]->setFrame(Rect(8, y + 5, w - 35, sizeDatas[i] - 45));
     followTimeLabels[i]->setFrame(Rect(8, y + sizeDatas[i] - 5 - 18, w - 35, 18));
+    if (i < followLines.size()) followLines[i]->setFrame(Rect(1, y + sizeDatas[i] - 1, w - 15 - 2, 1));
     y += sizeDatas[i];
   }
 }

@@ -35,6 +35,8 @@ class MyFeedbackCell : public platform::ui::TableViewCell {
   std::shared_ptr<platform::ui::ImageView> followBgImageView;
   std::shared_ptr<platform::ui::View> detailTableView;
   std::vector<std::shared_ptr<platform::ui::Label>> followLabels, followTimeLabels;
+  // The line under each reply but the last.
+  std::vector<std::shared_ptr<platform::ui::ImageView>> followLines;
   networks::ObjectPtr entity;
   std::vector<FeedBackFollowInfo> followListDatas;
   std::vector<double> sizeDatas;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/text_measurer.h"
 
 namespace {
 using platform::ui::Color;
@@ -105,6 +106,39 @@ void SettingCell::layoutSubviews() {
   accessory->setFrame(Rect(w - 25, (h - 13) / 2, 8, 13));
   switchView->setFrame(Rect(w - platform::ui::Switch::kWidthPoints - 15, (h - platform::ui::Switch::kHeightPoints) / 2,
                             platform::ui::Switch::kWidthPoints, platform::ui::Switch::kHeightPoints));
+}
+
+OfficeMeInfoCell::OfficeMeInfoCell() : GroupTableViewCell(platform::ui::TableViewCellStyle::Default, "OfficeMeInfoCell") {
+  addSeparator(*this);
+  selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
+  titleLabel = rowTitle();
+  titleLabel->textColor = Color::rgb255(0x77, 0x80, 0x8f);
+  subTitleLabel = rowTitle();
+  subTitleLabel->numberOfLines = 0;
+  subTitleLabel->lineBreakMode = platform::ui::LineBreakMode::CharWrap;
+  accessory = std::make_shared<platform::ui::ImageView>();
+  accessory->hidden = true;
+  lineImageView = std::make_shared<platform::ui::ImageView>();
+  contentView().backgroundColor = Color::white();
+  contentView().addSubview(titleLabel);
+  contentView().addSubview(subTitleLabel);
+  contentView().addSubview(accessory);
+  contentView().addSubview(lineImageView);
+}
+
+void OfficeMeInfoCell::layoutSubviews() {
+  GroupTableViewCell::layoutSubviews();
+  office::layoutSeparator(*this);
+  titleLabel->setFrame(Rect(15, 13, 50, 18));
+  // The value fits its text, from x 65 across the screen less 100 points.
+  const double width = platform::ui::Screen::width() - 100;
+  const double height = subTitleLabel->text.empty()
+                            ? 18
+                            : platform::ui::TextMeasurer::current()
+                                  ->boundingSize(subTitleLabel->text, subTitleLabel->font, {width, 0},
+                                                 platform::ui::LineBreakMode::CharWrap)
+                                  .height;
+  subTitleLabel->setFrame(Rect(65, 13, width, height));
 }
 
 ClearCacheTableViewCell::ClearCacheTableViewCell()

@@ -36,6 +36,20 @@ class SettingCell : public GroupTableViewCell {
   std::shared_ptr<platform::ui::Switch> switchView;
 };
 
+// A profile row: the field's name on the left, its value to the right of
+// it, wrapping over as many lines as it takes.
+class OfficeMeInfoCell : public GroupTableViewCell {
+ public:
+  OfficeMeInfoCell();
+  static std::shared_ptr<OfficeMeInfoCell> loadFromXib() { return std::make_shared<OfficeMeInfoCell>(); }
+  void layoutSubviews() override;
+
+  std::shared_ptr<platform::ui::Label> titleLabel;
+  std::shared_ptr<platform::ui::Label> subTitleLabel;
+  std::shared_ptr<platform::ui::ImageView> accessory;
+  std::shared_ptr<platform::ui::ImageView> lineImageView;
+};
+
 class ClearCacheTableViewCell : public GroupTableViewCell {
  public:
   ClearCacheTableViewCell();

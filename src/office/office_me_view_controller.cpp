@@ -272,6 +272,7 @@ platform::ui::TableViewCellPtr OfficeMeViewController::tableViewCellForRowAtInde
     office::makeSpacer(*cell);
     cell->contentView().alpha = 0;
   } else {
+    cell->backgroundColor = platform::ui::Color::white();  // a reused spacer is a row again
     cell->contentView().alpha = 1;
     cell->contentView().backgroundColor = platform::ui::Color::white();
     cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;

@@ -21,7 +21,7 @@ double valueHeight(const std::string& text) {
 
 void PersonInformationViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
-  QZViewController::setTitle(shell::localizedText("Person Information"));
+  QZViewController::setTitle(shell::localizedText("Person Info"));
   for (const char* key : kInfoTitleKeys) titleArray.push_back(*key ? shell::localizedText(key) : "");
   const Rect b = view()->bounds();
   tableView = std::make_shared<platform::ui::TableView>(Rect(0, 0, b.width(), b.height()),
@@ -51,8 +51,8 @@ double PersonInformationViewController::tableViewHeightForRowAtIndexPath(platfor
 
 platform::ui::TableViewCellPtr PersonInformationViewController::tableViewCellForRowAtIndexPath(
     platform::ui::TableView& table, platform::ui::IndexPath ip) {
-  auto cell = std::dynamic_pointer_cast<SettingCell>(table.dequeueReusableCellWithIdentifier("CellId"));
-  if (!cell) cell = SettingCell::loadFromXib();
+  auto cell = std::dynamic_pointer_cast<OfficeMeInfoCell>(table.dequeueReusableCellWithIdentifier("OfficeMeInfoCell"));
+  if (!cell) cell = OfficeMeInfoCell::loadFromXib();
   cell->accessory->hidden = true;
   cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
   if (ip.row < 0 || ip.row >= 11) return cell;
@@ -60,11 +60,21 @@ platform::ui::TableViewCellPtr PersonInformationViewController::tableViewCellFor
   if (kInfoTitleKeys[r][0] == '\0') {
     office::makeSpacer(*cell);
     cell->titleLabel->text = "";
+    cell->subTitleLabel->text = "";
     return cell;
   }
+  cell->backgroundColor = platform::ui::Color::white();  // a reused spacer is a row again
   cell->contentView().backgroundColor = platform::ui::Color::white();
   cell->setCellPositionType(kInfoPositions[r]);
-  cell->titleLabel->text = titleArray[r] + "    " + valueOfRow(ip.row);
-  cell->titleLabel->numberOfLines = 0;
+  cell->titleLabel->text = titleArray[r];
+  cell->subTitleLabel->text = valueOfRow(ip.row);
+  cell->setNeedsLayout();
   return cell;
+}
+
+std::shared_ptr<platform::ui::View> PersonInformationViewController::tableViewViewForFooterInSection(
+    platform::ui::TableView&, int) {
+  auto footer = std::make_shared<platform::ui::View>(Rect(0, 0, 320, 1));
+  footer->backgroundColor = platform::ui::Color::clear();
+  return footer;
 }

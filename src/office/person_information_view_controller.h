@@ -22,6 +22,9 @@ class PersonInformationViewController : public QZViewController,
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
                                                                 platform::ui::IndexPath ip) override;
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
+  // A clear point-high footer closes the list.
+  double tableViewHeightForFooterInSection(platform::ui::TableView&, int) override { return 1; }
+  std::shared_ptr<platform::ui::View> tableViewViewForFooterInSection(platform::ui::TableView&, int) override;
 
   std::shared_ptr<platform::ui::TableView> tableView;
   std::vector<std::string> titleArray;

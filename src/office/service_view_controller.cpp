@@ -179,7 +179,11 @@ void ServiceViewController::didSelectedCellAtIndex(int index) {
 platform::ui::TableViewCellPtr ServiceViewController::tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
                                                                                     platform::ui::IndexPath ip) {
   auto cell = std::dynamic_pointer_cast<OfficeServiceListCell>(table.dequeueReusableCellWithIdentifier("CellId"));
-  if (!cell) cell = OfficeServiceListCell::loadFromXib();
+  if (!cell) {
+    cell = OfficeServiceListCell::loadFromXib();
+    cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
+    cell->accessoryType = platform::ui::TableViewCellAccessoryType::None;
+  }
   cell->swipeDelegate = this;
   if (ip.row < 0 || ip.row >= static_cast<int>(sortedDatas.size())) return cell;
   const auto& row = sortedDatas[static_cast<size_t>(ip.row)];

@@ -201,6 +201,7 @@ platform::ui::TableViewCellPtr SettingViewController::tableViewCellForRowAtIndex
     cell->accessory->hidden = true;
     return cell;
   }
+  cell->backgroundColor = platform::ui::Color::white();  // a reused spacer is a row again
   cell->contentView().backgroundColor = platform::ui::Color::white();
   cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
   cell->accessory->hidden = look.row == Row::Blank || look.row == Row::ReceivePush;

@@ -5,6 +5,7 @@
 #include "platform/run_loop.h"
 #include "platform/user_defaults.h"
 #include "shell/module_button.h"
+#include "shell/office_service_list_cell.h"
 
 namespace {
 
@@ -72,6 +73,13 @@ bool ContainerListViewController::isSettingUp(const std::string& appcode) const 
   return !appcode.empty() && std::find(upList_.begin(), upList_.end(), appcode) != upList_.end();
 }
 
+void ContainerListViewController::saveUpDatas() {
+  const std::string key = getUpSortFileKey();
+  if (key.empty()) return;
+  platform::UserDefaults::standard().setObject(key, nlohmann::json(upList_));
+  platform::UserDefaults::standard().synchronize();
+}
+
 void ContainerListViewController::setSettingUp(const std::string& appcode, bool up) {
   if (appcode.empty() || isSettingUp(appcode) == up) return;
   if (up) {
@@ -79,17 +87,61 @@ void ContainerListViewController::setSettingUp(const std::string& appcode, bool 
   } else {
     upList_.erase(std::remove(upList_.begin(), upList_.end(), appcode), upList_.end());
   }
-  const std::string key = getUpSortFileKey();
-  if (!key.empty()) {
-    platform::UserDefaults::standard().setObject(key, nlohmann::json(upList_));
-    platform::UserDefaults::standard().synchronize();
-  }
+  saveUpDatas();
   std::weak_ptr<ViewController> weak = weak_from_this();
   sortUpDatasWithCompleteBlock([weak] {
     if (auto self = std::dynamic_pointer_cast<ContainerListViewController>(weak.lock()); self && self->tableView) {
       self->tableView->reloadData();
     }
   });
+}
+
+void ContainerListViewController::toggleSettingUpAtIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(sortedDatas.size())) return;
+  const networks::ObjectPtr row = sortedDatas[static_cast<size_t>(index)];
+  const std::string code = row ? shell::textValue(*row, "appcode") : "";
+  if (code.empty()) {
+    saveUpDatas();  // a row without a code cannot be pinned
+    return;
+  }
+  auto cell = tableView ? std::dynamic_pointer_cast<OfficeServiceListCell>(tableView->cellForRowAtIndexPath({0, index}))
+                        : nullptr;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  // The rows are drawn again once the move has been seen.
+  auto reloadSoon = [weak] {
+    platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(300), [weak] {
+      if (auto self = std::dynamic_pointer_cast<ContainerListViewController>(weak.lock()); self && self->tableView) {
+        self->tableView->reloadData();
+      }
+    });
+  };
+  if (isSettingUp(code)) {
+    if (cell) cell->setIsSettingUp(false);
+    upList_.erase(std::remove(upList_.begin(), upList_.end(), code), upList_.end());
+    // Back to the place the provider's order gives it, once the order is rebuilt.
+    sortUpDatasWithCompleteBlock([weak, row, index, reloadSoon] {
+      auto self = std::dynamic_pointer_cast<ContainerListViewController>(weak.lock());
+      if (!self || !self->tableView) return;
+      const auto at = std::find(self->sortedDatas.begin(), self->sortedDatas.end(), row);
+      if (at != self->sortedDatas.end() && index < self->tableView->numberOfRowsInSection(0) &&
+          self->tableView->numberOfRowsInSection(0) == static_cast<int>(self->sortedDatas.size())) {
+        self->tableView->moveRowAtIndexPathToIndexPath({0, index}, {0, static_cast<int>(at - self->sortedDatas.begin())});
+      } else {
+        self->tableView->reloadData();
+      }
+      reloadSoon();
+    });
+  } else {
+    if (cell) cell->setIsSettingUp(true);
+    upList_.insert(upList_.begin(), code);
+    // To the top at once.
+    sortedDatas.erase(sortedDatas.begin() + index);
+    sortedDatas.insert(sortedDatas.begin(), row);
+    ++sortGeneration_;  // a sorting under way would undo the move
+    if (tableView) tableView->moveRowAtIndexPathToIndexPath({0, index}, {0, 0});
+    reloadSoon();
+  }
+  saveUpDatas();
 }
 
 void ContainerListViewController::sortUpDatasWithCompleteBlock(std::function<void()> block) {
@@ -154,7 +206,5 @@ std::string ContainerListViewController::tableViewTitleForDeleteConfirmationButt
 
 void ContainerListViewController::tableViewCommitEditingStyleForRowAtIndexPath(
     platform::ui::TableView&, platform::ui::TableViewCellEditingStyle, platform::ui::IndexPath ip) {
-  if (ip.row < 0 || ip.row >= static_cast<int>(sortedDatas.size())) return;
-  const std::string code = shell::textValue(*sortedDatas[static_cast<size_t>(ip.row)], "appcode");
-  setSettingUp(code, !isSettingUp(code));
+  toggleSettingUpAtIndex(ip.row);
 }

@@ -39,6 +39,13 @@ class ContainerListViewController : public QZListViewController,
   // Pins or unpins the row's service and stores the list; the newest pin
   // comes first.
   void setSettingUp(const std::string& appcode, bool up);
+  // The row's swipe button: a pinned row's service is unpinned and its row
+  // goes back to its place once the order is rebuilt; another's is pinned
+  // and its row goes to the top at once. The rows are drawn again 0.3 s
+  // later, and the pins are stored.
+  void toggleSettingUpAtIndex(int index);
+  // Stores the pin list under the page's key (none: nothing is stored).
+  void saveUpDatas();
   // Rebuilds sortedDatas from the provider's rows (pinned first), then runs
   // the block on the main loop.
   void sortUpDatasWithCompleteBlock(std::function<void()> block);

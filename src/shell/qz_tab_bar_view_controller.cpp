@@ -70,6 +70,7 @@ void QZTabBarViewController::loadTabItems() {
   tabBar->tabBarHeight = kTabBarHeight;
   tabBar->delegate = this;
   tabBar->bgImage = platform::ui::Image::pictureNamed("tabbar");
+  tabBar->barBackgroundColor = platform::ui::Color::rgb255(243, 246, 243);
   // The project tabs show icons only; the selected one sits on its own background.
   for (size_t i = 0; i < children_.size() && i < std::size(kProjectTabs); ++i) {
     tabBar->iconsImageArray.push_back(platform::ui::Image::pictureNamed(kProjectTabs[i].icon));

@@ -249,6 +249,55 @@ TEST(ConsoleCommands, ASheetsOwnControlsAndDatePickerCanBeUsed) {
   Application::shared().reset();
 }
 
+namespace {
+struct Wheel : PickerViewDataSource, PickerViewDelegate {
+  std::vector<std::string> rows{"固定项目", "新增项目"};
+  int heard = -1;
+  int numberOfComponentsInPickerView(PickerView&) override { return 1; }
+  int pickerViewNumberOfRowsInComponent(PickerView&, int) override { return static_cast<int>(rows.size()); }
+  std::string pickerViewTitleForRowForComponent(PickerView&, int row, int) override {
+    return rows[static_cast<size_t>(row)];
+  }
+  void pickerViewDidSelectRowInComponent(PickerView&, int row, int) override { heard = row; }
+};
+}  // namespace
+
+// "spin" turns the wheel of the picker a sheet carries, as the user would;
+// a row the wheel does not have is refused.
+TEST(ConsoleCommands, SpinTurnsTheWheelOfTheSheetsPicker) {
+  platform::ScopedManualClock clock;
+  auto screen = std::make_shared<ViewController>();
+  screen->setTitle("Type");
+  auto window = std::make_shared<Window>();
+  window->setRootViewController(screen);
+  window->makeKeyAndVisible();
+  app::installDeviceConsoleCommands();
+  auto sheet = ActionSheet::make(std::string(9, '\n'), nullptr, "", "");
+  Wheel wheel;
+  auto picker = std::make_shared<PickerView>(Rect(0, 40, 320, PickerView::kHeightPoints));
+  picker->dataSource = &wheel;
+  picker->delegate = &wheel;
+  picker->reloadAllComponents();
+  sheet->addSubview(picker);
+  sheet->showInView(screen->view().get());
+  std::ostringstream out;
+  app::Console console(*window, out);
+  EXPECT_NE(console.render().find("固定项目"), std::string::npos);
+  console.execute("spin 1");
+  EXPECT_EQ(picker->selectedRowInComponent(0), 1);
+  EXPECT_EQ(wheel.heard, 1);
+  EXPECT_NE(console.render().find("新增项目"), std::string::npos);
+  for (const char* bad : {"spin 2", "spin -1", "spin 0 1", "spin", "spin x"}) {
+    out.str("");
+    console.execute(bad);
+    EXPECT_NE(out.str().find("? could not"), std::string::npos) << bad;
+  }
+  EXPECT_EQ(picker->selectedRowInComponent(0), 1);
+  sheet->dismissWithClickedButtonIndex(0, false);
+  window->setRootViewController(nullptr);
+  Application::shared().reset();
+}
+
 TEST(ConsoleCommands, SwipeBackDragsThePageAwayOnlyWhereTheDragIsOn) {
   platform::ScopedManualClock clock;
   auto first = std::make_shared<ViewController>();

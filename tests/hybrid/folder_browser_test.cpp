@@ -9,6 +9,7 @@
 #include "hybrid_fixture.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
+#include "platform/ui/table_view_cell.h"
 #include "platform/ui/text_field.h"
 #include "support/test_support.h"
 
@@ -33,6 +34,29 @@ class FolderBrowser : public HybridFixture {
     return {{"name", name}, {"path", path}, {"isDir", isDir}};
   }
 
+  // A finger on the middle of the row as the screen shows it.
+  bool tapRow(int row) {
+    platform::RunLoop::main().runUntilIdle();
+    auto& table = *browser_->pathTable;
+    table.scrollToRowAtIndexPath({0, row}, platform::ui::TableViewScrollPosition::None, false);
+    table.layoutIfNeeded();
+    auto cell = table.cellForRowAtIndexPath({0, row});
+    if (!cell) return false;
+    const auto r = cell->convertRectToView(cell->bounds(), nullptr);
+    const auto shown = table.convertRectToView(table.bounds(), nullptr);
+    if (r.midY() < shown.minY() || r.midY() > shown.maxY()) {
+      ADD_FAILURE() << "row " << row << " at " << r.midY() << " outside " << shown.minY() << ".." << shown.maxY();
+      return false;
+    }
+    if (r.midY() > router_.window->bounds().maxY()) {
+      ADD_FAILURE() << "row " << row << " at " << r.midY() << " is below the screen";
+      return false;
+    }
+    const bool ok = router_.window->tap({r.midX(), r.midY()});
+    platform::RunLoop::main().runUntilIdle();
+    return ok;
+  }
+
   std::string root_folder_;
   std::shared_ptr<PathManagerViewController> browser_;
   nlohmann::json chosen_;
@@ -50,6 +74,48 @@ TEST_F(FolderBrowser, WalksDownAndBackUpAndHandsBackTheChoice) {
   browser_->onClickSure();
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(chosen_, entry("Root", root_folder_, 1));
+  EXPECT_EQ(nav_->topViewController(), root_.get());
+}
+
+TEST_F(FolderBrowser, ALongFolderScrollsToItsLastRowAndRowsAreTapped) {
+  fs::create_directories(root_folder_ + "/多/子");
+  for (int i = 0; i < 30; ++i) testsupport::writeFile(root_folder_ + "/多/文件" + std::to_string(100 + i) + ".txt", "x");
+  browser_->loadPathWithPath(root_folder_);
+  int many = -1;
+  for (size_t i = 0; i < browser_->pathList.size(); ++i) {
+    if (browser_->pathList[i]["name"] == "多") many = static_cast<int>(i);
+  }
+  ASSERT_GE(many, 0);
+  ASSERT_TRUE(tapRow(many));
+  EXPECT_EQ(browser_->nowPathLabel->text, "多");
+  ASSERT_EQ(browser_->pathList.size(), 32u);  // "...", the folder and 30 files
+  auto& table = *browser_->pathTable;
+  EXPECT_GT(table.contentSize().height, table.bounds().height());  // more rows than the page holds
+  int last_file = -1, folder = -1;
+  for (size_t i = 1; i < browser_->pathList.size(); ++i) {
+    (browser_->pathList[i]["isDir"] == 1 ? folder : last_file) = static_cast<int>(i);
+  }
+  ASSERT_GE(folder, 0);
+  ASSERT_GE(last_file, 0);
+  // Folders (and "...") show the way on; files don't.
+  table.scrollToRowAtIndexPath({0, 0}, platform::ui::TableViewScrollPosition::None, false);
+  table.layoutIfNeeded();
+  auto up = table.cellForRowAtIndexPath({0, 0});
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(up->reuseIdentifier(), "pathIdentifer");
+  EXPECT_EQ(up->textLabel().text, "...");
+  EXPECT_EQ(up->accessoryType, platform::ui::TableViewCellAccessoryType::DisclosureIndicator);
+  EXPECT_FALSE(up->isSelected());  // the folder's row touched before is not marked here
+  table.scrollToRowAtIndexPath({0, last_file}, platform::ui::TableViewScrollPosition::None, false);
+  table.layoutIfNeeded();
+  auto file = table.cellForRowAtIndexPath({0, last_file});
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->accessoryType, platform::ui::TableViewCellAccessoryType::None);
+  EXPECT_EQ(file->textLabel().text, browser_->pathList[last_file]["name"].get<std::string>());
+  // The row furthest down is reached and picks its file.
+  const nlohmann::json picked = browser_->pathList[last_file];
+  ASSERT_TRUE(tapRow(last_file));
+  EXPECT_EQ(chosen_, picked);
   EXPECT_EQ(nav_->topViewController(), root_.get());
 }
 

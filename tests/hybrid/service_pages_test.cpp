@@ -7,6 +7,7 @@
 #include "hybrid_fixture.h"
 #include "platform/ui/navigation_controller.h"
 #include "shell/office_data_manager.h"
+#include "shell/office_service_list_cell.h"
 
 namespace {
 
@@ -81,6 +82,32 @@ TEST_F(ServicePages, ThePartnerListAsksForTheFriendContainerWithoutAUser) {
     }
   }
   EXPECT_FALSE(page->tableViewCanEditRowAtIndexPath(*page->tableView, {0, 0}));
+}
+
+// Pulled down, the partner list asks the server again and shows what it
+// answers.
+TEST_F(ServicePages, ThePartnerListIsRefreshedByAPull) {
+  auto list = [](const char* name) {
+    return nlohmann::json{{"status", 0},
+                          {"msg", "ok"},
+                          {"data", {{{"id", "p1"}, {"appcode", "p1"}, {"serviceName", name}, {"appType", 1}}}}};
+  };
+  server_.setFixture("api/service/list.html", list("伙伴甲"));
+  auto page = std::make_shared<OutServiceViewController>("vivuruza://OutServiceViewController", std::nullopt);
+  page->setNavigator(nav_);
+  nav_->pushViewController(page, false);
+  auto shown = [&] {
+    auto cell = std::dynamic_pointer_cast<OfficeServiceListCell>(page->tableView->cellForRowAtIndexPath({0, 0}));
+    return cell ? cell->nameLabel->text : std::string();
+  };
+  ASSERT_TRUE(pumpUntil([&] { return shown() == "伙伴甲"; }));
+  ASSERT_NE(page->refreshLoadMoreView, nullptr);
+  server_.setFixture("api/service/list.html", list("伙伴乙"));
+  page->tableView->setContentOffset({0, 0}, false);
+  page->tableView->beginDragging();
+  page->tableView->dragBy(0, 180);
+  page->tableView->endDragging();
+  ASSERT_TRUE(pumpUntil([&] { return shown() == "伙伴乙"; }));
 }
 
 }  // namespace

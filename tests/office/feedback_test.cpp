@@ -253,6 +253,14 @@ TEST_F(Feedback, EarlierFeedbackShowsItsRepliesInOrderAndGrowsByThem) {
   EXPECT_EQ(replied->followLabels[0]->text, "回复：甲");
   EXPECT_EQ(replied->followLabels[1]->text, "回复：乙");
   EXPECT_EQ(replied->followTimeLabels[1]->text, "");  // a time that does not read shows none
+  // A line parts the replies: under the first, not under the last.
+  ASSERT_EQ(replied->followLines.size(), 2u);
+  EXPECT_FALSE(replied->followLines[0]->hidden);
+  EXPECT_TRUE(replied->followLines[1]->hidden);
+  replied->setFrame(page->tableView->rectForRowAtIndexPath({0, 0}));
+  replied->layoutIfNeeded();
+  EXPECT_GE(replied->followLines[0]->frame().minY(), replied->followTimeLabels[0]->frame().maxY());
+  EXPECT_LE(replied->followLines[0]->frame().maxY(), replied->followLabels[1]->frame().minY());
   const double withReplies = page->tableView->rectForRowAtIndexPath({0, 0}).height();
   const double without = page->tableView->rectForRowAtIndexPath({0, 1}).height();
   EXPECT_DOUBLE_EQ(withReplies - without, replied->getFollowTableHeight() + 18);

@@ -12,6 +12,7 @@
 #include "office/language_view_controller.h"
 #include "office/office_cells.h"
 #include "office/office_me_view_controller.h"
+#include "office/person_information_view_controller.h"
 #include "office/setting_view_controller.h"
 #include "office_fixture.h"
 #include "platform/notification_center.h"
@@ -254,9 +255,51 @@ TEST_F(PersonalPages, ClearingShowsTheSizesBeforeAndAfterAndAsksFirst) {
   EXPECT_EQ(im_->cleared, (std::vector<std::pair<bool, bool>>{{true, false}}));
   EXPECT_EQ(lastWarning(), "清除成功");
   EXPECT_EQ(titles(*c->tableView, *c), (std::vector<std::string>{"图片:0M", "文件:0M", "浏览器缓存:"}));
+  // Drawn again from reused cells, each row keeps its own look.
+  for (int pass = 0; pass < 2; ++pass) c->tableView->reloadData();
+  for (int row = 0; row < 5; ++row) {
+    SCOPED_TRACE(row);
+    auto cell = c->tableView->cellForRowAtIndexPath({0, row});
+    ASSERT_NE(cell, nullptr);
+    const bool spacer = row == 0 || row == 3;
+    EXPECT_EQ(cell->selectionStyle, spacer ? platform::ui::TableViewCellSelectionStyle::None
+                                           : platform::ui::TableViewCellSelectionStyle::Gray);
+    EXPECT_EQ(cell->backgroundColor, spacer ? platform::ui::Color::clear() : platform::ui::Color::white());
+  }
   EXPECT_EQ(OAGlobalManager::sharedInstance().getNSUserDefaultsValueForKey("cacheAlert"), nlohmann::json("NO"));
   EXPECT_EQ(ClearCacheViewController::sizeText("524287"), "0M");
   EXPECT_EQ(ClearCacheViewController::sizeText("1572864"), "2M");
+}
+
+// Drawn again from reused cells, a spacer's cell that comes back as a row
+// has the row's white look, and a row's cell as a spacer the spacer's.
+TEST_F(PersonalPages, ReusedCellsTakeTheLookOfTheirNewRow) {
+  auto check = [&](platform::ui::TableView& table) {
+    for (int pass = 0; pass < 3; ++pass) table.reloadData();
+    for (const auto& cell : table.visibleCells()) {
+      const bool spacer = cell->contentView().backgroundColor == platform::ui::Color::clear();
+      EXPECT_EQ(cell->backgroundColor, spacer ? platform::ui::Color::clear() : platform::ui::Color::white())
+          << table.indexPathForCell(cell.get())->row;
+    }
+  };
+  {
+    SCOPED_TRACE("settings");
+    auto* page = open<SettingViewController>("vivuruza://SettingViewController?settingType=1");
+    ASSERT_NE(page, nullptr);
+    check(*page->tableView);
+  }
+  {
+    SCOPED_TRACE("me");
+    auto* page = open<OfficeMeViewController>("vivuruza://OfficeMeViewController");
+    ASSERT_NE(page, nullptr);
+    check(*page->tableView);
+  }
+  {
+    SCOPED_TRACE("person");
+    auto* page = open<PersonInformationViewController>("vivuruza://PersonInformationViewController");
+    ASSERT_NE(page, nullptr);
+    check(*page->tableView);
+  }
 }
 
 TEST_F(PersonalPages, ASavedLanguageShowsOnEveryOpenScreenAtOnce) {

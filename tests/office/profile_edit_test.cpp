@@ -5,6 +5,7 @@
 #include "Utils/controls/property_animation.h"
 #include "office/office_me_modify_info_view_controller.h"
 #include "office/person_information_view_controller.h"
+#include "shell/shell_texts.h"
 #include "office/office_cells.h"
 #include "office_fixture.h"
 #include "platform/notification_center.h"
@@ -239,8 +240,32 @@ TEST_F(ProfileEdit, ThePersonInformationPageShowsTheProfileAndGrowsWithAWrapping
   EXPECT_EQ(page->valueOfRow(10), "北京");
   EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(*page->tableView, {0, 10}), 44);
   EXPECT_EQ(page->tableViewHeightForRowAtIndexPath(*page->tableView, {0, 9}), 44);  // empty fax
+  // Each row names its field and shows the value beside it; the value of a
+  // wrapping address takes the lines it needs.
+  auto row = [&](int r) {
+    page->tableView->layoutIfNeeded();
+    page->tableView->scrollToRowAtIndexPath({0, r}, platform::ui::TableViewScrollPosition::Middle, false);
+    auto cell = std::dynamic_pointer_cast<OfficeMeInfoCell>(page->tableView->cellForRowAtIndexPath({0, r}));
+    if (cell) cell->layoutIfNeeded();
+    return cell;
+  };
+  auto name = row(1);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->titleLabel->text, shell::localizedText("Name"));
+  EXPECT_EQ(name->subTitleLabel->text, "张三");
+  EXPECT_TRUE(name->accessory->hidden);
+  EXPECT_LE(name->titleLabel->frame().maxX(), name->subTitleLabel->frame().minX());
   account().address = std::string(120, 'w');
-  EXPECT_GT(page->tableViewHeightForRowAtIndexPath(*page->tableView, {0, 10}), 44 + 26);
+  const double tall = page->tableViewHeightForRowAtIndexPath(*page->tableView, {0, 10});
+  EXPECT_GT(tall, 44 + 26);
+  page->tableView->reloadData();
+  auto address = row(10);
+  ASSERT_NE(address, nullptr);
+  EXPECT_EQ(address->subTitleLabel->text, std::string(120, 'w'));
+  EXPECT_GT(address->subTitleLabel->frame().height(), 2 * name->subTitleLabel->frame().height());
+  auto* shownTitle = dynamic_cast<platform::ui::Label*>(page->navigationItem().titleView.get());
+  ASSERT_NE(shownTitle, nullptr);
+  EXPECT_EQ(shownTitle->text, shell::localizedText("Person Info"));
 }
 
 }  // namespace

@@ -166,8 +166,11 @@ TEST_F(ServiceHall, PinsComeFirstNewestFirstAndAreKeptPerUser) {
   ASSERT_TRUE(loaded(*page, 3));
   ASSERT_TRUE(page->tableView->swipeToDeleteRowAtIndexPath({0, 1}));
   EXPECT_EQ(page->tableView->deleteConfirmationTitle(), " 设为置顶 ");
+  auto swiped = page->tableView->cellForRowAtIndexPath({0, 1});
   page->tableView->confirmDelete();
-  ASSERT_TRUE(pumpClock([&] { return rows(*page).front() == "乙:0^"; }));
+  // The pinned row goes to the top at once, the same row the user swiped.
+  EXPECT_EQ(rows(*page), (std::vector<std::string>{"乙:0^", "甲:0", "丙:0"}));
+  EXPECT_EQ(page->tableView->cellForRowAtIndexPath({0, 0}), swiped);
   pin(*page, 2);
   ASSERT_TRUE(pumpClock([&] { return rows(*page).front() == "丙:0^"; }));
   EXPECT_EQ(rows(*page), (std::vector<std::string>{"丙:0^", "乙:0^", "甲:0"}));
@@ -176,6 +179,7 @@ TEST_F(ServiceHall, PinsComeFirstNewestFirstAndAreKeptPerUser) {
   ASSERT_TRUE(page->tableView->swipeToDeleteRowAtIndexPath({0, 0}));
   EXPECT_EQ(page->tableView->deleteConfirmationTitle(), " 取消置顶 ");
   page->tableView->confirmDelete();
+  EXPECT_EQ(rows(*page).front(), "丙:0") << "unpinned at once, moved once the order is rebuilt";
   ASSERT_TRUE(pumpClock([&] { return rows(*page).back() == "丙:0"; }));
   EXPECT_EQ(rows(*page), (std::vector<std::string>{"乙:0^", "甲:0", "丙:0"}));
 
@@ -203,8 +207,13 @@ TEST_F(ServiceHall, APinnedCodeSharedByTwoServicesKeepsBoth) {
   // The hall's pin button wears its own red.
   EXPECT_EQ(page->tableView->deleteConfirmationColor(), platform::ui::Color::rgb255(0xfe, 0x3b, 0x31));
   page->tableView->confirmDelete();
-  ASSERT_TRUE(pumpClock([&] { return rows(*page).front() == "甲:0^"; }));
-  EXPECT_EQ(rows(*page), (std::vector<std::string>{"甲:0^", "乙:0", "甲二:0^"}));
+  // The swiped row goes to the top; once drawn again, both rows of the code
+  // show the pin, and the next list puts the first of them first.
+  ASSERT_TRUE(pumpClock([&] { return rows(*page) == std::vector<std::string>{"甲二:0^", "乙:0", "甲:0^"}; }))
+      << testing::PrintToString(rows(*page));
+  page->refreshServiceList();
+  ASSERT_TRUE(pumpClock([&] { return rows(*page) == std::vector<std::string>{"甲:0^", "乙:0", "甲二:0^"}; }))
+      << testing::PrintToString(rows(*page));
 }
 
 TEST_F(ServiceHall, PinsStoredBeforeTheHallIsMadeOrderItsFirstList) {

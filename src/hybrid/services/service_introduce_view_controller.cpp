@@ -132,6 +132,8 @@ void OutServiceViewController::viewDidLoad() {
   ContainerListViewController::viewDidLoad();
   QZViewController::setTitle("合作伙伴");
   requestServiceList();
+  // Pulled down, the list asks the server again.
+  addRefreshLoadMoreView(1);
   std::weak_ptr<ViewController> weak = weak_from_this();
   emptyView()->tapBlock = [weak] {
     if (auto self = std::static_pointer_cast<OutServiceViewController>(weak.lock()); self && self->serviceListProvider) {

@@ -13,6 +13,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/web_image_view.h"
 #include "shell/app_delegate.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
@@ -92,6 +93,11 @@ void UserInfoCell::setPartingLineColor(Color colour) {
 }
 
 namespace office {
+void showMemberPicture(UserInfoCell& cell, const networks::ManagedObject& person) {
+  platform::ui::setImageWithURL(*cell.userImg, QZUtils::getUserIconUrlWithRtxName(rowText(person, "username")),
+                                platform::ui::Image::imageNamed("member_placeholderImage"));
+}
+
 void fillMemberCounts(UserInfoCell& cell, const networks::ManagedObject& person, bool underwayIsUnfinished) {
   const double unfinished = rowNumber(person, "unfinishTask");
   const double overdue = rowNumber(person, "overDueTask");
@@ -186,6 +192,7 @@ platform::ui::TableViewCellPtr SearchViewController::tableViewCellForRowAtIndexP
   const auto& person = *provider->allDatas[static_cast<size_t>(ip.row)];
   cell->setUserName(QZRTLabel::getAttributedStringWithStrKeyWord(office::rowText(person, "employeeName"), keyWord));
   office::fillMemberCounts(*cell, person, true);
+  office::showMemberPicture(*cell, person);
   return cell;
 }
 
@@ -301,7 +308,8 @@ void MemberViewController::changeAccount() {
 }
 
 void MemberViewController::setSearchControllerHidden(bool hidden) {
-  if (refreshLoadMoreView && refreshLoadMoreView->scrollView()) refreshLoadMoreView->scrollView()->hidden = false;
+  // The pull-to-refresh header goes while the search shows.
+  if (refreshLoadMoreView) refreshLoadMoreView->hidden = !hidden;
   if (auto nav = navigationController()) nav->setNavigationBarHidden(!hidden, true);
   if (searchViewController) searchViewController->setSearchControllerHidden(hidden);
   // Without the navigation bar the page reaches up under the status bar:
@@ -408,6 +416,7 @@ platform::ui::TableViewCellPtr MemberViewController::tableViewCellForRowAtIndexP
   }
   cell->setUserName(office::rowText(row, "employeeName"));
   office::fillMemberCounts(*cell, row, false);
+  office::showMemberPicture(*cell, row);
   return cell;
 }
 

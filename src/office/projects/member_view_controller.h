@@ -46,6 +46,8 @@ namespace office {
 // unfinished minus overdue, never below zero) or as the search shows them
 // (under way is the unfinished count itself).
 void fillMemberCounts(UserInfoCell& cell, const networks::ManagedObject& person, bool underwayIsUnfinished);
+// The person's head picture from the portal, the placeholder meanwhile.
+void showMemberPicture(UserInfoCell& cell, const networks::ManagedObject& person);
 }  // namespace office
 
 // The people search embedded in the member tab: a dim layer while the user

@@ -27,6 +27,25 @@ class DaySheetHolder {
   bool start = false;
 };
 
+// The type sheet: a picker of the project types, opened on the current one;
+// "完成" takes the row it shows.
+class TypeSheetHolder : public platform::ui::PickerViewDataSource, public platform::ui::PickerViewDelegate {
+ public:
+  explicit TypeSheetHolder(std::vector<std::string> types) : types_(std::move(types)) {}
+  int numberOfComponentsInPickerView(platform::ui::PickerView&) override { return 1; }
+  int pickerViewNumberOfRowsInComponent(platform::ui::PickerView&, int) override {
+    return static_cast<int>(types_.size());
+  }
+  std::string pickerViewTitleForRowForComponent(platform::ui::PickerView&, int row, int) override {
+    return row >= 0 && static_cast<size_t>(row) < types_.size() ? types_[static_cast<size_t>(row)] : "";
+  }
+  std::shared_ptr<CustomActionSheet> sheet;
+  std::shared_ptr<platform::ui::PickerView> picker;
+
+ private:
+  std::vector<std::string> types_;
+};
+
 namespace {
 
 const Color kFieldText = Color::rgb255(84, 92, 104);
@@ -101,6 +120,8 @@ void PrioritySegment::showWithLevelOfRisk(int level) {
 
 NewProjectViewController::~NewProjectViewController() {
   delegate = nullptr;
+  // Uploads still under way end here: nobody is left to send their project.
+  for (const auto& request : networkQueue) request->cancel();
   if (dataProvider) dataProvider->delegate = nullptr;
 }
 
@@ -255,7 +276,8 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
   auto put = [&](const std::string& title, std::shared_ptr<platform::ui::View> content, bool disclosure) {
     cell->textLabel().text = title;
     if (content) cell->contentView().addSubview(content);
-    if (disclosure && editable()) cell->accessoryType = platform::ui::TableViewCellAccessoryType::DisclosureIndicator;
+    // The edit form's rows show no indicator.
+    if (disclosure && editable() && !isEditForm()) cell->accessoryType = platform::ui::TableViewCellAccessoryType::DisclosureIndicator;
   };
   // The name, description, date and "选择责任人" rows end in a half-point line.
   auto underline = [&] {
@@ -264,7 +286,9 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
     cell->contentView().addSubview(line);
   };
   const Row row = rowAt(ip);
-  if (row == Row::Name || row == Row::Desc || row == Row::Start || row == Row::Node || row == Row::MembersTitle) {
+  // The edit form lines its status rows and its type row too.
+  if (row == Row::Name || row == Row::Desc || row == Row::Start || row == Row::Node || row == Row::MembersTitle ||
+      row == Row::Risk || row == Row::Progress || (row == Row::Type && isEditForm())) {
     underline();
   }
   switch (row) {
@@ -281,7 +305,7 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
       put("选择责任人", nullptr, false);
       if (editable()) {
         cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
-        cell->accessoryType = platform::ui::TableViewCellAccessoryType::DisclosureIndicator;
+        if (!isEditForm()) cell->accessoryType = platform::ui::TableViewCellAccessoryType::DisclosureIndicator;
       }
       break;
     }
@@ -377,8 +401,18 @@ bool NewProjectViewController::textFieldShouldReturn(platform::ui::TextField&) {
 }
 
 void NewProjectViewController::openTypeSheet() {
-  typeSheet_ = platform::ui::ActionSheet::make("项目类型", this, "取消", "", {"固定项目", "新增项目"});
-  typeSheet_->showInView(view().get());
+  typeSheet_ = std::make_shared<TypeSheetHolder>(projectTypes);
+  typeSheet_->sheet = CustomActionSheet::createCustomActionSheetWithDelegate(this, 1);
+  typeSheet_->sheet->titleLabel->text = "项目类型";
+  typeSheet_->picker = std::make_shared<platform::ui::PickerView>(
+      Rect(0, CustomActionSheet::kLineYPoints, platform::ui::Screen::bounds().width(), platform::ui::PickerView::kHeightPoints));
+  typeSheet_->picker->showsSelectionIndicator = true;
+  typeSheet_->picker->dataSource = typeSheet_.get();
+  typeSheet_->picker->delegate = typeSheet_.get();
+  typeSheet_->picker->reloadAllComponents();
+  typeSheet_->picker->selectRowInComponent(projectType == 3 ? 1 : 0, 0);
+  typeSheet_->sheet->contentView->addSubview(typeSheet_->picker);
+  typeSheet_->sheet->showInView(view().get());
 }
 
 void NewProjectViewController::openDaySheet(bool start) {
@@ -389,7 +423,7 @@ void NewProjectViewController::openDaySheet(bool start) {
   daySheet_->picker = std::make_shared<platform::ui::DatePicker>(
       Rect(0, CustomActionSheet::kLineYPoints, platform::ui::Screen::bounds().width(), platform::ui::DatePicker::kHeightPoints));
   daySheet_->picker->setDatePickerMode(platform::ui::DatePickerMode::Date);
-  daySheet_->picker->setDate(start ? startDayMillis : nodeDayMillis);
+  daySheet_->picker->setDate(platform::Clock::current().wallMillis());
   daySheet_->sheet->contentView->addSubview(daySheet_->picker);
   daySheet_->sheet->showInView(view().get());
 }
@@ -442,11 +476,11 @@ void NewProjectViewController::deleteTask(size_t index) {
 }
 
 void NewProjectViewController::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) {
-  if (typeSheet_ && &sheet == typeSheet_.get()) {
-    const int other = index - sheet.firstOtherButtonIndex();
-    if (index != sheet.cancelButtonIndex && (other == 0 || other == 1)) {
-      projectType = other == 0 ? 1 : 3;
-      projectTypeLabel->text = other == 0 ? "固定项目" : "新增项目";
+  if (typeSheet_ && &sheet == typeSheet_->sheet.get()) {
+    const int row = typeSheet_->picker->selectedRowInComponent(0);
+    if (index == CustomActionSheet::kDoneButtonIndex && (row == 0 || row == 1)) {
+      projectType = row == 0 ? 1 : 3;
+      projectTypeLabel->text = projectTypes[static_cast<size_t>(row)];
       projectNameTextField->placeholder = "请输入项目名称";
       projectNameTextField->setText("");
       if (tableView) tableView->reloadData();  // the name row's "选择" is for fixed projects only
@@ -594,19 +628,20 @@ void NewProjectViewController::upLoadFile() {
     return;
   }
   pendingUploads_ = queued.size();
+  uploadLost_ = false;
+  networkQueue.clear();
   for (size_t i : queued) {
     const nlohmann::json& task = allTaskArray[i];
     const std::string path = QZUtils::stringFromObject(QZUtils::member(task, "filepath")).value_or("");
     const std::string name = QZUtils::stringFromObject(QZUtils::member(task, "filename")).value_or("");
-    TaskAccessoryUpload::uploadFileNameUserInfo(
+    networkQueue.push_back(TaskAccessoryUpload::uploadFileNameUserInfo(
         path, name, QZUtils::getLoginName(),
         [weak, i, path](const std::optional<nlohmann::json>& answer, const std::optional<networks::UploadError>& error) {
           auto s = std::static_pointer_cast<NewProjectViewController>(weak.lock());
           if (!s) return;
+          const bool accepted = answer && QZUtils::stringFromObject(QZUtils::member(*answer, "status")) == "0";
           const std::string url =
-              answer && QZUtils::member(*answer, "status") && QZUtils::stringFromObject(QZUtils::member(*answer, "status")) == "0"
-                  ? QZUtils::stringFromObject(QZUtils::member(*answer, "download_url")).value_or("")
-                  : "";
+              accepted ? QZUtils::stringFromObject(QZUtils::member(*answer, "download_url")).value_or("") : "";
           // The task still names the archive it was given, for this task and
           // this upload only (the list may have changed meanwhile).
           const bool same = i < s->allTaskArray.size() &&
@@ -615,19 +650,31 @@ void NewProjectViewController::upLoadFile() {
             s->allTaskArray[i]["filepath"] = url;
           } else {
             // A refusal, an unreadable answer or a lost request: the task
-            // keeps its archive, so that sending again uploads it again.
+            // keeps its archive, so that sending again uploads it again, and
+            // the project waits for it.
             s->uploadFailed_ = true;
+            const nlohmann::json* msg = answer ? QZUtils::member(*answer, "msg") : nullptr;
+            const std::string reason = msg ? QZUtils::stringFromObject(msg).value_or("") : "";
+            if (error || (accepted && !url.empty())) {
+              s->uploadLost_ = true;  // lost on the way, or the task changed meanwhile
+            } else if (!accepted && !reason.empty()) {
+              s->showAlert(reason);  // the portal's reason, as it gave it
+            } else {
+              s->showAlert("返回json不合法");
+            }
             platform::Console::log("project form: a task attachment was not uploaded" +
                                    std::string(error ? " (transport)" : answer ? " (refused)" : " (unreadable answer)"));
           }
           if (--s->pendingUploads_ > 0) return;
+          s->networkQueue.clear();
           if (s->uploadFailed_) {
             s->progressHUD->hide();
-            s->showAlert("创建项目失败！");
+            // A refusal or an unreadable answer has said so already.
+            if (s->uploadLost_) s->showAlert("创建项目失败！");
             return;
           }
           s->sendProject();
-        });
+        }));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "NetWorks/http/http_request.h"
 #include "NetWorks/providers/contact_providers.h"
 #include "NetWorks/providers/project_providers.h"
 #include "office/projects/project_figures.h"
@@ -130,6 +131,10 @@ class NewProjectViewController : public QZListViewController,
   nlohmann::json allTaskArray = nlohmann::json::array();
   std::shared_ptr<platform::ui::Button> addTaskButton;
   std::shared_ptr<platform::ui::Button> fixationButton;
+  // The attachment uploads under way, cancelled when the form goes.
+  std::vector<std::shared_ptr<networks::HttpRequest>> networkQueue;
+  // The rows of the type sheet's picker, in this order.
+  const std::vector<std::string> projectTypes{"固定项目", "新增项目"};
 
  protected:
   enum class Row { Type, Name, Desc, Start, Node, Priority, MembersTitle, Member, Create, Risk, Progress, Counts, AddTask, Task };
@@ -149,9 +154,10 @@ class NewProjectViewController : public QZListViewController,
   void openDaySheet(bool start);
   void sendProject();
   Row rowAt(platform::ui::IndexPath ip) const;
-  std::shared_ptr<platform::ui::ActionSheet> typeSheet_;
+  std::shared_ptr<class TypeSheetHolder> typeSheet_;
   size_t pendingUploads_ = 0;
   bool uploadFailed_ = false;
+  bool uploadLost_ = false;
   std::shared_ptr<class DaySheetHolder> daySheet_;
 };
 

@@ -4,7 +4,10 @@
 #include "Utils/qz_utils.h"
 #include "office/projects/project_figures.h"
 #include "office/projects/project_rows.h"
+#include "platform/notification_center.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/image.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view_cell.h"
@@ -15,6 +18,7 @@ using platform::ui::Rect;
 namespace {
 
 constexpr double kPickerSearchBarHeight = 44;
+constexpr double kPickerSearchSlideSeconds = 0.35;
 
 platform::ui::TableViewCellPtr projectNameCell(platform::ui::TableView& table, const std::string& name) {
   auto cell = table.dequeueReusableCellWithIdentifier("cellIndentify");
@@ -36,7 +40,24 @@ const networks::ObjectPtr* rowOf(const std::shared_ptr<GetProjectDataProvider>& 
 // ---- search layer
 
 SearchProjectBelongViewController::~SearchProjectBelongViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (provider) provider->delegate = nullptr;
+}
+
+void SearchProjectBelongViewController::keyboardMoved(const nlohmann::json& info) {
+  if (!tableView || platform::ui::Device::current().isTablet()) return;
+  auto it = info.find(platform::ui::kKeyboardFrameEndUserInfoKey);
+  if (it == info.end() || !it->is_array() || it->size() != 4) return;
+  for (const auto& v : *it) {
+    if (!v.is_number()) return;
+  }
+  // The part of the keyboard's end frame on the screen: a hidden keyboard's
+  // frame lies below it, and the results reach the bottom again.
+  const double screenHeight = platform::ui::Screen::bounds().height();
+  const double covered = std::clamp(screenHeight - (*it)[1].get<double>(), 0.0, (*it)[3].get<double>());
+  Rect f = tableView->frame();
+  f.size.height = std::max(0.0, screenHeight - 64 - covered);
+  tableView->setFrame(f);
 }
 
 void SearchProjectBelongViewController::viewDidLoad() {
@@ -54,6 +75,13 @@ void SearchProjectBelongViewController::viewDidLoad() {
   dimButton = addVeilAndResultsTable("dim layer", screen.height() - 64);
   tableView->separatorColor = Color::rgb255(206, 214, 213);
   progressHUD = std::make_shared<shell::ProgressOverlay>(*view(), "正在获取");
+  // The results stay above the keyboard while it shows.
+  auto& center = platform::NotificationCenter::defaultCenter();
+  for (const char* name : {platform::ui::kKeyboardWillShowNotification, platform::ui::kKeyboardWillHideNotification}) {
+    center.addObserver(this, name, [weak](const platform::Notification& n) {
+      if (auto self = std::static_pointer_cast<SearchProjectBelongViewController>(weak.lock())) self->keyboardMoved(n.userInfo);
+    });
+  }
 }
 
 void SearchProjectBelongViewController::searchContactWithKeyWord(const std::string& text) {
@@ -62,7 +90,10 @@ void SearchProjectBelongViewController::searchContactWithKeyWord(const std::stri
   keyWord = text;
   provider->updateAllDatas();
   provider->refresh();
+  // Shown 100 points above the centre, clear of the keyboard.
+  const Rect f = progressHUD->frame();
   progressHUD->show();
+  progressHUD->setFrame(Rect(f.origin.x, f.origin.y - 100, f.size.width, f.size.height));
 }
 
 void SearchProjectBelongViewController::reload() {
@@ -186,6 +217,35 @@ void ProjectViewBelongToController::netRequestFailed(DataProvider* p) {
 void ProjectViewBelongToController::setSearchControllerHidden(bool hidden) {
   if (auto nav = navigationController()) nav->setNavigationBarHidden(!hidden, true);
   searchViewController->setSearchControllerHidden(hidden);
+  // Without the navigation bar the page reaches up under the status bar:
+  // the search bar slides down below it and the list and the layer follow
+  // the bar; closing slides them back.
+  double under = 0;
+  if (!hidden && view()->window()) {
+    const double top = view()->convertRectToView(view()->bounds(), nullptr).minY();
+    under = std::max(0.0, platform::ui::Screen::kStatusBarHeightPoints - top);
+  }
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  platform::ui::animateWithDuration(kPickerSearchSlideSeconds, [weak, under] {
+    auto self = std::static_pointer_cast<ProjectViewBelongToController>(weak.lock());
+    if (!self) return;
+    const double below = kPickerSearchBarHeight + under;
+    if (self->searchBar) {
+      Rect f = self->searchBar->frame();
+      f.origin.y = under;
+      self->searchBar->setFrame(f);
+    }
+    for (platform::ui::View* v : {static_cast<platform::ui::View*>(self->tableView.get()),
+                                  self->searchViewController && self->searchViewController->isViewLoaded()
+                                      ? self->searchViewController->view().get()
+                                      : nullptr}) {
+      if (!v) continue;
+      Rect f = v->frame();
+      f.size.height = std::max(0.0, f.size.height + f.origin.y - below);
+      f.origin.y = below;
+      v->setFrame(f);
+    }
+  });
 }
 
 bool ProjectViewBelongToController::searchBarShouldBeginEditing(platform::ui::SearchBar& bar) {

@@ -42,6 +42,8 @@ class SearchProjectBelongViewController : public SearchLayerViewController {
 
   void searchContactWithKeyWord(const std::string& text);
   void reload();
+  // On a phone the results end where the keyboard begins.
+  void keyboardMoved(const nlohmann::json& info);
 
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
   platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;

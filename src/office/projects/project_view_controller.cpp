@@ -44,6 +44,8 @@ ProjectListCell::ProjectListCell() : platform::ui::TableViewCell(platform::ui::T
   endTimeLabel->textAlignment = platform::ui::TextAlignment::Right;
   personablyLabel = cellLabel(Rect(15, 30, w - 30, 16), 13, Color::rgb255(160, 165, 174));
   progressView = std::make_shared<platform::ui::ProgressView>(Rect(15, 50, w - 30, 4));
+  progressView->backgroundColor = Color::clear();
+  progressView->cornerRadius = 0.6;
   for (auto& v : std::initializer_list<std::shared_ptr<platform::ui::View>>{projectNameLabel, endTimeLabel,
                                                                             personablyLabel, progressView}) {
     contentView().addSubview(v);

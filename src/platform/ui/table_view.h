@@ -148,6 +148,9 @@ class TableView : public ScrollView {
   void insertSections(const std::vector<int>& sections, TableViewRowAnimation a = TableViewRowAnimation::Automatic);
   void deleteSections(const std::vector<int>& sections, TableViewRowAnimation a = TableViewRowAnimation::Automatic);
   void reloadSections(const std::vector<int>& sections, TableViewRowAnimation a = TableViewRowAnimation::Automatic);
+  // A row moves from its old place to its new one, keeping its cell; the
+  // rows between close up behind it and open before it.
+  void moveRowAtIndexPathToIndexPath(IndexPath from, IndexPath to);
   // True when the last endUpdates found counts that did not add up and fell
   // back to a full reload.
   bool lastUpdateWasInconsistent() const { return inconsistent_; }
@@ -198,6 +201,7 @@ class TableView : public ScrollView {
   struct Update {
     std::set<IndexPath> insertedRows, deletedRows, reloadedRows;
     std::set<int> insertedSections, deletedSections, reloadedSections;
+    std::map<IndexPath, IndexPath> movedRows;  // old place to new place
   };
 
   bool canSwipeToDelete(IndexPath ip);

@@ -36,6 +36,9 @@ void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& ips, TableV
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& ips, TableViewRowAnimation) {
   grouped(*this, [&] { pending_.deletedRows.insert(ips.begin(), ips.end()); });
 }
+void TableView::moveRowAtIndexPathToIndexPath(IndexPath from, IndexPath to) {
+  grouped(*this, [&] { pending_.movedRows[from] = to; });
+}
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& ips, TableViewRowAnimation) {
   grouped(*this, [&] { pending_.reloadedRows.insert(ips.begin(), ips.end()); });
 }
@@ -49,8 +52,15 @@ void TableView::reloadSections(const std::vector<int>& s, TableViewRowAnimation)
   grouped(*this, [&] { pending_.reloadedSections.insert(s.begin(), s.end()); });
 }
 
-void TableView::applyUpdate(const Update& u) {
+void TableView::applyUpdate(const Update& given) {
   inconsistent_ = false;
+  // A move counts as its row deleted at the old place and inserted at the
+  // new one, its cell carried over.
+  Update u = given;
+  for (const auto& [from, to] : given.movedRows) {
+    u.deletedRows.insert(from);
+    u.insertedRows.insert(to);
+  }
   if (!loaded_ || !data_source_) {
     reloadData();
     return;
@@ -85,6 +95,7 @@ void TableView::applyUpdate(const Update& u) {
   }
   // Carry the visible cells and the selection over to their rows' new places.
   auto moved = [&](IndexPath ip) -> std::optional<IndexPath> {
+    if (auto m = u.movedRows.find(ip); m != u.movedRows.end()) return m->second;
     if (u.deletedRows.count(ip)) return std::nullopt;
     int r = ip.row;
     for (const IndexPath& d : u.deletedRows) {

@@ -4,7 +4,10 @@
 // searched text in each found name.
 #include <gtest/gtest.h>
 
+#include "Utils/qz_utils.h"
 #include "office/projects/member_view_controller.h"
+#include "office/projects/project_rows.h"
+#include "platform/ui/web_image_view.h"
 #include "office/tasks/task_pages.h"
 #include "office/tasks/task_tab_view_controller.h"
 #include "platform/ui/keyboard.h"
@@ -68,6 +71,10 @@ TEST_F(MemberTab, PeopleWithTheirCountsThenTheUnits) {
     EXPECT_EQ(cell->overdueLabel->text, c.overdue);
     EXPECT_EQ(cell->underwayLabel->textColor, c.underwayColour);
     EXPECT_EQ(cell->overdueLabel->textColor, c.overdueColour);
+    // The person's own head picture from the portal.
+    const std::string login = office::rowText(*page->contentDatas[static_cast<size_t>(c.row)], "username");
+    ASSERT_FALSE(login.empty());
+    EXPECT_EQ(platform::ui::imageURLOf(*cell->userImg), QZUtils::getUserIconUrlWithRtxName(login));
   }
 }
 
@@ -160,6 +167,8 @@ TEST_F(MemberTab, SearchHighlightsTheSearchedTextInEachName) {
   settle();
   EXPECT_FALSE(search.view()->hidden) << "typing dims the list";
   EXPECT_TRUE(search.tableView->hidden);
+  ASSERT_NE(page->refreshLoadMoreView, nullptr);
+  EXPECT_TRUE(page->refreshLoadMoreView->hidden) << "no pull-to-refresh under the search";
   // With the navigation bar gone, the search bar stays below the status bar.
   EXPECT_GE(page->searchBar->convertRectToView(page->searchBar->bounds(), nullptr).minY(),
             platform::ui::Screen::kStatusBarHeightPoints);
@@ -182,7 +191,12 @@ TEST_F(MemberTab, SearchHighlightsTheSearchedTextInEachName) {
   settle();
   EXPECT_FALSE(search.tableView->hidden);
   EXPECT_EQ(search.keyWord, "张三");
-  const auto asked = server_.requests().back();  // a copy: requests() answers a new list
+  // The last search the server received (the head pictures come after it).
+  portalserver::RecordedRequest asked;
+  for (const auto& r : server_.requests()) {
+    if (r.path.find("getUser.do") != std::string::npos) asked = r;
+  }
+  ASSERT_TRUE(asked.params.count("username") && asked.params.count("pagesize"));
   EXPECT_EQ(asked.params.find("username")->second, "张三");
   EXPECT_EQ(asked.params.find("pagesize")->second, "50");
   ASSERT_EQ(search.tableView->numberOfRowsInSection(0), 2);
@@ -194,11 +208,14 @@ TEST_F(MemberTab, SearchHighlightsTheSearchedTextInEachName) {
   EXPECT_EQ(second->userNameRTLabel->text(), "<font size=17 color='#4F70A1'>张三</font><font  size=17 color=black>丰</font>");
   // The search shows the unfinished count itself as under way.
   EXPECT_EQ(first->underwayLabel->text, "5");
+  EXPECT_EQ(platform::ui::imageURLOf(*first->userImg),
+            QZUtils::getUserIconUrlWithRtxName(office::rowText(*search.provider->allDatas[0], "username")));
 
   page->searchBar->pressCancel();
   settle();
   EXPECT_TRUE(search.view()->hidden);
   EXPECT_EQ(page->searchBar->text(), "");
+  EXPECT_FALSE(page->refreshLoadMoreView->hidden);
 }
 
 TEST_F(MemberTab, ANameMatchedInTheMiddleHighlightsOnlyItsFirstOccurrence) {

@@ -51,6 +51,30 @@ class ProjectForms : public officetest::ProjectScreens {
     ASSERT_TRUE(until([&] { return form.presentedViewController() == nullptr; }));
     settle();
   }
+  // Opens the type sheet from its row, checks the row it opens on, spins
+  // the picker to a row and closes the sheet with "完成" (or "取消").
+  void chooseType(NewProjectViewController& form, int opensOn, int row, bool done = true) {
+    ASSERT_TRUE(tapRow(*form.tableView, {0, 0}));
+    settle();
+    auto sheet = std::dynamic_pointer_cast<CustomActionSheet>(platform::ui::ModalPanel::frontPanel());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->actionSheetType, 1);
+    EXPECT_EQ(sheet->titleLabel->text, "项目类型");
+    platform::ui::PickerView* picker = nullptr;
+    for (const auto& v : sheet->contentView->subviews()) {
+      if (auto* p = dynamic_cast<platform::ui::PickerView*>(v.get())) picker = p;
+    }
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->showsSelectionIndicator);
+    ASSERT_EQ(picker->numberOfRowsInComponent(0), 2);
+    EXPECT_EQ(picker->titleForRowForComponent(0, 0), "固定项目");
+    EXPECT_EQ(picker->titleForRowForComponent(1, 0), "新增项目");
+    EXPECT_EQ(picker->selectedRowInComponent(0), opensOn);
+    picker->spinToRowInComponent(row, 0);
+    (done ? sheet->doneButton : sheet->cancelButton)->simulateTap();  // the sheet is drawn apart from the window
+    settle();
+    EXPECT_EQ(platform::ui::ModalPanel::frontPanel(), nullptr);
+  }
   std::string closeAlert() {
     auto alert = frontAlert();
     if (!alert) return "(none)";
@@ -90,15 +114,19 @@ TEST_F(ProjectForms, ACreatedProjectReachesTheListThatOpenedTheForm) {
   ASSERT_TRUE(answered());
   EXPECT_EQ(form->delegate, list);
 
-  // The type sheet: "新增项目" clears a typed name.
+  // The type sheet: "取消" changes nothing; "新增项目" clears a typed name,
+  // and the sheet opens on it again.
   form->projectNameTextField->setText("旧名字");
-  form->tableViewDidSelectRowAtIndexPath(*form->tableView, {0, 0});
-  auto sheet = frontSheet();
-  ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(sheet->tapButtonAtIndex(sheet->firstOtherButtonIndex() + 1));
-  settle();
+  chooseType(*form, 0, 1, false);
+  EXPECT_EQ(form->projectType, 1);
+  EXPECT_EQ(form->projectTypeLabel->text, "固定项目");
+  EXPECT_EQ(form->projectNameTextField->text(), "旧名字");
+  chooseType(*form, 0, 1);
   EXPECT_EQ(form->projectType, 3);
+  EXPECT_EQ(form->projectTypeLabel->text, "新增项目");
   EXPECT_EQ(form->projectNameTextField->text(), "");
+  chooseType(*form, 1, 1);
+  EXPECT_EQ(form->projectType, 3);
 
   form->projectNameTextField->setText("机房搬迁");
   choose(*form, "王五");
@@ -183,11 +211,7 @@ TEST_F(ProjectForms, AFixedProjectsNameComesFromItsPicker) {
   EXPECT_EQ(form->projectNameTextField->text(), "年度计划");
 
   // "新增项目" takes the choice away.
-  form->tableViewDidSelectRowAtIndexPath(*form->tableView, {0, 0});
-  auto sheet = frontSheet();
-  ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(sheet->tapButtonAtIndex(sheet->firstOtherButtonIndex() + 1));
-  settle();
+  chooseType(*form, 0, 1);
   EXPECT_FALSE(form->fixationButton->isDescendantOfView(form->tableView.get()));
 }
 
@@ -277,6 +301,20 @@ TEST_F(ProjectForms, TheStartSheetSetsOnlyTheStartDayAndBothDaysAreSent) {
   settle();
   EXPECT_EQ(form->projectStartTimeLable->text, "2026年9月5日");
   EXPECT_EQ(form->projectTimeLabel->text, node);
+  // Opened again, the sheet starts at today, not at the day chosen.
+  ASSERT_TRUE(tapRow(*form->tableView, {1, 2}));
+  settle();
+  sheet = std::dynamic_pointer_cast<CustomActionSheet>(platform::ui::ModalPanel::frontPanel());
+  ASSERT_NE(sheet, nullptr);
+  picker = nullptr;
+  for (const auto& v : sheet->contentView->subviews()) {
+    if (auto* p = dynamic_cast<platform::ui::DatePicker*>(v.get())) picker = p;
+  }
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(QZUtils::dateStringWithTimeDateFormat(picker->date(), "yyyy年M月d日"), node);
+  sheet->cancelButton->simulateTap();
+  settle();
+  EXPECT_EQ(form->projectStartTimeLable->text, "2026年9月5日");
 
   form->projectNameTextField->setText("年度计划");
   choose(*form, "李四");
@@ -332,6 +370,38 @@ TEST_F(ProjectForms, TheTextRowsEndInAHalfPointLineAndTheFieldsReturnWithDone) {
   EXPECT_EQ(lined, (std::map<std::string, bool>{{"项目类型", false}, {"项目名称", true}, {"项目描述", true},
                                                  {"开始时间", true}, {"节点时间", true}, {"优先级", false},
                                                  {"选择责任人", true}}));
+}
+
+// The edit form lines its status and type rows too, and none of its rows
+// shows a disclosure indicator, in either mode.
+TEST_F(ProjectForms, TheEditFormsRowsAreLinedAndShowNoIndicator) {
+  auto* form = open<EditProjectViewController>("vivuruza://EditProjectViewController?ID=p1&TaskName=年度计划");
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(answered());
+  settle();
+  for (bool editing : {false, true}) {
+    SCOPED_TRACE(editing ? "editing" : "reading");
+    if (editing) form->editAction();
+    auto& table = *form->tableView;
+    std::map<std::string, bool> lined;
+    for (int s = 0; s < table.numberOfSections(); ++s) {
+      for (int r = 0; r < table.numberOfRowsInSection(s); ++r) {
+        table.scrollToRowAtIndexPath({s, r}, platform::ui::TableViewScrollPosition::Top, false);
+        auto cell = table.cellForRowAtIndexPath({s, r});
+        if (!cell) continue;
+        EXPECT_EQ(cell->accessoryType, platform::ui::TableViewCellAccessoryType::None) << s << "," << r;
+        if (cell->textLabel().text.empty()) continue;
+        bool line = false;
+        for (const auto& v : cell->contentView().subviews()) {
+          line |= v->frame() == platform::ui::Rect(0, 43.5, platform::ui::Screen::width(), 0.5);
+        }
+        lined[cell->textLabel().text] = line;
+      }
+    }
+    EXPECT_EQ(lined, (std::map<std::string, bool>{{"风险等级", true}, {"时间进度", true}, {"项目类型", true},
+                                                   {"项目名称", true}, {"项目描述", true}, {"开始时间", true},
+                                                   {"节点时间", true}, {"优先级", false}, {"选择责任人", true}}));
+  }
 }
 
 TEST_F(ProjectForms, LeavingAsksFirst) {

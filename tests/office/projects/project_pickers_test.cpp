@@ -5,6 +5,8 @@
 
 #include "office/projects/project_pickers.h"
 #include "office/projects/project_rows.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/screen.h"
 #include "project_screen_fixture.h"
 
 namespace {
@@ -116,6 +118,12 @@ TEST_F(ProjectPickers, TheSearchLayerOpensDimAndClosesByTouchOrCancel) {
     EXPECT_EQ(layer.view()->backgroundColor, platform::ui::Color::black(0.5));
     EXPECT_TRUE(layer.tableView->hidden) << "no results before a search";
     EXPECT_TRUE(nav->isNavigationBarHidden());
+    // With the bar gone, the search bar sits below the status bar and the
+    // layer below the search bar.
+    auto onScreen = [](platform::ui::View& v) { return v.convertRectToView(v.bounds(), nullptr); };
+    EXPECT_GE(onScreen(*picker->searchBar).minY(), platform::ui::Screen::kStatusBarHeightPoints);
+    EXPECT_GE(onScreen(*layer.view()).minY(), onScreen(*picker->searchBar).maxY());
+    EXPECT_GE(onScreen(*picker->tableView).minY(), onScreen(*picker->searchBar).maxY());
     ASSERT_NE(picker->searchBar->cancelButton(), nullptr);
     const size_t asked = server_.requests().size();
     picker->searchBar->pressSearch();  // nothing typed
@@ -131,7 +139,32 @@ TEST_F(ProjectPickers, TheSearchLayerOpensDimAndClosesByTouchOrCancel) {
     EXPECT_TRUE(layer.view()->hidden);
     EXPECT_FALSE(nav->isNavigationBarHidden());
     EXPECT_EQ(picker->searchBar->text(), "");
+    EXPECT_EQ(picker->searchBar->frame().minY(), 0) << "back at the top of the page";
+    EXPECT_EQ(picker->tableView->frame().minY(), picker->searchBar->frame().maxY());
   }
+}
+
+// On a phone the search results end where the keyboard begins, and reach
+// the bottom again once it hides.
+TEST_F(ProjectPickers, SearchResultsEndAtTheKeyboard) {
+  auto picker = present<ProjectViewBelongToController>("vivuruza://ProjectViewBelongToController");
+  ASSERT_NE(picker, nullptr);
+  auto& layer = *picker->searchViewController;
+  ASSERT_TRUE(tap(picker->searchBar->textField()));
+  settle();
+  ASSERT_TRUE(platform::ui::Keyboard::shared().isVisible());
+  picker->searchBar->type("归属");
+  picker->searchBar->pressSearch();
+  ASSERT_TRUE(answered());
+  settle();
+  ASSERT_FALSE(layer.tableView->hidden);
+  auto bottom = [&] { return layer.tableView->convertRectToView(layer.tableView->bounds(), nullptr).maxY(); };
+  EXPECT_LE(bottom(), platform::ui::Keyboard::shownFrame().minY() + 0.5);
+  picker->searchBar->textField().resignFirstResponder();
+  settle();
+  EXPECT_GT(bottom(), platform::ui::Keyboard::shownFrame().minY() + 0.5);
+  picker->searchBar->pressCancel();
+  settle();
 }
 
 TEST_F(ProjectPickers, FixedProjectsComeFromTheFirstPageOfTypeOne) {

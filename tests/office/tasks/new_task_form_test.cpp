@@ -590,6 +590,76 @@ TEST_F(TaskForm, ThePortalRefusesAProjectThatNamesAPathOfTheDevice) {
   EXPECT_EQ(closeAlert(), "任务附件未上传");
 }
 
+// What the portal answers an attachment upload with is what the user is
+// told; nothing is created while an attachment is not up.
+TEST_F(TaskForm, AnUploadRefusedOrUnreadableSaysSoAndCreatesNothing) {
+  account().userPermissionType = 3;
+  const std::string archive = (std::filesystem::path(::testing::TempDir()) / "upload-answer.zip").string();
+  ASSERT_TRUE(platform::writeFileAtomically(archive, portalserver::makeZip({{"a.txt", "a"}, {"document.json", "{}"}})));
+  struct Case {
+    const char* name;
+    portalserver::Behavior answer;
+    const char* said;
+  };
+  using K = portalserver::Behavior::Kind;
+  const Case cases[] = {
+      {"refused", portalserver::Behavior::make(K::Json, {{"status", 1}, {"msg", "附件过大"}}), "附件过大"},
+      {"refused without a reason", portalserver::Behavior::make(K::Json, {{"status", 1}}), "返回json不合法"},
+      {"not json", portalserver::Behavior::make(K::NotJson), "返回json不合法"},
+      {"no address", portalserver::Behavior::make(K::Json, {{"status", 0}}), "返回json不合法"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.setBehavior("addTaskAccessory.do", c.answer);
+    auto* project = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+    ASSERT_NE(project, nullptr);
+    project->projectNameTextField->setText("机房搬迁");
+    project->selectMenbers({{"lisi", "李四"}});
+    project->allTaskArray.push_back({{"Bussinesstitle", "拆机"}, {"filepath", archive}, {"filename", "拆机.zip"}});
+    server_.clearRecords();
+    project->createProject();
+    ASSERT_TRUE(alertShown());
+    std::string title;
+    EXPECT_EQ(closeAlert(&title), c.said);
+    EXPECT_EQ(title, "提示");
+    settle();
+    EXPECT_EQ(frontAlert(), nullptr) << "one alert says it";
+    EXPECT_FALSE(project->progressHUD->isShown());
+    EXPECT_EQ(sentTo("addTaskAccessory.do").size(), 1u);
+    EXPECT_TRUE(sentTo("insterProject.do").empty());
+    EXPECT_EQ(project->allTaskArray[0]["filepath"], archive) << "kept for the next try";
+    nav_->popViewControllerAnimated(false);
+    settle();
+  }
+}
+
+// Leaving the form ends the uploads it started.
+TEST_F(TaskForm, UploadsEndWithTheFormThatStartedThem) {
+  account().userPermissionType = 3;
+  const std::string archive = (std::filesystem::path(::testing::TempDir()) / "upload-left.zip").string();
+  ASSERT_TRUE(platform::writeFileAtomically(archive, portalserver::makeZip({{"a.txt", "a"}, {"document.json", "{}"}})));
+  server_.setBehavior("addTaskAccessory.do", portalserver::Behavior::make(portalserver::Behavior::Kind::Fixture, {}, 3000));
+  std::vector<std::shared_ptr<networks::HttpRequest>> started;
+  {
+    auto* project = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+    ASSERT_NE(project, nullptr);
+    project->projectNameTextField->setText("机房搬迁");
+    project->selectMenbers({{"lisi", "李四"}});
+    for (const char* name : {"拆机", "装机"}) {
+      project->allTaskArray.push_back({{"Bussinesstitle", name}, {"filepath", archive}, {"filename", "a.zip"}});
+    }
+    project->createProject();
+    started = project->networkQueue;
+    ASSERT_EQ(started.size(), 2u);
+    nav_->popViewControllerAnimated(false);
+    settle();
+  }
+  ASSERT_TRUE(until([&] { return std::all_of(started.begin(), started.end(), [](auto& r) { return r->isCancelled(); }); }));
+  settle();
+  EXPECT_EQ(frontAlert(), nullptr) << "nothing is said for a form that is gone";
+  EXPECT_TRUE(sentTo("insterProject.do").empty());
+}
+
 }  // namespace
 
 namespace {

@@ -184,6 +184,33 @@ TEST_F(TableViewTest, UpdatesMoveCellsAndCheckCounts) {
   EXPECT_EQ(table_->numberOfRowsInSection(0), 6);
 }
 
+// A moved row keeps its cell, nothing is asked again, and the rows between
+// close up behind it and open before it.
+TEST_F(TableViewTest, AMovedRowKeepsItsCell) {
+  struct Case {
+    int from, to;
+    std::vector<std::string> shown;
+  };
+  for (const Case& c : {Case{3, 0, {"row3", "row0", "row1", "row2", "row4"}},
+                        Case{0, 4, {"row1", "row2", "row3", "row4", "row0"}},
+                        Case{2, 2, {"row0", "row1", "row2", "row3", "row4"}}}) {
+    SCOPED_TRACE(c.from);
+    model_.sections = {rows(5)};
+    table_->reloadData();
+    auto moving = table_->cellForRowAtIndexPath(IndexPath{0, c.from});
+    const int requests = model_.cellRequests;
+    auto& r = model_.sections[0];
+    const std::string text = r[static_cast<size_t>(c.from)];
+    r.erase(r.begin() + c.from);
+    r.insert(r.begin() + c.to, text);
+    table_->moveRowAtIndexPathToIndexPath(IndexPath{0, c.from}, IndexPath{0, c.to});
+    EXPECT_FALSE(table_->lastUpdateWasInconsistent());
+    EXPECT_EQ(table_->cellForRowAtIndexPath(IndexPath{0, c.to}), moving);
+    EXPECT_EQ(model_.cellRequests, requests);
+    EXPECT_EQ(visibleTexts(*table_), c.shown);
+  }
+}
+
 TEST_F(TableViewTest, TapSelectsAndSwipeDeletes) {
   model_.sections = {rows(5)};
   table_->reloadData();
