@@ -25,7 +25,8 @@ using platform::ui::Size;
 namespace {
 
 // The parser's output as the label's attributed text: each text piece in
-// its colour and size, each placeholder an inline box of the picture's size
+// its colour and size with its outline (the parser's thin dark-gray one
+// unless the markup set another), each placeholder an inline box of the picture's size
 // standing on the baseline, and the trailing space with nothing set.
 AttributedString toAttributedString(const MarkupString& parsed) {
   AttributedString out;
@@ -40,6 +41,8 @@ AttributedString toAttributedString(const MarkupString& parsed) {
     if (run.style) {
       attributes.color = run.style->color;
       attributes.font = Font::systemFont(run.style->fontSize);
+      attributes.strokeWidth = run.style->strokeWidth;
+      attributes.strokeColor = run.style->strokeColor;
     }
     out.append(platform::ui::toUtf8(piece), attributes);
   }
