@@ -181,10 +181,11 @@ TEST_F(MessageLabelTest, GifFacesPlayTheirFramesOnTheScreen) {
   const auto mouth = platform::ui::Color::rgb255(140, 26, 38);
   EXPECT_EQ(face->currentFrame(), 0u);
   EXPECT_EQ(rendertest::snap(window(), 2).count(square, mouth, 0.05), 0);
-  advance(std::chrono::milliseconds(600 + 300 + 120));
+  // Each frame's time runs from the moment the one before it showed.
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(600 + 300 + 120));
   EXPECT_EQ(face->currentFrame(), 3u);
   EXPECT_GT(rendertest::snap(window(), 2).count(square, mouth, 0.05), 10);
-  advance(std::chrono::milliseconds(400));
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(400));
   EXPECT_EQ(face->currentFrame(), 0u);
 }
 
@@ -207,7 +208,9 @@ TEST_F(MessageLabelTest, MessageTextKeepsTheThinDarkGrayOutline) {
       for (const auto& f : t->fragments) {
         EXPECT_EQ(f.strokeWidth, -1) << f.text;
         EXPECT_EQ(f.strokeColor, platform::ui::Color::darkGray()) << f.text;
-        if (f.link.empty()) EXPECT_EQ(f.color, platform::ui::Color::white()) << f.text;
+        if (f.link.empty()) {
+          EXPECT_EQ(f.color, platform::ui::Color::white()) << f.text;
+        }
         ++outlined;
       }
     }
