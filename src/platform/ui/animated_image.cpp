@@ -11,13 +11,13 @@ namespace platform::ui {
 
 namespace {
 
-struct MemoryInput {
+struct GifMemoryInput {
   std::string_view bytes;
   size_t at = 0;
 };
 
-int readMemory(GifFileType* file, GifByteType* out, int wanted) {
-  auto* in = static_cast<MemoryInput*>(file->UserData);
+int readGifMemory(GifFileType* file, GifByteType* out, int wanted) {
+  auto* in = static_cast<GifMemoryInput*>(file->UserData);
   if (wanted <= 0) return 0;
   const size_t n = std::min(static_cast<size_t>(wanted), in->bytes.size() - in->at);
   std::memcpy(out, in->bytes.data() + in->at, n);
@@ -32,25 +32,25 @@ struct GifCloser {
   }
 };
 
-std::string giflibError(int code) {
+std::string gifErrorText(int code) {
   const char* text = GifErrorString(code);
   return text ? text : "error " + std::to_string(code);
 }
 
 // The frame settings of the graphic control extension that precedes it.
-struct FrameControl {
+struct GifFrameControl {
   int disposal = DISPOSAL_UNSPECIFIED;
   int delayHundredths = 0;
   int transparent = NO_TRANSPARENT_COLOR;
 };
 
-Clock::Duration frameDelay(int hundredths) {
+Clock::Duration gifFrameDelay(int hundredths) {
   const Clock::Duration asked = std::chrono::milliseconds(10LL * std::max(0, hundredths));
   return asked < kShortestFrameDelay ? kShortFrameDelay : asked;
 }
 
 // The rows of an interlaced frame come in four passes.
-std::vector<int> rowOrder(int height, bool interlaced) {
+std::vector<int> gifRowOrder(int height, bool interlaced) {
   std::vector<int> order;
   order.reserve(static_cast<size_t>(height));
   if (!interlaced) {
@@ -65,9 +65,9 @@ std::vector<int> rowOrder(int height, bool interlaced) {
   return order;
 }
 
-class Decoder {
+class GifDecoder {
  public:
-  Decoder(GifFileType* file, double scale) : file_(file), scale_(scale) {}
+  GifDecoder(GifFileType* file, double scale) : file_(file), scale_(scale) {}
 
   // False with error_ set on a fault; frames already made stay.
   bool run(AnimatedImage& out) {
@@ -78,16 +78,16 @@ class Decoder {
                   " pixels is too large or empty");
     }
     canvas_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
-    FrameControl control;
+    GifFrameControl control;
     for (;;) {
       GifRecordType type = UNDEFINED_RECORD_TYPE;
-      if (DGifGetRecordType(file_, &type) == GIF_ERROR) return fail(giflibError(file_->Error));
+      if (DGifGetRecordType(file_, &type) == GIF_ERROR) return fail(gifErrorText(file_->Error));
       if (type == TERMINATE_RECORD_TYPE) return true;
       if (type == EXTENSION_RECORD_TYPE) {
         if (!readExtension(control, out)) return false;
       } else if (type == IMAGE_DESC_RECORD_TYPE) {
         if (!readFrame(control, out)) return false;
-        control = FrameControl{};
+        control = GifFrameControl{};
       } else {
         return fail("an unknown GIF record");
       }
@@ -97,15 +97,20 @@ class Decoder {
   const std::string& error() const { return error_; }
 
  private:
+  // A pixel of the screen; the caller has checked that it lies on it.
+  uint8_t* pixel(long long y, long long x) {
+    return &canvas_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
+  }
+
   bool fail(std::string why) {
     error_ = std::move(why);
     return false;
   }
 
-  bool readExtension(FrameControl& control, AnimatedImage& out) {
+  bool readExtension(GifFrameControl& control, AnimatedImage& out) {
     int code = 0;
     GifByteType* block = nullptr;
-    if (DGifGetExtension(file_, &code, &block) == GIF_ERROR) return fail(giflibError(file_->Error));
+    if (DGifGetExtension(file_, &code, &block) == GIF_ERROR) return fail(gifErrorText(file_->Error));
     bool first = true;
     bool netscape = false;
     while (block) {
@@ -126,13 +131,13 @@ class Decoder {
         out.plays = repeats == 0 ? 0 : repeats + 1;
       }
       first = false;
-      if (DGifGetExtensionNext(file_, &block) == GIF_ERROR) return fail(giflibError(file_->Error));
+      if (DGifGetExtensionNext(file_, &block) == GIF_ERROR) return fail(gifErrorText(file_->Error));
     }
     return true;
   }
 
-  bool readFrame(const FrameControl& control, AnimatedImage& out) {
-    if (DGifGetImageDesc(file_) == GIF_ERROR) return fail(giflibError(file_->Error));
+  bool readFrame(const GifFrameControl& control, AnimatedImage& out) {
+    if (DGifGetImageDesc(file_) == GIF_ERROR) return fail(gifErrorText(file_->Error));
     const GifImageDesc& desc = file_->Image;
     if (out.frames.size() >= kMaxAnimationFrames) {
       return fail("a GIF of more than " + std::to_string(kMaxAnimationFrames) + " frames");
@@ -152,9 +157,9 @@ class Decoder {
     if (control.disposal == DISPOSE_PREVIOUS) before = canvas_;
 
     std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
-    for (const int row : rowOrder(desc.Height, desc.Interlace)) {
+    for (const int row : gifRowOrder(desc.Height, desc.Interlace)) {
       if (DGifGetLine(file_, line.data(), desc.Width) == GIF_ERROR) {
-        return fail("a GIF frame cut short: " + giflibError(file_->Error));
+        return fail("a GIF frame cut short: " + gifErrorText(file_->Error));
       }
       const long long y = static_cast<long long>(desc.Top) + row;
       if (y < 0 || y >= height_) continue;
@@ -163,7 +168,7 @@ class Decoder {
         if (index == control.transparent || index >= colours->ColorCount) continue;
         const long long cx = static_cast<long long>(desc.Left) + x;
         if (cx < 0 || cx >= width_) continue;
-        uint8_t* px = &canvas_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(cx)) * 4];
+        uint8_t* px = pixel(y, cx);
         const GifColorType& c = colours->Colors[index];
         px[0] = c.Red;
         px[1] = c.Green;
@@ -172,14 +177,14 @@ class Decoder {
       }
     }
     out.frames.push_back(std::make_shared<Image>(width_, height_, scale_, canvas_));
-    out.delays.push_back(frameDelay(control.delayHundredths));
+    out.delays.push_back(gifFrameDelay(control.delayHundredths));
 
     // What the next frame starts from.
     if (control.disposal == DISPOSE_BACKGROUND) {
-      for (long long y = std::max(0, desc.Top); y < std::min<long long>(height_, static_cast<long long>(desc.Top) + desc.Height); ++y) {
-        for (long long x = std::max(0, desc.Left); x < std::min<long long>(width_, static_cast<long long>(desc.Left) + desc.Width); ++x) {
-          std::memset(&canvas_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4], 0, 4);
-        }
+      const long long bottom = std::min<long long>(height_, static_cast<long long>(desc.Top) + desc.Height);
+      const long long right = std::min<long long>(width_, static_cast<long long>(desc.Left) + desc.Width);
+      for (long long y = std::max(0, desc.Top); y < bottom; ++y) {
+        for (long long x = std::max(0, desc.Left); x < right; ++x) std::memset(pixel(y, x), 0, 4);
       }
     } else if (control.disposal == DISPOSE_PREVIOUS) {
       canvas_ = std::move(before);
@@ -207,15 +212,15 @@ GifDecodeResult decodeGif(std::string_view bytes, double scale) {
     result.error = "not a GIF";
     return result;
   }
-  MemoryInput input{bytes};
+  GifMemoryInput input{bytes};
   int openError = 0;
-  std::unique_ptr<GifFileType, GifCloser> file(DGifOpen(&input, readMemory, &openError));
+  std::unique_ptr<GifFileType, GifCloser> file(DGifOpen(&input, readGifMemory, &openError));
   if (!file) {
-    result.error = "a broken GIF header: " + giflibError(openError);
+    result.error = "a broken GIF header: " + gifErrorText(openError);
     return result;
   }
   AnimatedImage image;
-  Decoder decoder(file.get(), scale);
+  GifDecoder decoder(file.get(), scale);
   const bool whole = decoder.run(image);
   if (!whole) result.error = decoder.error();
   if (!image.frames.empty()) {

@@ -18,11 +18,11 @@ using testsupport::GifPicture;
 using testsupport::solidGifFrame;
 using testsupport::writeGif;
 
-const Color kRed = Color::rgb255(255, 0, 0);
-const Color kGreen = Color::rgb255(0, 255, 0);
-const Color kBlue = Color::rgb255(0, 0, 255);
+const Color kGifRed = Color::rgb255(255, 0, 0);
+const Color kGifGreen = Color::rgb255(0, 255, 0);
+const Color kGifBlue = Color::rgb255(0, 0, 255);
 
-GifPicture threeColours() {
+GifPicture threeGifColours() {
   GifPicture p;
   p.width = 2;
   p.height = 2;
@@ -31,7 +31,7 @@ GifPicture threeColours() {
 }
 
 TEST(Gifs, FramesComposeByTheirDisposal) {
-  GifPicture p = threeColours();
+  GifPicture p = threeGifColours();
   p.frames.push_back(solidGifFrame(2, 2, 0, 10));  // red screen
   // Green at the top right, its other pixel transparent: red shows through.
   GifFrame top;
@@ -71,22 +71,22 @@ TEST(Gifs, FramesComposeByTheirDisposal) {
   const auto& frames = decoded.image->frames;
   ASSERT_EQ(frames.size(), 5u);
   EXPECT_EQ(frames[0]->pixelWidth(), 2);
-  EXPECT_EQ(frames[0]->pixelAt(1, 1), kRed);
-  EXPECT_EQ(frames[1]->pixelAt(0, 0), kRed);
-  EXPECT_EQ(frames[1]->pixelAt(1, 0), kGreen);
+  EXPECT_EQ(frames[0]->pixelAt(1, 1), kGifRed);
+  EXPECT_EQ(frames[1]->pixelAt(0, 0), kGifRed);
+  EXPECT_EQ(frames[1]->pixelAt(1, 0), kGifGreen);
   EXPECT_EQ(frames[2]->pixelAt(1, 0).alpha, 0);  // cleared to nothing
-  EXPECT_EQ(frames[2]->pixelAt(0, 1), kBlue);
-  EXPECT_EQ(frames[3]->pixelAt(0, 1), kRed);  // the previous state again
+  EXPECT_EQ(frames[2]->pixelAt(0, 1), kGifBlue);
+  EXPECT_EQ(frames[3]->pixelAt(0, 1), kGifRed);  // the previous state again
   EXPECT_EQ(frames[3]->pixelAt(1, 0).alpha, 0);
-  EXPECT_EQ(frames[4]->pixelAt(1, 0), kRed);
-  EXPECT_EQ(frames[4]->pixelAt(1, 1), kGreen);
-  EXPECT_EQ(frames[4]->pixelAt(0, 1), kRed);
+  EXPECT_EQ(frames[4]->pixelAt(1, 0), kGifRed);
+  EXPECT_EQ(frames[4]->pixelAt(1, 1), kGifGreen);
+  EXPECT_EQ(frames[4]->pixelAt(0, 1), kGifRed);
 }
 
 class AnimatedViews : public UiTest {};
 
 TEST_F(AnimatedViews, FramesStepByTheirDelaysWhileInAWindow) {
-  GifPicture p = threeColours();
+  GifPicture p = threeGifColours();
   p.repeats = 0;
   p.frames = {solidGifFrame(2, 2, 0, 5), solidGifFrame(2, 2, 1, 0), solidGifFrame(2, 2, 2, 30)};
   auto view = AnimatedImageView::fromBytes(writeGif(p));
@@ -124,7 +124,7 @@ TEST_F(AnimatedViews, FramesStepByTheirDelaysWhileInAWindow) {
 }
 
 TEST_F(AnimatedViews, WithoutARepeatCountTheSequencePlaysOnceAndStaysOnItsLastFrame) {
-  GifPicture p = threeColours();
+  GifPicture p = threeGifColours();
   p.frames = {solidGifFrame(2, 2, 0, 10), solidGifFrame(2, 2, 1, 10)};
   auto once = AnimatedImageView::fromBytes(writeGif(p));
   p.repeats = 1;  // one play more
@@ -143,8 +143,8 @@ TEST_F(AnimatedViews, WithoutARepeatCountTheSequencePlaysOnceAndStaysOnItsLastFr
 }
 
 TEST_F(AnimatedViews, StillPicturesAndOneFrameGifsDoNotStep) {
-  const std::string png = *Image::filled(kBlue, Size{3, 2})->pngData();
-  GifPicture p = threeColours();
+  const std::string png = *Image::filled(kGifBlue, Size{3, 2})->pngData();
+  GifPicture p = threeGifColours();
   p.frames = {solidGifFrame(2, 2, 0, 10)};
   for (const std::string& bytes : {png, writeGif(p)}) {
     auto view = AnimatedImageView::fromBytes(bytes);
@@ -158,12 +158,12 @@ TEST_F(AnimatedViews, StillPicturesAndOneFrameGifsDoNotStep) {
 }
 
 TEST(Gifs, BrokenBytesGiveAnErrorAndNoCrash) {
-  GifPicture p = threeColours();
+  GifPicture p = threeGifColours();
   p.frames = {solidGifFrame(2, 2, 0, 10), solidGifFrame(2, 2, 1, 10)};
   const std::string good = writeGif(p);
   // The header of a 1 x 1 screen with a 2-colour table.
   const std::string head = good.substr(0, 13 + 3 * 4);
-  GifPicture many = threeColours();
+  GifPicture many = threeGifColours();
   many.width = many.height = 1;
   for (size_t i = 0; i <= kMaxAnimationFrames; ++i) many.frames.push_back(solidGifFrame(1, 1, 0, 1));
   std::string huge = good;
