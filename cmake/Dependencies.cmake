@@ -9,6 +9,8 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n data)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
+# Animated pictures: the frames of GIFs.
+find_package(GIF 5 REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(OPENCORE_AMRNB REQUIRED IMPORTED_TARGET opencore-amrnb)
 # Screen pictures: cairo draws, pango lays out and shapes the text.

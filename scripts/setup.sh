@@ -18,7 +18,7 @@ packages=(
   libcpp-httplib-dev
   libicu-dev
   golang-github-mozillazg-go-pinyin-dev
-  libstb-dev libpng-dev libjpeg-dev
+  libstb-dev libpng-dev libjpeg-dev libgif-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   mold

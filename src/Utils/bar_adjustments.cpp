@@ -20,16 +20,25 @@ const platform::ui::Device& device() { return platform::ui::Device::current(); }
 
 }  // namespace
 
+std::vector<platform::ui::BarButtonItemPtr> leftSideItems(platform::ui::BarButtonItemPtr button) {
+  return sideItems(std::move(button), !device().systemVersionBefore(7, 0));
+}
+
+std::vector<platform::ui::BarButtonItemPtr> rightSideItems(platform::ui::BarButtonItemPtr button) {
+  // Above 7.0 only (the version read as major.minor, so 7.0.4 is 7.0): on
+  // 7.0 itself the right item keeps its spacer.
+  return sideItems(std::move(button), !device().systemVersionBefore(7, 1));
+}
+
 void setLeftBarButtonItem(platform::ui::NavigationItem& item, platform::ui::BarButtonItemPtr button) {
-  item.leftBarButtonItems = sideItems(std::move(button), !device().systemVersionBefore(7, 0));
+  item.leftBarButtonItems = leftSideItems(std::move(button));
 }
 
 void setRightBarButtonItem(platform::ui::NavigationItem& item, platform::ui::BarButtonItemPtr button) {
-  // Above 7.0 only (the version read as major.minor, so 7.0.4 is 7.0): on
-  // 7.0 itself the right item keeps its spacer.
-  const bool newer = !device().systemVersionBefore(7, 1);
-  item.rightBarButtonItems = sideItems(std::move(button), newer);
+  item.rightBarButtonItems = rightSideItems(std::move(button));
 }
+
+void installBarItemMargins() { platform::ui::NavigationItem::setSideItemsRules(leftSideItems, rightSideItems); }
 
 bool shouldAutorotate(platform::ui::NavigationController& nav) {
   platform::ui::ViewController* top = nav.topViewController();

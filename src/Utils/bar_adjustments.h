@@ -17,8 +17,13 @@ constexpr double kOuterMarginPoints = 12;
 // The side's item list: the item alone on newer systems (left from 7.0,
 // right above 7.0), else a 12-point spacer and the item; the spacer alone
 // for no item.
+std::vector<platform::ui::BarButtonItemPtr> leftSideItems(platform::ui::BarButtonItemPtr button);
+std::vector<platform::ui::BarButtonItemPtr> rightSideItems(platform::ui::BarButtonItemPtr button);
 void setLeftBarButtonItem(platform::ui::NavigationItem& item, platform::ui::BarButtonItemPtr button);
 void setRightBarButtonItem(platform::ui::NavigationItem& item, platform::ui::BarButtonItemPtr button);
+// Makes these the single-item setters of every navigation item of the
+// application (until Application::reset()).
+void installBarItemMargins();
 
 // The top screen's rotation answers.
 bool shouldAutorotate(platform::ui::NavigationController& nav);

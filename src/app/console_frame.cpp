@@ -1,6 +1,7 @@
 // Drawing what frames the screen: the navigation bar with its title and
 // items, then (after the screen) the window's overlays, the tab bar, any
 // alert or sheet, the edit menu, and whether touches are blocked.
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -62,8 +63,10 @@ void Console::renderHeader(std::vector<std::string>& lines) {
     // A tab page in front may have put its button on the bar of the
     // container that stands in the navigation stack (the project module's
     // tabs do): the bar shows that container's right items then.
+    // (A side of spacers alone, which a page that set no item keeps for
+    // the bar's margin, holds nothing.)
     std::vector<BarButtonItemPtr>* rightItems = &item.rightBarButtonItems;
-    if (rightItems->empty()) {
+    if (std::all_of(rightItems->begin(), rightItems->end(), [](const BarButtonItemPtr& i) { return i->isSpace(); })) {
       ViewController* owner = top;
       while (owner->parentViewController() && owner->parentViewController() != nav) owner = owner->parentViewController();
       if (owner != top) rightItems = &owner->navigationItem().rightBarButtonItems;

@@ -101,7 +101,8 @@ void gradient(Painter& p, const draw::Gradient& g) {
 void text(Painter& p, const draw::DrawText& t) {
   for (const TextFragment& f : t.fragments) {
     Rect r = f.frame;
-    p.drawTextLine(toUtf16(f.text), f.font, f.color, r.minX(), r.minY(), r.height(), r.width());
+    p.drawTextLine(toUtf16(f.text), f.font, f.color, r.minX(), r.minY(), r.height(), r.width(), f.strokeWidth,
+                   f.strokeColor);
     if (f.underline) {
       double dx = 1, dy = 1;
       cairo_device_to_user_distance(p.cr(), &dx, &dy);

@@ -203,8 +203,12 @@ void Painter::drawImageInMode(const Image& image, Rect r, ContentMode mode) {
 }
 
 void Painter::drawTextLine(std::u16string_view shown, const Font& font, Color color, double x,
-                           double top, double lineHeight, double width) {
-  if (shown.empty() || color.alpha <= 0) return;
+                           double top, double lineHeight, double width, double strokeWidth,
+                           Color strokeColor) {
+  const bool fills = strokeWidth <= 0 && color.alpha > 0;
+  const double outline = std::abs(strokeWidth) / 100 * font.pointSize;
+  const bool strokes = outline > 0 && strokeColor.alpha > 0;
+  if (shown.empty() || (!fills && !strokes)) return;
   std::string utf8 = toUtf8(std::u16string(shown));
   std::lock_guard<std::mutex> lock(pangoMutex());
   FontDescription d = fontDescription(font);
@@ -218,10 +222,20 @@ void Painter::drawTextLine(std::u16string_view shown, const Font& font, Color co
   cairo_save(cr_);
   cairo_translate(cr_, x, top + (lineHeight - h) / 2);
   if (width > 0 && w > width + 0.25) cairo_scale(cr_, width / w, 1);
-  setColor(color);
   cairo_move_to(cr_, 0, 0);
   pango_cairo_update_layout(cr_, layout_);
-  pango_cairo_show_layout(cr_, layout_);
+  if (fills) {
+    setColor(color);
+    pango_cairo_show_layout(cr_, layout_);
+  }
+  if (strokes) {
+    cairo_move_to(cr_, 0, 0);
+    pango_cairo_layout_path(cr_, layout_);
+    setColor(strokeColor);
+    cairo_set_line_width(cr_, outline);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr_);
+  }
   cairo_restore(cr_);
 }
 

@@ -51,9 +51,13 @@ class Painter {
   // `lineHeight` high. A font that draws the line wider than `width` (what
   // the measurer made of it) is squeezed to it, so text never runs past the
   // place the layout gave it.
+  // A stroke (`strokeWidth` a percentage of the point size, as text
+  // attributes give it) outlines the glyphs in `strokeColor`: alone when
+  // positive, over the filled letters when negative.
   void drawTextLine(std::u16string_view shown, const platform::ui::Font& font,
                     platform::ui::Color color, double x, double top, double lineHeight,
-                    double width);
+                    double width, double strokeWidth = 0,
+                    platform::ui::Color strokeColor = platform::ui::Color::black());
   // A text laid out by the measurer within `r` (wrapped to its width, at
   // most maxLines lines, aligned, centred vertically when `centre`).
   // Answers the height used.

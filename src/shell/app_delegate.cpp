@@ -2,6 +2,7 @@
 
 #include "NetWorks/cache/portal_store.h"
 #include "NetWorks/server_info.h"
+#include "Utils/bar_adjustments.h"
 #include "Utils/language_tools.h"
 #include "platform/app_info.h"
 #include "platform/console_log.h"
@@ -50,6 +51,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const nlohmann::json&
   YCLanguageTools::shareInstance().initUserLanguage();
   shell::CallLog::add("app.initUserLanguage");
   g_delegate = this;
+  // Every page's single left and right items take the bar's outer margin.
+  bar_adjustments::installBarItemMargins();
   shell::OutsideServices::current().clearWebCache();
   configInfo();
   // A compulsory-update advert, once stored, shows as a page of its own.

@@ -15,11 +15,14 @@
 #include "app/console.h"
 #include "platform/notification_center.h"
 #include "platform/ui/application.h"
+#include "platform/ui/animated_image_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/text_measurer.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
+#include "render/pango_text_measurer.h"
+#include "render/picture_support.h"
 #include "support/screen_fixture.h"
 
 namespace {
@@ -152,13 +155,67 @@ TEST_F(MessageLabelTest, TokensThatCannotNameAPictureStayText) {
     EXPECT_EQ(names, c.images) << c.body;
   }
   // A face whose picture is not shipped keeps its square, empty.
-  auto missing = labelFor("[/r_3]");
+  auto missing = labelFor("[/r_99]");
   EXPECT_EQ(missing->label->imageInfoArr.size(), 1u);
   EXPECT_TRUE(missing->label->subviews().empty());
   // A second update leaves one picture per face.
   auto twice = labelFor("[/wx]x[/ok]");
   twice->updateUI();
   EXPECT_EQ(pictureNames(*twice->label), (std::vector<std::string>{"face_wx.png", "face_ok.png"}));
+}
+
+// The older client's faces are animated GIFs: the face plays its frames on
+// the screen, and the screen's picture shows the frame in front.
+TEST_F(MessageLabelTest, GifFacesPlayTheirFramesOnTheScreen) {
+  rendertest::ScopedMeasurer measurer{std::make_shared<render::PangoTextMeasurer>()};
+  auto view = showLinkView("看 [/r_3] www.example.com");
+  auto& label = *view->labelEx()->label;
+  ASSERT_EQ(pictureNames(label), std::vector<std::string>{"rtx_face_3.gif"});
+  auto face = std::dynamic_pointer_cast<platform::ui::AnimatedImageView>(label.subviews()[0]);
+  ASSERT_TRUE(face);
+  ASSERT_EQ(face->animation().frames.size(), 4u);
+  EXPECT_EQ(face->animation().plays, 0);
+  // The face's square on the screen, and the dark red of the open mouth,
+  // which only the last frame shows.
+  const Rect square = face->convertRectToView(face->bounds(), nullptr);
+  const auto mouth = platform::ui::Color::rgb255(140, 26, 38);
+  EXPECT_EQ(face->currentFrame(), 0u);
+  EXPECT_EQ(rendertest::snap(window(), 2).count(square, mouth, 0.05), 0);
+  // Each frame's time runs from the moment the one before it showed.
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(600 + 300 + 120));
+  EXPECT_EQ(face->currentFrame(), 3u);
+  EXPECT_GT(rendertest::snap(window(), 2).count(square, mouth, 0.05), 10);
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(400));
+  EXPECT_EQ(face->currentFrame(), 0u);
+}
+
+// Message text is filled and thinly outlined in dark gray: the parser's
+// stroke survives the label's font and colour, and reaches the drawing.
+TEST_F(MessageLabelTest, MessageTextKeepsTheThinDarkGrayOutline) {
+  auto ex = labelFor("ab[/wx]cd www.example.com");
+  ex->setTextColor(platform::ui::Color::white());
+  ex->updateUI();
+  auto& label = *ex->label;
+  const auto text = label.attributedText();
+  for (size_t i : {size_t{0}, text.length() - 3}) {
+    EXPECT_EQ(text.attributesAt(i).strokeWidth, -1) << i;
+    EXPECT_EQ(text.attributesAt(i).strokeColor, platform::ui::Color::darkGray()) << i;
+  }
+  label.setNeedsDisplay();
+  size_t outlined = 0;
+  for (const auto& command : label.drawing().commands) {
+    if (const auto* t = std::get_if<platform::ui::draw::DrawText>(&command)) {
+      for (const auto& f : t->fragments) {
+        EXPECT_EQ(f.strokeWidth, -1) << f.text;
+        EXPECT_EQ(f.strokeColor, platform::ui::Color::darkGray()) << f.text;
+        if (f.link.empty()) {
+          EXPECT_EQ(f.color, platform::ui::Color::white()) << f.text;
+        }
+        ++outlined;
+      }
+    }
+  }
+  EXPECT_GT(outlined, 0u);
 }
 
 TEST_F(MessageLabelTest, PeerTextShowsAsTypedAndNeverBecomesMarkup) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/application.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/view_controller.h"
 
 namespace {
 
@@ -85,6 +87,42 @@ TEST(BarAdjustments, SearchBarIsFlatAndItsCancelButtonBlack) {
     EXPECT_EQ(bar.cancelButton()->titleForState(platform::ui::kStateNormal), "取消");
     EXPECT_EQ(bar.cancelButton()->titleColorForState(platform::ui::kStateNormal), platform::ui::Color::black());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Installed, the margins reach every navigation item's own setters, until
+// the application is reset.
+TEST(BarAdjustments, InstalledMarginsApplyToEveryNavigationItem) {
+  auto item = BarButtonItem::withTitle("完成", platform::ui::BarButtonItemStyle::Plain, nullptr);
+  // Never left installed for other tests, whatever fails here.
+  struct Uninstall {
+    ~Uninstall() { platform::ui::NavigationItem::setSideItemsRules(nullptr, nullptr); }
+  } uninstall;
+  bar_adjustments::installBarItemMargins();
+  {
+    VersionGuard v("6.1");
+    platform::ui::ViewController page;
+    page.navigationItem().setLeftBarButtonItem(item);
+    page.navigationItem().setRightBarButtonItem(item);
+    ASSERT_EQ(page.navigationItem().leftBarButtonItems.size(), 2u);
+    EXPECT_TRUE(isSpacer(page.navigationItem().leftBarButtonItems[0]));
+    EXPECT_TRUE(isSpacer(page.navigationItem().rightBarButtonItems[0]));
+    EXPECT_EQ(page.navigationItem().leftBarButtonItem(), item);
+    EXPECT_EQ(page.navigationItem().rightBarButtonItem(), item);
+    // A side filled by hand reads back as it stands.
+    page.navigationItem().rightBarButtonItems = {BarButtonItem::fixedSpace(-16), item};
+    EXPECT_EQ(page.navigationItem().rightBarButtonItem()->width, -16);
+  }
+  platform::ui::Application::shared().reset();
+  VersionGuard v("6.1");
+  platform::ui::NavigationItem plain;
+  plain.setRightBarButtonItem(item);
+  EXPECT_EQ(plain.rightBarButtonItems, std::vector<platform::ui::BarButtonItemPtr>{item});
+  plain.setRightBarButtonItem(nullptr);
+  EXPECT_TRUE(plain.rightBarButtonItems.empty());
 }
 
 }  // namespace

@@ -85,6 +85,11 @@ TEST(RTLabelTest, NestedRunsParagraphsAndColours) {
   auto sized = labelWith("<font size=20>big</font><font size='20'>zero</font>");
   EXPECT_EQ(sized->attributedText().fontAt(0).pointSize, 20);
   EXPECT_EQ(sized->attributedText().fontAt(3).pointSize, 0);
+  // A stroke outlines its run in the run's colour; the width as a whole number.
+  auto stroked = labelWith("a<font stroke=3.7 color=red>b</font>");
+  EXPECT_EQ(stroked->attributedText().attributesAt(0).strokeWidth, 0);
+  EXPECT_EQ(stroked->attributedText().attributesAt(1).strokeWidth, 3);
+  EXPECT_EQ(stroked->attributedText().attributesAt(1).strokeColor, std::nullopt);
 }
 
 TEST(RTLabelTest, KeywordMarkup) {

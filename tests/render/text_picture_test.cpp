@@ -104,3 +104,45 @@ INSTANTIATE_TEST_SUITE_P(Measurers, TextPictures, ::testing::Values(false, true)
                          [](const auto& info) { return info.param ? "Pango" : "Metric"; });
 
 }  // namespace
+
+namespace {
+
+// Outlined text: a negative width outlines the filled letters, a positive
+// one leaves them hollow; the width is a share of the point size.
+TEST_F(UiTest, StrokedTextIsOutlinedAndHollowWhenTheWidthIsPositive) {
+  rendertest::ScopedMeasurer measurer{std::make_shared<render::PangoTextMeasurer>()};
+  auto root = std::make_shared<ViewController>();
+  root->view()->backgroundColor = Color::white();
+  window_->setRootViewController(root);
+  window_->makeKeyAndVisible();
+  struct Case {
+    double width;
+    std::optional<Color> color;
+  };
+  const std::vector<Case> cases = {{0, rendertest::kBlue}, {-5, rendertest::kBlue}, {5, rendertest::kBlue},
+                                   {-5, std::nullopt}};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    AttributedString s("HIM", TextAttributes{});
+    s.setStroke(cases[i].width, cases[i].color, s.all());
+    auto label = std::make_shared<Label>(Rect(10, 40 + 100.0 * static_cast<double>(i), 200, 80));
+    label->font = Font::boldSystemFont(40);
+    label->textColor = rendertest::kRed;
+    label->attributedText = s;
+    root->view()->addSubview(label);
+  }
+  Picture p = rendertest::snap(*window_, 2);
+  auto band = [](size_t i) { return Rect(10, 40 + 100.0 * static_cast<double>(i), 200, 80); };
+  const int red = p.count(band(0), rendertest::kRed);
+  ASSERT_GT(red, 500);
+  EXPECT_EQ(p.count(band(0), rendertest::kBlue), 0);
+  // Filled and outlined: the letters' cores stay red inside the blue.
+  EXPECT_GT(p.count(band(1), rendertest::kBlue), 300);
+  EXPECT_GT(p.count(band(1), rendertest::kRed), red / 5);
+  // Hollow: the outline alone.
+  EXPECT_GT(p.count(band(2), rendertest::kBlue), 300);
+  EXPECT_EQ(p.count(band(2), rendertest::kRed), 0);
+  // Without a colour of its own the outline is the text's: thicker letters.
+  EXPECT_GT(p.count(band(3), rendertest::kRed), red * 1.2);
+}
+
+}  // namespace

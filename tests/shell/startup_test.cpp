@@ -4,6 +4,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
+#include "platform/ui/bar_button_item.h"
 #include "shell/app_delegate.h"
 #include "shell/placeholder_page.h"
 #include "shell/home_view_controller.h"
@@ -66,6 +67,26 @@ TEST_F(Startup, LaunchRunsItsStepsInOrder) {
   EXPECT_NE(dynamic_cast<QZNavigationController*>(app.sdkNav().get()), nullptr);
   EXPECT_NE(dynamic_cast<HomeViewController*>(app.sdkNav()->rootViewController()), nullptr);
   EXPECT_EQ(platform::ui::Application::shared().statusBarStyle, platform::ui::StatusBarStyle::LightContent);
+}
+
+// From the launch on, every page's single bar items keep the portal's
+// outer margin where the system version asks for it.
+TEST_F(Startup, LaunchGivesEveryPagesBarItemsTheirOuterMargin) {
+  launch();
+  auto page = std::make_shared<platform::ui::ViewController>();
+  auto edit = platform::ui::BarButtonItem::withTitle("编辑", platform::ui::BarButtonItemStyle::Plain, nullptr);
+  auto& item = page->navigationItem();
+  item.setRightBarButtonItem(edit);  // the 7.0 of the stand-in phone: a spacer before the right item
+  ASSERT_EQ(item.rightBarButtonItems.size(), 2u);
+  EXPECT_EQ(item.rightBarButtonItems[0]->systemItem, platform::ui::BarButtonSystemItem::FixedSpace);
+  EXPECT_EQ(item.rightBarButtonItems[0]->width, 12);
+  EXPECT_EQ(item.rightBarButtonItems[1], edit);
+  EXPECT_EQ(item.rightBarButtonItem(), edit) << "the page still reads back its own item";
+  item.setLeftBarButtonItem(edit);
+  EXPECT_EQ(item.leftBarButtonItems, std::vector<platform::ui::BarButtonItemPtr>{edit});
+  item.setLeftBarButtonItem(nullptr);
+  ASSERT_EQ(item.leftBarButtonItems.size(), 1u);
+  EXPECT_EQ(item.leftBarButtonItem(), nullptr);
 }
 
 TEST_F(Startup, StoredAccountIsHandedToTheImWithoutItsPassword) {

@@ -1,14 +1,14 @@
 #include "Conv/render/varn_attributed_label_ex.h"
 
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #include "Conv/render/link_taps.h"
 #include "Conv/render/markup_parser.h"
 #include "Conv/render/message_markup.h"
+#include "platform/atomic_file.h"
+#include "platform/debug_log.h"
+#include "platform/ui/animated_image_view.h"
 #include "platform/ui/image.h"
-#include "platform/ui/image_view.h"
 #include "platform/ui/text_measurer.h"
 #include "util/StringUtil.h"
 #include "util/safe_path.h"
@@ -25,7 +25,8 @@ using platform::ui::Size;
 namespace {
 
 // The parser's output as the label's attributed text: each text piece in
-// its colour and size, each placeholder an inline box of the picture's size
+// its colour and size with its outline (the parser's thin dark-gray one
+// unless the markup set another), each placeholder an inline box of the picture's size
 // standing on the baseline, and the trailing space with nothing set.
 AttributedString toAttributedString(const MarkupString& parsed) {
   AttributedString out;
@@ -40,25 +41,27 @@ AttributedString toAttributedString(const MarkupString& parsed) {
     if (run.style) {
       attributes.color = run.style->color;
       attributes.font = Font::systemFont(run.style->fontSize);
+      attributes.strokeWidth = run.style->strokeWidth;
+      attributes.strokeColor = run.style->strokeColor;
     }
     out.append(platform::ui::toUtf8(piece), attributes);
   }
   return out;
 }
 
-// A picture view for a face file of the resource bundle, or nothing when the
-// file is missing or too short to be a picture.
+// A picture view for a face file of the resource bundle: animated when the
+// file is a GIF with frames, else still; nothing when the file is missing,
+// too short to be a picture or broken (which the trace names).
 std::shared_ptr<platform::ui::ImageView> faceView(const std::string& fileName) {
   if (!util::isSafeFileComponent(fileName)) return nullptr;
   const std::string path = StringUtil::getImageByResName(fileName);
   if (path.empty()) return nullptr;
-  std::error_code ec;
-  const auto bytes = std::filesystem::file_size(path, ec);
-  if (ec || bytes <= 3) return nullptr;
-  // GIF faces show their first frame, as still pictures.
-  auto image = platform::ui::Image::fromFile(path);
-  if (!image) return nullptr;
-  auto view = std::make_shared<platform::ui::ImageView>(image);
+  const auto bytes = platform::readWholeFile(path);
+  if (!bytes) return nullptr;
+  std::string error;
+  auto view = platform::ui::AnimatedImageView::fromBytes(*bytes, &error);
+  if (!error.empty()) platform::debugLog("face picture %s: %s", fileName.c_str(), error.c_str());
+  if (!view) return nullptr;
   view->accessibilityLabel = fileName;
   view->userInteractionEnabled = false;
   return view;

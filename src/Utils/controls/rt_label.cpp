@@ -336,6 +336,9 @@ void QZRTLabel::applyFontAttributesToTextAtPositionWithLength(const Attributes& 
       applyColour(value, range, false);
     } else if (key == "stroke" || key == "kern") {
       attributed_.setValue(key, std::to_string(leadingInt(written)), range);
+      // The outline in the text's colour; a positive width leaves the
+      // letters hollow.
+      if (key == "stroke") attributed_.setStroke(leadingInt(written), std::nullopt, range);
     } else if (key == "underline") {
       if (value == "1" || value == "2") attributed_.setUnderline(value == "1" ? 1 : 2, range);
     } else if (key == "style") {

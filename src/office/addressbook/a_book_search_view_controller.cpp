@@ -1,6 +1,7 @@
 #include "office/addressbook/a_book_search_view_controller.h"
 
 #include "office/addressbook/a_book_detail_view_controller.h"
+#include "Utils/bar_adjustments.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view_cell.h"
@@ -36,6 +37,7 @@ void ABookSearchViewController::viewDidLoad() {
   searchBar->placeholder = "请输入姓名或帐号搜索";
   searchBar->setText(searchKey);
   searchBar->delegate = this;
+  bar_adjustments::amendSearchBarView(*searchBar);
   view()->addSubview(searchBar);
   listTable = std::make_shared<platform::ui::TableView>(Rect(0, 44, w, v - 108), platform::ui::TableViewStyle::Plain);
   listTable->backgroundColor = addressbook::kListBackground;

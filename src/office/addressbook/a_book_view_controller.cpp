@@ -3,6 +3,7 @@
 #include "Utils/qz_utils.h"
 #include "office/addressbook/a_book_detail_view_controller.h"
 #include "office/addressbook/a_book_search_view_controller.h"
+#include "Utils/bar_adjustments.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
@@ -98,6 +99,7 @@ void ABookViewController::setUpWithPamas(const nlohmann::json& answer) {
     aBookSearchBar = std::make_shared<platform::ui::SearchBar>(Rect(0, 0, w, 45));
     aBookSearchBar->placeholder = "请输入姓名或帐号搜索";
     aBookSearchBar->delegate = this;
+    bar_adjustments::amendSearchBarView(*aBookSearchBar);
     view()->addSubview(aBookSearchBar);
   }
   if (!listTable) {

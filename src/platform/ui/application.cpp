@@ -1,5 +1,7 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/bar_button_item.h"
+
 namespace platform::ui {
 
 Application& Application::shared() {
@@ -26,6 +28,7 @@ void Application::reset() {
   networkActivityIndicatorVisible = false;
   urlHandler = nullptr;
   canOpenURLHandler = nullptr;
+  NavigationItem::setSideItemsRules(nullptr, nullptr);
 }
 
 }  // namespace platform::ui

@@ -121,6 +121,12 @@ void AttributedString::setUnderline(int style, TextRange range, std::optional<Co
     a.underlineColor = color;
   });
 }
+void AttributedString::setStroke(double width, std::optional<Color> color, TextRange range) {
+  modify(range, [&](TextAttributes& a) {
+    a.strokeWidth = width;
+    a.strokeColor = color;
+  });
+}
 void AttributedString::setLink(const std::string& link, TextRange range) {
   modify(range, [&](TextAttributes& a) { a.link = link; });
 }

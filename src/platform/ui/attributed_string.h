@@ -39,6 +39,12 @@ struct TextAttributes {
   // 0: none, 1: single, 2: double (drawn as single).
   int underline = 0;
   std::optional<Color> underlineColor;
+  // The outline of the glyphs, its width a percentage of the font's point
+  // size: positive draws the outline alone (hollow letters), negative fills
+  // the letters and outlines them as well, 0 none. Without its own colour
+  // the outline takes the text's.
+  double strokeWidth = 0;
+  std::optional<Color> strokeColor;
   // Filled behind the text (a pressed link).
   std::optional<Color> backgroundColor;
   // The address the text stands for; empty: no link.
@@ -104,6 +110,7 @@ class AttributedString {
   void setFont(const Font& font, TextRange range);
   void setColor(const Color& color, TextRange range);
   void setUnderline(int style, TextRange range, std::optional<Color> color = std::nullopt);
+  void setStroke(double width, std::optional<Color> color, TextRange range);
   void setLink(const std::string& link, TextRange range);
   void setBackgroundColor(std::optional<Color> color, TextRange range);
   void setValue(const std::string& name, const std::string& value, TextRange range);

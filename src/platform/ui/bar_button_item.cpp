@@ -1,5 +1,7 @@
 #include "platform/ui/bar_button_item.h"
 
+#include <mutex>
+
 #include "platform/ui/button.h"
 
 namespace platform::ui {
@@ -73,14 +75,51 @@ bool BarButtonItem::press() {
   return true;
 }
 
+namespace {
+
+struct SideRules {
+  std::mutex mutex;
+  NavigationItem::SideItemsRule left;
+  NavigationItem::SideItemsRule right;
+};
+
+SideRules& sideRules() {
+  static SideRules rules;
+  return rules;
+}
+
+std::vector<BarButtonItemPtr> sideItemsFor(BarButtonItemPtr item, bool left) {
+  NavigationItem::SideItemsRule rule;
+  {
+    std::lock_guard<std::mutex> lock(sideRules().mutex);
+    rule = left ? sideRules().left : sideRules().right;
+  }
+  if (rule) return rule(std::move(item));
+  if (!item) return {};
+  return {std::move(item)};
+}
+
+}  // namespace
+
+void NavigationItem::setSideItemsRules(SideItemsRule left, SideItemsRule right) {
+  std::lock_guard<std::mutex> lock(sideRules().mutex);
+  sideRules().left = std::move(left);
+  sideRules().right = std::move(right);
+}
+
+BarButtonItemPtr NavigationItem::sideItem(const std::vector<BarButtonItemPtr>& side, const SetItem& set) {
+  if (!set.made.empty() && side == set.made) return set.item;
+  return side.empty() ? nullptr : side.front();
+}
+
 void NavigationItem::setLeftBarButtonItem(BarButtonItemPtr item) {
-  leftBarButtonItems.clear();
-  if (item) leftBarButtonItems.push_back(std::move(item));
+  leftBarButtonItems = sideItemsFor(item, true);
+  left_set_ = SetItem{std::move(item), leftBarButtonItems};
 }
 
 void NavigationItem::setRightBarButtonItem(BarButtonItemPtr item) {
-  rightBarButtonItems.clear();
-  if (item) rightBarButtonItems.push_back(std::move(item));
+  rightBarButtonItems = sideItemsFor(item, false);
+  right_set_ = SetItem{std::move(item), rightBarButtonItems};
 }
 
 }  // namespace platform::ui

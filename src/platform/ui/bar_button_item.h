@@ -59,6 +59,13 @@ using BarButtonItemPtr = std::shared_ptr<BarButtonItem>;
 
 class NavigationItem {
  public:
+  // What the single-item setters make of the item (nothing: no item) for
+  // one side of the bar. An application may replace the plain rule (the
+  // item alone, an empty list for none) for every navigation item at once;
+  // nothing puts the plain rule back. Application::reset() does so too.
+  using SideItemsRule = std::function<std::vector<BarButtonItemPtr>(BarButtonItemPtr item)>;
+  static void setSideItemsRules(SideItemsRule left, SideItemsRule right);
+
   std::string title;
   std::shared_ptr<View> titleView;
   std::string prompt;
@@ -68,14 +75,22 @@ class NavigationItem {
   bool hidesBackButton = false;
   bool leftItemsSupplementBackButton = false;
 
-  BarButtonItemPtr leftBarButtonItem() const {
-    return leftBarButtonItems.empty() ? nullptr : leftBarButtonItems.front();
-  }
+  // The item the setter was given while the side still holds what the
+  // setter made of it (past any spacer a rule added), else the side's
+  // first item.
+  BarButtonItemPtr leftBarButtonItem() const { return sideItem(leftBarButtonItems, left_set_); }
   void setLeftBarButtonItem(BarButtonItemPtr item);
-  BarButtonItemPtr rightBarButtonItem() const {
-    return rightBarButtonItems.empty() ? nullptr : rightBarButtonItems.front();
-  }
+  BarButtonItemPtr rightBarButtonItem() const { return sideItem(rightBarButtonItems, right_set_); }
   void setRightBarButtonItem(BarButtonItemPtr item);
+
+ private:
+  struct SetItem {
+    BarButtonItemPtr item;
+    std::vector<BarButtonItemPtr> made;
+  };
+  static BarButtonItemPtr sideItem(const std::vector<BarButtonItemPtr>& side, const SetItem& set);
+  SetItem left_set_;
+  SetItem right_set_;
 };
 
 class TabBarItem {

@@ -78,6 +78,10 @@ struct TextFragment {
   Color color = Color::black();
   bool underline = false;
   Color underlineColor = Color::black();
+  // The glyphs' outline (TextAttributes::strokeWidth: a percentage of the
+  // point size, negative when the letters are filled as well).
+  double strokeWidth = 0;
+  Color strokeColor = Color::black();
   // The fragment is part of a link (for the console and the renderer's use).
   std::string link;
   bool operator==(const TextFragment&) const = default;

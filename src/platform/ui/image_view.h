@@ -19,8 +19,8 @@ class ImageView : public View {
   // The animation frames a view may cycle through (shown as the first frame).
   std::vector<ImagePtr> animationImages;
   bool animating = false;
-  void startAnimating() { animating = !animationImages.empty(); }
-  void stopAnimating() { animating = false; }
+  virtual void startAnimating() { animating = !animationImages.empty(); }
+  virtual void stopAnimating() { animating = false; }
 
   ImagePtr currentImage() const { return highlighted && highlightedImage ? highlightedImage : image; }
   Size sizeThatFits(Size size) const override;

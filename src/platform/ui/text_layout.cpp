@@ -297,6 +297,8 @@ std::vector<TextFragment> TextLayout::fragments(Point origin) const {
       f.color = r.color;
       f.underline = r.attributes.underline > 0;
       f.underlineColor = r.attributes.underlineColor.value_or(r.color);
+      f.strokeWidth = r.attributes.strokeWidth;
+      f.strokeColor = r.attributes.strokeColor.value_or(r.color);
       f.link = r.attributes.link;
       out.push_back(std::move(f));
     }

@@ -39,6 +39,9 @@ TEST_F(ABookBrowserTest, FirstOpeningAsksForTheRootAndFillsThePageOnlyWithItsAns
   EXPECT_EQ(server.requests()[0].params, (std::multimap<std::string, std::string>{{"orgCode", "100000"}}));
   EXPECT_EQ(rowTexts(*page->listTable), (std::vector<std::string>{"总部", "研发中心", "市场部"}));
   EXPECT_EQ(page->aBookSearchBar->placeholder, "请输入姓名或帐号搜索");
+  // The portal's flat search bar.
+  EXPECT_EQ(page->aBookSearchBar->barTintColor, platform::ui::Color::rgb255(244, 246, 249));
+  EXPECT_EQ(page->aBookSearchBar->backgroundImage, nullptr);
   EXPECT_EQ(page->leftView()->contentItems(), Path{"通讯录"});
   page.reset();
   goBack();

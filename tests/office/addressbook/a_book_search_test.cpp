@@ -47,6 +47,7 @@ TEST_F(ABookSearchTest, FortyFiveMatchesGiveTwoMorePagesThenNone) {
   auto s = searchFromBrowser(*root, "测试员");
   ASSERT_TRUE(s);
   EXPECT_EQ(s->title(), "搜索");
+  EXPECT_EQ(s->searchBar->barTintColor, platform::ui::Color::rgb255(244, 246, 249));
   EXPECT_EQ(root->aBookSearchBar->text(), "") << "the browser's field is emptied";
   EXPECT_EQ(s->listTable->numberOfRowsInSection(0), 20);
   EXPECT_EQ(rowText(*s->listTable, {0, 0}), "测试员01 (tester01) | 测试工程师");
