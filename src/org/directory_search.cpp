@@ -147,12 +147,18 @@ SearchAnswer DirectorySearch::rank(const Index& index, const std::string& raw, s
   std::unordered_set<uint32_t> taken;
   // Exact and leading hits lie in one run of the sorted keys: every key
   // that starts with the text.
+  // Its bounds come from binary searches, so that the keys' texts are read
+  // only there and not along a run of tens of thousands.
   auto lo = std::lower_bound(keys.begin(), keys.end(), text,
                              [&index](uint32_t k, const std::string& t) { return index.key(k) < t; });
+  auto exactEnd = std::partition_point(lo, keys.end(), [&](uint32_t k) { return index.key(k) == text; });
+  auto runEnd = std::partition_point(exactEnd, keys.end(),
+                                     [&](uint32_t k) { return index.key(k).substr(0, text.size()) == text; });
   std::vector<uint32_t> exact, leading;
-  for (auto it = lo; it != keys.end() && index.key(*it).substr(0, text.size()) == text; ++it) {
-    (index.key(*it).size() == text.size() ? exact : leading).push_back(*it / kFields);
-  }
+  exact.reserve(size_t(exactEnd - lo));
+  leading.reserve(size_t(runEnd - exactEnd));
+  for (auto it = lo; it != exactEnd; ++it) exact.push_back(*it / kFields);
+  for (auto it = exactEnd; it != runEnd; ++it) leading.push_back(*it / kFields);
   auto takeGroup = [&](std::vector<uint32_t>& group) {
     std::sort(group.begin(), group.end());
     group.erase(std::unique(group.begin(), group.end()), group.end());
