@@ -119,13 +119,28 @@ std::shared_ptr<const DirectorySearch::Index> DirectorySearch::indexFor(
     }
     if (!index->field(pos, kName).empty()) index->nameKeys.push_back(pos * kFields + kName);
   }
+  // Sorted by text, then by position. Each key goes with its text's first
+  // eight bytes as one number, which orders most pairs without reading the
+  // text itself.
   const Index& built = *index;
-  auto byText = [&built](uint32_t a, uint32_t b) {
-    const std::string_view ta = built.key(a), tb = built.key(b);
-    return ta < tb || (ta == tb && a / kFields < b / kFields);
+  auto sortKeys = [&built](std::vector<uint32_t>& keys) {
+    std::vector<std::pair<uint64_t, uint32_t>> sorting;
+    sorting.reserve(keys.size());
+    for (uint32_t k : keys) {
+      const std::string_view text = built.key(k);
+      uint64_t head = 0;
+      for (size_t i = 0; i < 8; ++i) head = head << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+      sorting.emplace_back(head, k);
+    }
+    std::sort(sorting.begin(), sorting.end(), [&built](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      const std::string_view ta = built.key(a.second), tb = built.key(b.second);
+      return ta < tb || (ta == tb && a.second / kFields < b.second / kFields);
+    });
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = sorting[i].second;
   };
-  std::sort(index->letterKeys.begin(), index->letterKeys.end(), byText);
-  std::sort(index->nameKeys.begin(), index->nameKeys.end(), byText);
+  sortKeys(index->letterKeys);
+  sortKeys(index->nameKeys);
   index_ = index;
   return index_;
 }
