@@ -76,6 +76,9 @@ struct Finished {
 };
 
 // Waits for the child (killing it after 60 s) and takes its peak resident.
+// The kernel's figure for a child started this way is at least what this
+// program held when it started it (a few megabytes: it links only the C
+// and C++ libraries), far below the application's.
 Finished finish(pid_t pid) {
   Finished f;
   int status = 0;
