@@ -4,7 +4,9 @@
 // 100,000 records against one of 100, as the ratio of their medians
 // (goal: at most 1.5); then paging back 1,000 records of the long one page
 // by page, the p95 of a page against the first older page (goal: at most
-// twice).
+// twice); and what the chat holds while it shows the last 100 records of
+// the long one, above the same screen open on a conversation with none
+// (goal: at most 20 MB).
 //
 //   chat_bench [--big=N] [--small=N] [--opens=N] [--back=N]
 #include <sqlite3.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "Conv/talk_session_view_controller.h"
+#include "bench_memory.h"
 #include "platform/paths.h"
 #include "session/conn.h"
 #include "platform/ui/navigation_controller.h"
@@ -73,6 +76,8 @@ bool generate(sqlite3* db, const Options& o) {
   exec(db, "insert into employee(emp_id, emp_name, emp_code, emp_status, emp_login_type) values(3,'短','small',0,1)");
   exec(db, "insert into conversation(conv_id, conv_type, conv_title, last_msg_time) values('2',0,'长','0')");
   exec(db, "insert into conversation(conv_id, conv_type, conv_title, last_msg_time) values('3',0,'短','0')");
+  exec(db, "insert into employee(emp_id, emp_name, emp_code, emp_status, emp_login_type) values(4,'空','empty',0,1)");
+  exec(db, "insert into conversation(conv_id, conv_type, conv_title, last_msg_time) values('4',0,'空','0')");
   sqlite3_stmt* rec = nullptr;
   if (sqlite3_prepare_v2(db,
                          "insert into conv_records(conv_id, emp_id, msg_type, msg_body, msg_time, read_flag, "
@@ -141,6 +146,29 @@ int main(int argc, char** argv) {
   window->makeKeyAndVisible();
   auto chat = talkSessionViewController::getTalkSession();
 
+  // Memory first, before the timed runs warm any cache: the screen open on the conversation with no records, then on
+  // the long one paged back until it shows its last 100.
+  chat->setConvId("4");
+  chat->setNeedUpdateTag(true);
+  nav->pushViewController(chat, false);
+  const bench::MemoryReading none = bench::readMemory();
+  nav->popToRootViewControllerAnimated(false);
+  chat->setConvId("2");
+  chat->setNeedUpdateTag(true);
+  nav->pushViewController(chat, false);
+  while (chat->convRecordArray().size() < 100) {
+    const size_t before = chat->convRecordArray().size();
+    chat->getHistoryRecord();
+    if (chat->convRecordArray().size() == before) break;
+  }
+  const bench::MemoryReading shown = bench::readMemory();
+  const size_t held = bench::grown(none.heapBytes, shown.heapBytes);
+  std::printf("open chat of %d records showing its last %zu: %.2f MB above the screen with none (goal at most "
+              "20 MB) %s; resident %.2f MB more\n",
+              o.big, chat->convRecordArray().size(), bench::megabytes(held), held <= 20u << 20 ? "ok" : "MISSED",
+              bench::megabytes(bench::grown(none.residentBytes, shown.residentBytes)));
+  nav->popToRootViewControllerAnimated(false);
+
   auto open = [&](const char* convId) {
     const auto start = Clock::now();
     chat->setTalkType(0);
@@ -185,6 +213,7 @@ int main(int argc, char** argv) {
   const double pageRatio = first > 0 ? p95 / first : 0;
   std::printf("page back %zu pages (%zu records shown): first %.2f ms, p95 %.2f ms; ratio %.2f (goal <= 2) %s\n",
               pages.size(), chat->convRecordArray().size(), first, p95, pageRatio, pageRatio <= 2 ? "ok" : "MISSED");
+
 
   chat->setConvId("");
   window->setRootViewController(nullptr);

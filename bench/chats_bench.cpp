@@ -4,7 +4,8 @@
 // handling of the store's change notification (the one conversation read
 // again, the unread total, the re-sort and the redraw of the list). The
 // update must not grow with the store: the run prints the ratio of the two
-// mean times, which must stay at most 3.
+// mean times, which must stay at most 3. It also prints what the tab holds
+// once it has listed the store of 5,000 (goal: at most 10 MB).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "Conv/list/contact_view_controller.h"
+#include "bench_memory.h"
 #include "platform/paths.h"
 #include "platform/run_loop.h"
 #include "store/conv/orvix_dao.h"
@@ -38,6 +40,7 @@ class BenchSession : public store::SessionContext {
 };
 
 std::map<int64_t, double> g_mean_us;
+std::map<int64_t, size_t> g_held_bytes;
 
 bool fill(sqlite3* db, int conversations) {
   auto exec = [db](const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; };
@@ -83,9 +86,11 @@ void BM_UpdateAfterOneMessage(benchmark::State& state) {
     state.SkipWithError("the IM database did not open");
     return;
   }
+  const bench::MemoryReading before = bench::readMemory();
   auto tab = std::make_shared<contactViewController>();
   tab->view();  // loads the list from the store
   platform::RunLoop::main().runUntilIdle();
+  g_held_bytes[conversations] = bench::grown(before.heapBytes, bench::readMemory().heapBytes);
 
   int64_t k = 0;
   std::chrono::duration<double, std::micro> total{0};
@@ -129,6 +134,11 @@ int main(int argc, char** argv) {
     const double ratio = g_mean_us[5000] / g_mean_us[50];
     std::printf("update after one message: %.1f us with 50, %.1f us with 5000 conversations; ratio %.2f (at most 3)\n",
                 g_mean_us[50], g_mean_us[5000], ratio);
+  }
+  if (g_held_bytes.count(5000)) {
+    const size_t held = g_held_bytes[5000];
+    std::printf("chats list of 5000 conversations: %.2f MB (goal at most 10 MB) %s\n", bench::megabytes(held),
+                held <= 10u << 20 ? "ok" : "MISSED");
   }
   return 0;
 }

@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_memory.h"
 #include "org/directory_search.h"
 #include "org/org_tunables.h"
 #include "platform/paths.h"
@@ -294,6 +295,7 @@ int main(int argc, char** argv) {
   double bare_cpu = 0;
   double bare_s = bareInsert(home / "bare.sqlite", dao.getDbHandle(), org, o.page, &bare_cpu);
 
+  const bench::MemoryReading before_load = bench::readMemory();
   start = Clock::now();
   cpu = threadCpuSeconds();
   dao.getAllDeptId();
@@ -308,6 +310,12 @@ int main(int argc, char** argv) {
   start = Clock::now();
   org::DirectorySearch::shared().firstRowsIn(snapshot, "zz", 1);
   const double index_s = seconds(Clock::now() - start);
+  // What the in-memory directory holds once loaded: its records and tables,
+  // the search forms and the departments' member lists.
+  org::deptMembers(snapshot, 1, 1);
+  const bench::MemoryReading after_load = bench::readMemory();
+  const double bytes_per_person =
+      double(bench::grown(before_load.heapBytes, after_load.heapBytes)) / double(std::max<size_t>(1, loaded));
   const char* const kSearches[] = {"zhang", "wl", "li", "yanfa", "zw"};
   const char* const kTabSearches[] = {"z", "zh", "l", "li", "w", "ch", "zw", "user1"};
   bool sameRows = true;
@@ -371,6 +379,10 @@ int main(int argc, char** argv) {
               sync_s, sync_cpu, bare_s, bare_cpu, store_ratio, sync_cpu / bare_cpu);
   std::printf("load into memory %.3f s (cpu %.3f s) for %zu records: ratio to 1 s %.2f (target under 1 s)\n", load_s,
               load_cpu, loaded, load_s / 1.0);
+  std::printf("in-memory directory: %.0f bytes a person (goal at most 400) over %zu records, heap %.1f MB, "
+              "resident %.1f MB more\n",
+              bytes_per_person, loaded, bench::megabytes(bench::grown(before_load.heapBytes, after_load.heapBytes)),
+              bench::megabytes(bench::grown(before_load.residentBytes, after_load.residentBytes)));
   std::printf("during %d background re-syncs: member list p95 %.2f ms, pinyin search p95 %.2f ms "
               "(target 5 ms each; %zu hits)\n",
               resyncs.load(), p95Millis(members_s), p95Millis(search_s), found);

@@ -56,6 +56,7 @@ args_of() {
     chat_bench) echo "--big=1000 --small=10 --opens=3 --back=10" ;;
     transfer_bench) echo "--benchmark_filter=^\$ --rounds=1" ;;
     image_cache_bench) echo "--requests=1000 --addresses=50 --burst=50" ;;
+    app_memory_bench) echo "--wait=0.2" ;;
     *) echo "--benchmark_min_time=0.01" ;;
   esac
 }
@@ -142,6 +143,17 @@ figures = [
     ("scan pipeline / library on the cut window", found(r"^scan: pipeline / library (\S+),", "scan_bench"), "<=", 1.2, ""),
     ("scan pipeline, frames a second on one core",
      found(r"^scan: pipeline / library \S+, (\S+) frames a second", "scan_bench"), ">=", 30.0, ""),
+    # Memory, from each process's own accounting.
+    ("directory in memory, bytes a person",
+     found(r"^in-memory directory: (\S+) bytes a person", "directory_bench"), "<=", 400, " B"),
+    ("open chat, 100,000 records, last 100 shown",
+     found(r"^open chat of \d+ records showing its last \d+: (\S+) MB", "chat_bench"), "<=", 20.0, " MB"),
+    ("chats list of 5,000 conversations",
+     found(r"^chats list of 5000 conversations: (\S+) MB", "chats_bench"), "<=", 10.0, " MB"),
+    ("--once, peak resident",
+     found(r"^application --once .*: peak resident (\S+) MB", "app_memory_bench"), "<=", 25.0, " MB"),
+    ("console, login and its five tabs, peak",
+     found(r"^console after the login .*: peak resident (\S+) MB", "app_memory_bench"), "<=", 40.0, " MB"),
 ]
 missed = 0
 print("%-42s %12s %12s  %s" % ("figure", "measured", "goal", "met"))

@@ -1,6 +1,8 @@
 #include "org/directory_search.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "session/session_services.h"
@@ -30,7 +32,7 @@ size_t codePoints(const std::string& text) {
 bool hidden(const Emp& emp) { return emp.permission && emp.permission->isHidden(); }
 
 // 0 exact, 1 leading, 2 inner, 3 no match.
-int rankIn(const std::string& field, const std::string& text) {
+int rankIn(std::string_view field, const std::string& text) {
   if (field.empty()) return 3;
   if (field == text) return 0;
   const size_t at = field.find(text);
@@ -51,39 +53,94 @@ int DirectorySearch::searchType(const std::string& text, size_t records) {
   return ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) ? 0 : 2;
 }
 
+std::string_view DirectorySearch::Index::field(uint32_t pos, uint32_t f) const {
+  const Entry& e = entries[pos];
+  const size_t end = f + 1 < kFields ? e.at[f + 1] : pos + 1 < entries.size() ? entries[pos + 1].at[0] : text.size();
+  return std::string_view(text).substr(e.at[f], end - e.at[f]);
+}
+
 std::shared_ptr<const DirectorySearch::Index> DirectorySearch::indexFor(
     const std::shared_ptr<const store::EmpList>& snapshot) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (index_ && index_->snapshot == snapshot) return index_;
+  // The pinyin of every name the last index knew, by the name it was made
+  // from (that index, and so its text, stays alive until this one is done).
+  std::unordered_map<std::string_view, uint32_t> known;
+  if (index_) {
+    known.reserve(index_->entries.size());
+    for (uint32_t pos = 0; pos < index_->entries.size(); ++pos) known.emplace(index_->field(pos, kStoredName), pos);
+  }
   auto index = std::make_shared<Index>();
   index->snapshot = snapshot;
+  index->entries.reserve(snapshot->size());
   std::unordered_set<int32_t> seen;
-  for (const auto& emp : *snapshot) {
+  seen.reserve(snapshot->size());
+  for (uint32_t at = 0; at < snapshot->size(); ++at) {
+    const auto& emp = (*snapshot)[at];
     if (!emp || emp->emp_id() == 0 || !seen.insert(emp->emp_id()).second) continue;
-    Entry e;
-    e.emp = emp;
+    Entry e{};
+    e.emp = at;
     const std::string& name = emp->storedName();
-    auto cached = pinyin_cache_.find(name);
-    if (cached == pinyin_cache_.end()) {
+    std::string initials, full;
+    auto old = known.find(name);
+    if (old != known.end()) {
+      initials = index_->field(old->second, kInitials);
+      full = index_->field(old->second, kFull);
+    } else {
       util::PinyinForms forms = util::pinyinForms(name);
-      cached = pinyin_cache_.emplace(name, std::make_pair(lowerAscii(forms.simple), lowerAscii(forms.all))).first;
+      initials = lowerAscii(forms.simple);
+      full = lowerAscii(forms.all);
     }
-    e.initials = cached->second.first;
-    e.full = cached->second.second;
-    e.name = lowerAscii(emp->emp_name());
-    e.account = lowerAscii(emp->empCode);
-    index->entries.push_back(std::move(e));
+    std::string& text = index->text;
+    e.at[kName] = uint32_t(text.size());
+    text += lowerAscii(emp->emp_name());
+    e.at[kInitials] = uint32_t(text.size());
+    text += initials;
+    e.at[kFull] = uint32_t(text.size());
+    text += full;
+    e.at[kAccount] = uint32_t(text.size());
+    text += lowerAscii(emp->empCode);
+    e.at[kStoredName] = uint32_t(text.size());
+    text += name;
+    index->entries.push_back(e);
   }
+  index->text.shrink_to_fit();
+  index->entries.shrink_to_fit();
+  size_t letters = 0, names = 0;
   for (uint32_t pos = 0; pos < index->entries.size(); ++pos) {
-    const Entry& e = index->entries[pos];
-    for (const std::string* field : {&e.initials, &e.full, &e.account}) {
-      if (!field->empty()) index->letterKeys.push_back({*field, pos});
-    }
-    if (!e.name.empty()) index->nameKeys.push_back({e.name, pos});
+    for (uint32_t f : {kInitials, kFull, kAccount}) letters += !index->field(pos, f).empty();
+    names += !index->field(pos, kName).empty();
   }
-  auto byText = [](const Key& a, const Key& b) { return a.text < b.text || (a.text == b.text && a.pos < b.pos); };
-  std::sort(index->letterKeys.begin(), index->letterKeys.end(), byText);
-  std::sort(index->nameKeys.begin(), index->nameKeys.end(), byText);
+  index->letterKeys.reserve(letters);
+  index->nameKeys.reserve(names);
+  for (uint32_t pos = 0; pos < index->entries.size(); ++pos) {
+    for (uint32_t f : {kInitials, kFull, kAccount}) {
+      if (!index->field(pos, f).empty()) index->letterKeys.push_back(pos * kFields + f);
+    }
+    if (!index->field(pos, kName).empty()) index->nameKeys.push_back(pos * kFields + kName);
+  }
+  // Sorted by text, then by position. Each key goes with its text's first
+  // eight bytes as one number, which orders most pairs without reading the
+  // text itself.
+  const Index& built = *index;
+  auto sortKeys = [&built](std::vector<uint32_t>& keys) {
+    std::vector<std::pair<uint64_t, uint32_t>> sorting;
+    sorting.reserve(keys.size());
+    for (uint32_t k : keys) {
+      const std::string_view text = built.key(k);
+      uint64_t head = 0;
+      for (size_t i = 0; i < 8; ++i) head = head << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+      sorting.emplace_back(head, k);
+    }
+    std::sort(sorting.begin(), sorting.end(), [&built](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      const std::string_view ta = built.key(a.second), tb = built.key(b.second);
+      return ta < tb || (ta == tb && a.second / kFields < b.second / kFields);
+    });
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = sorting[i].second;
+  };
+  sortKeys(index->letterKeys);
+  sortKeys(index->nameKeys);
   index_ = index;
   return index_;
 }
@@ -94,27 +151,35 @@ SearchAnswer DirectorySearch::rank(const Index& index, const std::string& raw, s
   if (type == 3 || limit == 0) return answer;
   const std::string text = lowerAscii(raw);
   const bool letters = type == 0;
-  const std::vector<Key>& keys = letters ? index.letterKeys : index.nameKeys;
-  auto bestRank = [&](const Entry& e) {
-    if (!letters) return rankIn(e.name, text);
-    return std::min({rankIn(e.initials, text), rankIn(e.full, text), rankIn(e.account, text)});
+  const std::vector<uint32_t>& keys = letters ? index.letterKeys : index.nameKeys;
+  auto bestRank = [&](uint32_t pos) {
+    if (!letters) return rankIn(index.field(pos, kName), text);
+    return std::min({rankIn(index.field(pos, kInitials), text), rankIn(index.field(pos, kFull), text),
+                     rankIn(index.field(pos, kAccount), text)});
   };
 
   std::vector<uint32_t> chosen;
   std::unordered_set<uint32_t> taken;
   // Exact and leading hits lie in one run of the sorted keys: every key
   // that starts with the text.
-  auto lo = std::lower_bound(keys.begin(), keys.end(), text, [](const Key& k, const std::string& t) { return k.text < t; });
+  // Its bounds come from binary searches, so that the keys' texts are read
+  // only there and not along a run of tens of thousands.
+  auto lo = std::lower_bound(keys.begin(), keys.end(), text,
+                             [&index](uint32_t k, const std::string& t) { return index.key(k) < t; });
+  auto exactEnd = std::partition_point(lo, keys.end(), [&](uint32_t k) { return index.key(k) == text; });
+  auto runEnd = std::partition_point(exactEnd, keys.end(),
+                                     [&](uint32_t k) { return index.key(k).substr(0, text.size()) == text; });
   std::vector<uint32_t> exact, leading;
-  for (auto it = lo; it != keys.end() && it->text.compare(0, text.size(), text) == 0; ++it) {
-    (it->text.size() == text.size() ? exact : leading).push_back(it->pos);
-  }
+  exact.reserve(size_t(exactEnd - lo));
+  leading.reserve(size_t(runEnd - exactEnd));
+  for (auto it = lo; it != exactEnd; ++it) exact.push_back(*it / kFields);
+  for (auto it = exactEnd; it != runEnd; ++it) leading.push_back(*it / kFields);
   auto takeGroup = [&](std::vector<uint32_t>& group) {
     std::sort(group.begin(), group.end());
     group.erase(std::unique(group.begin(), group.end()), group.end());
     for (uint32_t pos : group) {
       if (chosen.size() >= limit) return;
-      if (taken.count(pos) || hidden(*index.entries[pos].emp)) continue;
+      if (taken.count(pos) || hidden(index.emp(pos))) continue;
       taken.insert(pos);
       chosen.push_back(pos);
     }
@@ -127,18 +192,17 @@ SearchAnswer DirectorySearch::rank(const Index& index, const std::string& raw, s
     std::vector<bool> marked(index.entries.size(), false);
     for (uint32_t pos : leading) marked[pos] = true;
     for (uint32_t pos = 0; chosen.size() < limit && pos < marked.size(); ++pos) {
-      if (!marked[pos] || taken.count(pos) || hidden(*index.entries[pos].emp)) continue;
+      if (!marked[pos] || taken.count(pos) || hidden(index.emp(pos))) continue;
       taken.insert(pos);
       chosen.push_back(pos);
     }
   }
   // Inner hits: the walk stops once the screen is full.
   for (uint32_t pos = 0; chosen.size() < limit && pos < index.entries.size(); ++pos) {
-    const Entry& e = index.entries[pos];
-    if (taken.count(pos) || hidden(*e.emp) || bestRank(e) != 2) continue;
+    if (taken.count(pos) || hidden(index.emp(pos)) || bestRank(pos) != 2) continue;
     chosen.push_back(pos);
   }
-  for (uint32_t pos : chosen) answer.emps.push_back(index.entries[pos].emp);
+  for (uint32_t pos : chosen) answer.emps.push_back((*index.snapshot)[index.entries[pos].emp]);
   return answer;
 }
 
@@ -159,41 +223,61 @@ SearchAnswer DirectorySearch::allRowsIn(const std::shared_ptr<const store::EmpLi
   const std::string t = lowerAscii(text);
   std::vector<std::pair<int, uint32_t>> rated;
   for (uint32_t pos = 0; pos < index->entries.size(); ++pos) {
-    const Entry& e = index->entries[pos];
-    if (hidden(*e.emp)) continue;
-    int r = type == 0 ? std::min({rankIn(e.initials, t), rankIn(e.full, t), rankIn(e.account, t)}) : rankIn(e.name, t);
+    if (hidden(index->emp(pos))) continue;
+    int r = type == 0 ? std::min({rankIn(index->field(pos, kInitials), t), rankIn(index->field(pos, kFull), t),
+                                  rankIn(index->field(pos, kAccount), t)})
+                      : rankIn(index->field(pos, kName), t);
     if (r < 3) rated.emplace_back(r, pos);
   }
   std::sort(rated.begin(), rated.end());
-  for (const auto& [r, pos] : rated) answer.emps.push_back(index->entries[pos].emp);
+  for (const auto& [r, pos] : rated) answer.emps.push_back((*index->snapshot)[index->entries[pos].emp]);
   return answer;
 }
 
 std::vector<std::shared_ptr<Emp>> deptMembers(const std::shared_ptr<const store::EmpList>& snapshot, int32_t deptId,
                                               int32_t level) {
-  using Members = std::unordered_map<int32_t, std::vector<std::shared_ptr<Emp>>>;
+  // Each department's records as positions in the snapshot, one run a
+  // department in one array, in the snapshot's order.
+  struct Members {
+    std::shared_ptr<const store::EmpList> snapshot;
+    std::unordered_map<int32_t, std::pair<uint32_t, uint32_t>> runs;  // first position, count
+    std::vector<uint32_t> positions;
+  };
   static std::mutex mutex;
-  static std::shared_ptr<const store::EmpList> indexed;
   static std::shared_ptr<const Members> members;
   std::shared_ptr<const Members> table;
   {
     std::lock_guard<std::mutex> lock(mutex);
-    if (indexed != snapshot) {
+    if (!members || members->snapshot != snapshot) {
       auto fresh = std::make_shared<Members>();
+      fresh->snapshot = snapshot;
       if (snapshot) {
         for (const auto& e : *snapshot) {
-          if (e) (*fresh)[e->emp_dept].push_back(e);
+          if (e) ++fresh->runs[e->emp_dept].second;
+        }
+        uint32_t first = 0;
+        for (auto& [dept, run] : fresh->runs) {
+          run.first = first;
+          first += run.second;
+          run.second = 0;
+        }
+        fresh->positions.resize(first);
+        for (uint32_t at = 0; at < snapshot->size(); ++at) {
+          const auto& e = (*snapshot)[at];
+          if (!e) continue;
+          auto& run = fresh->runs[e->emp_dept];
+          fresh->positions[run.first + run.second++] = at;
         }
       }
-      indexed = snapshot;
       members = fresh;
     }
     table = members;
   }
   std::vector<std::shared_ptr<Emp>> groups[4];
-  auto it = table->find(deptId);
-  if (it == table->end()) return {};
-  for (const auto& emp : it->second) {
+  auto it = table->runs.find(deptId);
+  if (it == table->runs.end()) return {};
+  for (uint32_t i = 0; i < it->second.second; ++i) {
+    const auto& emp = (*table->snapshot)[table->positions[it->second.first + i]];
     if (hidden(*emp)) continue;
     emp->emp_level = level;
     int group = 3;

@@ -18,7 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "store/directory/directory_conn.h"
@@ -50,32 +50,39 @@ class DirectorySearch {
   SearchAnswer allRowsIn(const std::shared_ptr<const store::EmpList>& snapshot, const std::string& text);
 
  private:
+  // One employee's forms: his record's position in the snapshot and where
+  // each of his texts starts in the index's one block of text (a field ends
+  // where the next begins; the last, at the next entry's first or at the
+  // block's end).
+  enum Field : uint32_t { kName, kInitials, kFull, kAccount, kStoredName, kFields };
   struct Entry {
-    std::shared_ptr<Emp> emp;
-    std::string name;      // lower-cased ASCII
-    std::string initials;  // lower case
-    std::string full;      // lower case
-    std::string account;   // lower case
-  };
-  struct Key {
-    std::string text;
-    uint32_t pos;
+    uint32_t emp;
+    uint32_t at[kFields];
   };
   struct Index {
     std::shared_ptr<const store::EmpList> snapshot;
     std::vector<Entry> entries;
-    // Letters keys (initials, full pinyin, account) and name keys, sorted.
-    std::vector<Key> letterKeys;
-    std::vector<Key> nameKeys;
+    // name: lower-cased ASCII; initials, full pinyin, account: lower case;
+    // the stored name as it is (what the pinyin was made from).
+    std::string text;
+    // Letters keys (initials, full pinyin, account) and name keys, sorted
+    // by their text, then by position; each is an entry's position times
+    // kFields plus the field.
+    std::vector<uint32_t> letterKeys;
+    std::vector<uint32_t> nameKeys;
+
+    std::string_view field(uint32_t pos, uint32_t f) const;
+    std::string_view key(uint32_t k) const { return field(k / kFields, k % kFields); }
+    const Emp& emp(uint32_t pos) const { return *(*snapshot)[entries[pos].emp]; }
   };
 
   std::shared_ptr<const Index> indexFor(const std::shared_ptr<const store::EmpList>& snapshot);
   SearchAnswer rank(const Index& index, const std::string& text, size_t limit) const;
 
   std::mutex mutex_;
+  // The last snapshot's index: a new one takes the pinyin of the names it
+  // already knew from it (names rarely change).
   std::shared_ptr<const Index> index_;
-  // Pinyin forms by name, kept across snapshots (names rarely change).
-  std::unordered_map<std::string, std::pair<std::string, std::string>> pinyin_cache_;
 };
 
 // The members of a department as the tree lists them, from the in-memory

@@ -88,6 +88,22 @@ TEST(DirectorySearch, FirstRowsAreTheFullResultsFirstRows) {
   }
 }
 
+// A new snapshot takes the pinyin of the names the last one knew: a person
+// renamed in it (here the very record the last one held) is found by his new
+// name's pinyin only, the others as before.
+TEST(DirectorySearch, ANewSnapshotSearchesTheNamesItHolds) {
+  auto renamed = emp(1, "张丽", "u1");
+  auto kept = emp(2, "王波", "u2");
+  auto first = std::make_shared<const store::EmpList>(store::EmpList{renamed, kept});
+  EXPECT_EQ(ids(org::DirectorySearch::shared().firstRowsIn(first, "zhangli", 10)), (std::vector<int>{1}));
+  renamed->setEmp_name("李伟");
+  auto second = std::make_shared<const store::EmpList>(store::EmpList{renamed, kept});
+  EXPECT_EQ(ids(org::DirectorySearch::shared().firstRowsIn(second, "zhangli", 10)), (std::vector<int>{}));
+  EXPECT_EQ(ids(org::DirectorySearch::shared().firstRowsIn(second, "liwei", 10)), (std::vector<int>{1}));
+  EXPECT_EQ(ids(org::DirectorySearch::shared().firstRowsIn(second, "wb", 10)), (std::vector<int>{2}));
+  EXPECT_EQ(ids(org::DirectorySearch::shared().allRowsIn(second, "wangbo")), (std::vector<int>{2}));
+}
+
 TEST(DirectorySearch, MinimumLengthGrowsWithTheDirectory) {
   struct Case {
     const char* text;

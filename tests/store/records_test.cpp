@@ -150,6 +150,30 @@ TEST_F(RecordsTest, EmpDisplayRobotsAndSize) {
   EXPECT_EQ(a.permission->permissionStr(), "00000000");
 }
 
+// The employee's seldom-set texts: empty until set, copied whole, and a
+// reference taken to one stays good when the text changes, as a string
+// member's would.
+TEST_F(RecordsTest, SeldomSetEmployeeTextsReadAsStrings) {
+  Emp a;
+  EXPECT_TRUE(a.emp_mail.empty());
+  EXPECT_EQ(a.emp_mail.str(), "");
+  a.emp_mail = std::string("a@example.com");
+  const std::string& mail = a.emp_mail;
+  Emp b = a;
+  a.emp_mail = "";
+  EXPECT_EQ(mail, "");
+  EXPECT_TRUE(a.emp_mail.empty());
+  a.emp_mail = "b@example.com";
+  EXPECT_EQ(mail, "b@example.com");
+  EXPECT_EQ(b.emp_mail, "a@example.com");
+  b.emp_tel = b.emp_mail;
+  EXPECT_EQ("<" + b.emp_tel + ">", "<a@example.com>");
+  EXPECT_TRUE(b.emp_tel == b.emp_mail);
+  EXPECT_FALSE(b.emp_tel == a.emp_mail);
+  Emp c = std::move(b);
+  EXPECT_EQ(c.emp_tel.size(), 13u);
+}
+
 TEST_F(RecordsTest, PermissionDigits) {
   struct Case {
     int value;

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/directory/emp_table.h"
 #include "store/records/dept.h"
 #include "store/records/emp.h"
 
@@ -22,7 +23,6 @@ namespace store {
 
 using DeptTable = std::unordered_map<std::string, std::shared_ptr<DeptInMemory>>;
 using DeptList = std::vector<std::shared_ptr<DeptInMemory>>;
-using EmpTable = std::unordered_map<std::string, std::shared_ptr<Emp>>;
 using EmpList = std::vector<std::shared_ptr<Emp>>;
 
 class DirectoryConn {

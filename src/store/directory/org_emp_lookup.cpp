@@ -103,7 +103,7 @@ std::optional<json> OrgDAO::searchEmpInfoByUsercode(const std::string& account) 
   if (rows.empty()) return std::nullopt;
   json row = rows[0];
   auto emp = getEmpInfo(std::to_string(rowInt(row, "emp_id")));
-  row["emp_dept"] = emp ? emp->deptName : std::string();
+  row["emp_dept"] = emp ? emp->deptName.str() : std::string();
   return row;
 }
 

@@ -130,8 +130,7 @@ int32_t OrgDAO::getDeptEmpCount() {
 
 void OrgDAO::getEmployeeList() {
   auto list = std::make_shared<store::EmpList>();
-  auto table = std::make_shared<store::EmpTable>();
-  auto by_code = std::make_shared<store::EmpTable>();
+  std::vector<store::EmpTable::value_type> by_link, by_account;
   sqlite3_stmt* stmt = nullptr;
   {
     std::lock_guard<store::StatementMutex> lock(add_mutex);
@@ -143,8 +142,12 @@ void OrgDAO::getEmployeeList() {
                          -1, &stmt, nullptr);
     }
   }
+  // Every record but the special ones (below) has the default permission,
+  // 0: one model serves them all.
+  auto every_right = std::make_shared<PermissionModel>();
+  every_right->setPermission(0);
   while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-    auto emp = std::make_shared<Emp>();
+    auto emp = std::make_shared<Emp>(every_right);
     emp->setEmpId(sqlite3_column_int(stmt, 0));
     emp->setEmp_status(sqlite3_column_int(stmt, 1));
     emp->setEmp_name(columnText(stmt, 2));
@@ -155,13 +158,18 @@ void OrgDAO::getEmployeeList() {
     emp->setLoginType(sqlite3_column_int(stmt, 7));
     emp->isSpecial = false;
     list->push_back(emp);
-    (*table)[std::to_string(emp->emp_id()) + "_" + std::to_string(emp->emp_dept)] = emp;
-    (*by_code)[emp->empCode] = emp;
+    by_link.emplace_back(std::to_string(emp->emp_id()) + "_" + std::to_string(emp->emp_dept), emp);
+    by_account.emplace_back(emp->empCode, emp);
   }
   {
     std::lock_guard<store::StatementMutex> lock(add_mutex);
     sqlite3_finalize(stmt);
   }
+  // Each table sorted once, at its exact size (the list too: it grew by
+  // doubling).
+  list->shrink_to_fit();
+  auto table = std::make_shared<store::EmpTable>(std::move(by_link));
+  auto by_code = std::make_shared<store::EmpTable>(std::move(by_account));
   // The special (hidden) and robot marks go on before the tables are
   // published: a reader must never see a hidden employee unmarked.
   markSpecialEmps(*table);

@@ -25,8 +25,9 @@ int Emp::compareByEmpId(const Emp& other) const {
 
 int Emp::getLength() const {
   size_t total = emp_name().size() + emp_logo().size();
-  for (const std::string* text : {&emp_hometel, &emp_emergencytel, &deptName, &emp_mail, &emp_mobile, &emp_tel,
-                                  &empCode, &signature, &titleName, &empPinyinSimple, &empPinyin}) {
+  for (const std::string* text : {&emp_hometel.str(), &emp_emergencytel.str(), &deptName.str(), &emp_mail.str(),
+                                  &emp_mobile.str(), &emp_tel.str(), &empCode, &signature.str(), &titleName.str(),
+                                  &empPinyinSimple.str(), &empPinyin.str()}) {
     total += text->size();
   }
   return static_cast<int>(total) + 36;

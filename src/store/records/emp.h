@@ -7,15 +7,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "store/records/permission_model.h"
+#include "store/records/rare_text.h"
 #include "store/records/record_types.h"
 
 class Dept;
 
 class Emp {
  public:
+  // With a permission of its own, 0 (every right).
   Emp();
+  // With the given permission (the directory's bulk load gives its records
+  // one shared default).
+  explicit Emp(std::shared_ptr<PermissionModel> permission) : permission(std::move(permission)) {}
 
   int32_t emp_id() const { return emp_id_; }
   // Stores the id and asks the robot store whether it is a robot.
@@ -48,49 +54,52 @@ class Emp {
   // Nothing: the department debug print calls it for every employee.
   std::string toString() const { return {}; }
 
+  // Texts and references first, then the numbers, then the flags: the
+  // directory holds one record per membership, so the padding counts.
+  std::string empCode;
+  std::string empNameEng;
+  store::RareText emp_mail;
+  store::RareText emp_tel;
+  store::RareText emp_hometel;
+  store::RareText emp_emergencytel;
+  store::RareText deptName;
+  store::RareText titleName;
+  store::RareText emp_mobile;
+  store::RareText signature;
+  store::RareText parent_dept_list;
+  store::RareText empPinyinSimple;
+  store::RareText empPinyin;
+  store::RareText birthdayStr;
+  store::RareText empFax;
+  store::RareText empAddress;
+  store::RareText empPostCode;
+  std::shared_ptr<Dept> parentDept;
+  // Replaced when it changes, never changed in place: records may share one.
+  std::shared_ptr<PermissionModel> permission;
+  store::ImageRef logoImage;
   int32_t emp_sex = 0;
-  bool isSelected = false;
   int32_t emp_dept = 0;
   int32_t emp_level = 0;
-  std::string emp_mail;
-  std::string emp_tel;
-  std::string emp_hometel;
-  std::string emp_emergencytel;
-  std::string deptName;
-  std::string titleName;
-  bool info_flag = false;
-  std::string emp_mobile;
   int32_t comp_id = 0;
-  bool display = false;
-  std::string empCode;
-  std::string signature;
-  std::string parent_dept_list;
-  std::string empPinyinSimple;
-  std::shared_ptr<Dept> parentDept;
   int32_t msgReadTime = 0;
   int32_t unread = 0;
-  std::string empPinyin;
-  bool isDefaultCommonEmp = false;
-  std::shared_ptr<PermissionModel> permission;
-  bool isSpecial = false;
   int32_t birthday = 0;
-  std::string birthdayStr;
-  std::string empFax;
-  std::string empAddress;
-  std::string empPostCode;
-  std::string empNameEng;
+  bool isSelected = false;
+  bool info_flag = false;
+  bool display = false;
+  bool isDefaultCommonEmp = false;
+  bool isSpecial = false;
   bool isNotRcvMsg = false;
   bool isAdmin = false;
-  store::ImageRef logoImage;
   bool isUserLogo = false;
   bool isRobot = false;
 
  private:
   int32_t emp_id_ = 0;
-  std::string emp_name_;
   int32_t emp_status_ = 0;
   int32_t login_type_ = 0;
-  std::string emp_logo_;
+  std::string emp_name_;
+  store::RareText emp_logo_;
 };
 
 struct EmpDeptDL {

@@ -121,6 +121,48 @@ TEST_F(OrgLinksTest, HiddenAndRobotMarksAreOnTheRecordsBeforeTheTablesArePublish
   EXPECT_TRUE(table->at("2003_111")->isRobot);
 }
 
+// Every link finds its own record; an employee in two departments is found
+// by his account as the last of his records in the list's order.
+TEST_F(OrgLinksTest, TablesFindEachLinkAndTheLastRecordOfAnAccount) {
+  loadFixture();
+  dao_->getEmployeeList();
+  auto list = dao_->conn()->allEmpArray();
+  auto byLink = dao_->conn()->allEmpsDic();
+  auto byCode = dao_->conn()->empCodeAndEmpDic();
+  std::shared_ptr<Emp> lastLisi;
+  for (const auto& emp : *list) {
+    const std::string key = std::to_string(emp->emp_id()) + "_" + std::to_string(emp->emp_dept);
+    ASSERT_TRUE(byLink->count(key)) << key;
+    EXPECT_EQ(byLink->at(key), emp) << key;
+    if (emp->empCode == "lisi") lastLisi = emp;
+  }
+  EXPECT_EQ(byLink->size(), list->size());
+  ASSERT_TRUE(lastLisi);
+  EXPECT_EQ(byCode->at("lisi"), lastLisi);
+  EXPECT_EQ(byCode->find("nobody"), byCode->end());
+  EXPECT_EQ(byLink->count("2002_99"), 0u);
+  EXPECT_THROW(byLink->at("2002_99"), std::out_of_range);
+}
+
+// Put in one by one (as the fixtures do), the records are found as well,
+// and a key given again replaces its record.
+TEST(EmpTableTest, RecordsPutInOneByOneAreFoundAndAKeyGivenAgainReplacesItsRecord) {
+  store::EmpTable table;
+  std::vector<std::shared_ptr<Emp>> emps;
+  for (const char* key : {"b", "d", "a", "c", "b"}) {
+    emps.push_back(std::make_shared<Emp>());
+    table[key] = emps.back();
+  }
+  EXPECT_EQ(table.size(), 4u);
+  EXPECT_EQ(table.at("a"), emps[2]);
+  EXPECT_EQ(table.at("b"), emps[4]);
+  EXPECT_EQ(table.at("c"), emps[3]);
+  EXPECT_EQ(table.at("d"), emps[1]);
+  std::string keys;
+  for (const auto& [key, emp] : table) keys += key;
+  EXPECT_EQ(keys, "abcd");
+}
+
 TEST(OrgLinksCountTest, SumsTheCountsOfTheNamedDepartments) {
   json counts = {{"1", 3}, {"2", "4"}};
   EXPECT_EQ(OrgDAO::getDeptEmpNumByAndSubDept(counts, "1,2,9"), 7);
