@@ -12,6 +12,7 @@
 #include "Conv/render/face_tokens.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/chat/receipt_mode.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -212,7 +213,14 @@ void talkSessionViewController::initControls() {
   addScrollview_->hidden = true;
   subfooterView_->addSubview(addScrollview_);
   initModifyGroupNameButton();
-  initReceiptButton();
+  receipt_->build();
+  receipt_->onBanner = [this](bool shown) {
+    if (shown) {
+      hideModifyGroupNameButton();
+    } else {
+      showModifyGroupNameButton();
+    }
+  };
   showAddScrollow();
 }
 

@@ -10,6 +10,7 @@
 #include "Conv/chat/chat_text.h"
 #include "Conv/modify_group_name_view_controller.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/chat/receipt_mode.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/button.h"
@@ -182,7 +183,7 @@ void talkSessionViewController::showModifyGroupNameButton() {
 
 void talkSessionViewController::displayModifyGroupNameButton() {
   // The receipt banner takes the place of the group-name bar.
-  if (receiptMsgFlagButton_ && !receiptMsgFlagButton_->hidden) return;
+  if (receipt_->banner() && !receipt_->banner()->hidden) return;
   showModifyGroupNameButton();
 }
 

@@ -18,6 +18,7 @@
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/chat_text.h"
 #include "Conv/chat/presence_change.h"
+#include "Conv/chat/receipt_mode.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
@@ -104,7 +105,8 @@ std::optional<int32_t> peerIdOf(const std::string& convId) {
 
 }  // namespace
 
-talkSessionViewController::talkSessionViewController() = default;
+talkSessionViewController::talkSessionViewController()
+    : receipt_(std::make_unique<conv::ChatReceiptMode>(host())) {}
 
 talkSessionViewController::~talkSessionViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -138,10 +140,7 @@ void talkSessionViewController::cancelSomeStatus() {
   // The group-name bar shows on the first visit after the group was made.
   if (!convId_.empty() && UserDefaults::isGroupNameModify(convId_)) UserDefaults::removeModifyGroupNameFlag(convId_);
   // Leaving the chat ends its receipt mode.
-  if (receiptMsgFlagButton_ && !receiptMsgFlagButton_->hidden) {
-    receiptMsgFlag_ = 0;
-    if (!convId_.empty()) ReceiptDAO::getDataBase()->setConvStatusAndStatus(convId_, 0);
-  }
+  receipt_->leave();
   history_load_.cancel();
   isLoading_ = false;
 }
@@ -885,7 +884,7 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
                           {"msg_flag", "0"},
                           {"send_flag", "0"},
                           {"read_flag", "0"},
-                          {"receipt_msg_flag", std::to_string(receiptMsgFlag_)}};
+                          {"receipt_msg_flag", std::to_string(receipt_->flag())}};
     auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
     if (!answer) return;
     msgId = std::atoi(textOf(*answer, "msg_id").c_str());
@@ -897,7 +896,7 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
     addAndDisplayTextMessageAndMsgId(msgId);
     watchSendAnswer(msgId);
     connection()->sendMsgAndConvTypeAndMsgTypeAndMsgAndMsgIdAndTimeAndReceiptMsgFlag(convId_, talkType_, 0, body,
-                                                                             originMsgId, now, receiptMsgFlag_);
+                                                                             originMsgId, now, receipt_->flag());
   } else if (auto record = getConvRecordByMsgId(std::to_string(msgId))) {
     watchSendAnswer(msgId);
     if (msgType == 7) {
@@ -964,7 +963,7 @@ std::optional<std::string> talkSessionViewController::addMediaRecordAndMessageAn
                         {"read_flag", "0"},
                         {"file_size", std::to_string(fileSize)},
                         {"file_name", fileName},
-                        {"receipt_msg_flag", std::to_string(receiptMsgFlag_)}};
+                        {"receipt_msg_flag", std::to_string(receipt_->flag())}};
   auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
   if (!answer) return std::nullopt;
   const std::string id = textOf(*answer, "msg_id");
@@ -1276,3 +1275,26 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
 talkSessionViewController::orvixPtr talkSessionViewController::orvix() const { return OrvixDAO::getDatabase(); }
 
 talkSessionViewController::connPtr talkSessionViewController::connection() const { return conn::getConn(); }
+
+// --- the screen as its parts' host ---
+
+TextView& talkSessionViewController::chatInput() { return *messageTextField_; }
+
+void talkSessionViewController::inputChanged() { textViewDidChange(*messageTextField_); }
+
+void talkSessionViewController::putInputBarDown() {
+  picButton_->tag = 1;
+  tableBackGroudButton_->hidden = true;
+  if (messageTextField_->isFirstResponder()) {
+    messageTextField_->resignFirstResponder();
+  } else {
+    autoMovekeyBoard(0);
+  }
+}
+
+// --- receipt mode ---
+
+int32_t talkSessionViewController::receiptMsgFlag() const { return receipt_->flag(); }
+Button* talkSessionViewController::receiptMsgFlagButton() const { return receipt_->banner(); }
+void talkSessionViewController::initYhby() { receipt_->initYhby(); }
+void talkSessionViewController::changeConvStatusAction() { receipt_->changeConvStatusAction(); }

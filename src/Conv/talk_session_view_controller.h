@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Conv/chat/chat_host.h"
 #include "Conv/render/input_text_view.h"
 #include "Conv/web_link_opener.h"
 #include "platform/dispatch_queue.h"
@@ -51,6 +52,7 @@ class View;
 
 namespace conv {
 struct ChatMedia;
+class ChatReceiptMode;
 }  // namespace conv
 namespace platform::ui {
 class Asset;
@@ -69,7 +71,8 @@ class talkSessionViewController : public platform::ui::ViewController,
                                   public platform::ui::TableViewDelegate,
                                   public conv::InputTextViewDelegate,
                                   public platform::ui::AlertViewDelegate,
-                                  public StatusViewSource {
+                                  public StatusViewSource,
+                                  private conv::ChatHost {
  public:
   talkSessionViewController();
   ~talkSessionViewController() override;
@@ -267,8 +270,8 @@ class talkSessionViewController : public platform::ui::ViewController,
 
   // --- receipt mode (talk_session_receipt.cpp) ---
   // 1 while the conversation's next message goes as a receipt message.
-  int32_t receiptMsgFlag() const { return receiptMsgFlag_; }
-  platform::ui::Button* receiptMsgFlagButton() const { return receiptMsgFlagButton_.get(); }
+  int32_t receiptMsgFlag() const;
+  platform::ui::Button* receiptMsgFlagButton() const;
   // Reads the conversation's stored receipt mode and shows or hides the
   // banner (mass messages have none).
   void initYhby();
@@ -433,16 +436,46 @@ class talkSessionViewController : public platform::ui::ViewController,
   conv::ChatMedia& media();
 
  private:
+  // ChatHost
+  const std::string& chatConvId() const override { return convId_; }
+  int32_t chatTalkType() const override { return talkType_; }
+  const std::vector<std::shared_ptr<Emp>>& chatMembers() const override { return convEmps_; }
+  std::vector<std::shared_ptr<ConvRecord>>& shownRecords() override { return convRecordArray_; }
+  int shownIndexOf(int32_t msgId) const override { return getArrayIndexByMsgId(msgId); }
+  std::shared_ptr<ConvRecord> storedRecord(const std::string& msgId) override { return getConvRecordByMsgId(msgId); }
+  void showNewRecord(std::shared_ptr<ConvRecord> record, bool scroll) override {
+    addOneRecordAndScrollToEnd(std::move(record), scroll);
+  }
+  void sendRecord(int32_t msgType, const std::string& body, int32_t fileSize, const std::string& fileName,
+                  const std::optional<std::string>& oldMsgId) override {
+    sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(msgType, body, fileSize, fileName, oldMsgId);
+  }
+  std::optional<std::string> storeMediaRecord(int32_t msgType, const std::string& body, int32_t fileSize,
+                                              const std::string& fileName) override {
+    return addMediaRecordAndMessageAndFilesizeAndFilename(msgType, body, fileSize, fileName);
+  }
+  void reloadRow(int index) override { refreshRowOf(index); }
+  void reloadRows() override { reloadTableData(); }
+  platform::ui::TableView& chatTable() override { return *chatTableView_; }
+  platform::ui::IndexPath indexPathOfShown(int index) const override { return getIndexPathByIndex(index); }
+  int shownIndexAt(platform::ui::IndexPath ip) const override { return getIndexByIndexPath(ip); }
+  platform::ui::ViewController& chatPage() override { return *this; }
+  platform::ui::TextView& chatInput() override;
+  void inputChanged() override;
+  void putInputBarDown() override;
+
+  conv::ChatHost& host() { return *this; }
+  // the parts
+  std::unique_ptr<conv::ChatReceiptMode> receipt_;
+
   void appendUnloadedQueryResults();
   void initModifyGroupNameButton();
-  void initReceiptButton();
   platform::ui::TableViewCellPtr massCellForRecord(platform::ui::TableView& table, ConvRecord& record);
   double massRowHeight(ConvRecord& record);
   // Stores an own mass record; the stored record, or nothing.
   std::shared_ptr<ConvRecord> addMassRecord(const nlohmann::json& row);
   void sendMassRecord(const std::shared_ptr<ConvRecord>& record);
   void addFailMarkToMassCell(platform::ui::TableViewCell& cell);
-  std::shared_ptr<platform::ui::Button> receiptMsgFlagButton_;
   // Writes a long message's text file into the receive folder under a name
   // of its own (the time, made unique); the name without ".txt", or nothing
   // with what went wrong in `error` when given.
@@ -472,8 +505,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   void loadPageBefore(const std::shared_ptr<ConvRecord>& oldest, std::vector<std::shared_ptr<ConvRecord>>& page);
   void clearRecords();
   void uploadLongMsg(std::shared_ptr<ConvRecord> record);
-  // The send answer's deadline of an own text.
-  void watchSendAnswer(int32_t msgId);
+  // The send answer's deadline of an own message.
+  void watchSendAnswer(int32_t msgId) override;
   void sendAnswerMissing(int32_t msgId);
   void markSendFlag(int32_t msgId, int32_t sendFlag);
   void refreshRowOf(int index);
@@ -500,7 +533,6 @@ class talkSessionViewController : public platform::ui::ViewController,
 
   // conversation and sending state
   bool sendMsgEnable_ = true;
-  int32_t receiptMsgFlag_ = 0;
   bool isHaveBeingHere_ = false;
   std::string loaded_conv_id_;  // the conversation whose records the list holds
   std::optional<std::string> firstMsgId_;
