@@ -17,6 +17,7 @@
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/chat_text.h"
+#include "Conv/chat/mass_chat.h"
 #include "Conv/chat/presence_change.h"
 #include "Conv/chat/receipt_mode.h"
 #include "Conv/render/msg_cell_tags.h"
@@ -106,7 +107,7 @@ std::optional<int32_t> peerIdOf(const std::string& convId) {
 }  // namespace
 
 talkSessionViewController::talkSessionViewController()
-    : receipt_(std::make_unique<conv::ChatReceiptMode>(host())) {}
+    : receipt_(std::make_unique<conv::ChatReceiptMode>(host())), mass_(std::make_unique<conv::ChatMass>(host())) {}
 
 talkSessionViewController::~talkSessionViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -716,7 +717,7 @@ double talkSessionViewController::tableViewHeightForRowAtIndexPath(TableView&, I
   // reload of a long list lays it out without measuring every text again.
   ConvRecord& record = *convRecordArray_[i];
   auto [it, fresh] = row_heights_.try_emplace(record.msgId.get(), 0.0);
-  if (fresh) it->second = isMass() ? massRowHeight(record) : conv::chatRowHeight(record);
+  if (fresh) it->second = isMass() ? mass_->rowHeight(record) : conv::chatRowHeight(record);
   return it->second;
 }
 
@@ -734,7 +735,11 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     return cell;
   }
   ConvRecord& record = *convRecordArray_[i];
-  if (isMass()) return massCellForRecord(table, record);
+  if (isMass()) {
+    return mass_->cellForRecord(
+        table, record, [this](TableViewCell& cell) { addMediaTapsToCell(cell); },
+        [this](int32_t msgId) { reUploadOrDownload(msgId); });
+  }
   auto row = conv::makeChatRow(table, record, [this](TableViewCell& row) {
     // The row's cell shows whichever record it was reused for.
     auto at = chatTableView_->indexPathForCell(&row);
@@ -857,7 +862,7 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
     // A mass message has no receipt mode; it goes as one copy per receiver.
     std::shared_ptr<ConvRecord> record;
     if (!oldMsgId) {
-      record = addMassRecord({{"conv_id", convId_},
+      record = mass_->addRecord({{"conv_id", convId_},
                               {"emp_id", connection()->userId.get()},
                               {"msg_type", std::to_string(msgType)},
                               {"msg_body", body},
@@ -870,7 +875,7 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
     } else {
       record = getConvRecordByMsgId(*oldMsgId);
     }
-    sendMassRecord(record);
+    mass_->send(record);
     return;
   }
   int32_t msgId = 0;
@@ -940,7 +945,7 @@ std::optional<std::string> talkSessionViewController::addMediaRecordAndMessageAn
     // Long messages, pictures and voice clips reach the mass store this
     // way; files of a mass message are not sent from the chat.
     if (msgType != 7 && msgType != 1 && msgType != 2) return std::nullopt;
-    auto record = addMassRecord({{"conv_id", convId_},
+    auto record = mass_->addRecord({{"conv_id", convId_},
                                  {"emp_id", connection()->userId.get()},
                                  {"msg_type", std::to_string(msgType)},
                                  {"msg_body", body},
@@ -1081,7 +1086,7 @@ void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, 
     if (record->send_flag.get() != kStateSendFailed) return;
     MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, kStateSending);
     markSendFlag(record->msgId.get(), kStateSending);
-    sendMassRecord(getConvRecordByMsgId(id));
+    mass_->send(getConvRecordByMsgId(id));
     return;
   }
   if (record->send_flag.get() == kStateSendFailed) {
@@ -1298,3 +1303,23 @@ int32_t talkSessionViewController::receiptMsgFlag() const { return receipt_->fla
 Button* talkSessionViewController::receiptMsgFlagButton() const { return receipt_->banner(); }
 void talkSessionViewController::initYhby() { receipt_->initYhby(); }
 void talkSessionViewController::changeConvStatusAction() { receipt_->changeConvStatusAction(); }
+
+// --- mass messages ---
+
+double talkSessionViewController::tableViewHeightForHeaderInSection(TableView& table, int section) {
+  if (!isMass()) return TableViewDelegate::tableViewHeightForHeaderInSection(table, section);
+  return mass_->headerHeight(section);
+}
+
+std::shared_ptr<View> talkSessionViewController::tableViewViewForHeaderInSection(TableView& table, int section) {
+  if (!isMass()) return TableViewDelegate::tableViewViewForHeaderInSection(table, section);
+  return mass_->headerView(section);
+}
+
+void talkSessionViewController::addSingleTapToReplyLabelOfCell(TableViewCell& cell) {
+  mass_->addSingleTapToReplyLabelOfCell(cell);
+}
+void talkSessionViewController::viewReplyDetail(std::optional<IndexPath> at) { mass_->viewReplyDetail(at); }
+std::shared_ptr<ConvRecord> talkSessionViewController::viewReply(std::optional<IndexPath> at) {
+  return mass_->viewReply(at);
+}

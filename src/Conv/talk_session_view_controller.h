@@ -53,6 +53,7 @@ class View;
 namespace conv {
 struct ChatMedia;
 class ChatReceiptMode;
+class ChatMass;
 }  // namespace conv
 namespace platform::ui {
 class Asset;
@@ -259,7 +260,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // The voice toggle beside the input, which moves the input to its right.
   void showAndHideRecordBtn();
 
-  // --- mass messages (talk_session_mass.cpp) ---
+  // --- mass messages (conv::ChatMass) ---
   // The tap on a mass card's reply counter (tag 1002).
   void addSingleTapToReplyLabelOfCell(platform::ui::TableViewCell& cell);
   // Shows the loading indicator; the lookup of the row follows shortly.
@@ -268,7 +269,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // of range); hides the indicator in every case.
   std::shared_ptr<ConvRecord> viewReply(std::optional<platform::ui::IndexPath> at);
 
-  // --- receipt mode (talk_session_receipt.cpp) ---
+  // --- receipt mode (conv::ChatReceiptMode) ---
   // 1 while the conversation's next message goes as a receipt message.
   int32_t receiptMsgFlag() const;
   platform::ui::Button* receiptMsgFlagButton() const;
@@ -467,15 +468,10 @@ class talkSessionViewController : public platform::ui::ViewController,
   conv::ChatHost& host() { return *this; }
   // the parts
   std::unique_ptr<conv::ChatReceiptMode> receipt_;
+  std::unique_ptr<conv::ChatMass> mass_;
 
   void appendUnloadedQueryResults();
   void initModifyGroupNameButton();
-  platform::ui::TableViewCellPtr massCellForRecord(platform::ui::TableView& table, ConvRecord& record);
-  double massRowHeight(ConvRecord& record);
-  // Stores an own mass record; the stored record, or nothing.
-  std::shared_ptr<ConvRecord> addMassRecord(const nlohmann::json& row);
-  void sendMassRecord(const std::shared_ptr<ConvRecord>& record);
-  void addFailMarkToMassCell(platform::ui::TableViewCell& cell);
   // Writes a long message's text file into the receive folder under a name
   // of its own (the time, made unique); the name without ".txt", or nothing
   // with what went wrong in `error` when given.
