@@ -84,8 +84,8 @@ std::string talkSessionViewController::getTokenFromString(const std::string& tex
 
 void talkSessionViewController::forwardAction() {
   messageTextField_->copypic = false;
-  if (!editRecord_) return;
-  auto record = editRecord_;
+  if (!editRecord()) return;
+  auto record = editRecord();
   media().forwardAwaitsDownload = false;
   // A copy: the picker writes the target into it, and the shown record
   // stays in its own conversation.

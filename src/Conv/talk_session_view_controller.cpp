@@ -17,7 +17,9 @@
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/chat_text.h"
+#include "Conv/chat/long_press_menu.h"
 #include "Conv/chat/mass_chat.h"
+#include "Conv/chat/people_gestures.h"
 #include "Conv/chat/presence_change.h"
 #include "Conv/chat/receipt_mode.h"
 #include "Conv/render/msg_cell_tags.h"
@@ -107,7 +109,13 @@ std::optional<int32_t> peerIdOf(const std::string& convId) {
 }  // namespace
 
 talkSessionViewController::talkSessionViewController()
-    : receipt_(std::make_unique<conv::ChatReceiptMode>(host())), mass_(std::make_unique<conv::ChatMass>(host())) {}
+    : receipt_(std::make_unique<conv::ChatReceiptMode>(host())), mass_(std::make_unique<conv::ChatMass>(host())),
+      menu_(std::make_unique<conv::ChatMenu>(
+          host(), conv::ChatMenu::Actions{
+                      [this] { forwardAction(); },
+                      [this](const ConvRecord& record) { enterLargePhotoesViewWithCurrentConvRecord(record); },
+                      [this]() -> ChatFileTransfers& { return fileTransfers(); }})),
+      people_(std::make_unique<conv::ChatPeople>(host())) {}
 
 talkSessionViewController::~talkSessionViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -1283,7 +1291,7 @@ talkSessionViewController::connPtr talkSessionViewController::connection() const
 
 // --- the screen as its parts' host ---
 
-TextView& talkSessionViewController::chatInput() { return *messageTextField_; }
+conv::InputTextView& talkSessionViewController::chatInput() { return *messageTextField_; }
 
 void talkSessionViewController::inputChanged() { textViewDidChange(*messageTextField_); }
 
@@ -1323,3 +1331,18 @@ void talkSessionViewController::viewReplyDetail(std::optional<IndexPath> at) { m
 std::shared_ptr<ConvRecord> talkSessionViewController::viewReply(std::optional<IndexPath> at) {
   return mass_->viewReply(at);
 }
+
+// --- the long-press menu ---
+
+void talkSessionViewController::prepareToShowCopyMenu(Point pointInList) { menu_->prepareToShowCopyMenu(pointInList); }
+void talkSessionViewController::copyAction() { menu_->copyAction(); }
+void talkSessionViewController::deleteAction() { menu_->deleteAction(); }
+void talkSessionViewController::downloadAction() { menu_->downloadAction(); }
+const std::shared_ptr<ConvRecord>& talkSessionViewController::editRecord() const { return menu_->editRecord(); }
+
+// --- the people in the messages ---
+
+void talkSessionViewController::processHeadImage(TableViewCell& cell) { people_->processHeadImage(cell); }
+void talkSessionViewController::viewUserInfo(int index) { people_->viewUserInfo(index); }
+void talkSessionViewController::iconLongPress(int index, GestureState state) { people_->iconLongPress(index, state); }
+void talkSessionViewController::viewReadStat(int index) { people_->viewReadStat(index); }

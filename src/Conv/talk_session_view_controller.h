@@ -54,6 +54,8 @@ namespace conv {
 struct ChatMedia;
 class ChatReceiptMode;
 class ChatMass;
+class ChatMenu;
+class ChatPeople;
 }  // namespace conv
 namespace platform::ui {
 class Asset;
@@ -175,7 +177,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   void copyAction();
   void deleteAction();
   void downloadAction();
-  const std::shared_ptr<ConvRecord>& editRecord() const { return editRecord_; }
+  const std::shared_ptr<ConvRecord>& editRecord() const;
 
   // --- notifications ---
   void handleCmd(const platform::Notification& note);
@@ -461,7 +463,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   platform::ui::IndexPath indexPathOfShown(int index) const override { return getIndexPathByIndex(index); }
   int shownIndexAt(platform::ui::IndexPath ip) const override { return getIndexByIndexPath(ip); }
   platform::ui::ViewController& chatPage() override { return *this; }
-  platform::ui::TextView& chatInput() override;
+  conv::InputTextView& chatInput() override;
   void inputChanged() override;
   void putInputBarDown() override;
 
@@ -469,6 +471,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   // the parts
   std::unique_ptr<conv::ChatReceiptMode> receipt_;
   std::unique_ptr<conv::ChatMass> mass_;
+  std::unique_ptr<conv::ChatMenu> menu_;
+  std::unique_ptr<conv::ChatPeople> people_;
 
   void appendUnloadedQueryResults();
   void initModifyGroupNameButton();
@@ -576,7 +580,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   int32_t message_len_ = 0;
   platform::Cancelable keyboard_move_;
 
-  std::shared_ptr<ConvRecord> editRecord_;
   std::shared_ptr<platform::ui::AlertView> reSendAlert_;
   int32_t resend_msg_id_ = 0;
   conv::WebLinkOpener web_link_opener_;

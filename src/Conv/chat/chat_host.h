@@ -20,11 +20,11 @@ class Emp;
 
 namespace platform::ui {
 class ViewController;
-class View;
-class TextView;
 }  // namespace platform::ui
 
 namespace conv {
+
+class InputTextView;
 
 class ChatHost {
  public:
@@ -70,7 +70,7 @@ class ChatHost {
   // their alerts; its root view holds their banners.
   virtual platform::ui::ViewController& chatPage() = 0;
   // The text input of the bar.
-  virtual platform::ui::TextView& chatInput() = 0;
+  virtual InputTextView& chatInput() = 0;
   // The text of the input changed from outside the keyboard.
   virtual void inputChanged() = 0;
   // The input bar goes down (the keyboard and the panels hidden).
