@@ -13,6 +13,7 @@
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/chat/receipt_mode.h"
+#include "Conv/chat/voice_input.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -213,6 +214,10 @@ void talkSessionViewController::initControls() {
   addScrollview_->hidden = true;
   subfooterView_->addSubview(addScrollview_);
   initModifyGroupNameButton();
+  voice_->build(conv::ChatVoice::Bar{pressButton_.get(), talkButton_.get(), backButton_.get(), addButton_.get(),
+                                     picButton_.get(), iconButton_.get(), footerView_.get(),
+                                     [this] { return sendMsgEnable_; }, [this] { talkAction(); },
+                                     [this]() -> ChatFileTransfers& { return mediaTransfers(); }});
   receipt_->build();
   receipt_->onBanner = [this](bool shown) {
     if (shown) {

@@ -300,7 +300,6 @@ const std::vector<std::string>& talkSessionViewController::networkThumbnailImage
 // ----- the add panel -----
 
 void talkSessionViewController::showAddScrollow() {
-  media();  // the hold-to-talk button's touches and the indicators
   for (auto sub : std::vector<std::shared_ptr<View>>(addScrollview_->subviews())) sub->removeFromSuperview();
   addScrollview_->scrollEnabled = true;
   addScrollview_->pagingEnabled = true;

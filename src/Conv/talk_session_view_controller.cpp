@@ -22,6 +22,7 @@
 #include "Conv/chat/people_gestures.h"
 #include "Conv/chat/presence_change.h"
 #include "Conv/chat/receipt_mode.h"
+#include "Conv/chat/voice_input.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
@@ -115,7 +116,8 @@ talkSessionViewController::talkSessionViewController()
                       [this] { forwardAction(); },
                       [this](const ConvRecord& record) { enterLargePhotoesViewWithCurrentConvRecord(record); },
                       [this]() -> ChatFileTransfers& { return fileTransfers(); }})),
-      people_(std::make_unique<conv::ChatPeople>(host())) {}
+      people_(std::make_unique<conv::ChatPeople>(host())),
+      voice_(std::make_unique<conv::ChatVoice>(host())) {}
 
 talkSessionViewController::~talkSessionViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -242,9 +244,9 @@ void talkSessionViewController::viewWillDisappear(bool animated) {
   }
   // A clip that plays stops with the screen, its proximity watch and audio
   // session with it; the end of a queue no longer reaches the hidden list.
-  if (media_) {
+  if (voice_->isBuilt()) {
     stopPlayAudio();
-    center.removeObserver(media_.get(), platform::AudioQueuePlayer::kPlaybackQueueStopped);
+    voice_->followPlayback(false);
   }
   web_link_opener_.stop();
   // A long recording ends with the screen; what it holds is sent.
@@ -286,11 +288,7 @@ void talkSessionViewController::initObserver() {
     keyboard_move_.cancel();
     autoMovekeyBoard(0);
   });
-  if (media_) {
-    center.removeObserver(media_.get(), platform::AudioQueuePlayer::kPlaybackQueueStopped);
-    center.addObserver(media_.get(), platform::AudioQueuePlayer::kPlaybackQueueStopped,
-                       [this](const platform::Notification&) { playbackQueueStopped(); });
-  }
+  if (voice_->isBuilt()) voice_->followPlayback(true);
   if (!isHaveBeingHere_) {
     center.addObserver(this, kConversationNotification, handler);
     isHaveBeingHere_ = true;
@@ -1346,3 +1344,76 @@ void talkSessionViewController::processHeadImage(TableViewCell& cell) { people_-
 void talkSessionViewController::viewUserInfo(int index) { people_->viewUserInfo(index); }
 void talkSessionViewController::iconLongPress(int index, GestureState state) { people_->iconLongPress(index, state); }
 void talkSessionViewController::viewReadStat(int index) { people_->viewReadStat(index); }
+
+// --- voice ---
+
+void talkSessionViewController::recordTouchDown() { voice_->recordTouchDown(); }
+void talkSessionViewController::recordTouchDragOutside() { voice_->recordTouchDragOutside(); }
+void talkSessionViewController::recordTouchDragIn() { voice_->recordTouchDragIn(); }
+void talkSessionViewController::recordTouchUpInside() { voice_->recordTouchUpInside(); }
+void talkSessionViewController::recordTouchUpOutside() { voice_->recordTouchUpOutside(); }
+void talkSessionViewController::startRecording() { voice_->startRecording(); }
+bool talkSessionViewController::startToRecord() { return voice_->startToRecord(); }
+void talkSessionViewController::showSencond() { voice_->showSencond(); }
+void talkSessionViewController::endRecordAndSend() { voice_->endRecordAndSend(); }
+void talkSessionViewController::endRecord() { voice_->endRecord(); }
+void talkSessionViewController::recordAudioForUpload(const std::string& wavName, int32_t seconds) {
+  voice_->recordAudioForUpload(wavName, seconds);
+}
+void talkSessionViewController::startPlayAudio(int index) { voice_->startPlayAudio(index); }
+void talkSessionViewController::playAudioAtIndex(int index) { voice_->playAudioAtIndex(index); }
+void talkSessionViewController::showSpeakerState(TableViewCell& cell, const ConvRecord& record) {
+  voice_->showSpeakerState(cell, record);
+}
+bool talkSessionViewController::stopPlayAudio() { return voice_->stopPlayAudio(); }
+int talkSessionViewController::stopAudioPlayImage() { return voice_->stopAudioPlayImage(); }
+void talkSessionViewController::playbackQueueStopped() { voice_->playbackQueueStopped(); }
+void talkSessionViewController::playNextAudio(int index) { voice_->playNextAudio(index); }
+void talkSessionViewController::showAudioTypeChooser() { voice_->showAudioTypeChooser(); }
+void talkSessionViewController::dismissAudioTypeChooser() { voice_->dismissAudioTypeChooser(); }
+ViewController* talkSessionViewController::audioTypeChooser() const { return voice_->audioTypeChooser(); }
+void talkSessionViewController::showLongAudioView() { voice_->showLongAudioView(); }
+void talkSessionViewController::longAudioPlayAction() { voice_->longAudioPlayAction(); }
+void talkSessionViewController::longAudioCloseAction() { voice_->longAudioCloseAction(); }
+void talkSessionViewController::endLongVoice() { voice_->endLongVoice(); }
+void talkSessionViewController::startLongVoiceClip() { voice_->startLongVoiceClip(); }
+void talkSessionViewController::longVoiceTick() { voice_->longVoiceTick(); }
+bool talkSessionViewController::isLongRecording() const { return voice_->isLongRecording(); }
+View* talkSessionViewController::longAudioView() const { return voice_->longAudioViewShown(); }
+Button* talkSessionViewController::longAudioPlayButton() const { return voice_->longAudioPlay(); }
+Button* talkSessionViewController::longAudioCloseButton() const { return voice_->longAudioClose(); }
+void talkSessionViewController::sensorStateChange() { voice_->sensorStateChange(); }
+bool talkSessionViewController::isRecording() const { return voice_->isRecording(); }
+int32_t talkSessionViewController::secondValue() const { return voice_->seconds(); }
+const std::string& talkSessionViewController::curRecordPath() const { return voice_->playingPath(); }
+const std::string& talkSessionViewController::curAudioName() const { return voice_->recordingName(); }
+View* talkSessionViewController::talkIconView() const { return voice_->recordingHint(); }
+View* talkSessionViewController::talkIconCancelView() const { return voice_->cancelHint(); }
+View* talkSessionViewController::talkIconWarningView() const { return voice_->tooShortHint(); }
+View* talkSessionViewController::listenModeView() const { return voice_->routeBanner(); }
+void talkSessionViewController::dismissListenMode() { voice_->dismissListenMode(); }
+void talkSessionViewController::audioRouteChangeListener(const nlohmann::json& change) {
+  conv::ChatVoice::audioRouteChangeListener(change);
+}
+bool talkSessionViewController::hasHeadset() { return conv::ChatVoice::hasHeadset(); }
+
+void talkSessionViewController::refreshViews() {
+  sendButton_->setTitle(StringUtil::getLocalizableString("send"));
+  pressButton_->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
+  // The hints and the route banner in the current language.
+  voice_->retitle();
+  // The add panel anew: its texts in the current language, and the items a
+  // mass message cannot send switched off.
+  showAddScrollow();
+}
+
+conv::ChatMedia& talkSessionViewController::media() {
+  if (!media_) media_ = std::make_shared<conv::ChatMedia>(*this);
+  return *media_;
+}
+
+ChatFileTransfers& talkSessionViewController::mediaTransfers() {
+  auto& m = media();
+  if (!m.transfers) m.transfers = std::make_unique<ChatFileTransfers>(m);
+  return *m.transfers;
+}

@@ -56,6 +56,7 @@ class ChatReceiptMode;
 class ChatMass;
 class ChatMenu;
 class ChatPeople;
+class ChatVoice;
 }  // namespace conv
 namespace platform::ui {
 class Asset;
@@ -301,7 +302,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   const std::vector<std::shared_ptr<ConvRecord>>& manyFilesArray() const;
   ChatFileTransfers& fileTransfers();
 
-  // --- voice clips (talk_session_voice.cpp) ---
+  // --- voice clips, long voice and playback (conv::ChatVoice) ---
   // The hold-to-talk button's touches; recordTouchUpInside also ends a
   // recording at the cap.
   void recordTouchDown();
@@ -328,7 +329,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   // After a clip ended by itself: the first received clip below the index
   // that is on disk and not yet played.
   void playNextAudio(int index);
-  // --- long voice (talk_session_long_voice.cpp) ---
   // A long press on the voice toggle: the voice mode chooser in a pop-over
   // above it; a choice or a tap beside it closes it.
   void showAudioTypeChooser();
@@ -473,6 +473,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::unique_ptr<conv::ChatMass> mass_;
   std::unique_ptr<conv::ChatMenu> menu_;
   std::unique_ptr<conv::ChatPeople> people_;
+  std::unique_ptr<conv::ChatVoice> voice_;
 
   void appendUnloadedQueryResults();
   void initModifyGroupNameButton();
