@@ -20,6 +20,7 @@
 #include "Conv/chat/long_press_menu.h"
 #include "Conv/chat/mass_chat.h"
 #include "Conv/chat/people_gestures.h"
+#include "Conv/chat/portal_message.h"
 #include "Conv/chat/presence_change.h"
 #include "Conv/chat/receipt_mode.h"
 #include "Conv/chat/voice_input.h"
@@ -117,7 +118,20 @@ talkSessionViewController::talkSessionViewController()
                       [this](const ConvRecord& record) { enterLargePhotoesViewWithCurrentConvRecord(record); },
                       [this]() -> ChatFileTransfers& { return fileTransfers(); }})),
       people_(std::make_unique<conv::ChatPeople>(host())),
-      voice_(std::make_unique<conv::ChatVoice>(host())) {}
+      voice_(std::make_unique<conv::ChatVoice>(host())),
+      portal_(std::make_unique<conv::ChatPortal>(
+          host(), conv::ChatPortal::Screen{
+                      [this] { return lauchChatParm; }, [this] { return last_msg_id_; },
+                      [this] {
+                        if (isHaveBeingHere_) return;
+                        platform::NotificationCenter::defaultCenter().addObserver(
+                            this, kConversationNotification,
+                            [this](const platform::Notification& n) { handleCmd(n); });
+                        isHaveBeingHere_ = true;
+                      },
+                      [this] { removeConvNotification(); }, [this] { return isAppeared(); },
+                      [this](const std::string& text) { return writeLongMsgFile(text); },
+                      [this](std::shared_ptr<ConvRecord> record) { uploadLongMsg(std::move(record)); }})) {}
 
 talkSessionViewController::~talkSessionViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -1006,7 +1020,7 @@ void talkSessionViewController::sendAnswerMissing(int32_t msgId) {
     orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateSendFailed);
   }
   markSendFlag(msgId, kStateSendFailed);
-  tormiSendAnswered(msgId, false);
+  portal_->sendAnswered(msgId, false);
 }
 
 void talkSessionViewController::markSendFlag(int32_t msgId, int32_t sendFlag) {
@@ -1146,23 +1160,14 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
                                                                    firstFileName_, firstMsgId_);
       }
       firstMsgId_.reset();
-      if (sendMsgFromTormiCreateConvFlag) {
-        // The portal's message, sent from a screen that is not shown: its
-        // send answer shows the "sent" tip.
-        sendMsgFromTormiCreateConvFlag = false;
-        if (!convRecordArray_.empty()) tormi_tip_msg_id_ = convRecordArray_.back()->msgId.get();
-        if (tormi_tip_msg_id_ == 0 && !isAppeared()) removeConvNotification();
-      }
+      portal_->groupCreated(convRecordArray_.empty() ? 0 : convRecordArray_.back()->msgId.get());
       return;
     }
     case 7:
     case 8:
       if (textOf(info, "CONV_ID") == convId_ || im->cmdId == 8) {
         KRVLoadingView::currentIndicator().hiddenForcibly(true);
-        if (sendMsgFromTormiCreateConvFlag) {
-          sendMsgFromTormiCreateConvFlag = false;
-          if (!isAppeared()) removeConvNotification();
-        }
+        portal_->groupNotCreated();
       }
       // The time-out names no conversation: it is this screen's when the
       // screen waits for a creation.
@@ -1180,7 +1185,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       // its own kind of id.
       const std::string id = textOf(info, isMass() ? "mass_msg_id" : "MSG_ID");
       if (!id.empty()) updateStatusAndStatus(id, "0");
-      if (!id.empty()) tormiSendAnswered(std::atoi(id.c_str()), true);
+      if (!id.empty()) portal_->sendAnswered(std::atoi(id.c_str()), true);
       return;
     }
     case 14: {
@@ -1189,7 +1194,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       if (id.empty()) return;
       updateStatusAndStatus(id, "1");
       markSendFlag(std::atoi(id.c_str()), kStateSendFailed);
-      tormiSendAnswered(std::atoi(id.c_str()), false);
+      portal_->sendAnswered(std::atoi(id.c_str()), false);
       return;
     }
     case session::kMassReplyStoredCmd: {
@@ -1417,3 +1422,8 @@ ChatFileTransfers& talkSessionViewController::mediaTransfers() {
   if (!m.transfers) m.transfers = std::make_unique<ChatFileTransfers>(m);
   return *m.transfers;
 }
+
+// --- the portal's message ---
+
+bool talkSessionViewController::saveMsgFromTormi() { return portal_->saveMsgFromTormi(); }
+void talkSessionViewController::sendMsgFromTormi() { portal_->sendMsgFromTormi(); }

@@ -57,6 +57,7 @@ class ChatMass;
 class ChatMenu;
 class ChatPeople;
 class ChatVoice;
+class ChatPortal;
 }  // namespace conv
 namespace platform::ui {
 class Asset;
@@ -232,13 +233,10 @@ class talkSessionViewController : public platform::ui::ViewController,
   void iconLongPress(int index, platform::ui::GestureState state);
   void viewReadStat(int index);
 
-  // --- a message handed in from the portal ---
+  // --- a message handed in from the portal (conv::ChatPortal) ---
   // The launch parameters: the message record, the open type and the
   // launching screen.
   std::shared_ptr<LaunchChatParm> lauchChatParm;
-  // A portal message waits for its group's creation while the chat screen
-  // is not shown.
-  bool sendMsgFromTormiCreateConvFlag = false;
   // Stores the portal message (a long one as its text file); true also
   // when it waits for its group to be created first.
   bool saveMsgFromTormi();
@@ -474,6 +472,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::unique_ptr<conv::ChatMenu> menu_;
   std::unique_ptr<conv::ChatPeople> people_;
   std::unique_ptr<conv::ChatVoice> voice_;
+  std::unique_ptr<conv::ChatPortal> portal_;
 
   void appendUnloadedQueryResults();
   void initModifyGroupNameButton();
@@ -584,9 +583,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::AlertView> reSendAlert_;
   int32_t resend_msg_id_ = 0;
   conv::WebLinkOpener web_link_opener_;
-  // The portal message whose send answer shows the "sent" tip (the chat
-  // screen not shown), 0 when none waits.
-  int32_t tormi_tip_msg_id_ = 0;
   std::vector<std::shared_ptr<ConvRecord>> unloadQueryResultArray_;
   bool showAndHideRecord_ = false;
   // The screen asked the server to create this group for its first message.
@@ -594,7 +590,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   // Seconds added to the send time of the next stored message (the first
   // message of a group the server just created).
   int32_t first_send_time_offset_ = 0;
-  void tormiSendAnswered(int32_t msgId, bool sent);
   std::shared_ptr<platform::ui::Button> modifyGroupNameButton_;
   std::shared_ptr<platform::ui::ImageView> chatBackgroudView_;
   // Voice, picture and forwarding state (shared: its type is complete only
