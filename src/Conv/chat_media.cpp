@@ -16,7 +16,6 @@ ChatMedia::ChatMedia(talkSessionViewController& s) : screen(s) {}
 
 ChatMedia::~ChatMedia() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
-  if (manypicTimer) manypicTimer->invalidate();
   if (manyFileTimer) manyFileTimer->invalidate();
   // The screen stops following the transfers before the rest goes; what
   // runs goes on without it.

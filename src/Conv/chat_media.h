@@ -1,5 +1,5 @@
-// What the chat screen keeps for pictures and forwarding: the pictures
-// being sent, the gallery's lists, the record being forwarded, and the uploads of pictures
+// What the chat screen keeps for forwarding and the media uploads: the
+// record being forwarded, and the uploads of pictures
 // and clips (whose screen side this is: it finds the shown records, redraws
 // them and announces a file once the service holds it).
 #pragma once
@@ -15,7 +15,6 @@
 #include "platform/ui/assets_library.h"
 
 class ChatFileTransfers;
-struct ChatPictureHelpers;
 class ConvRecord;
 class talkSessionViewController;
 
@@ -28,8 +27,6 @@ class ViewController;
 
 namespace conv {
 
-// Pictures picked in one go.
-inline constexpr size_t kMaxPickedPictures = 9;
 
 struct ChatMedia : public fileassistant::TransferScreen {
   explicit ChatMedia(talkSessionViewController& screen);
@@ -43,16 +40,6 @@ struct ChatMedia : public fileassistant::TransferScreen {
   void announce(const ConvRecord& record) override;
 
   talkSessionViewController& screen;
-
-  // pictures
-  std::vector<platform::ui::AssetPtr> manyPicArray;
-  int32_t pic_index = 0;
-  std::shared_ptr<platform::Timer> manypicTimer;
-  std::vector<std::string> networkImagesArr;
-  std::vector<std::string> networkThumbnailImagesArr;
-  std::weak_ptr<platform::ui::ViewController> networkGallery;  // the gallery shown last
-  // the album's manager, the picker's and the gallery's delegates
-  std::shared_ptr<ChatPictureHelpers> pictureHelpers;
 
   // forwarding: the record pressed, then its stored copy; the copies whose
   // "sent" tip waits for their upload.

@@ -14,6 +14,8 @@
 #include "Conv/render/talk_session_util.h"
 #include "Conv/chat/receipt_mode.h"
 #include "Conv/chat/voice_input.h"
+#include "Conv/chat/picture_sending.h"
+#include "Conv/chat_media.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -218,6 +220,10 @@ void talkSessionViewController::initControls() {
                                      picButton_.get(), iconButton_.get(), footerView_.get(),
                                      [this] { return sendMsgEnable_; }, [this] { talkAction(); },
                                      [this]() -> ChatFileTransfers& { return mediaTransfers(); }});
+  pictures_->setScreen(conv::ChatPictures::Screen{
+      addScrollview_.get(), [this] { return sendMsgEnable_; }, [this] { openFileList(); },
+      [this]() -> ChatFileTransfers& { return mediaTransfers(); },
+      [this]() -> ChatFileTransfers* { return media_ ? media_->transfers.get() : nullptr; }});
   receipt_->build();
   receipt_->onBanner = [this](bool shown) {
     if (shown) {

@@ -20,6 +20,7 @@
 #include "Conv/chat/long_press_menu.h"
 #include "Conv/chat/mass_chat.h"
 #include "Conv/chat/people_gestures.h"
+#include "Conv/chat/picture_sending.h"
 #include "Conv/chat/portal_message.h"
 #include "Conv/chat/presence_change.h"
 #include "Conv/chat/receipt_mode.h"
@@ -34,7 +35,9 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/simple_controls.h"
+#include "platform/ui/table_view_cell.h"
 #include "session/conn.h"
 #include "session/messages/mass_reply.h"
 #include "session/session_notifications.h"
@@ -131,7 +134,8 @@ talkSessionViewController::talkSessionViewController()
                       },
                       [this] { removeConvNotification(); }, [this] { return isAppeared(); },
                       [this](const std::string& text) { return writeLongMsgFile(text); },
-                      [this](std::shared_ptr<ConvRecord> record) { uploadLongMsg(std::move(record)); }})) {}
+                      [this](std::shared_ptr<ConvRecord> record) { uploadLongMsg(std::move(record)); }})),
+      pictures_(std::make_unique<conv::ChatPictures>(host())) {}
 
 talkSessionViewController::~talkSessionViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -1427,3 +1431,83 @@ ChatFileTransfers& talkSessionViewController::mediaTransfers() {
 
 bool talkSessionViewController::saveMsgFromTormi() { return portal_->saveMsgFromTormi(); }
 void talkSessionViewController::sendMsgFromTormi() { portal_->sendMsgFromTormi(); }
+
+// --- pictures ---
+
+void talkSessionViewController::showAddScrollow() { pictures_->showAddScrollow(); }
+void talkSessionViewController::iconbuttonAction(int tag) { pictures_->iconbuttonAction(tag); }
+void talkSessionViewController::uploadManyPics(const std::vector<std::shared_ptr<const Asset>>& items) {
+  pictures_->uploadManyPics(items);
+}
+void talkSessionViewController::doUploadManyPicsAction() { pictures_->doUploadManyPicsAction(); }
+void talkSessionViewController::getCameraPicture() { pictures_->getCameraPicture(); }
+std::optional<std::string> talkSessionViewController::displayAndUploadPic(const std::string& jpeg) {
+  return pictures_->displayAndUploadPic(jpeg);
+}
+void talkSessionViewController::alertSendCopyPic(const ImagePtr& picture) { pictures_->alertSendCopyPic(picture); }
+void talkSessionViewController::onClickImage(int index) { pictures_->onClickImage(index); }
+void talkSessionViewController::enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& record) {
+  pictures_->enterLargePhotoesViewWithCurrentConvRecord(record);
+}
+const std::vector<std::string>& talkSessionViewController::networkImagesArr() const {
+  return pictures_->networkImagesArr();
+}
+const std::vector<std::string>& talkSessionViewController::networkThumbnailImagesArr() const {
+  return pictures_->networkThumbnailImagesArr();
+}
+void talkSessionViewController::autoDownloadSmallPicAndConvRecord(TableViewCell& cell,
+                                                                  const std::shared_ptr<ConvRecord>& record) {
+  pictures_->autoDownloadSmallPicAndConvRecord(cell, record);
+}
+
+// --- the taps on a row's media, handed to their parts ---
+
+void talkSessionViewController::addMediaTapsToCell(TableViewCell& cell) {
+  std::weak_ptr<ViewController> self = shared_from_this();
+  auto indexOf = [this](View* v) {
+    for (View* p = v; p; p = p->superview()) {
+      if (auto* c = dynamic_cast<TableViewCell*>(p)) {
+        auto at = chatTableView_->indexPathForCell(c);
+        return at ? getIndexByIndexPath(*at) : -1;
+      }
+    }
+    return -1;
+  };
+  if (View* picture = cell.contentView().viewWithTag(conv::tags::kPicture)) {
+    if (picture->gestureRecognizers().empty()) {
+      picture->userInteractionEnabled = true;
+      picture->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
+        auto s = self.lock();
+        if (!s || !g.view()) return;
+        static_cast<talkSessionViewController&>(*s).onClickImage(indexOf(g.view()));
+      }));
+    }
+  }
+  // A file's stop control: it stops or restarts the transfer, and on a
+  // failed own file (which has no failure mark of its own) it offers the
+  // resend.
+  if (View* control = cell.contentView().viewWithTag(conv::tags::kFileControl)) {
+    if (control->gestureRecognizers().empty()) {
+      control->userInteractionEnabled = true;
+      control->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
+        auto s = self.lock();
+        if (!s || !g.view()) return;
+        auto& chat = static_cast<talkSessionViewController&>(*s);
+        const int index = indexOf(g.view());
+        if (index < 0 || index >= static_cast<int>(chat.convRecordArray_.size())) return;
+        chat.onClickFileToStop(chat.convRecordArray_[static_cast<size_t>(index)]->msgId.get());
+      }));
+    }
+  }
+  if (View* voice = cell.contentView().viewWithTag(conv::tags::kVoiceButton)) {
+    if (voice->gestureRecognizers().empty()) {
+      voice->userInteractionEnabled = true;
+      voice->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
+        auto s = self.lock();
+        if (!s || !g.view()) return;
+        static_cast<talkSessionViewController&>(*s).startPlayAudio(indexOf(g.view()));
+      }));
+    }
+  }
+}
+

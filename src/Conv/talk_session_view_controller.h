@@ -58,6 +58,7 @@ class ChatMenu;
 class ChatPeople;
 class ChatVoice;
 class ChatPortal;
+class ChatPictures;
 }  // namespace conv
 namespace platform::ui {
 class Asset;
@@ -367,7 +368,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // Whether the audio route names headphones or a headset.
   static bool hasHeadset();
 
-  // --- pictures (talk_session_pictures.cpp) ---
+  // --- pictures (conv::ChatPictures) ---
   void showAddScrollow();
   void iconbuttonAction(int tag);
   void uploadManyPics(const std::vector<std::shared_ptr<const platform::ui::Asset>>& items);
@@ -473,6 +474,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::unique_ptr<conv::ChatPeople> people_;
   std::unique_ptr<conv::ChatVoice> voice_;
   std::unique_ptr<conv::ChatPortal> portal_;
+  std::unique_ptr<conv::ChatPictures> pictures_;
 
   void appendUnloadedQueryResults();
   void initModifyGroupNameButton();
