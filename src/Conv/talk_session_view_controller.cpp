@@ -153,6 +153,8 @@ std::shared_ptr<talkSessionViewController> talkSessionViewController::getTalkSes
   return shared;
 }
 
+std::shared_ptr<conv::OpenableChat> conv::chatOpener() { return talkSessionViewController::getTalkSession(); }
+
 // --- configuration ---
 
 void talkSessionViewController::setConvId(const std::string& id) {

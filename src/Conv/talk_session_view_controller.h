@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Conv/chat/chat_host.h"
+#include "Conv/chat_opener.h"
 #include "Conv/render/input_text_view.h"
 #include "Conv/web_link_opener.h"
 #include "platform/dispatch_queue.h"
@@ -78,6 +79,7 @@ class talkSessionViewController : public platform::ui::ViewController,
                                   public conv::InputTextViewDelegate,
                                   public platform::ui::AlertViewDelegate,
                                   public StatusViewSource,
+                                  public conv::OpenableChat,
                                   private conv::ChatHost {
  public:
   talkSessionViewController();
@@ -88,21 +90,23 @@ class talkSessionViewController : public platform::ui::ViewController,
   static std::shared_ptr<talkSessionViewController> getTalkSession();
 
   // --- configuration, set by the caller before the screen is pushed ---
-  void setTitleStr(const std::string& title) { titleStr_ = title; }
+  void setTitleStr(const std::string& title) override { titleStr_ = title; }
   const std::string& titleStr() const { return titleStr_; }
-  void setTalkType(int32_t type) { talkType_ = type; }
+  void setTalkType(int32_t type) override { talkType_ = type; }
   int32_t talkType() const { return talkType_; }
-  void setConvEmps(std::vector<std::shared_ptr<Emp>> emps) { convEmps_ = std::move(emps); }
+  void setConvEmps(std::vector<std::shared_ptr<Emp>> emps) override { convEmps_ = std::move(emps); }
   const std::vector<std::shared_ptr<Emp>>& convEmps() const { return convEmps_; }
   // A different id first ends the pending states of the previous
   // conversation and drops its records from the list.
-  void setConvId(const std::string& id);
+  void setConvId(const std::string& id) override;
   const std::string& convId() const { return convId_; }
-  void setNeedUpdateTag(bool need) { needUpdateTag_ = need ? 1 : 0; }
+  void setNeedUpdateTag(bool need) override { needUpdateTag_ = need ? 1 : 0; }
   bool needUpdateTag() const { return needUpdateTag_ == 1; }
-  void setLast_msg_id(int32_t id) { last_msg_id_ = id; }
+  void setLast_msg_id(int32_t id) override { last_msg_id_ = id; }
   int32_t last_msg_id() const { return last_msg_id_; }
-  void setFromType(int32_t type) { fromType_ = type; }
+  void setFromType(int32_t type) override { fromType_ = type; }
+  void setFromConv(std::shared_ptr<Conversation> conv) override { fromConv = std::move(conv); }
+  std::shared_ptr<platform::ui::ViewController> page() override { return shared_from_this(); }
   int32_t fromType() const { return fromType_; }
   bool sendForwardMsgFlag = false;
   bool sendFileAssistantForwardMsgFlag = false;
