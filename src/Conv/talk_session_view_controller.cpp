@@ -135,7 +135,10 @@ talkSessionViewController::talkSessionViewController()
                       [this] { removeConvNotification(); }, [this] { return isAppeared(); },
                       [this](const std::string& text) { return writeLongMsgFile(text); },
                       [this](std::shared_ptr<ConvRecord> record) { uploadLongMsg(std::move(record)); }})),
-      pictures_(std::make_unique<conv::ChatPictures>(host())) {}
+      pictures_(std::make_unique<conv::ChatPictures>(host())),
+      presence_(std::make_unique<conv::PresenceFollower>(conv::PresenceFollower::List{
+          [this] { return talkType_; }, [this]() -> std::vector<std::shared_ptr<ConvRecord>>& { return convRecordArray_; },
+          [this] { reloadTableData(); }, "talkSessionViewController"})) {}
 
 talkSessionViewController::~talkSessionViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -258,8 +261,8 @@ void talkSessionViewController::viewWillDisappear(bool animated) {
   }
   removeRcvFlagView();
   auto& center = platform::NotificationCenter::defaultCenter();
-  for (const char* name : {"EMP_STATUS_CHANGE_NOTIFICATION", kOfflineNotification, kLoginNotification,
-                           kUserInfoNotification}) {
+  presence_->stop();
+  for (const char* name : {kOfflineNotification, kLoginNotification, kUserInfoNotification}) {
     center.removeObserver(this, name);
   }
   // A clip that plays stops with the screen, its proximity watch and audio
@@ -285,9 +288,7 @@ void talkSessionViewController::initObserver() {
     center.removeObserver(this, name);
     center.addObserver(this, name, handler);
   }
-  center.removeObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION");
-  center.addObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION",
-                     [this](const platform::Notification& n) { empStatusChange(n); });
+  presence_->start();
   center.removeObserver(this, kOfflineNotification);
   center.addObserver(this, kOfflineNotification, [this](const platform::Notification&) {
     if (connection()->userStatus.load() == 0) showNoReadNum();
@@ -1138,12 +1139,7 @@ void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, 
 
 // --- notifications ---
 
-void talkSessionViewController::empStatusChange(const platform::Notification& note) {
-  if (talkType_ != 0 && talkType_ != 1) return;
-  if (!conv::applyPresenceChange(note.userInfo, convRecordArray_)) return;
-  LogUtil::debug("-[talkSessionViewController empStatusChange:] presence of shown senders changed");
-  reloadTableData();
-}
+void talkSessionViewController::empStatusChange(const platform::Notification& note) { presence_->empStatusChange(note); }
 
 void talkSessionViewController::handleCmd(const platform::Notification& note) {
   auto im = session::imNotificationOf(note.object);

@@ -60,6 +60,7 @@ class ChatPeople;
 class ChatVoice;
 class ChatPortal;
 class ChatPictures;
+class PresenceFollower;
 }  // namespace conv
 namespace platform::ui {
 class Asset;
@@ -479,6 +480,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::unique_ptr<conv::ChatVoice> voice_;
   std::unique_ptr<conv::ChatPortal> portal_;
   std::unique_ptr<conv::ChatPictures> pictures_;
+  std::unique_ptr<conv::PresenceFollower> presence_;
 
   void appendUnloadedQueryResults();
   void initModifyGroupNameButton();
