@@ -17,6 +17,7 @@
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/chat_text.h"
+#include "Conv/chat/file_messages.h"
 #include "Conv/chat/long_press_menu.h"
 #include "Conv/chat/mass_chat.h"
 #include "Conv/chat/people_gestures.h"
@@ -138,7 +139,12 @@ talkSessionViewController::talkSessionViewController()
       pictures_(std::make_unique<conv::ChatPictures>(host())),
       presence_(std::make_unique<conv::PresenceFollower>(conv::PresenceFollower::List{
           [this] { return talkType_; }, [this]() -> std::vector<std::shared_ptr<ConvRecord>>& { return convRecordArray_; },
-          [this] { reloadTableData(); }, "talkSessionViewController"})) {}
+          [this] { reloadTableData(); }, "talkSessionViewController"})),
+      files_(std::make_unique<conv::ChatFiles>(
+          host(), conv::ChatFiles::Screen{
+                      [this] { return sendMsgEnable_; },
+                      [this](const std::vector<std::shared_ptr<ConvRecord>>& files) { sendChosenFiles(files); },
+                      [this] { setNeedUpdateTag(true); }, [this](int32_t msgId) { reUploadOrDownload(msgId); }})) {}
 
 talkSessionViewController::~talkSessionViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -1509,3 +1515,11 @@ void talkSessionViewController::addMediaTapsToCell(TableViewCell& cell) {
   }
 }
 
+
+// --- files ---
+
+ChatFileTransfers& talkSessionViewController::fileTransfers() { return files_->transfers(); }
+void talkSessionViewController::openFileList() { files_->openFileList(); }
+bool talkSessionViewController::sendLocalFile(const std::string& path) { return files_->sendLocalFile(path); }
+bool talkSessionViewController::didSelectFileRow(int index) { return files_->didSelectFileRow(index); }
+void talkSessionViewController::onClickFileToStop(int32_t msgId) { files_->onClickFileToStop(msgId); }

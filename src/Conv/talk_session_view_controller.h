@@ -61,6 +61,7 @@ class ChatVoice;
 class ChatPortal;
 class ChatPictures;
 class PresenceFollower;
+class ChatFiles;
 }  // namespace conv
 namespace platform::ui {
 class Asset;
@@ -287,7 +288,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // bar down.
   void changeConvStatusAction();
 
-  // --- files (talk_session_files.cpp) ---
+  // --- files (conv::ChatFiles; the queue of chosen files with forwarding) ---
   // The add panel's file button: the picker of earlier file messages.
   void openFileList();
   // Sends a file of the disk as a new file message of this conversation:
@@ -463,6 +464,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   }
   void reloadRow(int index) override { refreshRowOf(index); }
   void reloadRows() override { reloadTableData(); }
+  void prepareAgain(ConvRecord& record) override { prepareRecord(record); }
+  void forgetRowHeight(int32_t msgId) override { row_heights_.erase(msgId); }
   platform::ui::TableView& chatTable() override { return *chatTableView_; }
   platform::ui::IndexPath indexPathOfShown(int index) const override { return getIndexPathByIndex(index); }
   int shownIndexAt(platform::ui::IndexPath ip) const override { return getIndexByIndexPath(ip); }
@@ -481,6 +484,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::unique_ptr<conv::ChatPortal> portal_;
   std::unique_ptr<conv::ChatPictures> pictures_;
   std::unique_ptr<conv::PresenceFollower> presence_;
+  std::unique_ptr<conv::ChatFiles> files_;
 
   void appendUnloadedQueryResults();
   void initModifyGroupNameButton();
@@ -488,8 +492,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   // of its own (the time, made unique); the name without ".txt", or nothing
   // with what went wrong in `error` when given.
   std::optional<std::string> writeLongMsgFile(const std::string& text, std::string* error = nullptr);
-  struct FileScreen;
-  std::shared_ptr<FileScreen> file_screen_;
   void initControls();
   void buildInputBar();
   void updateScrollview();

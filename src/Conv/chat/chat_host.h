@@ -61,6 +61,11 @@ class ChatHost {
   // The record at the index read again and its row redrawn.
   virtual void reloadRow(int index) = 0;
   virtual void reloadRows() = 0;
+  // A shown record's display properties read again (its row measured anew
+  // when next drawn), without a redraw.
+  virtual void prepareAgain(ConvRecord& record) = 0;
+  // The row of the record is measured anew when next drawn.
+  virtual void forgetRowHeight(int32_t msgId) = 0;
   virtual platform::ui::TableView& chatTable() = 0;
   virtual platform::ui::IndexPath indexPathOfShown(int index) const = 0;
   virtual int shownIndexAt(platform::ui::IndexPath ip) const = 0;
