@@ -1,8 +1,8 @@
 // The chat screen: its one instance, configuration and life cycle, the
-// message list and its paging, and the road of an own text from the send
-// key to the session layer. The controls are built in
-// talk_session_controls.cpp, the input bar's actions live in
-// talk_session_input.cpp.
+// message list and its paging, the road of an own text from the send key to
+// the session layer, and the hand-over of each part's operations to the
+// part. The controls and the input bar's actions are in
+// talk_session_controls.cpp.
 #include "Conv/talk_session_view_controller.h"
 #include "Conv/chat_file_transfers.h"
 #include "FileAssistant/transfer/transfer_urls.h"

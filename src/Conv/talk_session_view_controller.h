@@ -5,6 +5,35 @@
 // pages older ones in by ten, sends typed text (long texts as long messages
 // through the file service) and shows each record's send state as the
 // session layer reports it.
+//
+// The screen itself holds the set-up, the life cycle, the message list and
+// its table, and the road of a record to the session layer; each other duty
+// is a part under Conv/chat/ that owns its state and knows the screen only
+// as a conv::ChatHost (the records shown, sending a record, reloading a
+// row, presenting a page). The operations below keep their names and hand
+// over to their part:
+//  - conv::ChatVoice: hold to talk, long voice, the voice mode chooser and
+//    the playback of clips (the recorder, the player, their indicators and
+//    the route banner);
+//  - conv::ChatPictures: the add panel, the album picker and the camera,
+//    the pictures sent, a pasted picture, the small picture a row fetches
+//    and the gallery (the pictures being sent, the gallery's lists, the
+//    pickers' delegates);
+//  - conv::ChatFiles: the file list, a file of the disk, the taps on file
+//    rows and the file transfers with their screen side;
+//  - conv::ChatMass: a mass message's cards, their reply lookup and the
+//    sending of mass records;
+//  - conv::ChatReceiptMode: the receipt mode's flag and banner;
+//  - conv::ChatPortal: the portal's message, its "sent" tip and its wait
+//    for a new group;
+//  - conv::ChatMenu: the long-press menu and its pressed record;
+//  - conv::ChatPeople: the avatar taps, the mention by a long press and
+//    the receipt tips;
+//  - conv::PresenceFollower: the presence notices (shared with the
+//    history).
+// Forwarding and the media uploads (conv::ChatMedia, talk_session_forward
+// and talk_session_transfer) still work on the screen itself. A screen that
+// only opens a chat uses Conv/chat_opener.h.
 #pragma once
 
 #include <chrono>
@@ -181,7 +210,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // download again (asked first on mobile data) for a received one.
   void reUploadOrDownload(int32_t msgId);
 
-  // --- long-press menu ---
+  // --- long-press menu (conv::ChatMenu) ---
   void prepareToShowCopyMenu(platform::ui::Point pointInList);
   void copyAction();
   void deleteAction();
@@ -230,7 +259,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // AlertView
   void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
-  // --- the people in the messages ---
+  // --- the people in the messages (conv::ChatPeople) ---
   // Gives a new message cell its avatar gestures (a tap opens the sender's
   // profile, a long press of half a second mentions the sender) and the tap
   // on its receipt tips.
@@ -401,7 +430,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // A received clip on the device that was never played shows its dot.
   void autoDownloadMediaOfRecord(platform::ui::TableViewCell& cell, const std::shared_ptr<ConvRecord>& record);
 
-  // --- forwarding (talk_session_forward.cpp) ---
+  // --- forwarding, the file queues and the media uploads (talk_session_forward.cpp, talk_session_transfer.cpp) ---
   void setForwardRecord(std::shared_ptr<ConvRecord> record);
   const std::shared_ptr<ConvRecord>& forwardRecord() const;
   void forwardAction();

@@ -46,7 +46,7 @@ namespace fs = std::filesystem;
 // Named, not anonymous: the pictures part holds ChatPictureHelpers, whose
 // members are these types.
 namespace conv {
-namespace talk_session_pictures {
+namespace picture_helpers {
 
 constexpr double kManyPicTickSeconds = 0.01;
 constexpr double kTapDimSeconds = 0.3;
@@ -232,9 +232,9 @@ class LibraryDelegate : public fileassistant::photosLibraryManagerDelegate {
   PickerDelegate& picker_;
 };
 
-}  // namespace talk_session_pictures
+}  // namespace picture_helpers
 
-using namespace talk_session_pictures;
+using namespace picture_helpers;
 
 // What the pictures part keeps for its whole life.
 struct ChatPictureHelpers {
