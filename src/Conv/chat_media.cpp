@@ -4,7 +4,6 @@
 
 #include "Conv/chat_file_transfers.h"
 #include "Conv/talk_session_view_controller.h"
-#include "FileAssistant/cl_audio_recorder.h"
 #include "platform/notification_center.h"
 #include "session/conn.h"
 #include "store/records/conv_record.h"
@@ -17,13 +16,9 @@ ChatMedia::ChatMedia(talkSessionViewController& s) : screen(s) {}
 
 ChatMedia::~ChatMedia() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
-  if (secondTimer) secondTimer->invalidate();
-  if (manypicTimer) manypicTimer->invalidate();
   if (manyFileTimer) manyFileTimer->invalidate();
-  if (longSecondTimer) longSecondTimer->invalidate();
-  longNextClip.cancel();
-  // The screen stops following the transfers before the recorder and the
-  // queue go; what runs goes on without it.
+  // The screen stops following the transfers before the rest goes; what
+  // runs goes on without it.
   transfers.reset();
 }
 

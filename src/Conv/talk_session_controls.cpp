@@ -12,6 +12,10 @@
 #include "Conv/render/face_tokens.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/chat/receipt_mode.h"
+#include "Conv/chat/voice_input.h"
+#include "Conv/chat/picture_sending.h"
+#include "Conv/chat_media.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -212,7 +216,22 @@ void talkSessionViewController::initControls() {
   addScrollview_->hidden = true;
   subfooterView_->addSubview(addScrollview_);
   initModifyGroupNameButton();
-  initReceiptButton();
+  voice_->build(conv::ChatVoice::Bar{pressButton_.get(), talkButton_.get(), backButton_.get(), addButton_.get(),
+                                     picButton_.get(), iconButton_.get(), footerView_.get(),
+                                     [this] { return sendMsgEnable_; }, [this] { talkAction(); },
+                                     [this]() -> ChatFileTransfers& { return mediaTransfers(); }});
+  pictures_->setScreen(conv::ChatPictures::Screen{
+      addScrollview_.get(), [this] { return sendMsgEnable_; }, [this] { openFileList(); },
+      [this]() -> ChatFileTransfers& { return mediaTransfers(); },
+      [this]() -> ChatFileTransfers* { return media_ ? media_->transfers.get() : nullptr; }});
+  receipt_->build();
+  receipt_->onBanner = [this](bool shown) {
+    if (shown) {
+      hideModifyGroupNameButton();
+    } else {
+      showModifyGroupNameButton();
+    }
+  };
   showAddScrollow();
 }
 

@@ -13,9 +13,11 @@
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/file_assistant_conn.h"
+#include "FileAssistant/file_list_view_controller.h"
 #include "FileAssistant/file_names.h"
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "platform/atomic_file.h"
+#include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/pasteboard.h"
@@ -84,8 +86,8 @@ std::string talkSessionViewController::getTokenFromString(const std::string& tex
 
 void talkSessionViewController::forwardAction() {
   messageTextField_->copypic = false;
-  if (!editRecord_) return;
-  auto record = editRecord_;
+  if (!editRecord()) return;
+  auto record = editRecord();
   media().forwardAwaitsDownload = false;
   // A copy: the picker writes the target into it, and the shown record
   // stays in its own conversation.
@@ -427,3 +429,51 @@ void talkSessionViewController::showMsgSendAlready() {
   indicator.show();
   indicator.hideAfter(kSentTipSeconds);
 }
+
+// --- the files chosen in the file list, queued like the forwarded files ---
+
+namespace {
+
+constexpr int32_t kChosenFileExpired = 5;
+
+}  // namespace
+
+void talkSessionViewController::sendChosenFiles(const std::vector<std::shared_ptr<ConvRecord>>& files) {
+  // Each chosen file becomes a new own record of this conversation that
+  // waits (state 6) for the check of the service; the queue hands one over
+  // per tick, with the same token and the same answers as a forwarded file.
+  auto& m = media();
+  abandonRunningFileQueue();
+  m.manyFilesArray.clear();
+  if (talkType_ == 0) createSingleConversation();
+  for (const auto& f : files) {
+    if (!f || f->msg_type.get() != 4 || f->send_flag.get() == kChosenFileExpired) continue;
+    ConvRecord copy;
+    copy.msg_type = f->msg_type.get();
+    copy.msg_body = f->msg_body.get();
+    copy.file_name = f->file_name.get();
+    copy.file_size = f->file_size.get();
+    copy.conv_id = convId_;
+    copy.conv_type = talkType_;
+    if (!saveMsgWithConvRecordToArray(copy, m.manyFilesArray)) continue;
+    const auto& stored = m.manyFilesArray.back();
+    if (getArrayIndexByMsgId(stored->msgId.get()) < 0) addOneRecordAndScrollToEnd(stored, true);
+  }
+  startFileQueue(std::chrono::milliseconds(50), &talkSessionViewController::doUploadManyFilesAction);
+  m.manyFileTimerRunsFileList = true;
+}
+
+void talkSessionViewController::doUploadManyFilesAction() {
+  auto& m = media();
+  if (m.file_index >= m.manyFilesArray.size()) {
+    if (m.manyFileTimer) m.manyFileTimer->invalidate();
+    m.manyFileTimer.reset();
+    // Set before the file lists close on the notice, so the chat reads its
+    // records again as it comes back.
+    needUpdateTag_ = 1;
+    platform::NotificationCenter::defaultCenter().post(FileListViewController::kUploadFilesFinished);
+    return;
+  }
+  sendForwardFileMsg(m.manyFilesArray[m.file_index++]);
+}
+

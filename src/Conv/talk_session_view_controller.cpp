@@ -1,8 +1,8 @@
 // The chat screen: its one instance, configuration and life cycle, the
-// message list and its paging, and the road of an own text from the send
-// key to the session layer. The controls are built in
-// talk_session_controls.cpp, the input bar's actions live in
-// talk_session_input.cpp.
+// message list and its paging, the road of an own text from the send key to
+// the session layer, and the hand-over of each part's operations to the
+// part. The controls and the input bar's actions are in
+// talk_session_controls.cpp.
 #include "Conv/talk_session_view_controller.h"
 #include "Conv/chat_file_transfers.h"
 #include "FileAssistant/transfer/transfer_urls.h"
@@ -17,7 +17,15 @@
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/chat_text.h"
+#include "Conv/chat/file_messages.h"
+#include "Conv/chat/long_press_menu.h"
+#include "Conv/chat/mass_chat.h"
+#include "Conv/chat/people_gestures.h"
+#include "Conv/chat/picture_sending.h"
+#include "Conv/chat/portal_message.h"
 #include "Conv/chat/presence_change.h"
+#include "Conv/chat/receipt_mode.h"
+#include "Conv/chat/voice_input.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
@@ -28,7 +36,9 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/simple_controls.h"
+#include "platform/ui/table_view_cell.h"
 #include "session/conn.h"
 #include "session/messages/mass_reply.h"
 #include "session/session_notifications.h"
@@ -104,7 +114,37 @@ std::optional<int32_t> peerIdOf(const std::string& convId) {
 
 }  // namespace
 
-talkSessionViewController::talkSessionViewController() = default;
+talkSessionViewController::talkSessionViewController()
+    : receipt_(std::make_unique<conv::ChatReceiptMode>(host())), mass_(std::make_unique<conv::ChatMass>(host())),
+      menu_(std::make_unique<conv::ChatMenu>(
+          host(), conv::ChatMenu::Actions{
+                      [this] { forwardAction(); },
+                      [this](const ConvRecord& record) { enterLargePhotoesViewWithCurrentConvRecord(record); },
+                      [this]() -> ChatFileTransfers& { return fileTransfers(); }})),
+      people_(std::make_unique<conv::ChatPeople>(host())),
+      voice_(std::make_unique<conv::ChatVoice>(host())),
+      portal_(std::make_unique<conv::ChatPortal>(
+          host(), conv::ChatPortal::Screen{
+                      [this] { return lauchChatParm; }, [this] { return last_msg_id_; },
+                      [this] {
+                        if (isHaveBeingHere_) return;
+                        platform::NotificationCenter::defaultCenter().addObserver(
+                            this, kConversationNotification,
+                            [this](const platform::Notification& n) { handleCmd(n); });
+                        isHaveBeingHere_ = true;
+                      },
+                      [this] { removeConvNotification(); }, [this] { return isAppeared(); },
+                      [this](const std::string& text) { return writeLongMsgFile(text); },
+                      [this](std::shared_ptr<ConvRecord> record) { uploadLongMsg(std::move(record)); }})),
+      pictures_(std::make_unique<conv::ChatPictures>(host())),
+      presence_(std::make_unique<conv::PresenceFollower>(conv::PresenceFollower::List{
+          [this] { return talkType_; }, [this]() -> std::vector<std::shared_ptr<ConvRecord>>& { return convRecordArray_; },
+          [this] { reloadTableData(); }, "talkSessionViewController"})),
+      files_(std::make_unique<conv::ChatFiles>(
+          host(), conv::ChatFiles::Screen{
+                      [this] { return sendMsgEnable_; },
+                      [this](const std::vector<std::shared_ptr<ConvRecord>>& files) { sendChosenFiles(files); },
+                      [this] { setNeedUpdateTag(true); }, [this](int32_t msgId) { reUploadOrDownload(msgId); }})) {}
 
 talkSessionViewController::~talkSessionViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -122,6 +162,8 @@ std::shared_ptr<talkSessionViewController> talkSessionViewController::getTalkSes
   return shared;
 }
 
+std::shared_ptr<conv::OpenableChat> conv::chatOpener() { return talkSessionViewController::getTalkSession(); }
+
 // --- configuration ---
 
 void talkSessionViewController::setConvId(const std::string& id) {
@@ -138,10 +180,7 @@ void talkSessionViewController::cancelSomeStatus() {
   // The group-name bar shows on the first visit after the group was made.
   if (!convId_.empty() && UserDefaults::isGroupNameModify(convId_)) UserDefaults::removeModifyGroupNameFlag(convId_);
   // Leaving the chat ends its receipt mode.
-  if (receiptMsgFlagButton_ && !receiptMsgFlagButton_->hidden) {
-    receiptMsgFlag_ = 0;
-    if (!convId_.empty()) ReceiptDAO::getDataBase()->setConvStatusAndStatus(convId_, 0);
-  }
+  receipt_->leave();
   history_load_.cancel();
   isLoading_ = false;
 }
@@ -228,15 +267,15 @@ void talkSessionViewController::viewWillDisappear(bool animated) {
   }
   removeRcvFlagView();
   auto& center = platform::NotificationCenter::defaultCenter();
-  for (const char* name : {"EMP_STATUS_CHANGE_NOTIFICATION", kOfflineNotification, kLoginNotification,
-                           kUserInfoNotification}) {
+  presence_->stop();
+  for (const char* name : {kOfflineNotification, kLoginNotification, kUserInfoNotification}) {
     center.removeObserver(this, name);
   }
   // A clip that plays stops with the screen, its proximity watch and audio
   // session with it; the end of a queue no longer reaches the hidden list.
-  if (media_) {
+  if (voice_->isBuilt()) {
     stopPlayAudio();
-    center.removeObserver(media_.get(), platform::AudioQueuePlayer::kPlaybackQueueStopped);
+    voice_->followPlayback(false);
   }
   web_link_opener_.stop();
   // A long recording ends with the screen; what it holds is sent.
@@ -255,9 +294,7 @@ void talkSessionViewController::initObserver() {
     center.removeObserver(this, name);
     center.addObserver(this, name, handler);
   }
-  center.removeObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION");
-  center.addObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION",
-                     [this](const platform::Notification& n) { empStatusChange(n); });
+  presence_->start();
   center.removeObserver(this, kOfflineNotification);
   center.addObserver(this, kOfflineNotification, [this](const platform::Notification&) {
     if (connection()->userStatus.load() == 0) showNoReadNum();
@@ -278,11 +315,7 @@ void talkSessionViewController::initObserver() {
     keyboard_move_.cancel();
     autoMovekeyBoard(0);
   });
-  if (media_) {
-    center.removeObserver(media_.get(), platform::AudioQueuePlayer::kPlaybackQueueStopped);
-    center.addObserver(media_.get(), platform::AudioQueuePlayer::kPlaybackQueueStopped,
-                       [this](const platform::Notification&) { playbackQueueStopped(); });
-  }
+  if (voice_->isBuilt()) voice_->followPlayback(true);
   if (!isHaveBeingHere_) {
     center.addObserver(this, kConversationNotification, handler);
     isHaveBeingHere_ = true;
@@ -717,7 +750,7 @@ double talkSessionViewController::tableViewHeightForRowAtIndexPath(TableView&, I
   // reload of a long list lays it out without measuring every text again.
   ConvRecord& record = *convRecordArray_[i];
   auto [it, fresh] = row_heights_.try_emplace(record.msgId.get(), 0.0);
-  if (fresh) it->second = isMass() ? massRowHeight(record) : conv::chatRowHeight(record);
+  if (fresh) it->second = isMass() ? mass_->rowHeight(record) : conv::chatRowHeight(record);
   return it->second;
 }
 
@@ -735,7 +768,11 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
     return cell;
   }
   ConvRecord& record = *convRecordArray_[i];
-  if (isMass()) return massCellForRecord(table, record);
+  if (isMass()) {
+    return mass_->cellForRecord(
+        table, record, [this](TableViewCell& cell) { addMediaTapsToCell(cell); },
+        [this](int32_t msgId) { reUploadOrDownload(msgId); });
+  }
   auto row = conv::makeChatRow(table, record, [this](TableViewCell& row) {
     // The row's cell shows whichever record it was reused for.
     auto at = chatTableView_->indexPathForCell(&row);
@@ -858,7 +895,7 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
     // A mass message has no receipt mode; it goes as one copy per receiver.
     std::shared_ptr<ConvRecord> record;
     if (!oldMsgId) {
-      record = addMassRecord({{"conv_id", convId_},
+      record = mass_->addRecord({{"conv_id", convId_},
                               {"emp_id", connection()->userId.get()},
                               {"msg_type", std::to_string(msgType)},
                               {"msg_body", body},
@@ -871,7 +908,7 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
     } else {
       record = getConvRecordByMsgId(*oldMsgId);
     }
-    sendMassRecord(record);
+    mass_->send(record);
     return;
   }
   int32_t msgId = 0;
@@ -885,7 +922,7 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
                           {"msg_flag", "0"},
                           {"send_flag", "0"},
                           {"read_flag", "0"},
-                          {"receipt_msg_flag", std::to_string(receiptMsgFlag_)}};
+                          {"receipt_msg_flag", std::to_string(receipt_->flag())}};
     auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
     if (!answer) return;
     msgId = std::atoi(textOf(*answer, "msg_id").c_str());
@@ -897,7 +934,7 @@ void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAn
     addAndDisplayTextMessageAndMsgId(msgId);
     watchSendAnswer(msgId);
     connection()->sendMsgAndConvTypeAndMsgTypeAndMsgAndMsgIdAndTimeAndReceiptMsgFlag(convId_, talkType_, 0, body,
-                                                                             originMsgId, now, receiptMsgFlag_);
+                                                                             originMsgId, now, receipt_->flag());
   } else if (auto record = getConvRecordByMsgId(std::to_string(msgId))) {
     watchSendAnswer(msgId);
     if (msgType == 7) {
@@ -941,7 +978,7 @@ std::optional<std::string> talkSessionViewController::addMediaRecordAndMessageAn
     // Long messages, pictures and voice clips reach the mass store this
     // way; files of a mass message are not sent from the chat.
     if (msgType != 7 && msgType != 1 && msgType != 2) return std::nullopt;
-    auto record = addMassRecord({{"conv_id", convId_},
+    auto record = mass_->addRecord({{"conv_id", convId_},
                                  {"emp_id", connection()->userId.get()},
                                  {"msg_type", std::to_string(msgType)},
                                  {"msg_body", body},
@@ -964,7 +1001,7 @@ std::optional<std::string> talkSessionViewController::addMediaRecordAndMessageAn
                         {"read_flag", "0"},
                         {"file_size", std::to_string(fileSize)},
                         {"file_name", fileName},
-                        {"receipt_msg_flag", std::to_string(receiptMsgFlag_)}};
+                        {"receipt_msg_flag", std::to_string(receipt_->flag())}};
   auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
   if (!answer) return std::nullopt;
   const std::string id = textOf(*answer, "msg_id");
@@ -996,7 +1033,7 @@ void talkSessionViewController::sendAnswerMissing(int32_t msgId) {
     orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(msgId), kStateSendFailed);
   }
   markSendFlag(msgId, kStateSendFailed);
-  tormiSendAnswered(msgId, false);
+  portal_->sendAnswered(msgId, false);
 }
 
 void talkSessionViewController::markSendFlag(int32_t msgId, int32_t sendFlag) {
@@ -1082,7 +1119,7 @@ void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, 
     if (record->send_flag.get() != kStateSendFailed) return;
     MassDAO::getDatabase()->updateSendFlagByMsgIdAndSendFlag(id, kStateSending);
     markSendFlag(record->msgId.get(), kStateSending);
-    sendMassRecord(getConvRecordByMsgId(id));
+    mass_->send(getConvRecordByMsgId(id));
     return;
   }
   if (record->send_flag.get() == kStateSendFailed) {
@@ -1108,12 +1145,7 @@ void talkSessionViewController::alertViewClickedButtonAtIndex(AlertView& alert, 
 
 // --- notifications ---
 
-void talkSessionViewController::empStatusChange(const platform::Notification& note) {
-  if (talkType_ != 0 && talkType_ != 1) return;
-  if (!conv::applyPresenceChange(note.userInfo, convRecordArray_)) return;
-  LogUtil::debug("-[talkSessionViewController empStatusChange:] presence of shown senders changed");
-  reloadTableData();
-}
+void talkSessionViewController::empStatusChange(const platform::Notification& note) { presence_->empStatusChange(note); }
 
 void talkSessionViewController::handleCmd(const platform::Notification& note) {
   auto im = session::imNotificationOf(note.object);
@@ -1136,23 +1168,14 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
                                                                    firstFileName_, firstMsgId_);
       }
       firstMsgId_.reset();
-      if (sendMsgFromTormiCreateConvFlag) {
-        // The portal's message, sent from a screen that is not shown: its
-        // send answer shows the "sent" tip.
-        sendMsgFromTormiCreateConvFlag = false;
-        if (!convRecordArray_.empty()) tormi_tip_msg_id_ = convRecordArray_.back()->msgId.get();
-        if (tormi_tip_msg_id_ == 0 && !isAppeared()) removeConvNotification();
-      }
+      portal_->groupCreated(convRecordArray_.empty() ? 0 : convRecordArray_.back()->msgId.get());
       return;
     }
     case 7:
     case 8:
       if (textOf(info, "CONV_ID") == convId_ || im->cmdId == 8) {
         KRVLoadingView::currentIndicator().hiddenForcibly(true);
-        if (sendMsgFromTormiCreateConvFlag) {
-          sendMsgFromTormiCreateConvFlag = false;
-          if (!isAppeared()) removeConvNotification();
-        }
+        portal_->groupNotCreated();
       }
       // The time-out names no conversation: it is this screen's when the
       // screen waits for a creation.
@@ -1170,7 +1193,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       // its own kind of id.
       const std::string id = textOf(info, isMass() ? "mass_msg_id" : "MSG_ID");
       if (!id.empty()) updateStatusAndStatus(id, "0");
-      if (!id.empty()) tormiSendAnswered(std::atoi(id.c_str()), true);
+      if (!id.empty()) portal_->sendAnswered(std::atoi(id.c_str()), true);
       return;
     }
     case 14: {
@@ -1179,7 +1202,7 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       if (id.empty()) return;
       updateStatusAndStatus(id, "1");
       markSendFlag(std::atoi(id.c_str()), kStateSendFailed);
-      tormiSendAnswered(std::atoi(id.c_str()), false);
+      portal_->sendAnswered(std::atoi(id.c_str()), false);
       return;
     }
     case session::kMassReplyStoredCmd: {
@@ -1276,3 +1299,227 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
 talkSessionViewController::orvixPtr talkSessionViewController::orvix() const { return OrvixDAO::getDatabase(); }
 
 talkSessionViewController::connPtr talkSessionViewController::connection() const { return conn::getConn(); }
+
+// --- the screen as its parts' host ---
+
+conv::InputTextView& talkSessionViewController::chatInput() { return *messageTextField_; }
+
+void talkSessionViewController::inputChanged() { textViewDidChange(*messageTextField_); }
+
+void talkSessionViewController::putInputBarDown() {
+  picButton_->tag = 1;
+  tableBackGroudButton_->hidden = true;
+  if (messageTextField_->isFirstResponder()) {
+    messageTextField_->resignFirstResponder();
+  } else {
+    autoMovekeyBoard(0);
+  }
+}
+
+// --- receipt mode ---
+
+int32_t talkSessionViewController::receiptMsgFlag() const { return receipt_->flag(); }
+Button* talkSessionViewController::receiptMsgFlagButton() const { return receipt_->banner(); }
+void talkSessionViewController::initYhby() { receipt_->initYhby(); }
+void talkSessionViewController::changeConvStatusAction() { receipt_->changeConvStatusAction(); }
+
+// --- mass messages ---
+
+double talkSessionViewController::tableViewHeightForHeaderInSection(TableView& table, int section) {
+  if (!isMass()) return TableViewDelegate::tableViewHeightForHeaderInSection(table, section);
+  return mass_->headerHeight(section);
+}
+
+std::shared_ptr<View> talkSessionViewController::tableViewViewForHeaderInSection(TableView& table, int section) {
+  if (!isMass()) return TableViewDelegate::tableViewViewForHeaderInSection(table, section);
+  return mass_->headerView(section);
+}
+
+void talkSessionViewController::addSingleTapToReplyLabelOfCell(TableViewCell& cell) {
+  mass_->addSingleTapToReplyLabelOfCell(cell);
+}
+void talkSessionViewController::viewReplyDetail(std::optional<IndexPath> at) { mass_->viewReplyDetail(at); }
+std::shared_ptr<ConvRecord> talkSessionViewController::viewReply(std::optional<IndexPath> at) {
+  return mass_->viewReply(at);
+}
+
+// --- the long-press menu ---
+
+void talkSessionViewController::prepareToShowCopyMenu(Point pointInList) { menu_->prepareToShowCopyMenu(pointInList); }
+void talkSessionViewController::copyAction() { menu_->copyAction(); }
+void talkSessionViewController::deleteAction() { menu_->deleteAction(); }
+void talkSessionViewController::downloadAction() { menu_->downloadAction(); }
+const std::shared_ptr<ConvRecord>& talkSessionViewController::editRecord() const { return menu_->editRecord(); }
+
+// --- the people in the messages ---
+
+void talkSessionViewController::processHeadImage(TableViewCell& cell) { people_->processHeadImage(cell); }
+void talkSessionViewController::viewUserInfo(int index) { people_->viewUserInfo(index); }
+void talkSessionViewController::iconLongPress(int index, GestureState state) { people_->iconLongPress(index, state); }
+void talkSessionViewController::viewReadStat(int index) { people_->viewReadStat(index); }
+
+// --- voice ---
+
+void talkSessionViewController::recordTouchDown() { voice_->recordTouchDown(); }
+void talkSessionViewController::recordTouchDragOutside() { voice_->recordTouchDragOutside(); }
+void talkSessionViewController::recordTouchDragIn() { voice_->recordTouchDragIn(); }
+void talkSessionViewController::recordTouchUpInside() { voice_->recordTouchUpInside(); }
+void talkSessionViewController::recordTouchUpOutside() { voice_->recordTouchUpOutside(); }
+void talkSessionViewController::startRecording() { voice_->startRecording(); }
+bool talkSessionViewController::startToRecord() { return voice_->startToRecord(); }
+void talkSessionViewController::showSencond() { voice_->showSencond(); }
+void talkSessionViewController::endRecordAndSend() { voice_->endRecordAndSend(); }
+void talkSessionViewController::endRecord() { voice_->endRecord(); }
+void talkSessionViewController::recordAudioForUpload(const std::string& wavName, int32_t seconds) {
+  voice_->recordAudioForUpload(wavName, seconds);
+}
+void talkSessionViewController::startPlayAudio(int index) { voice_->startPlayAudio(index); }
+void talkSessionViewController::playAudioAtIndex(int index) { voice_->playAudioAtIndex(index); }
+void talkSessionViewController::showSpeakerState(TableViewCell& cell, const ConvRecord& record) {
+  voice_->showSpeakerState(cell, record);
+}
+bool talkSessionViewController::stopPlayAudio() { return voice_->stopPlayAudio(); }
+int talkSessionViewController::stopAudioPlayImage() { return voice_->stopAudioPlayImage(); }
+void talkSessionViewController::playbackQueueStopped() { voice_->playbackQueueStopped(); }
+void talkSessionViewController::playNextAudio(int index) { voice_->playNextAudio(index); }
+void talkSessionViewController::showAudioTypeChooser() { voice_->showAudioTypeChooser(); }
+void talkSessionViewController::dismissAudioTypeChooser() { voice_->dismissAudioTypeChooser(); }
+ViewController* talkSessionViewController::audioTypeChooser() const { return voice_->audioTypeChooser(); }
+void talkSessionViewController::showLongAudioView() { voice_->showLongAudioView(); }
+void talkSessionViewController::longAudioPlayAction() { voice_->longAudioPlayAction(); }
+void talkSessionViewController::longAudioCloseAction() { voice_->longAudioCloseAction(); }
+void talkSessionViewController::endLongVoice() { voice_->endLongVoice(); }
+void talkSessionViewController::startLongVoiceClip() { voice_->startLongVoiceClip(); }
+void talkSessionViewController::longVoiceTick() { voice_->longVoiceTick(); }
+bool talkSessionViewController::isLongRecording() const { return voice_->isLongRecording(); }
+View* talkSessionViewController::longAudioView() const { return voice_->longAudioViewShown(); }
+Button* talkSessionViewController::longAudioPlayButton() const { return voice_->longAudioPlay(); }
+Button* talkSessionViewController::longAudioCloseButton() const { return voice_->longAudioClose(); }
+void talkSessionViewController::sensorStateChange() { voice_->sensorStateChange(); }
+bool talkSessionViewController::isRecording() const { return voice_->isRecording(); }
+int32_t talkSessionViewController::secondValue() const { return voice_->seconds(); }
+const std::string& talkSessionViewController::curRecordPath() const { return voice_->playingPath(); }
+const std::string& talkSessionViewController::curAudioName() const { return voice_->recordingName(); }
+View* talkSessionViewController::talkIconView() const { return voice_->recordingHint(); }
+View* talkSessionViewController::talkIconCancelView() const { return voice_->cancelHint(); }
+View* talkSessionViewController::talkIconWarningView() const { return voice_->tooShortHint(); }
+View* talkSessionViewController::listenModeView() const { return voice_->routeBanner(); }
+void talkSessionViewController::dismissListenMode() { voice_->dismissListenMode(); }
+void talkSessionViewController::audioRouteChangeListener(const nlohmann::json& change) {
+  conv::ChatVoice::audioRouteChangeListener(change);
+}
+bool talkSessionViewController::hasHeadset() { return conv::ChatVoice::hasHeadset(); }
+
+void talkSessionViewController::refreshViews() {
+  sendButton_->setTitle(StringUtil::getLocalizableString("send"));
+  pressButton_->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
+  // The hints and the route banner in the current language.
+  voice_->retitle();
+  // The add panel anew: its texts in the current language, and the items a
+  // mass message cannot send switched off.
+  showAddScrollow();
+}
+
+conv::ChatMedia& talkSessionViewController::media() {
+  if (!media_) media_ = std::make_shared<conv::ChatMedia>(*this);
+  return *media_;
+}
+
+ChatFileTransfers& talkSessionViewController::mediaTransfers() {
+  auto& m = media();
+  if (!m.transfers) m.transfers = std::make_unique<ChatFileTransfers>(m);
+  return *m.transfers;
+}
+
+// --- the portal's message ---
+
+bool talkSessionViewController::saveMsgFromTormi() { return portal_->saveMsgFromTormi(); }
+void talkSessionViewController::sendMsgFromTormi() { portal_->sendMsgFromTormi(); }
+
+// --- pictures ---
+
+void talkSessionViewController::showAddScrollow() { pictures_->showAddScrollow(); }
+void talkSessionViewController::iconbuttonAction(int tag) { pictures_->iconbuttonAction(tag); }
+void talkSessionViewController::uploadManyPics(const std::vector<std::shared_ptr<const Asset>>& items) {
+  pictures_->uploadManyPics(items);
+}
+void talkSessionViewController::doUploadManyPicsAction() { pictures_->doUploadManyPicsAction(); }
+void talkSessionViewController::getCameraPicture() { pictures_->getCameraPicture(); }
+std::optional<std::string> talkSessionViewController::displayAndUploadPic(const std::string& jpeg) {
+  return pictures_->displayAndUploadPic(jpeg);
+}
+void talkSessionViewController::alertSendCopyPic(const ImagePtr& picture) { pictures_->alertSendCopyPic(picture); }
+void talkSessionViewController::onClickImage(int index) { pictures_->onClickImage(index); }
+void talkSessionViewController::enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& record) {
+  pictures_->enterLargePhotoesViewWithCurrentConvRecord(record);
+}
+const std::vector<std::string>& talkSessionViewController::networkImagesArr() const {
+  return pictures_->networkImagesArr();
+}
+const std::vector<std::string>& talkSessionViewController::networkThumbnailImagesArr() const {
+  return pictures_->networkThumbnailImagesArr();
+}
+void talkSessionViewController::autoDownloadSmallPicAndConvRecord(TableViewCell& cell,
+                                                                  const std::shared_ptr<ConvRecord>& record) {
+  pictures_->autoDownloadSmallPicAndConvRecord(cell, record);
+}
+
+// --- the taps on a row's media, handed to their parts ---
+
+void talkSessionViewController::addMediaTapsToCell(TableViewCell& cell) {
+  std::weak_ptr<ViewController> self = shared_from_this();
+  auto indexOf = [this](View* v) {
+    for (View* p = v; p; p = p->superview()) {
+      if (auto* c = dynamic_cast<TableViewCell*>(p)) {
+        auto at = chatTableView_->indexPathForCell(c);
+        return at ? getIndexByIndexPath(*at) : -1;
+      }
+    }
+    return -1;
+  };
+  if (View* picture = cell.contentView().viewWithTag(conv::tags::kPicture)) {
+    if (picture->gestureRecognizers().empty()) {
+      picture->userInteractionEnabled = true;
+      picture->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
+        auto s = self.lock();
+        if (!s || !g.view()) return;
+        static_cast<talkSessionViewController&>(*s).onClickImage(indexOf(g.view()));
+      }));
+    }
+  }
+  // A file's stop control: it stops or restarts the transfer, and on a
+  // failed own file (which has no failure mark of its own) it offers the
+  // resend.
+  if (View* control = cell.contentView().viewWithTag(conv::tags::kFileControl)) {
+    if (control->gestureRecognizers().empty()) {
+      control->userInteractionEnabled = true;
+      control->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
+        auto s = self.lock();
+        if (!s || !g.view()) return;
+        auto& chat = static_cast<talkSessionViewController&>(*s);
+        const int index = indexOf(g.view());
+        if (index < 0 || index >= static_cast<int>(chat.convRecordArray_.size())) return;
+        chat.onClickFileToStop(chat.convRecordArray_[static_cast<size_t>(index)]->msgId.get());
+      }));
+    }
+  }
+  if (View* voice = cell.contentView().viewWithTag(conv::tags::kVoiceButton)) {
+    if (voice->gestureRecognizers().empty()) {
+      voice->userInteractionEnabled = true;
+      voice->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
+        auto s = self.lock();
+        if (!s || !g.view()) return;
+        static_cast<talkSessionViewController&>(*s).startPlayAudio(indexOf(g.view()));
+      }));
+    }
+  }
+}
+
+
+// --- files ---
+
+ChatFileTransfers& talkSessionViewController::fileTransfers() { return files_->transfers(); }
+void talkSessionViewController::openFileList() { files_->openFileList(); }
+bool talkSessionViewController::sendLocalFile(const std::string& path) { return files_->sendLocalFile(path); }
+bool talkSessionViewController::didSelectFileRow(int index) { return files_->didSelectFileRow(index); }
+void talkSessionViewController::onClickFileToStop(int32_t msgId) { files_->onClickFileToStop(msgId); }

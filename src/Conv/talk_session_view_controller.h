@@ -5,6 +5,35 @@
 // pages older ones in by ten, sends typed text (long texts as long messages
 // through the file service) and shows each record's send state as the
 // session layer reports it.
+//
+// The screen itself holds the set-up, the life cycle, the message list and
+// its table, and the road of a record to the session layer; each other duty
+// is a part under Conv/chat/ that owns its state and knows the screen only
+// as a conv::ChatHost (the records shown, sending a record, reloading a
+// row, presenting a page). The operations below keep their names and hand
+// over to their part:
+//  - conv::ChatVoice: hold to talk, long voice, the voice mode chooser and
+//    the playback of clips (the recorder, the player, their indicators and
+//    the route banner);
+//  - conv::ChatPictures: the add panel, the album picker and the camera,
+//    the pictures sent, a pasted picture, the small picture a row fetches
+//    and the gallery (the pictures being sent, the gallery's lists, the
+//    pickers' delegates);
+//  - conv::ChatFiles: the file list, a file of the disk, the taps on file
+//    rows and the file transfers with their screen side;
+//  - conv::ChatMass: a mass message's cards, their reply lookup and the
+//    sending of mass records;
+//  - conv::ChatReceiptMode: the receipt mode's flag and banner;
+//  - conv::ChatPortal: the portal's message, its "sent" tip and its wait
+//    for a new group;
+//  - conv::ChatMenu: the long-press menu and its pressed record;
+//  - conv::ChatPeople: the avatar taps, the mention by a long press and
+//    the receipt tips;
+//  - conv::PresenceFollower: the presence notices (shared with the
+//    history).
+// Forwarding and the media uploads (conv::ChatMedia, talk_session_forward
+// and talk_session_transfer) still work on the screen itself. A screen that
+// only opens a chat uses Conv/chat_opener.h.
 #pragma once
 
 #include <chrono>
@@ -18,6 +47,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Conv/chat/chat_host.h"
+#include "Conv/chat_opener.h"
 #include "Conv/render/input_text_view.h"
 #include "Conv/web_link_opener.h"
 #include "platform/dispatch_queue.h"
@@ -51,6 +82,15 @@ class View;
 
 namespace conv {
 struct ChatMedia;
+class ChatReceiptMode;
+class ChatMass;
+class ChatMenu;
+class ChatPeople;
+class ChatVoice;
+class ChatPortal;
+class ChatPictures;
+class PresenceFollower;
+class ChatFiles;
 }  // namespace conv
 namespace platform::ui {
 class Asset;
@@ -69,7 +109,9 @@ class talkSessionViewController : public platform::ui::ViewController,
                                   public platform::ui::TableViewDelegate,
                                   public conv::InputTextViewDelegate,
                                   public platform::ui::AlertViewDelegate,
-                                  public StatusViewSource {
+                                  public StatusViewSource,
+                                  public conv::OpenableChat,
+                                  private conv::ChatHost {
  public:
   talkSessionViewController();
   ~talkSessionViewController() override;
@@ -79,21 +121,23 @@ class talkSessionViewController : public platform::ui::ViewController,
   static std::shared_ptr<talkSessionViewController> getTalkSession();
 
   // --- configuration, set by the caller before the screen is pushed ---
-  void setTitleStr(const std::string& title) { titleStr_ = title; }
+  void setTitleStr(const std::string& title) override { titleStr_ = title; }
   const std::string& titleStr() const { return titleStr_; }
-  void setTalkType(int32_t type) { talkType_ = type; }
+  void setTalkType(int32_t type) override { talkType_ = type; }
   int32_t talkType() const { return talkType_; }
-  void setConvEmps(std::vector<std::shared_ptr<Emp>> emps) { convEmps_ = std::move(emps); }
+  void setConvEmps(std::vector<std::shared_ptr<Emp>> emps) override { convEmps_ = std::move(emps); }
   const std::vector<std::shared_ptr<Emp>>& convEmps() const { return convEmps_; }
   // A different id first ends the pending states of the previous
   // conversation and drops its records from the list.
-  void setConvId(const std::string& id);
+  void setConvId(const std::string& id) override;
   const std::string& convId() const { return convId_; }
-  void setNeedUpdateTag(bool need) { needUpdateTag_ = need ? 1 : 0; }
+  void setNeedUpdateTag(bool need) override { needUpdateTag_ = need ? 1 : 0; }
   bool needUpdateTag() const { return needUpdateTag_ == 1; }
-  void setLast_msg_id(int32_t id) { last_msg_id_ = id; }
+  void setLast_msg_id(int32_t id) override { last_msg_id_ = id; }
   int32_t last_msg_id() const { return last_msg_id_; }
-  void setFromType(int32_t type) { fromType_ = type; }
+  void setFromType(int32_t type) override { fromType_ = type; }
+  void setFromConv(std::shared_ptr<Conversation> conv) override { fromConv = std::move(conv); }
+  std::shared_ptr<platform::ui::ViewController> page() override { return shared_from_this(); }
   int32_t fromType() const { return fromType_; }
   bool sendForwardMsgFlag = false;
   bool sendFileAssistantForwardMsgFlag = false;
@@ -166,12 +210,12 @@ class talkSessionViewController : public platform::ui::ViewController,
   // download again (asked first on mobile data) for a received one.
   void reUploadOrDownload(int32_t msgId);
 
-  // --- long-press menu ---
+  // --- long-press menu (conv::ChatMenu) ---
   void prepareToShowCopyMenu(platform::ui::Point pointInList);
   void copyAction();
   void deleteAction();
   void downloadAction();
-  const std::shared_ptr<ConvRecord>& editRecord() const { return editRecord_; }
+  const std::shared_ptr<ConvRecord>& editRecord() const;
 
   // --- notifications ---
   void handleCmd(const platform::Notification& note);
@@ -215,7 +259,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // AlertView
   void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
-  // --- the people in the messages ---
+  // --- the people in the messages (conv::ChatPeople) ---
   // Gives a new message cell its avatar gestures (a tap opens the sender's
   // profile, a long press of half a second mentions the sender) and the tap
   // on its receipt tips.
@@ -225,13 +269,10 @@ class talkSessionViewController : public platform::ui::ViewController,
   void iconLongPress(int index, platform::ui::GestureState state);
   void viewReadStat(int index);
 
-  // --- a message handed in from the portal ---
+  // --- a message handed in from the portal (conv::ChatPortal) ---
   // The launch parameters: the message record, the open type and the
   // launching screen.
   std::shared_ptr<LaunchChatParm> lauchChatParm;
-  // A portal message waits for its group's creation while the chat screen
-  // is not shown.
-  bool sendMsgFromTormiCreateConvFlag = false;
   // Stores the portal message (a long one as its text file); true also
   // when it waits for its group to be created first.
   bool saveMsgFromTormi();
@@ -256,7 +297,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // The voice toggle beside the input, which moves the input to its right.
   void showAndHideRecordBtn();
 
-  // --- mass messages (talk_session_mass.cpp) ---
+  // --- mass messages (conv::ChatMass) ---
   // The tap on a mass card's reply counter (tag 1002).
   void addSingleTapToReplyLabelOfCell(platform::ui::TableViewCell& cell);
   // Shows the loading indicator; the lookup of the row follows shortly.
@@ -265,10 +306,10 @@ class talkSessionViewController : public platform::ui::ViewController,
   // of range); hides the indicator in every case.
   std::shared_ptr<ConvRecord> viewReply(std::optional<platform::ui::IndexPath> at);
 
-  // --- receipt mode (talk_session_receipt.cpp) ---
+  // --- receipt mode (conv::ChatReceiptMode) ---
   // 1 while the conversation's next message goes as a receipt message.
-  int32_t receiptMsgFlag() const { return receiptMsgFlag_; }
-  platform::ui::Button* receiptMsgFlagButton() const { return receiptMsgFlagButton_.get(); }
+  int32_t receiptMsgFlag() const;
+  platform::ui::Button* receiptMsgFlagButton() const;
   // Reads the conversation's stored receipt mode and shows or hides the
   // banner (mass messages have none).
   void initYhby();
@@ -276,7 +317,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // bar down.
   void changeConvStatusAction();
 
-  // --- files (talk_session_files.cpp) ---
+  // --- files (conv::ChatFiles; the queue of chosen files with forwarding) ---
   // The add panel's file button: the picker of earlier file messages.
   void openFileList();
   // Sends a file of the disk as a new file message of this conversation:
@@ -295,7 +336,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   const std::vector<std::shared_ptr<ConvRecord>>& manyFilesArray() const;
   ChatFileTransfers& fileTransfers();
 
-  // --- voice clips (talk_session_voice.cpp) ---
+  // --- voice clips, long voice and playback (conv::ChatVoice) ---
   // The hold-to-talk button's touches; recordTouchUpInside also ends a
   // recording at the cap.
   void recordTouchDown();
@@ -322,7 +363,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   // After a clip ended by itself: the first received clip below the index
   // that is on disk and not yet played.
   void playNextAudio(int index);
-  // --- long voice (talk_session_long_voice.cpp) ---
   // A long press on the voice toggle: the voice mode chooser in a pop-over
   // above it; a choice or a tap beside it closes it.
   void showAudioTypeChooser();
@@ -363,7 +403,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // Whether the audio route names headphones or a headset.
   static bool hasHeadset();
 
-  // --- pictures (talk_session_pictures.cpp) ---
+  // --- pictures (conv::ChatPictures) ---
   void showAddScrollow();
   void iconbuttonAction(int tag);
   void uploadManyPics(const std::vector<std::shared_ptr<const platform::ui::Asset>>& items);
@@ -390,7 +430,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // A received clip on the device that was never played shows its dot.
   void autoDownloadMediaOfRecord(platform::ui::TableViewCell& cell, const std::shared_ptr<ConvRecord>& record);
 
-  // --- forwarding (talk_session_forward.cpp) ---
+  // --- forwarding, the file queues and the media uploads (talk_session_forward.cpp, talk_session_transfer.cpp) ---
   void setForwardRecord(std::shared_ptr<ConvRecord> record);
   const std::shared_ptr<ConvRecord>& forwardRecord() const;
   void forwardAction();
@@ -433,22 +473,54 @@ class talkSessionViewController : public platform::ui::ViewController,
   conv::ChatMedia& media();
 
  private:
+  // ChatHost
+  const std::string& chatConvId() const override { return convId_; }
+  int32_t chatTalkType() const override { return talkType_; }
+  const std::vector<std::shared_ptr<Emp>>& chatMembers() const override { return convEmps_; }
+  std::vector<std::shared_ptr<ConvRecord>>& shownRecords() override { return convRecordArray_; }
+  int shownIndexOf(int32_t msgId) const override { return getArrayIndexByMsgId(msgId); }
+  std::shared_ptr<ConvRecord> storedRecord(const std::string& msgId) override { return getConvRecordByMsgId(msgId); }
+  void showNewRecord(std::shared_ptr<ConvRecord> record, bool scroll) override {
+    addOneRecordAndScrollToEnd(std::move(record), scroll);
+  }
+  void sendRecord(int32_t msgType, const std::string& body, int32_t fileSize, const std::string& fileName,
+                  const std::optional<std::string>& oldMsgId) override {
+    sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(msgType, body, fileSize, fileName, oldMsgId);
+  }
+  std::optional<std::string> storeMediaRecord(int32_t msgType, const std::string& body, int32_t fileSize,
+                                              const std::string& fileName) override {
+    return addMediaRecordAndMessageAndFilesizeAndFilename(msgType, body, fileSize, fileName);
+  }
+  void reloadRow(int index) override { refreshRowOf(index); }
+  void reloadRows() override { reloadTableData(); }
+  void prepareAgain(ConvRecord& record) override { prepareRecord(record); }
+  void forgetRowHeight(int32_t msgId) override { row_heights_.erase(msgId); }
+  platform::ui::TableView& chatTable() override { return *chatTableView_; }
+  platform::ui::IndexPath indexPathOfShown(int index) const override { return getIndexPathByIndex(index); }
+  int shownIndexAt(platform::ui::IndexPath ip) const override { return getIndexByIndexPath(ip); }
+  platform::ui::ViewController& chatPage() override { return *this; }
+  conv::InputTextView& chatInput() override;
+  void inputChanged() override;
+  void putInputBarDown() override;
+
+  conv::ChatHost& host() { return *this; }
+  // the parts
+  std::unique_ptr<conv::ChatReceiptMode> receipt_;
+  std::unique_ptr<conv::ChatMass> mass_;
+  std::unique_ptr<conv::ChatMenu> menu_;
+  std::unique_ptr<conv::ChatPeople> people_;
+  std::unique_ptr<conv::ChatVoice> voice_;
+  std::unique_ptr<conv::ChatPortal> portal_;
+  std::unique_ptr<conv::ChatPictures> pictures_;
+  std::unique_ptr<conv::PresenceFollower> presence_;
+  std::unique_ptr<conv::ChatFiles> files_;
+
   void appendUnloadedQueryResults();
   void initModifyGroupNameButton();
-  void initReceiptButton();
-  platform::ui::TableViewCellPtr massCellForRecord(platform::ui::TableView& table, ConvRecord& record);
-  double massRowHeight(ConvRecord& record);
-  // Stores an own mass record; the stored record, or nothing.
-  std::shared_ptr<ConvRecord> addMassRecord(const nlohmann::json& row);
-  void sendMassRecord(const std::shared_ptr<ConvRecord>& record);
-  void addFailMarkToMassCell(platform::ui::TableViewCell& cell);
-  std::shared_ptr<platform::ui::Button> receiptMsgFlagButton_;
   // Writes a long message's text file into the receive folder under a name
   // of its own (the time, made unique); the name without ".txt", or nothing
   // with what went wrong in `error` when given.
   std::optional<std::string> writeLongMsgFile(const std::string& text, std::string* error = nullptr);
-  struct FileScreen;
-  std::shared_ptr<FileScreen> file_screen_;
   void initControls();
   void buildInputBar();
   void updateScrollview();
@@ -472,8 +544,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   void loadPageBefore(const std::shared_ptr<ConvRecord>& oldest, std::vector<std::shared_ptr<ConvRecord>>& page);
   void clearRecords();
   void uploadLongMsg(std::shared_ptr<ConvRecord> record);
-  // The send answer's deadline of an own text.
-  void watchSendAnswer(int32_t msgId);
+  // The send answer's deadline of an own message.
+  void watchSendAnswer(int32_t msgId) override;
   void sendAnswerMissing(int32_t msgId);
   void markSendFlag(int32_t msgId, int32_t sendFlag);
   void refreshRowOf(int index);
@@ -500,7 +572,6 @@ class talkSessionViewController : public platform::ui::ViewController,
 
   // conversation and sending state
   bool sendMsgEnable_ = true;
-  int32_t receiptMsgFlag_ = 0;
   bool isHaveBeingHere_ = false;
   std::string loaded_conv_id_;  // the conversation whose records the list holds
   std::optional<std::string> firstMsgId_;
@@ -548,13 +619,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   int32_t message_len_ = 0;
   platform::Cancelable keyboard_move_;
 
-  std::shared_ptr<ConvRecord> editRecord_;
   std::shared_ptr<platform::ui::AlertView> reSendAlert_;
   int32_t resend_msg_id_ = 0;
   conv::WebLinkOpener web_link_opener_;
-  // The portal message whose send answer shows the "sent" tip (the chat
-  // screen not shown), 0 when none waits.
-  int32_t tormi_tip_msg_id_ = 0;
   std::vector<std::shared_ptr<ConvRecord>> unloadQueryResultArray_;
   bool showAndHideRecord_ = false;
   // The screen asked the server to create this group for its first message.
@@ -562,7 +629,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   // Seconds added to the send time of the next stored message (the first
   // message of a group the server just created).
   int32_t first_send_time_offset_ = 0;
-  void tormiSendAnswered(int32_t msgId, bool sent);
   std::shared_ptr<platform::ui::Button> modifyGroupNameButton_;
   std::shared_ptr<platform::ui::ImageView> chatBackgroudView_;
   // Voice, picture and forwarding state (shared: its type is complete only

@@ -2,7 +2,7 @@
 
 #include "Conv/lauch_chat_util.h"
 #include "Conv/talk_session_util2.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "org/emp_logo_util.h"
 #include "org/new_choose_member_view_controller.h"
 #include "org/user_info_view_controller.h"
@@ -29,14 +29,14 @@ std::shared_ptr<platform::ui::ViewController> ImPortalScreens::currentUserInfoSc
 }
 
 std::shared_ptr<platform::ui::ViewController> ImPortalScreens::talkSession(const session::TalkSessionSetup& setup) {
-  auto screen = talkSessionViewController::getTalkSession();
+  auto screen = conv::chatOpener();
   screen->setTitleStr(setup.titleStr);
   screen->setTalkType(setup.talkType);
   screen->setConvEmps(setup.convEmps);
   screen->setConvId(setup.convId);
   screen->setNeedUpdateTag(setup.needUpdateTag);
   screen->setLast_msg_id(setup.last_msg_id);
-  return screen;
+  return screen->page();
 }
 
 std::shared_ptr<platform::ui::ViewController> ImPortalScreens::chooseMemberScreen() {

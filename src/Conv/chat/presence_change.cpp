@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/notification_center.h"
 #include "store/records/conv_record.h"
+#include "util/LogUtil.h"
 #include "util/number_text.h"
 #include "platform/checked_numbers.h"
 
@@ -37,6 +39,32 @@ bool applyPresenceChange(const nlohmann::json& userInfo, std::vector<std::shared
     }
   }
   return changed;
+}
+
+namespace {
+
+constexpr const char* kPresenceNotification = "EMP_STATUS_CHANGE_NOTIFICATION";
+
+}  // namespace
+
+PresenceFollower::PresenceFollower(List list) : list_(std::move(list)) {}
+
+PresenceFollower::~PresenceFollower() { stop(); }
+
+void PresenceFollower::start() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, kPresenceNotification);
+  center.addObserver(this, kPresenceNotification, [this](const platform::Notification& n) { empStatusChange(n); });
+}
+
+void PresenceFollower::stop() { platform::NotificationCenter::defaultCenter().removeObserver(this, kPresenceNotification); }
+
+void PresenceFollower::empStatusChange(const platform::Notification& note) {
+  const int32_t talkType = list_.talkType();
+  if (talkType != 0 && talkType != 1) return;
+  if (!applyPresenceChange(note.userInfo, list_.records())) return;
+  LogUtil::debug("-[" + list_.owner + " empStatusChange:] presence of shown senders changed");
+  list_.redraw();
 }
 
 }  // namespace conv

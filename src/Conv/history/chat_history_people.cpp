@@ -100,9 +100,4 @@ void ChatHistoryView::saveDraft() {
   }
 }
 
-void ChatHistoryView::empStatusChange(const platform::Notification& note) {
-  if (talkType != 0 && talkType != 1) return;
-  if (!conv::applyPresenceChange(note.userInfo, convRecordArray_)) return;
-  LogUtil::debug("-[ChatHistoryView empStatusChange:] presence of shown senders changed");
-  chatTableView_->reloadData();
-}
+void ChatHistoryView::empStatusChange(const platform::Notification& note) { presence_->empStatusChange(note); }

@@ -1,4 +1,5 @@
 #include "Conv/history/chat_history_view.h"
+#include "Conv/chat/presence_change.h"
 
 #include <algorithm>
 #include <chrono>
@@ -55,7 +56,14 @@ std::pair<std::string, int32_t> keyOf(const ConvRecord& r) { return {r.msg_time.
 
 }  // namespace
 
-ChatHistoryView::ChatHistoryView() = default;
+ChatHistoryView::ChatHistoryView()
+    : presence_(std::make_unique<conv::PresenceFollower>(conv::PresenceFollower::List{
+          [this] { return talkType; },
+          [this]() -> std::vector<std::shared_ptr<ConvRecord>>& { return convRecordArray_; },
+          [this] {
+            if (chatTableView_) chatTableView_->reloadData();
+          },
+          "ChatHistoryView"})) {}
 
 ChatHistoryView::~ChatHistoryView() {
   platform::RunLoop::main().cancelPerformRequests(this);
@@ -117,8 +125,7 @@ void ChatHistoryView::viewWillAppear(bool animated) {
                      [this](const platform::Notification&) { menuDisplay(); });
   center.addObserver(this, kMenuControllerWillHideMenuNotification,
                      [this](const platform::Notification&) { menuHide(); });
-  center.addObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION",
-                     [this](const platform::Notification& n) { empStatusChange(n); });
+  presence_->start();
   web_link_opener_.start(*this);
   // A loading indicator left over by the screen below never covers this one.
   KRVLoadingView::currentIndicator().hiddenForcibly(true);
@@ -154,7 +161,7 @@ void ChatHistoryView::viewWillDisappear(bool animated) {
   platform::NotificationCenter::defaultCenter().removeObserver(this, platform::AudioQueuePlayer::kPlaybackQueueStopped);
   platform::NotificationCenter::defaultCenter().removeObserver(this, kMenuControllerWillShowMenuNotification);
   platform::NotificationCenter::defaultCenter().removeObserver(this, kMenuControllerWillHideMenuNotification);
-  platform::NotificationCenter::defaultCenter().removeObserver(this, "EMP_STATUS_CHANGE_NOTIFICATION");
+  presence_->stop();
   if (auto sc = StatusConn::getConn()) sc->setCurViewController({});
   saveDraft();
 }

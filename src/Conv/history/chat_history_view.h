@@ -37,6 +37,7 @@ class TrevikViewController;
 }
 
 namespace conv {
+class PresenceFollower;
 // Records shown at once from the hit on, and per release of newer records.
 constexpr int32_t kHistoryShownRecords = 20;
 // Records read ahead of what shows, so a release rarely waits for the store.
@@ -261,6 +262,8 @@ class ChatHistoryView : public platform::ui::ViewController,
   bool hasOlderRecords() const;
 
   std::vector<std::shared_ptr<ConvRecord>> convRecordArray_;
+  // The presence notices while the history shows.
+  std::unique_ptr<conv::PresenceFollower> presence_;
   std::vector<std::shared_ptr<ConvRecord>> unloadQueryResultArray_;
   int32_t totalCount_ = 0;
   int32_t offset_ = 0;

@@ -7,7 +7,7 @@
 #include "Conv/list/action_button.h"
 #include "Conv/list/broadcast_list_view_controller.h"
 #include "Conv/list/contact_view_controller.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "platform/dispatch_queue.h"
 #include "platform/run_loop.h"
 #include "platform/ui/navigation_controller.h"
@@ -339,7 +339,7 @@ void chatRecordViewController::openConversation(const std::shared_ptr<Conversati
   if (!conv || conv->recordType != 0 || !navigationController()) return;
   const int type = conv->conv_type.get();
   if (type == 0 || type == 1) {
-    auto talk = talkSessionViewController::getTalkSession();
+    auto talk = conv::chatOpener();
     talk->setTalkType(type);
     talk->setConvId(conv->conv_id.get());
     talk->setNeedUpdateTag(true);
@@ -354,7 +354,7 @@ void chatRecordViewController::openConversation(const std::shared_ptr<Conversati
       talk->setConvEmps(db_ ? db_->getAllConvEmpBy(conv->conv_id.get()) : std::vector<std::shared_ptr<Emp>>{});
       talk->setLast_msg_id(conv->last_msg_id.get());
     }
-    navigationController()->pushViewController(talk, true);
+    navigationController()->pushViewController(talk->page(), true);
   } else if (type == 5 || type == 6) {
     auto list = std::make_shared<broadcastListViewController>();
     list->setConvId(conv->conv_id.get());

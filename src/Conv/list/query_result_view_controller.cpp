@@ -1,7 +1,7 @@
 #include "Conv/list/query_result_view_controller.h"
 
 #include "Conv/list/query_result_cell.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "platform/ui/navigation_controller.h"
 #include "store/conv/query_dao.h"
 #include "store/records/conversation.h"
@@ -103,14 +103,14 @@ void QueryResultViewController::tableViewDidSelectRowAtIndexPath(TableView& t, I
   t.deselectRowAtIndexPath(ip, true);
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= records_.size() || !navigationController()) return;
   auto conv = records_[static_cast<size_t>(ip.row)];
-  auto talk = talkSessionViewController::getTalkSession();
+  auto talk = conv::chatOpener();
   talk->setTalkType(conv->conv_type.get());
   talk->setConvId(conv->conv_id.get());
   talk->setNeedUpdateTag(true);
   talk->setTitleStr(conv->getConvTitle());
   talk->setConvEmps(conv->getConvEmps().value_or(std::vector<std::shared_ptr<Emp>>{}));
   // The chat opens at the chosen message (its record rides in last_record).
-  talk->fromConv = conv;
+  talk->setFromConv(conv);
   talk->setFromType(5);
-  navigationController()->pushViewController(talk, true);
+  navigationController()->pushViewController(talk->page(), true);
 }

@@ -1,16 +1,16 @@
-// The chat screen's pictures: the add panel and its items, the album picker
-// and the camera, the storing and upload of each picture sent (scaled to the
-// upload size, JPEG at half quality), a tap on a picture and the gallery of
-// the conversation's pictures.
+#include "Conv/chat/picture_sending.h"
+
 #include <filesystem>
 #include <fstream>
 
 #include "Conv/chat_file_transfers.h"
-#include "Conv/chat_media.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/show_pre_image_view_controller.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat/chat_host.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/table_view_cell.h"
+#include "platform/ui/view_controller.h"
 #include "FileAssistant/elc_image_picker_controller.h"
 #include "FileAssistant/krv_share_thumb_controller.h"
 #include "FileAssistant/photos_library_manager.h"
@@ -43,9 +43,10 @@
 using namespace platform::ui;
 namespace fs = std::filesystem;
 
-// Named, not anonymous: the chat media record holds ChatPictureHelpers,
-// whose members are these types.
-namespace talk_session_pictures {
+// Named, not anonymous: the pictures part holds ChatPictureHelpers, whose
+// members are these types.
+namespace conv {
+namespace picture_helpers {
 
 constexpr double kManyPicTickSeconds = 0.01;
 constexpr double kTapDimSeconds = 0.3;
@@ -78,7 +79,7 @@ std::chrono::milliseconds pictureMillis(double seconds) {
 std::optional<std::string> uploadJpeg(const ImagePtr& picture) {
   if (!picture) return std::nullopt;
   ImagePtr out = picture;
-  const Size target = conv::talkSessionUtil::getImageSizeAfterCropForUpload(picture->size(), tallScreen());
+  const Size target = talkSessionUtil::getImageSizeAfterCropForUpload(picture->size(), tallScreen());
   if (target.width > 0 && target.height > 0) {
     if (auto scaled = ImageUtil::scaledImageToSizeWithQuality(picture, target, 3)) out = scaled;
   }
@@ -105,11 +106,11 @@ std::string pictureUrl(const std::string& key, bool small) {
 // The gallery's questions, answered from the chat screen's lists.
 class ChatPhotoSource : public fileassistant::TrevikViewControllerDelegate {
  public:
-  explicit ChatPhotoSource(talkSessionViewController& chat) : chat_(chat) {}
+  explicit ChatPhotoSource(ChatPictures& chat) : chat_(chat) {}
   // Only the gallery shown last is given the lists; an earlier one still
   // asking is shown none.
   int numberOfPhotosForPhotoGallery(fileassistant::TrevikViewController& gallery) override {
-    if (chat_.media().networkGallery.lock().get() != &gallery) return 0;
+    if (chat_.shownGallery() != &gallery) return 0;
     return static_cast<int>(chat_.networkImagesArr().size());
   }
   int photoGallerySourceTypeForPhotoAtIndex(fileassistant::TrevikViewController&, int) override {
@@ -120,30 +121,30 @@ class ChatPhotoSource : public fileassistant::TrevikViewControllerDelegate {
     return index >= 0 && index < static_cast<int>(list.size()) ? list[index] : std::string();
   }
   std::string photoGalleryClickOnBackBtn(fileassistant::TrevikViewController&) override {
-    chat_.reloadTableData();
+    chat_.host().reloadRows();
     return "";
   }
 
  private:
-  talkSessionViewController& chat_;
+  ChatPictures& chat_;
 };
 
 // The image picker's answer. A picture of the album is previewed before it
 // goes (the back button returns to the album); the camera's photo goes to
 // the album and, a second later, into the chat.
-class CameraDelegate : public ImagePickerControllerDelegate, public conv::ShowPreImageDelegate {
+class CameraDelegate : public ImagePickerControllerDelegate, public ShowPreImageDelegate {
  public:
-  explicit CameraDelegate(talkSessionViewController& chat) : chat_(chat) {}
+  explicit CameraDelegate(ChatPictures& chat) : chat_(chat) {}
   void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
                                                           const PickedMedia& info) override {
     ImagePtr picture = info.originalImage;
     if (!picture) return;
-    const Size target = conv::talkSessionUtil::getImageSizeAfterCropForUpload(picture->size(), tallScreen());
+    const Size target = talkSessionUtil::getImageSizeAfterCropForUpload(picture->size(), tallScreen());
     if (target.width > 0 && target.height > 0) {
       if (auto scaled = ImageUtil::scaledImageToSizeWithQuality(picture, target, 3)) picture = scaled;
     }
     if (!info.referenceURL.empty()) {
-      auto preview = std::make_shared<conv::showPreImageViewController>();
+      auto preview = std::make_shared<showPreImageViewController>();
       preview->imageData = picture;
       preview->delegete = this;
       picker_ = picker.shared_from_this();
@@ -153,12 +154,12 @@ class CameraDelegate : public ImagePickerControllerDelegate, public conv::ShowPr
     AssetsLibrary().writeImageToSavedPhotosAlbum(picture, [](const std::string&, const MediaError*) {});
     auto data = picture->jpegData(kJpegQuality);
     if (!data) return;
-    std::weak_ptr<ViewController> self = chat_.shared_from_this();
+    std::weak_ptr<ViewController> self = chat_.host().chatPage().shared_from_this();
+    ChatPictures* pictures = &chat_;
     std::weak_ptr<ViewController> camera = picker.shared_from_this();
-    platform::RunLoop::main().performAfterDelay(pictureMillis(kCameraSendDelaySeconds), [self, camera, data] {
-      auto chat = std::static_pointer_cast<talkSessionViewController>(self.lock());
-      if (!chat) return;
-      if (chat->displayAndUploadPic(*data)) {
+    platform::RunLoop::main().performAfterDelay(pictureMillis(kCameraSendDelaySeconds), [self, pictures, camera, data] {
+      if (!self.lock()) return;
+      if (pictures->displayAndUploadPic(*data)) {
         if (auto c = camera.lock()) c->dismissViewControllerAnimated(true);
       }
     });
@@ -174,7 +175,7 @@ class CameraDelegate : public ImagePickerControllerDelegate, public conv::ShowPr
   }
 
  private:
-  talkSessionViewController& chat_;
+  ChatPictures& chat_;
   std::weak_ptr<ViewController> picker_;
 };
 
@@ -182,7 +183,7 @@ class CameraDelegate : public ImagePickerControllerDelegate, public conv::ShowPr
 class PickerDelegate : public fileassistant::KRVShareThumbDelegate,
                        public fileassistant::ELCImagePickerControllerDelegate {
  public:
-  explicit PickerDelegate(talkSessionViewController& chat) : chat_(chat) {}
+  explicit PickerDelegate(ChatPictures& chat) : chat_(chat) {}
   void uploadManyPics(const std::vector<fileassistant::WoALAssetPtr>& records) override {
     std::vector<AssetPtr> items;
     for (const auto& record : records) {
@@ -195,25 +196,25 @@ class PickerDelegate : public fileassistant::KRVShareThumbDelegate,
   }
 
  private:
-  talkSessionViewController& chat_;
+  ChatPictures& chat_;
 };
 
 // The album's answer: the picker opens on the library's records; a library
 // the user does not let us read shows why.
 class LibraryDelegate : public fileassistant::photosLibraryManagerDelegate {
  public:
-  LibraryDelegate(talkSessionViewController& chat, PickerDelegate& picker) : chat_(chat), picker_(picker) {}
+  LibraryDelegate(ChatPictures& chat, PickerDelegate& picker) : chat_(chat), picker_(picker) {}
   void photosLibraryManagerPictureInfo(fileassistant::photosLibraryManager&,
                                        const std::vector<fileassistant::WoALAssetPtr>& items) override {
     KRVLoadingView::currentIndicator().hiddenForcibly(true);
-    if (chat_.presentedViewController()) return;  // one picker at a time
+    if (chat_.host().chatPage().presentedViewController()) return;  // one picker at a time
     auto picker = std::make_shared<fileassistant::KRVShareThumbController>();
     auto container = std::make_shared<fileassistant::ELCImagePickerController>(picker);
     picker->pre_delegete = &picker_;
     picker->parent = container.get();
     picker->preparePhotos(items);
     container->delegate = &picker_;
-    chat_.presentViewController(container, true);
+    chat_.host().chatPage().presentViewController(container, true);
   }
   void photosLibraryManagerError(fileassistant::photosLibraryManager&, const MediaError&) override {
     KRVLoadingView::currentIndicator().hiddenForcibly(true);
@@ -227,17 +228,17 @@ class LibraryDelegate : public fileassistant::photosLibraryManagerDelegate {
   }
 
  private:
-  talkSessionViewController& chat_;
+  ChatPictures& chat_;
   PickerDelegate& picker_;
 };
 
-}  // namespace talk_session_pictures
+}  // namespace picture_helpers
 
-using namespace talk_session_pictures;
+using namespace picture_helpers;
 
-// What the chat screen keeps for its pictures, for its whole life.
+// What the pictures part keeps for its whole life.
 struct ChatPictureHelpers {
-  explicit ChatPictureHelpers(talkSessionViewController& chat)
+  explicit ChatPictureHelpers(ChatPictures& chat)
       : photoSource(chat), camera(chat), picker(chat), library(chat, picker) {}
   ChatPhotoSource photoSource;
   CameraDelegate camera;
@@ -246,19 +247,16 @@ struct ChatPictureHelpers {
   fileassistant::PictureManager pictureManager;
 };
 
-namespace {
-
-ChatPictureHelpers& helpersOf(talkSessionViewController& chat) {
-  auto& m = chat.media();
-  if (!m.pictureHelpers) m.pictureHelpers = std::make_shared<ChatPictureHelpers>(chat);
-  return *m.pictureHelpers;
+ChatPictureHelpers& ChatPictures::helpers() {
+  if (!pictureHelpers_) pictureHelpers_ = std::make_shared<ChatPictureHelpers>(*this);
+  return *pictureHelpers_;
 }
 
 // The picture entry of the add panel: the library is asked for its pictures
 // once the user lets us read it.
-void openPhotoLibrary(talkSessionViewController& chat) {
-  auto scan = [&chat] {
-    ChatPictureHelpers& h = helpersOf(chat);
+void ChatPictures::openPhotoLibrary() {
+  auto scan = [this] {
+    ChatPictureHelpers& h = helpers();
     h.pictureManager.obtainPicturesFrom(1, &h.library);
   };
   switch (AssetsLibrary::authorizationStatus()) {
@@ -269,7 +267,7 @@ void openPhotoLibrary(talkSessionViewController& chat) {
       LibraryDelegate::showCanNotAccessPhotos();
       return;
     case AuthorizationStatus::NotDetermined: {
-      std::weak_ptr<platform::ui::ViewController> weak = chat.weak_from_this();
+      std::weak_ptr<platform::ui::ViewController> weak = host_.chatPage().weak_from_this();
       AssetsLibrary::requestAuthorization([weak, scan](AuthorizationStatus answer) {
         if (!weak.lock()) return;
         if (answer == AuthorizationStatus::Authorized) {
@@ -286,32 +284,27 @@ void openPhotoLibrary(talkSessionViewController& chat) {
   }
 }
 
-}  // namespace
+ChatPictures::ChatPictures(ChatHost& host) : host_(host) {}
 
-const std::vector<std::string>& talkSessionViewController::networkImagesArr() const {
-  static const std::vector<std::string> none;
-  return media_ ? media_->networkImagesArr : none;
-}
-const std::vector<std::string>& talkSessionViewController::networkThumbnailImagesArr() const {
-  static const std::vector<std::string> none;
-  return media_ ? media_->networkThumbnailImagesArr : none;
+ChatPictures::~ChatPictures() {
+  platform::RunLoop::main().cancelPerformRequests(this);
+  if (manypicTimer_) manypicTimer_->invalidate();
 }
 
 // ----- the add panel -----
 
-void talkSessionViewController::showAddScrollow() {
-  media();  // the hold-to-talk button's touches and the indicators
-  for (auto sub : std::vector<std::shared_ptr<View>>(addScrollview_->subviews())) sub->removeFromSuperview();
-  addScrollview_->scrollEnabled = true;
-  addScrollview_->pagingEnabled = true;
-  addScrollview_->setContentSize(Size{addScrollview_->frame().width(), 200});
+void ChatPictures::showAddScrollow() {
+  for (auto sub : std::vector<std::shared_ptr<View>>(screen_.addPanel->subviews())) sub->removeFromSuperview();
+  screen_.addPanel->scrollEnabled = true;
+  screen_.addPanel->pagingEnabled = true;
+  screen_.addPanel->setContentSize(Size{screen_.addPanel->frame().width(), 200});
   for (int i = 0; i < 5; ++i) {
     const PanelItem& item = kPanelItems[i];
     auto button = std::make_shared<Button>(ButtonType::Custom, Rect(11 + 80 * (i % 4), 10 + 94 * (i / 4), 60, 60));
     button->tag = i;
     button->backgroundColor = Color::clear();
     button->addTarget([this, i](Control&) { iconbuttonAction(i); }, kTouchUpInside, this);
-    addScrollview_->addSubview(button);
+    screen_.addPanel->addSubview(button);
     auto label = std::make_shared<Label>(Rect(0, 60, 60, 20));
     label->backgroundColor = Color::clear();
     label->font = Font::systemFont(12);
@@ -322,19 +315,19 @@ void talkSessionViewController::showAddScrollow() {
       label->text = StringUtil::getLocalizableString(item.key);
       button->setImage(Image::pictureNamed(item.picture, Size{60, 60}));
       button->accessibilityLabel = label->text;
-      if (item.offInMass && isMass()) button->setEnabled(false);
+      if (item.offInMass && host_.chatIsMass()) button->setEnabled(false);
     }
   }
 }
 
-void talkSessionViewController::iconbuttonAction(int tag) {
-  if (!sendMsgEnable_) {
+void ChatPictures::iconbuttonAction(int tag) {
+  if (!screen_.canSend()) {
     UserTipsUtil::sendMsgForbidden();
     return;
   }
   switch (tag) {
     case 0:
-      openPhotoLibrary(*this);
+      openPhotoLibrary();
       break;
     case 1:
       getCameraPicture();
@@ -343,7 +336,7 @@ void talkSessionViewController::iconbuttonAction(int tag) {
       UserTipsUtil::showAlertAutoDimiss(StringUtil::getLocalizableString("chats_talksession_coming_soon"), true);
       break;
     case 2:
-      openFileList();
+      screen_.openFileList();
       break;
     default:
       break;
@@ -352,7 +345,7 @@ void talkSessionViewController::iconbuttonAction(int tag) {
 
 // ----- sending pictures -----
 
-void talkSessionViewController::alertSendCopyPic(const ImagePtr& picture) {
+void ChatPictures::alertSendCopyPic(const ImagePtr& picture) {
   if (!picture) return;
   auto jpeg = uploadJpeg(picture);
   if (!jpeg) return;
@@ -360,46 +353,43 @@ void talkSessionViewController::alertSendCopyPic(const ImagePtr& picture) {
   // The message's empty lines leave the room where the picture shows.
   auto alert = AlertView::make("复制图片", "\n\n\n\n\n\n\n\n", nullptr, "取消", {"确定"});
   alert->accessoryImage = shown ? shown : picture;
-  std::weak_ptr<ViewController> self = weak_from_this();
-  alert->completion = [self, data = *jpeg](int index) {
-    auto s = std::static_pointer_cast<talkSessionViewController>(self.lock());
-    if (!s || index != 1) return;
-    if (!s->sendMsgEnable_) {
+  std::weak_ptr<ViewController> self = host_.chatPage().weak_from_this();
+  alert->completion = [this, self, data = *jpeg](int index) {
+    if (!self.lock() || index != 1) return;
+    if (!screen_.canSend()) {
       UserTipsUtil::sendMsgForbidden();
       return;
     }
-    s->displayAndUploadPic(data);
+    displayAndUploadPic(data);
   };
   alert->show();
 }
 
-void talkSessionViewController::uploadManyPics(const std::vector<AssetPtr>& items) {
-  auto& m = media();
-  if (m.manypicTimer) m.manypicTimer->invalidate();
-  m.manyPicArray = items;
-  m.pic_index = 0;
-  m.manypicTimer =
+void ChatPictures::uploadManyPics(const std::vector<AssetPtr>& items) {
+    if (manypicTimer_) manypicTimer_->invalidate();
+  manyPicArray_ = items;
+  pic_index_ = 0;
+  manypicTimer_ =
       platform::RunLoop::main().scheduleTimer(pictureMillis(kManyPicTickSeconds), true, [this] { doUploadManyPicsAction(); });
 }
 
-void talkSessionViewController::doUploadManyPicsAction() {
-  auto& m = media();
-  if (m.pic_index < static_cast<int32_t>(m.manyPicArray.size())) {
-    const AssetPtr& item = m.manyPicArray[m.pic_index];
+void ChatPictures::doUploadManyPicsAction() {
+    if (pic_index_ < static_cast<int32_t>(manyPicArray_.size())) {
+    const AssetPtr& item = manyPicArray_[pic_index_];
     if (item) {
       if (auto data = uploadJpeg(item->fullScreenImage())) displayAndUploadPic(*data);
     }
-    ++m.pic_index;
+    ++pic_index_;
   }
-  if (m.pic_index == static_cast<int32_t>(m.manyPicArray.size())) {
-    if (m.manypicTimer) m.manypicTimer->invalidate();
-    m.manypicTimer.reset();
-    m.manyPicArray.clear();
+  if (pic_index_ == static_cast<int32_t>(manyPicArray_.size())) {
+    if (manypicTimer_) manypicTimer_->invalidate();
+    manypicTimer_.reset();
+    manyPicArray_.clear();
     platform::NotificationCenter::defaultCenter().post("UploadPicFinished");
   }
 }
 
-void talkSessionViewController::getCameraPicture() {
+void ChatPictures::getCameraPicture() {
   if (!ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera)) {
     AlertView::make(StringUtil::getLocalizableString("chats_talksession_message_camera_not_support_warning"),
                     StringUtil::getLocalizableString("chats_talksession_message_camera_not_support"), nullptr,
@@ -409,11 +399,11 @@ void talkSessionViewController::getCameraPicture() {
   }
   auto picker = std::make_shared<ImagePickerController>();
   picker->sourceType = ImagePickerSourceType::Camera;
-  picker->pickerDelegate = &helpersOf(*this).camera;
-  presentViewController(picker, false);
+  picker->pickerDelegate = &helpers().camera;
+  host_.chatPage().presentViewController(picker, false);
 }
 
-std::optional<std::string> talkSessionViewController::displayAndUploadPic(const std::string& jpeg) {
+std::optional<std::string> ChatPictures::displayAndUploadPic(const std::string& jpeg) {
   // Named by the time in milliseconds; two pictures within the same
   // millisecond still get files of their own.
   const fs::path folder = StringUtil::newRcvFilePath();
@@ -424,118 +414,66 @@ std::optional<std::string> talkSessionViewController::displayAndUploadPic(const 
   const std::string fileName = stem + ".png";
   fs::create_directories(folder, ec);
   if (!platform::writeFileAtomically(folder / fileName, jpeg)) {
-    LogUtil::debug("-[talkSessionViewController displayAndUploadPic:] cannot write the picture");
+    LogUtil::debug("-[ChatPictures displayAndUploadPic:] cannot write the picture");
     return std::nullopt;
   }
-  auto id = addMediaRecordAndMessageAndFilesizeAndFilename(1, stem, static_cast<int32_t>(jpeg.size()), fileName);
+  auto id = host_.storeMediaRecord(1, stem, static_cast<int32_t>(jpeg.size()), fileName);
   if (!id) return std::nullopt;
-  if (auto record = getConvRecordByMsgId(*id)) {
-    addOneRecordAndScrollToEnd(record, true);
-    mediaTransfers().startUpload(record->msgId.get());
+  if (auto record = host_.storedRecord(*id)) {
+    host_.showNewRecord(record, true);
+    screen_.transfers().startUpload(record->msgId.get());
   }
   return id;
 }
 
-// ----- taps -----
-
-void talkSessionViewController::addMediaTapsToCell(TableViewCell& cell) {
-  std::weak_ptr<ViewController> self = shared_from_this();
-  auto indexOf = [this](View* v) {
-    for (View* p = v; p; p = p->superview()) {
-      if (auto* c = dynamic_cast<TableViewCell*>(p)) {
-        auto at = chatTableView_->indexPathForCell(c);
-        return at ? getIndexByIndexPath(*at) : -1;
-      }
-    }
-    return -1;
-  };
-  if (View* picture = cell.contentView().viewWithTag(conv::tags::kPicture)) {
-    if (picture->gestureRecognizers().empty()) {
-      picture->userInteractionEnabled = true;
-      picture->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
-        auto s = self.lock();
-        if (!s || !g.view()) return;
-        static_cast<talkSessionViewController&>(*s).onClickImage(indexOf(g.view()));
-      }));
-    }
-  }
-  // A file's stop control: it stops or restarts the transfer, and on a
-  // failed own file (which has no failure mark of its own) it offers the
-  // resend.
-  if (View* control = cell.contentView().viewWithTag(conv::tags::kFileControl)) {
-    if (control->gestureRecognizers().empty()) {
-      control->userInteractionEnabled = true;
-      control->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
-        auto s = self.lock();
-        if (!s || !g.view()) return;
-        auto& chat = static_cast<talkSessionViewController&>(*s);
-        const int index = indexOf(g.view());
-        if (index < 0 || index >= static_cast<int>(chat.convRecordArray_.size())) return;
-        chat.onClickFileToStop(chat.convRecordArray_[static_cast<size_t>(index)]->msgId.get());
-      }));
-    }
-  }
-  if (View* voice = cell.contentView().viewWithTag(conv::tags::kVoiceButton)) {
-    if (voice->gestureRecognizers().empty()) {
-      voice->userInteractionEnabled = true;
-      voice->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
-        auto s = self.lock();
-        if (!s || !g.view()) return;
-        static_cast<talkSessionViewController&>(*s).startPlayAudio(indexOf(g.view()));
-      }));
-    }
-  }
-}
-
-void talkSessionViewController::autoDownloadSmallPicAndConvRecord(TableViewCell& cell,
+void ChatPictures::autoDownloadSmallPicAndConvRecord(TableViewCell& cell,
                                                                   const std::shared_ptr<ConvRecord>& record) {
   if (!record || record->isDownLoading.get() || record->msg_body.get().empty()) return;
-  const std::string small = conv::talkSessionUtil::getSmallPicPath(*record);
+  const std::string small = talkSessionUtil::getSmallPicPath(*record);
   std::error_code ec;
-  if (fs::exists(conv::talkSessionUtil::getBigPicPath(*record), ec) || fs::exists(small, ec)) return;
+  if (fs::exists(talkSessionUtil::getBigPicPath(*record), ec) || fs::exists(small, ec)) return;
   // An own picture on its way up is no download.
-  if (media_ && media_->transfers && media_->transfers->isTransferring(record->msgId.get())) return;
+  if (auto* transfers = screen_.transfersIfMade(); transfers && transfers->isTransferring(record->msgId.get())) return;
   record->isDownLoading = true;
-  if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell.contentView().viewWithTag(conv::tags::kSpinner))) {
+  if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell.contentView().viewWithTag(tags::kSpinner))) {
     spinner->startAnimating();
     spinner->hidden = false;
   }
   const std::string url = pictureUrl(record->msg_body.get(), true);
   const int timeout = StringUtil::getRequestTimeout();
-  std::weak_ptr<ViewController> weak = weak_from_this();
+  std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
   static platform::SerialQueue queue("download small pic");
-  queue.async([weak, record, url, small, timeout] {
+  queue.async([this, weak, record, url, small, timeout] {
     auto bytes = util::httpGet(url, timeout);
     const bool isPicture = bytes && Image::decode(*bytes);
-    platform::RunLoop::main().post([weak, record, small, bytes = isPicture ? bytes : std::optional<std::string>{}] {
+    platform::RunLoop::main().post([this, weak, record, small, bytes = isPicture ? bytes : std::optional<std::string>{}] {
       record->isDownLoading = false;
-      auto s = std::static_pointer_cast<talkSessionViewController>(weak.lock());
-      if (!s) return;
-      const int index = s->getArrayIndexByMsgId(record->msgId.get());
-      if (index >= 0 && s->chatTableView_) {
-        if (auto c = s->chatTableView_->cellForRowAtIndexPath(s->getIndexPathByIndex(index))) {
-          if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(c->contentView().viewWithTag(conv::tags::kSpinner))) {
+      if (!weak.lock()) return;
+      const int index = host_.shownIndexOf(record->msgId.get());
+      if (index >= 0) {
+        if (auto c = host_.chatTable().cellForRowAtIndexPath(host_.indexPathOfShown(index))) {
+          if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(c->contentView().viewWithTag(tags::kSpinner))) {
             spinner->stopAnimating();
           }
         }
       }
       if (!bytes) return;
       if (!platform::writeFileAtomically(small, *bytes)) {
-        LogUtil::debug("-[talkSessionViewController autoDownloadSmallPic] cannot write the small picture");
+        LogUtil::debug("-[ChatPictures autoDownloadSmallPic] cannot write the small picture");
         return;
       }
-      conv::talkSessionUtil::sendReadNotice(*record);
-      s->refreshRowOf(index);
+      talkSessionUtil::sendReadNotice(*record);
+      host_.reloadRow(index);
     });
   });
 }
 
-void talkSessionViewController::onClickImage(int index) {
-  if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return;
-  auto record = convRecordArray_[index];
+void ChatPictures::onClickImage(int index) {
+  if (index < 0 || index >= static_cast<int>(host_.shownRecords().size())) return;
+  auto record = host_.shownRecords()[index];
   // The tapped picture dims for a moment.
-  if (auto cell = chatTableView_->cellForRowAtIndexPath(getIndexPathByIndex(index))) {
-    if (View* picture = cell->contentView().viewWithTag(conv::tags::kPicture)) {
+  if (auto cell = host_.chatTable().cellForRowAtIndexPath(host_.indexPathOfShown(index))) {
+    if (View* picture = cell->contentView().viewWithTag(tags::kPicture)) {
       std::weak_ptr<View> dimmed = picture->shared_from_this();
       picture->alpha = 0.5;
       platform::RunLoop::main().performAfterDelay(pictureMillis(kTapDimSeconds), this, [dimmed] {
@@ -544,13 +482,13 @@ void talkSessionViewController::onClickImage(int index) {
     }
   }
   std::error_code ec;
-  if (fs::exists(conv::talkSessionUtil::getBigPicPath(*record), ec)) {
-    conv::talkSessionUtil::sendReadNotice(*record);
+  if (fs::exists(talkSessionUtil::getBigPicPath(*record), ec)) {
+    talkSessionUtil::sendReadNotice(*record);
     enterLargePhotoesViewWithCurrentConvRecord(*record);
-  } else if (fs::exists(conv::talkSessionUtil::getSmallPicPath(*record), ec)) {
-    if (mediaTransfers().isTransferring(record->msgId.get())) {
-      if (auto cell = chatTableView_->cellForRowAtIndexPath(getIndexPathByIndex(index))) {
-        if (View* overlay = cell->contentView().viewWithTag(conv::tags::kPicLabel)) overlay->hidden = false;
+  } else if (fs::exists(talkSessionUtil::getSmallPicPath(*record), ec)) {
+    if (screen_.transfers().isTransferring(record->msgId.get())) {
+      if (auto cell = host_.chatTable().cellForRowAtIndexPath(host_.indexPathOfShown(index))) {
+        if (View* overlay = cell->contentView().viewWithTag(tags::kPicLabel)) overlay->hidden = false;
       }
     } else {
       enterLargePhotoesViewWithCurrentConvRecord(*record);
@@ -558,28 +496,29 @@ void talkSessionViewController::onClickImage(int index) {
   }
 }
 
-void talkSessionViewController::enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& current) {
-  auto& m = media();
-  m.networkImagesArr.clear();
-  m.networkThumbnailImagesArr.clear();
+void ChatPictures::enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& current) {
+    networkImagesArr_.clear();
+  networkThumbnailImagesArr_.clear();
   // A mass conversation keeps its records in the mass store.
   store::RecordList list;
-  if (isMass()) {
-    if (auto mass = MassDAO::getDatabase()) list = mass->getPicConvRecordBy(convId_);
+  if (host_.chatIsMass()) {
+    if (auto mass = MassDAO::getDatabase()) list = mass->getPicConvRecordBy(host_.chatConvId());
   } else {
-    list = orvix()->getPicConvRecordBy(convId_);
+    list = OrvixDAO::getDatabase()->getPicConvRecordBy(host_.chatConvId());
   }
   LogUtil::debug("recordList------" + std::to_string(list.size()));
   int start = 0;
   int n = 0;
   for (const auto& r : list) {
     if (!r || r->msg_type.get() != 1) continue;
-    m.networkImagesArr.push_back(pictureUrl(r->msg_body.get(), false));
-    m.networkThumbnailImagesArr.push_back(pictureUrl(r->msg_body.get(), true));
+    networkImagesArr_.push_back(pictureUrl(r->msg_body.get(), false));
+    networkThumbnailImagesArr_.push_back(pictureUrl(r->msg_body.get(), true));
     if (r->msgId.get() == current.msgId.get()) start = n;
     ++n;
   }
-  auto gallery = std::make_shared<fileassistant::TrevikViewController>(&helpersOf(*this).photoSource, start);
-  m.networkGallery = gallery;
-  if (auto* nav = navigationController()) nav->pushViewController(gallery, true);
+  auto gallery = std::make_shared<fileassistant::TrevikViewController>(&helpers().photoSource, start);
+  networkGallery_ = gallery;
+  if (auto* nav = host_.chatPage().navigationController()) nav->pushViewController(gallery, true);
 }
+
+}  // namespace conv

@@ -1,15 +1,13 @@
-// The chat screen's file messages: the add panel's file button and its
-// picker of earlier files, a tap on a file row (download, stop, resume,
-// open), the transfers' progress and states in the rows, and the
-// announcement of a file once the service holds it.
+#include "Conv/chat/file_messages.h"
+
 #include <filesystem>
 #include <thread>
 
 #include "Conv/chat_file_transfers.h"
-#include "Conv/chat_media.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat/chat_host.h"
+#include "platform/ui/view_controller.h"
 #include "FileAssistant/file_assistant_conn.h"
 #include "FileAssistant/file_list_view_controller.h"
 #include "FileAssistant/look_file_view_controller.h"
@@ -36,6 +34,8 @@
 using namespace platform::ui;
 namespace fs = std::filesystem;
 
+namespace conv {
+
 namespace {
 
 constexpr int32_t kFileStateUploadFailed = 3;
@@ -49,52 +49,52 @@ int32_t recordFileSize(const ConvRecord& r) {
 
 }  // namespace
 
-// What the transfers and the picker see of the chat screen.
-struct talkSessionViewController::FileScreen : fileassistant::TransferScreen, FileListViewControllerDelegate {
-  explicit FileScreen(talkSessionViewController& s) : screen(s), transfers(*this) {}
+// What the transfers and the picker see of the chat.
+struct ChatFiles::Side : fileassistant::TransferScreen, FileListViewControllerDelegate {
+  Side(ChatHost& h, ChatFiles::Screen& s) : host(h), screen(s), transfers(*this) {}
 
   std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override {
-    const int i = screen.getArrayIndexByMsgId(msgId);
-    return i < 0 ? nullptr : screen.convRecordArray_[static_cast<size_t>(i)];
+    const int i = host.shownIndexOf(msgId);
+    return i < 0 ? nullptr : host.shownRecords()[static_cast<size_t>(i)];
   }
   void recordChanged(const ConvRecord& record) override {
-    const int i = screen.getArrayIndexByMsgId(record.msgId.get());
+    const int i = host.shownIndexOf(record.msgId.get());
     if (i < 0) return;
     // While a transfer runs the record holds its state: the file checks of
     // a full refresh would read "not downloaded" before the first bytes.
     if (record.isDownLoading.get() || (record.msg_flag.get() == 0 && record.send_flag.get() == 2)) {
-      screen.row_heights_.erase(record.msgId.get());
-      if (screen.chatTableView_) screen.chatTableView_->reloadData();
+      host.forgetRowHeight(record.msgId.get());
+      host.reloadRows();
       return;
     }
     // A file that came in is there for the other shown records of the same
     // file too: they are prepared again, before the row is redrawn.
     if (record.msg_type.get() == 4 && record.download_flag.get() == 1) updateConvFileRecordWithUrl(record);
-    screen.refreshRowOf(i);
+    host.reloadRow(i);
   }
   void updateConvFileRecordWithUrl(const ConvRecord& done) {
-    for (auto& r : screen.convRecordArray_) {
+    for (auto& r : host.shownRecords()) {
       if (r && r->msgId.get() != done.msgId.get() && r->msg_type.get() == 4 &&
           r->msg_body.get() == done.msg_body.get() && !r->isDownLoading.get()) {
-        screen.prepareRecord(*r);
+        host.prepareAgain(*r);
       }
     }
   }
   void transferProgress(int32_t msgId, double fraction) override {
-    const int i = screen.getArrayIndexByMsgId(msgId);
-    if (i < 0 || !screen.chatTableView_) return;
-    auto cell = screen.chatTableView_->cellForRowAtIndexPath(screen.getIndexPathByIndex(i));
+    const int i = host.shownIndexOf(msgId);
+    if (i < 0) return;
+    auto cell = host.chatTable().cellForRowAtIndexPath(host.indexPathOfShown(i));
     if (!cell) return;
-    conv::talkSessionUtil::showTransferProgress(*cell, fraction);
+    talkSessionUtil::showTransferProgress(*cell, fraction);
   }
   void fileExpired(const std::string& key) override {
-    for (auto& r : screen.convRecordArray_) {
+    for (auto& r : host.shownRecords()) {
       if (r->msg_type.get() == 4 && r->msg_body.get() == key) {
         r->send_flag = kStateExpired;
         r->download_flag = 6;
       }
     }
-    if (screen.chatTableView_) screen.chatTableView_->reloadData();
+    host.reloadRows();
     AlertView::make("", util::ui::localized("file_has_expired_tips"), nullptr, util::ui::localized("confirm"), {})
         ->show();
   }
@@ -105,10 +105,9 @@ struct talkSessionViewController::FileScreen : fileassistant::TransferScreen, Fi
         util::ui::localized("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?", nullptr,
         util::ui::localized("cancel"), {util::ui::localized("confirm")});
     alert->tag = 100;
-    std::weak_ptr<ViewController> weak = screen.weak_from_this();
-    alert->completion = [weak, msgId](int index) {
-      auto s = std::dynamic_pointer_cast<talkSessionViewController>(weak.lock());
-      if (s && index == 1) s->fileTransfers().confirmDownload(msgId);
+    std::weak_ptr<ViewController> weak = host.chatPage().weak_from_this();
+    alert->completion = [this, weak, msgId](int index) {
+      if (weak.lock() && index == 1) transfers.confirmDownload(msgId);
     };
     alert->show();
   }
@@ -117,94 +116,60 @@ struct talkSessionViewController::FileScreen : fileassistant::TransferScreen, Fi
   }
   void announce(const ConvRecord& record) override {
     const int32_t msgId = record.msgId.get();
-    if (record.conv_id.get() == screen.convId_ && screen.getArrayIndexByMsgId(msgId) >= 0) {
-      screen.sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(
+    if (record.conv_id.get() == host.chatConvId() && host.shownIndexOf(msgId) >= 0) {
+      host.sendRecord(
           record.msg_type.get(), record.msg_body.get(), recordFileSize(record), record.file_name.get(), std::to_string(msgId));
       return;
     }
     // The message goes out in its own conversation, also when the screen
     // shows another one by now.
-    auto stored = screen.getConvRecordByMsgId(std::to_string(msgId));
+    auto stored = host.storedRecord(std::to_string(msgId));
     const ConvRecord& r = stored ? *stored : record;
-    screen.connection()->sendMsgAndConvTypeAndMsgTypeAndFileSizeAndFileNameAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
+    conn::getConn()->sendMsgAndConvTypeAndMsgTypeAndFileSizeAndFileNameAndFileUrlAndMsgIdAndTimeAndReceiptMsgFlag(
         r.conv_id.get(), r.conv_type.get(), r.msg_type.get(), recordFileSize(r), r.file_name.get(), r.msg_body.get(),
-        r.origin_msg_id.get(), screen.connection()->getCurrentTime(), r.receiptMsgFlag.get());
+        r.origin_msg_id.get(), conn::getConn()->getCurrentTime(), r.receiptMsgFlag.get());
   }
   void fileBodyChanged(const std::string& oldBody, const std::string& newBody) override {
-    for (auto& r : screen.convRecordArray_) {
+    for (auto& r : host.shownRecords()) {
       if (r->msg_type.get() == 4 && r->msg_body.get() == oldBody) r->msg_body = newBody;
     }
-    if (screen.chatTableView_) screen.chatTableView_->reloadData();
+    host.reloadRows();
   }
   void fileListViewControllerClickOnBackBtnWithSelectFiles(
       FileListViewController&, const std::vector<std::shared_ptr<ConvRecord>>& files) override {
-    screen.sendChosenFiles(files);
+    screen.sendChosen(files);
   }
-  void fileListViewControllerWillLeave(FileListViewController&) override { screen.setNeedUpdateTag(true); }
+  void fileListViewControllerWillLeave(FileListViewController&) override { screen.pickerLeft(); }
 
-  talkSessionViewController& screen;
+  ChatHost& host;
+  ChatFiles::Screen& screen;
   ChatFileTransfers transfers;
 };
 
-ChatFileTransfers& talkSessionViewController::fileTransfers() {
-  if (!file_screen_) file_screen_ = std::make_shared<FileScreen>(*this);
-  return file_screen_->transfers;
+ChatFiles::ChatFiles(ChatHost& host, Screen screen) : host_(host), screen_(std::move(screen)) {}
+
+ChatFiles::~ChatFiles() = default;
+
+ChatFileTransfers& ChatFiles::transfers() {
+  if (!side_) side_ = std::make_shared<Side>(host_, screen_);
+  return side_->transfers;
 }
 
-void talkSessionViewController::openFileList() {
-  if (!sendMsgEnable_) {
+void ChatFiles::openFileList() {
+  if (!screen_.canSend()) {
     AlertView::make("", StringUtil::getLocalizableString("chats_talksession_group_remove_notice"), nullptr,
                     StringUtil::getLocalizableString("confirm"))
         ->show();
     return;
   }
-  if (isMass()) return;
-  fileTransfers();
+  if (host_.chatIsMass()) return;
+  transfers();
   auto picker = std::make_shared<FileListViewController>();
-  picker->locaLFilesDelegate = file_screen_.get();
-  if (auto* nav = navigationController()) nav->pushViewController(picker, true);
+  picker->locaLFilesDelegate = side_.get();
+  if (auto* nav = host_.chatPage().navigationController()) nav->pushViewController(picker, true);
 }
 
-void talkSessionViewController::sendChosenFiles(const std::vector<std::shared_ptr<ConvRecord>>& files) {
-  // Each chosen file becomes a new own record of this conversation that
-  // waits (state 6) for the check of the service; the queue hands one over
-  // per tick, with the same token and the same answers as a forwarded file.
-  auto& m = media();
-  abandonRunningFileQueue();
-  m.manyFilesArray.clear();
-  if (talkType_ == 0) createSingleConversation();
-  for (const auto& f : files) {
-    if (!f || f->msg_type.get() != 4 || f->send_flag.get() == kStateExpired) continue;
-    ConvRecord copy;
-    copy.msg_type = f->msg_type.get();
-    copy.msg_body = f->msg_body.get();
-    copy.file_name = f->file_name.get();
-    copy.file_size = f->file_size.get();
-    copy.conv_id = convId_;
-    copy.conv_type = talkType_;
-    if (!saveMsgWithConvRecordToArray(copy, m.manyFilesArray)) continue;
-    const auto& stored = m.manyFilesArray.back();
-    if (getArrayIndexByMsgId(stored->msgId.get()) < 0) addOneRecordAndScrollToEnd(stored, true);
-  }
-  startFileQueue(std::chrono::milliseconds(50), &talkSessionViewController::doUploadManyFilesAction);
-  m.manyFileTimerRunsFileList = true;
-}
-
-void talkSessionViewController::doUploadManyFilesAction() {
-  auto& m = media();
-  if (m.file_index >= m.manyFilesArray.size()) {
-    if (m.manyFileTimer) m.manyFileTimer->invalidate();
-    m.manyFileTimer.reset();
-    // Set before the file lists close on the notice, so the chat reads its
-    // records again as it comes back.
-    needUpdateTag_ = 1;
-    platform::NotificationCenter::defaultCenter().post(FileListViewController::kUploadFilesFinished);
-    return;
-  }
-  sendForwardFileMsg(m.manyFilesArray[m.file_index++]);
-}
-
-bool talkSessionViewController::sendLocalFile(const std::string& path) {
+bool ChatFiles::sendLocalFile(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return false;
   const auto size = fs::file_size(path, ec);
@@ -219,58 +184,58 @@ bool talkSessionViewController::sendLocalFile(const std::string& path) {
   probe.file_name = name;
   probe.msg_body = body;
   const fs::path folder = StringUtil::newRcvFilePath();
-  for (int n = 1; fs::exists(folder / conv::talkSessionUtil::getFileName(probe), ec); ++n) {
+  for (int n = 1; fs::exists(folder / talkSessionUtil::getFileName(probe), ec); ++n) {
     body = StringUtil::currentTime() + std::to_string(n);
     probe.msg_body = body;
   }
   fs::create_directories(folder, ec);
-  fs::copy_file(path, folder / conv::talkSessionUtil::getFileName(probe), fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(path, folder / talkSessionUtil::getFileName(probe), fs::copy_options::overwrite_existing, ec);
   if (ec) {
     LogUtil::debug("-[talkSessionViewController sendLocalFile] cannot copy the file: " + ec.message());
     return false;
   }
-  auto id = addMediaRecordAndMessageAndFilesizeAndFilename(4, body, static_cast<int32_t>(size), name);
+  auto id = host_.storeMediaRecord(4, body, static_cast<int32_t>(size), name);
   if (!id) return false;
-  if (auto record = getConvRecordByMsgId(*id)) addOneRecordAndScrollToEnd(record, true);
-  fileTransfers().startUpload(std::atoi(id->c_str()));
+  if (auto record = host_.storedRecord(*id)) host_.showNewRecord(record, true);
+  transfers().startUpload(std::atoi(id->c_str()));
   return true;
 }
 
-void talkSessionViewController::onClickFileToStop(int32_t msgId) {
-  const int i = getArrayIndexByMsgId(msgId);
+void ChatFiles::onClickFileToStop(int32_t msgId) {
+  const int i = host_.shownIndexOf(msgId);
   if (i >= 0) {
-    const ConvRecord& record = *convRecordArray_[static_cast<size_t>(i)];
+    const ConvRecord& record = *host_.shownRecords()[static_cast<size_t>(i)];
     if (record.msg_flag.get() == 0 && record.send_flag.get() == kFileStateUploadFailed) {
-      reUploadOrDownload(msgId);
+      screen_.offerResend(msgId);
       return;
     }
   }
-  fileTransfers().onClickFileToStop(msgId);
+  transfers().onClickFileToStop(msgId);
 }
 
-bool talkSessionViewController::didSelectFileRow(int index) {
-  if (index < 0 || index >= static_cast<int>(convRecordArray_.size())) return false;
-  auto record = convRecordArray_[static_cast<size_t>(index)];
+bool ChatFiles::didSelectFileRow(int index) {
+  if (index < 0 || index >= static_cast<int>(host_.shownRecords().size())) return false;
+  auto record = host_.shownRecords()[static_cast<size_t>(index)];
   if (record->msg_type.get() != 4) return false;
-  ChatFileTransfers& transfers = fileTransfers();
+  ChatFileTransfers& files = transfers();
   const int32_t msgId = record->msgId.get();
   if (record->msg_flag.get() == 0) {
     // Own files: a tap stops an upload or starts a stopped one again.
     const int state = record->send_flag.get();
     if (state == 2 || state == 4) {
-      transfers.onClickFileToStop(msgId);
+      files.onClickFileToStop(msgId);
       return true;
     }
   } else {
     switch (record->download_flag.get()) {
       case 3:
       case 5:
-        transfers.onClickFileToStop(msgId);
+        files.onClickFileToStop(msgId);
         return true;
       case 0:
       case 4:
         if (!record->isFileExists.get()) {
-          transfers.onClickFile(msgId);
+          files.onClickFile(msgId);
           return true;
         }
         break;
@@ -286,8 +251,10 @@ bool talkSessionViewController::didSelectFileRow(int index) {
   auto viewer = std::make_shared<LookFileViewController>();
   viewer->setFileRecord(file);
   // The viewer's back button reads "back" rather than the chat's title.
-  navigationItem().backBarButtonItem = platform::ui::BarButtonItem::withTitle(
+  host_.chatPage().navigationItem().backBarButtonItem = platform::ui::BarButtonItem::withTitle(
       util::ui::localized("back"), platform::ui::BarButtonItemStyle::Bordered, nullptr);
-  if (auto* nav = navigationController()) nav->pushViewController(viewer, false);
+  if (auto* nav = host_.chatPage().navigationController()) nav->pushViewController(viewer, false);
   return true;
 }
+
+}  // namespace conv

@@ -1,7 +1,6 @@
-// The chat screen's smaller duties: a message the office portal hands in
-// (stored, then sent at once or when the screen shows), the group-name bar
-// of a newly created group, the conversation's background picture, the
-// voice toggle's place and the page around a search hit.
+// The chat screen's smaller duties: the group-name bar of a newly created
+// group, the conversation's background picture, the voice toggle's place
+// and the page around a search hit.
 #include <algorithm>
 #include <filesystem>
 
@@ -10,6 +9,7 @@
 #include "Conv/chat/chat_text.h"
 #include "Conv/modify_group_name_view_controller.h"
 #include "Conv/render/talk_session_util.h"
+#include "Conv/chat/receipt_mode.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/button.h"
@@ -35,114 +35,9 @@ using namespace platform::ui;
 
 namespace {
 
-// A portal text longer than this (in the IM's one measure of a message,
-// its UTF-8 bytes) travels as a long message, kept to its first 15,000
-// characters.
-constexpr size_t kTormiLongUnits = 780;
-constexpr size_t kTormiMaxUnits = 15000;
-constexpr int32_t kPortalStateSending = 0;
-constexpr int32_t kPortalStateUploading = 2;
-constexpr int32_t kPortalSendWithoutShowing = 0;
 constexpr double kModifyBarHeight = 44;
 
-void showSentTip() {
-  auto& indicator = KRVLoadingView::currentIndicator();
-  indicator.setCenterMessage(StringUtil::getLocalizableString("sent"));
-  indicator.showTickView();
-  indicator.show();
-  indicator.hideAfter(0.5);
-}
-
 }  // namespace
-
-// --- the portal's message ---
-
-bool talkSessionViewController::saveMsgFromTormi() {
-  LogUtil::debug("-[talkSessionViewController saveMsgFromTormi]");
-  if (!lauchChatParm || !lauchChatParm->convRecord) return false;
-  auto& record = *lauchChatParm->convRecord;
-  const std::string text = record.msg_body.get();
-  const bool isLong = StringUtil::getMsgLen(text) > kTormiLongUnits;
-  std::string body = text;
-  if (isLong) {
-    body = conv::cutToUnits(text, kTormiMaxUnits);
-    record.msg_type = 7;
-    record.file_name = conv::cutToUnits(body, conv::kLongMsgHeadUnits);
-    // The size the receiver is told is that of the file it downloads.
-    record.file_size = std::to_string(conv::msgByteLength(body));
-  } else {
-    record.msg_type = 0;
-    // A new group's first message waits for the group: it is stored and
-    // sent once the server created it.
-    if (record.conv_type.get() == 1 && last_msg_id_ == -1) return true;
-  }
-  nlohmann::json row = {{"conv_id", record.conv_id.get()},
-                        {"emp_id", connection()->userId.get()},
-                        {"msg_type", std::to_string(record.msg_type.get())},
-                        {"msg_time", connection()->getSCurrentTime()},
-                        {"read_flag", "0"},
-                        {"msg_flag", "0"},
-                        {"receipt_msg_flag", "0"}};
-  if (isLong) {
-    const auto name = writeLongMsgFile(body);
-    if (!name) return false;
-    row["msg_body"] = *name;
-    row["send_flag"] = std::to_string(kPortalStateUploading);
-    row["file_name"] = record.file_name.get();
-    row["file_size"] = record.file_size.get();
-  } else {
-    row["msg_body"] = body;
-    row["send_flag"] = std::to_string(kPortalStateSending);
-  }
-  auto answer = orvix()->addConvRecord(nlohmann::json::array({row}));
-  if (!answer) {
-    LogUtil::debug("保存失败");
-    return false;
-  }
-  std::string id;
-  if (auto it = answer->find("msg_id"); it != answer->end()) id = it->is_string() ? it->get<std::string>() : platform::dumpReplacing(*it);
-  auto stored = getConvRecordByMsgId(id);
-  if (!stored) return false;
-  lauchChatParm->convRecord = stored;
-  LogUtil::debug("-[talkSessionViewController saveMsgFromTormi] stored " + id);
-  return true;
-}
-
-void talkSessionViewController::sendMsgFromTormi() {
-  LogUtil::debug("-[talkSessionViewController sendMsgFromTormi]");
-  if (!lauchChatParm || !lauchChatParm->convRecord) return;
-  auto record = lauchChatParm->convRecord;
-  const bool unseen = lauchChatParm->openType == kPortalSendWithoutShowing;
-  if (unseen && !isHaveBeingHere_) {
-    // The send and creation answers reach a screen that is not shown.
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, "CONVERSATION_NOTIFICATION", [this](const platform::Notification& n) { handleCmd(n); });
-    isHaveBeingHere_ = true;
-  }
-  if (record->msg_type.get() == 0 && talkType_ == 1 && last_msg_id_ == -1) {
-    sendMsgFromTormiCreateConvFlag = unseen;
-    sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(0, record->msg_body.get(), -1, "", std::nullopt);
-    return;
-  }
-  const int32_t msgId = record->msgId.get();
-  if (unseen) tormi_tip_msg_id_ = msgId;
-  if (record->msg_type.get() == 0) {
-    watchSendAnswer(msgId);
-    connection()->sendMsgAndConvTypeAndMsgTypeAndMsgAndMsgIdAndTimeAndReceiptMsgFlag(
-        record->conv_id.get(), record->conv_type.get(), 0, record->msg_body.get(), record->origin_msg_id.get(),
-        std::atoi(record->msg_time.get().c_str()), 0);
-  } else {
-    uploadLongMsg(record);
-  }
-}
-
-// The "sent" tip of a portal message shows on its send answer, not before.
-void talkSessionViewController::tormiSendAnswered(int32_t msgId, bool sent) {
-  if (tormi_tip_msg_id_ == 0 || msgId != tormi_tip_msg_id_) return;
-  tormi_tip_msg_id_ = 0;
-  if (sent) showSentTip();
-  if (!isAppeared()) removeConvNotification();
-}
 
 void talkSessionViewController::showCreateConvTips() {
   auto& indicator = KRVLoadingView::currentIndicator();
@@ -182,7 +77,7 @@ void talkSessionViewController::showModifyGroupNameButton() {
 
 void talkSessionViewController::displayModifyGroupNameButton() {
   // The receipt banner takes the place of the group-name bar.
-  if (receiptMsgFlagButton_ && !receiptMsgFlagButton_->hidden) return;
+  if (receipt_->banner() && !receipt_->banner()->hidden) return;
   showModifyGroupNameButton();
 }
 

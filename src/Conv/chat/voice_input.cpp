@@ -1,0 +1,795 @@
+#include "Conv/chat/voice_input.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Conv/chat_file_transfers.h"
+#include "Conv/render/msg_cell_tags.h"
+#include "Conv/render/talk_session_util.h"
+#include "Conv/chat/chat_host.h"
+#include "Conv/render/input_text_view.h"
+#include "FileAssistant/audio_type_choose_view_controller.h"
+#include "platform/ui/image.h"
+#include "platform/ui/table_view_cell.h"
+#include "platform/ui/view_controller.h"
+#include "FileAssistant/audio_type_choose_view_controller.h"
+#include "FileAssistant/cl_audio_recorder.h"
+#include "FileAssistant/file_names.h"
+#include "FileAssistant/voice_converter.h"
+#include "platform/audio_player.h"
+#include "platform/audio_session.h"
+#include "platform/notification_center.h"
+#include "platform/proximity_sensor.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/table_view.h"
+#include "store/conv/orvix_dao.h"
+#include "store/orvix_user.h"
+#include "session/conn.h"
+#include "store/records/session_records.h"
+#include "store/records/conv_record.h"
+#include "util/LogUtil.h"
+#include "util/StringUtil.h"
+#include "util/ui/UIAdapterUtil.h"
+#include "util/ui/UserTipsUtil.h"
+
+using namespace platform::ui;
+namespace fs = std::filesystem;
+
+namespace conv {
+
+namespace {
+
+std::chrono::milliseconds millis(double seconds) {
+  return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+}
+
+std::string stemOf(const std::string& name) { return name.substr(0, name.find('.')); }
+
+fs::path voiceReceivePath(const std::string& name) { return fs::path(StringUtil::newRcvFilePath()) / name; }
+
+uint64_t sizeOrZero(const fs::path& path) {
+  std::error_code ec;
+  const auto n = fs::file_size(path, ec);
+  return ec ? 0 : n;
+}
+
+std::string formatted(const std::string& key, int value) {
+  std::string text = StringUtil::getLocalizableString(key);
+  const auto at = text.find("%d");
+  if (at == std::string::npos) return text + std::to_string(value);
+  return text.replace(at, 2, std::to_string(value));
+}
+
+// An indicator over the middle of the list: a dark square with a picture
+// and a line of text.
+std::shared_ptr<View> indicator(const std::string& picture, const std::string& textKey, int labelTag) {
+  auto box = std::make_shared<View>(Rect(85, 120, 150, 150));
+  box->backgroundColor = Color::rgb255(0, 0, 0, 0.6);
+  box->cornerRadius = 8;
+  box->hidden = true;
+  auto icon = std::make_shared<ImageView>(Image::pictureNamed(picture, Size{60, 80}));
+  icon->setFrame(Rect(45, 20, 60, 80));
+  box->addSubview(icon);
+  auto label = std::make_shared<Label>(Rect(5, 115, 140, 20));
+  label->tag = labelTag;
+  label->text = StringUtil::getLocalizableString(textKey);
+  label->textColor = Color::white();
+  label->font = Font::systemFont(12);
+  label->textAlignment = TextAlignment::Center;
+  box->addSubview(label);
+  return box;
+}
+
+}  // namespace
+
+namespace {
+
+std::chrono::milliseconds longVoiceMillis(double seconds) {
+  return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000));
+}
+
+std::string longVoiceLocalized(const std::string& key) { return StringUtil::getLocalizableString(key); }
+
+std::string recordingTitle(int seconds) {
+  std::string text = longVoiceLocalized("long_audio_recording");
+  const auto at = text.find("%d");
+  return at == std::string::npos ? text : text.replace(at, 2, std::to_string(seconds));
+}
+
+}  // namespace
+
+ChatVoice::ChatVoice(ChatHost& host) : host_(host) {}
+
+ChatVoice::~ChatVoice() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  platform::RunLoop::main().cancelPerformRequests(this);
+  if (secondTimer) secondTimer->invalidate();
+  if (longSecondTimer) longSecondTimer->invalidate();
+  longNextClip.cancel();
+}
+
+View& ChatVoice::screenView() { return *host_.chatPage().view(); }
+
+ChatVoice& ChatVoice::built() { return *this; }
+
+void ChatVoice::followPlayback(bool follow) {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, platform::AudioQueuePlayer::kPlaybackQueueStopped);
+  if (!follow) return;
+  center.addObserver(this, platform::AudioQueuePlayer::kPlaybackQueueStopped,
+                     [this](const platform::Notification&) { playbackQueueStopped(); });
+}
+
+void ChatVoice::build(Bar bar) {
+  if (built_) return;
+  built_ = true;
+  bar_ = std::move(bar);
+  {
+    auto& m = *this;
+    m.talkIconView = indicator("record_animate_01.png", "chats_talksession_message_audio_cancel", 12);
+    m.updateTimeLabel = std::make_shared<Label>(Rect(5, 95, 140, 20));
+    m.updateTimeLabel->textColor = Color::white();
+    m.updateTimeLabel->font = Font::systemFont(14);
+    m.updateTimeLabel->textAlignment = TextAlignment::Center;
+    m.talkIconView->addSubview(m.updateTimeLabel);
+    m.talkIconWarningView = indicator("record_too_short.png", "chats_talksession_message_audio_too_short", 12);
+    m.talkIconCancelView = indicator("record_cancel.png", "chats_talksession_message_audio_cancel_tips", 11);
+    // The route banner: the ear picture, the route's text and a close
+    // button.
+    m.listenModeView = std::make_shared<View>(Rect(0, 0, 320, 40));
+    m.listenModeView->backgroundColor = Color::rgb255(54, 54, 54, 0.7);
+    m.listenModeView->hidden = true;
+    auto ear = std::make_shared<ImageView>(Rect(5, 5, 35, 35));
+    ear->tag = 1;
+    ear->image = Image::pictureNamed("listen_mode_er_now.png");
+    m.listenModeView->addSubview(ear);
+    auto route = std::make_shared<Label>(Rect(40, 5, 220, 35));
+    route->tag = 2;
+    route->backgroundColor = Color::clear();
+    route->textColor = Color::white();
+    m.listenModeView->addSubview(route);
+    auto close = std::make_shared<Button>(ButtonType::Custom, Rect(280, 5, 35, 35));
+    close->setImage(Image::pictureNamed("listen_mode_close.png"));
+    close->accessibilityLabel = StringUtil::getLocalizableString("close");
+    close->addTarget([this](Control&) { dismissListenMode(); }, kTouchUpInside, this);
+    m.listenModeView->addSubview(close);
+    m.listenModeClose = close.get();
+    screenView().addSubview(m.listenModeView);
+    for (auto& v : {m.talkIconView, m.talkIconWarningView, m.talkIconCancelView}) screenView().addSubview(v);
+    m.recordQueue = std::make_unique<platform::SerialQueue>("record queue");
+    bar_.press->addTarget([this](Control&) { recordTouchDown(); }, kTouchDown, this);
+    bar_.press->addTarget([this](Control&) { recordTouchDragOutside(); }, kTouchDragOutside, this);
+    bar_.press->addTarget([this](Control&) { recordTouchDragIn(); }, kTouchDragInside, this);
+    bar_.press->addTarget([this](Control&) { recordTouchUpInside(); }, kTouchUpInside, this);
+    bar_.press->addTarget([this](Control&) { recordTouchUpOutside(); }, kTouchUpOutside, this);
+    // A clip that ends by itself (or is stopped) stops its bubble's
+    // animation.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::AudioQueuePlayer::kPlaybackQueueStopped,
+        [this](const platform::Notification&) { playbackQueueStopped(); });
+    // The voice mode chooser: clips switch the input bar to the hold-to-talk
+    // button, on the chat that is on screen only.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, fileassistant::kShortAudioNotification, [this](const platform::Notification&) {
+          auto* nav = host_.chatPage().navigationController();
+          if (!nav || nav->topViewController() != &host_.chatPage()) return;
+          dismissAudioTypeChooser();
+          if (longAudioView && !longAudioView->hidden) longAudioCloseAction();
+          bar_.talkMode();
+        });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, fileassistant::kLongAudioNotification, [this](const platform::Notification&) {
+          auto* nav = host_.chatPage().navigationController();
+          if (!nav || nav->topViewController() != &host_.chatPage()) return;
+          dismissAudioTypeChooser();
+          showLongAudioView();
+        });
+    // A long press on the voice toggle offers the voice modes.
+    bar_.talk->addGestureRecognizer(std::make_shared<LongPressGestureRecognizer>([this](GestureRecognizer& g) {
+      if (g.state() == GestureState::Began) showAudioTypeChooser();
+    }));
+  }
+}
+
+// ----- recording -----
+
+void ChatVoice::recordTouchDown() {
+  if (!bar_.canSend()) {
+    UserTipsUtil::sendMsgForbidden();
+    return;
+  }
+  auto& m = built();
+  m.secondValue = 0;
+  m.recordPermissionUndetermined = true;
+  m.isFingureUp = false;
+  // The device asks no separate right to record: the answer is there at
+  // once, and the recording starts after this touch has been handled.
+  m.recordPermissionUndetermined = false;
+  std::weak_ptr<ViewController> self = host_.chatPage().shared_from_this();
+  platform::RunLoop::main().post([this, self] {
+    if (auto s = self.lock()) this->startRecording();
+  });
+}
+
+void ChatVoice::startRecording() {
+  auto& m = built();
+  stopPlayAudio();
+  if (m.isFingureUp) return;
+  platform::AudioSession::sharedInstance().setCategory(platform::AudioSession::kCategoryPlayAndRecord);
+  bar_.back->setEnabled(false);
+  bar_.pic->setEnabled(false);
+  bar_.icon->setEnabled(false);
+  host_.chatTable().userInteractionEnabled = false;
+  m.talkIconView->hidden = false;
+  screenView().bringSubviewToFront(m.talkIconView.get());
+  if (startToRecord()) {
+    m.secondValue = 0;
+    m.updateTimeLabel->text = formatted("second", 0);
+    if (m.secondTimer) m.secondTimer->invalidate();
+    m.secondTimer = platform::RunLoop::main().scheduleTimer(millis(kFirstTickSeconds), false,
+                                                           [this] { showSencond(); });
+  }
+}
+
+bool ChatVoice::startToRecord() {
+  auto& m = built();
+  if (!m.audioRecoder) {
+    auto& session = platform::AudioSession::sharedInstance();
+    // Headphones pulled out: the sound goes on through the loudspeaker.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::AudioSession::kRouteChangeNotification,
+        [](const platform::Notification& n) { audioRouteChangeListener(n.userInfo); });
+    if (!session.setCategory(platform::AudioSession::kCategoryPlayAndRecord) || !session.setActive(true)) {
+      LogUtil::debug("Failed to set audio session category: play and record");
+    }
+    m.audioRecoder = CL_AudioRecorder::init();
+  }
+  if (m.m_isRecording) return false;
+  m.m_isRecording = true;
+  // Named by the time in whole seconds; a second clip in the same second
+  // gets a name of its own, so neither its WAV nor its AMR file replaces
+  // another one.
+  const fs::path recorders = CL_AudioRecorder::recordersFolder();
+  const std::string stem = fileassistant::nextTimeStem([&](const std::string& s) {
+    std::error_code ec;
+    return fs::exists(recorders / (s + ".wav"), ec) || fs::exists(voiceReceivePath(s + ".amr"), ec);
+  });
+  m.curAudioName = fileassistant::sanitizeFileName(stem) + ".wav";
+  std::error_code ec;
+  fs::create_directories(recorders, ec);
+  fs::create_directories(StringUtil::newRcvFilePath(), ec);
+  m.audioRecoder->recorderingPath = (recorders / m.curAudioName).string();
+  m.audioRecoder->startRecord();
+  VoiceConverter::setRecordStatus(true);
+  const std::string wav = (recorders / m.curAudioName).string();
+  const std::string amr = voiceReceivePath(stemOf(m.curAudioName) + ".amr").string();
+  m.recordQueue->async([wav, amr] { VoiceConverter::wavToAmrAmrSavePath(wav, amr); });
+  return true;
+}
+
+void ChatVoice::audioRouteChangeListener(const nlohmann::json& change) {
+  const auto reason = change.find(platform::AudioSession::kRouteChangeReasonKey);
+  if (reason == change.end() || !reason->is_number_integer()) return;
+  if (reason->get<int>() != platform::AudioSession::kRouteChangeReasonOldDeviceUnavailable) return;
+  platform::AudioSession::sharedInstance().setCategory(platform::AudioSession::kCategoryPlayback);
+  LogUtil::debug("－－－－拨出耳机");
+}
+
+bool ChatVoice::hasHeadset() {
+  const std::string route = platform::AudioSession::sharedInstance().routeName();
+  if (route.empty()) {
+    LogUtil::debug("AudioRoute: SILENT, do nothing!");
+    return false;
+  }
+  LogUtil::debug("AudioRoute: " + route);
+  return route.find("Headphone") != std::string::npos || route.find("Headset") != std::string::npos;
+}
+
+void ChatVoice::dismissListenMode() {
+  if (!built_) return;
+  listenModeTimer.cancel();
+  listenModeView->hidden = true;
+}
+
+void ChatVoice::showSencond() {
+  auto& m = built();
+  m.secondValue += 1;
+  m.updateTimeLabel->text = formatted("second", m.secondValue);
+  if (m.secondValue > kMaxRecordTicks) {
+    recordTouchUpInside();
+    AlertView::make(StringUtil::getLocalizableString("chats_talksession_message_audio_tips_title"),
+                    StringUtil::getLocalizableString("chats_talksession_message_audio_tips"), nullptr,
+                    StringUtil::getLocalizableString("confirm"))
+        ->show();
+    return;
+  }
+  if (m.secondValue == 1) {
+    if (m.secondTimer) m.secondTimer->invalidate();
+    m.secondTimer =
+        platform::RunLoop::main().scheduleTimer(millis(kTickSeconds), true, [this] { showSencond(); });
+  }
+}
+
+void ChatVoice::recordTouchDragOutside() {
+  auto& m = built();
+  if (m.recordPermissionUndetermined || !m.m_isRecording) return;
+  m.talkIconView->hidden = true;
+  m.talkIconCancelView->hidden = false;
+  screenView().bringSubviewToFront(m.talkIconCancelView.get());
+  if (auto* label = dynamic_cast<Label*>(m.talkIconCancelView->viewWithTag(11))) {
+    label->text = StringUtil::getLocalizableString("chats_talksession_message_audio_cancel_tips");
+  }
+  bar_.press->setSelected(true);
+}
+
+void ChatVoice::recordTouchDragIn() {
+  auto& m = built();
+  if (m.recordPermissionUndetermined || !m.m_isRecording) return;
+  m.talkIconView->hidden = false;
+  m.talkIconCancelView->hidden = true;
+  bar_.press->setSelected(false);
+}
+
+void ChatVoice::recordTouchUpInside() {
+  auto& m = built();
+  m.isFingureUp = true;
+  if (m.recordPermissionUndetermined) return;
+  m.talkIconCancelView->hidden = true;
+  bar_.back->setEnabled(true);
+  bar_.add->setEnabled(true);
+  bar_.pic->setEnabled(true);
+  bar_.icon->setEnabled(true);
+  host_.chatTable().userInteractionEnabled = true;
+  m.talkIconView->hidden = true;
+  if (m.secondValue < 1) {
+    m.talkIconWarningView->hidden = false;
+    screenView().bringSubviewToFront(m.talkIconWarningView.get());
+    bar_.press->userInteractionEnabled = false;
+    bar_.press->setSelected(true);
+    m.talkWarning = platform::RunLoop::main().performAfterDelay(millis(kTooShortSeconds), this, [this] {
+      talkIconWarningView->hidden = true;
+      bar_.press->userInteractionEnabled = true;
+      bar_.press->setSelected(false);
+    });
+    if (m.m_isRecording) endRecord();
+  } else {
+    bar_.press->setSelected(false);
+    // At the cap the clip went already; the finger lifted after it sends
+    // nothing more.
+    if (m.m_isRecording) endRecordAndSend();
+  }
+  if (m.secondTimer) m.secondTimer->invalidate();
+  m.secondTimer.reset();
+}
+
+void ChatVoice::recordTouchUpOutside() {
+  auto& m = built();
+  m.isFingureUp = true;
+  if (m.recordPermissionUndetermined) return;
+  m.talkIconCancelView->hidden = true;
+  bar_.back->setEnabled(true);
+  bar_.add->setEnabled(true);
+  bar_.pic->setEnabled(true);
+  bar_.icon->setEnabled(true);
+  bar_.press->setSelected(false);
+  host_.chatTable().userInteractionEnabled = true;
+  m.talkIconView->hidden = true;
+  bar_.press->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
+  if (m.m_isRecording) endRecord();
+  if (m.secondTimer) m.secondTimer->invalidate();
+  m.secondTimer.reset();
+}
+
+void ChatVoice::endRecordAndSend() {
+  auto& m = built();
+  m.m_isRecording = false;
+  const std::string name = m.curAudioName;
+  const int32_t seconds = m.secondValue;
+  std::weak_ptr<ViewController> self = host_.chatPage().shared_from_this();
+  // After the touch being handled: the upload waits a moment, and then
+  // for the conversion itself (it runs before anything queued after it), so
+  // the AMR file is whole when it is read.
+  platform::RunLoop::main().post([this, self, name, seconds] {
+    if (!self.lock()) return;
+    platform::RunLoop::main().performAfterDelay(millis(kRecordUploadDelaySeconds), this, [this, self, name,
+                                                                                                seconds] {
+      recordQueue->async([this, self, name, seconds] {
+        platform::RunLoop::main().post([this, self, name, seconds] {
+          if (auto s = self.lock()) this->recordAudioForUpload(name, seconds);
+        });
+      });
+    });
+    if (audioRecoder) audioRecoder->stopRecord();
+    VoiceConverter::setRecordStatus(false);
+  });
+}
+
+void ChatVoice::endRecord() {
+  auto& m = built();
+  m.m_isRecording = false;
+  std::weak_ptr<ViewController> self = host_.chatPage().shared_from_this();
+  platform::RunLoop::main().post([this, self] {
+    if (!self.lock()) return;
+    if (audioRecoder) audioRecoder->stopRecord();
+    VoiceConverter::setRecordStatus(false);
+  });
+}
+
+void ChatVoice::recordAudioForUpload(const std::string& wavName, int32_t seconds) {
+  const std::string base = stemOf(wavName);
+  const fs::path wav = CL_AudioRecorder::recordersFolder() / wavName;
+  if (sizeOrZero(wav) == 0) return;
+  const std::string amrName = base + ".amr";
+  const fs::path amr = voiceReceivePath(amrName);
+  const uint64_t amrBytes = sizeOrZero(amr);
+  if (amrBytes < kMinAmrBytes) {
+    std::error_code ec;
+    fs::remove(amr, ec);
+    LogUtil::debug("-[ChatVoice recordAudioForUpload:],audiopath is " + amr.string() +
+                   ",file size is " + std::to_string(amrBytes));
+    return;
+  }
+  auto id = host_.storeMediaRecord(2, base, seconds, amrName);
+  if (!id) return;
+  auto record = host_.storedRecord(*id);
+  if (!record) return;
+  host_.showNewRecord(record, true);
+  std::error_code ec;
+  if (!fs::exists(amr, ec)) {
+    LogUtil::debug("amr not exsit");
+    return;
+  }
+  bar_.transfers().startUpload(record->msgId.get());
+}
+
+// ----- playback -----
+
+void ChatVoice::startPlayAudio(int index) {
+  if (index < 0 || index >= static_cast<int>(host_.shownRecords().size())) return;
+  auto record = host_.shownRecords()[index];
+  if (record->msg_type.get() != 2) return;
+  // The tapped bubble dims for a moment, as a press shows.
+  if (auto cell = host_.chatTable().cellForRowAtIndexPath(host_.indexPathOfShown(index))) {
+    if (View* bubble = cell->contentView().viewWithTag(tags::kVoiceButton)) {
+      bubble->alpha = 0.5;
+      std::weak_ptr<View> weakBubble = bubble->shared_from_this();
+      platform::RunLoop::main().performAfterDelay(millis(0.3), this, [weakBubble] {
+        if (auto b = weakBubble.lock()) b->alpha = 1.0;
+      });
+    }
+  }
+  const fs::path path = talkSessionUtil::getAudioPath(*record);
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return;
+  auto& m = built();
+  if (!m.curRecordPath.empty() && m.curRecordPath == path.string()) {
+    if (stopPlayAudio()) return;
+  }
+  stopPlayAudio();
+  playAudioAtIndex(index);
+}
+
+namespace {
+
+void animateSpeaker(ImageView& speaker, bool received) {
+  const std::string prefix = received ? "voice_rcv_play_" : "voice_send_play_";
+  speaker.animationImages = {Image::pictureNamed(prefix + "1.png"), Image::pictureNamed(prefix + "2.png"),
+                             Image::pictureNamed(prefix + "3.png")};
+  speaker.startAnimating();
+}
+
+}  // namespace
+
+void ChatVoice::showSpeakerState(TableViewCell& cell, const ConvRecord& record) {
+  if (record.msg_type.get() != 2) return;
+  auto* speaker = dynamic_cast<ImageView*>(cell.contentView().viewWithTag(tags::kSpeaker));
+  if (!speaker) return;
+  const std::string& playing = curRecordPath;
+  if (!playing.empty() && playing == talkSessionUtil::getAudioPath(record)) {
+    animateSpeaker(*speaker, record.msg_flag.get() != 0 || host_.chatIsMass());
+  } else {
+    speaker->stopAnimating();
+  }
+}
+
+void ChatVoice::playAudioAtIndex(int index) {
+  auto record = host_.shownRecords()[index];
+  auto& m = built();
+  const std::string path = talkSessionUtil::getAudioPath(*record);
+  TableViewCellPtr cell = host_.chatTable().cellForRowAtIndexPath(host_.indexPathOfShown(index));
+  auto* speaker = cell ? dynamic_cast<ImageView*>(cell->contentView().viewWithTag(tags::kSpeaker)) : nullptr;
+  const bool received = record->msg_flag.get() != 0;
+  if (received && record->is_set_redstate.get() == 1) {
+    talkSessionUtil::sendReadNotice(*record);
+    if (cell) {
+      if (View* dot = cell->contentView().viewWithTag(tags::kNewDot)) dot->hidden = true;
+    }
+    OrvixDAO::getDatabase()->updateMessageToReadState(std::to_string(record->msgId.get()));
+    record->is_set_redstate = 0;
+  }
+  if (speaker) animateSpeaker(*speaker, received || host_.chatIsMass());
+  // The earpiece setting of the signed-in user: the clip plays through the
+  // earpiece, and the banner says so for two seconds.
+  auto& session = platform::AudioSession::sharedInstance();
+  // Without headphones the loudspeaker first; the setting below decides.
+  if (!hasHeadset()) session.setCategory(platform::AudioSession::kCategoryPlayback);
+  // Held to the ear, the clip moves to the earpiece.
+  auto& sensor = platform::ProximitySensor::shared();
+  sensor.setMonitoringEnabled(true);
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(this, platform::ProximitySensor::kProximityStateDidChangeNotification);
+  center.addObserver(this, platform::ProximitySensor::kProximityStateDidChangeNotification,
+                     [this](const platform::Notification&) { sensorStateChange(); });
+  auto users = OrvixUser::getDatabase();
+  auto me = users ? users->searchUserObjectByUserid(conn::getConn()->userId.get()) : nullptr;
+  if (me && me->receiver_model_Flag.get() == 1) {
+    if (auto* label = dynamic_cast<Label*>(m.listenModeView->viewWithTag(2))) {
+      label->text = StringUtil::getLocalizableString("handset_model");
+    }
+    m.listenModeView->hidden = false;
+    screenView().bringSubviewToFront(m.listenModeView.get());
+    session.setCategory(platform::AudioSession::kCategoryPlayAndRecord);
+    m.listenModeTimer = platform::RunLoop::main().performAfterDelay(
+        millis(kListenModeSeconds), this, [this] { listenModeView->hidden = true; });
+  } else {
+    session.setCategory(platform::AudioSession::kCategoryPlayback);
+  }
+  session.setActive(true);
+  // The start stops what played before: that is no end of a clip.
+  m.stoppingPlayback = true;
+  if (path.find(".amr") != std::string::npos) {
+    const std::string wav = voiceReceivePath("amrAudio.wav").string();
+    m.amrtowav.startAMRtoWAVTofile(path, wav);
+    m.audioplayios6.playAudio(wav);
+  } else {
+    m.audioplayios6.playAudio(path);
+  }
+  m.stoppingPlayback = false;
+  // Set after the player started: its start stops what played before, and
+  // that stop clears the path of the clip that ended.
+  m.curRecordPath = path;
+}
+
+bool ChatVoice::stopPlayAudio() {
+  auto& m = built();
+  platform::NotificationCenter::defaultCenter().removeObserver(
+      this, platform::ProximitySensor::kProximityStateDidChangeNotification);
+  platform::ProximitySensor::shared().setMonitoringEnabled(false);
+  stopAudioPlayImage();
+  m.stoppingPlayback = true;
+  m.audioplayios6.stopPlayAudio();
+  m.stoppingPlayback = false;
+  m.curRecordPath.clear();
+  platform::AudioSession::sharedInstance().setActive(false);
+  return true;
+}
+
+int ChatVoice::stopAudioPlayImage() {
+  const int last = static_cast<int>(host_.shownRecords().size()) - 1;
+  if (!built_) return last;
+  const std::string& path = curRecordPath;
+  const auto slash = path.rfind('/');
+  if (path.empty() || slash == std::string::npos) return last;
+  const std::string name = path.substr(slash + 1);
+  for (int i = last; i >= 0; --i) {
+    const auto& r = host_.shownRecords()[i];
+    if (r->msg_type.get() != 2 || r->file_name.get() != name) continue;
+    if (auto cell = host_.chatTable().cellForRowAtIndexPath(host_.indexPathOfShown(i))) {
+      if (auto* speaker = dynamic_cast<ImageView*>(cell->contentView().viewWithTag(tags::kSpeaker))) {
+        speaker->stopAnimating();
+      }
+    }
+    return i;
+  }
+  return last;
+}
+
+void ChatVoice::playbackQueueStopped() {
+  const bool ended = !stoppingPlayback && !curRecordPath.empty();
+  const int index = stopAudioPlayImage();
+  curRecordPath.clear();
+  platform::AudioSession::sharedInstance().setActive(false);
+  if (!ended) return;
+  platform::NotificationCenter::defaultCenter().removeObserver(
+      this, platform::ProximitySensor::kProximityStateDidChangeNotification);
+  platform::ProximitySensor::shared().setMonitoringEnabled(false);
+  playNextAudio(index);
+}
+
+void ChatVoice::playNextAudio(int index) {
+  for (int i = std::max(index + 1, 0); i < static_cast<int>(host_.shownRecords().size()); ++i) {
+    const auto& r = host_.shownRecords()[static_cast<size_t>(i)];
+    if (r->msg_type.get() != 2 || r->msg_flag.get() == 0 || r->is_set_redstate.get() != 1) continue;
+    std::error_code ec;
+    if (!fs::exists(talkSessionUtil::getAudioPath(*r), ec)) continue;
+    playAudioAtIndex(i);
+    return;
+  }
+}
+
+void ChatVoice::sensorStateChange() {
+  if (curRecordPath.empty()) return;
+  auto users = OrvixUser::getDatabase();
+  auto me = users ? users->searchUserObjectByUserid(conn::getConn()->userId.get()) : nullptr;
+  if (me && me->receiver_model_Flag.get() == 1) return;
+  auto& session = platform::AudioSession::sharedInstance();
+  auto& m = *this;
+  if (platform::ProximitySensor::shared().proximityState()) {
+    LogUtil::debug("Device is close to user");
+    session.setCategory(platform::AudioSession::kCategoryPlayAndRecord);
+    return;
+  }
+  if (auto* label = dynamic_cast<Label*>(m.listenModeView->viewWithTag(2))) {
+    label->text = StringUtil::getLocalizableString("handset_to_speakers");
+  }
+  m.listenModeView->hidden = false;
+  screenView().bringSubviewToFront(m.listenModeView.get());
+  LogUtil::debug("Device is not close to user");
+  session.setCategory(platform::AudioSession::kCategoryPlayback);
+  m.listenModeTimer = platform::RunLoop::main().performAfterDelay(
+      millis(kListenModeSeconds), this, [this] { listenModeView->hidden = true; });
+}
+
+void ChatVoice::showAudioTypeChooser() {
+  auto& m = built();
+  dismissAudioTypeChooser();
+  // A clear cover over the whole chat: a tap beside the menu closes it.
+  m.popover = Button::buttonWithType(ButtonType::Custom);
+  m.popover->backgroundColor = Color::clear();
+  m.popover->addTarget([this](Control&) { dismissAudioTypeChooser(); }, kTouchUpInside, this);
+  m.audioChooser = std::make_shared<fileassistant::audioTypeChooseViewController>();
+  auto menu = m.audioChooser->view();
+  menu->backgroundColor = Color::rgb255(0, 0, 0, 0.75);
+  menu->cornerRadius = 6;
+  m.popover->setFrame(screenView().bounds());
+  const Rect toggle = bar_.talk->convertRectToView(bar_.talk->bounds(), &screenView());
+  menu->setFrame(Rect(2, toggle.minY() - 92, 90, 88));
+  // The menu above the cover, beside it rather than inside it.
+  screenView().addSubview(m.popover);
+  screenView().addSubview(menu);
+}
+
+// The chooser lives only while it shows; it goes after the touch that
+// chose in it has been handled.
+void ChatVoice::dismissAudioTypeChooser() {
+  if (!popover) return;
+  popover->hidden = true;
+  std::shared_ptr<View> cover = std::move(popover);
+  std::shared_ptr<ViewController> chooser = std::move(audioChooser);
+  if (chooser) chooser->view()->hidden = true;
+  platform::RunLoop::main().post([cover, chooser] {
+    cover->removeFromSuperview();
+    if (chooser) chooser->view()->removeFromSuperview();
+  });
+}
+
+void ChatVoice::showLongAudioView() {
+  auto& m = built();
+  host_.chatInput().resignFirstResponder();
+  if (!m.longAudioView) {
+    m.longAudioView = std::make_shared<View>(Rect(0, 0, 320, 50));
+    m.longAudioView->backgroundColor = Color::rgb255(235, 236, 238);
+    auto icon = std::make_shared<ImageView>(Image::pictureNamed("record_animate_01.png", Size{20, 30}));
+    icon->setFrame(Rect(12, 10, 20, 30));
+    m.longAudioImageView = icon;
+    m.longAudioView->addSubview(icon);
+    m.longAudioPlayButton = Button::buttonWithType(ButtonType::Custom);
+    m.longAudioPlayButton->setFrame(Rect(42, 7, 200, 36));
+    m.longAudioPlayButton->backgroundColor = Color::white();
+    m.longAudioPlayButton->cornerRadius = 5;
+    m.longAudioPlayButton->setTitleColor(Color::darkGray());
+    m.longAudioPlayButton->addTarget([this](Control&) { longAudioPlayAction(); }, kTouchUpInside, this);
+    m.longAudioView->addSubview(m.longAudioPlayButton);
+    m.longAudioCloseButton = Button::buttonWithType(ButtonType::Custom);
+    m.longAudioCloseButton->setFrame(Rect(252, 7, 60, 36));
+    m.longAudioCloseButton->setTitle(longVoiceLocalized("long_audio_close"));
+    m.longAudioCloseButton->setTitleColor(Color::rgb255(19, 111, 244));
+    m.longAudioCloseButton->addTarget([this](Control&) { longAudioCloseAction(); }, kTouchUpInside, this);
+    m.longAudioView->addSubview(m.longAudioCloseButton);
+  }
+  // Over the input bar, wherever the bar is now.
+  const Rect bar = bar_.footer->frame();
+  m.longAudioView->setFrame(Rect(bar.minX(), bar.minY(), bar.width(), 50));
+  if (m.longAudioView->superview() != &screenView()) screenView().addSubview(m.longAudioView);
+  m.longAudioPlayButton->setTitle(m.longRecording ? recordingTitle(m.secondValue) : longVoiceLocalized("long_audio_start"));
+  m.longAudioView->hidden = false;
+  screenView().bringSubviewToFront(m.longAudioView.get());
+}
+
+void ChatVoice::longAudioPlayAction() {
+  auto& m = built();
+  if (m.longRecording) {
+    endLongVoice();
+    return;
+  }
+  if (!bar_.canSend()) {
+    UserTipsUtil::sendMsgForbidden();
+    return;
+  }
+  stopPlayAudio();
+  platform::AudioSession::sharedInstance().setCategory(platform::AudioSession::kCategoryPlayAndRecord);
+  m.longRecording = true;
+  startLongVoiceClip();
+}
+
+// One clip: its counter ticks after half a second, then each second; the
+// sixtieth tick sends it and the next clip starts a second later.
+void ChatVoice::startLongVoiceClip() {
+  if (!longRecording) return;
+  auto& m = *this;
+  if (!startToRecord()) {
+    endLongVoice();
+    return;
+  }
+  m.secondValue = 0;
+  m.longAudioPlayButton->setTitle(recordingTitle(0));
+  if (m.longSecondTimer) m.longSecondTimer->invalidate();
+  m.longSecondTimer = platform::RunLoop::main().scheduleTimer(longVoiceMillis(kFirstTickSeconds), false,
+                                                             [this] { longVoiceTick(); });
+}
+
+void ChatVoice::longVoiceTick() {
+  auto& m = built();
+  m.secondValue += 1;
+  m.longAudioPlayButton->setTitle(recordingTitle(m.secondValue));
+  if (m.secondValue > kMaxRecordTicks) {
+    if (m.longSecondTimer) m.longSecondTimer->invalidate();
+    m.longSecondTimer.reset();
+    endRecordAndSend();
+    m.longNextClip = platform::RunLoop::main().performAfterDelay(longVoiceMillis(kLongVoiceGapSeconds), this,
+                                                                 [this] { startLongVoiceClip(); });
+    return;
+  }
+  if (m.secondValue == 1) {
+    if (m.longSecondTimer) m.longSecondTimer->invalidate();
+    m.longSecondTimer =
+        platform::RunLoop::main().scheduleTimer(longVoiceMillis(kTickSeconds), true, [this] { longVoiceTick(); });
+  }
+}
+
+void ChatVoice::endLongVoice() {
+  if (!built_) return;
+  auto& m = *this;
+  m.longRecording = false;
+  m.longNextClip.cancel();
+  if (m.longSecondTimer) m.longSecondTimer->invalidate();
+  m.longSecondTimer.reset();
+  if (m.m_isRecording) {
+    if (m.secondValue >= 1) {
+      endRecordAndSend();
+    } else {
+      endRecord();
+    }
+  }
+  if (m.longAudioPlayButton) m.longAudioPlayButton->setTitle(longVoiceLocalized("long_audio_start"));
+}
+
+void ChatVoice::longAudioCloseAction() {
+  endLongVoice();
+  if (longAudioView) longAudioView->hidden = true;
+}
+
+}  // namespace conv
+
+namespace conv {
+
+void ChatVoice::retitle() {
+  if (!built_) return;
+  auto retitleHint = [](View* hint, int tag, const char* key) {
+    if (!hint) return;
+    if (auto* label = dynamic_cast<Label*>(hint->viewWithTag(tag))) {
+      label->text = StringUtil::getLocalizableString(key);
+    }
+  };
+  retitleHint(talkIconView.get(), 12, "chats_talksession_message_audio_cancel");
+  retitleHint(talkIconWarningView.get(), 12, "chats_talksession_message_audio_too_short");
+  retitleHint(talkIconCancelView.get(), 11, "chats_talksession_message_audio_cancel_tips");
+  if (listenModeClose) listenModeClose->accessibilityLabel = StringUtil::getLocalizableString("close");
+}
+
+}  // namespace conv
