@@ -1,6 +1,6 @@
 // Display properties and row heights of 10,000 mixed message records,
 // against the same texts through the plain text measurer, in one run.
-// Prints the ratio (rendering / plain measuring); the target is at most 3.
+// Prints the ratio (rendering / plain measuring); the target is at most 2.5.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
   std::printf("\n%zu records\n", records().size());
   std::printf("properties and height   %10.2f ms\n", render * 1000);
   std::printf("plain text measuring    %10.2f ms\n", plain * 1000);
-  std::printf("ratio rendering / plain measuring: %.2f (target at most 3.00)\n", render / plain);
+  std::printf("ratio rendering / plain measuring: %.2f (target at most 2.50)\n", render / plain);
   // Where the time goes: each kind against plain measuring of its texts.
   for (const auto& entry : std::vector<std::pair<int, const char*>>{
            {0, "text"}, {1, "picture"}, {2, "voice"}, {4, "file"}, {7, "long"}, {8, "notice"}}) {

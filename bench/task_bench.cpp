@@ -2,7 +2,7 @@
 // same run: the board's page is made, its view loaded (segments, the
 // provider's cached rows, the grouping by day) and its table laid out, so
 // that only the rows on screen are made. The goal: 5,000 tasks cost at
-// most 1.5 times what 50 cost.
+// most 1.3 times what 50 cost.
 //
 //   task_bench [--long=N] [--short=M] [--runs=R]
 #include <algorithm>
@@ -153,14 +153,14 @@ int main(int argc, char** argv) {
   std::printf("task board opened on %d cached tasks: %.0f us (median of %d)\n", o.shortList, shortUs, o.runs);
   std::printf("task board opened on %d cached tasks: %.0f us (median of %d; the provider keeps the newest 75 of a list over 3,000)\n",
               o.longList, longUs, o.runs);
-  std::printf("ratio %.2f (goal at most 1.50): %s\n", ratio, ratio <= 1.5 ? "met" : "not met");
+  std::printf("ratio %.2f (goal at most 1.30): %s\n", ratio, ratio <= 1.3 ? "met" : "not met");
 
   const double shortHeld = measureHolding(*window, user, o.shortList, o.runs);
   const double longHeld = measureHolding(*window, user, o.longList, o.runs);
   const double heldRatio = longHeld / shortHeld;
   std::printf("task board showing %d rows it holds: %.0f us; %d rows: %.0f us (%zu cells made)\n", o.shortList,
               shortHeld, o.longList, longHeld, g_cellsMade);
-  std::printf("ratio %.2f (goal at most 1.50): %s\n", heldRatio, heldRatio <= 1.5 ? "met" : "not met");
+  std::printf("ratio %.2f (goal at most 1.30): %s\n", heldRatio, heldRatio <= 1.3 ? "met" : "not met");
   window.reset();
   std::error_code ec;
   fs::remove_all(home, ec);

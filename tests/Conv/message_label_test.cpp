@@ -2,6 +2,7 @@
 // pictures; escaping of peer text; link taps through the window.
 #include <any>
 #include <chrono>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -301,10 +302,29 @@ TEST_F(MessageLabelTest, WrappedSizesOfTextWithFaces) {
       " leading space",
       "电话 13800138000 或 http://例子.中国/路径",
       "<b>not markup</b> [/ not a face",
+      "好的，明天上午十点在三楼会议室见。（会议室）《报告》请带上笔记本电脑和充电器",
+      "windows\r\nline ends\r\n\r\n",
+      "averyveryveryverylongwordwithoutanyspacethatmustbreakinsideitselfsomewhere",
+      "\n",
+      "",
+      "emoji 😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀",
   };
   for (const auto& text : plain) {
+    // (An empty text is no row's: the markup road gives it one line.)
     for (double width : {200.0, 60.0}) {
+      if (text.empty()) continue;
       EXPECT_EQ(TextLinkView::sizeOfText(text, width), TextLinkView::sizeOfTextThroughMarkup(text, width))
+          << text << " at " << width;
+    }
+    // And where the label's own layout of the text in its font ends.
+    if (text.find("[/") != std::string::npos) continue;
+    for (double width : {200.0, 60.0, 1.0, 1e7}) {
+      platform::ui::AttributedString laid(text);
+      conv::setFont(laid, Font::systemFont(16));
+      conv::setTextAlignmentLineBreakMode(laid, platform::ui::TextAlignment::Left,
+                                          platform::ui::LineBreakMode::WordWrap);
+      EXPECT_EQ(TextLinkView::sizeOfText(text, width),
+                conv::sizeConstrainedToSize(laid, Size{width, std::numeric_limits<float>::max()}))
           << text << " at " << width;
     }
   }

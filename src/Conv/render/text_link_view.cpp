@@ -1,8 +1,15 @@
 #include "Conv/render/text_link_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Conv/render/talk_session_util.h"
+#include "Conv/render/varn_attributed_label.h"
+#include "platform/ui/text_measurer.h"
+#include "platform/ui/utf16.h"
 
 namespace conv {
 
@@ -42,6 +49,9 @@ Size TextLinkView::getViewSize() {
 
 namespace {
 
+// Widths at or beyond this are unlimited, as sizeConstrainedToSize takes them.
+constexpr double kUnlimitedWidth = 1e7;
+
 Size sizeOfLabelText(platform::ui::AttributedString s, double width) {
   // The label's paragraph: left aligned, word wrap, its line spacing.
   setTextAlignmentLineBreakMode(s, platform::ui::TextAlignment::Left, platform::ui::LineBreakMode::WordWrap);
@@ -56,9 +66,34 @@ Size TextLinkView::sizeOfText(const std::string& text, double width) {
   // a chat of link rows would otherwise escape, parse and detect each
   // text once more just to learn its height.
   if (text.find("[/") != std::string::npos) return sizeOfTextThroughMarkup(text, width);
-  platform::ui::AttributedString s(text);
-  conv::setFont(s, Font::systemFont(renderServices().chatFontSize()));
-  return sizeOfLabelText(std::move(s), width);
+  // The text is in one font: its lines come from the one line breaker as
+  // the label's layout breaks them (left aligned, word wrap), each as high
+  // as the font, with the label's spacing between them; the size is
+  // rounded as sizeConstrainedToSize rounds it. No attributed text or
+  // laid-out runs are made just to learn it.
+  const std::u16string units = platform::ui::toUtf16(text);
+  if (units.empty()) return Size{};
+  const Font font = Font::systemFont(renderServices().chatFontSize());
+  const auto measurer = platform::ui::TextMeasurer::current();
+  std::vector<double> advances(units.size());
+  for (size_t i = 0; i < units.size(); ++i) advances[i] = measurer.advance(units[i], font);
+  const double maxWidth = width >= kUnlimitedWidth ? 0 : width;
+  const platform::ui::LineBreaks broken =
+      platform::ui::breakLines(units, advances, maxWidth, maxWidth > 0, platform::ui::LineBreakMode::WordWrap, 0);
+  if (broken.lines.empty()) return Size{};
+  const double lineHeight = measurer.ascent(font) + measurer.descent(font);
+  double widest = 0;
+  double height = 0;
+  for (size_t i = 0; i < broken.lines.size(); ++i) {
+    const auto& line = broken.lines[i];
+    double w = 0;
+    for (size_t j = line.start; j < line.start + line.length; ++j) w += advances[j];
+    widest = std::max(widest, w);
+    height += lineHeight;
+    if (i + 1 < broken.lines.size()) height += kLabelLineSpacingPoints;
+  }
+  const double shownWidth = maxWidth > 0 ? std::min(widest, maxWidth) : widest;
+  return Size{std::floor(shownWidth + 1), std::floor(height + 1)};
 }
 
 Size TextLinkView::sizeOfTextThroughMarkup(const std::string& text, double width) {

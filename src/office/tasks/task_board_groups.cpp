@@ -2,19 +2,78 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "Utils/qz_utils.h"
 #include "platform/checked_numbers.h"
 
 namespace office {
 
-int64_t taskDays(const networks::ManagedObject& row) {
-  const nlohmann::json v = row.valueForKey("days");
+namespace {
+
+// A row's value read in place (nullptr when missing): grouping a long list
+// reads several values of every row, and a copy of each adds up.
+const nlohmann::json* fieldOf(const networks::ManagedObject& row, std::string_view key) {
+  const auto it = row.values.find(key);
+  return it == row.values.end() ? nullptr : &*it;
+}
+
+int64_t daysOf(const nlohmann::json& v) {
   if (v.is_number()) return v.is_number_float() ? platform::checkedInteger<int64_t>(std::round(v.get<double>()), 0)
                                              : platform::jsonInteger<int64_t>(v, 0);
-  if (v.is_string()) return std::strtoll(v.get<std::string>().c_str(), nullptr, 10);
+  if (v.is_string()) return std::strtoll(v.get_ref<const std::string&>().c_str(), nullptr, 10);
   return 0;
 }
+
+int64_t daysOf(const networks::ManagedObject& row) {
+  const nlohmann::json* v = fieldOf(row, "days");
+  return v ? daysOf(*v) : 0;
+}
+
+// The due time of a row: the digits of its "endtime" text (as taskText
+// gives it) read as one number, the largest one when they overflow, as
+// strtoull reads them; nothing when it holds no digit.
+std::optional<uint64_t> dueMillis(const networks::ManagedObject& row) {
+  const nlohmann::json* v = fieldOf(row, "endtime");
+  if (!v) return std::nullopt;
+  std::string dumped;
+  std::string_view text;
+  if (v->is_string()) {
+    text = v->get_ref<const std::string&>();
+  } else if (v->is_number()) {
+    dumped = v->dump();
+    text = dumped;
+  } else {
+    return std::nullopt;
+  }
+  bool any = false;
+  bool overflow = false;
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') continue;
+    any = true;
+    if (!overflow && (__builtin_mul_overflow(value, uint64_t{10}, &value) ||
+                      __builtin_add_overflow(value, static_cast<uint64_t>(c - '0'), &value))) {
+      overflow = true;
+    }
+  }
+  if (!any) return std::nullopt;
+  return overflow ? std::numeric_limits<uint64_t>::max() : value;
+}
+
+bool isCompleted(const networks::ManagedObject& row) {
+  const nlohmann::json* v = fieldOf(row, "state");
+  // A number's text is digits only, never the completed key.
+  return v && v->is_string() && v->get_ref<const std::string&>() == kCompletedGroupKey;
+}
+
+}  // namespace
+
+int64_t taskDays(const networks::ManagedObject& row) { return daysOf(row); }
 
 std::string taskText(const networks::ManagedObject& row, const std::string& key) {
   const nlohmann::json v = row.valueForKey(key);
@@ -57,17 +116,31 @@ TaskGroups groupTasks(const std::vector<networks::ObjectPtr>& rows) {
   TaskGroups g;
   DayIntervals days;
   std::vector<networks::ObjectPtr>& overdue = g.data[kOverdueGroupKey];
+  // Overdue rows with their day counts, sorted once all are in.
+  std::vector<std::pair<int64_t, networks::ObjectPtr>> late;
+  // The group of each due day met so far (map values keep their place).
+  std::unordered_map<uint64_t, std::vector<networks::ObjectPtr>*> byDay;
+  std::vector<networks::ObjectPtr>* undated = nullptr;
   for (const auto& row : rows) {
     if (!row) continue;
-    if (taskText(*row, "state") == kCompletedGroupKey) {
+    if (isCompleted(*row)) {
       g.data[kCompletedGroupKey].push_back(row);
-    } else if (taskDays(*row) < 0) {
-      overdue.push_back(row);
-    } else {
-      const std::string digits = QZUtils::stringToNumberString(taskText(*row, "endtime"));
-      const uint64_t millis = std::strtoull(digits.c_str(), nullptr, 10);
-      g.data[digits.empty() ? dueDayKey("") : std::to_string(days.dayStartOf(millis))].push_back(row);
+      continue;
     }
+    if (const int64_t d = daysOf(*row); d < 0) {
+      late.emplace_back(d, row);
+      continue;
+    }
+    const std::optional<uint64_t> due = dueMillis(*row);
+    if (!due) {
+      if (!undated) undated = &g.data[dueDayKey("")];
+      undated->push_back(row);
+      continue;
+    }
+    const uint64_t start = days.dayStartOf(*due);
+    auto [it, added] = byDay.try_emplace(start, nullptr);
+    if (added) it->second = &g.data[std::to_string(start)];
+    it->second->push_back(row);
   }
   std::vector<std::pair<uint64_t, std::string>> dayKeys;
   for (const auto& [key, _] : g.data) {
@@ -79,8 +152,10 @@ TaskGroups groupTasks(const std::vector<networks::ObjectPtr>& rows) {
   for (auto& d : dayKeys) g.taskAllKeys.push_back(std::move(d.second));
   g.taskAllKeys.push_back(kCompletedGroupKey);
   // Most overdue first; rows of the same count keep the server's order.
-  std::stable_sort(overdue.begin(), overdue.end(),
-                   [](const networks::ObjectPtr& a, const networks::ObjectPtr& b) { return taskDays(*a) < taskDays(*b); });
+  std::stable_sort(late.begin(), late.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  overdue.reserve(late.size());
+  for (auto& entry : late) overdue.push_back(std::move(entry.second));
   return g;
 }
 

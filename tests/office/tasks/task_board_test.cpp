@@ -475,3 +475,48 @@ TEST_F(TaskBoardPull, PullAsksForTheFirstPageAgainAndTheEndForTheNext) {
 }
 
 }  // namespace
+
+// Values of every kind the server may send: day counts as text or fractions,
+// due times as numbers or without digits, a state that is a number.
+TEST(TaskBoardGroups, RowsOfEveryValueKindLandInTheirGroups) {
+  auto row = [](const std::string& uid, nlohmann::json values) {
+    auto r = std::make_shared<networks::ManagedObject>();
+    r->values = std::move(values);
+    r->values["uid"] = uid;
+    return r;
+  };
+  const std::string due = "/Date(" + std::to_string(officetest::kNowMillis + 2 * officetest::kDayMillis) + ")/";
+  const std::vector<networks::ObjectPtr> rows = {
+      row("a", {{"state", "待填报"}, {"days", -2}, {"endtime", due}}),
+      row("b", {{"state", "待填报"}, {"days", "-2"}, {"endtime", due}}),
+      row("c", {{"state", "待审批"}, {"days", -3.4}, {"endtime", due}}),
+      row("d", {{"state", "已完成"}, {"days", -9}, {"endtime", due}}),
+      row("e", {{"state", "待填报"}, {"days", 1}, {"endtime", 1773072000000}}),
+      row("f", {{"state", "待填报"}, {"days", 1}, {"endtime", "无"}}),
+      row("g", {{"state", "待填报"}, {"days", 1}}),
+      row("h", {{"state", 5}, {"days", "2"}, {"endtime", due}}),
+      row("i", {{"state", "待填报"}, {"endtime", "/Date(99999999999999999999999)/"}}),
+      nullptr,
+  };
+  const office::TaskGroups groups = office::groupTasks(rows);
+  auto uids = [&](const std::string& key) {
+    std::string out;
+    auto it = groups.data.find(key);
+    if (it == groups.data.end()) return std::string("-");
+    for (const auto& r : it->second) out += office::taskText(*r, "uid");
+    return out;
+  };
+  EXPECT_EQ(uids(office::kOverdueGroupKey), "cab");  // most overdue first, equal counts in order
+  EXPECT_EQ(uids(office::kCompletedGroupKey), "d");
+  EXPECT_EQ(uids(office::dueDayKey("1773072000000")), "e");
+  // A time past every calendar shares the day of no time.
+  EXPECT_EQ(uids(office::dueDayKey("")).substr(0, 2), "fg");
+  EXPECT_EQ(uids(office::dueDayKey(due)), "h");
+  EXPECT_EQ(uids(office::dueDayKey("/Date(99999999999999999999999)/")).back(), 'i');
+  ASSERT_GE(groups.taskAllKeys.size(), 2u);
+  EXPECT_EQ(groups.taskAllKeys.front(), office::kOverdueGroupKey);
+  EXPECT_EQ(groups.taskAllKeys.back(), office::kCompletedGroupKey);
+  size_t placed = 0;
+  for (const auto& [key, members] : groups.data) placed += members.size();
+  EXPECT_EQ(placed, rows.size() - 1);
+}
