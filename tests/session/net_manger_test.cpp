@@ -4,6 +4,8 @@
 // prompt.
 #include "session_fixture.h"
 
+#include <filesystem>
+
 #include "imserver/byte_io.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
@@ -13,7 +15,9 @@
 #include "session/manager/net_manger.h"
 #include "session/manager/portal_screens.h"
 #include "store/conv/orvix_dao.h"
+#include "store/krv_sqlite.h"
 #include "store/records/emp.h"
+#include "store/store_env.h"
 
 namespace sessiontest {
 namespace {
@@ -111,6 +115,39 @@ TEST_F(NetMangerE2E, LogoutIsRefusedWhileTheConnectionIsBusy) {
     EXPECT_EQ(text == "unchanged", k.allowed);
   }
   c->setConnStatus(0);
+}
+
+// A later start of the application: the stored user's chats open before
+// any login, unless the file is one of an older installation still plain,
+// which waits for the login that migrates it.
+TEST_F(NetMangerE2E, TheStoredUsersDatabaseOpensOnBecomingActiveUnlessStillPlain) {
+  ASSERT_TRUE(portalLogin());
+  manger->imLogoutWithNameAndExitType("demo", 1);
+  ASSERT_TRUE(pumpUntil([&] { return c->connStatus() == 0; }));
+  const std::string id = std::to_string(kMyEmpId);
+  const auto path = store::imDatabasePath(id);
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain);
+    auto db = OrvixDAO::getDatabase();
+    db->closeSqliteDatabase();
+    db->setLastUserId("");
+    if (plain) {
+      std::filesystem::remove(path);
+      sqlite3* file = nullptr;
+      ASSERT_EQ(sqlite3_open(path.string().c_str(), &file), SQLITE_OK);
+      sqlite3_exec(file, "create table t(a); insert into t values (1);", nullptr, nullptr, nullptr);
+      sqlite3_close(file);
+      ASSERT_EQ(is_plain_sqlite_file(path.string().c_str()), -1);
+    }
+    manger->getAccountProperty();
+    EXPECT_TRUE(manger->hasAccount());
+    EXPECT_EQ(c->userId.get(), id);
+    EXPECT_EQ(db->getDbHandle() != nullptr, !plain);
+    EXPECT_EQ(db->lastUserId(), plain ? "" : id);
+    if (plain) {
+      EXPECT_EQ(is_plain_sqlite_file(path.string().c_str()), -1);  // untouched until the login
+    }
+  }
 }
 
 // The screens the portal gets, as plain view controllers that remember how

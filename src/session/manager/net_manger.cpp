@@ -9,7 +9,9 @@
 #include "session/session_notifications.h"
 #include "session/session_tunables.h"
 #include "store/conv/orvix_dao.h"
+#include "store/krv_sqlite.h"
 #include "store/orvix_user.h"
+#include "store/store_env.h"
 #include "store/records/server_config.h"
 #include "util/LanUtil.h"
 #include "util/LogUtil.h"
@@ -155,6 +157,26 @@ bool NetManger::needAutoConnect() {
   return SessionManagerHooks::needAutoConnect();
 }
 
+// The stored user's chats are readable before the login answers. A file of
+// an older installation that is still plain stays closed: its migration
+// runs at the next login rather than during start-up.
+void NetManger::openStoredUsersDatabase(const std::string& userId) {
+  const bool numeric = !userId.empty() && std::all_of(userId.begin(), userId.end(), [](unsigned char ch) {
+    return std::isdigit(ch) != 0;
+  });
+  if (!numeric) return;
+  auto db = OrvixDAO::getDatabase();
+  if (db->lastUserId() == userId) return;
+  const std::string path = store::imDatabasePath(userId).string();
+  const int kind = is_plain_sqlite_file(path.c_str());
+  if (kind == -1) {
+    logf("数据库由不加密更改为加密，并且需要导数据,此时不打开数据库，否则导数据会影响到启动");
+    return;
+  }
+  logf(kind == 1 ? "数据库已经是加密了" : "数据库还没有加密");
+  db->initDatabase(userId);
+}
+
 void NetManger::getAccountProperty() {
   has_account_ = false;
   const std::string account = UserDefaults::getUserAccount().value_or("");
@@ -165,6 +187,7 @@ void NetManger::getAccountProperty() {
       const auto& id = (*row)["user_id"];
       c->userId = id.is_string() ? id.get<std::string>() : platform::dumpReplacing(id);
     }
+    openStoredUsersDatabase(c->userId.get());
   }
   has_account_ = !account.empty();
 }
