@@ -9,6 +9,7 @@
 #include "imserver/byte_io.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "platform/ui/bars.h"
 #include "platform/ui/image.h"
 #include "platform/ui/view_controller.h"
 #include "session/login_chain.h"
@@ -18,6 +19,7 @@
 #include "store/krv_sqlite.h"
 #include "store/records/emp.h"
 #include "store/store_env.h"
+#include "util/ui/UIAdapterUtil.h"
 
 namespace sessiontest {
 namespace {
@@ -115,6 +117,21 @@ TEST_F(NetMangerE2E, LogoutIsRefusedWhileTheConnectionIsBusy) {
     EXPECT_EQ(text == "unchanged", k.allowed);
   }
   c->setConnStatus(0);
+}
+
+// Every bar the IM makes after its launch wears the IM's looks: the
+// search bars of the directory and the pickers as well as the title bars.
+TEST_F(NetMangerE2E, TheLaunchSetsTheLooksOfTitleAndSearchBars) {
+  platform::ui::NavigationBar::appearance() = {};
+  platform::ui::SearchBar::appearance() = {};
+  manger->callWhenAppLaunch();
+  platform::ui::SearchBar search;
+  platform::ui::NavigationBar title;
+  EXPECT_TRUE(search.backgroundImage);
+  EXPECT_TRUE(title.backgroundImage);
+  if (!UIAdapterUtil::isBefore7()) {
+    EXPECT_EQ(search.barTintColor, UIAdapterUtil::getSearchBarColor());
+  }
 }
 
 // A later start of the application: the stored user's chats open before

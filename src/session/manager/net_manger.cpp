@@ -17,6 +17,7 @@
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/ui/UIAdapterUtil.h"
 #include "util/file_log.h"
 #include "platform/checked_numbers.h"
 
@@ -65,6 +66,8 @@ void NetManger::callWhenAppLaunch() {
   registerObservers();
   session::setSessionManager(shared_from_this());
   LanUtil::initUserLanguage();
+  UIAdapterUtil::customNavigationBar();
+  UIAdapterUtil::customSearchBar();
 }
 
 void NetManger::initServerAndPort(const std::string& host, int port) {
