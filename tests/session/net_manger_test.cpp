@@ -18,6 +18,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/krv_sqlite.h"
 #include "store/records/emp.h"
+#include "store/records/server_config.h"
 #include "store/store_env.h"
 #include "util/ui/UIAdapterUtil.h"
 
@@ -117,6 +118,27 @@ TEST_F(NetMangerE2E, LogoutIsRefusedWhileTheConnectionIsBusy) {
     EXPECT_EQ(text == "unchanged", k.allowed);
   }
   c->setConnStatus(0);
+}
+
+// On the mobile network the session counts as on cellular data: longer
+// time-outs, and the screens ask before large downloads.
+TEST_F(NetMangerE2E, TheNetworkTypeFollowsTheKindOfNetworkThatReachesTheServer) {
+  auto* watch = manger->reachability();
+  ASSERT_NE(watch, nullptr);
+  watch->forceStatus(platform::NetworkStatus::ViaWWAN);
+  ASSERT_TRUE(pumpUntil([&] { return manger->netType() == 1; }));
+  EXPECT_TRUE(manger->isNetworkOk());
+  EXPECT_TRUE(ServerConfig::isGPRS());
+  watch->forceStatus(platform::NetworkStatus::ViaWiFi);
+  ASSERT_TRUE(pumpUntil([&] { return manger->netType() == 0; }));
+  EXPECT_FALSE(ServerConfig::isGPRS());
+  // Lost, the last kind stays until a network returns.
+  watch->forceStatus(platform::NetworkStatus::ViaWWAN);
+  ASSERT_TRUE(pumpUntil([&] { return manger->netType() == 1; }));
+  watch->forceReachable(false);
+  ASSERT_TRUE(pumpUntil([&] { return !manger->isNetworkOk(); }));
+  EXPECT_EQ(manger->netType(), 1);
+  watch->forceReachable(std::nullopt);
 }
 
 // Every bar the IM makes after its launch wears the IM's looks: the

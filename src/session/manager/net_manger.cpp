@@ -98,12 +98,21 @@ void NetManger::initNetWork() {
   watch->setChangeHandler([weak](bool reachable) {
     if (auto self = weak.lock()) self->reachabilityChanged(reachable);
   });
-  const bool now = watch->probeNow();
-  network_ok_ = now;
-  if (now) logf("%s,net work is wifi", "-[NetManger setNetTypeByStatus:]");
-  if (now) net_type_ = 0;  // the watch cannot tell mobile data apart
+  const platform::NetworkStatus now = watch->probeStatus();
+  network_ok_ = now != platform::NetworkStatus::NotReachable;
+  if (network_ok_.load()) setNetTypeByStatus(now);
   watch->start();
   reachability_ = std::move(watch);
+}
+
+void NetManger::setNetTypeByStatus(platform::NetworkStatus status) {
+  if (status == platform::NetworkStatus::ViaWiFi) {
+    net_type_ = 0;
+    logf("%s,net work is wifi", "-[NetManger setNetTypeByStatus:]");
+  } else if (status == platform::NetworkStatus::ViaWWAN) {
+    net_type_ = 1;
+    logf("%s,net work is gprs", "-[NetManger setNetTypeByStatus:]");
+  }
 }
 
 void NetManger::stopNetWork() { reachability_.reset(); }
@@ -212,7 +221,7 @@ void NetManger::reachabilityChanged(bool reachable) {
     return;
   }
   network_ok_ = true;
-  net_type_ = 0;
+  if (reachability_) setNetTypeByStatus(reachability_->status());
   getAccountProperty();
   if (has_account_.load() && c->userStatus.load() != 0 && c->connStatus() == 0) autoLogin();
 }
