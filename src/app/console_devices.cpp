@@ -26,6 +26,7 @@
 #include "platform/ui/motion_event.h"
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"
+#include "session/manager/net_manger.h"
 #include "shell/app_delegate.h"
 
 namespace app {
@@ -258,6 +259,24 @@ void installDeviceConsoleCommands() {
                         } else {
                           manager->startProtalAuth();
                         }
+                        return true;
+                      });
+  Console::addCommand("network", "network wifi|cellular|off|auto (the phone's network: Wi-Fi, mobile data, none, or as read)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        platform::Reachability* watch = NetManger::getManger()->reachability();
+                        if (!watch) return false;
+                        if (arg == "wifi") {
+                          watch->forceStatus(platform::NetworkStatus::ViaWiFi);
+                        } else if (arg == "cellular") {
+                          watch->forceStatus(platform::NetworkStatus::ViaWWAN);
+                        } else if (arg == "off") {
+                          watch->forceStatus(platform::NetworkStatus::NotReachable);
+                        } else if (arg == "auto") {
+                          watch->forceStatus(std::nullopt);
+                        } else {
+                          return false;
+                        }
+                        platform::RunLoop::main().runUntilIdle();
                         return true;
                       });
   installMotionConsoleCommands();

@@ -1,6 +1,8 @@
 #include "platform/reachability.h"
 
+#include <ifaddrs.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,18 +39,62 @@ socklen_t lengthOf(const sockaddr_storage& a) {
   return a.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
 }
 
+bool sameAddress(const sockaddr* a, const sockaddr_storage& b) {
+  if (!a || a->sa_family != b.ss_family) return false;
+  if (a->sa_family == AF_INET) {
+    return reinterpret_cast<const sockaddr_in*>(a)->sin_addr.s_addr ==
+           reinterpret_cast<const sockaddr_in*>(&b)->sin_addr.s_addr;
+  }
+  if (a->sa_family == AF_INET6) {
+    return std::memcmp(&reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr,
+                       &reinterpret_cast<const sockaddr_in6*>(&b)->sin6_addr, sizeof(in6_addr)) == 0;
+  }
+  return false;
+}
+
+// The name of the interface that holds a local address, or "".
+std::string interfaceOf(const sockaddr_storage& local) {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return {};
+  std::string name;
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (i->ifa_name && sameAddress(i->ifa_addr, local)) {
+      name = i->ifa_name;
+      break;
+    }
+  }
+  ::freeifaddrs(list);
+  return name;
+}
+
 // Whether the system has a route to the address over an interface that is
-// up: connecting a datagram socket only asks the kernel's routing table;
-// no packet leaves the device.
-bool routeExists(const sockaddr_storage& a) {
+// up, and over which kind: connecting a datagram socket only asks the
+// kernel's routing table; no packet leaves the device.
+NetworkStatus routeTo(const sockaddr_storage& a) {
   int fd = ::socket(a.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&a), lengthOf(a)) == 0;
+  if (fd < 0) return NetworkStatus::NotReachable;
+  NetworkStatus status = NetworkStatus::NotReachable;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), lengthOf(a)) == 0) {
+    status = NetworkStatus::ViaWiFi;
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+        isCellularInterfaceName(interfaceOf(local))) {
+      status = NetworkStatus::ViaWWAN;
+    }
+  }
   ::close(fd);
-  return ok;
+  return status;
 }
 
 }  // namespace
+
+bool isCellularInterfaceName(const std::string& name) {
+  for (const char* prefix : {"wwan", "wwp", "ppp", "rmnet", "ccmni", "pdp_ip"}) {
+    if (name.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
 
 Reachability::Reachability(std::string host, int port, std::chrono::milliseconds probe_interval)
     : host_(std::move(host)), port_(port), interval_(probe_interval) {}
@@ -72,14 +118,19 @@ void Reachability::setChangeHandler(std::function<void(bool)> handler) {
 }
 
 void Reachability::forceReachable(std::optional<bool> state) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    forced_ = state;
-  }
-  if (state) update(*state);
+  if (!state) return forceStatus(std::nullopt);
+  forceStatus(*state ? NetworkStatus::ViaWiFi : NetworkStatus::NotReachable);
 }
 
-bool Reachability::probeNow() const {
+void Reachability::forceStatus(std::optional<NetworkStatus> status) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    forced_ = status;
+  }
+  if (status) update(*status);
+}
+
+NetworkStatus Reachability::probeStatus() const {
   // A name is resolved once and again only after its addresses lost their
   // route, so a watch that finds the network up sends no queries either.
   std::vector<sockaddr_storage> addresses;
@@ -88,26 +139,24 @@ bool Reachability::probeNow() const {
     addresses = addresses_;
   }
   if (addresses.empty()) addresses = addressesOf(host_, port_);
-  bool reachable = false;
+  NetworkStatus status = NetworkStatus::NotReachable;
   for (const auto& a : addresses) {
-    if (routeExists(a)) {
-      reachable = true;
-      break;
-    }
+    status = routeTo(a);
+    if (status != NetworkStatus::NotReachable) break;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  addresses_ = reachable ? std::move(addresses) : std::vector<sockaddr_storage>{};
-  return reachable;
+  addresses_ = status != NetworkStatus::NotReachable ? std::move(addresses) : std::vector<sockaddr_storage>{};
+  return status;
 }
 
 void Reachability::probeLoop() {
   while (running_.load()) {
-    std::optional<bool> forced;
+    std::optional<NetworkStatus> forced;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       forced = forced_;
     }
-    if (!forced) update(probeNow());
+    if (!forced) update(probeStatus());
     // Another thread's interruptSleepers() wakes us early: sleep again
     // until our own deadline unless we are being stopped.
     const auto deadline = Clock::current().now() + interval_;
@@ -116,10 +165,11 @@ void Reachability::probeLoop() {
   }
 }
 
-void Reachability::update(bool reachable) {
+void Reachability::update(NetworkStatus status) {
   bool was_known = known_.exchange(true);
-  bool old = reachable_.exchange(reachable);
-  if (was_known && old == reachable) return;
+  const int old = status_.exchange(static_cast<int>(status));
+  if (was_known && old == static_cast<int>(status)) return;
+  const bool reachable = status != NetworkStatus::NotReachable;
   std::function<void(bool)> handler;
   {
     std::lock_guard<std::mutex> lock(mutex_);

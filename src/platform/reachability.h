@@ -1,5 +1,6 @@
 // Watches whether the device's network can reach a host: the system has a
-// route to one of the host's addresses over an interface that is up. It
+// route to one of the host's addresses over an interface that is up, and
+// whether that interface is the mobile network's or another (Wi-Fi, wire). It
 // reads the system's routing state at an interval measured on
 // platform::Clock and sends nothing to the host itself; changes are
 // reported on the main loop through the change handler and the
@@ -22,6 +23,13 @@ namespace platform {
 
 inline constexpr const char* kReachabilityChangedNotification = "kReachabilityChangedNotification";
 
+// The watch's reading, numbered as the session stores it.
+enum class NetworkStatus { NotReachable = 0, ViaWWAN = 1, ViaWiFi = 2 };
+
+// Whether an interface of that name carries the mobile network (a modem's
+// data link or a point-to-point link), not a Wi-Fi or wired one.
+bool isCellularInterfaceName(const std::string& name);
+
 class Reachability {
  public:
   Reachability(std::string host, int port,
@@ -32,31 +40,37 @@ class Reachability {
 
   void start();
   void stop();
-  bool isReachable() const { return reachable_.load(); }
+  bool isReachable() const { return status() != NetworkStatus::NotReachable; }
+  NetworkStatus status() const { return static_cast<NetworkStatus>(status_.load()); }
+  // Called on the main loop when the reading changes: reachability, or the
+  // kind of network that reaches the host.
   void setChangeHandler(std::function<void(bool)> handler);
-  // A forced state replaces probing until reset with std::nullopt.
+  // A forced state replaces probing until reset with std::nullopt; a
+  // forced reachable state is one over Wi-Fi.
   void forceReachable(std::optional<bool> state);
+  void forceStatus(std::optional<NetworkStatus> status);
   // One synchronous look at the routing state (does not report a change).
-  bool probeNow() const;
+  bool probeNow() const { return probeStatus() != NetworkStatus::NotReachable; }
+  NetworkStatus probeStatus() const;
 
   const std::string& host() const { return host_; }
   int port() const { return port_; }
 
  private:
   void probeLoop();
-  void update(bool reachable);
+  void update(NetworkStatus status);
 
   const std::string host_;
   const int port_;
   const std::chrono::milliseconds interval_;
-  std::atomic<bool> reachable_{false};
+  std::atomic<int> status_{0};
   std::atomic<bool> known_{false};
   std::atomic<bool> running_{false};
   mutable std::mutex mutex_;
   // The host's addresses while they have a route (a name is not resolved
   // again on every look).
   mutable std::vector<sockaddr_storage> addresses_;
-  std::optional<bool> forced_;
+  std::optional<NetworkStatus> forced_;
   std::function<void(bool)> handler_;
   std::thread thread_;
 };

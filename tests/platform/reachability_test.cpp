@@ -67,3 +67,31 @@ TEST(ReachabilityTest, ReadsTheRoutesAndSendsNothingToTheHost) {
   ::close(fd);
   platform::RunLoop::main().runUntilIdle();
 }
+
+TEST(ReachabilityTest, TellsTheMobileNetworkFromOthers) {
+  struct Case {
+    const char* name;
+    bool cellular;
+  } cases[] = {
+      {"wwan0", true}, {"wwp0s20u4", true}, {"ppp0", true},   {"rmnet_data0", true}, {"ccmni0", true},
+      {"pdp_ip0", true}, {"wlan0", false}, {"wlp3s0", false}, {"eth0", false},       {"lo", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::isCellularInterfaceName(c.name), c.cellular) << c.name;
+  // The loopback route is not the mobile network's.
+  EXPECT_EQ(platform::Reachability("127.0.0.1", 9).probeStatus(), platform::NetworkStatus::ViaWiFi);
+}
+
+TEST(ReachabilityTest, AChangeOfNetworkKindIsReportedLikeAChangeOfReachability) {
+  platform::RunLoop::main().runUntilIdle();
+  platform::Reachability r("127.0.0.1", 1);
+  std::vector<bool> changes;
+  r.setChangeHandler([&](bool up) { changes.push_back(up); });
+  r.forceStatus(platform::NetworkStatus::ViaWiFi);
+  r.forceStatus(platform::NetworkStatus::ViaWWAN);
+  r.forceStatus(platform::NetworkStatus::ViaWWAN);
+  r.forceReachable(false);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(changes, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(r.status(), platform::NetworkStatus::NotReachable);
+}

@@ -4,7 +4,9 @@
 // of a stalled step.
 #include "session_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -14,6 +16,7 @@
 #include "session/directory/directory_memory.h"
 #include "session/directory/directory_tunables.h"
 #include "session/directory/org_conn.h"
+#include "session/command_registry.h"
 #include "session/login_chain.h"
 #include "store/conv/orvix_dao.h"
 #include "store/side/robot_dao.h"
@@ -539,6 +542,36 @@ TEST(OrgAttrArea, BrokenAreasAreRefusedAndGoodOnesRead) {
       EXPECT_EQ(rows.size(), k.rows);
     }
   }
+}
+
+// The server's company answer: the company is stored under its id with its
+// name (a name cut inside a character loses that character) and its stamp
+// with it; a refused answer stores nothing.
+TEST_F(DirectorySync, TheCompanyAnswerStoresTheCompanyAndItsStamp) {
+  ASSERT_TRUE(login());
+  auto answer = [&](int32_t result, uint32_t id, const std::string& name, int32_t stamp) {
+    c->compUpdateTime = stamp;
+    _GetCompInfoAck ack{};
+    ack.result = result;
+    ack.info.companyId = id;
+    std::memcpy(ack.info.text18, name.data(), std::min(name.size(), sizeof ack.info.text18));
+    std::vector<uint8_t> body(sizeof ack);
+    std::memcpy(body.data(), &ack, sizeof ack);
+    ASSERT_TRUE(session::dispatchCommand(*c, 34, body.data()));
+  };
+  answer(0, 7, "示例公司", 1234);
+  EXPECT_EQ(db()->getCompanyNameBy("7"), "示例公司");
+  EXPECT_EQ(storedStamp("comp_updatetime"), 1234);
+
+  answer(5, 8, "Refused", 4321);
+  EXPECT_FALSE(db()->getCompanyNameBy("8"));
+  EXPECT_EQ(storedStamp("comp_updatetime"), 1234);
+
+  // 16 three-byte characters and two bytes of a seventeenth fill the field.
+  std::string cut;
+  for (int i = 0; i < 17; ++i) cut += "公";
+  answer(0, 9, cut.substr(0, 50), 1300);
+  EXPECT_EQ(db()->getCompanyNameBy("9"), cut.substr(0, 48));
 }
 
 }  // namespace

@@ -4,16 +4,23 @@
 // prompt.
 #include "session_fixture.h"
 
+#include <filesystem>
+
 #include "imserver/byte_io.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "platform/ui/bars.h"
 #include "platform/ui/image.h"
 #include "platform/ui/view_controller.h"
 #include "session/login_chain.h"
 #include "session/manager/net_manger.h"
 #include "session/manager/portal_screens.h"
 #include "store/conv/orvix_dao.h"
+#include "store/krv_sqlite.h"
 #include "store/records/emp.h"
+#include "store/records/server_config.h"
+#include "store/store_env.h"
+#include "util/ui/UIAdapterUtil.h"
 
 namespace sessiontest {
 namespace {
@@ -111,6 +118,75 @@ TEST_F(NetMangerE2E, LogoutIsRefusedWhileTheConnectionIsBusy) {
     EXPECT_EQ(text == "unchanged", k.allowed);
   }
   c->setConnStatus(0);
+}
+
+// On the mobile network the session counts as on cellular data: longer
+// time-outs, and the screens ask before large downloads.
+TEST_F(NetMangerE2E, TheNetworkTypeFollowsTheKindOfNetworkThatReachesTheServer) {
+  auto* watch = manger->reachability();
+  ASSERT_NE(watch, nullptr);
+  watch->forceStatus(platform::NetworkStatus::ViaWWAN);
+  ASSERT_TRUE(pumpUntil([&] { return manger->netType() == 1; }));
+  EXPECT_TRUE(manger->isNetworkOk());
+  EXPECT_TRUE(ServerConfig::isGPRS());
+  watch->forceStatus(platform::NetworkStatus::ViaWiFi);
+  ASSERT_TRUE(pumpUntil([&] { return manger->netType() == 0; }));
+  EXPECT_FALSE(ServerConfig::isGPRS());
+  // Lost, the last kind stays until a network returns.
+  watch->forceStatus(platform::NetworkStatus::ViaWWAN);
+  ASSERT_TRUE(pumpUntil([&] { return manger->netType() == 1; }));
+  watch->forceReachable(false);
+  ASSERT_TRUE(pumpUntil([&] { return !manger->isNetworkOk(); }));
+  EXPECT_EQ(manger->netType(), 1);
+  watch->forceReachable(std::nullopt);
+}
+
+// Every bar the IM makes after its launch wears the IM's looks: the
+// search bars of the directory and the pickers as well as the title bars.
+TEST_F(NetMangerE2E, TheLaunchSetsTheLooksOfTitleAndSearchBars) {
+  platform::ui::NavigationBar::appearance() = {};
+  platform::ui::SearchBar::appearance() = {};
+  manger->callWhenAppLaunch();
+  platform::ui::SearchBar search;
+  platform::ui::NavigationBar title;
+  EXPECT_TRUE(search.backgroundImage);
+  EXPECT_TRUE(title.backgroundImage);
+  if (!UIAdapterUtil::isBefore7()) {
+    EXPECT_EQ(search.barTintColor, UIAdapterUtil::getSearchBarColor());
+  }
+}
+
+// A later start of the application: the stored user's chats open before
+// any login, unless the file is one of an older installation still plain,
+// which waits for the login that migrates it.
+TEST_F(NetMangerE2E, TheStoredUsersDatabaseOpensOnBecomingActiveUnlessStillPlain) {
+  ASSERT_TRUE(portalLogin());
+  manger->imLogoutWithNameAndExitType("demo", 1);
+  ASSERT_TRUE(pumpUntil([&] { return c->connStatus() == 0; }));
+  const std::string id = std::to_string(kMyEmpId);
+  const auto path = store::imDatabasePath(id);
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain);
+    auto db = OrvixDAO::getDatabase();
+    db->closeSqliteDatabase();
+    db->setLastUserId("");
+    if (plain) {
+      std::filesystem::remove(path);
+      sqlite3* file = nullptr;
+      ASSERT_EQ(sqlite3_open(path.string().c_str(), &file), SQLITE_OK);
+      sqlite3_exec(file, "create table t(a); insert into t values (1);", nullptr, nullptr, nullptr);
+      sqlite3_close(file);
+      ASSERT_EQ(is_plain_sqlite_file(path.string().c_str()), -1);
+    }
+    manger->getAccountProperty();
+    EXPECT_TRUE(manger->hasAccount());
+    EXPECT_EQ(c->userId.get(), id);
+    EXPECT_EQ(db->getDbHandle() != nullptr, !plain);
+    EXPECT_EQ(db->lastUserId(), plain ? "" : id);
+    if (plain) {
+      EXPECT_EQ(is_plain_sqlite_file(path.string().c_str()), -1);  // untouched until the login
+    }
+  }
 }
 
 // The screens the portal gets, as plain view controllers that remember how

@@ -37,6 +37,7 @@ struct _GetDeptListAck;
 struct _GetUserDeptAck;
 struct _GetUserListAck;
 struct _GetDataListTypeAck;
+struct _GetCompInfoAck;
 class conn;
 
 namespace engine {
@@ -73,6 +74,8 @@ class OrgConn {
   bool saveDept(conn& c);
   bool getEmpDeptInfo(conn& c);
   void processGetUserDept(conn& c, const _GetUserDeptAck& ack);
+  // The company answer: the company and its stamp are stored.
+  void processGetCompInfo(conn& c, const _GetCompInfoAck& ack);
   bool saveEmpDept2(conn& c);
   // The employee change list (after the first presence list).
   void getEmployeeInfo(conn& c);

@@ -9,6 +9,7 @@
 #include "engine/commands/directory_lists.h"
 #include "engine/result_codes.h"
 #include "platform/clock.h"
+#include "platform/utf8.h"
 #include "session/command_handlers.h"
 #include "session/command_registry.h"
 #include "session/avatars/emp_logo_conn.h"
@@ -20,6 +21,7 @@
 #include "session/session_log.h"
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
+#include "util/LogUtil.h"
 
 using nlohmann::json;
 
@@ -256,6 +258,15 @@ void OrgConn::processOrgAttrAck(conn& c, uint16_t command, const engine::OrgAttr
   goOn();
 }
 
+void OrgConn::processGetCompInfo(conn& c, const _GetCompInfoAck& ack) {
+  (void)c;
+  if (ack.result != 0) return;
+  const std::string name =
+      platform::validUtf8Field(std::string_view(ack.info.text18, strnlen(ack.info.text18, sizeof ack.info.text18)));
+  OrvixDAO::getDatabase()->addCompany(std::to_string(ack.info.companyId), name);
+  OrvixUser::getDatabase()->saveCompUpdateTime();
+}
+
 namespace session {
 namespace {
 
@@ -272,6 +283,10 @@ class DirectoryPresenceHooks : public PresenceHooks {
 }  // namespace
 
 void installDirectoryHandlers() {
+  registerCommandHandler(34, [](conn& c, const uint8_t* body) {
+    LogUtil::debug("取公司资料返回");
+    OrgConn::getConn()->processGetCompInfo(c, bodyAs<_GetCompInfoAck>(body));
+  });
   registerCommandHandler(38, [](conn& c, const uint8_t* body) {
     OrgConn::getConn()->processGetDeptList(c, bodyAs<_GetDeptListAck>(body));
   });

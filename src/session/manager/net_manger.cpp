@@ -9,12 +9,15 @@
 #include "session/session_notifications.h"
 #include "session/session_tunables.h"
 #include "store/conv/orvix_dao.h"
+#include "store/krv_sqlite.h"
 #include "store/orvix_user.h"
+#include "store/store_env.h"
 #include "store/records/server_config.h"
 #include "util/LanUtil.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/ui/UIAdapterUtil.h"
 #include "util/file_log.h"
 #include "platform/checked_numbers.h"
 
@@ -63,6 +66,8 @@ void NetManger::callWhenAppLaunch() {
   registerObservers();
   session::setSessionManager(shared_from_this());
   LanUtil::initUserLanguage();
+  UIAdapterUtil::customNavigationBar();
+  UIAdapterUtil::customSearchBar();
 }
 
 void NetManger::initServerAndPort(const std::string& host, int port) {
@@ -93,12 +98,21 @@ void NetManger::initNetWork() {
   watch->setChangeHandler([weak](bool reachable) {
     if (auto self = weak.lock()) self->reachabilityChanged(reachable);
   });
-  const bool now = watch->probeNow();
-  network_ok_ = now;
-  if (now) logf("%s,net work is wifi", "-[NetManger setNetTypeByStatus:]");
-  if (now) net_type_ = 0;  // the watch cannot tell mobile data apart
+  const platform::NetworkStatus now = watch->probeStatus();
+  network_ok_ = now != platform::NetworkStatus::NotReachable;
+  if (network_ok_.load()) setNetTypeByStatus(now);
   watch->start();
   reachability_ = std::move(watch);
+}
+
+void NetManger::setNetTypeByStatus(platform::NetworkStatus status) {
+  if (status == platform::NetworkStatus::ViaWiFi) {
+    net_type_ = 0;
+    logf("%s,net work is wifi", "-[NetManger setNetTypeByStatus:]");
+  } else if (status == platform::NetworkStatus::ViaWWAN) {
+    net_type_ = 1;
+    logf("%s,net work is gprs", "-[NetManger setNetTypeByStatus:]");
+  }
 }
 
 void NetManger::stopNetWork() { reachability_.reset(); }
@@ -155,6 +169,26 @@ bool NetManger::needAutoConnect() {
   return SessionManagerHooks::needAutoConnect();
 }
 
+// The stored user's chats are readable before the login answers. A file of
+// an older installation that is still plain stays closed: its migration
+// runs at the next login rather than during start-up.
+void NetManger::openStoredUsersDatabase(const std::string& userId) {
+  const bool numeric = !userId.empty() && std::all_of(userId.begin(), userId.end(), [](unsigned char ch) {
+    return std::isdigit(ch) != 0;
+  });
+  if (!numeric) return;
+  auto db = OrvixDAO::getDatabase();
+  if (db->lastUserId() == userId) return;
+  const std::string path = store::imDatabasePath(userId).string();
+  const int kind = is_plain_sqlite_file(path.c_str());
+  if (kind == -1) {
+    logf("数据库由不加密更改为加密，并且需要导数据,此时不打开数据库，否则导数据会影响到启动");
+    return;
+  }
+  logf(kind == 1 ? "数据库已经是加密了" : "数据库还没有加密");
+  db->initDatabase(userId);
+}
+
 void NetManger::getAccountProperty() {
   has_account_ = false;
   const std::string account = UserDefaults::getUserAccount().value_or("");
@@ -165,6 +199,7 @@ void NetManger::getAccountProperty() {
       const auto& id = (*row)["user_id"];
       c->userId = id.is_string() ? id.get<std::string>() : platform::dumpReplacing(id);
     }
+    openStoredUsersDatabase(c->userId.get());
   }
   has_account_ = !account.empty();
 }
@@ -186,7 +221,7 @@ void NetManger::reachabilityChanged(bool reachable) {
     return;
   }
   network_ok_ = true;
-  net_type_ = 0;
+  if (reachability_) setNetTypeByStatus(reachability_->status());
   getAccountProperty();
   if (has_account_.load() && c->userStatus.load() != 0 && c->connStatus() == 0) autoLogin();
 }

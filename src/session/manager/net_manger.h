@@ -152,6 +152,8 @@ class NetManger : public session::SessionManagerHooks, public std::enable_shared
   std::atomic<int32_t> noReadCount{0};
 
  private:
+  void setNetTypeByStatus(platform::NetworkStatus status);
+  void openStoredUsersDatabase(const std::string& userId);
   void registerObservers();
   void removeObservers();
   void processLogin(const nlohmann::json& userInfo);
