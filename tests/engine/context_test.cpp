@@ -108,7 +108,12 @@ TEST(ContextTest, APresenceListWaitsForAFullQueueOnce) {
     std::atomic<bool> done{false};
     testsupport::TestThread advance("moves the clock for the dispatcher", [&] {
       while (!done) {
-        if (engine::Waiter::sleepers() > 0) clock->advance(100ms);
+        if (engine::Waiter::sleepers() > 0) {
+          clock->advance(100ms);
+          // Once for each sleep: a busy machine may not wake the dispatcher
+          // before the next look, and two moves would count as two waits.
+          while (!done && engine::Waiter::sleepers() > 0) std::this_thread::sleep_for(1ms);
+        }
         std::this_thread::sleep_for(1ms);
       }
     });
