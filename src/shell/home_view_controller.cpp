@@ -424,7 +424,8 @@ void HomeViewController::pushViewControllerWithtag(int tag) {
         readNewsPager();
         openLinkWithModel(url, "手机报", kMobileNewspaperCode);
       } else {
-        openLinkWithModel(ServerQZInfo::sharedInstance().hosts().production + "/newspaper/front/news", "手机报",
+        // The front page lies on the portal host, beside the client path.
+        openLinkWithModel(REZAConfigManager::portalHost() + "/newspaper/front/news", "手机报",
                           kMobileNewspaperCode);
       }
       break;

@@ -40,7 +40,7 @@ void Hud::clearShownWarnings() {
 }
 
 ProgressOverlay::ProgressOverlay(platform::ui::View& host, const std::string& text)
-    : platform::ui::View(host.bounds()) {
+    : platform::ui::View(host.bounds()), host_(host.weak_from_this()), rest_(host.bounds()) {
   hidden = true;
   backgroundColor = platform::ui::Color::rgb255(0, 0, 0, 0.4);
   label_ = std::make_shared<platform::ui::Label>(platform::ui::Rect(60, 200, 200, 40));
@@ -51,11 +51,20 @@ ProgressOverlay::ProgressOverlay(platform::ui::View& host, const std::string& te
 
 void ProgressOverlay::show() {
   if (label_->superview() == nullptr) addSubview(label_);
+  if (!superview()) {
+    if (auto host = host_.lock()) host->addSubview(self());
+  }
   hidden = false;
   if (superview()) superview()->bringSubviewToFront(this);
 }
 
 void ProgressOverlay::hide() { hidden = true; }
+
+void ProgressOverlay::setYOffset(double points) {
+  platform::ui::Rect f = rest_;
+  f.origin.y += points;
+  setFrame(f);
+}
 
 bool isInternetReachable() { return g_reachable.load(); }
 void setInternetReachable(bool reachable) { g_reachable.store(reachable); }

@@ -22,7 +22,9 @@ class Hud {
   static void clearShownWarnings();
 };
 
-// A dimmed panel with a text over a page's view; hidden until shown.
+// A dimmed panel with a text over a page's view; hidden until shown. The
+// first showing puts it on the view it was made for, unless it was placed
+// elsewhere already.
 class ProgressOverlay : public platform::ui::View {
  public:
   ProgressOverlay(platform::ui::View& host, const std::string& text);
@@ -30,9 +32,14 @@ class ProgressOverlay : public platform::ui::View {
   void hide();
   bool isShown() const { return !hidden; }
   const std::string& text() const { return label_->text; }
+  // Rests the panel this many points below (negative: above) where it was
+  // made; setting it again replaces the offset, it does not add to it.
+  void setYOffset(double points);
 
  private:
   std::shared_ptr<platform::ui::Label> label_;
+  std::weak_ptr<platform::ui::View> host_;
+  platform::ui::Rect rest_;
 };
 
 // Whether the internet can be reached (true until told otherwise).

@@ -100,6 +100,8 @@ void REZAConfigManager::releaseInstance() {
 
 std::string REZAConfigManager::baseUrl() { return productionHost() + "/tormi3v"; }
 
+std::string REZAConfigManager::portalHost() { return productionHost(); }
+
 std::string REZAConfigManager::hasPreUrl() {
   return platform::DeploymentSettings::current().string("portal_task_form_url", productionHost() + "/Page/Form/");
 }

@@ -20,6 +20,9 @@ class REZAConfigManager : public ServerApiDelegate, public std::enable_shared_fr
   static void releaseInstance();
 
   static std::string baseUrl();
+  // The portal's host alone (scheme, host and port, no portal path): the
+  // root of the pages the portal server keeps beside its client interface.
+  static std::string portalHost();
   static std::string hasPreUrl();
 
   bool isDeviceRegister() const;

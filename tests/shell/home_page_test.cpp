@@ -254,7 +254,7 @@ TEST_F(PortalHome, FixedTilesOpenTheirPages) {
   } cases[] = {{201, site + "/mobile/newsroom/?s=t"},
                {202, site + "/mobile/videos/?s=t"},
                {203, site + "/mobile/newspaper/?s=t"},
-               {205, ServerQZInfo::sharedInstance().hosts().production + "/newspaper/front/news"},
+               {205, server_.baseUrl() + "/newspaper/front/news"},  // the host, not the client path
                {207, "vivuruza://SettingViewController?settingType=0"}};
   for (const Case& c : cases) {
     ASSERT_TRUE(tap(c.tag == 207 ? static_cast<View&>(*home.homeStyleFlatteningView->settingBtn) : tile(home, c.tag)))

@@ -158,9 +158,8 @@ void SearchViewController::searchContactWithKeyWord(const std::string& text) {
   provider->updateAllDatas();
   provider->refresh();
   // Shown 100 points above the centre, clear of the keyboard.
-  const Rect f = progressHUD->frame();
+  progressHUD->setYOffset(-100);
   progressHUD->show();
-  progressHUD->setFrame(Rect(f.origin.x, f.origin.y - 100, f.size.width, f.size.height));
 }
 
 void SearchViewController::showResults() {

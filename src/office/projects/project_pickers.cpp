@@ -91,9 +91,8 @@ void SearchProjectBelongViewController::searchContactWithKeyWord(const std::stri
   provider->updateAllDatas();
   provider->refresh();
   // Shown 100 points above the centre, clear of the keyboard.
-  const Rect f = progressHUD->frame();
+  progressHUD->setYOffset(-100);
   progressHUD->show();
-  progressHUD->setFrame(Rect(f.origin.x, f.origin.y - 100, f.size.width, f.size.height));
 }
 
 void SearchProjectBelongViewController::reload() {

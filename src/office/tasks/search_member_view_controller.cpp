@@ -53,9 +53,8 @@ void SearchMemberViewController::searchContactWithKeyWord(const std::string& tex
                                                            kSearchPageSize);
   provider->updateAllDatas();
   provider->refresh();
-  Rect f = progressHUD->frame();
+  progressHUD->setYOffset(-100);
   progressHUD->show();
-  progressHUD->setFrame(Rect(f.origin.x, f.origin.y - 100, f.size.width, f.size.height));
 }
 
 void SearchMemberViewController::querySuccessed(DataProvider* p) {

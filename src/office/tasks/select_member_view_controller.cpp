@@ -234,8 +234,15 @@ void SelectMemberViewController::pick(const nlohmann::json& person) {
   nlohmann::json record = {{"username", person.value("username", "")}, {"employeeName", person.value("employeeName", "")}};
   switch (selectType) {
     case 1:
-      if (!isUserSelected(record)) opening->chosen.push_back(record);
-      reloadData();
+      // A person already chosen stays as is; a new one joins the grid, which
+      // makes room for it in the picker's own time.
+      if (isUserSelected(record)) break;
+      opening->chosen.push_back(record);
+      if (confirmButton) confirmButton->setSelected(false);
+      platform::ui::animateWithDuration(0.35, [this] {
+        gridView->reloadData();
+        layoutTable();
+      });
       tableView->reloadData();
       break;
     case 2:

@@ -348,4 +348,43 @@ TEST_F(MemberPickerSearch, OnePersonPicksKeepTheVeilUntilCancelled) {
   EXPECT_TRUE(closed());
 }
 
+TEST_F(MemberPickerSearch, TheBusyPanelsShowOnTheScreenAndEverySearchPutsItsOwnAtTheSamePlace) {
+  // The unit's people wait at the door: the page says it is fetching.
+  server_.hold("/m/getUser.do");
+  auto page = std::dynamic_pointer_cast<SelectMemberViewController>(
+      host_->viewControllerForURLWithQuery("vivuruza://SelectMemberViewController?SelectType=1", nlohmann::json::object()));
+  ASSERT_NE(page, nullptr);
+  page->setSelectMemberDelegate(recorder);
+  root_->presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(page), false);
+  platform::RunLoop::main().runUntilIdle();
+  auto onScreen = [](const shell::ProgressOverlay& panel) {
+    for (const platform::ui::View* v = &panel; v; v = v->superview()) {
+      if (v->hidden) return false;
+    }
+    return panel.window() != nullptr;
+  };
+  ASSERT_TRUE(page->progressHUD->isShown());
+  EXPECT_EQ(page->progressHUD->superview(), page->view().get());
+  EXPECT_TRUE(onScreen(*page->progressHUD)) << "正在获取";
+  server_.release();
+  ASSERT_TRUE(pumpClock([&] { return page->rows.size() == 4; }));
+  EXPECT_FALSE(onScreen(*page->progressHUD));
+
+  auto& layer = *page->searchViewController;
+  page->searchBar->type("李");
+  for (int search = 0; search < 3; ++search) {
+    SCOPED_TRACE(search);
+    server_.hold("/m/getUser.do");
+    page->searchBar->pressSearch();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(onScreen(*layer.progressHUD)) << "正在获取 over the veil";
+    EXPECT_EQ(layer.progressHUD->frame().origin.y, layer.view()->bounds().origin.y - 100) << "100 points up, once";
+    server_.release();
+    ASSERT_TRUE(answered());
+    EXPECT_FALSE(onScreen(*layer.progressHUD));
+  }
+  root_->dismissViewControllerAnimated(false);
+  ASSERT_TRUE(closed());
+}
+
 }  // namespace
