@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -232,12 +233,58 @@ namespace {
 // second cipher call for the last, partial block.
 alignas(64) thread_local uint8_t t_padded[kMaxSendPacketBytes + 16];
 
+using Block = uint8_t __attribute__((vector_size(16)));
+using BlockWords = uint64_t __attribute__((vector_size(16)));
+
+inline uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The two words as one 16-byte store (the first word at the lower address
+// on a little-endian processor).
+inline void storeBlock(uint8_t* to, uint64_t low, uint64_t high) {
+  const BlockWords words = {low, high};
+  std::memcpy(to, &words, sizeof words);
+}
+
+// Copies the packet into t_padded a block per store, the last, partial
+// block zero-filled in registers: each of the cipher's block loads then
+// finds its 16 bytes in one store. A copy of mixed widths (the library's
+// copy, then a zero fill over the partial block) leaves a block split over
+// two stores, and its load waits until both reach the cache.
+[[gnu::always_inline]] inline void padPacket(const uint8_t* packet, size_t length) {
+  const size_t whole = length / 16 * 16;
+  for (size_t i = 0; i < whole; i += 16) {
+    Block block;
+    std::memcpy(&block, packet + i, sizeof block);
+    std::memcpy(t_padded + i, &block, sizeof block);
+  }
+  const size_t rest = length % 16;
+  if (rest == 0) return;
+  uint8_t* last = t_padded + whole;
+  if (std::endian::native == std::endian::little && length >= 16) {
+    // Loads that end at the packet's last byte (a whole block lies before
+    // it), shifted down past the bytes that are not the partial block's or
+    // are in the first word already.
+    if (rest > 8) {
+      storeBlock(last, load64(packet + whole), load64(packet + length - 8) >> (8 * (16 - rest)));
+    } else {
+      storeBlock(last, load64(packet + length - 8) >> (8 * (8 - rest)), 0);
+    }
+  } else {
+    uint8_t bytes[16] = {};
+    std::memcpy(bytes, packet + whole, rest);
+    std::memcpy(last, bytes, sizeof bytes);
+  }
+}
+
 // The payload form of a packet of at most kMaxSendPacketBytes: the length
 // of its last partial block, then its blocks, zero-padded. Returns the
 // payload length.
 [[gnu::always_inline]] inline int encipherPacket(const uint8_t* packet, size_t length, uint8_t* payload) {
-  if (length > 0) std::memcpy(t_padded, packet, length);
-  std::memset(t_padded + length, 0, 16);
+  padPacket(packet, length);
   const int blocks = static_cast<int>((length + 15) / 16 * 16);
   payload[0] = static_cast<uint8_t>(length % 16);
   cipherBlocks(threadCiphers().encrypt, payload + 1, t_padded, blocks);
