@@ -15,6 +15,7 @@
 #include "platform/private_files.h"
 #include "store/codec/io_faults.h"
 #include "store/codec/page_codec.h"
+#include "store/store_tunables.h"
 
 namespace store {
 namespace {
@@ -40,7 +41,9 @@ struct FileState {
   // memory that the stock road does not (see xRead).
   ssize_t (*pread)(int, void*, size_t, off_t) = ::pread;
   ssize_t (*pwrite)(int, const void*, size_t, off_t) = ::pwrite;
-  std::vector<uint8_t> work;            // enciphered copy of a page being written
+  // The page XOR, kept here for the same reason (see xRead).
+  PageXorFunction xor_bytes = pageXorFunction();
+  std::vector<uint8_t> work;            // enciphered copy of a write too long for the stack's
   std::mutex install_mutex;
 };
 
@@ -139,12 +142,16 @@ int xClose(sqlite3_file* file) {
 // table walk. So the road of a page read touches as few pages as the stock
 // one: its code and the page loops share one page (all are hot), the
 // system call is reached through the file's own state instead of the link
-// table, and the flags read are on one page.
+// table, the flags read are on one page, and after the system call nothing
+// is read but the page and the stack: the XOR's form is taken from the
+// file's state before the call (the processor's flag, read after it, was a
+// page of the codec's globals that the stock road does not touch there).
 [[gnu::hot]] int xRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
   if (int rc = faults::check(faults::Op::Read)) return rc;
   ShimFile* f = shim(file);
   const int scramble = readByteFor(f, amount, offset);
   if (scramble < 0) return f->real->pMethods->xRead(f->real, buffer, amount, offset);
+  const PageXorFunction xor_bytes = f->state->xor_bytes;
   const int fd = f->state->fd;
   int rc = SQLITE_OK;
   if (fd < 0 || f->state->pread(fd, buffer, static_cast<size_t>(amount), offset) != amount) {
@@ -160,28 +167,40 @@ int xClose(sqlite3_file* file) {
     if (f->real->pMethods->xFileSize(f->real, &size) != SQLITE_OK) return SQLITE_IOERR_READ;
     got = size > offset ? std::min<sqlite3_int64>(amount, size - offset) : 0;
   }
-  xor_page_in_place(static_cast<uint8_t*>(buffer), static_cast<size_t>(got),
-                    static_cast<uint8_t>(scramble));
+  xor_bytes(static_cast<const uint8_t*>(buffer), static_cast<uint8_t*>(buffer), static_cast<size_t>(got),
+            static_cast<uint8_t>(scramble));
   return rc;
 }
+
+// A database page or a journal's page image fits the stack copy of a write.
+constexpr size_t kStackCopyBytes = kDatabasePageSize;
 
 [[gnu::hot]] int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
   if (int rc = faults::check(faults::Op::Write)) return rc;
   ShimFile* f = shim(file);
   int scramble = writeByteFor(f, amount, offset);
   if (scramble < 0) return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
-  // The caller's page stays plain: the enciphered copy goes to disk.
-  std::vector<uint8_t>& work = f->state->work;
-  if (work.size() < static_cast<size_t>(amount)) work.resize(static_cast<size_t>(amount));
-  xor_page_copy(static_cast<const uint8_t*>(buffer), work.data(), static_cast<size_t>(amount),
-                static_cast<uint8_t>(scramble));
+  // The caller's page stays plain: the enciphered copy goes to disk. The
+  // copy of a page is made on the stack, which the road touches anyway; a
+  // buffer on the heap was one more page of memory touched between two
+  // system calls (see xRead). Longer writes (temporary files) use the
+  // file's own buffer.
+  alignas(32) uint8_t stack_copy[kStackCopyBytes];
+  uint8_t* copy = stack_copy;
+  if (static_cast<size_t>(amount) > sizeof stack_copy) {
+    std::vector<uint8_t>& work = f->state->work;
+    if (work.size() < static_cast<size_t>(amount)) work.resize(static_cast<size_t>(amount));
+    copy = work.data();
+  }
+  f->state->xor_bytes(static_cast<const uint8_t*>(buffer), copy, static_cast<size_t>(amount),
+                      static_cast<uint8_t>(scramble));
   // Straight to the descriptor, as a read is; a write that does not go out
   // whole is written again through the real VFS, which reports the error.
   const int fd = f->state->fd;
-  if (fd >= 0 && f->state->pwrite(fd, work.data(), static_cast<size_t>(amount), offset) == amount) {
+  if (fd >= 0 && f->state->pwrite(fd, copy, static_cast<size_t>(amount), offset) == amount) {
     return SQLITE_OK;
   }
-  return f->real->pMethods->xWrite(f->real, work.data(), amount, offset);
+  return f->real->pMethods->xWrite(f->real, copy, amount, offset);
 }
 
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
