@@ -175,16 +175,20 @@ int xClose(sqlite3_file* file) {
 // A database page or a journal's page image fits the stack copy of a write.
 constexpr size_t kStackCopyBytes = kDatabasePageSize;
 
-[[gnu::hot]] int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
-  if (int rc = faults::check(faults::Op::Write)) return rc;
-  ShimFile* f = shim(file);
-  int scramble = writeByteFor(f, amount, offset);
-  if (scramble < 0) return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
-  // The caller's page stays plain: the enciphered copy goes to disk. The
-  // copy of a page is made on the stack, which the road touches anyway; a
-  // buffer on the heap was one more page of memory touched between two
-  // system calls (see xRead). Longer writes (temporary files) use the
-  // file's own buffer.
+// Straight to the descriptor, as a read is; a write that does not go out
+// whole is written again through the real VFS, which reports the error.
+[[gnu::hot]] inline int writeThrough(ShimFile* f, const void* bytes, int amount, sqlite3_int64 offset) {
+  const int fd = f->state->fd;
+  if (fd >= 0 && f->state->pwrite(fd, bytes, static_cast<size_t>(amount), offset) == amount) return SQLITE_OK;
+  return f->real->pMethods->xWrite(f->real, bytes, amount, offset);
+}
+
+// The caller's page stays plain: the enciphered copy goes to disk. The copy
+// of a page is made on the stack, which the road touches anyway; a buffer
+// on the heap was one more page of memory touched between two system calls
+// (see xRead). Longer writes (temporary files) use the file's own buffer.
+[[gnu::hot, gnu::noinline]] int writeEnciphered(ShimFile* f, const void* buffer, int amount, sqlite3_int64 offset,
+                                                uint8_t scramble) {
   alignas(32) uint8_t stack_copy[kStackCopyBytes];
   uint8_t* copy = stack_copy;
   if (static_cast<size_t>(amount) > sizeof stack_copy) {
@@ -192,15 +196,21 @@ constexpr size_t kStackCopyBytes = kDatabasePageSize;
     if (work.size() < static_cast<size_t>(amount)) work.resize(static_cast<size_t>(amount));
     copy = work.data();
   }
-  f->state->xor_bytes(static_cast<const uint8_t*>(buffer), copy, static_cast<size_t>(amount),
-                      static_cast<uint8_t>(scramble));
-  // Straight to the descriptor, as a read is; a write that does not go out
-  // whole is written again through the real VFS, which reports the error.
-  const int fd = f->state->fd;
-  if (fd >= 0 && f->state->pwrite(fd, copy, static_cast<size_t>(amount), offset) == amount) {
-    return SQLITE_OK;
-  }
-  return f->real->pMethods->xWrite(f->real, copy, amount, offset);
+  f->state->xor_bytes(static_cast<const uint8_t*>(buffer), copy, static_cast<size_t>(amount), scramble);
+  return writeThrough(f, copy, amount, offset);
+}
+
+// The journal's own records (page numbers, checksums, its header) are
+// written plain, and straight to the descriptor too: through the real VFS
+// each of them touched that layer's code and tables besides this layer's,
+// two pages of memory more than the stock road, for two of every three
+// writes of a journaled page.
+[[gnu::hot]] int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
+  if (int rc = faults::check(faults::Op::Write)) return rc;
+  ShimFile* f = shim(file);
+  const int scramble = writeByteFor(f, amount, offset);
+  if (scramble < 0) return writeThrough(f, buffer, amount, offset);
+  return writeEnciphered(f, buffer, amount, offset, static_cast<uint8_t>(scramble));
 }
 
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
