@@ -44,6 +44,7 @@ struct FileState {
   // The page XOR, kept here for the same reason (see xRead).
   PageXorFunction xor_bytes = pageXorFunction();
   std::vector<uint8_t> work;            // enciphered copy of a write too long for the stack's
+  faults::ArmedFlag faults;             // tested before every read and write
   std::mutex install_mutex;
 };
 
@@ -51,6 +52,10 @@ struct ShimFile {
   sqlite3_file base;
   FileState* state;
   sqlite3_file* real;
+  // The file's own copy of the layer's methods, which base points to:
+  // SQLite looks a method up on every call, and here that touches the file
+  // object it passes anyway rather than a page of the layer's globals.
+  sqlite3_io_methods methods;
 };
 
 // The layout of one file object: the header, the state, then the real file,
@@ -68,6 +73,12 @@ std::once_flag g_once;
 thread_local sqlite3* t_inherit_from = nullptr;
 
 ShimFile* shim(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f); }
+
+int xClose(sqlite3_file* file);
+
+// Whether SQLite's file object is one of this layer's (each carries its own
+// copy of the methods, so they are told by their close method).
+bool isShimFile(const sqlite3_file* f) { return f && f->pMethods && f->pMethods->xClose == xClose; }
 
 // A journal write or read of one page image: a power-of-two length and an
 // offset 4 past a record start (records follow a sector-aligned header and
@@ -147,8 +158,8 @@ int xClose(sqlite3_file* file) {
 // file's state before the call (the processor's flag, read after it, was a
 // page of the codec's globals that the stock road does not touch there).
 [[gnu::hot]] int xRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
-  if (int rc = faults::check(faults::Op::Read)) return rc;
   ShimFile* f = shim(file);
+  if (int rc = faults::check(f->state->faults, faults::Op::Read)) return rc;
   const int scramble = readByteFor(f, amount, offset);
   if (scramble < 0) return f->real->pMethods->xRead(f->real, buffer, amount, offset);
   const PageXorFunction xor_bytes = f->state->xor_bytes;
@@ -206,8 +217,8 @@ constexpr size_t kStackCopyBytes = kDatabasePageSize;
 // two pages of memory more than the stock road, for two of every three
 // writes of a journaled page.
 [[gnu::hot]] int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
-  if (int rc = faults::check(faults::Op::Write)) return rc;
   ShimFile* f = shim(file);
+  if (int rc = faults::check(f->state->faults, faults::Op::Write)) return rc;
   const int scramble = writeByteFor(f, amount, offset);
   if (scramble < 0) return writeThrough(f, buffer, amount, offset);
   return writeEnciphered(f, buffer, amount, offset, static_cast<uint8_t>(scramble));
@@ -282,14 +293,14 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
     state->kind = Kind::Journal;
     if (name) {
       sqlite3_file* db_file = sqlite3_database_file_object(name);
-      if (db_file && db_file->pMethods == &g_methods) state->database = shim(db_file);
+      if (isShimFile(db_file)) state->database = shim(db_file);
     }
   } else if (flags & SQLITE_OPEN_WAL) {
     // The codec covers the rollback journal only; a write-ahead log of an
     // enciphered database would hold its pages in the clear.
     if (name) {
       sqlite3_file* db_file = sqlite3_database_file_object(name);
-      if (db_file && db_file->pMethods == &g_methods &&
+      if (isShimFile(db_file) &&
           shim(db_file)->state->block.load() != nullptr) {
         return SQLITE_CANTOPEN;
       }
@@ -314,7 +325,8 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
   }
   f->state = state;
   holder.state = nullptr;
-  f->base.pMethods = &g_methods;
+  f->methods = g_methods;
+  f->base.pMethods = &f->methods;
   return SQLITE_OK;
 }
 
@@ -387,7 +399,7 @@ ShimFile* shimFileOf(sqlite3* db, const char* schema) {
   if (!db) return nullptr;
   sqlite3_file* file = nullptr;
   if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK) return nullptr;
-  if (!file || file->pMethods != &g_methods) return nullptr;
+  if (!isShimFile(file)) return nullptr;
   return shim(file);
 }
 
