@@ -229,6 +229,31 @@ TEST_F(PageCodecFile, RekeyFailureMidwayKeepsEveryPageUnderTheOldByte) {
   }
 }
 
+// A fault armed before a file is opened reaches that file's reads and
+// writes too, and clearing it reaches every file open.
+TEST_F(PageCodecFile, AFaultArmedBeforeAFileOpensFailsItsCallsUntilCleared) {
+  sqlite3* db = openKeyed(path_);
+  ASSERT_EQ(exec(db, "CREATE TABLE t(v); INSERT INTO t VALUES ('x')"), SQLITE_OK);
+  sqlite3_close_v2(db);
+  for (store::faults::Op op : {store::faults::Op::Read, store::faults::Op::Write}) {
+    SCOPED_TRACE(op == store::faults::Op::Read ? "read" : "write");
+    store::faults::failAt(op, 1, store::faults::Error::Eio);
+    db = nullptr;
+    const bool opened = open_keyed_database(&db, path_.c_str()) == SQLITE_OK;
+    // A read fails the open already (it reads the file's first page).
+    EXPECT_FALSE(opened && exec(db, "INSERT INTO t VALUES ('y')") == SQLITE_OK);
+    EXPECT_TRUE(store::faults::triggered());
+    store::faults::clear();
+    if (!opened) {
+      if (db) sqlite3_close_v2(db);
+      db = openKeyed(path_);
+    }
+    EXPECT_EQ(scalar(db, "SELECT group_concat(v) FROM t"), "x");
+    EXPECT_EQ(exec(db, "INSERT INTO t VALUES ('z'); DELETE FROM t WHERE v = 'z'"), SQLITE_OK);
+    sqlite3_close_v2(db);
+  }
+}
+
 TEST_F(PageCodecFile, RekeyToEmptyKeyMakesThePlainFileAndBack) {
   sqlite3* db = openKeyed(path_);
   ASSERT_EQ(exec(db, "CREATE TABLE t(v); INSERT INTO t VALUES ('x')"), SQLITE_OK);
