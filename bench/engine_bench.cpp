@@ -1,6 +1,6 @@
 // Frames encrypted and decrypted per second by the engine's framing against
 // OpenSSL's raw AES-128-ECB over the same bytes, measured in the same run.
-// Prints the ratio (engine / raw); the target is at least 0.85. The ratio's
+// Prints the ratio (engine / raw); the target is at least 0.90. The ratio's
 // rounds run on one core; see main for how they are judged.
 //
 //   engine_bench [benchmark flags] [--rounds=N]   (2000 interleaved rounds by default)
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   const double raw_rate = kBatchCalls / raw_best;
   printf("engine frames/s (encrypt+decrypt, %zu-byte packet): %.0f\n", kPacketBytes, engine_rate);
   printf("raw AES-128-ECB round trips/s on the same bytes:   %.0f\n", raw_rate);
-  printf("ratio engine/raw: %.2f (target >= 0.85; fastest of %d interleaved batches of %d each)\n",
+  printf("ratio engine/raw: %.2f (target >= 0.90; fastest of %d interleaved batches of %d each)\n",
          engine_rate / raw_rate, rounds, kBatchCalls);
   return 0;
 }

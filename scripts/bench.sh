@@ -132,7 +132,7 @@ search = found(r"^message search over every record.*?\n(?:.*\n)*?\s+ASCII word\s
 figures = [
     ("store inserts, enciphered / stock", ratio("inserts"), "<=", 1.03, ""),
     ("store queries, enciphered / stock", ratio("queries"), "<=", 1.03, ""),
-    ("engine frames / raw AES-128-ECB", engine_ratio(), ">=", 0.85, ""),
+    ("engine frames / raw AES-128-ECB", engine_ratio(), ">=", 0.90, ""),
     ("message search, ASCII word, store p95", search, "<=", 25.0, " ms"),
     ("directory pinyin search in re-sync, p95",
      found(r"during \d+ background re-syncs: .*pinyin search p95 (\S+) ms", "directory_bench"), "<=", 5.0, " ms"),

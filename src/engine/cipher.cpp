@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -84,10 +85,14 @@ struct ThreadCiphersOwner {
   t_ciphers.generation = now;
 }
 
-// The thread's contexts with the current key; one compare on every frame.
+// Whether the thread's contexts hold the key in force; one compare.
+inline bool threadCiphersCurrent() {
+  return t_ciphers.generation == g_aes_generation.load(std::memory_order_acquire);
+}
+
+// The thread's contexts with the current key.
 inline const ThreadCiphers& threadCiphers() {
-  if (t_ciphers.generation != g_aes_generation.load(std::memory_order_acquire)) [[unlikely]]
-    refreshThreadCiphers();
+  if (!threadCiphersCurrent()) [[unlikely]] refreshThreadCiphers();
   return t_ciphers;
 }
 
@@ -232,23 +237,83 @@ namespace {
 // second cipher call for the last, partial block.
 alignas(64) thread_local uint8_t t_padded[kMaxSendPacketBytes + 16];
 
+using Block = uint8_t __attribute__((vector_size(16)));
+using BlockWords = uint64_t __attribute__((vector_size(16)));
+
+inline uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The two words as one 16-byte store (the first word at the lower address
+// on a little-endian processor).
+inline void storeBlock(uint8_t* to, uint64_t low, uint64_t high) {
+  const BlockWords words = {low, high};
+  std::memcpy(to, &words, sizeof words);
+}
+
+// Copies the packet into t_padded a block per store, the last, partial
+// block zero-filled in registers: each of the cipher's block loads then
+// finds its 16 bytes in one store. A copy of mixed widths (the library's
+// copy, then a zero fill over the partial block) leaves a block split over
+// two stores, and its load waits until both reach the cache.
+[[gnu::always_inline]] inline void padPacket(const uint8_t* packet, size_t length) {
+  const size_t whole = length / 16 * 16;
+  size_t i = 0;
+  for (; i + 64 <= whole; i += 64) {
+    Block a, b, c, d;
+    std::memcpy(&a, packet + i, sizeof a);
+    std::memcpy(&b, packet + i + 16, sizeof b);
+    std::memcpy(&c, packet + i + 32, sizeof c);
+    std::memcpy(&d, packet + i + 48, sizeof d);
+    std::memcpy(t_padded + i, &a, sizeof a);
+    std::memcpy(t_padded + i + 16, &b, sizeof b);
+    std::memcpy(t_padded + i + 32, &c, sizeof c);
+    std::memcpy(t_padded + i + 48, &d, sizeof d);
+  }
+  for (; i < whole; i += 16) {
+    Block block;
+    std::memcpy(&block, packet + i, sizeof block);
+    std::memcpy(t_padded + i, &block, sizeof block);
+  }
+  const size_t rest = length % 16;
+  if (rest == 0) return;
+  uint8_t* last = t_padded + whole;
+  if (std::endian::native == std::endian::little && length >= 16) {
+    // Loads that end at the packet's last byte (a whole block lies before
+    // it), shifted down past the bytes that are not the partial block's or
+    // are in the first word already.
+    if (rest > 8) {
+      storeBlock(last, load64(packet + whole), load64(packet + length - 8) >> (8 * (16 - rest)));
+    } else {
+      storeBlock(last, load64(packet + length - 8) >> (8 * (8 - rest)), 0);
+    }
+  } else {
+    uint8_t bytes[16] = {};
+    std::memcpy(bytes, packet + whole, rest);
+    std::memcpy(last, bytes, sizeof bytes);
+  }
+}
+
 // The payload form of a packet of at most kMaxSendPacketBytes: the length
 // of its last partial block, then its blocks, zero-padded. Returns the
 // payload length.
-[[gnu::always_inline]] inline int encipherPacket(const uint8_t* packet, size_t length, uint8_t* payload) {
-  if (length > 0) std::memcpy(t_padded, packet, length);
-  std::memset(t_padded + length, 0, 16);
+[[gnu::always_inline]] inline int encipherPacket(EVP_CIPHER_CTX* encrypt, const uint8_t* packet, size_t length,
+                                                 uint8_t* payload) {
+  padPacket(packet, length);
   const int blocks = static_cast<int>((length + 15) / 16 * 16);
   payload[0] = static_cast<uint8_t>(length % 16);
-  cipherBlocks(threadCiphers().encrypt, payload + 1, t_padded, blocks);
+  cipherBlocks(encrypt, payload + 1, t_padded, blocks);
   return blocks + 1;
 }
 
 // Everything a decoded payload needs is checked before the cipher runs.
 // The answer is known before the cipher runs too (it cannot fail), so it is
 // given first, and only the length has to outlive the call.
-[[gnu::always_inline]] inline int decipherPayload(const uint8_t* payload, int payload_length, uint8_t* output,
-                                                  size_t capacity, int* out_length) {
+[[gnu::always_inline]] inline int decipherPayload(EVP_CIPHER_CTX* decrypt, const uint8_t* payload,
+                                                  int payload_length, uint8_t* output, size_t capacity,
+                                                  int* out_length) {
   if (payload_length < 1 || (payload_length - 1) % 16 != 0) return kErrFrameShort;
   const int prefix = payload[0];
   const int blocks_bytes = payload_length - 1;
@@ -256,7 +321,7 @@ alignas(64) thread_local uint8_t t_padded[kMaxSendPacketBytes + 16];
   if (static_cast<size_t>(blocks_bytes) > capacity) return kErrFrameTooLong;
   const int plain = prefix == 0 ? blocks_bytes : blocks_bytes - 16 + prefix;
   if (out_length) *out_length = plain;
-  cipherBlocks(threadCiphers().decrypt, output, payload + 1, blocks_bytes);
+  cipherBlocks(decrypt, output, payload + 1, blocks_bytes);
   return plain;
 }
 
@@ -264,30 +329,52 @@ alignas(64) thread_local uint8_t t_padded[kMaxSendPacketBytes + 16];
 
 int aesEncryptPacket(const uint8_t* packet, size_t length, uint8_t* payload, bool secret) {
   if (length > kMaxSendPacketBytes) return kErrInvalidArgument;
-  const int written = encipherPacket(packet, length, payload);
+  const int written = encipherPacket(threadCiphers().encrypt, packet, length, payload);
   if (secret) OPENSSL_cleanse(t_padded, length);
   return written;
 }
 
 int aesDecryptPayload(const uint8_t* payload, int payload_length, uint8_t* output, size_t capacity) {
-  return decipherPayload(payload, payload_length, output, capacity, nullptr);
+  return decipherPayload(threadCiphers().decrypt, payload, payload_length, output, capacity, nullptr);
 }
 
 // The two frames nearly every exchange is made of, each one function from
 // the header to the cipher and back (a frame costs about as much as its
 // cipher calls, so every call and check on the way shows).
+//
+// The contexts are checked first, and a key change is taken on a road of its
+// own that comes back here: with no call but the cipher's on the common road,
+// nothing but the answer has to be kept across a call.
+namespace {
+
+[[gnu::cold, gnu::noinline]] int buildAesFrameWithNewKey(uint8_t type, const uint8_t* packet, size_t length,
+                                                         uint8_t* frame) {
+  refreshThreadCiphers();
+  return buildAesFrame(type, packet, length, frame);
+}
+
+[[gnu::cold, gnu::noinline]] int decodeAesFrameWithNewKey(const uint8_t* frame, int frame_length, uint8_t* out,
+                                                          int* out_length, size_t capacity) {
+  refreshThreadCiphers();
+  return decodeAesFrame(frame, frame_length, out, out_length, capacity);
+}
+
+}  // namespace
+
 int buildAesFrame(uint8_t type, const uint8_t* packet, size_t length, uint8_t* frame) {
+  if (!threadCiphersCurrent()) [[unlikely]] return buildAesFrameWithNewKey(type, packet, length, frame);
   if (length > kMaxSendPacketBytes) return kErrInvalidArgument;
   // The header first: little has to outlive the calls below.
   const int total = static_cast<int>(kFrameHeaderBytes + 1 + (length + 15) / 16 * 16);
   frame[0] = type;
   storeBe32(frame + 1, static_cast<uint32_t>(total));
-  encipherPacket(packet, length, frame + kFrameHeaderBytes);
+  encipherPacket(t_ciphers.encrypt, packet, length, frame + kFrameHeaderBytes);
   return total;
 }
 
 int decodeAesFrame(const uint8_t* frame, int frame_length, uint8_t* out, int* out_length, size_t capacity) {
-  return decipherPayload(frame + kFrameHeaderBytes, frame_length - static_cast<int>(kFrameHeaderBytes), out,
+  if (!threadCiphersCurrent()) [[unlikely]] return decodeAesFrameWithNewKey(frame, frame_length, out, out_length, capacity);
+  return decipherPayload(t_ciphers.decrypt, frame + kFrameHeaderBytes, frame_length - static_cast<int>(kFrameHeaderBytes), out,
                          capacity, out_length);
 }
 

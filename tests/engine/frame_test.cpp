@@ -69,8 +69,13 @@ TEST(FrameBuildTest, PayloadIsTheAesFormAtEveryLengthAndAlignment) {
   for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 7 + 1);
   for (uint8_t type : {uint8_t{103}, uint8_t{101}}) {
     const size_t at = type == 101 ? 5 + 128 : 5;
-    for (size_t length : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{200}, size_t{4095},
-                          size_t{4096}}) {
+    // Every length of the first three blocks (each size of the last,
+    // partial block, from a short packet and from a longer one), then
+    // longer packets.
+    std::vector<size_t> lengths;
+    for (size_t length = 0; length <= 48; ++length) lengths.push_back(length);
+    for (size_t length : {size_t{200}, size_t{4095}, size_t{4096}}) lengths.push_back(length);
+    for (size_t length : lengths) {
       for (size_t offset : {size_t{0}, size_t{3}}) {
         const uint8_t* packet = source.data() + offset;
         std::vector<uint8_t> frame(engine::kMaxFrameBytes, 0xEE);

@@ -121,35 +121,47 @@ TEST_F(PageCodecFile, FileIsUnreadableAsIsAndReadableAfterXor) {
   EXPECT_EQ(sqliteCli(copy, "pragma page_size;"), "1024\n");
 }
 
+// At the IM page size and at a larger one an older file may have (its
+// pages and journal images are longer than the file layer's stack copy of a
+// write), the database file and the journal's page images are enciphered,
+// and a rollback restores the pages.
 TEST_F(PageCodecFile, JournalHoldsEncipheredPagesAndRollbackRestores) {
-  sqlite3* db = openKeyed(path_);
-  ASSERT_EQ(exec(db, "CREATE TABLE t(a TEXT); INSERT INTO t VALUES ('before')"), SQLITE_OK);
-  std::string before = testsupport::readFile(path_);
-  ASSERT_EQ(exec(db, "BEGIN; UPDATE t SET a = 'after'"), SQLITE_OK);
+  for (uint32_t size : {1024u, 4096u}) {
+    SCOPED_TRACE(size);
+    const auto path = dir_ / ("journal-" + std::to_string(size) + ".sqlite");
+    sqlite3* db = openKeyed(path);
+    ASSERT_EQ(exec(db, "PRAGMA page_size=" + std::to_string(size)), SQLITE_OK);
+    ASSERT_EQ(exec(db, "CREATE TABLE t(a TEXT); INSERT INTO t VALUES ('before')"), SQLITE_OK);
+    std::string before = testsupport::readFile(path);
+    ASSERT_EQ(before.size() % size, 0u);
+    EXPECT_EQ(xorBytes(before.substr(0, 16), defaultScrambleByte()), std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(before.find("before"), std::string::npos);
+    ASSERT_EQ(exec(db, "BEGIN; UPDATE t SET a = 'after'"), SQLITE_OK);
 
-  std::string journal = testsupport::readFile(path_.string() + "-journal");
-  ASSERT_GT(journal.size(), 28u);
-  auto be32 = [&](size_t at) {
-    return (uint32_t(uint8_t(journal[at])) << 24) | (uint32_t(uint8_t(journal[at + 1])) << 16) |
-           (uint32_t(uint8_t(journal[at + 2])) << 8) | uint32_t(uint8_t(journal[at + 3]));
-  };
-  uint32_t sector = be32(20);
-  uint32_t page_size = be32(24);
-  ASSERT_EQ(page_size, 1024u);
-  int records = 0;
-  for (size_t at = sector; at + 8 + page_size <= journal.size(); at += page_size + 8, ++records) {
-    uint32_t pgno = be32(at);
-    ASSERT_GE(pgno, 1u);
-    // The journal's page image is the page as it is on disk: enciphered.
-    EXPECT_EQ(journal.substr(at + 4, page_size), before.substr((pgno - 1) * page_size, page_size)) << pgno;
-    EXPECT_EQ(journal.find("before"), std::string::npos);
+    std::string journal = testsupport::readFile(path.string() + "-journal");
+    ASSERT_GT(journal.size(), 28u);
+    auto be32 = [&](size_t at) {
+      return (uint32_t(uint8_t(journal[at])) << 24) | (uint32_t(uint8_t(journal[at + 1])) << 16) |
+             (uint32_t(uint8_t(journal[at + 2])) << 8) | uint32_t(uint8_t(journal[at + 3]));
+    };
+    uint32_t sector = be32(20);
+    uint32_t page_size = be32(24);
+    ASSERT_EQ(page_size, size);
+    int records = 0;
+    for (size_t at = sector; at + 8 + page_size <= journal.size(); at += page_size + 8, ++records) {
+      uint32_t pgno = be32(at);
+      ASSERT_GE(pgno, 1u);
+      // The journal's page image is the page as it is on disk: enciphered.
+      EXPECT_EQ(journal.substr(at + 4, page_size), before.substr((pgno - 1) * page_size, page_size)) << pgno;
+      EXPECT_EQ(journal.find("before"), std::string::npos);
+    }
+    EXPECT_GE(records, 1);
+
+    ASSERT_EQ(exec(db, "ROLLBACK"), SQLITE_OK);
+    EXPECT_EQ(scalar(db, "SELECT a FROM t"), "before");
+    EXPECT_EQ(testsupport::readFile(path), before);
+    sqlite3_close_v2(db);
   }
-  EXPECT_GE(records, 1);
-
-  ASSERT_EQ(exec(db, "ROLLBACK"), SQLITE_OK);
-  EXPECT_EQ(scalar(db, "SELECT a FROM t"), "before");
-  EXPECT_EQ(testsupport::readFile(path_), before);
-  sqlite3_close_v2(db);
 }
 
 TEST_F(PageCodecFile, AttachedDatabaseInheritsTheMainKey) {
@@ -213,6 +225,31 @@ TEST_F(PageCodecFile, RekeyFailureMidwayKeepsEveryPageUnderTheOldByte) {
     EXPECT_EQ(scalar(db, "SELECT x FROM a"), "one");
     EXPECT_EQ(testsupport::readFile(path_), before);
     EXPECT_EQ(store::codecReadByte(db), defaultScrambleByte());
+    sqlite3_close_v2(db);
+  }
+}
+
+// A fault armed before a file is opened reaches that file's reads and
+// writes too, and clearing it reaches every file open.
+TEST_F(PageCodecFile, AFaultArmedBeforeAFileOpensFailsItsCallsUntilCleared) {
+  sqlite3* db = openKeyed(path_);
+  ASSERT_EQ(exec(db, "CREATE TABLE t(v); INSERT INTO t VALUES ('x')"), SQLITE_OK);
+  sqlite3_close_v2(db);
+  for (store::faults::Op op : {store::faults::Op::Read, store::faults::Op::Write}) {
+    SCOPED_TRACE(op == store::faults::Op::Read ? "read" : "write");
+    store::faults::failAt(op, 1, store::faults::Error::Eio);
+    db = nullptr;
+    const bool opened = open_keyed_database(&db, path_.c_str()) == SQLITE_OK;
+    // A read fails the open already (it reads the file's first page).
+    EXPECT_FALSE(opened && exec(db, "INSERT INTO t VALUES ('y')") == SQLITE_OK);
+    EXPECT_TRUE(store::faults::triggered());
+    store::faults::clear();
+    if (!opened) {
+      if (db) sqlite3_close_v2(db);
+      db = openKeyed(path_);
+    }
+    EXPECT_EQ(scalar(db, "SELECT group_concat(v) FROM t"), "x");
+    EXPECT_EQ(exec(db, "INSERT INTO t VALUES ('z'); DELETE FROM t WHERE v = 'z'"), SQLITE_OK);
     sqlite3_close_v2(db);
   }
 }

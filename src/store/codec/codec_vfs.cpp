@@ -15,6 +15,7 @@
 #include "platform/private_files.h"
 #include "store/codec/io_faults.h"
 #include "store/codec/page_codec.h"
+#include "store/store_tunables.h"
 
 namespace store {
 namespace {
@@ -40,7 +41,10 @@ struct FileState {
   // memory that the stock road does not (see xRead).
   ssize_t (*pread)(int, void*, size_t, off_t) = ::pread;
   ssize_t (*pwrite)(int, const void*, size_t, off_t) = ::pwrite;
-  std::vector<uint8_t> work;            // enciphered copy of a page being written
+  // The page XOR, kept here for the same reason (see xRead).
+  PageXorFunction xor_bytes = pageXorFunction();
+  std::vector<uint8_t> work;            // enciphered copy of a write too long for the stack's
+  faults::ArmedFlag faults;             // tested before every read and write
   std::mutex install_mutex;
 };
 
@@ -48,6 +52,10 @@ struct ShimFile {
   sqlite3_file base;
   FileState* state;
   sqlite3_file* real;
+  // The file's own copy of the layer's methods, which base points to:
+  // SQLite looks a method up on every call, and here that touches the file
+  // object it passes anyway rather than a page of the layer's globals.
+  sqlite3_io_methods methods;
 };
 
 // The layout of one file object: the header, the state, then the real file,
@@ -65,6 +73,12 @@ std::once_flag g_once;
 thread_local sqlite3* t_inherit_from = nullptr;
 
 ShimFile* shim(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f); }
+
+int xClose(sqlite3_file* file);
+
+// Whether SQLite's file object is one of this layer's (each carries its own
+// copy of the methods, so they are told by their close method).
+bool isShimFile(const sqlite3_file* f) { return f && f->pMethods && f->pMethods->xClose == xClose; }
 
 // A journal write or read of one page image: a power-of-two length and an
 // offset 4 past a record start (records follow a sector-aligned header and
@@ -139,12 +153,16 @@ int xClose(sqlite3_file* file) {
 // table walk. So the road of a page read touches as few pages as the stock
 // one: its code and the page loops share one page (all are hot), the
 // system call is reached through the file's own state instead of the link
-// table, and the flags read are on one page.
+// table, the flags read are on one page, and after the system call nothing
+// is read but the page and the stack: the XOR's form is taken from the
+// file's state before the call (the processor's flag, read after it, was a
+// page of the codec's globals that the stock road does not touch there).
 [[gnu::hot]] int xRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
-  if (int rc = faults::check(faults::Op::Read)) return rc;
   ShimFile* f = shim(file);
+  if (int rc = faults::check(f->state->faults, faults::Op::Read)) return rc;
   const int scramble = readByteFor(f, amount, offset);
   if (scramble < 0) return f->real->pMethods->xRead(f->real, buffer, amount, offset);
+  const PageXorFunction xor_bytes = f->state->xor_bytes;
   const int fd = f->state->fd;
   int rc = SQLITE_OK;
   if (fd < 0 || f->state->pread(fd, buffer, static_cast<size_t>(amount), offset) != amount) {
@@ -160,28 +178,50 @@ int xClose(sqlite3_file* file) {
     if (f->real->pMethods->xFileSize(f->real, &size) != SQLITE_OK) return SQLITE_IOERR_READ;
     got = size > offset ? std::min<sqlite3_int64>(amount, size - offset) : 0;
   }
-  xor_page_in_place(static_cast<uint8_t*>(buffer), static_cast<size_t>(got),
-                    static_cast<uint8_t>(scramble));
+  xor_bytes(static_cast<const uint8_t*>(buffer), static_cast<uint8_t*>(buffer), static_cast<size_t>(got),
+            static_cast<uint8_t>(scramble));
   return rc;
 }
 
-[[gnu::hot]] int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
-  if (int rc = faults::check(faults::Op::Write)) return rc;
-  ShimFile* f = shim(file);
-  int scramble = writeByteFor(f, amount, offset);
-  if (scramble < 0) return f->real->pMethods->xWrite(f->real, buffer, amount, offset);
-  // The caller's page stays plain: the enciphered copy goes to disk.
-  std::vector<uint8_t>& work = f->state->work;
-  if (work.size() < static_cast<size_t>(amount)) work.resize(static_cast<size_t>(amount));
-  xor_page_copy(static_cast<const uint8_t*>(buffer), work.data(), static_cast<size_t>(amount),
-                static_cast<uint8_t>(scramble));
-  // Straight to the descriptor, as a read is; a write that does not go out
-  // whole is written again through the real VFS, which reports the error.
+// A database page or a journal's page image fits the stack copy of a write.
+constexpr size_t kStackCopyBytes = kDatabasePageSize;
+
+// Straight to the descriptor, as a read is; a write that does not go out
+// whole is written again through the real VFS, which reports the error.
+[[gnu::hot]] inline int writeThrough(ShimFile* f, const void* bytes, int amount, sqlite3_int64 offset) {
   const int fd = f->state->fd;
-  if (fd >= 0 && f->state->pwrite(fd, work.data(), static_cast<size_t>(amount), offset) == amount) {
-    return SQLITE_OK;
+  if (fd >= 0 && f->state->pwrite(fd, bytes, static_cast<size_t>(amount), offset) == amount) return SQLITE_OK;
+  return f->real->pMethods->xWrite(f->real, bytes, amount, offset);
+}
+
+// The caller's page stays plain: the enciphered copy goes to disk. The copy
+// of a page is made on the stack, which the road touches anyway; a buffer
+// on the heap was one more page of memory touched between two system calls
+// (see xRead). Longer writes (temporary files) use the file's own buffer.
+[[gnu::hot, gnu::noinline]] int writeEnciphered(ShimFile* f, const void* buffer, int amount, sqlite3_int64 offset,
+                                                uint8_t scramble) {
+  alignas(32) uint8_t stack_copy[kStackCopyBytes];
+  uint8_t* copy = stack_copy;
+  if (static_cast<size_t>(amount) > sizeof stack_copy) {
+    std::vector<uint8_t>& work = f->state->work;
+    if (work.size() < static_cast<size_t>(amount)) work.resize(static_cast<size_t>(amount));
+    copy = work.data();
   }
-  return f->real->pMethods->xWrite(f->real, work.data(), amount, offset);
+  f->state->xor_bytes(static_cast<const uint8_t*>(buffer), copy, static_cast<size_t>(amount), scramble);
+  return writeThrough(f, copy, amount, offset);
+}
+
+// The journal's own records (page numbers, checksums, its header) are
+// written plain, and straight to the descriptor too: through the real VFS
+// each of them touched that layer's code and tables besides this layer's,
+// two pages of memory more than the stock road, for two of every three
+// writes of a journaled page.
+[[gnu::hot]] int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
+  ShimFile* f = shim(file);
+  if (int rc = faults::check(f->state->faults, faults::Op::Write)) return rc;
+  const int scramble = writeByteFor(f, amount, offset);
+  if (scramble < 0) return writeThrough(f, buffer, amount, offset);
+  return writeEnciphered(f, buffer, amount, offset, static_cast<uint8_t>(scramble));
 }
 
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -253,14 +293,14 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
     state->kind = Kind::Journal;
     if (name) {
       sqlite3_file* db_file = sqlite3_database_file_object(name);
-      if (db_file && db_file->pMethods == &g_methods) state->database = shim(db_file);
+      if (isShimFile(db_file)) state->database = shim(db_file);
     }
   } else if (flags & SQLITE_OPEN_WAL) {
     // The codec covers the rollback journal only; a write-ahead log of an
     // enciphered database would hold its pages in the clear.
     if (name) {
       sqlite3_file* db_file = sqlite3_database_file_object(name);
-      if (db_file && db_file->pMethods == &g_methods &&
+      if (isShimFile(db_file) &&
           shim(db_file)->state->block.load() != nullptr) {
         return SQLITE_CANTOPEN;
       }
@@ -285,7 +325,8 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, in
   }
   f->state = state;
   holder.state = nullptr;
-  f->base.pMethods = &g_methods;
+  f->methods = g_methods;
+  f->base.pMethods = &f->methods;
   return SQLITE_OK;
 }
 
@@ -358,7 +399,7 @@ ShimFile* shimFileOf(sqlite3* db, const char* schema) {
   if (!db) return nullptr;
   sqlite3_file* file = nullptr;
   if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK) return nullptr;
-  if (!file || file->pMethods != &g_methods) return nullptr;
+  if (!isShimFile(file)) return nullptr;
   return shim(file);
 }
 

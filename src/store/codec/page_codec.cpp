@@ -101,6 +101,8 @@ bool hasWideLanes() {
 }
 const bool g_wide_lanes = hasWideLanes();
 
+PageXorFunction chosenXor() { return hasWideLanes() ? xorBytesWide : xorBytesPortable; }
+
 [[gnu::hot]] void xorBytes(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
   if (g_wide_lanes) {
     xorBytesWide(in, out, size, scramble);
@@ -109,12 +111,18 @@ const bool g_wide_lanes = hasWideLanes();
   }
 }
 #else
+PageXorFunction chosenXor() { return xorBytesPortable; }
+
 [[gnu::hot]] void xorBytes(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble) {
   xorBytesPortable(in, out, size, scramble);
 }
 #endif
 
 }  // namespace
+
+// Asks the processor itself (not the flag set while the program starts), so
+// a file opened by another file's static set-up gets the right one too.
+PageXorFunction pageXorFunction() { return chosenXor(); }
 
 // Hot like the file layer's read and write and the loops, so the linker
 // keeps them together on one page of code (see xRead in codec_vfs.cpp).

@@ -40,6 +40,15 @@ inline uint8_t scrambleByteOf(const DerivedKey& key) {
 void xor_page_in_place(uint8_t* page, size_t size, uint8_t scramble);
 void xor_page_copy(const uint8_t* page, uint8_t* out, size_t size, uint8_t scramble);
 
+// The page XOR in the form chosen for this processor (in and out may be the
+// same buffer). The file layer keeps it in each open file's state and takes
+// it from there before a read's system call, so that after the call the
+// read touches no global of the codec (on this machine's virtual processors
+// every page of memory first touched after a system call costs a walk of
+// the address tables).
+using PageXorFunction = void (*)(const uint8_t* in, uint8_t* out, size_t size, uint8_t scramble);
+PageXorFunction pageXorFunction();
+
 // The keys of one database (main or attached). The read key deciphers pages
 // coming from the file or the journal and enciphers pages going to the
 // journal; the write key enciphers pages going to the database file. They
