@@ -8,7 +8,6 @@
 
 #include "Conv/chat/chat_text.h"
 #include "Conv/chat_file_transfers.h"
-#include "Conv/chat/portal_message.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/text_view.h"
 #include "store/records/conv_record.h"
@@ -95,4 +94,3 @@ void talkSessionViewController::uploadLongMsg(std::shared_ptr<ConvRecord> record
   if (record) mediaTransfers().startUpload(record->msgId.get());
 }
 
-void talkSessionViewController::mediaUploadFailed(int32_t msgId) { portal_->sendAnswered(msgId, false); }
