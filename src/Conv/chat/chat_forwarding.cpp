@@ -2,8 +2,11 @@
 #include "Conv/chat/chat_forwarding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "Conv/chat/chat_host.h"
@@ -30,6 +33,8 @@
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 #include "util/im_services.h"
+#include "util/utf8.h"
+#include "util/safe_path.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UserTipsUtil.h"
 
@@ -62,6 +67,37 @@ std::optional<std::string> copyUnderTimeName(const std::string& source, const st
   fs::create_directories(folder, ec);
   if (!platform::writeFileAtomically(folder / (stem + ext), *bytes)) return std::nullopt;
   return stem;
+}
+
+
+std::filesystem::path receivePath(const std::string& name) {
+  return std::filesystem::path(StringUtil::newRcvFilePath()) / util::safeFileComponent(name);
+}
+
+// Empty when the text is in the file, else what went wrong.
+std::string writeWhole(const std::filesystem::path& path, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  // The partial file's name adds ".part", for which a long name makes room.
+  const std::string part = ".part";
+  const auto temp = path.parent_path() / (util::validUtf8Prefix(path.filename().string(), 255 - part.size()) + part);
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return "cannot open " + temp.string() + ": " + std::strerror(errno);
+    if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
+      const std::string why = std::strerror(errno);
+      out.close();
+      std::filesystem::remove(temp, ec);
+      return "cannot write " + temp.string() + ": " + why;
+    }
+  }
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    const std::string why = ec.category().name() + std::string(" ") + std::to_string(ec.value()) + ": " + ec.message();
+    std::filesystem::remove(temp, ec);
+    return why;
+  }
+  return {};
 }
 
 }  // namespace
@@ -530,6 +566,30 @@ void ChatForwarding::doUploadManyFilesAction() {
     return;
   }
   sendForwardFileMsg(manyFilesArray_[file_index_++]);
+}
+
+
+std::optional<std::string> ChatForwarding::writeLongMsgFile(const std::string& text, std::string* error) {
+  // The file is named by the time; a second long message in the same second
+  // gets a name of its own instead of overwriting the first one's file.
+  const std::string now = StringUtil::currentTime();
+  std::string name = now;
+  std::error_code ec;
+  for (int n = 1; std::filesystem::exists(receivePath(name + ".txt"), ec); ++n) name = now + "_" + std::to_string(n);
+  const std::string why = writeWhole(receivePath(name + ".txt"), text);
+  if (!why.empty()) {
+    if (error) *error = why;
+    return std::nullopt;
+  }
+  return name;
+}
+
+void ChatForwarding::uploadLongMsg(std::shared_ptr<ConvRecord> record) {
+  // The road of the deployment's transfer mode, as for pictures and clips:
+  // the legacy form posted to the long-message address, or the resumable
+  // token and post. The commit renames the text file after the key and
+  // sends the long-message notice.
+  if (record) transfers().startUpload(record->msgId.get());
 }
 
 

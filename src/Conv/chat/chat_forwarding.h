@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,12 @@ class ChatForwarding : public fileassistant::TransferScreen {
   // check, or the end of the queue.
   void doUploadManyFilesAction();
   const std::vector<std::shared_ptr<ConvRecord>>& manyFilesArray() const { return manyFilesArray_; }
+  // Writes a long message's text file into the receive folder under a name
+  // of its own (the time, made unique); the name without ".txt", or nothing
+  // with what went wrong in `error` when given.
+  static std::optional<std::string> writeLongMsgFile(const std::string& text, std::string* error = nullptr);
+  // A long message's upload in the deployment's transfer mode.
+  void uploadLongMsg(std::shared_ptr<ConvRecord> record);
   // Whether one of the two queues of this run holds the copy.
   bool queues(int32_t msgId) const;
 
