@@ -2,6 +2,7 @@
 
 #include "Conv/history/chat_history_view.h"
 #include "Conv/list/new_group_cell.h"
+#include "Conv/chat/chat_forwarding.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/forward_opener.h"
 #include "platform/notification_center.h"
@@ -386,8 +387,9 @@ void ForwardingRecentViewController::transferMsg() {
       r->conv_type = forwardConv_->conv_type.get();
     }
     auto chat = talkSessionViewController::getTalkSession();
-    chat->saveFileAssistantForwardMsgsArray(forwardRecordsArray_);
-    chat->sendFileAssistantForwardMsgFlag = true;
+    auto& forwarding = conv::chatForwarding();
+    forwarding.saveFileAssistantForwardMsgsArray(forwardRecordsArray_);
+    forwarding.sendFileAssistantForwardMsgFlag = true;
     chat->setTalkType(forwardConv_->conv_type.get());
     chat->setTitleStr(forwardConv_->conv_title.get());
     chat->setConvId(forwardConv_->conv_id.get());
@@ -412,11 +414,12 @@ void ForwardingRecentViewController::transferMsg() {
     return;
   }
   auto chat = talkSessionViewController::getTalkSession();
-  chat->setForwardRecord(forwardRecord_);
-  const bool saved = chat->saveForwardMsg();
+  auto& forwarding = conv::chatForwarding();
+  forwarding.setForwardRecord(forwardRecord_);
+  const bool saved = forwarding.saveForwardMsg();
   if (saved) {
     if (forwardConv_->conv_id.get() == chat->convId()) chat->setNeedUpdateTag(true);
-    chat->sendForwardMsgFlag = true;
+    forwarding.sendForwardMsgFlag = true;
   }
   dismiss();
   if (!saved) showHint("send_failure");

@@ -15,7 +15,7 @@
 #include "Conv/chat/receipt_mode.h"
 #include "Conv/chat/voice_input.h"
 #include "Conv/chat/picture_sending.h"
-#include "Conv/chat_media.h"
+#include "Conv/chat/chat_forwarding.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -223,7 +223,7 @@ void talkSessionViewController::initControls() {
   pictures_->setScreen(conv::ChatPictures::Screen{
       addScrollview_.get(), [this] { return sendMsgEnable_; }, [this] { openFileList(); },
       [this]() -> ChatFileTransfers& { return mediaTransfers(); },
-      [this]() -> ChatFileTransfers* { return media_ ? media_->transfers.get() : nullptr; }});
+      [this]() -> ChatFileTransfers* { return forwarding_->transfersIfMade(); }});
   receipt_->build();
   receipt_->onBanner = [this](bool shown) {
     if (shown) {

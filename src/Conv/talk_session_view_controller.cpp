@@ -6,7 +6,7 @@
 #include "Conv/talk_session_view_controller.h"
 #include "Conv/chat_file_transfers.h"
 #include "FileAssistant/transfer/transfer_urls.h"
-#include "Conv/chat_media.h"
+#include "Conv/chat/chat_forwarding.h"
 
 #include <algorithm>
 #include <utility>
@@ -144,7 +144,13 @@ talkSessionViewController::talkSessionViewController()
           host(), conv::ChatFiles::Screen{
                       [this] { return sendMsgEnable_; },
                       [this](const std::vector<std::shared_ptr<ConvRecord>>& files) { sendChosenFiles(files); },
-                      [this] { setNeedUpdateTag(true); }, [this](int32_t msgId) { reUploadOrDownload(msgId); }})) {}
+                      [this] { setNeedUpdateTag(true); }, [this](int32_t msgId) { reUploadOrDownload(msgId); }})),
+      forwarding_(std::make_unique<conv::ChatForwarding>(
+          host(), conv::ChatForwarding::Screen{
+                      [this] { return editRecord(); },
+                      [this](int32_t msgId, int32_t sendFlag) { markSendFlag(msgId, sendFlag); },
+                      [this] { createSingleConversation(); }, [this] { needUpdateTag_ = 1; },
+                      [this](int32_t msgId) { mediaUploadFailed(msgId); }})) {}
 
 talkSessionViewController::~talkSessionViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -247,12 +253,12 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   connection()->curConvId = convId_;
   web_link_opener_.start(*this);
   // A copy the forward picker stored goes out now.
-  if (sendForwardMsgFlag) {
-    sendForwardMsgFlag = false;
+  if (forwarding_->sendForwardMsgFlag) {
+    forwarding_->sendForwardMsgFlag = false;
     sendForwardMsg();
   }
-  if (sendFileAssistantForwardMsgFlag) {
-    sendFileAssistantForwardMsgFlag = false;
+  if (forwarding_->sendFileAssistantForwardMsgFlag) {
+    forwarding_->sendFileAssistantForwardMsgFlag = false;
     sendFileAssistantForwardMsgs();
   }
 }
@@ -518,10 +524,7 @@ void talkSessionViewController::prepareRecord(ConvRecord& record) {
   // ended before the check, is failed, and its mark offers the resend.
   if (record.msg_flag.get() == 0 && record.send_flag.get() == kCopyAwaitingCheck && !isMass()) {
     const int32_t id = record.msgId.get();
-    auto queued = [id](const std::vector<std::shared_ptr<ConvRecord>>& queue) {
-      return std::any_of(queue.begin(), queue.end(), [id](const auto& r) { return r && r->msgId.get() == id; });
-    };
-    if (!media_ || (!queued(media_->forwardRecordsArray) && !queued(media_->manyFilesArray))) {
+    if (!forwarding_->queues(id)) {
       record.send_flag = kStateUploadFailed;
       orvix()->updateSendFlagByMsgIdAndSendFlag(std::to_string(id), kStateUploadFailed);
     }
@@ -1418,17 +1421,6 @@ void talkSessionViewController::refreshViews() {
   // The add panel anew: its texts in the current language, and the items a
   // mass message cannot send switched off.
   showAddScrollow();
-}
-
-conv::ChatMedia& talkSessionViewController::media() {
-  if (!media_) media_ = std::make_shared<conv::ChatMedia>(*this);
-  return *media_;
-}
-
-ChatFileTransfers& talkSessionViewController::mediaTransfers() {
-  auto& m = media();
-  if (!m.transfers) m.transfers = std::make_unique<ChatFileTransfers>(m);
-  return *m.transfers;
 }
 
 // --- the portal's message ---

@@ -30,10 +30,14 @@
 //  - conv::ChatPeople: the avatar taps, the mention by a long press and
 //    the receipt tips;
 //  - conv::PresenceFollower: the presence notices (shared with the
-//    history).
-// Forwarding and the media uploads (conv::ChatMedia, talk_session_forward
-// and talk_session_transfer) still work on the screen itself. A screen that
-// only opens a chat uses Conv/chat_opener.h.
+//    history);
+//  - conv::ChatForwarding: forwarding (the pressed record and its stored
+//    copy, the fetch before a forward, the "sent" tips), the two file
+//    queues (the file assistant's copies and the chosen files) on their
+//    timer, and the uploads of pictures, clips and long messages with their
+//    screen side.
+// A screen that only opens a chat uses Conv/chat_opener.h; one that
+// forwards into it, conv::chatForwarding().
 #pragma once
 
 #include <chrono>
@@ -81,7 +85,7 @@ class View;
 }  // namespace platform::ui
 
 namespace conv {
-struct ChatMedia;
+class ChatForwarding;
 class ChatReceiptMode;
 class ChatMass;
 class ChatMenu;
@@ -139,8 +143,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   void setFromConv(std::shared_ptr<Conversation> conv) override { fromConv = std::move(conv); }
   std::shared_ptr<platform::ui::ViewController> page() override { return shared_from_this(); }
   int32_t fromType() const { return fromType_; }
-  bool sendForwardMsgFlag = false;
-  bool sendFileAssistantForwardMsgFlag = false;
   bool sendMsgFromTormiFlag = false;
 
   // --- state other screens and tests read ---
@@ -430,38 +432,24 @@ class talkSessionViewController : public platform::ui::ViewController,
   // A received clip on the device that was never played shows its dot.
   void autoDownloadMediaOfRecord(platform::ui::TableViewCell& cell, const std::shared_ptr<ConvRecord>& record);
 
-  // --- forwarding, the file queues and the media uploads (talk_session_forward.cpp, talk_session_transfer.cpp) ---
+  // --- forwarding, the file queues and the media uploads (conv::ChatForwarding) ---
   void setForwardRecord(std::shared_ptr<ConvRecord> record);
   const std::shared_ptr<ConvRecord>& forwardRecord() const;
   void forwardAction();
-  // A picture or long message whose file is not on the device: fetched
-  // first; forwardDownloadEnded (called once the record's download ended)
-  // opens the picker once it is in, or says that it did not come.
   void fetchBeforeForward(const std::shared_ptr<ConvRecord>& copy);
   void forwardDownloadEnded(const ConvRecord& record);
   void openRecentContacts();
   bool saveForwardMsg();
   void sendForwardMsg();
   void sendForwardFileMsg(std::shared_ptr<ConvRecord> record);
-  // The file records the file assistant forwards, already pointed at their
-  // target: each stored as a new own record waiting for its check (6).
-  // Always true.
   bool saveFileAssistantForwardMsgsArray(const std::vector<std::shared_ptr<ConvRecord>>& records);
   bool saveMsgWithConvRecordToArray(const ConvRecord& record, std::vector<std::shared_ptr<ConvRecord>>& array);
   const std::vector<std::shared_ptr<ConvRecord>>& forwardRecordsArray() const;
-  // Checks and sends the stored copies one per second, the first a second
-  // after the call.
   void sendFileAssistantForwardMsgs();
-  // Starts the files' queue timer (stopping one still running) with its
-  // tick, from the first queued file.
-  void startFileQueue(std::chrono::milliseconds interval, void (talkSessionViewController::*tick)());
   void sendFileAssistantForwardMsg();
   static std::string getTokenFromString(const std::string& text);
   void showMsgSendAlready();
-  // A copy that could not go out: failed (3) in the store and on screen.
   void markForwardFailed(int32_t msgId);
-  // Stops the file queue that runs (the file list's or the file
-  // assistant's); its copies not yet handed over show failed.
   void abandonRunningFileQueue();
   void fileCheckAnswered(const std::shared_ptr<ConvRecord>& record, const std::string& token, int status);
   // The uploads of pictures, voice clips and long messages; made on first
@@ -470,7 +458,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   // An own media record's upload failed (its state is stored): a portal
   // message waiting for its "sent" tip gets none.
   void mediaUploadFailed(int32_t msgId);
-  conv::ChatMedia& media();
+  conv::ChatForwarding& forwarding() { return *forwarding_; }
 
  private:
   // ChatHost
@@ -514,6 +502,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::unique_ptr<conv::ChatPictures> pictures_;
   std::unique_ptr<conv::PresenceFollower> presence_;
   std::unique_ptr<conv::ChatFiles> files_;
+  std::unique_ptr<conv::ChatForwarding> forwarding_;
 
   void appendUnloadedQueryResults();
   void initModifyGroupNameButton();
@@ -631,7 +620,4 @@ class talkSessionViewController : public platform::ui::ViewController,
   int32_t first_send_time_offset_ = 0;
   std::shared_ptr<platform::ui::Button> modifyGroupNameButton_;
   std::shared_ptr<platform::ui::ImageView> chatBackgroudView_;
-  // Voice, picture and forwarding state (shared: its type is complete only
-  // where it is used).
-  std::shared_ptr<conv::ChatMedia> media_;
 };

@@ -20,7 +20,7 @@
 #include "Conv/chat_file_transfers.h"
 #include "Conv/chat/message_menu.h"
 #include "Conv/chat/voice_input.h"
-#include "Conv/chat_media.h"
+#include "Conv/chat/chat_forwarding.h"
 #include "Conv/forwarding_recent_view_controller.h"
 #include "Conv/list/mass_cells.h"
 #include "Conv/render/talk_session_util.h"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "Conv/chat/chat_forwarding.h"
 #include "Conv/chat/message_menu.h"
 #include "Conv/chat_file_transfers.h"
 #include "Conv/forwarding_recent_view_controller.h"
@@ -16,7 +17,6 @@
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
-#include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/amr_to_wav_mothod.h"
 #include "FileAssistant/audio_play_for_ios6.h"
 #include "FileAssistant/look_file_view_controller.h"
@@ -474,10 +474,10 @@ void ChatHistoryView::openRecentContacts() {
 bool ChatHistoryView::saveForwardMsg() {
   if (!forwardRecord) return false;
   // The chat screen makes the copies (and their files) for every screen.
-  auto chat = talkSessionViewController::getTalkSession();
-  chat->setForwardRecord(forwardRecord);
-  if (!chat->saveForwardMsg()) return false;
-  forwardRecord = chat->forwardRecord();
+  auto& chat = conv::chatForwarding();
+  chat.setForwardRecord(forwardRecord);
+  if (!chat.saveForwardMsg()) return false;
+  forwardRecord = chat.forwardRecord();
   return true;
 }
 
@@ -494,9 +494,9 @@ bool ChatHistoryView::forwardFromPicker(const std::shared_ptr<ConvRecord>& recor
 
 void ChatHistoryView::sendForwardMsg() {
   if (!forwardRecord) return;
-  auto chat = talkSessionViewController::getTalkSession();
-  chat->setForwardRecord(forwardRecord);
-  chat->sendForwardMsg();
+  auto& chat = conv::chatForwarding();
+  chat.setForwardRecord(forwardRecord);
+  chat.sendForwardMsg();
 }
 
 // --- transfers ---

@@ -7,12 +7,12 @@
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat_file_transfers.h"
+#include "Conv/chat_opener.h"
 #include "Conv/history/chat_history_view.h"
 #include "Conv/history/chat_record_cell.h"
 #include "Conv/list/last_record_view.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
-#include "Conv/talk_session_view_controller.h"
 #include "platform/dispatch_queue.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -499,7 +499,8 @@ void ChatHistorySearchView::backButtonPressed() {
   auto* nav = navigationController();
   if (!nav) return;
   for (const auto& screen : nav->viewControllers()) {
-    if (dynamic_cast<talkSessionViewController*>(screen.get())) {
+    // The chat screen is the one page that opens chats.
+    if (dynamic_cast<conv::OpenableChat*>(screen.get())) {
       nav->popToViewController(screen.get(), true);
       return;
     }
