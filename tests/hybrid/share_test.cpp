@@ -656,12 +656,48 @@ namespace {
 struct SheetWatcher : hybrid::share::IconShareActionSheetDelegate {
   std::shared_ptr<View> sheet;
   std::vector<std::pair<int, bool>> taps;  // the item and whether the sheet still showed
-  int numberOfItemsInActionSheet() override { return 2; }
+  int count = 2;
+  int numberOfItemsInActionSheet() override { return count; }
   std::shared_ptr<hybrid::share::IconShareActionSheetCell> cellForActionAtIndex(int) override {
     return std::make_shared<hybrid::share::IconShareActionSheetCell>();
   }
   void didTapOnItemAtIndex(int index) override { taps.push_back({index, sheet && sheet->superview() != nullptr}); }
 };
+
+// The grid's frame and bounds, as made and after the grid is filled, for
+// either system generation and with and without a title (three icons: two
+// rows of 96 points on a 320-point screen).
+TEST_F(Sharing, TheSheetsGridKeepsItsFrameAndBoundsFigures) {
+  using platform::ui::Rect;
+  struct Case {
+    const char* system;
+    const char* title;
+    Rect made, madeBounds, filled, filledBounds;
+  } cases[] = {
+      {"7.0", "", Rect(86, 45, 148, 192), Rect(-86, -30, 148, 192), Rect(0, 0, 320, 242), Rect(-86, -30, 320, 242)},
+      {"7.0", "T", Rect(86, 45, 148, 192), Rect(-86, -50, 148, 192), Rect(0, 0, 320, 242), Rect(-86, -50, 320, 242)},
+      {"8.0", "", Rect(86, 30, 148, 192), Rect(-86, -30, 148, 192), Rect(-7, 20, 320, 242), Rect(-86, -30, 320, 242)},
+      {"8.1", "T", Rect(86, 30, 148, 192), Rect(-86, -50, 148, 192), Rect(-7, 20, 320, 242), Rect(-86, -50, 320, 242)},
+  };
+  platform::ui::ScopedScreenSize screen({320, 480});
+  auto& device = platform::ui::Device::current();
+  const std::string saved = device.systemVersion;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.system) + " title '" + c.title + "'");
+    device.systemVersion = c.system;
+    SheetWatcher watcher;
+    watcher.count = 3;
+    auto sheet = std::make_shared<SorvaneIconShareActionSheet>(&watcher, c.title, 3);
+    EXPECT_TRUE(sheet->contentView->frame() == c.made);
+    EXPECT_TRUE(sheet->contentView->bounds() == c.madeBounds);
+    sheet->reloadData();
+    EXPECT_TRUE(sheet->contentView->frame() == c.filled);
+    EXPECT_TRUE(sheet->contentView->bounds() == c.filledBounds);
+    EXPECT_EQ(sheet->items.size(), 3u);
+    if (sheet->items.size() == 3u) EXPECT_TRUE(sheet->items[2]->frame() == Rect(0, 96, 74, 96));
+  }
+  device.systemVersion = saved;
+}
 
 TEST_F(Sharing, TheSheetTellsItsDelegateBeforeItGoes) {
   SheetWatcher watcher;

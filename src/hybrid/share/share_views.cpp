@@ -71,11 +71,17 @@ SorvaneIconShareActionSheet::SorvaneIconShareActionSheet(IconShareActionSheetDel
   const double w = Screen::width();
   captionLabel = makeLabel(Rect(0, 5, w, 30), 15, Color::black(), TextAlignment::Center);
   captionLabel->text = "分享到";
-  contentView = std::make_shared<View>(Rect(0, 30, w, rows_ * kCellHeightPoints + 50));
+  const double gridHeight = rows_ * kCellHeightPoints + 50;
+  contentView = std::make_shared<View>(Rect(0, 20, w, gridHeight));
   contentView->backgroundColor = Color::clear();
-  // The grid of two columns is centred: its bounds start left of and above
-  // the view, as the room above holds the caption.
-  contentView->setBounds(Rect(-(w - 148) / 2, title.empty() ? -30 : -50, w, contentView->frame().size.height));
+  // The grid of two columns is centred: its bounds are two cells wide and
+  // start left of and above the view, as the room above holds the caption.
+  contentView->setBounds(Rect(-(w - 148) / 2, title.empty() ? -30 : -50, 148, gridHeight - 50));
+  if (!platform::ui::Device::current().systemVersionBefore(8)) {
+    Rect f = contentView->frame();
+    f.origin.y = 30;
+    contentView->setFrame(f);
+  }
   panel = std::make_shared<View>();
   panel->backgroundColor = Color::rgb255(240, 240, 240);
   panel->addSubview(captionLabel);
@@ -112,8 +118,11 @@ void SorvaneIconShareActionSheet::reloadData() {
   rows_ = rowsFor(n);
   const double w = Screen::width();
   const double gridHeight = rows_ * kCellHeightPoints + 50;
-  contentView->setFrame(Rect(0, 30, w, gridHeight));
-  contentView->setBounds(Rect(-(w - 148) / 2, -10, w, gridHeight));
+  // The frame takes the full width again; the bounds keep their origin.
+  if (platform::ui::Device::current().systemVersionBefore(8))
+    contentView->setFrame(Rect(0, 0, w, gridHeight));
+  else
+    contentView->setFrame(Rect(-7, 20, w, gridHeight));
   for (int i = 0; i < n; ++i) {
     auto cell = delegate->cellForActionAtIndex(i);
     if (!cell) continue;
@@ -128,7 +137,7 @@ void SorvaneIconShareActionSheet::reloadData() {
         platform::ui::kTouchUpInside, this);
     items.push_back(cell);
   }
-  const double panelHeight = 30 + gridHeight + kCancelHeightPoints + 8;
+  const double panelHeight = contentView->frame().maxY() + kCancelHeightPoints + 8;
   panel->setFrame(Rect(0, frame().size.height - panelHeight, w, panelHeight));
   cancelButton->setFrame(Rect(8, panelHeight - kCancelHeightPoints - 8, w - 16, kCancelHeightPoints));
 }
