@@ -147,6 +147,18 @@ TEST_F(DeviceNetworks, TheWifiLoginPostsItsFormAndReportsOnce) {
   EXPECT_EQ(auth_.size(), 1u);
 }
 
+TEST_F(DeviceNetworks, TheLoginPageStandsAtThePortalHostsAddress) {
+  auto s = platform::DeploymentSettings::current();
+  s.raw["wifi_portal_host"] = "portal.venue.example";
+  platform::DeploymentSettings::setCurrent(s);
+  wifiportalManager w;
+  w.startProtalAuth();
+  ASSERT_TRUE(w.webView);
+  w.sendAuthData("http://gw.portal.venue.example:8080/?CMAC=AA-BB&ssid=v");
+  EXPECT_EQ(w.webView->tag, wifiportalManager::kTagForm);
+  EXPECT_EQ(w.webView->url(), "http://portal.venue.example/post");
+}
+
 TEST_F(DeviceNetworks, APortalAddressWithoutTheMacEndsByTheTimeOut) {
   platform::ScopedManualClock clock;
   net_.setCaptive(true, "");

@@ -158,12 +158,9 @@ void wifiportalManager::sendAuthData(const std::string& url) {
   }
   const std::string qs = queryOf(url);
   webView->tag = kTagForm;
-  // The portal's own origin (with its port), so that the page is the portal's.
-  const size_t scheme = url.find("://");
-  const size_t slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-  const std::string origin = url.substr(0, slash);
+  // The page stands at the portal's address; it posts itself to the gateway.
   platform::debugLog("wifi: posting the portal login");
-  webView->loadHTMLString(htmlStringForPostPasswordQsCMAC("", "", qs, digits), origin + "/post");
+  webView->loadHTMLString(htmlStringForPostPasswordQsCMAC("", "", qs, digits), "http://" + portalHost() + "/post");
 }
 
 void wifiportalManager::webViewDidFinishLoad(platform::ui::WebView& w) {
