@@ -694,7 +694,9 @@ TEST_F(Sharing, TheSheetsGridKeepsItsFrameAndBoundsFigures) {
     EXPECT_TRUE(sheet->contentView->frame() == c.filled);
     EXPECT_TRUE(sheet->contentView->bounds() == c.filledBounds);
     EXPECT_EQ(sheet->items.size(), 3u);
-    if (sheet->items.size() == 3u) EXPECT_TRUE(sheet->items[2]->frame() == Rect(0, 96, 74, 96));
+    if (sheet->items.size() == 3u) {
+      EXPECT_TRUE(sheet->items[2]->frame() == Rect(0, 96, 74, 96));
+    }
   }
   device.systemVersion = saved;
 }
