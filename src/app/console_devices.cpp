@@ -279,6 +279,13 @@ void installDeviceConsoleCommands() {
                         platform::RunLoop::main().runUntilIdle();
                         return true;
                       });
+  Console::addCommand("memory-warning", "memory-warning (the phone runs short of memory: every screen hears it)",
+                      [](platform::ui::ViewController*, const std::string& arg) {
+                        if (!arg.empty()) return false;
+                        platform::ui::ViewController::sendMemoryWarning();
+                        platform::RunLoop::main().runUntilIdle();
+                        return true;
+                      });
   installMotionConsoleCommands();
   installListConsoleCommands();
 }

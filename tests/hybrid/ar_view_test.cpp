@@ -448,4 +448,45 @@ TEST_F(ArView, TheCameraPreviewAndItsFailures) {
   EXPECT_TRUE(ar->coordinates().empty());
 }
 
+// A memory warning takes the view, the overlay and the accelerometer only
+// while the view is off screen; other screens keep their views.
+TEST_F(ArView, AMemoryWarningOffScreenDropsTheOverlayAndTheAccelerometer) {
+  auto manager = std::make_shared<platform::LocationManager>();
+  auto ar = std::make_shared<AugmentedViewController>(manager);
+  pages_.push_back(ar);
+  nav_->pushViewController(ar, false);
+  platform::RunLoop::main().runUntilIdle();
+  auto& accelerometer = platform::ui::Accelerometer::sharedAccelerometer();
+  ASSERT_EQ(accelerometer.delegate(), ar.get());
+
+  platform::ui::ViewController::sendMemoryWarning();  // on screen: kept
+  EXPECT_TRUE(ar->isViewLoaded());
+  EXPECT_TRUE(ar->overlay);
+  EXPECT_EQ(accelerometer.delegate(), ar.get());
+
+  auto cover = std::make_shared<platform::ui::ViewController>();
+  nav_->pushViewController(cover, false);
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(ar->isViewLoaded());
+  ASSERT_FALSE(ar->view()->window());
+  platform::ui::ViewController::sendMemoryWarning();
+  EXPECT_FALSE(ar->isViewLoaded());
+  EXPECT_FALSE(ar->overlay);
+  EXPECT_EQ(ar->accelerometerManager, nullptr);
+  EXPECT_EQ(accelerometer.delegate(), nullptr);
+  EXPECT_TRUE(cover->isViewLoaded());
+  EXPECT_TRUE(root_->isViewLoaded());  // covered too, but keeps its view
+  const double inclination = ar->centerCoordinate->inclination;
+  platform::MotionSensors::feedAcceleration({0, 1, 1});
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_DOUBLE_EQ(ar->centerCoordinate->inclination, inclination);
+
+  // Back on screen the view is made again and the tick runs on.
+  nav_->popViewControllerAnimated(false);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(ar->isViewLoaded());
+  EXPECT_TRUE(ar->view()->window());
+  ar->updateLocations();
+}
+
 }  // namespace

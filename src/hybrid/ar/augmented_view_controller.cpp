@@ -79,6 +79,7 @@ void AugmentedViewController::loadSettings() {
   coordinate_views_.clear();
   update_timer_.reset();
   update_frequency_ = kUpdateFrequencySeconds;
+  unloadsViewOnMemoryWarning = true;
   view();  // builds the view and the overlay
   cameraController = std::make_unique<CameraController>();
   cameraController->addVideoInput();
@@ -304,6 +305,15 @@ void AugmentedViewController::setViewToLandscape() {
   if (slider) slider->setFrame(Rect(62, 5, 288, 23));
   if (maxRadiusLabel) maxRadiusLabel->setFrame(Rect(318, 28, 30, 10));
   if (backToPlugin) backToPlugin->setFrame(Rect(h - 130, 35, 130, 30));
+}
+
+// The view went on a memory warning: the overlay goes with it, and the
+// accelerometer is let go.
+void AugmentedViewController::viewDidUnload() {
+  QZViewController::viewDidUnload();
+  overlay.reset();
+  if (accelerometerManager && accelerometerManager->delegate() == this) accelerometerManager->setDelegate(nullptr);
+  accelerometerManager = nullptr;
 }
 
 void AugmentedViewController::closeCameraView() {

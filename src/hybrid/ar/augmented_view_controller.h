@@ -121,6 +121,7 @@ class AugmentedViewController : public QZViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
+  void viewDidUnload() override;
   void viewWillDisappear(bool animated) override;
   bool shouldAutorotate() override;
   unsigned supportedInterfaceOrientations() override;

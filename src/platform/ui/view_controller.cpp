@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -12,14 +13,46 @@ namespace platform::ui {
 
 namespace {
 std::atomic<size_t> g_live_controllers{0};
+// Every live screen, for the memory warning.
+std::mutex g_registry_mutex;
+std::vector<ViewController*>& registry() {
+  static std::vector<ViewController*> live;
+  return live;
+}
 }  // namespace
 
-ViewController::ViewController() { ++g_live_controllers; }
+ViewController::ViewController() {
+  ++g_live_controllers;
+  std::lock_guard<std::mutex> lock(g_registry_mutex);
+  registry().push_back(this);
+}
+
+void ViewController::sendMemoryWarning() {
+  std::vector<std::weak_ptr<ViewController>> screens;
+  {
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    for (ViewController* vc : registry()) screens.push_back(vc->weak_from_this());
+  }
+  for (auto& weak : screens) {
+    if (auto vc = weak.lock()) vc->didReceiveMemoryWarning();
+  }
+}
+
+void ViewController::didReceiveMemoryWarning() {
+  if (!unloadsViewOnMemoryWarning || !view_ || view_->superview() || view_->window()) return;
+  view_.reset();
+  viewDidUnload();
+}
 
 size_t ViewController::liveCount() { return g_live_controllers.load(); }
 
 ViewController::~ViewController() {
   --g_live_controllers;
+  {
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    auto& live = registry();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  }
   for (auto& c : children_) c->parent_ = nullptr;
   if (presented_) presented_->presenting_ = nullptr;
 }

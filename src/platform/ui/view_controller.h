@@ -54,6 +54,14 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   virtual void viewWillDisappear(bool /*animated*/) {}
   virtual void viewDidDisappear(bool /*animated*/) {}
 
+  // Memory warnings. sendMemoryWarning() tells every live screen. By default
+  // a screen keeps its view; one that lets it go (unloadsViewOnMemoryWarning)
+  // loses it only while the view is in no window and no superview, then hears
+  // viewDidUnload. The view is made again on the next access.
+  static void sendMemoryWarning();
+  virtual void didReceiveMemoryWarning();
+  virtual void viewDidUnload() {}
+
   // Rotation: the default turns with the phone except upside down.
   virtual bool shouldAutorotate() { return true; }
   virtual unsigned supportedInterfaceOrientations() { return kOrientationMaskAllButUpsideDown; }
@@ -106,6 +114,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   virtual ViewController* frontmostChild() { return this; }
 
  protected:
+  bool unloadsViewOnMemoryWarning = false;
   // The children that appear and disappear with this controller.
   virtual std::vector<ViewController*> appearanceChildren();
   void setParent(ViewController* p) { parent_ = p; }
