@@ -134,7 +134,7 @@ class TrevikViewController : public platform::ui::ViewController,
   void handleSaveTouch();
   void backButtonPressed();
   void dimissTrevikViewController();
-  void didReceiveMemoryWarning();
+  void didReceiveMemoryWarning() override;
 
   // The pages, and whether a page holds its full-size picture.
   TrevikPhotoView* pageView(int index) const;

@@ -69,7 +69,7 @@ class ZelmImagePreViewViewController : public platform::ui::ViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
-  void didReceiveMemoryWarning();
+  void didReceiveMemoryWarning() override;
 
   // The pager's events.
   void scrollViewDidScroll(platform::ui::ScrollView& scroll) override;

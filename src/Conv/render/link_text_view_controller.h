@@ -29,7 +29,7 @@ class LinkTextViewController : public platform::ui::ViewController,
   const platform::ui::WebView* callPhoneWebVw() const { return taps_.callPhoneWebVw(); }
 
   void viewDidLoad() override;
-  void viewDidUnload();
+  void viewDidUnload() override;
   void attributedLabelExDidClickLinkWithURL(VarnAttributedLabelEx& label,
                                             const LinkResult& link) override;
   bool showUrl(const std::string& text) { return taps_.showUrl(text); }

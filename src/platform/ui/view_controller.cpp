@@ -15,9 +15,10 @@ namespace {
 std::atomic<size_t> g_live_controllers{0};
 // Every live screen, for the memory warning.
 std::mutex g_registry_mutex;
+// Never destroyed: a screen held by another static may end after it.
 std::vector<ViewController*>& registry() {
-  static std::vector<ViewController*> live;
-  return live;
+  static auto* live = new std::vector<ViewController*>;
+  return *live;
 }
 }  // namespace
 
