@@ -50,10 +50,11 @@ void QZOfficeTabViewController::setImTabFactory(TabFactory factory) { imTabFacto
 QZOfficeTabViewController::~QZOfficeTabViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   for (auto& nav : navs_) nav->delegate = nullptr;
-  if (tabBar) tabBar->delegate = nullptr;
 }
 
 void QZOfficeTabViewController::viewDidLoad() {
+  // Not the generic shell's set-up: this shell's view keeps resizing its
+  // subviews, and the tabs are made below.
   QZViewController::viewDidLoad();
   view()->backgroundColor = platform::ui::Color::black();
   loadViewControllers();
@@ -108,6 +109,7 @@ void QZOfficeTabViewController::loadViewControllers() {
     nav->delegate = this;
     navs_.push_back(nav);
   }
+  children_.assign(navs_.begin(), navs_.end());
 }
 
 void QZOfficeTabViewController::loadTabItems() {
@@ -126,11 +128,10 @@ void QZOfficeTabViewController::loadTabItems() {
     tabBar->iconsSelectedImageArray.push_back(platform::ui::Image::pictureNamed(look.selectedIcon));
   }
   updateTabTitles();
-  std::vector<std::shared_ptr<platform::ui::ViewController>> children(navs_.begin(), navs_.end());
   addChildViewController(tabBar);
   tabBar->view()->setFrame(view()->bounds());
   view()->addSubview(tabBar->view());
-  tabBar->setViewControllers(children);
+  tabBar->setViewControllers(children_);
   items.clear();
   for (int i = 0; i < kTabCount; ++i) {
     auto badge = std::make_shared<AKTabBadgeView>(Rect(0, 0, 60, kTabBarHeight));
@@ -380,14 +381,6 @@ void QZOfficeTabViewController::updateTabBarStatusNavidation(platform::ui::Navig
   }
 }
 
-void QZOfficeTabViewController::closeTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
-  shell::slideTabBar(isShowTabBar, false, tabBar, animated ? kTabBarSlideSeconds : 0, std::move(completion));
-}
-
-void QZOfficeTabViewController::openTabBarAnimateCompletion(bool animated, std::function<void()> completion) {
-  shell::slideTabBar(isShowTabBar, true, tabBar, animated ? kTabBarSlideSeconds : 0, std::move(completion));
-}
-
 bool QZOfficeTabViewController::isCurrentViewController(const platform::ui::ViewController& page) const {
   for (const auto& nav : navs_) {
     if (!nav->viewControllers().empty() && nav->viewControllers().front().get() == &page) return true;
@@ -404,13 +397,4 @@ void QZOfficeTabViewController::navigationControllerWillShowViewControllerAnimat
 void QZOfficeTabViewController::navigationControllerDidShowViewControllerAnimated(platform::ui::NavigationController& nav,
                                                                                  platform::ui::ViewController&, bool) {
   updateTabBarStatusNavidation(nav);
-}
-
-platform::ui::ViewController* QZOfficeTabViewController::frontmostChild() {
-  return tabBar ? tabBar->frontmostChild() : nullptr;
-}
-
-std::vector<platform::ui::ViewController*> QZOfficeTabViewController::appearanceChildren() {
-  if (!tabBar) return {};
-  return {tabBar.get()};
 }

@@ -17,33 +17,35 @@
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/label.h"
 #include "shell/office_tab_shell.h"
-#include "shell/qz_view_controller.h"
+#include "shell/qz_tab_bar_view_controller.h"
 #include "shell/sdk_navigation_controller.h"
 
-class QZOfficeTabViewController : public QZViewController,
+// A tab shell of the generic kind: the tab bar, its badges, its sliding and
+// the drag-back rule for tab shells come from QZTabBarViewController; this
+// class makes its own five tabs, each a navigation stack.
+class QZOfficeTabViewController : public QZTabBarViewController,
                                   public shell::OfficeTabShell,
                                   public shell::RouteStepTarget,
-                                  public ZRTabBarControllerDelegate,
                                   public platform::ui::NavigationControllerDelegate {
  public:
   static constexpr int kTabCount = 5;
-  static constexpr double kTabBarHeight = 48;
   // Makes the page of an IM tab (1 the conversation list, 2 the directory);
   // nullptr keeps the stand-in page. The application installs it.
   using TabFactory = std::function<std::shared_ptr<platform::ui::ViewController>(int index)>;
   static void setImTabFactory(TabFactory factory);
 
-  QZOfficeTabViewController(const std::string& url, const shell::Query& query) : QZViewController(url, query) {}
+  QZOfficeTabViewController(const std::string& url, const shell::Query& query) : QZTabBarViewController(url, query) {}
   ~QZOfficeTabViewController() override;
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   bool needAddLog() const override { return false; }
 
-  void loadViewControllers();
-  void loadTabItems();
+  void loadViewControllers() override;
+  void loadTabItems() override;
   void updateTabTitles();
-  void setBadgeNumberAtTabbarIndex(int32_t number, int32_t index);
+  // The badge, and the same on the tab's item as a reader of the tabs sees it.
+  void setBadgeNumberAtTabbarIndex(int32_t number, int32_t index) override;
   void getMessageCount(const platform::Notification& notification);
   // The IM's received files have outgrown their room.
   void cacheAlert();
@@ -55,11 +57,6 @@ class QZOfficeTabViewController : public QZViewController,
   // it in no bar itself.
   platform::ui::BarButtonItemPtr statusItem();
   void updateTabBarStatusNavidation(platform::ui::NavigationController& nav);
-  // The tab bar leaves the screen (or comes back) in 0.3 s, or at once;
-  // then the completion. Nothing moves when it is already where asked.
-  static constexpr double kTabBarSlideSeconds = 0.3;
-  void closeTabBarAnimateCompletion(bool animated, std::function<void()> completion);
-  void openTabBarAnimateCompletion(bool animated, std::function<void()> completion);
   bool isCurrentViewController(const platform::ui::ViewController& page) const;
   void showViewControllerWithIndexParams(int index, const nlohmann::json& params);
 
@@ -80,15 +77,7 @@ class QZOfficeTabViewController : public QZViewController,
   void navigationControllerDidShowViewControllerAnimated(platform::ui::NavigationController& nav,
                                                  platform::ui::ViewController&, bool) override;
 
-  platform::ui::ViewController* frontmostChild() override;
-
-  std::shared_ptr<ZRTabBarController> tabBar;
-  std::vector<std::shared_ptr<AKTabBadgeView>> items;
   std::shared_ptr<platform::ui::Label> statuslab;
-  bool isShowTabBar = true;
-
- protected:
-  std::vector<platform::ui::ViewController*> appearanceChildren() override;
 
  private:
   void didShowTab(int index);

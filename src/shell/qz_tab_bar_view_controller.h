@@ -33,7 +33,9 @@ class QZTabBarViewController : public QZViewController, public ZRTabBarControlle
   virtual void loadTabItems();
   // Shows the child page of the tab's index (its tag).
   void showViewControllerWithItem(int tag);
-  void setBadgeNumberAtTabbarIndex(int32_t number, int32_t index);
+  virtual void setBadgeNumberAtTabbarIndex(int32_t number, int32_t index);
+  // The tab bar leaves the screen (or comes back) in 0.3 s, or at once;
+  // then the completion. Nothing moves when it is already where asked.
   void closeTabBarAnimateCompletion(bool animated, std::function<void()> completion);
   void openTabBarAnimateCompletion(bool animated, std::function<void()> completion);
 

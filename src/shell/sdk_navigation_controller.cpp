@@ -192,12 +192,9 @@ void QZNavigationController::viewDidLoad() {
 
 bool QZNavigationController::gestureRecognizerShouldReceiveTouch(const platform::ui::View* touched) const {
   if (viewControllers().size() <= 1) return false;
-  // A tab shell on top never goes back by the drag; the office portal's main
-  // shell is one too.
-  const platform::ui::ViewController& top = *viewControllers().back();
-  if (shell::isPageOfClass(top, "QZTabBarViewController") || shell::isPageOfClass(top, "QZOfficeTabViewController")) {
-    return false;
-  }
+  // A tab shell on top (the office portal's main shell is one too) never
+  // goes back by the drag.
+  if (shell::isPageOfClass(*viewControllers().back(), "QZTabBarViewController")) return false;
   if (dynamic_cast<const platform::ui::Control*>(touched) || dynamic_cast<const platform::ui::TextView*>(touched)) {
     return false;
   }

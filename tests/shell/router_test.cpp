@@ -209,6 +209,11 @@ TEST_F(Router, BackSwipeRule) {
   EXPECT_FALSE(nav_->gestureRecognizerShouldReceiveTouch(&control));
   nav_->openURLWithQueryAnimate("vivuruza://QZTabBarViewController", std::nullopt, false);
   EXPECT_FALSE(nav_->gestureRecognizerShouldReceiveTouch(&plain));
+  nav_->popViewControllerAnimated(false);
+  // The office portal's main shell is a tab shell of that kind.
+  nav_->openURLWithQueryAnimate("vivuruza://QZOfficeTabViewController", std::nullopt, false);
+  ASSERT_TRUE(shell::isPageOfClass(*nav_->viewControllers().back(), "QZTabBarViewController"));
+  EXPECT_FALSE(nav_->gestureRecognizerShouldReceiveTouch(&plain));
 }
 
 // A finger dragged from the given start across to the middle of the screen.
