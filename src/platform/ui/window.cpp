@@ -92,6 +92,7 @@ void Window::beginTracking(Point p) {
   View* hit = hitTest(p);
   if (!hit) return;
   tracking_.active = true;
+  tracking_.start = p;
   tracking_.hit = hit->weak_from_this();
   for (View* v = hit; v; v = v->superview()) {
     for (auto& g : v->gestureRecognizers()) {
@@ -157,6 +158,9 @@ bool Window::touchDown(Point p) {
 bool Window::touchMove(Point p) {
   if (!tracking_.active) return false;
   moveTouch(p, TouchPhase::Moved);
+  if (std::hypot(p.x - tracking_.start.x, p.y - tracking_.start.y) > TapGestureRecognizer::kAllowableMovementPoints) {
+    tracking_.strayed = true;
+  }
   auto gestures = tracking_.gestures;
   auto recognising = [&](const GestureRecognizer* except) {
     for (auto& g : gestures) {
@@ -227,7 +231,9 @@ bool Window::touchUp(Point p) {
     return true;
   }
   if (recognised) return true;
-  // Plain views pass a tap up the tree (a table selects the row).
+  // Plain views pass a tap up the tree (a table selects the row); a drag
+  // that was taken by no gesture is no tap.
+  if (t.strayed) return true;
   for (auto v = hit; v; v = v->superview() ? v->superview()->self() : nullptr) {
     if (v->handleTap(*hit, p)) break;
   }

@@ -83,6 +83,9 @@ class Window : public View {
     std::vector<std::shared_ptr<GestureRecognizer>> gestures;
     bool active = false;
     bool cancelled = false;  // a gesture took the touch from the view
+    // The finger went further from where it came down than a tap may.
+    bool strayed = false;
+    Point start;
     Touch touch;
   };
   void beginTracking(Point p);

@@ -156,6 +156,21 @@ TEST_F(ScrollTest, WindowPanScrollsTheTableInsteadOfTapping) {
   EXPECT_EQ(table_->contentOffset().y, 200);
 }
 
+TEST_F(ScrollTest, ADragThatNoGestureTakesSelectsNoRow) {
+  // Rows that fit the list and cannot be swiped: a sideways drag, from the
+  // screen's edge as a back swipe goes, is taken by nothing.
+  list_.rows = 3;
+  list_.editable = false;
+  table_->reloadData();
+  window_->pan(Point{2, 64 + 44 + 20}, Point{200, 64 + 44 + 20});
+  table_->scrollEnabled = false;
+  window_->pan(Point{100, 64 + 20}, Point{100, 64 + 120});
+  EXPECT_TRUE(list_.selected.empty());
+  // A finger that trembles within a tap's reach still taps the row.
+  window_->pan(Point{100, 64 + 44 + 20}, Point{106, 64 + 44 + 24});
+  EXPECT_EQ(list_.selected, (std::vector<int>{1}));
+}
+
 TEST_F(ScrollTest, PullToRefreshAndLoadMoreWatchTheList) {
   list_.rows = 20;
   table_->reloadData();
