@@ -112,10 +112,13 @@ TEST_F(WebPageScreen, DoesWhatThePageHostDoesAroundItsPageWithoutPlugins) {
   EXPECT_EQ(p->webView->stringByEvaluatingJavaScriptFromString("typeof hybrid"), "undefined");
   ASSERT_NE(p->navigationItem().rightBarButtonItem(), nullptr);
 
-  // The activity indicator shows while a page loads.
+  // The activity indicator shows while a page loads (the page held at the
+  // server's door, so a fast load cannot end between two looks).
   auto& app = platform::ui::Application::shared();
+  server_.hold("/web/form.html");
   p->webView->loadRequest(page("/web/form.html"));
   EXPECT_TRUE(pumpUntil([&] { return app.networkActivityIndicatorVisible; })) << "waited for the indicator";
+  server_.release();
   EXPECT_TRUE(pumpUntil([&] { return !app.networkActivityIndicatorVisible && !p->webView->isLoading(); }))
       << "waited for the load to end";
 
