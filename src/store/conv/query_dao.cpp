@@ -101,7 +101,9 @@ store::ConvList QueryDAO::getConversationBySearchConvRecord(const std::string& t
     for (const store::ConversationHits& hits : *counted) groups.push_back({hits.conv_id, hits.count, hits.newest});
     sql = {columns + "(select value ->> 0 as conv_id, value ->> 1 as _count, value ->> 2 as msgId from json_each(?))" +
                rest,
-           {groups.dump()}};
+           // A conversation id is the server's text: an ill-formed one
+           // is written replaced (and then finds nothing) rather than thrown.
+           {groups.dump(-1, ' ', false, json::error_handler_t::replace)}};
   } else {
     sql = {columns + "(select conv_id, count(*) as _count, max(id) as msgId from conv_records where msg_type = 0 and "
                      "msg_body like ?" + store::kLikeEscape + " group by conv_id)" + rest,

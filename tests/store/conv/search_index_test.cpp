@@ -317,6 +317,17 @@ TEST_F(SearchIndexTest, CaseWildcardsAndOddBytesFollowTheLikeRules) {
   EXPECT_EQ(hits[0]->last_record.get()->msg_body.get(), "Review of 50%_done");
 }
 
+TEST_F(SearchIndexTest, AConversationIdThatIsNoTextStillLetsTheSearchAnswer) {
+  add("hello there");
+  add("hello again", 0, "\xFF\xFE");
+  addSingle("2001");
+  std::vector<std::string> found;
+  EXPECT_NO_THROW(for (const auto& c : QueryDAO::getDatabase()->getConversationBySearchConvRecord("hello")) {
+    found.push_back(c->conv_id.get());
+  });
+  EXPECT_NE(std::find(found.begin(), found.end(), "2001"), found.end());
+}
+
 // Databases from before the wide form of the grams hold the index in the
 // narrow form: it still gives the rows of the plain test, also for records
 // stored meanwhile, and opening the database builds it again in the wide
