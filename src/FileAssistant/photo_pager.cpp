@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/ui/screen.h"
+#include "platform/ui/window.h"
 
 using namespace platform::ui;
 
@@ -25,10 +26,16 @@ void addPage(ScrollView& pager, const std::shared_ptr<ZoomingPhotoPage>& page, i
 }
 
 void layoutPagerFrames(const View& root, View& container, ScrollView& pager, size_t pageCount) {
+  // The screen stays upright; in landscape its width takes the place of its
+  // height and the pager lies across it.
   const Size screen = Screen::size();
+  const Window* window = root.window();
+  const bool landscape = window && window->isLandscape();
+  const double across = landscape ? screen.height : screen.width;
+  const double down = landscape ? screen.width : screen.height;
   const Rect c = root.bounds();
-  container.setFrame(Rect(0, c.height() - screen.height, c.width(), screen.height));
-  pager.setFrame(Rect(0, 0, screen.width, screen.height));
+  container.setFrame(Rect(0, c.height() - down, c.width(), down));
+  pager.setFrame(Rect(0, 0, across, down));
   const Rect frame = pager.frame();
   pager.setContentSize(Size{frame.width() * static_cast<double>(pageCount), frame.height()});
 }

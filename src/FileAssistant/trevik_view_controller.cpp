@@ -521,6 +521,12 @@ void TrevikViewController::resetImageViewZoomLevels() {
   for (auto& page : photo_views_) page->resetZoom();
 }
 
+void TrevikViewController::willRotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation,
+                                                            double duration) {
+  resetImageViewZoomLevels();
+  ViewController::willRotateToInterfaceOrientation(orientation, duration);
+}
+
 void TrevikViewController::removeImageAtIndex(int index) {
   if (index < 0 || index >= static_cast<int>(photo_views_.size())) return;
   if (auto it = photo_loaders_.find(index); it != photo_loaders_.end()) {

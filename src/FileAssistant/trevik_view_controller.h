@@ -124,6 +124,9 @@ class TrevikViewController : public platform::ui::ViewController,
   void removeImageAtIndex(int index);
   TrevikPhoto* currentPhoto() const;
   void resetImageViewZoomLevels();
+  // Every page back at its smallest zoom before the turn.
+  void willRotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation, double duration) override;
+  bool turnsEveryWayInItsContainers() const override { return true; }
   void toggleThumbnailViewWithAnimation(bool animated);
   bool isThumbViewShowing() const { return is_thumb_view_showing_; }
   bool isFullscreen() const { return is_fullscreen_; }

@@ -106,7 +106,6 @@ void ZelmImagePreViewViewController::buildViews() {
 
 void ZelmImagePreViewViewController::layoutViews() {
   pager::layoutPages(*view(), *inner_container_, *scroller_, photo_views_);
-  for (auto& page : photo_views_) page->resetZoom();
   moveScrollerToCurrentIndexWithAnimation(false);
 }
 
@@ -216,6 +215,12 @@ void ZelmImagePreViewViewController::loadFullsizeImageWithIndex(int index) {
 
 void ZelmImagePreViewViewController::resetImageViewZoomLevels() {
   for (auto& page : photo_views_) page->resetZoom();
+}
+
+void ZelmImagePreViewViewController::willRotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation,
+                                                                      double duration) {
+  resetImageViewZoomLevels();
+  ViewController::willRotateToInterfaceOrientation(orientation, duration);
 }
 
 void ZelmImagePreViewViewController::didTapELCImagePreView(ELCImagePreView&) {

@@ -62,6 +62,9 @@ class ZelmImagePreViewViewController : public platform::ui::ViewController,
   const std::vector<std::shared_ptr<ELCImagePreView>>& photoViews() const { return photo_views_; }
   platform::ui::ScrollView* scroller() const { return scroller_.get(); }
   void resetImageViewZoomLevels();
+  // Every page back at its smallest zoom before the turn.
+  void willRotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation, double duration) override;
+  bool turnsEveryWayInItsContainers() const override { return true; }
   // The order pictures were loaded in, for the preload's order.
   const std::vector<int>& loadOrder() const { return load_order_; }
 

@@ -51,7 +51,7 @@ class ZRTabBarController : public platform::ui::ViewController {
   void setSelectedViewController(const platform::ui::ViewController* vc) { setSelectedViewControllerAnimated(vc, false); }
   void setSelectedViewControllerAnimated(const platform::ui::ViewController* vc, bool animated);
   // Yes only when every child supports the orientation.
-  bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation);
+  bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) override;
 
   ZRTabBarControllerDelegate* delegate = nullptr;  // not owned
   // Under the bar's background picture (set before the view loads).

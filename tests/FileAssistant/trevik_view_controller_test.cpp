@@ -24,6 +24,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_view.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/touch.h"
 #include "platform/ui/window.h"
 #include "support/screen_fixture.h"
@@ -180,6 +181,70 @@ TEST_F(LocalGallery, TitlesPagingEndsAndThePullOnTheFirstPicture) {
   settle();
   EXPECT_EQ(source.backs, 1);
   EXPECT_EQ(topScreen(), root.get());
+}
+
+TEST_F(LocalGallery, TurnedSidewaysThePagesLieAcrossTheScreenAndEveryZoomIsResetFirst) {
+  LocalPictures source;
+  for (int i = 0; i < 3; ++i) source.files.push_back(picture("r" + std::to_string(i) + ".png", Color::rgb255(0, 60 * i, 0)));
+  showRoot(std::make_shared<ViewController>());
+  auto gallery = std::make_shared<fileassistant::TrevikViewController>(&source, 1);
+  navigation().pushViewController(gallery, false);
+  settle();
+  Window& window = *gallery->view()->window();
+  window.layoutIfNeeded();
+  gallery->pageView(1)->doubleTapAt(Point{10, 10});
+  settle();
+  ASSERT_GT(gallery->pageView(1)->zoomScale(), 1.0);
+  // A plain layout keeps the zoom; the turn resets it.
+  gallery->view()->setNeedsLayout();
+  gallery->view()->layoutIfNeeded();
+  EXPECT_GT(gallery->pageView(1)->zoomScale(), 1.0);
+  const Size screen = Screen::size();
+  ASSERT_TRUE(window.deviceDidRotateTo(InterfaceOrientation::LandscapeLeft));
+  settle();
+  EXPECT_DOUBLE_EQ(gallery->pageView(1)->zoomScale(), 1.0);
+  ScrollView& pager = *gallery->scroller();
+  EXPECT_EQ(pager.frame(), Rect(0, 0, screen.height, screen.width));
+  EXPECT_EQ(pager.superview()->convertRectToView(pager.frame(), nullptr), Rect(0, 0, screen.height, screen.width));
+  EXPECT_EQ(gallery->pageView(2)->frame(), Rect(2 * screen.height, 0, screen.height, screen.width));
+  EXPECT_EQ(pager.contentOffset().x, screen.height);  // still the second picture
+  ASSERT_TRUE(window.deviceDidRotateTo(InterfaceOrientation::Portrait));
+  settle();
+  EXPECT_EQ(pager.frame(), Rect(0, 0, screen.width, screen.height));
+  EXPECT_EQ(window.bounds().size, screen);
+}
+
+// Before system 6 the window's root answers for a turn: the navigation and
+// tab containers let the viewer turn every way, and other pages upright only.
+TEST_F(LocalGallery, OnOlderSystemsTheContainersLetOnlyTheViewerTurn) {
+  Device& device = Device::current();
+  const std::string kept = device.systemVersion;
+  device.systemVersion = "5.1";
+  LocalPictures source;
+  source.files.push_back(picture("o.png", Color::rgb255(9, 9, 9)));
+  auto plain = std::make_shared<ViewController>();
+  auto nav = std::make_shared<NavigationController>(plain);
+  EXPECT_FALSE(nav->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::LandscapeLeft));
+  EXPECT_TRUE(nav->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::Portrait));
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({nav});
+  EXPECT_FALSE(tabs->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::LandscapeRight));
+  nav->pushViewController(std::make_shared<fileassistant::TrevikViewController>(&source, 0), false);
+  for (auto turn : {InterfaceOrientation::LandscapeLeft, InterfaceOrientation::LandscapeRight,
+                    InterfaceOrientation::PortraitUpsideDown}) {
+    EXPECT_TRUE(nav->shouldAutorotateToInterfaceOrientation(turn));
+    EXPECT_TRUE(tabs->shouldAutorotateToInterfaceOrientation(turn));
+  }
+  // Through the window: the plain page at the root stays upright, the
+  // viewer on show turns.
+  auto window = std::make_shared<Window>();
+  window->setRootViewController(std::make_shared<NavigationController>(std::make_shared<ViewController>()));
+  window->makeKeyAndVisible();
+  EXPECT_FALSE(window->deviceDidRotateTo(InterfaceOrientation::LandscapeLeft));
+  window->setRootViewController(tabs);
+  EXPECT_TRUE(window->deviceDidRotateTo(InterfaceOrientation::LandscapeLeft));
+  window->setRootViewController(nullptr);
+  device.systemVersion = kept;
 }
 
 TEST_F(LocalGallery, ChatBackgroundModeUsesThePictureWithoutATitle) {

@@ -48,6 +48,16 @@ ViewController* NavigationController::visibleViewController() const {
   return t;
 }
 
+bool NavigationController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) {
+  if (orientation == InterfaceOrientation::Portrait) return true;
+  if (stack_.empty()) return false;
+  if (stack_.back()->turnsEveryWayInItsContainers()) return true;
+  for (const auto& page : stack_) {
+    if (!page->shouldAutorotateToInterfaceOrientation(orientation)) return false;
+  }
+  return true;
+}
+
 ViewController* NavigationController::frontmostChild() {
   ViewController* t = topViewController();
   return t ? t->frontmostChild() : this;

@@ -54,6 +54,9 @@ class NavigationController : public ViewController {
 
   void loadView() override;
   ViewController* frontmostChild() override;
+  // Every way while the page on show turns every way in its containers;
+  // otherwise a turn every page of the stack allows; upright always.
+  bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) override;
 
  protected:
   std::vector<ViewController*> appearanceChildren() override;

@@ -112,6 +112,12 @@ bool TabBarController::hiddenForPush() const {
   return false;
 }
 
+bool TabBarController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) {
+  if (orientation == InterfaceOrientation::Portrait) return true;
+  auto* nav = dynamic_cast<NavigationController*>(selectedViewController());
+  return nav && nav->topViewController() && nav->topViewController()->turnsEveryWayInItsContainers();
+}
+
 ViewController* TabBarController::frontmostChild() {
   ViewController* s = selectedViewController();
   return s ? s->frontmostChild() : this;

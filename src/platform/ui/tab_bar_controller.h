@@ -47,6 +47,9 @@ class TabBarController : public ViewController {
 
   void loadView() override;
   ViewController* frontmostChild() override;
+  // Every way while the selected tab is a navigation container showing a
+  // page that turns every way in its containers; otherwise upright only.
+  bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) override;
 
  protected:
   std::vector<ViewController*> appearanceChildren() override;

@@ -112,6 +112,10 @@ TabBarController* ViewController::tabBarController() const {
   return nullptr;
 }
 
+void ViewController::willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+  for (ViewController* c : appearanceChildren()) c->willRotateToInterfaceOrientation(orientation, duration);
+}
+
 std::vector<ViewController*> ViewController::appearanceChildren() {
   std::vector<ViewController*> out;
   for (auto& c : children_) out.push_back(c.get());

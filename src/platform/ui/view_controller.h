@@ -68,6 +68,19 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   virtual InterfaceOrientation preferredInterfaceOrientationForPresentation() {
     return InterfaceOrientation::Portrait;
   }
+  // The turn asked of the window's root on systems before 6.0 (from 6.0 the
+  // front page's shouldAutorotate and supportedInterfaceOrientations
+  // decide): a plain page stays upright.
+  virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) {
+    return orientation == InterfaceOrientation::Portrait;
+  }
+  // A page that its navigation and tab containers let turn every way while
+  // it is the one on show (the picture viewer and the picked-picture
+  // preview), whatever the pages under it allow.
+  virtual bool turnsEveryWayInItsContainers() const { return false; }
+  // Told before the interface turns (the window's root first); the default
+  // tells the children on show.
+  virtual void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration);
 
   // The title also names the navigation and tab bar items.
   const std::string& title() const { return title_; }

@@ -65,10 +65,34 @@ ViewController* Window::topViewController() const {
 
 bool Window::deviceDidRotateTo(InterfaceOrientation orientation) {
   ViewController* front = topViewController();
-  if (!front || orientation == orientation_ || !front->shouldAutorotate()) return false;
-  unsigned bit = 1u << static_cast<unsigned>(orientation);
-  if ((front->supportedInterfaceOrientations() & bit) == 0) return false;
+  if (!front || orientation == orientation_) return false;
+  if (Device::current().systemVersionBefore(6)) {
+    // The older road: the root (or the page it presents) answers for the
+    // turn itself, its containers by their pages.
+    ViewController* asked = root_.get();
+    while (asked->presentedViewController()) asked = asked->presentedViewController();
+    if (!asked->shouldAutorotateToInterfaceOrientation(orientation)) return false;
+  } else {
+    if (!front->shouldAutorotate()) return false;
+    const unsigned bit = 1u << static_cast<unsigned>(orientation);
+    if ((front->supportedInterfaceOrientations() & bit) == 0) return false;
+  }
+  // What the root shows (and any page it presents) hears of the turn first,
+  // then takes the turned bounds: the screen stays upright, the window and
+  // the pages in it are as wide as the screen is high in landscape.
+  std::vector<ViewController*> shown;
+  for (ViewController* vc = root_.get(); vc; vc = vc->presentedViewController()) shown.push_back(vc);
+  for (ViewController* vc : shown) vc->willRotateToInterfaceOrientation(orientation, kRotationSeconds);
   orientation_ = orientation;
+  const Size size = frame().size;
+  const bool landscape =
+      orientation == InterfaceOrientation::LandscapeLeft || orientation == InterfaceOrientation::LandscapeRight;
+  const double longer = std::max(size.width, size.height), shorter = std::min(size.width, size.height);
+  setFrame(Rect(frame().origin.x, frame().origin.y, landscape ? longer : shorter, landscape ? shorter : longer));
+  for (ViewController* vc : shown) {
+    if (vc->isViewLoaded() && vc->view()->superview() == this) vc->view()->setFrame(bounds());
+  }
+  layoutIfNeeded();
   return true;
 }
 

@@ -39,7 +39,12 @@ class Window : public View {
   // front controller autorotates and supports the new orientation; answers
   // whether it turned.
   InterfaceOrientation interfaceOrientation() const { return orientation_; }
+  // The turn as the front page allows it; true when the interface turned.
   bool deviceDidRotateTo(InterfaceOrientation orientation);
+  static constexpr double kRotationSeconds = 0.3;
+  bool isLandscape() const {
+    return orientation_ == InterfaceOrientation::LandscapeLeft || orientation_ == InterfaceOrientation::LandscapeRight;
+  }
 
   View* firstResponder() const { return first_responder_; }
   // Called by View; shows or hides the keyboard as text input starts or ends.
