@@ -113,6 +113,7 @@ TEST_F(ImageCalls, PreviewArguments) {
   js(*p, "call('Image', 'previewImage', [['" + file + "'], 7]);");
   EXPECT_TRUE(answers(*p).empty());
   EXPECT_EQ(PreviewImageViewController::encodeUrl("http://x/a b%20c.png"), "http://x/a%20b%20c.png");
+  EXPECT_EQ(PreviewImageViewController::encodeUrl(std::string("a\0b", 3)), "a%00b");  // a NUL is escaped too
   viewer->backAction();
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(nav_->topViewController(), p.get());
