@@ -80,11 +80,13 @@ TEST_F(PluginCalls, EachActionAnswersThePage) {
       {"Database", "createDatabase", {"app2", "d5"}, {{9, "超出最大创建数量"}}},
       {"Database", "createDatabase", {"app2", "d1"}, {{9, "超出最大创建数量"}}},  // the limit comes first
       {"Database", "createTable", {nullptr}, {{9, "请提供您的程序对应的编码"}}},
+      {"Database", "createTable", {"app1", "t"}, nlohmann::json::array()},  // accepted, never answered
       {"Database", "querySelect", {}, nlohmann::json::array()},
       {"HomePath", "getPath", {"false", "/etc"}, {{1, {{{"name", "Root"}, {"path", root}}}}}},
       {"HomePath", "getPath", {"true", root + "/docs"}, {{1, {{{"name", "old"}, {"path", root + "/docs/old"}}}}}},
       {"HomePath", "getPath", {"1", root + "/../.."}, {{9, "指定路径不存在"}}},
       {"HomePath", "getPath", {"yes", root + "/no such"}, {{9, "指定路径不存在"}}},
+      {"HomePath", "getPath", {"T"}, {{9, "指定路径不存在"}}},
       {"HomePath", "createDirectory", {root + "/docs", "../../escape"}, {{1, "参数错误，创建文件夹失败"}}},
       {"HomePath", "createDirectory", {root + "/docs", "a/b"}, {{1, "参数错误，创建文件夹失败"}}},
       {"HomePath", "deleteDirectory", {root + "/docs", "/etc"}, {{1, "参数错误，删除失败"}}},
