@@ -113,11 +113,40 @@ TEST_F(ImageCalls, PreviewArguments) {
   js(*p, "call('Image', 'previewImage', [['" + file + "'], 7]);");
   EXPECT_TRUE(answers(*p).empty());
   EXPECT_EQ(PreviewImageViewController::encodeUrl("http://x/a b%20c.png"), "http://x/a%20b%20c.png");
+  EXPECT_EQ(PreviewImageViewController::encodeUrl(std::string("a\0b", 3)), "a%00b");  // a NUL is escaped too
   viewer->backAction();
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(nav_->topViewController(), p.get());
   EXPECT_FALSE(nav_->isNavigationBarHidden());
   EXPECT_TRUE(nav_->dragBackEnabled);  // the page host's own again
+}
+
+// The indicator follows the page a swipe stops on, kept within the list;
+// a file that is not there is an empty black page.
+TEST_F(ImageCalls, TheIndicatorFollowsTheSwipedPageAndAMissingFileIsBlack) {
+  auto viewer = std::make_shared<PreviewImageViewController>("PreviewImageViewController");
+  const std::string file = "file://" + (library_ / "c.png").string();
+  viewer->imageList = {file, file, "file://" + (library_ / "none.png").string()};
+  viewer->selectIndex = 0;
+  ASSERT_TRUE(viewer->view());
+  const double w = viewer->view()->bounds().size.width;
+  struct Case {
+    double offset;
+    int page;
+  };
+  const Case cases[] = {{0, 0}, {w - 1, 0}, {w, 1}, {2.5 * w, 2}, {10 * w, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    viewer->tableView->setContentOffset({c.offset, 0});
+    viewer->landscapeTableViewDidEndDecelerating(*viewer->tableView->_tableView);
+    EXPECT_EQ(viewer->imagePage->currentPage(), c.page);
+  }
+  auto cell = std::dynamic_pointer_cast<PreviewImageCell>(
+      viewer->landscapeTableViewCellForRowAtIndexPath(*viewer->tableView, platform::ui::IndexPath{0, 2}));
+  ASSERT_TRUE(cell);
+  EXPECT_FALSE(cell->contentImage->image);
+  EXPECT_EQ(cell->backgroundColor, platform::ui::Color::black());
+  EXPECT_EQ(cell->contentImage->backgroundColor, platform::ui::Color::black());
 }
 
 TEST_F(ImageCalls, AlbumPicturesWithTheirLimitsAndTheSizeRule) {

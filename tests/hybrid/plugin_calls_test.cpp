@@ -10,6 +10,7 @@
 #include "hybrid/plugins/home_path_plugin.h"
 #include "hybrid/plugins/motion_view_controller.h"
 #include "hybrid_fixture.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/motion_event.h"
@@ -79,11 +80,13 @@ TEST_F(PluginCalls, EachActionAnswersThePage) {
       {"Database", "createDatabase", {"app2", "d5"}, {{9, "超出最大创建数量"}}},
       {"Database", "createDatabase", {"app2", "d1"}, {{9, "超出最大创建数量"}}},  // the limit comes first
       {"Database", "createTable", {nullptr}, {{9, "请提供您的程序对应的编码"}}},
+      {"Database", "createTable", {"app1", "t"}, nlohmann::json::array()},  // accepted, never answered
       {"Database", "querySelect", {}, nlohmann::json::array()},
       {"HomePath", "getPath", {"false", "/etc"}, {{1, {{{"name", "Root"}, {"path", root}}}}}},
       {"HomePath", "getPath", {"true", root + "/docs"}, {{1, {{{"name", "old"}, {"path", root + "/docs/old"}}}}}},
       {"HomePath", "getPath", {"1", root + "/../.."}, {{9, "指定路径不存在"}}},
       {"HomePath", "getPath", {"yes", root + "/no such"}, {{9, "指定路径不存在"}}},
+      {"HomePath", "getPath", {"T"}, {{9, "指定路径不存在"}}},
       {"HomePath", "createDirectory", {root + "/docs", "../../escape"}, {{1, "参数错误，创建文件夹失败"}}},
       {"HomePath", "createDirectory", {root + "/docs", "a/b"}, {{1, "参数错误，创建文件夹失败"}}},
       {"HomePath", "deleteDirectory", {root + "/docs", "/etc"}, {{1, "参数错误，删除失败"}}},
@@ -107,6 +110,47 @@ TEST_F(PluginCalls, EachActionAnswersThePage) {
   }
   EXPECT_FALSE(std::filesystem::exists(root + "/../escape"));
   EXPECT_TRUE(std::filesystem::is_directory(dbFolder + "/app1/notes.db"));
+}
+
+// The four changing home-path actions answer with status 1 both ways: a
+// listing when they succeed, a text when they fail; the pages tell them
+// apart by the message's kind.
+TEST_F(PluginCalls, HomePathChangesAnswerListingsOrFailureTextsWithStatusOne) {
+  namespace fs = std::filesystem;
+  const std::string work = HomePathPlugin::rootFolder() + "/work";
+  fs::create_directories(work);
+  auto listing = [](const std::string& folder, const std::string& name) {
+    return nlohmann::json::array({{{"name", name}, {"path", folder + "/" + name}}});
+  };
+  auto ok = [](const nlohmann::json& message) { return nlohmann::json::array({{1, message}}); };
+  // A failure: status 1 and a text beginning with the expected words.
+  auto failsWith = [](const nlohmann::json& answers, const std::string& start) {
+    return answers.is_array() && answers.size() == 1 && answers[0][0] == 1 && answers[0][1].is_string() &&
+           answers[0][1].get<std::string>().rfind(start, 0) == 0;
+  };
+
+  EXPECT_EQ(call("HomePath", "createDirectory", {work, "a"}), ok(listing(work, "a")));
+  EXPECT_EQ(call("HomePath", "createDirectory", {work, "a"}), ok(listing(work, "a")));  // already there: made
+  ASSERT_TRUE(platform::writeFileAtomically(work + "/a/f.txt", "x"));
+  EXPECT_TRUE(failsWith(call("HomePath", "createDirectory", {work + "/a/f.txt", "x"}), "创建文件夹失败,失败原因("));
+  EXPECT_TRUE(failsWith(call("HomePath", "createDirectory", {work}), "参数错误，创建文件夹失败"));
+
+  EXPECT_EQ(call("HomePath", "renameDirectory", {work + "/a", "b"}), ok(listing(work, "b")));
+  fs::create_directories(work + "/c");
+  EXPECT_TRUE(failsWith(call("HomePath", "renameDirectory", {work + "/b", "c"}), "重命名失败,失败原因("));
+  EXPECT_TRUE(failsWith(call("HomePath", "renameDirectory", {work + "/b"}), "参数错误"));
+  EXPECT_TRUE(fs::is_regular_file(work + "/b/f.txt"));
+
+  EXPECT_EQ(call("HomePath", "moveToPath", {work + "/b", work + "/c/b"}), ok(listing(work + "/c/b", "f.txt")));
+  EXPECT_EQ(call("HomePath", "moveToPath", {work + "/c/b/f.txt", work + "/f.txt"}), ok(nlohmann::json::array()));
+  EXPECT_TRUE(failsWith(call("HomePath", "moveToPath", {work + "/none", work + "/z"}), "指定文件不存在，重命名失败"));
+  EXPECT_TRUE(failsWith(call("HomePath", "moveToPath", {work + "/c", work + "/f.txt"}), "移动失败,失败原因("));
+  EXPECT_TRUE(failsWith(call("HomePath", "moveToPath", {work + "/c", "/tmp/outside"}), "参数错误"));
+  EXPECT_TRUE(failsWith(call("HomePath", "moveToPath", {work + "/c", work + "/../../../outside"}), "参数错误"));
+
+  // A folder goes with its whole contents.
+  EXPECT_EQ(call("HomePath", "deleteDirectory", {work, "c"}), ok(listing(work, "f.txt")));
+  EXPECT_FALSE(fs::exists(work + "/c"));
 }
 
 TEST_F(PluginCalls, AppInfoAndTheLoggedInAccount) {

@@ -341,6 +341,19 @@ TEST_F(ScanEngine, OneDimensionalModeReadsABandRightOfTheWindowsMiddle) {
   EXPECT_DOUBLE_EQ(region.size.height, std::min(double(h), std::ceil(2 * (crop.origin.y + ch))) - std::floor(2 * crop.origin.y));
 }
 
+// With no window to read under, an 80-point square at the preview's centre
+// is decoded.
+TEST_F(ScanEngine, AnEmptyWindowDecodesTheMarginSquareAtTheCentre) {
+  engine().overlayView->cropRect = platform::ui::Rect();
+  const auto view = engine().showView->bounds().size;
+  // A frame of the preview's aspect at two pixels a point.
+  const auto region = engine().decodeRegionForFrame(int(view.width * 2), int(view.height * 2));
+  EXPECT_DOUBLE_EQ(region.size.width, 160);
+  EXPECT_DOUBLE_EQ(region.size.height, 160);
+  EXPECT_DOUBLE_EQ(region.origin.x, view.width - 80);
+  EXPECT_DOUBLE_EQ(region.origin.y, view.height - 80);
+}
+
 TEST(ParsedResults, TheTextIsTypedAndKeptAsRead) {
   using hybrid::ParsedResultType;
   struct Case {

@@ -9,6 +9,7 @@
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/bars.h"
+#include "platform/ui/button.h"
 #include "platform/ui/capture_device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -81,7 +82,11 @@ TEST_F(ScanScreen, BackIsACancellationAndADelegateWithoutOperationsKeepsTheUserT
   ScanAnswers answers;
   auto scan = push(&answers, "p", "");
   ASSERT_TRUE(scan->navigationItem().leftBarButtonItem());
-  scan->navigationItem().leftBarButtonItem()->press();
+  // The portal page's own back button (its picture) is the one pressed.
+  auto back = std::dynamic_pointer_cast<platform::ui::Button>(scan->navigationItem().leftBarButtonItem()->customView);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->accessibilityLabel, "返回");
+  back->sendActionsForControlEvents(platform::ui::kTouchUpInside);
   settle();
   EXPECT_EQ(answers.cancels, 1);
   EXPECT_NE(topScreen(), scan.get());

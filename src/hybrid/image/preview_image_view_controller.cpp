@@ -51,7 +51,7 @@ std::string PreviewImageViewController::encodeUrl(const std::string& text) {
   static const char* kHex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
-    if (std::isalnum(c) || std::strchr(kKept, c)) {
+    if (std::isalnum(c) || (c != 0 && std::strchr(kKept, c))) {
       out.push_back(static_cast<char>(c));
     } else {
       out += '%';

@@ -5,7 +5,6 @@
 #include "platform/ui/capture_device.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
-#include "shell/shell_texts.h"
 
 QZScanViewController::QZScanViewController() : QZViewController("QZScanViewController", std::nullopt) {}
 
@@ -13,10 +12,8 @@ QZScanViewController::~QZScanViewController() { zxingCapture.reset(); }
 
 void QZScanViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
-  // The back button reports a cancellation instead of leaving.
-  bbiBack = platform::ui::BarButtonItem::withTitle(shell::localizedText("back"), platform::ui::BarButtonItemStyle::Plain,
-                                                   [this](platform::ui::BarButtonItem&) { backAction(); });
-  navigationItem().setLeftBarButtonItem(bbiBack);
+  // The portal page's back button reports a cancellation instead of leaving.
+  if (bbiBack) bbiBack->action = [this](platform::ui::BarButtonItem&) { backAction(); };
   setTitle("二维码扫描");
   zxingCapture = ZXingCapture::initWithDelegateOneDMode(this, false);
   zxingCapture->setDescriptionText(descriptionString);
