@@ -316,6 +316,28 @@ TEST_F(Transfers, DocumentUploadMovesTheZipUnderTheServersIdSafely) {
   UploadDocumentDataProvider::releaseInstance();
 }
 
+TEST_F(Transfers, DocumentDetailsCacheTheDocumentsOwnFieldsAsADownload) {
+  auto detail = UploadDocumentDataProvider::instanceUploadWithDelegate(&recorder_);
+  server_.setFixture("/m/getShareDocument.do",
+                     {{"status", 0},
+                      {"data",
+                       {{"document_id", "doc-7"}, {"title", "手册"}, {"download_url", "http://f/doc-7.zip"},
+                        {"download_id", "dl-3"}, {"download_time", "2026-01-02 03:04:05"},
+                        {"is_my_download", "1"}, {"possessor_type", "2"}}}});
+  detail->setParamListWithUserIdDocumentID("zhangsan", "doc-7");
+  detail->refresh();
+  ASSERT_TRUE(settle(*detail));
+  ASSERT_EQ(detail->allDatas.size(), 1u);
+  const json& row = detail->allDatas.front()->values;
+  EXPECT_EQ(row.value("title", ""), "手册");
+  EXPECT_EQ(row.value("downloadURL", ""), "http://f/doc-7.zip");
+  EXPECT_EQ(row.value("type", 0.0), 3.0);
+  for (const char* listOnly : {"downloadID", "downloadTime", "isMydownload", "possessorType"}) {
+    EXPECT_TRUE(!row.contains(listOnly) || row[listOnly].is_null()) << listOnly;
+  }
+  UploadDocumentDataProvider::releaseInstance();
+}
+
 TEST_F(Transfers, TheDemoLoginRefusesAWrongPassword) {
   server_.setLoginPassword("demo", "demo");
   for (const auto& [password, ok] : std::vector<std::pair<std::string, bool>>{{"demo", true}, {"wrong", false}}) {
