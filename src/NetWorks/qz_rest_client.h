@@ -55,3 +55,11 @@ class QZRestClient {
  private:
   QZRestClient();
 };
+
+// The account-side executor: the same cookie step as the portal's.
+class REZARestClient : public QZRestClient {
+ public:
+  static bool setRequestCookieWithApi(networks::HttpRequest& request, ServerApi& api) {
+    return QZRestClient::setRequestCookieWithApi(request, api);
+  }
+};

@@ -105,6 +105,93 @@ TEST_F(Transfers, OneDownloadPerUrlWithProgressCancelAndErrorPages) {
   EXPECT_TRUE(d3->finished.empty());
 }
 
+// A file download cut off part way keeps what came; the next download to
+// the same file asks for the rest. Each answer a server may give that
+// request ends well: the rest (206), the whole file again (200), a refusal
+// (416: this one fails, the next starts afresh) or a part that starts
+// elsewhere (the same).
+TEST_F(Transfers, AnInterruptedFileDownloadGoesOnWhereItStopped) {
+  std::string whole;
+  for (int i = 0; i < 3000; ++i) whole += static_cast<char>('a' + i % 26);
+  server_.setFile("/files/resume.zip", whole);
+  const std::filesystem::path file = home_.path() / "resume.zip";
+  const std::string partial = networks::HttpRequest::partialDownloadPath(file.string());
+  auto download = [&] {
+    auto api = std::make_shared<DownloadApi>(url("/files/resume.zip"));
+    api->destinationPath = file.string();
+    auto d = std::make_shared<RecordingDownload>();
+    api->delegate = d;
+    DownloadManager::sharedInstance().executeDownloadApi(api);
+    EXPECT_TRUE(pumpUntil([&] { return !d->finished.empty() || !d->errors.empty(); }));
+    EXPECT_TRUE(pumpUntil([] { return DownloadManager::sharedInstance().allApis.empty(); }));
+    return d;
+  };
+  auto rangeAsked = [&] {
+    const auto sent = server_.requests().back();
+    auto it = sent.headers.find("range");
+    return it == sent.headers.end() ? std::string("<none>") : it->second;
+  };
+  using Ranges = Behavior::Ranges;
+  struct Case {
+    Ranges ranges;
+    bool finishesAtOnce;
+  } cases[] = {{Ranges::Honour, true}, {Ranges::Ignore, true}, {Ranges::Refuse, false}, {Ranges::Misplace, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.ranges));
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    std::filesystem::remove(partial, ec);
+    Behavior cut;
+    cut.cutAfterBytes = 1000;
+    server_.setBehavior("resume.zip", cut);
+    auto first = download();
+    ASSERT_EQ(first->errors.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(platform::readWholeFile(partial).value_or(""), whole.substr(0, 1000));
+
+    Behavior answer;
+    answer.ranges = c.ranges;
+    server_.setBehavior("resume.zip", answer);
+    auto second = download();
+    EXPECT_EQ(rangeAsked(), "bytes=1000-");
+    if (c.finishesAtOnce) {
+      ASSERT_EQ(second->finished.size(), 1u);
+      EXPECT_EQ(second->finished[0], whole);
+      ASSERT_FALSE(second->progress.empty());
+      EXPECT_FLOAT_EQ(second->progress.back(), 1.0f);
+    } else {
+      ASSERT_EQ(second->errors.size(), 1u);
+      EXPECT_FALSE(std::filesystem::exists(file));
+      EXPECT_FALSE(std::filesystem::exists(partial));
+      auto third = download();  // starts afresh
+      EXPECT_EQ(rangeAsked(), "<none>");
+      ASSERT_EQ(third->finished.size(), 1u);
+      EXPECT_EQ(third->finished[0], whole);
+    }
+    EXPECT_EQ(platform::readWholeFile(file).value_or(""), whole);
+    EXPECT_FALSE(std::filesystem::exists(partial));
+  }
+  server_.clearBehaviors();
+  // A download without a file of its own keeps nothing and asks for all.
+  Behavior cut;
+  cut.cutAfterBytes = 1000;
+  server_.setBehavior("resume.zip", cut);
+  auto api = std::make_shared<DownloadApi>(url("/files/resume.zip"));
+  auto d = std::make_shared<RecordingDownload>();
+  api->delegate = d;
+  DownloadManager::sharedInstance().executeDownloadApi(api);
+  ASSERT_TRUE(pumpUntil([&] { return !d->errors.empty() || !d->finished.empty(); }));
+  EXPECT_EQ(d->errors.size(), 1u);
+  server_.clearBehaviors();
+  auto again = std::make_shared<DownloadApi>(url("/files/resume.zip"));
+  again->delegate = d;
+  ASSERT_TRUE(pumpUntil([] { return DownloadManager::sharedInstance().allApis.empty(); }));
+  DownloadManager::sharedInstance().executeDownloadApi(again);
+  ASSERT_TRUE(pumpUntil([&] { return !d->finished.empty(); }));
+  EXPECT_EQ(rangeAsked(), "<none>");
+  EXPECT_EQ(d->finished[0], whole);
+}
+
 TEST_F(Transfers, ATasksBarFollowsTheProgressAndUrlsAreEscapedFirst) {
   auto cell = std::make_shared<RecordingCell>();
   auto task = DownloadTask::initWithDownloadURLAndFileInfoCell(url("/files/a"), cell);
