@@ -543,6 +543,90 @@ TEST_F(Meeting, SessionIdIsKeptAndSentAndAWrongPasswordIsReported) {
   EXPECT_EQ(QZNetwork::storedSessionId(), before);
 }
 
+// Every answer the meeting-room server may give reaches the screen as one
+// call: a login it cannot read (no session header) as −1000, a body that
+// is no JSON (or none) as no object, an array as the array, a connection
+// that breaks as a failure of another code; the stored session id stays.
+TEST_F(Meeting, EachAnswerOfTheServerEndsInOneCall) {
+  MeetingRecorder warm;
+  QZNetwork net;
+  net.delegate = &warm;
+  net.fetchMyBookingInfo();
+  ASSERT_TRUE(pumpUntil([&] { return warm.types.size() == 1; }));
+  std::optional<std::string> session = QZNetwork::storedSessionId();
+  ASSERT_TRUE(session.has_value());
+
+  struct Case {
+    const char* name;
+    std::optional<Behavior> behavior;  // none: the book's own answer
+    bool unreadableLogin;
+    enum { NoSession, NoObject, Object, Failure } outcome;
+  } cases[] = {
+      {"unreadable login", std::nullopt, true, Case::NoSession},
+      {"not JSON", Behavior::make(Behavior::Kind::NotJson), false, Case::NoObject},
+      {"empty body", Behavior::make(Behavior::Kind::Empty), false, Case::NoObject},
+      {"array", Behavior::make(Behavior::Kind::Array), false, Case::Object},
+      {"dropped", Behavior::make(Behavior::Kind::Drop), false, Case::Failure},
+      // The headers decide before the body: no session ends the answer there.
+      {"unreadable login, then the connection breaks", Behavior::make(Behavior::Kind::Drop), true, Case::NoSession},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_->clearBehaviors();
+    if (c.behavior) server_->setBehavior("meeting/myBooking", *c.behavior);
+    context_->der = c.unreadableLogin ? (home_.path() / "no-such.der").string() : der_;
+    MeetingRecorder rec;
+    net.delegate = &rec;
+    net.fetchMyBookingInfo();
+    ASSERT_TRUE(pumpUntil([&] { return !rec.types.empty(); }));
+    pumpUntil([] { return false; }, 50);
+    ASSERT_EQ(rec.types.size(), 1u);
+    EXPECT_EQ(rec.types[0], "MyBooking");
+    switch (c.outcome) {
+      case Case::NoSession:
+        ASSERT_EQ(rec.codes.size(), 1u);
+        EXPECT_EQ(rec.codes[0], networks::kMeetingNoSessionErrorCode);
+        break;
+      case Case::NoObject:
+        ASSERT_EQ(rec.objects.size(), 1u);
+        EXPECT_FALSE(rec.objects[0].has_value());
+        break;
+      case Case::Object:
+        ASSERT_EQ(rec.objects.size(), 1u);
+        ASSERT_TRUE(rec.objects[0].has_value());
+        EXPECT_TRUE(rec.objects[0]->is_array());
+        break;
+      case Case::Failure:
+        ASSERT_EQ(rec.codes.size(), 1u);
+        EXPECT_NE(rec.codes[0], networks::kMeetingNoSessionErrorCode);
+        // The session of the headers is kept although the body broke off.
+        EXPECT_NE(QZNetwork::storedSessionId(), session);
+        break;
+    }
+    if (c.outcome == Case::NoSession) {
+      EXPECT_EQ(QZNetwork::storedSessionId(), session);
+    }
+    session = QZNetwork::storedSessionId();
+  }
+  net.delegate = nullptr;
+}
+
+// A screen that goes away hears nothing more of what it asked.
+TEST_F(Meeting, AResetEndsEveryRequestWithoutACall) {
+  MeetingRecorder rec;
+  QZNetwork net;
+  net.delegate = &rec;
+  server_->hold();
+  net.fetchMyBookingInfo();
+  net.searchMeetingRoomByShark();
+  ASSERT_TRUE(server_->waitForArrivals(2));
+  net.resetNetWorkFunc();
+  EXPECT_TRUE(net.queue.empty());
+  server_->release();
+  pumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(rec.types.empty());
+}
+
 TEST_F(Meeting, TimesAndTheRedactedLogUrl) {
   EXPECT_EQ(QZNetwork::startTimeText(1767225600.1239), "1767225600123");
   EXPECT_EQ(networks::redactedMeetingUrl("http://h/m/op?loginName=demo&passwd=SECRET&roomId=1"),

@@ -122,7 +122,9 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
       t->headersSeen = true;
       std::shared_ptr<HttpRequest> keep = t->keep;
       platform::RunLoop::main().post([keep] {
-        if (keep->onHeaders && !keep->isCancelled()) keep->onHeaders(*keep);
+        // A copy runs: the call may clear the request's calls (a client that
+        // ends the request on seeing its headers).
+        if (auto call = keep->onHeaders; call && !keep->isCancelled()) call(*keep);
       });
     }
   } else {
