@@ -11,6 +11,7 @@
 #include "NetWorks/portal_context.h"
 #include "NetWorks/server_info.h"
 #include "Utils/string_helpers.h"
+#include "platform/checked_numbers.h"
 
 namespace {
 
@@ -170,10 +171,23 @@ bool QZRestClient::setRequestCookieWithApi(networks::HttpRequest& request, Serve
   }
 }
 
-void RequestHandle::requestFinished(networks::HttpRequest& request) {
+void RequestHandle::requestFinished(networks::HttpRequest& request) { finishWithBody(request.responseBody); }
+
+void RequestHandle::requestFinishedWithObject(const nlohmann::json& object) {
+  finishWithBody(platform::dumpReplacing(object));
+}
+
+void RequestHandle::requestFailedWithError(const networks::RequestError& error) {
   std::shared_ptr<ServerApi> a = api.lock();
   if (!a) return;
-  std::string body = request.responseBody;
+  if (error.code != networks::kRequestCancelledErrorType) a->callBackFailed(error);
+  QZRestClient::sharedInstance().remove(a.get());
+}
+
+void RequestHandle::finishWithBody(const std::string& rawBody) {
+  std::shared_ptr<ServerApi> a = api.lock();
+  if (!a) return;
+  std::string body = rawBody;
   body.erase(std::remove(body.begin(), body.end(), '\n'), body.end());
   std::optional<nlohmann::json> dic;
   switch (a->resultFormat()) {
@@ -183,8 +197,7 @@ void RequestHandle::requestFinished(networks::HttpRequest& request) {
   }
   if (a->accessType() == 2) {
     if (!dic) dic = nlohmann::json::object();
-    (*dic)["responsedata"] = nlohmann::json::binary(
-        std::vector<uint8_t>(request.responseBody.begin(), request.responseBody.end()));
+    (*dic)["responsedata"] = nlohmann::json::binary(std::vector<uint8_t>(rawBody.begin(), rawBody.end()));
   }
   a->callBackFinishedWithDictionary(dic);
   if (a->accessType() == 0) {

@@ -22,12 +22,19 @@ class RequestHandle {
 
   void requestFinished(networks::HttpRequest& request);
   void requestFailed(networks::HttpRequest& request);
+  // An answer another HTTP client already parsed (written back as JSON text
+  // and read as any answer), or its failure (a cancel ends silently).
+  void requestFinishedWithObject(const nlohmann::json& object);
+  void requestFailedWithError(const networks::RequestError& error);
   void setProgress(float progress);
   // Hands a finished GET's answer to every identical GET still running.
   static void resetOtherApiByCompletedApiDic(const std::shared_ptr<ServerApi>& completed,
                                              const std::optional<nlohmann::json>& dic);
 
   std::weak_ptr<ServerApi> api;
+
+ private:
+  void finishWithBody(const std::string& body);
 };
 
 class QZRestClient {
@@ -54,4 +61,12 @@ class QZRestClient {
 
  private:
   QZRestClient();
+};
+
+// The account-side executor: the same cookie step as the portal's.
+class REZARestClient : public QZRestClient {
+ public:
+  static bool setRequestCookieWithApi(networks::HttpRequest& request, ServerApi& api) {
+    return QZRestClient::setRequestCookieWithApi(request, api);
+  }
 };

@@ -77,6 +77,68 @@ TEST_F(ProviderRules, OfficeCountsGoToTheReceiverOnlyForTheirListKind) {
   }
 }
 
+// Whoever hears of a new count reads the refreshed page without its old
+// rows: they are gone before the count is set, the new ones come after.
+TEST_F(ProviderRules, TheOldRowsAreGoneWhenTheCountArrives) {
+  struct Probe : networks::OfficeCountsReceiver {
+    std::string entity;
+    std::vector<std::string> seen;
+    void look(const char* what) {
+      seen.push_back(std::string(what) + ":" +
+                     std::to_string(networks::PortalStore::shared().findAll(entity).size()));
+    }
+    void setOaNumber(int32_t n) override { look("oa"); OfficeCountsReceiver::setOaNumber(n); }
+    void setNoticeNumber(int32_t n) override { look("notice"); OfficeCountsReceiver::setNoticeNumber(n); }
+    void setReportNumber(int32_t n) override { look("report"); OfficeCountsReceiver::setReportNumber(n); }
+  };
+  auto probe = std::make_shared<Probe>();
+  networks::OfficeCountsReceiver::install(probe);
+  server_.setFixture("oaapprovelist.html", {{"status", 0}, {"count", 2}, {"data", {{{"taskid", "a"}}, {{"taskid", "b"}}}}});
+  server_.setFixture("oanotice.html", {{"status", 0}, {"count", 1}, {"data", {{{"id", "n"}}}}});
+  server_.setFixture("reportList.html", {{"status", 0}, {"count", 1}, {"data", {{{"reportid", "r"}}}}});
+  struct Case {
+    std::string entity;
+    std::function<std::shared_ptr<DataProvider>()> make;
+    std::string first, second;  // what the count's hearer saw on each refresh
+  };
+  const std::vector<Case> cases = {
+      {"OaApproveEntity",
+       [&] {
+         auto p = DataProvider::initWithDelegate<OaApproveListDataProvider>(&recorder_);
+         p->setParamListWithEmployeeIdAndDatetimeTypePageview("e1", 0, 1, 2);
+         return p;
+       },
+       "oa:0", "oa:0"},
+      {"OaNoticeEntity",
+       [&] {
+         auto p = DataProvider::initWithDelegate<OaNoticeDataProvider>(&recorder_);
+         p->setParamListWithEmployeeIdTypePagetype("e1", 0, 2);
+         return p;
+       },
+       "notice:0", "notice:0"},
+      {"ReportEntity",
+       [&] {
+         auto p = DataProvider::initWithDelegate<ReportListDataProvider>(&recorder_);
+         p->setParamListWithUseridPageview("u1", 2);
+         return p;
+       },
+       "report:0", "report:0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entity);
+    probe->entity = c.entity;
+    probe->seen.clear();
+    auto p = c.make();
+    for (int i = 0; i < 2; ++i) {
+      p->refresh();
+      ASSERT_TRUE(settle(*p));
+      EXPECT_EQ(p->currentStatus(), DataProvider::kDone);
+    }
+    EXPECT_EQ(probe->seen, (std::vector<std::string>{c.first, c.second}));
+    EXPECT_FALSE(p->allDatas.empty());
+  }
+}
+
 // A count beyond any integer (1e10, 1e300) is unreadable: 0.
 TEST_F(ProviderRules, AnOfficeCountOutOfRangeReadsAsZero) {
   auto& counts = networks::OfficeCountsReceiver::current();

@@ -139,6 +139,28 @@ std::vector<ListCase> listCases() {
          return p;
        },
        "m/getShareFileList.do", "data", {{"file_id", "f1"}, {"file_name", "制度"}}, "", "", ""},
+      {"contacts of a unit",
+       [](DataProviderDelegate* d) {
+         auto p = makeProvider<GetContactsByOrgCodeDataProvider>(d);
+         p->setParamListWithOrgCode("org1");
+         return p;
+       },
+       "m/getContactsByOrgCode.do", "data", {{"username", "lisi"}, {"employeeName", "李四"}}, "", "", ""},
+      {"my feedback",
+       [](DataProviderDelegate* d) {
+         auto p = makeProvider<ServiceMyFeedbackProvider>(d);
+         p->setParamListWithUserid("e1");
+         return p;
+       },
+       "load.html", "data", {{"id", "f1"}, {"content", "建议"}, {"createTime", "2015-03-01 08:30:05.250"}}, "", "",
+       ""},
+      {"function entries",
+       [](DataProviderDelegate* d) {
+         auto p = makeProvider<FunListDataProvider>(d);
+         p->setParamListWithEmployeeIdContainercode("e1", "APPHOME");
+         return p;
+       },
+       "funlist.html", "data", {{"id", "f1"}, {"title", "入口"}, {"urltype", 2}}, "", "", ""},
   };
 }
 
@@ -185,17 +207,20 @@ TEST_F(Providers, FirstPageNextPageEmptyRefusalAndBadAnswers) {
     }
     const size_t held = p->allDatas.size();
 
-    // A refusal, an answer that is not JSON and an HTTP error keep the rows
-    // and are reported with their message.
+    // A refusal, an answer that is not JSON (or JSON but no object), an HTTP
+    // error and a connection closed without an answer keep the rows and are
+    // reported with their message.
     struct Bad {
       Behavior behavior;
-      json status;
+      json status;  // null: no answer at all
     };
     Behavior status500 = Behavior::make(Behavior::Kind::NotJson);
     status500.httpStatus = 500;
     for (const Bad& bad : {Bad{Behavior::make(Behavior::Kind::Json, {{"status", 5}, {"msg", "拒绝"}}), 5},
                            Bad{Behavior::make(Behavior::Kind::NotJson), 7001},
-                           Bad{Behavior::make(Behavior::Kind::Empty), 7002}, Bad{status500, 7001}}) {
+                           Bad{Behavior::make(Behavior::Kind::Empty), 7002},
+                           Bad{Behavior::make(Behavior::Kind::Array), 7003}, Bad{status500, 7001},
+                           Bad{Behavior::make(Behavior::Kind::Drop), nullptr}}) {
       server_.setBehavior(c.keyword, bad.behavior);
       const int failuresBefore = rec.failures;
       p->refresh();

@@ -246,6 +246,29 @@ TEST_F(RestClient, CancelledRequestEndsSilently) {
   EXPECT_EQ(d->calls, 0);
 }
 
+// An answer parsed by another HTTP client goes the road of any answer; its
+// failure that of any failure, a cancel silently.
+TEST_F(RestClient, AnAnswerParsedElsewhereIsReadLikeAnyOther) {
+  auto d = std::make_shared<nettest::RecordingDelegate>();
+  auto api = PortalApi::make("ServerNewsListApi", d);
+  api->setParamList("setParamListWithEmployeeId:", {"e1"});
+  api->handle->requestFinishedWithObject({{"status", 0}, {"data", {"a\nb"}}});
+  ASSERT_EQ(d->successes.size(), 1u);
+  EXPECT_EQ(d->successes[0].dic.value()["data"][0], "a\nb");  // written escaped: nothing to remove
+  api->handle->requestFinishedWithObject({{"status", 3}, {"msg", "拒绝"}});
+  ASSERT_EQ(d->failures.size(), 1u);
+  EXPECT_EQ(d->failures[0].msg, "拒绝");
+  api->handle->requestFinishedWithObject(nlohmann::json::array({1}));
+  ASSERT_EQ(d->failures.size(), 2u);
+  EXPECT_EQ(d->failures[1].status, kServerStatusNotObject);
+  api->handle->requestFailedWithError({networks::kRequestCancelledErrorType, "cancelled"});
+  EXPECT_TRUE(d->errors.empty());
+  api->handle->requestFailedWithError({networks::kRequestTimedOutErrorType, "timed out"});
+  ASSERT_EQ(d->errors.size(), 1u);
+  EXPECT_EQ(d->errors[0].code, networks::kRequestTimedOutErrorType);
+  EXPECT_EQ(api->sr->dic.value()["msg"], "网络超时");
+}
+
 TEST_F(RestClient, FormsAndMultipartUploads) {
   testsupport::writeFile(home_ / "doc.zip", "PK-zip-bytes");
   auto d = std::make_shared<nettest::RecordingDelegate>(), up = std::make_shared<nettest::RecordingDelegate>();

@@ -105,6 +105,93 @@ TEST_F(Transfers, OneDownloadPerUrlWithProgressCancelAndErrorPages) {
   EXPECT_TRUE(d3->finished.empty());
 }
 
+// A file download cut off part way keeps what came; the next download to
+// the same file asks for the rest. Each answer a server may give that
+// request ends well: the rest (206), the whole file again (200), a refusal
+// (416: this one fails, the next starts afresh) or a part that starts
+// elsewhere (the same).
+TEST_F(Transfers, AnInterruptedFileDownloadGoesOnWhereItStopped) {
+  std::string whole;
+  for (int i = 0; i < 3000; ++i) whole += static_cast<char>('a' + i % 26);
+  server_.setFile("/files/resume.zip", whole);
+  const std::filesystem::path file = home_.path() / "resume.zip";
+  const std::string partial = networks::HttpRequest::partialDownloadPath(file.string());
+  auto download = [&] {
+    auto api = std::make_shared<DownloadApi>(url("/files/resume.zip"));
+    api->destinationPath = file.string();
+    auto d = std::make_shared<RecordingDownload>();
+    api->delegate = d;
+    DownloadManager::sharedInstance().executeDownloadApi(api);
+    EXPECT_TRUE(pumpUntil([&] { return !d->finished.empty() || !d->errors.empty(); }));
+    EXPECT_TRUE(pumpUntil([] { return DownloadManager::sharedInstance().allApis.empty(); }));
+    return d;
+  };
+  auto rangeAsked = [&] {
+    const auto sent = server_.requests().back();
+    auto it = sent.headers.find("range");
+    return it == sent.headers.end() ? std::string("<none>") : it->second;
+  };
+  using Ranges = Behavior::Ranges;
+  struct Case {
+    Ranges ranges;
+    bool finishesAtOnce;
+  } cases[] = {{Ranges::Honour, true}, {Ranges::Ignore, true}, {Ranges::Refuse, false}, {Ranges::Misplace, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.ranges));
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    std::filesystem::remove(partial, ec);
+    Behavior cut;
+    cut.cutAfterBytes = 1000;
+    server_.setBehavior("resume.zip", cut);
+    auto first = download();
+    ASSERT_EQ(first->errors.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(platform::readWholeFile(partial).value_or(""), whole.substr(0, 1000));
+
+    Behavior answer;
+    answer.ranges = c.ranges;
+    server_.setBehavior("resume.zip", answer);
+    auto second = download();
+    EXPECT_EQ(rangeAsked(), "bytes=1000-");
+    if (c.finishesAtOnce) {
+      ASSERT_EQ(second->finished.size(), 1u);
+      EXPECT_EQ(second->finished[0], whole);
+      ASSERT_FALSE(second->progress.empty());
+      EXPECT_FLOAT_EQ(second->progress.back(), 1.0f);
+    } else {
+      ASSERT_EQ(second->errors.size(), 1u);
+      EXPECT_FALSE(std::filesystem::exists(file));
+      EXPECT_FALSE(std::filesystem::exists(partial));
+      auto third = download();  // starts afresh
+      EXPECT_EQ(rangeAsked(), "<none>");
+      ASSERT_EQ(third->finished.size(), 1u);
+      EXPECT_EQ(third->finished[0], whole);
+    }
+    EXPECT_EQ(platform::readWholeFile(file).value_or(""), whole);
+    EXPECT_FALSE(std::filesystem::exists(partial));
+  }
+  server_.clearBehaviors();
+  // A download without a file of its own keeps nothing and asks for all.
+  Behavior cut;
+  cut.cutAfterBytes = 1000;
+  server_.setBehavior("resume.zip", cut);
+  auto api = std::make_shared<DownloadApi>(url("/files/resume.zip"));
+  auto d = std::make_shared<RecordingDownload>();
+  api->delegate = d;
+  DownloadManager::sharedInstance().executeDownloadApi(api);
+  ASSERT_TRUE(pumpUntil([&] { return !d->errors.empty() || !d->finished.empty(); }));
+  EXPECT_EQ(d->errors.size(), 1u);
+  server_.clearBehaviors();
+  auto again = std::make_shared<DownloadApi>(url("/files/resume.zip"));
+  again->delegate = d;
+  ASSERT_TRUE(pumpUntil([] { return DownloadManager::sharedInstance().allApis.empty(); }));
+  DownloadManager::sharedInstance().executeDownloadApi(again);
+  ASSERT_TRUE(pumpUntil([&] { return !d->finished.empty(); }));
+  EXPECT_EQ(rangeAsked(), "<none>");
+  EXPECT_EQ(d->finished[0], whole);
+}
+
 TEST_F(Transfers, ATasksBarFollowsTheProgressAndUrlsAreEscapedFirst) {
   auto cell = std::make_shared<RecordingCell>();
   auto task = DownloadTask::initWithDownloadURLAndFileInfoCell(url("/files/a"), cell);
@@ -316,6 +403,28 @@ TEST_F(Transfers, DocumentUploadMovesTheZipUnderTheServersIdSafely) {
   UploadDocumentDataProvider::releaseInstance();
 }
 
+TEST_F(Transfers, DocumentDetailsCacheTheDocumentsOwnFieldsAsADownload) {
+  auto detail = UploadDocumentDataProvider::instanceUploadWithDelegate(&recorder_);
+  server_.setFixture("/m/getShareDocument.do",
+                     {{"status", 0},
+                      {"data",
+                       {{"document_id", "doc-7"}, {"title", "手册"}, {"download_url", "http://f/doc-7.zip"},
+                        {"download_id", "dl-3"}, {"download_time", "2026-01-02 03:04:05"},
+                        {"is_my_download", "1"}, {"possessor_type", "2"}}}});
+  detail->setParamListWithUserIdDocumentID("zhangsan", "doc-7");
+  detail->refresh();
+  ASSERT_TRUE(settle(*detail));
+  ASSERT_EQ(detail->allDatas.size(), 1u);
+  const json& row = detail->allDatas.front()->values;
+  EXPECT_EQ(row.value("title", ""), "手册");
+  EXPECT_EQ(row.value("downloadURL", ""), "http://f/doc-7.zip");
+  EXPECT_EQ(row.value("type", 0.0), 3.0);
+  for (const char* listOnly : {"downloadID", "downloadTime", "isMydownload", "possessorType"}) {
+    EXPECT_TRUE(!row.contains(listOnly) || row[listOnly].is_null()) << listOnly;
+  }
+  UploadDocumentDataProvider::releaseInstance();
+}
+
 TEST_F(Transfers, TheDemoLoginRefusesAWrongPassword) {
   server_.setLoginPassword("demo", "demo");
   for (const auto& [password, ok] : std::vector<std::pair<std::string, bool>>{{"demo", true}, {"wrong", false}}) {
@@ -432,6 +541,90 @@ TEST_F(Meeting, SessionIdIsKeptAndSentAndAWrongPasswordIsReported) {
   net.fetchMyBookingInfo();
   ASSERT_TRUE(pumpUntil([&] { return rec.passwordFailures == 1; }));
   EXPECT_EQ(QZNetwork::storedSessionId(), before);
+}
+
+// Every answer the meeting-room server may give reaches the screen as one
+// call: a login it cannot read (no session header) as −1000, a body that
+// is no JSON (or none) as no object, an array as the array, a connection
+// that breaks as a failure of another code; the stored session id stays.
+TEST_F(Meeting, EachAnswerOfTheServerEndsInOneCall) {
+  MeetingRecorder warm;
+  QZNetwork net;
+  net.delegate = &warm;
+  net.fetchMyBookingInfo();
+  ASSERT_TRUE(pumpUntil([&] { return warm.types.size() == 1; }));
+  std::optional<std::string> session = QZNetwork::storedSessionId();
+  ASSERT_TRUE(session.has_value());
+
+  struct Case {
+    const char* name;
+    std::optional<Behavior> behavior;  // none: the book's own answer
+    bool unreadableLogin;
+    enum { NoSession, NoObject, Object, Failure } outcome;
+  } cases[] = {
+      {"unreadable login", std::nullopt, true, Case::NoSession},
+      {"not JSON", Behavior::make(Behavior::Kind::NotJson), false, Case::NoObject},
+      {"empty body", Behavior::make(Behavior::Kind::Empty), false, Case::NoObject},
+      {"array", Behavior::make(Behavior::Kind::Array), false, Case::Object},
+      {"dropped", Behavior::make(Behavior::Kind::Drop), false, Case::Failure},
+      // The headers decide before the body: no session ends the answer there.
+      {"unreadable login, then the connection breaks", Behavior::make(Behavior::Kind::Drop), true, Case::NoSession},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_->clearBehaviors();
+    if (c.behavior) server_->setBehavior("meeting/myBooking", *c.behavior);
+    context_->der = c.unreadableLogin ? (home_.path() / "no-such.der").string() : der_;
+    MeetingRecorder rec;
+    net.delegate = &rec;
+    net.fetchMyBookingInfo();
+    ASSERT_TRUE(pumpUntil([&] { return !rec.types.empty(); }));
+    pumpUntil([] { return false; }, 50);
+    ASSERT_EQ(rec.types.size(), 1u);
+    EXPECT_EQ(rec.types[0], "MyBooking");
+    switch (c.outcome) {
+      case Case::NoSession:
+        ASSERT_EQ(rec.codes.size(), 1u);
+        EXPECT_EQ(rec.codes[0], networks::kMeetingNoSessionErrorCode);
+        break;
+      case Case::NoObject:
+        ASSERT_EQ(rec.objects.size(), 1u);
+        EXPECT_FALSE(rec.objects[0].has_value());
+        break;
+      case Case::Object:
+        ASSERT_EQ(rec.objects.size(), 1u);
+        ASSERT_TRUE(rec.objects[0].has_value());
+        EXPECT_TRUE(rec.objects[0]->is_array());
+        break;
+      case Case::Failure:
+        ASSERT_EQ(rec.codes.size(), 1u);
+        EXPECT_NE(rec.codes[0], networks::kMeetingNoSessionErrorCode);
+        // The session of the headers is kept although the body broke off.
+        EXPECT_NE(QZNetwork::storedSessionId(), session);
+        break;
+    }
+    if (c.outcome == Case::NoSession) {
+      EXPECT_EQ(QZNetwork::storedSessionId(), session);
+    }
+    session = QZNetwork::storedSessionId();
+  }
+  net.delegate = nullptr;
+}
+
+// A screen that goes away hears nothing more of what it asked.
+TEST_F(Meeting, AResetEndsEveryRequestWithoutACall) {
+  MeetingRecorder rec;
+  QZNetwork net;
+  net.delegate = &rec;
+  server_->hold();
+  net.fetchMyBookingInfo();
+  net.searchMeetingRoomByShark();
+  ASSERT_TRUE(server_->waitForArrivals(2));
+  net.resetNetWorkFunc();
+  EXPECT_TRUE(net.queue.empty());
+  server_->release();
+  pumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(rec.types.empty());
 }
 
 TEST_F(Meeting, TimesAndTheRedactedLogUrl) {

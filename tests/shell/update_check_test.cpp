@@ -102,4 +102,60 @@ TEST_F(UpdateCheck, ATransportFailureReachesTheDelegateAndKeepsTheLastAnswer) {
   EXPECT_EQ(provider_->url, "https://portal.test/app.ipa");
 }
 
+// A link id turned into a link: the text of "url", the empty text when the
+// answer has none, and the last link kept when the server refuses, answers
+// garbage or is not there.
+class LinkId : public shelltest::ShellFixture, public DataProviderDelegate {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    startPortal();
+    provider_ = DataProvider::initWithDelegate<GetUrlDataProvider>(this);
+  }
+  void TearDown() override {
+    provider_->delegate = nullptr;
+    ShellFixture::TearDown();
+  }
+  void querySuccessed(DataProvider*) override { ++ended_; }
+  void netRequestFailed(DataProvider*) override { ++ended_; }
+  bool ask(Behavior behavior) {
+    server_.setBehavior("weburl.html", std::move(behavior));
+    const int before = ended_;
+    provider_->setParamWithUrlId("u-7");
+    provider_->query();
+    return pumpUntil([&] { return ended_ > before; });
+  }
+
+  std::shared_ptr<GetUrlDataProvider> provider_;
+  int ended_ = 0;
+};
+
+TEST_F(LinkId, ReadsTheLinkAndKeepsItWhenTheServerFails) {
+  struct Case {
+    Behavior behavior;
+    int status;
+    std::string jumpUrl;
+  } cases[] = {
+      {Behavior::make(Behavior::Kind::Json, {{"status", 0}, {"url", "https://portal.test/a"}}), DataProvider::kDone,
+       "https://portal.test/a"},
+      {Behavior::make(Behavior::Kind::Json, {{"status", 0}}), DataProvider::kDone, ""},
+      {Behavior::make(Behavior::Kind::Json, {{"status", 0}, {"url", "https://portal.test/b"}}), DataProvider::kDone,
+       "https://portal.test/b"},
+      {Behavior::make(Behavior::Kind::Json, {{"status", 3}, {"msg", "无此链接"}}), DataProvider::kFailed,
+       "https://portal.test/b"},
+      {Behavior::make(Behavior::Kind::NotJson), DataProvider::kFailed, "https://portal.test/b"},
+      {Behavior::make(Behavior::Kind::Empty), DataProvider::kFailed, "https://portal.test/b"},
+      {Behavior::make(Behavior::Kind::Array), DataProvider::kFailed, "https://portal.test/b"},
+      {Behavior::make(Behavior::Kind::Drop), DataProvider::kFailed, "https://portal.test/b"},
+  };
+  for (Case& c : cases) {
+    ASSERT_TRUE(ask(c.behavior));
+    EXPECT_EQ(provider_->currentStatus(), c.status) << provider_->jumpUrl;
+    EXPECT_EQ(provider_->jumpUrl, c.jumpUrl);
+  }
+  const auto sent = server_.requests().back();
+  ASSERT_EQ(sent.params.count("urlid"), 1u);
+  EXPECT_EQ(sent.params.find("urlid")->second, "u-7");
+}
+
 }  // namespace

@@ -416,7 +416,43 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     }
   }
   if (isFile) {
-    res.set_content(fileBody, isPicture ? "image/png" : "application/octet-stream");
+    // The range is answered here, not by the HTTP library, so that each
+    // answer a server may give a resumed download can be chosen.
+    const_cast<httplib::Request&>(req).ranges.clear();
+    const std::string range = req.get_header_value("Range");
+    size_t from = 0;
+    if (range.rfind("bytes=", 0) == 0 && !range.empty() && range.back() == '-') {
+      from = static_cast<size_t>(std::strtoull(range.c_str() + 6, nullptr, 10));
+    }
+    std::string body = fileBody;
+    if (from > 0 && behavior.ranges != Behavior::Ranges::Ignore) {
+      if (behavior.ranges == Behavior::Ranges::Refuse || from >= fileBody.size()) {
+        res.status = 416;
+        res.set_header("Content-Range", "bytes */" + std::to_string(fileBody.size()));
+        res.set_content("", "application/octet-stream");
+        return;
+      }
+      const size_t start = behavior.ranges == Behavior::Ranges::Misplace ? 0 : from;
+      body = fileBody.substr(start);
+      res.status = 206;
+      res.set_header("Content-Range", "bytes " + std::to_string(start) + "-" +
+                                          std::to_string(fileBody.size() - 1) + "/" +
+                                          std::to_string(fileBody.size()));
+    }
+    const char* type = isPicture ? "image/png" : "application/octet-stream";
+    if (behavior.cutAfterBytes >= 0 && static_cast<size_t>(behavior.cutAfterBytes) < body.size()) {
+      // The length of the whole body is promised; the connection closes
+      // after the first bytes.
+      auto shared = std::make_shared<std::string>(std::move(body));
+      const size_t cut = static_cast<size_t>(behavior.cutAfterBytes);
+      res.set_content_provider(shared->size(), type, [shared, cut](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset >= cut) return false;
+        sink.write(shared->data() + offset, cut - offset);
+        return true;
+      });
+      return;
+    }
+    res.set_content(body, type);
     return;
   }
   if (isPage) {

@@ -10,7 +10,8 @@
 // named parameter (the default, or an empty list, for any other page).
 // With a login password set, the login action refuses any other user name
 // or password. Files put with setFile are served whole (with their length,
-// so a client sees progress), and the meeting-room and address-book
+// so a client sees progress; a "Range: bytes=N-" request gets the rest from
+// N with 206, or what the file's behaviour says), and the meeting-room and address-book
 // operations answer beside the portal (see meeting_room.h; the meeting
 // rooms from the demo book of meeting_book.h).
 //
@@ -54,6 +55,12 @@ struct Behavior {
   int delayMillis = 0;                  // before answering
   int httpStatus = 200;                 // the answer's HTTP status
   std::vector<std::string> setCookies;  // "name=value; Path=/"
+  // Files only: how a "Range: bytes=N-" request is answered (206 with the
+  // rest, the whole file with 200, 416, or a 206 that starts elsewhere), and
+  // a transfer that stops after this many body bytes (-1: the whole body).
+  enum class Ranges { Honour, Ignore, Refuse, Misplace };
+  Ranges ranges = Ranges::Honour;
+  int cutAfterBytes = -1;
 
   static Behavior make(Kind kind, nlohmann::json body = {}, int delayMillis = 0,
                        std::vector<std::string> setCookies = {}) {

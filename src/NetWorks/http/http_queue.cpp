@@ -2,7 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
+#include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "NetWorks/http/hop_by_hop.h"
 #include "NetWorks/networks_tunables.h"
@@ -45,7 +50,60 @@ struct Transfer {
   float lastProgress = -1;
   bool headersSeen = false;
   std::shared_ptr<HttpRequest> keep;
+  curl_off_t resumedBytes = 0;  // already on the disk before this transfer
 };
+
+// The start of a "Content-Range: bytes A-B/T" answer header, when present.
+std::optional<unsigned long long> contentRangeStart(const HttpRequest& request) {
+  for (const auto& [name, value] : request.responseHeaders) {
+    if (name.size() != 13 || strncasecmp(name.c_str(), "Content-Range", 13) != 0) continue;
+    if (value.rfind("bytes ", 0) != 0 || value.size() < 7 || !std::isdigit(static_cast<unsigned char>(value[6]))) {
+      return std::nullopt;
+    }
+    return std::strtoull(value.c_str() + 6, nullptr, 10);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> readPartial(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes;
+}
+
+void removePartial(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+}
+
+// After a resumable download: the whole file in the body, or what came kept
+// for the next try. Answers true when the answer cannot be used (a part that
+// does not follow what is on the disk).
+bool settleResumable(HttpRequest& request, bool transferred, const std::string& resumed) {
+  const std::string partial = HttpRequest::partialDownloadPath(request.downloadDestination);
+  const long status = request.responseStatusCode;
+  const bool continues = status == 206 && !resumed.empty() && contentRangeStart(request) == resumed.size();
+  if (status == 206 && !resumed.empty() && !continues) {
+    removePartial(partial);  // another part than the one asked for
+    return true;
+  }
+  if (continues) request.responseBody = resumed + request.responseBody;
+  if (transferred) {
+    // A 2xx answer is the whole file now; any other (416 among them) ends
+    // this download, and the next one starts afresh.
+    removePartial(partial);
+    return false;
+  }
+  // Interrupted: keep what has come of the file itself (not an error page,
+  // not an answer that never came) for the next try.
+  if ((status == 200 || continues) && !request.responseBody.empty()) {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << request.responseBody;
+    if (!out) removePartial(partial);
+  }
+  return false;
+}
 
 size_t onBody(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -64,7 +122,9 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
       t->headersSeen = true;
       std::shared_ptr<HttpRequest> keep = t->keep;
       platform::RunLoop::main().post([keep] {
-        if (keep->onHeaders && !keep->isCancelled()) keep->onHeaders(*keep);
+        // A copy runs: the call may clear the request's calls (a client that
+        // ends the request on seeing its headers).
+        if (auto call = keep->onHeaders; call && !keep->isCancelled()) call(*keep);
       });
     }
   } else {
@@ -87,7 +147,7 @@ int onProgressInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
     if (*t->stopping) return 1;
   }
   if (t->request->reportProgress && dltotal > 0) {
-    float p = static_cast<float>(dlnow) / static_cast<float>(dltotal);
+    float p = static_cast<float>(t->resumedBytes + dlnow) / static_cast<float>(t->resumedBytes + dltotal);
     if (p - t->lastProgress >= 0.01f || (p >= 1.0f && t->lastProgress < 1.0f)) {
       t->lastProgress = p;
       std::shared_ptr<HttpRequest> keep = t->keep;
@@ -127,6 +187,9 @@ CURL* HttpQueue::Impl::newHandle() {
 void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
   Transfer t{request.get(), &stopping, &mutex, -1.0f, false, request};
   CURLcode code = CURLE_FAILED_INIT;
+  const bool resumable = request->allowResumeForFileDownloads && !request->downloadDestination.empty() &&
+                         request->method == HttpRequest::Method::Get;
+  std::string resumed;
   // The mark is taken whether or not the request runs, so that none is left
   // behind for a later request at the same address.
   const bool hopByHop = takeAnswersHopByHop(*request);
@@ -157,6 +220,13 @@ void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
       for (const auto& [name, value] : request->headers) {
         // "Name;" is how libcurl sends a header with an empty value ("Name:" removes it).
         headers = curl_slist_append(headers, (value.empty() ? name + ";" : name + ": " + value).c_str());
+      }
+      if (resumable) {
+        resumed = readPartial(HttpRequest::partialDownloadPath(request->downloadDestination)).value_or("");
+        if (!resumed.empty()) {
+          t.resumedBytes = static_cast<curl_off_t>(resumed.size());
+          headers = curl_slist_append(headers, ("Range: bytes=" + std::to_string(resumed.size()) + "-").c_str());
+        }
       }
       if (request->method == HttpRequest::Method::Post) {
         if (request->multipart()) {
@@ -198,6 +268,7 @@ void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
     }
   }
   const bool cancelled = request->isCancelled();
+  if (resumable && settleResumable(*request, code == CURLE_OK && !cancelled, resumed)) code = CURLE_RANGE_ERROR;
   // Only a 2xx answer is the file: an error page never lands in its place.
   const bool success = request->responseStatusCode >= 200 && request->responseStatusCode < 300;
   if (code == CURLE_OK && !cancelled && success && !request->downloadDestination.empty()) {

@@ -65,6 +65,13 @@ class HttpRequest {
   int tag = 0;
   bool reportProgress = false;
   std::string downloadDestination;  // when set, a 2xx answer's body is also written there
+  // With a destination: what an interrupted download received stays in
+  // partialDownloadPath(), and the next download to that destination asks
+  // only for the rest ("Range: bytes=N-"); a server that sends the whole
+  // file again (200) is as good, one that refuses the range (416) or sends
+  // another part ends this download and the next one starts afresh.
+  bool allowResumeForFileDownloads = false;
+  static std::string partialDownloadPath(const std::string& destination) { return destination + ".download"; }
 
   // Called on the main run loop. Exactly one of finished / failed runs.
   std::function<void(HttpRequest&)> onFinished;

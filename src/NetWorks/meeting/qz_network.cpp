@@ -117,6 +117,7 @@ void QZNetwork::send(int serverType, const std::string& name,
   queue.push_back(request);
   request->onFinished = [this, typeText](networks::HttpRequest& r) { finished(r, typeText); };
   request->onFailed = [this, typeText](networks::HttpRequest& r) { failed(r, typeText); };
+  request->onHeaders = [this, typeText](networks::HttpRequest& r) { headersArrived(r, typeText); };
   networks::HttpQueue::shared().start(request);
 }
 
@@ -129,6 +130,41 @@ void QZNetwork::leaveQueue(const networks::HttpRequest& request) {
   }
 }
 
+std::optional<std::string> QZNetwork::sessionHeaderOf(const networks::HttpRequest& request) {
+  std::optional<std::string> session;
+  for (const auto& [k, v] : request.responseHeaders) {
+    std::string name = k;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name == "sessionid") session = v;
+  }
+  return session;
+}
+
+void QZNetwork::headersArrived(networks::HttpRequest& request, const std::string& typeText) {
+  const std::optional<std::string> session = sessionHeaderOf(request);
+  const bool none = !session || session->empty() || *session == "null";
+  if (!none && *session != "-1") {
+    // Kept at once: a body that then breaks off does not lose it.
+    platform::Keychain::shared().setPassword(networks::kMeetingSessionKeychainName,
+                                             networks::kMeetingSessionKeychainName, *session);
+    return;
+  }
+  // No usable session: the answer ends here, its body unread.
+  std::shared_ptr<networks::HttpRequest> keep;
+  for (const auto& q : queue) {
+    if (q.get() == &request) keep = q;
+  }
+  request.clearDelegates();
+  request.cancel();
+  leaveQueue(request);
+  if (!delegate) return;
+  if (none) {
+    delegate->networkFailedWithErrorCodeAndType(networks::kMeetingNoSessionErrorCode, typeText);
+  } else {
+    delegate->networkFailedInPasswordWithType(typeText);
+  }
+}
+
 void QZNetwork::finished(networks::HttpRequest& request, const std::string& typeText) {
   std::shared_ptr<networks::HttpRequest> keep;
   for (const auto& q : queue) {
@@ -136,12 +172,7 @@ void QZNetwork::finished(networks::HttpRequest& request, const std::string& type
   }
   // These three answer without a session header.
   const bool sessionless = typeText == "QZNews" || typeText == "getUserIcon" || typeText == "submitArticle";
-  std::optional<std::string> session;
-  for (const auto& [k, v] : request.responseHeaders) {
-    std::string name = k;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name == "sessionid") session = v;
-  }
+  const std::optional<std::string> session = sessionHeaderOf(request);
   if (typeText == "getUserIcon" && (request.responseStatusCode < 200 || request.responseStatusCode >= 300)) {
     // An error page is no portrait: nothing was written, and the screen
     // hears of a failure with the answer's status.

@@ -121,6 +121,9 @@ class QZNetwork {
  private:
   void send(int serverType, const std::string& name, const std::vector<std::pair<std::string, std::string>>& params,
             const std::string& typeText, bool post = false, bool logUrl = false);
+  static std::optional<std::string> sessionHeaderOf(const networks::HttpRequest& request);
+  // The "sessionId" answer header, read as soon as the headers are in.
+  void headersArrived(networks::HttpRequest& request, const std::string& typeText);
   void finished(networks::HttpRequest& request, const std::string& typeText);
   void startPlain(std::shared_ptr<networks::HttpRequest> request, const std::string& typeText);
   void failed(networks::HttpRequest& request, const std::string& typeText);

@@ -49,6 +49,16 @@ nlohmann::json documentRow(const nlohmann::json& e) {
   return row;
 }
 
+// A document's details fill the document's own fields only: its download
+// record (id, time, the "mine" mark) and the possessor type belong to a
+// list row and stay out of the cached copy.
+nlohmann::json documentDetailRow(const nlohmann::json& e) {
+  static const char* const kListOnly[] = {"downloadID", "downloadTime", "isMydownload", "possessorType"};
+  nlohmann::json row = documentRow(e);
+  for (const char* key : kListOnly) row.erase(key);
+  return row;
+}
+
 const char* timeFieldFor(int32_t kind) {
   return kind == 1 ? "last_update_time" : kind == 2 ? "create_time" : "download_time";
 }
@@ -355,7 +365,7 @@ void UploadDocumentDataProvider::refresh() {
 void UploadDocumentDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   const nlohmann::json& answer = networks::detail::answerOf(result);
   if (apiType == "Detail") {
-    nlohmann::json row = documentRow(networks::dictionaryOf(answer, "data"));
+    nlohmann::json row = documentDetailRow(networks::dictionaryOf(answer, "data"));
     row["type"] = 3;
     storeRows({row});
     return;

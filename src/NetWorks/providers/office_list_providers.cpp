@@ -96,6 +96,9 @@ void OaApproveListDataProvider::loadMore() {
 
 void OaApproveListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   const nlohmann::json& answer = networks::detail::answerOf(result);
+  // The page's old rows go first: whoever hears of the new count reads the
+  // list without them.
+  clearOldData();
   if (keptValue("type") == 1) {
     auto& counts = networks::OfficeCountsReceiver::current();
     counts.setOaAppCode(trimmed(networks::textOf(answer, "appcode").value_or("")));
@@ -154,6 +157,7 @@ void OaNoticeDataProvider::loadMore() {
 
 void OaNoticeDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   const nlohmann::json& answer = networks::detail::answerOf(result);
+  clearOldData();
   if (keptValue("type") == 0) {
     auto& counts = networks::OfficeCountsReceiver::current();
     counts.setNoticeAppCode(networks::textOf(answer, "appcode").value_or(""));
@@ -209,6 +213,7 @@ void ReportListDataProvider::loadMore() {
 
 void ReportListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   const nlohmann::json& answer = networks::detail::answerOf(result);
+  clearOldData();
   auto& counts = networks::OfficeCountsReceiver::current();
   counts.setReportAppCode(networks::textOf(answer, "appcode").value_or(""));
   counts.setReportNumber(countOf(answer));

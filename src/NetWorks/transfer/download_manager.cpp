@@ -48,6 +48,7 @@ void DownloadApi::start() {
   r->timeoutSeconds = kDownloadTimeoutSeconds;
   r->reportProgress = true;
   r->downloadDestination = destinationPath;
+  r->allowResumeForFileDownloads = true;  // a file download goes on where an interrupted one stopped
   std::weak_ptr<DownloadApi> weak = weak_from_this();
   r->onProgress = [weak](float p) {
     auto self = weak.lock();
