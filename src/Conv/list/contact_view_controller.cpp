@@ -105,11 +105,13 @@ void contactViewController::viewDidLoad() {
   search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, b.width(), 44));
   search_bar_->placeholder = util::ui::localized("search_tips");
   search_bar_->delegate = this;
+  UIAdapterUtil::removeBorderOfSearchBar(*search_bar_);
   view()->addSubview(search_bar_);
   search_display_ = std::make_unique<SearchDisplayController>(search_bar_, this);
   search_display_->delegate = this;
   search_display_->setSearchResultsDataSource(this);
   search_display_->setSearchResultsDelegate(this);
+  UIAdapterUtil::alignHeadIconAndCellSeperateLine(search_display_->searchResultsTableView());
   UIAdapterUtil::setExtraCellLineHidden(search_display_->searchResultsTableView());
 
   // The tab shell's bar lies over the bottom of the screen: the list ends
@@ -198,7 +200,7 @@ void contactViewController::viewDidLoad() {
 
 void contactViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
-  if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
+  displayTabBar();
   if (search_display_) search_display_->setCovered(false);
   setTitle(util::ui::localized("main_chats"));
   if (search_bar_) search_bar_->placeholder = util::ui::localized("search_tips");
@@ -704,8 +706,9 @@ class QueryResultHeaderCell : public TableViewCell {
   QueryResultHeaderCell() : TableViewCell(TableViewCellStyle::Default, "") {
     contentView().backgroundColor = Color::rgb255(235, 240, 244);
     selectionStyle = TableViewCellSelectionStyle::None;
-    label_ = std::make_shared<Label>(Rect(10, 15, 300, 20));
+    label_ = std::make_shared<Label>(Rect(10, 15, bounds().width(), 20));
     label_->tag = 101;
+    label_->backgroundColor = Color::clear();
     label_->textColor = Color::darkGray();
     label_->font = Font::systemFont(15);
     contentView().addSubview(label_);
@@ -820,6 +823,15 @@ void contactViewController::searchDisplayControllerWillShowSearchResultsTableVie
   t.contentInset = {};
   t.scrollIndicatorInsets = {};
 }
+
+void contactViewController::searchDisplayControllerDidEndSearch(SearchDisplayController&) { displayTabBar(); }
+
+void contactViewController::displayTabBar() {
+  UIAdapterUtil::showTabar(*this);
+  if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
+}
+
+void contactViewController::hideTabBar() { UIAdapterUtil::hideTabBar(*this); }
 
 void contactViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& d) {
   KRVLoadingView::currentIndicator().ignoreKeyboardEvent = false;

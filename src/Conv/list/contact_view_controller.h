@@ -132,6 +132,10 @@ class contactViewController : public BaseViewController,
   void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
+  void searchDisplayControllerDidEndSearch(platform::ui::SearchDisplayController&) override;
+  // The navigation bar comes back (the tab bar is the shell's and stays).
+  void displayTabBar();
+  void hideTabBar();
   bool searchBarShouldBeginEditing(platform::ui::SearchBar&) override;
   void searchDisplayControllerWillBeginSearch(platform::ui::SearchDisplayController&) override;
   void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController& d,
