@@ -263,6 +263,13 @@ void contactViewController::addButtonPressed() {
   presentViewController(std::make_shared<NavigationController>(picker), true);
 }
 
+std::shared_ptr<Button> contactViewController::rightBarButton() {
+  auto button = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 46, 44));
+  button->setBackgroundImage(Image::pictureNamed("add_ios"));
+  button->accessibilityLabel = "add_ios";
+  return button;
+}
+
 void contactViewController::backToContactViewController(const std::shared_ptr<ViewController>& chat) {
   if (search_display_ && search_display_->isActive()) search_display_->setActive(false, false);
   auto* nav = navigationController();
@@ -1149,6 +1156,13 @@ void contactViewController::reLinkButtonAction() {
   // An attempt already under way is left alone; the attempt runs on a
   // thread of its own and reports its own failure.
   if (c->connStatus() == 1) return;
+  c->startConnectAttempt(false);
+}
+
+void contactViewController::repeatReLinkForFiveTime() {
+  auto c = conn::getConn();
+  if (!c || c->connStatus() == 1) return;
+  if (auto manager = NetManger::getManger()) manager->stopAutoConnTimer();
   c->startConnectAttempt(false);
 }
 

@@ -78,6 +78,9 @@ class contactViewController : public BaseViewController,
 
   // The add button: the member picker of a new chat, shown modally.
   void addButtonPressed();
+  // A 46 x 44 button with the add picture, and its action (the add button's).
+  std::shared_ptr<platform::ui::Button> rightBarButton();
+  void onRightBarButton() { addButtonPressed(); }
   // A chat screen set up by another screen (a picker, a profile card, the
   // contacts tab): popped back to when it is on this stack, else pushed.
   void backToContactViewController(const std::shared_ptr<platform::ui::ViewController>& chat);
@@ -107,6 +110,9 @@ class contactViewController : public BaseViewController,
   void connecting();
   void noConnect();
   void reLinkButtonAction();
+  // One reconnect attempt by hand, without the network check of the button.
+  void repeatReLinkForFiveTime();
+  void checkIsReLogin() {}
   // The refused login: the alert of a wrong password (one at a time), or a
   // disabled user's reconnect bar.
   void loginFailed(const nlohmann::json& result);
