@@ -80,32 +80,49 @@ Painter::~Painter() {
 
 void Painter::setColor(Color c) { cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha); }
 
-void Painter::roundedRectPath(Rect r, double radius) {
+void Painter::roundedRectPath(Rect r, double radius, unsigned corners) {
   radius = std::min({radius, r.width() / 2, r.height() / 2});
-  if (radius <= 0) {
+  if (radius <= 0 || (corners & platform::ui::kRectCornerAll) == 0) {
     cairo_rectangle(cr_, r.minX(), r.minY(), r.width(), r.height());
     return;
   }
+  auto rounded = [corners](unsigned corner) { return (corners & corner) != 0; };
   cairo_new_sub_path(cr_);
-  cairo_arc(cr_, r.maxX() - radius, r.minY() + radius, radius, -M_PI / 2, 0);
-  cairo_arc(cr_, r.maxX() - radius, r.maxY() - radius, radius, 0, M_PI / 2);
-  cairo_arc(cr_, r.minX() + radius, r.maxY() - radius, radius, M_PI / 2, M_PI);
-  cairo_arc(cr_, r.minX() + radius, r.minY() + radius, radius, M_PI, 3 * M_PI / 2);
+  if (rounded(platform::ui::kRectCornerTopRight)) {
+    cairo_arc(cr_, r.maxX() - radius, r.minY() + radius, radius, -M_PI / 2, 0);
+  } else {
+    cairo_line_to(cr_, r.maxX(), r.minY());
+  }
+  if (rounded(platform::ui::kRectCornerBottomRight)) {
+    cairo_arc(cr_, r.maxX() - radius, r.maxY() - radius, radius, 0, M_PI / 2);
+  } else {
+    cairo_line_to(cr_, r.maxX(), r.maxY());
+  }
+  if (rounded(platform::ui::kRectCornerBottomLeft)) {
+    cairo_arc(cr_, r.minX() + radius, r.maxY() - radius, radius, M_PI / 2, M_PI);
+  } else {
+    cairo_line_to(cr_, r.minX(), r.maxY());
+  }
+  if (rounded(platform::ui::kRectCornerTopLeft)) {
+    cairo_arc(cr_, r.minX() + radius, r.minY() + radius, radius, M_PI, 3 * M_PI / 2);
+  } else {
+    cairo_line_to(cr_, r.minX(), r.minY());
+  }
   cairo_close_path(cr_);
 }
 
-void Painter::fillRect(Rect r, Color c, double radius) {
+void Painter::fillRect(Rect r, Color c, double radius, unsigned corners) {
   if (c.alpha <= 0 || r.isEmpty()) return;
   setColor(c);
-  roundedRectPath(r, radius);
+  roundedRectPath(r, radius, corners);
   cairo_fill(cr_);
 }
 
-void Painter::strokeRect(Rect r, Color c, double width, double radius) {
+void Painter::strokeRect(Rect r, Color c, double width, double radius, unsigned corners) {
   if (c.alpha <= 0 || width <= 0 || r.isEmpty()) return;
   // The border lies inside the bounds, as a layer's border does.
   setColor(c);
-  roundedRectPath(r.insetBy(width / 2, width / 2), std::max(0.0, radius - width / 2));
+  roundedRectPath(r.insetBy(width / 2, width / 2), std::max(0.0, radius - width / 2), corners);
   cairo_set_line_width(cr_, width);
   cairo_stroke(cr_);
 }

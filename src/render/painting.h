@@ -32,9 +32,12 @@ class Painter {
   const platform::ui::TextMeasurer& measurer() const { return deref(measurer_); }
 
   void setColor(platform::ui::Color c);
-  void roundedRectPath(platform::ui::Rect r, double radius);
-  void fillRect(platform::ui::Rect r, platform::ui::Color c, double radius = 0);
-  void strokeRect(platform::ui::Rect r, platform::ui::Color c, double width, double radius = 0);
+  // Only the named corners (platform::ui::RectCorner) are rounded.
+  void roundedRectPath(platform::ui::Rect r, double radius, unsigned corners = platform::ui::kRectCornerAll);
+  void fillRect(platform::ui::Rect r, platform::ui::Color c, double radius = 0,
+                unsigned corners = platform::ui::kRectCornerAll);
+  void strokeRect(platform::ui::Rect r, platform::ui::Color c, double width, double radius = 0,
+                  unsigned corners = platform::ui::kRectCornerAll);
   // A line one device pixel thick along the bottom (or top) edge of `r`.
   void hairline(double x0, double x1, double y, platform::ui::Color c);
 

@@ -60,13 +60,13 @@ void ViewRenderer::drawView(View& v, Point origin) {
   } else if (dynamic_cast<Toolbar*>(&v)) {
     drawToolbar(v);
   } else {
-    painter_.fillRect(local, v.backgroundColor, v.cornerRadius);
+    painter_.fillRect(local, v.backgroundColor, v.cornerRadius, v.maskedCorners);
   }
 
   // A view's own drawing stays inside its bounds; its subviews only when it
   // clips them.
   cairo_save(cr_);
-  painter_.roundedRectPath(local, v.clipsToBounds ? v.cornerRadius : 0);
+  painter_.roundedRectPath(local, v.clipsToBounds ? v.cornerRadius : 0, v.maskedCorners);
   cairo_clip(cr_);
   Rect b = v.bounds();
   cairo_translate(cr_, -b.minX(), -b.minY());
@@ -84,7 +84,7 @@ void ViewRenderer::drawView(View& v, Point origin) {
   drawContentAfter(v, b);
   cairo_restore(cr_);
 
-  if (v.borderWidth > 0) painter_.strokeRect(local, v.borderColor, v.borderWidth, v.cornerRadius);
+  if (v.borderWidth > 0) painter_.strokeRect(local, v.borderColor, v.borderWidth, v.cornerRadius, v.maskedCorners);
   if (group) {
     cairo_pop_group_to_source(cr_);
     cairo_paint_with_alpha(cr_, v.alpha);

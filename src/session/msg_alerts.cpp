@@ -6,6 +6,7 @@
 #include "platform/local_notifications.h"
 #include "platform/ui/application.h"
 #include "session/conn.h"
+#include "session/manager/net_manger.h"
 #include "session/messages/local_alert.h"
 #include "session/receipts/msg_conn.h"
 #include "session/session_log.h"
@@ -96,6 +97,10 @@ class MessageConvConn : public store::ConvConn {
   }
   void addOffLineMsgs(const nlohmann::json& rows) override { conn::getConn()->addOffLineMsgs(rows); }
   nlohmann::json takeMsgReadArray() override { return MsgConn::getConn()->takeMsgReadArray(); }
+  // The session manager keeps the unread total the store last counted.
+  void setNoReadCount(int32_t count) override {
+    if (auto manager = NetManger::getManger()) manager->noReadCount = count;
+  }
 };
 
 }  // namespace

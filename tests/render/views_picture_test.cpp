@@ -98,6 +98,32 @@ TEST_F(ViewPictures, BackgroundsCornersBordersAlphaAndClipping) {
            });
 }
 
+// A view may round only some of its corners, as a mask path does.
+TEST_F(ViewPictures, OnlyTheMaskedCornersAreRounded) {
+  auto left = box(Rect(20, 40, 100, 100), kGreen);
+  left->cornerRadius = 30;
+  left->maskedCorners = kRectCornerTopLeft | kRectCornerBottomLeft;
+  screen().addSubview(left);
+  auto bottom = box(Rect(150, 40, 100, 100), kRed);
+  bottom->cornerRadius = 30;
+  bottom->maskedCorners = kRectCornerBottomLeft | kRectCornerBottomRight;
+  bottom->borderWidth = 4;
+  bottom->borderColor = kBlue;
+  screen().addSubview(bottom);
+  Picture p = rendertest::snap(*window_);
+  ASSERT_NE(p.image, nullptr);
+  check(p, {
+               {"rounded top left cut", {22, 42}, kWhite},
+               {"rounded bottom left cut", {22, 138}, kWhite},
+               {"square top right", {118, 42}, kGreen},
+               {"square bottom right", {118, 138}, kGreen},
+               {"square top left with its border", {151, 41}, kBlue},
+               {"square top right with its border", {249, 41}, kBlue},
+               {"rounded bottom right cut", {248, 138}, kWhite},
+               {"middle", {200, 90}, kRed},
+           });
+}
+
 TEST_F(ViewPictures, ImagesKeepTheirCapsWhenStretched) {
   // 12 x 12: a red frame 4 wide around a green middle.
   Canvas c(12, 12);

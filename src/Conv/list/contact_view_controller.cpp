@@ -26,6 +26,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/conversation.h"
 #include "store/records/session_records.h"
+#include "util/LogUtil.h"
 #include "util/NotificationUtil.h"
 #include "util/UserDefaults.h"
 #include "util/ui/UIAdapterUtil.h"
@@ -84,6 +85,7 @@ contactViewController::contactViewController() {
 }
 
 contactViewController::~contactViewController() {
+  platform::Console::log(std::string(__func__) + ",remove observer");
   *alive_ = false;
   waitForSearch();
   if (login_error_alert_) login_error_alert_->delegate = nullptr;
@@ -96,16 +98,20 @@ contactViewController::~contactViewController() {
 std::shared_ptr<OrvixDAO> contactViewController::store() const { return OrvixDAO::getDatabase(); }
 
 void contactViewController::viewDidLoad() {
+  platform::Console::log(std::string(__func__) + " viewDidLoad");
   UIAdapterUtil::setBackGroundColorOfController(*this);
+  UIAdapterUtil::processController(*this);
   const Rect b = view()->bounds();
   search_bar_ = std::make_shared<SearchBar>(Rect(0, 0, b.width(), 44));
   search_bar_->placeholder = util::ui::localized("search_tips");
   search_bar_->delegate = this;
+  UIAdapterUtil::removeBorderOfSearchBar(*search_bar_);
   view()->addSubview(search_bar_);
   search_display_ = std::make_unique<SearchDisplayController>(search_bar_, this);
   search_display_->delegate = this;
   search_display_->setSearchResultsDataSource(this);
   search_display_->setSearchResultsDelegate(this);
+  UIAdapterUtil::alignHeadIconAndCellSeperateLine(search_display_->searchResultsTableView());
   UIAdapterUtil::setExtraCellLineHidden(search_display_->searchResultsTableView());
 
   // The tab shell's bar lies over the bottom of the screen: the list ends
@@ -138,6 +144,10 @@ void contactViewController::viewDidLoad() {
   re_link_view_->addSubview(bar);
   auto relink = std::make_shared<Button>(ButtonType::Custom, Rect(240, 5, 60, 30));
   relink->setTitle(util::ui::localized("contact_reconnect"));
+  relink->setBackgroundImage(Image::pictureNamed("Button_exit_ico.png"));
+  auto pressed = Image::pictureNamed("Button_exit_click_ico.png");
+  relink->setBackgroundImage(pressed, kStateHighlighted);
+  relink->setBackgroundImage(pressed, kStateSelected);
   relink->titleLabel().font = Font::boldSystemFont(14);
   relink->addTarget([this](Control&) { reLinkButtonAction(); }, kTouchUpInside, this);
   re_link_view_->addSubview(relink);
@@ -190,8 +200,10 @@ void contactViewController::viewDidLoad() {
 
 void contactViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
-  if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
+  displayTabBar();
   if (search_display_) search_display_->setCovered(false);
+  setTitle(util::ui::localized("main_chats"));
+  if (search_bar_) search_bar_->placeholder = util::ui::localized("search_tips");
   // A chat left without its back button (another tab, a pop to the root)
   // stops following its conversation.
   if (auto c = conn::getConn(); c && !c->curConvId.get().empty()) {
@@ -251,6 +263,13 @@ void contactViewController::addButtonPressed() {
   presentViewController(std::make_shared<NavigationController>(picker), true);
 }
 
+std::shared_ptr<Button> contactViewController::rightBarButton() {
+  auto button = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 46, 44));
+  button->setBackgroundImage(Image::pictureNamed("add_ios"));
+  button->accessibilityLabel = "add_ios";
+  return button;
+}
+
 void contactViewController::backToContactViewController(const std::shared_ptr<ViewController>& chat) {
   if (search_display_ && search_display_->isActive()) search_display_->setActive(false, false);
   auto* nav = navigationController();
@@ -300,6 +319,11 @@ void contactViewController::reloadData() {
   exeReloadData();
 }
 
+void contactViewController::reloadDataWithSort(bool sort) {
+  if (sort) sortList();
+  exeReloadData();
+}
+
 void contactViewController::exeReloadData() {
   if (person_table_) person_table_->reloadData();
 }
@@ -332,6 +356,10 @@ size_t contactViewController::indexOf(const std::string& convId) const {
 
 // --- the unread total ---
 
+void contactViewController::changeBadgeValue() { showNoReadNum(); }
+
+void contactViewController::handleAppRefresh() { showNoReadNum(); }
+
 void contactViewController::showNoReadNum() {
   if (auto db = store()) displayAllUnreadMsgCount(db->getAllNumNotReadedMessge());
 }
@@ -359,6 +387,7 @@ bool contactViewController::isFooterShown() const {
 }
 
 void contactViewController::makeReaded() {
+  platform::Console::log("-----makeReaded");
   if (auto db = store()) db->setAllUnReadToReaded();
   for (auto& c : item_array_) {
     if (c->unread.get() > 0) c->unread = 0;
@@ -405,9 +434,10 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
       break;
     case 8:
       if (conv) {
-        const std::string draft = strOf("conv_draft").value_or("");
-        if (conv->lastInput_msg.get() != draft) {
-          conv->lastInput_msg = draft;
+        // A change without its text leaves the one shown.
+        const auto draft = strOf("conv_draft");
+        if (draft && conv->lastInput_msg.get() != *draft) {
+          conv->lastInput_msg = *draft;
           reloadData();
         }
         break;
@@ -417,11 +447,11 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
     case 2:
     case 7:
     case 11: {
-      if (n.cmdId == 2) showNoReadNum();
+      if (n.cmdId == 2) changeBadgeValue();
       auto db = store();
       auto fresh = db ? db->getConversationByConvId(convId) : nullptr;
       if (!fresh) break;
-      if (fresh->conv_type.get() == 5 || fresh->conv_type.get() == 6) showNoReadNum();
+      if (fresh->conv_type.get() == 5 || fresh->conv_type.get() == 6) changeBadgeValue();
       if (conv) {
         if (index == SIZE_MAX) break;
         item_array_[index] = fresh;
@@ -484,7 +514,7 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
         conv->unread = conv->unread.get() - 1;
         reloadDataAtIndex(index);
       }
-      showNoReadNum();
+      changeBadgeValue();
       break;
     case 13:
       if (conv && conv->unread.get() >= 1) {
@@ -492,7 +522,7 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
         conv->is_tip_me = false;
         reloadDataAtIndex(index);
       }
-      showNoReadNum();
+      changeBadgeValue();
       break;
     case 14:
       if (conv) {
@@ -512,8 +542,8 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
       refreshConvListLogo(info);
       break;
     case 17:
-      if (conv) {
-        conv->isSetTop = intOf("setTop_Flag", 0) != 0;
+      if (conv && info.contains("setTop_Flag")) {
+        conv->isSetTop = intOf("setTop_Flag", conv->isSetTop ? 1 : 0) != 0;
         reloadData();
       }
       break;
@@ -522,7 +552,7 @@ void contactViewController::processNewConvNotification(const OrvixNotification& 
         conv->unread = intOf("unread_msg_count", conv->unread.get());
         reloadDataAtIndex(index);
       }
-      showNoReadNum();
+      changeBadgeValue();
       break;
     default:
       break;
@@ -635,10 +665,36 @@ void contactViewController::empStatusChange(const nlohmann::json& userInfo) {
   if (changed) exeReloadData();
 }
 
-void contactViewController::rcvOfflineMsgFinish() {
-  // The store has every offline message now: one rebuild gives counts that
-  // agree with the total, so no repeated passes are needed.
-  refreshData();
+void contactViewController::rcvOfflineMsgFinish() { offlineRebuildPass(1); }
+
+void contactViewController::offlineRebuildPass(int pass) {
+  auto db = store();
+  if (!db) return;
+  auto list = db->getRecentConversation(0);
+  const int32_t total = db->getAllNumNotReadedMessge();
+  int64_t shown = 0;
+  for (const auto& c : list) {
+    if (c) shown += c->unread.get();
+  }
+  auto manager = NetManger::getManger();
+  const int64_t stored = manager ? manager->noReadCount.load() : shown;
+  // The rows' counts include channels the total leaves out (and the total
+  // broadcasts whose row may not be listed), so they may never agree: after
+  // the last pass the list is shown as it is.
+  if (shown != stored && pass < kOfflineRebuildPasses) {
+    LogUtil::debug("处理离线消息 一开始获取的离线消息个数=" + std::to_string(shown) +
+                   ",此时离线消息个数 = " + std::to_string(stored));
+    std::weak_ptr<bool> alive = alive_;
+    platform::RunLoop::main().post([this, alive, pass] {
+      if (auto a = alive.lock(); a && *a) offlineRebuildPass(pass + 1);
+    });
+    return;
+  }
+  displayAllUnreadMsgCount(total);
+  replaceList(std::move(list));
+  exeReloadData();
+  if (shown == stored) LogUtil::debug("处理离线消息 开始的离线消息个数与此时离线个数相等=" + std::to_string(total));
+  LogUtil::debug(std::string(__func__) + " end");
 }
 
 // --- search ---
@@ -657,8 +713,9 @@ class QueryResultHeaderCell : public TableViewCell {
   QueryResultHeaderCell() : TableViewCell(TableViewCellStyle::Default, "") {
     contentView().backgroundColor = Color::rgb255(235, 240, 244);
     selectionStyle = TableViewCellSelectionStyle::None;
-    label_ = std::make_shared<Label>(Rect(10, 15, 300, 20));
+    label_ = std::make_shared<Label>(Rect(10, 15, bounds().width(), 20));
     label_->tag = 101;
+    label_->backgroundColor = Color::clear();
     label_->textColor = Color::darkGray();
     label_->font = Font::systemFont(15);
     contentView().addSubview(label_);
@@ -774,6 +831,15 @@ void contactViewController::searchDisplayControllerWillShowSearchResultsTableVie
   t.scrollIndicatorInsets = {};
 }
 
+void contactViewController::searchDisplayControllerDidEndSearch(SearchDisplayController&) { displayTabBar(); }
+
+void contactViewController::displayTabBar() {
+  UIAdapterUtil::showTabar(*this);
+  if (navigationController()) navigationController()->setNavigationBarHidden(false, false);
+}
+
+void contactViewController::hideTabBar() { UIAdapterUtil::hideTabBar(*this); }
+
 void contactViewController::searchDisplayControllerWillEndSearch(SearchDisplayController& d) {
   KRVLoadingView::currentIndicator().ignoreKeyboardEvent = false;
   conv_search_results_.clear();
@@ -865,6 +931,9 @@ TableViewCellPtr contactViewController::tableViewCellForRowAtIndexPath(TableView
 }
 
 void contactViewController::tableViewWillDisplayCellForRowAtIndexPath(TableView& t, TableViewCell& cell, IndexPath ip) {
+  // The separator runs from edge to edge on both tables.
+  cell.layoutMargins = {};
+  cell.separatorInset = {};
   if (isResults(t)) return;
   auto* row = dynamic_cast<QueryResultCell*>(&cell);
   if (!row || ip.row < 0 || static_cast<size_t>(ip.row) >= item_array_.size()) return;
@@ -973,6 +1042,7 @@ void contactViewController::displayStatusOnMainThread() {
 void contactViewController::setTipStart() {
   auto manager = NetManger::getManger();
   if (manager && !manager->isNetworkOk()) {
+    LogUtil::debug("没有网络，提示未连接，显示手动连接提示框");
     stopLinking();
     return;
   }
@@ -1076,8 +1146,26 @@ void contactViewController::reLinkButtonAction() {
     return;
   }
   session::postNotification("CONNECTING_NOTIFICATION");
-  // The attempt runs on a thread of its own; an attempt already under way
-  // is left alone.
+  // A reconnect by hand replaces the automatic one.
+  if (manager) manager->stopAutoConnTimer();
   auto c = conn::getConn();
-  if (!c || !c->startConnectAttempt(false)) session::postNotification("NO_CONNECT_NOTIFICATION");
+  if (!c) {
+    session::postNotification("NO_CONNECT_NOTIFICATION");
+    return;
+  }
+  // An attempt already under way is left alone; the attempt runs on a
+  // thread of its own and reports its own failure.
+  if (c->connStatus() == 1) return;
+  c->startConnectAttempt(false);
 }
+
+void contactViewController::repeatReLinkForFiveTime() {
+  auto c = conn::getConn();
+  if (!c || c->connStatus() == 1) return;
+  if (auto manager = NetManger::getManger()) manager->stopAutoConnTimer();
+  c->startConnectAttempt(false);
+}
+
+void contactViewController::connecting() { setTipStart(); }
+
+void contactViewController::noConnect() { stopLinking(); }

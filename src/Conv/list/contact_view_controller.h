@@ -52,6 +52,8 @@ class contactViewController : public BaseViewController,
   static constexpr size_t kMinSearchLength = 2;
 
   static constexpr size_t kMaxListed = 100;
+  // Passes of the rebuild after the offline messages.
+  static constexpr int kOfflineRebuildPasses = 3;
 
   contactViewController();
   ~contactViewController() override;
@@ -62,17 +64,23 @@ class contactViewController : public BaseViewController,
   // List building.
   void refreshData();
   void reloadData();
+  void reloadDataWithSort(bool sort);
   void reloadDataAtIndex(size_t index);
   void exeReloadData();
 
   // Unread total.
+  void changeBadgeValue();
   void showNoReadNum();
+  void handleAppRefresh();
   void displayAllUnreadMsgCount(int32_t total);
   void makeReaded();
   int32_t unreadTotal() const { return unread_total_; }
 
   // The add button: the member picker of a new chat, shown modally.
   void addButtonPressed();
+  // A 46 x 44 button with the add picture, and its action (the add button's).
+  std::shared_ptr<platform::ui::Button> rightBarButton();
+  void onRightBarButton() { addButtonPressed(); }
   // A chat screen set up by another screen (a picker, a profile card, the
   // contacts tab): popped back to when it is on this stack, else pushed.
   void backToContactViewController(const std::shared_ptr<platform::ui::ViewController>& chat);
@@ -99,7 +107,12 @@ class contactViewController : public BaseViewController,
   void setTipRcving();
   void setTipOK();
   void stopLinking();
+  void connecting();
+  void noConnect();
   void reLinkButtonAction();
+  // One reconnect attempt by hand, without the network check of the button.
+  void repeatReLinkForFiveTime();
+  void checkIsReLogin() {}
   // The refused login: the alert of a wrong password (one at a time), or a
   // disabled user's reconnect bar.
   void loginFailed(const nlohmann::json& result);
@@ -125,6 +138,10 @@ class contactViewController : public BaseViewController,
   void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
+  void searchDisplayControllerDidEndSearch(platform::ui::SearchDisplayController&) override;
+  // The navigation bar comes back (the tab bar is the shell's and stays).
+  void displayTabBar();
+  void hideTabBar();
   bool searchBarShouldBeginEditing(platform::ui::SearchBar&) override;
   void searchDisplayControllerWillBeginSearch(platform::ui::SearchDisplayController&) override;
   void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController& d,
@@ -141,8 +158,15 @@ class contactViewController : public BaseViewController,
   void tableViewWillDisplayCellForRowAtIndexPath(platform::ui::TableView&, platform::ui::TableViewCell& cell,
                                                  platform::ui::IndexPath ip) override;
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath ip) override;
-  // Rows are deleted through their own swipe menu, not the table's.
-  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
+  // List rows are editable; they are deleted through their own swipe menu,
+  // so the table's own swipe-to-delete stays off.
+  bool tableViewCanEditRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath) override {
+    return !isResults(t);
+  }
+  platform::ui::TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(platform::ui::TableView&,
+                                                                               platform::ui::IndexPath) override {
+    return platform::ui::TableViewCellEditingStyle::None;
+  }
   void tableViewCommitEditingStyleForRowAtIndexPath(platform::ui::TableView&, platform::ui::TableViewCellEditingStyle,
                                                     platform::ui::IndexPath ip) override;
   bool tableViewShouldHighlightRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath ip) override;
@@ -172,6 +196,9 @@ class contactViewController : public BaseViewController,
   void handleCmd(const OrvixNotification& n);
   void empStatusChange(const nlohmann::json& userInfo);
   void rcvOfflineMsgFinish();
+  // One pass of the rebuild after the offline messages: shown when the rows'
+  // unread counts agree with the stored total, or at the last pass.
+  void offlineRebuildPass(int pass);
   void replaceList(std::vector<std::shared_ptr<Conversation>> list);
   void sortList();
   std::shared_ptr<Conversation> listed(const std::string& convId) const;

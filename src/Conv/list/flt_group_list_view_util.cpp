@@ -4,6 +4,7 @@
 
 #include "Conv/list/last_record_view.h"
 #include "Conv/list/new_msg_number_util.h"
+#include "Conv/render/face_tokens.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -64,11 +65,8 @@ void FltGroupListViewUtil::configCellAndConversation(TableViewCell& cell, Conver
     std::string prefix;
     if (conv.conv_type.get() == 1 && type != 8 && !last->emp_name().empty()) prefix = last->emp_name() + ":";
     if (type == 0 || type == 7 || type == 8) {
-      auto line = std::make_shared<LastRecordView>(Rect(0, 0, area->frame().width(), area->frame().height()));
-      line->maxWidth = area->frame().width();
-      line->msgBody = prefix + body;
-      line->display();
-      area->addSubview(line);
+      // The one-line preview of the message rendering: faces as pictures.
+      if (auto line = conv::MessageView::getLastMessageView().bubbleViewFrom(prefix + body, true)) area->addSubview(line);
     } else if (type == 1 || type == 2) {
       auto label = std::make_shared<Label>(Rect(0, 0, 100, 20));
       label->backgroundColor = Color::clear();

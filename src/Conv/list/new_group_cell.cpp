@@ -1,5 +1,6 @@
 #include "Conv/list/new_group_cell.h"
 
+#include "Conv/list/conversation_logo.h"
 #include "Conv/list/query_result_cell.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_view.h"
@@ -27,7 +28,7 @@ std::shared_ptr<NewGroupCell> NewGroupCell::initForTransferWithStyleReuseIdentif
 void NewGroupCell::addGroupCellViewWithLogoX(double logoX) {
   if (logo_) logo_->removeFromSuperview();
   if (name_) name_->removeFromSuperview();
-  logo_ = std::make_shared<ImageView>(Image::pictureNamed("default_pic", {kLogoSide, kLogoSide}));
+  logo_ = ConversationLogo::getUserLogoView();
   logo_->setFrame(Rect(logoX, 6, kLogoSide, kLogoSide));
   logo_->contentMode = ContentMode::ScaleAspectFit;
   logo_->tag = kLogoTag;

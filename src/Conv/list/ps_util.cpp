@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Conv/list/channel_pictures.h"
+#include "platform/deployment_settings.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "store/side/side_records.h"
@@ -22,6 +23,14 @@ ImagePtr readablePicture(const std::string& path) {
 }
 }  // namespace
 
+std::string PSSpecialAccount::namePart() {
+  return platform::DeploymentSettings::current().string("special_ps_account_name", kNamePart);
+}
+
+std::string PSSpecialAccount::logoPicture() {
+  return platform::DeploymentSettings::current().string("special_ps_account_logo", kLogoPicture);
+}
+
 std::string PSUtil::getServiceLogoPath(const ServiceModel& service) {
   const std::filesystem::path folder = std::filesystem::path(StringUtil::newLogoPath()) / kServiceLogoFolder;
   std::error_code ec;
@@ -30,8 +39,9 @@ std::string PSUtil::getServiceLogoPath(const ServiceModel& service) {
 }
 
 ImagePtr PSUtil::getServiceLogo(const ServiceModel& service) {
-  if (service.serviceName.find(PSSpecialAccount::kNamePart) != std::string::npos) {
-    return Image::pictureNamed(PSSpecialAccount::kLogoPicture);
+  const std::string special = PSSpecialAccount::namePart();
+  if (!special.empty() && service.serviceName.find(special) != std::string::npos) {
+    return Image::pictureNamed(PSSpecialAccount::logoPicture());
   }
   if (auto stored = readablePicture(getServiceLogoPath(service))) {
     return UIRoundedRectImage::createRoundedRectImageSize(stored, Size{0, 0});

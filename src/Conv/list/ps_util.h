@@ -13,10 +13,13 @@
 class ServiceModel;
 
 // The deployment's settings for the one account that shows a logo of our
-// own resources: a part of its name, and the picture's name.
+// own resources: a part of its name ("special_ps_account_name"), and the
+// picture's name ("special_ps_account_logo"); these defaults without them.
 struct PSSpecialAccount {
   static constexpr const char* kNamePart = "IM小秘书";
   static constexpr const char* kLogoPicture = "ps_assistant_logo";
+  static std::string namePart();
+  static std::string logoPicture();
 };
 
 class PSUtil {

@@ -86,12 +86,12 @@ double QueryResultCell::getContentWidth() const { return bounds().width() - 98; 
 
 void QueryResultCell::configCell(Conversation& conv) {
   cell_view_->setFrame(Rect(0, 0, bounds().width(), 64));
-  configContextMenuView();
   configLogo(conv);
   configConvName(conv);
   configTime(conv);
   configDetail(conv);
   configRcvFlagView(conv);
+  configContextMenuView();
 }
 
 void QueryResultCell::configSearchResultCell(Conversation& conv) {

@@ -112,8 +112,15 @@ void QueryResultCell::setMenuOptionsViewHiddenAnimatedCompletionHandler(bool hid
                                                                         std::function<void()> completionHandler) {
   const conv::SwipeMenuRow row{*this, delegate, *cell_view_, true, bounceValue, context_menu_hidden_,
                                shouldDisplayContextMenuView, initialTouchPositionX};
-  conv::slideSwipeMenu(row, hidden, contextMenuWidth(), animated ? menuOptionsAnimationDuration : 0, {},
-                       std::move(completionHandler));
+  // A closed row's buttons lie covered under its content: they go out of
+  // sight altogether, so that nothing finds them there.
+  auto menu = context_menu_view_;
+  conv::slideSwipeMenu(
+      row, hidden, contextMenuWidth(), animated ? menuOptionsAnimationDuration : 0,
+      [menu](bool closed) {
+        if (closed) menu->hidden = true;
+      },
+      std::move(completionHandler));
 }
 
 void QueryResultCell::setHighlighted(bool highlighted, bool animated) {

@@ -49,10 +49,12 @@ void SliderSwitch::setUp(Rect r, int n, double radius, bool horizontal) {
       unsigned corners = 0;
       if (k == 1) corners = horizontal ? (kTopLeft | kBottomLeft) : (kTopLeft | kTopRight);
       if (k == n) corners = horizontal ? (kTopRight | kBottomRight) : (kBottomLeft | kBottomRight);
-      corners_[k - 1] = corners;
-      // The mask rounds only the named corners; the view layer rounds all four,
-      // so it is left square when none is named.
-      if (corners != 0) label->cornerRadius = radius;
+      // The mask rounds only the named corners; the fields between stay square.
+      if (corners != 0) {
+        label->cornerRadius = radius;
+        label->maskedCorners = corners;
+        label->clipsToBounds = true;
+      }
       label->userInteractionEnabled = true;
       label->addGestureRecognizer(std::make_shared<TapGestureRecognizer>(
           [this, k](GestureRecognizer& g) {
@@ -79,6 +81,12 @@ void SliderSwitch::setUp(Rect r, int n, double radius, bool horizontal) {
   knob->cornerRadius = radius;
   toggleButton = knob;
   addSubview(knob);
+}
+
+unsigned SliderSwitch::roundedCornersOfField(int k) const {
+  const std::shared_ptr<Label>* slot = const_cast<SliderSwitch*>(this)->labelSlot(k);
+  if (!slot || !*slot || (*slot)->cornerRadius <= 0) return 0;
+  return (*slot)->maskedCorners;
 }
 
 void SliderSwitch::setTextColor(Color color) {

@@ -23,7 +23,12 @@ class SliderSwitchDelegate {
 class SliderSwitch : public platform::ui::View {
  public:
   // Corners of a field's label cut round by its mask.
-  enum Corner : unsigned { kTopLeft = 1, kTopRight = 2, kBottomLeft = 4, kBottomRight = 8 };
+  enum Corner : unsigned {
+    kTopLeft = platform::ui::kRectCornerTopLeft,
+    kTopRight = platform::ui::kRectCornerTopRight,
+    kBottomLeft = platform::ui::kRectCornerBottomLeft,
+    kBottomRight = platform::ui::kRectCornerBottomRight,
+  };
 
   explicit SliderSwitch(platform::ui::Rect frame);
   static std::shared_ptr<SliderSwitch> initWithFrame(platform::ui::Rect frame) {
@@ -54,7 +59,7 @@ class SliderSwitch : public platform::ui::View {
   std::shared_ptr<platform::ui::Label> labelOne, labelTwo, labelThree, labelFour, labelFive;
   std::shared_ptr<platform::ui::Button> toggleButton;
   // The rounded corners of field k (1 to 5), as its mask cuts them.
-  unsigned roundedCornersOfField(int k) const { return k >= 1 && k <= 5 ? corners_[k - 1] : 0; }
+  unsigned roundedCornersOfField(int k) const;
 
   // Event handlers.
   void didTapLabelWithGesture(int field);
@@ -80,5 +85,4 @@ class SliderSwitch : public platform::ui::View {
   std::atomic<int> selected_index_{0};
   SliderSwitchDelegate* delegate_ = nullptr;
   bool horizontal_ = true;
-  unsigned corners_[5] = {0, 0, 0, 0, 0};
 };

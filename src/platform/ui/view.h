@@ -29,6 +29,16 @@ enum AutoresizingMask : unsigned {
   kFlexibleBottomMargin = 32,
 };
 
+// The corners that cornerRadius rounds (a layer's masked corners, or a mask
+// path with only some corners rounded).
+enum RectCorner : unsigned {
+  kRectCornerTopLeft = 1,
+  kRectCornerTopRight = 2,
+  kRectCornerBottomLeft = 4,
+  kRectCornerBottomRight = 8,
+  kRectCornerAll = 15,
+};
+
 enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center, Top, Left };
 
 class View : public std::enable_shared_from_this<View> {
@@ -74,6 +84,7 @@ class View : public std::enable_shared_from_this<View> {
   bool userInteractionEnabled = true;
   Color backgroundColor = Color::clear();
   double cornerRadius = 0;
+  unsigned maskedCorners = kRectCornerAll;
   double borderWidth = 0;
   Color borderColor = Color::black();
   Color tintColor = Color::rgb255(0, 122, 255);

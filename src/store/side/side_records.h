@@ -61,6 +61,13 @@ class ServiceMessage {
   bool isTimeDisplay = false;
 };
 
+// An app-platform token issued for one user.
+class APPToken {
+ public:
+  std::string usercode;
+  std::string token;
+};
+
 class APPListModel {
  public:
   std::string appid;

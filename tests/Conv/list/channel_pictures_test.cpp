@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/deployment_settings.h"
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -138,6 +140,31 @@ TEST_F(ChannelPictures, TheSpecialAccountKeepsItsOwnPicture) {
   auto logo = PSUtil::getServiceLogo(service);
   ASSERT_TRUE(logo);
   EXPECT_EQ(logo->name, Image::pictureNamed(PSSpecialAccount::kLogoPicture)->name);
+  fetched();
+  EXPECT_EQ(hits_, 0);
+}
+
+// The deployment names its own special account and picture.
+TEST_F(ChannelPictures, TheDeploymentNamesTheSpecialAccount) {
+  const platform::DeploymentSettings saved = platform::DeploymentSettings::current();
+  platform::DeploymentSettings settings = saved;
+  settings.raw["special_ps_account_name"] = "客服";
+  settings.raw["special_ps_account_logo"] = "Group_ios";
+  platform::DeploymentSettings::setCurrent(settings);
+  ServiceModel service;
+  service.serviceId = 10;
+  service.serviceName = "客服中心";
+  service.serviceIcon = base() + "/ps/10.png";
+  auto logo = PSUtil::getServiceLogo(service);
+  ServiceModel old;
+  old.serviceId = 11;
+  old.serviceName = std::string("公司") + PSSpecialAccount::kNamePart;
+  auto oldLogo = PSUtil::getServiceLogo(old);
+  platform::DeploymentSettings::setCurrent(saved);
+  ASSERT_TRUE(logo);
+  EXPECT_EQ(logo->name, Image::pictureNamed("Group_ios")->name);
+  ASSERT_TRUE(oldLogo);
+  EXPECT_EQ(oldLogo->name, Image::pictureNamed("ps_logo")->name);
   fetched();
   EXPECT_EQ(hits_, 0);
 }

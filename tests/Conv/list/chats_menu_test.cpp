@@ -112,6 +112,14 @@ TEST_F(ChatsMenu, TheMoreButtonSetsTheTopMarkAndTheDeleteButtonDeletes) {
   ASSERT_TRUE(pumpUntil([&] { return tab->itemArray().front()->conv_id.get() == id; }));
   EXPECT_TRUE(tab->itemArray().front()->isSetTop);
   EXPECT_FALSE(tab->customEditing());
+  // The closed row's buttons are out of sight, whichever conversation the
+  // row shows after the new order.
+  settle();
+  for (int i = 0; i < static_cast<int>(tab->itemArray().size()); ++i) {
+    if (QueryResultCell* r = row(i)) {
+      EXPECT_TRUE(r->contextMenuView().hidden) << i;
+    }
+  }
 
   ASSERT_TRUE(open(0));
   EXPECT_EQ(row(0)->moreOptionsButton()->accessibilityLabel, "cellMenuDown");

@@ -215,6 +215,34 @@ TEST_F(ChatsTab, TopMarksDraftsAndDelete) {
   expectInDisplayOrder();
 }
 
+// A change that lacks its value leaves the row as it is: no draft wiped,
+// no top mark taken off.
+TEST_F(ChatsTab, AChangeWithoutItsValueLeavesTheRowAlone) {
+  tab->toggleTopAtIndex(0);
+  settle();
+  ASSERT_TRUE(tab->itemArray()[0]->isSetTop);
+  const std::string id = tab->itemArray()[0]->conv_id.get();
+  OrvixDAO::getDatabase()->updateLastInputMsgByConvIdLastInputMsg(id, std::string("半句话"));
+  settle();
+  ASSERT_EQ(tab->itemDic().at(id)->lastInput_msg.get(), "半句话");
+  session::postImNotification("NEW_CONVERSATION_NOTIFICATION", 8, {{"conv_id", id}});
+  session::postImNotification("NEW_CONVERSATION_NOTIFICATION", 17, {{"conv_id", id}});
+  settle();
+  EXPECT_EQ(tab->itemDic().at(id)->lastInput_msg.get(), "半句话");
+  EXPECT_TRUE(tab->itemDic().at(id)->isSetTop);
+  EXPECT_EQ(indexOf(id), 0u);
+}
+
+// List rows are editable but keep the table's own swipe-to-delete off (the
+// row's menu deletes); search results are not editable.
+TEST_F(ChatsTab, ListRowsAreEditableWithoutTheTablesOwnDelete) {
+  TableView& list = *tab->personTable();
+  EXPECT_TRUE(tab->tableViewCanEditRowAtIndexPath(list, IndexPath{0, 0}));
+  EXPECT_EQ(tab->tableViewEditingStyleForRowAtIndexPath(list, IndexPath{0, 0}), TableViewCellEditingStyle::None);
+  EXPECT_FALSE(list.swipeToDeleteRowAtIndexPath(IndexPath{0, 0}));
+  EXPECT_FALSE(tab->tableViewCanEditRowAtIndexPath(tab->searchDisplay()->searchResultsTableView(), IndexPath{0, 0}));
+}
+
 TEST_F(ChatsTab, OpeningARowConfiguresTheChatScreen) {
   const size_t at = indexOf("1002");
   ASSERT_NE(at, SIZE_MAX);
@@ -276,6 +304,47 @@ TEST_F(ChatsTab, TheTitleFollowsTheConnectionState) {
   EXPECT_EQ(tab->title(), util::ui::localized("main_chats"));
   // The session is up again: no reconnect is due.
   NetManger::getManger()->stopAutoConnTimer();
+}
+
+// The reconnect button while an attempt already runs starts no second one
+// and reports no failure; it takes the automatic reconnect's place.
+TEST_F(ChatsTab, TheReconnectButtonLeavesAnAttemptUnderWayAlone) {
+  auto c = conn::getConn();
+  int noConnect = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      &noConnect, "NO_CONNECT_NOTIFICATION", [&noConnect](const platform::Notification&) { ++noConnect; });
+  c->setConnStatus(0);
+  settle();
+  NetManger::getManger()->startAutoConnTimer();
+  c->setConnStatus(1);
+  tab->reLinkButtonAction();
+  settle();
+  EXPECT_EQ(noConnect, 0);
+  EXPECT_FALSE(NetManger::getManger()->hasAutoConnTimer());
+  EXPECT_EQ(c->connStatus(), 1);
+  platform::NotificationCenter::defaultCenter().removeObserver(&noConnect);
+  c->setConnStatus(4);
+  settle();
+  NetManger::getManger()->stopAutoConnTimer();
+}
+
+// After the offline messages the list is rebuilt from the store, whether or
+// not the rows' counts (which include channel rows) agree with the total the
+// store keeps on the session manager: after the last pass it shows.
+TEST_F(ChatsTab, TheOfflineRebuildShowsTheStoredListAndKeepsTheTotalOnTheManager) {
+  auto manager = NetManger::getManger();
+  const std::string id = tab->itemArray()[0]->conv_id.get();
+  OrvixDAO::getDatabase()->updateLastInputMsgByConvIdLastInputMsg(id, std::string("离线时写的"));
+  settle();
+  // A stored draft the list has not heard of.
+  tab->itemDic().at(id)->lastInput_msg = "";
+  manager->noReadCount = -1;
+  platform::NotificationCenter::defaultCenter().post("RCV_OFFLINE_MSG_NOTIFICATION");
+  for (int i = 0; i < contactViewController::kOfflineRebuildPasses + 1; ++i) settle();
+  ASSERT_NE(tab->itemDic().count(id), 0u);
+  EXPECT_EQ(tab->itemDic().at(id)->lastInput_msg.get(), "离线时写的");
+  EXPECT_EQ(manager->noReadCount.load(), tab->unreadTotal());
+  expectInDisplayOrder();
 }
 
 TEST_F(ChatsTab, ARefusedLoginTellsTheUserWhy) {

@@ -37,6 +37,15 @@ class FltGroupRow : public testsupport::ScreenFixture {
     return c;
   }
   static View& area(TableViewCell& cell) { return *cell.contentView().viewWithTag(FltGroupListViewUtil::kMessageTag); }
+  // The text of the message rendering's one-line preview, one label per
+  // character.
+  static std::string previewText(View& line) {
+    std::string text;
+    for (auto& v : line.subviews()) {
+      if (auto* label = dynamic_cast<Label*>(v.get())) text += label->text;
+    }
+    return text;
+  }
 };
 
 TEST_F(FltGroupRow, ShowsTheLastMessageByKind) {
@@ -46,9 +55,7 @@ TEST_F(FltGroupRow, ShowsTheLastMessageByKind) {
   EXPECT_EQ(dynamic_cast<Label*>(cell->contentView().viewWithTag(FltGroupListViewUtil::kNameTag))->text,
             "MU5101 航班群");
   ASSERT_EQ(area(*cell).subviews().size(), 1u);
-  auto* line = dynamic_cast<LastRecordView*>(area(*cell).subviews()[0].get());
-  ASSERT_TRUE(line);
-  EXPECT_EQ(line->msgBody, "张丽:登机口改到 B12");
+  EXPECT_EQ(previewText(*area(*cell).subviews()[0]), "张丽:登机口改到 B12");
   View* logo = cell->contentView().viewWithTag(FltGroupListViewUtil::kLogoTag);
   EXPECT_FALSE(logo->viewWithTag(NewMsgNumberUtil::kBadgeTag)->hidden);
 
@@ -62,7 +69,7 @@ TEST_F(FltGroupRow, ShowsTheLastMessageByKind) {
   // A group notice line never gets the sender's name.
   FltGroupListViewUtil::configCellAndConversation(*cell, *group(8, "张丽邀请了王波"));
   ASSERT_EQ(area(*cell).subviews().size(), 1u);
-  EXPECT_EQ(dynamic_cast<LastRecordView*>(area(*cell).subviews()[0].get())->msgBody, "张丽邀请了王波");
+  EXPECT_EQ(previewText(*area(*cell).subviews()[0]), "张丽邀请了王波");
 }
 
 TEST_F(FltGroupRow, WithoutALastMessageTimeShowsTheCreationTime) {
