@@ -162,9 +162,8 @@ void HomeViewController::viewDidLoad() {
     newMarkImageView->hidden = true;
   }
   OAGlobalManager& global = OAGlobalManager::sharedInstance();
-  const std::string saved = global.getAppHomeBgImagePath();
-  if (!saved.empty() && homeStyleFlatteningView) {
-    if (auto image = platform::ui::Image::fromFile(saved)) homeStyleFlatteningView->bgImageView->image = image;
+  if (auto saved = global.getAppHomeBgImage(); saved && homeStyleFlatteningView) {
+    homeStyleFlatteningView->bgImageView->image = saved;
   }
   global.loadAppHomeBgImage();
 

@@ -3,6 +3,7 @@
 // headers, a notice read from the home, and switching tabs.
 #include <algorithm>
 
+#include "platform/ui/image_view.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
@@ -121,6 +122,22 @@ TEST_F(OfficeHome, ModulesCarryTheirCountsAndTheHeadersTheOfficeCounts) {
   EXPECT_EQ(page->headerTitle(0), "审批（1）");
   EXPECT_EQ(page->headerTitle(1), "公告（1）");
   EXPECT_EQ(tabs->items[0]->badgeNumber(), 1);
+  // The approvals spinner lives in the navigation bar and is gone once they came.
+  ASSERT_TRUE(page->indicatorView);
+  ASSERT_NE(page->navigationController(), nullptr);
+  EXPECT_EQ(page->indicatorView->superview(), &page->navigationController()->navigationBar());
+  EXPECT_TRUE(page->indicatorView->hidden);
+  EXPECT_FALSE(page->indicatorView->isAnimating());
+  // A header is the band picture, taking touches, with the module and its count.
+  {
+    auto header = page->tableViewViewForHeaderInSection(*page->tableView, 0);
+    auto* band = dynamic_cast<platform::ui::ImageView*>(header.get());
+    ASSERT_NE(band, nullptr);
+    ASSERT_TRUE(band->image);
+    EXPECT_EQ(band->image->name, "bg_homeoffice_headerSection");
+    EXPECT_FALSE(band->image->isPlaceholder);
+    EXPECT_TRUE(band->userInteractionEnabled);
+  }
   // The badge shows on its tab, in the window.
   {
     platform::ui::View* badge = tabs->items[0].get();

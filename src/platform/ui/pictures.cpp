@@ -428,6 +428,14 @@ ImagePtr plate(const std::string& n, Size size, Color c, double radius) {
   const double cap = std::ceil(radius);
   return s.image(n)->resizableImageWithCapInsets(EdgeInsets{cap, cap, cap, cap});
 }
+// The office home's section header: a light band with a hairline at its
+// foot, stretched across the table.
+ImagePtr sectionHeaderBand(const std::string& n) {
+  Sketch s(Size{20, 33});
+  s.fill(roundedRect(Rect(0, 0, 20, 33), 0), Color::rgb255(0xee, 0xf0, 0xf3));
+  s.fill(roundedRect(Rect(0, 32, 20, 1), 0), Color::rgb255(0xdc, 0xdf, 0xe4));
+  return s.image(n)->resizableImageWithCapInsets(EdgeInsets{0, 9, 0, 9});
+}
 // A bar button's ground: clear on the bar, with a faint divider at its
 // left end.
 ImagePtr barButtonGround(const std::string& n, double alpha) {
@@ -862,6 +870,7 @@ const std::map<std::string, Painter>& painters() {
       {"cellMenuUp", [](const std::string& n) { return plate(n, Size{100, 60}, Color::rgb255(199, 199, 204), 0.5); }},
       {"cellMenuDown", [](const std::string& n) { return plate(n, Size{100, 60}, Color::rgb255(199, 199, 204), 0.5); }},
       {"right_button_bg", [](const std::string& n) { return barButtonGround(n, 0.35); }},
+      {"bg_homeoffice_headerSection", sectionHeaderBand},
       {"Return_botton", [](const std::string& n) { return backButtonGround(n, 1); }},
       {"Return_Click_botton", [](const std::string& n) { return backButtonGround(n, 0.5); }},
       {"selectallBtn", [](const std::string& n) { return selectAllButton(n, false); }},
