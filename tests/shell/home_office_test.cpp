@@ -3,8 +3,8 @@
 // headers, a notice read from the home, and switching tabs.
 #include <algorithm>
 
-#include "platform/ui/image_view.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
