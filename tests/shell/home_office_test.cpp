@@ -3,6 +3,8 @@
 // headers, a notice read from the home, and switching tabs.
 #include <algorithm>
 
+#include "NetWorks/server_info.h"
+#include "Utils/string_helpers.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/screen.h"
@@ -607,9 +609,12 @@ TEST_F(OfficeHome, ModuleDispatchByLinkType) {
     std::vector<std::string> systemOpens;
   };
   platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
-  for (const Case& c : {Case{4, "outs://portal.example/about/out", {"https://portal.example/about/out"}},
-                        Case{4, "https://portal.example/x", {"https://portal.example/x"}},
-                        Case{5, "outs://portal.example/", {}}, Case{nullptr, "outs://portal.example/", {}}}) {
+  // Browser links go out through the link policy: the portal's own host.
+  const std::string host = utils::hostOfUrl(ServerQZInfo::sharedInstance().hosts().production);
+  for (const Case& c : {Case{4, "outs://" + host + "/about/out", {"https://" + host + "/about/out"}},
+                        Case{4, "https://" + host + "/x", {"https://" + host + "/x"}},
+                        Case{4, "outs://evil.example/about", {}}, Case{4, "file:///etc/passwd", {}},
+                        Case{5, "outs://" + host + "/", {}}, Case{nullptr, "outs://" + host + "/", {}}}) {
     platform::ui::Application::shared().reset();
     platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
     shell::didSelectedModuleButton(*hall, module({{"urltype", c.urltype}, {"url", c.url}}));
