@@ -383,6 +383,9 @@ TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
   };
   const std::vector<std::string> expectedTitles = {"首页", "Quendal", "通讯录", "服务", "我"};
   EXPECT_EQ(titles(), std::make_pair(expectedTitles, 0));
+  // The bar's own colour under its picture; the shell shows no back button of its own.
+  EXPECT_EQ(tabs->tabBar->barBackgroundColor, platform::ui::Color::rgb255(243, 246, 243));
+  EXPECT_TRUE(tabs->navigationItem().hidesBackButton);
   for (Case c : {Case{2, 2}, Case{4, 4}, Case{0, 0}, Case{7, 7}}) {
     tabs->showViewControllerWithIndex(c.index);
     EXPECT_EQ(tabs->selectedIndex(), c.expected);
