@@ -53,6 +53,18 @@ void releaseProvidersAtExit(std::function<void()> releaser) {
 }
 
 double now() { return static_cast<double>(platform::Clock::current().wallMillis()) / 1000.0; }
+
+// A section header's band: its picture is the ground of the header, so the
+// console names the header by its words rather than by the picture.
+class HeaderBand : public platform::ui::ImageView {
+ public:
+  using platform::ui::ImageView::ImageView;
+  std::string consoleDescription() const override {
+    auto label = title.lock();
+    return label ? label->text : std::string();
+  }
+  std::weak_ptr<platform::ui::Label> title;
+};
 }  // namespace
 
 HomeOfficeViewController::~HomeOfficeViewController() {
@@ -427,7 +439,7 @@ std::string HomeOfficeViewController::headerTitle(int section) {
 std::shared_ptr<platform::ui::View> HomeOfficeViewController::tableViewViewForHeaderInSection(platform::ui::TableView&,
                                                                                             int section) {
   const double w = view()->bounds().size.width;
-  auto header = std::make_shared<platform::ui::ImageView>(Rect(0, 0, w, 33));
+  auto header = std::make_shared<HeaderBand>(Rect(0, 0, w, 33));
   header->image = platform::ui::Image::pictureNamed("bg_homeoffice_headerSection");
   header->userInteractionEnabled = true;
   auto label = std::make_shared<platform::ui::Label>(Rect(24, 6.5, 200, 20));
@@ -435,6 +447,7 @@ std::shared_ptr<platform::ui::View> HomeOfficeViewController::tableViewViewForHe
   label->font = platform::ui::Font::systemFont(14);
   label->textColor = platform::ui::Color::rgb255(0x77, 0x80, 0x8f);
   label->text = headerTitle(section);
+  header->title = label;
   header->addSubview(label);
   auto more = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom);
   more->setFrame(Rect(w - 80, 0, 80, 32));

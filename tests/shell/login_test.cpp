@@ -125,6 +125,7 @@ TEST_F(Login, BarCarriesThePictureButtonsOfCancelAndPartners) {
     ASSERT_NE(button, nullptr) << c.picture;
     ASSERT_TRUE(button->imageForState(platform::ui::kStateNormal));
     EXPECT_EQ(button->imageForState(platform::ui::kStateNormal)->name, c.picture);
+    EXPECT_FALSE(button->imageForState(platform::ui::kStateNormal)->isPlaceholder) << c.picture;
     EXPECT_EQ(button->imageForState(platform::ui::kStateHighlighted), button->imageForState(platform::ui::kStateNormal));
     EXPECT_EQ(button->accessibilityLabel, c.label);
   }

@@ -341,6 +341,23 @@ ImagePtr barAddButton(const std::string& n) {
          Color::white());
   return s.image(n);
 }
+// The bar's cancel button: a white cross.
+ImagePtr barCancelButton(const std::string& n) {
+  Sketch s(Size{44, 44});
+  s.fill(either(thickLine(Point{15, 15}, Point{29, 29}, 2.5), thickLine(Point{29, 15}, Point{15, 29}, 2.5)),
+         Color::white());
+  return s.image(n);
+}
+// The bar's partners button: two white figures side by side.
+ImagePtr barPartnersButton(const std::string& n) {
+  Sketch s(Size{44, 44});
+  for (const double cx : {17.0, 27.0}) {
+    s.fill(circle(Point{cx, 16}, 4), Color::white());
+    s.fill([cx](double x, double y) { return y <= 31 && std::hypot((x - cx) / 6.5, (y - 31) / 8) <= 1; },
+           Color::white());
+  }
+  return s.image(n);
+}
 
 // Shared strokes of the pictures below.
 constexpr Color kAccent{46 / 255.0, 127 / 255.0, 1, 1};
@@ -854,6 +871,8 @@ const std::map<std::string, Painter>& painters() {
       {"cell_phone", phoneMark},
       {"pc_login", computerMark},
       {"add_ios", barAddButton},
+      {"btn_cancel", barCancelButton},
+      {"bg_cooperationpartner", barPartnersButton},
       {"Selection_01", [](const std::string& n) { return selectMark(n, false); }},
       {"Selection_01_ok", [](const std::string& n) { return selectMark(n, true); }},
       {"uicheckbox_unchecked", [](const std::string& n) { return checkBox(n, false); }},
