@@ -239,11 +239,21 @@ void Console::walk(View& v, Rect clip, std::vector<Piece>& out) {
   }
   if (hasTapGesture(v) && !holdsTextInput(v)) {
     if (!shows) return;
+    // The view's words make one tappable piece; the buttons lying on it
+    // (an advert's skip button) keep numbers of their own.
     std::vector<Piece> inside;
-    for (auto& sub : std::vector<ViewPtr>(v.subviews())) walk(*sub, at, inside);
+    std::vector<ViewPtr> buttons;
+    for (auto& sub : std::vector<ViewPtr>(v.subviews())) {
+      if (dynamic_cast<Button*>(sub.get())) {
+        buttons.push_back(sub);
+      } else {
+        walk(*sub, at, inside);
+      }
+    }
     std::string text = piecesText(std::move(inside), " ", false);
     if (text.empty()) text = v.accessibilityLabel.empty() ? "view" : v.accessibilityLabel;
     piece("<" + text + ">", element(Kind::Tappable, text));
+    for (auto& b : buttons) walk(*b, at, out);
     return;
   }
   if (dynamic_cast<Toolbar*>(&v)) {

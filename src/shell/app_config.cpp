@@ -1,5 +1,7 @@
 #include "shell/app_config.h"
 
+#include "platform/ui/pasteboard.h"
+
 #include <sys/utsname.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "Utils/string_helpers.h"
 #include "platform/bundle.h"
 #include "platform/deployment_settings.h"
+#include "platform/ui/pasteboard.h"
 #include "platform/user_defaults.h"
 #include "shell/shell_tunables.h"
 
@@ -25,7 +28,9 @@ std::unique_ptr<AppConfig>& appConfigSlot() {
 }
 
 constexpr const char* kPushTokenKey = "UKey_CommonPushToken";
+// The persistent named pasteboard of the server's MAC address and its type.
 constexpr const char* kServerMacKey = "kServerMacAddressPasteboardName";
+constexpr const char* kServerMacTypeKey = "kServerMacAddressPasteboardKey";
 constexpr const char* kDeviceIdKey = "UKey_DeviceIdentifier";
 
 std::string cached(std::mutex& m, std::optional<std::string>& slot, const std::function<std::string()>& make) {
@@ -220,13 +225,17 @@ std::string AppConfig::macAddress() {
 bool AppConfig::isRetina() const { return shell::kScreenScale == 2; }
 
 std::optional<std::string> AppConfig::serverMacAddress() const {
-  std::string v = platform::UserDefaults::standard().stringForKey(kServerMacKey);
-  if (v.size() <= 9) return std::nullopt;
+  auto* board = platform::ui::NamedPasteboard::pasteboardWithName(kServerMacKey, true);
+  const std::optional<std::string> v = board ? board->dataForPasteboardType(kServerMacTypeKey) : std::nullopt;
+  if (!v || v->size() <= 9) return std::nullopt;
   return v;
 }
 
 void AppConfig::setServerMacAddress(const std::optional<std::string>& value) {
-  if (value) platform::UserDefaults::standard().setString(kServerMacKey, *value);
+  if (!value) return;
+  if (auto* board = platform::ui::NamedPasteboard::pasteboardWithName(kServerMacKey, true)) {
+    board->setDataForPasteboardType(*value, kServerMacTypeKey);
+  }
 }
 
 std::string AppConfig::systemVersion() {

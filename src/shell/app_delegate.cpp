@@ -47,6 +47,7 @@ AppDelegate* AppDelegate::getAppDelegate() { return g_delegate; }
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const nlohmann::json& launchOptions) {
   platform::ui::Application& app = platform::ui::Application::shared();
   app.statusBarStyle = platform::ui::StatusBarStyle::LightContent;
+  app.statusBarOrientation = 1;
   shell::CallLog::add("app.statusBar light portrait");
   YCLanguageTools::shareInstance().initUserLanguage();
   shell::CallLog::add("app.initUserLanguage");

@@ -86,6 +86,7 @@ constexpr double kGestureShortAvatarLift = 40;
 constexpr double kGestureShortLabelLift = 50;
 constexpr double kGestureShortPatternLift = 55;
 constexpr double kGestureShortButtonDrop = 15;
+constexpr double kGestureButtonFontSize = 15;
 constexpr double kGestureMediumScreenPoints = 667;
 constexpr double kGestureMediumPatternTop = 100;
 constexpr double kGestureLargeScreenPoints = 736;
@@ -147,6 +148,10 @@ void GestureLockViewController::viewDidLoad() {
   auto makeButton = [this](platform::ui::Rect frame, const std::string& key, void (GestureLockViewController::*action)()) {
     auto button = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, frame);
     button->setTitle(YCLanguageTools::shareInstance().locatizedStringForkey(key).value_or(key));
+    // The longer Chinese title fits its 130 points whole.
+    button->titleLabel().font = platform::ui::Font::systemFont(kGestureButtonFontSize);
+    button->titleLabel().adjustsFontSizeToFitWidth = true;  // the longer English titles shrink
+    button->titleLabel().minimumScaleFactor = 0.6;
     std::weak_ptr<ViewController> weak = weak_from_this();
     button->addTarget(
         [weak, action](platform::ui::Control&) {

@@ -53,12 +53,25 @@ void releaseProvidersAtExit(std::function<void()> releaser) {
 }
 
 double now() { return static_cast<double>(platform::Clock::current().wallMillis()) / 1000.0; }
+
+// A section header's band: its picture is the ground of the header, so the
+// console names the header by its words rather than by the picture.
+class HeaderBand : public platform::ui::ImageView {
+ public:
+  using platform::ui::ImageView::ImageView;
+  std::string consoleDescription() const override {
+    auto label = title.lock();
+    return label ? label->text : std::string();
+  }
+  std::weak_ptr<platform::ui::Label> title;
+};
 }  // namespace
 
 HomeOfficeViewController::~HomeOfficeViewController() {
   for (auto& p : pending_) p.cancel();
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (refreshView) refreshView->deallocWithCloseConnect();
+  if (indicatorView) indicatorView->removeFromSuperview();
 }
 
 void HomeOfficeViewController::later(double seconds, std::function<void(HomeOfficeViewController&)> fn) {
@@ -173,6 +186,7 @@ void HomeOfficeViewController::viewWillAppear(bool animated) {
       numberListProvider->refresh();
     }
   }
+  if (indicatorView && indicatorView->isAnimating()) indicatorView->hidden = false;
 }
 
 void HomeOfficeViewController::viewWillDisappear(bool animated) {
@@ -318,9 +332,14 @@ void HomeOfficeViewController::onModuleButton(ModuleButton& button) {
 
 void HomeOfficeViewController::startLoadingView() {
   if (!indicatorView) {
+    // The approvals spinner sits at the right end of the navigation bar.
     indicatorView = std::make_shared<platform::ui::ActivityIndicatorView>(platform::ui::ActivityIndicatorViewStyle::WhiteLarge);
-    indicatorView->setFrame(Rect(view()->bounds().size.width - 40, 10, 20, 20));
-    view()->addSubview(indicatorView);
+    indicatorView->setFrame(Rect(platform::ui::Screen::width() - 40, 10, 20, 20));
+    if (auto* nav = navigationController()) {
+      nav->navigationBar().addSubview(indicatorView);
+    } else {
+      view()->addSubview(indicatorView);
+    }
   }
   indicatorView->startAnimating();
   indicatorView->hidden = false;
@@ -342,13 +361,16 @@ void HomeOfficeViewController::updateBarRedDot() {
   if (shellPage) shellPage->setBadgeNumberAtTabbarIndex(OfficeDataManager::sharedInstance().oaNumber(), 0);
 }
 
-void HomeOfficeViewController::slimeRefreshStartRefresh(WaterRefreshLoadMoreView&) {
+void HomeOfficeViewController::slimeRefreshStartRefresh(WaterRefreshLoadMoreView& view) {
   startLoadingView();
+  view.banFunctionOfStartLoadMoreRemind(false, std::nullopt);
   oaApproveListProvider->refresh();
   later(1.0, [](HomeOfficeViewController& self) { self.oaNoticeDataProvider->refresh(); });
 }
 
-void HomeOfficeViewController::slimeRefreshEndRefresh(WaterRefreshLoadMoreView&) {}
+void HomeOfficeViewController::slimeRefreshEndRefresh(WaterRefreshLoadMoreView& view) {
+  view.banFunctionOfStartLoadMoreRemind(false, std::nullopt);
+}
 
 int HomeOfficeViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) {
   if (section == 0) {
@@ -417,13 +439,15 @@ std::string HomeOfficeViewController::headerTitle(int section) {
 std::shared_ptr<platform::ui::View> HomeOfficeViewController::tableViewViewForHeaderInSection(platform::ui::TableView&,
                                                                                             int section) {
   const double w = view()->bounds().size.width;
-  // A plain band of the header colour rather than a stretched picture.
-  auto header = std::make_shared<platform::ui::View>(Rect(0, 0, w, 33));
-  header->backgroundColor = platform::ui::Color::rgb255(0xee, 0xf0, 0xf3);
+  auto header = std::make_shared<HeaderBand>(Rect(0, 0, w, 33));
+  header->image = platform::ui::Image::pictureNamed("bg_homeoffice_headerSection");
+  header->userInteractionEnabled = true;
   auto label = std::make_shared<platform::ui::Label>(Rect(24, 6.5, 200, 20));
+  label->backgroundColor = platform::ui::Color::clear();
   label->font = platform::ui::Font::systemFont(14);
   label->textColor = platform::ui::Color::rgb255(0x77, 0x80, 0x8f);
   label->text = headerTitle(section);
+  header->title = label;
   header->addSubview(label);
   auto more = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom);
   more->setFrame(Rect(w - 80, 0, 80, 32));

@@ -162,9 +162,8 @@ void HomeViewController::viewDidLoad() {
     newMarkImageView->hidden = true;
   }
   OAGlobalManager& global = OAGlobalManager::sharedInstance();
-  const std::string saved = global.getAppHomeBgImagePath();
-  if (!saved.empty() && homeStyleFlatteningView) {
-    if (auto image = platform::ui::Image::fromFile(saved)) homeStyleFlatteningView->bgImageView->image = image;
+  if (auto saved = global.getAppHomeBgImage(); saved && homeStyleFlatteningView) {
+    homeStyleFlatteningView->bgImageView->image = saved;
   }
   global.loadAppHomeBgImage();
 
@@ -294,7 +293,21 @@ void HomeViewController::viewDidAppear(bool animated) {
   QZListViewController::viewDidAppear(animated);
   if (REZAConfigManager::sharedInstance().isDeviceRegister()) requestNewsPaperData();
   refreshState();
+  askForLoginOverHome();
+}
+
+void HomeViewController::didRemoveAdvertView(AdvertView& /*view*/) {
+  // The advert was the first thing on show; the login comes after it, when
+  // the home is still the page in front.
+  if (auto* nav = navigationController(); nav && nav->topViewController() != this) return;
+  if (presentedViewController()) return;
+  askForLoginOverHome();
+}
+
+void HomeViewController::askForLoginOverHome() {
   if (LoginManager::sharedInstance().isShowLogin) return;
+  // The start-up advert comes first: no login form covers it.
+  if (advertView && OAGlobalManager::sharedInstance().isShowAdvertise) return;
   // A cold start asks for the login over the home; a login made here lands
   // on the office tab shell, while coming back here logged in stays here.
   std::weak_ptr<ViewController> weak = weak_from_this();

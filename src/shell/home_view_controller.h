@@ -58,7 +58,8 @@ class HomeViewController : public QZListViewController,
   void pushModeuleVCWithTag(int tag) override;
   // The advert's.
   void didTapAdvertViewUrlTypeUrl(AdvertView& view, int32_t urlType, const std::string& url) override;
-  void didRemoveAdvertView(AdvertView& /*view*/) override {}
+  // The login asked for at a cold start waits until the advert is gone.
+  void didRemoveAdvertView(AdvertView& view) override;
 
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
@@ -82,6 +83,9 @@ class HomeViewController : public QZListViewController,
   void refreshState();
   // The office home's approvals and notices, whose answers bring the counts.
   void refreshOfficeCounts();
+  // The login over the home at a cold start, unless one is open already or
+  // the start-up advert is on show.
+  void askForLoginOverHome();
 
   // The deployment's community application and corporate site.
   static std::string communityAppUrl();

@@ -56,6 +56,17 @@ void showAlert(const std::string& message, platform::ui::AlertViewDelegate* dele
   platform::ui::AlertView::make(shell::localizedText("portal_alert_title"), message, delegate, shell::localizedText("confirm"))->show();
 }
 
+platform::ui::BarButtonItemPtr barPictureButton(const std::string& picture, const std::string& label,
+                                                std::function<void()> action) {
+  auto button = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 44, 30));
+  const platform::ui::ImagePtr image = platform::ui::Image::pictureNamed(picture);
+  button->setImage(image, platform::ui::kStateNormal);
+  button->setImage(image, platform::ui::kStateHighlighted);
+  button->accessibilityLabel = label;
+  button->addTarget([action = std::move(action)](platform::ui::Control&) { action(); }, platform::ui::kTouchUpInside);
+  return platform::ui::BarButtonItem::withCustomView(button);
+}
+
 std::shared_ptr<platform::ui::TextField> makeField(Rect frame, const std::string& placeholder,
                                                    platform::ui::ReturnKeyType returnKey) {
   auto field = std::make_shared<platform::ui::TextField>(frame);
@@ -71,10 +82,12 @@ void LoginViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
   QZViewController::setTitle(localized("Login"));
   SDKViewController::setTitle(localized("Login"));
-  navigationItem().setLeftBarButtonItem(platform::ui::BarButtonItem::withTitle(
-      shell::localizedText("cancel"), platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { cancelAction(); }));
-  navigationItem().setRightBarButtonItem(platform::ui::BarButtonItem::withTitle(
-      shell::localizedText("portal_partner"), platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { partnerAction(); }));
+  if (auto* nav = navigationController()) nav->navigationBar().tintColor = platform::ui::Color::white();
+  // Picture buttons, the same picture for both states; the labels name them.
+  navigationItem().setLeftBarButtonItem(
+      barPictureButton("btn_cancel", shell::localizedText("cancel"), [this] { cancelAction(); }));
+  navigationItem().setRightBarButtonItem(
+      barPictureButton("bg_cooperationpartner", shell::localizedText("portal_partner"), [this] { partnerAction(); }));
 
   // Behind the form: a tap that no field or button takes ends the editing.
   auto backdrop = std::make_shared<FormBackdrop>(view()->bounds(), [this] { return handleBackgroundTap(); });

@@ -7,6 +7,7 @@
 #include "platform/ui/web_image_view.h"
 #include "platform/notification_center.h"
 #include "platform/ui/application.h"
+#include "shell/link_policy.h"
 #include "shell/oa_global_manager.h"
 #include "shell/page_registry.h"
 #include "shell/qz_view_controller.h"
@@ -94,7 +95,9 @@ void didSelectedModuleButton(QZViewController& page, const networks::ObjectPtr& 
   } else if (t == 3) {
     OAGlobalManager::sharedInstance().openThirdAppWithUrlDownloadUrl(link, textValue(*entity, "downloadUrl"));
   } else if (t == 4) {
-    platform::ui::Application::shared().openURL(outToHttp(link));
+    // The link came with the service list from the server: it leaves only
+    // through the link policy, as the adverts' browser links do.
+    links::openInSystem(outToHttp(link));
   }
 }
 

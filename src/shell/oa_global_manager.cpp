@@ -126,6 +126,11 @@ std::string OAGlobalManager::getAppHomeBgImagePath() const {
   return fs::is_regular_file(file, ec) ? file.string() : std::string();
 }
 
+platform::ui::ImagePtr OAGlobalManager::getAppHomeBgImage() const {
+  const std::string path = getAppHomeBgImagePath();
+  return path.empty() ? nullptr : platform::ui::Image::fromFile(path);
+}
+
 void OAGlobalManager::setIsHaveAppHomeBgImage(bool have) {
   setNSUserDefaultsValueForKey(have ? "1" : "0", kHaveHomeBgKey);
 }

@@ -18,6 +18,7 @@
 #include "NetWorks/cache/portal_store.h"
 #include "NetWorks/data_provider.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/image.h"
 #include "shell/jump_item_info.h"
 #include "shell/redirect_url_result_parser.h"
 
@@ -92,6 +93,8 @@ class OAGlobalManager : public DataProviderDelegate, public platform::ui::AlertV
   static std::string getBackgroundImageDir();
   // The stored background of the current time of day ("" when none).
   std::string getAppHomeBgImagePath() const;
+  // The stored background picture of the current time of day, or none.
+  platform::ui::ImagePtr getAppHomeBgImage() const;
   void setIsHaveAppHomeBgImage(bool have);
 
   // Replaces the route list (tests); nullopt reads the resource again.

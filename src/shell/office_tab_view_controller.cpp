@@ -123,6 +123,7 @@ void QZOfficeTabViewController::loadTabItems() {
   tabBar->iconBottomInset = kOfficeTabTitlePoints + 5;  // the titles' room
   tabBar->delegate = this;
   tabBar->bgImage = platform::ui::Image::pictureNamed("tabbar");
+  tabBar->barBackgroundColor = platform::ui::Color::rgb255(243, 246, 243);
   for (const TabLook& look : kTabs) {
     tabBar->iconsImageArray.push_back(platform::ui::Image::pictureNamed(look.icon));
     tabBar->iconsSelectedImageArray.push_back(platform::ui::Image::pictureNamed(look.selectedIcon));
@@ -343,6 +344,7 @@ void QZOfficeTabViewController::didShowTab(int index) {
   const bool newlyShown = index != shownIndex_;
   shownIndex_ = index;
   if (newlyShown) QZViewController::setTitle(navs_[static_cast<size_t>(index)]->title());
+  navigationItem().hidesBackButton = true;
   auto& nav = *navs_[static_cast<size_t>(index)];
   // The office home leads back to the portal home; the other tabs have no
   // left button.

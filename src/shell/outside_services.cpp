@@ -1,8 +1,10 @@
 #include "shell/outside_services.h"
 
+#include <filesystem>
 #include <mutex>
 
 #include "platform/deployment_settings.h"
+#include "platform/paths.h"
 #include "shell/call_log.h"
 
 namespace shell {
@@ -35,7 +37,17 @@ std::map<std::string, std::string> OutsideServiceSettings::shareKeys() const {
           {"APP_QQ_KEY", qqAppId}, {"APP_QQ_REDURL", qqRedirectUrl}};
 }
 
-void OutsideServices::clearWebCache() { CallLog::add("web.clearCache"); }
+void OutsideServices::clearWebCache() {
+  // The web pages' cached answers live in the caches folder's "URLCache";
+  // every one of them goes, the folder stays.
+  std::error_code ec;
+  const std::filesystem::path folder = platform::Paths::cachesFolder() / "URLCache";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    std::error_code removeError;
+    std::filesystem::remove_all(entry.path(), removeError);
+  }
+  CallLog::add("web.clearCache");
+}
 
 void OutsideServices::initAllShareKeys(const std::map<std::string, std::string>& keys) {
   std::string names;

@@ -9,6 +9,7 @@
 #include "platform/atomic_file.h"
 #include "platform/keychain.h"
 #include "platform/paths.h"
+#include "platform/ui/pasteboard.h"
 #include "platform/user_defaults.h"
 #include "support/test_support.h"
 
@@ -136,3 +137,30 @@ TEST(AtomicFileTest, TheLongestNameIsWrittenWhole) {
 }
 
 }  // namespace
+
+TEST(NamedPasteboardTest, ItemsOutliveTheRunAndABrokenBoardReadsEmpty) {
+  using platform::ui::NamedPasteboard;
+  TempDir a, b, c;
+  platform::Paths::setHomeFolder(a.path());
+  EXPECT_EQ(NamedPasteboard::pasteboardWithName("board", false), nullptr);
+  NamedPasteboard* board = NamedPasteboard::pasteboardWithName("board", true);
+  ASSERT_NE(board, nullptr);
+  const std::string bytes("AA:BB\0\xff", 7);
+  ASSERT_TRUE(board->setDataForPasteboardType(bytes, "type"));
+  EXPECT_EQ(NamedPasteboard::pasteboardWithName("board", false), board);
+  // Another run: the board of a home folder holding the same file.
+  std::filesystem::copy(a / "Library", c / "Library", std::filesystem::copy_options::recursive);
+  platform::Paths::setHomeFolder(c.path());
+  NamedPasteboard* again = NamedPasteboard::pasteboardWithName("board", false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, board);
+  EXPECT_EQ(again->dataForPasteboardType("type"), bytes);
+  EXPECT_FALSE(again->dataForPasteboardType("other"));
+  // A broken file gives an empty board; names that are no plain names give none.
+  testsupport::writeFile(b / "Library/Pasteboards/board.json", "{\"type\": \"zz");
+  platform::Paths::setHomeFolder(b.path());
+  NamedPasteboard* broken = NamedPasteboard::pasteboardWithName("board", false);
+  ASSERT_NE(broken, nullptr);
+  EXPECT_FALSE(broken->dataForPasteboardType("type"));
+  for (const char* name : {"", "..", "../x", "a/b"}) EXPECT_EQ(NamedPasteboard::pasteboardWithName(name, true), nullptr) << name;
+}

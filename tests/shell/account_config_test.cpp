@@ -12,6 +12,7 @@
 #include "platform/keychain.h"
 #include "platform/paths.h"
 #include "platform/run_loop.h"
+#include "platform/ui/pasteboard.h"
 #include "platform/user_defaults.h"
 #include "portal-server/portal_server.h"
 #include "shell/app_config.h"
@@ -180,6 +181,11 @@ TEST_F(ShellTest, DeviceFacts) {
   EXPECT_FALSE(a.serverMacAddress());
   a.setServerMacAddress(std::string("1234567890"));
   EXPECT_EQ(a.serverMacAddress(), "1234567890");
+  // Kept on the persistent named pasteboard, not among the preferences.
+  auto* board = platform::ui::NamedPasteboard::pasteboardWithName("kServerMacAddressPasteboardName", false);
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->dataForPasteboardType("kServerMacAddressPasteboardKey"), "1234567890");
+  EXPECT_FALSE(platform::UserDefaults::standard().objectForKey("kServerMacAddressPasteboardName"));
   a.setPushToken("tok");
   EXPECT_EQ(a.pushToken(), "tok");
   // One identifier for the device: the next start finds the same one, and

@@ -8,6 +8,7 @@
 #include "shell/advert_view.h"
 #include "shell/app_delegate.h"
 #include "shell/home_view_controller.h"
+#include "shell/login_view_controller.h"
 #include "shell/sdk_navigation_controller.h"
 #include "support/settling_clock.h"
 #include "shell_test_support.h"
@@ -166,6 +167,37 @@ TEST_F(Advert, TheHomeLaysADueAdvertOverItselfAndOpensItsLink) {
   auto second = std::make_shared<HomeViewController>("vivuruza://HomeViewController", std::nullopt);
   second->view();
   EXPECT_EQ(second->advertView, nullptr);
+  window->setRootViewController(nullptr);
+}
+
+TEST_F(Advert, TheLoginOfAColdStartWaitsUntilTheAdvertIsGone) {
+  startPortal();
+  AppDelegate app;
+  app.mappingQZControllers();
+  app.mappingOAControllers();
+  store(nlohmann::json{{"isskip", 1},
+                       {"endtime", static_cast<double>(platform::Clock::current().wallMillis() + 86400000)}},
+        true);
+  OAGlobalManager::sharedInstance().setIsHaveAppStartAdvertise(true);
+  auto nav = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
+      "vivuruza://HomeViewController");
+  auto window = std::make_shared<platform::ui::Window>();
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  platform::RunLoop::main().runUntilIdle();
+  auto* home = dynamic_cast<HomeViewController*>(nav->rootViewController());
+  ASSERT_NE(home, nullptr);
+  ASSERT_NE(home->advertView, nullptr);
+  // The advert is what shows: no login form covers it.
+  EXPECT_EQ(nav->presentedViewController(), nullptr);
+  EXPECT_EQ(home->presentedViewController(), nullptr);
+  home->advertView->tapSkipButton(*home->advertView->skipButton);
+  advance(400);
+  EXPECT_FALSE(OAGlobalManager::sharedInstance().isShowAdvertise);
+  auto* form = dynamic_cast<SDKNavigationController*>(nav->presentedViewController());
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(dynamic_cast<LoginViewController*>(form->rootViewController()), nullptr);
+  nav->dismissViewControllerAnimated(false);
   window->setRootViewController(nullptr);
 }
 

@@ -182,6 +182,11 @@ TEST_F(Gesture, ButtonsOnScreenByModeLeadToTheFormOrClose) {
     EXPECT_EQ(page.forgotGesturePasscodeBtn->isVisibleInTree(), c.forgot) << c.mode;
     EXPECT_EQ(page.useGeneralLoginBtn->isVisibleInTree(), c.general) << c.mode;
     EXPECT_EQ(page.forgotGesturePasscodeBtn->currentTitle(), "忘记手势密码");
+    for (auto* b : {page.forgotGesturePasscodeBtn.get(), page.useGeneralLoginBtn.get()}) {
+      // The whole title fits the button's width.
+      const double needed = b->titleLabel().sizeThatFits(platform::ui::Size{1000, 100}).width;
+      EXPECT_LE(needed, b->frame().size.width) << b->currentTitle();
+    }
     EXPECT_TRUE(tapThroughWindow(*window_, *page.cancelButton)) << c.mode;
     EXPECT_FALSE(lockPresented()) << c.mode;
   }

@@ -3,7 +3,10 @@
 // headers, a notice read from the home, and switching tabs.
 #include <algorithm>
 
+#include "NetWorks/server_info.h"
+#include "Utils/string_helpers.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
@@ -121,6 +124,22 @@ TEST_F(OfficeHome, ModulesCarryTheirCountsAndTheHeadersTheOfficeCounts) {
   EXPECT_EQ(page->headerTitle(0), "审批（1）");
   EXPECT_EQ(page->headerTitle(1), "公告（1）");
   EXPECT_EQ(tabs->items[0]->badgeNumber(), 1);
+  // The approvals spinner lives in the navigation bar and is gone once they came.
+  ASSERT_TRUE(page->indicatorView);
+  ASSERT_NE(page->navigationController(), nullptr);
+  EXPECT_EQ(page->indicatorView->superview(), &page->navigationController()->navigationBar());
+  EXPECT_TRUE(page->indicatorView->hidden);
+  EXPECT_FALSE(page->indicatorView->isAnimating());
+  // A header is the band picture, taking touches, with the module and its count.
+  {
+    auto header = page->tableViewViewForHeaderInSection(*page->tableView, 0);
+    auto* band = dynamic_cast<platform::ui::ImageView*>(header.get());
+    ASSERT_NE(band, nullptr);
+    ASSERT_TRUE(band->image);
+    EXPECT_EQ(band->image->name, "bg_homeoffice_headerSection");
+    EXPECT_FALSE(band->image->isPlaceholder);
+    EXPECT_TRUE(band->userInteractionEnabled);
+  }
   // The badge shows on its tab, in the window.
   {
     platform::ui::View* badge = tabs->items[0].get();
@@ -364,6 +383,9 @@ TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
   };
   const std::vector<std::string> expectedTitles = {"首页", "Quendal", "通讯录", "服务", "我"};
   EXPECT_EQ(titles(), std::make_pair(expectedTitles, 0));
+  // The bar's own colour under its picture; the shell shows no back button of its own.
+  EXPECT_EQ(tabs->tabBar->barBackgroundColor, platform::ui::Color::rgb255(243, 246, 243));
+  EXPECT_TRUE(tabs->navigationItem().hidesBackButton);
   for (Case c : {Case{2, 2}, Case{4, 4}, Case{0, 0}, Case{7, 7}}) {
     tabs->showViewControllerWithIndex(c.index);
     EXPECT_EQ(tabs->selectedIndex(), c.expected);
@@ -590,9 +612,12 @@ TEST_F(OfficeHome, ModuleDispatchByLinkType) {
     std::vector<std::string> systemOpens;
   };
   platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
-  for (const Case& c : {Case{4, "outs://portal.example/about/out", {"https://portal.example/about/out"}},
-                        Case{4, "https://portal.example/x", {"https://portal.example/x"}},
-                        Case{5, "outs://portal.example/", {}}, Case{nullptr, "outs://portal.example/", {}}}) {
+  // Browser links go out through the link policy: the portal's own host.
+  const std::string host = utils::hostOfUrl(ServerQZInfo::sharedInstance().hosts().production);
+  for (const Case& c : {Case{4, "outs://" + host + "/about/out", {"https://" + host + "/about/out"}},
+                        Case{4, "https://" + host + "/x", {"https://" + host + "/x"}},
+                        Case{4, "outs://evil.example/about", {}}, Case{4, "file:///etc/passwd", {}},
+                        Case{5, "outs://" + host + "/", {}}, Case{nullptr, "outs://" + host + "/", {}}}) {
     platform::ui::Application::shared().reset();
     platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return true; };
     shell::didSelectedModuleButton(*hall, module({{"urltype", c.urltype}, {"url", c.url}}));

@@ -65,6 +65,8 @@ TEST_F(HomePictures, BackgroundIsStoredForTheTimeOfDayAndJudgedAgainstTheScreen)
   EXPECT_EQ(pref("UKey_AppHomeImagePath"), day.string());
   EXPECT_EQ(pref("UKey_IsHaveAppHomeBgImage"), "1");
   EXPECT_EQ(m.getAppHomeBgImagePath(), day.string());
+  ASSERT_TRUE(m.getAppHomeBgImage());
+  EXPECT_EQ(m.getAppHomeBgImage()->size().width, 360);  // the picture itself, read back
   EXPECT_TRUE(m.checkHomeBgImageIfLegalWithImagePath(day.string()));
   ASSERT_TRUE(platform::readWholeFile(day));
   EXPECT_EQ(platform::readWholeFile(day)->substr(0, 2), "\xFF\xD8");  // stored as JPEG
@@ -73,6 +75,7 @@ TEST_F(HomePictures, BackgroundIsStoredForTheTimeOfDayAndJudgedAgainstTheScreen)
   // but judged unfit.
   atHour(20);
   EXPECT_EQ(m.getAppHomeBgImagePath(), "");
+  EXPECT_FALSE(m.getAppHomeBgImage());
   server_.setFixture("background.html", {{"status", 0}, {"backgroundurl", url("/pics/small.png")}});
   m.loadAppHomeBgImage();
   ASSERT_TRUE(pumpUntil([&] { return changes_ == 2; }));

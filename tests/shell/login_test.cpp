@@ -109,6 +109,31 @@ TEST_F(Login, GoodUserIsTrimmedStoredAndLoggedIntoTheIm) {
   EXPECT_TRUE(LoginManager::sharedInstance().isOfficeHomeContainerNeedRefresh);
 }
 
+TEST_F(Login, BarCarriesThePictureButtonsOfCancelAndPartners) {
+  LoginViewController& form = openForm();
+  ASSERT_NE(form.navigationController(), nullptr);
+  EXPECT_EQ(form.navigationController()->navigationBar().tintColor, platform::ui::Color::white());
+  const struct {
+    platform::ui::BarButtonItemPtr item;
+    const char* picture;
+    const char* label;
+  } cases[] = {{form.navigationItem().leftBarButtonItem(), "btn_cancel", "取消"},
+               {form.navigationItem().rightBarButtonItem(), "bg_cooperationpartner", "合作伙伴"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.item);
+    auto* button = dynamic_cast<platform::ui::Button*>(c.item->customView.get());
+    ASSERT_NE(button, nullptr) << c.picture;
+    ASSERT_TRUE(button->imageForState(platform::ui::kStateNormal));
+    EXPECT_EQ(button->imageForState(platform::ui::kStateNormal)->name, c.picture);
+    EXPECT_FALSE(button->imageForState(platform::ui::kStateNormal)->isPlaceholder) << c.picture;
+    EXPECT_EQ(button->imageForState(platform::ui::kStateHighlighted), button->imageForState(platform::ui::kStateNormal));
+    EXPECT_EQ(button->accessibilityLabel, c.label);
+  }
+  // The cancel picture ends the login with NO.
+  dynamic_cast<platform::ui::Button*>(cases[0].item->customView.get())->simulateTap();
+  EXPECT_EQ(result_, false);
+}
+
 TEST_F(Login, LogoutTellsThePortalEndsTheLoginAndLogsTheImOutForGood) {
   LoginViewController& form = openForm();
   ASSERT_TRUE(logIn(form, "10001", "pw-1"));

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "platform/deployment_settings.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
+#include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
 #include "shell/app_delegate.h"
 #include "shell/placeholder_page.h"
@@ -71,6 +74,22 @@ TEST_F(Startup, LaunchRunsItsStepsInOrder) {
 
 // From the launch on, every page's single bar items keep the portal's
 // outer margin where the system version asks for it.
+TEST_F(Startup, LaunchDropsTheWebCacheAndHoldsThePortraitStatusBar) {
+  const std::filesystem::path cache = platform::Paths::cachesFolder() / "URLCache";
+  std::filesystem::create_directories(cache / "fsCachedData");
+  { std::ofstream(cache / "Cache.db") << "answers"; }
+  { std::ofstream(cache / "fsCachedData" / "A1") << "page"; }
+  { std::ofstream(platform::Paths::cachesFolder() / "AppStartAdvertise") << "{}"; }
+  platform::ui::Application::shared().statusBarOrientation = 3;
+  launch();
+  EXPECT_TRUE(std::filesystem::is_directory(cache));
+  EXPECT_TRUE(std::filesystem::is_empty(cache));
+  // Only the web cache goes: the other cached records stay.
+  EXPECT_TRUE(std::filesystem::exists(platform::Paths::cachesFolder() / "AppStartAdvertise"));
+  EXPECT_EQ(platform::ui::Application::shared().statusBarOrientation, 1);
+  EXPECT_EQ(platform::ui::Application::shared().statusBarStyle, platform::ui::StatusBarStyle::LightContent);
+}
+
 TEST_F(Startup, LaunchGivesEveryPagesBarItemsTheirOuterMargin) {
   launch();
   auto page = std::make_shared<platform::ui::ViewController>();

@@ -27,6 +27,9 @@ class Application {
   bool isIgnoringInteractionEvents() const { return ignoring_ > 0; }
 
   StatusBarStyle statusBarStyle = StatusBarStyle::Default;
+  // The status bar's orientation, as the interface orientations number it
+  // (1 portrait, 2 upside down, 3 landscape right, 4 landscape left).
+  int statusBarOrientation = 1;
   bool statusBarHidden = false;
   long applicationIconBadgeNumber = 0;
   bool networkActivityIndicatorVisible = false;

@@ -2,6 +2,8 @@
 // time, a text or a picture; putting one on it replaces what was there.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -25,6 +27,31 @@ class Pasteboard {
  private:
   std::optional<std::string> string_;
   ImagePtr image_;
+};
+
+// A named pasteboard that persists: what is put on it outlives the process
+// (a file under the home folder's Library), so that another run, or another
+// application of the same maker, finds it again. It holds bytes per type.
+class NamedPasteboard {
+ public:
+  // The pasteboard of that name; nullptr when it does not exist yet and
+  // create is false, or when the name is not a plain name (letters, digits,
+  // ".", "_" and "-").
+  static NamedPasteboard* pasteboardWithName(const std::string& name, bool create);
+
+  const std::string& name() const { return name_; }
+  std::optional<std::string> dataForPasteboardType(const std::string& type) const;
+  // Stores the bytes under the type and writes the pasteboard down at once.
+  bool setDataForPasteboardType(const std::string& bytes, const std::string& type);
+
+  explicit NamedPasteboard(std::string name) : name_(std::move(name)) {}
+
+ private:
+  std::filesystem::path file() const;
+  void load();
+
+  std::string name_;
+  std::map<std::string, std::string> items_;
 };
 
 }  // namespace platform::ui

@@ -341,6 +341,23 @@ ImagePtr barAddButton(const std::string& n) {
          Color::white());
   return s.image(n);
 }
+// The bar's cancel button: a white cross.
+ImagePtr barCancelButton(const std::string& n) {
+  Sketch s(Size{44, 44});
+  s.fill(either(thickLine(Point{15, 15}, Point{29, 29}, 2.5), thickLine(Point{29, 15}, Point{15, 29}, 2.5)),
+         Color::white());
+  return s.image(n);
+}
+// The bar's partners button: two white figures side by side.
+ImagePtr barPartnersButton(const std::string& n) {
+  Sketch s(Size{44, 44});
+  for (const double cx : {17.0, 27.0}) {
+    s.fill(circle(Point{cx, 16}, 4), Color::white());
+    s.fill([cx](double x, double y) { return y <= 31 && std::hypot((x - cx) / 6.5, (y - 31) / 8) <= 1; },
+           Color::white());
+  }
+  return s.image(n);
+}
 
 // Shared strokes of the pictures below.
 constexpr Color kAccent{46 / 255.0, 127 / 255.0, 1, 1};
@@ -427,6 +444,14 @@ ImagePtr plate(const std::string& n, Size size, Color c, double radius) {
   s.fill(roundedRect(Rect(0, 0, size.width, size.height), radius), c);
   const double cap = std::ceil(radius);
   return s.image(n)->resizableImageWithCapInsets(EdgeInsets{cap, cap, cap, cap});
+}
+// The office home's section header: a light band with a hairline at its
+// foot, stretched across the table.
+ImagePtr sectionHeaderBand(const std::string& n) {
+  Sketch s(Size{20, 33});
+  s.fill(roundedRect(Rect(0, 0, 20, 33), 0), Color::rgb255(0xee, 0xf0, 0xf3));
+  s.fill(roundedRect(Rect(0, 32, 20, 1), 0), Color::rgb255(0xdc, 0xdf, 0xe4));
+  return s.image(n)->resizableImageWithCapInsets(EdgeInsets{0, 9, 0, 9});
 }
 // A bar button's ground: clear on the bar, with a faint divider at its
 // left end.
@@ -846,6 +871,8 @@ const std::map<std::string, Painter>& painters() {
       {"cell_phone", phoneMark},
       {"pc_login", computerMark},
       {"add_ios", barAddButton},
+      {"btn_cancel", barCancelButton},
+      {"bg_cooperationpartner", barPartnersButton},
       {"Selection_01", [](const std::string& n) { return selectMark(n, false); }},
       {"Selection_01_ok", [](const std::string& n) { return selectMark(n, true); }},
       {"uicheckbox_unchecked", [](const std::string& n) { return checkBox(n, false); }},
@@ -862,6 +889,7 @@ const std::map<std::string, Painter>& painters() {
       {"cellMenuUp", [](const std::string& n) { return plate(n, Size{100, 60}, Color::rgb255(199, 199, 204), 0.5); }},
       {"cellMenuDown", [](const std::string& n) { return plate(n, Size{100, 60}, Color::rgb255(199, 199, 204), 0.5); }},
       {"right_button_bg", [](const std::string& n) { return barButtonGround(n, 0.35); }},
+      {"bg_homeoffice_headerSection", sectionHeaderBand},
       {"Return_botton", [](const std::string& n) { return backButtonGround(n, 1); }},
       {"Return_Click_botton", [](const std::string& n) { return backButtonGround(n, 0.5); }},
       {"selectallBtn", [](const std::string& n) { return selectAllButton(n, false); }},

@@ -8,10 +8,12 @@
 #include "platform/run_loop.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
 #include "platform/ui/control.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/simple_controls.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/view_controller.h"
 
@@ -118,12 +120,19 @@ void Window::beginTracking(Point p) {
   tracking_.active = true;
   tracking_.start = p;
   tracking_.hit = hit->weak_from_this();
+  // A button, switch or page control takes its own single tap: a one-tap
+  // recognizer above it does not see the touch.
+  bool tapTakenByControl = false;
   for (View* v = hit; v; v = v->superview()) {
     for (auto& g : v->gestureRecognizers()) {
-      if (g->enabled) tracking_.gestures.push_back(g);
+      if (!g->enabled) continue;
+      auto* tap = dynamic_cast<TapGestureRecognizer*>(g.get());
+      if (tapTakenByControl && tap && tap->numberOfTapsRequired == 1) continue;
+      tracking_.gestures.push_back(g);
     }
     if (auto* c = dynamic_cast<Control*>(v); c && tracking_.control.expired()) {
       tracking_.control = c->weak_from_this();
+      tapTakenByControl = dynamic_cast<Button*>(c) || dynamic_cast<Switch*>(c) || dynamic_cast<PageControl*>(c);
     }
   }
   Touch& t = tracking_.touch;

@@ -111,10 +111,10 @@ TEST_F(GestureTest, PanReportsTranslationAndVelocity) {
 }
 
 TEST_F(GestureTest, RecognisedTapCancelsTheControlAction) {
-  auto button = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 100, 50));
-  target_->addSubview(button);
+  auto control = std::make_shared<Control>(Rect(0, 0, 100, 50));
+  target_->addSubview(control);
   int pressed = 0;
-  button->addTarget([&](Control&) { ++pressed; }, kTouchUpInside);
+  control->addTarget([&](Control&) { ++pressed; }, kTouchUpInside);
   auto tap = attach<TapGestureRecognizer>();
   window_->tap(Point{10, 110});
   EXPECT_EQ(pressed, 0);
@@ -122,6 +122,36 @@ TEST_F(GestureTest, RecognisedTapCancelsTheControlAction) {
   tap->cancelsTouchesInView = false;
   window_->tap(Point{10, 110});
   EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(GestureTest, AButtonTakesItsSingleTapFromATapRecognizerAboveIt) {
+  auto button = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 100, 50));
+  target_->addSubview(button);
+  int pressed = 0;
+  button->addTarget([&](Control&) { ++pressed; }, kTouchUpInside);
+  attach<TapGestureRecognizer>();
+  window_->tap(Point{10, 110});
+  EXPECT_EQ(pressed, 1);
+  EXPECT_TRUE(states_.empty());
+  // Beside the button the recognizer still takes the tap.
+  window_->tap(Point{200, 110});
+  EXPECT_EQ(states_.size(), 1u);
+  // A double tap above the button still sees the touches.
+  auto twice = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { states_.push_back("twice"); });
+  twice->numberOfTapsRequired = 2;
+  target_->addGestureRecognizer(twice);
+  window_->tap(Point{10, 110});
+  window_->tap(Point{10, 110});
+  EXPECT_EQ(states_.back(), "twice");
+  // A recognizer on the button itself keeps the tap.
+  states_.clear();
+  auto own = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { states_.push_back("own"); });
+  button->addGestureRecognizer(own);
+  int before = pressed;
+  window_->tap(Point{10, 110});
+  EXPECT_EQ(pressed, before);
+  ASSERT_FALSE(states_.empty());
+  EXPECT_EQ(states_.front(), "own");
 }
 
 class AnimationTest : public UiTest {};
