@@ -301,6 +301,15 @@ TEST_F(Sharing, EachServiceCutsItsTextsToItsLimits) {
   }
   // A text of pairs is cut between pairs, never inside one.
   EXPECT_EQ(utf16Prefix("a😀😀", 2), "a");
+
+  // QQ gets the link and the picture as addresses: what may not stand in
+  // one escaped as UTF-8, the reserved characters and escapes as they were.
+  platform::QQApiInterface::shared().reset();
+  o.shareToQQFriend("t", "d", "http://p/图 1.png", "http://x/新闻?id=1&q=%E5#top", nullptr);
+  ASSERT_EQ(platform::QQApiInterface::shared().sentRequests().size(), 1u);
+  const auto& m = platform::QQApiInterface::shared().sentRequests()[0];
+  EXPECT_EQ(m.url, "http://x/%E6%96%B0%E9%97%BB?id=1&q=%E5#top");
+  EXPECT_EQ(m.previewImageUrl, "http://p/%E5%9B%BE%201.png");
 }
 
 TEST_F(Sharing, LargeThumbnailsAreRedrawnAt100Points) {
