@@ -706,7 +706,20 @@ TEST_F(Sharing, TheSheetsGridKeepsItsFrameAndBoundsFigures) {
     if (sheet->items.size() == 3u) {
       EXPECT_TRUE(sheet->items[2]->frame() == Rect(0, 96, 74, 96));
     }
+    // Caption and icon titles: dark on the light sheets from system 7.
+    EXPECT_TRUE(sheet->captionLabel->textColor == platform::ui::Color::black());
+    if (!sheet->items.empty()) {
+      EXPECT_TRUE(sheet->items[0]->titleLabel->textColor == platform::ui::Color::darkGray());
+    }
   }
+  // Before system 7 the sheet is dark and its texts white.
+  device.systemVersion = "6.1";
+  SheetWatcher watcher;
+  auto dark = std::make_shared<SorvaneIconShareActionSheet>(&watcher, "", 2);
+  dark->reloadData();
+  EXPECT_TRUE(dark->captionLabel->textColor == platform::ui::Color::white());
+  ASSERT_EQ(dark->items.size(), 2u);
+  EXPECT_TRUE(dark->items[0]->titleLabel->textColor == platform::ui::Color::white());
   device.systemVersion = saved;
 }
 

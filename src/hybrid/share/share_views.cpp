@@ -54,7 +54,9 @@ IconShareActionSheetCell::IconShareActionSheetCell() : View(Rect(0, 0, 74, 96)) 
   iconBtn->backgroundColor = Color::clear();
   iconBtn->cornerRadius = 8;
   iconBtn->clipsToBounds = true;
-  titleLabel = makeLabel(Rect(0, 65, 74, 20), 12, Color::darkGray(), TextAlignment::Center);
+  // Dark on the light sheets from system 7, white on the dark ones before.
+  const bool light = !platform::ui::Device::current().systemVersionBefore(7);
+  titleLabel = makeLabel(Rect(0, 65, 74, 20), 12, light ? Color::darkGray() : Color::white(), TextAlignment::Center);
   addSubview(iconBtn);
   addSubview(titleLabel);
 }
@@ -69,7 +71,8 @@ SorvaneIconShareActionSheet::SorvaneIconShareActionSheet(IconShareActionSheetDel
   for (int r = 1; r < rows_; ++r) titleBlank += std::string(6, '\n');
   backgroundColor = Color::black(0.4);
   const double w = Screen::width();
-  captionLabel = makeLabel(Rect(0, 5, w, 30), 15, Color::black(), TextAlignment::Center);
+  const bool light = !platform::ui::Device::current().systemVersionBefore(7);
+  captionLabel = makeLabel(Rect(0, 5, w, 30), 15, light ? Color::black() : Color::white(), TextAlignment::Center);
   captionLabel->text = "分享到";
   const double gridHeight = rows_ * kCellHeightPoints + 50;
   contentView = std::make_shared<View>(Rect(0, 20, w, gridHeight));
