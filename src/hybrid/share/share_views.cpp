@@ -101,6 +101,9 @@ SorvaneIconShareActionSheet::SorvaneIconShareActionSheet(IconShareActionSheetDel
       platform::ui::kTouchUpInside, this);
   panel->addSubview(cancelButton);
   addSubview(panel);
+  // From system 8 the grid is filled at once: the share controller lends it
+  // to its alert.
+  if (!platform::ui::Device::current().systemVersionBefore(8)) reloadData();
 }
 
 SorvaneIconShareActionSheet::~SorvaneIconShareActionSheet() { delegate = nullptr; }
@@ -132,12 +135,16 @@ void SorvaneIconShareActionSheet::reloadData() {
     cell->setFrame(Rect(kCellWidthPoints * (i % 2), kCellHeightPoints * (i / 2), kCellWidthPoints, kCellHeightPoints));
     contentView->addSubview(cell);
     cell->iconBtn->tag = i;
-    std::weak_ptr<View> weak = weak_from_this();
-    cell->iconBtn->addTarget(
-        [this, weak](platform::ui::Control& c) {
-          if (auto self = weak.lock()) actionForItem(static_cast<Button&>(c));
-        },
-        platform::ui::kTouchUpInside, this);
+    // From system 8 the delegate takes the taps itself (the grid is in its
+    // alert); before, the sheet does.
+    if (platform::ui::Device::current().systemVersionBefore(8)) {
+      std::weak_ptr<View> weak = weak_from_this();
+      cell->iconBtn->addTarget(
+          [this, weak](platform::ui::Control& c) {
+            if (auto self = weak.lock()) actionForItem(static_cast<Button&>(c));
+          },
+          platform::ui::kTouchUpInside, this);
+    }
     items.push_back(cell);
   }
   const double panelHeight = contentView->frame().maxY() + kCancelHeightPoints + 8;
