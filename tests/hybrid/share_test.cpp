@@ -20,6 +20,7 @@
 #include "platform/keychain.h"
 #include "platform/paths.h"
 #include "platform/share_sdks.h"
+#include "platform/ui/alert_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image.h"
 #include "platform/ui/progress_hud.h"
@@ -162,6 +163,55 @@ TEST_F(Sharing, WeChatMissingShowsTheAlertAndNoInputView) {
   alert->tapButtonAtIndex(0);
 }
 
+// From system 8 the grid is lent to an action-sheet alert over the page,
+// which stays in view; its cancel and its icons close the alert.
+TEST_F(Sharing, FromSystemEightTheGridIsShownInAnActionSheetAlert) {
+  using platform::ui::AlertController;
+  auto& device = platform::ui::Device::current();
+  const std::string saved = device.systemVersion;
+  device.systemVersion = "8.0";
+  struct Told : SorvaneShareUtilsDelegate {
+    int shown = 0;
+    void showViewsOfSuperview() override { ++shown; }
+  };
+  auto told = std::make_shared<Told>();
+  platform::InstalledApplications::shared().install("wechat");
+  SorvaneShareUtils& u = SorvaneShareUtils::sharedInstance();
+  u.setViewController(root_);
+  u.setShareUtilsDelegate(told);
+  auto share = [&] {
+    u.shareWithShareDataInViewShareCompleteBlock(SorvaneShareData::shareDataWithImageUrlImageTitleUrl("", nullptr, "t", "u"),
+                                                 root_->view().get(), nullptr);
+    return dynamic_cast<AlertController*>(root_->presentedViewController());
+  };
+  AlertController* a = share();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->alertTitle(), "分享到");
+  EXPECT_EQ(a->message(), std::string(6, '\n'));  // one row of icons
+  EXPECT_EQ(a->preferredStyle(), platform::ui::AlertControllerStyle::ActionSheet);
+  ASSERT_EQ(a->actions().size(), 1u);
+  EXPECT_EQ(a->actions()[0].title, "取消");
+  EXPECT_EQ(a->actions()[0].style, platform::ui::AlertActionStyle::Cancel);
+  EXPECT_TRUE(sheet()->contentView->isDescendantOfView(&a->alertView()));
+  EXPECT_EQ(sheet()->items.size(), 2u);
+  EXPECT_TRUE(root_->isAppeared());  // the page stays in view under the alert
+  EXPECT_FALSE(sheet()->superview());  // the sheet itself is not shown
+
+  ASSERT_TRUE(tap(*a->actionButtons()[0]));
+  EXPECT_EQ(root_->presentedViewController(), nullptr);
+  EXPECT_EQ(told->shown, 1);
+  EXPECT_FALSE(u.shareView);
+
+  a = share();
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(tap(*sheet()->items.at(0)->iconBtn));
+  EXPECT_EQ(root_->presentedViewController(), nullptr);  // the alert went first
+  ASSERT_TRUE(u.shareView);
+  EXPECT_EQ(u.shareView->titleLabel->text, "分享至微信");
+  EXPECT_EQ(told->shown, 1);
+  device.systemVersion = saved;
+}
+
 TEST_F(Sharing, ALinkGoesToWeChatChatWithTitleDescriptionAndThumbnailAndIsAnsweredOnce) {
   auto record = SorvaneShareData::shareDataWithImageUrlImageTitleUrl("", platform::ui::Image::filled(
                                                                               platform::ui::Color::white(), {20, 20}),
@@ -301,6 +351,15 @@ TEST_F(Sharing, EachServiceCutsItsTextsToItsLimits) {
   }
   // A text of pairs is cut between pairs, never inside one.
   EXPECT_EQ(utf16Prefix("a😀😀", 2), "a");
+
+  // QQ gets the link and the picture as addresses: what may not stand in
+  // one escaped as UTF-8, the reserved characters and escapes as they were.
+  platform::QQApiInterface::shared().reset();
+  o.shareToQQFriend("t", "d", "http://p/图 1.png", "http://x/新闻?id=1&q=%E5#top", nullptr);
+  ASSERT_EQ(platform::QQApiInterface::shared().sentRequests().size(), 1u);
+  const auto& m = platform::QQApiInterface::shared().sentRequests()[0];
+  EXPECT_EQ(m.url, "http://x/%E6%96%B0%E9%97%BB?id=1&q=%E5#top");
+  EXPECT_EQ(m.previewImageUrl, "http://p/%E5%9B%BE%201.png");
 }
 
 TEST_F(Sharing, LargeThumbnailsAreRedrawnAt100Points) {
@@ -676,8 +735,9 @@ TEST_F(Sharing, TheSheetsGridKeepsItsFrameAndBoundsFigures) {
   } cases[] = {
       {"7.0", "", Rect(86, 45, 148, 192), Rect(-86, -30, 148, 192), Rect(0, 0, 320, 242), Rect(-86, -30, 320, 242)},
       {"7.0", "T", Rect(86, 45, 148, 192), Rect(-86, -50, 148, 192), Rect(0, 0, 320, 242), Rect(-86, -50, 320, 242)},
-      {"8.0", "", Rect(86, 30, 148, 192), Rect(-86, -30, 148, 192), Rect(-7, 20, 320, 242), Rect(-86, -30, 320, 242)},
-      {"8.1", "T", Rect(86, 30, 148, 192), Rect(-86, -50, 148, 192), Rect(-7, 20, 320, 242), Rect(-86, -50, 320, 242)},
+      // From system 8 the grid is filled as the sheet is made.
+      {"8.0", "", Rect(-7, 20, 320, 242), Rect(-86, -30, 320, 242), Rect(-7, 20, 320, 242), Rect(-86, -30, 320, 242)},
+      {"8.1", "T", Rect(-7, 20, 320, 242), Rect(-86, -50, 320, 242), Rect(-7, 20, 320, 242), Rect(-86, -50, 320, 242)},
   };
   platform::ui::ScopedScreenSize screen({320, 480});
   auto& device = platform::ui::Device::current();
@@ -697,7 +757,20 @@ TEST_F(Sharing, TheSheetsGridKeepsItsFrameAndBoundsFigures) {
     if (sheet->items.size() == 3u) {
       EXPECT_TRUE(sheet->items[2]->frame() == Rect(0, 96, 74, 96));
     }
+    // Caption and icon titles: dark on the light sheets from system 7.
+    EXPECT_TRUE(sheet->captionLabel->textColor == platform::ui::Color::black());
+    if (!sheet->items.empty()) {
+      EXPECT_TRUE(sheet->items[0]->titleLabel->textColor == platform::ui::Color::darkGray());
+    }
   }
+  // Before system 7 the sheet is dark and its texts white.
+  device.systemVersion = "6.1";
+  SheetWatcher watcher;
+  auto dark = std::make_shared<SorvaneIconShareActionSheet>(&watcher, "", 2);
+  dark->reloadData();
+  EXPECT_TRUE(dark->captionLabel->textColor == platform::ui::Color::white());
+  ASSERT_EQ(dark->items.size(), 2u);
+  EXPECT_TRUE(dark->items[0]->titleLabel->textColor == platform::ui::Color::white());
   device.systemVersion = saved;
 }
 

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "hybrid/scan/zxing_widget_controller.h"
+#include "platform/paths.h"
+#include "platform/system_sounds.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
@@ -71,6 +75,40 @@ TEST_F(WidgetScanner, ReadsTheWholeFrameWithTheCallersReadersOnce) {
   EXPECT_EQ(page->result->text, "room 7");
   EXPECT_FALSE(page->decoding);
   EXPECT_NE(screenText().find("Cancel"), std::string::npos);
+}
+
+TEST_F(WidgetScanner, TheResultSoundIsLoadedFromItsFileAndFreedWithThePage) {
+  platform::SystemSounds::shared().reset();
+  const auto file = platform::Paths::homeFolder() / "beep.caf";
+  std::ofstream(file) << "caf";
+  CaptureDevice::setFrames({scantest::codeFrame(1280, 720, "room 8", 640, 360, 240)});
+  auto page = ZXingWidgetController::initWithDelegateShowCancelOneDMode(&answers_, true, false);
+  page->readers.push_back(FormatReaderManager::sharedInstance().formatReaderWithType(1));
+  page->soundToPlay = file.string();
+  navigation().pushViewController(page, false);
+  settle();
+  const int sound = page->beepSound;
+  ASSERT_NE(sound, -1);
+  EXPECT_TRUE(platform::SystemSounds::shared().isLoaded(sound));
+  run(1s);
+  EXPECT_EQ(answers_.results, std::vector<std::string>{"room 8"});
+  EXPECT_EQ(platform::SystemSounds::shared().played(), std::vector<int>{sound});
+  navigation().popViewControllerAnimated(false);
+  settle();
+  page.reset();
+  EXPECT_FALSE(platform::SystemSounds::shared().isLoaded(sound));
+
+  // A sound file that is not there: no sound, and none played.
+  platform::SystemSounds::shared().reset();
+  auto silent = ZXingWidgetController::initWithDelegateShowCancelOneDMode(&answers_, true, false);
+  silent->readers.push_back(FormatReaderManager::sharedInstance().formatReaderWithType(1));
+  silent->soundToPlay = (platform::Paths::homeFolder() / "missing.caf").string();
+  navigation().pushViewController(silent, false);
+  settle();
+  EXPECT_EQ(silent->beepSound, -1);
+  run(1s);
+  EXPECT_EQ(answers_.results.size(), 2u);
+  EXPECT_TRUE(platform::SystemSounds::shared().played().empty());
 }
 
 TEST_F(WidgetScanner, CancelAndLicenceButtons) {

@@ -168,6 +168,7 @@ std::shared_ptr<ZXingWidgetController> ZXingWidgetController::initWithDelegateSh
 
 ZXingWidgetController::~ZXingWidgetController() {
   platform::RunLoop::main().cancelPerformRequests(this);
+  if (beepSound != -1) platform::SystemSounds::shared().disposeSystemSoundID(beepSound);
   stopCapture();
 }
 
@@ -180,12 +181,10 @@ void ZXingWidgetController::viewDidLoad() {
 void ZXingWidgetController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
   if (soundToPlay.empty()) return;
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(soundToPlay, ec)) {
-    beepSound = 1104;
-  } else {
-    platform::debugLog("Problem loading nearSound.caf");
-  }
+  // The sound of an earlier appearance is loaded again, not kept twice.
+  if (beepSound != -1) platform::SystemSounds::shared().disposeSystemSoundID(beepSound);
+  beepSound = platform::SystemSounds::shared().createSystemSoundID(soundToPlay);
+  if (beepSound == -1) platform::debugLog("Problem loading nearSound.caf");
 }
 
 void ZXingWidgetController::viewDidAppear(bool animated) {

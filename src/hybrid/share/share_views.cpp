@@ -54,7 +54,9 @@ IconShareActionSheetCell::IconShareActionSheetCell() : View(Rect(0, 0, 74, 96)) 
   iconBtn->backgroundColor = Color::clear();
   iconBtn->cornerRadius = 8;
   iconBtn->clipsToBounds = true;
-  titleLabel = makeLabel(Rect(0, 65, 74, 20), 12, Color::darkGray(), TextAlignment::Center);
+  // Dark on the light sheets from system 7, white on the dark ones before.
+  const bool light = !platform::ui::Device::current().systemVersionBefore(7);
+  titleLabel = makeLabel(Rect(0, 65, 74, 20), 12, light ? Color::darkGray() : Color::white(), TextAlignment::Center);
   addSubview(iconBtn);
   addSubview(titleLabel);
 }
@@ -69,7 +71,8 @@ SorvaneIconShareActionSheet::SorvaneIconShareActionSheet(IconShareActionSheetDel
   for (int r = 1; r < rows_; ++r) titleBlank += std::string(6, '\n');
   backgroundColor = Color::black(0.4);
   const double w = Screen::width();
-  captionLabel = makeLabel(Rect(0, 5, w, 30), 15, Color::black(), TextAlignment::Center);
+  const bool light = !platform::ui::Device::current().systemVersionBefore(7);
+  captionLabel = makeLabel(Rect(0, 5, w, 30), 15, light ? Color::black() : Color::white(), TextAlignment::Center);
   captionLabel->text = "分享到";
   const double gridHeight = rows_ * kCellHeightPoints + 50;
   contentView = std::make_shared<View>(Rect(0, 20, w, gridHeight));
@@ -98,6 +101,9 @@ SorvaneIconShareActionSheet::SorvaneIconShareActionSheet(IconShareActionSheetDel
       platform::ui::kTouchUpInside, this);
   panel->addSubview(cancelButton);
   addSubview(panel);
+  // From system 8 the grid is filled at once: the share controller lends it
+  // to its alert.
+  if (!platform::ui::Device::current().systemVersionBefore(8)) reloadData();
 }
 
 SorvaneIconShareActionSheet::~SorvaneIconShareActionSheet() { delegate = nullptr; }
@@ -129,12 +135,16 @@ void SorvaneIconShareActionSheet::reloadData() {
     cell->setFrame(Rect(kCellWidthPoints * (i % 2), kCellHeightPoints * (i / 2), kCellWidthPoints, kCellHeightPoints));
     contentView->addSubview(cell);
     cell->iconBtn->tag = i;
-    std::weak_ptr<View> weak = weak_from_this();
-    cell->iconBtn->addTarget(
-        [this, weak](platform::ui::Control& c) {
-          if (auto self = weak.lock()) actionForItem(static_cast<Button&>(c));
-        },
-        platform::ui::kTouchUpInside, this);
+    // From system 8 the delegate takes the taps itself (the grid is in its
+    // alert); before, the sheet does.
+    if (platform::ui::Device::current().systemVersionBefore(8)) {
+      std::weak_ptr<View> weak = weak_from_this();
+      cell->iconBtn->addTarget(
+          [this, weak](platform::ui::Control& c) {
+            if (auto self = weak.lock()) actionForItem(static_cast<Button&>(c));
+          },
+          platform::ui::kTouchUpInside, this);
+    }
     items.push_back(cell);
   }
   const double panelHeight = contentView->frame().maxY() + kCancelHeightPoints + 8;

@@ -1,6 +1,7 @@
 #include "hybrid/share/sorvane_oauth_utils.h"
 
 #include "Utils/qz_utils.h"
+#include "Utils/string_helpers.h"
 #include "platform/keychain.h"
 #include "platform/ui/image.h"
 #include "platform/ui/utf16.h"
@@ -8,6 +9,8 @@
 
 namespace hybrid::share {
 namespace {
+// What stands in an address unescaped: the reserved characters and "%".
+constexpr std::string_view kAddressCharacters = "-._~:/?#[]@!$&'()*+,;=%";
 
 constexpr const char* kStoreKeychainService = "keychainUlvaneOAuth";
 
@@ -374,8 +377,10 @@ void SorvaneOAuthUtils::shareToQQFriend(const std::string& title, const std::str
   m.kind = platform::QQApiMessage::Kind::News;
   m.title = cutToFit(title, ShareLimits::kQQTitleMax, ShareLimits::kQQTitleMax - 1);
   m.description = cutToFit(description, ShareLimits::kQQDescriptionMax, ShareLimits::kQQDescriptionMax - 1);
-  m.url = url;
-  m.previewImageUrl = imageUrl;
+  // The link and the picture address go as addresses: what may not stand
+  // in one is escaped as UTF-8, the reserved characters and escapes kept.
+  m.url = utils::percentEncodeExcept(url, kAddressCharacters);
+  m.previewImageUrl = utils::percentEncodeExcept(imageUrl, kAddressCharacters);
   q->handleSendResult(platform::QQApiInterface::shared().sendReq(m));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/view_controller.h"
 
 namespace hybrid::share {
@@ -30,6 +31,8 @@ void SorvaneShareUtils::reset() {
   removeObserverOfSelf();
   if (sheet) sheet->removeFromSuperview();
   if (shareView) shareView->removeFromSuperview();
+  if (auto a = alert.lock()) a->dismissViewControllerAnimated(false);
+  alert.reset();
   sheet.reset();
   shareView.reset();
   shareData.reset();
@@ -53,11 +56,32 @@ void SorvaneShareUtils::shareWithShareDataInViewShareCompleteBlock(std::shared_p
   shareCompleteBlock = std::move(complete);
   if (sheet) sheet->removeFromSuperview();
   sheet = std::make_shared<SorvaneIconShareActionSheet>(this, "", numberOfItemsInActionSheet());
-  sheet->onCancel = [this] {
+  auto cancelled = [this] {
     tellSuperview();
     removeObserverOfSelf();
   };
-  sheet->showInView(view);
+  if (platform::ui::Device::current().systemVersionBefore(8)) {
+    sheet->onCancel = cancelled;
+    sheet->showInView(view);
+    return;
+  }
+  // From system 8 the grid goes into an action-sheet alert, whose message of
+  // blank lines keeps room for it.
+  auto presenter = viewController.lock();
+  if (!presenter) return;
+  auto a = platform::ui::AlertController::alertControllerWithTitle("分享到", sheet->titleBlank,
+                                                                   platform::ui::AlertControllerStyle::ActionSheet);
+  a->addAction({"取消", platform::ui::AlertActionStyle::Cancel, [cancelled](const platform::ui::AlertAction&) { cancelled(); }});
+  a->alertView().addSubview(sheet->contentView);
+  a->alertView().backgroundColor = platform::ui::Color::clear();
+  alert = a;
+  presenter->presentViewController(a, true);
+}
+
+void SorvaneShareUtils::actionForItem(platform::ui::Button& button) {
+  const int index = button.tag;
+  if (auto a = alert.lock()) a->dismissViewControllerAnimated(true);
+  didTapOnItemAtIndex(index);
 }
 
 std::shared_ptr<IconShareActionSheetCell> SorvaneShareUtils::cellForActionAtIndex(int index) {
@@ -68,6 +92,10 @@ std::shared_ptr<IconShareActionSheetCell> SorvaneShareUtils::cellForActionAtInde
   cell->titleLabel->text = item.title;
   cell->iconBtn->setBackgroundImage(platform::ui::Image::pictureNamed(item.iconName, {60, 60}));
   cell->iconBtn->accessibilityLabel = item.title;
+  if (!platform::ui::Device::current().systemVersionBefore(8)) {
+    cell->iconBtn->addTarget([this](platform::ui::Control& c) { actionForItem(static_cast<platform::ui::Button&>(c)); },
+                             platform::ui::kTouchUpInside, this);
+  }
   return cell;
 }
 

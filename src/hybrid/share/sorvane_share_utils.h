@@ -5,6 +5,7 @@
 // manager; the outcome comes back through a completion that runs once.
 #pragma once
 
+#include "platform/ui/alert_controller.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ class SorvaneShareUtils : public IconShareActionSheetDelegate {
   int numberOfItemsInActionSheet() override { return static_cast<int>(shareItems.size()); }
   std::shared_ptr<IconShareActionSheetCell> cellForActionAtIndex(int index) override;
   void didTapOnItemAtIndex(int index) override;
+  // From system 8 an icon's tap: the alert goes, then the tap is handled.
+  void actionForItem(platform::ui::Button& button);
 
   void shareWithTitleType(const std::string& title, int type);
   void changeBottomPos(double keyboardTop);
@@ -61,6 +64,8 @@ class SorvaneShareUtils : public IconShareActionSheetDelegate {
   std::weak_ptr<platform::ui::ViewController> viewController;
   std::shared_ptr<ShareInputView> shareView;
   std::shared_ptr<SorvaneIconShareActionSheet> sheet;
+  // From system 8 the sheet's grid is shown in this alert.
+  std::weak_ptr<platform::ui::AlertController> alert;
   std::vector<SorvaneShareItem> shareItems;
   int shareType = 0;
   ShareCompleteBlock shareCompleteBlock;

@@ -168,11 +168,12 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
   View* hostView = host->view().get();
   Window* window = hostView->window();
   if (window) {
+    const bool over = vc->modalPresentationStyle == ModalPresentationStyle::OverFullScreen;
     vc->view()->setFrame(window->bounds());
-    host->beginAppearanceTransition(false, animated);
+    if (!over) host->beginAppearanceTransition(false, animated);
     vc->beginAppearanceTransition(true, animated);
     window->addSubview(vc->view());
-    host->endAppearanceTransition();
+    if (!over) host->endAppearanceTransition();
     vc->endAppearanceTransition();
   }
   if (completion) completion();
@@ -210,16 +211,18 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
   std::vector<std::shared_ptr<ViewController>> chain;
   for (auto p = gone; p; p = p->presented_) chain.push_back(p);
   Window* window = gone->isViewLoaded() ? gone->view()->window() : nullptr;
+  // A presenter that stayed in view under the presented screen never went.
+  const bool over = gone->modalPresentationStyle == ModalPresentationStyle::OverFullScreen;
   if (window) {
     chain.back()->beginAppearanceTransition(false, animated);
-    presenter->beginAppearanceTransition(true, animated);
+    if (!over) presenter->beginAppearanceTransition(true, animated);
   }
   for (auto& p : chain) {
     if (p->isViewLoaded()) p->view()->removeFromSuperview();
   }
   if (window) {
     chain.back()->endAppearanceTransition();
-    presenter->endAppearanceTransition();
+    if (!over) presenter->endAppearanceTransition();
   }
   for (auto& p : chain) {
     p->presenting_ = nullptr;

@@ -89,6 +89,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   TabBarItem& tabBarItem() { return tab_bar_item_; }
 
   bool hidesBottomBarWhenPushed = false;
+  // Over full screen, the presenting screen stays in view under this one:
+  // presenting and dismissing do not make it disappear and appear again.
+  enum class ModalPresentationStyle { FullScreen, OverFullScreen };
+  ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::FullScreen;
   unsigned edgesForExtendedLayout = kRectEdgeAll;
   bool extendedLayoutIncludesOpaqueBars = false;
   bool automaticallyAdjustsScrollViewInsets = true;

@@ -78,7 +78,13 @@ void WebView::setFetcher(Fetcher fetcher) {
 }
 
 WebView::WebView() : WebView(Rect()) {}
-WebView::WebView(Rect frame) : View(frame), document_(std::make_unique<web::HtmlDocument>()) {}
+WebView::WebView(Rect frame)
+    : View(frame),
+      document_(std::make_unique<web::HtmlDocument>()),
+      scroll_view_(std::make_shared<ScrollView>(Rect(0, 0, frame.width(), frame.height()))) {
+  scroll_view_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  addSubview(scroll_view_);
+}
 WebView::~WebView() {
   ++*generation_;
   timers_.reset();

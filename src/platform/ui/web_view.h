@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/web/browser_objects.h"
 #include "platform/ui/web/page_contents.h"
@@ -84,6 +85,9 @@ class WebView : public View, private web::ScriptHost {
 
   WebViewDelegate* delegate = nullptr;  // not owned
   bool dataDetectorPhoneNumbers = true;
+  // The page's rows scroll in this view, which fills the web view; a new
+  // page starts at its top.
+  ScrollView& scrollView() { return *scroll_view_; }
   // Loads on the run loop: should-start (now), then did-start and
   // did-finish or did-fail on later turns.
   void loadRequest(const std::string& url, WebViewNavigationType type = WebViewNavigationType::Other);
@@ -144,6 +148,7 @@ class WebView : public View, private web::ScriptHost {
   std::vector<std::string> forward_;
   std::vector<std::pair<std::string, std::string>> user_scripts_;
   std::unique_ptr<web::HtmlDocument> document_;
+  std::shared_ptr<ScrollView> scroll_view_;
   std::unique_ptr<web::ScriptEngine> engine_;
   std::shared_ptr<void> timers_;  // after engine_: goes first
   uint64_t shown_revision_ = ~0ull;

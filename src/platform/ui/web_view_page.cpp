@@ -45,6 +45,7 @@ void WebView::runPage() {
     engine_->evaluate(script.source, "script " + std::to_string(index), script.line);
   }
   shown_revision_ = ~0ull;
+  scroll_view_->setContentOffset(Point{0, 0});
   refreshContent();
 }
 
@@ -137,7 +138,8 @@ void WebView::tapElement(uint64_t nodeId) {
 void WebView::refreshContent() {
   if (document_->revision() == shown_revision_) return;
   shown_revision_ = document_->revision();
-  for (auto& v : std::vector<std::shared_ptr<View>>(subviews())) v->removeFromSuperview();
+  ScrollView& rows = *scroll_view_;
+  for (auto& v : std::vector<std::shared_ptr<View>>(rows.subviews())) v->removeFromSuperview();
   fields_.clear();
   const double width = std::max(0.0, bounds().width() - 2 * kRowMargin);
   double y = kRowMargin;
@@ -151,7 +153,7 @@ void WebView::refreshContent() {
       label->numberOfLines = 0;
       const double h = label->textRectForBoundsLimitedToNumberOfLines(label->bounds(), 0).height();
       label->setFrame(Rect(kRowMargin, y, width, h));
-      addSubview(label);
+      rows.addSubview(label);
       y += h + kRowGap;
     } else if (item.kind == web::PageItem::Kind::Field) {
       auto field = std::make_shared<TextField>(Rect(kRowMargin, y, width, kControlHeight));
@@ -164,7 +166,7 @@ void WebView::refreshContent() {
         if (web::HtmlNode* n = document_->find(id)) document_->setValue(*n, raw->text());
       }, kEditingChanged, this);
       fields_[id] = field;
-      addSubview(field);
+      rows.addSubview(field);
       y += kControlHeight + kRowGap;
     } else {
       const bool link = item.kind == web::PageItem::Kind::Link;
@@ -183,10 +185,11 @@ void WebView::refreshContent() {
           if (alive.lock()) tapElement(id);
         });
       }, kTouchUpInside, this);
-      addSubview(button);
+      rows.addSubview(button);
       y += kControlHeight + kRowGap;
     }
   }
+  rows.setContentSize(Size{bounds().width(), y});
 }
 
 }  // namespace platform::ui

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/alert_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/view_controller.h"
@@ -113,6 +114,40 @@ TEST_F(ControllerTest, ModalPresentationCoversAndReturns) {
   EXPECT_EQ(nav->presentedViewController(), nullptr);
   EXPECT_EQ(window_->topViewController(), root.get());
   EXPECT_FALSE(modal->view()->window());
+}
+
+TEST_F(ControllerTest, AnAlertStandsOverItsPresenterWhichStaysInView) {
+  auto root = make("root");
+  auto nav = std::make_shared<NavigationController>(root);
+  window_->setRootViewController(nav);
+  window_->makeKeyAndVisible();
+  take();
+  auto alert = AlertController::alertControllerWithTitle("T", "\n\n", AlertControllerStyle::ActionSheet);
+  Log handled;
+  EXPECT_TRUE(alert->addAction({"A", AlertActionStyle::Default, [&](const AlertAction& a) {
+    // The alert has gone by the time its handler runs.
+    handled.push_back(a.title + (root->presentedViewController() ? " shown" : " gone"));
+  }}));
+  EXPECT_TRUE(alert->addAction({"Cancel", AlertActionStyle::Cancel, nullptr}));
+  EXPECT_FALSE(alert->addAction({"Again", AlertActionStyle::Cancel, nullptr}));  // one cancel only
+  auto extra = std::make_shared<View>(Rect(0, 0, 10, 10));
+  alert->alertView().addSubview(extra);
+  root->presentViewController(alert, true);
+  EXPECT_TRUE(take().empty());  // the presenter neither goes nor comes back
+  EXPECT_TRUE(root->isAppeared());
+  EXPECT_EQ(window_->topViewController(), alert.get());
+  ASSERT_EQ(alert->actionButtons().size(), 2u);
+  // A sheet: the panel above the cancel button, both at the bottom edge.
+  const Rect panel = alert->alertView().convertRectToView(alert->alertView().bounds(), nullptr);
+  const Rect cancel = alert->actionButtons()[1]->convertRectToView(alert->actionButtons()[1]->bounds(), nullptr);
+  EXPECT_LE(panel.maxY(), cancel.minY());
+  EXPECT_NEAR(cancel.maxY(), window_->bounds().height() - AlertController::kMarginPoints, 0.01);
+  EXPECT_TRUE(extra->isDescendantOfView(alert->view().get()));
+  alert->actionButtons()[0]->sendActionsForControlEvents(kTouchUpInside);
+  EXPECT_EQ(handled, Log{"A gone"});
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_TRUE(take().empty());
+  EXPECT_TRUE(root->isAppeared());
 }
 
 TEST_F(ControllerTest, TabsSwitchAppearanceAndBadges) {

@@ -76,7 +76,7 @@ class WebScripts : public UiTest {
   }
   std::vector<std::string> rows() const {
     std::vector<std::string> out;
-    for (auto& v : web->subviews()) {
+    for (auto& v : web->scrollView().subviews()) {
       if (auto* l = dynamic_cast<Label*>(v.get())) out.push_back("text " + l->text);
       if (auto* b = dynamic_cast<Button*>(v.get())) out.push_back("tap " + b->currentTitle());
       if (auto* f = dynamic_cast<TextField*>(v.get())) out.push_back("field " + f->text());
@@ -84,7 +84,7 @@ class WebScripts : public UiTest {
     return out;
   }
   Button* buttonTitled(const std::string& title) const {
-    for (auto& v : web->subviews()) {
+    for (auto& v : web->scrollView().subviews()) {
       auto* b = dynamic_cast<Button*>(v.get());
       if (b && b->currentTitle() == title) return b;
     }
@@ -241,7 +241,7 @@ TEST_F(WebScripts, TypingReachesTheFormAndHandlersCanStopALink) {
     <button onclick="document.forms[0].submit()">Find</button></body>)html"};
   pages["http://h/find"] = {200, "<title>found</title>"};
   open("http://h/p");
-  for (auto& v : web->subviews()) {
+  for (auto& v : web->scrollView().subviews()) {
     if (auto* f = dynamic_cast<TextField*>(v.get())) {
       EXPECT_EQ(f->placeholder, "word");
       f->insertText("中 文");
@@ -479,6 +479,29 @@ TEST_F(WebScripts, DeeplyNestedMarkupNeitherFreezesNorOverflows) {
 // A value's toString is the page's and may remove the very element being
 // written: the write then finds no element and does nothing (a write into
 // the freed element shows under valgrind or the address sanitiser).
+TEST_F(WebScripts, ALongPageScrollsAndANewPageStartsAtItsTop) {
+  std::string body;
+  for (int i = 0; i < 40; ++i) body += "<button>b" + std::to_string(i) + "</button>";
+  pages["http://h/long"] = {200, "<body>" + body + "<p id=end>end</p></body>"};
+  pages["http://h/short"] = {200, "<body><p>short</p></body>"};
+  open("http://h/long");
+  ScrollView& s = web->scrollView();
+  EXPECT_EQ(s.frame(), web->bounds());
+  // Forty buttons of 32 points and their gaps reach far below 480 points.
+  EXPECT_GT(s.contentSize().height, 40 * 32.0);
+  EXPECT_EQ(s.contentSize().width, 320);
+  s.setContentOffset({0, s.contentSize().height - 480});
+  Button* last = buttonTitled("b39");
+  ASSERT_NE(last, nullptr);
+  EXPECT_GE(last->frame().minY(), s.contentOffset().y);  // in sight once scrolled
+  tap("b39");                                              // and still taps
+  web->setFrame(Rect(0, 0, 320, 240));
+  EXPECT_EQ(s.frame(), web->bounds());  // the scroller follows the web view's size
+  open("http://h/short");
+  EXPECT_EQ(s.contentOffset().y, 0);
+  EXPECT_EQ(rows(), std::vector<std::string>{"text short"});
+}
+
 TEST_F(WebScripts, AWriteWhoseValueRemovesItsElementDoesNothing) {
   pages["http://h/p"] = {200, "<body><div id=d><p id=p>x</p></div><script>"
                               "var p=document.getElementById('p'), d=document.getElementById('d'), got=[];"
