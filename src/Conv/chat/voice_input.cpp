@@ -259,6 +259,8 @@ bool ChatVoice::startToRecord() {
     if (!session.setCategory(platform::AudioSession::kCategoryPlayAndRecord) || !session.setActive(true)) {
       LogUtil::debug("Failed to set audio session category: play and record");
     }
+    // Recording keeps the clips played meanwhile on the loudspeaker.
+    session.overrideOutputAudioPortToSpeaker(true);
     m.audioRecoder = CL_AudioRecorder::init();
   }
   if (m.m_isRecording) return false;
