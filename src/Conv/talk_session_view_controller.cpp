@@ -178,6 +178,8 @@ void talkSessionViewController::setConvId(const std::string& id) {
     // The list never shows the previous conversation's records in a new
     // one: they go now, and the next appearance loads the new conversation.
     clearRecords();
+    // The camera is kept while one conversation is open.
+    if (pictures_) pictures_->dropCamera();
   }
   convId_ = id;
 }

@@ -48,6 +48,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/pasteboard.h"
 #include "platform/ui/image.h"
+#include "platform/ui/image_picker_controller.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
@@ -93,6 +94,15 @@ std::string textOf(const nlohmann::json& answer) {
   const auto& v = answer["msg_id"];
   return v.is_string() ? v.get<std::string>() : v.dump();
 }
+
+// Sets the system version for a scope.
+struct ScopedSystemVersion {
+  explicit ScopedSystemVersion(const std::string& v) : saved(platform::ui::Device::current().systemVersion) {
+    platform::ui::Device::current().systemVersion = v;
+  }
+  ~ScopedSystemVersion() { platform::ui::Device::current().systemVersion = saved; }
+  std::string saved;
+};
 
 class ChatMedia : public testsupport::ChatScreenFixture {
  protected:
@@ -641,7 +651,7 @@ TEST_F(ChatMedia, TheAlbumOpensByTheLibrarysPermission) {
       {"asked and granted", AuthorizationStatus::NotDetermined, AuthorizationStatus::Authorized, true, ""},
       {"asked and refused", AuthorizationStatus::NotDetermined, AuthorizationStatus::Denied, false, "app"},
       {"restricted", AuthorizationStatus::Restricted, AuthorizationStatus::Authorized, false, "app"},
-      {"denied", AuthorizationStatus::Denied, AuthorizationStatus::Authorized, false, "own"},
+      {"denied", AuthorizationStatus::Denied, AuthorizationStatus::Authorized, false, "app"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -662,9 +672,6 @@ TEST_F(ChatMedia, TheAlbumOpensByTheLibrarysPermission) {
       ASSERT_TRUE(alert);
       EXPECT_EQ(alert->title, appName);
       EXPECT_EQ(alert->message, StringUtil::getLocalizableString("chats_talksession_message_photo_no_access"));
-    } else if (std::string(c.alert) == "own") {
-      ASSERT_TRUE(alert);
-      EXPECT_NE(alert->title + alert->message, "");
     } else {
       EXPECT_FALSE(alert);
     }
@@ -673,6 +680,47 @@ TEST_F(ChatMedia, TheAlbumOpensByTheLibrarysPermission) {
     settle();
     closePanel();
   }
+}
+
+// The camera: its photo goes to the album first, stays on screen for a
+// second, then shows in the chat and the camera closes; the same camera
+// opens the next time in the same chat, without a flash.
+TEST_F(ChatMedia, ACameraPhotoIsSavedShownASecondLaterAndTheCameraIsKept) {
+  const fs::path shot = home.path() / "shot.png";
+  ASSERT_TRUE(platform::writeFileAtomically(shot, *Image::filled(Color::rgb255(200, 50, 50), Size{1000, 500}, 1)->pngData()));
+  ImagePickerController::setCameraImageFile(shot);
+  open(peerId());
+  auto openCamera = [&]() -> ImagePickerController* {
+    if (!tap(*chat->picButton())) return nullptr;
+    for (const auto& sub : chat->addScrollview()->subviews()) {
+      if (dynamic_cast<Button*>(sub.get()) && sub->tag == 1 && tap(*sub)) break;
+    }
+    settle();
+    return dynamic_cast<ImagePickerController*>(chat->presentedViewController());
+  };
+  ImagePickerController* camera = openCamera();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->cameraFlashMode, platform::ui::ImagePickerCameraFlashMode::Off);
+  const size_t rows = chat->convRecordArray().size();
+  const auto inAlbum = [&] { return std::distance(fs::directory_iterator(library), fs::directory_iterator{}); };
+  const auto albumBefore = inAlbum();
+  ASSERT_TRUE(camera->takePicture());
+  settle();
+  EXPECT_EQ(inAlbum(), albumBefore + 1);
+  advance(milliseconds(900));
+  settle();
+  EXPECT_EQ(chat->presentedViewController(), camera);
+  EXPECT_EQ(chat->convRecordArray().size(), rows);
+  advance(milliseconds(200));
+  settle();
+  ASSERT_EQ(chat->convRecordArray().size(), rows + 1);
+  EXPECT_EQ(lastRecord()->msg_type.get(), 1);
+  EXPECT_EQ(chat->presentedViewController(), nullptr);
+  closePanel();
+  EXPECT_EQ(openCamera(), camera);
+  camera->cancel();
+  settle();
+  ImagePickerController::setCameraImageFile({});
 }
 
 // A library of two hundred pictures is read while the main loop keeps
@@ -1390,15 +1438,6 @@ void writeAmrClip(const fs::path& amr, int seconds) {
   ASSERT_GT(encode_wav_file_to_amr(wav.c_str(), amr.c_str(), 1, 16), 0);
   fs::remove(wav);
 }
-
-// Sets the system version for a scope.
-struct ScopedSystemVersion {
-  explicit ScopedSystemVersion(const std::string& v) : saved(platform::ui::Device::current().systemVersion) {
-    platform::ui::Device::current().systemVersion = v;
-  }
-  ~ScopedSystemVersion() { platform::ui::Device::current().systemVersion = saved; }
-  std::string saved;
-};
 
 // On the audio-queue player (6.0 on) a clip that ends is the end: the
 // unplayed one below it keeps its mark and waits for its tap.
