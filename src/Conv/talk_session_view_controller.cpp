@@ -268,6 +268,7 @@ void talkSessionViewController::viewWillAppear(bool animated) {
 void talkSessionViewController::viewWillDisappear(bool animated) {
   ViewController::viewWillDisappear(animated);
   if (!chatTableView_) return;
+  menu_->screenLeaves();
   // The status layer forgets the screen (unless the next one took it over).
   if (auto sc = StatusConn::getConn()) {
     auto current = sc->curViewController();

@@ -557,8 +557,13 @@ TEST_F(ChatScreen, TheMenuShowsAMomentAfterTheScreenTakesTheFirstResponder) {
   EXPECT_FALSE(menu.isMenuVisible());
   advance(std::chrono::milliseconds(1));
   EXPECT_TRUE(menu.isMenuVisible());
-  menu.setMenuVisible(false);
+  // Leaving the chat takes its menu and the pressed bubble's light along.
+  ASSERT_TRUE(conv::bubbleOfCell(*cell)->highlighted);
+  ASSERT_NE(chat->navigationController(), nullptr);
+  chat->navigationController()->popViewControllerAnimated(false);
   settle();
+  EXPECT_FALSE(menu.isMenuVisible());
+  EXPECT_FALSE(conv::bubbleOfCell(*cell)->highlighted);
 }
 
 TEST_F(ChatScreen, LongPressOffersCopyAndDeleteOfAText) {

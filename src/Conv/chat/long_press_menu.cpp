@@ -92,6 +92,14 @@ void ChatMenu::showCopyMenu(std::weak_ptr<TableViewCell> pressedCell, double poi
   if (auto lit = pressed.lock(); lit && menu.isMenuVisible()) setBubbleHighlighted(*lit, true);
 }
 
+void ChatMenu::screenLeaves() {
+  pendingMenu_.cancel();
+  auto& menu = MenuController::shared();
+  View* target = menu.targetView();
+  View* page = host_.chatPage().view().get();
+  if (menu.isMenuVisible() && target && page && target->isDescendantOfView(page)) menu.setMenuVisible(false);
+}
+
 void ChatMenu::copyAction() {
   host_.chatInput().copypic = false;
   if (!editRecord_) return;

@@ -41,6 +41,8 @@ class ChatMenu {
   // responder; the menu shows a moment later (showCopyMenu).
   void prepareToShowCopyMenu(platform::ui::Point pointInList);
   void showCopyMenu(std::weak_ptr<platform::ui::TableViewCell> cell, double pointY);
+  // The screen goes: its menu (shown or about to show) goes with it.
+  void screenLeaves();
   void copyAction();
   void deleteAction();
   void downloadAction();
