@@ -941,6 +941,9 @@ void ChatFileTransfers::Hub::uploadFile(Screen& acting, int32_t msgId) {
   r.timeoutSeconds = timeoutSeconds();
   r.retriesOnTimeout = fileassistant::kLegacyUploadRetriesOnTimeout;
   r.userInfo = {{"MSG_ID", std::to_string(msgId)}};
+  // The signed query stays out of the log.
+  LogUtil::debug("-[talkSessionViewController uploadFile:] filename is " + name + ", new url is " +
+                 r.url.substr(0, r.url.find('?')));
   const int attempt = ++next_attempt_;
   upload_attempts_[msgId] = attempt;
   auto transfer = std::make_shared<FileTransfer>(r);
@@ -959,10 +962,12 @@ void ChatFileTransfers::Hub::legacyUploadFinished(int32_t msgId, const TransferR
   std::shared_ptr<FileTransfer> done = std::move(running_[msgId]);
   running_.erase(msgId);
   uploadEnded(msgId);
-  LogUtil::debug("-[talkSessionViewController uploadFileComplete:] status code is " + std::to_string(r.status));
+  LogUtil::debug("-[talkSessionViewController uploadFileComplete:] status code is " + std::to_string(r.status) +
+                 " response is " + r.body.substr(0, 200));
   auto record = findRecord(msgId);
   if (!record) return;
   if (!r.error.empty()) {
+    LogUtil::debug("-[talkSessionViewController uploadFileFail:]," + r.error);
     legacy_restarts_.erase(msgId);
     if (r.localFailure) {
       if (auto* s = noticeScreen(msgId)) s->transferFailed(msgId, r.error);
@@ -983,6 +988,7 @@ void ChatFileTransfers::Hub::legacyUploadFinished(int32_t msgId, const TransferR
     origin_.erase(msgId);
     return;
   }
+  if (r.status == 200) LogUtil::debug("上传文件，状态正常，返回空");
   // An unusable answer: again, at most a few times in a row, for the
   // screen that started it (or, once it is gone, any that shows it).
   if (++legacy_restarts_[msgId] > fileassistant::kLegacyUploadMaxRestarts) {
@@ -1064,6 +1070,9 @@ void ChatFileTransfers::Hub::commit(ConvRecord& record, const std::string& key) 
   }
   const std::string newPath = join(folder, newName);
   if (oldPath != newPath) {
+    if (type == 4) {
+      LogUtil::debug("-[talkSessionViewController uploadFileComplete:] oldPath is " + oldPath + " newPath is " + newPath);
+    }
     std::error_code ec;
     fs::rename(oldPath, newPath, ec);  // a failed move still commits the key
     if (ec) LogUtil::debug("-[talkSessionViewController commit] cannot move the file: " + ec.message());

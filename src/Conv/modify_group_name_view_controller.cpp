@@ -4,6 +4,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/utf16.h"
 #include "session/conn.h"
 #include "session/session_notifications.h"
@@ -45,7 +46,11 @@ void modifyGroupNameViewController::viewDidLoad() {
   inputField_->borderStyle = TextBorderStyle::RoundedRect;
   inputField_->delegate = this;
   inputField_->placeholder = StringUtil::getLocalizableString("modifyGroupName_max_GropuName_words");
+  inputField_->clearButtonMode = TextFieldViewMode::WhileEditing;
   view()->addSubview(inputField_);
+  // The counter follows every change of the text, the clear button's too.
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, kTextFieldTextDidChangeNotification, [this](const platform::Notification& n) { textFieldDidChange(n); });
   tipLabel_ = std::make_shared<Label>(Rect(150, 70, 160, 20));
   tipLabel_->font = Font::systemFont(13);
   tipLabel_->textColor = Color::gray();
@@ -101,9 +106,13 @@ bool modifyGroupNameViewController::textFieldShouldChangeCharactersInRangeReplac
     // text, never half a character.
     if (!conv::groupNameFits(next)) return false;
   }
-  // The counter follows the text the edit leaves.
-  platform::RunLoop::main().post([this] { groupNameLenTip(inputField_->text()); });
   return true;
+}
+
+void modifyGroupNameViewController::textFieldDidChange(const platform::Notification& note) {
+  auto* const* field = std::any_cast<TextField*>(&note.object);
+  if (!field || *field != inputField_.get()) return;
+  groupNameLenTip(inputField_->text());
 }
 
 void modifyGroupNameViewController::alert(const std::string& title, const std::string& message) {

@@ -45,6 +45,8 @@ class modifyGroupNameViewController : public platform::ui::ViewController, publi
   void backButtonPressed();
   void addButtonPressed();
   void groupNameLenTip(const std::string& text);
+  // A text field's text changed: the counter of this screen's field.
+  void textFieldDidChange(const platform::Notification& note);
   void handleCmd(const platform::Notification& note);
 
   bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField&, platform::ui::TextRange,

@@ -178,6 +178,8 @@ void talkSessionViewController::setConvId(const std::string& id) {
     // The list never shows the previous conversation's records in a new
     // one: they go now, and the next appearance loads the new conversation.
     clearRecords();
+    // The camera is kept while one conversation is open.
+    if (pictures_) pictures_->dropCamera();
   }
   convId_ = id;
 }
@@ -266,6 +268,7 @@ void talkSessionViewController::viewWillAppear(bool animated) {
 void talkSessionViewController::viewWillDisappear(bool animated) {
   ViewController::viewWillDisappear(animated);
   if (!chatTableView_) return;
+  menu_->screenLeaves();
   // The status layer forgets the screen (unless the next one took it over).
   if (auto sc = StatusConn::getConn()) {
     auto current = sc->curViewController();

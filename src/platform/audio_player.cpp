@@ -75,4 +75,57 @@ double AudioQueuePlayer::currentTime() const {
       .count();
 }
 
+std::shared_ptr<AudioFilePlayer> AudioFilePlayer::initWithContentsOfFile(const std::filesystem::path& path,
+                                                                         std::string* error) {
+  const auto info = readWavInfo(path);
+  if (!info || info->format_tag != 1 || info->bytesPerSecond() <= 0 ||
+      (info->bits_per_sample != 8 && info->bits_per_sample != 16)) {
+    if (error) *error = "The file \"" + path.filename().string() + "\" could not be opened as an audio file.";
+    return nullptr;
+  }
+  auto player = std::shared_ptr<AudioFilePlayer>(new AudioFilePlayer());
+  player->path_ = path;
+  player->bytes_ = info->data_offset + info->data_size;
+  const int64_t bytes_per_second = info->bytesPerSecond();
+  const auto data = static_cast<int64_t>(info->data_size);
+  player->length_ = std::chrono::seconds(data / bytes_per_second) +
+                    std::chrono::nanoseconds((data % bytes_per_second) * 1000000000 / bytes_per_second);
+  return player;
+}
+
+AudioFilePlayer::~AudioFilePlayer() {
+  if (end_timer_) end_timer_->invalidate();
+}
+
+bool AudioFilePlayer::play() {
+  if (end_timer_) end_timer_->invalidate();
+  playing_ = true;
+  std::weak_ptr<AudioFilePlayer> weak = weak_from_this();
+  end_timer_ = RunLoop::main().scheduleTimer(length_, false, [weak] {
+    if (auto self = weak.lock(); self && self->playing_) self->reachedEnd();
+  });
+  return true;
+}
+
+void AudioFilePlayer::stop() {
+  if (end_timer_) end_timer_->invalidate();
+  end_timer_.reset();
+  playing_ = false;
+}
+
+void AudioFilePlayer::reachedEnd() {
+  end_timer_.reset();
+  playing_ = false;
+  auto keep = shared_from_this();
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path_, ec);
+  if (!delegate) return;
+  if (ec || size < bytes_) {
+    delegate->audioPlayerDecodeErrorDidOccur(*this, "The data of \"" + path_.filename().string() +
+                                                        "\" could not be read to its end.");
+    return;
+  }
+  delegate->audioPlayerDidFinishPlaying(*this, true);
+}
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/run_loop.h"
@@ -49,6 +50,53 @@ class AudioQueuePlayer : public std::enable_shared_from_this<AudioQueuePlayer> {
   Clock::Duration length_{};
   Clock::TimePoint started_{};
   bool running_ = false;
+  std::shared_ptr<Timer> end_timer_;
+};
+
+class AudioFilePlayer;
+
+// What the file player tells its owner: a clip played to its end, or its
+// data could not be read while it played.
+class AudioFilePlayerDelegate {
+ public:
+  virtual ~AudioFilePlayerDelegate() = default;
+  virtual void audioPlayerDidFinishPlaying(AudioFilePlayer& player, bool successfully) = 0;
+  virtual void audioPlayerDecodeErrorDidOccur(AudioFilePlayer& player, const std::string& error) = 0;
+};
+
+// The file player of the systems before the audio-queue player: made on
+// one PCM WAV file, it plays it once on the platform clock and tells its
+// delegate at the end (a file gone or cut while it played is a decode
+// error). It posts no notification; stop() ends it without a word.
+class AudioFilePlayer : public std::enable_shared_from_this<AudioFilePlayer> {
+ public:
+  // Nothing, with the reason in error, for a file that cannot be opened or
+  // is not integer PCM WAV.
+  static std::shared_ptr<AudioFilePlayer> initWithContentsOfFile(const std::filesystem::path& path,
+                                                                 std::string* error = nullptr);
+  ~AudioFilePlayer();
+  AudioFilePlayer(const AudioFilePlayer&) = delete;
+  AudioFilePlayer& operator=(const AudioFilePlayer&) = delete;
+
+  float volume = 1.0F;
+  AudioFilePlayerDelegate* delegate = nullptr;
+
+  bool prepareToPlay() { return true; }
+  // Plays from the beginning.
+  bool play();
+  void stop();
+  bool isPlaying() const { return playing_; }
+  double duration() const { return std::chrono::duration<double>(length_).count(); }
+  const std::filesystem::path& url() const { return path_; }
+
+ private:
+  AudioFilePlayer() = default;
+  void reachedEnd();
+
+  std::filesystem::path path_;
+  uint64_t bytes_ = 0;  // header and data, as the file held them when opened
+  Clock::Duration length_{};
+  bool playing_ = false;
   std::shared_ptr<Timer> end_timer_;
 };
 

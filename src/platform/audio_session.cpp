@@ -80,8 +80,19 @@ void AudioSession::plugHeadphones(bool plugged) {
                                                  false);
 }
 
+void AudioSession::overrideOutputAudioPortToSpeaker(bool speaker) {
+  std::lock_guard lock(mutex_);
+  speaker_override_ = speaker;
+}
+
+bool AudioSession::outputOverriddenToSpeaker() const {
+  std::lock_guard lock(mutex_);
+  return speaker_override_;
+}
+
 void AudioSession::reset() {
   std::lock_guard lock(mutex_);
+  speaker_override_ = false;
   route_ = kRouteSpeaker;
   category_ = kCategorySoloAmbient;
   active_ = false;

@@ -57,6 +57,11 @@ class AudioSession {
   // no change.
   void plugHeadphones(bool plugged);
 
+  // Play-and-record sounds through the earpiece unless the output is
+  // overridden to the loudspeaker; the override lasts until it is undone.
+  void overrideOutputAudioPortToSpeaker(bool speaker);
+  bool outputOverriddenToSpeaker() const;
+
   enum class RecordPermission { Undetermined, Granted, Denied };
   RecordPermission recordPermission() const;
   // The stand-in's user: Undetermined asks again at the next request, which
@@ -67,7 +72,7 @@ class AudioSession {
   void requestRecordPermission(std::function<void(bool granted)> answer);
 
   // Back to the state at launch: solo ambient, inactive, input present,
-  // the loudspeaker as the route, the right to record not asked yet.
+  // the loudspeaker as the route (no override), the right to record not asked yet.
   void reset();
 
  private:
@@ -77,6 +82,7 @@ class AudioSession {
   bool input_available_ = true;
   std::string route_ = kRouteSpeaker;
   int activation_changes_ = 0;
+  bool speaker_override_ = false;
   RecordPermission record_permission_ = RecordPermission::Undetermined;
   bool grants_on_request_ = true;
 };

@@ -13,6 +13,7 @@
 #include "Conv/chat_file_transfers.h"
 #include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/choose_file_list_cell.h"
+#include "FileAssistant/file_assistant_util.h"
 #include "FileAssistant/file_list_view_controller.h"
 #include "FileAssistant/look_file_view_controller.h"
 #include "imserver/commands.h"
@@ -237,10 +238,23 @@ TEST_F(ChatFiles, PickedFilesGoWithTheirKeyOrUploadedAgainOrExpired) {
   }
   ASSERT_EQ(picker->chooseResults().size(), 3u);
   const size_t before = sentFiles().size();
+  // The notice that a file is gone shows for a moment over the chat.
+  bool toldGone = false;
+  auto lookForNotice = [&] {
+    for (const auto& sub : chat->view()->subviews()) {
+      auto* notice = dynamic_cast<FileAlertView*>(sub.get());
+      if (notice && notice->label().text == util::ui::localized("file_has_expired_tips")) toldGone = true;
+    }
+  };
   ASSERT_TRUE(tap(*picker->sendButton()));
   ASSERT_TRUE(pumpUntil([&] {
     settle();
-    return topScreen() == chat.get() && sentFiles().size() >= before + 2;
+    lookForNotice();
+    const bool lostSettled = std::any_of(chat->convRecordArray().begin(), chat->convRecordArray().end(),
+                                         [](const std::shared_ptr<ConvRecord>& r) {
+                                           return r->file_name.get() == "lost.txt" && r->send_flag.get() == 5;
+                                         });
+    return topScreen() == chat.get() && sentFiles().size() >= before + 2 && lostSettled;
   }));
   std::map<std::string, std::string> keyOf;
   for (size_t i = before; i < sentFiles().size(); ++i) keyOf[sentFiles()[i]["fileName"]] = sentFiles()[i]["fileKey"];
@@ -260,9 +274,7 @@ TEST_F(ChatFiles, PickedFilesGoWithTheirKeyOrUploadedAgainOrExpired) {
   EXPECT_EQ((*lostRecord)->send_flag.get(), 5);
   EXPECT_EQ(stored((*lostRecord)->msgId.get())->send_flag.get(), 5);
   // As for a forwarded file, the user is told that the file is gone.
-  ASSERT_NE(ModalPanel::frontPanel(), nullptr) << "no word of the expired file";
-  EXPECT_EQ(ModalPanel::frontPanel()->message, StringUtil::getLocalizableString("file_not_exist"));
-  ModalPanel::frontPanel()->tapButtonAtIndex(0);
+  EXPECT_TRUE(toldGone) << "no word of the expired file";
 }
 
 TEST_F(ChatFiles, AnUploadStoppedWhileItsTokenIsAskedForWaitsForTheResume) {

@@ -48,6 +48,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/pasteboard.h"
 #include "platform/ui/image.h"
+#include "platform/ui/image_picker_controller.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
@@ -93,6 +94,15 @@ std::string textOf(const nlohmann::json& answer) {
   const auto& v = answer["msg_id"];
   return v.is_string() ? v.get<std::string>() : v.dump();
 }
+
+// Sets the system version for a scope.
+struct ScopedSystemVersion {
+  explicit ScopedSystemVersion(const std::string& v) : saved(platform::ui::Device::current().systemVersion) {
+    platform::ui::Device::current().systemVersion = v;
+  }
+  ~ScopedSystemVersion() { platform::ui::Device::current().systemVersion = saved; }
+  std::string saved;
+};
 
 class ChatMedia : public testsupport::ChatScreenFixture {
  protected:
@@ -347,6 +357,56 @@ TEST_F(ChatMedia, AShortPressOrAReleaseOffTheButtonSendsNothing) {
   for (const auto& r : chat->convRecordArray()) EXPECT_NE(r->msg_type.get(), 2);
 }
 
+// The right to record: a refusal tells where to give it and records
+// nothing (the drag and the release are passed over); a finger lifted
+// before the user's answer records nothing either, even when the answer
+// is yes.
+TEST_F(ChatMedia, ARefusedOrLateRightToRecordRecordsNothing) {
+  using Permission = platform::AudioSession::RecordPermission;
+  platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(440, 0.5));
+  struct Case {
+    const char* name;
+    bool userGrants;
+    bool liftAtOnce;
+    bool hintShown;
+  } cases[] = {{"refused", false, false, true}, {"lifted before the answer", true, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::AudioSession::sharedInstance().setRecordPermission(Permission::Undetermined, c.userGrants);
+    open(peerId());
+    if (chat->pressButton()->hidden) {
+      ASSERT_TRUE(tap(*chat->talkButton()));
+    }
+    const Point p = middleOf(*chat->pressButton());
+    ASSERT_TRUE(window().touchDown(p));
+    if (c.liftAtOnce) {
+      ASSERT_TRUE(window().touchUp(p));
+    }
+    settle();
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    EXPECT_EQ(alert != nullptr, c.hintShown);
+    if (alert) {
+      EXPECT_EQ(alert->message, StringUtil::getLocalizableString("chats_talksession_record_hint"));
+    }
+    EXPECT_TRUE(chat->talkIconView()->hidden);
+    EXPECT_FALSE(chat->isRecording());
+    if (!c.liftAtOnce) {
+      window().touchMove(Point{p.x, p.y - 200});
+      settle();
+      EXPECT_TRUE(chat->talkIconCancelView()->hidden);
+      advance(milliseconds(1500));
+      window().touchUp(Point{p.x, p.y - 200});
+      settle();
+      EXPECT_TRUE(chat->talkIconWarningView()->hidden);
+    }
+    advance(milliseconds(1500));
+    settle();
+    EXPECT_TRUE(sentOfType(2).empty());
+    while (ModalPanel::frontPanel()) ModalPanel::frontPanel()->tapButtonAtIndex(0);
+    platform::AudioSession::sharedInstance().reset();
+  }
+}
+
 TEST_F(ChatMedia, TwoClipsInTheSameSecondKeepFilesOfTheirOwn) {
   platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(440, 0.5));
   open(peerId());
@@ -591,7 +651,7 @@ TEST_F(ChatMedia, TheAlbumOpensByTheLibrarysPermission) {
       {"asked and granted", AuthorizationStatus::NotDetermined, AuthorizationStatus::Authorized, true, ""},
       {"asked and refused", AuthorizationStatus::NotDetermined, AuthorizationStatus::Denied, false, "app"},
       {"restricted", AuthorizationStatus::Restricted, AuthorizationStatus::Authorized, false, "app"},
-      {"denied", AuthorizationStatus::Denied, AuthorizationStatus::Authorized, false, "own"},
+      {"denied", AuthorizationStatus::Denied, AuthorizationStatus::Authorized, false, "app"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -612,9 +672,6 @@ TEST_F(ChatMedia, TheAlbumOpensByTheLibrarysPermission) {
       ASSERT_TRUE(alert);
       EXPECT_EQ(alert->title, appName);
       EXPECT_EQ(alert->message, StringUtil::getLocalizableString("chats_talksession_message_photo_no_access"));
-    } else if (std::string(c.alert) == "own") {
-      ASSERT_TRUE(alert);
-      EXPECT_NE(alert->title + alert->message, "");
     } else {
       EXPECT_FALSE(alert);
     }
@@ -623,6 +680,47 @@ TEST_F(ChatMedia, TheAlbumOpensByTheLibrarysPermission) {
     settle();
     closePanel();
   }
+}
+
+// The camera: its photo goes to the album first, stays on screen for a
+// second, then shows in the chat and the camera closes; the same camera
+// opens the next time in the same chat, without a flash.
+TEST_F(ChatMedia, ACameraPhotoIsSavedShownASecondLaterAndTheCameraIsKept) {
+  const fs::path shot = home.path() / "shot.png";
+  ASSERT_TRUE(platform::writeFileAtomically(shot, *Image::filled(Color::rgb255(200, 50, 50), Size{1000, 500}, 1)->pngData()));
+  ImagePickerController::setCameraImageFile(shot);
+  open(peerId());
+  auto openCamera = [&]() -> ImagePickerController* {
+    if (!tap(*chat->picButton())) return nullptr;
+    for (const auto& sub : chat->addScrollview()->subviews()) {
+      if (dynamic_cast<Button*>(sub.get()) && sub->tag == 1 && tap(*sub)) break;
+    }
+    settle();
+    return dynamic_cast<ImagePickerController*>(chat->presentedViewController());
+  };
+  ImagePickerController* camera = openCamera();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->cameraFlashMode, platform::ui::ImagePickerCameraFlashMode::Off);
+  const size_t rows = chat->convRecordArray().size();
+  const auto inAlbum = [&] { return std::distance(fs::directory_iterator(library), fs::directory_iterator{}); };
+  const auto albumBefore = inAlbum();
+  ASSERT_TRUE(camera->takePicture());
+  settle();
+  EXPECT_EQ(inAlbum(), albumBefore + 1);
+  advance(milliseconds(900));
+  settle();
+  EXPECT_EQ(chat->presentedViewController(), camera);
+  EXPECT_EQ(chat->convRecordArray().size(), rows);
+  advance(milliseconds(200));
+  settle();
+  ASSERT_EQ(chat->convRecordArray().size(), rows + 1);
+  EXPECT_EQ(lastRecord()->msg_type.get(), 1);
+  EXPECT_EQ(chat->presentedViewController(), nullptr);
+  closePanel();
+  EXPECT_EQ(openCamera(), camera);
+  camera->cancel();
+  settle();
+  ImagePickerController::setCameraImageFile({});
 }
 
 // A library of two hundred pictures is read while the main loop keeps
@@ -1341,7 +1439,41 @@ void writeAmrClip(const fs::path& amr, int seconds) {
   fs::remove(wav);
 }
 
+// On the audio-queue player (6.0 on) a clip that ends is the end: the
+// unplayed one below it keeps its mark and waits for its tap.
+TEST_F(ChatMedia, OnTheAudioQueuePlayerAClipThatEndsPlaysNothingAfterIt) {
+  ScopedSystemVersion version("7.0");
+  open(peerId());
+  auto db = OrvixDAO::getDatabase();
+  std::vector<std::string> ids;
+  int t = 1;
+  for (const char* name : {"qclipA", "qclipB"}) {
+    writeAmrClip(fs::path(StringUtil::newRcvFilePath()) / (std::string(name) + ".amr"), 1);
+    auto stored = db->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "2"},
+          {"msg_body", name}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime() + t++)},
+          {"read_flag", "1"}, {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", std::string(name) + ".amr"},
+          {"file_size", "1"}, {"is_set_redstate", "1"}}}));
+    ASSERT_TRUE(stored);
+    ids.push_back(textOf(*stored));
+  }
+  reloadChat();
+  const int n = static_cast<int>(chat->convRecordArray().size());
+  auto cell = chat->chatTableView()->cellForRowAtIndexPath(chat->getIndexPathByIndex(n - 2));
+  View* bubble = cell ? cell->contentView().viewWithTag(500) : nullptr;
+  ASSERT_TRUE(bubble);
+  ASSERT_TRUE(tap(*bubble));
+  EXPECT_FALSE(chat->curRecordPath().empty());
+  for (int step = 0; step < 50; ++step) advance(milliseconds(100));
+  settle();
+  EXPECT_EQ(chat->curRecordPath(), "");
+  EXPECT_EQ(chat->convRecordArray()[static_cast<size_t>(n - 1)]->is_set_redstate.get(), 1);
+  EXPECT_EQ(db->getConvRecordByMsgId(ids[1])->is_set_redstate.get(), 1);
+}
+
+// The file player (before 6.0) plays on by itself.
 TEST_F(ChatMedia, AClipThatEndsPlaysTheNextUnplayedReceivedOneAndTheSensorMovesTheSound) {
+  ScopedSystemVersion version("5.1");
   open(peerId());
   auto db = OrvixDAO::getDatabase();
   struct Clip {

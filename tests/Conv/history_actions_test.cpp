@@ -119,6 +119,26 @@ TEST_F(HistoryActions, TheMenuOffersWhatEachKindAllowsAndCopiesAndDeletes) {
   EXPECT_FALSE(MenuController::shared().isMenuVisible());
 }
 
+// The menu comes a moment after the press, once the pressed row has taken
+// the first responder from the input (the keyboard goes).
+TEST_F(HistoryActions, TheMenuShowsAMomentAfterThePressedRowTakesTheFirstResponder) {
+  const int32_t text = store("稍后出现菜单");
+  openAt(text);
+  MenuController::shared().setMenuVisible(false);
+  auto cell = cellOf(text);
+  ASSERT_TRUE(cell);
+  const Rect r = cell->convertRectToView(cell->bounds(), nullptr);
+  ASSERT_TRUE(window().longPress(Point{r.midX(), r.midY()}));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
+  EXPECT_TRUE(cell->isFirstResponder());
+  advance(std::chrono::milliseconds(49));
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
+  advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(MenuController::shared().isMenuVisible());
+  MenuController::shared().setMenuVisible(false);
+}
+
 // While the history shows, it is the presence object's screen (one that
 // asks for nobody's presence), in portrait only and under the status bar;
 // leaving it, the presence object has no screen.

@@ -91,6 +91,27 @@ TEST_F(RenameScreen, TheLimitIs48UnitsAndNeverHalfACharacter) {
   navigation().popToRootViewControllerAnimated(false);
 }
 
+// The counter follows the field as the user types, deletes and clears it
+// with the clear button the field shows while it is edited.
+TEST_F(RenameScreen, TheCounterFollowsTypingDeletingAndTheClearButton) {
+  auto screen = open(testsupport::kDemoDevGroup, "研发", 0);
+  TextField& field = *screen->inputField();
+  ASSERT_TRUE(field.isFirstResponder() || tap(field));
+  EXPECT_EQ(screen->tipLabel()->text, "6/48");
+  type("a");
+  EXPECT_EQ(screen->tipLabel()->text, "7/48");
+  field.deleteBackward();
+  field.deleteBackward();
+  settle();
+  EXPECT_EQ(screen->tipLabel()->text, "3/48");
+  ASSERT_TRUE(field.showsClearButton());
+  ASSERT_TRUE(field.tapClearButton());
+  settle();
+  EXPECT_EQ(field.text(), "");
+  EXPECT_EQ(screen->tipLabel()->text, "0/48");
+  navigation().popToRootViewControllerAnimated(false);
+}
+
 TEST_F(RenameScreen, TheServersAnswerToThisRequestRenamesTheGroup) {
   OrvixDAO::getDatabase()->addVirGroupEmp(nlohmann::json::array(
       {{{"virgroup_id", "-2"}, {"virgroup_emp_id", testsupport::kDemoDevGroup}, {"conv_title", "研发讨论组"}}}));

@@ -538,6 +538,34 @@ TEST_F(ChatScreen, AnUploadKeyThatIsNoFileNameOrAFailedUploadLeavesTheLongMessag
   EXPECT_EQ(sent().back().value("msgType", 0), 7);
 }
 
+// The menu comes a moment after the press, once the screen has taken the
+// first responder from the input (the keyboard goes down).
+TEST_F(ChatScreen, TheMenuShowsAMomentAfterTheScreenTakesTheFirstResponder) {
+  storeRecords("1004", 1);
+  open(1004, "李芳");
+  ASSERT_TRUE(tap(*chat->messageTextField()));
+  ASSERT_TRUE(chat->messageTextField()->isFirstResponder());
+  auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, 1});
+  ASSERT_NE(cell, nullptr);
+  const Rect r = cell->convertRectToView(cell->bounds(), nullptr);
+  ASSERT_TRUE(window().longPress(Point{r.midX(), r.midY()}));
+  platform::RunLoop::main().runUntilIdle();
+  auto& menu = MenuController::shared();
+  EXPECT_FALSE(menu.isMenuVisible());
+  EXPECT_FALSE(chat->messageTextField()->isFirstResponder());
+  advance(std::chrono::milliseconds(49));
+  EXPECT_FALSE(menu.isMenuVisible());
+  advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(menu.isMenuVisible());
+  // Leaving the chat takes its menu and the pressed bubble's light along.
+  ASSERT_TRUE(conv::bubbleOfCell(*cell)->highlighted);
+  ASSERT_NE(chat->navigationController(), nullptr);
+  chat->navigationController()->popViewControllerAnimated(false);
+  settle();
+  EXPECT_FALSE(menu.isMenuVisible());
+  EXPECT_FALSE(conv::bubbleOfCell(*cell)->highlighted);
+}
+
 TEST_F(ChatScreen, LongPressOffersCopyAndDeleteOfAText) {
   storeRecords("1004", 2);
   open(1004, "李芳");

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/audio_player.h"
 #include "platform/audio_recorder.h"
 #include "platform/audio_session.h"
 #include "platform/audio_source.h"
@@ -168,4 +169,59 @@ TEST(AudioSessionTest, PluggingHeadphonesChangesTheRouteAndTellsWhy) {
   session.reset();
   EXPECT_EQ(session.routeName(), platform::AudioSession::kRouteSpeaker);
   platform::RunLoop::main().runUntilIdle();
+}
+
+namespace {
+struct FileEnds : platform::AudioFilePlayerDelegate {
+  std::vector<std::string> heard;
+  void audioPlayerDidFinishPlaying(platform::AudioFilePlayer&, bool ok) override {
+    heard.push_back(ok ? "finished" : "finished badly");
+  }
+  void audioPlayerDecodeErrorDidOccur(platform::AudioFilePlayer&, const std::string&) override {
+    heard.push_back("decode error");
+  }
+};
+}  // namespace
+
+// The file player plays a clip once on the clock and says how it ended: to
+// its end, cut while it played, or stopped (no word); it is never made on
+// a file that is no PCM WAV.
+TEST(AudioFilePlayerTest, TellsItsDelegateHowTheClipEnded) {
+  platform::ScopedManualClock clock;
+  testsupport::TempDir dir;
+  const fs::path wav = dir / "clip.wav";
+  auto writeClip = [&] {
+    platform::WavWriter w;
+    ASSERT_TRUE(w.open(wav, 8000));
+    std::vector<int16_t> samples(8000, 100);  // one second
+    ASSERT_TRUE(w.append(samples.data(), samples.size()));
+    ASSERT_TRUE(w.close());
+  };
+  enum class Then { Nothing, Cut, Stop };
+  struct Case {
+    Then then;
+    std::vector<std::string> heard;
+  } cases[] = {{Then::Nothing, {"finished"}}, {Then::Cut, {"decode error"}}, {Then::Stop, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.then));
+    writeClip();
+    FileEnds ends;
+    auto player = platform::AudioFilePlayer::initWithContentsOfFile(wav);
+    ASSERT_TRUE(player);
+    EXPECT_DOUBLE_EQ(player->duration(), 1.0);
+    player->delegate = &ends;
+    ASSERT_TRUE(player->play());
+    platform::RunLoop::main().runFor(std::chrono::milliseconds(500));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(ends.heard.empty());
+    if (c.then == Then::Cut) fs::resize_file(wav, 44 + 100);
+    if (c.then == Then::Stop) player->stop();
+    platform::RunLoop::main().runFor(std::chrono::seconds(1));
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(ends.heard, c.heard);
+  }
+  writeFile(dir / "not.wav", "no sound here");
+  std::string error;
+  EXPECT_FALSE(platform::AudioFilePlayer::initWithContentsOfFile(dir / "not.wav", &error));
+  EXPECT_NE(error.find("not.wav"), std::string::npos);
 }

@@ -173,6 +173,10 @@ bool ScreenFixture::longPress(View& view) {
   auto p = touchPoint(view);
   bool ok = p && window_->longPress(*p);
   settle();
+  // The person looks up a moment later: what the press brings up a little
+  // after it (an edit menu) is there by then.
+  advance(std::chrono::milliseconds(50));
+  settle();
   return ok;
 }
 

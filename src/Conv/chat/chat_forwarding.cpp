@@ -14,8 +14,10 @@
 #include "Conv/chat_file_transfers.h"
 #include "Conv/forwarding_recent_view_controller.h"
 #include "Conv/render/input_text_view.h"
+#include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "FileAssistant/file_assistant_conn.h"
+#include "FileAssistant/file_assistant_util.h"
 #include "FileAssistant/file_list_view_controller.h"
 #include "FileAssistant/file_names.h"
 #include "FileAssistant/transfer/transfer_urls.h"
@@ -25,6 +27,8 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/pasteboard.h"
+#include "platform/ui/progress_view.h"
+#include "platform/ui/table_view_cell.h"
 #include "platform/ui/view_controller.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
@@ -501,6 +505,16 @@ void ChatForwarding::fileCheckAnswered(const std::shared_ptr<ConvRecord>& record
                                                                             "", "", record->msg_type.get());
     record->msg_body = token;
     record->send_flag = 0;
+    // The service holds the whole file: the shown row's bar fills at once.
+    if (const int index = host_.shownIndexOf(id); index >= 0) {
+      if (auto cell = host_.chatTable().cellForRowAtIndexPath(host_.indexPathOfShown(index))) {
+        if (auto* bar = dynamic_cast<platform::ui::ProgressView*>(
+                cell->contentView().viewWithTag(conv::tags::kFileProgress))) {
+          conv::talkSessionUtil::displayProgressView(*bar);
+          bar->setProgress(1.0, true);
+        }
+      }
+    }
     forwardTipPending_.push_back(id);
     announce(*record);
     host_.reloadRows();
@@ -513,7 +527,7 @@ void ChatForwarding::fileCheckAnswered(const std::shared_ptr<ConvRecord>& record
     screen_.markSendFlag(id, kFileExpired);
     OrvixDAO::getDatabase()->setConvRecordsHasExpiredWithUrl(record->msg_body.get());
     if (host_.shownIndexOf(id) >= 0) {
-      UserTipsUtil::showAlert(StringUtil::getLocalizableString("file_not_exist"));
+      FileAssistantUtil::showFileNonexistViewInView(*host_.chatPage().view(), true);
     }
   } else {
     markForwardFailed(id);

@@ -9,6 +9,7 @@
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
 #include "platform/ui/menu_controller.h"
+#include "platform/ui/view_controller.h"
 #include "platform/ui/table_view_cell.h"
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
@@ -21,12 +22,31 @@ namespace conv {
 
 ChatMenu::ChatMenu(ChatHost& host, Actions actions) : host_(host), actions_(std::move(actions)) {}
 
+ChatMenu::~ChatMenu() { pendingMenu_.cancel(); }
+
 void ChatMenu::prepareToShowCopyMenu(Point pointInList) {
   auto ip = host_.chatTable().indexPathForRowAtPoint(pointInList);
   if (!ip) return;
   const int i = host_.shownIndexAt(*ip);
   if (i < 0 || i >= static_cast<int>(host_.shownRecords().size())) return;
   editRecord_ = host_.shownRecords()[i];
+  auto cell = host_.chatTable().cellForRowAtIndexPath(*ip);
+  const double y = cell ? cell->convertPointFromView(pointInList, &host_.chatTable()).y : pointInList.y;
+  // The screen takes the first responder (the keyboard goes), and the menu
+  // shows once it has it.
+  if (View* page = host_.chatPage().view().get()) {
+    page->acceptsFirstResponder = true;
+    page->becomeFirstResponder();
+  }
+  pendingMenu_.cancel();
+  std::weak_ptr<TableViewCell> pressed = cell;
+  pendingMenu_ = platform::RunLoop::main().performAfterDelay(
+      std::chrono::milliseconds(static_cast<int>(kCopyMenuDelaySeconds * 1000)), this,
+      [this, pressed, y] { showCopyMenu(pressed, y); });
+}
+
+void ChatMenu::showCopyMenu(std::weak_ptr<TableViewCell> pressedCell, double pointY) {
+  if (!editRecord_) return;
   std::error_code ec;
   MenuFacts facts;
   facts.massConversation = host_.chatIsMass();
@@ -49,7 +69,7 @@ void ChatMenu::prepareToShowCopyMenu(Point pointInList) {
   }
   auto& menu = MenuController::shared();
   menu.menuItems = items;
-  auto cell = host_.chatTable().cellForRowAtIndexPath(*ip);
+  auto cell = pressedCell.lock();
   // The pressed bubble is lit while the menu shows; the light goes with
   // the menu, also from a cell that shows another record after a deletion.
   std::weak_ptr<TableViewCell> pressed = host_.chatIsMass() ? nullptr : cell;
@@ -58,7 +78,6 @@ void ChatMenu::prepareToShowCopyMenu(Point pointInList) {
     editRecord_.reset();
   };
   if (cell) {
-    const Point inCell = cell->convertPointFromView(pointInList, &host_.chatTable());
     // Beside the bubble's middle: right of it for a received message, left
     // of it for an own one; a mass card's menu stands in the middle.
     double x = 160;
@@ -67,10 +86,18 @@ void ChatMenu::prepareToShowCopyMenu(Point pointInList) {
       const Rect f = cell->convertRectFromView(bubble->bounds(), bubble);
       x = static_cast<int>(f.minX() + f.width() / 2 + (editRecord_->msg_flag.get() == 1 ? 5 : -5));
     }
-    menu.setTargetRectInView(Rect(x, inCell.y, 1, 1), cell.get());
+    menu.setTargetRectInView(Rect(x, pointY, 1, 1), cell.get());
   }
   menu.setMenuVisible(true, true);
   if (auto lit = pressed.lock(); lit && menu.isMenuVisible()) setBubbleHighlighted(*lit, true);
+}
+
+void ChatMenu::screenLeaves() {
+  pendingMenu_.cancel();
+  auto& menu = MenuController::shared();
+  View* target = menu.targetView();
+  View* page = host_.chatPage().view().get();
+  if (menu.isMenuVisible() && target && page && target->isDescendantOfView(page)) menu.setMenuVisible(false);
 }
 
 void ChatMenu::copyAction() {

@@ -7,14 +7,23 @@
 #include <functional>
 #include <memory>
 
+#include "platform/run_loop.h"
 #include "platform/ui/geometry.h"
 
 class ChatFileTransfers;
 class ConvRecord;
 
+namespace platform::ui {
+class TableViewCell;
+}  // namespace platform::ui
+
 namespace conv {
 
 class ChatHost;
+
+// The menu shows this long after the press, once the pressed screen has
+// become first responder.
+inline constexpr double kCopyMenuDelaySeconds = 0.05;
 
 class ChatMenu {
  public:
@@ -26,8 +35,14 @@ class ChatMenu {
     std::function<ChatFileTransfers&()> files;
   };
   ChatMenu(ChatHost& host, Actions actions);
+  ~ChatMenu();
 
+  // The press: its record is kept and the screen takes the first
+  // responder; the menu shows a moment later (showCopyMenu).
   void prepareToShowCopyMenu(platform::ui::Point pointInList);
+  void showCopyMenu(std::weak_ptr<platform::ui::TableViewCell> cell, double pointY);
+  // The screen goes: its menu (shown or about to show) goes with it.
+  void screenLeaves();
   void copyAction();
   void deleteAction();
   void downloadAction();
@@ -37,6 +52,7 @@ class ChatMenu {
   ChatHost& host_;
   Actions actions_;
   std::shared_ptr<ConvRecord> editRecord_;
+  platform::Cancelable pendingMenu_;
 };
 
 }  // namespace conv

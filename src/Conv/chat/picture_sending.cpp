@@ -216,9 +216,10 @@ class LibraryDelegate : public fileassistant::photosLibraryManagerDelegate {
     container->delegate = &picker_;
     chat_.host().chatPage().presentViewController(container, true);
   }
+  // A library that could not be read shows nothing more: the permission
+  // was settled before it was asked.
   void photosLibraryManagerError(fileassistant::photosLibraryManager&, const MediaError&) override {
     KRVLoadingView::currentIndicator().hiddenForcibly(true);
-    showCanNotAccessPhotos();
   }
   static void showCanNotAccessPhotos() {
     AlertView::make(StringUtil::getAppName(),
@@ -259,9 +260,14 @@ void ChatPictures::openPhotoLibrary() {
     ChatPictureHelpers& h = helpers();
     h.pictureManager.obtainPicturesFrom(1, &h.library);
   };
+  // Systems before 6.0 ask nobody: the album is read.
+  if (Device::current().systemVersionBefore(6, 0)) {
+    scan();
+    return;
+  }
   switch (AssetsLibrary::authorizationStatus()) {
     case AuthorizationStatus::Denied:
-      UserTipsUtil::showAlert(StringUtil::getLocalizableString("chats_talksession_photo_no_access"));
+      LibraryDelegate::showCanNotAccessPhotos();
       return;
     case AuthorizationStatus::Restricted:
       LibraryDelegate::showCanNotAccessPhotos();
@@ -397,10 +403,19 @@ void ChatPictures::getCameraPicture() {
         ->show();
     return;
   }
-  auto picker = std::make_shared<ImagePickerController>();
-  picker->sourceType = ImagePickerSourceType::Camera;
-  picker->pickerDelegate = &helpers().camera;
-  host_.chatPage().presentViewController(picker, false);
+  if (!pickerPic_) {
+    pickerPic_ = std::make_shared<ImagePickerController>();
+    pickerPic_->pickerDelegate = &helpers().camera;
+    pickerPic_->navigationBar().tintColor = Color::rgb255(46, 127, 255);
+  }
+  pickerPic_->sourceType = ImagePickerSourceType::Camera;
+  pickerPic_->cameraCaptureMode = ImagePickerCameraCaptureMode::Photo;
+  pickerPic_->cameraFlashMode = ImagePickerCameraFlashMode::Off;
+  host_.chatPage().presentViewController(pickerPic_, false);
+}
+
+void ChatPictures::dropCamera() {
+  if (pickerPic_ && !pickerPic_->presentingViewController()) pickerPic_.reset();
 }
 
 std::optional<std::string> ChatPictures::displayAndUploadPic(const std::string& jpeg) {

@@ -22,6 +22,7 @@ class ChatFileTransfers;
 class ConvRecord;
 
 namespace platform::ui {
+class ImagePickerController;
 class ScrollView;
 class TableViewCell;
 class ViewController;
@@ -59,6 +60,9 @@ class ChatPictures {
   void uploadManyPics(const std::vector<std::shared_ptr<const platform::ui::Asset>>& items);
   void doUploadManyPicsAction();
   void getCameraPicture();
+  platform::ui::ImagePickerController* camera() const { return pickerPic_.get(); }
+  // The kept camera goes, unless it shows.
+  void dropCamera();
   // Stores the JPEG data as an own picture and starts its upload; the id of
   // the new record, or nothing.
   std::optional<std::string> displayAndUploadPic(const std::string& jpeg);
@@ -84,6 +88,8 @@ class ChatPictures {
   std::vector<platform::ui::AssetPtr> manyPicArray_;
   int32_t pic_index_ = 0;
   std::shared_ptr<platform::Timer> manypicTimer_;
+  // The camera, made on its first use and kept for the screen's life.
+  std::shared_ptr<platform::ui::ImagePickerController> pickerPic_;
   std::vector<std::string> networkImagesArr_;
   std::vector<std::string> networkThumbnailImagesArr_;
   std::weak_ptr<platform::ui::ViewController> networkGallery_;

@@ -1,6 +1,7 @@
 #include "Conv/chat/voice_input.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "Conv/chat_file_transfers.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/table_view.h"
 #include "store/conv/orvix_dao.h"
 #include "store/orvix_user.h"
@@ -207,12 +209,22 @@ void ChatVoice::recordTouchDown() {
   m.secondValue = 0;
   m.recordPermissionUndetermined = true;
   m.isFingureUp = false;
-  // The device asks no separate right to record: the answer is there at
-  // once, and the recording starts after this touch has been handled.
-  m.recordPermissionUndetermined = false;
+  // The user's right to record: asked the first time, the answer kept. A
+  // refusal leaves the press undetermined, so its drags and its release are
+  // passed over, and says where the right is given.
   std::weak_ptr<ViewController> self = host_.chatPage().shared_from_this();
-  platform::RunLoop::main().post([this, self] {
-    if (auto s = self.lock()) this->startRecording();
+  platform::AudioSession::sharedInstance().requestRecordPermission([this, self](bool granted) {
+    if (!self.lock()) return;
+    if (granted) {
+      recordPermissionUndetermined = false;
+      platform::RunLoop::main().post([this, self] {
+        if (self.lock()) startRecording();
+      });
+      return;
+    }
+    platform::RunLoop::main().post([self] {
+      if (self.lock()) UserTipsUtil::showAlert(StringUtil::getLocalizableString("chats_talksession_record_hint"));
+    });
   });
 }
 
@@ -247,6 +259,8 @@ bool ChatVoice::startToRecord() {
     if (!session.setCategory(platform::AudioSession::kCategoryPlayAndRecord) || !session.setActive(true)) {
       LogUtil::debug("Failed to set audio session category: play and record");
     }
+    // Recording keeps the clips played meanwhile on the loudspeaker.
+    session.overrideOutputAudioPortToSpeaker(true);
     m.audioRecoder = CL_AudioRecorder::init();
   }
   if (m.m_isRecording) return false;
@@ -513,6 +527,23 @@ void ChatVoice::playAudioAtIndex(int index) {
     record->is_set_redstate = 0;
   }
   if (speaker) animateSpeaker(*speaker, received || host_.chatIsMass());
+  if (path.find(".amr") != std::string::npos) {
+    const std::string wav = voiceReceivePath("amrAudio.wav").string();
+    m.amrtowav.startAMRtoWAVTofile(path, wav);
+    m.curRecordPath = path;
+    playAudio(wav);
+  } else {
+    m.curRecordPath = path;
+    playAudio(path);
+  }
+  // Set again after the player started: the audio-queue player's start
+  // stops what played before, and that stop clears the path of the clip
+  // that ended.
+  m.curRecordPath = path;
+}
+
+void ChatVoice::playAudio(const std::string& file) {
+  auto& m = built();
   // The earpiece setting of the signed-in user: the clip plays through the
   // earpiece, and the banner says so for two seconds.
   auto& session = platform::AudioSession::sharedInstance();
@@ -540,19 +571,28 @@ void ChatVoice::playAudioAtIndex(int index) {
     session.setCategory(platform::AudioSession::kCategoryPlayback);
   }
   session.setActive(true);
-  // The start stops what played before: that is no end of a clip.
-  m.stoppingPlayback = true;
-  if (path.find(".amr") != std::string::npos) {
-    const std::string wav = voiceReceivePath("amrAudio.wav").string();
-    m.amrtowav.startAMRtoWAVTofile(path, wav);
-    m.audioplayios6.playAudio(wav);
-  } else {
-    m.audioplayios6.playAudio(path);
+  if (deviceVersion() >= 6.0) {
+    // The start stops what played before: that is no end of a clip.
+    m.stoppingPlayback = true;
+    m.audioplayios6.playAudio(file);
+    m.stoppingPlayback = false;
+    return;
   }
-  m.stoppingPlayback = false;
-  // Set after the player started: its start stops what played before, and
-  // that stop clears the path of the clip that ended.
-  m.curRecordPath = path;
+  std::string error;
+  m.audioPlayer = platform::AudioFilePlayer::initWithContentsOfFile(file, &error);
+  if (!m.audioPlayer) {
+    stopAudioPlayImage();
+    LogUtil::debug("err msg is " + error);
+    return;
+  }
+  m.audioPlayer->volume = 1.0F;
+  m.audioPlayer->delegate = this;
+  m.audioPlayer->prepareToPlay();
+  m.audioPlayer->play();
+}
+
+double ChatVoice::deviceVersion() {
+  return std::strtod(platform::ui::Device::current().systemVersion.c_str(), nullptr);
 }
 
 bool ChatVoice::stopPlayAudio() {
@@ -561,10 +601,16 @@ bool ChatVoice::stopPlayAudio() {
       this, platform::ProximitySensor::kProximityStateDidChangeNotification);
   platform::ProximitySensor::shared().setMonitoringEnabled(false);
   stopAudioPlayImage();
-  m.stoppingPlayback = true;
-  m.audioplayios6.stopPlayAudio();
-  m.stoppingPlayback = false;
   m.curRecordPath.clear();
+  if (deviceVersion() >= 6.0) {
+    m.stoppingPlayback = true;
+    m.audioplayios6.stopPlayAudio();
+    m.stoppingPlayback = false;
+  } else {
+    if (!m.audioPlayer) return false;
+    m.audioPlayer->stop();
+    m.audioPlayer.reset();
+  }
   platform::AudioSession::sharedInstance().setActive(false);
   return true;
 }
@@ -589,16 +635,38 @@ int ChatVoice::stopAudioPlayImage() {
   return last;
 }
 
+// The audio-queue player's queue stopped: the clip ended or was stopped.
+// Nothing follows on this road.
 void ChatVoice::playbackQueueStopped() {
   const bool ended = !stoppingPlayback && !curRecordPath.empty();
-  const int index = stopAudioPlayImage();
+  stopAudioPlayImage();
   curRecordPath.clear();
   platform::AudioSession::sharedInstance().setActive(false);
-  if (!ended) return;
+  if (ended) stopWatchingProximity();
+}
+
+// Nothing plays: the sensor is let go.
+void ChatVoice::stopWatchingProximity() {
   platform::NotificationCenter::defaultCenter().removeObserver(
       this, platform::ProximitySensor::kProximityStateDidChangeNotification);
   platform::ProximitySensor::shared().setMonitoringEnabled(false);
+}
+
+// The file player's clip ended, well or not: the next unplayed clip below
+// it plays (the session is let go first, so the next clip's start holds it).
+void ChatVoice::audioPlayerDidFinishPlaying(platform::AudioFilePlayer&, bool) {
+  const int index = stopAudioPlayImage();
+  curRecordPath.clear();
+  platform::AudioSession::sharedInstance().setActive(false);
+  stopWatchingProximity();
   playNextAudio(index);
+}
+
+void ChatVoice::audioPlayerDecodeErrorDidOccur(platform::AudioFilePlayer&, const std::string& error) {
+  LogUtil::debug("audioPlayerDecodeErrorDidOccur: " + error);
+  stopAudioPlayImage();
+  platform::AudioSession::sharedInstance().setActive(false);
+  stopWatchingProximity();
 }
 
 void ChatVoice::playNextAudio(int index) {

@@ -51,7 +51,7 @@ inline constexpr double kLongVoiceGapSeconds = 1.0;
 
 class ChatHost;
 
-class ChatVoice {
+class ChatVoice : private platform::AudioFilePlayerDelegate {
  public:
   // The input bar's controls the voice works with, and what it asks of the
   // bar and of the uploads.
@@ -69,7 +69,7 @@ class ChatVoice {
     std::function<ChatFileTransfers&()> transfers;
   };
   explicit ChatVoice(ChatHost& host);
-  ~ChatVoice();
+  ~ChatVoice() override;
 
   // The indicators, the route banner and the touches of the bar's buttons.
   void build(Bar bar);
@@ -100,6 +100,10 @@ class ChatVoice {
   bool stopPlayAudio();
   int stopAudioPlayImage();
   void playbackQueueStopped();
+  // The system version read as a number (7.1 for "7.1"): from 6.0 on clips
+  // play through the audio-queue player, before it through the file player,
+  // whose end plays the next unplayed clip.
+  static double deviceVersion();
   // After a clip ended by itself: the first received clip below the index
   // that is on disk and not yet played.
   void playNextAudio(int index);
@@ -179,7 +183,13 @@ class ChatVoice {
   platform::Cancelable longNextClip;
 
   // playback
+  void audioPlayerDidFinishPlaying(platform::AudioFilePlayer& player, bool successfully) override;
+  void audioPlayerDecodeErrorDidOccur(platform::AudioFilePlayer& player, const std::string& error) override;
+  // Starts the player of this system on the file (the route set first).
+  void playAudio(const std::string& path);
+  void stopWatchingProximity();
   std::string curRecordPath;
+  std::shared_ptr<platform::AudioFilePlayer> audioPlayer;  // before 6.0; nothing while silent
   AudioPlayForIOS6 audioplayios6;
   amrToWavMothod amrtowav;
   bool stoppingPlayback = false;  // a stop of ours, not the end of a clip

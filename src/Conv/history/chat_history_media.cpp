@@ -14,6 +14,7 @@
 #include "Conv/chat_file_transfers.h"
 #include "Conv/forwarding_recent_view_controller.h"
 #include "Conv/history/chat_history_view.h"
+#include "Conv/chat/long_press_menu.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
@@ -342,6 +343,23 @@ void ChatHistoryView::prepareToShowCopyMenu(Point pointInList) {
   if (i < 0 || i >= static_cast<int>(convRecordArray_.size())) return;  // the loading row
   editRecord_ = convRecordArray_[static_cast<size_t>(i)];
   editIndexPath_ = *ip;
+  auto cell = chatTableView_->cellForRowAtIndexPath(*ip);
+  const double y = cell ? cell->convertPointFromView(pointInList, chatTableView_.get()).y : pointInList.y;
+  // The pressed row takes the first responder (the keyboard goes), and the
+  // menu shows once it has it.
+  if (cell) {
+    cell->acceptsFirstResponder = true;
+    cell->becomeFirstResponder();
+  }
+  pendingMenu_.cancel();
+  std::weak_ptr<TableViewCell> pressed = cell;
+  pendingMenu_ = platform::RunLoop::main().performAfterDelay(
+      std::chrono::milliseconds(static_cast<int>(conv::kCopyMenuDelaySeconds * 1000)), this,
+      [this, pressed, y] { showCopyMenu(pressed, y); });
+}
+
+void ChatHistoryView::showCopyMenu(std::weak_ptr<TableViewCell> pressedCell, double pointY) {
+  if (!editRecord_) return;
   conv::MenuFacts facts;
   facts.massConversation = talkType == 7;
   facts.fileOnDisk = editRecord_->isFileMsg() && exists(conv::talkSessionUtil::getFilePath(*editRecord_));
@@ -365,8 +383,7 @@ void ChatHistoryView::prepareToShowCopyMenu(Point pointInList) {
   // The menu's will-show and will-hide notifications run menuDisplay and
   // menuHide.
   menu.onHide = nullptr;
-  if (auto cell = chatTableView_->cellForRowAtIndexPath(*ip)) {
-    const Point inCell = cell->convertPointFromView(pointInList, chatTableView_.get());
+  if (auto cell = pressedCell.lock()) {
     // Beside the bubble's middle: right of it for a received message, left
     // for an own one; a mass card's menu stands in the middle.
     double x = 160;
@@ -375,7 +392,7 @@ void ChatHistoryView::prepareToShowCopyMenu(Point pointInList) {
       const Rect f = cell->convertRectFromView(bubble->bounds(), bubble);
       x = static_cast<int>(f.midX() + (editRecord_->msg_flag.get() == 1 ? 5 : -5));
     }
-    menu.setTargetRectInView(Rect(x, inCell.y, 1, 1), cell.get());
+    menu.setTargetRectInView(Rect(x, pointY, 1, 1), cell.get());
   }
   menu.setMenuVisible(true, true);
 }

@@ -154,6 +154,12 @@ void ChatHistoryView::viewWillAppear(bool animated) {
 void ChatHistoryView::viewWillDisappear(bool animated) {
   ViewController::viewWillDisappear(animated);
   history_load_.cancel();
+  // The menu of a row goes with the screen.
+  pendingMenu_.cancel();
+  if (auto& menu = MenuController::shared(); menu.isMenuVisible() && menu.targetView() &&
+                                             menu.targetView()->isDescendantOfView(view().get())) {
+    menu.setMenuVisible(false);
+  }
   if (isLoading_) hideLoadingCell();
   web_link_opener_.stop();
   if (rcvFlagView_) rcvFlagView_->removeFromSuperview();

@@ -127,7 +127,10 @@ class ChatHistoryView : public platform::ui::ViewController,
   void dismissListenMode();
 
   // --- the long-press menu ---
+  // The press: its record is kept and the row takes the first responder;
+  // the menu shows a moment later (showCopyMenu).
   void prepareToShowCopyMenu(platform::ui::Point pointInList);
+  void showCopyMenu(std::weak_ptr<platform::ui::TableViewCell> cell, double pointY);
   void copyAction();
   void Forwarding();
   void deleteAction();
@@ -236,6 +239,7 @@ class ChatHistoryView : public platform::ui::ViewController,
   // The pressed row (one-section layout) or section (mass layout), and
   // whether the menu's action deleted its record.
   std::optional<platform::ui::IndexPath> editIndexPath_;
+  platform::Cancelable pendingMenu_;
   bool isDeleteAction_ = false;
   platform::ui::TableViewCellPtr massCellForRowAtIndexPath(platform::ui::TableView& table, int index);
   double massHeightForRowAtIndexPath(int index);

@@ -21,6 +21,8 @@ class TableView;
 
 enum class ImagePickerSourceType { PhotoLibrary = 0, Camera = 1, SavedPhotosAlbum = 2 };
 enum class ImagePickerCameraDevice { Rear = 0, Front = 1 };
+enum class ImagePickerCameraCaptureMode { Photo = 0, Video = 1 };
+enum class ImagePickerCameraFlashMode { Off = -1, Auto = 0, On = 1 };
 inline constexpr const char* kMediaTypeImage = "public.image";
 
 // What the user picked (the picker's info dictionary).
@@ -64,6 +66,10 @@ class ImagePickerController : public NavigationController {
   ImagePickerSourceType sourceType = ImagePickerSourceType::PhotoLibrary;
   bool allowsEditing = false;
   ImagePickerCameraDevice cameraDevice = ImagePickerCameraDevice::Rear;
+  // The camera takes still pictures only; the flash is a setting the
+  // stand-in keeps (its pictures come from a file).
+  ImagePickerCameraCaptureMode cameraCaptureMode = ImagePickerCameraCaptureMode::Photo;
+  ImagePickerCameraFlashMode cameraFlashMode = ImagePickerCameraFlashMode::Auto;
   ImagePickerControllerDelegate* pickerDelegate = nullptr;  // not owned
 
   // The user's actions (the shutter, a library row, the cancel button).

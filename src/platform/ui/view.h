@@ -157,8 +157,11 @@ class View : public std::enable_shared_from_this<View> {
     return gestures_;
   }
 
-  // First responder (text input focus), tracked by the window.
-  virtual bool canBecomeFirstResponder() const { return false; }
+  // First responder (text input focus), tracked by the window. A plain
+  // view takes it when it says it accepts it (a row or a screen that
+  // shows the edit menu), without a keyboard.
+  bool acceptsFirstResponder = false;
+  virtual bool canBecomeFirstResponder() const { return acceptsFirstResponder; }
   // Text inputs bring up the keyboard while they are first responder.
   virtual bool showsKeyboard() const { return false; }
   virtual bool becomeFirstResponder();
