@@ -123,7 +123,14 @@ void talkSessionViewController::initControls() {
       StringUtil::getLocalizableString("main_chats"), *this, [this] { backButtonPressed(); });
   addButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
   addButton_->accessibilityLabel = StringUtil::getLocalizableString("chat_details");
-  addButton_->addTarget([this](Control&) { conv::openConversationDetails(*this); }, kTouchUpInside, this);
+  addButton_->addTarget(
+      [this](Control&) {
+        // The details end the chat through its back button (after the user
+        // left the group); the opener holds the chat weakly.
+        conv::openConversationDetails(std::dynamic_pointer_cast<talkSessionViewController>(shared_from_this()),
+                                      [this] { backButtonPressed(); });
+      },
+      kTouchUpInside, this);
   telButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
   telButton_->setImage(Image::pictureNamed("tel.png", Size{44, 44}));
   telButton_->accessibilityLabel = StringUtil::getLocalizableString("phone");

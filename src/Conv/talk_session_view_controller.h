@@ -115,6 +115,9 @@ class talkSessionViewController : public platform::ui::ViewController,
                                   public platform::ui::AlertViewDelegate,
                                   public StatusViewSource,
                                   public conv::OpenableChat,
+                                  public conv::ChatInputSink,
+                                  public conv::PortalChat,
+                                  public conv::ChatControls,
                                   private conv::ChatHost {
  public:
   talkSessionViewController();
@@ -126,24 +129,25 @@ class talkSessionViewController : public platform::ui::ViewController,
 
   // --- configuration, set by the caller before the screen is pushed ---
   void setTitleStr(const std::string& title) override { titleStr_ = title; }
-  const std::string& titleStr() const { return titleStr_; }
+  const std::string& titleStr() const override { return titleStr_; }
   void setTalkType(int32_t type) override { talkType_ = type; }
-  int32_t talkType() const { return talkType_; }
+  int32_t talkType() const override { return talkType_; }
   void setConvEmps(std::vector<std::shared_ptr<Emp>> emps) override { convEmps_ = std::move(emps); }
-  const std::vector<std::shared_ptr<Emp>>& convEmps() const { return convEmps_; }
+  const std::vector<std::shared_ptr<Emp>>& convEmps() const override { return convEmps_; }
   // A different id first ends the pending states of the previous
   // conversation and drops its records from the list.
   void setConvId(const std::string& id) override;
-  const std::string& convId() const { return convId_; }
+  const std::string& convId() const override { return convId_; }
   void setNeedUpdateTag(bool need) override { needUpdateTag_ = need ? 1 : 0; }
   bool needUpdateTag() const { return needUpdateTag_ == 1; }
   void setLast_msg_id(int32_t id) override { last_msg_id_ = id; }
-  int32_t last_msg_id() const { return last_msg_id_; }
+  int32_t last_msg_id() const override { return last_msg_id_; }
   void setFromType(int32_t type) override { fromType_ = type; }
   void setFromConv(std::shared_ptr<Conversation> conv) override { fromConv = std::move(conv); }
   std::shared_ptr<platform::ui::ViewController> page() override { return shared_from_this(); }
   int32_t fromType() const { return fromType_; }
   bool sendMsgFromTormiFlag = false;
+  void setSendMsgFromTormiFlag(bool send) override { sendMsgFromTormiFlag = send; }
 
   // --- state other screens and tests read ---
   const std::vector<std::shared_ptr<ConvRecord>>& convRecordArray() const { return convRecordArray_; }
@@ -156,7 +160,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   platform::ui::TableView* chatTableView() const { return chatTableView_.get(); }
   platform::ui::TextView* messageTextField() const { return messageTextField_.get(); }
   platform::ui::Button* iconButton() const { return iconButton_.get(); }
-  platform::ui::Button* talkButton() const { return talkButton_.get(); }
+  platform::ui::Button* talkButton() const override { return talkButton_.get(); }
   platform::ui::Button* picButton() const { return picButton_.get(); }
   platform::ui::Button* sendButton() const { return sendButton_.get(); }
   platform::ui::ScrollView* faceScrollview() const { return faceScrollview_.get(); }
@@ -171,7 +175,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   void viewWillDisappear(bool animated) override;
   // The chat stays upright.
   unsigned supportedInterfaceOrientations() override { return platform::ui::kOrientationMaskPortrait; }
-  void removeConvNotification();
+  void removeConvNotification() override;
   void cancelSomeStatus();
   // What the presence queries ask for while the chat is shown: the peer of
   // a single chat, the members of a group.
@@ -194,7 +198,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   int getArrayIndexByMsgId(int32_t msgId) const;
   platform::ui::IndexPath getIndexPathByIndex(int index) const;
   int getIndexByIndexPath(platform::ui::IndexPath ip) const;
-  void refresh();
+  void refresh() override;
 
   // --- sending ---
   void sendMessage_Click();
@@ -251,6 +255,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   // TextView
   void textViewDidBeginEditing(platform::ui::TextView&) override;
   void textViewDidChange(platform::ui::TextView&) override;
+  // ChatInputSink
+  void appendToInput(const std::string& text) override;
+  void takeDraft(const std::string& convId, const std::string& text) override;
   // The bar measured again after a mode change or a draft: one line in
   // voice mode, the text's height otherwise.
   void setFooterView();
@@ -275,10 +282,11 @@ class talkSessionViewController : public platform::ui::ViewController,
   // The launch parameters: the message record, the open type and the
   // launching screen.
   std::shared_ptr<LaunchChatParm> lauchChatParm;
+  void setLauchChatParm(std::shared_ptr<LaunchChatParm> parm) override { lauchChatParm = std::move(parm); }
   // Stores the portal message (a long one as its text file); true also
   // when it waits for its group to be created first.
-  bool saveMsgFromTormi();
-  void sendMsgFromTormi();
+  bool saveMsgFromTormi() override;
+  void sendMsgFromTormi() override;
   void showCreateConvTips();
 
   // --- the group-name bar of a new group, the background ---
@@ -324,7 +332,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   void openFileList();
   // Sends a file of the disk as a new file message of this conversation:
   // its copy in the receive folder is uploaded in the current mode.
-  bool sendLocalFile(const std::string& path);
+  bool sendLocalFile(const std::string& path) override;
   // A tap on a file row: download, stop, resume, or open it.
   bool didSelectFileRow(int index);
   void onClickFileToStop(int32_t msgId);
@@ -367,29 +375,29 @@ class talkSessionViewController : public platform::ui::ViewController,
   void playNextAudio(int index);
   // A long press on the voice toggle: the voice mode chooser in a pop-over
   // above it; a choice or a tap beside it closes it.
-  void showAudioTypeChooser();
+  void showAudioTypeChooser() override;
   void dismissAudioTypeChooser();
   platform::ui::ViewController* audioTypeChooser() const;
   // The bar the voice mode chooser's "长语音" shows over the input bar.
-  void showLongAudioView();
+  void showLongAudioView() override;
   void longAudioPlayAction();
   void longAudioCloseAction();
   // Ends a long recording, sending the clip under way when it has a second.
   void endLongVoice();
   void startLongVoiceClip();
   void longVoiceTick();
-  bool isLongRecording() const;
+  bool isLongRecording() const override;
   platform::ui::View* longAudioView() const;
-  platform::ui::Button* longAudioPlayButton() const;
+  platform::ui::Button* longAudioPlayButton() const override;
   platform::ui::Button* longAudioCloseButton() const;
   // The proximity sensor while a clip plays: at the ear the earpiece, away
   // from it the loudspeaker (unless the earpiece setting holds it there).
   void sensorStateChange();
-  bool isRecording() const;
+  bool isRecording() const override;
   int32_t secondValue() const;
   const std::string& curRecordPath() const;
   const std::string& curAudioName() const;
-  platform::ui::Button* pressButton() const { return pressButton_.get(); }
+  platform::ui::Button* pressButton() const override { return pressButton_.get(); }
   platform::ui::View* talkIconView() const;
   platform::ui::View* talkIconCancelView() const;
   platform::ui::View* talkIconWarningView() const;
@@ -407,7 +415,7 @@ class talkSessionViewController : public platform::ui::ViewController,
 
   // --- pictures (conv::ChatPictures) ---
   void showAddScrollow();
-  void iconbuttonAction(int tag);
+  void iconbuttonAction(int tag) override;
   void uploadManyPics(const std::vector<std::shared_ptr<const platform::ui::Asset>>& items);
   void doUploadManyPicsAction();
   void getCameraPicture();
@@ -556,8 +564,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   using connPtr = std::shared_ptr<conn>;
   orvixPtr orvix() const;
   connPtr connection() const;
-  // Long-message uploads, one after another, off the main thread.
-  std::unique_ptr<platform::SerialQueue> upload_queue_;
 
   // conversation and sending state
   bool sendMsgEnable_ = true;
