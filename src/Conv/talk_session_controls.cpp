@@ -515,8 +515,8 @@ void talkSessionViewController::backButtonPressed() {
   NavigationController* nav = navigationController();
   if (!nav) return;
   // A chat the portal opened returns to the portal screen that asked for it.
-  if (from == 11 && lauchChatParm) {
-    auto launcher = std::static_pointer_cast<ViewController>(lauchChatParm->viewController.lock());
+  if (from == 11 && lauchChatParm()) {
+    auto launcher = std::static_pointer_cast<ViewController>(lauchChatParm()->viewController.lock());
     const auto& stack = nav->viewControllers();
     if (launcher && std::find(stack.begin(), stack.end(), launcher) != stack.end()) {
       nav->popToViewController(launcher.get(), true);

@@ -1,17 +1,16 @@
 // The chat screen of one conversation (single chat, group, mass message,
-// or the two-party kind 8). The process has one instance; every screen that
-// opens a chat takes it with getTalkSession, sets the configuration and
-// pushes it. It shows the conversation's records newest at the bottom and
-// pages older ones in by ten, sends typed text (long texts as long messages
-// through the file service) and shows each record's send state as the
-// session layer reports it.
+// or the two-party kind 8). The process has one instance (getTalkSession);
+// it shows the conversation's records newest at the bottom and pages older
+// ones in by ten, sends typed text (long texts as long messages through
+// the file service) and shows each record's send state as the session
+// layer reports it.
 //
 // The screen itself holds the set-up, the life cycle, the message list and
-// its table, and the road of a record to the session layer; each other duty
-// is a part under Conv/chat/ that owns its state and knows the screen only
-// as a conv::ChatHost (the records shown, sending a record, reloading a
-// row, presenting a page). The operations below keep their names and hand
-// over to their part:
+// its table, the input bar, and the road of a record to the session layer.
+// Each other duty is a part under Conv/chat/ that owns its state and knows
+// the screen only as a conv::ChatHost (the records shown, sending a record,
+// reloading a row, presenting a page); the operations below keep their
+// names and hand over to their part:
 //  - conv::ChatVoice: hold to talk, long voice, the voice mode chooser and
 //    the playback of clips (the recorder, the player, their indicators and
 //    the route banner);
@@ -24,8 +23,9 @@
 //  - conv::ChatMass: a mass message's cards, their reply lookup and the
 //    sending of mass records;
 //  - conv::ChatReceiptMode: the receipt mode's flag and banner;
-//  - conv::ChatPortal: the portal's message, its "sent" tip and its wait
-//    for a new group;
+//  - conv::ChatPortal: the portal's message (the launch parameters, whether
+//    it goes when the chat appears), its "sent" tip and its wait for a new
+//    group;
 //  - conv::ChatMenu: the long-press menu and its pressed record;
 //  - conv::ChatPeople: the avatar taps, the mention by a long press and
 //    the receipt tips;
@@ -36,8 +36,11 @@
 //    queues (the file assistant's copies and the chosen files) on their
 //    timer, and the uploads of pictures, clips and long messages with their
 //    screen side.
-// A screen that only opens a chat uses Conv/chat_opener.h; one that
-// forwards into it, conv::chatForwarding().
+// Other screens do not include this header: one that opens or pokes a chat
+// uses the small interfaces of Conv/chat_opener.h (the opener, the input
+// sink, the portal message, the controls the console drives); one that
+// forwards into it, conv::chatForwarding(); the details screen knows it as
+// an opener (Conv/details/open_conversation_details.h).
 #pragma once
 
 #include <chrono>
@@ -55,7 +58,6 @@
 #include "Conv/chat_opener.h"
 #include "Conv/render/input_text_view.h"
 #include "Conv/web_link_opener.h"
-#include "platform/dispatch_queue.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -146,8 +148,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   void setFromConv(std::shared_ptr<Conversation> conv) override { fromConv = std::move(conv); }
   std::shared_ptr<platform::ui::ViewController> page() override { return shared_from_this(); }
   int32_t fromType() const { return fromType_; }
-  bool sendMsgFromTormiFlag = false;
-  void setSendMsgFromTormiFlag(bool send) override { sendMsgFromTormiFlag = send; }
 
   // --- state other screens and tests read ---
   const std::vector<std::shared_ptr<ConvRecord>>& convRecordArray() const { return convRecordArray_; }
@@ -281,8 +281,11 @@ class talkSessionViewController : public platform::ui::ViewController,
   // --- a message handed in from the portal (conv::ChatPortal) ---
   // The launch parameters: the message record, the open type and the
   // launching screen.
-  std::shared_ptr<LaunchChatParm> lauchChatParm;
-  void setLauchChatParm(std::shared_ptr<LaunchChatParm> parm) override { lauchChatParm = std::move(parm); }
+  void setLauchChatParm(std::shared_ptr<LaunchChatParm> parm) override;
+  const std::shared_ptr<LaunchChatParm>& lauchChatParm() const;
+  // The stored portal message goes when the chat next appears.
+  void setSendMsgFromTormiFlag(bool send) override;
+  bool sendMsgFromTormiFlag() const;
   // Stores the portal message (a long one as its text file); true also
   // when it waits for its group to be created first.
   bool saveMsgFromTormi() override;

@@ -69,4 +69,8 @@ void openConversationDetails(const std::shared_ptr<OpenableChat>& opened, std::f
   nav->pushViewController(details, true);
 }
 
+bool isConversationDetails(const platform::ui::ViewController* screen) {
+  return dynamic_cast<const chatMessageViewController*>(screen) != nullptr;
+}
+
 }  // namespace conv

@@ -1,11 +1,16 @@
 // Opening the conversation details screen from the chat screen: the
 // members it shows, the chat told of the changes made there. The chat is
 // known only as an opener, so the details and the chat screen do not
-// include each other.
+// include each other; the history finds the details screen under it here
+// too, without the details' header.
 #pragma once
 
 #include <functional>
 #include <memory>
+
+namespace platform::ui {
+class ViewController;
+}  // namespace platform::ui
 
 namespace conv {
 
@@ -17,5 +22,8 @@ class OpenableChat;
 // The details screen changes the chat's members and title through it, and
 // `close` ends the chat (after the user left the group).
 void openConversationDetails(const std::shared_ptr<OpenableChat>& chat, std::function<void()> close);
+
+// Whether the screen is a conversation details screen.
+bool isConversationDetails(const platform::ui::ViewController* screen);
 
 }  // namespace conv
