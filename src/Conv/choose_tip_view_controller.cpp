@@ -1,7 +1,7 @@
 #include "Conv/choose_tip_view_controller.h"
 
 #include "Conv/list/conversation_logo.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -79,9 +79,6 @@ TableViewCellPtr chooseTipViewController::tableViewCellForRowAtIndexPath(TableVi
 
 void chooseTipViewController::tableViewDidSelectRowAtIndexPath(TableView&, IndexPath ip) {
   if (ip.row < 0 || ip.row >= static_cast<int>(dataArray.size())) return;
-  if (predelegate && predelegate->messageTextField()) {
-    TextView& field = *predelegate->messageTextField();
-    field.setText(field.text() + dataArray[ip.row]->emp_name() + " ");
-  }
+  if (predelegate) predelegate->appendToInput(dataArray[ip.row]->emp_name() + " ");
   if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
 }

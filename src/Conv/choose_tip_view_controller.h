@@ -10,14 +10,17 @@
 #include "platform/ui/view_controller.h"
 
 class Emp;
-class talkSessionViewController;
+
+namespace conv {
+class ChatInputSink;
+}
 
 class chooseTipViewController : public platform::ui::ViewController,
                                 public platform::ui::TableViewDataSource,
                                 public platform::ui::TableViewDelegate {
  public:
   // The chat screen that opened the picker; not owned.
-  talkSessionViewController* predelegate = nullptr;
+  conv::ChatInputSink* predelegate = nullptr;
   std::vector<std::shared_ptr<Emp>> dataArray;
 
   void viewDidLoad() override;

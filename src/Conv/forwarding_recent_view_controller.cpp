@@ -3,7 +3,7 @@
 #include "Conv/history/chat_history_view.h"
 #include "Conv/list/new_group_cell.h"
 #include "Conv/chat/chat_forwarding.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "FileAssistant/forward_opener.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
@@ -386,7 +386,7 @@ void ForwardingRecentViewController::transferMsg() {
       r->conv_id = forwardConv_->conv_id.get();
       r->conv_type = forwardConv_->conv_type.get();
     }
-    auto chat = talkSessionViewController::getTalkSession();
+    auto chat = conv::chatOpener();
     auto& forwarding = conv::chatForwarding();
     forwarding.saveFileAssistantForwardMsgsArray(forwardRecordsArray_);
     forwarding.sendFileAssistantForwardMsgFlag = true;
@@ -398,7 +398,7 @@ void ForwardingRecentViewController::transferMsg() {
     auto self = shared_from_this();  // alive while it leaves
     dismiss();
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.post("BACK_TO_CONTACTVIEW_FROM_NEWCHOOSE", chat);
+    conv::handOverChat(*chat);
     center.post("FILE_ASSISTANT_REFRESH");
     return;
   }
@@ -413,7 +413,7 @@ void ForwardingRecentViewController::transferMsg() {
     if (!saved) showHint("send_failure");
     return;
   }
-  auto chat = talkSessionViewController::getTalkSession();
+  auto chat = conv::chatOpener();
   auto& forwarding = conv::chatForwarding();
   forwarding.setForwardRecord(forwardRecord_);
   const bool saved = forwarding.saveForwardMsg();

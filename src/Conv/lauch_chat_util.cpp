@@ -1,7 +1,7 @@
 #include "Conv/lauch_chat_util.h"
 
 #include "Conv/talk_session_util2.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "platform/ui/navigation_controller.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
@@ -84,11 +84,12 @@ void LauchChatUtil::openSelectMember(const std::shared_ptr<LaunchChatParm>& parm
 
 bool LauchChatUtil::openTalksession(const std::shared_ptr<LaunchChatParm>& parm) {
   if (parm->empArray.empty()) return false;
-  auto chat = talkSessionViewController::getTalkSession();
+  auto chat = conv::chatOpener();
+  auto portal = conv::portalChat();
   auto& helper = talkSessionUtil2::getTalkSessionUtil();
   auto db = OrvixDAO::getDatabase();
   chat->setFromType(kFromPortal);
-  chat->lauchChatParm = parm;
+  portal->setLauchChatParm(parm);
   if (parm->empArray.size() == 1) {
     const auto& emp = parm->empArray.front();
     newConvType_ = 0;
@@ -126,10 +127,10 @@ bool LauchChatUtil::openTalksession(const std::shared_ptr<LaunchChatParm>& parm)
     record->msg_type = 0;
     record->msg_body = parm->messageStr;
     parm->convRecord = record;
-    if (!chat->saveMsgFromTormi()) return false;
+    if (!portal->saveMsgFromTormi()) return false;
     if (parm->openType == kShowAndSend) {
       LogUtil::debug("需要打开会话，那么在打开会话时启用消息发送");
-      chat->sendMsgFromTormiFlag = true;
+      portal->setSendMsgFromTormiFlag(true);
     }
   }
   chat->setTitleStr(newConvTitle_);
@@ -138,10 +139,10 @@ bool LauchChatUtil::openTalksession(const std::shared_ptr<LaunchChatParm>& parm)
   if (parm->openType != kSendWithoutShowing) {
     chat->setNeedUpdateTag(true);
     auto vc = std::static_pointer_cast<platform::ui::ViewController>(parm->viewController.lock());
-    if (vc && vc->navigationController()) vc->navigationController()->pushViewController(chat, true);
+    if (vc && vc->navigationController()) vc->navigationController()->pushViewController(chat->page(), true);
   } else {
     LogUtil::debug("不需要打开会话，那么直接调用发送");
-    chat->sendMsgFromTormi();
+    portal->sendMsgFromTormi();
   }
   return true;
 }

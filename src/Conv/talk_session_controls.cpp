@@ -123,7 +123,14 @@ void talkSessionViewController::initControls() {
       StringUtil::getLocalizableString("main_chats"), *this, [this] { backButtonPressed(); });
   addButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
   addButton_->accessibilityLabel = StringUtil::getLocalizableString("chat_details");
-  addButton_->addTarget([this](Control&) { conv::openConversationDetails(*this); }, kTouchUpInside, this);
+  addButton_->addTarget(
+      [this](Control&) {
+        // The details end the chat through its back button (after the user
+        // left the group); the opener holds the chat weakly.
+        conv::openConversationDetails(std::dynamic_pointer_cast<talkSessionViewController>(shared_from_this()),
+                                      [this] { backButtonPressed(); });
+      },
+      kTouchUpInside, this);
   telButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
   telButton_->setImage(Image::pictureNamed("tel.png", Size{44, 44}));
   telButton_->accessibilityLabel = StringUtil::getLocalizableString("phone");
@@ -508,8 +515,8 @@ void talkSessionViewController::backButtonPressed() {
   NavigationController* nav = navigationController();
   if (!nav) return;
   // A chat the portal opened returns to the portal screen that asked for it.
-  if (from == 11 && lauchChatParm) {
-    auto launcher = std::static_pointer_cast<ViewController>(lauchChatParm->viewController.lock());
+  if (from == 11 && lauchChatParm()) {
+    auto launcher = std::static_pointer_cast<ViewController>(lauchChatParm()->viewController.lock());
     const auto& stack = nav->viewControllers();
     if (launcher && std::find(stack.begin(), stack.end(), launcher) != stack.end()) {
       nav->popToViewController(launcher.get(), true);

@@ -125,7 +125,7 @@ talkSessionViewController::talkSessionViewController()
       voice_(std::make_unique<conv::ChatVoice>(host())),
       portal_(std::make_unique<conv::ChatPortal>(
           host(), conv::ChatPortal::Screen{
-                      [this] { return lauchChatParm; }, [this] { return last_msg_id_; },
+                      [this] { return last_msg_id_; },
                       [this] {
                         if (isHaveBeingHere_) return;
                         platform::NotificationCenter::defaultCenter().addObserver(
@@ -241,10 +241,7 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   initConversation();
   getSendEnable();
   setRightBtn();
-  if (sendMsgFromTormiFlag) {
-    sendMsgFromTormiFlag = false;
-    sendMsgFromTormi();
-  }
+  portal_->appeared();
   initData();
   initTitle();
   showAndHideRecord_ = true;
@@ -1428,6 +1425,12 @@ void talkSessionViewController::refreshViews() {
 
 // --- the portal's message ---
 
+void talkSessionViewController::setLauchChatParm(std::shared_ptr<LaunchChatParm> parm) {
+  portal_->setLaunch(std::move(parm));
+}
+const std::shared_ptr<LaunchChatParm>& talkSessionViewController::lauchChatParm() const { return portal_->launch(); }
+void talkSessionViewController::setSendMsgFromTormiFlag(bool send) { portal_->setSendOnAppear(send); }
+bool talkSessionViewController::sendMsgFromTormiFlag() const { return portal_->sendsOnAppear(); }
 bool talkSessionViewController::saveMsgFromTormi() { return portal_->saveMsgFromTormi(); }
 void talkSessionViewController::sendMsgFromTormi() { portal_->sendMsgFromTormi(); }
 

@@ -1,17 +1,16 @@
 // The chat screen of one conversation (single chat, group, mass message,
-// or the two-party kind 8). The process has one instance; every screen that
-// opens a chat takes it with getTalkSession, sets the configuration and
-// pushes it. It shows the conversation's records newest at the bottom and
-// pages older ones in by ten, sends typed text (long texts as long messages
-// through the file service) and shows each record's send state as the
-// session layer reports it.
+// or the two-party kind 8). The process has one instance (getTalkSession);
+// it shows the conversation's records newest at the bottom and pages older
+// ones in by ten, sends typed text (long texts as long messages through
+// the file service) and shows each record's send state as the session
+// layer reports it.
 //
 // The screen itself holds the set-up, the life cycle, the message list and
-// its table, and the road of a record to the session layer; each other duty
-// is a part under Conv/chat/ that owns its state and knows the screen only
-// as a conv::ChatHost (the records shown, sending a record, reloading a
-// row, presenting a page). The operations below keep their names and hand
-// over to their part:
+// its table, the input bar, and the road of a record to the session layer.
+// Each other duty is a part under Conv/chat/ that owns its state and knows
+// the screen only as a conv::ChatHost (the records shown, sending a record,
+// reloading a row, presenting a page); the operations below keep their
+// names and hand over to their part:
 //  - conv::ChatVoice: hold to talk, long voice, the voice mode chooser and
 //    the playback of clips (the recorder, the player, their indicators and
 //    the route banner);
@@ -24,8 +23,9 @@
 //  - conv::ChatMass: a mass message's cards, their reply lookup and the
 //    sending of mass records;
 //  - conv::ChatReceiptMode: the receipt mode's flag and banner;
-//  - conv::ChatPortal: the portal's message, its "sent" tip and its wait
-//    for a new group;
+//  - conv::ChatPortal: the portal's message (the launch parameters, whether
+//    it goes when the chat appears), its "sent" tip and its wait for a new
+//    group;
 //  - conv::ChatMenu: the long-press menu and its pressed record;
 //  - conv::ChatPeople: the avatar taps, the mention by a long press and
 //    the receipt tips;
@@ -36,8 +36,11 @@
 //    queues (the file assistant's copies and the chosen files) on their
 //    timer, and the uploads of pictures, clips and long messages with their
 //    screen side.
-// A screen that only opens a chat uses Conv/chat_opener.h; one that
-// forwards into it, conv::chatForwarding().
+// Other screens do not include this header: one that opens or pokes a chat
+// uses the small interfaces of Conv/chat_opener.h (the opener, the input
+// sink, the portal message, the controls the console drives); one that
+// forwards into it, conv::chatForwarding(); the details screen knows it as
+// an opener (Conv/details/open_conversation_details.h).
 #pragma once
 
 #include <chrono>
@@ -55,7 +58,6 @@
 #include "Conv/chat_opener.h"
 #include "Conv/render/input_text_view.h"
 #include "Conv/web_link_opener.h"
-#include "platform/dispatch_queue.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -115,6 +117,9 @@ class talkSessionViewController : public platform::ui::ViewController,
                                   public platform::ui::AlertViewDelegate,
                                   public StatusViewSource,
                                   public conv::OpenableChat,
+                                  public conv::ChatInputSink,
+                                  public conv::PortalChat,
+                                  public conv::ChatControls,
                                   private conv::ChatHost {
  public:
   talkSessionViewController();
@@ -126,24 +131,23 @@ class talkSessionViewController : public platform::ui::ViewController,
 
   // --- configuration, set by the caller before the screen is pushed ---
   void setTitleStr(const std::string& title) override { titleStr_ = title; }
-  const std::string& titleStr() const { return titleStr_; }
+  const std::string& titleStr() const override { return titleStr_; }
   void setTalkType(int32_t type) override { talkType_ = type; }
-  int32_t talkType() const { return talkType_; }
+  int32_t talkType() const override { return talkType_; }
   void setConvEmps(std::vector<std::shared_ptr<Emp>> emps) override { convEmps_ = std::move(emps); }
-  const std::vector<std::shared_ptr<Emp>>& convEmps() const { return convEmps_; }
+  const std::vector<std::shared_ptr<Emp>>& convEmps() const override { return convEmps_; }
   // A different id first ends the pending states of the previous
   // conversation and drops its records from the list.
   void setConvId(const std::string& id) override;
-  const std::string& convId() const { return convId_; }
+  const std::string& convId() const override { return convId_; }
   void setNeedUpdateTag(bool need) override { needUpdateTag_ = need ? 1 : 0; }
   bool needUpdateTag() const { return needUpdateTag_ == 1; }
   void setLast_msg_id(int32_t id) override { last_msg_id_ = id; }
-  int32_t last_msg_id() const { return last_msg_id_; }
+  int32_t last_msg_id() const override { return last_msg_id_; }
   void setFromType(int32_t type) override { fromType_ = type; }
   void setFromConv(std::shared_ptr<Conversation> conv) override { fromConv = std::move(conv); }
   std::shared_ptr<platform::ui::ViewController> page() override { return shared_from_this(); }
   int32_t fromType() const { return fromType_; }
-  bool sendMsgFromTormiFlag = false;
 
   // --- state other screens and tests read ---
   const std::vector<std::shared_ptr<ConvRecord>>& convRecordArray() const { return convRecordArray_; }
@@ -156,7 +160,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   platform::ui::TableView* chatTableView() const { return chatTableView_.get(); }
   platform::ui::TextView* messageTextField() const { return messageTextField_.get(); }
   platform::ui::Button* iconButton() const { return iconButton_.get(); }
-  platform::ui::Button* talkButton() const { return talkButton_.get(); }
+  platform::ui::Button* talkButton() const override { return talkButton_.get(); }
   platform::ui::Button* picButton() const { return picButton_.get(); }
   platform::ui::Button* sendButton() const { return sendButton_.get(); }
   platform::ui::ScrollView* faceScrollview() const { return faceScrollview_.get(); }
@@ -171,7 +175,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   void viewWillDisappear(bool animated) override;
   // The chat stays upright.
   unsigned supportedInterfaceOrientations() override { return platform::ui::kOrientationMaskPortrait; }
-  void removeConvNotification();
+  void removeConvNotification() override;
   void cancelSomeStatus();
   // What the presence queries ask for while the chat is shown: the peer of
   // a single chat, the members of a group.
@@ -194,7 +198,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   int getArrayIndexByMsgId(int32_t msgId) const;
   platform::ui::IndexPath getIndexPathByIndex(int index) const;
   int getIndexByIndexPath(platform::ui::IndexPath ip) const;
-  void refresh();
+  void refresh() override;
 
   // --- sending ---
   void sendMessage_Click();
@@ -251,6 +255,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   // TextView
   void textViewDidBeginEditing(platform::ui::TextView&) override;
   void textViewDidChange(platform::ui::TextView&) override;
+  // ChatInputSink
+  void appendToInput(const std::string& text) override;
+  void takeDraft(const std::string& convId, const std::string& text) override;
   // The bar measured again after a mode change or a draft: one line in
   // voice mode, the text's height otherwise.
   void setFooterView();
@@ -274,11 +281,15 @@ class talkSessionViewController : public platform::ui::ViewController,
   // --- a message handed in from the portal (conv::ChatPortal) ---
   // The launch parameters: the message record, the open type and the
   // launching screen.
-  std::shared_ptr<LaunchChatParm> lauchChatParm;
+  void setLauchChatParm(std::shared_ptr<LaunchChatParm> parm) override;
+  const std::shared_ptr<LaunchChatParm>& lauchChatParm() const;
+  // The stored portal message goes when the chat next appears.
+  void setSendMsgFromTormiFlag(bool send) override;
+  bool sendMsgFromTormiFlag() const;
   // Stores the portal message (a long one as its text file); true also
   // when it waits for its group to be created first.
-  bool saveMsgFromTormi();
-  void sendMsgFromTormi();
+  bool saveMsgFromTormi() override;
+  void sendMsgFromTormi() override;
   void showCreateConvTips();
 
   // --- the group-name bar of a new group, the background ---
@@ -324,7 +335,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   void openFileList();
   // Sends a file of the disk as a new file message of this conversation:
   // its copy in the receive folder is uploaded in the current mode.
-  bool sendLocalFile(const std::string& path);
+  bool sendLocalFile(const std::string& path) override;
   // A tap on a file row: download, stop, resume, or open it.
   bool didSelectFileRow(int index);
   void onClickFileToStop(int32_t msgId);
@@ -367,29 +378,29 @@ class talkSessionViewController : public platform::ui::ViewController,
   void playNextAudio(int index);
   // A long press on the voice toggle: the voice mode chooser in a pop-over
   // above it; a choice or a tap beside it closes it.
-  void showAudioTypeChooser();
+  void showAudioTypeChooser() override;
   void dismissAudioTypeChooser();
   platform::ui::ViewController* audioTypeChooser() const;
   // The bar the voice mode chooser's "长语音" shows over the input bar.
-  void showLongAudioView();
+  void showLongAudioView() override;
   void longAudioPlayAction();
   void longAudioCloseAction();
   // Ends a long recording, sending the clip under way when it has a second.
   void endLongVoice();
   void startLongVoiceClip();
   void longVoiceTick();
-  bool isLongRecording() const;
+  bool isLongRecording() const override;
   platform::ui::View* longAudioView() const;
-  platform::ui::Button* longAudioPlayButton() const;
+  platform::ui::Button* longAudioPlayButton() const override;
   platform::ui::Button* longAudioCloseButton() const;
   // The proximity sensor while a clip plays: at the ear the earpiece, away
   // from it the loudspeaker (unless the earpiece setting holds it there).
   void sensorStateChange();
-  bool isRecording() const;
+  bool isRecording() const override;
   int32_t secondValue() const;
   const std::string& curRecordPath() const;
   const std::string& curAudioName() const;
-  platform::ui::Button* pressButton() const { return pressButton_.get(); }
+  platform::ui::Button* pressButton() const override { return pressButton_.get(); }
   platform::ui::View* talkIconView() const;
   platform::ui::View* talkIconCancelView() const;
   platform::ui::View* talkIconWarningView() const;
@@ -407,7 +418,7 @@ class talkSessionViewController : public platform::ui::ViewController,
 
   // --- pictures (conv::ChatPictures) ---
   void showAddScrollow();
-  void iconbuttonAction(int tag);
+  void iconbuttonAction(int tag) override;
   void uploadManyPics(const std::vector<std::shared_ptr<const platform::ui::Asset>>& items);
   void doUploadManyPicsAction();
   void getCameraPicture();
@@ -556,8 +567,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   using connPtr = std::shared_ptr<conn>;
   orvixPtr orvix() const;
   connPtr connection() const;
-  // Long-message uploads, one after another, off the main thread.
-  std::unique_ptr<platform::SerialQueue> upload_queue_;
 
   // conversation and sending state
   bool sendMsgEnable_ = true;

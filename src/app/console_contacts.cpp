@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "app/console.h"
 #include "org/new_org_view_controller.h"
 #include "platform/notification_center.h"
@@ -23,18 +23,18 @@ std::weak_ptr<NewOrgViewController> g_contacts;
 void showChat(const platform::Notification& n) {
   auto contacts = g_contacts.lock();
   if (!contacts || !contacts->navigationController()) return;
-  const auto* chat = std::any_cast<std::shared_ptr<talkSessionViewController>>(&n.object);
-  if (!chat || !*chat) return;
+  auto chat = conv::handedOverChat(n);
+  if (!chat) return;
   NavigationController* nav = contacts->navigationController();
   // Wait for a picker or card that closes without animation to be gone.
   for (auto& vc : nav->viewControllers()) {
-    if (vc.get() == chat->get()) {
+    if (vc.get() == chat.get()) {
       nav->popToViewController(vc.get(), true);
       return;
     }
   }
   nav->popToViewController(contacts.get(), false);
-  nav->pushViewController(*chat, true);
+  nav->pushViewController(chat, true);
 }
 
 bool openContacts(ViewController* front, const std::string& /*arg*/) {

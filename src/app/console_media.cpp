@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Conv/render/input_text_view.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "FileAssistant/trevik_view_controller.h"
 #include "FileAssistant/zelm_image_pre_view_view_controller.h"
 #include "platform/ui/touch.h"
@@ -204,7 +204,7 @@ void installMediaConsoleCommands() {
   Console::addCommand(
       "talk", "talk SECONDS [cancel] (hold the chat's hold-to-talk button; cancel: slide off it first)",
       [](platform::ui::ViewController* front, const std::string& arg) {
-        auto* chat = dynamic_cast<talkSessionViewController*>(front);
+        auto* chat = conv::chatControlsOf(front);
         if (!chat || !chat->pressButton()) return false;
         // The voice toggle first, when the text input shows.
         if (chat->pressButton()->hidden) chat->talkButton()->sendActionsForControlEvents(platform::ui::kTouchUpInside);
@@ -233,7 +233,7 @@ void installMediaConsoleCommands() {
   Console::addCommand(
       "voice", "voice modes | voice long SECONDS (the voice mode chooser; long voice recorded for the time)",
       [](platform::ui::ViewController* front, const std::string& arg) {
-        auto* chat = dynamic_cast<talkSessionViewController*>(front);
+        auto* chat = conv::chatControlsOf(front);
         if (!chat) return false;
         std::istringstream in(arg);
         std::string what;
@@ -260,7 +260,7 @@ void installMediaConsoleCommands() {
       });
   Console::addCommand("add", "add photos|camera (the chat's add panel's album picker or camera)",
                       [](platform::ui::ViewController* front, const std::string& arg) {
-                        auto* chat = dynamic_cast<talkSessionViewController*>(front);
+                        auto* chat = conv::chatControlsOf(front);
                         if (!chat || (arg != "photos" && arg != "camera")) return false;
                         chat->iconbuttonAction(arg == "photos" ? 0 : 1);
                         runFor(0.5);

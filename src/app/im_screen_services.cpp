@@ -6,7 +6,7 @@
 #include "Conv/details/chat_message_view_controller.h"
 #include "Conv/list/contact_view_controller.h"
 #include "Conv/talk_session_util2.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "app/console.h"
 #include "app/console_devices.h"
@@ -36,7 +36,7 @@ int ImScreenServices::connectionState() { return conn::getConn()->connStatus(); 
 
 std::shared_ptr<platform::ui::ViewController> ImScreenServices::prepareSingleChat(int empId,
                                                                                const std::string& empName) {
-  auto chat = talkSessionViewController::getTalkSession();
+  auto chat = conv::chatOpener();
   auto emp = OrvixDAO::getDatabase()->getEmployeeById(std::to_string(empId));
   chat->setTalkType(0);
   chat->setTitleStr(empName);
@@ -44,7 +44,7 @@ std::shared_ptr<platform::ui::ViewController> ImScreenServices::prepareSingleCha
   chat->setConvId(std::to_string(empId));
   chat->setNeedUpdateTag(true);
   chat->setLast_msg_id(0);
-  return chat;
+  return chat->page();
 }
 
 bool ImScreenServices::openUserInfo(const std::string& empId, platform::ui::ViewController& current) {
@@ -161,14 +161,14 @@ bool openMassChat(platform::ui::ViewController* front, const std::string& arg) {
   const std::string title = conv::talkSessionUtil2::getDefaultTitleAndConvEmpArray(7, emps);
   conv::talkSessionUtil2::createConversationAndConvIdAndTitleAndCreateTimeAndConvEmpArrayAndMassTotalEmpCount(
       7, convId, title, now, members, static_cast<int32_t>(emps.size()));
-  auto chat = talkSessionViewController::getTalkSession();
+  auto chat = conv::chatOpener();
   chat->setTalkType(7);
   chat->setTitleStr(title);
   chat->setConvId(convId);
   chat->setConvEmps(emps);
   chat->setLast_msg_id(0);
   chat->setNeedUpdateTag(true);
-  nav->pushViewController(chat, true);
+  nav->pushViewController(chat->page(), true);
   return true;
 }
 
@@ -194,7 +194,7 @@ void installImConsoleCommands() {
   });
   Console::addCommand("sendfile", "sendfile PATH (in a chat: send a file of the disk)",
                       [](platform::ui::ViewController* front, const std::string& arg) {
-                        auto* chat = dynamic_cast<talkSessionViewController*>(front);
+                        auto* chat = conv::chatControlsOf(front);
                         return chat && !arg.empty() && chat->sendLocalFile(arg);
                       });
   installMediaConsoleCommands();

@@ -7,7 +7,6 @@
 
 #include "app/console.h"
 #include "app/im_session_entry.h"
-#include "Conv/talk_session_view_controller.h"
 #include "org/new_org_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/atomic_file.h"

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "Conv/render/talk_session_util.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "org/image_source_picker.h"
 #include "platform/debug_log.h"
 #include "platform/user_defaults.h"
@@ -177,7 +177,7 @@ void chatBackgroudViewController::imagePickerControllerDidCancel(ImagePickerCont
 void chatBackgroudViewController::backToTalkSession() {
   if (one_chat_imagename_.empty() || !navigationController()) return;
   for (const auto& vc : navigationController()->viewControllers()) {
-    if (std::dynamic_pointer_cast<talkSessionViewController>(vc)) {
+    if (conv::asChat(vc.get())) {
       navigationController()->popToViewController(vc.get(), true);
       return;
     }
@@ -269,7 +269,7 @@ void chooseChatBackGroudViewController::clickAction(int tag) {
   markChanged();
   if (one_chat_imagename_.empty() || !navigationController()) return;
   for (const auto& vc : navigationController()->viewControllers()) {
-    if (std::dynamic_pointer_cast<talkSessionViewController>(vc)) {
+    if (conv::asChat(vc.get())) {
       navigationController()->popToViewController(vc.get(), true);
       return;
     }

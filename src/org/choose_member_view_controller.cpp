@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "org/dept_select_cell.h"
 #include "org/emp_select_cell.h"
 #include "org/group_select_cell.h"
@@ -771,13 +771,13 @@ void ChooseMemberViewController::addButtonPressed() {
     talkType = 1;
   }
   members.insert(members.end(), old_emps_.begin(), old_emps_.end());
-  if (!talk_session_) talk_session_ = std::make_shared<talkSessionViewController>();
+  if (!talk_session_) talk_session_ = conv::makeChat();
   talk_session_->setTitleStr(title);
   talk_session_->setTalkType(talkType);
   talk_session_->setConvEmps(members);
   talk_session_->setConvId(convId);
   talk_session_->setNeedUpdateTag(true);
-  if (NavigationController* nav = navigationController()) nav->pushViewController(talk_session_, true);
+  if (NavigationController* nav = navigationController()) nav->pushViewController(talk_session_->page(), true);
 }
 
 void ChooseMemberViewController::handleCmd(int cmdId) {

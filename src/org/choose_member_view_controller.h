@@ -27,7 +27,9 @@
 #include "session/directory/directory_memory.h"
 #include "store/directory/org_dao.h"
 
-class talkSessionViewController;
+namespace conv {
+class OpenableChat;
+}  // namespace conv
 
 class ChooseMemberViewController : public platform::ui::ViewController,
                                    public platform::ui::TableViewDataSource,
@@ -59,7 +61,7 @@ class ChooseMemberViewController : public platform::ui::ViewController,
   platform::ui::SearchBar& searchBar() { return *search_bar_; }
   platform::ui::Button& addButton() { return *add_button_; }
   platform::ui::ScrollView& bottomScrollview() { return *bottom_scrollview_; }
-  const std::shared_ptr<talkSessionViewController>& talkSession() const { return talk_session_; }
+  const std::shared_ptr<conv::OpenableChat>& talkSession() const { return talk_session_; }
 
   // Actions.
   void backButtonPressed();
@@ -124,7 +126,7 @@ class ChooseMemberViewController : public platform::ui::ViewController,
   int max_group_num_ = 80;
   std::string search_str_;
   org::SearchDelay search_delay_{kSearchDelaySeconds};
-  std::shared_ptr<talkSessionViewController> talk_session_;
+  std::shared_ptr<conv::OpenableChat> talk_session_;
   std::shared_ptr<platform::ui::ScrollView> change_scrollview_;
   std::shared_ptr<platform::ui::SearchBar> search_bar_;
   std::shared_ptr<platform::ui::TableView> table_;

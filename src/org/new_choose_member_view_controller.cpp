@@ -8,7 +8,7 @@
 #include "Conv/lauch_chat_util.h"
 #include "Conv/list/new_group_cell.h"
 #include "Conv/talk_session_util2.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "org/directory_search.h"
 #include "org/head_picture.h"
 #include "org/new_dept_select_cell.h"
@@ -646,13 +646,12 @@ void NewChooseMemberViewController::hideAndNotifyOpenTalkSession(const std::shar
   // Keep the picker alive while it leaves.
   auto self = shared_from_this();
   dismissPicker(false);
-  platform::NotificationCenter::defaultCenter().post(kBackToContactViewFromNewChoose,
-                                                     std::static_pointer_cast<talkSessionViewController>(chat));
+  if (auto* opened = conv::asChat(chat.get())) conv::handOverChat(*opened);
 }
 
 void NewChooseMemberViewController::openSingleChat() {
   const auto& other = now_selected_[1];
-  auto chat = talkSessionViewController::getTalkSession();
+  auto chat = conv::chatOpener();
   chat->setTitleStr(other->emp_name());
   chat->setTalkType(0);
   std::vector<std::shared_ptr<Emp>> members = now_selected_;
@@ -660,11 +659,11 @@ void NewChooseMemberViewController::openSingleChat() {
   chat->setConvEmps(members);
   chat->setConvId(std::to_string(other->emp_id()));
   chat->setNeedUpdateTag(true);
-  hideAndNotifyOpenTalkSession(chat);
+  hideAndNotifyOpenTalkSession(chat->page());
 }
 
 void NewChooseMemberViewController::openGroup(const std::shared_ptr<Conversation>& conv) {
-  auto chat = talkSessionViewController::getTalkSession();
+  auto chat = conv::chatOpener();
   chat->setTalkType(1);
   chat->setTitleStr(org::entryName(conv));
   chat->setConvId(conv->conv_id.get());
@@ -672,7 +671,7 @@ void NewChooseMemberViewController::openGroup(const std::shared_ptr<Conversation
   auto db = OrvixDAO::getDatabase();
   chat->setConvEmps(db ? db->getAllConvEmpBy(conv->conv_id.get()) : std::vector<std::shared_ptr<Emp>>{});
   chat->setLast_msg_id(conv->last_msg_id.get());
-  hideAndNotifyOpenTalkSession(chat);
+  hideAndNotifyOpenTalkSession(chat->page());
 }
 
 void NewChooseMemberViewController::addButtonPressed() {
@@ -717,7 +716,7 @@ void NewChooseMemberViewController::addButtonPressed() {
 void NewChooseMemberViewController::chooseMemberAndOpenConversation() {
   const size_t n = now_selected_.size();
   if (n <= 1) return;
-  auto chat = talkSessionViewController::getTalkSession();
+  auto chat = conv::chatOpener();
   std::vector<std::shared_ptr<Emp>> members = now_selected_;
   members.insert(members.end(), old_emps_.begin(), old_emps_.end());
   if (n == 2) {
@@ -736,10 +735,10 @@ void NewChooseMemberViewController::chooseMemberAndOpenConversation() {
   if (type_tag_ == kModeLaunch) {
     LogUtil::debug("来自Tormi移动app");
     // Its back button then returns to the portal screen that asked.
-    chat->lauchChatParm = lanch_chat_parm_;
+    conv::portalChat()->setLauchChatParm(lanch_chat_parm_);
     chat->setFromType(kNewChooserFromPortal);
   }
-  hideAndNotifyOpenTalkSession(chat);
+  hideAndNotifyOpenTalkSession(chat->page());
 }
 
 void NewChooseMemberViewController::launchWithMessage() {
@@ -856,14 +855,14 @@ void NewChooseMemberViewController::createConv() {
       if (type_tag_ == kModeForward) return showTransferToGroupTips();
       if (type_tag_ == kModeAddMembers) return switchToGroup(existing->last_msg_id.get());
       if (type_tag_ != kModeNewChat) return;
-      auto chat = talkSessionViewController::getTalkSession();
+      auto chat = conv::chatOpener();
       chat->setTitleStr(new_conv_title_);
       chat->setTalkType(1);
       chat->setConvId(new_conv_id_);
       chat->setConvEmps(group_members_);
       chat->setNeedUpdateTag(true);
       chat->setLast_msg_id(existing->last_msg_id.get());
-      return hideAndNotifyOpenTalkSession(chat);
+      return hideAndNotifyOpenTalkSession(chat->page());
     }
   }
   if (!UserTipsUtil::checkNetworkAndUserstatus()) return;
@@ -926,20 +925,20 @@ void NewChooseMemberViewController::groupCreated() {
   UserDefaults::saveModifyGroupNameFlag(new_conv_id_);
   if (type_tag_ == kModeAddMembers) return switchToGroup(0);
   if (type_tag_ != kModeNewChat) return;
-  auto chat = talkSessionViewController::getTalkSession();
+  auto chat = conv::chatOpener();
   chat->setConvId(new_conv_id_);
   chat->setTitleStr(new_conv_title_);
   chat->setTalkType(1);
   chat->setConvEmps(group_members_);
   chat->setNeedUpdateTag(true);
   chat->setLast_msg_id(0);
-  hideAndNotifyOpenTalkSession(chat);
+  hideAndNotifyOpenTalkSession(chat->page());
 }
 
 void NewChooseMemberViewController::switchToGroup(int32_t lastMsgId) {
   // The chat the details screen belongs to becomes the group, so what the
   // user types next goes to it; then the details screen shows the group.
-  auto chat = talkSessionViewController::getTalkSession();
+  auto chat = conv::chatOpener();
   chat->setConvId(new_conv_id_);
   chat->setTalkType(1);
   chat->setTitleStr(new_conv_title_);

@@ -1,7 +1,7 @@
 #include "org/new_org_view_controller.h"
 
 #include "Conv/list/new_group_cell.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "org/directory_search.h"
 #include "org/new_choose_member_view_controller.h"
 #include "org/new_dept_cell.h"
@@ -339,7 +339,7 @@ void NewOrgViewController::openEmp(const std::shared_ptr<Emp>& emp) {
 void NewOrgViewController::openGroup(const std::shared_ptr<Conversation>& conv) {
   const auto* last = org::asDept(dept_array_.back());
   if (!last || ((*last)->dept_type != org::kCustomGroups && (*last)->dept_type != org::kSystemGroups)) return;
-  auto chat = talkSessionViewController::getTalkSession();
+  auto chat = conv::chatOpener();
   chat->setTalkType(1);
   chat->setTitleStr(org::entryName(conv));
   chat->setConvId(conv->conv_id.get());
@@ -347,7 +347,7 @@ void NewOrgViewController::openGroup(const std::shared_ptr<Conversation>& conv) 
   auto db = OrvixDAO::getDatabase();
   chat->setConvEmps(db ? db->getAllConvEmpBy(conv->conv_id.get()) : std::vector<std::shared_ptr<Emp>>{});
   chat->setLast_msg_id(conv->last_msg_id.get());
-  platform::NotificationCenter::defaultCenter().post(kBackToContactViewFromNewChoose, chat);
+  conv::handOverChat(*chat);
 }
 
 void NewOrgViewController::addButtonPressed() {

@@ -6,7 +6,7 @@
 #include "platform/dispatch_queue.h"
 #include "platform/run_loop.h"
 
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include <algorithm>
 
 #include "org/directory_tree.h"
@@ -413,14 +413,14 @@ void UserInfoViewController::sendButtonPressed() {
 void UserInfoViewController::viewDidDisappear(bool /*animated*/) {
   if (!is_send_msg_button_click_ || !emp_ || (!isComeFromContactView && !isComeFromChooseView)) return;
   is_send_msg_button_click_ = false;
-  auto chat = talkSessionViewController::getTalkSession();
+  auto chat = conv::chatOpener();
   chat->setTalkType(0);
   chat->setTitleStr(emp_->emp_name());
   chat->setNeedUpdateTag(true);
   chat->setConvId(std::to_string(emp_->emp_id()));
   chat->setConvEmps({emp_});
   auto& center = platform::NotificationCenter::defaultCenter();
-  center.post(kBackToContactViewFromNewChoose, chat);
+  conv::handOverChat(*chat);
   if (isComeFromContactView) center.post(kBackToContactViewFromNewOrg);
 }
 

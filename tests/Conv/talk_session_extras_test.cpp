@@ -262,7 +262,7 @@ TEST_F(ChatExtras, ALaunchThatOpensNothingSendsAtOnceAndShowsSentOnlyOnTheAnswer
   // No answer: the stored message fails after the deadline, no tip.
   advance(std::chrono::seconds(conv::kSendAnswerWaitSeconds + 1));
   settle();
-  auto parm = chat->lauchChatParm;
+  auto parm = chat->lauchChatParm();
   ASSERT_TRUE(parm && parm->convRecord);
   EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(parm->convRecord->msgId.get()))->send_flag.get(),
             -1);
@@ -363,7 +363,7 @@ TEST_F(ChatExtras, APortalTextOverItsLengthLimitIsStoredAsALongMessage) {
     record->msg_type = 0;
     record->msg_body = c.text;
     parm->convRecord = record;
-    chat->lauchChatParm = parm;
+    chat->setLauchChatParm(parm);
     ASSERT_TRUE(chat->saveMsgFromTormi()) << c.text.size();
     auto stored = parm->convRecord;
     ASSERT_NE(stored, record);

@@ -714,7 +714,7 @@ class PortalPicker : public MemberPicker {
  protected:
   void TearDown() override {
     auto chat = talkSessionViewController::getTalkSession();
-    chat->lauchChatParm.reset();
+    chat->setLauchChatParm(nullptr);
     chat->setFromType(0);
     portal.reset();
     parm.reset();
@@ -750,7 +750,7 @@ TEST_F(PortalPicker, TheHandedChatReturnsToThePortal) {
   ASSERT_TRUE(handed);
   EXPECT_EQ(handed->convId(), "1013");
   EXPECT_EQ(handed->fromType(), 11);
-  EXPECT_EQ(handed->lauchChatParm, parm);
+  EXPECT_EQ(handed->lauchChatParm(), parm);
   // The picker left the portal's stack, and the portal stays.
   EXPECT_EQ(portal->navigationController()->viewControllers().size(), 1u);
 }
@@ -762,10 +762,10 @@ TEST_F(PortalPicker, ThePortalsMessageGoesToTheChosenPerson) {
   picker->addButtonPressed();
   settle();
   auto chat = talkSessionViewController::getTalkSession();
-  ASSERT_TRUE(chat->lauchChatParm);
-  ASSERT_TRUE(chat->lauchChatParm->convRecord);
-  EXPECT_EQ(chat->lauchChatParm->convRecord->conv_id.get(), "1013");
-  EXPECT_EQ(chat->lauchChatParm->convRecord->msg_body.get(), "来自门户的问候");
+  ASSERT_TRUE(chat->lauchChatParm());
+  ASSERT_TRUE(chat->lauchChatParm()->convRecord);
+  EXPECT_EQ(chat->lauchChatParm()->convRecord->conv_id.get(), "1013");
+  EXPECT_EQ(chat->lauchChatParm()->convRecord->msg_body.get(), "来自门户的问候");
   EXPECT_EQ(chat->convId(), "1013");
   // The chat took the picker's place on the portal's stack.
   auto& stack = portal->navigationController()->viewControllers();

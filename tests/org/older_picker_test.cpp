@@ -260,7 +260,8 @@ TEST_F(OlderPicker, ConfirmingOpensASingleOrAGroupChatAndTheReturnStartsAfresh) 
   tapName("张丽");
   picker->addButtonPressed();
   settle();
-  auto chat = picker->talkSession();
+  ASSERT_TRUE(picker->talkSession());
+  auto chat = std::dynamic_pointer_cast<talkSessionViewController>(picker->talkSession()->page());
   ASSERT_TRUE(chat);
   EXPECT_EQ(topScreen(), chat.get());
   EXPECT_EQ(chat->convId(), "1002");
@@ -281,7 +282,7 @@ TEST_F(OlderPicker, ConfirmingOpensASingleOrAGroupChatAndTheReturnStartsAfresh) 
   tapName("回声机器人");
   picker->addButtonPressed();
   settle();
-  EXPECT_EQ(picker->talkSession(), chat);  // the picker's own chat screen again
+  EXPECT_EQ(picker->talkSession()->page(), chat);  // the picker's own chat screen again
   EXPECT_EQ(topScreen(), chat.get());
   EXPECT_EQ(chat->talkType(), 1);
   // The chat screen finds or makes the conversation of the three on the

@@ -312,8 +312,8 @@ void ImScreenFixture::putChatBack() {
   chat_->setTalkType(0);
   chat_->setFromType(0);
   chat_->fromConv.reset();
-  chat_->lauchChatParm.reset();
-  chat_->sendMsgFromTormiFlag = false;
+  chat_->setLauchChatParm(nullptr);
+  chat_->setSendMsgFromTormiFlag(false);
   chat_->removeConvNotification();
   chat_->messageTextField()->setText("");
 }

@@ -422,12 +422,15 @@ void ChatForwarding::sendFileAssistantForwardMsgs() {
   manyFileTimerRunsFileList_ = false;
 }
 
+bool ChatForwarding::endQueueWhenDone(const std::vector<std::shared_ptr<ConvRecord>>& queue) {
+  if (file_index_ < queue.size()) return false;
+  if (manyFileTimer_) manyFileTimer_->invalidate();
+  manyFileTimer_.reset();
+  return true;
+}
+
 void ChatForwarding::sendFileAssistantForwardMsg() {
-  if (file_index_ >= forwardRecordsArray_.size()) {
-    if (manyFileTimer_) manyFileTimer_->invalidate();
-    manyFileTimer_.reset();
-    return;
-  }
+  if (endQueueWhenDone(forwardRecordsArray_)) return;
   auto record = forwardRecordsArray_[file_index_++];
   // Membership may have ended since the picker was shown.
   if (record->conv_type.get() == 1 && !OrvixDAO::getDatabase()->userExistInConvEmp(record->conv_id.get())) {
@@ -570,9 +573,7 @@ void ChatForwarding::sendChosenFiles(const std::vector<std::shared_ptr<ConvRecor
 }
 
 void ChatForwarding::doUploadManyFilesAction() {
-  if (file_index_ >= manyFilesArray_.size()) {
-    if (manyFileTimer_) manyFileTimer_->invalidate();
-    manyFileTimer_.reset();
+  if (endQueueWhenDone(manyFilesArray_)) {
     // Set before the file lists close on the notice, so the chat reads its
     // records again as it comes back.
     if (screen_.queueEnded) screen_.queueEnded();

@@ -113,6 +113,9 @@ class ChatForwarding : public fileassistant::TransferScreen {
   // Starts the files' queue timer (stopping one still running) with its
   // tick, from the first queued file.
   void startFileQueue(std::chrono::milliseconds interval, void (ChatForwarding::*tick)());
+  // The end of a queue's tick: once every record of the queue was handed
+  // over, its timer stops; true then.
+  bool endQueueWhenDone(const std::vector<std::shared_ptr<ConvRecord>>& queue);
 
   ChatHost& host_;
   Screen screen_;

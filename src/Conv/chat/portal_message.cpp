@@ -36,9 +36,15 @@ void showSentTip() {
 
 ChatPortal::ChatPortal(ChatHost& host, Screen screen) : host_(host), screen_(std::move(screen)) {}
 
+void ChatPortal::appeared() {
+  if (!sendOnAppear_) return;
+  sendOnAppear_ = false;
+  sendMsgFromTormi();
+}
+
 bool ChatPortal::saveMsgFromTormi() {
   LogUtil::debug("-[talkSessionViewController saveMsgFromTormi]");
-  auto lauchChatParm = screen_.launch();
+  auto lauchChatParm = launch_;
   if (!lauchChatParm || !lauchChatParm->convRecord) return false;
   auto& record = *lauchChatParm->convRecord;
   const std::string text = record.msg_body.get();
@@ -90,7 +96,7 @@ bool ChatPortal::saveMsgFromTormi() {
 
 void ChatPortal::sendMsgFromTormi() {
   LogUtil::debug("-[talkSessionViewController sendMsgFromTormi]");
-  auto lauchChatParm = screen_.launch();
+  auto lauchChatParm = launch_;
   if (!lauchChatParm || !lauchChatParm->convRecord) return;
   auto record = lauchChatParm->convRecord;
   const bool unseen = lauchChatParm->openType == kPortalSendWithoutShowing;

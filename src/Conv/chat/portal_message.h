@@ -1,8 +1,9 @@
 // A message the office portal hands to the chat: stored (a long one as its
 // text file), then sent at once or when the screen shows; a new group's
 // first message waits for the group's creation. When the chat is not shown
-// the send answer shows the "sent" tip. The part owns the message that
-// waits for its tip and whether one waits for its group.
+// the send answer shows the "sent" tip. The part owns the launch
+// parameters, whether the message goes when the chat appears, the message
+// that waits for its tip and whether one waits for its group.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +23,6 @@ class ChatPortal {
  public:
   // What the part asks of the screen beyond the host.
   struct Screen {
-    // The launch parameters the caller handed in (the message record, the
-    // open type).
-    std::function<std::shared_ptr<LaunchChatParm>()> launch;
     // The conversation's last message id (-1: a group not yet on the server).
     std::function<int32_t()> lastMsgId;
     // The conversation's notices reach the screen while it is not shown;
@@ -36,6 +34,16 @@ class ChatPortal {
     std::function<void(std::shared_ptr<ConvRecord>)> uploadLongMsg;
   };
   ChatPortal(ChatHost& host, Screen screen);
+
+  // The launch parameters the caller hands in: the message record, the
+  // open type and the launching screen.
+  void setLaunch(std::shared_ptr<LaunchChatParm> parm) { launch_ = std::move(parm); }
+  const std::shared_ptr<LaunchChatParm>& launch() const { return launch_; }
+  // The stored portal message goes when the chat next appears.
+  void setSendOnAppear(bool send) { sendOnAppear_ = send; }
+  bool sendsOnAppear() const { return sendOnAppear_; }
+  // The chat appeared: the message set to go then goes (once).
+  void appeared();
 
   // Stores the portal message (a long one as its text file); true also
   // when it waits for its group to be created first.
@@ -53,6 +61,8 @@ class ChatPortal {
  private:
   ChatHost& host_;
   Screen screen_;
+  std::shared_ptr<LaunchChatParm> launch_;
+  bool sendOnAppear_ = false;
   // A portal message waits for its group's creation while the chat screen
   // is not shown.
   bool waitsForGroup_ = false;

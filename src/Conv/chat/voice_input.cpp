@@ -349,10 +349,10 @@ void ChatVoice::recordTouchDragIn() {
   bar_.press->setSelected(false);
 }
 
-void ChatVoice::recordTouchUpInside() {
+bool ChatVoice::fingerLifted() {
   auto& m = built();
   m.isFingureUp = true;
-  if (m.recordPermissionUndetermined) return;
+  if (m.recordPermissionUndetermined) return false;
   m.talkIconCancelView->hidden = true;
   bar_.back->setEnabled(true);
   bar_.add->setEnabled(true);
@@ -360,6 +360,17 @@ void ChatVoice::recordTouchUpInside() {
   bar_.icon->setEnabled(true);
   host_.chatTable().userInteractionEnabled = true;
   m.talkIconView->hidden = true;
+  return true;
+}
+
+void ChatVoice::endSecondTimer() {
+  if (secondTimer) secondTimer->invalidate();
+  secondTimer.reset();
+}
+
+void ChatVoice::recordTouchUpInside() {
+  if (!fingerLifted()) return;
+  auto& m = built();
   if (m.secondValue < 1) {
     m.talkIconWarningView->hidden = false;
     screenView().bringSubviewToFront(m.talkIconWarningView.get());
@@ -377,26 +388,15 @@ void ChatVoice::recordTouchUpInside() {
     // nothing more.
     if (m.m_isRecording) endRecordAndSend();
   }
-  if (m.secondTimer) m.secondTimer->invalidate();
-  m.secondTimer.reset();
+  endSecondTimer();
 }
 
 void ChatVoice::recordTouchUpOutside() {
-  auto& m = built();
-  m.isFingureUp = true;
-  if (m.recordPermissionUndetermined) return;
-  m.talkIconCancelView->hidden = true;
-  bar_.back->setEnabled(true);
-  bar_.add->setEnabled(true);
-  bar_.pic->setEnabled(true);
-  bar_.icon->setEnabled(true);
+  if (!fingerLifted()) return;
   bar_.press->setSelected(false);
-  host_.chatTable().userInteractionEnabled = true;
-  m.talkIconView->hidden = true;
   bar_.press->setTitle(StringUtil::getLocalizableString("chats_talksession_message_audio"));
-  if (m.m_isRecording) endRecord();
-  if (m.secondTimer) m.secondTimer->invalidate();
-  m.secondTimer.reset();
+  if (m_isRecording) endRecord();
+  endSecondTimer();
 }
 
 void ChatVoice::endRecordAndSend() {

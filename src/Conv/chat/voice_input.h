@@ -150,6 +150,12 @@ class ChatVoice : private platform::AudioFilePlayerDelegate {
  private:
   ChatVoice& built();
   platform::ui::View& screenView();
+  // The finger left the hold-to-talk button: the bar's buttons and the list
+  // take touches again and the recording hints go. False (nothing done but
+  // the lift noted) while the microphone's permission is still asked for.
+  bool fingerLifted();
+  // The recording's second counter stops.
+  void endSecondTimer();
 
   ChatHost& host_;
   Bar bar_;

@@ -1,7 +1,8 @@
 #include "Conv/details/open_conversation_details.h"
 
 #include "Conv/details/chat_message_view_controller.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
+#include "platform/ui/view_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
@@ -14,7 +15,8 @@ namespace {
 // The chat as the details screen's opener.
 class ChatOpener : public ChatMessageOpener {
  public:
-  explicit ChatOpener(std::weak_ptr<talkSessionViewController> chat) : chat_(std::move(chat)) {}
+  ChatOpener(std::weak_ptr<OpenableChat> chat, std::function<void()> close)
+      : chat_(std::move(chat)), close_(std::move(close)) {}
   void setConvEmps(const std::vector<std::shared_ptr<Emp>>& emps) override {
     if (auto c = chat_.lock()) c->setConvEmps(emps);
   }
@@ -25,17 +27,20 @@ class ChatOpener : public ChatMessageOpener {
     if (auto c = chat_.lock()) c->setTitleStr(title);
   }
   void closeConversation() override {
-    if (auto c = chat_.lock()) c->backButtonPressed();
+    if (chat_.lock() && close_) close_();
   }
 
  private:
-  std::weak_ptr<talkSessionViewController> chat_;
+  std::weak_ptr<OpenableChat> chat_;
+  std::function<void()> close_;
 };
 
 }  // namespace
 
-void openConversationDetails(talkSessionViewController& chat) {
-  auto* nav = chat.navigationController();
+void openConversationDetails(const std::shared_ptr<OpenableChat>& opened, std::function<void()> close) {
+  if (!opened) return;
+  OpenableChat& chat = *opened;
+  auto* nav = chat.page()->navigationController();
   if (!nav || chat.convId().empty()) return;
   auto db = OrvixDAO::getDatabase();
   auto c = conn::getConn();
@@ -43,8 +48,7 @@ void openConversationDetails(talkSessionViewController& chat) {
   details->talkType = chat.talkType();
   details->titleStr = chat.titleStr();
   details->convId = chat.convId();
-  details->predelegete = std::make_shared<ChatOpener>(
-      std::dynamic_pointer_cast<talkSessionViewController>(chat.shared_from_this()));
+  details->predelegete = std::make_shared<ChatOpener>(opened, std::move(close));
   if (chat.talkType() == 0) {
     const auto& emps = chat.convEmps();
     if (emps.size() == 2) {
@@ -63,6 +67,10 @@ void openConversationDetails(talkSessionViewController& chat) {
     }
   }
   nav->pushViewController(details, true);
+}
+
+bool isConversationDetails(const platform::ui::ViewController* screen) {
+  return dynamic_cast<const chatMessageViewController*>(screen) != nullptr;
 }
 
 }  // namespace conv

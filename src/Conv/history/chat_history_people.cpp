@@ -7,7 +7,7 @@
 #include "Conv/history/chat_history_view.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/talk_session_util2.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/table_view_cell.h"
 #include "platform/ui/text_view.h"
@@ -93,11 +93,7 @@ void ChatHistoryView::saveDraft() {
   // The chat of this conversation lies under the history and keeps its own
   // input: it takes the new text, or it would store its old one over it
   // when it goes.
-  auto chat = talkSessionViewController::getTalkSession();
-  if (TextView* input = chat->messageTextField(); input && chat->convId() == convId) {
-    input->setText(text);
-    chat->textViewDidChange(*input);
-  }
+  conv::chatInputSink()->takeDraft(convId, text);
 }
 
 void ChatHistoryView::empStatusChange(const platform::Notification& note) { presence_->empStatusChange(note); }

@@ -9,7 +9,7 @@
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/message_menu.h"
-#include "Conv/details/chat_message_view_controller.h"
+#include "Conv/details/open_conversation_details.h"
 #include "Conv/history/chat_history_search_view.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/talk_session_util2.h"
@@ -354,7 +354,7 @@ void ChatHistoryView::rightButtonPress() {
   auto* nav = navigationController();
   if (!nav) return;
   for (const auto& screen : nav->viewControllers()) {
-    if (dynamic_cast<chatMessageViewController*>(screen.get())) {
+    if (conv::isConversationDetails(screen.get())) {
       nav->popToViewController(screen.get(), true);
       return;
     }

@@ -11,7 +11,7 @@
 #include "platform/ui/utf16.h"
 #include "store/conv/query_dao.h"
 #include "util/ui/UserTipsUtil.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "platform/run_loop.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
@@ -76,8 +76,8 @@ contactViewController::contactViewController() {
   // while another tab is shown.
   platform::NotificationCenter::defaultCenter().addObserver(
       this, "BACK_TO_CONTACTVIEW_FROM_NEWCHOOSE", [this](const platform::Notification& n) {
-        if (const auto* chat = std::any_cast<std::shared_ptr<talkSessionViewController>>(&n.object); chat && *chat) {
-          backToContactViewController(*chat);
+        if (auto chat = conv::handedOverChat(n)) {
+          backToContactViewController(chat);
         } else if (const auto* screen = std::any_cast<std::shared_ptr<ViewController>>(&n.object); screen && *screen) {
           backToContactViewController(*screen);
         }
@@ -208,7 +208,7 @@ void contactViewController::viewWillAppear(bool animated) {
   // stops following its conversation.
   if (auto c = conn::getConn(); c && !c->curConvId.get().empty()) {
     c->curConvId = std::string();
-    talkSessionViewController::getTalkSession()->removeConvNotification();
+    conv::chatOpener()->removeConvNotification();
   }
   if (auto sc = StatusConn::getConn()) {
     sc->setCurViewController(std::dynamic_pointer_cast<StatusViewSource>(shared_from_this()));
@@ -864,7 +864,7 @@ void contactViewController::openSearchResult(IndexPath ip) {
       return;
     }
   }
-  auto talk = talkSessionViewController::getTalkSession();
+  auto talk = conv::chatOpener();
   talk->setTalkType(conv->conv_type.get());
   talk->setConvId(conv->conv_id.get());
   talk->setNeedUpdateTag(true);
@@ -872,13 +872,13 @@ void contactViewController::openSearchResult(IndexPath ip) {
   talk->setConvEmps(conv->getConvEmps().value_or(std::vector<std::shared_ptr<Emp>>{}));
   if (ip.section == 1) {
     // Opened at the one matching message.
-    talk->fromConv = conv;
+    talk->setFromConv(conv);
     talk->setFromType(5);
   } else {
-    talk->fromConv.reset();
+    talk->setFromConv(nullptr);
     talk->setFromType(2);
   }
-  navigationController()->pushViewController(talk, true);
+  navigationController()->pushViewController(talk->page(), true);
 }
 
 // --- rows ---
@@ -945,7 +945,7 @@ void contactViewController::tableViewWillDisplayCellForRowAtIndexPath(TableView&
 void contactViewController::tableViewDidSelectRowAtIndexPath(TableView& t, IndexPath ip) {
   if (search_bar_) search_bar_->textField().resignFirstResponder();
   if (navigationController() &&
-      dynamic_cast<talkSessionViewController*>(navigationController()->topViewController())) {
+      conv::asChat(navigationController()->topViewController())) {
     platform::Console::log("top view controller is talkSession");
     return;
   }
@@ -975,7 +975,7 @@ void contactViewController::openConversation(const std::shared_ptr<Conversation>
     return;
   }
   if (conv->recordType != 0) return;
-  auto talk = talkSessionViewController::getTalkSession();
+  auto talk = conv::chatOpener();
   talk->setConvId(conv->conv_id.get());
   talk->setNeedUpdateTag(true);
   if (type == 0) {
@@ -991,7 +991,7 @@ void contactViewController::openConversation(const std::shared_ptr<Conversation>
     talk->setConvEmps(db ? db->getAllConvEmpBy(conv->conv_id.get()) : store::MemberList{});
     talk->setLast_msg_id(conv->last_msg_id.get());
   }
-  navigationController()->pushViewController(talk, true);
+  navigationController()->pushViewController(talk->page(), true);
 }
 
 void contactViewController::deleteConversationAtIndex(size_t index) {
