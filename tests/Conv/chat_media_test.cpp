@@ -360,6 +360,49 @@ TEST_F(ChatMedia, TwoClipsInTheSameSecondKeepFilesOfTheirOwn) {
   EXPECT_NE(sentOfType(2)[0].value("fileKey", ""), sentOfType(2)[1].value("fileKey", ""));
 }
 
+// The phone's answer on the right to record: asked and refused, or refused
+// before, the press shows the hint and records nothing, and its release
+// sends nothing; asked and granted, the clip goes out.
+TEST_F(ChatMedia, ARefusedRightToRecordShowsTheHintAndRecordsNothing) {
+  using Permission = platform::AudioSession::RecordPermission;
+  struct Case {
+    Permission before;
+    bool grants;
+    bool records;
+  };
+  const Case cases[] = {
+      {Permission::Undetermined, false, false},
+      {Permission::Denied, true, false},
+      {Permission::Undetermined, true, true},
+      {Permission::Granted, true, true},
+  };
+  platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(440, 0.5));
+  open(peerId());
+  size_t sent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.before) * 2 + (c.grants ? 1 : 0));
+    platform::AudioSession::sharedInstance().setRecordPermission(c.before, c.grants);
+    holdToTalk(milliseconds(2200));
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    if (c.records) {
+      EXPECT_FALSE(alert);
+      ++sent;
+      EXPECT_TRUE(pumpUntil([&] { return sentOfType(2).size() == sent; }));
+    } else {
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->message, StringUtil::getLocalizableString("chats_talksession_record_hint"));
+      EXPECT_TRUE(chat->talkIconView()->hidden);
+      EXPECT_TRUE(chat->talkIconWarningView()->hidden);
+      EXPECT_TRUE(chat->picButton()->enabled());
+      alert->tapButtonAtIndex(0);
+      advance(milliseconds(1500));
+      settle();
+      EXPECT_EQ(sentOfType(2).size(), sent);
+    }
+    advance(milliseconds(300));
+  }
+}
+
 // ----- pictures -----
 
 TEST_F(ChatMedia, NinePicturesGoOutScaledATenthIsRefusedAndTheGalleryOpensAtTheTappedOne) {

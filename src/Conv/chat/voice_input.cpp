@@ -207,12 +207,20 @@ void ChatVoice::recordTouchDown() {
   m.secondValue = 0;
   m.recordPermissionUndetermined = true;
   m.isFingureUp = false;
-  // The device asks no separate right to record: the answer is there at
-  // once, and the recording starts after this touch has been handled.
-  m.recordPermissionUndetermined = false;
+  // The right to record is asked of the phone (once; later presses hear the
+  // kept answer), answered on the main loop after this touch. Refused, the
+  // flag stays set, so the release of this press does nothing, and the
+  // user hears why.
   std::weak_ptr<ViewController> self = host_.chatPage().shared_from_this();
-  platform::RunLoop::main().post([this, self] {
-    if (auto s = self.lock()) this->startRecording();
+  platform::AudioSession::sharedInstance().requestRecordPermission([this, self](bool granted) {
+    auto s = self.lock();
+    if (!s) return;
+    if (!granted) {
+      UserTipsUtil::showAlert(StringUtil::getLocalizableString("chats_talksession_record_hint"));
+      return;
+    }
+    built().recordPermissionUndetermined = false;
+    this->startRecording();
   });
 }
 
