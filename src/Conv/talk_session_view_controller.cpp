@@ -776,7 +776,8 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
         table, record, [this](TableViewCell& cell) { addMediaTapsToCell(cell); },
         [this](int32_t msgId) { reUploadOrDownload(msgId); });
   }
-  auto row = conv::makeChatRow(table, record, [this](TableViewCell& row) {
+  auto row = conv::makeChatRow(table, record, talkType_, conv::ReceiptTipsTaps::OwnAndReceived,
+                               [this](TableViewCell& row) {
     // The row's cell shows whichever record it was reused for.
     auto at = chatTableView_->indexPathForCell(&row);
     if (!at) return;
