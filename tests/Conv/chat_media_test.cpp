@@ -94,6 +94,19 @@ std::string textOf(const nlohmann::json& answer) {
   return v.is_string() ? v.get<std::string>() : v.dump();
 }
 
+// The network as the tests want it; no connecting on its own.
+class NetworkAs : public session::SessionManagerHooks {
+ public:
+  NetworkAs(bool up, int type) : up_(up), type_(type) {}
+  bool isNetworkOk() const override { return up_; }
+  int netType() const override { return type_; }
+  bool needAutoConnect() override { return false; }
+
+ private:
+  bool up_;
+  int type_;
+};
+
 class ChatMedia : public testsupport::ChatScreenFixture {
  protected:
   void SetUp() override {
@@ -706,47 +719,79 @@ TEST_F(ChatMedia, ALargeLibraryIsReadWithoutHoldingTheMainLoop) {
   closePanel();
 }
 
+// On Wi-Fi the mark fetches the record at once; on mobile data it asks
+// first, a "cancel" fetches nothing and a "confirm" fetches it.
 TEST_F(ChatMedia, AReceivedRecordWhoseDownloadFailedIsFetchedAgainFromItsFailureMark) {
-  const std::string key = files().putFile("the whole long text", "long.txt");
-  // The download its row starts breaks off.
-  files().dropNextDownloadAfter(0, key);
-  auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
-      {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "7"},
-        {"msg_body", key}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "0"},
-        {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "the whole"}, {"file_size", "19"}}}));
-  ASSERT_TRUE(stored);
-  const int32_t id = std::stoi(textOf(*stored));
-  // The chat reads it from the store as it opens.
   open(peerId());
-  ASSERT_TRUE(pumpUntil([&] {
+  for (const bool cellular : {false, true}) {
+    SCOPED_TRACE(cellular ? "mobile data" : "Wi-Fi");
+    session::setSessionManager(std::make_shared<NetworkAs>(true, cellular ? 1 : 0));
+    const std::string text = std::string("the whole long text ") + (cellular ? "b" : "a");
+    const std::string key = files().putFile(text, "long.txt");
+    // The download its row starts breaks off.
+    files().dropNextDownloadAfter(0, key);
+    auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "7"},
+          {"msg_body", key}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "0"},
+          {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "the whole"},
+          {"file_size", std::to_string(text.size())}}}));
+    ASSERT_TRUE(stored);
+    const int32_t id = std::stoi(textOf(*stored));
+    // The chat reads it from the store as it opens.
+    reloadChat();
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      const auto& shown = chat->convRecordArray();
+      return !shown.empty() && shown.back()->msgId.get() == id;
+    }));
+    auto record = chat->convRecordArray().back();
+    // Its download failed: the failure mark shows beside it, and the rows
+    // drawn again do not start it once more.
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      return record->download_flag.get() == 4;
+    }));
+    chat->reloadTableData();
     settle();
-    const auto& shown = chat->convRecordArray();
-    return !shown.empty() && shown.back()->msgId.get() == id;
-  }));
-  auto record = chat->convRecordArray().back();
-  // Its download failed: the failure mark shows beside it, and the rows
-  // drawn again do not start it once more.
-  ASSERT_TRUE(pumpUntil([&] {
-    settle();
-    return record->download_flag.get() == 4;
-  }));
-  chat->reloadTableData();
-  settle();
-  EXPECT_FALSE(record->isDownLoading.get());
-  EXPECT_FALSE(fs::exists(conv::talkSessionUtil::getLongMsgPath(*record)));
-  const int row = static_cast<int>(chat->convRecordArray().size());
-  auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, row});
-  ASSERT_TRUE(cell);
-  View* mark = cell->contentView().viewWithTag(301);
-  ASSERT_TRUE(mark);
-  ASSERT_FALSE(mark->hidden) << "no failure mark on the received record";
-  ASSERT_TRUE(tap(*mark));
-  // Fetched at once, with no question.
-  EXPECT_EQ(ModalPanel::frontPanel(), nullptr);
-  ASSERT_TRUE(pumpUntil([&] {
-    settle();
-    return fs::exists(conv::talkSessionUtil::getLongMsgPath(*record));
-  })) << "the record was not downloaded again";
+    EXPECT_FALSE(record->isDownLoading.get());
+    EXPECT_FALSE(fs::exists(conv::talkSessionUtil::getLongMsgPath(*record)));
+    const int row = static_cast<int>(chat->convRecordArray().size());
+    auto markOf = [&]() -> View* {
+      chat->chatTableView()->scrollToRowAtIndexPath(IndexPath{0, row}, TableViewScrollPosition::Bottom, false);
+      settle();
+      auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, row});
+      return cell ? cell->contentView().viewWithTag(301) : nullptr;
+    };
+    View* mark = markOf();
+    ASSERT_TRUE(mark);
+    ASSERT_FALSE(mark->hidden) << "no failure mark on the received record";
+    ASSERT_TRUE(tap(*mark));
+    if (cellular) {
+      auto question = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+      ASSERT_TRUE(question) << "no question on mobile data";
+      EXPECT_EQ(question->message,
+                StringUtil::getLocalizableString("confirm_to_download_file") + "【" + record->fileNameAndSize.get() + "】?");
+      question->tapButtonAtIndex(0);  // cancel
+      advance(milliseconds(500));
+      settle();
+      EXPECT_FALSE(fs::exists(conv::talkSessionUtil::getLongMsgPath(*record)));
+      EXPECT_EQ(record->download_flag.get(), 4);
+      mark = markOf();
+      ASSERT_TRUE(mark);
+      ASSERT_TRUE(tap(*mark));
+      question = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+      ASSERT_TRUE(question);
+      question->tapButtonAtIndex(1);  // confirm
+    } else {
+      // Fetched at once, with no question.
+      EXPECT_EQ(ModalPanel::frontPanel(), nullptr);
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      return fs::exists(conv::talkSessionUtil::getLongMsgPath(*record));
+    })) << "the record was not downloaded again";
+  }
+  session::setSessionManager(std::make_shared<NetworkAs>(true, 0));
 }
 
 TEST_F(ChatMedia, AnUploadStoppedWhileItsTokenIsAskedForIsNeitherUploadedNorCommitted) {
@@ -920,19 +965,6 @@ class ChatForward : public ChatMedia {
     auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
     return alert ? alert->message : "";
   }
-};
-
-// The network as the tests want it; no connecting on its own.
-class NetworkAs : public session::SessionManagerHooks {
- public:
-  NetworkAs(bool up, int type) : up_(up), type_(type) {}
-  bool isNetworkOk() const override { return up_; }
-  int netType() const override { return type_; }
-  bool needAutoConnect() override { return false; }
-
- private:
-  bool up_;
-  int type_;
 };
 
 TEST_F(ChatForward, ATextAndAPictureGoToAPersonAndToAGroupCreatedOnTheWay) {
