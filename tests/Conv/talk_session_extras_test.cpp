@@ -760,6 +760,36 @@ TEST_F(ChatExtras, APeersReadNoticeShowsOnTheOwnReceiptMessage) {
   EXPECT_TRUE(pumpUntil([&] { return tipsText() != before; })) << before;
 }
 
+// A message of the chat that came while another screen stood over it shows
+// at its end, read, when the chat is back; the back button counts only the
+// other chats' messages.
+TEST_F(ChatExtras, AMessageThatCameWhileTheChatWasCoveredShowsReadOnItsReturn) {
+  auto db = OrvixDAO::getDatabase();
+  UIAdapterUtil::openConversationAndEmp(*root(), 1002, "张丽");
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  auto cover = std::make_shared<ViewController>();
+  navigation().pushViewController(cover, false);
+  settle();
+  ASSERT_EQ(topScreen(), cover.get());
+  ASSERT_NE(pushMessageFrom(1002, "你回来了吗"), 0u);
+  ASSERT_NE(pushMessageFrom(1003, "别的会话"), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return db->getNotReadMsgId("1003").size() >= 1 && !db->getNotReadMsgId("1002").empty(); }));
+  navigation().popViewControllerAnimated(false);
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  ASSERT_FALSE(chat->convRecordArray().empty());
+  EXPECT_EQ(chat->convRecordArray().back()->msg_body.get(), "你回来了吗");
+  EXPECT_TRUE(db->getNotReadMsgId("1002").empty());
+  std::string back;
+  for (const auto& item : chat->navigationItem().leftBarButtonItems) {
+    if (auto* b = dynamic_cast<Button*>(item->customView.get())) back = b->currentTitle();
+  }
+  EXPECT_EQ(back, PSBackButtonUtil::countedTitle(StringUtil::getLocalizableString("main_chats"),
+                                                 db->getAllNumNotReadedMessge()));
+  EXPECT_GE(db->getAllNumNotReadedMessge(), 1);
+}
+
 TEST_F(ChatExtras, TheBackButtonCountsTheMessagesWaitingInOtherChats) {
   auto db = OrvixDAO::getDatabase();
   UIAdapterUtil::openConversationAndEmp(*root(), 1002, "张丽");
