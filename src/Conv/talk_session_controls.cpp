@@ -123,7 +123,7 @@ void talkSessionViewController::initControls() {
       StringUtil::getLocalizableString("main_chats"), *this, [this] { backButtonPressed(); });
   addButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
   addButton_->accessibilityLabel = StringUtil::getLocalizableString("chat_details");
-  addButton_->addTarget([this](Control&) { conv::openConversationDetails(*this); }, kTouchUpInside, this);
+  addButton_->addTarget([this](Control&) { chatMessageAction(); }, kTouchUpInside, this);
   telButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
   telButton_->setImage(Image::pictureNamed("tel.png", Size{44, 44}));
   telButton_->accessibilityLabel = StringUtil::getLocalizableString("phone");

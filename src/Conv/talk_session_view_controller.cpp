@@ -31,10 +31,13 @@
 #include "Conv/talk_session_util2.h"
 #include "platform/audio_player.h"
 #include "platform/notification_center.h"
+#include "Conv/details/open_conversation_details.h"
+#include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/simple_controls.h"
@@ -231,6 +234,7 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   initRcvFlagView();
   // The receipt mode of the conversation; mass messages have none.
   initYhby();
+  displayStatusBar();
   // Every record of the conversation becomes read; the unread ones are
   // shown first.
   showNoReadNum();
@@ -456,11 +460,37 @@ void talkSessionViewController::initData() {
 }
 
 void talkSessionViewController::initTitle() {
+  navigationItem().titleView.reset();
   if (talkType_ != 1) {
     setTitle(titleStr_);
     return;
   }
-  setTitle(titleStr_ + "(" + std::to_string(orvix()->getAllConvEmpNumByConvId(convId_)) + ")");
+  // A group's title with its member count, cut in its middle so that the
+  // count always shows.
+  const std::string text = titleStr_ + "(" + std::to_string(orvix()->getAllConvEmpNumByConvId(convId_)) + ")";
+  auto label = std::make_shared<Label>(Rect(-13, 0, 160, 44));
+  label->text = text;
+  label->textColor = Color::white();
+  label->font = Font::boldSystemFont(20);
+  label->textAlignment = TextAlignment::Center;
+  label->backgroundColor = Color::clear();
+  label->lineBreakMode = LineBreakMode::TruncateMiddle;
+  auto container = std::make_shared<View>(Rect(0, 0, 120, 44));
+  container->addSubview(label);
+  navigationItem().titleView = container;
+  setTitle(text);
+}
+
+void talkSessionViewController::displayStatusBar() {
+  auto& app = Application::shared();
+  if (app.statusBarHidden) app.statusBarHidden = false;
+}
+
+void talkSessionViewController::chatMessageAction() {
+  // The peer's phone menu does not stay over the details.
+  auto& menu = MenuController::shared();
+  if (menu.isMenuVisible()) menu.setMenuVisible(false);
+  conv::openConversationDetails(*this);
 }
 
 void talkSessionViewController::showNoReadNum() {

@@ -180,8 +180,11 @@ class talkSessionViewController : public platform::ui::ViewController,
   // nothing.
   platform::ui::ImageView* rcvFlagView() const { return rcvFlagView_.get(); }
   platform::ui::Button* telButton() const { return telButton_.get(); }
+  platform::ui::Button* addButton() const { return addButton_.get(); }
   // The phone button: the peer's numbers beside it (one is called at once).
   void getContactInformation();
+  // The details button: the conversation details screen.
+  void chatMessageAction();
 
   // --- list ---
   void getRecordsByConvId();
@@ -524,6 +527,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   void initTitle();
   void initDraft();
   void showNoReadNum();
+  // Shows the status bar when another screen hid it.
+  void displayStatusBar();
   void saveDraft();
   void createSingleConversation();
   void createConversionIfNotCreate(int32_t msgType, const std::string& message, int32_t fileSize,

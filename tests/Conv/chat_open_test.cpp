@@ -26,6 +26,7 @@
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
@@ -282,6 +283,57 @@ TEST_F(ChatOpen, ThePhoneButtonShowsForAPeerWithANumberAndCallsOrOffersTheNumber
   openGroup(testsupport::kDemoDevGroup);
   EXPECT_TRUE(chat->telButton()->hidden);
   EXPECT_FALSE(chat->telButton()->enabled());
+}
+
+// The details button closes the phone menu it would otherwise leave over
+// the details screen.
+TEST_F(ChatOpen, TheDetailsButtonClosesThePhoneMenuFirst) {
+  auto db = OrvixDAO::getDatabase();
+  ASSERT_TRUE(db->updateUserTelephone("010-5550", peer()));
+  ASSERT_TRUE(db->updateUserMobile("13800000000", peer()));
+  openChat(0, peer(), "peer");
+  auto itemOf = [&](Button* b) -> BarButtonItem* {
+    for (const auto& i : chat->navigationItem().rightBarButtonItems) {
+      if (i->customView.get() == b) return i.get();
+    }
+    return nullptr;
+  };
+  BarButtonItem* phone = itemOf(chat->telButton());
+  BarButtonItem* details = itemOf(chat->addButton());
+  ASSERT_TRUE(phone && details);
+  EXPECT_TRUE(phone->press());
+  settle();
+  ASSERT_TRUE(MenuController::shared().isMenuVisible());
+  EXPECT_TRUE(details->press());
+  settle();
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
+  EXPECT_NE(topScreen(), chat.get());
+  leaveChat();
+}
+
+// Opening a chat shows the status bar that another screen hid; a group's
+// title is its name and member count in a label cut in its middle, a
+// single chat's the plain title.
+TEST_F(ChatOpen, OpeningShowsTheStatusBarAndAGroupTitleWithItsCount) {
+  Application::shared().statusBarHidden = true;
+  openGroup(testsupport::kDemoDevGroup);
+  EXPECT_FALSE(Application::shared().statusBarHidden);
+  auto title = chat->navigationItem().titleView;
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->frame(), (Rect(0, 0, 120, 44)));
+  ASSERT_EQ(title->subviews().size(), 1u);
+  auto* label = dynamic_cast<Label*>(title->subviews().front().get());
+  ASSERT_TRUE(label);
+  const int members = OrvixDAO::getDatabase()->getAllConvEmpNumByConvId(testsupport::kDemoDevGroup);
+  EXPECT_EQ(label->text, "group(" + std::to_string(members) + ")");
+  EXPECT_EQ(label->frame(), (Rect(-13, 0, 160, 44)));
+  EXPECT_EQ(label->lineBreakMode, LineBreakMode::TruncateMiddle);
+  EXPECT_EQ(label->textAlignment, TextAlignment::Center);
+  leaveChat();
+  openChat(0, peer(), "peer");
+  EXPECT_FALSE(chat->navigationItem().titleView);
+  EXPECT_EQ(chat->title(), "peer");
+  leaveChat();
 }
 
 // ----- the robot's greeting -----
