@@ -336,6 +336,49 @@ TEST_F(ChatOpen, OpeningShowsTheStatusBarAndAGroupTitleWithItsCount) {
   leaveChat();
 }
 
+// The recording overlays stand over the middle of the list with their
+// pictures and hints (tag 11); the microphone turns without end; the input
+// takes the Send key.
+TEST_F(ChatOpen, TheRecordingOverlaysAndTheInputAreBuiltAsTheBarExpects) {
+  openChat(0, peer(), "peer");
+  struct Case {
+    View* overlay;
+    const char* hintKey;
+    Rect hintFrame;
+  };
+  const Case cases[] = {
+      {chat->talkIconView(), "chats_talksession_message_audio_cancel", Rect(0, 90, 131, 20)},
+      {chat->talkIconWarningView(), "chats_talksession_message_audio_too_short", Rect(0, 90, 131, 20)},
+      {chat->talkIconCancelView(), "chats_talksession_message_audio_cancel_tips", Rect(6, 90, 119, 26)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hintKey);
+    ASSERT_TRUE(c.overlay);
+    EXPECT_TRUE(c.overlay->hidden);
+    EXPECT_EQ(c.overlay->frame(), (Rect(94.5, 200, 131, 120)));
+    EXPECT_TRUE(dynamic_cast<ImageView*>(c.overlay));
+    auto* hint = dynamic_cast<Label*>(c.overlay->viewWithTag(11));
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text, StringUtil::getLocalizableString(c.hintKey));
+    EXPECT_EQ(hint->frame(), c.hintFrame);
+  }
+  // The microphone with the seconds inside it.
+  ImageView* microphone = nullptr;
+  for (const auto& sub : chat->talkIconView()->subviews()) {
+    if (auto* image = dynamic_cast<ImageView*>(sub.get()); image && image->animationImages.size() == 3) microphone = image;
+  }
+  ASSERT_TRUE(microphone);
+  EXPECT_TRUE(microphone->animating);
+  EXPECT_EQ(microphone->animationDuration, 1.0);
+  EXPECT_EQ(microphone->frame(), (Rect(32.75, 5, 65.5, 60)));
+  ASSERT_EQ(microphone->subviews().size(), 1u);
+  auto* seconds = dynamic_cast<Label*>(microphone->subviews().front().get());
+  ASSERT_TRUE(seconds);
+  EXPECT_EQ(seconds->frame(), (Rect(0, 65, 65.5, 20)));
+  EXPECT_EQ(chat->messageTextField()->returnKeyType, ReturnKeyType::Send);
+  leaveChat();
+}
+
 // ----- the robot's greeting -----
 
 TEST_F(ChatOpen, AChatWithARobotEndsWithItsGreetingOnceEachTimeItOpens) {
