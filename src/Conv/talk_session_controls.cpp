@@ -24,6 +24,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/simple_controls.h"
@@ -516,9 +517,10 @@ void talkSessionViewController::tableBackGroudAction() {
 void talkSessionViewController::backButtonPressed() {
   cancelSomeStatus();
   connection()->curConvId = std::string();
-  // The voice modes' menu goes with the chat: the screen is shown again for
-  // the next conversation.
+  // The voice modes' menu and the phone menu go with the chat: the screen
+  // is shown again for the next conversation.
   dismissAudioTypeChooser();
+  if (MenuController::shared().isMenuVisible()) MenuController::shared().setMenuVisible(false);
   removeConvNotification();
   const int32_t from = fromType_;
   fromType_ = 0;

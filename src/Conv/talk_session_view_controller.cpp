@@ -671,8 +671,9 @@ void talkSessionViewController::scrollViewDidScroll(ScrollView& scroll) {
   const bool movedUp = y < last_scroll_y_;
   last_scroll_y_ = y;
   // The rest of a search hit's page comes in at the end of the list.
-  if (!movedUp && !unloadQueryResultArray_.empty() &&
+  if (!movedUp && !unloadQueryResultArray_.empty() && !isLoading_ &&
       y + scroll.bounds().height() >= scroll.contentSize().height - 1) {
+    LogUtil::debug("加载没有加载的聊天记录");
     appendUnloadedQueryResults();
     return;
   }

@@ -285,9 +285,9 @@ TEST_F(ChatOpen, ThePhoneButtonShowsForAPeerWithANumberAndCallsOrOffersTheNumber
   EXPECT_FALSE(chat->telButton()->enabled());
 }
 
-// The details button closes the phone menu it would otherwise leave over
-// the details screen.
-TEST_F(ChatOpen, TheDetailsButtonClosesThePhoneMenuFirst) {
+// The details and back buttons close the phone menu they would otherwise
+// leave over the next screen.
+TEST_F(ChatOpen, TheDetailsAndBackButtonsCloseThePhoneMenuFirst) {
   auto db = OrvixDAO::getDatabase();
   ASSERT_TRUE(db->updateUserTelephone("010-5550", peer()));
   ASSERT_TRUE(db->updateUserMobile("13800000000", peer()));
@@ -305,6 +305,17 @@ TEST_F(ChatOpen, TheDetailsButtonClosesThePhoneMenuFirst) {
   settle();
   ASSERT_TRUE(MenuController::shared().isMenuVisible());
   EXPECT_TRUE(details->press());
+  settle();
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
+  EXPECT_NE(topScreen(), chat.get());
+  navigation().popViewControllerAnimated(false);
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  // The back button too.
+  EXPECT_TRUE(phone->press());
+  settle();
+  ASSERT_TRUE(MenuController::shared().isMenuVisible());
+  chat->backButtonPressed();
   settle();
   EXPECT_FALSE(MenuController::shared().isMenuVisible());
   EXPECT_NE(topScreen(), chat.get());
