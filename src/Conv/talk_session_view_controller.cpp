@@ -1288,6 +1288,9 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       return;
     case 38: {  // the read notice of a received message went out
       if (isMass()) return;
+      // Only an acknowledgement of this conversation's message.
+      auto acknowledged = getConvRecordByMsgId(textOf(info, "MSG_ID"));
+      if (!acknowledged || acknowledged->conv_id.get() != convId_) return;
       // Every shown part of that message (a text arrives in parts with one
       // network id) keeps the notice as sent.
       const std::string origin = textOf(info, "origin_msg_id");

@@ -35,6 +35,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_view.h"
 #include "session/conn.h"
+#include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
@@ -174,6 +175,40 @@ TEST_F(ChatExtras, TappingOnesOwnAvatarOpensTheOwnProfile) {
   ASSERT_TRUE(tap(*own));
   settle();
   EXPECT_NE(dynamic_cast<CurrentUserInfoViewController*>(topScreen()), nullptr);
+}
+
+// The acknowledgement of a read notice marks the shown records of that
+// message only when it names a record of the open conversation.
+TEST_F(ChatExtras, AReadNoticeAcknowledgementOfAnotherChatLeavesTheShownRecords) {
+  imserver::MsgNotice n;
+  n.senderId = 1004;
+  n.receiverId = userId();
+  n.time = static_cast<uint32_t>(clock->wallMillis() / 1000);
+  n.msgId = (uint64_t{3} << 61) | (uint64_t{1004} << 37) | 91;
+  n.receiptFlag = 1;
+  n.content = imserver::textContent("请确认收到");
+  ASSERT_NE(im().pushMessageTo(userId(), n), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getConvRecordCountBy("1004") > 0; }));
+  auto elsewhere = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", "1005"}, {"emp_id", "1005"}, {"msg_type", "0"}, {"msg_body", "别处"},
+        {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "0"}, {"msg_flag", "1"},
+        {"send_flag", "1"}}}));
+  ASSERT_TRUE(elsewhere);
+  openChat(0, "1004", "李芳", {OrvixDAO::getDatabase()->getEmployeeById("1004")});
+  ASSERT_FALSE(chat->convRecordArray().empty());
+  auto shown = chat->convRecordArray().back();
+  ASSERT_EQ(shown->readNoticeFlag.get(), 0);
+  const std::string origin = std::to_string(static_cast<int64_t>(n.msgId));
+  ASSERT_EQ(std::to_string(shown->origin_msg_id.get()), origin);
+  const auto& other = (*elsewhere)["msg_id"];
+  session::postImNotification("CONVERSATION_NOTIFICATION", 38,
+                              {{"MSG_ID", other.is_string() ? std::stoi(other.get<std::string>()) : other.get<int>()},
+                               {"origin_msg_id", origin}});
+  settle();
+  EXPECT_EQ(shown->readNoticeFlag.get(), 0);
+  session::postImNotification("CONVERSATION_NOTIFICATION", 38, {{"MSG_ID", shown->msgId.get()}, {"origin_msg_id", origin}});
+  settle();
+  EXPECT_EQ(chat->convRecordArray().back()->readNoticeFlag.get(), 1);
 }
 
 TEST_F(ChatExtras, TheReceiptTipsOfAReceivedReceiptMessageSendItsReadNoticeOnce) {
