@@ -48,6 +48,7 @@
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/conv/receipt_dao.h"
+#include "store/file_assistant_doa.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "store/records/emp.h"
@@ -504,18 +505,36 @@ void talkSessionViewController::showNoReadNum() {
   }
 }
 
+// A mass message keeps its unsent text in the mass store.
+std::optional<std::string> talkSessionViewController::storedDraft() {
+  return isMass() ? MassDAO::getDatabase()->getLastInputMsgByConvId(convId_) : orvix()->getLastInputMsgByConvId(convId_);
+}
+
+void talkSessionViewController::storeDraft(const std::string& text) {
+  if (isMass()) {
+    MassDAO::getDatabase()->updateLastInputMsgByConvIdLastInputMsg(convId_, text);
+  } else {
+    orvix()->updateLastInputMsgByConvIdLastInputMsg(convId_, text);
+  }
+}
+
 void talkSessionViewController::saveDraft() {
   if (convId_.empty()) return;
   const std::string text = messageTextField_->text();
-  const std::string stored = orvix()->getLastInputMsgByConvId(convId_).value_or("");
+  const std::string stored = storedDraft().value_or("");
   if (text == stored) return;
   if (talkType_ == 0) createSingleConversation();
-  orvix()->updateLastInputMsgByConvIdLastInputMsg(convId_, text);
-  if (!text.empty()) orvix()->updateLastInputMsgTimeByConvIdNowTime(convId_, connection()->getSCurrentTime());
+  storeDraft(text);
+  if (text.empty()) return;
+  if (isMass()) {
+    MassDAO::getDatabase()->updateLastInputMsgTimeByConvIdNowTime(convId_, connection()->getSCurrentTime());
+  } else {
+    orvix()->updateLastInputMsgTimeByConvIdNowTime(convId_, connection()->getSCurrentTime());
+  }
 }
 
 void talkSessionViewController::initDraft() {
-  const std::string draft = convId_.empty() ? "" : orvix()->getLastInputMsgByConvId(convId_).value_or("");
+  const std::string draft = convId_.empty() ? "" : storedDraft().value_or("");
   messageTextField_->setText(draft);
   message_len_ = static_cast<int32_t>(utf16Length(draft));
   // A draft is taken up where it was left: the keyboard comes with it, once
@@ -907,9 +926,7 @@ void talkSessionViewController::sendMessage_Click() {
   } else {
     displayAndUploadLongMsg(conv::cutToUnits(text, conv::kLongMsgMaxUnits));
   }
-  if (!convId_.empty() && orvix()->searchConversationBy(convId_)) {
-    orvix()->updateLastInputMsgByConvIdLastInputMsg(convId_, std::string());
-  }
+  if (!convId_.empty() && (isMass() || orvix()->searchConversationBy(convId_))) storeDraft(std::string());
 }
 
 void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(
@@ -1084,7 +1101,13 @@ void talkSessionViewController::updateStatusAndStatus(const std::string& msgId, 
     it->second.cancel();
     send_deadlines_.erase(it);
   }
-  if (status == "0") markSendFlag(id, kStateSent);
+  if (status != "0") return;
+  markSendFlag(id, kStateSent);
+  // An acknowledged file's upload row is done with.
+  const int i = getArrayIndexByMsgId(id);
+  if (i >= 0 && !isMass() && convRecordArray_[i]->isFileMsg()) {
+    FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(std::to_string(id), 1);
+  }
 }
 
 void talkSessionViewController::reUploadOrDownload(int32_t msgId) {

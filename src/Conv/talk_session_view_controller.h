@@ -530,6 +530,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   // Shows the status bar when another screen hid it.
   void displayStatusBar();
   void saveDraft();
+  std::optional<std::string> storedDraft();
+  void storeDraft(const std::string& text);
   void createSingleConversation();
   void createConversionIfNotCreate(int32_t msgType, const std::string& message, int32_t fileSize,
                                    const std::string& fileName, const std::optional<std::string>& oldMsgId);

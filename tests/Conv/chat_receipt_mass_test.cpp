@@ -251,6 +251,22 @@ TEST_F(ChatMass, AMassChatShowsItsCardsAndSendsOneCopyPerReceiver) {
 
 // Deleting a mass chat's message removes it from the mass store; the main
 // store's record that has the same number, in another chat, stays.
+// A mass message keeps its unsent text in the mass store: it comes back
+// when the chat opens again, and a send clears it.
+TEST_F(ChatMass, TheUnsentTextOfAMassChatIsKeptInTheMassStore) {
+  openMass();
+  chat->messageTextField()->setText("稍后再发");
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(MassDAO::getDatabase()->getLastInputMsgByConvId("mass-1").value_or(""), "稍后再发");
+  chat->setConvId("");
+  open(7, "mass-1", "群发", receivers);
+  EXPECT_EQ(chat->messageTextField()->text(), "稍后再发");
+  chat->sendMessage_Click();
+  settle();
+  EXPECT_EQ(MassDAO::getDatabase()->getLastInputMsgByConvId("mass-1").value_or(""), "");
+}
+
 TEST_F(ChatMass, DeletingAMessageTakesItFromTheMassStoreOnly) {
   openMass();
   send("请假通知");
