@@ -747,6 +747,20 @@ void talkSessionViewController::addOneRecordAndScrollToEnd(std::shared_ptr<ConvR
   if (scroll) scrollToEnd();
 }
 
+void talkSessionViewController::addAndRefresh() {
+  if (convRecordArray_.empty()) return;
+  // Only the newest record's row (a mass record's section) is added; the
+  // rows above are not read again.
+  const IndexPath last = getIndexPathByIndex(static_cast<int>(convRecordArray_.size()) - 1);
+  chatTableView_->beginUpdates();
+  if (isMass()) {
+    chatTableView_->insertSections({last.section});
+  } else {
+    chatTableView_->insertRowsAtIndexPaths({last});
+  }
+  chatTableView_->endUpdates();
+}
+
 void talkSessionViewController::scrollToEnd() {
   if (convRecordArray_.empty()) return;
   chatTableView_->scrollToRowAtIndexPath(getIndexPathByIndex(static_cast<int>(convRecordArray_.size()) - 1),

@@ -190,6 +190,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   void getRecordsByConvId();
   void getHistoryRecord();
   void hideLoadingCell();
+  // The row of the record just put at the end of the list is added to the
+  // table, the other rows left as they are.
+  void addAndRefresh();
   void displayMsg(const std::string& msgId);
   void addOneRecordAndScrollToEnd(std::shared_ptr<ConvRecord> record, bool scroll);
   void scrollToEnd();
