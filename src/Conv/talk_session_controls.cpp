@@ -24,6 +24,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/simple_controls.h"
@@ -123,14 +124,7 @@ void talkSessionViewController::initControls() {
       StringUtil::getLocalizableString("main_chats"), *this, [this] { backButtonPressed(); });
   addButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
   addButton_->accessibilityLabel = StringUtil::getLocalizableString("chat_details");
-  addButton_->addTarget(
-      [this](Control&) {
-        // The details end the chat through its back button (after the user
-        // left the group); the opener holds the chat weakly.
-        conv::openConversationDetails(std::dynamic_pointer_cast<talkSessionViewController>(shared_from_this()),
-                                      [this] { backButtonPressed(); });
-      },
-      kTouchUpInside, this);
+  addButton_->addTarget([this](Control&) { chatMessageAction(); }, kTouchUpInside, this);
   telButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
   telButton_->setImage(Image::pictureNamed("tel.png", Size{44, 44}));
   telButton_->accessibilityLabel = StringUtil::getLocalizableString("phone");
@@ -168,14 +162,23 @@ void talkSessionViewController::initControls() {
   messageTextField_->cornerRadius = 5;
   messageTextField_->font = Font::systemFont(14);
   messageTextField_->backgroundColor = Color::white();
+  messageTextField_->copypic = false;
+  messageTextField_->setContentSize(Size{210, 33});
+  messageTextField_->returnKeyType = ReturnKeyType::Send;
   messageTextField_->delegate = this;
   footerView_->addSubview(messageTextField_);
 
   pressButton_ = std::make_shared<Button>(ButtonType::Custom,
                                           Rect(40, 5, UIAdapterUtil::isBefore7() ? 198 : 192, kFieldHeight));
   pressButton_->hidden = true;
+  pressButton_->setBackgroundImage(Image::pictureNamed("speaking_Button.png", pressButton_->frame().size));
+  for (unsigned state : {kStateHighlighted, kStateSelected, kStateDisabled}) {
+    pressButton_->setBackgroundImage(Image::pictureNamed("speaking_Button_click.png", pressButton_->frame().size),
+                                     state);
+  }
   pressButton_->setTitleColor(Color::black());
   pressButton_->setTitleColor(Color::white(), kStateHighlighted);
+  pressButton_->setTitleColor(Color::white(), kStateSelected);
   pressButton_->backgroundColor = Color::rgb255(250, 250, 250);
   footerView_->addSubview(pressButton_);
 
@@ -204,6 +207,10 @@ void talkSessionViewController::initControls() {
   sendButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(250, 220, 60, 30));
   sendButton_->setTitle(StringUtil::getLocalizableString("send"));
   sendButton_->titleLabel().font = Font::boldSystemFont(14);
+  sendButton_->setBackgroundImage(Image::pictureNamed("Button_exit_ico.png", Size{60, 30}));
+  for (unsigned state : {kStateHighlighted, kStateSelected}) {
+    sendButton_->setBackgroundImage(Image::pictureNamed("Button_exit_click_ico.png", Size{60, 30}), state);
+  }
   sendButton_->backgroundColor = Color::rgb255(102, 153, 0);
   sendButton_->setTitleColor(Color::white());
   sendButton_->addTarget([this](Control&) { sendMessage_Click(); }, kTouchUpInside, this);
@@ -214,11 +221,15 @@ void talkSessionViewController::initControls() {
   faceScrollview_->showsHorizontalScrollIndicator = false;
   faceScrollview_->showsVerticalScrollIndicator = false;
   faceScrollview_->scrollDelegate = this;
+  faceScrollview_->backgroundColor = Color::clear();
   subfooterView_->addSubview(faceScrollview_);
   updateScrollview();
 
   addScrollview_ = std::make_shared<ScrollView>(Rect(0, 53, 320, 207));
   addScrollview_->pagingEnabled = true;
+  addScrollview_->scrollDelegate = this;
+  addScrollview_->showsHorizontalScrollIndicator = false;
+  addScrollview_->showsVerticalScrollIndicator = false;
   addScrollview_->backgroundColor = Color::rgb255(250, 250, 250);
   addScrollview_->hidden = true;
   subfooterView_->addSubview(addScrollview_);
@@ -506,9 +517,10 @@ void talkSessionViewController::tableBackGroudAction() {
 void talkSessionViewController::backButtonPressed() {
   cancelSomeStatus();
   connection()->curConvId = std::string();
-  // The voice modes' menu goes with the chat: the screen is shown again for
-  // the next conversation.
+  // The voice modes' menu and the phone menu go with the chat: the screen
+  // is shown again for the next conversation.
   dismissAudioTypeChooser();
+  if (MenuController::shared().isMenuVisible()) MenuController::shared().setMenuVisible(false);
   removeConvNotification();
   const int32_t from = fromType_;
   fromType_ = 0;

@@ -31,10 +31,13 @@
 #include "Conv/talk_session_util2.h"
 #include "platform/audio_player.h"
 #include "platform/notification_center.h"
+#include "Conv/details/open_conversation_details.h"
+#include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
+#include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/simple_controls.h"
@@ -45,6 +48,7 @@
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
 #include "store/conv/receipt_dao.h"
+#include "store/file_assistant_doa.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
 #include "store/records/emp.h"
@@ -233,6 +237,7 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   initRcvFlagView();
   // The receipt mode of the conversation; mass messages have none.
   initYhby();
+  displayStatusBar();
   // Every record of the conversation becomes read; the unread ones are
   // shown first.
   showNoReadNum();
@@ -456,11 +461,40 @@ void talkSessionViewController::initData() {
 }
 
 void talkSessionViewController::initTitle() {
+  navigationItem().titleView.reset();
   if (talkType_ != 1) {
     setTitle(titleStr_);
     return;
   }
-  setTitle(titleStr_ + "(" + std::to_string(orvix()->getAllConvEmpNumByConvId(convId_)) + ")");
+  // A group's title with its member count, cut in its middle so that the
+  // count always shows.
+  const std::string text = titleStr_ + "(" + std::to_string(orvix()->getAllConvEmpNumByConvId(convId_)) + ")";
+  auto label = std::make_shared<Label>(Rect(-13, 0, 160, 44));
+  label->text = text;
+  label->textColor = Color::white();
+  label->font = Font::boldSystemFont(20);
+  label->textAlignment = TextAlignment::Center;
+  label->backgroundColor = Color::clear();
+  label->lineBreakMode = LineBreakMode::TruncateMiddle;
+  auto container = std::make_shared<View>(Rect(0, 0, 120, 44));
+  container->addSubview(label);
+  navigationItem().titleView = container;
+  setTitle(text);
+}
+
+void talkSessionViewController::displayStatusBar() {
+  auto& app = Application::shared();
+  if (app.statusBarHidden) app.statusBarHidden = false;
+}
+
+void talkSessionViewController::chatMessageAction() {
+  // The peer's phone menu does not stay over the details.
+  auto& menu = MenuController::shared();
+  if (menu.isMenuVisible()) menu.setMenuVisible(false);
+  // The details end the chat through its back button (after the user left
+  // the group); the opener holds the chat weakly.
+  conv::openConversationDetails(std::dynamic_pointer_cast<talkSessionViewController>(shared_from_this()),
+                                [this] { backButtonPressed(); });
 }
 
 void talkSessionViewController::showNoReadNum() {
@@ -474,18 +508,36 @@ void talkSessionViewController::showNoReadNum() {
   }
 }
 
+// A mass message keeps its unsent text in the mass store.
+std::optional<std::string> talkSessionViewController::storedDraft() {
+  return isMass() ? MassDAO::getDatabase()->getLastInputMsgByConvId(convId_) : orvix()->getLastInputMsgByConvId(convId_);
+}
+
+void talkSessionViewController::storeDraft(const std::string& text) {
+  if (isMass()) {
+    MassDAO::getDatabase()->updateLastInputMsgByConvIdLastInputMsg(convId_, text);
+  } else {
+    orvix()->updateLastInputMsgByConvIdLastInputMsg(convId_, text);
+  }
+}
+
 void talkSessionViewController::saveDraft() {
   if (convId_.empty()) return;
   const std::string text = messageTextField_->text();
-  const std::string stored = orvix()->getLastInputMsgByConvId(convId_).value_or("");
+  const std::string stored = storedDraft().value_or("");
   if (text == stored) return;
   if (talkType_ == 0) createSingleConversation();
-  orvix()->updateLastInputMsgByConvIdLastInputMsg(convId_, text);
-  if (!text.empty()) orvix()->updateLastInputMsgTimeByConvIdNowTime(convId_, connection()->getSCurrentTime());
+  storeDraft(text);
+  if (text.empty()) return;
+  if (isMass()) {
+    MassDAO::getDatabase()->updateLastInputMsgTimeByConvIdNowTime(convId_, connection()->getSCurrentTime());
+  } else {
+    orvix()->updateLastInputMsgTimeByConvIdNowTime(convId_, connection()->getSCurrentTime());
+  }
 }
 
 void talkSessionViewController::initDraft() {
-  const std::string draft = convId_.empty() ? "" : orvix()->getLastInputMsgByConvId(convId_).value_or("");
+  const std::string draft = convId_.empty() ? "" : storedDraft().value_or("");
   messageTextField_->setText(draft);
   message_len_ = static_cast<int32_t>(utf16Length(draft));
   // A draft is taken up where it was left: the keyboard comes with it, once
@@ -641,8 +693,9 @@ void talkSessionViewController::scrollViewDidScroll(ScrollView& scroll) {
   const bool movedUp = y < last_scroll_y_;
   last_scroll_y_ = y;
   // The rest of a search hit's page comes in at the end of the list.
-  if (!movedUp && !unloadQueryResultArray_.empty() &&
+  if (!movedUp && !unloadQueryResultArray_.empty() && !isLoading_ &&
       y + scroll.bounds().height() >= scroll.contentSize().height - 1) {
+    LogUtil::debug("加载没有加载的聊天记录");
     appendUnloadedQueryResults();
     return;
   }
@@ -695,6 +748,20 @@ void talkSessionViewController::addOneRecordAndScrollToEnd(std::shared_ptr<ConvR
   prepareRecord(*record);
   chatTableView_->reloadData();
   if (scroll) scrollToEnd();
+}
+
+void talkSessionViewController::addAndRefresh() {
+  if (convRecordArray_.empty()) return;
+  // Only the newest record's row (a mass record's section) is added; the
+  // rows above are not read again.
+  const IndexPath last = getIndexPathByIndex(static_cast<int>(convRecordArray_.size()) - 1);
+  chatTableView_->beginUpdates();
+  if (isMass()) {
+    chatTableView_->insertSections({last.section});
+  } else {
+    chatTableView_->insertRowsAtIndexPaths({last});
+  }
+  chatTableView_->endUpdates();
 }
 
 void talkSessionViewController::scrollToEnd() {
@@ -776,7 +843,8 @@ TableViewCellPtr talkSessionViewController::tableViewCellForRowAtIndexPath(Table
         table, record, [this](TableViewCell& cell) { addMediaTapsToCell(cell); },
         [this](int32_t msgId) { reUploadOrDownload(msgId); });
   }
-  auto row = conv::makeChatRow(table, record, [this](TableViewCell& row) {
+  auto row = conv::makeChatRow(table, record, talkType_, conv::ReceiptTipsTaps::OwnAndReceived,
+                               [this](TableViewCell& row) {
     // The row's cell shows whichever record it was reused for.
     auto at = chatTableView_->indexPathForCell(&row);
     if (!at) return;
@@ -875,9 +943,7 @@ void talkSessionViewController::sendMessage_Click() {
   } else {
     displayAndUploadLongMsg(conv::cutToUnits(text, conv::kLongMsgMaxUnits));
   }
-  if (!convId_.empty() && orvix()->searchConversationBy(convId_)) {
-    orvix()->updateLastInputMsgByConvIdLastInputMsg(convId_, std::string());
-  }
+  if (!convId_.empty() && (isMass() || orvix()->searchConversationBy(convId_))) storeDraft(std::string());
 }
 
 void talkSessionViewController::sendMessageAndMessageAndFilesizeAndFilenameAndAndOldMsgId(
@@ -1052,7 +1118,13 @@ void talkSessionViewController::updateStatusAndStatus(const std::string& msgId, 
     it->second.cancel();
     send_deadlines_.erase(it);
   }
-  if (status == "0") markSendFlag(id, kStateSent);
+  if (status != "0") return;
+  markSendFlag(id, kStateSent);
+  // An acknowledged file's upload row is done with.
+  const int i = getArrayIndexByMsgId(id);
+  if (i >= 0 && !isMass() && convRecordArray_[i]->isFileMsg()) {
+    FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(std::to_string(id), 1);
+  }
 }
 
 void talkSessionViewController::reUploadOrDownload(int32_t msgId) {
@@ -1256,6 +1328,9 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       return;
     case 38: {  // the read notice of a received message went out
       if (isMass()) return;
+      // Only an acknowledgement of this conversation's message.
+      auto acknowledged = getConvRecordByMsgId(textOf(info, "MSG_ID"));
+      if (!acknowledged || acknowledged->conv_id.get() != convId_) return;
       // Every shown part of that message (a text arrives in parts with one
       // network id) keeps the notice as sent.
       const std::string origin = textOf(info, "origin_msg_id");

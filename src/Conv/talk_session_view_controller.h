@@ -184,13 +184,19 @@ class talkSessionViewController : public platform::ui::ViewController,
   // nothing.
   platform::ui::ImageView* rcvFlagView() const { return rcvFlagView_.get(); }
   platform::ui::Button* telButton() const { return telButton_.get(); }
+  platform::ui::Button* addButton() const { return addButton_.get(); }
   // The phone button: the peer's numbers beside it (one is called at once).
   void getContactInformation();
+  // The details button: the conversation details screen.
+  void chatMessageAction();
 
   // --- list ---
   void getRecordsByConvId();
   void getHistoryRecord();
   void hideLoadingCell();
+  // The row of the record just put at the end of the list is added to the
+  // table, the other rows left as they are.
+  void addAndRefresh();
   void displayMsg(const std::string& msgId);
   void addOneRecordAndScrollToEnd(std::shared_ptr<ConvRecord> record, bool scroll);
   void scrollToEnd();
@@ -535,7 +541,11 @@ class talkSessionViewController : public platform::ui::ViewController,
   void initTitle();
   void initDraft();
   void showNoReadNum();
+  // Shows the status bar when another screen hid it.
+  void displayStatusBar();
   void saveDraft();
+  std::optional<std::string> storedDraft();
+  void storeDraft(const std::string& text);
   void createSingleConversation();
   void createConversionIfNotCreate(int32_t msgType, const std::string& message, int32_t fileSize,
                                    const std::string& fileName, const std::optional<std::string>& oldMsgId);

@@ -160,7 +160,8 @@ void ViewRenderer::drawNavigationBar(View& v, NavigationController& nav) {
   // where the items leave no room.
   if (item.titleView) {
     Size s = item.titleView->frame().size;
-    drawView(*item.titleView, Point{(w - s.width) / 2, (h - s.height) / 2});
+    const double x = std::clamp((w - s.width) / 2, left, std::max(left, right - s.width));
+    drawView(*item.titleView, Point{x, (h - s.height) / 2});
   } else {
     std::u16string title = toUtf16(item.title.empty() ? top->title() : item.title);
     Font font = bar.titleTextAttributes.font.value_or(Font::boldSystemFont(17));

@@ -152,6 +152,15 @@ TEST_F(ChatFiles, AFileOfTheDiskIsUploadedAndAnnouncedWithItsKeyInEachMode) {
     ASSERT_TRUE(after);
     EXPECT_EQ(after->msg_body.get(), key);
     EXPECT_TRUE(fs::exists(fs::path(StringUtil::newRcvFilePath()) / ("plan_" + key + ".bin")));
+    // The server's answer: sent, and a resumable upload's row is done.
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      return chat->convRecordArray().back()->send_flag.get() == 1;
+    }));
+    if (mode == 30) {
+      EXPECT_EQ(FileAssistantDOA::getDatabase()->getUploadFileWithUploadid(std::to_string(record->msgId.get())).upload_state,
+                1);
+    }
   }
 }
 

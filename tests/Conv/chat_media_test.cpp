@@ -104,6 +104,19 @@ struct ScopedSystemVersion {
   std::string saved;
 };
 
+// The network as the tests want it; no connecting on its own.
+class NetworkAs : public session::SessionManagerHooks {
+ public:
+  NetworkAs(bool up, int type) : up_(up), type_(type) {}
+  bool isNetworkOk() const override { return up_; }
+  int netType() const override { return type_; }
+  bool needAutoConnect() override { return false; }
+
+ private:
+  bool up_;
+  int type_;
+};
+
 class ChatMedia : public testsupport::ChatScreenFixture {
  protected:
   void SetUp() override {
@@ -418,6 +431,49 @@ TEST_F(ChatMedia, TwoClipsInTheSameSecondKeepFilesOfTheirOwn) {
   EXPECT_NE(first, second);
   ASSERT_TRUE(pumpUntil([&] { return sentOfType(2).size() == 2; }));
   EXPECT_NE(sentOfType(2)[0].value("fileKey", ""), sentOfType(2)[1].value("fileKey", ""));
+}
+
+// The phone's answer on the right to record: asked and refused, or refused
+// before, the press shows the hint and records nothing, and its release
+// sends nothing; asked and granted, the clip goes out.
+TEST_F(ChatMedia, ARefusedRightToRecordShowsTheHintAndRecordsNothing) {
+  using Permission = platform::AudioSession::RecordPermission;
+  struct Case {
+    Permission before;
+    bool grants;
+    bool records;
+  };
+  const Case cases[] = {
+      {Permission::Undetermined, false, false},
+      {Permission::Denied, true, false},
+      {Permission::Undetermined, true, true},
+      {Permission::Granted, true, true},
+  };
+  platform::Microphone::setSource(std::make_shared<platform::ToneAudioSource>(440, 0.5));
+  open(peerId());
+  size_t sent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.before) * 2 + (c.grants ? 1 : 0));
+    platform::AudioSession::sharedInstance().setRecordPermission(c.before, c.grants);
+    holdToTalk(milliseconds(2200));
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    if (c.records) {
+      EXPECT_FALSE(alert);
+      ++sent;
+      EXPECT_TRUE(pumpUntil([&] { return sentOfType(2).size() == sent; }));
+    } else {
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->message, StringUtil::getLocalizableString("chats_talksession_record_hint"));
+      EXPECT_TRUE(chat->talkIconView()->hidden);
+      EXPECT_TRUE(chat->talkIconWarningView()->hidden);
+      EXPECT_TRUE(chat->picButton()->enabled());
+      alert->tapButtonAtIndex(0);
+      advance(milliseconds(1500));
+      settle();
+      EXPECT_EQ(sentOfType(2).size(), sent);
+    }
+    advance(milliseconds(300));
+  }
 }
 
 // ----- pictures -----
@@ -761,47 +817,79 @@ TEST_F(ChatMedia, ALargeLibraryIsReadWithoutHoldingTheMainLoop) {
   closePanel();
 }
 
+// On Wi-Fi the mark fetches the record at once; on mobile data it asks
+// first, a "cancel" fetches nothing and a "confirm" fetches it.
 TEST_F(ChatMedia, AReceivedRecordWhoseDownloadFailedIsFetchedAgainFromItsFailureMark) {
-  const std::string key = files().putFile("the whole long text", "long.txt");
-  // The download its row starts breaks off.
-  files().dropNextDownloadAfter(0, key);
-  auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
-      {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "7"},
-        {"msg_body", key}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "0"},
-        {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "the whole"}, {"file_size", "19"}}}));
-  ASSERT_TRUE(stored);
-  const int32_t id = std::stoi(textOf(*stored));
-  // The chat reads it from the store as it opens.
   open(peerId());
-  ASSERT_TRUE(pumpUntil([&] {
+  for (const bool cellular : {false, true}) {
+    SCOPED_TRACE(cellular ? "mobile data" : "Wi-Fi");
+    session::setSessionManager(std::make_shared<NetworkAs>(true, cellular ? 1 : 0));
+    const std::string text = std::string("the whole long text ") + (cellular ? "b" : "a");
+    const std::string key = files().putFile(text, "long.txt");
+    // The download its row starts breaks off.
+    files().dropNextDownloadAfter(0, key);
+    auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", std::to_string(peerId())}, {"emp_id", std::to_string(peerId())}, {"msg_type", "7"},
+          {"msg_body", key}, {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "0"},
+          {"msg_flag", "1"}, {"send_flag", "1"}, {"file_name", "the whole"},
+          {"file_size", std::to_string(text.size())}}}));
+    ASSERT_TRUE(stored);
+    const int32_t id = std::stoi(textOf(*stored));
+    // The chat reads it from the store as it opens.
+    reloadChat();
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      const auto& shown = chat->convRecordArray();
+      return !shown.empty() && shown.back()->msgId.get() == id;
+    }));
+    auto record = chat->convRecordArray().back();
+    // Its download failed: the failure mark shows beside it, and the rows
+    // drawn again do not start it once more.
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      return record->download_flag.get() == 4;
+    }));
+    chat->reloadTableData();
     settle();
-    const auto& shown = chat->convRecordArray();
-    return !shown.empty() && shown.back()->msgId.get() == id;
-  }));
-  auto record = chat->convRecordArray().back();
-  // Its download failed: the failure mark shows beside it, and the rows
-  // drawn again do not start it once more.
-  ASSERT_TRUE(pumpUntil([&] {
-    settle();
-    return record->download_flag.get() == 4;
-  }));
-  chat->reloadTableData();
-  settle();
-  EXPECT_FALSE(record->isDownLoading.get());
-  EXPECT_FALSE(fs::exists(conv::talkSessionUtil::getLongMsgPath(*record)));
-  const int row = static_cast<int>(chat->convRecordArray().size());
-  auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, row});
-  ASSERT_TRUE(cell);
-  View* mark = cell->contentView().viewWithTag(301);
-  ASSERT_TRUE(mark);
-  ASSERT_FALSE(mark->hidden) << "no failure mark on the received record";
-  ASSERT_TRUE(tap(*mark));
-  // Fetched at once, with no question.
-  EXPECT_EQ(ModalPanel::frontPanel(), nullptr);
-  ASSERT_TRUE(pumpUntil([&] {
-    settle();
-    return fs::exists(conv::talkSessionUtil::getLongMsgPath(*record));
-  })) << "the record was not downloaded again";
+    EXPECT_FALSE(record->isDownLoading.get());
+    EXPECT_FALSE(fs::exists(conv::talkSessionUtil::getLongMsgPath(*record)));
+    const int row = static_cast<int>(chat->convRecordArray().size());
+    auto markOf = [&]() -> View* {
+      chat->chatTableView()->scrollToRowAtIndexPath(IndexPath{0, row}, TableViewScrollPosition::Bottom, false);
+      settle();
+      auto cell = chat->chatTableView()->cellForRowAtIndexPath(IndexPath{0, row});
+      return cell ? cell->contentView().viewWithTag(301) : nullptr;
+    };
+    View* mark = markOf();
+    ASSERT_TRUE(mark);
+    ASSERT_FALSE(mark->hidden) << "no failure mark on the received record";
+    ASSERT_TRUE(tap(*mark));
+    if (cellular) {
+      auto question = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+      ASSERT_TRUE(question) << "no question on mobile data";
+      EXPECT_EQ(question->message,
+                StringUtil::getLocalizableString("confirm_to_download_file") + "【" + record->fileNameAndSize.get() + "】?");
+      question->tapButtonAtIndex(0);  // cancel
+      advance(milliseconds(500));
+      settle();
+      EXPECT_FALSE(fs::exists(conv::talkSessionUtil::getLongMsgPath(*record)));
+      EXPECT_EQ(record->download_flag.get(), 4);
+      mark = markOf();
+      ASSERT_TRUE(mark);
+      ASSERT_TRUE(tap(*mark));
+      question = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+      ASSERT_TRUE(question);
+      question->tapButtonAtIndex(1);  // confirm
+    } else {
+      // Fetched at once, with no question.
+      EXPECT_EQ(ModalPanel::frontPanel(), nullptr);
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+      settle();
+      return fs::exists(conv::talkSessionUtil::getLongMsgPath(*record));
+    })) << "the record was not downloaded again";
+  }
+  session::setSessionManager(std::make_shared<NetworkAs>(true, 0));
 }
 
 TEST_F(ChatMedia, AnUploadStoppedWhileItsTokenIsAskedForIsNeitherUploadedNorCommitted) {
@@ -975,19 +1063,6 @@ class ChatForward : public ChatMedia {
     auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
     return alert ? alert->message : "";
   }
-};
-
-// The network as the tests want it; no connecting on its own.
-class NetworkAs : public session::SessionManagerHooks {
- public:
-  NetworkAs(bool up, int type) : up_(up), type_(type) {}
-  bool isNetworkOk() const override { return up_; }
-  int netType() const override { return type_; }
-  bool needAutoConnect() override { return false; }
-
- private:
-  bool up_;
-  int type_;
 };
 
 TEST_F(ChatForward, ATextAndAPictureGoToAPersonAndToAGroupCreatedOnTheWay) {

@@ -26,6 +26,7 @@
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
@@ -282,6 +283,111 @@ TEST_F(ChatOpen, ThePhoneButtonShowsForAPeerWithANumberAndCallsOrOffersTheNumber
   openGroup(testsupport::kDemoDevGroup);
   EXPECT_TRUE(chat->telButton()->hidden);
   EXPECT_FALSE(chat->telButton()->enabled());
+}
+
+// The details and back buttons close the phone menu they would otherwise
+// leave over the next screen.
+TEST_F(ChatOpen, TheDetailsAndBackButtonsCloseThePhoneMenuFirst) {
+  auto db = OrvixDAO::getDatabase();
+  ASSERT_TRUE(db->updateUserTelephone("010-5550", peer()));
+  ASSERT_TRUE(db->updateUserMobile("13800000000", peer()));
+  openChat(0, peer(), "peer");
+  auto itemOf = [&](Button* b) -> BarButtonItem* {
+    for (const auto& i : chat->navigationItem().rightBarButtonItems) {
+      if (i->customView.get() == b) return i.get();
+    }
+    return nullptr;
+  };
+  BarButtonItem* phone = itemOf(chat->telButton());
+  BarButtonItem* details = itemOf(chat->addButton());
+  ASSERT_TRUE(phone && details);
+  EXPECT_TRUE(phone->press());
+  settle();
+  ASSERT_TRUE(MenuController::shared().isMenuVisible());
+  EXPECT_TRUE(details->press());
+  settle();
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
+  EXPECT_NE(topScreen(), chat.get());
+  navigation().popViewControllerAnimated(false);
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  // The back button too.
+  EXPECT_TRUE(phone->press());
+  settle();
+  ASSERT_TRUE(MenuController::shared().isMenuVisible());
+  chat->backButtonPressed();
+  settle();
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
+  EXPECT_NE(topScreen(), chat.get());
+  leaveChat();
+}
+
+// Opening a chat shows the status bar that another screen hid; a group's
+// title is its name and member count in a label cut in its middle, a
+// single chat's the plain title.
+TEST_F(ChatOpen, OpeningShowsTheStatusBarAndAGroupTitleWithItsCount) {
+  Application::shared().statusBarHidden = true;
+  openGroup(testsupport::kDemoDevGroup);
+  EXPECT_FALSE(Application::shared().statusBarHidden);
+  auto title = chat->navigationItem().titleView;
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->frame(), (Rect(0, 0, 120, 44)));
+  ASSERT_EQ(title->subviews().size(), 1u);
+  auto* label = dynamic_cast<Label*>(title->subviews().front().get());
+  ASSERT_TRUE(label);
+  const int members = OrvixDAO::getDatabase()->getAllConvEmpNumByConvId(testsupport::kDemoDevGroup);
+  EXPECT_EQ(label->text, "group(" + std::to_string(members) + ")");
+  EXPECT_EQ(label->frame(), (Rect(-13, 0, 160, 44)));
+  EXPECT_EQ(label->lineBreakMode, LineBreakMode::TruncateMiddle);
+  EXPECT_EQ(label->textAlignment, TextAlignment::Center);
+  leaveChat();
+  openChat(0, peer(), "peer");
+  EXPECT_FALSE(chat->navigationItem().titleView);
+  EXPECT_EQ(chat->title(), "peer");
+  leaveChat();
+}
+
+// The recording overlays stand over the middle of the list with their
+// pictures and hints (tag 11); the microphone turns without end; the input
+// takes the Send key.
+TEST_F(ChatOpen, TheRecordingOverlaysAndTheInputAreBuiltAsTheBarExpects) {
+  openChat(0, peer(), "peer");
+  struct Case {
+    View* overlay;
+    const char* hintKey;
+    Rect hintFrame;
+  };
+  const Case cases[] = {
+      {chat->talkIconView(), "chats_talksession_message_audio_cancel", Rect(0, 90, 131, 20)},
+      {chat->talkIconWarningView(), "chats_talksession_message_audio_too_short", Rect(0, 90, 131, 20)},
+      {chat->talkIconCancelView(), "chats_talksession_message_audio_cancel_tips", Rect(6, 90, 119, 26)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hintKey);
+    ASSERT_TRUE(c.overlay);
+    EXPECT_TRUE(c.overlay->hidden);
+    EXPECT_EQ(c.overlay->frame(), (Rect(94.5, 200, 131, 120)));
+    EXPECT_TRUE(dynamic_cast<ImageView*>(c.overlay));
+    auto* hint = dynamic_cast<Label*>(c.overlay->viewWithTag(11));
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text, StringUtil::getLocalizableString(c.hintKey));
+    EXPECT_EQ(hint->frame(), c.hintFrame);
+  }
+  // The microphone with the seconds inside it.
+  ImageView* microphone = nullptr;
+  for (const auto& sub : chat->talkIconView()->subviews()) {
+    if (auto* image = dynamic_cast<ImageView*>(sub.get()); image && image->animationImages.size() == 3) microphone = image;
+  }
+  ASSERT_TRUE(microphone);
+  EXPECT_TRUE(microphone->animating);
+  EXPECT_EQ(microphone->animationDuration, 1.0);
+  EXPECT_EQ(microphone->frame(), (Rect(32.75, 5, 65.5, 60)));
+  ASSERT_EQ(microphone->subviews().size(), 1u);
+  auto* seconds = dynamic_cast<Label*>(microphone->subviews().front().get());
+  ASSERT_TRUE(seconds);
+  EXPECT_EQ(seconds->frame(), (Rect(0, 65, 65.5, 20)));
+  EXPECT_EQ(chat->messageTextField()->returnKeyType, ReturnKeyType::Send);
+  leaveChat();
 }
 
 // ----- the robot's greeting -----

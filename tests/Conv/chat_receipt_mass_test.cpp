@@ -19,6 +19,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_view.h"
@@ -251,6 +252,22 @@ TEST_F(ChatMass, AMassChatShowsItsCardsAndSendsOneCopyPerReceiver) {
 
 // Deleting a mass chat's message removes it from the mass store; the main
 // store's record that has the same number, in another chat, stays.
+// A mass message keeps its unsent text in the mass store: it comes back
+// when the chat opens again, and a send clears it.
+TEST_F(ChatMass, TheUnsentTextOfAMassChatIsKeptInTheMassStore) {
+  openMass();
+  chat->messageTextField()->setText("稍后再发");
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(MassDAO::getDatabase()->getLastInputMsgByConvId("mass-1").value_or(""), "稍后再发");
+  chat->setConvId("");
+  open(7, "mass-1", "群发", receivers);
+  EXPECT_EQ(chat->messageTextField()->text(), "稍后再发");
+  chat->sendMessage_Click();
+  settle();
+  EXPECT_EQ(MassDAO::getDatabase()->getLastInputMsgByConvId("mass-1").value_or(""), "");
+}
+
 TEST_F(ChatMass, DeletingAMessageTakesItFromTheMassStoreOnly) {
   openMass();
   send("请假通知");
@@ -281,6 +298,34 @@ TEST_F(ChatMass, DeletingAMessageTakesItFromTheMassStoreOnly) {
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->msg_body.get(), "别删我");
   orvix->deleteOneMsg(std::to_string(id));
+}
+
+// Before 7.0 a pressed card is tinted while its menu shows, and given its
+// own grey again when the menu goes; from 7.0 on it keeps its colour.
+TEST_F(ChatMass, APressedCardIsTintedWhileItsMenuShowsOnOlderSystems) {
+  openMass();
+  send("周会改期");
+  auto& device = platform::ui::Device::current();
+  // The version goes back however the test ends.
+  struct Restore {
+    std::string version;
+    ~Restore() { platform::ui::Device::current().systemVersion = version; }
+  } restore{device.systemVersion};
+  for (const char* version : {"6.1", "7.0"}) {
+    SCOPED_TRACE(version);
+    device.systemVersion = version;
+    auto card = cardOf(static_cast<int>(chat->convRecordArray().size()) - 1);
+    ASSERT_TRUE(card);
+    const Color before = card->backgroundColor;
+    ASSERT_TRUE(longPress(*card));
+    auto& menu = MenuController::shared();
+    ASSERT_TRUE(menu.isMenuVisible());
+    const bool older = std::string(version) == "6.1";
+    EXPECT_EQ(card->backgroundColor, older ? Color::rgb255(239, 239, 239) : before);
+    menu.setMenuVisible(false);
+    settle();
+    EXPECT_EQ(card->backgroundColor, older ? Color::rgb255(247, 247, 247) : before);
+  }
 }
 
 TEST_F(ChatMass, TheReplyCounterLooksTheRecordUpBehindTheIndicator) {

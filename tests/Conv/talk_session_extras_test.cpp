@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Conv/chat/chat_row.h"
 #include "Conv/chat/chat_text.h"
 #include "Conv/lauch_chat_util.h"
 #include "Conv/modify_group_name_view_controller.h"
@@ -33,6 +35,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_view.h"
 #include "session/conn.h"
+#include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "store/records/conversation.h"
@@ -90,6 +93,15 @@ class ChatExtras : public testsupport::ChatScreenFixture {
   }
 
   ViewController* root() { return navigation().viewControllers().front().get(); }
+
+  // A finger down and up on the middle of the view, whatever takes it there.
+  void fingerOn(View& view) {
+    const Rect b = view.bounds();
+    const Point p = view.convertPointToView(Point{b.width() / 2, b.height() / 2}, nullptr);
+    window().touchDown(p);
+    window().touchUp(p);
+    settle();
+  }
 
   static bool sentTipShows() {
     auto& indicator = KRVLoadingView::currentIndicator();
@@ -165,6 +177,40 @@ TEST_F(ChatExtras, TappingOnesOwnAvatarOpensTheOwnProfile) {
   EXPECT_NE(dynamic_cast<CurrentUserInfoViewController*>(topScreen()), nullptr);
 }
 
+// The acknowledgement of a read notice marks the shown records of that
+// message only when it names a record of the open conversation.
+TEST_F(ChatExtras, AReadNoticeAcknowledgementOfAnotherChatLeavesTheShownRecords) {
+  imserver::MsgNotice n;
+  n.senderId = 1004;
+  n.receiverId = userId();
+  n.time = static_cast<uint32_t>(clock->wallMillis() / 1000);
+  n.msgId = (uint64_t{3} << 61) | (uint64_t{1004} << 37) | 91;
+  n.receiptFlag = 1;
+  n.content = imserver::textContent("请确认收到");
+  ASSERT_NE(im().pushMessageTo(userId(), n), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getConvRecordCountBy("1004") > 0; }));
+  auto elsewhere = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", "1005"}, {"emp_id", "1005"}, {"msg_type", "0"}, {"msg_body", "别处"},
+        {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "0"}, {"msg_flag", "1"},
+        {"send_flag", "1"}}}));
+  ASSERT_TRUE(elsewhere);
+  openChat(0, "1004", "李芳", {OrvixDAO::getDatabase()->getEmployeeById("1004")});
+  ASSERT_FALSE(chat->convRecordArray().empty());
+  auto shown = chat->convRecordArray().back();
+  ASSERT_EQ(shown->readNoticeFlag.get(), 0);
+  const std::string origin = std::to_string(static_cast<int64_t>(n.msgId));
+  ASSERT_EQ(std::to_string(shown->origin_msg_id.get()), origin);
+  const auto& other = (*elsewhere)["msg_id"];
+  session::postImNotification("CONVERSATION_NOTIFICATION", 38,
+                              {{"MSG_ID", other.is_string() ? std::stoi(other.get<std::string>()) : other.get<int>()},
+                               {"origin_msg_id", origin}});
+  settle();
+  EXPECT_EQ(shown->readNoticeFlag.get(), 0);
+  session::postImNotification("CONVERSATION_NOTIFICATION", 38, {{"MSG_ID", shown->msgId.get()}, {"origin_msg_id", origin}});
+  settle();
+  EXPECT_EQ(chat->convRecordArray().back()->readNoticeFlag.get(), 1);
+}
+
 TEST_F(ChatExtras, TheReceiptTipsOfAReceivedReceiptMessageSendItsReadNoticeOnce) {
   imserver::MsgNotice n;
   n.senderId = 1004;
@@ -189,41 +235,86 @@ TEST_F(ChatExtras, TheReceiptTipsOfAReceivedReceiptMessageSendItsReadNoticeOnce)
         OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(chat->convRecordArray().back()->msgId.get()));
     return stored && stored->readNoticeFlag.get() == 1;
   }));
-  settle();
-  cell = rowOf("请确认已读");
-  tips = cell ? cell->contentView().viewWithTag(conv::tags::kReceiptBox) : nullptr;
-  if (tips && !tips->hidden) tap(*tips);
+  // The acknowledged tips take no second tap: a finger there reaches the
+  // row under them.
+  ASSERT_TRUE(pumpUntil([&] {
+    cell = rowOf("请确认已读");
+    tips = cell ? cell->contentView().viewWithTag(conv::tags::kReceiptBox) : nullptr;
+    return tips && !tips->userInteractionEnabled;
+  }));
+  if (!tips->hidden) fingerOn(*tips);
   settle();
   EXPECT_EQ(received(cmd::kMsgRead).size(), 1u);
 }
 
-TEST_F(ChatExtras, TheReceiptTipsOfAnOwnReceiptMessageOpenItsReadStatistics) {
-  // The conversation comes with a message from the colleague.
-  imserver::MsgNotice n;
-  n.senderId = 1004;
-  n.receiverId = userId();
-  n.time = static_cast<uint32_t>(clock->wallMillis() / 1000);
-  n.msgId = (uint64_t{3} << 61) | (uint64_t{1004} << 37) | 78;
-  n.content = imserver::textContent("在吗");
-  ASSERT_NE(im().pushMessageTo(userId(), n), 0u);
-  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getConvRecordCountBy("1004") > 0; }));
-  auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
-      {{{"conv_id", "1004"}, {"emp_id", std::to_string(userId())}, {"msg_type", "0"}, {"msg_body", "请大家确认"},
-        {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "0"}, {"msg_flag", "0"},
-        {"send_flag", "0"}, {"receipt_msg_flag", "1"}}}));
-  ASSERT_TRUE(stored);
-  openChat(0, "1004", "李芳", {OrvixDAO::getDatabase()->getEmployeeById("1004")});
-  auto cell = rowOf("请大家确认");
-  ASSERT_NE(cell, nullptr);
-  View* tips = cell->contentView().viewWithTag(conv::tags::kReceiptBox);
-  ASSERT_NE(tips, nullptr);
-  ASSERT_TRUE(tap(*tips));
-  auto* stat = dynamic_cast<ReceiptMsgReadStatViewController*>(topScreen());
-  ASSERT_NE(stat, nullptr);
-  const auto& id = (*stored)["msg_id"];
-  EXPECT_EQ(std::to_string(stat->msgId()), id.is_string() ? id.get<std::string>() : id.dump());
-  // An own message sends no read notice.
-  EXPECT_TRUE(received(cmd::kMsgRead).empty());
+// Who read an own receipt message opens from its tips in a group; in a
+// single chat the tips (the one reader's state) take no tap.
+TEST_F(ChatExtras, TheReceiptTipsOfAnOwnReceiptMessageOpenItsReadStatisticsInAGroupOnly) {
+  struct Case {
+    int talkType;
+    std::string convId;
+    bool opens;
+  };
+  const Case cases[] = {{1, testsupport::kDemoDevGroup, true}, {0, "1004", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.convId);
+    // The conversation comes with a message from a colleague.
+    const bool group = c.talkType == 1;
+    ASSERT_NE(pushMessageFrom(group ? 1002 : 1004, "在吗", group ? c.convId : ""), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getConvRecordCountBy(c.convId) > 0; }));
+    const std::string body = "请大家确认" + c.convId;
+    auto stored = OrvixDAO::getDatabase()->addConvRecord(nlohmann::json::array(
+        {{{"conv_id", c.convId}, {"emp_id", std::to_string(userId())}, {"msg_type", "0"}, {"msg_body", body},
+          {"msg_time", std::to_string(conn::getConn()->getCurrentTime())}, {"read_flag", "0"}, {"msg_flag", "0"},
+          {"send_flag", "1"}, {"receipt_msg_flag", "1"}}}));
+    ASSERT_TRUE(stored);
+    if (group) {
+      openGroup(c.convId, "研发讨论组");
+    } else {
+      openChat(0, c.convId, "李芳", {OrvixDAO::getDatabase()->getEmployeeById(c.convId)});
+    }
+    auto cell = rowOf(body);
+    ASSERT_NE(cell, nullptr);
+    View* tips = cell->contentView().viewWithTag(conv::tags::kReceiptBox);
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(tips->userInteractionEnabled, c.opens);
+    fingerOn(*tips);
+    auto* stat = dynamic_cast<ReceiptMsgReadStatViewController*>(topScreen());
+    ASSERT_EQ(stat != nullptr, c.opens);
+    if (stat) {
+      const auto& id = (*stored)["msg_id"];
+      EXPECT_EQ(std::to_string(stat->msgId()), id.is_string() ? id.get<std::string>() : id.dump());
+    }
+    // An own message sends no read notice.
+    EXPECT_TRUE(received(cmd::kMsgRead).empty());
+    navigation().popToRootViewControllerAnimated(false);
+    settle();
+  }
+}
+
+// Whether the receipt tips take a tap, by the record and the kind of chat.
+TEST(ChatRowReceiptTips, TouchesFollowTheRecordAndTheKindOfChat) {
+  struct Case {
+    int32_t receipt, msgFlag, readNotice, talkType;
+    std::optional<bool> chat, history;
+  };
+  const Case cases[] = {
+      {1, 1, 0, 0, true, false},  {1, 1, 0, 1, true, false},  {1, 1, 1, 1, false, false},
+      {1, 1, 1, 0, false, false}, {1, 0, 0, 1, true, true},   {1, 0, 0, 0, false, false},
+      {1, 0, 1, 1, true, true},   {1, 0, 0, 8, std::nullopt, std::nullopt},
+      {0, 0, 0, 1, false, false}, {0, 1, 0, 1, false, false}, {0, 1, 0, 0, false, false},
+  };
+  using conv::ReceiptTipsTaps;
+  for (const Case& c : cases) {
+    ConvRecord record;
+    record.receiptMsgFlag = c.receipt;
+    record.msg_flag = c.msgFlag;
+    record.readNoticeFlag = c.readNotice;
+    EXPECT_EQ(conv::receiptTipsTakeTouches(record, c.talkType, ReceiptTipsTaps::OwnAndReceived), c.chat)
+        << c.receipt << c.msgFlag << c.readNotice << " kind " << c.talkType;
+    EXPECT_EQ(conv::receiptTipsTakeTouches(record, c.talkType, ReceiptTipsTaps::OwnOnly), c.history)
+        << c.receipt << c.msgFlag << c.readNotice << " kind " << c.talkType;
+  }
 }
 
 // --- the chat launched for the portal ---
@@ -702,6 +793,36 @@ TEST_F(ChatExtras, APeersReadNoticeShowsOnTheOwnReceiptMessage) {
                               imserver::encodeMsgReadNotice(1006, userId(), network, 1,
                                                             static_cast<uint32_t>(clock->wallMillis() / 1000))));
   EXPECT_TRUE(pumpUntil([&] { return tipsText() != before; })) << before;
+}
+
+// A message of the chat that came while another screen stood over it shows
+// at its end, read, when the chat is back; the back button counts only the
+// other chats' messages.
+TEST_F(ChatExtras, AMessageThatCameWhileTheChatWasCoveredShowsReadOnItsReturn) {
+  auto db = OrvixDAO::getDatabase();
+  UIAdapterUtil::openConversationAndEmp(*root(), 1002, "张丽");
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  auto cover = std::make_shared<ViewController>();
+  navigation().pushViewController(cover, false);
+  settle();
+  ASSERT_EQ(topScreen(), cover.get());
+  ASSERT_NE(pushMessageFrom(1002, "你回来了吗"), 0u);
+  ASSERT_NE(pushMessageFrom(1003, "别的会话"), 0u);
+  ASSERT_TRUE(pumpUntil([&] { return db->getNotReadMsgId("1003").size() >= 1 && !db->getNotReadMsgId("1002").empty(); }));
+  navigation().popViewControllerAnimated(false);
+  settle();
+  ASSERT_EQ(topScreen(), chat.get());
+  ASSERT_FALSE(chat->convRecordArray().empty());
+  EXPECT_EQ(chat->convRecordArray().back()->msg_body.get(), "你回来了吗");
+  EXPECT_TRUE(db->getNotReadMsgId("1002").empty());
+  std::string back;
+  for (const auto& item : chat->navigationItem().leftBarButtonItems) {
+    if (auto* b = dynamic_cast<Button*>(item->customView.get())) back = b->currentTitle();
+  }
+  EXPECT_EQ(back, PSBackButtonUtil::countedTitle(StringUtil::getLocalizableString("main_chats"),
+                                                 db->getAllNumNotReadedMessge()));
+  EXPECT_GE(db->getAllNumNotReadedMessge(), 1);
 }
 
 TEST_F(ChatExtras, TheBackButtonCountsTheMessagesWaitingInOtherChats) {

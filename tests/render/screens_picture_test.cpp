@@ -83,6 +83,28 @@ TEST_F(ScreenPictures, NavigationBarShowsTitleBackButtonAndItems) {
   EXPECT_EQ(countWhere(p, Rect(100, 20, 120, 44), bluish), 0);
 }
 
+// A title view that the back button leaves no room for in the middle is
+// moved aside, never drawn under the button.
+TEST_F(ScreenPictures, ATitleViewStandsClearOfTheBackButton) {
+  auto nav = std::make_shared<NavigationController>(whiteScreen("一个很长很长很长的返回标题"));
+  show(nav);
+  auto detail = whiteScreen("");
+  auto title = std::make_shared<View>(Rect(0, 0, 200, 44));
+  title->backgroundColor = Color{1, 0, 0, 1};
+  detail->navigationItem().titleView = title;
+  nav->pushViewController(detail, false);
+  Picture p = rendertest::snap(*window_, 2);
+  auto red = [](Color c) { return c.red > 0.8 && c.green < 0.2 && c.blue < 0.2; };
+  int under = 0, shown = 0;
+  for (double x = 0; x < 320; x += 1) {
+    const bool isRed = red(p.at(x, 42));
+    if (isRed && x < 100) ++under;
+    if (isRed) ++shown;
+  }
+  EXPECT_EQ(under, 0);
+  EXPECT_GT(shown, 150);
+}
+
 TEST_F(ScreenPictures, TabBarShowsItemsAndBadges) {
   auto first = whiteScreen("消息");
   first->tabBarItem().title = "消息";

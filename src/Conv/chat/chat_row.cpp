@@ -1,6 +1,7 @@
 #include "Conv/chat/chat_row.h"
 
 #include "Conv/render/message_cell_factory.h"
+#include "Conv/render/msg_cell_tags.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/simple_controls.h"
 #include "store/records/conv_record.h"
@@ -10,7 +11,15 @@ namespace conv {
 
 using namespace platform::ui;
 
-TableViewCellPtr makeChatRow(TableView& table, ConvRecord& record,
+std::optional<bool> receiptTipsTakeTouches(const ConvRecord& record, int32_t talkType, ReceiptTipsTaps taps) {
+  if (!record.isReceiptMsg()) return false;
+  if (record.msg_flag.get() != 0) return taps == ReceiptTipsTaps::OwnAndReceived && record.readNoticeFlag.get() == 0;
+  if (talkType == 1) return true;
+  if (talkType == 0) return false;
+  return std::nullopt;
+}
+
+TableViewCellPtr makeChatRow(TableView& table, ConvRecord& record, int32_t talkType, ReceiptTipsTaps taps,
                              std::function<void(TableViewCell&)> onFailureMark,
                              std::function<void(TableViewCell&)> onCreated) {
   TableViewCellPtr cell = messageCellForRecord(table, record, [onFailureMark, onCreated](TableViewCell& made,
@@ -45,6 +54,9 @@ TableViewCellPtr makeChatRow(TableView& table, ConvRecord& record,
     const bool failed =
         own ? (state == 3 || state == -1) : (record.download_flag.get() == 4 && record.msg_type.get() != 0);
     mark->hidden = !(failed && !record.isFileMsg());
+  }
+  if (View* tips = content.viewWithTag(tags::kReceiptBox)) {
+    if (auto touches = receiptTipsTakeTouches(record, talkType, taps)) tips->userInteractionEnabled = *touches;
   }
   return cell;
 }

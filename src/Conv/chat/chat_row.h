@@ -1,12 +1,15 @@
 // A message row of the chat list, made by the message cell factory and
 // filled for its record, with what the chat screen adds: the sending
 // spinner (tag 302) of an own message while it goes, and the failure mark
-// (tag 301) of an own message that failed, whose tap asks to send again.
-// makeChatRow is the one place that makes a row.
+// (tag 301) of an own message that failed, whose tap asks to send again,
+// and whether the receipt tips (tag 910) take a tap. makeChatRow is the one
+// place that makes a row.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
@@ -18,10 +21,24 @@ namespace conv {
 inline constexpr int kFailureMarkTag = 301;
 inline constexpr int kSendingSpinnerTag = 302;
 
-// The row of a record; onFailureMark runs with the row's cell when its
+// Which receipt tips take a tap: the chat screen's own ones (read state)
+// and received ones (the read notice by hand), or, on the history screens,
+// own ones only.
+enum class ReceiptTipsTaps { OwnAndReceived, OwnOnly };
+
+// Whether the receipt tips of a record take touches in a conversation of
+// that kind: a received receipt message while its read notice is unsent
+// (where received ones take taps); an own one in a group, not in a single
+// chat (one reader, whose state the tips show already); nothing (the
+// cell's own state) for an own one in other kinds; never for a message that
+// asks no receipt.
+std::optional<bool> receiptTipsTakeTouches(const ConvRecord& record, int32_t talkType, ReceiptTipsTaps taps);
+
+// The row of a record in a conversation of the kind; onFailureMark runs with the row's cell when its
 // failure mark is tapped, onCreated once with each cell the row makes new
 // (the screen attaches its own gestures there).
-platform::ui::TableViewCellPtr makeChatRow(platform::ui::TableView& table, ConvRecord& record,
+platform::ui::TableViewCellPtr makeChatRow(platform::ui::TableView& table, ConvRecord& record, int32_t talkType,
+                                           ReceiptTipsTaps taps,
                                            std::function<void(platform::ui::TableViewCell&)> onFailureMark,
                                            std::function<void(platform::ui::TableViewCell&)> onCreated = {});
 // Its height (measured from the record's body).

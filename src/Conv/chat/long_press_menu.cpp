@@ -15,6 +15,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/records/conv_record.h"
 #include "util/StringUtil.h"
+#include "util/ui/UIAdapterUtil.h"
 
 using namespace platform::ui;
 
@@ -73,8 +74,15 @@ void ChatMenu::showCopyMenu(std::weak_ptr<TableViewCell> pressedCell, double poi
   // The pressed bubble is lit while the menu shows; the light goes with
   // the menu, also from a cell that shows another record after a deletion.
   std::weak_ptr<TableViewCell> pressed = host_.chatIsMass() ? nullptr : cell;
-  menu.onHide = [this, pressed] {
+  // Older systems tint a pressed mass card while its menu shows.
+  std::weak_ptr<TableViewCell> card;
+  if (host_.chatIsMass() && cell && UIAdapterUtil::isBefore7()) {
+    cell->backgroundColor = Color::rgb255(239, 239, 239);
+    card = cell;
+  }
+  menu.onHide = [this, pressed, card] {
     if (auto lit = pressed.lock()) setBubbleHighlighted(*lit, false);
+    if (auto tinted = card.lock()) tinted->backgroundColor = Color::rgb255(247, 247, 247);
     editRecord_.reset();
   };
   if (cell) {

@@ -67,24 +67,26 @@ std::string formatted(const std::string& key, int value) {
   return text.replace(at, 2, std::to_string(value));
 }
 
-// An indicator over the middle of the list: a dark square with a picture
-// and a line of text.
-std::shared_ptr<View> indicator(const std::string& picture, const std::string& textKey, int labelTag) {
-  auto box = std::make_shared<View>(Rect(85, 120, 150, 150));
-  box->backgroundColor = Color::rgb255(0, 0, 0, 0.6);
-  box->cornerRadius = 8;
+// The recording overlays stand over the middle of the list, each a picture
+// of 131 x 120 points with its hint (tag 11) under what it shows.
+constexpr int kHintTag = 11;
+
+std::shared_ptr<ImageView> overlay(const std::string& picture) {
+  auto box = std::make_shared<ImageView>(Image::pictureNamed(picture, Size{131, 120}));
+  box->setFrame(Rect(94.5, 200, 131, 120));
   box->hidden = true;
-  auto icon = std::make_shared<ImageView>(Image::pictureNamed(picture, Size{60, 80}));
-  icon->setFrame(Rect(45, 20, 60, 80));
-  box->addSubview(icon);
-  auto label = std::make_shared<Label>(Rect(5, 115, 140, 20));
-  label->tag = labelTag;
+  return box;
+}
+
+std::shared_ptr<Label> hint(Rect frame, const std::string& textKey, double size) {
+  auto label = std::make_shared<Label>(frame);
+  label->tag = kHintTag;
   label->text = StringUtil::getLocalizableString(textKey);
   label->textColor = Color::white();
-  label->font = Font::systemFont(12);
+  label->font = Font::systemFont(size);
   label->textAlignment = TextAlignment::Center;
-  box->addSubview(label);
-  return box;
+  label->backgroundColor = Color::clear();
+  return label;
 }
 
 }  // namespace
@@ -133,14 +135,36 @@ void ChatVoice::build(Bar bar) {
   bar_ = std::move(bar);
   {
     auto& m = *this;
-    m.talkIconView = indicator("record_animate_01.png", "chats_talksession_message_audio_cancel", 12);
-    m.updateTimeLabel = std::make_shared<Label>(Rect(5, 95, 140, 20));
-    m.updateTimeLabel->textColor = Color::white();
-    m.updateTimeLabel->font = Font::systemFont(14);
+    // Recording: the microphone, animated without end, with the seconds
+    // under it.
+    m.talkIconView = overlay("speak_Layer_bj.png");
+    auto microphone = std::make_shared<ImageView>(Rect(32.75, 5, 65.5, 60));
+    for (const char* frame : {"Microphone_ico01.png", "Microphone_ico02.png", "Microphone_ico03.png"}) {
+      microphone->animationImages.push_back(Image::pictureNamed(frame, Size{65.5, 60}));
+    }
+    microphone->image = microphone->animationImages.front();
+    microphone->animationDuration = 1.0;
+    microphone->animationRepeatCount = 0;
+    microphone->startAnimating();
+    m.talkIconView->addSubview(microphone);
+    m.updateTimeLabel = std::make_shared<Label>(Rect(0, 65, 65.5, 20));
     m.updateTimeLabel->textAlignment = TextAlignment::Center;
-    m.talkIconView->addSubview(m.updateTimeLabel);
-    m.talkIconWarningView = indicator("record_too_short.png", "chats_talksession_message_audio_too_short", 12);
-    m.talkIconCancelView = indicator("record_cancel.png", "chats_talksession_message_audio_cancel_tips", 11);
+    m.updateTimeLabel->backgroundColor = Color::clear();
+    microphone->addSubview(m.updateTimeLabel);
+    auto recording = hint(Rect(0, 90, 131, 20), "chats_talksession_message_audio_cancel", 12);
+    recording->textColor = Color::black();
+    m.talkIconView->addSubview(recording);
+    // Too short.
+    m.talkIconWarningView = overlay("speak_Layer_bj1.png");
+    m.talkIconWarningView->addSubview(hint(Rect(0, 90, 131, 20), "chats_talksession_message_audio_too_short", 12));
+    // Cancel: white on red.
+    m.talkIconCancelView = overlay("speak_Layer_bj.png");
+    auto cancelPicture = std::make_shared<ImageView>(Image::pictureNamed("cancel_audio.png", Size{131, 120}));
+    cancelPicture->setFrame(Rect(0, 0, 131, 120));
+    m.talkIconCancelView->addSubview(cancelPicture);
+    auto cancel = hint(Rect(6, 90, 119, 26), "chats_talksession_message_audio_cancel_tips", 13);
+    cancel->backgroundColor = Color{1, 0, 0, 1};
+    m.talkIconCancelView->addSubview(cancel);
     // The route banner: the ear picture, the route's text and a close
     // button.
     m.listenModeView = std::make_shared<View>(Rect(0, 0, 320, 40));
@@ -335,7 +359,7 @@ void ChatVoice::recordTouchDragOutside() {
   m.talkIconView->hidden = true;
   m.talkIconCancelView->hidden = false;
   screenView().bringSubviewToFront(m.talkIconCancelView.get());
-  if (auto* label = dynamic_cast<Label*>(m.talkIconCancelView->viewWithTag(11))) {
+  if (auto* label = dynamic_cast<Label*>(m.talkIconCancelView->viewWithTag(kHintTag))) {
     label->text = StringUtil::getLocalizableString("chats_talksession_message_audio_cancel_tips");
   }
   bar_.press->setSelected(true);
@@ -854,9 +878,9 @@ void ChatVoice::retitle() {
       label->text = StringUtil::getLocalizableString(key);
     }
   };
-  retitleHint(talkIconView.get(), 12, "chats_talksession_message_audio_cancel");
-  retitleHint(talkIconWarningView.get(), 12, "chats_talksession_message_audio_too_short");
-  retitleHint(talkIconCancelView.get(), 11, "chats_talksession_message_audio_cancel_tips");
+  retitleHint(talkIconView.get(), kHintTag, "chats_talksession_message_audio_cancel");
+  retitleHint(talkIconWarningView.get(), kHintTag, "chats_talksession_message_audio_too_short");
+  retitleHint(talkIconCancelView.get(), kHintTag, "chats_talksession_message_audio_cancel_tips");
   if (listenModeClose) listenModeClose->accessibilityLabel = StringUtil::getLocalizableString("close");
 }
 

@@ -468,7 +468,7 @@ TableViewCellPtr ChatHistorySearchView::tableViewCellForRowAtIndexPath(TableView
     return cell;
   }
   auto& record = *convRecordArray_[static_cast<size_t>(i)];
-  auto cell = conv::makeChatRow(t, record, [](TableViewCell&) {});
+  auto cell = conv::makeChatRow(t, record, talkType, conv::ReceiptTipsTaps::OwnOnly, [](TableViewCell&) {});
   fetchMissing(record, *cell);
   return cell;
 }

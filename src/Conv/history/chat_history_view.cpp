@@ -391,7 +391,7 @@ TableViewCellPtr ChatHistoryView::tableViewCellForRowAtIndexPath(TableView& tabl
     if (auto card = massCellForRowAtIndexPath(table, i)) return card;
   }
   auto row = conv::makeChatRow(
-      table, *convRecordArray_[static_cast<size_t>(i)],
+      table, *convRecordArray_[static_cast<size_t>(i)], talkType, conv::ReceiptTipsTaps::OwnOnly,
       [this](TableViewCell& cell) {
         // The row's cell shows whichever record it was reused for.
         const int index = indexOfView(&cell);

@@ -18,6 +18,9 @@ class ImageView : public View {
   bool highlighted = false;
   // The animation frames a view may cycle through (shown as the first frame).
   std::vector<ImagePtr> animationImages;
+  // One pass through the frames, in seconds; passes (0: without end).
+  double animationDuration = 0;
+  int animationRepeatCount = 0;
   bool animating = false;
   virtual void startAnimating() { animating = !animationImages.empty(); }
   virtual void stopAnimating() { animating = false; }
