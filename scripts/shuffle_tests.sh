@@ -112,8 +112,11 @@ run_seed() {
     status=$(cat "$out/$name.status" 2>/dev/null || echo 1)
     [ "$status" -eq 0 ] && continue
     failed+=("$name")
-    echo "---- $name, seed $seed: failed tests, then the end of its output"
+    echo "---- $name, seed $seed: failed tests, their failures, then the end of its output"
     grep -F '[  FAILED  ]' "$out/$name.log" | sort -u || true
+    # Each failed check with the lines that say what it found.
+    grep -A 6 -E '^[^ ]+:[0-9]+: Failure$' "$out/$name.log" | head -n 120 || true
+    echo "----"
     tail -n 60 "$out/$name.log"
   done
   if [ "${#failed[@]}" -gt 0 ]; then
