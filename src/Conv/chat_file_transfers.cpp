@@ -842,8 +842,10 @@ void ChatFileTransfers::Hub::tokenAnswered(int32_t msgId, bool hadRow, UploadFil
   const std::string token = t.is_string() ? t.get<std::string>() : platform::dumpReplacing(t);
   const int64_t held = (*answer).value("uploadsize", int64_t{0});
   if (hadRow) {
+    // The row says "uploading" until the message with the file's key is
+    // acknowledged (1) or the upload fails (3).
     doa->updateUploadFileModelWithUploadidWithTokenWithStartIndex(row.upload_id, token, held);
-    doa->updateUploadStateWithUploadidWithState(row.upload_id, 1);
+    doa->updateUploadStateWithUploadidWithState(row.upload_id, 2);
   } else {
     doa->addOneFileUploadRecord({{"upload_id", row.upload_id},
                                  {"userid", row.userid},
@@ -853,7 +855,7 @@ void ChatFileTransfers::Hub::tokenAnswered(int32_t msgId, bool hadRow, UploadFil
                                  {"type", row.type},
                                  {"token", token},
                                  {"upload_start_index", held},
-                                 {"upload_state", 1}});
+                                 {"upload_state", 2}});
   }
   UploadFileModel stored = doa->getUploadFileWithUploadid(row.upload_id);
   auto record = findRecord(msgId);

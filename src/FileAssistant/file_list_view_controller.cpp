@@ -60,6 +60,7 @@ T* fileListTagged(TableViewCell& cell, int tag) {
 
 FileListViewController::FileListViewController() {
   setTitle(util::ui::localized("me_file_assistant"));
+  hidesBottomBarWhenPushed = true;
   platform::NotificationCenter::defaultCenter().addObserver(this, kUploadFilesFinished,
                                                             [this](const platform::Notification&) {
                                                               uploadFilesFinished();
@@ -93,7 +94,7 @@ void FileListViewController::viewDidLoad() {
   summary_label_->font = Font::systemFont(14);
   summary_label_->numberOfLines = 2;
   bottom_bar_->addSubview(summary_label_);
-  send_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(bounds.width() - 70, 6, 60, 30));
+  send_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(260, 6, 50, 30));
   send_button_->setBackgroundImage(Image::pictureNamed("Button_exit_ico"));
   send_button_->setTitle(util::ui::localized("send"));
   send_button_->titleLabel().font = Font::boldSystemFont(13);
@@ -107,6 +108,7 @@ void FileListViewController::viewDidLoad() {
 void FileListViewController::viewWillAppear(bool) {
   setTitle(util::ui::localized("me_file_assistant"));
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
+  if (search_bar_) search_bar_->placeholder = util::ui::localized("file_search_tip");
   // Every appearance appends the next page (also on return from the viewer).
   getFileConvRecords();
 }
@@ -139,6 +141,7 @@ void FileListViewController::scrollViewDidScroll(ScrollView& scroll) {
   if (&scroll != table_.get() || isSearchState()) return;
   if (fileassistant::wantsNextPage(scroll, item_array_.size(), total_count_, is_loading_)) {
     is_loading_ = true;
+    fileassistant::showFooterSpinner(*table_, true);
     platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(500), this,
                                                 [this] { getFileConvRecords(); });
   }
@@ -379,6 +382,12 @@ void FileListViewController::transferFailed(int32_t, const std::string& message)
 
 // ----- Search -----
 
+bool FileListViewController::searchBarShouldBeginEditing(SearchBar&) {
+  // The indicator of a search must not move with the search keyboard.
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = true;
+  return true;
+}
+
 void FileListViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
   search_str_ = StringUtil::trimString(text);
   if (search_str_.empty()) {
@@ -415,6 +424,7 @@ void FileListViewController::searchDisplayControllerWillShowSearchResultsTableVi
 }
 
 void FileListViewController::searchDisplayControllerWillEndSearch(SearchDisplayController&) {
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = false;
   // The full list takes over the states the results reached and shows the
   // choice made among them.
   for (auto& found : search_results_) {

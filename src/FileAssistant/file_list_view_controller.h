@@ -87,6 +87,7 @@ class FileListViewController : public BaseViewController,
   void scrollViewDidScroll(platform::ui::ScrollView&) override;
 
   // Search by file name or conversation title, two characters or more.
+  bool searchBarShouldBeginEditing(platform::ui::SearchBar&) override;
   void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
   void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController&,
