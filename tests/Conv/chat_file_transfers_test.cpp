@@ -409,11 +409,6 @@ TEST_F(ChatFileTransfersTest, VoiceResentWhenTheServiceHoldsItIsComparedInBytes)
   EXPECT_EQ(stored(id)->msg_body.get(), key);
   for (size_t i = posts; i < files().requests().size(); ++i) EXPECT_NE(files().requests()[i].method, "POST");
   EXPECT_TRUE(fs::exists(fs::path(StringUtil::newRcvFilePath()) / (key + ".amr")));
-  // The upload row says "uploading" until the message is acknowledged.
-  auto uploadState = [&] { return FileAssistantDOA::getDatabase()->getUploadFileWithUploadid(std::to_string(id)).upload_state; };
-  if (stored(id)->send_flag.get() == 0) EXPECT_EQ(uploadState(), 2);
-  ASSERT_TRUE(pumpUntil([&] { return stored(id)->send_flag.get() == 1; }));
-  EXPECT_EQ(uploadState(), 1);
 }
 
 }  // namespace

@@ -151,6 +151,12 @@ TEST_F(ChatFiles, AFileOfTheDiskIsUploadedAndAnnouncedWithItsKeyInEachMode) {
     ASSERT_TRUE(after);
     EXPECT_EQ(after->msg_body.get(), key);
     EXPECT_TRUE(fs::exists(fs::path(StringUtil::newRcvFilePath()) / ("plan_" + key + ".bin")));
+    // The resumable upload's row is done once the message is acknowledged.
+    if (mode != 20) {
+      ASSERT_TRUE(pumpUntil([&] { return stored(record->msgId.get())->send_flag.get() == 1; }));
+      EXPECT_EQ(FileAssistantDOA::getDatabase()->getUploadFileWithUploadid(std::to_string(record->msgId.get())).upload_state,
+                1);
+    }
   }
 }
 
