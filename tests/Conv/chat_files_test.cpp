@@ -153,9 +153,12 @@ TEST_F(ChatFiles, AFileOfTheDiskIsUploadedAndAnnouncedWithItsKeyInEachMode) {
     EXPECT_TRUE(fs::exists(fs::path(StringUtil::newRcvFilePath()) / ("plan_" + key + ".bin")));
     // The resumable upload's row is done once the message is acknowledged.
     if (mode != 20) {
-      ASSERT_TRUE(pumpUntil([&] { return stored(record->msgId.get())->send_flag.get() == 1; }));
-      EXPECT_EQ(FileAssistantDOA::getDatabase()->getUploadFileWithUploadid(std::to_string(record->msgId.get())).upload_state,
-                1);
+      // The acknowledgement is handled off the main loop: wait for both marks.
+      const std::string uploadId = std::to_string(record->msgId.get());
+      EXPECT_TRUE(pumpUntil([&] {
+        return stored(record->msgId.get())->send_flag.get() == 1 &&
+               FileAssistantDOA::getDatabase()->getUploadFileWithUploadid(uploadId).upload_state == 1;
+      }));
     }
   }
 }
