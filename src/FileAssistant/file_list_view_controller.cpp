@@ -34,6 +34,8 @@ namespace {
 constexpr const char* kFileListCellName = "CellName";
 constexpr const char* kSearchCellName = "searchCellName";
 constexpr double kFileListBarHeight = 42;
+// The results table leaves this much room for the bar at the bottom.
+constexpr double kResultsShorterBy = 44;
 
 std::string formatWith(const std::string& key, const std::string& value) {
   std::string text = util::ui::localized(key);
@@ -411,7 +413,9 @@ void FileListViewController::searchBarSearchButtonClicked(SearchBar& bar) {
     // A found record's running transfer is the one to show.
     for (const auto& r : found) self->refreshRecord(*r);
     self->search_results_ = found;
-    if (self->bottom_bar_) self->view()->bringSubviewToFront(self->bottom_bar_.get());
+    if (self->bottom_bar_ && self->bottom_bar_->superview()) {
+      self->bottom_bar_->superview()->bringSubviewToFront(self->bottom_bar_.get());
+    }
     self->search_->searchResultsTableView().reloadData();
     self->search_->setSearchResultsTitle(found.empty() ? util::ui::localized("no_search_result") : "");
   });
@@ -420,7 +424,28 @@ void FileListViewController::searchBarSearchButtonClicked(SearchBar& bar) {
 void FileListViewController::searchDisplayControllerWillShowSearchResultsTableView(SearchDisplayController& s,
                                                                                  TableView&) {
   s.setSearchResultsTitle("");
-  if (bottom_bar_) view()->bringSubviewToFront(bottom_bar_.get());
+  if (bottom_bar_ && bottom_bar_->superview()) bottom_bar_->superview()->bringSubviewToFront(bottom_bar_.get());
+}
+
+void FileListViewController::searchDisplayControllerDidShowSearchResultsTableView(SearchDisplayController&,
+                                                                                 TableView& results) {
+  // The results cover the screen with the navigation bar hidden: the bar of
+  // the choice moves over them, at the bottom, and the results end above it.
+  View* over = results.superview();
+  if (!over || !bottom_bar_) return;
+  const Rect r = results.frame();
+  results.setFrame(Rect(r.minX(), r.minY(), r.width(), std::max(0.0, r.height() - kResultsShorterBy)));
+  const Rect b = over->bounds();
+  bottom_bar_->setFrame(Rect(0, b.height() - kFileListBarHeight, b.width(), kFileListBarHeight));
+  over->addSubview(bottom_bar_);
+}
+
+void FileListViewController::searchDisplayControllerDidHideSearchResultsTableView(SearchDisplayController&,
+                                                                                 TableView&) {
+  if (!bottom_bar_ || bottom_bar_->superview() == view().get()) return;
+  const Rect b = view()->bounds();
+  bottom_bar_->setFrame(Rect(0, b.height() - kFileListBarHeight, b.width(), kFileListBarHeight));
+  view()->addSubview(bottom_bar_);
 }
 
 void FileListViewController::searchDisplayControllerWillEndSearch(SearchDisplayController&) {

@@ -92,7 +92,12 @@ class FileListViewController : public BaseViewController,
   void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
   void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController&,
                                                             platform::ui::TableView&) override;
+  void searchDisplayControllerDidShowSearchResultsTableView(platform::ui::SearchDisplayController&,
+                                                            platform::ui::TableView& results) override;
+  void searchDisplayControllerDidHideSearchResultsTableView(platform::ui::SearchDisplayController&,
+                                                            platform::ui::TableView& results) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
+  platform::ui::View* bottomBar() const { return bottom_bar_.get(); }
 
   // fileassistant::TransferScreen
   std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override;

@@ -217,6 +217,16 @@ TEST_F(FileListScreenTest, AChoiceAmongSearchResultsShowsInTheFullList) {
   ASSERT_TRUE(tap(*rowButton(results, 0, FileListViewController::kSelectButtonTag)));
   ASSERT_EQ(picker_->chooseResults().size(), 1u);
   EXPECT_EQ(picker_->chooseResults()[0]->file_name.get(), "n3.bin");
+  // The bar of the choice stays over the results: its send button is
+  // reachable there and no result row lies under it.
+  const Rect bar = picker_->bottomBar()->convertRectToView(picker_->bottomBar()->bounds(), nullptr);
+  const Rect list = results.convertRectToView(results.bounds(), nullptr);
+  EXPECT_LE(list.maxY(), bar.minY());
+  ASSERT_TRUE(tap(*picker_->sendButton()));
+  settle();
+  ASSERT_EQ(receiver_.handed.size(), 1u);
+  EXPECT_EQ(receiver_.handed[0], std::vector<std::string>{"n3.bin"});
+  KRVLoadingView::currentIndicator().hiddenForcibly(true);
   picker_->searchDisplay()->setActive(false);
   settle();
   EXPECT_FALSE(picker_->isSearchState());
