@@ -97,13 +97,15 @@ void TrevikViewController::loadView() {
   toolbar_ = std::make_shared<Toolbar>();
   toolbar_->hidden = true;
   toolbar_->addSubview(caption_container_);
-  // The arrows go before the caller's items.
+  // The arrows go before the caller's items (once, however often the view
+  // is built).
+  std::erase(bar_items_, prev_button_);
+  std::erase(bar_items_, next_button_);
   ImagePtr left = Image::pictureNamed("photo-gallery-left.png");
   prev_button_ = BarButtonItem::withImage(left, BarButtonItemStyle::Plain, [this](BarButtonItem&) { previous(); });
   next_button_ = BarButtonItem::withImage(Image::pictureNamed("photo-gallery-right.png"), BarButtonItemStyle::Plain,
                                           [this](BarButtonItem&) { next(); });
   prev_next_button_size_ = left ? left->size().width : 0;
-  std::erase(bar_items_, prev_button_);
   bar_items_.insert(bar_items_.begin(), {prev_button_, next_button_});
   toolbar_->items = bar_items_;
   inner_container_->addSubview(scroller_);
