@@ -841,9 +841,15 @@ void ChatFileTransfers::Hub::tokenAnswered(int32_t msgId, bool hadRow, UploadFil
   const auto& t = (*answer)["token"];
   const std::string token = t.is_string() ? t.get<std::string>() : platform::dumpReplacing(t);
   const int64_t held = (*answer).value("uploadsize", int64_t{0});
+  auto record = findRecord(msgId);
+  // The row says "uploading" while the upload goes on, until the message
+  // with the file's key is acknowledged (1); an upload stopped while the
+  // token was asked for is not uploading (3) and keeps its token.
+  const bool goesOn = current && record && record->send_flag.get() == 2;
+  const int state = goesOn ? 2 : 3;
   if (hadRow) {
     doa->updateUploadFileModelWithUploadidWithTokenWithStartIndex(row.upload_id, token, held);
-    doa->updateUploadStateWithUploadidWithState(row.upload_id, 1);
+    doa->updateUploadStateWithUploadidWithState(row.upload_id, state);
   } else {
     doa->addOneFileUploadRecord({{"upload_id", row.upload_id},
                                  {"userid", row.userid},
@@ -853,14 +859,12 @@ void ChatFileTransfers::Hub::tokenAnswered(int32_t msgId, bool hadRow, UploadFil
                                  {"type", row.type},
                                  {"token", token},
                                  {"upload_start_index", held},
-                                 {"upload_state", 1}});
+                                 {"upload_state", state}});
   }
   UploadFileModel stored = doa->getUploadFileWithUploadid(row.upload_id);
-  auto record = findRecord(msgId);
-  if (!record) return;
   // Stopped while the token was asked for: the token is kept for the
   // resume, nothing goes up now.
-  if (!current || record->send_flag.get() != 2) return;
+  if (!goesOn) return;
   // Bytes against bytes: the local file's length against what the service
   // holds.
   if (row.filesize != stored.upload_start_index) {

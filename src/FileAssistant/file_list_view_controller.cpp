@@ -34,6 +34,8 @@ namespace {
 constexpr const char* kFileListCellName = "CellName";
 constexpr const char* kSearchCellName = "searchCellName";
 constexpr double kFileListBarHeight = 42;
+// The results table leaves this much room for the bar at the bottom.
+constexpr double kResultsShorterBy = 44;
 
 std::string formatWith(const std::string& key, const std::string& value) {
   std::string text = util::ui::localized(key);
@@ -60,6 +62,7 @@ T* fileListTagged(TableViewCell& cell, int tag) {
 
 FileListViewController::FileListViewController() {
   setTitle(util::ui::localized("me_file_assistant"));
+  hidesBottomBarWhenPushed = true;
   platform::NotificationCenter::defaultCenter().addObserver(this, kUploadFilesFinished,
                                                             [this](const platform::Notification&) {
                                                               uploadFilesFinished();
@@ -93,7 +96,7 @@ void FileListViewController::viewDidLoad() {
   summary_label_->font = Font::systemFont(14);
   summary_label_->numberOfLines = 2;
   bottom_bar_->addSubview(summary_label_);
-  send_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(bounds.width() - 70, 6, 60, 30));
+  send_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(260, 6, 50, 30));
   send_button_->setBackgroundImage(Image::pictureNamed("Button_exit_ico"));
   send_button_->setTitle(util::ui::localized("send"));
   send_button_->titleLabel().font = Font::boldSystemFont(13);
@@ -107,6 +110,7 @@ void FileListViewController::viewDidLoad() {
 void FileListViewController::viewWillAppear(bool) {
   setTitle(util::ui::localized("me_file_assistant"));
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
+  if (search_bar_) search_bar_->placeholder = util::ui::localized("file_search_tip");
   // Every appearance appends the next page (also on return from the viewer).
   getFileConvRecords();
 }
@@ -139,6 +143,7 @@ void FileListViewController::scrollViewDidScroll(ScrollView& scroll) {
   if (&scroll != table_.get() || isSearchState()) return;
   if (fileassistant::wantsNextPage(scroll, item_array_.size(), total_count_, is_loading_)) {
     is_loading_ = true;
+    fileassistant::showFooterSpinner(*table_, true);
     platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(500), this,
                                                 [this] { getFileConvRecords(); });
   }
@@ -379,6 +384,12 @@ void FileListViewController::transferFailed(int32_t, const std::string& message)
 
 // ----- Search -----
 
+bool FileListViewController::searchBarShouldBeginEditing(SearchBar&) {
+  // The indicator of a search must not move with the search keyboard.
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = true;
+  return true;
+}
+
 void FileListViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
   search_str_ = StringUtil::trimString(text);
   if (search_str_.empty()) {
@@ -402,7 +413,9 @@ void FileListViewController::searchBarSearchButtonClicked(SearchBar& bar) {
     // A found record's running transfer is the one to show.
     for (const auto& r : found) self->refreshRecord(*r);
     self->search_results_ = found;
-    if (self->bottom_bar_) self->view()->bringSubviewToFront(self->bottom_bar_.get());
+    if (self->bottom_bar_ && self->bottom_bar_->superview()) {
+      self->bottom_bar_->superview()->bringSubviewToFront(self->bottom_bar_.get());
+    }
     self->search_->searchResultsTableView().reloadData();
     self->search_->setSearchResultsTitle(found.empty() ? util::ui::localized("no_search_result") : "");
   });
@@ -411,10 +424,32 @@ void FileListViewController::searchBarSearchButtonClicked(SearchBar& bar) {
 void FileListViewController::searchDisplayControllerWillShowSearchResultsTableView(SearchDisplayController& s,
                                                                                  TableView&) {
   s.setSearchResultsTitle("");
-  if (bottom_bar_) view()->bringSubviewToFront(bottom_bar_.get());
+  if (bottom_bar_ && bottom_bar_->superview()) bottom_bar_->superview()->bringSubviewToFront(bottom_bar_.get());
+}
+
+void FileListViewController::searchDisplayControllerDidShowSearchResultsTableView(SearchDisplayController&,
+                                                                                 TableView& results) {
+  // The results cover the screen with the navigation bar hidden: the bar of
+  // the choice moves over them, at the bottom, and the results end above it.
+  View* over = results.superview();
+  if (!over || !bottom_bar_) return;
+  const Rect r = results.frame();
+  results.setFrame(Rect(r.minX(), r.minY(), r.width(), std::max(0.0, r.height() - kResultsShorterBy)));
+  const Rect b = over->bounds();
+  bottom_bar_->setFrame(Rect(0, b.height() - kFileListBarHeight, b.width(), kFileListBarHeight));
+  over->addSubview(bottom_bar_);
+}
+
+void FileListViewController::searchDisplayControllerDidHideSearchResultsTableView(SearchDisplayController&,
+                                                                                 TableView&) {
+  if (!bottom_bar_ || bottom_bar_->superview() == view().get()) return;
+  const Rect b = view()->bounds();
+  bottom_bar_->setFrame(Rect(0, b.height() - kFileListBarHeight, b.width(), kFileListBarHeight));
+  view()->addSubview(bottom_bar_);
 }
 
 void FileListViewController::searchDisplayControllerWillEndSearch(SearchDisplayController&) {
+  KRVLoadingView::currentIndicator().ignoreKeyboardEvent = false;
   // The full list takes over the states the results reached and shows the
   // choice made among them.
   for (auto& found : search_results_) {

@@ -87,11 +87,17 @@ class FileListViewController : public BaseViewController,
   void scrollViewDidScroll(platform::ui::ScrollView&) override;
 
   // Search by file name or conversation title, two characters or more.
+  bool searchBarShouldBeginEditing(platform::ui::SearchBar&) override;
   void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
   void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController&,
                                                             platform::ui::TableView&) override;
+  void searchDisplayControllerDidShowSearchResultsTableView(platform::ui::SearchDisplayController&,
+                                                            platform::ui::TableView& results) override;
+  void searchDisplayControllerDidHideSearchResultsTableView(platform::ui::SearchDisplayController&,
+                                                            platform::ui::TableView& results) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
+  platform::ui::View* bottomBar() const { return bottom_bar_.get(); }
 
   // fileassistant::TransferScreen
   std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override;

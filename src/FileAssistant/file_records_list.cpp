@@ -64,7 +64,8 @@ int appendFilePage(FileRecords& items) {
 
 bool wantsNextPage(const ScrollView& scroll, size_t loaded, int total, bool loading) {
   if (static_cast<int>(loaded) >= total || loading) return false;
-  return scroll.contentOffset().y + scroll.bounds().height() > scroll.contentSize().height + kLoadMoreSlackPoints;
+  return scroll.contentOffset().y + scroll.bounds().height() - scroll.contentInset.bottom >
+         scroll.contentSize().height + kLoadMoreSlackPoints;
 }
 
 std::shared_ptr<Label> setFileListFooter(TableView& table, size_t loaded, int total) {

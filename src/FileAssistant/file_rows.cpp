@@ -92,7 +92,7 @@ void FileAssistantListCell::configureCellAndConvRecord(TableViewCell& cell, cons
     icon->image = Image::pictureNamed(StringUtil::getFileDefaultImageName(name), Size{46, 46});
   if (auto* label = dynamic_cast<Label*>(content.viewWithTag(kNameTag))) label->text = name;
   if (auto* label = dynamic_cast<Label*>(content.viewWithTag(kSizeTag)))
-    label->text = StringUtil::getDisplayFileSize(std::atoi(record.file_size.get().c_str()));
+    label->text = StringUtil::getDisplayFileSize(std::strtoll(record.file_size.get().c_str(), nullptr, 10));
   if (auto* label = dynamic_cast<Label*>(content.viewWithTag(kTimeTag))) label->text = record.msgTimeDisplay.get();
   // Also in the plain layout, where the button is hidden.
   if (auto* select = dynamic_cast<Button*>(content.viewWithTag(kSelectTag))) {

@@ -1,12 +1,12 @@
 #include "FileAssistant/krv_share_thumb_controller.h"
 
 #include "FileAssistant/elc_image_picker_controller.h"
+#include "platform/console_log.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
-#include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UIAdapterUtil.h"
@@ -207,7 +207,7 @@ ZelmAsset* KRVShareThumbController::imagePreViewViewControllerZelmAssetAtIndex(Z
 
 bool KRVShareThumbController::imagePreViewViewControllerDidSelectAtIndex(ZelmImagePreViewViewController& preview,
                                                                           int index) {
-  LogUtil::debug("didSelectAtIndex---------" + std::to_string(index));
+  platform::Console::log("didSelectAtIndex---------" + std::to_string(index));
   ZelmAsset* thumb = imagePreViewViewControllerZelmAssetAtIndex(preview, index);
   if (!thumb) return false;
   thumb->toggleSelection();

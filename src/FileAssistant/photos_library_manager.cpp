@@ -4,6 +4,8 @@
 #include <semaphore>
 #include <thread>
 
+#include "FileAssistant/elc_image_picker_controller.h"
+#include "FileAssistant/zelm_asset_table_picker.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
 #include "platform/ui/application.h"
@@ -108,6 +110,17 @@ std::vector<WoALAssetPtr> photosLibraryManager::selectedItems() const {
 }
 
 bool photosLibraryManager::hasScanPhotoLibrary() const { return state_->hasScan.load(); }
+
+void photosLibraryManager::showThumbnailAboveController(const std::vector<WoALAssetPtr>& records,
+                                                       ViewController& screen) {
+  if (records.empty()) return;
+  auto grid = std::make_shared<ZelmAssetTablePicker>();
+  auto container = std::make_shared<ELCImagePickerController>(grid);
+  grid->parent = container.get();
+  grid->preparePhotos(records);
+  container->delegate = dynamic_cast<ELCImagePickerControllerDelegate*>(&screen);
+  screen.presentViewController(container, true);
+}
 
 void photosLibraryManager::zelmImagePickerControllerDidFinishPickingMediaWithInfo(
     const std::vector<WoALAssetPtr>& picked) {

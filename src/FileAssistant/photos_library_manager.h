@@ -12,6 +12,10 @@
 #include "platform/ui/assets_library.h"
 #include "platform/ui/image.h"
 
+namespace platform::ui {
+class ViewController;
+}
+
 namespace fileassistant {
 
 // One library record of the multi-picture pickers.
@@ -74,6 +78,12 @@ class photosLibraryManager {
   // loop: never call them there.
   std::string saveImageFromFile(const std::string& path);
   std::string saveVideoFromFile(const std::string& path);
+
+  // Opens the picture grid on the records, modally above the screen, in a
+  // new picker container whose delegate is the screen (when it is one).
+  // No records: nothing opens.
+  static void showThumbnailAboveController(const std::vector<WoALAssetPtr>& records,
+                                           platform::ui::ViewController& screen);
 
   // A picker's hand-back: replaces the picked records.
   void zelmImagePickerControllerDidFinishPickingMediaWithInfo(const std::vector<WoALAssetPtr>& picked);

@@ -1,11 +1,14 @@
 #include "FileAssistant/trevik_photo.h"
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "platform/atomic_file.h"
 #include "platform/bundle.h"
 #include "platform/dispatch_queue.h"
 #include "platform/run_loop.h"
+#include "platform/url_cache.h"
 #include "platform/ui/application.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
@@ -180,11 +183,34 @@ void TrevikPhoto::download(bool full) {
       fn(*self);
     });
   };
-  galleryDownloads().async([url, full, stop, onMain, target] {
+  // The shared cache keeps the answers in memory; one it holds is served
+  // from there without a request.
+  platform::URLCache& urlCache = platform::URLCache::sharedURLCache();
+  urlCache.setMemoryCapacity(kURLCacheMemoryCapacity);
+  std::optional<platform::CachedURLResponse> cachedAnswer = urlCache.cachedResponseForRequest(url);
+  if (cachedAnswer) LogUtil::debug("如果有缓存输出，从缓存中获取数据");
+  galleryDownloads().async([url, full, stop, onMain, target, cachedAnswer] {
     if (*stop) return;
     auto body = std::make_shared<std::string>();
-    util::HttpStreamResult result = util::httpStream(
-        url, kTimeoutSeconds,
+    auto fetch = [&](const std::function<bool(int, int64_t)>& onResponse,
+                     const std::function<bool(const char*, size_t)>& onData) {
+      if (!cachedAnswer) {
+        util::HttpStreamResult answer = util::httpStream(url, kTimeoutSeconds, onResponse, onData);
+        if (answer.answered && !*stop) {
+          platform::URLCache::sharedURLCache().storeCachedResponse(url, {answer.status, *body});
+        }
+        return answer;
+      }
+      util::HttpStreamResult answer;
+      answer.answered = true;
+      answer.status = cachedAnswer->status;
+      const std::string& bytes = cachedAnswer->body;
+      if (onResponse(answer.status, static_cast<int64_t>(bytes.size())) && !bytes.empty()) {
+        onData(bytes.data(), bytes.size());
+      }
+      return answer;
+    };
+    util::HttpStreamResult result = fetch(
         [&](int status, int64_t expected) {
           onMain([status, expected, full](TrevikPhoto& self) {
             Size_& live = full ? self.full_ : self.thumb_;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ class TrevikPhotoDelegate {
 class TrevikPhoto : public std::enable_shared_from_this<TrevikPhoto> {
  public:
   static constexpr int kTimeoutSeconds = 60;
+  // The shared URL cache's memory, set at every network load.
+  static constexpr size_t kURLCacheMemoryCapacity = 1024 * 1024;
 
   static std::shared_ptr<TrevikPhoto> initWithThumbnailUrlFullsizeUrl(std::string thumbUrl, std::string fullsizeUrl,
                                                                       TrevikPhotoDelegate* delegate);

@@ -20,6 +20,7 @@
 #include "platform/ui/progress_view.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/simple_controls.h"
+#include "platform/ui/text_measurer.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -50,6 +51,12 @@ TrevikViewController::TrevikViewController(TrevikViewControllerDelegate* source,
   char id[32];
   std::snprintf(id, sizeof id, "%p", static_cast<const void*>(this));
   gallery_id_ = id;
+}
+
+TrevikViewController::TrevikViewController(TrevikViewControllerDelegate* source,
+                                           std::vector<BarButtonItemPtr> barItems)
+    : TrevikViewController(source, 0) {
+  bar_items_ = std::move(barItems);
 }
 
 TrevikViewController::~TrevikViewController() {
@@ -90,6 +97,17 @@ void TrevikViewController::loadView() {
   toolbar_ = std::make_shared<Toolbar>();
   toolbar_->hidden = true;
   toolbar_->addSubview(caption_container_);
+  // The arrows go before the caller's items (once, however often the view
+  // is built).
+  std::erase(bar_items_, prev_button_);
+  std::erase(bar_items_, next_button_);
+  ImagePtr left = Image::pictureNamed("photo-gallery-left.png");
+  prev_button_ = BarButtonItem::withImage(left, BarButtonItemStyle::Plain, [this](BarButtonItem&) { previous(); });
+  next_button_ = BarButtonItem::withImage(Image::pictureNamed("photo-gallery-right.png"), BarButtonItemStyle::Plain,
+                                          [this](BarButtonItem&) { next(); });
+  prev_next_button_size_ = left ? left->size().width : 0;
+  bar_items_.insert(bar_items_.begin(), {prev_button_, next_button_});
+  toolbar_->items = bar_items_;
   inner_container_->addSubview(scroller_);
   inner_container_->addSubview(toolbar_);
   view()->addSubview(inner_container_);
@@ -152,7 +170,8 @@ void TrevikViewController::viewWillAppear(bool animated) {
     loadAllThumbViewPhotos();
   }
   layoutViews();
-  Application::shared().statusBarStyle = StatusBarStyle::BlackOpaque;
+  // Black translucent: the light-content style of this system.
+  Application::shared().statusBarStyle = StatusBarStyle::LightContent;
   if (current_index_ == -1) {
     next();
   } else {
@@ -262,8 +281,22 @@ void TrevikViewController::updateTitle() {
 }
 
 void TrevikViewController::updateButtons() {
-  // The toolbar's arrows stay hidden with it; nothing to enable here.
+  const int n = numberOfPhotos();
+  if (prev_button_) prev_button_->enabled = current_index_ > 0;
+  if (next_button_) next_button_->enabled = current_index_ < n - 1;
 }
+
+void TrevikViewController::preloadThumbnailImages() {
+  const int n = numberOfPhotos();
+  for (int index : {current_index_, current_index_ - 1, current_index_ + 1}) {
+    if (index < 0 || index >= n) continue;
+    TrevikPhoto* loader = loaderOf(index);
+    if (loader && !loader->hasThumbLoaded() && !loader->isThumbLoading()) loader->loadThumbnail();
+  }
+}
+
+void TrevikViewController::enableApp() { Application::shared().endIgnoringInteractionEvents(); }
+void TrevikViewController::disableApp() { Application::shared().beginIgnoringInteractionEvents(); }
 
 void TrevikViewController::updateCaption() {
   const int n = numberOfPhotos();
@@ -273,10 +306,14 @@ void TrevikViewController::updateCaption() {
     caption_container_->hidden = true;
     return;
   }
+  // As many lines as the text needs at the caption's width.
   const double w = view()->bounds().width() - 6;
+  const auto measurer = TextMeasurer::current();
+  const Size line = measurer->sizeOfLine(text, caption_->font);
+  const int lines = w > 0 ? std::max(1, static_cast<int>(std::ceil(line.width / w))) : 1;
+  const double h = std::trunc((line.height + 3) * lines);
   caption_->text = text;
-  caption_->numberOfLines = 0;
-  const double h = 20;
+  caption_->numberOfLines = lines;
   caption_container_->setFrame(Rect(0, -(h + 6), view()->bounds().width(), h + 6));
   caption_->setFrame(Rect(3, 3, w, h));
   caption_container_->hidden = false;
@@ -368,8 +405,12 @@ bool TrevikViewController::isLoaded(int index) const {
 // ----- the loaders' notices -----
 
 void TrevikViewController::galleryPhotoWillLoadThumbnailFromUrl(TrevikPhoto& photo, const std::string&) {
-  if (auto* page = pageView(static_cast<int>(photo.tag.load()))) {
+  const int index = static_cast<int>(photo.tag.load());
+  if (auto* page = pageView(index)) {
     if (page->activity()) page->activity()->startAnimating();
+  }
+  if (is_thumb_view_showing_ && index >= 0 && index < static_cast<int>(photo_thumbnail_views_.size())) {
+    if (auto* spinner = photo_thumbnail_views_[static_cast<size_t>(index)]->activity()) spinner->startAnimating();
   }
 }
 
@@ -512,6 +553,12 @@ void TrevikViewController::layoutViews() {
   thumbs_view_->setFrame(Rect(0, 0, c.width(), c.height()));
   const Rect frame = scroller_->frame();
   toolbar_->setFrame(Rect(0, frame.height() - 40, frame.width(), 40));
+  // Every toolbar item as wide as the others.
+  if (!bar_items_.empty()) {
+    const double itemWidth =
+        std::round(toolbar_->frame().width() / static_cast<double>(bar_items_.size()) - prev_next_button_size_ * 0.5);
+    for (auto& item : bar_items_) item->width = itemWidth;
+  }
   updateCaption();
   if (is_thumb_view_showing_) arrangeThumbs();
   moveScrollerToCurrentIndexWithAnimation(false);
@@ -545,6 +592,7 @@ void TrevikViewController::removeImageAtIndex(int index) {
 }
 
 void TrevikViewController::didReceiveMemoryWarning() {
+  ViewController::didReceiveMemoryWarning();
   LogUtil::debug("[TrevikViewController] didReceiveMemoryWarning! clearing out cached images...");
   for (auto& [index, loader] : photo_loaders_) {
     if (is_thumb_view_showing_) {

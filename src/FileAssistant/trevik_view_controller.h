@@ -7,6 +7,7 @@
 // right on the first picture closes the viewer; a tap toggles full screen.
 #pragma once
 
+#include "platform/ui/bar_button_item.h"
 #include <map>
 #include <memory>
 #include <string>
@@ -93,6 +94,8 @@ class TrevikViewController : public platform::ui::ViewController,
  public:
   TrevikViewController(TrevikViewControllerDelegate* source, int currentIndex);
   explicit TrevikViewController(TrevikViewControllerDelegate* source) : TrevikViewController(source, 0) {}
+  // The caller's toolbar items follow the previous and next arrows.
+  TrevikViewController(TrevikViewControllerDelegate* source, std::vector<platform::ui::BarButtonItemPtr> barItems);
   ~TrevikViewController() override;
 
   // Chat-background mode, set before the viewer is shown: the picked
@@ -127,6 +130,17 @@ class TrevikViewController : public platform::ui::ViewController,
   // Every page back at its smallest zoom before the turn.
   void willRotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation, double duration) override;
   bool turnsEveryWayInItsContainers() const override { return true; }
+  // The thumbnails of the current picture and its two neighbours.
+  void preloadThumbnailImages();
+  // Full sizes are kept until a memory warning: nothing to drop here.
+  void unloadFullsizeImageWithIndex(int index) { (void)index; }
+  // End or begin ignoring touches application-wide.
+  static void enableApp();
+  static void disableApp();
+  platform::ui::Toolbar* toolBar() const { return toolbar_.get(); }
+  const std::vector<platform::ui::BarButtonItemPtr>& barItems() const { return bar_items_; }
+  platform::ui::BarButtonItem* prevButton() const { return prev_button_.get(); }
+  platform::ui::BarButtonItem* nextButton() const { return next_button_.get(); }
   void toggleThumbnailViewWithAnimation(bool animated);
   bool isThumbViewShowing() const { return is_thumb_view_showing_; }
   bool isFullscreen() const { return is_fullscreen_; }
@@ -203,6 +217,10 @@ class TrevikViewController : public platform::ui::ViewController,
   double will_end_content_offset_x_ = 0;
   std::shared_ptr<platform::ui::View> inner_container_;
   std::shared_ptr<platform::ui::Toolbar> toolbar_;
+  std::vector<platform::ui::BarButtonItemPtr> bar_items_;
+  platform::ui::BarButtonItemPtr prev_button_;
+  platform::ui::BarButtonItemPtr next_button_;
+  double prev_next_button_size_ = 0;
   std::shared_ptr<platform::ui::ScrollView> thumbs_view_;
   std::shared_ptr<platform::ui::ScrollView> scroller_;
   std::shared_ptr<platform::ui::View> caption_container_;

@@ -14,6 +14,7 @@
 #include "session/session_log.h"
 #include "session/session_notifications.h"
 #include "store/conv/orvix_dao.h"
+#include "store/file_assistant_doa.h"
 #include "store/side/user_data_dao.h"
 
 namespace {
@@ -118,6 +119,8 @@ void conn::processSendMsgAck(const _SendMSGAck& ack) {
   const int recordId = std::atoi(local->c_str());
   if (result == 0) {
     db->updateSendFlagByMsgIdAndSendFlag(*local, kSendStateAcknowledged);
+    // The upload of a file message, if one ran, is done now.
+    FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(*local, 1);
     session::postImNotification("CONVERSATION_NOTIFICATION", 13, {{"MSG_ID", recordId}});
     return;
   }

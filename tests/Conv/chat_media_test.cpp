@@ -40,6 +40,7 @@
 #include "platform/atomic_file.h"
 #include "platform/notification_center.h"
 #include "platform/proximity_sensor.h"
+#include "platform/url_cache.h"
 #include "platform/audio_player.h"
 #include "platform/audio_session.h"
 #include "platform/audio_source.h"
@@ -636,6 +637,9 @@ TEST_F(ChatMedia, TheGalleryLoadsAPictureItDoesNotHoldFromTheService) {
   ASSERT_TRUE(pumpUntil([&] {
     return gallery->isLoaded(ours) && fs::exists(conv::talkSessionUtil::getBigPicPath(*record));
   }));
+  // The answer stays in the shared URL cache, whose memory the load set.
+  EXPECT_EQ(platform::URLCache::sharedURLCache().memoryCapacity(), 1024u * 1024u);
+  EXPECT_TRUE(platform::URLCache::sharedURLCache().cachedResponseForRequest(chat->networkImagesArr()[ours]));
   gallery->handleSaveTouch();
   settle();
   auto saved = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());

@@ -8,6 +8,7 @@
 
 #include "Conv/chat_file_transfers.h"
 #include "FileAssistant/choose_file_list_cell.h"
+#include "FileAssistant/file_records_list.h"
 #include "FileAssistant/file_list_view_controller.h"
 #include "FileAssistant/look_file_view_controller.h"
 #include "FileAssistant/transfer/transfer_urls.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/table_view_cell.h"
 #include "session/session_manager_hooks.h"
@@ -137,6 +139,12 @@ TEST_F(FileListScreenTest, PagesOfTenOnPullUpAndTheFooterSaysWhenAllAreIn) {
     EXPECT_EQ(picker_->itemArray().size(), c.pages[0]);
     for (size_t i = 1; i < c.pages.size(); ++i) {
       ASSERT_TRUE(drag(table(), 0, -2000));
+      // The footer's spinner turns while the next page is on its way.
+      auto waiting = table().tableFooterView();
+      auto* spinner = waiting ? dynamic_cast<ActivityIndicatorView*>(waiting->viewWithTag(fileassistant::kFooterSpinnerTag))
+                              : nullptr;
+      ASSERT_TRUE(spinner);
+      EXPECT_TRUE(spinner->isAnimating() && !spinner->hidden);
       advance(std::chrono::milliseconds(600));
       settle();
       EXPECT_EQ(picker_->itemArray().size(), c.pages[i]);
@@ -209,6 +217,16 @@ TEST_F(FileListScreenTest, AChoiceAmongSearchResultsShowsInTheFullList) {
   ASSERT_TRUE(tap(*rowButton(results, 0, FileListViewController::kSelectButtonTag)));
   ASSERT_EQ(picker_->chooseResults().size(), 1u);
   EXPECT_EQ(picker_->chooseResults()[0]->file_name.get(), "n3.bin");
+  // The bar of the choice stays over the results: its send button is
+  // reachable there and no result row lies under it.
+  const Rect bar = picker_->bottomBar()->convertRectToView(picker_->bottomBar()->bounds(), nullptr);
+  const Rect list = results.convertRectToView(results.bounds(), nullptr);
+  EXPECT_LE(list.maxY(), bar.minY());
+  ASSERT_TRUE(tap(*picker_->sendButton()));
+  settle();
+  ASSERT_EQ(receiver_.handed.size(), 1u);
+  EXPECT_EQ(receiver_.handed[0], std::vector<std::string>{"n3.bin"});
+  KRVLoadingView::currentIndicator().hiddenForcibly(true);
   picker_->searchDisplay()->setActive(false);
   settle();
   EXPECT_FALSE(picker_->isSearchState());

@@ -1,6 +1,7 @@
 // The rows of the file assistant and of the local files picker: the views
 // by tag with their frames in the plain and the selection layout, the
 // record's values, and the local row's views in their order.
+#include "util/StringUtil.h"
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -97,6 +98,11 @@ TEST(FileRowsTest, TheAssistantRowShowsTheRecord) {
   record.isChosen = false;
   Cell::configureCellAndConvRecord(cell, record);
   EXPECT_NE(select->accessibilityLabel, chosenLabel) << "the mark follows the record";
+  // A file beyond 2 GiB keeps its size.
+  record.file_size = "3221225472";
+  Cell::configureCellAndConvRecord(cell, record);
+  EXPECT_EQ(dynamic_cast<Label*>(cell.contentView().viewWithTag(Cell::kSizeTag))->text,
+            StringUtil::getDisplayFileSize(3221225472LL));
 }
 
 TEST(FileRowsTest, TheLocalRowHasItsViewsInOrderWithTheButtonOnTop) {

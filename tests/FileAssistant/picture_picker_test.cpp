@@ -129,6 +129,24 @@ TEST_F(PicturePicker, APictureRequestNumbersTheRollAndTheOthersAnswerTheirErrors
   EXPECT_EQ(allAnswers.lists[0][3]->index.load(), 0);
 }
 
+TEST_F(PicturePicker, ShowingThumbnailsOpensTheGridAboveTheScreenUnlessThereAreNone) {
+  struct Screen : ViewController, fileassistant::ELCImagePickerControllerDelegate {};
+  auto screen = std::make_shared<Screen>();
+  showRoot(screen);
+  fileassistant::photosLibraryManager::showThumbnailAboveController({}, *screen);
+  settle();
+  EXPECT_EQ(screen->presentedViewController(), nullptr);
+  fileassistant::photosLibraryManager::showThumbnailAboveController(records(3), *screen);
+  settle();
+  auto* container = dynamic_cast<fileassistant::ELCImagePickerController*>(screen->presentedViewController());
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(container->delegate, screen.get());
+  auto* grid = dynamic_cast<fileassistant::ZelmAssetTablePicker*>(container->topViewController());
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->parent, container);
+  EXPECT_EQ(grid->zelmAssets().size(), 3u);
+}
+
 TEST_F(PicturePicker, AnEmptyRollOrARefusedLibraryAnswerOnTheMainLoop) {
   fileassistant::PictureManager pictures;
   Answers answers;

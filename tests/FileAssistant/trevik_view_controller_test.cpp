@@ -154,9 +154,15 @@ TEST_F(LocalGallery, TitlesPagingEndsAndThePullOnTheFirstPicture) {
     int to;
     int shown;
   } steps[] = {{6, 6}, {7, 6}, {-1, 6}, {0, 0}};
+  // The toolbar's arrows come first and follow the shown picture.
+  ASSERT_GE(gallery->barItems().size(), 2u);
+  EXPECT_EQ(gallery->barItems()[0].get(), gallery->prevButton());
+  EXPECT_EQ(gallery->barItems()[1].get(), gallery->nextButton());
   for (const auto& s : steps) {
     gallery->gotoImageByIndex(s.to, false);
     EXPECT_EQ(gallery->currentIndex(), s.shown) << s.to;
+    EXPECT_EQ(gallery->prevButton()->enabled, s.shown > 0) << s.to;
+    EXPECT_EQ(gallery->nextButton()->enabled, s.shown < 6) << s.to;
   }
   gallery->previous();  // from the first: the last
   EXPECT_EQ(gallery->currentIndex(), 6);
