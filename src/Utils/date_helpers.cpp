@@ -103,7 +103,10 @@ std::string timeStringFromTimeInterval(int32_t seconds) {
 }
 
 std::string hoursStringWithTime(int64_t seconds) {
-  std::string text = format(seconds * 1000, "yyyy-MM-dd-HH-mm", kShanghai);
+  int64_t millis = 0;
+  // A time no clock reaches shows no date.
+  if (__builtin_mul_overflow(seconds, int64_t{1000}, &millis)) return {};
+  std::string text = format(millis, "yyyy-MM-dd-HH-mm", kShanghai);
   std::string parts[5];
   size_t i = 0;
   for (char c : text) {

@@ -12,7 +12,9 @@
 #include "Utils/string_helpers.h"
 #include "platform/ui/screen.h"
 #include "platform/user_defaults.h"
+#include "platform/carrier.h"
 #include "platform/checked_numbers.h"
+#include "platform/debug_log.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +58,7 @@ std::optional<std::string> DeviceInfo::MacAddress() {
     if (path.filename() == "lo") continue;
     if (auto mac = addressOf(path)) return mac;
   }
+  platform::debugLogLine("Error: if_nametoindex error/n");
   return std::nullopt;
 }
 
@@ -79,7 +82,12 @@ std::string DeviceInfo::getDeviceSize() {
 }
 
 bool DeviceInfo::IsRetinaDisplay() {
-  static const bool retina = platform::ui::Screen::scale() == 2.0;  // worked out once
+  // Worked out once and kept.
+  static const bool retina = [] {
+    const bool two = platform::ui::Screen::scale() == 2.0;
+    platform::debugLogLine(two ? "new ipad" : "old ipad");
+    return two;
+  }();
   return retina;
 }
 
@@ -96,7 +104,11 @@ std::string DeviceInfo::result2xImagePath(const std::string& name) {
   return useRetinaResources() && IsRetinaDisplay() ? name + "@2x" : name;
 }
 
-std::string DeviceInfo::cellularProvider() { return "WIFI"; }  // no cellular part on this platform
+std::string DeviceInfo::cellularProvider() {
+  const auto carrier = platform::Carrier::shared().subscriberCellularProvider();
+  if (!carrier || !carrier->mobileCountryCode || carrier->mobileCountryCode->empty()) return "WIFI";
+  return *carrier->mobileCountryCode + carrier->mobileNetworkCode.value_or("");
+}
 
 double DeviceInfo::availableMemory() {
   struct sysinfo info {};

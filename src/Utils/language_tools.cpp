@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/bundle.h"
+#include "platform/ui/storyboard.h"
 #include "platform/user_defaults.h"
 
 namespace {
@@ -55,4 +56,9 @@ std::optional<std::string> YCLanguageTools::defineUserLanguage() const {
 std::optional<std::string> YCLanguageTools::locatizedStringForkey(const std::string& key) const {
   if (!languageBundle_) return std::nullopt;
   return platform::Bundle::main().localizedString(key, "Localizable", language_);
+}
+
+std::shared_ptr<platform::ui::Storyboard> YCLanguageTools::locatizedStoryboardWithName(const std::string& name) const {
+  if (!languageBundle_) return nullptr;
+  return platform::ui::Storyboard::storyboardWithName(name, *languageBundle_);
 }

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+namespace platform::ui {
+class Storyboard;
+}  // namespace platform::ui
 
 class YCLanguageTools {
  public:
@@ -17,6 +22,9 @@ class YCLanguageTools {
   // The key itself when the table lacks it; nullopt without a bundle.
   std::optional<std::string> locatizedStringForkey(const std::string& key) const;
 
+  // The storyboard of that name from the language folder; nothing without
+  // a language folder (or when no such storyboard exists).
+  std::shared_ptr<platform::ui::Storyboard> locatizedStoryboardWithName(const std::string& name) const;
   const std::optional<std::string>& currentLanguage() const { return currentLanguage_; }
   void setCurrentLanguage(std::optional<std::string> code) { currentLanguage_ = std::move(code); }
   // The language folder ("<code>.lproj" under the resources), when it exists.

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <regex>
+
+#include "Utils/string_helpers.h"
 
 namespace {
 
@@ -31,12 +31,7 @@ std::optional<nlohmann::json> parsedOfKind(const nlohmann::json* value, bool wan
   return parsed;
 }
 
-bool matchesWhole(const std::string& text, const char* pattern) {
-  static thread_local std::map<std::string, std::regex> cache;
-  auto it = cache.find(pattern);
-  if (it == cache.end()) it = cache.emplace(pattern, std::regex(pattern)).first;
-  return std::regex_match(text, it->second);
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -90,13 +85,20 @@ std::optional<double> QZUtils::numberFromObject(const nlohmann::json* value) {
   return std::nullopt;
 }
 
-bool QZUtils::isAValidChinaMobileNumber(const std::string& text) { return matchesWhole(text, "1\\d{10}"); }
-
-bool QZUtils::isValidateEmail(const std::string& text) {
-  return matchesWhole(text, "[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}");
+// The tests below match their patterns by hand, in one pass, so a long
+// pasted text cannot overflow the stack as the library's regular
+// expressions would. "^1\\d{10}$":
+bool QZUtils::isAValidChinaMobileNumber(const std::string& text) {
+  return text.size() == 11 && text[0] == '1' && std::all_of(text.begin(), text.end(), isDigit);
 }
 
-bool QZUtils::stringIsNumber(const std::string& text) { return matchesWhole(text, "[1-9]\\d*|0"); }
+bool QZUtils::isValidateEmail(const std::string& text) { return utils::isValidEMail(text); }
+
+// "^[1-9]\\d*|0$" over the whole text.
+bool QZUtils::stringIsNumber(const std::string& text) {
+  if (text == "0") return true;
+  return !text.empty() && text[0] >= '1' && text[0] <= '9' && std::all_of(text.begin(), text.end(), isDigit);
+}
 
 bool QZUtils::isValidateDocument(const std::string& name) {
   for (const char* ending : {"doc", "docx", "pdf", "xlsx", "xls", "ppt", "pptx", "txt"}) {

@@ -14,6 +14,15 @@ namespace {
 constexpr const char* kShanghaiZone = "Asia/Shanghai";
 constexpr int64_t kDaySeconds = 86400;
 
+// Seconds of an answer as milliseconds; nothing for a time no clock
+// reaches (beyond the 64-bit range, or not a number), which shows no date.
+std::optional<int64_t> millisOfSeconds(int64_t seconds) {
+  int64_t millis = 0;
+  if (__builtin_mul_overflow(seconds, int64_t{1000}, &millis)) return std::nullopt;
+  return millis;
+}
+std::optional<int64_t> millisOfSeconds(double seconds) { return platform::checkedInteger<int64_t>(seconds * 1000); }
+
 int64_t wallClockMillis() { return platform::Clock::current().wallMillis(); }
 
 std::string formatMillis(int64_t millis, const std::string& pattern, const std::string& zone = "") {
@@ -94,9 +103,9 @@ std::string QZUtils::dateStringWithTimeDateFormat(const nlohmann::json& millis, 
 }
 
 std::string QZUtils::timeStringWithTime(int64_t seconds) {
-  int64_t millis = 0;
-  if (__builtin_mul_overflow(seconds, int64_t{1000}, &millis)) return {};
-  return monthDayOf(formatMillis(millis, "yyyy-MM-dd"));
+  const auto millis = millisOfSeconds(seconds);
+  if (!millis) return {};
+  return monthDayOf(formatMillis(*millis, "yyyy-MM-dd"));
 }
 
 std::string QZUtils::hoursStringWithTime(int64_t seconds) { return utils::hoursStringWithTime(seconds); }
@@ -107,20 +116,26 @@ std::string QZUtils::confromTimespStrToDate(int32_t seconds) {
 
 std::string QZUtils::timeStringWithStartTimeEndTime(double start, double end) {
   const QZUtils& self = sharedInstance();
-  const std::string a = self.stringWithDate(static_cast<int64_t>(start * 1000));
-  const std::string b = self.stringWithDate(static_cast<int64_t>(end * 1000));
+  const auto startMillis = millisOfSeconds(start), endMillis = millisOfSeconds(end);
+  if (!startMillis || !endMillis) return {};
+  const std::string a = self.stringWithDate(*startMillis);
+  const std::string b = self.stringWithDate(*endMillis);
   return validityText(a, b, a == b);
 }
 
 std::string QZUtils::startTimeEndTime(int64_t start, int64_t end) {
-  const std::string a = monthDayOf(formatMillis(start * 1000, "yyyy-MM-dd"));
-  const std::string b = monthDayOf(formatMillis(end * 1000, "yyyy-MM-dd"));
+  const auto startMillis = millisOfSeconds(start), endMillis = millisOfSeconds(end);
+  if (!startMillis || !endMillis) return {};
+  const std::string a = monthDayOf(formatMillis(*startMillis, "yyyy-MM-dd"));
+  const std::string b = monthDayOf(formatMillis(*endMillis, "yyyy-MM-dd"));
   return validityText(a, b, start == end);
 }
 
 std::string QZUtils::timeStringWithTimeYearEnableMonthEnableDayEnableHourEnableMinuteEnableWeekdayEnable(
     double seconds, bool year, bool month, bool day, bool hour, bool minute, bool weekdayFlag) {
-  const platform::CalendarFields f = platform::calendarFields(static_cast<int64_t>(seconds * 1000));
+  const auto millis = millisOfSeconds(seconds);
+  if (!millis) return {};
+  const platform::CalendarFields f = platform::calendarFields(*millis);
   std::string out;
   const auto add = [&out](bool on, int value, const char* unit) {
     if (on) out += std::to_string(value) + unit;

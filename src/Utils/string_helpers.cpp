@@ -8,7 +8,6 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <regex>
 
 #include "platform/utf8.h"
 
@@ -162,9 +161,33 @@ int compareTo(const std::optional<std::string>& a, const std::optional<std::stri
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// The whole text against "[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}",
+// matched by hand in one pass: the library's regular expressions recurse
+// once per character and overflow the stack on a long pasted text.
 bool isValidEMail(const std::string& s) {
-  static const std::regex kMail("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}");
-  return std::regex_match(s, kMail);
+  auto alnum = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  };
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const size_t at = s.find('@');
+  if (at == 0 || at == std::string::npos) return false;
+  for (size_t i = 0; i < at; ++i) {
+    const char c = s[i];
+    if (!alnum(c) && c != '.' && c != '_' && c != '%' && c != '+' && c != '-') return false;
+  }
+  // The domain holds no second "@"; its ending follows the last dot.
+  const std::string domain = s.substr(at + 1);
+  for (char c : domain) {
+    if (!alnum(c) && c != '.' && c != '-') return false;
+  }
+  const size_t dot = domain.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  const size_t ending = domain.size() - dot - 1;
+  if (ending < 2 || ending > 4) return false;
+  for (size_t i = dot + 1; i < domain.size(); ++i) {
+    if (!letter(domain[i])) return false;
+  }
+  return true;
 }
 
 std::optional<std::string> trim(const std::optional<std::string>& s) {

@@ -1,6 +1,6 @@
 #include "office/feedback_view_controller.h"
 
-#include <regex>
+#include <algorithm>
 
 #include "NetWorks/qz_rest_client.h"
 #include "Utils/string_helpers.h"
@@ -119,15 +119,17 @@ std::string FeedbackFormViewController::counterText(size_t length) const {
   return std::to_string(length) + "/" + std::to_string(limit());
 }
 
+// "^[A-Za-z0-9.@_]+$", checked in one pass: the library's regular
+// expressions recurse once per character and a long paste overflowed the
+// stack.
 bool FeedbackFormViewController::letterFromString(const std::string& text) {
-  static const std::regex pattern("^[A-Za-z0-9.@_]+$");
-  return std::regex_match(text, pattern);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '@' ||
+           c == '_';
+  });
 }
 
-bool FeedbackFormViewController::isValidateEmail(const std::string& text) {
-  static const std::regex pattern("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}");
-  return std::regex_match(text, pattern);
-}
+bool FeedbackFormViewController::isValidateEmail(const std::string& text) { return utils::isValidEMail(text); }
 
 std::string FeedbackFormViewController::checkInput(const std::string& text, const std::string& email) const {
   if (onlyBlanks(text)) return "输入内容不可为空或全为空格";

@@ -6,6 +6,7 @@
 
 #include "Utils/device_info.h"
 #include "platform/bundle.h"
+#include "platform/carrier.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
 #include "support/test_support.h"
@@ -58,6 +59,24 @@ TEST(DeviceInfo, HighDensityPicturesOnlyWhenSwitchedOnAndPresent) {
 }  // namespace
 
 namespace {
+
+TEST(DeviceInfo, CarrierCodesOrWifiWithoutASim) {
+  struct Case {
+    std::optional<platform::CarrierCodes> carrier;
+    const char* provider;
+  } cases[] = {
+      {std::nullopt, "WIFI"},
+      {platform::CarrierCodes{"460", "00"}, "46000"},
+      {platform::CarrierCodes{"460", std::nullopt}, "460"},
+      {platform::CarrierCodes{std::nullopt, "01"}, "WIFI"},
+      {platform::CarrierCodes{"", "01"}, "WIFI"},
+  };
+  for (const Case& c : cases) {
+    platform::Carrier::shared().setSubscriberCellularProvider(c.carrier);
+    EXPECT_EQ(DeviceInfo::cellularProvider(), c.provider);
+  }
+  platform::Carrier::shared().setSubscriberCellularProvider(std::nullopt);
+}
 
 TEST(DeviceInfo, ModelNamesByMachineIdentifier) {
   struct Case {

@@ -86,8 +86,23 @@ TEST(Redact, TableOfLines) {
       {"{\"password\": \"p\\\"q\", \"n\": 2}", "{\"password\": \"***\", \"n\": 2}"},
       {"Set-Cookie: sid=123; Path=/", "Set-Cookie: sid=***; Path=***"},
       {"nothing secret here", "nothing secret here"},
+      {"token=a b=token=c", "token=*** b=token=c"},
+      {"x?my_token=1;tokens=2 &mytoken", "x?my_token=*** &mytoken"},
+      {"{\"token\":42,\"a\":\"token\"}", "{\"token\":\"***\",\"a\":\"token\"}"},
+      {"{\"passwd\" : \"open", "{\"passwd\" : \"***\""},
+      {"\"Cookie\":\"a=1; b\" rest", "\"Cookie\":\"a=***; b\" rest"},
+      {"cookie = k=v\r\nnext=1", "cookie = k=***\r\nnext=1"},
+      {"setcookie: a=1", "setcookie: a=1"},
   };
   for (const Case& c : cases) EXPECT_EQ(utils::redactSecrets(c.in), c.out) << c.in;
+}
+
+TEST(Redact, ALongRequestLineIsRedactedWithoutRunningOutOfStack) {
+  const std::string filler(300000, 'a');
+  EXPECT_EQ(utils::redactSecrets("http://h/x?q=" + filler), "http://h/x?q=" + filler);
+  EXPECT_EQ(utils::redactSecrets("http://h/x?q=1&token=" + filler + "&n=2"), "http://h/x?q=1&token=***&n=2");
+  EXPECT_EQ(utils::redactSecrets("{\"password\":\"" + filler + "\"}"), "{\"password\":\"***\"}");
+  EXPECT_EQ(utils::redactSecrets("Cookie: sid=" + filler), "Cookie: sid=***");
 }
 
 TEST(OAToolNavigation, TitleLookAndBackButton) {

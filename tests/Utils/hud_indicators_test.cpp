@@ -59,6 +59,19 @@ TEST_F(HudTest, AWarningShowsItsTextAloneForTwoSeconds) {
   EXPECT_EQ(ProgressHUD::HUDForView(window()), nullptr);
 }
 
+TEST_F(HudTest, AWarningGoesToTheFirstWindowWhenAnotherOneIsKey) {
+  auto other = std::make_shared<Window>();
+  other->setRootViewController(std::make_shared<ViewController>());
+  other->makeKeyAndVisible();
+  ASSERT_TRUE(other->isKeyWindow());
+  MBHUDHelper::showWarningWithText("已复制");
+  EXPECT_NE(ProgressHUD::HUDForView(window()), nullptr);
+  EXPECT_EQ(ProgressHUD::HUDForView(*other), nullptr);
+  other.reset();
+  wait(2500ms);
+  EXPECT_EQ(ProgressHUD::HUDForView(window()), nullptr);
+}
+
 TEST_F(HudTest, TheActivityHudShowsItsTextsAndDimsWhenAsked) {
   ActivityHUDHelper::setBackgroundDim(true);
   ActivityHUDHelper::displayMBHUDActivityViewInWithTextDescription(page(), "正在预订", "请稍候");

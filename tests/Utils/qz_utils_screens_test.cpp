@@ -1,6 +1,8 @@
 // The static helpers the portal screens share: date texts, the signed-in
 // user's facts, bar buttons as a screen taps them, pictures, and the
 // document archive of a task upload.
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -51,6 +53,16 @@ TEST_F(QZUtilsScreens, DateTexts) {
   EXPECT_EQ(QZUtils::timeStringWithStartTimeEndTime(kMorning, kMorning + 86400), "3月5日 周四 至 3月6日 周五");
   EXPECT_EQ(QZUtils::startTimeEndTime(kMorning, kMorning + 3 * 3600), "03月05日 至 03月05日");
   EXPECT_EQ(QZUtils::startTimeEndTime(kMorning, kMorning), "03月05日 当天有效");
+  // Times of a broken answer that no clock reaches show no date.
+  constexpr int64_t kFar = INT64_MAX / 10;
+  EXPECT_EQ(QZUtils::startTimeEndTime(kMorning, kFar), "");
+  EXPECT_EQ(QZUtils::timeStringWithStartTimeEndTime(1e300, kMorning), "");
+  EXPECT_EQ(QZUtils::timeStringWithStartTimeEndTime(kMorning, std::nan("")), "");
+  EXPECT_EQ(QZUtils::timeStringWithTime(kFar), "");
+  EXPECT_EQ(QZUtils::hoursStringWithTime(-kFar), "");
+  EXPECT_EQ(QZUtils::timeStringWithTimeYearEnableMonthEnableDayEnableHourEnableMinuteEnableWeekdayEnable(
+                1e300, true, true, true, true, true, true),
+            "");
   EXPECT_EQ(QZUtils::timeStringWithTime(kMorning), "03月05日");
   EXPECT_EQ(QZUtils::hoursStringWithTime(kMorning + 7 * 60), "03月05日 10:07");
   EXPECT_EQ(QZUtils::confromTimespStrToDate(static_cast<int32_t>(kMorning)), "10:00");

@@ -52,6 +52,14 @@ TEST(QZUtils, TextTestsAndFormats) {
   EXPECT_FALSE(QZUtils::isAValidChinaMobileNumber("1380013800"));
   EXPECT_TRUE(QZUtils::isValidateEmail("a.b@c.com"));
   EXPECT_FALSE(QZUtils::isValidateEmail("a@b"));
+  EXPECT_FALSE(QZUtils::isAValidChinaMobileNumber("23800138000"));
+  EXPECT_FALSE(QZUtils::isAValidChinaMobileNumber("1380013800a"));
+  EXPECT_FALSE(QZUtils::stringIsNumber("12a"));
+  // Long pasted texts are answered, not a crash.
+  const std::string digits(1 << 20, '7');
+  EXPECT_TRUE(QZUtils::stringIsNumber(digits));
+  EXPECT_FALSE(QZUtils::isAValidChinaMobileNumber("1" + digits));
+  EXPECT_FALSE(QZUtils::isValidateEmail(digits));
   EXPECT_TRUE(QZUtils::isValidateDocument("report.docx"));
   EXPECT_TRUE(QZUtils::isValidateDocument("notxt"));  // a plain ending, no dot needed
   EXPECT_FALSE(QZUtils::isValidateDocument("a.zip"));

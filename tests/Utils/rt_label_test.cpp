@@ -64,6 +64,25 @@ TEST(RTLabelTest, NestedRunsParagraphsAndColours) {
   EXPECT_EQ(laid.lines()[0].frame.minX(), 0);
   EXPECT_NEAR(laid.lines()[1].frame.midX(), 150, 0.5);
 
+  // An indent moves a paragraph's first line in, and only its first: a
+  // long paragraph wraps within the narrower room and its next lines start
+  // at the edge again; a quoted indent reads as 0.
+  auto indented = labelWith("top<p indent=24>" + std::string(40, 'w') + "</p>", 200, 400);
+  const TextLayout indentLaid(indented->attributedText(), Size{200, 400});
+  ASSERT_GE(indentLaid.lines().size(), 3u);
+  EXPECT_EQ(indentLaid.lines()[0].runs.front().frame.minX(), 0);
+  EXPECT_EQ(indentLaid.lines()[1].runs.front().frame.minX(), 24);
+  EXPECT_LE(indentLaid.lines()[1].frame.maxX(), 200 + 1e-9);
+  EXPECT_EQ(indentLaid.lines()[2].runs.front().frame.minX(), 0);
+  const TextLayout plainLaid(labelWith(std::string(40, 'w'), 200, 400)->attributedText(), Size{200, 400});
+  EXPECT_LT(indentLaid.lines()[1].range.length, plainLaid.lines()[0].range.length);
+  auto quoted = labelWith("<p indent='24'>x</p>");
+  EXPECT_EQ(quoted->attributedText().attributesAt(1).firstLineHeadIndent, 0);
+  // "bi" is bold and slanted.
+  auto bi = labelWith("<bi>both</bi>");
+  EXPECT_TRUE(bi->attributedText().fontAt(0).bold);
+  EXPECT_EQ(bi->attributedText().attributesAt(0).values.count("italic"), 1u);
+
   struct Case {
     const char* markup;
     Color colour;

@@ -15,6 +15,18 @@ TEST(StringHelpers, TestsAndSearching) {
   EXPECT_TRUE(utils::isEmptyOrWhitespace(" \t\u3000"));
   EXPECT_TRUE(utils::isValidEMail("a.b@tormi.com"));
   EXPECT_FALSE(utils::isValidEMail("a.b@tormi"));
+  struct Mail {
+    const char* text;
+    bool valid;
+  } mails[] = {{"x+y%z_-.@a-b.c.de", true}, {"@a.com", false},     {"a@.com", false},
+               {"a@b.c", false},             {"a@b.abcde", false},  {"a@b@c.com", false},
+               {"a b@c.com", false},         {"a@b.c0m", false},    {"a@b.com.", false},
+               {"a@b..com", true},           {"", false}};
+  for (const Mail& m : mails) EXPECT_EQ(utils::isValidEMail(m.text), m.valid) << m.text;
+  // A pasted megabyte is answered, not a crash.
+  const std::string huge(1 << 20, 'a');
+  EXPECT_FALSE(utils::isValidEMail(huge));
+  EXPECT_TRUE(utils::isValidEMail(huge + "@" + huge + ".com"));
   EXPECT_EQ(utils::trimWhiteSpace(" \n ab c\t"), "ab c");
   EXPECT_EQ(utils::stringByReplacingStringWithString("aXbxc", "x", "-"), "a-b-c");
 }

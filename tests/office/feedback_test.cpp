@@ -57,6 +57,10 @@ TEST_F(Feedback, TheChecksRefuseBlankTextAndBadAddressesBeforeSending) {
     EXPECT_EQ(form->textFieldShouldChangeCharactersInRangeReplacementString(*form->contactTextField, {0, 0}, typed), taken)
         << "[" << typed << "]";
   }
+  // A pasted megabyte is answered, not a crash.
+  const std::string paste(1 << 20, 'a');
+  EXPECT_TRUE(form->textFieldShouldChangeCharactersInRangeReplacementString(*form->contactTextField, {0, 0}, paste));
+  EXPECT_EQ(form->checkInput("好", paste), "邮箱格式不正确");
 }
 
 TEST_F(Feedback, TheLimitCountsUtf16UnitsAndRefusesAPasteWhole) {

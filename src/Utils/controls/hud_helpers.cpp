@@ -163,8 +163,8 @@ void ActivityHUDHelper::MBHUDActivityViewInViewSetProgress(View& view, float pro
 void MBHUDHelper::showWarningWithText(const std::string& text) { showWarningWithTextDelegate(text, nullptr); }
 
 void MBHUDHelper::showWarningWithTextDelegate(const std::string& text, ProgressHUDDelegate* delegate) {
-  // The headless application knows one window, the key one.
-  Window* window = Application::shared().keyWindow();
+  // The application's first window, even when another one is key.
+  Window* window = Application::shared().firstWindow();
   if (!window) return;
   auto hud = std::make_shared<ProgressHUD>(*window);
   window->addSubview(hud);

@@ -366,8 +366,12 @@ void QZRTLabel::applyParagraphStyleToTextAttributesAtPositionWithLength(const At
   // label's; the break mode is the laid-out text's one setting, so a
   // paragraph run sets it for the whole text.
   TextAlignment alignment = alignmentOf(textAlignment_);
+  double firstLineHeadIndent = 0;
   for (const auto& [key, value] : attributes) {
-    if (key == "align") {
+    if (key == "indent") {
+      // The value as written, read as a float (a quoted one reads as 0).
+      firstLineHeadIndent = std::strtod(value.c_str(), nullptr);
+    } else if (key == "align") {
       if (value == "left") alignment = TextAlignment::Left;
       if (value == "right") alignment = TextAlignment::Right;
       if (value == "justify") alignment = TextAlignment::Justified;
@@ -379,7 +383,10 @@ void QZRTLabel::applyParagraphStyleToTextAttributesAtPositionWithLength(const At
       if (auto it = modes.find(value); it != modes.end()) attributed_.paragraph.lineBreakMode = breakModeOf(it->second);
     }
   }
-  attributed_.modify(range, [alignment](TextAttributes& a) { a.alignment = alignment; });
+  attributed_.modify(range, [alignment, firstLineHeadIndent](TextAttributes& a) {
+    a.alignment = alignment;
+    a.firstLineHeadIndent = firstLineHeadIndent;
+  });
 }
 
 void QZRTLabel::render() {
@@ -411,6 +418,8 @@ void QZRTLabel::render() {
     const std::string& tag = run.tagLabel;
     if (tag == "b" || tag == "bi") {
       attributed_.setFont(Font::boldSystemFont(font.pointSize), range);
+      // "bi" asks for the label face's bold oblique: bold, and slanted.
+      if (tag == "bi") attributed_.setValue("italic", "1", range);
     } else if (tag == "i") {
       attributed_.setFont(Font::systemFont(font.pointSize), range);
       attributed_.setValue("italic", "1", range);

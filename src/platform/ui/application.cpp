@@ -1,5 +1,7 @@
 #include "platform/ui/application.h"
 
+#include <algorithm>
+
 #include "platform/ui/bar_button_item.h"
 
 namespace platform::ui {
@@ -18,6 +20,16 @@ bool Application::canOpenURL(const std::string& url) const {
   return canOpenURLHandler ? canOpenURLHandler(url) : false;
 }
 
+void Application::addWindow(Window* w) {
+  if (w && std::find(windows_.begin(), windows_.end(), w) == windows_.end()) windows_.push_back(w);
+}
+
+void Application::removeWindow(Window* w) {
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), w), windows_.end());
+  if (key_window_ == w) key_window_ = nullptr;
+}
+
+// The windows list holds live windows only and stays: each leaves it as it goes.
 void Application::reset() {
   key_window_ = nullptr;
   ignoring_ = 0;

@@ -18,6 +18,13 @@ class Application {
 
   Window* keyWindow() const { return key_window_; }
   void setKeyWindow(Window* w) { key_window_ = w; }
+  // The windows that have been shown, in the order they were first shown
+  // (a window leaves the list when it goes away); the first one is the
+  // application's first window whichever is key.
+  const std::vector<Window*>& windows() const { return windows_; }
+  Window* firstWindow() const { return windows_.empty() ? key_window_ : windows_.front(); }
+  void addWindow(Window* w);
+  void removeWindow(Window* w);
 
   // Every begin needs its own end; extra ends are ignored.
   void beginIgnoringInteractionEvents() { ++ignoring_; }
@@ -47,6 +54,7 @@ class Application {
 
  private:
   Window* key_window_ = nullptr;
+  std::vector<Window*> windows_;
   int ignoring_ = 0;
   std::vector<std::string> opened_;
 };

@@ -56,6 +56,10 @@ struct TextAttributes {
   // A paragraph's own alignment: a line whose first character carries it
   // is aligned so, in place of the paragraph style's alignment.
   std::optional<TextAlignment> alignment;
+  // A paragraph's first-line head indent in points, read from its first
+  // character like the alignment: the paragraph's first line starts that
+  // far in (and has that much less room).
+  std::optional<double> firstLineHeadIndent;
   bool operator==(const TextAttributes&) const = default;
 };
 

@@ -51,8 +51,15 @@ void TextLayout::build(Size bound, int maxLines) {
   auto m = TextMeasurer::current();
   bool wraps = maxWidth > 0 && mode != LineBreakMode::Clip &&
                !(maxLines == 1 && mode != LineBreakMode::WordWrap && mode != LineBreakMode::CharWrap);
-  LineBreaks broken = breakLines(units, advances_, maxWidth, wraps, mode, maxLines);
   const size_t n = units.size();
+  // A paragraph's first line starts at its first character's indent.
+  auto indentAt = [&](size_t p) {
+    if (p >= n) return 0.0;
+    const auto indent = text_.attributesAt(p).firstLineHeadIndent;
+    return indent ? std::max(0.0, *indent) : 0.0;
+  };
+  auto startsParagraph = [&](size_t p) { return p == 0 || units[p - 1] == u'\n' || units[p - 1] == u'\r'; };
+  LineBreaks broken = breakLines(units, advances_, maxWidth, wraps, mode, maxLines, indentAt);
 
   // Where a line's paragraph ends.
   auto paragraphEnd = [&](size_t from) {
@@ -106,7 +113,7 @@ void TextLayout::build(Size bound, int maxLines) {
     line.range = TextRange{bl.start, bl.length};
     line.truncated = li == cutLine && addEllipsis;
     // The pieces of attribute runs on the line.
-    double x = 0;
+    double x = startsParagraph(bl.start) ? indentAt(bl.start) : 0;
     size_t lineEnd = bl.start + bl.length;
     for (const auto& run : runs) {
       size_t s = std::max(run.start, bl.start);

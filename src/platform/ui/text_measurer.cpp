@@ -136,7 +136,8 @@ bool canBreakLineBefore(std::u16string_view text, size_t pos) {
 }
 
 LineBreaks breakLines(std::u16string_view text, const std::vector<double>& advances,
-                      double maxWidth, bool wraps, LineBreakMode mode, int maxLines) {
+                      double maxWidth, bool wraps, LineBreakMode mode, int maxLines,
+                      const std::function<double(size_t)>& firstLineIndent) {
   LineBreaks out;
   std::vector<TextLine>& lines = out.lines;
   bool& truncated = out.truncated;
@@ -166,6 +167,7 @@ LineBreaks breakLines(std::u16string_view text, const std::vector<double>& advan
       }
       TextLine line;
       line.start = start;
+      const double limit = maxWidth - (start == i && firstLineIndent ? firstLineIndent(i) : 0);
       double w = 0;
       size_t k = start;
       size_t lastBreak = std::u16string_view::npos;  // first unit of the next line
@@ -173,7 +175,7 @@ LineBreaks breakLines(std::u16string_view text, const std::vector<double>& advan
       while (k < end) {
         char16_t c = text[k];
         double a = advances[k];
-        if (wraps && k > start && !isLowSurrogate(c) && w + a > maxWidth + 1e-9 &&
+        if (wraps && k > start && !isLowSurrogate(c) && w + a > limit + 1e-9 &&
             !isBreakSpace(c)) {
           break;
         }

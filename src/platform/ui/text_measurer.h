@@ -4,6 +4,8 @@
 // not a font renderer.
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,8 +33,11 @@ struct LineBreaks {
   std::vector<TextLine> lines;
   bool truncated = false;
 };
+// firstLineIndent, when given, answers for a paragraph's first unit how far
+// in its first line starts; that line has so much less of maxWidth.
 LineBreaks breakLines(std::u16string_view text, const std::vector<double>& advances,
-                      double maxWidth, bool wraps, LineBreakMode mode, int maxLines);
+                      double maxWidth, bool wraps, LineBreakMode mode, int maxLines,
+                      const std::function<double(size_t)>& firstLineIndent = {});
 // Whether a line may break before the unit at pos: never inside a surrogate
 // pair, before closing punctuation ("。", "，", "）"...) or after opening
 // punctuation ("（", "《"...).

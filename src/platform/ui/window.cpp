@@ -22,9 +22,7 @@ namespace platform::ui {
 Window::Window() : View(Screen::bounds()) {}
 Window::Window(Rect frame) : View(frame) {}
 
-Window::~Window() {
-  if (Application::shared().keyWindow() == this) Application::shared().setKeyWindow(nullptr);
-}
+Window::~Window() { Application::shared().removeWindow(this); }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
   if (root_ == vc) return;
@@ -44,6 +42,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
 
 void Window::makeKeyAndVisible() {
   Application::shared().setKeyWindow(this);
+  Application::shared().addWindow(this);
   if (visible_) return;
   visible_ = true;
   hidden = false;
