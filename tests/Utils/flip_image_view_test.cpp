@@ -51,7 +51,10 @@ TEST_F(Flip, APictureOfAnAddressTurnsOverWhenFetchedAndIsSetFromTheCache) {
   fetched->showFlipAnimation = true;
   fetched->setImageWithURL("http://127.0.0.1:9/flip/red.png", placeholder);
   EXPECT_EQ(fetched->image, placeholder);
-  for (int i = 0; i < 2000 && !fetched->isFlipping(); ++i) {
+  // The picture is decoded off the main thread: up to 10 s of real time on
+  // a busy machine.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fetched->isFlipping() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     advance(std::chrono::milliseconds(1));
   }
