@@ -98,6 +98,24 @@ TEST_F(AltRenderersTest, CoreTextViewPutsFacesBackAndTapsItsLinks) {
   EXPECT_EQ(view->callPhoneWebVw()->url(), "tel:13800138000");
 }
 
+TEST_F(AltRenderersTest, CoreTextViewActsOnARunByItsType) {
+  // An address run without a dot is still an address: the run's type, not
+  // the bubble's dot rule, decides.
+  auto view = std::make_shared<TestCoreTextView>(Rect(10, 100, 300, 80));
+  view->setOriginalStr("go http://intranet now");
+  view->buildAttribute();
+  ASSERT_EQ(view->activieArray().size(), 1u);
+  ASSERT_EQ(view->activieArray()[0].type, "url");
+  screen->view()->addSubview(view);
+  view->drawing();
+  const platform::ui::TextLayout layout(view->content(), Size{300, 80});
+  const auto& line = layout.lines().at(0);
+  const double x = layout.offsetForIndex(0, view->activieArray()[0].location + 3);
+  window().tap(inWindow(*view, Point{x, line.baseline - 2}));
+  EXPECT_EQ(opened, std::vector<std::string>{"http://intranet"});
+  EXPECT_EQ(view->callPhoneWebVw(), nullptr);
+}
+
 TEST_F(AltRenderersTest, LinkTextControllerSizesToTheTextAndActsOnTheLinkKind) {
   conv::LinkTextViewController controller;
   controller.setTextstr("[/wx] www.a.com 13800138000 ftp://b.com");

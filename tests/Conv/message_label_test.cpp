@@ -393,6 +393,20 @@ TEST_F(MessageLabelTest, TouchesFollowTheLinkTheyStartedOn) {
   EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(MessageLabelTest, ThePressedLinkIsFilledBehindItsText) {
+  auto view = showLinkView("go www.example.com now");
+  auto& label = *view->labelEx()->label;
+  const auto idle = label.drawing();
+  window().touchDown(pointOnLink(*view, 0));
+  ASSERT_TRUE(label.activeLink());
+  const auto pressed = label.drawing();
+  // One plain rectangle per line of the link, square-cornered.
+  EXPECT_EQ(pressed.count<platform::ui::draw::FillRect>(), idle.count<platform::ui::draw::FillRect>() + 1);
+  EXPECT_EQ(pressed.count<platform::ui::draw::RoundedRect>(), 0u);
+  window().touchUp(pointOnLink(*view, 0));
+  advance(std::chrono::seconds(1));
+}
+
 TEST_F(MessageLabelTest, LinkHitAreaReachesFivePointsAroundALine) {
   auto ex = labelFor("www.example.com");
   auto& label = *ex->label;

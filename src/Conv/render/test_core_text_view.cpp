@@ -86,7 +86,12 @@ void TestCoreTextView::touchesBegan(const platform::ui::Touch& t) {
       setNeedsDisplay();
       const std::string text = platform::ui::toUtf8(
           std::u16string_view(new_original_).substr(run.location, run.length));
-      taps_.didClickLink(run.kind, text);
+      // The run's type decides: a number is dialled, an address opened.
+      if (run.type == "tel") {
+        showTelephone(text);
+      } else if (run.type == "url") {
+        showUrl(text);
+      }
       return;
     }
     return;

@@ -355,7 +355,7 @@ void VarnAttributedLabel::drawActiveLinkHighlightForRect(GraphicsContext& contex
     const Rect box = r.offsetBy(drawing_rect_.minX(), drawing_rect_.minY());
     const Rect snapped(std::floor(box.minX()) - 1, std::floor(box.minY()) - 1,
                        std::ceil(box.width()) + 2, std::ceil(box.height()) + 2);
-    context.fillRoundedRect(snapped, 3, highlighted_link_color_);
+    context.fillRect(snapped, highlighted_link_color_);
   }
 }
 
