@@ -31,6 +31,7 @@
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/pasteboard.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/table_view_cell.h"
 #include "session/conn.h"
 #include "session/presence/status_conn.h"
@@ -245,6 +246,9 @@ TEST_F(HistoryActions, TheReceiptBarShowsInReceiptModeAndATapEndsTheMode) {
   ASSERT_TRUE(tap(*history->receiptMsgFlagButton()));
   EXPECT_TRUE(history->receiptMsgFlagButton()->hidden);
   EXPECT_EQ(receipts->getConvStatus(kActionsGroup), 0);
+  // The list is laid out again at its full height, the cover hidden.
+  EXPECT_TRUE(history->tableBackGroudButton()->hidden);
+  EXPECT_DOUBLE_EQ(table().frame().height(), 458);
   navigation().popViewControllerAnimated(false);
   settle();
   openAt(hit);
@@ -416,6 +420,110 @@ TEST_F(HistoryActions, AMassConversationPagesThroughTheMassStore) {
   ASSERT_FALSE(menuOf(ids[0]).empty());
   ASSERT_TRUE(choose("delete"));
   EXPECT_EQ(mass->getConvRecordCountBy(convId), 44);
+}
+
+
+// The list's height with no bar over it: 370 points, 458 on the screen of
+// 640 x 1136 pixels; it scrolls to the last record only when there are two.
+TEST_F(HistoryActions, TheListTakesItsFullHeightByScreenAndScrollsToTheEndFromTwoRecords) {
+  struct Case {
+    double screenHeight;
+    double listHeight;
+  };
+  for (const Case c : {Case{568, 458}, Case{480, 370}}) {
+    ScopedScreenSize size(Size{320, c.screenHeight});
+    history->autoMovekeyBoard(0);
+    EXPECT_DOUBLE_EQ(table().frame().height(), c.listHeight) << c.screenHeight;
+    EXPECT_TRUE(history->tableBackGroudButton()->hidden);
+    // A height from the bottom shows the cover over the shorter list; a
+    // tap on it takes the list back.
+    history->autoMovekeyBoard(100);
+    EXPECT_DOUBLE_EQ(table().frame().height(), c.listHeight - 100);
+    EXPECT_FALSE(history->tableBackGroudButton()->hidden);
+    history->tableBackGroudAction();
+    EXPECT_TRUE(history->tableBackGroudButton()->hidden);
+    EXPECT_DOUBLE_EQ(table().frame().height(), c.listHeight);
+  }
+}
+
+struct HistoryScopedSystemVersion {
+  explicit HistoryScopedSystemVersion(const std::string& v) : saved(Device::current().systemVersion) {
+    Device::current().systemVersion = v;
+  }
+  ~HistoryScopedSystemVersion() { Device::current().systemVersion = saved; }
+  std::string saved;
+};
+
+// Before 6.0 the file player plays the clips: one that ends plays the next
+// unheard clip below it that is on the device, passing over heard clips and
+// clips not downloaded; after the last nothing follows.
+TEST_F(HistoryActions, OnTheFilePlayerAClipThatEndsPlaysTheNextUnheardOneOnTheDevice) {
+  HistoryScopedSystemVersion version("5.1");
+  // Half a second of 8 kHz silence as a WAV file.
+  std::string wav = "RIFF";
+  auto le = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  const uint32_t data = 8000;
+  le(36 + data, 4);
+  wav += "WAVEfmt ";
+  le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(16000, 4), le(2, 2), le(16, 2);
+  wav += "data";
+  le(data, 4);
+  wav += std::string(data, '\0');
+  const fs::path folder = StringUtil::newRcvFilePath();
+  fs::create_directories(folder);
+  struct Clip {
+    const char* name;
+    bool onDevice;
+    bool unheard;
+  };
+  const Clip clips[] = {{"fp-a", true, true}, {"fp-heard", true, false}, {"fp-missing", false, true}, {"fp-b", true, true}};
+  std::vector<int32_t> ids;
+  for (const auto& c : clips) {
+    const std::string name = std::string(c.name) + ".wav";
+    if (c.onDevice) {
+      ASSERT_TRUE(platform::writeFileAtomically(folder / name, wav));
+    }
+    nlohmann::json row = recordRow(c.name, kActionsGroup, 1002, 2);
+    row["file_name"] = name;
+    row["file_size"] = "1000";
+    row["is_set_redstate"] = c.unheard ? "1" : "0";
+    ids.push_back(storeRow(row));
+  }
+  platform::ProximitySensor::shared().setClose(false);
+  openAt(ids.front());
+  auto recordOf = [&](int32_t id) {
+    return history->convRecordArray()[static_cast<size_t>(history->getArrayIndexByMsgId(id))];
+  };
+  auto cell = cellOf(ids.front());
+  ASSERT_TRUE(cell);
+  View* bubble = cell->contentView().viewWithTag(500);
+  ASSERT_TRUE(bubble);
+  ASSERT_TRUE(tap(*bubble));
+  EXPECT_EQ(history->curRecordPath(), conv::talkSessionUtil::getAudioPath(*recordOf(ids[0])));
+  const std::string pathB = conv::talkSessionUtil::getAudioPath(*recordOf(ids[3]));
+  bool reachedB = false;
+  for (int step = 0; step < 60 && !reachedB; ++step) {
+    advance(std::chrono::milliseconds(100));
+    settle();
+    reachedB = history->curRecordPath() == pathB;
+  }
+  ASSERT_TRUE(reachedB);
+  EXPECT_EQ(recordOf(ids[3])->is_set_redstate.get(), 0);
+  // Passed over: the missing clip keeps its mark.
+  EXPECT_EQ(recordOf(ids[2])->is_set_redstate.get(), 1);
+  for (int step = 0; step < 60 && !history->curRecordPath().empty(); ++step) {
+    advance(std::chrono::milliseconds(100));
+    settle();
+  }
+  EXPECT_EQ(history->curRecordPath(), "");
+  EXPECT_FALSE(platform::ProximitySensor::shared().isMonitoringEnabled());
+  // Tapping a clip that plays stops it, and nothing follows.
+  ASSERT_TRUE(tap(*bubble));
+  ASSERT_FALSE(history->curRecordPath().empty());
+  ASSERT_TRUE(tap(*bubble));
+  EXPECT_EQ(history->curRecordPath(), "");
 }
 
 }  // namespace

@@ -86,11 +86,14 @@ TEST_F(HistoryTransfers, ADownloadedPictureIsKeptAtMost1280PixelsAsJpegUnderItsN
     const std::string key = files().putFile(*png, "pic.png");
     ids.push_back(storePicture(key, 1002, key + ".png"));
   }
-  // The pictures are not on the device: their rows fetch them as they show.
+  // The pictures are not on the device: their rows fetch their thumbnails
+  // as they show, the download fetches the pictures.
   openAt(ids.front(), kTransfersGroup, 1, "研发讨论组");
   for (size_t i = 0; i < cases.size(); ++i) {
     ASSERT_TRUE(cellOf(ids[i]));
     auto record = history->convRecordArray()[static_cast<size_t>(history->getArrayIndexByMsgId(ids[i]))];
+    ASSERT_TRUE(pumpUntil([&] { return !record->isDownLoading.get(); }));
+    history->downloadFile(ids[i]);
     const std::string path = conv::talkSessionUtil::getBigPicPath(*record);
     ASSERT_TRUE(pumpUntil([&] {
       auto bytes = fs::exists(path) ? platform::readWholeFile(path) : std::nullopt;
@@ -255,6 +258,41 @@ TEST_F(HistoryTransfers, ALongMessageWhoseTextIsGoneIsNotForwarded) {
   EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordCountBy(kTransfersGroup), before);
   // The row's own fetch of the missing text ends before the test does.
   EXPECT_TRUE(pumpUntil([&] { return !history->transfers().isTransferring(id); }));
+}
+
+// A picture row with neither picture on the device fetches its thumbnail
+// once however often it shows, and shows it; a thumbnail the server does
+// not have leaves no file and no record marked downloading.
+TEST_F(HistoryTransfers, APictureRowWithNeitherPictureFetchesItsThumbnailOnce) {
+  auto png = Image::filled(Color::rgb255(200, 40, 40), Size{300, 200}, 1)->pngData();
+  ASSERT_TRUE(png);
+  const std::string held = files().putFile(*png, "thumb.png");
+  const std::string missing = "nosuchthumbnail";
+  const int32_t heldId = storePicture(held, 1002, held + ".png");
+  const int32_t missingId = storePicture(missing, 1002, missing + ".png");
+  openAt(heldId, kTransfersGroup, 1, "研发讨论组");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(cellOf(heldId));
+    table().reloadData();
+    settle();
+  }
+  const fs::path folder = StringUtil::newRcvFilePath();
+  ASSERT_TRUE(pumpUntil([&] { return fs::exists(folder / ("small" + held + ".png")); }));
+  auto recordOf = [&](int32_t id) {
+    return history->convRecordArray()[static_cast<size_t>(history->getArrayIndexByMsgId(id))];
+  };
+  ASSERT_TRUE(pumpUntil([&] { return !recordOf(heldId)->isDownLoading.get() && !recordOf(missingId)->isDownLoading.get(); }));
+  settle();
+  size_t fetches = 0;
+  for (const auto& r : files().requests()) {
+    auto key = r.params.find("key");
+    if (r.method == "GET" && key != r.params.end() && key->second == held) ++fetches;
+  }
+  EXPECT_EQ(fetches, 1u);
+  EXPECT_TRUE(recordOf(heldId)->isSmallPicExist.get());
+  // Only the thumbnail came: the full picture waits for a tap.
+  EXPECT_FALSE(fs::exists(conv::talkSessionUtil::getBigPicPath(*recordOf(heldId))));
+  EXPECT_FALSE(fs::exists(folder / ("small" + missing + ".png")));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "Conv/chat/chat_forwarding.h"
 #include "Conv/chat/message_menu.h"
+#include "Conv/chat/voice_input.h"
 #include "Conv/chat_file_transfers.h"
 #include "Conv/forwarding_recent_view_controller.h"
 #include "Conv/history/chat_history_view.h"
@@ -24,6 +25,8 @@
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "FileAssistant/trevik_view_controller.h"
 #include "platform/atomic_file.h"
+#include "platform/audio_player.h"
+#include "platform/dispatch_queue.h"
 #include "platform/audio_session.h"
 #include "platform/notification_center.h"
 #include "platform/proximity_sensor.h"
@@ -38,6 +41,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/pasteboard.h"
 #include "platform/ui/progress_view.h"
+#include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view_cell.h"
 #include "session/conn.h"
 #include "store/conv/mass_dao.h"
@@ -49,6 +53,7 @@
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
+#include "util/http_fetch.h"
 #include "util/im_services.h"
 #include "util/ui/ImageUtil.h"
 #include "util/ui/screen_services.h"
@@ -96,8 +101,20 @@ std::string galleryPictureUrl(const std::string& key, bool small) {
 }  // namespace
 
 // What the chat's transfers and the gallery see of the history screen.
-struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::TrevikViewControllerDelegate {
+struct ChatHistoryView::Media : fileassistant::TransferScreen,
+                                fileassistant::TrevikViewControllerDelegate,
+                                platform::AudioFilePlayerDelegate {
   explicit Media(ChatHistoryView& s) : screen(s), transfers(*this) {}
+
+  // The file player (before 6.0): a clip that ended plays the next unheard
+  // one below it; one it cannot read stops its icon and keeps its path, so
+  // that the next tap on it only stops.
+  void audioPlayerDidFinishPlaying(platform::AudioFilePlayer&, bool) override { screen.audioPlayerFinished(); }
+  void audioPlayerDecodeErrorDidOccur(platform::AudioFilePlayer&, const std::string& error) override {
+    LogUtil::debug("------------解码错误执行的动作 " + error);
+    screen.stopAudioPlayImage();
+    platform::AudioSession::sharedInstance().setActive(false);
+  }
 
   std::shared_ptr<ConvRecord> shownRecord(int32_t msgId) override {
     const int i = screen.getArrayIndexByMsgId(msgId);
@@ -185,6 +202,7 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen, fileassistant::Tr
   ChatHistoryView& screen;
   ChatFileTransfers transfers;
   AudioPlayForIOS6 audioplayios6;
+  std::shared_ptr<platform::AudioFilePlayer> audioPlayer;  // before 6.0; nothing while silent
   amrToWavMothod amrtowav;
   std::weak_ptr<ViewController> networkGallery;
   // The forward waits for the download of its record.
@@ -258,11 +276,23 @@ void ChatHistoryView::changeConvStatusAction() {
   receiptMsgFlagButton_->hidden = true;
   receiptMsgFlag_ = 0;
   if (auto receipts = ReceiptDAO::getDataBase()) receipts->setConvStatusAndStatus(convId, 0);
+  tableBackGroudButton_->hidden = true;
+  autoMovekeyBoard(0);
   LogUtil::debug("取消一呼百应");
+}
+
+void ChatHistoryView::autoMovekeyBoard(double h) {
+  tableBackGroudButton_->hidden = !(h > 0);
+  chatTableView_->setFrame(Rect(0, 0, 320, conv::historyListHeight() - h));
   if (convRecordArray_.size() >= 2) {
     chatTableView_->scrollToRowAtIndexPath(getIndexPathByIndex(static_cast<int>(convRecordArray_.size()) - 1),
                                            TableViewScrollPosition::Bottom, false);
   }
+}
+
+void ChatHistoryView::tableBackGroudAction() {
+  tableBackGroudButton_->hidden = true;
+  autoMovekeyBoard(0);
 }
 
 void ChatHistoryView::dismissListenMode() {
@@ -531,8 +561,7 @@ void ChatHistoryView::forgetAutoDownloads() {
 void ChatHistoryView::autoDownload(const ConvRecord& record) {
   if (record.msg_flag.get() != 1 || record.send_flag.get() == -1 || record.isDownLoading.get()) return;
   const int type = record.msg_type.get();
-  const bool missing = (type == 2 && !record.isAudioExist.get()) || (type == 7 && !record.isLongMsgExist.get()) ||
-                       (type == 1 && !record.isBigPicExist.get() && !record.isSmallPicExist.get());
+  const bool missing = (type == 2 && !record.isAudioExist.get()) || (type == 7 && !record.isLongMsgExist.get());
   if (!missing) return;
   const int32_t msgId = record.msgId.get();
   if (!media().autoStarted.insert(msgId).second) return;
@@ -540,6 +569,56 @@ void ChatHistoryView::autoDownload(const ConvRecord& record) {
   std::weak_ptr<ViewController> weak = weak_from_this();
   platform::RunLoop::main().post([weak, msgId] {
     if (auto s = std::dynamic_pointer_cast<ChatHistoryView>(weak.lock())) s->downloadFile(msgId);
+  });
+}
+
+void ChatHistoryView::autoDownloadSmallPic(TableViewCell& cell, const std::shared_ptr<ConvRecord>& record) {
+  if (!record || record->msg_type.get() != 1 || record->isDownLoading.get() || record->msg_body.get().empty()) return;
+  if (exists(conv::talkSessionUtil::getBigPicPath(*record))) return;
+  const std::string small = conv::talkSessionUtil::getSmallPicPath(*record);
+  if (exists(small)) return;
+  // An own picture on its way up, or its full picture coming down, is no
+  // thumbnail download.
+  if (transfers().isTransferring(record->msgId.get())) return;
+  record->isDownLoading = true;
+  if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell.contentView().viewWithTag(conv::tags::kSpinner))) {
+    spinner->hidden = false;
+    spinner->startAnimating();
+  }
+  const std::string url = galleryPictureUrl(record->msg_body.get(), true);
+  const int timeout = StringUtil::getRequestTimeout();
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  static platform::SerialQueue queue("download small pic");
+  queue.async([weak, record, url, small, timeout] {
+    auto bytes = util::httpGet(url, timeout);
+    const bool isPicture = bytes && Image::decode(*bytes);
+    platform::RunLoop::main().post([weak, record, small, bytes = isPicture ? bytes : std::optional<std::string>{}] {
+      // Not downloading any more, whatever came: the next showing of the
+      // row tries again.
+      record->isDownLoading = false;
+      auto s = std::dynamic_pointer_cast<ChatHistoryView>(weak.lock());
+      if (!s) return;
+      const int index = s->getArrayIndexByMsgId(record->msgId.get());
+      const bool shown = index >= 0 && s->convRecordArray_[static_cast<size_t>(index)] == record;
+      if (shown) {
+        if (auto c = s->chatTableView_->cellForRowAtIndexPath(s->getIndexPathByIndex(index))) {
+          if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(c->contentView().viewWithTag(conv::tags::kSpinner))) {
+            spinner->stopAnimating();
+          }
+        }
+      }
+      if (!bytes) return;
+      std::error_code ec;
+      fs::create_directories(fs::path(small).parent_path(), ec);
+      if (!platform::writeFileAtomically(small, *bytes)) {
+        LogUtil::debug("图片缩略图保存失败");
+        return;
+      }
+      conv::talkSessionUtil::sendReadNotice(*record);
+      if (!shown) return;
+      conv::talkSessionUtil::setPropertyOfConvRecord(*record);
+      s->chatTableView_->reloadData();
+    });
   });
 }
 
@@ -661,12 +740,29 @@ void ChatHistoryView::playAudioAtIndex(int index) {
     session.setCategory(platform::AudioSession::kCategoryPlayback);
   }
   session.setActive(true);
+  std::string file = path;
   if (path.find(".amr") != std::string::npos) {
-    const std::string wav = (fs::path(StringUtil::newRcvFilePath()) / "amrAudio.wav").string();
-    m.amrtowav.startAMRtoWAVTofile(path, wav);
-    m.audioplayios6.playAudio(wav);
+    file = (fs::path(StringUtil::newRcvFilePath()) / "amrAudio.wav").string();
+    m.amrtowav.startAMRtoWAVTofile(path, file);
+  }
+  if (conv::ChatVoice::deviceVersion() >= 6.0) {
+    m.audioplayios6.playAudio(file);
   } else {
-    m.audioplayios6.playAudio(path);
+    // The file player posts nothing: the path is the playing clip's from
+    // here on, also when the file cannot be opened.
+    curRecordPath_ = path;
+    LogUtil::debug("---audio path---" + file);
+    std::string error;
+    m.audioPlayer = platform::AudioFilePlayer::initWithContentsOfFile(file, &error);
+    if (!m.audioPlayer) {
+      stopAudioPlayImage();
+      LogUtil::debug("err msg is " + error);
+    } else {
+      m.audioPlayer->volume = 1.0F;
+      m.audioPlayer->delegate = &m;
+      m.audioPlayer->prepareToPlay();
+      m.audioPlayer->play();
+    }
   }
   // Held to the ear, the clip moves to the earpiece. Followed from after
   // the start: the player's stop of what played before ends following.
@@ -693,10 +789,37 @@ void historyStopFollowingSensor(const void* observer) {
 bool ChatHistoryView::stopPlayAudio() {
   historyStopFollowingSensor(this);
   stopAudioPlayImage();
-  if (media_) media_->audioplayios6.stopPlayAudio();
   curRecordPath_.clear();
+  if (conv::ChatVoice::deviceVersion() < 6.0) {
+    // Nothing to stop without a file player.
+    if (!media_ || !media_->audioPlayer) return false;
+    media_->audioPlayer->stop();
+    media_->audioPlayer.reset();
+  } else if (media_) {
+    media_->audioplayios6.stopPlayAudio();
+  }
   platform::AudioSession::sharedInstance().setActive(false);
   return true;
+}
+
+void ChatHistoryView::audioPlayerFinished() {
+  LogUtil::debug("------------播放结束时执行的动作");
+  const int index = stopAudioPlayImage();
+  curRecordPath_.clear();
+  if (media_) media_->audioPlayer.reset();
+  historyStopFollowingSensor(this);
+  platform::AudioSession::sharedInstance().setActive(false);
+  playNextAudio(index);
+}
+
+void ChatHistoryView::playNextAudio(int index) {
+  for (int i = std::max(index + 1, 0); i < static_cast<int>(convRecordArray_.size()); ++i) {
+    const auto& r = convRecordArray_[static_cast<size_t>(i)];
+    if (r->msg_type.get() != 2 || r->is_set_redstate.get() != 1) continue;
+    if (!exists(conv::talkSessionUtil::getAudioPath(*r))) continue;
+    playAudioAtIndex(i);
+    return;
+  }
 }
 
 int ChatHistoryView::stopAudioPlayImage() {

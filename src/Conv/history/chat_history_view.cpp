@@ -20,6 +20,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/button.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view_cell.h"
 #include "session/conn.h"
@@ -90,13 +91,19 @@ void ChatHistoryView::viewDidLoad() {
   chatBackgroudView_->clipsToBounds = true;
   chatBackgroudView_->contentMode = ContentMode::ScaleAspectFill;
   view()->addSubview(chatBackgroudView_);
-  chatTableView_ = std::make_shared<TableView>(view()->bounds(), TableViewStyle::Plain);
+  // The list ends 40 points above the bottom, where the chat has its input
+  // bar.
+  chatTableView_ = std::make_shared<TableView>(Rect(0, 0, 320, view()->bounds().height() - 40), TableViewStyle::Plain);
   chatTableView_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   chatTableView_->separatorStyle = TableViewCellSeparatorStyle::None;
   chatTableView_->backgroundColor = Color::clear();
   chatTableView_->setDataSource(this);
   chatTableView_->setDelegate(this);
   view()->addSubview(chatTableView_);
+  tableBackGroudButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 320, conv::historyListHeight()));
+  tableBackGroudButton_->addTarget([this](Control&) { tableBackGroudAction(); }, kTouchDown, this);
+  tableBackGroudButton_->hidden = true;
+  view()->addSubview(tableBackGroudButton_);
   loadingIndic_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
   loadingIndic_->setFrame(Rect(145, 5, 30, 30));
   loadingIndic_->hidden = true;
@@ -127,6 +134,7 @@ void ChatHistoryView::viewWillAppear(bool animated) {
                      [this](const platform::Notification&) { menuHide(); });
   presence_->start();
   web_link_opener_.start(*this);
+  isHaveBeingHere = true;
   // A loading indicator left over by the screen below never covers this one.
   KRVLoadingView::currentIndicator().hiddenForcibly(true);
   // New messages of this conversation ring the in-conversation sound; the
@@ -161,13 +169,15 @@ void ChatHistoryView::viewWillDisappear(bool animated) {
     menu.setMenuVisible(false);
   }
   if (isLoading_) hideLoadingCell();
-  web_link_opener_.stop();
   if (rcvFlagView_) rcvFlagView_->removeFromSuperview();
-  stopPlayAudio();
-  platform::NotificationCenter::defaultCenter().removeObserver(this, platform::AudioQueuePlayer::kPlaybackQueueStopped);
+  // Every notice but the player's goes first; the player's stays until the
+  // clip is stopped, so the stop still reaches the clip's icon.
+  web_link_opener_.stop();
   platform::NotificationCenter::defaultCenter().removeObserver(this, kMenuControllerWillShowMenuNotification);
   platform::NotificationCenter::defaultCenter().removeObserver(this, kMenuControllerWillHideMenuNotification);
   presence_->stop();
+  stopPlayAudio();
+  platform::NotificationCenter::defaultCenter().removeObserver(this, platform::AudioQueuePlayer::kPlaybackQueueStopped);
   if (auto sc = StatusConn::getConn()) sc->setCurViewController({});
   saveDraft();
 }
@@ -399,6 +409,9 @@ TableViewCellPtr ChatHistoryView::tableViewCellForRowAtIndexPath(TableView& tabl
       },
       [this](TableViewCell& made) { addGesturesToCell(made); });
   autoDownload(*convRecordArray_[static_cast<size_t>(i)]);
+  if (convRecordArray_[static_cast<size_t>(i)]->msg_type.get() == 1) {
+    autoDownloadSmallPic(*row, convRecordArray_[static_cast<size_t>(i)]);
+  }
   // Only the row under the menu is lit, whatever the reused cell showed.
   const bool pressed = !isDeleteAction_ && editIndexPath_ == ip && MenuController::shared().isMenuVisible();
   conv::setBubbleHighlighted(*row, pressed);

@@ -15,6 +15,7 @@
 #include "Conv/web_link_opener.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
 #include "session/presence/status_conn.h"
@@ -44,6 +45,11 @@ constexpr int32_t kHistoryShownRecords = 20;
 constexpr int32_t kHistoryHeldBackRecords = 20;
 constexpr int32_t kHistoryOlderPageRecords = 10;
 constexpr double kHistoryPullDelaySeconds = 0.5;
+// The list's full height: 370 points, 458 on a screen of 640 x 1136 pixels.
+inline double historyListHeight() {
+  const auto pixels = platform::ui::Screen::pixelSize();
+  return pixels.width == 640 && pixels.height == 1136 ? 458 : 370;
+}
 }  // namespace conv
 
 class ChatHistoryView : public platform::ui::ViewController,
@@ -122,6 +128,14 @@ class ChatHistoryView : public platform::ui::ViewController,
   platform::ui::Button* receiptMsgFlagButton() const { return receiptMsgFlagButton_.get(); }
   platform::ui::View* listenModeView() const { return listenModeView_.get(); }
   void changeConvStatusAction();
+  // The cover over the list (nothing here shows it) and the list's layout
+  // with the given height taken from the bottom: 370 points high, 458 on
+  // the 640 x 1136 screen, less that height.
+  platform::ui::Button* tableBackGroudButton() const { return tableBackGroudButton_.get(); }
+  void autoMovekeyBoard(double h);
+  void tableBackGroudAction();
+  // Set the first time the screen registered its notices.
+  bool isHaveBeingHere = false;
   platform::ui::ImageView* rcvFlagView() const { return rcvFlagView_.get(); }
   platform::ui::ImageView* chatBackgroudView() const { return chatBackgroudView_.get(); }
   void dismissListenMode();
@@ -158,6 +172,10 @@ class ChatHistoryView : public platform::ui::ViewController,
   bool stopPlayAudio();
   int stopAudioPlayImage();
   void playbackQueueStopped();
+  // Before 6.0 clips play through the file player, whose end plays the
+  // first unheard clip below the one that ended that is on the device.
+  void audioPlayerFinished();
+  void playNextAudio(int index);
   // The proximity sensor while a clip plays: at the ear the earpiece, away
   // the loudspeaker with its banner; the earpiece setting keeps the earpiece.
   void sensorStateChange();
@@ -223,6 +241,13 @@ class ChatHistoryView : public platform::ui::ViewController,
   void autoDownload(const ConvRecord& record);
   // A new opening fetches again what an earlier one started.
   void forgetAutoDownloads();
+ public:
+  // A picture row with neither picture on the device: its thumbnail is
+  // fetched once (the record is marked downloading until the fetch ends)
+  // and the row shows it.
+  void autoDownloadSmallPic(platform::ui::TableViewCell& cell, const std::shared_ptr<ConvRecord>& record);
+
+ private:
   int indexOfView(platform::ui::View* v) const;
   // The store of the shown conversation: the mass-message store for a
   // mass conversation, the main one otherwise.
@@ -247,6 +272,7 @@ class ChatHistoryView : public platform::ui::ViewController,
   std::vector<std::string> networkImagesArr_;
   std::vector<std::string> networkThumbnailImagesArr_;
   std::shared_ptr<platform::ui::Button> receiptMsgFlagButton_;
+  std::shared_ptr<platform::ui::Button> tableBackGroudButton_;
   std::shared_ptr<platform::ui::View> listenModeView_;
   platform::Cancelable listenModeTimer_;
   int32_t receiptMsgFlag_ = 0;
