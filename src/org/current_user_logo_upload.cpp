@@ -67,7 +67,6 @@ void CurrentUserInfoViewController::presentSheet() {
   change_sheet_ = ActionSheet::make("", nullptr, util::ui::localized("cancel"), "",
                                     {util::ui::localized("chatBackground_take_photo"),
                                      util::ui::localized("chatBackground_choose_photos")});
-  change_sheet_->layerBackgroundColor = Color::rgb255(235, 240, 244);
   const int first = change_sheet_->firstOtherButtonIndex();
   change_sheet_->completion = [this, first](int index) {
     if (index == first) {

@@ -141,7 +141,6 @@ void drawSheet(Painter& p, ActionSheet& sheet, Rect screen) {
   int cancel = sheet.cancelButtonIndex >= 0 && sheet.cancelButtonIndex < n ? sheet.cancelButtonIndex : -1;
   const ActionSheet::Layout layout = sheet.layoutInScreen(screen);
   const double titleH = layout.titleHeight, width = layout.group.width();
-  if (sheet.layerBackgroundColor) p.fillRect(layout.sheet, *sheet.layerBackgroundColor);
   if (cancel >= 0) {
     Rect c = layout.cancel;
     p.fillRect(c, Color::white(), 4);

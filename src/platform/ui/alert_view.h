@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,9 +137,6 @@ class ActionSheet : public ModalPanel {
   int destructiveButtonIndex = -1;
   void showInView(View* view);
   bool isActionSheet() const override { return true; }
-  // The colour of the sheet's own layer behind its buttons, over its whole
-  // place; none leaves the screen below showing through the gaps.
-  std::optional<Color> layerBackgroundColor;
 
   // Where the sheet shows on a screen: the group of its title and buttons,
   // and the cancel button below it (empty without one).
