@@ -128,6 +128,7 @@ std::vector<int32_t> subtreeOf(int32_t deptId) {
 }  // namespace
 
 ChooseMemberViewController::~ChooseMemberViewController() {
+  session::logf("%s", "-[ChooseMemberViewController dealloc]");
   platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
