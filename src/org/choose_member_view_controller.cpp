@@ -18,6 +18,8 @@
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/touch.h"
 #include "session/conn.h"
 #include "session/session_log.h"
 #include "session/session_notifications.h"
@@ -126,7 +128,34 @@ std::vector<int32_t> subtreeOf(int32_t deptId) {
 }  // namespace
 
 ChooseMemberViewController::~ChooseMemberViewController() {
+  session::logf("%s", "-[ChooseMemberViewController dealloc]");
   platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+namespace {
+
+class ChooserRootView : public View {
+ public:
+  ChooserRootView(Rect frame, std::weak_ptr<ViewController> owner) : View(frame), owner_(std::move(owner)) {}
+  void touchesBegan(const Touch& t) override {
+    if (auto picker = std::dynamic_pointer_cast<ChooseMemberViewController>(owner_.lock())) picker->touchesBegan();
+    View::touchesBegan(t);
+  }
+
+ private:
+  std::weak_ptr<ViewController> owner_;
+};
+
+}  // namespace
+
+void ChooseMemberViewController::loadView() {
+  auto root = std::make_shared<ChooserRootView>(Screen::bounds(), weak_from_this());
+  root->backgroundColor = Color::white();
+  setView(root);
+}
+
+void ChooseMemberViewController::touchesBegan() {
+  if (search_bar_) search_bar_->textField().endEditing();
 }
 
 void ChooseMemberViewController::viewDidLoad() {
@@ -377,6 +406,10 @@ void ChooseMemberViewController::tableViewDidSelectRowAtIndexPath(TableView& tab
   } else if (const auto* e = org::asEmp(item_array_[row])) {
     tapPerson(*e);
   }
+}
+
+void ChooseMemberViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView&, bool) {
+  if (search_bar_) search_bar_->endEditing();
 }
 
 void ChooseMemberViewController::tapDept(size_t index) {
@@ -799,6 +832,7 @@ void ChooseMemberViewController::searchBarSearchButtonClicked(SearchBar& bar) { 
 
 void ChooseMemberViewController::searchBarTextDidChange(SearchBar&, const std::string& text) {
   search_str_ = StringUtil::trimString(text);
+  current_search_->set(search_str_);
   search_delay_.cancel();
   if (search_str_.empty()) {
     getRootItem();
@@ -814,7 +848,7 @@ void ChooseMemberViewController::searchOrg() {
   const int type = StringUtil::getStringType(text);
   if (type == kChooserSearchTooShort) return;
   std::weak_ptr<ViewController> weak = weak_from_this();
-  org::searchStoreInBackground(text, type, [weak](const std::string& asked, std::vector<org::DirItem> rows) {
+  org::searchStoreInBackground(text, type, current_search_, [weak](const std::string& asked, std::vector<org::DirItem> rows) {
     auto self = std::static_pointer_cast<ChooseMemberViewController>(weak.lock());
     if (!self) return;
     // The results of a text that is no longer the bar's are dropped.

@@ -47,6 +47,10 @@ class ChooseMemberViewController : public platform::ui::ViewController,
   void setTypeTag(int32_t tag) { type_tag_ = tag; }
   int32_t typeTag() const { return type_tag_; }
 
+  // The screen's own view: a touch that reaches it (past the table and the
+  // strip) takes the keyboard from the search field.
+  void loadView() override;
+  void touchesBegan();
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
@@ -85,6 +89,13 @@ class ChooseMemberViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView& table,
                                                                       int section) override;
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table, platform::ui::IndexPath ip) override;
+  // The rows are chosen, never deleted.
+  platform::ui::TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(platform::ui::TableView&,
+                                                                                platform::ui::IndexPath) override {
+    return platform::ui::TableViewCellEditingStyle::None;
+  }
+  // A drag of the table takes the keyboard from the search bar.
+  void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView&, bool willDecelerate) override;
 
   // SearchBarDelegate.
   bool searchBarShouldBeginEditing(platform::ui::SearchBar&) override { return true; }
@@ -125,6 +136,8 @@ class ChooseMemberViewController : public platform::ui::ViewController,
   bool need_unselect_emp_ = false;
   int max_group_num_ = 80;
   std::string search_str_;
+  // The same text, for the search task running off the main thread.
+  std::shared_ptr<org::SearchText> current_search_ = std::make_shared<org::SearchText>();
   org::SearchDelay search_delay_{kSearchDelaySeconds};
   std::shared_ptr<conv::OpenableChat> talk_session_;
   std::shared_ptr<platform::ui::ScrollView> change_scrollview_;

@@ -8,6 +8,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/utf16.h"
 #include "session/presence/status_conn.h"
+#include "session/session_log.h"
 #include "session/session_services.h"
 #include "store/directory/directory_conn.h"
 #include "store/conv/orvix_dao.h"
@@ -234,15 +235,36 @@ void PathBar::refresh(const std::vector<DirItem>& path) {
   if (overflow > 0) setContentOffset(Point{0, overflow});
 }
 
+void SearchText::set(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  text_ = text;
+}
+
+bool SearchText::is(const std::string& text) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_ == text;
+}
+
 void searchStoreInBackground(const std::string& text, int type,
                              std::function<void(const std::string& text, std::vector<DirItem> rows)> done) {
+  searchStoreInBackground(text, type, nullptr, std::move(done));
+}
+
+void searchStoreInBackground(const std::string& text, int type, std::shared_ptr<const SearchText> current,
+                             std::function<void(const std::string& text, std::vector<DirItem> rows)> done) {
   static platform::SerialQueue queue("search org");
-  queue.async([text, type, done = std::move(done)] {
+  queue.async([text, type, current = std::move(current), done = std::move(done)] {
     auto db = OrvixDAO::getDatabase();
     if (!db) return;
     auto rows = std::make_shared<std::vector<DirItem>>();
     for (auto& e : db->getEmpsByNameOrPinyinAndType(text, type)) {
       if (!isHidden(*e)) rows->emplace_back(e);
+    }
+    // A text that moved on while the employees were read needs no
+    // department query: its own search follows.
+    if (current && !current->is(text)) {
+      session::logf("1 查询条件有变化");
+      return;
     }
     for (auto& d : db->getDeptByNameOrPinyinAndType(text, type)) rows->emplace_back(d);
     platform::RunLoop::main().post([text, rows, done] { done(text, std::move(*rows)); });

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -57,6 +58,20 @@ bool mayBeMessaged(const Emp& emp);
 // search of that text type finds them), then the matching departments.
 // `done` runs on the main loop with the rows and the text they are for.
 void searchStoreInBackground(const std::string& text, int type,
+                             std::function<void(const std::string& text, std::vector<DirItem> rows)> done);
+
+// The text a screen searches for now, read by its search task off the main
+// thread: a task whose text has moved on stops before its department query.
+class SearchText {
+ public:
+  void set(const std::string& text);
+  bool is(const std::string& text) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+};
+void searchStoreInBackground(const std::string& text, int type, std::shared_ptr<const SearchText> current,
                              std::function<void(const std::string& text, std::vector<DirItem> rows)> done);
 
 // While a search display is active its bar and results lie in a layer over

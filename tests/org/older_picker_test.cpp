@@ -22,6 +22,7 @@
 #include "store/records/dept.h"
 #include "store/records/emp.h"
 #include "support/screen_fixture.h"
+#include "util/StringUtil.h"
 
 using namespace platform::ui;
 
@@ -327,6 +328,57 @@ TEST_F(OlderPicker, TheSearchWaitsForTheLastKeystroke) {
   ASSERT_GE(rowOf("张丽"), 0);
   tapName("张丽");
   EXPECT_EQ(chosen(), std::vector<std::string>{"张丽"});
+}
+
+TEST_F(OlderPicker, ASearchWhoseTextMovedOnAnswersNothingAndSkipsTheDepartments) {
+  openPicker(80);
+  const std::string text = "研发";
+  const int type = StringUtil::getStringType(text);
+  ASSERT_NE(type, 3);
+  auto movedOn = std::make_shared<org::SearchText>();
+  movedOn->set("研发部门");
+  auto current = std::make_shared<org::SearchText>();
+  current->set(text);
+  int staleAnswers = 0;
+  bool answered = false;
+  std::vector<std::string> names;
+  org::searchStoreInBackground(text, type, movedOn, [&](const std::string&, std::vector<org::DirItem>) { ++staleAnswers; });
+  // One serial queue: once the later search answers, the earlier one is done.
+  org::searchStoreInBackground(text, type, current, [&](const std::string&, std::vector<org::DirItem> rows) {
+    for (const auto& r : rows) names.push_back(org::entryName(r));
+    answered = true;
+  });
+  ASSERT_TRUE(pumpUntil([&] { return answered; }));
+  settle();
+  EXPECT_EQ(staleAnswers, 0);
+  EXPECT_NE(std::find(names.begin(), names.end(), "研发部"), names.end());
+}
+
+TEST_F(OlderPicker, ATouchOnTheBarBesideItsButtonsTakesTheKeyboardAway) {
+  openPicker(80);
+  ASSERT_TRUE(tap(picker->searchBar().textField()));
+  ASSERT_TRUE(picker->searchBar().textField().isFirstResponder());
+  // Right of the confirm button, in the bottom bar: nothing there takes it.
+  const Rect b = picker->view()->bounds();
+  const Rect spot = picker->view()->convertRectToView(Rect(b.width() - 5, b.height() - 8, 2, 2), nullptr);
+  ASSERT_TRUE(window().tap(Point{spot.midX(), spot.midY()}));
+  settle();
+  EXPECT_FALSE(picker->searchBar().textField().isFirstResponder());
+}
+
+TEST_F(OlderPicker, ARowSwipedLeftOffersNoDeleteAndADragTakesTheKeyboardAway) {
+  openPicker(80);
+  auto& table = picker->organizationalTable();
+  auto row = table.cellForRowAtIndexPath(IndexPath{1, 0});
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(drag(*row, -150, 0));
+  settle();
+  EXPECT_FALSE(table.deleteConfirmationIndexPath().has_value());
+  ASSERT_TRUE(tap(picker->searchBar().textField()));
+  ASSERT_TRUE(picker->searchBar().textField().isFirstResponder());
+  ASSERT_TRUE(drag(table, 0, -120));
+  settle();
+  EXPECT_FALSE(picker->searchBar().textField().isFirstResponder());
 }
 
 }  // namespace
