@@ -888,6 +888,9 @@ void ChatFileTransfers::Hub::uploadFileWithUploadFileModel(int32_t msgId, const 
                 {"Total_length", std::to_string(sizeOf(r.sourcePath))},
                 {"Token", row.token}};
   FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(row.upload_id, 2);
+  LogUtil::debug("satrt to  upload....");
+  LogUtil::debug("原始文件长度" + r.userInfo["Total_length"]);
+  LogUtil::debug("开始上传位置==== " + r.userInfo["Start_Index"]);
   auto transfer = std::make_shared<FileTransfer>(r);
   transfer->onProgress = [this, msgId](int64_t done, int64_t total) {
     // The offset reached so far, from where the service started.
@@ -916,6 +919,7 @@ void ChatFileTransfers::Hub::uploadFinished(int32_t msgId, const TransferResult&
   if (r.ok() && isSuccess(r.body, &key) && !key.empty()) {
     commit(*record, key);
   } else {
+    if (!r.error.empty()) LogUtil::debug("-[talkSessionViewController uploadResumeFileFail:]," + r.error);
     FileAssistantDOA::getDatabase()->updateUploadStateWithUploadidWithState(uploadIdOf(msgId), 3);
     if (r.localFailure) {
       if (auto* s = noticeScreen(msgId)) s->transferFailed(msgId, r.error);

@@ -67,9 +67,15 @@ void ForwardingRecentViewController::setNewChatOpener(NewChatOpener opener) { ne
 void ForwardingRecentViewController::installFileAssistantOpener() {
   fileassistant::setForwardOpener([](ViewController& from, const std::vector<std::shared_ptr<ConvRecord>>& records) {
     if (records.empty()) return;
-    auto picker = std::make_shared<ForwardingRecentViewController>(records);
-    from.presentViewController(std::make_shared<NavigationController>(picker), true);
+    presentOver(from, std::make_shared<ForwardingRecentViewController>(records));
   });
+}
+
+void ForwardingRecentViewController::presentOver(ViewController& from,
+                                                 std::shared_ptr<ForwardingRecentViewController> picker) {
+  auto nav = std::make_shared<NavigationController>(std::move(picker));
+  nav->navigationBar().barTintColor = Color::black();
+  from.presentViewController(nav, true);
 }
 
 ForwardingRecentViewController::~ForwardingRecentViewController() {
@@ -82,6 +88,7 @@ ForwardingRecentViewController::~ForwardingRecentViewController() {
 void ForwardingRecentViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   UIAdapterUtil::setBackGroundColorOfController(*this);
+  UIAdapterUtil::processController(*this);
   setTitle(localized("forward"));
   navigationItem().leftBarButtonItems = {
       BarButtonItem::withTitle(localized("cancel"), BarButtonItemStyle::Plain, [this](BarButtonItem&) { dismiss(); })};
@@ -175,9 +182,15 @@ std::shared_ptr<View> ForwardingRecentViewController::tableViewViewForHeaderInSe
 TableViewCellPtr ForwardingRecentViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
   if (!isResults(table) && ip.section == kNewChatSection) {
     auto cell = table.dequeueReusableCellWithIdentifier("newChatCellID");
-    if (!cell) cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "newChatCellID");
-    cell->textLabel().text = localized("chats_new_chat");
-    cell->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
+    if (!cell) {
+      cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "newChatCellID");
+      auto label = std::make_shared<Label>(Rect(10, 0, 250, 60));
+      label->backgroundColor = Color::clear();
+      label->lineBreakMode = LineBreakMode::TruncateTail;
+      label->text = localized("chats_new_chat");
+      cell->contentView().addSubview(label);
+      cell->accessoryType = TableViewCellAccessoryType::DisclosureIndicator;
+    }
     return cell;
   }
   const store::ConvList& list = isResults(table) ? searchResults_ : itemArray_;

@@ -74,6 +74,11 @@ class ForwardingRecentViewController : public platform::ui::ViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  // The picker stays upright.
+  unsigned supportedInterfaceOrientations() override { return platform::ui::kOrientationMaskPortrait; }
+  // The picker in a navigation controller of its own, with a black bar,
+  // presented over the screen that forwards.
+  static void presentOver(platform::ui::ViewController& from, std::shared_ptr<ForwardingRecentViewController> picker);
 
   int numberOfSectionsInTableView(platform::ui::TableView& table) override;
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int section) override;

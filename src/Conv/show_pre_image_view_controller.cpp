@@ -62,6 +62,12 @@ void showPreImageViewController::viewDidLoad() {
   image_view_->addSubview(send_button_);
 }
 
+void showPreImageViewController::viewDidUnload() {
+  image_view_.reset();
+  send_button_.reset();
+  bottom_bar_.reset();
+}
+
 void showPreImageViewController::backButtonPressed() {
   pending_send_.cancel();
   imageData.reset();

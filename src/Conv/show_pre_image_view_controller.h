@@ -44,6 +44,8 @@ class showPreImageViewController : public platform::ui::ViewController {
   platform::ui::Label* bottomBar() const { return bottom_bar_.get(); }
 
   void viewDidLoad() override;
+  // The unloaded view's parts go; the picture stays for the view made again.
+  void viewDidUnload() override;
   unsigned supportedInterfaceOrientations() override;
 
  private:

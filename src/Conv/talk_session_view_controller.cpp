@@ -195,6 +195,7 @@ void talkSessionViewController::cancelSomeStatus() {
   receipt_->leave();
   history_load_.cancel();
   isLoading_ = false;
+  LogUtil::debug("-[talkSessionViewController cancelSomeStatus]");
 }
 
 void talkSessionViewController::clearRecords() {

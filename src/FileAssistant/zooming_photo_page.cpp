@@ -9,6 +9,10 @@ using namespace platform::ui;
 
 namespace fileassistant {
 
+namespace {
+constexpr auto kTrackingRecheck = std::chrono::milliseconds(20);
+}  // namespace
+
 ZoomingPhotoPage::ZoomingPhotoPage(Rect frame) : ScrollView(frame) {
   userInteractionEnabled = true;
   clipsToBounds = true;
@@ -92,6 +96,12 @@ void ZoomingPhotoPage::stopTapTimer() {
 }
 
 void ZoomingPhotoPage::tapTimerFired() {
+  // The tap timer runs in the default mode: while a finger drags a scroll
+  // view it waits, and fires once the drag has ended.
+  if (ScrollView::anyTracking()) {
+    tap_timer_ = platform::RunLoop::main().scheduleTimer(kTrackingRecheck, false, [this] { tapTimerFired(); });
+    return;
+  }
   tap_timer_.reset();
   pageTapped();
 }

@@ -12,6 +12,7 @@
 #include "Conv/talk_session_view_controller.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
+#include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/search_display_controller.h"
 #include "store/records/conv_record.h"
@@ -108,6 +109,31 @@ TEST_F(ForwardPickerRows, AGroupShowsItsMemberCountAndLogoAndAPersonTheName) {
   EXPECT_EQ(alert->message, "研发讨论组");
   alert->tapButtonAtIndex(0);
   settle();
+}
+
+TEST_F(ForwardPickerRows, OpenedOverAScreenItHasABlackBarStaysUprightAndLeadsWithTheNewChatRow) {
+  root->dismissViewControllerAnimated(false);
+  settle();
+  auto record = std::make_shared<ConvRecord>();
+  record->msg_type = 0;
+  record->msg_body = std::string("再转发");
+  picker = std::make_shared<ForwardingRecentViewController>(record);
+  ForwardingRecentViewController::presentOver(*root, picker);
+  settle();
+  auto* nav = dynamic_cast<NavigationController*>(root->presentedViewController());
+  ASSERT_TRUE(nav);
+  EXPECT_EQ(nav->navigationBar().barTintColor, Color::black());
+  EXPECT_EQ(picker->supportedInterfaceOrientations(), kOrientationMaskPortrait);
+  auto cell = picker->personTable()->cellForRowAtIndexPath(IndexPath{0, 0});
+  ASSERT_TRUE(cell);
+  const Label* label = nullptr;
+  for (const auto& v : cell->contentView().subviews()) {
+    if (auto* l = dynamic_cast<const Label*>(v.get())) label = l;
+  }
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text, StringUtil::getLocalizableString("chats_new_chat"));
+  EXPECT_EQ(label->frame(), Rect(10, 0, 250, 60));
+  EXPECT_EQ(cell->accessoryType, TableViewCellAccessoryType::DisclosureIndicator);
 }
 
 TEST_F(ForwardPickerRows, SearchResultsUseTheSameRow) {

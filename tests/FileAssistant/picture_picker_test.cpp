@@ -268,6 +268,44 @@ TEST_F(PicturePicker, RowsByDeviceStartingTicksAndTheHandBackOrder) {
   EXPECT_EQ(host->presentedViewController(), nullptr);
 }
 
+TEST_F(PicturePicker, AShortRowLaysOutFromTheLeftAndATapPreviewsOnceHoweverOftenItIsLaidOut) {
+  struct Parent : fileassistant::ZelmAssetParent {
+    int details = 0;
+    void didSelectedAsset(fileassistant::ZelmAsset&) override {}
+    void didSelectedAssetDetail(fileassistant::ZelmAsset&) override { ++details; }
+  } parent;
+  std::vector<std::shared_ptr<fileassistant::ZelmAsset>> row;
+  for (const auto& r : records(3)) {
+    row.push_back(std::make_shared<fileassistant::ZelmAsset>(r));
+    row.back()->parent = &parent;
+  }
+  auto cell = std::make_shared<fileassistant::ELCAssetCell>(row, "");
+  cell->setFrame(Rect(0, 0, 320, 79));
+  auto host = std::make_shared<ViewController>();
+  showRoot(host);
+  host->view()->addSubview(cell);
+  for (int pass = 0; pass < 3; ++pass) cell->layoutSubviews();
+  settle();
+  const double side = fileassistant::ZelmAsset::side();
+  for (size_t i = 0; i < row.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(row[i]->superview(), cell.get());
+    EXPECT_DOUBLE_EQ(row[i]->frame().minX(), 4 + static_cast<double>(i) * (side + 4));
+    EXPECT_DOUBLE_EQ(row[i]->frame().minY(), 2);
+    EXPECT_EQ(row[i]->gestureRecognizers().size(), 1u);
+  }
+  // The picture, away from its tick: one preview.
+  ASSERT_TRUE(tap(*row[1]));
+  settle();
+  EXPECT_EQ(parent.details, 1);
+  // A reused row lets the earlier thumbnails go.
+  auto other = std::make_shared<fileassistant::ZelmAsset>(records(1)[0]);
+  cell->setAssets({other});
+  cell->layoutSubviews();
+  EXPECT_EQ(row[0]->superview(), nullptr);
+  EXPECT_EQ(other->superview(), cell.get());
+}
+
 TEST(ZelmAssetDuration, MinutesAndSecondsWithTwoBlanks) {
   struct Case {
     double seconds;

@@ -386,6 +386,36 @@ TEST_F(ZoomingPages, ASingleTapArrivesHalfASecondLaterAndADoubleTapNever) {
   p->resetZoom();
 }
 
+TEST_F(ZoomingPages, ASingleTapWaitsWhileAFingerDragsAScrollViewAndArrivesAfterTheDrag) {
+  Taps taps;
+  auto p = page(&taps);
+  // The pages' strip, which a finger starts to drag just after the tap.
+  auto strip = std::make_shared<ScrollView>(Rect(0, 0, 320, 480));
+  strip->setContentSize(Size{960, 480});
+  Touch single;
+  single.tapCount = 1;
+  p->touchesEnded(single);
+  strip->beginDragging();
+  advance(std::chrono::seconds(1));
+  EXPECT_EQ(taps.taps, 0);
+  EXPECT_TRUE(p->hasPendingTap());
+  strip->endDragging();
+  advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(taps.taps, 1);
+  // A double tap during the wait still cancels it.
+  p->touchesEnded(single);
+  strip->beginDragging();
+  advance(std::chrono::seconds(1));
+  Touch second;
+  second.tapCount = 2;
+  second.location = Point{160, 240};
+  p->touchesBegan(second);
+  strip->endDragging();
+  advance(std::chrono::seconds(1));
+  EXPECT_EQ(taps.taps, 1);
+  p->resetZoom();
+}
+
 TEST_F(ZoomingPages, TheViewersPageShowsTheDownloadAndReturnsToRest) {
   fileassistant::TrevikPhotoView page(Rect(0, 0, 320, 480));
   EXPECT_EQ(page.progressLab().center(), (Point{160, 220}));

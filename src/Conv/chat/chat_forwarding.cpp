@@ -292,9 +292,7 @@ void ChatForwarding::forwardDownloadEnded(const ConvRecord& record) {
 void ChatForwarding::openRecentContacts() {
   auto record = forwardRecord_;
   if (!record) return;
-  auto picker = std::make_shared<ForwardingRecentViewController>(record);
-  auto nav = std::make_shared<NavigationController>(picker);
-  host_.chatPage().presentViewController(nav, true);
+  ForwardingRecentViewController::presentOver(host_.chatPage(), std::make_shared<ForwardingRecentViewController>(record));
 }
 
 bool ChatForwarding::saveForwardMsg() {

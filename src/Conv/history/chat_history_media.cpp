@@ -514,8 +514,7 @@ void ChatHistoryView::openRecentContacts() {
   if (!forwardRecord) return;
   auto picker = std::make_shared<ForwardingRecentViewController>(forwardRecord);
   picker->isComeFromChatHistory = true;
-  auto nav = std::make_shared<NavigationController>(picker);
-  presentViewController(nav, true);
+  ForwardingRecentViewController::presentOver(*this, picker);
 }
 
 bool ChatHistoryView::saveForwardMsg() {

@@ -12,7 +12,11 @@ namespace {
 constexpr auto kScrollAnimation = std::chrono::milliseconds(300);
 // A finger leaving a paging view faster than this turns the page.
 constexpr double kPagingFlickPointsPerSecond = 300;
+// Scroll views a finger drags (the interface runs on the main thread).
+int g_tracking = 0;
 }  // namespace
+
+bool ScrollView::anyTracking() { return g_tracking > 0; }
 
 ScrollView::ScrollView() : ScrollView(Rect()) {}
 
@@ -24,7 +28,10 @@ ScrollView::ScrollView(Rect frame) : View(frame) {
   addGestureRecognizer(pan_);
 }
 
-ScrollView::~ScrollView() { *alive_ = false; }
+ScrollView::~ScrollView() {
+  *alive_ = false;
+  if (dragging_) --g_tracking;
+}
 
 void ScrollView::setContentSize(Size s) {
   if (s == content_size_) return;
@@ -146,6 +153,7 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
 void ScrollView::beginDragging() {
   if (!scrollEnabled || dragging_) return;
   dragging_ = true;
+  ++g_tracking;
   decelerating_ = false;
   drag_start_offset_ = contentOffset();
   if (scrollDelegate) scrollDelegate->scrollViewWillBeginDragging(*this);
@@ -188,6 +196,7 @@ Point ScrollView::pagedOffset(Point velocity) const {
 void ScrollView::endDragging(Point velocity) {
   if (!dragging_) return;
   dragging_ = false;
+  --g_tracking;
   auto keep = alive_;
   Point target = pagingEnabled ? pagedOffset(velocity) : clampedOffset(contentOffset());
   // A paging view that moved always settles on its page, so that whoever

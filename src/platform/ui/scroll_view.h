@@ -68,6 +68,9 @@ class ScrollView : public View {
   bool isDragging() const { return dragging_; }
   bool isDecelerating() const { return decelerating_; }
   bool isTracking() const { return dragging_; }
+  // Whether a finger drags some scroll view now: timers of the default
+  // mode (a page's single tap) wait until every drag has ended.
+  static bool anyTracking();
 
   // Whether a drag along the axis moves the content: it is larger than the
   // bounds (with the insets) or the view always bounces that way.
