@@ -68,7 +68,9 @@ void ForwardingRecentViewController::installFileAssistantOpener() {
   fileassistant::setForwardOpener([](ViewController& from, const std::vector<std::shared_ptr<ConvRecord>>& records) {
     if (records.empty()) return;
     auto picker = std::make_shared<ForwardingRecentViewController>(records);
-    from.presentViewController(std::make_shared<NavigationController>(picker), true);
+    auto nav = std::make_shared<NavigationController>(picker);
+    nav->navigationBar().tintColor = Color::black();
+    from.presentViewController(nav, true);
   });
 }
 
