@@ -248,6 +248,9 @@ TEST_F(HistorySearch, AHitOpensTheHistoryOnTheHitAndPagingBothWaysWalksTheStored
   EXPECT_EQ(history->convRecordArray()[static_cast<size_t>(history->hitIndex())]->msgId.get(), hit);
   // The first 20 of the window show, the hit 11th among them.
   EXPECT_EQ(history->convRecordArray().size(), 20u);
+  // Nothing of the search is left over the history: its rows take taps.
+  EXPECT_TRUE(tapRow(*history->chatTableView(), {0, history->hitIndex() + 1}));
+  settle();
   // The hit's row is at the top of the list.
   TableView& table = *history->chatTableView();
   const auto visible = table.indexPathsForVisibleRows();

@@ -417,10 +417,10 @@ void ChatHistorySearchView::searchDisplayControllerWillEndSearch(SearchDisplayCo
 
 // --- the cover over the list ---
 
+// The search display gives the bar's field the keyboard as it begins.
 void ChatHistorySearchView::searchDisplayControllerWillBeginSearch(SearchDisplayController&) {
   SearchBarScreen screen(searchBar_.get());
   UIAdapterUtil::customCancelButton(screen);
-  if (TextField* field = UIAdapterUtil::getSearchBarTextField(screen)) field->becomeFirstResponder();
 }
 
 void ChatHistorySearchView::searchDisplayControllerDidBeginSearch(SearchDisplayController&) {
