@@ -1,6 +1,7 @@
 #include "Conv/chat_file_transfers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -86,13 +87,43 @@ int64_t sizeOf(const std::string& path) {
   return ec ? -1 : static_cast<int64_t>(n);
 }
 
+// A member of the file service's answer as text: a string as it stands, a
+// number in its JSON form; any other kind (or none) is empty.
+std::string tokenAnswerText(const nlohmann::json& answer, const char* key) {
+  const auto it = answer.find(key);
+  if (it == answer.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number()) return platform::dumpReplacing(*it);
+  return {};
+}
+
+// "uploadsize" read as an integer, a number or a decimal text alike; any
+// other value counts as nothing held.
+int64_t tokenAnswerSize(const nlohmann::json& answer) {
+  const auto it = answer.find("uploadsize");
+  if (it == answer.end()) return 0;
+  if (it->is_number_unsigned()) return static_cast<int64_t>(std::min<uint64_t>(it->get<uint64_t>(), INT64_MAX));
+  if (it->is_number_integer()) return it->get<int64_t>();
+  if (it->is_number_float()) {
+    const double v = it->get<double>();
+    return v >= 0 && v < 9.2e18 ? static_cast<int64_t>(v) : 0;
+  }
+  if (!it->is_string()) return 0;
+  const std::string& text = it->get_ref<const std::string&>();
+  int64_t value = 0;
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value > (INT64_MAX - 9) / 10) return 0;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
 bool isSuccess(const std::string& body, std::string* token) {
   auto json = nlohmann::json::parse(body, nullptr, false);
-  if (!json.is_object() || json.value("result", "") != "success") return false;
-  if (token) {
-    const auto& t = json["token"];
-    *token = t.is_string() ? t.get<std::string>() : (t.is_null() ? std::string() : platform::dumpReplacing(t));
-  }
+  if (!json.is_object() || tokenAnswerText(json, "result") != "success") return false;
+  if (token) *token = tokenAnswerText(json, "token");
   return true;
 }
 
@@ -830,17 +861,19 @@ void ChatFileTransfers::Hub::prepareUploadFileWithFileRecord(Screen& acting, int
 void ChatFileTransfers::Hub::tokenAnswered(int32_t msgId, bool hadRow, UploadFileModel row,
                                            std::optional<nlohmann::json> answer, bool current) {
   auto doa = FileAssistantDOA::getDatabase();
+  // The service's answer is outside input: its members are read whatever
+  // their JSON kind, and a token that is neither text nor a number fails.
+  const std::string result = answer ? tokenAnswerText(*answer, "result") : std::string();
   LogUtil::debug("-[talkSessionViewController prepareUploadFileWithFileRecord:] upload prepare token result is " +
-                 (answer ? answer->value("result", std::string("(none)")) : std::string("(no answer)")));
-  if (!answer || answer->value("result", "") != "success" || !answer->contains("token")) {
+                 (answer ? (answer->contains("result") ? result : std::string("(none)")) : std::string("(no answer)")));
+  const std::string token = answer ? tokenAnswerText(*answer, "token") : std::string();
+  if (!answer || result != "success" || token.empty()) {
     if (!current) return;  // stopped: it stays stopped
     if (hadRow) doa->updateUploadStateWithUploadidWithState(row.upload_id, 3);
     uploadFileFailWithConvRecord(msgId);
     return;
   }
-  const auto& t = (*answer)["token"];
-  const std::string token = t.is_string() ? t.get<std::string>() : platform::dumpReplacing(t);
-  const int64_t held = (*answer).value("uploadsize", int64_t{0});
+  const int64_t held = tokenAnswerSize(*answer);
   auto record = findRecord(msgId);
   // The row says "uploading" while the upload goes on, until the message
   // with the file's key is acknowledged (1); an upload stopped while the

@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCellName = "CellName";
+constexpr const char* kAssistantSearchCellName = "searchCellName";
 
 std::string localizedWith(const std::string& key, const std::string& value) {
   std::string text = util::ui::localized(key);
@@ -75,6 +76,11 @@ void FileAssistantViewController::viewDidLoad() {
   search_bar_ = views.searchBar;
   org_table_ = views.table;
   search_ = std::move(views.search);
+  org_table_->backgroundColor = Color::clear();
+  org_table_->scrollsToTop = true;
+  UIAdapterUtil::alignHeadIconAndCellSeperateLine(*org_table_);
+  UIAdapterUtil::setExtraCellLineHidden(*org_table_);
+  UIAdapterUtil::setExtraCellLineHidden(search_->searchResultsTableView());
   // The edit mode's bottom bar: download and delete what is chosen.
   bottom_navibar_ = std::make_shared<View>(Rect(0, bounds.height() - 46, bounds.width(), 46));
   bottom_navibar_->backgroundColor = Color::rgb255(246, 246, 246);
@@ -132,6 +138,7 @@ void FileAssistantViewController::refreshFileList() {
 
 void FileAssistantViewController::viewWillAppear(bool) {
   setTitle(util::ui::localized("me_file_assistant"));
+  if (search_bar_) search_bar_->placeholder = util::ui::localized("file_search_tip");
   if (add_button_) add_button_->setTitle(util::ui::localized(editing_ ? "cancel" : "edit"));
   // Portal pages hide the bar; this screen and its viewer need its back item.
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, false);
@@ -213,9 +220,10 @@ void FileAssistantViewController::reloadTables() {
 }
 
 TableViewCellPtr FileAssistantViewController::tableViewCellForRowAtIndexPath(TableView& table, IndexPath ip) {
-  auto cell = table.dequeueReusableCellWithIdentifier(kCellName);
-  if (!cell) cell = std::make_shared<fileassistant::FileAssistantListCell>(kCellName);
   const bool inResults = isResults(table);
+  const char* reuseId = inResults ? kAssistantSearchCellName : kCellName;
+  auto cell = table.dequeueReusableCellWithIdentifier(reuseId);
+  if (!cell) cell = std::make_shared<fileassistant::FileAssistantListCell>(reuseId);
   const auto& list = inResults ? search_results_ : item_array_;
   if (ip.row < 0 || ip.row >= static_cast<int>(list.size())) return cell;
   const auto& r = list[static_cast<size_t>(ip.row)];

@@ -393,6 +393,43 @@ TEST_F(ChatFileTransfersTest, UploadAnswerCommitsOnlyWithASuccessStatus) {
   files().setUploadStatus(0);
 }
 
+// The token answer is the service's word: whatever kinds its members come
+// in, the upload either goes on with what they say or fails; it never
+// stops the program.
+TEST_F(ChatFileTransfersTest, ATokenAnswerOfAnyShapeFailsTheUploadOrIsReadAsItSays) {
+  struct Case {
+    const char* body;
+    int sendFlag;
+    const char* key;  // the record's body once sent
+  } cases[] = {
+      {"not json at all", 3, nullptr},
+      {R"({"result":7,"token":"t","uploadsize":0})", 3, nullptr},
+      {R"({"result":"success","token":["t"],"uploadsize":0})", 3, nullptr},
+      {R"({"result":"success","uploadsize":0})", 3, nullptr},
+      // The service holds every byte: sent without uploading.
+      {R"({"result":"success","token":"held-text","uploadsize":"5000"})", 0, "held-text"},
+      {R"({"result":"success","token":4242,"uploadsize":5000.0})", 0, "4242"},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string name = "shape" + std::to_string(round++) + ".bin";
+    const int32_t id = storeRecord(4, "local", name, "5000", 0, 2);
+    testsupport::writeFile(fs::path(StringUtil::newRcvFilePath()) / conv::talkSessionUtil::getFileName(*stored(id)),
+                           std::string(5000, char('k' + round)));
+    files().setTokenAnswerBody(c.body);
+    const size_t before = files().requests().size();
+    transfers_->prepareUploadFileWithFileRecord(id);
+    ASSERT_TRUE(pumpUntil([&] { return stored(id)->send_flag.get() != 2; }));
+    EXPECT_EQ(stored(id)->send_flag.get(), c.sendFlag);
+    if (c.key) {
+      EXPECT_EQ(stored(id)->msg_body.get(), c.key);
+    }
+    for (size_t i = before; i < files().requests().size(); ++i) EXPECT_NE(files().requests()[i].method, "POST");
+  }
+  files().setTokenAnswerBody("");
+}
+
 TEST_F(ChatFileTransfersTest, VoiceResentWhenTheServiceHoldsItIsComparedInBytes) {
   const std::string clip(3000, 'v');
   const std::string key = files().putFile(clip);  // the service has every byte

@@ -23,6 +23,7 @@
 #include "platform/ui/table_view_cell.h"
 #include "platform/ui/text_field.h"
 #include "session/conn.h"
+#include "session/presence/status_conn.h"
 #include "session/session_notifications.h"
 #include "session/session_tunables.h"
 #include "store/conv/orvix_dao.h"
@@ -407,6 +408,28 @@ TEST_F(Details, SetOnTopRenameAndEmptyingTheRecordsReachTheChatsTab) {
   }
   EXPECT_TRUE(opener->reload);
   EXPECT_NE(topScreen(), screen.get());
+}
+
+// While the details show, the presence object asks for the group's other
+// members; leaving them, it has no screen.
+TEST_F(Details, TheDetailsAreThePresenceScreenWhileTheyShow) {
+  auto screen = openGroup(kGroup);
+  auto sc = StatusConn::getConn();
+  ASSERT_EQ(sc->curViewController().get(), static_cast<StatusViewSource*>(screen.get()));
+  const StatusView view = sc->curViewController()->statusView();
+  EXPECT_EQ(view.kind, StatusView::Kind::ChatMessage);
+  EXPECT_EQ(view.convId, kGroup);
+  EXPECT_EQ(view.talkType, 1);
+  std::vector<int32_t> asked = view.convEmps;
+  std::sort(asked.begin(), asked.end());
+  std::vector<int32_t> others;
+  for (int32_t id : storedMembers(kGroup)) {
+    if (std::to_string(id) != conn::getConn()->userId.get()) others.push_back(id);
+  }
+  EXPECT_EQ(asked, others);
+  navigation().popToRootViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(sc->curViewController(), nullptr);
 }
 
 TEST_F(Details, TheRecordsRowOpensTheHistorySearch) {

@@ -246,7 +246,11 @@ TEST_F(HistorySearch, AHitOpensTheHistoryOnTheHitAndPagingBothWaysWalksTheStored
   ASSERT_GE(history->hitIndex(), 0);
   EXPECT_EQ(history->hitIndex(), 10);
   EXPECT_EQ(history->convRecordArray()[static_cast<size_t>(history->hitIndex())]->msgId.get(), hit);
-  EXPECT_EQ(history->convRecordArray().size(), 30u);
+  // The first 20 of the window show, the hit 11th among them.
+  EXPECT_EQ(history->convRecordArray().size(), 20u);
+  // Nothing of the search is left over the history: its rows take taps.
+  EXPECT_TRUE(tapRow(*history->chatTableView(), {0, history->hitIndex() + 1}));
+  settle();
   // The hit's row is at the top of the list.
   TableView& table = *history->chatTableView();
   const auto visible = table.indexPathsForVisibleRows();
@@ -309,6 +313,11 @@ TEST_F(HistorySearch, AHitNearTheStartHasNoOlderPageAndAGoneHitOpensOnTheNextRec
     ASSERT_GE(shown.size(), c.lead + 1) << c.what;
     EXPECT_EQ(shown[c.lead]->msgId.get(), first) << c.what;
     EXPECT_EQ(history->hitIndex(), c.deleteHit ? -1 : static_cast<int>(c.lead)) << c.what;
+    // The first 20 of what was read show, older records included; the
+    // rest wait for the scroll past the bottom.
+    const size_t read = c.lead + static_cast<size_t>(30 - c.position + 1) - (c.deleteHit ? 1 : 0);
+    EXPECT_EQ(shown.size(), std::min<size_t>(20, read)) << c.what;
+    EXPECT_EQ(shown.size() + history->unloadQueryResultArray().size(), read) << c.what;
     // 10 or fewer older records: the whole older part is in, no pull reads.
     const int older = c.position - 1;
     EXPECT_EQ(history->offset() != 0, older > 10) << c.what;

@@ -171,6 +171,17 @@ void MessageFiles::install(httplib::Server& server, std::function<std::string()>
     Request r{req.method, req.path, "", "", {}, 0, 200};
     for (const auto& [k, v] : req.params) r.params[k] = v;
     waitAnswerDelay();
+    std::string forced;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      forced = token_answer_body_;
+    }
+    if (!forced.empty()) {
+      log(r);
+      res.status = 200;
+      res.set_content(forced, "application/json");
+      return;
+    }
     auto size = msgFileNumberOf(param(req, "filesize"));
     std::string md5 = param(req, "filemd5");
     std::string userid = param(req, "userid");
@@ -448,6 +459,11 @@ void MessageFiles::setAnswerDelayMillis(int millis) {
 void MessageFiles::setRefuseTokens(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   refuse_tokens_ = on;
+}
+
+void MessageFiles::setTokenAnswerBody(const std::string& body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  token_answer_body_ = body;
 }
 
 void MessageFiles::setUploadStatus(int status) {

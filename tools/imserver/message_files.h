@@ -80,6 +80,8 @@ class MessageFiles {
   void dropNextUploadAfter(int64_t bytes);    // -1: off
   void setAnswerDelayMillis(int millis);
   void setRefuseTokens(bool on);
+  // Token requests answer this body as it stands (empty: the normal answer).
+  void setTokenAnswerBody(const std::string& body);
   void setUploadStatus(int status);  // 0: the normal 200
   // Legacy uploads answer this key instead of a fresh one (empty: off).
   void setUploadKey(const std::string& key);
@@ -130,6 +132,7 @@ class MessageFiles {
   int64_t drop_upload_after_ = -1;
   int delay_ms_ = 0;
   bool refuse_tokens_ = false;
+  std::string token_answer_body_;
   int upload_status_ = 0;
   std::string forced_upload_key_;
   std::vector<std::string> upload_keys_;

@@ -108,8 +108,23 @@ void chatMessageViewController::viewDidLoad() {
   }
 }
 
+StatusView chatMessageViewController::statusView() const {
+  StatusView view;
+  view.kind = StatusView::Kind::ChatMessage;
+  view.convId = convId;
+  view.talkType = talkType;
+  for (const auto& member : dataArray) {
+    if (member && !isCurrentUser(*member)) view.convEmps.push_back(member->emp_id());
+  }
+  return view;
+}
+
 void chatMessageViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
+  if (auto sc = StatusConn::getConn()) {
+    sc->setCurViewController(std::dynamic_pointer_cast<StatusViewSource>(shared_from_this()));
+    sc->getStatus();
+  }
   if (talkType == 1) {
     isSystemGroup_ = UserDataDAO::getDatabase()->isSystemGroup(convId);
     if (isSystemGroup_) {
@@ -159,6 +174,7 @@ void chatMessageViewController::avatarDownloaded(const platform::Notification& n
 
 void chatMessageViewController::viewWillDisappear(bool animated) {
   ViewController::viewWillDisappear(animated);
+  if (auto sc = StatusConn::getConn()) sc->setCurViewController({});
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (rcvFlagView_) rcvFlagView_->removeFromSuperview();
 }

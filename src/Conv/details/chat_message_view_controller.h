@@ -17,6 +17,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
+#include "session/presence/status_conn.h"
 
 class Emp;
 
@@ -57,10 +58,15 @@ class ChatMessageOpener {
 class chatMessageViewController : public platform::ui::ViewController,
                                   public platform::ui::TableViewDataSource,
                                   public platform::ui::TableViewDelegate,
-                                  public platform::ui::AlertViewDelegate {
+                                  public platform::ui::AlertViewDelegate,
+                                  public StatusViewSource {
  public:
   chatMessageViewController();
   ~chatMessageViewController() override;
+
+  // While it shows, the presence object asks for the other person of a
+  // single chat, or for every other member of a group.
+  StatusView statusView() const override;
 
   // --- set by the opener before the push ---
   int32_t talkType = 0;

@@ -975,7 +975,7 @@ void ChatHistoryView::loadMassSearchResults(int32_t hitId) {
   const int32_t start = std::max(0, at - conv::kHistoryOlderPageRecords);
   const int32_t shownEnd = at + conv::kHistoryShownRecords;
   auto window = mass->getConvRecordByAndLimitAndOffset(convId, shownEnd - start + conv::kHistoryHeldBackRecords, start);
-  const size_t shown = std::min(window.size(), static_cast<size_t>(shownEnd - start));
+  const size_t shown = std::min(window.size(), static_cast<size_t>(conv::kHistoryShownRecords));
   convRecordArray_.assign(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(shown));
   unloadQueryResultArray_.assign(window.begin() + static_cast<std::ptrdiff_t>(shown), window.end());
   mass_end_ = start + static_cast<int32_t>(window.size());

@@ -167,6 +167,7 @@ void ChatHistorySearchView::viewDidLoad() {
   searchDisplayController_->setSearchResultsDataSource(this);
   searchDisplayController_->setSearchResultsDelegate(this);
   UIAdapterUtil::setExtraCellLineHidden(searchDisplayController_->searchResultsTableView());
+  UIAdapterUtil::alignHeadIconAndCellSeperateLine(searchDisplayController_->searchResultsTableView());
   loadingIndic_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
   loadingIndic_->setFrame(Rect(145, 5, 30, 30));
   loadingIndic_->hidden = true;
@@ -416,6 +417,12 @@ void ChatHistorySearchView::searchDisplayControllerWillEndSearch(SearchDisplayCo
 
 // --- the cover over the list ---
 
+// The search display gives the bar's field the keyboard as it begins.
+void ChatHistorySearchView::searchDisplayControllerWillBeginSearch(SearchDisplayController&) {
+  SearchBarScreen screen(searchBar_.get());
+  UIAdapterUtil::customCancelButton(screen);
+}
+
 void ChatHistorySearchView::searchDisplayControllerDidBeginSearch(SearchDisplayController&) {
   if (!searchDisplayController_->isShowingSearchResults()) view()->addSubview(hideView_);
 }
@@ -471,6 +478,10 @@ TableViewCellPtr ChatHistorySearchView::tableViewCellForRowAtIndexPath(TableView
   auto cell = conv::makeChatRow(t, record, talkType, conv::ReceiptTipsTaps::OwnOnly, [](TableViewCell&) {});
   fetchMissing(record, *cell);
   return cell;
+}
+
+void ChatHistorySearchView::tableViewWillDisplayCellForRowAtIndexPath(TableView&, TableViewCell& cell, IndexPath) {
+  UIAdapterUtil::removeBackground(cell);
 }
 
 void ChatHistorySearchView::tableViewDidSelectRowAtIndexPath(TableView& t, IndexPath ip) {

@@ -78,12 +78,16 @@ class ChatHistorySearchView : public platform::ui::ViewController,
   bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
   double tableViewHeightForRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath ip) override;
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& t, platform::ui::IndexPath ip) override;
+  // The cells of both lists stand on the screen's background.
+  void tableViewWillDisplayCellForRowAtIndexPath(platform::ui::TableView&, platform::ui::TableViewCell& cell,
+                                                 platform::ui::IndexPath) override;
   void scrollViewDidScroll(platform::ui::ScrollView& scroll) override;
   // SearchBar
   void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar& bar) override;
   void searchBarCancelButtonClicked(platform::ui::SearchBar&) override;
   // SearchDisplay
+  void searchDisplayControllerWillBeginSearch(platform::ui::SearchDisplayController& d) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController& d) override;
   void searchDisplayControllerDidBeginSearch(platform::ui::SearchDisplayController& d) override;
   void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController& d,

@@ -244,7 +244,9 @@ void ChatHistoryView::loadSearchResults(const Conversation& conv) {
   totalCount_ = static_cast<int32_t>(records.size());
   const size_t fromHit = records.size() - std::min(lead, records.size());
   newer_in_store_ = fromHit > static_cast<size_t>(conv::kHistoryShownRecords + conv::kHistoryHeldBackRecords);
-  const size_t shown = std::min(records.size(), lead + static_cast<size_t>(conv::kHistoryShownRecords));
+  // The first 20 of the window show (the older ones and the hit among
+  // them); the rest wait for the scroll past the bottom.
+  const size_t shown = std::min(records.size(), static_cast<size_t>(conv::kHistoryShownRecords));
   convRecordArray_.assign(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(shown));
   unloadQueryResultArray_.assign(records.begin() + static_cast<std::ptrdiff_t>(shown), records.end());
   if (newer_in_store_ && !unloadQueryResultArray_.empty()) {

@@ -1,8 +1,8 @@
 // The history screen: a read-only list of one conversation's stored
-// records, opened by the history search at a hit. It shows up to 10
-// records before the hit and 20 from it, the hit at the top; pulling past
-// the top reads 10 older records, pulling past the bottom shows 20 newer
-// ones. It has no input bar and does not follow the conversation live. The
+// records, opened by the history search at a hit. It reads up to 10
+// records before the hit and shows the first 20 from there, the hit at the
+// top; pulling past the top reads 10 older records, pulling past the bottom
+// shows 20 newer ones. It has no input bar and does not follow the conversation live. The
 // process has one instance (getTalkSession).
 #pragma once
 
