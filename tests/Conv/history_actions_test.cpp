@@ -283,19 +283,24 @@ TEST_F(HistoryActions, TheConversationsOwnBackgroundIsUnderTheRecordsElseTheComm
   EXPECT_TRUE(!builtIn || builtIn->size().width != 6);
 }
 
-TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens) {
-  // One second of 8 kHz silence as a WAV file, played as it is.
+// 8 kHz mono 16-bit silence of `dataBytes` bytes as a WAV file.
+std::string silentWav(uint32_t dataBytes) {
   std::string wav = "RIFF";
   auto le = [&](uint32_t v, int n) {
     for (int i = 0; i < n; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff);
   };
-  const uint32_t data = 16000;
-  le(36 + data, 4);
+  le(36 + dataBytes, 4);
   wav += "WAVEfmt ";
   le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(16000, 4), le(2, 2), le(16, 2);
   wav += "data";
-  le(data, 4);
-  wav += std::string(data, '\0');
+  le(dataBytes, 4);
+  wav += std::string(dataBytes, '\0');
+  return wav;
+}
+
+TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens) {
+  // One second of 8 kHz silence, played as it is.
+  const std::string wav = silentWav(16000);
   const fs::path folder = StringUtil::newRcvFilePath();
   fs::create_directories(folder);
   ASSERT_TRUE(platform::writeFileAtomically(folder / "hist-clip.wav", wav));
@@ -459,18 +464,8 @@ struct HistoryScopedSystemVersion {
 // clips not downloaded; after the last nothing follows.
 TEST_F(HistoryActions, OnTheFilePlayerAClipThatEndsPlaysTheNextUnheardOneOnTheDevice) {
   HistoryScopedSystemVersion version("5.1");
-  // Half a second of 8 kHz silence as a WAV file.
-  std::string wav = "RIFF";
-  auto le = [&](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff);
-  };
-  const uint32_t data = 8000;
-  le(36 + data, 4);
-  wav += "WAVEfmt ";
-  le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(16000, 4), le(2, 2), le(16, 2);
-  wav += "data";
-  le(data, 4);
-  wav += std::string(data, '\0');
+  // Half a second of 8 kHz silence.
+  const std::string wav = silentWav(8000);
   const fs::path folder = StringUtil::newRcvFilePath();
   fs::create_directories(folder);
   struct Clip {
