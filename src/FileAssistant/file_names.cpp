@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/clock.h"
+#include "platform/utf8.h"
 
 namespace fileassistant {
 
@@ -18,12 +19,9 @@ std::string sanitizeFileName(const std::string& name) {
     const auto u = static_cast<unsigned char>(c);
     out.push_back(c == '/' || c == '\\' || u < 0x20 || u == 0x7F ? '_' : c);
   }
-  if (out.size() > kMaxFileNameBytes) {
-    size_t cut = kMaxFileNameBytes;
-    // Step back over UTF-8 continuation bytes so no character is split.
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.resize(cut);
-  }
+  // Cut on a character boundary, ill-formed bytes replaced, so the name
+  // stays text wherever it is stored or written.
+  out = platform::validUtf8Prefix(out, kMaxFileNameBytes);
   if (out.empty() || out == "." || out == "..") return "_";
   return out;
 }

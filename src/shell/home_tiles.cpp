@@ -65,11 +65,8 @@ void MobilePaperBGView::setMobilePaperEntity(const networks::ObjectPtr& paper) {
   if (number.is_number()) {
     seconds = platform::jsonInteger<int64_t>(number, 0);
   } else {
-    try {
-      seconds = released.empty() ? 0 : static_cast<int64_t>(std::stod(released));
-    } catch (...) {
-      seconds = 0;
-    }
+    const auto parsed = platform::numberInText(released);
+    seconds = parsed ? platform::checkedInteger<int64_t>(*parsed, 0) : 0;
   }
   datetimeLabel->text = platform::formatDate(seconds * 1000, "yyyy.MM.dd", "zh_CN", platform::deviceTimeZoneId());
   detailLabel->text.clear();

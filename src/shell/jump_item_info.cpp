@@ -1,6 +1,9 @@
 #include "shell/jump_item_info.h"
 
+#include <cctype>
+#include <charconv>
 #include <fstream>
+#include <string_view>
 
 #include "platform/bundle.h"
 #include "platform/console_log.h"
@@ -13,7 +16,16 @@ int32_t intValue(const nlohmann::json& info, const char* key) {
   if (it == info.end()) return 0;
   if (it->is_number()) return platform::jsonInteger<int32_t>(*it, 0);
   if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-  if (it->is_string()) return static_cast<int32_t>(std::atol(it->get<std::string>().c_str()));
+  if (it->is_string()) {
+    // As atol reads it: blanks, a sign and the leading digits; a number
+    // beyond the field's range reads as 0 instead of wrapping.
+    std::string_view text = it->get_ref<const std::string&>();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int32_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    return ec == std::errc() ? n : 0;
+  }
   return 0;
 }
 

@@ -261,6 +261,7 @@ TEST(FileNamesTest, SanitiserKeepsOneNameComponent) {
       {"", "_"},
       {std::string("x\0y\n", 4), "x_y_"},
       {"语音.amr", "语音.amr"},
+      {"a\xff\xe8.amr", "a\xef\xbf\xbd\xef\xbf\xbd.amr"},  // ill-formed bytes become U+FFFD
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(fileassistant::sanitizeFileName(in), out);
   const std::string long_name = std::string(254, 'a') + "语";

@@ -30,6 +30,8 @@ web = {
                     "{get:function(){throw 1}});throw e</script>",
     "onclick_getter_throws": "<button>x</button><script>Object.defineProperty(Object.prototype,'onclick',"
                              "{get:function(){throw new Error('g')}})</script>",
+    "onclick_getter_loops": "<button>x</button><script>Object.defineProperty(Object.prototype,'onclick',"
+                            "{get:function(){for(;;){}}})</script>",
     "onclick_endless": "<button onclick=\"}),(function(){while(1);})(),(function(){\">x</button>",
     "inner_html_growth": "<p id=p>x</p><script>var p=document.getElementById('p');for(var i=0;;i++)"
                          "p.innerHTML=p.innerHTML+'<b>'+i+'</b>';</script>",
@@ -152,7 +154,7 @@ for name, p in params.items():
 # ---- session_fuzz: command number (high byte first) + body
 codes = [22, 24, 25, 28, 30, 38, 42, 44, 46, 48, 49, 52, 53, 56, 58, 59, 62, 63, 66, 70, 71, 74, 75, 82, 84,
          86, 90, 91, 95, 98, 100, 101, 104, 107, 114, 116, 131, 132, 137, 160, 171, 173, 174, 176, 178, 179,
-         187, 188, 191, 192]
+         187, 188, 191, 192, 34, 94, 103, 110, 111, 118, 120, 122]
 for code in codes:
     body = struct.pack("<IIQI", 1002, 1001, 77, 1767225600) + b"\x01\x00" + "\u6d88\u606f".encode() + b"\x00" * 8
     body += "abc".encode() + b"\x00" * 4 + struct.pack("<H", 12) + b"0123456789hello"

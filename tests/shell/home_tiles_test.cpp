@@ -33,6 +33,15 @@ TEST_F(HomeTiles, NewspaperTileShowsTheIssueAndItsNewMarkWhileUnread) {
   }
 }
 
+TEST_F(HomeTiles, AReleaseTimeNoClockReachesShowsNoDate) {
+  auto tile = MobilePaperBGView::loadFromXib();
+  const std::string epoch = platform::formatDate(0, "yyyy.MM.dd", "zh_CN", platform::deviceTimeZoneId());
+  for (const char* text : {"1e300", "-1e300", "nan", "9.3e18"}) {
+    tile->setMobilePaperEntity(paper({{"title", "公司报"}, {"release_time", text}}));
+    EXPECT_EQ(tile->datetimeLabel->text, epoch) << text;
+  }
+}
+
 class Office : public OfficeUserBGViewDelegate {
  public:
   void pushViewControllerWithView(platform::ui::View&) override { ++taps; }

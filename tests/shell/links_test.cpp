@@ -123,6 +123,20 @@ TEST(LinkParser, TypesTargetsAndValidity) {
   }
 }
 
+TEST(RouteSteps, NumbersAreReadFromNumbersAndTextsWithinTheFieldsRange) {
+  struct Case {
+    nlohmann::json value;
+    int32_t read;
+  } cases[] = {
+      {1007, 1007},          {"1007", 1007},  {" +12", 12},       {"-3", -3},
+      {"12abc", 12},         {"abc", 0},      {"99999999999", 0}, {1e300, 0},
+      {"2147483647", 2147483647},             {true, 1},          {nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JumpItemInfo::initWithInfo({{"vcId", c.value}})->vcId, c.read) << c.value.dump();
+  }
+}
+
 TEST(LinkParser, ParametersAndACarriedWebAddress) {
   const RedirectUrlResultParser plain("zozazez://servicecontent?sid=5&name=%E4%B8%AD");
   EXPECT_EQ(plain.paramsDic, (nlohmann::json{{"sid", "5"}, {"name", "中"}}));

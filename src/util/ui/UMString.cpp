@@ -6,6 +6,7 @@
 
 #include "platform/debug_log.h"
 #include "platform/ui/utf16.h"
+#include "util/utf8.h"
 
 namespace {
 std::string lowercased(std::string s) {
@@ -17,24 +18,6 @@ int hexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-bool validUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    uint32_t cp = len == 1 ? c : (c & (0xFF >> (len + 1)));
-    for (size_t k = 1; k < len; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 0x2) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
 }
 }  // namespace
 
@@ -71,7 +54,7 @@ std::optional<std::string> UMString::urldecode(const std::string& text) {
       out.push_back(text[i]);
     }
   }
-  if (!validUtf8(out)) return std::nullopt;
+  if (!util::isValidUtf8(out)) return std::nullopt;
   return out;
 }
 

@@ -82,9 +82,9 @@ TEST_F(BroadcastPush, PushedBroadcastsAreStoredOnceAndShownInTheirRows) {
   settle();
 }
 
-// The server cuts a broadcast's title by bytes: one that ends inside a
-// character is stored and shown without the cut character.
-TEST_F(BroadcastPush, TitleCutInsideACharacterIsStoredWithoutIt) {
+// The server cuts a broadcast's title and message by bytes: one that ends
+// inside a character is stored and shown without the cut character.
+TEST_F(BroadcastPush, TitleAndMessageCutInsideACharacterAreStoredWithoutIt) {
   auto db = OrvixDAO::getDatabase();
   const auto now = static_cast<uint32_t>(std::time(nullptr));
   auto body = imserver::encodeBroadcastNotice(1013, userId(), 880011, now, 0, "x", "通知正文");
@@ -92,6 +92,9 @@ TEST_F(BroadcastPush, TitleCutInsideACharacterIsStoredWithoutIt) {
   constexpr size_t kTitleOffset = 30;
   std::copy(cut.begin(), cut.end(), body.begin() + kTitleOffset);
   body[kTitleOffset + cut.size()] = 0;
+  // The message's last character loses its last byte as well.
+  constexpr size_t kMessageTextOffset = 332 + 10;
+  body[kMessageTextOffset + std::string("通知正文").size() - 1] = 0;
   ASSERT_TRUE(im().pushPacket(71, body));
   ASSERT_TRUE(pumpUntil([&] { return db->isBroadcastSaved("880011"); }));
   settle();
@@ -99,7 +102,7 @@ TEST_F(BroadcastPush, TitleCutInsideACharacterIsStoredWithoutIt) {
   auto it = std::find_if(list.begin(), list.end(), [](const auto& r) { return r.value("msg_id", "") == "880011"; });
   ASSERT_NE(it, list.end());
   EXPECT_EQ(it->value("asz_titile", ""), "广");
-  EXPECT_EQ(it->value("asz_message", ""), "通知正文");
+  EXPECT_EQ(it->value("asz_message", ""), "通知正");
 }
 
 }  // namespace
