@@ -9,6 +9,7 @@
 #include "hybrid/auth_error_pages.h"
 #include "hybrid/page_cookies.h"
 #include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_view.h"
 #include "platform/web_view_progress.h"
 #include "platform/deployment_settings.h"
@@ -180,6 +181,38 @@ TEST_F(PageHost, ErrorPagesPresentTheLoginAndAQueryMakesAnOrdinaryPage) {
   auto q = open(page("/tormi3v/userautherror.jsp?from=x"));
   EXPECT_FALSE(LoginManager::sharedInstance().isShowLogin);
   EXPECT_EQ(q->webView->pageTitle(), "认证失败");
+}
+
+// The router sits in a page of an outer stack, as the tab shell puts it:
+// whether the login of an error page ends in a login or a cancel, that
+// stack goes back to its root page without animation.
+TEST_F(PageHost, AfterTheErrorPagesLoginTheRoutersOuterStackGoesBackToItsRoot) {
+  auto settings = saved_;
+  settings.raw["auth_error_portal_host"] = "127.0.0.1:" + std::to_string(server_.port());
+  platform::DeploymentSettings::setCurrent(settings);
+  for (bool loggedIn : {true, false}) {
+    SCOPED_TRACE(loggedIn ? "logged in" : "cancelled");
+    LoginManager::releaseInstance();
+    auto outerRoot = std::make_shared<platform::ui::ViewController>();
+    auto outer = std::make_shared<platform::ui::NavigationController>(outerRoot);
+    auto shellPage = std::make_shared<platform::ui::ViewController>();
+    outer->pushViewController(shellPage, false);
+    auto router = SDKNavigationController::initWithRootViewController(std::make_shared<SDKViewController>("vivuruza://Root"));
+    shellPage->addChildViewController(router);
+    router_.window->setRootViewController(outer);
+    auto p = std::make_shared<HybridRootViewController>(page("/web/approvals.html"));
+    p->setNavigator(router);
+    router->pushViewController(p, false);
+    ASSERT_TRUE(pumpUntil([&] { return p->webView && !p->webView->isLoading(); })) << "waited for the page";
+    p->webView->loadRequest(page("/tormi3v/userautherror.jsp"), platform::ui::WebViewNavigationType::LinkClicked);
+    ASSERT_TRUE(LoginManager::sharedInstance().isShowLogin);
+    EXPECT_EQ(outer->topViewController(), shellPage.get());  // nothing moves before the login ends
+    LoginManager::sharedInstance().loginSuccesBlock(loggedIn);
+    EXPECT_EQ(outer->topViewController(), outerRoot.get());
+    EXPECT_EQ(outer->viewControllers().size(), 1u);
+    router_.window->setRootViewController(nav_);
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+  }
 }
 
 TEST_F(PageHost, OnePageViewRecordWithoutTheQuery) {
