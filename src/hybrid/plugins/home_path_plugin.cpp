@@ -61,6 +61,11 @@ std::optional<std::string> pathInsideRoot(const std::string& root, const std::st
 
 bool isSafeName(const std::string& name, bool allowSlashes) {
   if (name.empty() || name[0] == '/') return false;
+  // The system reads a name up to its first NUL: "..\0x" would name the
+  // folder above. No control character names an item.
+  for (unsigned char c : name) {
+    if (c < ' ' || c == 0x7f) return false;
+  }
   if (!allowSlashes && name.find('/') != std::string::npos) return false;
   for (const auto& part : fs::path(name)) {
     if (part == "..") return false;

@@ -48,6 +48,7 @@ bool formsUrlText(const std::string& text);
 // The path inside the root once "." and ".." are resolved; nothing when it
 // leads outside or does not form a URL text.
 std::optional<std::string> pathInsideRoot(const std::string& root, const std::string& path);
-// A single item name: not empty, not absolute, no "/" part that is "..".
+// A single item name: not empty, not absolute, no "/" part that is "..",
+// no control character (a NUL would end the name the system reads).
 bool isSafeName(const std::string& name, bool allowSlashes);
 }  // namespace hybrid
