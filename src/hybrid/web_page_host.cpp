@@ -334,7 +334,7 @@ void WebPageHost<Base>::webViewProgressUpdateProgress(double progress) {
     auto page = weak.lock();
     if (!page) return;
     auto* self = static_cast<WebPageHost*>(page.get());
-    if (self->progress_bar_) self->progress_bar_->setProgress(progress);
+    if (self->progress_bar_) self->progress_bar_->setProgress(progress, true);  // the bar is an animated one
   });
 }
 

@@ -5,12 +5,15 @@
 #include <algorithm>
 
 #include "hybrid_fixture.h"
+#include "load_bar_checks.h"
 #include "hybrid/auth_error_pages.h"
 #include "hybrid/page_cookies.h"
 #include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_view.h"
 #include "platform/web_view_progress.h"
 #include "platform/deployment_settings.h"
+#include "support/settling_clock.h"
 #include "support/test_support.h"
 #include "Utils/string_helpers.h"
 
@@ -180,6 +183,38 @@ TEST_F(PageHost, ErrorPagesPresentTheLoginAndAQueryMakesAnOrdinaryPage) {
   EXPECT_EQ(q->webView->pageTitle(), "认证失败");
 }
 
+// The router sits in a page of an outer stack, as the tab shell puts it:
+// whether the login of an error page ends in a login or a cancel, that
+// stack goes back to its root page without animation.
+TEST_F(PageHost, AfterTheErrorPagesLoginTheRoutersOuterStackGoesBackToItsRoot) {
+  auto settings = saved_;
+  settings.raw["auth_error_portal_host"] = "127.0.0.1:" + std::to_string(server_.port());
+  platform::DeploymentSettings::setCurrent(settings);
+  for (bool loggedIn : {true, false}) {
+    SCOPED_TRACE(loggedIn ? "logged in" : "cancelled");
+    LoginManager::releaseInstance();
+    auto outerRoot = std::make_shared<platform::ui::ViewController>();
+    auto outer = std::make_shared<platform::ui::NavigationController>(outerRoot);
+    auto shellPage = std::make_shared<platform::ui::ViewController>();
+    outer->pushViewController(shellPage, false);
+    auto router = SDKNavigationController::initWithRootViewController(std::make_shared<SDKViewController>("vivuruza://Root"));
+    shellPage->addChildViewController(router);
+    router_.window->setRootViewController(outer);
+    auto p = std::make_shared<HybridRootViewController>(page("/web/approvals.html"));
+    p->setNavigator(router);
+    router->pushViewController(p, false);
+    ASSERT_TRUE(pumpUntil([&] { return p->webView && !p->webView->isLoading(); })) << "waited for the page";
+    p->webView->loadRequest(page("/tormi3v/userautherror.jsp"), platform::ui::WebViewNavigationType::LinkClicked);
+    ASSERT_TRUE(LoginManager::sharedInstance().isShowLogin);
+    EXPECT_EQ(outer->topViewController(), shellPage.get());  // nothing moves before the login ends
+    LoginManager::sharedInstance().loginSuccesBlock(loggedIn);
+    EXPECT_EQ(outer->topViewController(), outerRoot.get());
+    EXPECT_EQ(outer->viewControllers().size(), 1u);
+    router_.window->setRootViewController(nav_);
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+  }
+}
+
 TEST_F(PageHost, OnePageViewRecordWithoutTheQuery) {
   server_.setFile("/t/a.html", "<body><a href=\"/web/form.html\">next</a></body>");
   auto p = open(page("/t/a.html?token=secret#frag"), nlohmann::json{{"model", "服务"}, {"service", "s1"}, {"appcode", "c1"}});
@@ -240,46 +275,17 @@ TEST_F(PageHost, TheProbeLetsSecurePagesLoadOnlyFromATrustedServer) {
 namespace {
 
 TEST_F(PageHost, TheTitleEmptiesAndTheProgressBarFadesAsALoadGoes) {
-  auto& app = platform::ui::Application::shared();
+  testsupport::SettlingClock clock;
   auto p = open(page("/web/approvals.html"), nlohmann::json{{"title", "固定"}});
-  EXPECT_EQ(p->title(), "固定");
-  // The finished load's bar fades out and is forgotten.
-  ASSERT_TRUE(pumpUntil([&] { return p->progressBar() == nullptr; })) << "waited for the bar to go";
-  EXPECT_FALSE(app.networkActivityIndicatorVisible);
-  ASSERT_NE(p->progressTracker(), nullptr);
-  EXPECT_DOUBLE_EQ(p->progressTracker()->progress(), 1);
-
-  server_.setFile("/t/slow.html", "<title>slow</title>");
-  server_.hold("/t/slow.html");
-  p->webView->loadRequest(page("/t/slow.html"), platform::ui::WebViewNavigationType::LinkClicked);
-  ASSERT_TRUE(pumpUntil([&] { return p->progressBar() != nullptr; })) << "waited for the load to start";
-  // While it loads the title is empty, the bar is shown and the estimate
-  // has begun.
-  EXPECT_EQ(p->title(), "");
-  EXPECT_DOUBLE_EQ(p->progressBar()->alpha, 1);
-  EXPECT_TRUE(app.networkActivityIndicatorVisible);
-  EXPECT_DOUBLE_EQ(p->progressTracker()->progress(), platform::WebViewProgress::kInitialProgressValue);
-  server_.release();
-  ASSERT_TRUE(pumpUntil([&] { return !p->webView->isLoading() && p->title() == "固定"; })) << "waited for the load";
-  EXPECT_FALSE(app.networkActivityIndicatorVisible);
-  ASSERT_TRUE(pumpUntil([&] { return p->progressBar() == nullptr; })) << "waited for the bar to go";
+  hybridtest::expectTheTitleEmptiesAndTheBarFades(*p, server_, page("/t/slow.html"), "/t/slow.html", clock.clock(),
+                                                  [](const std::function<bool()>& f) { return pumpUntil(f); });
 }
 
 TEST_F(PageHost, AFailedLoadsBarGoesOneAndAHalfSecondsLater) {
+  testsupport::SettlingClock clock;
   auto p = open(page("/web/approvals.html"));
-  ASSERT_TRUE(pumpUntil([&] { return p->progressBar() == nullptr; })) << "waited for the bar to go";
-  // Nothing listens there.
-  p->webView->loadRequest("http://127.0.0.1:9/gone.html", platform::ui::WebViewNavigationType::LinkClicked);
-  ASSERT_TRUE(pumpUntil([&] { return !p->webView->isLoading() && p->progressBar() != nullptr; }))
-      << "waited for the failure";
-  const auto failed = std::chrono::steady_clock::now();
-  auto bar = p->progressBar();
-  EXPECT_LT(bar->progress(), 1);
-  ASSERT_TRUE(pumpUntil([&] { return p->progressBar() == nullptr; })) << "waited for the bar to go";
-  EXPECT_GE(std::chrono::steady_clock::now() - failed, std::chrono::milliseconds(1500));
-  EXPECT_DOUBLE_EQ(bar->progress(), 1);
-  EXPECT_DOUBLE_EQ(bar->alpha, 0);
-  EXPECT_EQ(bar->superview(), nullptr);
+  hybridtest::expectAFailedLoadsBarGoesOneAndAHalfSecondsLater(
+      *p, clock.clock(), [](const std::function<bool()>& f) { return pumpUntil(f); });
 }
 
 }  // namespace

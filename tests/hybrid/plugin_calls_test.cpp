@@ -54,9 +54,25 @@ TEST(PluginArguments, NumbersOutOfRangeReadAsZero) {
   EXPECT_EQ(hybrid::integerReading(std::nullopt), 0);
 }
 
+// Path texts that form no URL count as missing.
+TEST(HomePathTexts, OnlyTextsThatFormAUrlNamePaths) {
+  struct Case {
+    const char* text;
+    bool forms;
+  };
+  const Case cases[] = {{"/a/b.txt", true},      {"/a/%E6%96%87.txt", true}, {"/a/文件.txt", true},
+                        {"/a/b#part", true},     {"/a/b c", false},          {"/a/b\tc", false},
+                        {"/a/\x7f", false},     {"/a/100%", false},         {"/a/%zz", false},
+                        {"/a/<b>", false},       {"/a/\"b\"", false},        {"/a/b\\c", false},
+                        {"/a/{b}", false},       {"/a/b|c", false},          {"/a/[b]", false},
+                        {"/a/b#c#d", false},     {"/a/\xff", false}};
+  for (const Case& c : cases) EXPECT_EQ(hybrid::formsUrlText(c.text), c.forms) << c.text;
+}
+
 TEST_F(PluginCalls, EachActionAnswersThePage) {
   const std::string root = HomePathPlugin::rootFolder();
   std::filesystem::create_directories(root + "/docs/old");
+  std::filesystem::create_directories(root + "/文件夹/新");
   const std::string dbFolder = PathManager::shareManager().databaseImagePath();
   struct Case {
     const char* webName;
@@ -87,10 +103,20 @@ TEST_F(PluginCalls, EachActionAnswersThePage) {
       {"HomePath", "getPath", {"1", root + "/../.."}, {{9, "指定路径不存在"}}},
       {"HomePath", "getPath", {"yes", root + "/no such"}, {{9, "指定路径不存在"}}},
       {"HomePath", "getPath", {"T"}, {{9, "指定路径不存在"}}},
+      {"HomePath", "getPath", {"true", root + "/docs%zz"}, {{9, "指定路径不存在"}}},  // forms no URL
+      {"HomePath", "getPath", {"true", root + "/文件夹"}, {{1, {{{"name", "新"}, {"path", root + "/文件夹/新"}}}}}},
+      {"HomePath", "createDirectory", {root + "/<docs>", "x"}, {{1, "参数错误，创建文件夹失败"}}},
       {"HomePath", "createDirectory", {root + "/docs", "../../escape"}, {{1, "参数错误，创建文件夹失败"}}},
       {"HomePath", "createDirectory", {root + "/docs", "a/b"}, {{1, "参数错误，创建文件夹失败"}}},
       {"HomePath", "deleteDirectory", {root + "/docs", "/etc"}, {{1, "参数错误，删除失败"}}},
       {"HomePath", "deleteDirectory", {root + "/docs", "none"}, {{1, "指定文件不存在，删除失败"}}},
+      // A NUL ends the name the system reads: these would name the folders above.
+      {"HomePath", "deleteDirectory", {root, std::string("..\0x", 4)}, {{1, "参数错误，删除失败"}}},
+      {"HomePath", "deleteDirectory", {root + "/docs", std::string("old/..\0", 7)}, {{1, "参数错误，删除失败"}}},
+      {"HomePath", "createDirectory", {root + "/docs", std::string("new\0", 4)}, {{1, "参数错误，创建文件夹失败"}}},
+      {"HomePath", "renameDirectory", {root + "/docs/old", std::string("..\0", 3)}, {{1, "参数错误，重命名失败"}}},
+      {"Database", "createDatabase", {std::string("..\0", 3), "x"}, {{9, "请提供您的程序对应的编码"}}},
+      {"Database", "createDatabase", {"app1", std::string("n\0x", 3)}, {{9, "请提供要创建的数据库名称"}}},
       {"HomePath", "deleteDirectory", {root + "/docs", "old"}, {{1, nlohmann::json::array()}}},
       {"HomePath", "renameDirectory", {root + "/none", "x"}, {{1, "指定文件不存在，重命名失败"}}},
       {"Database", "createDatabase", {"app1", "q\");window.hacked=1;'x"},
@@ -109,6 +135,8 @@ TEST_F(PluginCalls, EachActionAnswersThePage) {
     EXPECT_EQ(call(c.webName, c.action, c.args), c.answers);
   }
   EXPECT_FALSE(std::filesystem::exists(root + "/../escape"));
+  EXPECT_TRUE(std::filesystem::is_directory(root + "/文件夹/新"));  // the root and the documents stay
+  EXPECT_FALSE(std::filesystem::exists(root + "/docs/new"));
   EXPECT_TRUE(std::filesystem::is_directory(dbFolder + "/app1/notes.db"));
 }
 

@@ -5,6 +5,7 @@
 
 #include "hybrid/web_view_controller.h"
 #include "hybrid_fixture.h"
+#include "load_bar_checks.h"
 #include "platform/deployment_settings.h"
 #include "platform/ui/application.h"
 #include "shell/log_recorder.h"
@@ -13,6 +14,7 @@
 #include "shell/app_delegate.h"
 #include "shell/hud.h"
 #include "shell/placeholder_page.h"
+#include "support/settling_clock.h"
 
 namespace {
 
@@ -152,6 +154,21 @@ TEST_F(WebPageScreen, OfflineItShowsTheEmptyViewAndATapLoadsTheLastRequestAgain)
   EXPECT_EQ(p->emptyView()->superview(), nullptr);
   EXPECT_EQ(p->webView->url(), page("/web/form.html"));  // the last request let through
   EXPECT_TRUE(pumpUntil([&] { return !p->webView->isLoading(); })) << "waited for the reload";
+}
+
+// The title and the bar go as on the page host.
+TEST_F(WebPageScreen, TheTitleEmptiesAndTheProgressBarFadesAsALoadGoes) {
+  testsupport::SettlingClock clock;
+  auto p = show(page("/web/approvals.html"), nlohmann::json{{"title", "固定"}});
+  hybridtest::expectTheTitleEmptiesAndTheBarFades(*p, server_, page("/t/slow.html"), "/t/slow.html", clock.clock(),
+                                                  [](const std::function<bool()>& f) { return pumpUntil(f); });
+}
+
+TEST_F(WebPageScreen, AFailedLoadsBarGoesOneAndAHalfSecondsLater) {
+  testsupport::SettlingClock clock;
+  auto p = show(page("/web/approvals.html"));
+  hybridtest::expectAFailedLoadsBarGoesOneAndAHalfSecondsLater(
+      *p, clock.clock(), [](const std::function<bool()>& f) { return pumpUntil(f); });
 }
 
 }  // namespace

@@ -8,10 +8,15 @@ using hybrid::InvokedUrlCommand;
 using hybrid::PluginResult;
 
 namespace {
-// A name that is one path component; anything else counts as missing.
+// A name that is one path component without control characters; anything
+// else counts as missing.
 std::optional<std::string> component(const InvokedUrlCommand& command, size_t index) {
   auto text = command.textArgument(index);
   if (!text || text->find('/') != std::string::npos || *text == "." || *text == "..") return std::nullopt;
+  // The system reads a name up to its first NUL: "..\0" would be "..".
+  for (unsigned char c : *text) {
+    if (c < ' ' || c == 0x7f) return std::nullopt;
+  }
   return text;
 }
 void answerError(hybrid::HybridPlugin& p, const InvokedUrlCommand& c, const char* text) {

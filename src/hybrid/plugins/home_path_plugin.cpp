@@ -1,10 +1,13 @@
 #include "hybrid/plugins/home_path_plugin.h"
 
+#include <cctype>
 #include <filesystem>
+#include <string_view>
 
 #include "hybrid/bridge/hybrid_container_view_controller.h"
 #include "hybrid/path_manager_view_controller.h"
 #include "platform/paths.h"
+#include "platform/utf8.h"
 #include "platform/ui/navigation_controller.h"
 
 using hybrid::InvokedUrlCommand;
@@ -24,10 +27,28 @@ nlohmann::json listingOf(const std::string& folder) {
   return out;
 }
 
-std::optional<std::string> pathInsideRoot(const std::string& root, const std::string& path) {
-  for (unsigned char c : path) {
-    if (c <= ' ' || c == 0x7f) return std::nullopt;  // not a valid URL text
+bool formsUrlText(const std::string& text) {
+  if (!platform::isValidUtf8(text)) return false;
+  bool fragment = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) continue;  // letters of other scripts, as the listings give them
+    if (c <= ' ' || c == 0x7f) return false;
+    if (std::string_view("\"<>\\^`{|}[]").find(static_cast<char>(c)) != std::string_view::npos) return false;
+    if (c == '%' && (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+                     !std::isxdigit(static_cast<unsigned char>(text[i + 2])))) {
+      return false;
+    }
+    if (c == '#') {
+      if (fragment) return false;
+      fragment = true;
+    }
   }
+  return true;
+}
+
+std::optional<std::string> pathInsideRoot(const std::string& root, const std::string& path) {
+  if (!formsUrlText(path)) return std::nullopt;
   if (path.empty() || path[0] != '/') return std::nullopt;
   const fs::path normal = fs::path(path).lexically_normal();
   const fs::path base = fs::path(root).lexically_normal();
@@ -40,6 +61,11 @@ std::optional<std::string> pathInsideRoot(const std::string& root, const std::st
 
 bool isSafeName(const std::string& name, bool allowSlashes) {
   if (name.empty() || name[0] == '/') return false;
+  // The system reads a name up to its first NUL: "..\0x" would name the
+  // folder above. No control character names an item.
+  for (unsigned char c : name) {
+    if (c < ' ' || c == 0x7f) return false;
+  }
   if (!allowSlashes && name.find('/') != std::string::npos) return false;
   for (const auto& part : fs::path(name)) {
     if (part == "..") return false;

@@ -4,9 +4,11 @@
 // ("Documents/WebFiles" in the home folder, shown to pages as "Root"), not
 // the whole home: every path must lie inside it once "." and ".." are
 // resolved, and item names that are absolute or climb ("..") are refused.
-// Failures of the changing actions answer with status 1 and a text, as the
-// pages expect; HomePath's own failures (a missing path, an unanswered
-// browser call replaced by a new one) answer with status 9.
+// Path texts are read as URL texts first: one that forms no URL counts as
+// missing. Failures of the changing actions answer with status 1 and a
+// text, as the pages expect; only a listing of a path that does not exist
+// answers with status 9. A browser call replaced by a newer one is never
+// answered.
 #pragma once
 
 #include <optional>
@@ -37,9 +39,16 @@ namespace hybrid {
 // The listing of a folder: {"name", "path"} per entry ("[]" for a path
 // that is not a folder).
 nlohmann::json listingOf(const std::string& folder);
+// True when the text forms a URL: no space or control character, none of
+// the characters a URL never holds (quote mark, angle and curly brackets,
+// backslash, ...), every "%" followed by two hex digits and at most one
+// "#". Letters beyond ASCII are taken, as the listings hand out names in
+// any script.
+bool formsUrlText(const std::string& text);
 // The path inside the root once "." and ".." are resolved; nothing when it
-// leads outside or is not a valid URL text (a space, a control character).
+// leads outside or does not form a URL text.
 std::optional<std::string> pathInsideRoot(const std::string& root, const std::string& path);
-// A single item name: not empty, not absolute, no "/" part that is "..".
+// A single item name: not empty, not absolute, no "/" part that is "..",
+// no control character (a NUL would end the name the system reads).
 bool isSafeName(const std::string& name, bool allowSlashes);
 }  // namespace hybrid
