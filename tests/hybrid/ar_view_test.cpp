@@ -390,6 +390,20 @@ TEST_F(ArView, WithoutALocationEveryMarkerShowsZeroKilometres) {
   EXPECT_DOUBLE_EQ(ar->coordinateViews()[0]->layerTransform().m22, 1.0);
 }
 
+TEST_F(ArView, ANewPeriodWaitsForTheViewToComeIntoView) {
+  auto ar = make();
+  ar->setsUpdateFrequency(0.2);
+  EXPECT_DOUBLE_EQ(ar->updateFrequency(), 0.2);
+  EXPECT_FALSE(ar->updateTimerRunning());  // nothing ticks off screen
+  nav_->pushViewController(ar, false);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(ar->updateTimerRunning());
+  EXPECT_DOUBLE_EQ(ar->updateFrequency(), 0.2);
+  ar->setsUpdateFrequency(0.1);  // replaces the running timer
+  EXPECT_TRUE(ar->updateTimerRunning());
+  EXPECT_DOUBLE_EQ(ar->updateFrequency(), 0.1);
+}
+
 TEST_F(ArView, TheControlsShowTheSliderKeepTheRadiusAndLeaveTheView) {
   auto ar = make();
   nav_->pushViewController(ar, false);

@@ -1,6 +1,6 @@
 // The record and playback plug-ins from a page: the panel opened over the
-// page answers the start call with its AMR address, a stop call does not
-// take its place, and playback plays the clip but no file outside the
+// page answers the start call with its AMR address, a stop call made after
+// the start takes its place, and playback plays the clip but no file outside the
 // application's cache folders.
 #include <gtest/gtest.h>
 
@@ -107,26 +107,62 @@ TEST_F(RecordCalls, PlaybackReadsOnlyTheApplicationsCacheFolders) {
             nlohmann::json({{9, "播放失败"}}));
 }
 
-TEST_F(RecordCalls, AStopCallDoesNotTakeThePanelsAnswer) {
-  auto p = openCalls(
-      "hybrid.exec('Record', 'startRecord', [], keep(11), keep(19));"
-      "hybrid.exec('Record', 'stopRecord', [], keep(21), keep(29));"
-      "hybrid.exec('Record', 'pauseRecord', [], keep(31), keep(39));");
+// What the container sends, as the page's bridge receives it (before the
+// bridge drops an answer to a callback id that already had its final one).
+const char* kSentAnswers =
+    "var sent = []; var realAnswer = hybrid.answer;"
+    "hybrid.answer = function (id, status, message) {"
+    "  sent.push([id, status, message]); return realAnswer.apply(hybrid, arguments); };";
+
+TEST_F(RecordCalls, AStopCallTakesThePanelsAnswer) {
+  auto p = openCalls(std::string(kSentAnswers) +
+                     "var startId = hybrid.exec('Record', 'startRecord', [], keep(11), keep(19));"
+                     "var stopId = hybrid.exec('Record', 'stopRecord', [], keep(21), keep(29));"
+                     "var pauseId = hybrid.exec('Record', 'pauseRecord', [], keep(31), keep(39));");
   EXPECT_EQ(answers(*p), nlohmann::json({{29, "您还没有开始录音"}, {39, "您还没有开始录音"}}));
+  ASSERT_NE(panel(*p), nullptr);
+  panel(*p)->recordButton->sendActionsForControlEvents(platform::ui::kTouchDown);
+  panel(*p)->recordButton->sendActionsForControlEvents(platform::ui::kTouchUpInside);
+  EXPECT_EQ(panel(*p), nullptr);
+
+  // The clip is answered OK to the stop call (not to the pause call, which
+  // left the pending call alone, and not to the start call).
+  const auto sent = nlohmann::json::parse(eval(*p, "JSON.stringify(sent)"));
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2][0], eval(*p, "stopId"));
+  EXPECT_EQ(sent[2][1], 1);
+  const std::string address = sent[2][2];
+  ASSERT_EQ(address.rfind("file://", 0), 0u);
+  EXPECT_EQ(fs::path(address).extension(), ".amr");
+  EXPECT_TRUE(fs::exists(address.substr(7)));
+  // The stop call's answer was final, so the page hears nothing more; the
+  // start call stays unanswered.
+  EXPECT_EQ(answers(*p).size(), 2u);
+  EXPECT_EQ(eval(*p, "hybrid.pending()"), "1");
+
+  // A new start is the pending call again and gets its clip.
+  js(*p, "hybrid.exec('Record', 'startRecord', [{recordTime: 'x'}], keep(41), keep(49));");
   ASSERT_NE(panel(*p), nullptr);
   panel(*p)->recordButton->sendActionsForControlEvents(platform::ui::kTouchDown);
   panel(*p)->recordButton->sendActionsForControlEvents(platform::ui::kTouchUpInside);
   auto a = answers(*p);
   ASSERT_EQ(a.size(), 3u);
-  EXPECT_EQ(a[2][0], 11);
+  EXPECT_EQ(a[2][0], 41);
   EXPECT_EQ(fs::path(a[2][1].get<std::string>()).extension(), ".amr");
+}
 
-  // Closing the panel answers nothing; a new start replaces the old panel.
-  js(*p, "hybrid.exec('Record', 'startRecord', [{recordTime: 'x'}], keep(41), keep(49));");
+TEST_F(RecordCalls, ClosingThePanelAnswersNothing) {
+  auto p = openCalls(std::string(kSentAnswers) +
+                     "hybrid.exec('Record', 'startRecord', [{recordTime: '5'}], keep(11), keep(19));");
   ASSERT_NE(panel(*p), nullptr);
+  panel(*p)->recordButton->sendActionsForControlEvents(platform::ui::kTouchDown);
   panel(*p)->closeButton->sendActionsForControlEvents(platform::ui::kTouchUpInside);
   EXPECT_EQ(panel(*p), nullptr);
-  EXPECT_EQ(answers(*p).size(), 3u);
+  EXPECT_EQ(eval(*p, "JSON.stringify(sent)"), "[]");
+  // A stop call after the close is refused, and nothing else comes.
+  js(*p, "call('Record', 'stopRecord', []);");
+  EXPECT_EQ(answers(*p), nlohmann::json({{9, "您还没有开始录音"}}));
+  EXPECT_EQ(nlohmann::json::parse(eval(*p, "JSON.stringify(sent)")).size(), 1u);
 }
 
 }  // namespace

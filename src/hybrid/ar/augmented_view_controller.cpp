@@ -213,7 +213,7 @@ void AugmentedViewController::viewDidAppear(bool animated) {
   QZViewController::viewDidAppear(animated);
   attachControlActions();
   if (overlay) overlay->setFrame(view()->bounds());
-  if (!update_timer_) setsUpdateFrequency(update_frequency_);
+  if (!update_timer_) startUpdateTimer();
 }
 
 bool AugmentedViewController::shouldAutorotate() {
@@ -232,9 +232,16 @@ float AugmentedViewController::storedRadarRadius() {
   return (r <= 0 || r > kMaximumStoredRadiusKm) ? kDefaultRadarRadiusKm : r;
 }
 
+// A new period replaces a running timer; with none running it waits for
+// the view to come into view.
 void AugmentedViewController::setsUpdateFrequency(double seconds) {
   update_frequency_ = seconds > 0 ? seconds : kUpdateFrequencySeconds;
+  if (update_timer_) startUpdateTimer();
+}
+
+void AugmentedViewController::startUpdateTimer() {
   if (update_timer_) update_timer_->invalidate();
+  update_timer_.reset();
   std::weak_ptr<platform::ui::ViewController> weak = weak_from_this();
   if (weak.expired()) return;  // not owned by anyone yet: nothing to tick for
   const auto period = std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(update_frequency_));

@@ -157,6 +157,7 @@ class AugmentedViewController : public QZViewController,
  private:
   void buildControls();
   void attachControlActions();
+  void startUpdateTimer();
   void radiusSliderChanged();
   std::vector<PoiItemPtr> coordinates_;
   std::vector<std::shared_ptr<MarkerView>> coordinate_views_;

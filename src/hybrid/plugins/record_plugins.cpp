@@ -102,12 +102,15 @@ void RecordPlugin::didEndRecordVideoErrMsg(const std::optional<std::string>& pat
 }
 
 void RecordPlugin::stopRecord(const InvokedUrlCommand& c) {
-  // The plug-in records nothing itself (the panel does), so there is no
-  // recording to stop. The panel's clip still answers the start call it
-  // belongs to: this call does not take its place.
+  // The stop call becomes the pending command, so a clip the panel finishes
+  // later is answered to it (and no longer to the start call). The plug-in
+  // records nothing itself (the panel does), so there is no recording of its
+  // own to stop: the call is refused at once.
+  nowCommand = c;
   answerText(*this, c, hybrid::kCommandStatusError, kNotStarted);
 }
 
+// The pending command stays as it is.
 void RecordPlugin::pauseRecord(const InvokedUrlCommand& c) { answerText(*this, c, hybrid::kCommandStatusError, kNotStarted); }
 
 bool VideoPlayerPlugin::execute(const InvokedUrlCommand& c) {

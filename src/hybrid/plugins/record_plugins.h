@@ -1,6 +1,6 @@
 // Voice clips for web pages. RecordPlugin lays the recording panel over the
-// page and answers the start call with the clip's "file://" address (or the
-// panel's failure). VideoPlayerPlugin plays a clip, turning an AMR clip
+// page and answers the pending call (the start call, or a stop call made
+// after it) with the clip's "file://" address (or the panel's failure). VideoPlayerPlugin plays a clip, turning an AMR clip
 // into WAV beside it first. Only files under the application's cache
 // folders (the cache root in the documents folder, where the recordings
 // are, and the caches folder) are played; any other location a page names
@@ -24,6 +24,7 @@ class RecordPlugin : public hybrid::HybridPlugin, public RecordViewDelegate {
   void pauseRecord(const hybrid::InvokedUrlCommand& command);
   void didEndRecordVideoErrMsg(const std::optional<std::string>& path, const std::string& message) override;
 
+  // The call the panel's clip is answered to: the last start or stop call.
   std::optional<hybrid::InvokedUrlCommand> nowCommand;
   std::shared_ptr<RecordView> recordView;
 };
