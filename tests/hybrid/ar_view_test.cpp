@@ -462,6 +462,44 @@ TEST_F(ArView, TheCameraPreviewAndItsFailures) {
   EXPECT_TRUE(ar->coordinates().empty());
 }
 
+// The controller on its own: each orientation's video value and layer, the
+// layer fitted to a rectangle, and a second input refused.
+TEST_F(ArView, TheCameraControllerTurnsAndFitsItsPreview) {
+  using hybrid::ar::CameraController;
+  platform::ui::CaptureDevice::setFrames({platform::ui::VideoFrame::fromImage(
+      platform::ui::Image::filled(platform::ui::Color::white(), {8, 8}, 1))});
+  CameraController camera;
+  ASSERT_TRUE(camera.captureSession);
+  camera.addVideoInput();
+  ASSERT_TRUE(camera.hasVideoInput());
+  camera.addVideoInput();
+  EXPECT_TRUE(logged("Couldn't add video input"));
+  camera.addVideoPreviewLayer();
+  ASSERT_TRUE(camera.previewLayer);
+  EXPECT_EQ(camera.previewLayer->contentMode, platform::ui::ContentMode::ScaleAspectFill);
+  EXPECT_EQ(camera.previewLayer->videoOrientation, 1);
+
+  const double w = platform::ui::Screen::width(), h = platform::ui::Screen::height();
+  struct Case {
+    void (CameraController::*turn)();
+    int orientation;
+    double width, height;
+  } cases[] = {{&CameraController::setLandscapeLeft, 3, h, w},
+               {&CameraController::setLandscapeRight, 4, h, w},
+               {&CameraController::setPortrait, 1, w, h}};
+  for (const auto& c : cases) {
+    (camera.*c.turn)();
+    EXPECT_EQ(camera.previewLayer->videoOrientation, c.orientation);
+    EXPECT_EQ(camera.previewLayer->frame(), platform::ui::Rect(0, 0, c.width, c.height)) << c.orientation;
+  }
+  camera.screenLayer(platform::ui::Rect(10, 20, 100, 50));
+  EXPECT_EQ(camera.previewLayer->bounds().size.width, 100);
+  EXPECT_EQ(camera.previewLayer->bounds().size.height, 50);
+  EXPECT_EQ(camera.previewLayer->center().x, 60);
+  EXPECT_EQ(camera.previewLayer->center().y, 45);
+  EXPECT_EQ(camera.previewLayer->contentMode, platform::ui::ContentMode::ScaleAspectFill);
+}
+
 // A memory warning takes the view, the overlay and the accelerometer only
 // while the view is off screen; other screens keep their views.
 TEST_F(ArView, AMemoryWarningOffScreenDropsTheOverlayAndTheAccelerometer) {

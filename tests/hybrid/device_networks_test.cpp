@@ -1,12 +1,13 @@
 // The indoor poller and the Wi-Fi portal login against their loopback
 // servers: the poller's pace with one request outstanding, its answers and
-// the simulation; the portal login's form fields and its single report.
+// the simulation; the portal login's form fields, its reports and time-out.
 #include <gtest/gtest.h>
 
 #include "hybrid/device/indoor_location_manager.h"
 #include "hybrid/device/wifi_portal_manager.h"
 #include "hybrid_fixture.h"
 #include "platform/deployment_settings.h"
+#include "platform/url_cache.h"
 #include "portal-server/device_networks.h"
 
 namespace {
@@ -107,6 +108,45 @@ TEST_F(DeviceNetworks, ThePollerAsksAgainOnlyOnceTheServerHasAnswered) {
   EXPECT_EQ(m.mac(), "a0:b1:c2:d3:e4:f5");
 }
 
+TEST_F(DeviceNetworks, ARedirectedAnswerIsNotReadAndPollingGoesOn) {
+  platform::ScopedManualClock clock;
+  net_.redirectIndoorAnswers(true);
+  net_.setPositionAnswer(R"({"status":0,"xpos":4,"ypos":4,"floor":4})");
+  IndoorLocationManager m;
+  m.setDelegate(this);
+  m.startIndoorLocation();
+  ASSERT_TRUE(pumpUntil([&] { return m.lastHasResult() && net_.countOf("/position") == 1; }));
+  m.startNewMacReq();
+  ASSERT_TRUE(pumpUntil([&] { return net_.countOf("/getmac/") == 1; }));
+  pumpUntil([&] { return false; }, 100);
+  EXPECT_EQ(net_.countOf("/elsewhere"), 0u);  // not followed
+  EXPECT_TRUE(updates_.empty());
+  EXPECT_TRUE(failures_.empty());
+  EXPECT_EQ(m.lastLocation().floor, 0);
+  EXPECT_EQ(m.mac(), "");
+
+  net_.redirectIndoorAnswers(false);
+  clock->advance(std::chrono::seconds(5));
+  ASSERT_TRUE(pumpUntil([&] { return updates_.size() == 1; }));
+  EXPECT_EQ(updates_[0].first.floor, 4);
+}
+
+TEST_F(DeviceNetworks, AStoppedPollerAsksAgainWhenStartedAgain) {
+  platform::ScopedManualClock clock;
+  net_.holdPositionAnswers(true);
+  IndoorLocationManager m;
+  m.setDelegate(this);
+  m.startIndoorLocation();
+  ASSERT_TRUE(pumpUntil([&] { return net_.countOf("/position") == 1; }));
+  m.stopLocTimer();  // the outstanding request is dropped
+  net_.holdPositionAnswers(false);
+  pumpUntil([&] { return false; }, 100);
+  EXPECT_TRUE(updates_.empty());  // its answer reaches no one
+  m.startIndoorLocation();
+  ASSERT_TRUE(pumpUntil([&] { return updates_.size() == 1; }));
+  EXPECT_EQ(net_.countOf("/position"), 2u);
+}
+
 TEST_F(DeviceNetworks, TheSimulationRepeatsTheLastPositionWithoutAsking) {
   platform::ScopedManualClock clock;
   IndoorLocationManager m;
@@ -121,7 +161,7 @@ TEST_F(DeviceNetworks, TheSimulationRepeatsTheLastPositionWithoutAsking) {
   EXPECT_EQ(net_.countOf("/position"), 0u);
 }
 
-TEST_F(DeviceNetworks, TheWifiLoginPostsItsFormAndReportsOnce) {
+TEST_F(DeviceNetworks, TheWifiLoginPostsItsFormAndReportsEveryOutcome) {
   net_.setCaptive(true, "AA-BB-CC-DD-EE-FF");
   wifiportalManager w;
   w.setDelegate(this);
@@ -141,9 +181,35 @@ TEST_F(DeviceNetworks, TheWifiLoginPostsItsFormAndReportsOnce) {
   EXPECT_EQ(field("QS"), "wlanuserip=10.0.0.8&ssid=venue&CMAC=AA-BB-CC-DD-EE-FF");
   EXPECT_EQ(field("username"), "");
   EXPECT_EQ(field("password"), "");
-  // A late load of the success page reports nothing more.
-  w.webView->reload();
-  pumpUntil([&] { return false; }, 200);
+  // A late failing load of the same page still reaches the delegate, and
+  // the time-out, once an outcome has come, says nothing.
+  ASSERT_TRUE(w.webView->delegate);
+  ASSERT_EQ(w.webView->url(), w.sucessURL);
+  w.webView->delegate->webViewDidFailLoadWithError(*w.webView, -1001, "timed out");
+  EXPECT_EQ(auth_, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(w.bHaveResult);
+}
+
+TEST_F(DeviceNetworks, ASignInStartsWithTheSharedAnswerCacheEmptied) {
+  platform::ScopedManualClock clock;
+  auto& cache = platform::URLCache::sharedURLCache();
+  cache.storeCachedResponse(wifiportalManager::probeUrl(), {200, "<title>百度一下</title>"});
+  ASSERT_TRUE(cache.cachedResponseForRequest(wifiportalManager::probeUrl()));
+  wifiportalManager w;
+  w.setDelegate(this);
+  w.startProtalAuth();
+  EXPECT_FALSE(cache.cachedResponseForRequest(wifiportalManager::probeUrl()));
+  EXPECT_EQ(cache.currentMemoryUsage(), 0u);
+  // The network is open: no portal comes, the time-out fails it once.
+  ASSERT_TRUE(pumpUntil([&] { return w.webView && !w.webView->isLoading(); }));
+  clock->advance(std::chrono::seconds(44));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(auth_.empty());
+  clock->advance(std::chrono::seconds(1));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(auth_, std::vector<bool>{false});
+  clock->advance(std::chrono::seconds(45));
+  platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(auth_.size(), 1u);
 }
 

@@ -708,6 +708,249 @@ TEST_F(SignIn, ResettingAnEngineHandsItTheRecordAlsoWithoutTheKeychain) {
   EXPECT_EQ(weibo.engine()->expirationDate, 99);
 }
 
+// Every report of a helper, in order, as one line each.
+struct AllReports : hybrid::share::OAuthHelperDelegate {
+  using H = hybrid::share::OAuthHelper;
+  std::vector<std::string> got;
+  void oauth_didLogin(H&) override { got.push_back("login"); }
+  void oauth_didLoginFailed(const hybrid::share::OAuthError& e, H&) override {
+    got.push_back("login failed " + e.domain + " " + std::to_string(e.code));
+  }
+  void message_didShare(const nlohmann::json&, H&) override { got.push_back("shared"); }
+  void message_didShareFailed(const std::optional<hybrid::share::OAuthError>& e, H&) override {
+    got.push_back(e ? "failed " + std::to_string(e->code) + " " + e->localizedDescription : "failed, no error");
+  }
+};
+
+TEST_F(SignIn, TheKeychainRecordKeepsItsNameAndGenderWhenDeleted) {
+  using hybrid::share::OAuthUserInfoData;
+  auto& k = platform::Keychain::shared();
+  OAuthUserInfoData off;
+  off.type = 2;
+  off.uid = "nobody";
+  off.saveToKeyChain();  // the flag is off: nothing written
+  EXPECT_FALSE(k.password("keychainUlvaneOAuth", "userid"));
+
+  OAuthUserInfoData on;
+  on.userKeyChain = true;
+  on.type = 1;
+  on.uid = "u7";
+  on.nick = "七";
+  on.gender = "f";
+  on.token = "tok7";
+  on.expirationDate = 1700000000.5;
+  on.saveToKeyChain();
+  EXPECT_EQ(k.password("keychainUlvaneOAuth", "type"), "1");
+  EXPECT_EQ(k.password("keychainUlvaneOAuth", "expirationDate"), "1700000000.500000");
+  OAuthUserInfoData back;
+  back.userKeyChain = true;
+  back.readFromKeyChain();
+  EXPECT_EQ(back.type, 1);
+  EXPECT_EQ(back.uid, "u7");
+  EXPECT_EQ(back.nick, "七");
+  EXPECT_EQ(back.token, "tok7");
+  ASSERT_TRUE(back.expirationDate);
+  EXPECT_DOUBLE_EQ(*back.expirationDate, 1700000000.5);
+
+  off.deleteFromKeyChain();  // the flag is off: nothing removed
+  EXPECT_EQ(k.password("keychainUlvaneOAuth", "userid"), "u7");
+  on.deleteFromKeyChain();
+  for (const char* gone : {"userid", "accessToken", "expirationDate"}) {
+    EXPECT_FALSE(k.password("keychainUlvaneOAuth", gone)) << gone;
+  }
+  EXPECT_EQ(k.password("keychainUlvaneOAuth", "type"), "1");
+  EXPECT_EQ(k.password("keychainUlvaneOAuth", "nick"), "七");
+  EXPECT_EQ(k.password("keychainUlvaneOAuth", "gender"), "f");
+  on.clear();
+  EXPECT_EQ(on.uid + on.nick + on.token + on.gender, "");
+  EXPECT_EQ(on.expirationDate, 0.0);  // 1970-01-01 00:00:00
+  for (const char* account : {"type", "nick", "gender"}) k.deletePassword("keychainUlvaneOAuth", account);
+}
+
+TEST_F(SignIn, AQQRecordExpiresByItsOwnDate) {
+  using hybrid::share::TencentOAuthHelper;
+  TencentOAuthHelper& qq = TencentOAuthHelper::sharedInstance();
+  EXPECT_EQ(&qq, &TencentOAuthHelper::sharedInstance());  // one helper
+  struct Case {
+    std::optional<double> recordExpiry, clientExpiry;
+    bool expired;
+  } cases[] = {{now() - 1, now() + 600, true},
+               {std::nullopt, now() + 600, true},
+               {now() + 600, now() + 600, false},
+               {now() + 600, std::nullopt, false}};
+  for (const auto& c : cases) {
+    qq.userInfoData().expirationDate = c.recordExpiry;
+    qq.engine()->expirationDate = c.clientExpiry;
+    EXPECT_EQ(qq.isAuthorizeExpired(), c.expired) << (c.recordExpiry ? *c.recordExpiry - now() : -1e9);
+  }
+  // Signed in needs open id, token and a date on the client.
+  qq.engine()->openId = "o";
+  qq.engine()->accessToken = "t";
+  qq.engine()->expirationDate = now() + 600;
+  qq.userInfoData().expirationDate = now() + 600;
+  EXPECT_TRUE(SorvaneOAuthUtils::shared().isAuthorized(2));
+  qq.engine()->expirationDate = std::nullopt;
+  EXPECT_FALSE(SorvaneOAuthUtils::shared().isLogin(2));
+}
+
+TEST_F(SignIn, EachServiceAnswerBecomesItsReport) {
+  using hybrid::share::SinaWeiboOAuthHelper;
+  using hybrid::share::TencentOAuthHelper;
+  using hybrid::share::WeiChatHelper;
+  AllReports reports;
+  SinaWeiboOAuthHelper& weiboHelper = SinaWeiboOAuthHelper::sharedInstance();
+  TencentOAuthHelper& qq = TencentOAuthHelper::sharedInstance();
+  WeiChatHelper& wechat = WeiChatHelper::sharedInstance();
+  weiboHelper.delegate = qq.delegate = wechat.delegate = &reports;
+
+  // Weibo posts: a zero or missing "error_code" is a success; any other a
+  // failure that carries no error.
+  weibo().finishSignIn("u1", "tok", now() + 3600);
+  struct Post {
+    nlohmann::json answer;
+    const char* report;
+  } posts[] = {{{{"error_code", 0}}, "shared"},
+               {{{"id", 3}}, "shared"},
+               {{{"error_code", 20019}, {"error", "repeated"}}, "failed, no error"},
+               {nlohmann::json::array({1, 2}), "shared"}};
+  for (const auto& p : posts) {
+    reports.got.clear();
+    server_.setBehavior("/weibo/2/statuses/update.json",
+                        portalserver::Behavior::make(portalserver::Behavior::Kind::Json, p.answer));
+    weiboHelper.shareWithText("s");
+    ASSERT_TRUE(pumpUntil([&] { return !reports.got.empty(); })) << p.answer.dump();
+    EXPECT_EQ(reports.got, std::vector<std::string>{p.report}) << p.answer.dump();
+  }
+
+  // QQ: a failed sign-in is code 100, no network 101, a cancel nothing.
+  reports.got.clear();
+  qq.engine()->failSignIn(true);
+  qq.engine()->failSignIn(false);
+  qq.engine()->failForNoNetwork();
+  EXPECT_EQ(reports.got, (std::vector<std::string>{"login failed TencentSDKErrorDomain 100",
+                                                   "login failed TencentSDKErrorDomain 101"}));
+
+  // WeChat: code 0 is a success; another code fails with its code and text.
+  reports.got.clear();
+  EXPECT_TRUE(wechat.handleOpenURL(platform::WXApi::shared().answerUrl(0, "")));
+  EXPECT_TRUE(wechat.handleOpenURL(platform::WXApi::shared().answerUrl(-2, "用户点击取消并返回")));
+  EXPECT_EQ(reports.got, (std::vector<std::string>{"shared", "failed -2 用户点击取消并返回"}));
+  weiboHelper.delegate = qq.delegate = wechat.delegate = &SorvaneOAuthUtils::shared();
+}
+
+TEST_F(SignIn, AWeChatMessageWithMediaDataIsMusic) {
+  using hybrid::share::WeiChatHelper;
+  platform::InstalledApplications::shared().install("wechat");
+  WeiChatHelper& wechat = WeiChatHelper::sharedInstance();
+  auto& wx = platform::WXApi::shared();
+  const size_t before = wx.sentRequests().size();
+  wechat.scene = 1;
+  wechat.shareWithTextTitleUrlImageMediaDataUrl("d", "t", "http://x/song", "thumb", "http://x/song.mp3");
+  wechat.scene = 0;
+  wechat.shareWithTextUrlImage("d2", "http://x/page", "thumb");
+  wechat.shareWithText("plain");
+  ASSERT_EQ(wx.sentRequests().size(), before + 3);
+  const auto& music = wx.sentRequests()[before];
+  EXPECT_EQ(music.message.object, platform::WXMediaMessage::Object::Music);
+  EXPECT_EQ(music.message.musicUrl, "http://x/song");
+  EXPECT_EQ(music.message.musicDataUrl, "http://x/song.mp3");
+  EXPECT_EQ(music.message.description, "d");
+  EXPECT_EQ(music.scene, 1);
+  EXPECT_FALSE(music.bText);
+  const auto& page = wx.sentRequests()[before + 1];
+  EXPECT_EQ(page.message.object, platform::WXMediaMessage::Object::WebPage);
+  EXPECT_EQ(page.message.webpageUrl, "http://x/page");
+  EXPECT_EQ(page.message.title, "");
+  EXPECT_EQ(page.scene, 0);
+  const auto& text = wx.sentRequests()[before + 2];
+  EXPECT_TRUE(text.bText);
+  EXPECT_EQ(text.text, "plain");
+}
+
+// The two targets that no icon offers, through the send step as the input
+// view calls it: QQ at once, Sina Weibo after a sign-in when it has none.
+TEST_F(SignIn, TheQQAndWeiboRoadsOfTheShareFlow) {
+  platform::InstalledApplications::shared().install("qq");
+  server_.setBehavior("/weibo/2/statuses/upload.json",
+                      portalserver::Behavior::make(portalserver::Behavior::Kind::Json, {{"id", 1}}));
+  auto posts = [&] {
+    size_t n = 0;
+    for (const auto& r : server_.requests()) n += r.path == "/weibo/2/statuses/upload.json" ? 1 : 0;
+    return n;
+  };
+  SorvaneShareUtils& u = SorvaneShareUtils::sharedInstance();
+  std::vector<bool> outcomes;
+  auto send = [&](int type, const std::string& text) {
+    u.shareData = SorvaneShareData::shareDataWithImageUrlImageTitleUrl("http://p/i.png", nullptr,
+                                                                      repeat("题", 31), "http://x/a");
+    u.shareData->modifyInfoWithMsgImage(text, nullptr);
+    u.shareType = type;
+    u.shareDatasWithShareCompleteBlock([&](bool ok, const std::string&) { outcomes.push_back(ok); });
+  };
+
+  send(kShareTypeQQ, "看看");
+  const auto& sentQQ = platform::QQApiInterface::shared().sentRequests();
+  ASSERT_EQ(sentQQ.size(), 1u);
+  EXPECT_EQ(sentQQ[0].kind, platform::QQApiMessage::Kind::News);
+  EXPECT_EQ(sentQQ[0].title, repeat("题", 29));
+  EXPECT_EQ(sentQQ[0].description, "看看,");
+  EXPECT_EQ(sentQQ[0].previewImageUrl, "http://p/i.png");
+  EXPECT_EQ(sentQQ[0].url, "http://x/a");
+  auto* qq = &hybrid::share::TencentOAuthHelper::sharedInstance();
+  ASSERT_TRUE(qq->handleOpenURL(platform::QQApiInterface::answerUrl(qq->engine()->appId, 2, "0", "")));
+  EXPECT_EQ(outcomes, std::vector<bool>{true});
+  EXPECT_EQ(u.shareData->url, "http://x/a-tqq");
+
+  // No Weibo user: the sign-in comes first, then one post, however often
+  // the sign-in answers.
+  outcomes.clear();
+  const int signIns = weibo().logInCount;
+  send(kShareTypeSinaWeibo, "微博");
+  EXPECT_EQ(weibo().logInCount, signIns + 1);
+  EXPECT_EQ(posts(), 0u);
+  weibo().finishSignIn("u1", "tok", now() + 3600);
+  weibo().finishSignIn("u1", "tok", now() + 3600);
+  ASSERT_TRUE(pumpUntil([&] { return outcomes.size() == 1; }));
+  EXPECT_TRUE(outcomes[0]);
+  EXPECT_EQ(posts(), 1u);
+  std::string status;
+  for (const auto& r : server_.requests()) {
+    if (r.path == "/weibo/2/statuses/upload.json") status = r.params.find("status")->second;
+  }
+  EXPECT_EQ(status, "微博,http://x/a");
+
+  // Signed in but expired: tried at once, no new sign-in, and it fails.
+  outcomes.clear();
+  weibo().expirationDate = now() - 1;
+  send(kShareTypeSinaWeibo, "again");
+  EXPECT_EQ(weibo().logInCount, signIns + 1);
+  ASSERT_TRUE(pumpUntil([&] { return outcomes.size() == 1; }));
+  EXPECT_FALSE(outcomes[0]);
+  EXPECT_EQ(posts(), 1u);
+
+  // Signed out, and the sign-in fails: the share is still tried once and
+  // ends as a failure; a cancelled sign-in ends nothing.
+  outcomes.clear();
+  SorvaneOAuthUtils::shared().logout();
+  send(kShareTypeSinaWeibo, "third");
+  EXPECT_EQ(weibo().logInCount, signIns + 2);
+  weibo().failSignIn({1, "denied"});
+  ASSERT_TRUE(pumpUntil([&] { return outcomes.size() == 1; }));
+  EXPECT_FALSE(outcomes[0]);
+  send(kShareTypeSinaWeibo, "fourth");
+  weibo().cancelSignIn();
+  pumpUntil([&] { return false; }, 100);
+  EXPECT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(posts(), 1u);
+
+  // A type outside 1 to 4 sends nothing and ends nothing.
+  const size_t qqBefore = sentQQ.size();
+  send(7, "x");
+  pumpUntil([&] { return false; }, 50);
+  EXPECT_EQ(sentQQ.size(), qqBefore);
+  EXPECT_EQ(outcomes.size(), 1u);
+}
+
 }  // namespace
 
 namespace {

@@ -21,6 +21,7 @@ struct DeviceNetworkServer::Impl {
   std::string portalMac = "AA-BB-CC-DD-EE-FF";
   std::string position = R"({"status":0,"xpos":1.5,"ypos":2.5,"floor":1})";
   bool hold = false;
+  bool redirect = false;
   bool stopping = false;
   std::string mac = "a0:b1:c2:d3:e4:f5";
 
@@ -69,6 +70,10 @@ DeviceNetworkServer::DeviceNetworkServer() : impl_(std::make_unique<Impl>()) {
     d->record(req);
     std::lock_guard<std::mutex> lock(d->mutex);
     res.set_content(nlohmann::json{{"data", {{"mac", d->mac}}}}.dump(), "application/json");
+    if (d->redirect) {
+      res.status = 302;
+      res.set_header("Location", d->base() + "/elsewhere");
+    }
   });
   s.Get("/position", [d](const httplib::Request& req, httplib::Response& res) {
     d->record(req);
@@ -76,6 +81,10 @@ DeviceNetworkServer::DeviceNetworkServer() : impl_(std::make_unique<Impl>()) {
     // A held answer waits (at most 10 s) until released or the server stops.
     d->cv.wait_for(lock, std::chrono::seconds(10), [d] { return !d->hold || d->stopping; });
     res.set_content(d->position, "application/json");
+    if (d->redirect) {
+      res.status = 302;
+      res.set_header("Location", d->base() + "/elsewhere");
+    }
   });
 }
 
@@ -120,6 +129,10 @@ void DeviceNetworkServer::holdPositionAnswers(bool hold) {
     impl_->hold = hold;
   }
   impl_->cv.notify_all();
+}
+void DeviceNetworkServer::redirectIndoorAnswers(bool redirect) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->redirect = redirect;
 }
 void DeviceNetworkServer::setMac(const std::string& mac) {
   std::lock_guard<std::mutex> lock(impl_->mutex);

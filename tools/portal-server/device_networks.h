@@ -40,6 +40,9 @@ class DeviceNetworkServer {
   void setPositionAnswer(const std::string& body);
   void holdPositionAnswers(bool hold);
   void setMac(const std::string& mac);
+  // "/getmac/" and "/position" answer with a redirection elsewhere, their
+  // usual JSON still in the body.
+  void redirectIndoorAnswers(bool redirect);
 
   std::vector<DeviceRequest> requests() const;
   size_t countOf(const std::string& path) const;

@@ -40,6 +40,9 @@ void IndoorLocationManager::stopLocTimer() {
   if (update_timer_) update_timer_->invalidate();
   update_timer_.reset();
   detach(mac_rep_);
+  // A position request dropped here will never answer: the next start must
+  // not wait for it.
+  if (loc_rep_) last_has_result_ = true;
   detach(loc_rep_);
 }
 
@@ -123,6 +126,7 @@ void IndoorLocationManager::startNewMacReq() {
 
 void IndoorLocationManager::onMac(networks::HttpRequest& r) {
   last_has_result_ = true;
+  if (r.responseStatusCode >= 300 && r.responseStatusCode < 400) return;  // not followed, not read
   const nlohmann::json a = nlohmann::json::parse(r.responseBody, nullptr, false);
   if (a.is_object() && a.contains("data") && a["data"].is_object() && a["data"].contains("mac") &&
       a["data"]["mac"].is_string()) {

@@ -11,6 +11,7 @@
 #include "Utils/string_helpers.h"
 #include "platform/debug_log.h"
 #include "platform/deployment_settings.h"
+#include "platform/url_cache.h"
 
 namespace {
 
@@ -126,6 +127,8 @@ void wifiportalManager::startProtalAuth() {
   webView = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 0, 1, 1));
   webView->delegate = this;
   webView->tag = kTagProbe;
+  // No answer kept from an earlier network may stand in for the portal's.
+  platform::URLCache::sharedURLCache().removeAllCachedResponses();
   timeout_.cancel();
   std::weak_ptr<bool> alive = alive_;
   timeout_ = platform::RunLoop::main().performAfterDelay(
@@ -171,9 +174,9 @@ void wifiportalManager::webViewDidFailLoadWithError(platform::ui::WebView& w, in
   if (w.tag == kTagForm && !sucessURL.empty() && w.url() == sucessURL) report(false);
 }
 
-// The first outcome is the one: a late load of the same page reports nothing.
+// Every outcome reaches the delegate, also a late one after the first (the
+// success page loading again, or failing); only the time-out waits for none.
 void wifiportalManager::report(bool success) {
-  if (bHaveResult) return;
   bHaveResult = true;
   timeout_.cancel();
   if (delegate_) delegate_->wifiportalManagerAuthResult(*this, success);

@@ -2,7 +2,7 @@
 // the probe page is loaded in an invisible web view; when the gateway
 // redirects it to the portal, the portal's login form is posted with the
 // device's MAC address and the portal's query text, and the success page
-// ends it. The outcome is reported once. Also tells whether the open
+// ends it. The time-out reports only while no outcome has come. Also tells whether the open
 // internet is reachable. Addresses are settings: "wifi_probe_url",
 // "wifi_portal_host" and "wifi_gateway_url".
 #pragma once

@@ -274,9 +274,9 @@ bool TencentOAuthHelper::isLoggedIn() const {
   return engine_ && !engine_->openId.empty() && !engine_->accessToken.empty() && engine_->expirationDate.has_value();
 }
 
+// By the record's expiry; a record without one counts as expired.
 bool TencentOAuthHelper::isAuthorizeExpired() const {
-  const auto& expiry = engine_ && engine_->expirationDate ? engine_->expirationDate : user_.expirationDate;
-  return !expiry || platform::wallSecondsNow() > *expiry;
+  return !user_.expirationDate || platform::wallSecondsNow() > *user_.expirationDate;
 }
 
 void TencentOAuthHelper::authorize() {
