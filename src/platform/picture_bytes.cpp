@@ -99,4 +99,34 @@ bool jpegHuffmanTablesFit(std::string_view bytes) {
   return true;
 }
 
+std::optional<std::string> pngWithoutEmptyDataChunks(std::string_view bytes) {
+  constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+  if (bytes.substr(0, kSignature.size()) != kSignature) return std::nullopt;
+  // Chunks: a 4-byte length (high byte first), a 4-byte type, the data, a
+  // 4-byte check. Walked while whole; what follows a broken one is kept
+  // for the decoder to refuse.
+  auto lengthAt = [&](size_t at) {
+    return static_cast<size_t>(byteAt(bytes, at)) << 24 | static_cast<size_t>(byteAt(bytes, at + 1)) << 16 |
+           static_cast<size_t>(byteAt(bytes, at + 2)) << 8 | byteAt(bytes, at + 3);
+  };
+  std::string out;
+  bool dropped = false;
+  size_t i = kSignature.size();
+  size_t kept = 0;  // the bytes before this are in out
+  while (i + 12 <= bytes.size()) {
+    const size_t length = lengthAt(i);
+    if (length > bytes.size() - i - 12) break;
+    if (length == 0 && bytes.substr(i + 4, 4) == "IDAT") {
+      if (!dropped) out.reserve(bytes.size());
+      out.append(bytes.substr(kept, i - kept));
+      kept = i + 12;
+      dropped = true;
+    }
+    i += 12 + length;
+  }
+  if (!dropped) return std::nullopt;
+  out.append(bytes.substr(kept));
+  return out;
+}
+
 }  // namespace platform

@@ -5,9 +5,13 @@
 // 256, so a received picture could write past them; and it decodes a scan
 // with tables the stream never defined, reading their uninitialised
 // memory as indexes. And it allocates
-// whatever size a header declares (a 61-byte GIF asks for gigabytes).
+// whatever size a header declares (a 61-byte GIF asks for gigabytes). Its
+// PNG reader copies a first image-data chunk of length 0 from a buffer it
+// has not yet allocated (a null copy, undefined behaviour).
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -17,6 +21,12 @@ namespace platform {
 // a table not defined before it, walked the way stb walks the stream's
 // segments; true for any other bytes.
 bool jpegHuffmanTablesFit(std::string_view bytes);
+
+// For PNG bytes (they start with its signature) that hold image-data
+// chunks of length 0, the same picture without them (the data is the
+// chunks' concatenation, so an empty one adds nothing); nothing for any
+// other bytes, which go to the decoder as they are.
+std::optional<std::string> pngWithoutEmptyDataChunks(std::string_view bytes);
 
 // The most pixels a decoded picture may have: well above any camera's
 // (48 million), far below what a forged header can ask for.

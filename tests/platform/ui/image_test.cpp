@@ -61,6 +61,28 @@ TEST(Images, PngAndJpegRoundTrips) {
   EXPECT_EQ(Image::decode(png->substr(0, 20)), nullptr);  // truncated
 }
 
+// A PNG may hold image-data chunks of length 0; the decoder we build with
+// copied the first such chunk from a buffer it had not yet allocated.
+TEST(Images, APngWithEmptyImageDataChunksDecodesAsWithout) {
+  Canvas c(8, 8);
+  c.fill(Color::rgb255(200, 40, 0));
+  auto img = c.image();
+  const std::string png = img->pngData().value();
+  const size_t data = png.find("IDAT") - 4;
+  const std::string empty("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);  // length 0, type, its check
+  for (const std::string& bytes : {png.substr(0, data) + empty + png.substr(data),
+                                   png.substr(0, data) + empty + empty + png.substr(data)}) {
+    auto decoded = Image::decode(bytes);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->rgba(), img->rgba());
+    EXPECT_EQ(platform::pngWithoutEmptyDataChunks(bytes), png);
+  }
+  EXPECT_EQ(platform::pngWithoutEmptyDataChunks(png), std::nullopt);
+  EXPECT_EQ(platform::pngWithoutEmptyDataChunks("not a png"), std::nullopt);
+  // Broken after the empty chunk: still refused, not read past its end.
+  EXPECT_EQ(Image::decode(png.substr(0, data) + empty + png.substr(data, 10)), nullptr);
+}
+
 TEST(Images, GifDecodes) {
   // A 1 x 1 GIF with one red pixel.
   const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
