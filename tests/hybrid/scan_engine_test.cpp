@@ -217,15 +217,28 @@ TEST(StillPicture, DecodesAWholePictureWithTheReaderOfItsFormat) {
   StillHeard heard;
   ZXingImage decoder(&heard);
   auto code = scantest::frameWithCode(400, 300, "still 静止", 300, 150, 160, 10);
+  auto& loop = platform::RunLoop::main();
   EXPECT_TRUE(decoder.decodeImage(*code));
+  EXPECT_TRUE(heard.texts.empty());  // told once the call has returned
+  loop.runUntilIdle();
   EXPECT_EQ(heard.texts, std::vector<std::string>{"still 静止"});
   EXPECT_FALSE(decoder.decodeImageWithType(*code, FormatReaderManager::kFormatDataMatrix));
+  loop.runUntilIdle();
   EXPECT_EQ(heard.reasons.size(), 1u);
-  EXPECT_FALSE(heard.reasons[0].empty());
+  EXPECT_FALSE(heard.reasons.empty() || heard.reasons[0].empty());
   EXPECT_FALSE(decoder.decodeImageWithType(*code, 5));  // no reader: not decoded, not told
+  loop.runUntilIdle();
   EXPECT_EQ(heard.reasons.size(), 1u);
   EXPECT_FALSE(decoder.decodeImage(*scantest::frameWithCode(100, 100, "", 0, 0, 0)));
+  loop.runUntilIdle();
   EXPECT_EQ(heard.reasons.size(), 2u);
+  // A decoder gone before its answer tells nobody.
+  {
+    ZXingImage gone(&heard);
+    EXPECT_TRUE(gone.decodeImage(*code));
+  }
+  loop.runUntilIdle();
+  EXPECT_EQ(heard.texts.size(), 1u);
 }
 
 TEST(CameraFeed, AFolderGivesOneFramePerTickInNameOrderEachPictureHeldBeforeTheCamera) {
