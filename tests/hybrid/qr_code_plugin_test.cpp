@@ -12,6 +12,7 @@
 #include "hybrid/scan/zxing_image.h"
 #include "hybrid_fixture.h"
 #include "platform/atomic_file.h"
+#include "platform/run_loop.h"
 #include "platform/ui/capture_device.h"
 #include "qr_frames.h"
 
@@ -39,6 +40,7 @@ std::string readBack(const std::string& png, int* side = nullptr) {
   Decoded d;
   ZXingImage decoder(&d);
   decoder.decodeImage(*image);
+  platform::RunLoop::main().runUntilIdle();  // the answer comes from the run loop
   return d.text;
 }
 

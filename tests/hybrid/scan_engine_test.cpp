@@ -217,15 +217,28 @@ TEST(StillPicture, DecodesAWholePictureWithTheReaderOfItsFormat) {
   StillHeard heard;
   ZXingImage decoder(&heard);
   auto code = scantest::frameWithCode(400, 300, "still 静止", 300, 150, 160, 10);
+  auto& loop = platform::RunLoop::main();
   EXPECT_TRUE(decoder.decodeImage(*code));
+  EXPECT_TRUE(heard.texts.empty());  // told once the call has returned
+  loop.runUntilIdle();
   EXPECT_EQ(heard.texts, std::vector<std::string>{"still 静止"});
   EXPECT_FALSE(decoder.decodeImageWithType(*code, FormatReaderManager::kFormatDataMatrix));
+  loop.runUntilIdle();
   EXPECT_EQ(heard.reasons.size(), 1u);
-  EXPECT_FALSE(heard.reasons[0].empty());
+  EXPECT_FALSE(heard.reasons.empty() || heard.reasons[0].empty());
   EXPECT_FALSE(decoder.decodeImageWithType(*code, 5));  // no reader: not decoded, not told
+  loop.runUntilIdle();
   EXPECT_EQ(heard.reasons.size(), 1u);
   EXPECT_FALSE(decoder.decodeImage(*scantest::frameWithCode(100, 100, "", 0, 0, 0)));
+  loop.runUntilIdle();
   EXPECT_EQ(heard.reasons.size(), 2u);
+  // A decoder gone before its answer tells nobody.
+  {
+    ZXingImage gone(&heard);
+    EXPECT_TRUE(gone.decodeImage(*code));
+  }
+  loop.runUntilIdle();
+  EXPECT_EQ(heard.texts.size(), 1u);
 }
 
 TEST(CameraFeed, AFolderGivesOneFramePerTickInNameOrderEachPictureHeldBeforeTheCamera) {
@@ -339,6 +352,125 @@ TEST_F(ScanEngine, OneDimensionalModeReadsABandRightOfTheWindowsMiddle) {
   EXPECT_DOUBLE_EQ(region.origin.y, std::floor(2 * crop.origin.y));
   EXPECT_DOUBLE_EQ(region.size.width, 20);
   EXPECT_DOUBLE_EQ(region.size.height, std::min(double(h), std::ceil(2 * (crop.origin.y + ch))) - std::floor(2 * crop.origin.y));
+}
+
+// The turns as seen on the screen: -90 degrees brings the right edge to the
+// top, 180 degrees swaps both ways; each pixel lands where the turn puts it.
+TEST(ScanTurns, AQuarterTurnBackAndAHalfTurnMoveEachPixel) {
+  // 3 x 2 pixels, each holding 10 * row + column.
+  const uint8_t pixels[] = {0, 1, 2, 10, 11, 12};
+  const ZXing::ImageView picture(pixels, 3, 2, ZXing::ImageFormat::Lum);
+  auto rows = [](const ZXing::ImageView& v) {
+    std::vector<std::vector<int>> out(size_t(v.height()));
+    for (int y = 0; y < v.height(); ++y)
+      for (int x = 0; x < v.width(); ++x) out[size_t(y)].push_back(*v.data(x, y));
+    return out;
+  };
+  using Rows = std::vector<std::vector<int>>;
+  EXPECT_EQ(rows(ZXingCapture::CGImageRotated90(picture)), (Rows{{2, 12}, {1, 11}, {0, 10}}));
+  EXPECT_EQ(rows(ZXingCapture::CGImageRotated180(picture)), (Rows{{12, 11, 10}, {2, 1, 0}}));
+  // The one-dimensional band's turn, both in a row: a quarter turn on.
+  EXPECT_EQ(rows(ZXingCapture::CGImageRotated180(ZXingCapture::CGImageRotated90(picture))),
+            (Rows{{10, 0}, {11, 1}, {12, 2}}));
+}
+
+// The band a one-dimensional scan reads lies along the decoder's rows: the
+// band's left column becomes the first row, read from the band's bottom.
+TEST_F(ScanEngine, OneDimensionalModeTurnsItsBandAQuarterTurnOn) {
+  auto oneD = ZXingCapture::initWithDelegateOneDMode(&heard_, true);
+  const auto view = oneD->showView->bounds().size;
+  const int w = int(view.width * 2), h = int(view.height * 2);
+  // Every pixel tells its place: blue the column, green the row (both cut
+  // to a byte, which the band's size keeps apart).
+  std::vector<uint8_t> rgba(size_t(w) * h * 4, 0xff);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+      p[1] = uint8_t(y);
+      p[2] = uint8_t(x);
+    }
+  auto frame = platform::ui::VideoFrame::fromImage(std::make_shared<platform::ui::Image>(w, h, 1, std::move(rgba)));
+  const auto band = oneD->decodeRegionForFrame(w, h);
+  ASSERT_EQ(band.size.width, 20);
+  const auto picture = oneD->decodedPictureOfFrame(*frame);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->width(), int(band.size.height));
+  ASSERT_EQ(picture->height(), int(band.size.width));
+  const int bx = int(band.origin.x), by = int(band.origin.y), bh = int(band.size.height);
+  for (int y = 0; y < picture->height(); ++y) {
+    for (int x = 0; x < picture->width(); x += 7) {
+      const uint8_t* p = picture->data(x, y);  // B, G, R, X
+      ASSERT_EQ(p[0], uint8_t(bx + y)) << x << "," << y;
+      ASSERT_EQ(p[1], uint8_t(by + bh - 1 - x)) << x << "," << y;
+    }
+  }
+  // The two-dimensional engine reads its region as it lies.
+  const auto region = engine().decodeRegionForFrame(w, h);
+  const auto flat = engine().decodedPictureOfFrame(*frame);
+  ASSERT_TRUE(flat);
+  EXPECT_EQ(flat->width(), int(region.size.width));
+  EXPECT_EQ(*flat->data(0, 0), uint8_t(region.origin.x));
+}
+
+// An overlay that keeps every point the engine hands it one by one.
+class RecordingOverlay : public QZTwoDModeOverlayView {
+ public:
+  explicit RecordingOverlay(platform::ui::Rect frame) : QZTwoDModeOverlayView(frame) { build(); }
+  void setPoint(platform::ui::Point point) override {
+    handed.push_back(point);
+    QZTwoDModeOverlayView::setPoint(point);
+  }
+  std::vector<platform::ui::Point> handed;
+};
+
+// A symbol the decoder finds but cannot read (its middle torn away) gives
+// its points to the overlay one by one; the failure then clears them and
+// the scan goes on.
+TEST_F(ScanEngine, ASymbolFoundButNotReadHandsItsPointsToTheOverlay) {
+  auto overlay = std::make_shared<RecordingOverlay>(engine().showView->bounds());
+  engine().overlayView = overlay;
+  auto torn = scantest::frameWithCode(1280, 720, kRoomCode, 640, 315, 200);
+  std::vector<uint8_t> rgba = torn->rgba();
+  for (int y = 315 - 35; y < 315 + 35; ++y)
+    for (int x = 640 - 35; x < 640 + 35; ++x) {
+      uint8_t* p = &rgba[(size_t(y) * 1280 + x) * 4];
+      p[0] = p[1] = p[2] = ((x / 7 + y / 5) % 3) ? 0xff : 0;
+    }
+  CaptureDevice::setFrames(
+      {platform::ui::VideoFrame::fromImage(std::make_shared<platform::ui::Image>(1280, 720, 1, std::move(rgba)))});
+  engine().zxingCaptureViewDidAppear();
+  const double lineBefore = overlay->scanLineY();
+  advance(CaptureDevice::kFrameInterval);
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(overlay->handed.size(), 3u);  // the three finder centres
+  // The points lie on the symbol: inside the window once the overlay turns them.
+  for (const auto& p : overlay->handed) {
+    auto q = overlay->map(p);
+    EXPECT_GE(q.x, -20);
+    EXPECT_LE(q.x, overlay->cropRect.size.width + 20);
+    EXPECT_GE(q.y, -20);
+    EXPECT_LE(q.y, overlay->cropRect.size.height + 20);
+  }
+  EXPECT_FALSE(overlay->points.has_value());  // the failure came after them
+  EXPECT_DOUBLE_EQ(overlay->scanLineY(), lineBefore + 4 * 4);  // three points and the failure, from the first step  // one redraw per point, one for the failure
+  EXPECT_TRUE(engine().decoding);
+  advance(1s);
+  EXPECT_TRUE(heard_.texts.empty());
+
+  // A frame without a code hands over nothing.
+  overlay->handed.clear();
+  CaptureDevice::setFrames({codeFrame(1280, 720, "", 0, 0, 0)});
+  advance(CaptureDevice::kFrameInterval);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(overlay->handed.empty());
+
+  // A code that is read hands its points over first too, then its result.
+  CaptureDevice::setFrames({codeFrame(1280, 720, kRoomCode, 640, 315, 200)});
+  advance(CaptureDevice::kFrameInterval);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(overlay->handed.size(), 3u);
+  ASSERT_TRUE(overlay->points.has_value());
+  EXPECT_FALSE(engine().decoding);
 }
 
 // With no window to read under, an 80-point square at the preview's centre

@@ -146,6 +146,8 @@ TEST_F(ScanScreen, AFailedStillPictureIsACancellationWithAnAlert) {
   auto scan = push(&answers, "", "");
   scan->zxingImage = std::make_unique<ZXingImage>(scan.get());
   EXPECT_FALSE(scan->zxingImage->decodeImage(*scantest::frameWithCode(200, 200, "", 0, 0, 0)));
+  EXPECT_EQ(answers.cancels, 0);  // the decoder's answer comes from the run loop
+  platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(answers.cancels, 1);
   auto alert = platform::ui::ModalPanel::frontPanel();
   ASSERT_NE(alert, nullptr);
@@ -153,6 +155,7 @@ TEST_F(ScanScreen, AFailedStillPictureIsACancellationWithAnAlert) {
   EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"确定"});
   EXPECT_TRUE(alert->tapButtonAtIndex(0));
   EXPECT_TRUE(scan->zxingImage->decodeImage(*scantest::frameWithCode(300, 300, "still", 150, 150, 200)));
+  platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(answers.results, std::vector<std::string>{"still"});
   navigation().popViewControllerAnimated(false);
   settle();

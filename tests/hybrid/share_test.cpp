@@ -102,8 +102,8 @@ class Sharing : public HybridFixture {
   platform::DeploymentSettings saved_;
 };
 
-TEST_F(Sharing, AShareAddressOpensTheSheetAndKeepsValuesHoldingEquals) {
-  auto p = pageGoingTo("share://sharelink?title=%E6%A0%87%E9%A2%98&description=a%3Db=c&linkurl=http://x/p?q=1&picurl=");
+TEST_F(Sharing, AShareAddressOpensTheSheetAndLosesValuesHoldingEquals) {
+  auto p = pageGoingTo("share://sharelink?title=%E6%A0%87%E9%A2%98&description=a%3Db%3Dc&linkurl=http://x/p?q=1&picurl=");
   ASSERT_TRUE(sheet());
   EXPECT_TRUE(sheet()->isDescendantOfView(p->view().get()));
   ASSERT_EQ(sheet()->items.size(), 2u);
@@ -115,14 +115,36 @@ TEST_F(Sharing, AShareAddressOpensTheSheetAndKeepsValuesHoldingEquals) {
   auto record = SorvaneShareUtils::sharedInstance().shareData;
   ASSERT_TRUE(record);
   EXPECT_EQ(record->title, "标题");
-  EXPECT_EQ(record->des, "a=b=c");         // split at the first "=" only
-  EXPECT_EQ(record->url, "http://x/p?q=1");
+  EXPECT_EQ(record->des, "a=b=c");  // escaped, the "=" are kept
+  EXPECT_EQ(record->url, "");        // a bare "=" in the value loses the link
   EXPECT_EQ(SorvaneShareUtils::sharedInstance().shareContentType, 0);
   EXPECT_FALSE(p->lastRequest() && p->lastRequest()->rfind("share:", 0) == 0);
 
   // The cancel button closes the sheet.
   ASSERT_TRUE(tap(*sheet()->cancelButton));
   EXPECT_FALSE(sheet()->superview());
+}
+
+// The parameters of a share address: pieces of exactly one key and one value.
+TEST(ShareParameters, OnlyPiecesOfOneKeyAndOneValueCount) {
+  using Params = std::map<std::string, std::string>;
+  struct Case {
+    const char* url;
+    Params want;
+  };
+  const Case cases[] = {
+      {"share://sharepic", {}},
+      {"share://sharepic?", {}},
+      {"share://sharepic?title=a&picurl=http%3A%2F%2Fx%2Fp.png", {{"title", "a"}, {"picurl", "http://x/p.png"}}},
+      {"share://sharepic?title=a=b&picurl=p", {{"picurl", "p"}}},  // a second "=" loses the piece
+      {"share://sharepic?title&picurl=p&&", {{"picurl", "p"}}},    // no "=" at all
+      {"share://sharepic?title=&x=1", {{"title", ""}, {"x", "1"}}},
+      {"share://sharepic?title=%E6%A0%87?more", {{"title", "标?more"}}},  // only the first "?" starts the query
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(hybrid::share::shareParameters(c.url), c.want);
+  }
 }
 
 TEST_F(Sharing, ThePlainWebPageScreenTakesShareAddressesToo) {

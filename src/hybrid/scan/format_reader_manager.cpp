@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "hybrid/scan/finder_patterns.h"
 #include "platform/bundle.h"
 
 int QRCodeReader::libraryFormat() const { return static_cast<int>(ZXing::BarcodeFormat::QRCode); }
@@ -81,6 +82,9 @@ ScanDecodeResult decodeWithReaders(const std::vector<FormatReaderPtr>& readers, 
   ZXing::DecodeHints hints;
   hints.setFormats(formats);
   hints.setMaxNumberOfSymbols(1);
+  // The finder centres the QR reader goes by, found also in a code whose
+  // text cannot be read.
+  if (formats.testFlag(ZXing::BarcodeFormat::QRCode)) out.possiblePoints = findFinderPatternCentres(picture);
   ZXing::Result result = ZXing::ReadBarcode(picture, hints);
   if (!result.isValid()) {
     out.reason = barcodeDetectionFailureReason();

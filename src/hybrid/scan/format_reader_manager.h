@@ -77,11 +77,13 @@ class FormatReaderManager {
 
 // What one decode found: the text exactly as the symbol holds it and the
 // symbol's corner points in the decoded picture's pixels; or a failure with
-// the reason the decoder gives.
+// the reason the decoder gives. Possible points are the finder centres
+// the decoder met on its way, read or not (a torn code gives only these).
 struct ScanDecodeResult {
   bool decoded = false;
   std::string text;
   std::vector<platform::ui::Point> points;
+  std::vector<platform::ui::Point> possiblePoints;
   std::string reason;
 };
 

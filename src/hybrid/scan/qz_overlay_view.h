@@ -44,7 +44,7 @@ class QZOverlayView : public platform::ui::View {
   // the marks. Every call redraws.
   void setPoints(std::optional<std::vector<platform::ui::Point>> points);
   // At most four points are kept: a fifth pushes out the first.
-  void setPoint(platform::ui::Point point);
+  virtual void setPoint(platform::ui::Point point);
   void setNeedsDisplay() override;
 
   void drawRect(platform::ui::GraphicsContext& context, platform::ui::Rect rect) override;

@@ -189,23 +189,36 @@ Rect ZXingCapture::decodeRegionForFrame(int frameWidth, int frameHeight) const {
   return hybrid::framePixelsUnderViewRect(viewSize, area, frameWidth, frameHeight);
 }
 
-void ZXingCapture::captureOutputDidOutputSampleBuffer(const platform::ui::VideoFrame& frame) {
-  // The preview shows every frame, also after a result.
-  if (prevLayer) prevLayer->image = frame.picture;
-  if (!decoding) return;
+ZXing::ImageView ZXingCapture::CGImageRotated90(const ZXing::ImageView& picture) { return picture.rotated(270); }
+
+ZXing::ImageView ZXingCapture::CGImageRotated180(const ZXing::ImageView& picture) { return picture.rotated(180); }
+
+std::optional<ZXing::ImageView> ZXingCapture::decodedPictureOfFrame(const platform::ui::VideoFrame& frame) const {
   const Rect region = decodeRegionForFrame(frame.width, frame.height);
-  if (region.size.width < 1 || region.size.height < 1) return;
+  if (region.size.width < 1 || region.size.height < 1) return std::nullopt;
   ZXing::ImageView picture(frame.bgra.data(), frame.width, frame.height, ZXing::ImageFormat::BGRX, frame.bytesPerRow);
   picture = picture.cropped(int(region.origin.x), int(region.origin.y), int(region.size.width), int(region.size.height));
   // A bar code is read across the band, so the band is turned to lie along
   // the reader's rows: a quarter turn back (-90 degrees), then a half turn.
-  if (oneDMode) picture = picture.rotated(270).rotated(180);
+  if (oneDMode) picture = CGImageRotated180(CGImageRotated90(picture));
+  return picture;
+}
+
+void ZXingCapture::captureOutputDidOutputSampleBuffer(const platform::ui::VideoFrame& frame) {
+  // The preview shows every frame, also after a result.
+  if (prevLayer) prevLayer->image = frame.picture;
+  if (!decoding) return;
+  const std::optional<ZXing::ImageView> picture = decodedPictureOfFrame(frame);
+  if (!picture) return;
+  const Rect region = decodeRegionForFrame(frame.width, frame.height);
   ++decoded_frames_;
-  ScanDecodeResult decoded = hybrid::decodeWithReaders(readers, picture);
+  ScanDecodeResult decoded = hybrid::decodeWithReaders(readers, *picture);
   if (decoded.decoded) decoding = false;
-  // The decoder's answers come on the main run loop after this call.
+  // The decoder's answers come on the main run loop after this call: the
+  // points it found on the way first, then the result or the failure.
   const int w = frame.width, h = frame.height;
   platform::RunLoop::main().performAfterDelay(platform::Clock::Duration::zero(), this, [this, decoded, region, w, h] {
+    for (const Point& p : decoded.possiblePoints) decoderFoundPossibleResultPoint(p, region, w, h);
     if (decoded.decoded) {
       decoderDidDecode(decoded, region, w, h);
     } else {
@@ -214,21 +227,27 @@ void ZXingCapture::captureOutputDidOutputSampleBuffer(const platform::ui::VideoF
   });
 }
 
-void ZXingCapture::decoderDidDecode(const ScanDecodeResult& decoded, Rect region, int frameWidth, int frameHeight) {
-  presentResultForString(decoded.text);
+Point ZXingCapture::windowPointOfRegionPixel(Point p, Rect region, int frameWidth, int frameHeight) const {
   // The overlay marks points turned a quarter turn, as a phone's sideways
   // camera sensor delivers them; the stand-in's frames come upright, so the
   // points are handed over turned back, and the marks land on the symbol.
-  std::vector<Point> points;
   const Size viewSize = showView->bounds().size;
   const Rect window = overlayView ? overlayView->cropRect : Rect();
   const double cx = window.size.width / 2, cy = window.size.height / 2;
-  for (const Point& p : decoded.points) {
-    Point v = hybrid::viewPointOfFramePixel(viewSize, Point{p.x + region.origin.x, p.y + region.origin.y}, frameWidth,
-                                            frameHeight);
-    Point q{v.x - window.origin.x, v.y - window.origin.y};
-    points.push_back(Point{q.y - cy + cx, cx + cy - q.x});
-  }
+  Point v = hybrid::viewPointOfFramePixel(viewSize, Point{p.x + region.origin.x, p.y + region.origin.y}, frameWidth,
+                                          frameHeight);
+  Point q{v.x - window.origin.x, v.y - window.origin.y};
+  return Point{q.y - cy + cx, cx + cy - q.x};
+}
+
+void ZXingCapture::decoderFoundPossibleResultPoint(Point point, Rect region, int frameWidth, int frameHeight) {
+  if (overlayView) overlayView->setPoint(windowPointOfRegionPixel(point, region, frameWidth, frameHeight));
+}
+
+void ZXingCapture::decoderDidDecode(const ScanDecodeResult& decoded, Rect region, int frameWidth, int frameHeight) {
+  presentResultForString(decoded.text);
+  std::vector<Point> points;
+  for (const Point& p : decoded.points) points.push_back(windowPointOfRegionPixel(p, region, frameWidth, frameHeight));
   presentResultPointsForImage(points);
   const std::string text = decoded.text;
   platform::RunLoop::main().performAfterDelay(

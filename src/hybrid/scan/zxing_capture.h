@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <ZXing/ImageView.h>
+
 #include "hybrid/scan/format_reader_manager.h"
 #include "hybrid/scan/parsed_result.h"
 #include "hybrid/scan/qz_overlay_view.h"
@@ -88,6 +90,15 @@ class ZXingCapture {
 
   // The frame pixels decoded for a frame of the size (tests and the bench).
   platform::ui::Rect decodeRegionForFrame(int frameWidth, int frameHeight) const;
+  // The picture the decoder reads of a frame: the region above, and in
+  // one-dimensional mode the band turned to lie along the reader's rows.
+  // A view of the frame's own pixels; nothing when the region is empty.
+  std::optional<ZXing::ImageView> decodedPictureOfFrame(const platform::ui::VideoFrame& frame) const;
+  // Turns as seen on the screen, positive clockwise: -90 degrees (a quarter
+  // turn back) and 180 degrees. The turned picture is a view of the same
+  // pixels, of the turned size.
+  static ZXing::ImageView CGImageRotated90(const ZXing::ImageView& picture);
+  static ZXing::ImageView CGImageRotated180(const ZXing::ImageView& picture);
   uint64_t decodedFrames() const { return decoded_frames_; }
 
  private:
@@ -96,5 +107,12 @@ class ZXingCapture {
   void notifyDelegate(const std::string& text);
   void decoderDidDecode(const ScanDecodeResult& decoded, platform::ui::Rect region, int frameWidth, int frameHeight);
   void decoderFailedToDecode();
+  // A point the decoder found on its way to a symbol (in the decoded
+  // picture's pixels) goes to the overlay.
+  void decoderFoundPossibleResultPoint(platform::ui::Point point, platform::ui::Rect region, int frameWidth,
+                                       int frameHeight);
+  // A point of the decoded region, as the overlay marks it in its window.
+  platform::ui::Point windowPointOfRegionPixel(platform::ui::Point pixel, platform::ui::Rect region, int frameWidth,
+                                               int frameHeight) const;
   uint64_t decoded_frames_ = 0;
 };

@@ -1,5 +1,6 @@
 // The still-picture decoder: one picture read whole with the reader of one
-// format; the answer goes to the delegate as well.
+// format; the answer goes to the delegate as well, from the main run loop
+// once the decode call has returned.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,9 @@ class ZXingImageDelegate {
 class ZXingImage {
  public:
   explicit ZXingImage(ZXingImageDelegate* d) : delegate(d) {}
+  ~ZXingImage();
+  ZXingImage(const ZXingImage&) = delete;
+  ZXingImage& operator=(const ZXingImage&) = delete;
   // Format 1 (QR Code).
   bool decodeImage(const platform::ui::Image& picture);
   // False without telling the delegate for a format that has no reader.

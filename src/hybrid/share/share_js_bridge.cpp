@@ -18,16 +18,16 @@ std::map<std::string, std::string> shareParameters(const std::string& url) {
   std::map<std::string, std::string> params;
   const size_t q = url.find('?');
   if (q == std::string::npos) return params;
-  std::string query = url.substr(q + 1);
-  const size_t hash = query.find('#');
-  if (hash != std::string::npos) query.resize(hash);
+  const std::string query = url.substr(q + 1);
   size_t start = 0;
   while (start <= query.size()) {
     size_t end = query.find('&', start);
     if (end == std::string::npos) end = query.size();
     const std::string piece = query.substr(start, end - start);
+    // Only a piece of exactly a key and a value counts: a second "=" (one
+    // not escaped as %3D) loses the parameter.
     const size_t eq = piece.find('=');
-    if (eq != std::string::npos && eq > 0) {
+    if (eq != std::string::npos && piece.find('=', eq + 1) == std::string::npos) {
       auto key = utils::urlDecoded(piece.substr(0, eq));
       auto value = utils::urlDecoded(piece.substr(eq + 1));
       if (key && value) params[*key] = *value;

@@ -18,8 +18,9 @@ class ViewController;
 
 namespace hybrid::share {
 
-// The parameters after the first "?", each piece split at its first "=" so
-// that a value holding "=" keeps it; keys and values percent-decoded.
+// The parameters after the first "?": the text split at "&", a piece kept
+// only when it is a key and a value around one "=" (a value holding a bare
+// "=" is lost); keys and values percent-decoded.
 std::map<std::string, std::string> shareParameters(const std::string& url);
 
 class ShareJSBridge : public platform::ui::WebViewDelegate {
