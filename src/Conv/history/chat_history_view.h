@@ -191,6 +191,9 @@ class ChatHistoryView : public platform::ui::ViewController,
   // A tap on a file row: the preview when the file is here, else its
   // download (asked first on mobile data); nothing while it downloads.
   void onClickFile(int index);
+  // The array index of the record last opened in the file preview; -1
+  // before any.
+  int previewFileIndex() const { return previewFileIndex_; }
 
   // --- people (chat_history_people.cpp) ---
   // In a group, a long press on a sender's avatar puts the sender's mention
@@ -269,6 +272,7 @@ class ChatHistoryView : public platform::ui::ViewController,
   platform::ui::TableViewCellPtr massCellForRowAtIndexPath(platform::ui::TableView& table, int index);
   double massHeightForRowAtIndexPath(int index);
   std::string curRecordPath_;
+  int previewFileIndex_ = -1;
   std::vector<std::string> networkImagesArr_;
   std::vector<std::string> networkThumbnailImagesArr_;
   std::shared_ptr<platform::ui::Button> receiptMsgFlagButton_;
