@@ -176,11 +176,13 @@ class ChatFileTransfers::Hub {
  public:
   using Screen = fileassistant::TransferScreen;
 
-  void attach(Screen* s) {
+  void attach(Screen* s, DownloadRoad road) {
     if (std::find(screens_.begin(), screens_.end(), s) == screens_.end()) screens_.push_back(s);
+    roads_[s] = road;
   }
   void detach(Screen* s) {
     screens_.erase(std::remove(screens_.begin(), screens_.end(), s), screens_.end());
+    roads_.erase(s);
     for (auto it = origin_.begin(); it != origin_.end();) {
       it = it->second == s ? origin_.erase(it) : std::next(it);
     }
@@ -246,11 +248,13 @@ class ChatFileTransfers::Hub {
   int timeoutSeconds() const {
     return timeout_override_ > 0 ? timeout_override_ : StringUtil::getRequestTimeout();
   }
-  void setDownloadState(ConvRecord& record, int state);
+  // The record's state and its "file_download" row's; the row is added only
+  // when `addRow` (a resumable start), else changed where it exists.
+  void setDownloadState(ConvRecord& record, int state, bool addRow = false);
   // False while a stopped request of the record still lets go of its
   // files; `again` is asked for once more then.
   bool stoppedRequestGone(Screen& acting, int32_t msgId, void (Hub::*again)(Screen&, int32_t));
-  void runDownload(Screen& acting, const std::shared_ptr<ConvRecord>& record, TransferRequest r);
+  void runDownload(Screen& acting, const std::shared_ptr<ConvRecord>& record, TransferRequest r, bool addRow);
   void setSendState(ConvRecord& record, int state);
   void downloadFinished(int32_t msgId, const std::string& destination, const TransferResult& r);
   // The download was taken off the list of running downloads (its record
@@ -280,6 +284,7 @@ class ChatFileTransfers::Hub {
   void track(int32_t msgId, std::shared_ptr<FileTransfer> transfer);
 
   std::vector<Screen*> screens_;
+  std::map<Screen*, DownloadRoad> roads_;
   std::map<int32_t, Screen*> origin_;
   std::map<int32_t, std::shared_ptr<FileTransfer>> running_;
   // Stopped downloads whose threads may still hold their partial files.
@@ -314,7 +319,13 @@ ChatFileTransfers::Hub& transferHub() {
 
 // ----- the facade a screen holds -----
 
-ChatFileTransfers::ChatFileTransfers(Screen& screen) : screen_(screen) { transferHub().attach(&screen_); }
+ChatFileTransfers::ChatFileTransfers(Screen& screen, DownloadRoad road) : screen_(screen) {
+  transferHub().attach(&screen_, road);
+}
+
+std::unique_ptr<fileassistant::TransferService> ChatFileTransfers::forFileScreen(Screen& screen) {
+  return std::make_unique<ChatFileTransfers>(screen, DownloadRoad::kResumable);
+}
 
 ChatFileTransfers::~ChatFileTransfers() { transferHub().detach(&screen_); }
 
@@ -425,12 +436,12 @@ std::string ChatFileTransfers::Hub::uploadIdOf(int32_t msgId) const {
   return isMassRecord(msgId) ? "mass_" + std::to_string(msgId) : std::to_string(msgId);
 }
 
-void ChatFileTransfers::Hub::setDownloadState(ConvRecord& record, int state) {
+void ChatFileTransfers::Hub::setDownloadState(ConvRecord& record, int state, bool addRow) {
   record.download_flag = state;
   auto doa = FileAssistantDOA::getDatabase();
   const std::string id = std::to_string(record.msgId.get());
   if (doa->getDownloadFileWithUploadid(id).download_id.empty()) {
-    doa->addOneFileDownloadRecord({{"download_id", id}, {"download_state", state}});
+    if (addRow) doa->addOneFileDownloadRecord({{"download_id", id}, {"download_state", state}});
   } else {
     doa->updateDownloadStateWithDownloadidWithState(id, state);
   }
@@ -514,6 +525,17 @@ void ChatFileTransfers::Hub::onClickFile(Screen& acting, int32_t msgId) {
 }
 
 void ChatFileTransfers::Hub::startDownload(Screen& acting, int32_t msgId) {
+  auto road = roads_.find(&acting);
+  switch (road == roads_.end() ? DownloadRoad::kCurrentMode : road->second) {
+    case DownloadRoad::kPlain:
+      downloadFile(acting, msgId);
+      return;
+    case DownloadRoad::kResumable:
+      downloadResumeFile(acting, msgId);
+      return;
+    case DownloadRoad::kCurrentMode:
+      break;
+  }
   if (fileassistant::isLegacyMode()) {
     downloadFile(acting, msgId);
   } else {
@@ -565,12 +587,12 @@ void ChatFileTransfers::Hub::downloadFile(Screen& acting, int32_t msgId) {
   }
   r.destinationPath = join(StringUtil::newRcvFilePath(), localName(*record));
   r.temporaryPath = join(StringUtil::newRcvFileTemPath(), fileassistant::partialFileName(msgId, type));
-  // A legacy download starts from the beginning each time. Its states go to
-  // the "file_download" row as a resumable one's do: the file screens read
-  // a failed or stopped download from there after a reload.
+  // A legacy download starts from the beginning each time, and makes no
+  // "file_download" row: its states change a row only where a resumable
+  // start made one.
   r.allowResume = false;
   LogUtil::debug("-[talkSessionViewController downloadFile:andCell:],file url is " + util::urlWithoutQuery(r.url));
-  runDownload(acting, record, std::move(r));
+  runDownload(acting, record, std::move(r), false);
 }
 
 void ChatFileTransfers::Hub::downloadResumeFile(Screen& acting, int32_t msgId) {
@@ -596,10 +618,11 @@ void ChatFileTransfers::Hub::downloadResumeFile(Screen& acting, int32_t msgId) {
   r.allowResume = !(type == 4 && legacy);
   LogUtil::debug("-[talkSessionViewController downloadResumeFile:andCell:] url is " +
                  util::urlWithoutQuery(r.url));
-  runDownload(acting, record, std::move(r));
+  runDownload(acting, record, std::move(r), true);
 }
 
-void ChatFileTransfers::Hub::runDownload(Screen& acting, const std::shared_ptr<ConvRecord>& record, TransferRequest r) {
+void ChatFileTransfers::Hub::runDownload(Screen& acting, const std::shared_ptr<ConvRecord>& record, TransferRequest r,
+                                         bool addRow) {
   const int32_t msgId = record->msgId.get();
   noteOrigin(acting, msgId);
   noteIdentity(*record);
@@ -625,7 +648,7 @@ void ChatFileTransfers::Hub::runDownload(Screen& acting, const std::shared_ptr<C
     std::weak_ptr<FileTransfer> which = transfer;
     lists.addRecordToDownloadList(record, [this, msgId, which] { cancelListedDownload(msgId, which); });
   }
-  setDownloadState(*record, 3);
+  setDownloadState(*record, 3, addRow);
   changed(*record);
   track(msgId, std::move(transfer));
 }

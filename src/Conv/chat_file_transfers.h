@@ -11,12 +11,15 @@
 //
 // Every state change is written to the store whether or not the record is
 // on screen, so a 404 is never lost and no row stays "downloading" after
-// its transfer ended. Nothing here blocks the main thread: the transfers
+// its transfer ended. A "file_download" row is made by the first resumable
+// start only; a legacy download makes none and changes a row only where
+// one exists. Nothing here blocks the main thread: the transfers
 // run on threads of their own and token requests on a worker; everything
 // else is main thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "FileAssistant/transfer/transfer_service.h"
 #include "store/records/conv_record.h"
@@ -26,9 +29,19 @@ class ChatFileTransfers : public fileassistant::TransferService {
   // What a screen lends: its shown records and their redrawing.
   using Screen = fileassistant::TransferScreen;
 
+  // Which download a screen's taps, confirmations and retries start.
+  enum class DownloadRoad {
+    kCurrentMode,  // the chat: legacy or resumable, as the login parameter says
+    kResumable,    // the file screens: always the resumable start (a file
+                   // comes by the legacy address in the legacy mode)
+    kPlain,        // the history: always the legacy download of the whole file
+  };
+
   // Attaches the screen: it sees every transfer of the records it shows,
   // whichever screen started it.
-  explicit ChatFileTransfers(Screen& screen);
+  explicit ChatFileTransfers(Screen& screen, DownloadRoad road = DownloadRoad::kCurrentMode);
+  // The transfers of a file screen (the file picker, the file assistant).
+  static std::unique_ptr<fileassistant::TransferService> forFileScreen(Screen& screen);
   // Detaches the screen; what runs goes on (the store follows it).
   ~ChatFileTransfers() override;
   ChatFileTransfers(const ChatFileTransfers&) = delete;
@@ -38,7 +51,7 @@ class ChatFileTransfers : public fileassistant::TransferService {
   // question first, else the download.
   void onClickFile(int32_t msgId) override;
   void confirmDownload(int32_t msgId) override;
-  // A download in the current mode: the legacy one (whole file, the plain
+  // A download by the screen's road: the legacy one (whole file, the plain
   // addresses of each kind) or the resumable one.
   void startDownload(int32_t msgId);
   void downloadFile(int32_t msgId);

@@ -1596,4 +1596,5 @@ ChatFileTransfers& talkSessionViewController::fileTransfers() { return files_->t
 void talkSessionViewController::openFileList() { files_->openFileList(); }
 bool talkSessionViewController::sendLocalFile(const std::string& path) { return files_->sendLocalFile(path); }
 bool talkSessionViewController::didSelectFileRow(int index) { return files_->didSelectFileRow(index); }
+int talkSessionViewController::previewFileIndex() const { return files_->previewFileIndex(); }
 void talkSessionViewController::onClickFileToStop(int32_t msgId) { files_->onClickFileToStop(msgId); }

@@ -344,6 +344,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   bool sendLocalFile(const std::string& path) override;
   // A tap on a file row: download, stop, resume, or open it.
   bool didSelectFileRow(int index);
+  int previewFileIndex() const;
   void onClickFileToStop(int32_t msgId);
   // Earlier file messages sent again here: with the same key when the
   // service still holds the file, else uploaded again from the local copy,

@@ -60,7 +60,13 @@ void ZelmImagePreViewViewController::viewWillAppear(bool animated) {
     select_btn_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 44, 44));
     select_btn_->addTarget([this](Control&) { clickOnSelectBtn(); }, kTouchUpInside, this);
   }
-  navigationItem().rightBarButtonItems = {BarButtonItem::withCustomView(select_btn_)};
+  // The tick is in the bar only when a source can give the thumbnails it
+  // ticks.
+  if (photoSource) {
+    navigationItem().rightBarButtonItems = {BarButtonItem::withCustomView(select_btn_)};
+  } else {
+    navigationItem().rightBarButtonItems.clear();
+  }
   reloadGallery();
   layoutViews();
   Application::shared().statusBarStyle = StatusBarStyle::BlackOpaque;
@@ -255,6 +261,7 @@ void ZelmImagePreViewViewController::didReceiveMemoryWarning() {
   for (size_t i = 0; i < photo_views_.size(); ++i) {
     if (static_cast<int>(i) != current_index_) photo_views_[i]->imageView().image = nullptr;
   }
+  ViewController::didReceiveMemoryWarning();
 }
 
 }  // namespace fileassistant

@@ -52,9 +52,7 @@ void ImSessionEntry::callWhenAppLaunch() {
   // The project and member pages of the office library.
   office::registerProjectPages();
   // The file screens transfer through the chat's transfers.
-  fileassistant::setTransferServiceFactory([](fileassistant::TransferScreen& screen) {
-    return std::make_unique<ChatFileTransfers>(screen);
-  });
+  fileassistant::setTransferServiceFactory(&ChatFileTransfers::forFileScreen);
   // The file assistant forwards through the chat's forward picker.
   installForwardOpeners();
   NetManger::getManger()->callWhenAppLaunch();

@@ -351,8 +351,7 @@ TEST_F(ChatFiles, AFailedOwnFileIsSentAgainFromItsFailureControl) {
 }
 
 TEST_F(ChatFiles, AFileDownloadedInTheFilePickerShowsDownloadedInTheChatOnReturn) {
-  fileassistant::setTransferServiceFactory(
-      [](fileassistant::TransferScreen& s) { return std::make_unique<ChatFileTransfers>(s); });
+  fileassistant::setTransferServiceFactory(&ChatFileTransfers::forFileScreen);
   struct Unset {
     ~Unset() { fileassistant::setTransferServiceFactory(nullptr); }
   } unset;
@@ -510,18 +509,24 @@ TEST_F(ChatFiles, ADownloadedFileIsThereForTheOtherRecordsOfTheSameFile) {
 }
 
 // A received file that is on the device opens in the preview, whose back
-// button reads "back" rather than the chat's title.
+// button reads "back" rather than the chat's title; the chat keeps the
+// index of the record opened.
 TEST_F(ChatFiles, AFileOnTheDeviceOpensInThePreviewWithABackButton) {
+  const int32_t first = storeReceived("k41", "plan.txt", 5);
   const int32_t id = storeReceived("k42", "notes.txt", 5);
   std::filesystem::create_directories(StringUtil::newRcvFilePath());
+  std::ofstream(fs::path(StringUtil::newRcvFilePath()) / "plan_k41.txt") << "plans";
   std::ofstream(fs::path(StringUtil::newRcvFilePath()) / "notes_k42.txt") << "hello";
   open();
-  ASSERT_TRUE(tapFile(id));
-  settle();
-  EXPECT_NE(dynamic_cast<LookFileViewController*>(topScreen()), nullptr);
-  EXPECT_EQ(navigation().backButtonTitle(), util::ui::localized("back"));
-  navigation().popViewControllerAnimated(false);
-  settle();
+  for (int32_t opened : {id, first}) {
+    ASSERT_TRUE(tapFile(opened));
+    settle();
+    EXPECT_NE(dynamic_cast<LookFileViewController*>(topScreen()), nullptr);
+    EXPECT_EQ(navigation().backButtonTitle(), util::ui::localized("back"));
+    EXPECT_EQ(chat->previewFileIndex(), rowOf(opened) - 1);
+    navigation().popViewControllerAnimated(false);
+    settle();
+  }
 }
 
 // The network as a test of this file wants it; no connecting on its own.

@@ -289,7 +289,14 @@ TEST_F(ChatTransferModes, EachReceivedKindComesDownByTheAddressesOfTheMode) {
                                  : road.type == 4 ? folder / conv::talkSessionUtil::getFileName(*stored)
                                                   : folder / (key + ".txt");
     EXPECT_EQ(modesFileText(destination), bytes) << destination;
-    EXPECT_EQ(FileAssistantDOA::getDatabase()->getDownloadFileWithUploadid(std::to_string(id)).download_state, 1);
+    // A resumable download keeps its "file_download" row; a legacy one makes
+    // none.
+    const auto row = FileAssistantDOA::getDatabase()->getDownloadFileWithUploadid(std::to_string(id));
+    if (road.mode == kLegacyMode) {
+      EXPECT_TRUE(row.download_id.empty());
+    } else {
+      EXPECT_EQ(row.download_state, 1);
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include "FileAssistant/look_file_view_controller.h"
 #include "imserver/commands.h"
 #include "platform/atomic_file.h"
+#include "platform/user_defaults.h"
 #include "platform/audio_session.h"
 #include "platform/proximity_sensor.h"
 #include "platform/ui/alert_view.h"
@@ -44,6 +45,7 @@
 #include "support/demo_groups.h"
 #include "support/history_fixture.h"
 #include "util/StringUtil.h"
+#include "util/UserDefaults.h"
 #include "util/ui/screen_services.h"
 
 namespace {
@@ -266,7 +268,11 @@ TEST_F(HistoryActions, TheConversationsOwnBackgroundIsUnderTheRecordsElseTheComm
   ASSERT_TRUE(platform::writeFileAtomically(ownFile, own->jpegData(0.9).value_or("")));
   ASSERT_TRUE(platform::writeFileAtomically(commonFile, common->jpegData(0.9).value_or("")));
   const int32_t hit = store("背景");
+  // A chooser wrote the pictures and says so: the history reads them again.
+  auto& defaults = UserDefaults::getUserDefaults();
+  defaults.setBool("is_chat_backgroud_change", true);
   openAt(hit);
+  defaults.removeObjectForKey("is_chat_backgroud_change");
   // The conversation's own picture wins over the common one.
   auto shown = history->chatBackgroudView()->image;
   fs::remove(ownFile);

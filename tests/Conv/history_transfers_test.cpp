@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,10 +30,12 @@
 #include "session/conn.h"
 #include "store/conv/mass_dao.h"
 #include "store/conv/orvix_dao.h"
+#include "store/file_assistant_doa.h"
 #include "store/records/conv_record.h"
 #include "support/demo_groups.h"
 #include "support/history_fixture.h"
 #include "util/StringUtil.h"
+#include "util/UserDefaults.h"
 #include "util/ui/KRVLoadingView.h"
 
 namespace {
@@ -104,6 +107,60 @@ TEST_F(HistoryTransfers, ADownloadedPictureIsKeptAtMost1280PixelsAsJpegUnderItsN
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->size().width, cases[i].kept.width) << i;
     EXPECT_EQ(kept->size().height, cases[i].kept.height) << i;
+  }
+}
+
+// Whatever mode the chat transfers in, the history fetches a file whole by
+// the plain address of its kind, from the menu's download, a tap on the
+// file or a forward's fetch, and leaves no "file_download" row behind.
+TEST_F(HistoryTransfers, DownloadsComeWholeByThePlainAddressesAndLeaveNoDownloadRow) {
+  UserDefaults::setMaxSendFileSize(30);  // the chat's resumable mode
+  struct Case {
+    const char* name;
+    int type;
+    std::string path;  // the plain address of the kind
+    std::function<void(int32_t)> start;
+  };
+  const std::vector<Case> cases = {
+      {"the menu's download", 4, "/filedown",
+       [this](int32_t id) {
+         auto cell = cellOf(id);
+         ASSERT_TRUE(cell && longPress(*cell));
+         settle();
+         ASSERT_TRUE(choose("download"));
+       }},
+      {"a tap on the file", 4, "/filedown",
+       [this](int32_t id) { history->onClickFile(history->getArrayIndexByMsgId(id)); }},
+      {"a forward's fetch of a picture", 1, "/image/download",
+       [this](int32_t id) { history->downloadFile(id); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = std::string(4000, 'p') + c.name;
+    if (c.type == 1) bytes = *Image::filled(Color::rgb255(10, 90, 30), Size{64, 48}, 1)->pngData();
+    const std::string key = files().putFile(bytes, c.type == 1 ? "p.png" : "plain.bin");
+    nlohmann::json row = recordRow(key, kTransfersGroup, 1002, c.type);
+    row["file_name"] = c.type == 1 ? key + ".png" : "plain.bin";
+    row["file_size"] = std::to_string(bytes.size());
+    const int32_t id = storeRow(row);
+    openAt(id, kTransfersGroup, 1, "研发讨论组");
+    auto record = history->convRecordArray()[static_cast<size_t>(history->getArrayIndexByMsgId(id))];
+    ASSERT_TRUE(cellOf(id));
+    // A picture's row fetches its thumbnail first.
+    ASSERT_TRUE(pumpUntil([&] { return !record->isDownLoading.get(); }));
+    const size_t seen = files().requests().size();
+    c.start(id);
+    const std::string local = c.type == 1 ? conv::talkSessionUtil::getBigPicPath(*record)
+                                          : conv::talkSessionUtil::getFilePath(*record);
+    ASSERT_TRUE(pumpUntil([&] { return fs::exists(local) && !history->transfers().isTransferring(id); })) << local;
+    std::vector<std::string> paths;
+    const auto requests = files().requests();
+    for (size_t i = seen; i < requests.size(); ++i) {
+      if (requests[i].method == "GET") paths.push_back(requests[i].path);
+    }
+    EXPECT_EQ(paths, std::vector<std::string>{c.path});
+    EXPECT_TRUE(FileAssistantDOA::getDatabase()->getDownloadFileWithUploadid(std::to_string(id)).download_id.empty());
+    closeHistory();
   }
 }
 

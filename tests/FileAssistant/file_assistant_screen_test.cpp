@@ -43,8 +43,7 @@ class FileAssistantScreenTest : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
     ImScreenFixture::SetUp();
-    fileassistant::setTransferServiceFactory(
-        [](fileassistant::TransferScreen& s) { return std::make_unique<ChatFileTransfers>(s); });
+    fileassistant::setTransferServiceFactory(&ChatFileTransfers::forFileScreen);
   }
   void TearDown() override {
     screen_.reset();
@@ -394,6 +393,49 @@ TEST_F(FileAssistantScreenTest, ADownloadGoesOnWhenTheScreenGoesAndTheNextOneFol
               c.storedState);
     EXPECT_EQ(shown->download_flag.get(), c.storedState);
   }
+}
+
+// In the legacy mode the file assistant still starts its downloads as
+// resumable ones: the file comes whole by the legacy address, and its
+// "file_download" row follows it, so a new list reads its state.
+TEST_F(FileAssistantScreenTest, InTheLegacyModeADownloadComesByTheLegacyAddressAndKeepsItsRow) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  UserDefaults::setMaxSendFileSize(20);
+  auto& files = servers().files().messageFiles();
+  auto db = OrvixDAO::getDatabase();
+  const uint32_t peer = userId() == 1002 ? 1003 : 1002;
+  db->addConversation(nlohmann::json::array({{{"conv_id", std::to_string(peer)}, {"conv_type", "0"},
+                                              {"conv_title", "peer"}, {"recv_flag", "0"},
+                                              {"create_emp_id", std::to_string(userId())},
+                                              {"create_time", "1700000000"}}}));
+  const std::string key = files.putFile(std::string(5000, 'L'), "legacy.bin");
+  db->addConvRecord(nlohmann::json::array(
+      {{{"conv_id", std::to_string(peer)}, {"emp_id", std::to_string(peer)}, {"msg_type", "4"},
+        {"msg_body", key}, {"msg_time", "1900000000"}, {"read_flag", "0"}, {"msg_flag", "1"},
+        {"send_flag", "1"}, {"file_name", "legacy.bin"}, {"file_size", "5000"}}}));
+  open();
+  const int row = rowOf("legacy.bin");
+  ASSERT_GE(row, 0);
+  auto shown = screen_->itemArray()[static_cast<size_t>(row)];
+  const size_t seen = files.requests().size();
+  ASSERT_TRUE(actionButton(row) && tap(*actionButton(row)));
+  ASSERT_TRUE(pumpUntil([&] { return !shown->isDownLoading.get(); }));
+  settle();
+  EXPECT_EQ(shown->download_flag.get(), 1);
+  EXPECT_EQ(FileAssistantDOA::getDatabase()->getDownloadFileWithUploadid(std::to_string(shown->msgId.get())).download_state,
+            1);
+  // The file's downloads, by whichever parameter names it.
+  std::vector<std::string> paths;
+  const auto requests = files.requests();
+  for (size_t i = seen; i < requests.size(); ++i) {
+    const auto& r = requests[i];
+    for (const char* name : {"key", "token"}) {
+      auto it = r.params.find(name);
+      if (r.method == "GET" && it != r.params.end() && it->second == key) paths.push_back(r.path);
+    }
+  }
+  EXPECT_EQ(paths, std::vector<std::string>{"/filedown"});
+  UserDefaults::setMaxSendFileSize(30);
 }
 
 TEST_F(FileAssistantScreenTest, SearchNeedsTwoCharactersAndFindsByNameOrConversation) {

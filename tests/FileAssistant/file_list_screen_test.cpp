@@ -56,8 +56,7 @@ class FileListScreenTest : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
     ImScreenFixture::SetUp();
-    fileassistant::setTransferServiceFactory(
-        [](fileassistant::TransferScreen& s) { return std::make_unique<ChatFileTransfers>(s); });
+    fileassistant::setTransferServiceFactory(&ChatFileTransfers::forFileScreen);
     ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
   }
   void TearDown() override {

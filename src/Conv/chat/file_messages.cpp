@@ -246,6 +246,8 @@ bool ChatFiles::didSelectFileRow(int index) {
     }
   }
   if (!record->isFileExists.get()) return true;
+  talkSessionUtil::sendReadNotice(*record);
+  previewFileIndex_ = index;
   auto file = std::make_shared<FileRecord>();
   file->setConvRecord(record);
   auto viewer = std::make_shared<LookFileViewController>();

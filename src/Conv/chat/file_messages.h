@@ -41,6 +41,9 @@ class ChatFiles {
   bool sendLocalFile(const std::string& path);
   // A tap on a file row: download, stop, resume, or open it.
   bool didSelectFileRow(int index);
+  // The array index of the record last opened in the file preview; -1
+  // before any.
+  int previewFileIndex() const { return previewFileIndex_; }
   void onClickFileToStop(int32_t msgId);
 
  private:
@@ -48,6 +51,7 @@ class ChatFiles {
   ChatHost& host_;
   Screen screen_;
   std::shared_ptr<Side> side_;
+  int previewFileIndex_ = -1;
 };
 
 }  // namespace conv

@@ -104,7 +104,9 @@ std::string galleryPictureUrl(const std::string& key, bool small) {
 struct ChatHistoryView::Media : fileassistant::TransferScreen,
                                 fileassistant::TrevikViewControllerDelegate,
                                 platform::AudioFilePlayerDelegate {
-  explicit Media(ChatHistoryView& s) : screen(s), transfers(*this) {}
+  // The history fetches every file whole by the plain addresses, whatever
+  // the chat's transfer mode: no partial file, no "file_download" row.
+  explicit Media(ChatHistoryView& s) : screen(s), transfers(*this, ChatFileTransfers::DownloadRoad::kPlain) {}
 
   // The file player (before 6.0): a clip that ended plays the next unheard
   // one below it; one it cannot read stops its icon and keeps its path, so
@@ -164,7 +166,7 @@ struct ChatHistoryView::Media : fileassistant::TransferScreen,
     std::weak_ptr<ViewController> weak = screen.weak_from_this();
     alert->completion = [weak, msgId](int index) {
       auto s = std::dynamic_pointer_cast<ChatHistoryView>(weak.lock());
-      if (s && index == 1) s->transfers().confirmDownload(msgId);
+      if (s && index == 1) s->downloadFile(msgId);
     };
     alert->show();
   }
@@ -456,7 +458,11 @@ void ChatHistoryView::deleteAction() {
 
 void ChatHistoryView::downloadAction() {
   if (!editRecord_ || !editRecord_->isFileMsg() || transfers().isTransferring(editRecord_->msgId.get())) return;
-  transfers().onClickFile(editRecord_->msgId.get());
+  if (util::imServices()->netType() == 1) {
+    media().askDownloadOnMobileData(*editRecord_);
+    return;
+  }
+  downloadFile(editRecord_->msgId.get());
 }
 
 void ChatHistoryView::Forwarding() {
@@ -550,7 +556,7 @@ void ChatHistoryView::sendForwardMsg() {
 void ChatHistoryView::downloadFile(int32_t msgId) {
   const int i = getArrayIndexByMsgId(msgId);
   if (i < 0) return;
-  transfers().confirmDownload(msgId);
+  transfers().downloadFile(msgId);
 }
 
 void ChatHistoryView::forgetAutoDownloads() {
@@ -929,6 +935,7 @@ void ChatHistoryView::onClickFile(int index) {
   if (!record->isFileMsg()) return;
   if (exists(conv::talkSessionUtil::getFilePath(*record))) {
     conv::talkSessionUtil::sendReadNotice(*record);
+    previewFileIndex_ = index;
     auto file = std::make_shared<FileRecord>();
     file->setConvRecord(record);
     auto viewer = std::make_shared<LookFileViewController>();
@@ -939,8 +946,16 @@ void ChatHistoryView::onClickFile(int index) {
     if (auto* nav = navigationController()) nav->pushViewController(viewer, true);
     return;
   }
-  if (transfers().isTransferring(record->msgId.get())) return;
-  transfers().onClickFile(record->msgId.get());
+  // Nothing while it downloads, nor for a file the service no longer has.
+  if (transfers().isTransferring(record->msgId.get()) || record->isDownLoading.get() ||
+      record->send_flag.get() == 5 || record->download_flag.get() == 6) {
+    return;
+  }
+  if (util::imServices()->netType() == 1) {
+    media().askDownloadOnMobileData(*record);
+    return;
+  }
+  downloadFile(record->msgId.get());
 }
 
 // --- the store of the shown conversation ---

@@ -15,6 +15,7 @@
 #include "Conv/talk_session_util2.h"
 #include "platform/audio_player.h"
 #include "platform/notification_center.h"
+#include "platform/user_defaults.h"
 #include "platform/ui/application.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -31,6 +32,7 @@
 #include "store/records/conversation.h"
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
+#include "util/UserDefaults.h"
 #include "util/ui/ImageUtil.h"
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UIAdapterUtil.h"
@@ -40,6 +42,12 @@ using namespace platform::ui;
 namespace {
 
 constexpr double kHistoryLoadingRowHeight = 40;
+// Written by the background choosers; its presence makes the history read
+// its background again.
+constexpr const char* kBackgroundChangedKey = "is_chat_backgroud_change";
+// A new record scrolls the list to the end unless the list shows a record
+// this far (in points) above its end.
+constexpr double kHistoryStayAboveEnd = 370 + 300;
 
 platform::Clock::Duration historySeconds(double s) {
   return std::chrono::duration_cast<platform::Clock::Duration>(std::chrono::duration<double>(s));
@@ -90,6 +98,8 @@ void ChatHistoryView::viewDidLoad() {
   chatBackgroudView_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   chatBackgroudView_->clipsToBounds = true;
   chatBackgroudView_->contentMode = ContentMode::ScaleAspectFill;
+  // No conversation yet: the common background.
+  chatBackgroudView_->image = conv::chatBackgroundPicture(convId);
   view()->addSubview(chatBackgroudView_);
   // The list ends 40 points above the bottom, where the chat has its input
   // bar.
@@ -122,8 +132,15 @@ void ChatHistoryView::viewWillAppear(bool animated) {
   // picture hid it.
   platform::ui::Application::shared().statusBarHidden = false;
   OrvixDAO::getDatabase()->updateTextMessageToReadState(convId);
+  showNoReadNum();
   curRecordPath_.clear();
-  chatBackgroudView_->image = conv::chatBackgroundPicture(convId);
+  // The background is read again only once a chooser wrote one (whatever
+  // the flag says now); the flag is put back to NO.
+  auto& defaults = UserDefaults::getUserDefaults();
+  if (defaults.objectForKey(kBackgroundChangedKey)) {
+    defaults.setBool(kBackgroundChangedKey, false);
+    chatBackgroudView_->image = conv::chatBackgroundPicture(convId);
+  }
   platform::NotificationCenter::defaultCenter().addObserver(
       this, platform::AudioQueuePlayer::kPlaybackQueueStopped,
       [this](const platform::Notification&) { playbackQueueStopped(); });
@@ -216,6 +233,46 @@ void ChatHistoryView::initTitle() {
 }
 
 // --- records ---
+
+void ChatHistoryView::showNoReadNum() {
+  auto db = OrvixDAO::getDatabase();
+  if (db->getAllNumNotReadedMessge() <= 0) return;
+  for (int32_t id : db->getNotReadMsgId(convId)) displayMsg(id);
+}
+
+void ChatHistoryView::displayMsg(int32_t msgId) {
+  auto record = getConvRecordByMsgId(std::to_string(msgId));
+  if (!record || record->conv_id.get() != convId) return;
+  const bool unread = record->read_flag.get() == 1;
+  if (!unread && record->msg_flag.get() != 0) return;
+  addOneRecord(record, false);
+  // A list read well above its end stays where it is.
+  const double y = chatTableView_->contentOffset().y;
+  if (!(y < chatTableView_->contentSize().height - kHistoryStayAboveEnd)) scrollToEnd();
+  if (unread && talkType != 7) OrvixDAO::getDatabase()->updateReadStatusByMsgIdSendRead(std::to_string(msgId), 0);
+  if (record->msg_type.get() == 8) refreshTitle();
+}
+
+void ChatHistoryView::addOneRecord(const std::shared_ptr<ConvRecord>& record, bool toEnd) {
+  if (!record) return;
+  convRecordArray_.push_back(record);
+  ++totalCount_;
+  prepare(static_cast<int>(convRecordArray_.size()) - 1);
+  chatTableView_->reloadData();
+  if (toEnd) scrollToEnd();
+}
+
+void ChatHistoryView::scrollToEnd() {
+  if (convRecordArray_.empty()) return;
+  chatTableView_->scrollToRowAtIndexPath(getIndexPathByIndex(static_cast<int>(convRecordArray_.size()) - 1),
+                                         TableViewScrollPosition::Bottom, false);
+}
+
+void ChatHistoryView::refreshTitle() {
+  if (talkType != 1) return;
+  const int n = OrvixDAO::getDatabase()->getAllConvEmpNumByConvId(convId);
+  setTitle(titleStr + "(" + std::to_string(n) + "人)");
+}
 
 void ChatHistoryView::prepare(int index) {
   conv::setTimeDisplay(convRecordArray_, index);

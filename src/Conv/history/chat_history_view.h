@@ -75,6 +75,8 @@ class ChatHistoryView : public platform::ui::ViewController,
   int32_t fromType = 0;
   std::shared_ptr<Conversation> fromConv;
   int32_t needUpdateTag = 0;
+  // The group's title for refreshTitle; the opener does not set it.
+  std::string titleStr;
 
   // --- state ---
   const std::vector<std::shared_ptr<ConvRecord>>& convRecordArray() const { return convRecordArray_; }
@@ -92,6 +94,19 @@ class ChatHistoryView : public platform::ui::ViewController,
   void viewWillDisappear(bool animated) override;
 
   void loadSearchResults(const Conversation& conv);
+  // Records of the conversation still unread when the screen shows (one
+  // that came in after the screen marked the others read) join the end of
+  // the list, each through displayMsg.
+  void showNoReadNum();
+  // A stored record of this conversation that is unread or the user's own
+  // joins the end of the list (which scrolls to it unless read well above
+  // its end) and is marked read; a group notice line refreshes the title.
+  // Any other record changes nothing.
+  void displayMsg(int32_t msgId);
+  void addOneRecord(const std::shared_ptr<ConvRecord>& record, bool scrollToEnd);
+  void scrollToEnd();
+  // A group's title: titleStr and the member count, "%@(%d人)".
+  void refreshTitle();
   void getHistoryRecord();
   void releaseHeldBackRecords();
   void hideLoadingCell();
@@ -191,6 +206,9 @@ class ChatHistoryView : public platform::ui::ViewController,
   // A tap on a file row: the preview when the file is here, else its
   // download (asked first on mobile data); nothing while it downloads.
   void onClickFile(int index);
+  // The array index of the record last opened in the file preview; -1
+  // before any.
+  int previewFileIndex() const { return previewFileIndex_; }
 
   // --- people (chat_history_people.cpp) ---
   // In a group, a long press on a sender's avatar puts the sender's mention
@@ -269,6 +287,7 @@ class ChatHistoryView : public platform::ui::ViewController,
   platform::ui::TableViewCellPtr massCellForRowAtIndexPath(platform::ui::TableView& table, int index);
   double massHeightForRowAtIndexPath(int index);
   std::string curRecordPath_;
+  int previewFileIndex_ = -1;
   std::vector<std::string> networkImagesArr_;
   std::vector<std::string> networkThumbnailImagesArr_;
   std::shared_ptr<platform::ui::Button> receiptMsgFlagButton_;
