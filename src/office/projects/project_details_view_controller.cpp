@@ -396,10 +396,8 @@ void ProjectDetailsViewController::addTask() {
   auto id = p.find("ID");
   if (auto nav = navigator()) {
     nav->openURLWithQuery("vivuruza://NewTaskViewController?TaskShowType=2",
-                          nlohmann::json{{"projectid", id == p.end() ? "" : id->second}});
-    if (auto* form = dynamic_cast<NewTaskViewController*>(nav->topViewController())) {
-      form->delegate = std::dynamic_pointer_cast<NewTaskViewControllerDelegate>(shared_from_this());
-    }
+                          nlohmann::json{{"Delegate", shell::pageReference(shared_from_this())},
+                                         {"projectid", id == p.end() ? "" : id->second}});
   }
 }
 

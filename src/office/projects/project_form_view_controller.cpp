@@ -454,10 +454,9 @@ void NewProjectViewController::addTask() {
   auto nav = navigator();
   if (!nav) return;
   auto page = nav->viewControllerForURLWithQuery("vivuruza://NewTaskViewController?TaskShowType=1",
-                                                 nlohmann::json::object());
+                                                 nlohmann::json{{"Delegate", shell::pageReference(shared_from_this())}});
   auto form = std::dynamic_pointer_cast<NewTaskViewController>(page);
   if (!form) return;
-  form->delegate = std::dynamic_pointer_cast<NewTaskViewControllerDelegate>(shared_from_this());
   presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(form), true);
 }
 
