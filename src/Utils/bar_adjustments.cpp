@@ -1,5 +1,7 @@
 #include "Utils/bar_adjustments.h"
 
+#include "Utils/language_tools.h"
+#include "platform/bundle.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
@@ -17,6 +19,13 @@ std::vector<platform::ui::BarButtonItemPtr> sideItems(platform::ui::BarButtonIte
 }
 
 const platform::ui::Device& device() { return platform::ui::Device::current(); }
+
+// "取消" in the application's language (the default language's table while
+// none is chosen).
+std::string cancelTitle() {
+  if (auto text = YCLanguageTools::shareInstance().locatizedStringForkey("cancel")) return *text;
+  return platform::Bundle::main().localizedString("cancel", "Localizable", "zh-Hans");
+}
 
 }  // namespace
 
@@ -69,15 +78,16 @@ void amendCancelBtn(platform::ui::SearchBar& bar) {
   platform::ui::Button* cancel = bar.cancelButton();
   if (!cancel) return;
   cancel->setTitleColor(platform::ui::Color::black());
-  // Later systems name the button in the application's language themselves;
-  // the title is set here on every version so that it reads "取消" too.
-  cancel->setTitle("取消");
-  if (device().systemVersionBefore(7, 0)) {
-    cancel->titleLabel().font = platform::ui::Font::systemFont(17);
-    auto plain = platform::ui::Image::filled(flat(), {50, 40});
-    cancel->setBackgroundImage(plain);
-    cancel->setBackgroundImage(plain, platform::ui::kStateHighlighted);
-  }
+  // From 7.0 the system names the button itself; before, it is named here in
+  // the application's language and drawn flat.
+  if (!device().systemVersionBefore(7, 0)) return;
+  cancel->setTitle(cancelTitle());
+  cancel->titleLabel().font = platform::ui::Font::systemFont(17);
+  cancel->titleLabel().shadowColor = platform::ui::Color::clear();
+  cancel->titleLabel().shadowOffset = {0, 0};
+  auto plain = platform::ui::Image::filled(flat(), {50, 40});
+  cancel->setBackgroundImage(plain);
+  cancel->setBackgroundImage(plain, platform::ui::kStateHighlighted);
 }
 
 }  // namespace bar_adjustments

@@ -35,8 +35,9 @@ bool isContainController(platform::ui::NavigationController& nav,
 
 // The bar shows the flat colour (244, 246, 249) without its own background.
 void amendSearchBarView(platform::ui::SearchBar& bar);
-// The cancel button shows "取消" in black (before 7.0 in 17 points on the
-// flat colour).
+// The cancel button's title turns black; before 7.0 it also reads "取消" in
+// the application's language, in 17 points without a shadow on the flat
+// colour.
 void amendCancelBtn(platform::ui::SearchBar& bar);
 
 }  // namespace bar_adjustments

@@ -49,6 +49,21 @@ bool isPageOfClass(const platform::ui::ViewController& vc, const std::string& na
 // The name of the registered class the screen is exactly of ("" when none).
 std::string pageClassName(const platform::ui::ViewController& vc);
 
+// A page as a query value, for queries that hand the opened page the one
+// that opened it ({"Delegate": page}). The value names the page without
+// keeping it alive; it reads back as that page while the page lives, and as
+// nothing after it is gone or for any value not made here.
+nlohmann::json pageReference(const std::shared_ptr<platform::ui::ViewController>& page);
+std::shared_ptr<platform::ui::ViewController> referencedPage(const nlohmann::json& value);
+// The page under the query's key, as T (nullptr when absent, gone or not a T).
+template <typename T>
+std::shared_ptr<T> referencedPageAs(const Query& query, const std::string& key) {
+  if (!query || !query->is_object()) return nullptr;
+  auto it = query->find(key);
+  if (it == query->end()) return nullptr;
+  return std::dynamic_pointer_cast<T>(referencedPage(*it));
+}
+
 // Libraries above the shell register their pages through an installer,
 // which runs again each time the shell registers its own pages (and
 // stand-ins under every name it knows), so theirs stay in place.

@@ -181,10 +181,16 @@ void QZNavigationController::viewDidLoad() {
   view()->backgroundColor = background;
   platform::ui::NavigationBar& navBar = navigationBar();
   const platform::ui::Size barSize{platform::ui::Screen::width(), 45};
-  navBar.barTintColor = bar;
-  // The bar is one flat colour with no line under it, and its titles and
-  // items take the light look of a dark bar.
-  navBar.shadowImage = platform::ui::Image::filled(platform::ui::Color::clear(), barSize);
+  // Systems before 7 colour a bar through its tint; later ones through the
+  // bar tint, with a clear shadow so no line shows under the bar.
+  if (platform::ui::Device::current().systemVersionBefore(7, 0)) {
+    navBar.tintColor = bar;
+  } else {
+    navBar.barTintColor = bar;
+    navBar.shadowImage = platform::ui::Image::filled(platform::ui::Color::clear(), barSize);
+  }
+  // On every system the bar is one flat colour, and its titles and items
+  // take the light look of a dark bar.
   navBar.backgroundImage = platform::ui::Image::filled(bar, barSize);
   navBar.translucent = false;
   navBar.barStyle = platform::ui::BarStyle::Black;

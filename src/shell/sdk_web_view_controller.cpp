@@ -38,6 +38,8 @@ void SDKWebViewController::viewDidLoad() {
     webView = std::make_shared<platform::ui::WebView>(
         platform::ui::Rect(0, 0, platform::ui::Screen::kWidthPoints, height));
     webView->autoresizingMask = platform::ui::kFlexibleWidth | platform::ui::kFlexibleHeight;
+    webView->multipleTouchEnabled = false;
+    webView->scalesPageToFit = true;
     webView->autoresizesSubviews = true;
     webView->delegate = this;
     view()->addSubview(webView);

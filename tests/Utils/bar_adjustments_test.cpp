@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Utils/language_tools.h"
+#include "platform/bundle.h"
 #include "platform/ui/application.h"
+#include "platform/ui/bars.h"
+#include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/view_controller.h"
 
@@ -84,8 +88,68 @@ TEST(BarAdjustments, SearchBarIsFlatAndItsCancelButtonBlack) {
     bar.setShowsCancelButton(true);
     bar_adjustments::amendCancelBtn(bar);
     ASSERT_TRUE(bar.cancelButton());
-    EXPECT_EQ(bar.cancelButton()->titleForState(platform::ui::kStateNormal), "取消");
     EXPECT_EQ(bar.cancelButton()->titleColorForState(platform::ui::kStateNormal), platform::ui::Color::black());
+  }
+}
+
+// Before 7.0 the button is named in the application's language and drawn
+// flat; from 7.0 on it keeps the name the system gave it.
+TEST(BarAdjustments, CancelButtonIsNamedHereOnlyBeforeSystem7) {
+  struct LanguageGuard {
+    ~LanguageGuard() { YCLanguageTools::shareInstance().setLanguageBundle(std::nullopt); }
+  } language;
+  struct Case {
+    const char* version;
+    const char* language;  // the application's
+    const char* title;     // nullptr: the system's own, untouched
+  } cases[] = {
+      {"6.1", "zh-Hans", "取消"}, {"6.1", "en", "Cancel"}, {"6.1.3", nullptr, "取消"},
+      {"7.0", "zh-Hans", nullptr}, {"7.0.4", "en", nullptr}, {"8.1", "en", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + (c.language ? c.language : "none"));
+    VersionGuard v(c.version);
+    YCLanguageTools::shareInstance().setLanguageBundle(
+        c.language ? std::optional<std::string>((platform::Bundle::main().resourcePath() /
+                                                 (std::string(c.language) + ".lproj"))
+                                                    .string())
+                   : std::nullopt);
+    platform::ui::SearchBar bar(platform::ui::Rect(0, 0, 320, 44));
+    bar.setShowsCancelButton(true);
+    platform::ui::Button& cancel = *bar.cancelButton();
+    cancel.setTitle("system");
+    bar_adjustments::amendCancelBtn(bar);
+    EXPECT_EQ(cancel.titleColorForState(platform::ui::kStateNormal), platform::ui::Color::black());
+    if (!c.title) {
+      EXPECT_EQ(cancel.titleForState(platform::ui::kStateNormal), "system");
+      EXPECT_EQ(cancel.backgroundImageForState(platform::ui::kStateNormal), nullptr);
+      continue;
+    }
+    EXPECT_EQ(cancel.titleForState(platform::ui::kStateNormal), c.title);
+    EXPECT_EQ(cancel.titleLabel().font.pointSize, 17);
+    EXPECT_EQ(cancel.titleLabel().shadowColor, platform::ui::Color::clear());
+    for (unsigned state : {platform::ui::kStateNormal, platform::ui::kStateHighlighted}) {
+      auto image = cancel.backgroundImageForState(state);
+      ASSERT_TRUE(image);
+      EXPECT_EQ(image->size().width, 50);
+      EXPECT_EQ(image->size().height, 40);
+      EXPECT_EQ(image->pixelAt(0, 0), platform::ui::Color::rgb255(244, 246, 249));
+    }
+  }
+}
+
+// The system's own name for the button is in the device's language.
+TEST(BarAdjustments, SystemNamesTheCancelButtonInTheDeviceLanguage) {
+  platform::Bundle& bundle = platform::Bundle::main();
+  struct Guard {
+    std::string saved = platform::Bundle::main().preferredLanguage();
+    ~Guard() { platform::Bundle::main().setPreferredLanguage(saved); }
+  } guard;
+  for (auto [language, title] : {std::pair{"zh-Hans", "取消"}, std::pair{"en", "Cancel"}}) {
+    bundle.setPreferredLanguage(language);
+    platform::ui::SearchBar bar(platform::ui::Rect(0, 0, 320, 44));
+    bar.setShowsCancelButton(true);
+    EXPECT_EQ(bar.cancelButton()->titleForState(platform::ui::kStateNormal), title) << language;
   }
 }
 

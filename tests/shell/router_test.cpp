@@ -200,6 +200,68 @@ TEST_F(Router, PortalBarIsOpaqueBlueWithWhiteTitlesAndNoHairline) {
   EXPECT_EQ(bar.shadowImage->pixelAt(0, 0).alpha, 0);
 }
 
+TEST_F(Router, PortalBarBeforeSystem7IsColouredThroughItsTint) {
+  const platform::ui::Color blue = platform::ui::Color::rgb255(33, 83, 140);
+  struct Case {
+    const char* version;
+    bool tinted;  // the colour goes to the tint, not the bar tint
+  } cases[] = {{"6.1.3", true}, {"6.0", true}, {"7.0", false}, {"7.0.4", false}, {"8.1", false}};
+  struct VersionGuard {
+    std::string saved = platform::ui::Device::current().systemVersion;
+    ~VersionGuard() { platform::ui::Device::current().systemVersion = saved; }
+  } guard;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    platform::ui::Device::current().systemVersion = c.version;
+    auto nav = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>("vivuruza://HookPage");
+    ASSERT_TRUE(nav);
+    nav->view();
+    const platform::ui::NavigationBar& bar = nav->navigationBar();
+    const platform::ui::NavigationBar plain;
+    if (c.tinted) {
+      EXPECT_EQ(bar.tintColor, blue);
+      EXPECT_EQ(bar.barTintColor, plain.barTintColor);
+      EXPECT_FALSE(bar.shadowImage);
+    } else {
+      EXPECT_EQ(bar.barTintColor, blue);
+      ASSERT_TRUE(bar.shadowImage);
+      EXPECT_EQ(bar.shadowImage->pixelAt(0, 0).alpha, 0);
+    }
+    ASSERT_TRUE(bar.backgroundImage);
+    EXPECT_EQ(bar.backgroundImage->pixelAt(0, 0), blue);
+    EXPECT_EQ(bar.backgroundImage->size().height, 45);
+  }
+}
+
+TEST_F(Router, APageInAQueryReadsBackOnlyWhileItLives) {
+  auto page = std::make_shared<HookPage>("vivuruza://HookPage", std::nullopt);
+  auto other = std::make_shared<HookPage>("vivuruza://HookPage", std::nullopt);
+  const nlohmann::json ref = shell::pageReference(page);
+  EXPECT_EQ(shell::pageReference(page), ref);  // one page, one reference
+  EXPECT_NE(shell::pageReference(other), ref);
+  const shell::Query query = nlohmann::json{{"Delegate", ref}, {"projectid", "7"}};
+  EXPECT_EQ(shell::referencedPageAs<HookPage>(query, "Delegate"), page);
+  EXPECT_EQ(shell::referencedPageAs<SDKViewController>(query, "Delegate"), page);
+  // Not of the kind asked for, under another key, or no query at all.
+  EXPECT_EQ(shell::referencedPageAs<QZNavigationController>(query, "Delegate"), nullptr);
+  EXPECT_EQ(shell::referencedPageAs<HookPage>(query, "projectid"), nullptr);
+  EXPECT_EQ(shell::referencedPageAs<HookPage>(std::nullopt, "Delegate"), nullptr);
+  EXPECT_EQ(shell::referencedPageAs<HookPage>(nlohmann::json::array(), "Delegate"), nullptr);
+  // Values not made by the reference maker name nothing.
+  const std::string text = ref["pageReference"].get<std::string>();
+  for (const nlohmann::json& forged : {nlohmann::json(text), nlohmann::json{{"pageReference", "0"}},
+                                       nlohmann::json{{"pageReference", 1}},
+                                       nlohmann::json{{"pageReference", text}, {"x", 1}}, nlohmann::json(nullptr)}) {
+    EXPECT_EQ(shell::referencedPage(forged), nullptr) << forged.dump();
+  }
+  // The reference does not keep the page, and names nothing once it is gone.
+  std::weak_ptr<HookPage> weak = page;
+  page.reset();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(shell::referencedPageAs<HookPage>(query, "Delegate"), nullptr);
+  EXPECT_EQ(shell::pageReference(nullptr), nullptr);
+}
+
 TEST_F(Router, BackSwipeRule) {
   platform::ui::View plain;
   platform::ui::Control control;

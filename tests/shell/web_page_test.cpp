@@ -79,6 +79,18 @@ TEST_F(WebPage, WhatThePageLoads) {
   }
 }
 
+TEST_F(WebPage, TheWebViewTakesOneFingerAndScalesPagesToFit) {
+  auto page = open("http://portal.test/tormi3v/a.html");
+  ASSERT_TRUE(page->webView);
+  const platform::ui::WebView plain;
+  // Both differ from what a new web view starts with.
+  EXPECT_TRUE(plain.multipleTouchEnabled);
+  EXPECT_FALSE(plain.scalesPageToFit);
+  EXPECT_FALSE(page->webView->multipleTouchEnabled);
+  EXPECT_TRUE(page->webView->scalesPageToFit);
+  EXPECT_EQ(page->webView->frame().size.height, page->view()->frame().size.height - 49);
+}
+
 TEST_F(WebPage, ToolbarFollowsTheWebViewAndTheTitleFollowsThePage) {
   auto page = std::make_shared<QZWebViewController>("http://portal.test/one", std::nullopt);
   page->setNavigator(nav_);

@@ -95,7 +95,7 @@ ProjectDetailsTopView::ProjectDetailsTopView()
   extendBtn = platform::ui::Button::buttonWithType(platform::ui::ButtonType::Custom);
   extendBtn->setFrame(Rect(w - 40, 36, 30, 26));
   extendBtn->setImage(platform::ui::Image::pictureNamed("project_check_down", {30, 26}));
-  extendBtn->accessibilityLabel = "收起";
+  extendBtn->accessibilityLabel = "展开";
   addSubview(extendBtn);
 }
 
@@ -159,7 +159,9 @@ void ProjectDetailsViewController::viewDidLoad() {
   topView->extendBtn->addTarget([self](platform::ui::Control&) {
     if (auto s = self()) s->extendTopView();
   }, platform::ui::kTouchUpInside);
-  const double top = ProjectDetailsTopView::kHeight;
+  // The list starts over the header's lower part (the counts and the time
+  // progress); the toggle uncovers it.
+  const double top = ProjectDetailsTopView::kHeight - kHeaderShift;
   tableView = std::make_shared<platform::ui::TableView>(Rect(0, top + kSegmentBarHeight, w, h - top - kSegmentBarHeight),
                                                         platform::ui::TableViewStyle::Plain);
   auto background = std::make_shared<platform::ui::View>(tableView->bounds());
@@ -396,10 +398,8 @@ void ProjectDetailsViewController::addTask() {
   auto id = p.find("ID");
   if (auto nav = navigator()) {
     nav->openURLWithQuery("vivuruza://NewTaskViewController?TaskShowType=2",
-                          nlohmann::json{{"projectid", id == p.end() ? "" : id->second}});
-    if (auto* form = dynamic_cast<NewTaskViewController*>(nav->topViewController())) {
-      form->delegate = std::dynamic_pointer_cast<NewTaskViewControllerDelegate>(shared_from_this());
-    }
+                          nlohmann::json{{"Delegate", shell::pageReference(shared_from_this())},
+                                         {"projectid", id == p.end() ? "" : id->second}});
   }
 }
 
@@ -409,13 +409,12 @@ void ProjectDetailsViewController::newTaskSucceed() {
 }
 
 void ProjectDetailsViewController::extendTopView() {
-  // The header starts whole (risk, counts and progress in view), so the
-  // first tap folds it: the list moves up over its lower part, and the
-  // next tap uncovers it again.
-  const double dy = isExtent ? -kHeaderShift : kHeaderShift;
+  // The header starts covered below its first rows, so the first tap moves
+  // the list down to uncover it, and the next tap covers it again.
+  const double dy = isExtent ? kHeaderShift : -kHeaderShift;
   topView->extendBtn->setImage(
       platform::ui::Image::pictureNamed(isExtent ? "project_check_up" : "project_check_down", {30, 26}));
-  topView->extendBtn->accessibilityLabel = isExtent ? "展开" : "收起";
+  topView->extendBtn->accessibilityLabel = isExtent ? "收起" : "展开";
   auto bar = segmentBtn;
   auto table = tableView;
   platform::ui::animateWithDuration(0.35, [bar, table, dy] {

@@ -27,7 +27,9 @@
 
 class ProjectDetailsTopView : public platform::ui::View {
  public:
-  static constexpr double kHeight = 188;
+  // Covered by the list below its first two rows and the toggle (the top 64
+  // points stay in view) until the toggle uncovers all of it.
+  static constexpr double kHeight = 196;
   ProjectDetailsTopView();
 
   void setProjectType(const std::string& text);

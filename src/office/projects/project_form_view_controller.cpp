@@ -301,14 +301,8 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
     case Row::Start: put("开始时间", projectStartTimeLable, true); break;
     case Row::Node: put("节点时间", projectTimeLabel, true); break;
     case Row::Priority: put("优先级", prioritySegment, false); break;
-    case Row::MembersTitle: {
-      put("选择责任人", nullptr, false);
-      if (editable()) {
-        cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
-        if (!isEditForm()) cell->accessoryType = platform::ui::TableViewCellAccessoryType::DisclosureIndicator;
-      }
-      break;
-    }
+    // A title only: the people are chosen from the grid's add tile.
+    case Row::MembersTitle: put("选择责任人", nullptr, false); break;
     case Row::Member: {
       syncMemberGrid();
       cell->clipsToBounds = true;
@@ -379,7 +373,8 @@ void NewProjectViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
     case Row::Type: openTypeSheet(); break;
     case Row::Start: openDaySheet(true); break;
     case Row::Node: openDaySheet(false); break;
-    case Row::MembersTitle: addMemagers(); break;
+    // The people, the tasks and the create button have controls of their
+    // own; their rows, like the others, do nothing.
     default: break;
   }
 }
@@ -454,10 +449,9 @@ void NewProjectViewController::addTask() {
   auto nav = navigator();
   if (!nav) return;
   auto page = nav->viewControllerForURLWithQuery("vivuruza://NewTaskViewController?TaskShowType=1",
-                                                 nlohmann::json::object());
+                                                 nlohmann::json{{"Delegate", shell::pageReference(shared_from_this())}});
   auto form = std::dynamic_pointer_cast<NewTaskViewController>(page);
   if (!form) return;
-  form->delegate = std::dynamic_pointer_cast<NewTaskViewControllerDelegate>(shared_from_this());
   presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(form), true);
 }
 

@@ -233,6 +233,7 @@ void DetailTaskViewController::viewDidLoad() {
   viewMoreAction->addSubview(buttonMoreAction);
 
   buildFeedbackPanel(w);
+  for (auto* panel : {viewShenpi.get(), viewTijiao.get(), viewMoreAction.get()}) addEndEditingTap(*panel);
   auto& center = platform::NotificationCenter::defaultCenter();
   center.addObserver(this, platform::ui::kKeyboardWillShowNotification,
                      [this](const platform::Notification&) { keyboardMoved(true); });

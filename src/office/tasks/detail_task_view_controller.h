@@ -81,6 +81,9 @@ class DetailTaskViewController : public QZListViewController,
   void actionMoreAction();
   void actionMoreAppear();
   void hideInputView();
+  // Ends all editing in the key window (a tap on an input panel outside its
+  // fields and buttons).
+  void tapAction();
 
   void approveTask(bool approve);
   void chanelTask();
@@ -180,6 +183,7 @@ class DetailTaskViewController : public QZListViewController,
   platform::ui::View& panelHost();
   platform::ui::Rect pageFrameInHost();
   void openPanelView(platform::ui::View& panel);
+  void addEndEditingTap(platform::ui::View& panel);
   void closePanelView(const std::shared_ptr<platform::ui::View>& panel);
   void startAction(std::shared_ptr<DataProvider> provider, uint32_t kind);
   void presentMemberPicker(int selectType);

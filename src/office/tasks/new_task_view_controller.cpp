@@ -87,6 +87,8 @@ void NewTaskViewController::parseData() {
   readOnly = mode == 3;
   QZViewController::setTitle(readOnly ? "任务详情" : "添加任务");
   SDKViewController::setTitle(readOnly ? "任务详情" : "添加任务");
+  // The page that opened the form hears of the task it made.
+  if (auto opener = shell::referencedPageAs<NewTaskViewControllerDelegate>(query(), "Delegate")) delegate = opener;
   const nlohmann::json q = query().value_or(nlohmann::json::object());
   if (!q.is_object()) return;
   const char* keys[3][2] = {{"filler", "fillrtx"}, {"cc", "ccrtx"}, {"approver", "approvertx"}};

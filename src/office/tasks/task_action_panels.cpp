@@ -3,7 +3,12 @@
 // while the page behind shrinks to 0.88 of its size.
 #include "office/tasks/detail_task_view_controller.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/application.h"
 #include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text_view.h"
+#include "platform/ui/window.h"
 
 namespace {
 using platform::ui::Color;
@@ -64,6 +69,31 @@ void DetailTaskViewController::closePanelView(const std::shared_ptr<platform::ui
   // Taken off at once: the page reads an open panel from its place on the
   // screen, and the slide ends below the screen anyway.
   panel->removeFromSuperview();
+}
+
+void DetailTaskViewController::tapAction() {
+  if (auto* w = platform::ui::Application::shared().keyWindow()) w->endEditing();
+}
+
+void DetailTaskViewController::addEndEditingTap(platform::ui::View& panel) {
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto tap = std::make_shared<platform::ui::TapGestureRecognizer>([weak](platform::ui::GestureRecognizer&) {
+    if (auto self = std::static_pointer_cast<DetailTaskViewController>(weak.lock())) self->tapAction();
+  });
+  tap->cancelsTouchesInView = false;
+  // Only the panel's own ground: its buttons, switch, text fields and lists
+  // keep their touches.
+  platform::ui::View* ground = &panel;
+  tap->shouldReceiveTouch = [ground](platform::ui::GestureRecognizer&, const platform::ui::Touch& touch) {
+    for (const platform::ui::View* v = touch.view; v && v != ground; v = v->superview()) {
+      if (dynamic_cast<const platform::ui::Control*>(v) || dynamic_cast<const platform::ui::TextView*>(v) ||
+          dynamic_cast<const platform::ui::ScrollView*>(v)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  panel.addGestureRecognizer(tap);
 }
 
 void DetailTaskViewController::viewWillDisappear(bool animated) {

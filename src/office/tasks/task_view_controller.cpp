@@ -139,10 +139,8 @@ void TaskViewController::newTaskSucceed() {
 void TaskViewController::addProduct() {
   auto nav = navigator();
   if (!nav) return;
-  nav->openURLWithQuery("vivuruza://NewTaskViewController?TaskShowType=0", nlohmann::json::object());
-  if (auto* form = dynamic_cast<NewTaskViewController*>(nav->topViewController())) {
-    form->delegate = std::dynamic_pointer_cast<NewTaskViewControllerDelegate>(shared_from_this());
-  }
+  nav->openURLWithQuery("vivuruza://NewTaskViewController?TaskShowType=0",
+                        nlohmann::json{{"Delegate", shell::pageReference(shared_from_this())}});
 }
 
 void TaskViewController::paseAllData() {

@@ -1,5 +1,6 @@
 #include "platform/ui/bars.h"
 
+#include "platform/bundle.h"
 #include "platform/ui/screen.h"
 
 namespace platform::ui {
@@ -107,7 +108,8 @@ void SearchBar::setShowsCancelButton(bool shows, bool) {
   if (shows == showsCancelButton()) return;
   if (shows) {
     cancel_ = std::make_shared<Button>(ButtonType::System);
-    cancel_->setTitle("Cancel");
+    // The system names its own button in the device's language.
+    cancel_->setTitle(Bundle::main().localizedString("Cancel"));
     if (auto c = buttonTitleColorAppearance()) cancel_->setTitleColor(*c);
     cancel_->addTarget([this](Control&) { pressCancel(); }, kTouchUpInside, this);
     container_->addSubview(cancel_);

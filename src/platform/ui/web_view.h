@@ -85,6 +85,14 @@ class WebView : public View, private web::ScriptHost {
 
   WebViewDelegate* delegate = nullptr;  // not owned
   bool dataDetectorPhoneNumbers = true;
+  // Whether the view takes gestures of more than one finger (a pinch). Touches
+  // reach views here one finger at a time, so the setting is kept for the
+  // page's owner to read and changes nothing the view draws.
+  bool multipleTouchEnabled = true;
+  // Whether a page wider than the view is scaled down to its width. The view
+  // shows a page as rows that already take the view's width, so the setting
+  // is kept and read back but changes no row.
+  bool scalesPageToFit = false;
   // The page's rows scroll in this view, which fills the web view; a new
   // page starts at its top.
   ScrollView& scrollView() { return *scroll_view_; }

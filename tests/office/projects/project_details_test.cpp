@@ -235,7 +235,17 @@ TEST_F(ProjectDetails, TheHeaderToggleMovesTheListBy132PointsAndTurnsItsPicture)
     double shift;
     const char* picture;
   };
-  for (const Step& st : {Step{-132, "project_check_up"}, Step{0, "project_check_down"}}) {
+  // The list starts over the header below its first rows.
+  // The list starts over the header's counts and progress, leaving its
+  // first rows and the toggle in view; uncovered, all of it shows.
+  EXPECT_EQ(barTop, ProjectDetailsTopView::kHeight - 132);
+  EXPECT_LE(button.frame().maxY(), barTop);
+  EXPECT_LE(page->topView->personInChargeLabel->frame().maxY(), barTop);
+  EXPECT_GT(page->topView->taskTotalLabel->frame().minY(), barTop);
+  EXPECT_LE(page->topView->progressView->frame().maxY(), barTop + 132);
+  ASSERT_NE(button.currentImage(), nullptr);
+  EXPECT_EQ(button.currentImage()->name, "project_check_down");
+  for (const Step& st : {Step{132, "project_check_up"}, Step{0, "project_check_down"}, Step{132, "project_check_up"}}) {
     SCOPED_TRACE(st.picture);
     ASSERT_TRUE(tap(button));
     settle();

@@ -31,7 +31,9 @@ class ProjectForms : public officetest::ProjectScreens {
   // Picks a person in the member picker by name; the picker starts with
   // the members already chosen.
   void choose(NewProjectViewController& form, const std::string& name) {
-    ASSERT_TRUE(tapRow(*form.tableView, {2, 0}));
+    ASSERT_TRUE(form.bjGridView->addButton);
+    form.tableView->scrollToRowAtIndexPath({2, 1}, platform::ui::TableViewScrollPosition::Top, false);
+    ASSERT_TRUE(tap(*form.bjGridView->addButton));
     settle();
     auto* shown = dynamic_cast<platform::ui::NavigationController*>(form.presentedViewController());
     ASSERT_NE(shown, nullptr);
@@ -370,6 +372,47 @@ TEST_F(ProjectForms, TheTextRowsEndInAHalfPointLineAndTheFieldsReturnWithDone) {
   EXPECT_EQ(lined, (std::map<std::string, bool>{{"项目类型", false}, {"项目名称", true}, {"项目描述", true},
                                                  {"开始时间", true}, {"节点时间", true}, {"优先级", false},
                                                  {"选择责任人", true}}));
+}
+
+// Only the type and the two date rows answer a tap; the people are chosen
+// from the grid's add tile, the tasks and the project from their buttons.
+TEST_F(ProjectForms, OnlyTheTypeAndDateRowsAnswerATap) {
+  account().userPermissionType = 3;  // the form takes tasks too
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  auto& table = *form->tableView;
+  ASSERT_EQ(table.numberOfSections(), 4);
+  std::map<std::pair<int, int>, bool> opens;
+  for (int s = 0; s < table.numberOfSections(); ++s) {
+    for (int r = 0; r < table.numberOfRowsInSection(s); ++r) {
+      if (table.rectForRowAtIndexPath({s, r}).height() <= 0) continue;
+      ASSERT_TRUE(form->projectNameTextField->becomeFirstResponder());
+      table.scrollToRowAtIndexPath({s, r}, platform::ui::TableViewScrollPosition::Top, false);
+      server_.clearRecords();
+      form->tableViewDidSelectRowAtIndexPath(table, {s, r});
+      settle();
+      EXPECT_FALSE(form->projectNameTextField->isFirstResponder()) << s << "," << r << ": every tap ends the typing";
+      const bool opened = platform::ui::ModalPanel::frontPanel() != nullptr || form->presentedViewController() != nullptr ||
+                          nav_->topViewController() != form;
+      opens[{s, r}] = opened;
+      EXPECT_TRUE(server_.requests().empty()) << s << "," << r;
+      platform::ui::ModalPanel::dismissAllWithoutCalls();
+      settle();
+    }
+  }
+  const std::map<std::pair<int, int>, bool> expected = {
+      {{0, 0}, true},  {{1, 0}, false}, {{1, 1}, false}, {{1, 2}, true}, {{1, 3}, true},
+      {{1, 4}, false}, {{2, 0}, false}, {{2, 1}, false}, {{3, 0}, false}, {{3, 1}, false}};
+  EXPECT_EQ(opens, expected);
+  // The people come from the grid's add tile.
+  form->tableView->scrollToRowAtIndexPath({2, 1}, platform::ui::TableViewScrollPosition::Top, false);
+  ASSERT_TRUE(form->bjGridView->addButton);
+  ASSERT_TRUE(tap(*form->bjGridView->addButton));
+  settle();
+  auto* shown = dynamic_cast<platform::ui::NavigationController*>(form->presentedViewController());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(dynamic_cast<SelectMemberViewController*>(shown->topViewController()), nullptr);
+  ASSERT_TRUE(answered());
 }
 
 // The edit form lines its status and type rows too, and none of its rows

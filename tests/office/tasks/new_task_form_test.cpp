@@ -218,6 +218,10 @@ TEST_F(TaskForm, ATaskFromTheBoardWithItsPeopleChosenInThePickerShowsOnTheBoard)
   auto* form = dynamic_cast<NewTaskViewController*>(nav_->topViewController());
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->mode, 0u);
+  // The board hands itself over in the query, and the form takes it from
+  // there as the one to tell.
+  EXPECT_EQ(shell::referencedPageAs<TaskViewController>(form->query(), "Delegate").get(), board);
+  EXPECT_EQ(form->delegate.lock().get(), static_cast<NewTaskViewControllerDelegate*>(board));
   ASSERT_TRUE(answered());
 
   typeInto(*form->nameTextView, "机房巡检");

@@ -500,3 +500,46 @@ TEST_F(TaskDetails, APanelShrinksThePageBehindItsMaskAndThePopUpFades) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tap on an input panel's ground ends the typing; its text views and
+// buttons keep their own taps.
+TEST_F(TaskDetails, ATapOnAPanelOutsideItsControlsEndsTheTyping) {
+  auto* page = openAnswered({{"BtnFillOver", 1}, {"BtnConfirm", 1}});
+  ASSERT_NE(page, nullptr);
+  const auto inWindow = [](platform::ui::View& v, platform::ui::Point p) { return v.convertPointToView(p, nullptr); };
+  tapBar(*page, "审批");
+  ASSERT_EQ(page->openPanel(), "approve");
+  platform::ui::View& panel = *page->viewShenpi;
+  // Tapping the text view starts the typing, and does not end it.
+  ASSERT_TRUE(window_->tap(inWindow(*page->textView, {20, 20})));
+  settleKeyboard();
+  ASSERT_TRUE(page->textView->isFirstResponder());
+  // Between the two buttons, below the text view: the panel's ground.
+  ASSERT_TRUE(window_->tap(inWindow(panel, {161, 226})));
+  settleKeyboard();
+  EXPECT_FALSE(page->textView->isFirstResponder());
+  EXPECT_EQ(page->openPanel(), "approve") << "only the typing ends";
+  // A button under the same finger still does its work.
+  page->textView->setText("同意");
+  ASSERT_TRUE(page->textView->becomeFirstResponder());
+  ASSERT_TRUE(window_->tap(inWindow(*page->buttonTongguo, {10, 10})));
+  EXPECT_EQ(page->openPanel(), "");
+  ASSERT_TRUE(pumpClock([&] { return !asked("m/taskApprove.do").empty(); }));
+  EXPECT_EQ(param(asked("m/taskApprove.do").front(), "opinion"), "同意");
+  ASSERT_TRUE(answered());
+  platform::RunLoop::main().runUntilIdle();
+  // The feedback panel's ground does the same.
+  tapBar(*page, "反馈");
+  ASSERT_EQ(page->openPanel(), "feedback");
+  ASSERT_TRUE(page->feedbackTextView->becomeFirstResponder());
+  settleKeyboard();
+  const platform::ui::Rect text = page->feedbackTextView->frame();
+  ASSERT_TRUE(window_->tap(inWindow(*page->viewTijiao, {text.minX() + 2, text.minY() - 6})));
+  settleKeyboard();
+  EXPECT_FALSE(page->feedbackTextView->isFirstResponder());
+  page->hideInputView();
+}
+
+}  // namespace
