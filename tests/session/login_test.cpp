@@ -38,7 +38,12 @@ TEST_F(SessionE2E, AcceptedLoginGoesOnlineWithTheServerClock) {
     states.push_back(StatusMonitor::getStatusMonitor().connStatus());
   });
 
+  // The test clock moves while the login's threads wait on it, faster than
+  // real time: on a busy machine the login can take some seconds of it.
+  const auto beforeLogin = clock.clock().now();
   ASSERT_TRUE(loginToState4());
+  const auto loginSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(clock.clock().now() - beforeLogin).count();
   EXPECT_EQ(c->userStatus.load(), 0);
   EXPECT_EQ(c->userId.get(), "1001");
   EXPECT_TRUE(c->hasMessageThread());
@@ -53,7 +58,8 @@ TEST_F(SessionE2E, AcceptedLoginGoesOnlineWithTheServerClock) {
 
   // The server clock runs on from the answer with the local clock.
   const int32_t atLogin = c->getCurrentTime();
-  EXPECT_NEAR(atLogin, 1800000000, 5);
+  EXPECT_GE(atLogin, 1800000000 - 1);
+  EXPECT_LE(atLogin, 1800000000 + loginSeconds + 1);
   clock->advance(100s);
   EXPECT_EQ(c->getCurrentTime(), atLogin + 100);
   EXPECT_EQ(c->getSCurrentTime(), std::to_string(atLogin + 100));
