@@ -188,6 +188,26 @@ TEST_F(ImageCalls, AlbumPicturesWithTheirLimitsAndTheSizeRule) {
   album(*p)->toggle(0);
   album(*p)->done();
   EXPECT_EQ(fs::file_size(folder + "/a_big.png"), bigFull);
+  // A limit of the text "(null)" is a limit of 0: the picture is encoded
+  // again, at the quality 1.0 that a "(null)" quality reads as; a huge limit
+  // keeps the full-quality picture.
+  const size_t smallHalf = asset("b_small.png").fullScreenImage()->jpegData(0.5)->size();
+  struct Case {
+    const char* options;
+    const char* file;
+    size_t size;
+  } cases[] = {
+      {"{maxSize: '(null)', quality: '(null)'}", "b_small.png", smallFull},
+      {"{maxSize: '(null)', quality: '50'}", "b_small.png", smallHalf},
+      {"{maxSize: '99999999999999999999', quality: '10'}", "a_big.png", bigFull},
+  };
+  for (const Case& c : cases) {
+    js(*p, std::string("call('Image', 'multipleImage', [") + c.options + "]);");
+    choose("相册选取");
+    album(*p)->toggle(std::string(c.file) == "a_big.png" ? 0 : 1);
+    album(*p)->done();
+    EXPECT_EQ(fs::file_size(folder + "/" + c.file), c.size) << c.options;
+  }
   js(*p, "call('Image', 'multipleImage', [{}]);");
   choose("相册选取");
   album(*p)->cancel();
@@ -196,9 +216,9 @@ TEST_F(ImageCalls, AlbumPicturesWithTheirLimitsAndTheSizeRule) {
   js(*p, "call('Image', 'multipleImage', [{}]);");
   choose("取消");
   a = answers(*p);
-  ASSERT_EQ(a.size(), 4u);
-  EXPECT_EQ(a[2], nlohmann::json({9, "用户取消操作"}));
-  EXPECT_EQ(a[3], nlohmann::json({9, "参数错误"}));
+  ASSERT_EQ(a.size(), 7u);
+  EXPECT_EQ(a[5], nlohmann::json({9, "用户取消操作"}));
+  EXPECT_EQ(a[6], nlohmann::json({9, "参数错误"}));
 }
 
 TEST_F(ImageCalls, ACameraPictureIsSavedToTheAlbumAndStored) {

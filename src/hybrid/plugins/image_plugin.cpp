@@ -1,6 +1,7 @@
 #include "hybrid/plugins/image_plugin.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Utils/crypto_helpers.h"
 #include "Utils/file_helpers.h"
@@ -23,9 +24,17 @@ constexpr const char* kCamera = "相机拍照";
 std::string optionText(const nlohmann::json& options, const char* key) {
   if (!options.is_object() || !options.contains(key)) return "";
   const auto& v = options[key];
-  if (v.is_string()) return v.get<std::string>() == "(null)" ? "" : v.get<std::string>();
+  if (v.is_string()) return v.get<std::string>();
   if (v.is_number()) return v.dump();
   return "";
+}
+
+// Whether a limit of `thousands` x 1000 bytes is below `bytes`, without the
+// product overflowing for a page's huge number.
+bool underLimit(long long thousands, size_t bytes) {
+  if (thousands <= 0) return bytes > 0;
+  if (thousands > std::numeric_limits<long long>::max() / 1000) return false;
+  return static_cast<unsigned long long>(thousands) * 1000 < bytes;
 }
 
 }  // namespace
@@ -130,10 +139,14 @@ std::optional<nlohmann::json> ImagePlugin::storePicture(const platform::ui::Asse
   const std::string path =
       PathManager::shareManager().multipleImagePath() + "/" + hybrid::safeFileNameFromText(asset.fileName());
   const std::string qualityText = optionText(options, "quality");
-  const double q = qualityText.empty() ? 1.0 : std::clamp(std::atoi(qualityText.c_str()) / 100.0, 0.0, 1.0);
+  const double q = qualityText.empty() || qualityText == "(null)"
+                       ? 1.0
+                       : std::clamp(std::atoi(qualityText.c_str()) / 100.0, 0.0, 1.0);
   std::optional<std::string> jpeg = picture->jpegData(1.0);
+  // Any text but the empty one sets a limit, "(null)" too (its integer
+  // value is 0, so the picture is encoded again).
   const std::string maxSize = optionText(options, "maxSize");
-  if (jpeg && !maxSize.empty() && std::atoll(maxSize.c_str()) * 1000 < static_cast<long long>(jpeg->size())) {
+  if (jpeg && !maxSize.empty() && underLimit(std::atoll(maxSize.c_str()), jpeg->size())) {
     jpeg = picture->jpegData(q);
   }
   if (!jpeg || !platform::writeFileAtomically(path, *jpeg)) {
