@@ -437,7 +437,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   void enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& record);
   const std::vector<std::string>& networkImagesArr() const;
   const std::vector<std::string>& networkThumbnailImagesArr() const;
-  // The picture rows' and voice rows' taps, added to each row built.
+  // The taps of each row built, added by their parts: a picture's
+  // (conv::ChatPictures), a file's stop control (conv::ChatFiles) and a
+  // voice bubble's (conv::ChatVoice).
   void addMediaTapsToCell(platform::ui::TableViewCell& cell);
   // A picture row built for a record with neither its picture nor its
   // small picture on the device fetches the small one; a failed fetch
@@ -446,7 +448,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   // A received voice clip or long message whose file is not on the device
   // starts its download when its row is built (once: a failed, stopped or
   // expired one waits for the user's tap); one on its way shows the spinner.
-  // A received clip on the device that was never played shows its dot.
+  // A received clip on the device that was never played shows its dot
+  // (conv::ChatFiles).
   void autoDownloadMediaOfRecord(platform::ui::TableViewCell& cell, const std::shared_ptr<ConvRecord>& record);
 
   // --- forwarding, the file queues and the media uploads (conv::ChatForwarding) ---
@@ -608,8 +611,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::Button> addButton_;
   std::shared_ptr<platform::ui::Button> telButton_;
   std::shared_ptr<platform::ui::ImageView> rcvFlagView_;
-  // Received clips and long messages whose automatic download is posted.
-  std::set<int32_t> auto_fetch_pending_;
   std::shared_ptr<platform::ui::View> footerView_;
   std::shared_ptr<platform::ui::View> subfooterView_;
   std::shared_ptr<platform::ui::Button> talkButton_;

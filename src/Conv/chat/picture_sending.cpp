@@ -8,6 +8,7 @@
 #include "Conv/render/talk_session_util.h"
 #include "Conv/show_pre_image_view_controller.h"
 #include "Conv/chat/chat_host.h"
+#include "Conv/chat/chat_row.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view_cell.h"
 #include "platform/ui/view_controller.h"
@@ -481,6 +482,17 @@ void ChatPictures::autoDownloadSmallPicAndConvRecord(TableViewCell& cell,
       host_.reloadRow(index);
     });
   });
+}
+
+void ChatPictures::addPictureTap(TableViewCell& cell) {
+  View* picture = cell.contentView().viewWithTag(tags::kPicture);
+  if (!picture || !picture->gestureRecognizers().empty()) return;
+  picture->userInteractionEnabled = true;
+  std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
+  picture->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this, weak](GestureRecognizer& g) {
+    if (!weak.lock() || !g.view()) return;
+    onClickImage(shownIndexOfView(host_, g.view()));
+  }));
 }
 
 void ChatPictures::onClickImage(int index) {

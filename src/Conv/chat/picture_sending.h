@@ -68,6 +68,8 @@ class ChatPictures {
   std::optional<std::string> displayAndUploadPic(const std::string& jpeg);
   // A picture pasted into the input: asked about, then sent as a picture.
   void alertSendCopyPic(const platform::ui::ImagePtr& picture);
+  // A row's picture takes its tap: the gallery at that picture.
+  void addPictureTap(platform::ui::TableViewCell& cell);
   void onClickImage(int index);
   void enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& record);
   const std::vector<std::string>& networkImagesArr() const { return networkImagesArr_; }

@@ -90,6 +90,8 @@ class ChatVoice : private platform::AudioFilePlayerDelegate {
   void endRecordAndSend();
   void endRecord();
   void recordAudioForUpload(const std::string& wavName, int32_t seconds);
+  // A row's voice bubble takes its tap (startPlayAudio).
+  void addVoiceTap(platform::ui::TableViewCell& cell);
   // A tap on the voice bubble of the record at the index: plays the clip,
   // or stops it when it is the one playing.
   void startPlayAudio(int index);
