@@ -225,21 +225,14 @@ void talkSessionViewController::initControls() {
   subfooterView_->addSubview(faceScrollview_);
   updateScrollview();
 
-  addScrollview_ = std::make_shared<ScrollView>(Rect(0, 53, 320, 207));
-  addScrollview_->pagingEnabled = true;
-  addScrollview_->scrollDelegate = this;
-  addScrollview_->showsHorizontalScrollIndicator = false;
-  addScrollview_->showsVerticalScrollIndicator = false;
-  addScrollview_->backgroundColor = Color::rgb255(250, 250, 250);
-  addScrollview_->hidden = true;
-  subfooterView_->addSubview(addScrollview_);
+  pictures_->buildAddPanel(*subfooterView_);
   initModifyGroupNameButton();
   voice_->build(conv::ChatVoice::Bar{pressButton_.get(), talkButton_.get(), backButton_.get(), addButton_.get(),
                                      picButton_.get(), iconButton_.get(), footerView_.get(),
                                      [this] { return sendMsgEnable_; }, [this] { talkAction(); },
                                      [this]() -> ChatFileTransfers& { return mediaTransfers(); }});
   pictures_->setScreen(conv::ChatPictures::Screen{
-      addScrollview_.get(), [this] { return sendMsgEnable_; }, [this] { openFileList(); },
+      [this] { return sendMsgEnable_; }, [this] { openFileList(); },
       [this]() -> ChatFileTransfers& { return mediaTransfers(); },
       [this]() -> ChatFileTransfers* { return forwarding_->transfersIfMade(); }});
   receipt_->build();
@@ -412,7 +405,7 @@ void talkSessionViewController::autoMovekeyBoard(double h) {
   const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
   footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - 45 - h) - fieldExtra, 320, 310));
   subfooterView_->setFrame(Rect(0, 0, 320, 260));
-  addScrollview_->hidden = true;
+  pictures_->addPanel()->hidden = true;
   chatTableView_->setFrame(Rect(0, 0, 320, listHeight() - h));
   if (convRecordArray_.size() > 1) scrollToEnd();
   char line[96];
@@ -422,7 +415,7 @@ void talkSessionViewController::autoMovekeyBoard(double h) {
 }
 
 void talkSessionViewController::moodIconAction() {
-  addScrollview_->hidden = true;
+  pictures_->addPanel()->hidden = true;
   talkButton_->tag = 1;
   picButton_->tag = 1;
   talkButton_->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
@@ -470,7 +463,7 @@ void talkSessionViewController::talkAction() {
 }
 
 void talkSessionViewController::chooseItemAction() {
-  addScrollview_->hidden = false;
+  pictures_->addPanel()->hidden = false;
   talkButton_->tag = 1;
   talkButton_->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
   pressButton_->hidden = true;
@@ -485,7 +478,7 @@ void talkSessionViewController::chooseItemAction() {
     }
     // The panel's room follows its content: 16 points of margin with it.
     const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
-    const double content = addScrollview_->contentSize().height;
+    const double content = pictures_->addPanel()->contentSize().height;
     const double y =
         std::trunc((roomToScreenBottom(*view()) - kBoardHeight - (content - 110) - 45) - fieldExtra - 10);
     footerView_->setFrame(Rect(0, y + 100, 320, 310));

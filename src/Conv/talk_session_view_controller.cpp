@@ -1429,6 +1429,7 @@ void talkSessionViewController::sendMsgFromTormi() { portal_->sendMsgFromTormi()
 
 // --- pictures ---
 
+ScrollView* talkSessionViewController::addScrollview() const { return pictures_->addPanel(); }
 void talkSessionViewController::showAddScrollow() { pictures_->showAddScrollow(); }
 void talkSessionViewController::iconbuttonAction(int tag) { pictures_->iconbuttonAction(tag); }
 void talkSessionViewController::uploadManyPics(const std::vector<std::shared_ptr<const Asset>>& items) {

@@ -164,7 +164,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   platform::ui::Button* picButton() const { return picButton_.get(); }
   platform::ui::Button* sendButton() const { return sendButton_.get(); }
   platform::ui::ScrollView* faceScrollview() const { return faceScrollview_.get(); }
-  platform::ui::ScrollView* addScrollview() const { return addScrollview_.get(); }
+  platform::ui::ScrollView* addScrollview() const;
   platform::ui::View* footerView() const { return footerView_.get(); }
   platform::ui::View* subfooterView() const { return subfooterView_.get(); }
   platform::ui::Button* tableBackGroudButton() const { return tableBackGroudButton_.get(); }
@@ -621,7 +621,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::PageControl> pageControl_;
   std::shared_ptr<platform::ui::Button> sendButton_;
   std::shared_ptr<platform::ui::ScrollView> faceScrollview_;
-  std::shared_ptr<platform::ui::ScrollView> addScrollview_;
   double messageTextField_x_ = 10;
   double messageTextField_width_ = 220;
   bool isEmtiom_ = false;

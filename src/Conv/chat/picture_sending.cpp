@@ -300,18 +300,28 @@ ChatPictures::~ChatPictures() {
 
 // ----- the add panel -----
 
+void ChatPictures::buildAddPanel(View& bar) {
+  addScrollview_ = std::make_shared<ScrollView>(Rect(0, 53, 320, 207));
+  addScrollview_->pagingEnabled = true;
+  addScrollview_->showsHorizontalScrollIndicator = false;
+  addScrollview_->showsVerticalScrollIndicator = false;
+  addScrollview_->backgroundColor = Color::rgb255(250, 250, 250);
+  addScrollview_->hidden = true;
+  bar.addSubview(addScrollview_);
+}
+
 void ChatPictures::showAddScrollow() {
-  for (auto sub : std::vector<std::shared_ptr<View>>(screen_.addPanel->subviews())) sub->removeFromSuperview();
-  screen_.addPanel->scrollEnabled = true;
-  screen_.addPanel->pagingEnabled = true;
-  screen_.addPanel->setContentSize(Size{screen_.addPanel->frame().width(), 200});
+  for (auto sub : std::vector<std::shared_ptr<View>>(addScrollview_->subviews())) sub->removeFromSuperview();
+  addScrollview_->scrollEnabled = true;
+  addScrollview_->pagingEnabled = true;
+  addScrollview_->setContentSize(Size{addScrollview_->frame().width(), 200});
   for (int i = 0; i < 5; ++i) {
     const PanelItem& item = kPanelItems[i];
     auto button = std::make_shared<Button>(ButtonType::Custom, Rect(11 + 80 * (i % 4), 10 + 94 * (i / 4), 60, 60));
     button->tag = i;
     button->backgroundColor = Color::clear();
     button->addTarget([this, i](Control&) { iconbuttonAction(i); }, kTouchUpInside, this);
-    screen_.addPanel->addSubview(button);
+    addScrollview_->addSubview(button);
     auto label = std::make_shared<Label>(Rect(0, 60, 60, 20));
     label->backgroundColor = Color::clear();
     label->font = Font::systemFont(12);
