@@ -230,7 +230,11 @@ void talkSessionViewController::initControls() {
   voice_->build(conv::ChatVoice::Bar{pressButton_.get(), talkButton_.get(), backButton_.get(), addButton_.get(),
                                      picButton_.get(), iconButton_.get(), footerView_.get(),
                                      [this] { return sendMsgEnable_; }, [this] { talkAction(); },
-                                     [this]() -> ChatFileTransfers& { return mediaTransfers(); }});
+                                     [this]() -> ChatFileTransfers& { return mediaTransfers(); },
+                                     [this](double x, double width) {
+                                       messageTextField_x_ = x;
+                                       messageTextField_width_ = width;
+                                     }});
   pictures_->setScreen(conv::ChatPictures::Screen{
       [this] { return sendMsgEnable_; }, [this] { openFileList(); },
       [this]() -> ChatFileTransfers& { return mediaTransfers(); },

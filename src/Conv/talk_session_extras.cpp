@@ -10,6 +10,7 @@
 #include "Conv/modify_group_name_view_controller.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/chat/receipt_mode.h"
+#include "Conv/chat/voice_input.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/button.h"
@@ -103,22 +104,7 @@ void talkSessionViewController::setChatBackground() {
 
 // --- the voice toggle ---
 
-void talkSessionViewController::showAndHideRecordBtn() {
-  const Rect field = messageTextField_->frame();
-  if (showAndHideRecord_) {
-    talkButton_->hidden = false;
-    messageTextField_x_ = 40;
-    // The platform compares system versions by their numbers (10.0 is
-    // after 7.0), never as texts.
-    messageTextField_width_ = UIAdapterUtil::isBefore7() ? 198 : 192;
-  } else {
-    talkButton_->hidden = true;
-    messageTextField_x_ = 10;
-    messageTextField_width_ = 220;
-    if (messageTextField_->hidden) talkAction();
-  }
-  messageTextField_->setFrame(Rect(messageTextField_x_, field.minY(), messageTextField_width_, field.size.height));
-}
+void talkSessionViewController::showAndHideRecordBtn() { voice_->showAndHideRecordBtn(); }
 
 // --- the page around a search hit ---
 

@@ -251,7 +251,7 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   portal_->appeared();
   initData();
   initTitle();
-  showAndHideRecord_ = true;
+  voice_->setShowAndHideRecord(true);
   showAndHideRecordBtn();
   setChatBackground();
   displayModifyGroupNameButton();

@@ -313,7 +313,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   // the list is scrolled to its end.
   void loadSearchResults(const Conversation& conv);
   const std::vector<std::shared_ptr<ConvRecord>>& unloadQueryResultArray() const { return unloadQueryResultArray_; }
-  // The voice toggle beside the input, which moves the input to its right.
+  // The voice toggle beside the input, which moves the input to its right
+  // (conv::ChatVoice).
   void showAndHideRecordBtn();
 
   // --- mass messages (conv::ChatMass) ---
@@ -631,7 +632,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   int32_t resend_msg_id_ = 0;
   conv::WebLinkOpener web_link_opener_;
   std::vector<std::shared_ptr<ConvRecord>> unloadQueryResultArray_;
-  bool showAndHideRecord_ = false;
   // The screen asked the server to create this group for its first message.
   bool awaiting_creation_ = false;
   // Seconds added to the send time of the next stored message (the first

@@ -488,6 +488,27 @@ void ChatVoice::recordAudioForUpload(const std::string& wavName, int32_t seconds
 
 // ----- playback -----
 
+void ChatVoice::showAndHideRecordBtn() {
+  if (!bar_.talk) return;
+  InputTextView& input = host_.chatInput();
+  const Rect field = input.frame();
+  double x = 10;
+  double width = 220;
+  if (showAndHideRecord_) {
+    bar_.talk->hidden = false;
+    x = 40;
+    // The platform compares system versions by their numbers (10.0 is
+    // after 7.0), never as texts.
+    width = UIAdapterUtil::isBefore7() ? 198 : 192;
+    bar_.placeInput(x, width);
+  } else {
+    bar_.talk->hidden = true;
+    bar_.placeInput(x, width);
+    if (input.hidden) bar_.talkMode();
+  }
+  input.setFrame(Rect(x, field.minY(), width, field.size.height));
+}
+
 void ChatVoice::addVoiceTap(TableViewCell& cell) {
   View* voice = cell.contentView().viewWithTag(tags::kVoiceButton);
   if (!voice || !voice->gestureRecognizers().empty()) return;
