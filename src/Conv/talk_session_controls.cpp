@@ -1,7 +1,6 @@
 // The chat screen's controls, built once when its one instance is made, and
 // the input bar's actions: typing, the keyboard, the three toggles
-// (voice, emoticon board, add panel), the emoticon board and the back
-// button.
+// (voice, emoticon board, add panel) and the back button.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -196,14 +195,6 @@ void talkSessionViewController::initControls() {
   line->setFrame(Rect(0, 50, 320, 1));
   subfooterView_->addSubview(line);
 
-  pageControl_ = std::make_shared<PageControl>(Rect(20, 230, 280, 20));
-  pageControl_->pageIndicatorTintColor = Color::white();
-  pageControl_->currentPageIndicatorTintColor = Color::rgb255(135, 135, 135);
-  pageControl_->addTarget(
-      [this](Control&) { faceScrollview_->setContentOffset(Point{pageControl_->currentPage() * 320.0, 0}); },
-      kValueChanged, this);
-  subfooterView_->addSubview(pageControl_);
-
   sendButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(250, 220, 60, 30));
   sendButton_->setTitle(StringUtil::getLocalizableString("send"));
   sendButton_->titleLabel().font = Font::boldSystemFont(14);
@@ -216,14 +207,8 @@ void talkSessionViewController::initControls() {
   sendButton_->addTarget([this](Control&) { sendMessage_Click(); }, kTouchUpInside, this);
   subfooterView_->addSubview(sendButton_);
 
-  faceScrollview_ = std::make_shared<ScrollView>(Rect(0, 53, 320, 170));
-  faceScrollview_->pagingEnabled = true;
-  faceScrollview_->showsHorizontalScrollIndicator = false;
-  faceScrollview_->showsVerticalScrollIndicator = false;
-  faceScrollview_->scrollDelegate = this;
-  faceScrollview_->backgroundColor = Color::clear();
-  subfooterView_->addSubview(faceScrollview_);
-  updateScrollview();
+  // The emoticon board, its page control under the send key.
+  emoticons_->build(*subfooterView_, sendButton_.get());
 
   pictures_->buildAddPanel(*subfooterView_);
   initModifyGroupNameButton();
@@ -250,41 +235,7 @@ void talkSessionViewController::initControls() {
   showAddScrollow();
 }
 
-void talkSessionViewController::updateScrollview() {
-  for (auto sub : std::vector<std::shared_ptr<View>>(faceScrollview_->subviews())) sub->removeFromSuperview();
-  const auto& codes = conv::boardCodes();
-  const size_t rows = (codes.size() + conv::kBoardColumns - 1) / conv::kBoardColumns;
-  const size_t pages = (rows + conv::kBoardRowsPerPage - 1) / conv::kBoardRowsPerPage;
-  for (size_t j = 0; j < codes.size(); ++j) {
-    const size_t i = j / conv::kBoardColumns;
-    const size_t k = j % conv::kBoardColumns;
-    const double x = static_cast<double>(i / conv::kBoardRowsPerPage) * 320 + static_cast<double>(k) * 40 + 5;
-    const double y = static_cast<double>(i % conv::kBoardRowsPerPage) * 40 + 10;
-    const bool del = conv::isDeleteSlot(j);
-    auto b = imageButton(Rect(x, y, 30, 30), "face_" + codes[j] + ".png",
-                         del ? StringUtil::getLocalizableString("delete") : conv::faceToken(codes[j]),
-                         static_cast<int>(j));
-    b->addTarget([this, j](Control&) { choosefacePic(j); }, kTouchUpInside, this);
-    faceScrollview_->addSubview(b);
-  }
-  faceScrollview_->setContentSize(Size{static_cast<double>(pages) * 320, 170});
-  pageControl_->setNumberOfPages(static_cast<int>(pages));
-  pageControl_->setCurrentPage(0);
-}
-
-void talkSessionViewController::choosefacePic(size_t slot) {
-  const auto& codes = conv::boardCodes();
-  if (slot >= codes.size()) return;
-  std::string text = messageTextField_->text();
-  if (!conv::isDeleteSlot(slot)) {
-    // Always at the end, wherever the cursor stands.
-    text += conv::faceToken(codes[slot]);
-  } else {
-    text = conv::deleteFromEnd(text);
-  }
-  messageTextField_->setText(text);
-  textViewDidChange(*messageTextField_);
-}
+void talkSessionViewController::choosefacePic(size_t slot) { emoticons_->choosefacePic(slot); }
 
 // --- typing ---
 
@@ -402,10 +353,9 @@ bool talkSessionViewController::textViewShouldChangeTextInRangeReplacementText(T
 
 void talkSessionViewController::autoMovekeyBoard(double h) {
   tableBackGroudButton_->hidden = !(h > 0);
-  if (isEmtiom_) {
-    isEmtiom_ = false;
-    return;
-  }
+  // The keyboard went down for a board: the bar stays where the board put
+  // it.
+  if (emoticons_->takeKeyboardGaveWay()) return;
   const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
   footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - 45 - h) - fieldExtra, 320, 310));
   subfooterView_->setFrame(Rect(0, 0, 320, 260));
@@ -428,10 +378,7 @@ void talkSessionViewController::moodIconAction() {
   if (iconButton_->tag == 1) {
     iconButton_->tag = 2;
     iconButton_->setImage(Image::pictureNamed("Keyboard_ios.png", Size{30, 30}));
-    if (messageTextField_->isFirstResponder()) {
-      isEmtiom_ = true;
-      messageTextField_->resignFirstResponder();
-    }
+    emoticons_->keyboardGivesWay();
     const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
     footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - kBoardHeight - 45) - fieldExtra, 320, 310));
     tableBackGroudButton_->hidden = false;
@@ -476,10 +423,7 @@ void talkSessionViewController::chooseItemAction() {
   iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
   if (picButton_->tag == 1) {
     picButton_->tag = 2;
-    if (messageTextField_->isFirstResponder()) {
-      isEmtiom_ = true;
-      messageTextField_->resignFirstResponder();
-    }
+    emoticons_->keyboardGivesWay();
     // The panel's room follows its content: 16 points of margin with it.
     const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
     const double content = pictures_->addPanel()->contentSize().height;

@@ -17,6 +17,7 @@
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/chat_text.h"
+#include "Conv/chat/emoticon_board.h"
 #include "Conv/chat/file_messages.h"
 #include "Conv/chat/long_press_menu.h"
 #include "Conv/chat/mass_chat.h"
@@ -141,6 +142,7 @@ talkSessionViewController::talkSessionViewController()
                       [this](const std::string& text) { return writeLongMsgFile(text); },
                       [this](std::shared_ptr<ConvRecord> record) { uploadLongMsg(std::move(record)); }})),
       pictures_(std::make_unique<conv::ChatPictures>(host())),
+      emoticons_(std::make_unique<conv::ChatEmoticons>(host())),
       presence_(std::make_unique<conv::PresenceFollower>(conv::PresenceFollower::List{
           [this] { return talkType_; }, [this]() -> std::vector<std::shared_ptr<ConvRecord>>& { return convRecordArray_; },
           [this] { reloadTableData(); }, "talkSessionViewController"})),
@@ -689,7 +691,6 @@ void talkSessionViewController::hideLoadingCell() {
 }
 
 void talkSessionViewController::scrollViewDidScroll(ScrollView& scroll) {
-  if (&scroll == faceScrollview_.get()) return;
   if (&scroll != chatTableView_.get()) return;
   const double y = scroll.contentOffset().y;
   const bool movedUp = y < last_scroll_y_;
@@ -713,10 +714,6 @@ void talkSessionViewController::scrollViewDidScroll(ScrollView& scroll) {
       [this] { getHistoryRecord(); });
 }
 
-void talkSessionViewController::scrollViewDidEndDecelerating(ScrollView& scroll) {
-  if (&scroll != faceScrollview_.get()) return;
-  pageControl_->setCurrentPage(static_cast<int>(scroll.contentOffset().x / 320));
-}
 
 void talkSessionViewController::displayMsg(const std::string& msgId) {
   auto record = getConvRecordByMsgId(msgId);
@@ -1430,6 +1427,7 @@ void talkSessionViewController::sendMsgFromTormi() { portal_->sendMsgFromTormi()
 // --- pictures ---
 
 ScrollView* talkSessionViewController::addScrollview() const { return pictures_->addPanel(); }
+ScrollView* talkSessionViewController::faceScrollview() const { return emoticons_->board(); }
 void talkSessionViewController::showAddScrollow() { pictures_->showAddScrollow(); }
 void talkSessionViewController::iconbuttonAction(int tag) { pictures_->iconbuttonAction(tag); }
 void talkSessionViewController::uploadManyPics(const std::vector<std::shared_ptr<const Asset>>& items) {

@@ -81,7 +81,6 @@ struct Notification;
 namespace platform::ui {
 class Button;
 class ImageView;
-class PageControl;
 class ActivityIndicatorView;
 class View;
 }  // namespace platform::ui
@@ -95,6 +94,7 @@ class ChatPeople;
 class ChatVoice;
 class ChatPortal;
 class ChatPictures;
+class ChatEmoticons;
 class PresenceFollower;
 class ChatFiles;
 }  // namespace conv
@@ -163,7 +163,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   platform::ui::Button* talkButton() const override { return talkButton_.get(); }
   platform::ui::Button* picButton() const { return picButton_.get(); }
   platform::ui::Button* sendButton() const { return sendButton_.get(); }
-  platform::ui::ScrollView* faceScrollview() const { return faceScrollview_.get(); }
+  platform::ui::ScrollView* faceScrollview() const;
   platform::ui::ScrollView* addScrollview() const;
   platform::ui::View* footerView() const { return footerView_.get(); }
   platform::ui::View* subfooterView() const { return subfooterView_.get(); }
@@ -239,6 +239,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   void moodIconAction();
   void talkAction();
   void chooseItemAction();
+  // A key of the emoticon board (conv::ChatEmoticons).
   void choosefacePic(size_t slot);
   void autoMovekeyBoard(double keyboardHeight);
   void tableBackGroudAction();
@@ -257,7 +258,6 @@ class talkSessionViewController : public platform::ui::ViewController,
                                                                       int section) override;
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
   void scrollViewDidScroll(platform::ui::ScrollView& scroll) override;
-  void scrollViewDidEndDecelerating(platform::ui::ScrollView& scroll) override;
   // TextView
   void textViewDidBeginEditing(platform::ui::TextView&) override;
   void textViewDidChange(platform::ui::TextView&) override;
@@ -521,6 +521,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::unique_ptr<conv::ChatVoice> voice_;
   std::unique_ptr<conv::ChatPortal> portal_;
   std::unique_ptr<conv::ChatPictures> pictures_;
+  std::unique_ptr<conv::ChatEmoticons> emoticons_;
   std::unique_ptr<conv::PresenceFollower> presence_;
   std::unique_ptr<conv::ChatFiles> files_;
   std::unique_ptr<conv::ChatForwarding> forwarding_;
@@ -533,7 +534,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::optional<std::string> writeLongMsgFile(const std::string& text, std::string* error = nullptr);
   void initControls();
   void buildInputBar();
-  void updateScrollview();
   void initObserver();
   void removeObservers();
   void initConversation();
@@ -619,12 +619,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::Button> pressButton_;
   std::shared_ptr<platform::ui::Button> iconButton_;
   std::shared_ptr<platform::ui::Button> picButton_;
-  std::shared_ptr<platform::ui::PageControl> pageControl_;
   std::shared_ptr<platform::ui::Button> sendButton_;
-  std::shared_ptr<platform::ui::ScrollView> faceScrollview_;
   double messageTextField_x_ = 10;
   double messageTextField_width_ = 220;
-  bool isEmtiom_ = false;
   int32_t message_len_ = 0;
   platform::Cancelable keyboard_move_;
 
