@@ -1195,16 +1195,10 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       portal_->sendAnswered(std::atoi(id.c_str()), false);
       return;
     }
-    case session::kMassReplyStoredCmd: {
+    case session::kMassReplyStoredCmd:
       // A receiver replied: the card of that record counts its repliers again.
-      if (!isMass() || textOf(info, "conv_id") != convId_) return;
-      const int i = getArrayIndexByMsgId(std::atoi(textOf(info, "mass_msg_id").c_str()));
-      if (i < 0) return;
-      ConvRecord& record = *convRecordArray_[i];
-      record.mass_reply_emp_count = MassDAO::getDatabase()->getReplyEmpCountByMsgId(record.msgId.get());
-      refreshRowOf(i);
+      mass_->replyStored(info);
       return;
-    }
     case 19: {
       auto it = note.userInfo.find("msg_notice");
       if (it == note.userInfo.end() || !it->is_object()) return;
