@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Conv/chat/emoticon_board.h"
+#include "Conv/chat/group_name_bar.h"
 #include "Conv/choose_tip_view_controller.h"
 #include "Conv/details/open_conversation_details.h"
 #include "Conv/render/face_tokens.h"
@@ -211,7 +212,7 @@ void talkSessionViewController::initControls() {
   emoticons_->build(*subfooterView_, sendButton_.get());
 
   pictures_->buildAddPanel(*subfooterView_);
-  initModifyGroupNameButton();
+  groupName_->build();
   voice_->build(conv::ChatVoice::Bar{pressButton_.get(), talkButton_.get(), backButton_.get(), addButton_.get(),
                                      picButton_.get(), iconButton_.get(), footerView_.get(),
                                      [this] { return sendMsgEnable_; }, [this] { talkAction(); },

@@ -7,7 +7,7 @@
 #include "Conv/chat/chat_background.h"
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_text.h"
-#include "Conv/modify_group_name_view_controller.h"
+#include "Conv/chat/group_name_bar.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/chat/receipt_mode.h"
 #include "Conv/chat/voice_input.h"
@@ -34,12 +34,6 @@
 
 using namespace platform::ui;
 
-namespace {
-
-constexpr double kModifyBarHeight = 44;
-
-}  // namespace
-
 void talkSessionViewController::showCreateConvTips() {
   auto& indicator = KRVLoadingView::currentIndicator();
   indicator.setCenterMessage(StringUtil::getLocalizableString("please_wait"));
@@ -49,52 +43,11 @@ void talkSessionViewController::showCreateConvTips() {
 
 // --- the group-name bar ---
 
-void talkSessionViewController::initModifyGroupNameButton() {
-  const double W = view()->bounds().width() > 0 ? view()->bounds().width() : 320;
-  modifyGroupNameButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, W, kModifyBarHeight));
-  modifyGroupNameButton_->backgroundColor = conv::talkSessionUtil::getBgColorOfModifyGroupNameButton();
-  modifyGroupNameButton_->setTitle(StringUtil::getLocalizableString("modifyGroupName_modify_groupName"));
-  modifyGroupNameButton_->titleLabel().font = Font::systemFont(14);
-  modifyGroupNameButton_->setTitleColor(Color::darkGray());
-  modifyGroupNameButton_->addTarget([this](Control&) { openModifyGroupNameVC(); }, kTouchUpInside, this);
-  if (auto arrow = Image::bundleImageNamed("left_arrow.png")) {
-    auto mark = std::make_shared<ImageView>(arrow);
-    const Size s = arrow->size();
-    mark->setFrame(Rect(W - 20 - s.width, (kModifyBarHeight - s.height) / 2, s.width, s.height));
-    modifyGroupNameButton_->addSubview(mark);
-  }
-  modifyGroupNameButton_->hidden = true;
-  view()->addSubview(modifyGroupNameButton_);
-}
-
-void talkSessionViewController::showModifyGroupNameButton() {
-  if (!modifyGroupNameButton_) return;
-  modifyGroupNameButton_->hidden = true;
-  if (talkType_ == 1 && UserDefaults::isGroupNameModify(convId_)) {
-    modifyGroupNameButton_->setTitle(StringUtil::getLocalizableString("modifyGroupName_modify_groupName"));
-    modifyGroupNameButton_->hidden = false;
-  }
-}
-
-void talkSessionViewController::displayModifyGroupNameButton() {
-  // The receipt banner takes the place of the group-name bar.
-  if (receipt_->banner() && !receipt_->banner()->hidden) return;
-  showModifyGroupNameButton();
-}
-
-void talkSessionViewController::hideModifyGroupNameButton() {
-  if (modifyGroupNameButton_ && !modifyGroupNameButton_->hidden) modifyGroupNameButton_->hidden = true;
-}
-
-void talkSessionViewController::openModifyGroupNameVC() {
-  auto* nav = navigationController();
-  if (!nav) return;
-  auto screen = std::make_shared<modifyGroupNameViewController>();
-  screen->convId = convId_;
-  screen->oldGroupName = titleStr_;
-  screen->last_msg_id = last_msg_id_;
-  nav->pushViewController(screen, true);
-}
+platform::ui::Button* talkSessionViewController::modifyGroupNameButton() const { return groupName_->button(); }
+void talkSessionViewController::showModifyGroupNameButton() { groupName_->showModifyGroupNameButton(); }
+void talkSessionViewController::displayModifyGroupNameButton() { groupName_->displayModifyGroupNameButton(); }
+void talkSessionViewController::hideModifyGroupNameButton() { groupName_->hideModifyGroupNameButton(); }
+void talkSessionViewController::openModifyGroupNameVC() { groupName_->openModifyGroupNameVC(); }
 
 // --- the background ---
 

@@ -18,6 +18,7 @@
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/chat_text.h"
 #include "Conv/chat/emoticon_board.h"
+#include "Conv/chat/group_name_bar.h"
 #include "Conv/chat/file_messages.h"
 #include "Conv/chat/long_press_menu.h"
 #include "Conv/chat/mass_chat.h"
@@ -143,6 +144,10 @@ talkSessionViewController::talkSessionViewController()
                       [this](std::shared_ptr<ConvRecord> record) { uploadLongMsg(std::move(record)); }})),
       pictures_(std::make_unique<conv::ChatPictures>(host())),
       emoticons_(std::make_unique<conv::ChatEmoticons>(host())),
+      groupName_(std::make_unique<conv::ChatGroupNameBar>(
+          host(), conv::ChatGroupNameBar::Screen{
+                      [this] { return titleStr_; }, [this] { return last_msg_id_; },
+                      [this] { return receipt_->banner() && !receipt_->banner()->hidden; }})),
       presence_(std::make_unique<conv::PresenceFollower>(conv::PresenceFollower::List{
           [this] { return talkType_; }, [this]() -> std::vector<std::shared_ptr<ConvRecord>>& { return convRecordArray_; },
           [this] { reloadTableData(); }, "talkSessionViewController"})),

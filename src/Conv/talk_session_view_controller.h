@@ -95,6 +95,7 @@ class ChatVoice;
 class ChatPortal;
 class ChatPictures;
 class ChatEmoticons;
+class ChatGroupNameBar;
 class PresenceFollower;
 class ChatFiles;
 }  // namespace conv
@@ -299,7 +300,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   void showCreateConvTips();
 
   // --- the group-name bar of a new group, the background ---
-  platform::ui::Button* modifyGroupNameButton() const { return modifyGroupNameButton_.get(); }
+  // (conv::ChatGroupNameBar)
+  platform::ui::Button* modifyGroupNameButton() const;
   platform::ui::ImageView* chatBackgroudView() const { return chatBackgroudView_.get(); }
   void openModifyGroupNameVC();
   void displayModifyGroupNameButton();
@@ -522,12 +524,12 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::unique_ptr<conv::ChatPortal> portal_;
   std::unique_ptr<conv::ChatPictures> pictures_;
   std::unique_ptr<conv::ChatEmoticons> emoticons_;
+  std::unique_ptr<conv::ChatGroupNameBar> groupName_;
   std::unique_ptr<conv::PresenceFollower> presence_;
   std::unique_ptr<conv::ChatFiles> files_;
   std::unique_ptr<conv::ChatForwarding> forwarding_;
 
   void appendUnloadedQueryResults();
-  void initModifyGroupNameButton();
   // Writes a long message's text file into the receive folder under a name
   // of its own (the time, made unique); the name without ".txt", or nothing
   // with what went wrong in `error` when given.
@@ -634,6 +636,5 @@ class talkSessionViewController : public platform::ui::ViewController,
   // Seconds added to the send time of the next stored message (the first
   // message of a group the server just created).
   int32_t first_send_time_offset_ = 0;
-  std::shared_ptr<platform::ui::Button> modifyGroupNameButton_;
   std::shared_ptr<platform::ui::ImageView> chatBackgroudView_;
 };
