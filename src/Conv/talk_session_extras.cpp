@@ -10,6 +10,7 @@
 #include "Conv/chat/group_name_bar.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/chat/receipt_mode.h"
+#include "Conv/chat/search_hit_page.h"
 #include "Conv/chat/voice_input.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/notification_center.h"
@@ -65,48 +66,25 @@ void talkSessionViewController::loadSearchResults(const Conversation& conv) {
   history_load_.cancel();
   isLoading_ = false;
   row_heights_.clear();
-  unloadQueryResultArray_.clear();
   convRecordArray_.clear();
   loaded_conv_id_ = convId_;
-  store::HistoryPage page = QueryDAO::getDatabase()->getConvRecordListByConversation(conv);
-  totalCount_ = std::atoi(page.total_count.c_str());
-  offset_ = 1;
-  constexpr size_t kShownAtOnce = 20;
-  for (size_t i = 0; i < page.result_array.size(); ++i) {
-    if (i < kShownAtOnce) {
-      convRecordArray_.push_back(page.result_array[i]);
-    } else {
-      unloadQueryResultArray_.push_back(page.result_array[i]);
-    }
-  }
-  const auto hit = conv.last_record.get();
-  const int32_t hitId = hit ? hit->msgId.get() : 0;
-  int hitRow = 0;
-  for (size_t i = 0; i < convRecordArray_.size(); ++i) {
-    conv::setTimeDisplay(convRecordArray_, static_cast<int>(i));
-    prepareRecord(*convRecordArray_[i]);
-    if (convRecordArray_[i]->msgId.get() == hitId) hitRow = static_cast<int>(i) + 1;
-  }
+  const conv::ChatSearchPage::Loaded page = search_->load(conv);
+  totalCount_ = page.totalCount;
+  offset_ = page.olderRemain ? 1 : 0;
   loadCount_ = static_cast<int32_t>(convRecordArray_.size());
-  // Older records remain when the page does not begin with the oldest one.
-  if (static_cast<int32_t>(page.result_array.size()) >= totalCount_) offset_ = 0;
   chatTableView_->reloadData();
-  chatTableView_->scrollToRowAtIndexPath(isMass() ? IndexPath{hitRow, 0} : IndexPath{0, hitRow},
+  chatTableView_->scrollToRowAtIndexPath(isMass() ? IndexPath{page.hitRow, 0} : IndexPath{0, page.hitRow},
                                          TableViewScrollPosition::Top, false);
   last_scroll_y_ = chatTableView_->contentOffset().y;
   initDraft();
 }
 
+const std::vector<std::shared_ptr<ConvRecord>>& talkSessionViewController::unloadQueryResultArray() const {
+  return search_->waiting();
+}
+
 void talkSessionViewController::appendUnloadedQueryResults() {
-  constexpr size_t kAppendedAtOnce = 20;
-  const size_t n = std::min(kAppendedAtOnce, unloadQueryResultArray_.size());
-  for (size_t i = 0; i < n; ++i) {
-    convRecordArray_.push_back(unloadQueryResultArray_[i]);
-    conv::setTimeDisplay(convRecordArray_, static_cast<int>(convRecordArray_.size()) - 1);
-    prepareRecord(*convRecordArray_.back());
-  }
-  unloadQueryResultArray_.erase(unloadQueryResultArray_.begin(),
-                                unloadQueryResultArray_.begin() + static_cast<std::ptrdiff_t>(n));
+  search_->appendWaiting();
   loadCount_ = static_cast<int32_t>(convRecordArray_.size());
   const Point keep = chatTableView_->contentOffset();
   chatTableView_->reloadData();

@@ -19,6 +19,7 @@
 #include "Conv/chat/chat_text.h"
 #include "Conv/chat/emoticon_board.h"
 #include "Conv/chat/group_name_bar.h"
+#include "Conv/chat/search_hit_page.h"
 #include "Conv/chat/file_messages.h"
 #include "Conv/chat/long_press_menu.h"
 #include "Conv/chat/mass_chat.h"
@@ -148,6 +149,7 @@ talkSessionViewController::talkSessionViewController()
           host(), conv::ChatGroupNameBar::Screen{
                       [this] { return titleStr_; }, [this] { return last_msg_id_; },
                       [this] { return receipt_->banner() && !receipt_->banner()->hidden; }})),
+      search_(std::make_unique<conv::ChatSearchPage>(host())),
       presence_(std::make_unique<conv::PresenceFollower>(conv::PresenceFollower::List{
           [this] { return talkType_; }, [this]() -> std::vector<std::shared_ptr<ConvRecord>>& { return convRecordArray_; },
           [this] { reloadTableData(); }, "talkSessionViewController"})),
@@ -458,7 +460,7 @@ void talkSessionViewController::initData() {
   if (loaded_conv_id_ != convId_) needUpdateTag_ = 1;
   if (needUpdateTag_ == 1) {
     needUpdateTag_ = 0;
-    unloadQueryResultArray_.clear();
+    search_->clear();
     convRecordArray_.clear();
     chatTableView_->reloadData();
     if (fromType_ == 5 && fromConv && fromConv->conv_id.get() == convId_) {
@@ -701,7 +703,7 @@ void talkSessionViewController::scrollViewDidScroll(ScrollView& scroll) {
   const bool movedUp = y < last_scroll_y_;
   last_scroll_y_ = y;
   // The rest of a search hit's page comes in at the end of the list.
-  if (!movedUp && !unloadQueryResultArray_.empty() && !isLoading_ &&
+  if (!movedUp && !search_->waiting().empty() && !isLoading_ &&
       y + scroll.bounds().height() >= scroll.contentSize().height - 1) {
     LogUtil::debug("加载没有加载的聊天记录");
     appendUnloadedQueryResults();

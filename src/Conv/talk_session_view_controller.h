@@ -96,6 +96,7 @@ class ChatPortal;
 class ChatPictures;
 class ChatEmoticons;
 class ChatGroupNameBar;
+class ChatSearchPage;
 class PresenceFollower;
 class ChatFiles;
 }  // namespace conv
@@ -314,7 +315,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   // to the newest; more than twenty wait in unloadQueryResultArray until
   // the list is scrolled to its end.
   void loadSearchResults(const Conversation& conv);
-  const std::vector<std::shared_ptr<ConvRecord>>& unloadQueryResultArray() const { return unloadQueryResultArray_; }
+  // (conv::ChatSearchPage)
+  const std::vector<std::shared_ptr<ConvRecord>>& unloadQueryResultArray() const;
   // The voice toggle beside the input, which moves the input to its right
   // (conv::ChatVoice).
   void showAndHideRecordBtn();
@@ -525,6 +527,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::unique_ptr<conv::ChatPictures> pictures_;
   std::unique_ptr<conv::ChatEmoticons> emoticons_;
   std::unique_ptr<conv::ChatGroupNameBar> groupName_;
+  std::unique_ptr<conv::ChatSearchPage> search_;
   std::unique_ptr<conv::PresenceFollower> presence_;
   std::unique_ptr<conv::ChatFiles> files_;
   std::unique_ptr<conv::ChatForwarding> forwarding_;
@@ -630,7 +633,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::AlertView> reSendAlert_;
   int32_t resend_msg_id_ = 0;
   conv::WebLinkOpener web_link_opener_;
-  std::vector<std::shared_ptr<ConvRecord>> unloadQueryResultArray_;
   // The screen asked the server to create this group for its first message.
   bool awaiting_creation_ = false;
   // Seconds added to the send time of the next stored message (the first
