@@ -6,22 +6,33 @@
 // layer reports it.
 //
 // The screen itself holds the set-up, the life cycle, the message list and
-// its table, the input bar, and the road of a record to the session layer.
+// its table (paging, the rows' heights, the send answers' deadlines), the
+// input bar with its three toggles and its layout, the title bar's buttons,
+// the chat's background picture, and the road of a text or a stored record
+// to the session layer (with the resend question of a failed own record).
 // Each other duty is a part under Conv/chat/ that owns its state and knows
 // the screen only as a conv::ChatHost (the records shown, sending a record,
-// reloading a row, presenting a page); the operations below keep their
+// reloading a row, presenting a page) and, where it needs more, a small
+// struct of callbacks the screen fills; the operations below keep their
 // names and hand over to their part:
-//  - conv::ChatVoice: hold to talk, long voice, the voice mode chooser and
-//    the playback of clips (the recorder, the player, their indicators and
-//    the route banner);
+//  - conv::ChatVoice: hold to talk, long voice, the voice mode chooser, the
+//    voice toggle beside the input, and the playback of clips with the tap
+//    on a voice bubble (the recorder, the player, their indicators and the
+//    route banner, whether the toggle shows);
 //  - conv::ChatPictures: the add panel, the album picker and the camera,
-//    the pictures sent, a pasted picture, the small picture a row fetches
-//    and the gallery (the pictures being sent, the gallery's lists, the
-//    pickers' delegates);
+//    the pictures sent, a pasted picture, the small picture a row fetches,
+//    the tap on a picture and the gallery (the add panel itself, the
+//    pictures being sent, the gallery's lists, the pickers' delegates);
+//  - conv::ChatEmoticons: the emoticon board, its page control, its keys
+//    typed into the input, and the keyboard going down for a board or the
+//    add panel (the board, the page control and that flag);
 //  - conv::ChatFiles: the file list, a file of the disk, the taps on file
-//    rows and the file transfers with their screen side;
-//  - conv::ChatMass: a mass message's cards, their reply lookup and the
-//    sending of mass records;
+//    rows and on their stop controls, the file transfers with their screen
+//    side, the automatic download of a received clip or long message and
+//    the download again of a received record (the file transfers, the
+//    downloads posted);
+//  - conv::ChatMass: a mass message's cards, their reply lookup, the count
+//    of a stored reply and the sending of mass records;
 //  - conv::ChatReceiptMode: the receipt mode's flag and banner;
 //  - conv::ChatPortal: the portal's message (the launch parameters, whether
 //    it goes when the chat appears), its "sent" tip and its wait for a new
@@ -31,6 +42,10 @@
 //    the receipt tips;
 //  - conv::PresenceFollower: the presence notices (shared with the
 //    history);
+//  - conv::ChatGroupNameBar: the bar that offers to name a new group (the
+//    bar);
+//  - conv::ChatSearchPage: the page a chat opens at on a search hit (the
+//    records that wait for the end of the list);
 //  - conv::ChatForwarding: forwarding (the pressed record and its stored
 //    copy, the fetch before a forward, the "sent" tips), the two file
 //    queues (the file assistant's copies and the chosen files) on their
