@@ -1,12 +1,12 @@
 // The chat screen's controls, built once when its one instance is made, and
 // the input bar's actions: typing, the keyboard, the three toggles
-// (voice, emoticon board, add panel), the emoticon board and the back
-// button.
+// (voice, emoticon board, add panel) and the back button.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "Conv/chat/emoticon_board.h"
+#include "Conv/chat/group_name_bar.h"
 #include "Conv/choose_tip_view_controller.h"
 #include "Conv/details/open_conversation_details.h"
 #include "Conv/render/face_tokens.h"
@@ -196,14 +196,6 @@ void talkSessionViewController::initControls() {
   line->setFrame(Rect(0, 50, 320, 1));
   subfooterView_->addSubview(line);
 
-  pageControl_ = std::make_shared<PageControl>(Rect(20, 230, 280, 20));
-  pageControl_->pageIndicatorTintColor = Color::white();
-  pageControl_->currentPageIndicatorTintColor = Color::rgb255(135, 135, 135);
-  pageControl_->addTarget(
-      [this](Control&) { faceScrollview_->setContentOffset(Point{pageControl_->currentPage() * 320.0, 0}); },
-      kValueChanged, this);
-  subfooterView_->addSubview(pageControl_);
-
   sendButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(250, 220, 60, 30));
   sendButton_->setTitle(StringUtil::getLocalizableString("send"));
   sendButton_->titleLabel().font = Font::boldSystemFont(14);
@@ -216,30 +208,21 @@ void talkSessionViewController::initControls() {
   sendButton_->addTarget([this](Control&) { sendMessage_Click(); }, kTouchUpInside, this);
   subfooterView_->addSubview(sendButton_);
 
-  faceScrollview_ = std::make_shared<ScrollView>(Rect(0, 53, 320, 170));
-  faceScrollview_->pagingEnabled = true;
-  faceScrollview_->showsHorizontalScrollIndicator = false;
-  faceScrollview_->showsVerticalScrollIndicator = false;
-  faceScrollview_->scrollDelegate = this;
-  faceScrollview_->backgroundColor = Color::clear();
-  subfooterView_->addSubview(faceScrollview_);
-  updateScrollview();
+  // The emoticon board, its page control under the send key.
+  emoticons_->build(*subfooterView_, sendButton_.get());
 
-  addScrollview_ = std::make_shared<ScrollView>(Rect(0, 53, 320, 207));
-  addScrollview_->pagingEnabled = true;
-  addScrollview_->scrollDelegate = this;
-  addScrollview_->showsHorizontalScrollIndicator = false;
-  addScrollview_->showsVerticalScrollIndicator = false;
-  addScrollview_->backgroundColor = Color::rgb255(250, 250, 250);
-  addScrollview_->hidden = true;
-  subfooterView_->addSubview(addScrollview_);
-  initModifyGroupNameButton();
+  pictures_->buildAddPanel(*subfooterView_);
+  groupName_->build();
   voice_->build(conv::ChatVoice::Bar{pressButton_.get(), talkButton_.get(), backButton_.get(), addButton_.get(),
                                      picButton_.get(), iconButton_.get(), footerView_.get(),
                                      [this] { return sendMsgEnable_; }, [this] { talkAction(); },
-                                     [this]() -> ChatFileTransfers& { return mediaTransfers(); }});
+                                     [this]() -> ChatFileTransfers& { return mediaTransfers(); },
+                                     [this](double x, double width) {
+                                       messageTextField_x_ = x;
+                                       messageTextField_width_ = width;
+                                     }});
   pictures_->setScreen(conv::ChatPictures::Screen{
-      addScrollview_.get(), [this] { return sendMsgEnable_; }, [this] { openFileList(); },
+      [this] { return sendMsgEnable_; }, [this] { openFileList(); },
       [this]() -> ChatFileTransfers& { return mediaTransfers(); },
       [this]() -> ChatFileTransfers* { return forwarding_->transfersIfMade(); }});
   receipt_->build();
@@ -253,41 +236,7 @@ void talkSessionViewController::initControls() {
   showAddScrollow();
 }
 
-void talkSessionViewController::updateScrollview() {
-  for (auto sub : std::vector<std::shared_ptr<View>>(faceScrollview_->subviews())) sub->removeFromSuperview();
-  const auto& codes = conv::boardCodes();
-  const size_t rows = (codes.size() + conv::kBoardColumns - 1) / conv::kBoardColumns;
-  const size_t pages = (rows + conv::kBoardRowsPerPage - 1) / conv::kBoardRowsPerPage;
-  for (size_t j = 0; j < codes.size(); ++j) {
-    const size_t i = j / conv::kBoardColumns;
-    const size_t k = j % conv::kBoardColumns;
-    const double x = static_cast<double>(i / conv::kBoardRowsPerPage) * 320 + static_cast<double>(k) * 40 + 5;
-    const double y = static_cast<double>(i % conv::kBoardRowsPerPage) * 40 + 10;
-    const bool del = conv::isDeleteSlot(j);
-    auto b = imageButton(Rect(x, y, 30, 30), "face_" + codes[j] + ".png",
-                         del ? StringUtil::getLocalizableString("delete") : conv::faceToken(codes[j]),
-                         static_cast<int>(j));
-    b->addTarget([this, j](Control&) { choosefacePic(j); }, kTouchUpInside, this);
-    faceScrollview_->addSubview(b);
-  }
-  faceScrollview_->setContentSize(Size{static_cast<double>(pages) * 320, 170});
-  pageControl_->setNumberOfPages(static_cast<int>(pages));
-  pageControl_->setCurrentPage(0);
-}
-
-void talkSessionViewController::choosefacePic(size_t slot) {
-  const auto& codes = conv::boardCodes();
-  if (slot >= codes.size()) return;
-  std::string text = messageTextField_->text();
-  if (!conv::isDeleteSlot(slot)) {
-    // Always at the end, wherever the cursor stands.
-    text += conv::faceToken(codes[slot]);
-  } else {
-    text = conv::deleteFromEnd(text);
-  }
-  messageTextField_->setText(text);
-  textViewDidChange(*messageTextField_);
-}
+void talkSessionViewController::choosefacePic(size_t slot) { emoticons_->choosefacePic(slot); }
 
 // --- typing ---
 
@@ -405,14 +354,13 @@ bool talkSessionViewController::textViewShouldChangeTextInRangeReplacementText(T
 
 void talkSessionViewController::autoMovekeyBoard(double h) {
   tableBackGroudButton_->hidden = !(h > 0);
-  if (isEmtiom_) {
-    isEmtiom_ = false;
-    return;
-  }
+  // The keyboard went down for a board: the bar stays where the board put
+  // it.
+  if (emoticons_->takeKeyboardGaveWay()) return;
   const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
   footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - 45 - h) - fieldExtra, 320, 310));
   subfooterView_->setFrame(Rect(0, 0, 320, 260));
-  addScrollview_->hidden = true;
+  pictures_->addPanel()->hidden = true;
   chatTableView_->setFrame(Rect(0, 0, 320, listHeight() - h));
   if (convRecordArray_.size() > 1) scrollToEnd();
   char line[96];
@@ -422,7 +370,7 @@ void talkSessionViewController::autoMovekeyBoard(double h) {
 }
 
 void talkSessionViewController::moodIconAction() {
-  addScrollview_->hidden = true;
+  pictures_->addPanel()->hidden = true;
   talkButton_->tag = 1;
   picButton_->tag = 1;
   talkButton_->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
@@ -431,10 +379,7 @@ void talkSessionViewController::moodIconAction() {
   if (iconButton_->tag == 1) {
     iconButton_->tag = 2;
     iconButton_->setImage(Image::pictureNamed("Keyboard_ios.png", Size{30, 30}));
-    if (messageTextField_->isFirstResponder()) {
-      isEmtiom_ = true;
-      messageTextField_->resignFirstResponder();
-    }
+    emoticons_->keyboardGivesWay();
     const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
     footerView_->setFrame(Rect(0, (roomToScreenBottom(*view()) - kBoardHeight - 45) - fieldExtra, 320, 310));
     tableBackGroudButton_->hidden = false;
@@ -470,7 +415,7 @@ void talkSessionViewController::talkAction() {
 }
 
 void talkSessionViewController::chooseItemAction() {
-  addScrollview_->hidden = false;
+  pictures_->addPanel()->hidden = false;
   talkButton_->tag = 1;
   talkButton_->setImage(Image::pictureNamed("speaking_ico.png", Size{30, 30}));
   pressButton_->hidden = true;
@@ -479,13 +424,10 @@ void talkSessionViewController::chooseItemAction() {
   iconButton_->setImage(Image::pictureNamed("facepic_ico.png", Size{30, 30}));
   if (picButton_->tag == 1) {
     picButton_->tag = 2;
-    if (messageTextField_->isFirstResponder()) {
-      isEmtiom_ = true;
-      messageTextField_->resignFirstResponder();
-    }
+    emoticons_->keyboardGivesWay();
     // The panel's room follows its content: 16 points of margin with it.
     const double fieldExtra = messageTextField_->frame().height() - kFieldHeight;
-    const double content = addScrollview_->contentSize().height;
+    const double content = pictures_->addPanel()->contentSize().height;
     const double y =
         std::trunc((roomToScreenBottom(*view()) - kBoardHeight - (content - 110) - 45) - fieldExtra - 10);
     footerView_->setFrame(Rect(0, y + 100, 320, 310));

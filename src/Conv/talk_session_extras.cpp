@@ -7,9 +7,11 @@
 #include "Conv/chat/chat_background.h"
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_text.h"
-#include "Conv/modify_group_name_view_controller.h"
+#include "Conv/chat/group_name_bar.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/chat/receipt_mode.h"
+#include "Conv/chat/search_hit_page.h"
+#include "Conv/chat/voice_input.h"
 #include "Conv/talk_session_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/button.h"
@@ -33,12 +35,6 @@
 
 using namespace platform::ui;
 
-namespace {
-
-constexpr double kModifyBarHeight = 44;
-
-}  // namespace
-
 void talkSessionViewController::showCreateConvTips() {
   auto& indicator = KRVLoadingView::currentIndicator();
   indicator.setCenterMessage(StringUtil::getLocalizableString("please_wait"));
@@ -48,52 +44,11 @@ void talkSessionViewController::showCreateConvTips() {
 
 // --- the group-name bar ---
 
-void talkSessionViewController::initModifyGroupNameButton() {
-  const double W = view()->bounds().width() > 0 ? view()->bounds().width() : 320;
-  modifyGroupNameButton_ = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, W, kModifyBarHeight));
-  modifyGroupNameButton_->backgroundColor = conv::talkSessionUtil::getBgColorOfModifyGroupNameButton();
-  modifyGroupNameButton_->setTitle(StringUtil::getLocalizableString("modifyGroupName_modify_groupName"));
-  modifyGroupNameButton_->titleLabel().font = Font::systemFont(14);
-  modifyGroupNameButton_->setTitleColor(Color::darkGray());
-  modifyGroupNameButton_->addTarget([this](Control&) { openModifyGroupNameVC(); }, kTouchUpInside, this);
-  if (auto arrow = Image::bundleImageNamed("left_arrow.png")) {
-    auto mark = std::make_shared<ImageView>(arrow);
-    const Size s = arrow->size();
-    mark->setFrame(Rect(W - 20 - s.width, (kModifyBarHeight - s.height) / 2, s.width, s.height));
-    modifyGroupNameButton_->addSubview(mark);
-  }
-  modifyGroupNameButton_->hidden = true;
-  view()->addSubview(modifyGroupNameButton_);
-}
-
-void talkSessionViewController::showModifyGroupNameButton() {
-  if (!modifyGroupNameButton_) return;
-  modifyGroupNameButton_->hidden = true;
-  if (talkType_ == 1 && UserDefaults::isGroupNameModify(convId_)) {
-    modifyGroupNameButton_->setTitle(StringUtil::getLocalizableString("modifyGroupName_modify_groupName"));
-    modifyGroupNameButton_->hidden = false;
-  }
-}
-
-void talkSessionViewController::displayModifyGroupNameButton() {
-  // The receipt banner takes the place of the group-name bar.
-  if (receipt_->banner() && !receipt_->banner()->hidden) return;
-  showModifyGroupNameButton();
-}
-
-void talkSessionViewController::hideModifyGroupNameButton() {
-  if (modifyGroupNameButton_ && !modifyGroupNameButton_->hidden) modifyGroupNameButton_->hidden = true;
-}
-
-void talkSessionViewController::openModifyGroupNameVC() {
-  auto* nav = navigationController();
-  if (!nav) return;
-  auto screen = std::make_shared<modifyGroupNameViewController>();
-  screen->convId = convId_;
-  screen->oldGroupName = titleStr_;
-  screen->last_msg_id = last_msg_id_;
-  nav->pushViewController(screen, true);
-}
+platform::ui::Button* talkSessionViewController::modifyGroupNameButton() const { return groupName_->button(); }
+void talkSessionViewController::showModifyGroupNameButton() { groupName_->showModifyGroupNameButton(); }
+void talkSessionViewController::displayModifyGroupNameButton() { groupName_->displayModifyGroupNameButton(); }
+void talkSessionViewController::hideModifyGroupNameButton() { groupName_->hideModifyGroupNameButton(); }
+void talkSessionViewController::openModifyGroupNameVC() { groupName_->openModifyGroupNameVC(); }
 
 // --- the background ---
 
@@ -103,22 +58,7 @@ void talkSessionViewController::setChatBackground() {
 
 // --- the voice toggle ---
 
-void talkSessionViewController::showAndHideRecordBtn() {
-  const Rect field = messageTextField_->frame();
-  if (showAndHideRecord_) {
-    talkButton_->hidden = false;
-    messageTextField_x_ = 40;
-    // The platform compares system versions by their numbers (10.0 is
-    // after 7.0), never as texts.
-    messageTextField_width_ = UIAdapterUtil::isBefore7() ? 198 : 192;
-  } else {
-    talkButton_->hidden = true;
-    messageTextField_x_ = 10;
-    messageTextField_width_ = 220;
-    if (messageTextField_->hidden) talkAction();
-  }
-  messageTextField_->setFrame(Rect(messageTextField_x_, field.minY(), messageTextField_width_, field.size.height));
-}
+void talkSessionViewController::showAndHideRecordBtn() { voice_->showAndHideRecordBtn(); }
 
 // --- the page around a search hit ---
 
@@ -126,48 +66,25 @@ void talkSessionViewController::loadSearchResults(const Conversation& conv) {
   history_load_.cancel();
   isLoading_ = false;
   row_heights_.clear();
-  unloadQueryResultArray_.clear();
   convRecordArray_.clear();
   loaded_conv_id_ = convId_;
-  store::HistoryPage page = QueryDAO::getDatabase()->getConvRecordListByConversation(conv);
-  totalCount_ = std::atoi(page.total_count.c_str());
-  offset_ = 1;
-  constexpr size_t kShownAtOnce = 20;
-  for (size_t i = 0; i < page.result_array.size(); ++i) {
-    if (i < kShownAtOnce) {
-      convRecordArray_.push_back(page.result_array[i]);
-    } else {
-      unloadQueryResultArray_.push_back(page.result_array[i]);
-    }
-  }
-  const auto hit = conv.last_record.get();
-  const int32_t hitId = hit ? hit->msgId.get() : 0;
-  int hitRow = 0;
-  for (size_t i = 0; i < convRecordArray_.size(); ++i) {
-    conv::setTimeDisplay(convRecordArray_, static_cast<int>(i));
-    prepareRecord(*convRecordArray_[i]);
-    if (convRecordArray_[i]->msgId.get() == hitId) hitRow = static_cast<int>(i) + 1;
-  }
+  const conv::ChatSearchPage::Loaded page = search_->load(conv);
+  totalCount_ = page.totalCount;
+  offset_ = page.olderRemain ? 1 : 0;
   loadCount_ = static_cast<int32_t>(convRecordArray_.size());
-  // Older records remain when the page does not begin with the oldest one.
-  if (static_cast<int32_t>(page.result_array.size()) >= totalCount_) offset_ = 0;
   chatTableView_->reloadData();
-  chatTableView_->scrollToRowAtIndexPath(isMass() ? IndexPath{hitRow, 0} : IndexPath{0, hitRow},
+  chatTableView_->scrollToRowAtIndexPath(isMass() ? IndexPath{page.hitRow, 0} : IndexPath{0, page.hitRow},
                                          TableViewScrollPosition::Top, false);
   last_scroll_y_ = chatTableView_->contentOffset().y;
   initDraft();
 }
 
+const std::vector<std::shared_ptr<ConvRecord>>& talkSessionViewController::unloadQueryResultArray() const {
+  return search_->waiting();
+}
+
 void talkSessionViewController::appendUnloadedQueryResults() {
-  constexpr size_t kAppendedAtOnce = 20;
-  const size_t n = std::min(kAppendedAtOnce, unloadQueryResultArray_.size());
-  for (size_t i = 0; i < n; ++i) {
-    convRecordArray_.push_back(unloadQueryResultArray_[i]);
-    conv::setTimeDisplay(convRecordArray_, static_cast<int>(convRecordArray_.size()) - 1);
-    prepareRecord(*convRecordArray_.back());
-  }
-  unloadQueryResultArray_.erase(unloadQueryResultArray_.begin(),
-                                unloadQueryResultArray_.begin() + static_cast<std::ptrdiff_t>(n));
+  search_->appendWaiting();
   loadCount_ = static_cast<int32_t>(convRecordArray_.size());
   const Point keep = chatTableView_->contentOffset();
   chatTableView_->reloadData();

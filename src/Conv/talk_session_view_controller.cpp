@@ -17,6 +17,9 @@
 #include "Conv/chat/chat_paging.h"
 #include "Conv/chat/chat_row.h"
 #include "Conv/chat/chat_text.h"
+#include "Conv/chat/emoticon_board.h"
+#include "Conv/chat/group_name_bar.h"
+#include "Conv/chat/search_hit_page.h"
 #include "Conv/chat/file_messages.h"
 #include "Conv/chat/long_press_menu.h"
 #include "Conv/chat/mass_chat.h"
@@ -141,6 +144,12 @@ talkSessionViewController::talkSessionViewController()
                       [this](const std::string& text) { return writeLongMsgFile(text); },
                       [this](std::shared_ptr<ConvRecord> record) { uploadLongMsg(std::move(record)); }})),
       pictures_(std::make_unique<conv::ChatPictures>(host())),
+      emoticons_(std::make_unique<conv::ChatEmoticons>(host())),
+      groupName_(std::make_unique<conv::ChatGroupNameBar>(
+          host(), conv::ChatGroupNameBar::Screen{
+                      [this] { return titleStr_; }, [this] { return last_msg_id_; },
+                      [this] { return receipt_->banner() && !receipt_->banner()->hidden; }})),
+      search_(std::make_unique<conv::ChatSearchPage>(host())),
       presence_(std::make_unique<conv::PresenceFollower>(conv::PresenceFollower::List{
           [this] { return talkType_; }, [this]() -> std::vector<std::shared_ptr<ConvRecord>>& { return convRecordArray_; },
           [this] { reloadTableData(); }, "talkSessionViewController"})),
@@ -148,7 +157,8 @@ talkSessionViewController::talkSessionViewController()
           host(), conv::ChatFiles::Screen{
                       [this] { return sendMsgEnable_; },
                       [this](const std::vector<std::shared_ptr<ConvRecord>>& files) { sendChosenFiles(files); },
-                      [this] { setNeedUpdateTag(true); }, [this](int32_t msgId) { reUploadOrDownload(msgId); }})),
+                      [this] { setNeedUpdateTag(true); }, [this](int32_t msgId) { reUploadOrDownload(msgId); },
+                      [this]() -> ChatFileTransfers& { return mediaTransfers(); }})),
       forwarding_(std::make_unique<conv::ChatForwarding>(
           host(), conv::ChatForwarding::Screen{
                       [this] { return editRecord(); },
@@ -250,7 +260,7 @@ void talkSessionViewController::viewWillAppear(bool animated) {
   portal_->appeared();
   initData();
   initTitle();
-  showAndHideRecord_ = true;
+  voice_->setShowAndHideRecord(true);
   showAndHideRecordBtn();
   setChatBackground();
   displayModifyGroupNameButton();
@@ -450,7 +460,7 @@ void talkSessionViewController::initData() {
   if (loaded_conv_id_ != convId_) needUpdateTag_ = 1;
   if (needUpdateTag_ == 1) {
     needUpdateTag_ = 0;
-    unloadQueryResultArray_.clear();
+    search_->clear();
     convRecordArray_.clear();
     chatTableView_->reloadData();
     if (fromType_ == 5 && fromConv && fromConv->conv_id.get() == convId_) {
@@ -688,13 +698,12 @@ void talkSessionViewController::hideLoadingCell() {
 }
 
 void talkSessionViewController::scrollViewDidScroll(ScrollView& scroll) {
-  if (&scroll == faceScrollview_.get()) return;
   if (&scroll != chatTableView_.get()) return;
   const double y = scroll.contentOffset().y;
   const bool movedUp = y < last_scroll_y_;
   last_scroll_y_ = y;
   // The rest of a search hit's page comes in at the end of the list.
-  if (!movedUp && !unloadQueryResultArray_.empty() && !isLoading_ &&
+  if (!movedUp && !search_->waiting().empty() && !isLoading_ &&
       y + scroll.bounds().height() >= scroll.contentSize().height - 1) {
     LogUtil::debug("加载没有加载的聊天记录");
     appendUnloadedQueryResults();
@@ -712,10 +721,6 @@ void talkSessionViewController::scrollViewDidScroll(ScrollView& scroll) {
       [this] { getHistoryRecord(); });
 }
 
-void talkSessionViewController::scrollViewDidEndDecelerating(ScrollView& scroll) {
-  if (&scroll != faceScrollview_.get()) return;
-  pageControl_->setCurrentPage(static_cast<int>(scroll.contentOffset().x / 320));
-}
 
 void talkSessionViewController::displayMsg(const std::string& msgId) {
   auto record = getConvRecordByMsgId(msgId);
@@ -872,63 +877,7 @@ void talkSessionViewController::tableViewDidSelectRowAtIndexPath(TableView&, Ind
 
 void talkSessionViewController::autoDownloadMediaOfRecord(TableViewCell& cell,
                                                           const std::shared_ptr<ConvRecord>& record) {
-  if (!record || isMass() || record->msg_body.get().empty()) return;
-  const int type = record->msg_type.get();
-  if (type != 2 && type != 7) return;
-  std::error_code ec;
-  const std::string path =
-      type == 2 ? conv::talkSessionUtil::getAudioPath(*record) : conv::talkSessionUtil::getLongMsgPath(*record);
-  const bool present = std::filesystem::exists(path, ec);
-  // A received clip on the device that was never played shows its dot.
-  if (type == 2) {
-    if (View* dot = cell.contentView().viewWithTag(conv::tags::kNewDot)) {
-      dot->hidden = !(present && record->msg_flag.get() != 0 && record->is_set_redstate.get() == 1);
-    }
-  }
-  // An own record is on the service only once it was sent (a copy from
-  // another device); one still on its way up has its file here.
-  if (record->msg_flag.get() == 0 && record->send_flag.get() != kStateSent) return;
-  if (present) {
-    if (type == 7) conv::talkSessionUtil::sendReadNotice(*record);
-    return;
-  }
-  if (record->send_flag.get() == kStateSendFailed) return;  // the service left no usable file
-  const int32_t id = record->msgId.get();
-  auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell.contentView().viewWithTag(conv::tags::kSpinner));
-  auto spin = [spinner] {
-    if (!spinner) return;
-    spinner->hidden = false;
-    spinner->startAnimating();
-  };
-  if (record->isDownLoading.get() || auto_fetch_pending_.count(id) > 0 || mediaTransfers().isTransferring(id)) {
-    spin();
-    return;
-  }
-  // A failed, stopped or expired download starts again only from the
-  // user's tap on its mark, so a row drawn again never fetches twice.
-  const int state = record->download_flag.get();
-  if (state == 4 || state == 5 || state == 6) return;
-  auto_fetch_pending_.insert(id);
-  spin();
-  // Started after the table has its rows: the start redraws the table.
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  platform::RunLoop::main().post([weak, id] {
-    auto self = std::static_pointer_cast<talkSessionViewController>(weak.lock());
-    if (!self) return;
-    self->auto_fetch_pending_.erase(id);
-    if (self->getArrayIndexByMsgId(id) < 0) return;  // the list moved on to another chat
-    self->mediaTransfers().startDownload(id);
-    // No network: nothing started; the spinner stops (the next time the
-    // row is built tries again).
-    if (self->mediaTransfers().isTransferring(id)) return;
-    const int index = self->getArrayIndexByMsgId(id);
-    if (auto row = self->chatTableView_->cellForRowAtIndexPath(self->getIndexPathByIndex(index))) {
-      if (auto* turning = dynamic_cast<ActivityIndicatorView*>(row->contentView().viewWithTag(conv::tags::kSpinner))) {
-        turning->stopAnimating();
-        turning->hidden = true;
-      }
-    }
-  });
+  files_->autoDownloadMediaOfRecord(cell, record);
 }
 
 // --- sending ---
@@ -1133,36 +1082,8 @@ void talkSessionViewController::reUploadOrDownload(int32_t msgId) {
   if (i < 0) return;
   const ConvRecord& record = *convRecordArray_[i];
   const int32_t state = record.send_flag.get();
-  if (record.msg_flag.get() == 1 && !isMass()) {
-    // A received record whose download failed is fetched again: with the
-    // legacy service every kind by its plain address, with the resumable
-    // one a file continues from its partial copy and the other kinds are
-    // fetched whole. On mobile data the user is asked first.
-    const int32_t type = record.msg_type.get();
-    if (type == 0) return;
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    auto fetch = [weak, msgId, type] {
-      auto self = std::static_pointer_cast<talkSessionViewController>(weak.lock());
-      if (!self || self->getArrayIndexByMsgId(msgId) < 0) return;
-      ChatFileTransfers& transfers = type == 4 ? self->fileTransfers() : self->mediaTransfers();
-      if (type == 4 && !fileassistant::isLegacyMode()) {
-        transfers.downloadResumeFile(msgId);
-      } else {
-        transfers.downloadFile(msgId);
-      }
-    };
-    if (util::imServices()->netType() != 1) return fetch();
-    auto alert = AlertView::make(
-        util::ui::appName(),
-        util::ui::localized("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?", nullptr,
-        util::ui::localized("cancel"), {util::ui::localized("confirm")});
-    alert->tag = 100;
-    alert->completion = [fetch](int index) {
-      if (index == 1) fetch();
-    };
-    alert->show();
-    return;
-  }
+  // A received record is fetched again by the files' part.
+  if (files_->downloadAgain(msgId)) return;
   if (record.msg_flag.get() != 0 || (state != kStateUploadFailed && state != kStateSendFailed)) return;
   if (reSendAlert_ && reSendAlert_->isVisible()) return;
   resend_msg_id_ = msgId;
@@ -1281,16 +1202,10 @@ void talkSessionViewController::handleCmd(const platform::Notification& note) {
       portal_->sendAnswered(std::atoi(id.c_str()), false);
       return;
     }
-    case session::kMassReplyStoredCmd: {
+    case session::kMassReplyStoredCmd:
       // A receiver replied: the card of that record counts its repliers again.
-      if (!isMass() || textOf(info, "conv_id") != convId_) return;
-      const int i = getArrayIndexByMsgId(std::atoi(textOf(info, "mass_msg_id").c_str()));
-      if (i < 0) return;
-      ConvRecord& record = *convRecordArray_[i];
-      record.mass_reply_emp_count = MassDAO::getDatabase()->getReplyEmpCountByMsgId(record.msgId.get());
-      refreshRowOf(i);
+      mass_->replyStored(info);
       return;
-    }
     case 19: {
       auto it = note.userInfo.find("msg_notice");
       if (it == note.userInfo.end() || !it->is_object()) return;
@@ -1512,6 +1427,8 @@ void talkSessionViewController::sendMsgFromTormi() { portal_->sendMsgFromTormi()
 
 // --- pictures ---
 
+ScrollView* talkSessionViewController::addScrollview() const { return pictures_->addPanel(); }
+ScrollView* talkSessionViewController::faceScrollview() const { return emoticons_->board(); }
 void talkSessionViewController::showAddScrollow() { pictures_->showAddScrollow(); }
 void talkSessionViewController::iconbuttonAction(int tag) { pictures_->iconbuttonAction(tag); }
 void talkSessionViewController::uploadManyPics(const std::vector<std::shared_ptr<const Asset>>& items) {
@@ -1541,52 +1458,9 @@ void talkSessionViewController::autoDownloadSmallPicAndConvRecord(TableViewCell&
 // --- the taps on a row's media, handed to their parts ---
 
 void talkSessionViewController::addMediaTapsToCell(TableViewCell& cell) {
-  std::weak_ptr<ViewController> self = shared_from_this();
-  auto indexOf = [this](View* v) {
-    for (View* p = v; p; p = p->superview()) {
-      if (auto* c = dynamic_cast<TableViewCell*>(p)) {
-        auto at = chatTableView_->indexPathForCell(c);
-        return at ? getIndexByIndexPath(*at) : -1;
-      }
-    }
-    return -1;
-  };
-  if (View* picture = cell.contentView().viewWithTag(conv::tags::kPicture)) {
-    if (picture->gestureRecognizers().empty()) {
-      picture->userInteractionEnabled = true;
-      picture->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
-        auto s = self.lock();
-        if (!s || !g.view()) return;
-        static_cast<talkSessionViewController&>(*s).onClickImage(indexOf(g.view()));
-      }));
-    }
-  }
-  // A file's stop control: it stops or restarts the transfer, and on a
-  // failed own file (which has no failure mark of its own) it offers the
-  // resend.
-  if (View* control = cell.contentView().viewWithTag(conv::tags::kFileControl)) {
-    if (control->gestureRecognizers().empty()) {
-      control->userInteractionEnabled = true;
-      control->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
-        auto s = self.lock();
-        if (!s || !g.view()) return;
-        auto& chat = static_cast<talkSessionViewController&>(*s);
-        const int index = indexOf(g.view());
-        if (index < 0 || index >= static_cast<int>(chat.convRecordArray_.size())) return;
-        chat.onClickFileToStop(chat.convRecordArray_[static_cast<size_t>(index)]->msgId.get());
-      }));
-    }
-  }
-  if (View* voice = cell.contentView().viewWithTag(conv::tags::kVoiceButton)) {
-    if (voice->gestureRecognizers().empty()) {
-      voice->userInteractionEnabled = true;
-      voice->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([self, indexOf](GestureRecognizer& g) {
-        auto s = self.lock();
-        if (!s || !g.view()) return;
-        static_cast<talkSessionViewController&>(*s).startPlayAudio(indexOf(g.view()));
-      }));
-    }
-  }
+  pictures_->addPictureTap(cell);
+  files_->addFileTaps(cell);
+  voice_->addVoiceTap(cell);
 }
 
 

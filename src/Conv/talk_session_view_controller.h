@@ -6,22 +6,33 @@
 // layer reports it.
 //
 // The screen itself holds the set-up, the life cycle, the message list and
-// its table, the input bar, and the road of a record to the session layer.
+// its table (paging, the rows' heights, the send answers' deadlines), the
+// input bar with its three toggles and its layout, the title bar's buttons,
+// the chat's background picture, and the road of a text or a stored record
+// to the session layer (with the resend question of a failed own record).
 // Each other duty is a part under Conv/chat/ that owns its state and knows
 // the screen only as a conv::ChatHost (the records shown, sending a record,
-// reloading a row, presenting a page); the operations below keep their
+// reloading a row, presenting a page) and, where it needs more, a small
+// struct of callbacks the screen fills; the operations below keep their
 // names and hand over to their part:
-//  - conv::ChatVoice: hold to talk, long voice, the voice mode chooser and
-//    the playback of clips (the recorder, the player, their indicators and
-//    the route banner);
+//  - conv::ChatVoice: hold to talk, long voice, the voice mode chooser, the
+//    voice toggle beside the input, and the playback of clips with the tap
+//    on a voice bubble (the recorder, the player, their indicators and the
+//    route banner, whether the toggle shows);
 //  - conv::ChatPictures: the add panel, the album picker and the camera,
-//    the pictures sent, a pasted picture, the small picture a row fetches
-//    and the gallery (the pictures being sent, the gallery's lists, the
-//    pickers' delegates);
+//    the pictures sent, a pasted picture, the small picture a row fetches,
+//    the tap on a picture and the gallery (the add panel itself, the
+//    pictures being sent, the gallery's lists, the pickers' delegates);
+//  - conv::ChatEmoticons: the emoticon board, its page control, its keys
+//    typed into the input, and the keyboard going down for a board or the
+//    add panel (the board, the page control and that flag);
 //  - conv::ChatFiles: the file list, a file of the disk, the taps on file
-//    rows and the file transfers with their screen side;
-//  - conv::ChatMass: a mass message's cards, their reply lookup and the
-//    sending of mass records;
+//    rows and on their stop controls, the file transfers with their screen
+//    side, the automatic download of a received clip or long message and
+//    the download again of a received record (the file transfers, the
+//    downloads posted);
+//  - conv::ChatMass: a mass message's cards, their reply lookup, the count
+//    of a stored reply and the sending of mass records;
 //  - conv::ChatReceiptMode: the receipt mode's flag and banner;
 //  - conv::ChatPortal: the portal's message (the launch parameters, whether
 //    it goes when the chat appears), its "sent" tip and its wait for a new
@@ -31,6 +42,10 @@
 //    the receipt tips;
 //  - conv::PresenceFollower: the presence notices (shared with the
 //    history);
+//  - conv::ChatGroupNameBar: the bar that offers to name a new group (the
+//    bar);
+//  - conv::ChatSearchPage: the page a chat opens at on a search hit (the
+//    records that wait for the end of the list);
 //  - conv::ChatForwarding: forwarding (the pressed record and its stored
 //    copy, the fetch before a forward, the "sent" tips), the two file
 //    queues (the file assistant's copies and the chosen files) on their
@@ -81,7 +96,6 @@ struct Notification;
 namespace platform::ui {
 class Button;
 class ImageView;
-class PageControl;
 class ActivityIndicatorView;
 class View;
 }  // namespace platform::ui
@@ -95,6 +109,9 @@ class ChatPeople;
 class ChatVoice;
 class ChatPortal;
 class ChatPictures;
+class ChatEmoticons;
+class ChatGroupNameBar;
+class ChatSearchPage;
 class PresenceFollower;
 class ChatFiles;
 }  // namespace conv
@@ -163,8 +180,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   platform::ui::Button* talkButton() const override { return talkButton_.get(); }
   platform::ui::Button* picButton() const { return picButton_.get(); }
   platform::ui::Button* sendButton() const { return sendButton_.get(); }
-  platform::ui::ScrollView* faceScrollview() const { return faceScrollview_.get(); }
-  platform::ui::ScrollView* addScrollview() const { return addScrollview_.get(); }
+  platform::ui::ScrollView* faceScrollview() const;
+  platform::ui::ScrollView* addScrollview() const;
   platform::ui::View* footerView() const { return footerView_.get(); }
   platform::ui::View* subfooterView() const { return subfooterView_.get(); }
   platform::ui::Button* tableBackGroudButton() const { return tableBackGroudButton_.get(); }
@@ -239,6 +256,7 @@ class talkSessionViewController : public platform::ui::ViewController,
   void moodIconAction();
   void talkAction();
   void chooseItemAction();
+  // A key of the emoticon board (conv::ChatEmoticons).
   void choosefacePic(size_t slot);
   void autoMovekeyBoard(double keyboardHeight);
   void tableBackGroudAction();
@@ -257,7 +275,6 @@ class talkSessionViewController : public platform::ui::ViewController,
                                                                       int section) override;
   void tableViewDidSelectRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
   void scrollViewDidScroll(platform::ui::ScrollView& scroll) override;
-  void scrollViewDidEndDecelerating(platform::ui::ScrollView& scroll) override;
   // TextView
   void textViewDidBeginEditing(platform::ui::TextView&) override;
   void textViewDidChange(platform::ui::TextView&) override;
@@ -299,7 +316,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   void showCreateConvTips();
 
   // --- the group-name bar of a new group, the background ---
-  platform::ui::Button* modifyGroupNameButton() const { return modifyGroupNameButton_.get(); }
+  // (conv::ChatGroupNameBar)
+  platform::ui::Button* modifyGroupNameButton() const;
   platform::ui::ImageView* chatBackgroudView() const { return chatBackgroudView_.get(); }
   void openModifyGroupNameVC();
   void displayModifyGroupNameButton();
@@ -312,8 +330,10 @@ class talkSessionViewController : public platform::ui::ViewController,
   // to the newest; more than twenty wait in unloadQueryResultArray until
   // the list is scrolled to its end.
   void loadSearchResults(const Conversation& conv);
-  const std::vector<std::shared_ptr<ConvRecord>>& unloadQueryResultArray() const { return unloadQueryResultArray_; }
-  // The voice toggle beside the input, which moves the input to its right.
+  // (conv::ChatSearchPage)
+  const std::vector<std::shared_ptr<ConvRecord>>& unloadQueryResultArray() const;
+  // The voice toggle beside the input, which moves the input to its right
+  // (conv::ChatVoice).
   void showAndHideRecordBtn();
 
   // --- mass messages (conv::ChatMass) ---
@@ -438,7 +458,9 @@ class talkSessionViewController : public platform::ui::ViewController,
   void enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& record);
   const std::vector<std::string>& networkImagesArr() const;
   const std::vector<std::string>& networkThumbnailImagesArr() const;
-  // The picture rows' and voice rows' taps, added to each row built.
+  // The taps of each row built, added by their parts: a picture's
+  // (conv::ChatPictures), a file's stop control (conv::ChatFiles) and a
+  // voice bubble's (conv::ChatVoice).
   void addMediaTapsToCell(platform::ui::TableViewCell& cell);
   // A picture row built for a record with neither its picture nor its
   // small picture on the device fetches the small one; a failed fetch
@@ -447,7 +469,8 @@ class talkSessionViewController : public platform::ui::ViewController,
   // A received voice clip or long message whose file is not on the device
   // starts its download when its row is built (once: a failed, stopped or
   // expired one waits for the user's tap); one on its way shows the spinner.
-  // A received clip on the device that was never played shows its dot.
+  // A received clip on the device that was never played shows its dot
+  // (conv::ChatFiles).
   void autoDownloadMediaOfRecord(platform::ui::TableViewCell& cell, const std::shared_ptr<ConvRecord>& record);
 
   // --- forwarding, the file queues and the media uploads (conv::ChatForwarding) ---
@@ -518,19 +541,20 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::unique_ptr<conv::ChatVoice> voice_;
   std::unique_ptr<conv::ChatPortal> portal_;
   std::unique_ptr<conv::ChatPictures> pictures_;
+  std::unique_ptr<conv::ChatEmoticons> emoticons_;
+  std::unique_ptr<conv::ChatGroupNameBar> groupName_;
+  std::unique_ptr<conv::ChatSearchPage> search_;
   std::unique_ptr<conv::PresenceFollower> presence_;
   std::unique_ptr<conv::ChatFiles> files_;
   std::unique_ptr<conv::ChatForwarding> forwarding_;
 
   void appendUnloadedQueryResults();
-  void initModifyGroupNameButton();
   // Writes a long message's text file into the receive folder under a name
   // of its own (the time, made unique); the name without ".txt", or nothing
   // with what went wrong in `error` when given.
   std::optional<std::string> writeLongMsgFile(const std::string& text, std::string* error = nullptr);
   void initControls();
   void buildInputBar();
-  void updateScrollview();
   void initObserver();
   void removeObservers();
   void initConversation();
@@ -609,8 +633,6 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::Button> addButton_;
   std::shared_ptr<platform::ui::Button> telButton_;
   std::shared_ptr<platform::ui::ImageView> rcvFlagView_;
-  // Received clips and long messages whose automatic download is posted.
-  std::set<int32_t> auto_fetch_pending_;
   std::shared_ptr<platform::ui::View> footerView_;
   std::shared_ptr<platform::ui::View> subfooterView_;
   std::shared_ptr<platform::ui::Button> talkButton_;
@@ -618,26 +640,19 @@ class talkSessionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::Button> pressButton_;
   std::shared_ptr<platform::ui::Button> iconButton_;
   std::shared_ptr<platform::ui::Button> picButton_;
-  std::shared_ptr<platform::ui::PageControl> pageControl_;
   std::shared_ptr<platform::ui::Button> sendButton_;
-  std::shared_ptr<platform::ui::ScrollView> faceScrollview_;
-  std::shared_ptr<platform::ui::ScrollView> addScrollview_;
   double messageTextField_x_ = 10;
   double messageTextField_width_ = 220;
-  bool isEmtiom_ = false;
   int32_t message_len_ = 0;
   platform::Cancelable keyboard_move_;
 
   std::shared_ptr<platform::ui::AlertView> reSendAlert_;
   int32_t resend_msg_id_ = 0;
   conv::WebLinkOpener web_link_opener_;
-  std::vector<std::shared_ptr<ConvRecord>> unloadQueryResultArray_;
-  bool showAndHideRecord_ = false;
   // The screen asked the server to create this group for its first message.
   bool awaiting_creation_ = false;
   // Seconds added to the send time of the next stored message (the first
   // message of a group the server just created).
   int32_t first_send_time_offset_ = 0;
-  std::shared_ptr<platform::ui::Button> modifyGroupNameButton_;
   std::shared_ptr<platform::ui::ImageView> chatBackgroudView_;
 };

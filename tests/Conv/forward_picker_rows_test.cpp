@@ -9,7 +9,7 @@
 #include "Conv/forwarding_recent_view_controller.h"
 #include "Conv/list/new_group_cell.h"
 #include "Conv/list/query_result_cell.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/label.h"
@@ -30,7 +30,7 @@ constexpr const char* kPickerGroup = testsupport::kDemoDevGroup;  // four member
 class ForwardPickerRows : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
-    talkSessionViewController::getTalkSession();  // the one chat screen outlives every test
+    conv::chatOpener();  // the one chat screen outlives every test
     ImScreenFixture::SetUp();
     if (HasFatalFailure()) return;
     root = std::make_shared<ViewController>();

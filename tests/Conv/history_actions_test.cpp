@@ -16,7 +16,6 @@
 #include "Conv/forwarding_recent_view_controller.h"
 #include "Conv/history/chat_history_view.h"
 #include "Conv/render/talk_session_util.h"
-#include "Conv/talk_session_view_controller.h"
 #include "FileAssistant/look_file_view_controller.h"
 #include "imserver/commands.h"
 #include "platform/atomic_file.h"

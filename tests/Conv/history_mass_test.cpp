@@ -18,7 +18,6 @@
 #include "Conv/list/mass_cells.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
-#include "Conv/talk_session_view_controller.h"
 #include "platform/atomic_file.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"

@@ -94,13 +94,13 @@ TEST_F(OpenWebViewTest, BackWhileLoadingStopsAndTurnsTheIndicatorOff) {
 }  // namespace
 
 #include "Conv/render/link_taps.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "platform/notification_center.h"
 
 namespace {
 
 TEST_F(OpenWebViewTest, TheVisibleChatScreenOpensTappedAddresses) {
-  auto chat = std::make_shared<talkSessionViewController>();
+  auto chat = conv::makeChat()->page();
   nav = std::make_shared<platform::ui::NavigationController>(chat);
   chat->viewWillAppear(false);
   conv::LinkTapHandler taps;

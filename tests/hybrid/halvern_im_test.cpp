@@ -3,7 +3,7 @@
 // page (a profile card, a single chat, a new group created on the server).
 #include <gtest/gtest.h>
 
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "app/im_portal_screens.h"
 #include "hybrid/hybrid_pages.h"
 #include "hybrid/hybrid_root_view_controller.h"
@@ -122,9 +122,9 @@ TEST_F(HalvernOnTheImServer, OpensProfileCardsOfTheDirectory) {
 
 TEST_F(HalvernOnTheImServer, OpensASingleChatOrAGroupTheServerCreates) {
   call("createAndOpenConv", {{{"userList", {"alice"}}}});
-  ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<talkSessionViewController*>(top()) != nullptr; }))
+  ASSERT_TRUE(pumpUntil([&] { return conv::asChat(top()) != nullptr; }))
       << "waited for the chat";
-  auto* chat = dynamic_cast<talkSessionViewController*>(top());
+  auto* chat = conv::asChat(top());
   EXPECT_EQ(chat->talkType(), kSingleTalk);
   EXPECT_EQ(chat->convId(), "1002");
   EXPECT_EQ(chat->titleStr(), "张丽");
@@ -173,9 +173,9 @@ TEST_F(HalvernOnTheImServer, OpensASingleChatOrAGroupTheServerCreates) {
   // The server answers: the new group's chat opens.
   im().silence(imserver::cmd::kCreateGroup, false);
   call("createAndOpenConv", {{{"userList", {"alice", "bob"}}}});
-  ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<talkSessionViewController*>(top()) != nullptr; }))
+  ASSERT_TRUE(pumpUntil([&] { return conv::asChat(top()) != nullptr; }))
       << "waited for the group's chat";
-  chat = dynamic_cast<talkSessionViewController*>(top());
+  chat = conv::asChat(top());
   EXPECT_EQ(chat->talkType(), kGroupTalk);
   EXPECT_EQ(received(imserver::cmd::kCreateGroup).size(), before + 2);
   EXPECT_EQ(chat->convEmps().size(), 3u);

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "imserver/commands.h"
 #include "imserver/im_server.h"
 #include "org/directory_tree.h"
@@ -36,7 +36,7 @@ namespace {
 class ContactsTab : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
-    talkSessionViewController::getTalkSession();  // the one chat screen outlives every test
+    conv::chatOpener();  // the one chat screen outlives every test
     ImScreenFixture::SetUp();
     if (HasFatalFailure()) return;
     tab = std::make_shared<NewOrgViewController>();

@@ -10,7 +10,7 @@
 
 #include "Conv/list/new_group_cell.h"
 #include "Conv/list/query_result_cell.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "org/directory_tree.h"
 #include "org/new_choose_member_view_controller.h"
 #include "org/new_org_view_controller.h"
@@ -31,7 +31,7 @@ const IndexPath kCustomGroups{2, 1};
 class DirectoryGroupRows : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
-    talkSessionViewController::getTalkSession();  // the one chat screen outlives every test
+    conv::chatOpener();  // the one chat screen outlives every test
     ImScreenFixture::SetUp();
     if (HasFatalFailure()) return;
     UserDataDAO::getDatabase()->addOneCommonGroup(kGroup);
@@ -65,9 +65,7 @@ TEST_F(DirectoryGroupRows, TheContactsTabListsAndOpensACustomGroup) {
   std::string opened;
   platform::NotificationCenter::defaultCenter().addObserver(
       this, kBackToContactViewFromNewChoose, [&](const platform::Notification& n) {
-        if (auto* chat = std::any_cast<std::shared_ptr<talkSessionViewController>>(&n.object)) {
-          opened = (*chat)->convId();
-        }
+        if (auto* chat = conv::asChat(conv::handedOverChat(n).get())) opened = chat->convId();
       });
   ASSERT_TRUE(tapRow(tab->orgTable(), IndexPath{0, 0}));
   settle();

@@ -13,7 +13,7 @@
 
 #include "Conv/list/chat_record_view_controller.h"
 #include "Conv/render/talk_session_util.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "FileAssistant/trevik_view_controller.h"
 #include "imserver/commands.h"
 #include "org/chat_background_view_controller.h"
@@ -353,14 +353,14 @@ TEST_F(ImSettings, ATileChosenFromTheSettingsBecomesTheBackgroundOfEveryChat) {
   auto stored = Image::fromFile(path);
   ASSERT_TRUE(stored);
   const Color tint = stored->pixelAt(stored->pixelWidth() / 2, stored->pixelHeight() / 2);
-  auto chat = std::make_shared<talkSessionViewController>();
+  auto chat = conv::makeChat();
   chat->setTitleStr("张丽");
   chat->setTalkType(0);
   chat->setConvId("1002");
   chat->setNeedUpdateTag(true);
-  navigation().pushViewController(chat, false);
+  navigation().pushViewController(chat->page(), false);
   settle();
-  ASSERT_EQ(topScreen(), chat.get());
+  ASSERT_EQ(topScreen(), chat->page().get());
   auto picture = render::drawWindow(window(), render::PictureOptions{1, false});
   ASSERT_TRUE(picture);
   const Color seen = picture->pixelAt(2, picture->pixelHeight() / 2);
@@ -457,11 +457,11 @@ TEST_F(ImSettings, ALibraryPictureConfirmedInTheGalleryBecomesTheBackground) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto chat = std::make_shared<talkSessionViewController>();
+    auto chat = conv::makeChat();
     chat->setTitleStr("张丽");
     chat->setTalkType(0);
     chat->setConvId("1002");
-    showRoot(chat);
+    showRoot(chat->page());
     settle();
     auto choice = std::make_shared<chatBackgroudViewController>();
     choice->setOne_chat_imagename(c.oneChat);
@@ -513,7 +513,7 @@ TEST_F(ImSettings, ALibraryPictureConfirmedInTheGalleryBecomesTheBackground) {
       EXPECT_NEAR(seen.red, blue.red, 0.06);
     }
     // One conversation's choice returns to its chat; every chat's stays.
-    EXPECT_EQ(topScreen(), c.oneChat.empty() ? static_cast<ViewController*>(choice.get()) : chat.get());
+    EXPECT_EQ(topScreen(), c.oneChat.empty() ? static_cast<ViewController*>(choice.get()) : chat->page().get());
     navigation().popToRootViewControllerAnimated(false);
     settle();
   }

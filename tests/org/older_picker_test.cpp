@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "imserver/commands.h"
 #include "org/choose_member_view_controller.h"
 #include "org/directory_tree.h"
@@ -262,9 +262,10 @@ TEST_F(OlderPicker, ConfirmingOpensASingleOrAGroupChatAndTheReturnStartsAfresh) 
   picker->addButtonPressed();
   settle();
   ASSERT_TRUE(picker->talkSession());
-  auto chat = std::dynamic_pointer_cast<talkSessionViewController>(picker->talkSession()->page());
+  auto page = picker->talkSession()->page();
+  auto* chat = conv::asChat(page.get());
   ASSERT_TRUE(chat);
-  EXPECT_EQ(topScreen(), chat.get());
+  EXPECT_EQ(topScreen(), page.get());
   EXPECT_EQ(chat->convId(), "1002");
   EXPECT_EQ(chat->talkType(), 0);
   ASSERT_EQ(chat->convEmps().size(), 2u);
@@ -283,8 +284,8 @@ TEST_F(OlderPicker, ConfirmingOpensASingleOrAGroupChatAndTheReturnStartsAfresh) 
   tapName("回声机器人");
   picker->addButtonPressed();
   settle();
-  EXPECT_EQ(picker->talkSession()->page(), chat);  // the picker's own chat screen again
-  EXPECT_EQ(topScreen(), chat.get());
+  EXPECT_EQ(picker->talkSession()->page(), page);  // the picker's own chat screen again
+  EXPECT_EQ(topScreen(), page.get());
   EXPECT_EQ(chat->talkType(), 1);
   // The chat screen finds or makes the conversation of the three on the
   // device; the picker sent nothing.

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "util/StringUtil.h"
 #include "platform/ui/image.h"
 #include "FileAssistant/trevik_view_controller.h"
@@ -47,7 +47,7 @@ namespace {
 class ProfileCard : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
-    talkSessionViewController::getTalkSession();  // the one chat screen outlives every test
+    conv::chatOpener();  // the one chat screen outlives every test
     ImScreenFixture::SetUp();
   }
   void TearDown() override {
@@ -537,11 +537,11 @@ TEST_F(ProfileCard, SendFromTheContactsTabHandsTheChatOver) {
   auto tab = std::make_shared<NewOrgViewController>();
   showRoot(tab);
   settle();
-  std::shared_ptr<talkSessionViewController> handed;
+  conv::OpenableChat* handed = nullptr;
   int leftSearch = 0;
   auto& center = platform::NotificationCenter::defaultCenter();
   center.addObserver(this, kBackToContactViewFromNewChoose, [&](const platform::Notification& n) {
-    if (auto* chat = std::any_cast<std::shared_ptr<talkSessionViewController>>(&n.object)) handed = *chat;
+    if (auto* chat = conv::asChat(conv::handedOverChat(n).get())) handed = chat;
   });
   center.addObserver(this, kBackToContactViewFromNewOrg, [&](const platform::Notification&) { ++leftSearch; });
   NewOrgViewController::openUserInfoByIdAndCurController("1006", *tab);

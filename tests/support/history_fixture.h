@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Conv/history/chat_history_view.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "platform/ui/menu_controller.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
@@ -39,7 +39,7 @@ class HistoryScreenFixture : public ImScreenFixture {
     // The screens live as long as the process: made before the fixture
     // counts the screens, they are not screens a test left behind.
     history = ChatHistoryView::getTalkSession();
-    if (with_chat_) talkSessionViewController::getTalkSession();
+    if (with_chat_) conv::chatOpener();
     ImScreenFixture::SetUp();
     next_time_ = conn::getConn()->getCurrentTime() - 400 * 60;
   }

@@ -1,10 +1,11 @@
 // What a part of the chat screen knows of the screen: the conversation on
 // show, the records the list shows, the road of a record to the session
 // layer, the redraw of rows, and the screen as the page that presents the
-// part's pages and alerts. Each part of the chat (voice, pictures, files,
-// forwarding, mass cards, receipt mode, portal messages, the long-press
-// menu, the people in the messages) holds its own state and reaches the
-// screen only through this.
+// part's pages and alerts. Each part of the chat (voice, pictures, the
+// emoticon board, files, forwarding, mass cards, receipt mode, portal
+// messages, the long-press menu, the people in the messages, the group-name
+// bar, the search-hit page) holds its own state and reaches the screen only
+// through this.
 #pragma once
 
 #include <cstdint>

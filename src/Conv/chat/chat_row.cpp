@@ -1,5 +1,6 @@
 #include "Conv/chat/chat_row.h"
 
+#include "Conv/chat/chat_host.h"
 #include "Conv/render/message_cell_factory.h"
 #include "Conv/render/msg_cell_tags.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -62,5 +63,15 @@ TableViewCellPtr makeChatRow(TableView& table, ConvRecord& record, int32_t talkT
 }
 
 double chatRowHeight(ConvRecord& record) { return messageRowHeight(record); }
+
+int shownIndexOfView(ChatHost& host, const View* view) {
+  for (const View* p = view; p; p = p->superview()) {
+    if (auto* cell = dynamic_cast<const TableViewCell*>(p)) {
+      auto at = host.chatTable().indexPathForCell(cell);
+      return at ? host.shownIndexAt(*at) : -1;
+    }
+  }
+  return -1;
+}
 
 }  // namespace conv

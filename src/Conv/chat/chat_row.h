@@ -18,6 +18,8 @@ class ConvRecord;
 
 namespace conv {
 
+class ChatHost;
+
 inline constexpr int kFailureMarkTag = 301;
 inline constexpr int kSendingSpinnerTag = 302;
 
@@ -43,5 +45,8 @@ platform::ui::TableViewCellPtr makeChatRow(platform::ui::TableView& table, ConvR
                                            std::function<void(platform::ui::TableViewCell&)> onCreated = {});
 // Its height (measured from the record's body).
 double chatRowHeight(ConvRecord& record);
+// The index in the chat's shown records of the row that holds the view
+// (the record its cell shows now: cells are reused), or -1.
+int shownIndexOfView(ChatHost& host, const platform::ui::View* view);
 
 }  // namespace conv

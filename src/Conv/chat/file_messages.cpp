@@ -7,6 +7,7 @@
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/chat/chat_host.h"
+#include "Conv/chat/chat_row.h"
 #include "platform/ui/view_controller.h"
 #include "FileAssistant/file_assistant_conn.h"
 #include "FileAssistant/file_list_view_controller.h"
@@ -14,6 +15,7 @@
 #include "FileAssistant/transfer/transfer_urls.h"
 #include "platform/notification_center.h"
 #include "platform/run_loop.h"
+#include "platform/ui/simple_controls.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/progress_view.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/table_view_cell.h"
 #include "session/conn.h"
 #include "store/conv/orvix_dao.h"
@@ -29,6 +32,7 @@
 #include "util/StringUtil.h"
 #include "util/safe_path.h"
 #include "util/ui/KRVLoadingView.h"
+#include "util/im_services.h"
 #include "util/ui/screen_services.h"
 
 using namespace platform::ui;
@@ -38,6 +42,8 @@ namespace conv {
 
 namespace {
 
+constexpr int32_t kStateSendFailed = -1;
+constexpr int32_t kStateSent = 1;
 constexpr int32_t kFileStateUploadFailed = 3;
 constexpr int32_t kStateExpired = 5;
 
@@ -256,6 +262,115 @@ bool ChatFiles::didSelectFileRow(int index) {
   host_.chatPage().navigationItem().backBarButtonItem = platform::ui::BarButtonItem::withTitle(
       util::ui::localized("back"), platform::ui::BarButtonItemStyle::Bordered, nullptr);
   if (auto* nav = host_.chatPage().navigationController()) nav->pushViewController(viewer, false);
+  return true;
+}
+
+void ChatFiles::addFileTaps(TableViewCell& cell) {
+  View* control = cell.contentView().viewWithTag(tags::kFileControl);
+  if (!control || !control->gestureRecognizers().empty()) return;
+  control->userInteractionEnabled = true;
+  std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
+  control->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this, weak](GestureRecognizer& g) {
+    if (!weak.lock() || !g.view()) return;
+    const int index = shownIndexOfView(host_, g.view());
+    if (index < 0 || index >= static_cast<int>(host_.shownRecords().size())) return;
+    onClickFileToStop(host_.shownRecords()[static_cast<size_t>(index)]->msgId.get());
+  }));
+}
+
+void ChatFiles::autoDownloadMediaOfRecord(TableViewCell& cell, const std::shared_ptr<ConvRecord>& record) {
+  if (!record || host_.chatIsMass() || record->msg_body.get().empty()) return;
+  const int type = record->msg_type.get();
+  if (type != 2 && type != 7) return;
+  std::error_code ec;
+  const std::string path = type == 2 ? talkSessionUtil::getAudioPath(*record) : talkSessionUtil::getLongMsgPath(*record);
+  const bool present = fs::exists(path, ec);
+  // A received clip on the device that was never played shows its dot.
+  if (type == 2) {
+    if (View* dot = cell.contentView().viewWithTag(tags::kNewDot)) {
+      dot->hidden = !(present && record->msg_flag.get() != 0 && record->is_set_redstate.get() == 1);
+    }
+  }
+  // An own record is on the service only once it was sent (a copy from
+  // another device); one still on its way up has its file here.
+  if (record->msg_flag.get() == 0 && record->send_flag.get() != kStateSent) return;
+  if (present) {
+    if (type == 7) talkSessionUtil::sendReadNotice(*record);
+    return;
+  }
+  if (record->send_flag.get() == kStateSendFailed) return;  // the service left no usable file
+  const int32_t id = record->msgId.get();
+  auto* spinner = dynamic_cast<ActivityIndicatorView*>(cell.contentView().viewWithTag(tags::kSpinner));
+  auto spin = [spinner] {
+    if (!spinner) return;
+    spinner->hidden = false;
+    spinner->startAnimating();
+  };
+  if (record->isDownLoading.get() || auto_fetch_pending_.count(id) > 0 || screen_.mediaTransfers().isTransferring(id)) {
+    spin();
+    return;
+  }
+  // A failed, stopped or expired download starts again only from the
+  // user's tap on its mark, so a row drawn again never fetches twice.
+  const int state = record->download_flag.get();
+  if (state == 4 || state == 5 || state == 6) return;
+  auto_fetch_pending_.insert(id);
+  spin();
+  // Started after the table has its rows: the start redraws the table.
+  std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
+  platform::RunLoop::main().post([this, weak, id] {
+    if (!weak.lock()) return;
+    auto_fetch_pending_.erase(id);
+    if (host_.shownIndexOf(id) < 0) return;  // the list moved on to another chat
+    ChatFileTransfers& media = screen_.mediaTransfers();
+    media.startDownload(id);
+    // No network: nothing started; the spinner stops (the next time the
+    // row is built tries again).
+    if (media.isTransferring(id)) return;
+    const int index = host_.shownIndexOf(id);
+    if (auto row = host_.chatTable().cellForRowAtIndexPath(host_.indexPathOfShown(index))) {
+      if (auto* turning = dynamic_cast<ActivityIndicatorView*>(row->contentView().viewWithTag(tags::kSpinner))) {
+        turning->stopAnimating();
+        turning->hidden = true;
+      }
+    }
+  });
+}
+
+bool ChatFiles::downloadAgain(int32_t msgId) {
+  const int i = host_.shownIndexOf(msgId);
+  if (i < 0) return false;
+  const ConvRecord& record = *host_.shownRecords()[static_cast<size_t>(i)];
+  if (record.msg_flag.get() != 1 || host_.chatIsMass()) return false;
+  // A received record whose download failed is fetched again: with the
+  // legacy service every kind by its plain address, with the resumable
+  // one a file continues from its partial copy and the other kinds are
+  // fetched whole. On mobile data the user is asked first.
+  const int32_t type = record.msg_type.get();
+  if (type == 0) return true;
+  std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
+  auto fetch = [this, weak, msgId, type] {
+    if (!weak.lock() || host_.shownIndexOf(msgId) < 0) return;
+    ChatFileTransfers& chosen = type == 4 ? transfers() : screen_.mediaTransfers();
+    if (type == 4 && !fileassistant::isLegacyMode()) {
+      chosen.downloadResumeFile(msgId);
+    } else {
+      chosen.downloadFile(msgId);
+    }
+  };
+  if (util::imServices()->netType() != 1) {
+    fetch();
+    return true;
+  }
+  auto alert = AlertView::make(
+      util::ui::appName(),
+      util::ui::localized("confirm_to_download_file") + "【" + record.fileNameAndSize.get() + "】?", nullptr,
+      util::ui::localized("cancel"), {util::ui::localized("confirm")});
+  alert->tag = 100;
+  alert->completion = [fetch](int index) {
+    if (index == 1) fetch();
+  };
+  alert->show();
   return true;
 }
 

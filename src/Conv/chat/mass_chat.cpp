@@ -1,5 +1,8 @@
 #include "Conv/chat/mass_chat.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "Conv/chat/chat_host.h"
 #include "Conv/chat/mass_rows.h"
 #include "Conv/list/mass_cells.h"
@@ -95,6 +98,25 @@ void ChatMass::send(const std::shared_ptr<ConvRecord>& record) {
   if (!conn::getConn()->sendMassMsgAndConvRecord(host_.chatMembers(), *record)) {
     LogUtil::debug("mass record " + std::to_string(record->msgId.get()) + " not sent");
   }
+}
+
+namespace {
+std::string massTextOf(const nlohmann::json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number()) return it->dump();
+  return {};
+}
+}  // namespace
+
+void ChatMass::replyStored(const nlohmann::json& info) {
+  if (!host_.chatIsMass() || massTextOf(info, "conv_id") != host_.chatConvId()) return;
+  const int i = host_.shownIndexOf(std::atoi(massTextOf(info, "mass_msg_id").c_str()));
+  if (i < 0) return;
+  ConvRecord& record = *host_.shownRecords()[static_cast<size_t>(i)];
+  record.mass_reply_emp_count = MassDAO::getDatabase()->getReplyEmpCountByMsgId(record.msgId.get());
+  host_.reloadRow(i);
 }
 
 }  // namespace conv

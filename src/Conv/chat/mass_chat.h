@@ -1,8 +1,8 @@
 // The chat screen's part for a mass message: its records live in the
 // mass-message store, each shows as a card in a section of its own (the
 // loading row is section 0), a message goes out as one copy per receiver,
-// and the tap on a card's reply counter looks the record up behind the
-// loading indicator.
+// the tap on a card's reply counter looks the record up behind the
+// loading indicator, and a stored reply updates its card's count.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,10 @@ class ChatMass {
   // Hands the record to the session layer for every receiver, with its
   // send answer watched.
   void send(const std::shared_ptr<ConvRecord>& record);
+  // The session layer stored a receiver's reply (its "conv_id" and
+  // "mass_msg_id"): the card of that record, when this mass chat shows it,
+  // counts its repliers again.
+  void replyStored(const nlohmann::json& info);
 
  private:
   ChatHost& host_;

@@ -8,6 +8,7 @@
 #include "Conv/render/talk_session_util.h"
 #include "Conv/show_pre_image_view_controller.h"
 #include "Conv/chat/chat_host.h"
+#include "Conv/chat/chat_row.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view_cell.h"
 #include "platform/ui/view_controller.h"
@@ -299,18 +300,28 @@ ChatPictures::~ChatPictures() {
 
 // ----- the add panel -----
 
+void ChatPictures::buildAddPanel(View& bar) {
+  addScrollview_ = std::make_shared<ScrollView>(Rect(0, 53, 320, 207));
+  addScrollview_->pagingEnabled = true;
+  addScrollview_->showsHorizontalScrollIndicator = false;
+  addScrollview_->showsVerticalScrollIndicator = false;
+  addScrollview_->backgroundColor = Color::rgb255(250, 250, 250);
+  addScrollview_->hidden = true;
+  bar.addSubview(addScrollview_);
+}
+
 void ChatPictures::showAddScrollow() {
-  for (auto sub : std::vector<std::shared_ptr<View>>(screen_.addPanel->subviews())) sub->removeFromSuperview();
-  screen_.addPanel->scrollEnabled = true;
-  screen_.addPanel->pagingEnabled = true;
-  screen_.addPanel->setContentSize(Size{screen_.addPanel->frame().width(), 200});
+  for (auto sub : std::vector<std::shared_ptr<View>>(addScrollview_->subviews())) sub->removeFromSuperview();
+  addScrollview_->scrollEnabled = true;
+  addScrollview_->pagingEnabled = true;
+  addScrollview_->setContentSize(Size{addScrollview_->frame().width(), 200});
   for (int i = 0; i < 5; ++i) {
     const PanelItem& item = kPanelItems[i];
     auto button = std::make_shared<Button>(ButtonType::Custom, Rect(11 + 80 * (i % 4), 10 + 94 * (i / 4), 60, 60));
     button->tag = i;
     button->backgroundColor = Color::clear();
     button->addTarget([this, i](Control&) { iconbuttonAction(i); }, kTouchUpInside, this);
-    screen_.addPanel->addSubview(button);
+    addScrollview_->addSubview(button);
     auto label = std::make_shared<Label>(Rect(0, 60, 60, 20));
     label->backgroundColor = Color::clear();
     label->font = Font::systemFont(12);
@@ -481,6 +492,17 @@ void ChatPictures::autoDownloadSmallPicAndConvRecord(TableViewCell& cell,
       host_.reloadRow(index);
     });
   });
+}
+
+void ChatPictures::addPictureTap(TableViewCell& cell) {
+  View* picture = cell.contentView().viewWithTag(tags::kPicture);
+  if (!picture || !picture->gestureRecognizers().empty()) return;
+  picture->userInteractionEnabled = true;
+  std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
+  picture->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this, weak](GestureRecognizer& g) {
+    if (!weak.lock() || !g.view()) return;
+    onClickImage(shownIndexOfView(host_, g.view()));
+  }));
 }
 
 void ChatPictures::onClickImage(int index) {

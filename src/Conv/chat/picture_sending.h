@@ -25,6 +25,7 @@ namespace platform::ui {
 class ImagePickerController;
 class ScrollView;
 class TableViewCell;
+class View;
 class ViewController;
 }  // namespace platform::ui
 
@@ -40,7 +41,6 @@ class ChatPictures {
  public:
   // What the part asks of the screen beyond the host.
   struct Screen {
-    platform::ui::ScrollView* addPanel = nullptr;
     std::function<bool()> canSend;
     std::function<void()> openFileList;
     std::function<ChatFileTransfers&()> transfers;
@@ -52,6 +52,10 @@ class ChatPictures {
   ~ChatPictures();
   void setScreen(Screen screen) { screen_ = std::move(screen); }
   ChatHost& host() { return host_; }
+
+  // Builds the add panel (hidden) at the top of the input bar's lower half.
+  void buildAddPanel(platform::ui::View& bar);
+  platform::ui::ScrollView* addPanel() const { return addScrollview_.get(); }
 
   // The add panel anew: its texts in the current language, and the items a
   // mass message cannot send switched off.
@@ -68,6 +72,8 @@ class ChatPictures {
   std::optional<std::string> displayAndUploadPic(const std::string& jpeg);
   // A picture pasted into the input: asked about, then sent as a picture.
   void alertSendCopyPic(const platform::ui::ImagePtr& picture);
+  // A row's picture takes its tap: the gallery at that picture.
+  void addPictureTap(platform::ui::TableViewCell& cell);
   void onClickImage(int index);
   void enterLargePhotoesViewWithCurrentConvRecord(const ConvRecord& record);
   const std::vector<std::string>& networkImagesArr() const { return networkImagesArr_; }
@@ -85,6 +91,8 @@ class ChatPictures {
 
   ChatHost& host_;
   Screen screen_;
+  // The add panel under the input bar: the pictures, the camera, the files.
+  std::shared_ptr<platform::ui::ScrollView> addScrollview_;
   std::vector<platform::ui::AssetPtr> manyPicArray_;
   int32_t pic_index_ = 0;
   std::shared_ptr<platform::Timer> manypicTimer_;

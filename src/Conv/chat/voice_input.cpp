@@ -8,6 +8,7 @@
 #include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "Conv/chat/chat_host.h"
+#include "Conv/chat/chat_row.h"
 #include "Conv/render/input_text_view.h"
 #include "FileAssistant/audio_type_choose_view_controller.h"
 #include "platform/ui/image.h"
@@ -486,6 +487,38 @@ void ChatVoice::recordAudioForUpload(const std::string& wavName, int32_t seconds
 }
 
 // ----- playback -----
+
+void ChatVoice::showAndHideRecordBtn() {
+  if (!bar_.talk) return;
+  InputTextView& input = host_.chatInput();
+  const Rect field = input.frame();
+  double x = 10;
+  double width = 220;
+  if (showAndHideRecord_) {
+    bar_.talk->hidden = false;
+    x = 40;
+    // The platform compares system versions by their numbers (10.0 is
+    // after 7.0), never as texts.
+    width = UIAdapterUtil::isBefore7() ? 198 : 192;
+    bar_.placeInput(x, width);
+  } else {
+    bar_.talk->hidden = true;
+    bar_.placeInput(x, width);
+    if (input.hidden) bar_.talkMode();
+  }
+  input.setFrame(Rect(x, field.minY(), width, field.size.height));
+}
+
+void ChatVoice::addVoiceTap(TableViewCell& cell) {
+  View* voice = cell.contentView().viewWithTag(tags::kVoiceButton);
+  if (!voice || !voice->gestureRecognizers().empty()) return;
+  voice->userInteractionEnabled = true;
+  std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
+  voice->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this, weak](GestureRecognizer& g) {
+    if (!weak.lock() || !g.view()) return;
+    startPlayAudio(shownIndexOfView(host_, g.view()));
+  }));
+}
 
 void ChatVoice::startPlayAudio(int index) {
   if (index < 0 || index >= static_cast<int>(host_.shownRecords().size())) return;

@@ -67,6 +67,8 @@ class ChatVoice : private platform::AudioFilePlayerDelegate {
     // The input bar switched to hold-to-talk (the chooser's short clips).
     std::function<void()> talkMode;
     std::function<ChatFileTransfers&()> transfers;
+    // Where the bar lays out its text input from now on: its x and width.
+    std::function<void(double x, double width)> placeInput;
   };
   explicit ChatVoice(ChatHost& host);
   ~ChatVoice() override;
@@ -90,6 +92,8 @@ class ChatVoice : private platform::AudioFilePlayerDelegate {
   void endRecordAndSend();
   void endRecord();
   void recordAudioForUpload(const std::string& wavName, int32_t seconds);
+  // A row's voice bubble takes its tap (startPlayAudio).
+  void addVoiceTap(platform::ui::TableViewCell& cell);
   // A tap on the voice bubble of the record at the index: plays the clip,
   // or stops it when it is the one playing.
   void startPlayAudio(int index);
@@ -126,6 +130,13 @@ class ChatVoice : private platform::AudioFilePlayerDelegate {
   platform::ui::Button* longAudioPlay() const { return longAudioPlayButton.get(); }
   platform::ui::Button* longAudioClose() const { return longAudioCloseButton.get(); }
 
+  // The voice toggle beside the input: shown, the input moves to its
+  // right; hidden, the input takes its room and a bar in voice mode goes
+  // back to text.
+  void setShowAndHideRecord(bool shown) { showAndHideRecord_ = shown; }
+  bool showAndHideRecord() const { return showAndHideRecord_; }
+  void showAndHideRecordBtn();
+
   // The proximity sensor while a clip plays: at the ear the earpiece, away
   // from it the loudspeaker (unless the earpiece setting holds it there).
   void sensorStateChange();
@@ -160,6 +171,8 @@ class ChatVoice : private platform::AudioFilePlayerDelegate {
   ChatHost& host_;
   Bar bar_;
   bool built_ = false;
+  // Whether the voice toggle shows beside the input.
+  bool showAndHideRecord_ = false;
 
   // recording
   std::shared_ptr<CL_AudioRecorder> audioRecoder;

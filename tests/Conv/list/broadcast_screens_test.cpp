@@ -8,7 +8,7 @@
 
 #include "Conv/list/broadcast_list_view_controller.h"
 #include "Conv/list/contact_view_controller.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -25,7 +25,7 @@ namespace {
 class BroadcastScreens : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
-    talkSessionViewController::getTalkSession();
+    conv::chatOpener();
     ImScreenFixture::SetUp();
     if (HasFatalFailure()) return;
     db = OrvixDAO::getDatabase();

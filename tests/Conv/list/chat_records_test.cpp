@@ -14,7 +14,7 @@
 #include "Conv/list/broadcast_list_view_controller.h"
 #include "Conv/list/chat_record_view_controller.h"
 #include "Conv/list/last_record_view.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
@@ -31,7 +31,7 @@ namespace {
 class ChatRecords : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
-    talkSessionViewController::getTalkSession();
+    conv::chatOpener();
     ImScreenFixture::SetUp();
     if (HasFatalFailure()) return;
     db = OrvixDAO::getDatabase();
@@ -350,7 +350,7 @@ TEST_F(ChatRecords, AGroupOpensWithItsOwnLastMessageId) {
     conv->last_msg_id = last;
     s->openConversation(conv);
     settle();
-    auto* talk = dynamic_cast<talkSessionViewController*>(topScreen());
+    auto* talk = conv::asChat(topScreen());
     ASSERT_TRUE(talk);
     EXPECT_EQ(talk->last_msg_id(), last);
     navigation().popViewControllerAnimated(false);
@@ -384,7 +384,7 @@ TEST_F(ChatRecords, ComingBackFromAnUnreadChatRedrawsItsRow) {
   settle();
   const std::string id = s->itemArray()[static_cast<size_t>(row)]->conv_id.get();
   ASSERT_TRUE(tapRow(*s->chatRecordTable(), IndexPath{0, row}));
-  ASSERT_TRUE(dynamic_cast<talkSessionViewController*>(topScreen()));
+  ASSERT_TRUE(conv::asChat(topScreen()));
   navigation().popViewControllerAnimated(false);
   settle();
   ASSERT_EQ(topScreen(), s.get());
@@ -405,10 +405,10 @@ TEST_F(ChatRecords, AChatOpenedFromTheResultsLiesOverTheSearchUntilItCloses) {
   const std::string id = s->searchResults()[0]->conv_id.get();
   ASSERT_GT(s->searchResults()[0]->unread.get(), 0) << "the demo group has unread messages";
   ASSERT_TRUE(tapRow(results, IndexPath{0, 0}));
-  auto* chat = dynamic_cast<talkSessionViewController*>(topScreen());
+  auto* chat = conv::asChat(topScreen());
   ASSERT_TRUE(chat);
   EXPECT_FALSE(results.isVisibleInTree()) << "the results would hide the chat";
-  EXPECT_TRUE(chat->view()->isVisibleInTree());
+  EXPECT_TRUE(chat->page()->view()->isVisibleInTree());
   navigation().popViewControllerAnimated(false);
   settle();
   // Back on the records, the search shows again with its text and results.

@@ -10,7 +10,7 @@
 #include "Conv/list/contact_view_controller.h"
 #include "Conv/list/menu_overlay_view.h"
 #include "Conv/list/query_result_cell.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
@@ -24,7 +24,7 @@ namespace {
 class ChatsMenu : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
-    talkSessionViewController::getTalkSession();
+    conv::chatOpener();
     ImScreenFixture::SetUp();
     if (HasFatalFailure()) return;
     tab = std::make_shared<contactViewController>();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Conv/list/contact_view_controller.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "store/records/conversation.h"
 #include "store/records/conv_record.h"
 #include "store/side/app_platform_doa.h"
@@ -24,7 +24,7 @@ namespace {
 class PublicServicePush : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
-    talkSessionViewController::getTalkSession();
+    conv::chatOpener();
     ImScreenFixture::SetUp();
     if (HasFatalFailure()) return;
     tab = std::make_shared<contactViewController>();
