@@ -9,7 +9,7 @@
 
 #include "Conv/list/broadcast_list_view_controller.h"
 #include "Conv/list/contact_view_controller.h"
-#include "Conv/talk_session_view_controller.h"
+#include "Conv/chat_opener.h"
 #include "imserver/demo_organisation.h"
 #include "platform/ui/navigation_controller.h"
 #include "store/conv/orvix_dao.h"
@@ -24,7 +24,7 @@ namespace {
 class BroadcastPush : public testsupport::ImScreenFixture {
  protected:
   void SetUp() override {
-    talkSessionViewController::getTalkSession();
+    conv::chatOpener();
     ImScreenFixture::SetUp();
     if (HasFatalFailure()) return;
     tab = std::make_shared<contactViewController>();
