@@ -123,6 +123,7 @@ void Reachability::forceReachable(std::optional<bool> state) {
 }
 
 void Reachability::forceStatus(std::optional<NetworkStatus> status) {
+  std::lock_guard<std::mutex> deciding(update_mutex_);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     forced_ = status;
@@ -156,7 +157,17 @@ void Reachability::probeLoop() {
       std::lock_guard<std::mutex> lock(mutex_);
       forced = forced_;
     }
-    if (!forced) update(probeStatus());
+    if (!forced) {
+      const NetworkStatus probed = probeStatus();
+      // Applied only if no status was forced while the probe ran.
+      std::lock_guard<std::mutex> deciding(update_mutex_);
+      bool still_free;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        still_free = !forced_;
+      }
+      if (still_free) update(probed);
+    }
     // Another thread's interruptSleepers() wakes us early: sleep again
     // until our own deadline unless we are being stopped.
     const auto deadline = Clock::current().now() + interval_;

@@ -71,6 +71,9 @@ class Reachability {
   // again on every look).
   mutable std::vector<sockaddr_storage> addresses_;
   std::optional<NetworkStatus> forced_;
+  // Held while a status is decided and applied: a probe that was under way
+  // when a status was forced must not put its own over the forced one.
+  std::mutex update_mutex_;
   std::function<void(bool)> handler_;
   std::thread thread_;
 };

@@ -95,3 +95,21 @@ TEST(ReachabilityTest, AChangeOfNetworkKindIsReportedLikeAChangeOfReachability) 
   EXPECT_EQ(changes, (std::vector<bool>{true, true, false}));
   EXPECT_EQ(r.status(), platform::NetworkStatus::NotReachable);
 }
+
+// A probe under way when a status is forced (a test or the console puts the
+// phone on mobile data) must not put what it found over the forced status.
+TEST(ReachabilityTest, AProbeUnderWayNeverOverwritesAForcedStatus) {
+  platform::Reachability r("127.0.0.1", 9, std::chrono::milliseconds(0));
+  r.start();
+  int overwritten = 0;
+  for (int round = 0; round < 300; ++round) {
+    r.forceStatus(std::nullopt);  // the probes take over again
+    std::this_thread::sleep_for(std::chrono::microseconds(50 + (round % 7) * 30));
+    r.forceStatus(platform::NetworkStatus::ViaWWAN);
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    if (r.status() != platform::NetworkStatus::ViaWWAN) ++overwritten;
+  }
+  r.stop();
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(overwritten, 0);
+}
