@@ -305,6 +305,11 @@ TEST_F(ChatMass, DeletingAMessageTakesItFromTheMassStoreOnly) {
 TEST_F(ChatMass, APressedCardIsTintedWhileItsMenuShowsOnOlderSystems) {
   openMass();
   send("周会改期");
+  // Both receivers' copies out and the keyboard away, so that neither a
+  // late reload nor the keyboard lies over the card when it is pressed.
+  ASSERT_TRUE(pumpUntil([&] { return sent().size() >= 2; }));
+  chat->messageTextField()->resignFirstResponder();
+  settle();
   auto& device = platform::ui::Device::current();
   // The version goes back however the test ends.
   struct Restore {
