@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/screen.h"
@@ -56,6 +57,42 @@ bool NavigationController::shouldAutorotateToInterfaceOrientation(InterfaceOrien
     if (!page->shouldAutorotateToInterfaceOrientation(orientation)) return false;
   }
   return true;
+}
+
+namespace {
+struct RotationRules {
+  std::mutex mutex;
+  NavigationController::AutorotateRule autorotate;
+  NavigationController::OrientationsRule orientations;
+};
+RotationRules& rotationRules() {
+  static RotationRules rules;
+  return rules;
+}
+}  // namespace
+
+void NavigationController::setRotationRules(AutorotateRule autorotate, OrientationsRule orientations) {
+  std::lock_guard<std::mutex> lock(rotationRules().mutex);
+  rotationRules().autorotate = std::move(autorotate);
+  rotationRules().orientations = std::move(orientations);
+}
+
+bool NavigationController::shouldAutorotate() {
+  AutorotateRule rule;
+  {
+    std::lock_guard<std::mutex> lock(rotationRules().mutex);
+    rule = rotationRules().autorotate;
+  }
+  return rule ? rule(*this) : ViewController::shouldAutorotate();
+}
+
+unsigned NavigationController::supportedInterfaceOrientations() {
+  OrientationsRule rule;
+  {
+    std::lock_guard<std::mutex> lock(rotationRules().mutex);
+    rule = rotationRules().orientations;
+  }
+  return rule ? rule(*this) : ViewController::supportedInterfaceOrientations();
 }
 
 ViewController* NavigationController::frontmostChild() {
