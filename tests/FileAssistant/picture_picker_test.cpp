@@ -359,11 +359,14 @@ TEST_F(PicturePicker, ThePreviewTurnsSidewaysWithItsZoomResetAndItsPagesAcross) 
   EXPECT_EQ(pager.contentSize(), Size(3 * screen.height, screen.width));
   EXPECT_EQ(pager.contentOffset().x, screen.height);  // still the second picture
   EXPECT_EQ(preview->title(), "2 / 3");
+  // The bar above spans the turned screen.
+  EXPECT_EQ(container->navigationBar().frame().width(), screen.height);
 
   ASSERT_TRUE(window.deviceDidRotateTo(InterfaceOrientation::Portrait));
   settle();
   EXPECT_EQ(pager.frame(), Rect(0, 0, screen.width, screen.height));
   EXPECT_EQ(pager.contentOffset().x, screen.width);
+  EXPECT_EQ(container->navigationBar().frame().width(), screen.width);
   chat->dismissViewControllerAnimated(false);
   settle();
 }

@@ -26,8 +26,27 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
   }
 }
 
+namespace {
+// The stack's view: the bar and the top page follow its size (a turned
+// window makes it wider than it is high).
+class StackView : public View {
+ public:
+  StackView(Rect frame, std::function<void()> layout) : View(frame), layout_(std::move(layout)) {}
+  void layoutSubviews() override {
+    View::layoutSubviews();
+    if (layout_) layout_();
+  }
+
+ private:
+  std::function<void()> layout_;
+};
+}  // namespace
+
 void NavigationController::loadView() {
-  auto v = std::make_shared<View>(Screen::bounds());
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto v = std::make_shared<StackView>(Screen::bounds(), [weak] {
+    if (auto self = weak.lock()) static_cast<NavigationController*>(self.get())->layoutContent();
+  });
   v->backgroundColor = Color::white();
   setView(v);
   v->addSubview(bar_);
