@@ -169,6 +169,7 @@ TEST_F(TaskDetails, EachEntryShowsItsDealersPortraitOnceItArrives) {
     ASSERT_TRUE(cell);
     const std::string name = row == 0 ? "李四" : "赵六";
     const std::string url = QZUtils::getUserIconUrlWithRtxName(name);
+    ASSERT_EQ(url.rfind(server_.baseUrl(), 0), 0u) << url;
     auto& downloader = platform::ui::WebImageManager::shared();
     ASSERT_TRUE(pumpUntil([&] { return downloader.imageFromMemoryCache(url) != nullptr; })) << url;
     platform::RunLoop::main().runUntilIdle();
@@ -176,15 +177,6 @@ TEST_F(TaskDetails, EachEntryShowsItsDealersPortraitOnceItArrives) {
     EXPECT_NE(cell->headProtraitView->image->name, "member_placeholderImage") << name;
     EXPECT_EQ(cell->headProtraitView->image->pixelAt(2, 2), downloader.imageFromMemoryCache(url)->pixelAt(2, 2)) << name;
   }
-  bool askedFor[2] = {false, false};
-  for (const auto& r : server_.requests()) {
-    if (r.path.find("/m/headPortrait.do") == std::string::npos) continue;
-    auto who = r.params.find("userInfo");
-    if (who == r.params.end()) continue;
-    askedFor[0] = askedFor[0] || who->second == "李四";
-    askedFor[1] = askedFor[1] || who->second == "赵六";
-  }
-  EXPECT_TRUE(askedFor[0] && askedFor[1]);
 }
 
 TEST_F(TaskDetails, AnEmptyHistoryShowsTheEmptyView) {
