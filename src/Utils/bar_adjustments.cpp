@@ -59,6 +59,12 @@ unsigned supportedInterfaceOrientations(platform::ui::NavigationController& nav)
   return top ? top->supportedInterfaceOrientations() : platform::ui::kOrientationMaskAllButUpsideDown;
 }
 
+void installRotationRules() {
+  platform::ui::NavigationController::setRotationRules(
+      [](platform::ui::NavigationController& nav) { return shouldAutorotate(nav); },
+      [](platform::ui::NavigationController& nav) { return supportedInterfaceOrientations(nav); });
+}
+
 bool isContainController(platform::ui::NavigationController& nav,
                          const std::function<bool(const platform::ui::ViewController&)>& isOfClass) {
   for (const auto& vc : nav.viewControllers()) {

@@ -28,6 +28,9 @@ void installBarItemMargins();
 // The top screen's rotation answers.
 bool shouldAutorotate(platform::ui::NavigationController& nav);
 unsigned supportedInterfaceOrientations(platform::ui::NavigationController& nav);
+// Makes every navigation controller of the application turn as its top
+// screen wants (until Application::reset()).
+void installRotationRules();
 
 // A screen of the kind (the test says whether a screen is one) is in the stack.
 bool isContainController(platform::ui::NavigationController& nav,

@@ -13,6 +13,7 @@
 #include "platform/ui/window.h"
 #include <functional>
 
+#include "render/keyboard_layout.h"
 #include "render/view_renderer.h"
 
 namespace render {
@@ -173,27 +174,21 @@ void ViewRenderer::drawKeyboard() {
   if (!Keyboard::shared().isVisible()) return;
   Rect k = Keyboard::shownFrame();
   painter_.fillRect(k, kKeyboardColor);
-  const std::u16string rows[3] = {u"QWERTYUIOP", u"ASDFGHJKL", u"ZXCVBNM"};
-  const double gap = 6, keyW = (k.width() - 3 * 2 - gap * 9) / 10, keyH = 42, step = 54;
-  for (int r = 0; r < 3; ++r) {
-    double y = k.minY() + 12 + step * r;
-    double n = static_cast<double>(rows[r].size());
-    double x = k.minX() + (k.width() - (n * keyW + (n - 1) * gap)) / 2;
-    for (size_t i = 0; i < rows[r].size(); ++i) {
-      drawKey(painter_, Rect(x + (keyW + gap) * static_cast<double>(i), y, keyW, keyH),
-              std::u16string(1, rows[r][i]), 22);
-    }
-  }
-  Color dark = Color::rgb255(172, 179, 188);
-  double y3 = k.minY() + 12 + step * 2, y4 = k.minY() + 12 + step * 3;
-  drawKey(painter_, Rect(k.minX() + 3, y3, 36, keyH), u"⇧", 20, dark);
-  drawKey(painter_, Rect(k.maxX() - 39, y3, 36, keyH), u"←", 20, dark);
+  // The field being edited says which keys show and what the return key reads.
+  KeyboardType type = KeyboardType::Default;
   const char* ret = "return";
-  if (auto* f = dynamic_cast<TextField*>(window_.firstResponder())) ret = returnKeyTitle(f->returnKeyType);
-  if (auto* t = dynamic_cast<TextView*>(window_.firstResponder())) ret = returnKeyTitle(t->returnKeyType);
-  drawKey(painter_, Rect(k.minX() + 3, y4, 80, keyH), u"123", 16, dark);
-  drawKey(painter_, Rect(k.minX() + 89, y4, k.width() - 89 - 92, keyH), u"space", 16);
-  drawKey(painter_, Rect(k.maxX() - 89, y4, 86, keyH), toUtf16(ret), 16, dark);
+  if (auto* f = dynamic_cast<TextField*>(window_.firstResponder())) {
+    type = f->keyboardType;
+    ret = returnKeyTitle(f->returnKeyType);
+  }
+  if (auto* t = dynamic_cast<TextView*>(window_.firstResponder())) {
+    type = t->keyboardType;
+    ret = returnKeyTitle(t->returnKeyType);
+  }
+  const Color dark = Color::rgb255(172, 179, 188);
+  for (const DrawnKey& key : keyboardKeys(type, k, toUtf16(ret))) {
+    drawKey(painter_, key.frame, key.label, key.fontSize, key.dark ? dark : Color::white());
+  }
 }
 
 void ViewRenderer::drawMenu() {

@@ -54,6 +54,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const nlohmann::json&
   g_delegate = this;
   // Every page's single left and right items take the bar's outer margin.
   bar_adjustments::installBarItemMargins();
+  // Every navigation controller turns as its top page wants.
+  bar_adjustments::installRotationRules();
   shell::OutsideServices::current().clearWebCache();
   configInfo();
   // A compulsory-update advert, once stored, shows as a page of its own.

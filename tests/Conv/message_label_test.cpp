@@ -219,6 +219,52 @@ TEST_F(MessageLabelTest, MessageTextKeepsTheThinDarkGrayOutline) {
   EXPECT_GT(outlined, 0u);
 }
 
+// On the screen the outline shows as dark gray around the letters: white
+// text on a white page leaves nothing but the outline, in a neutral gray
+// as dark as the parser's colour where it covers whole pixels.
+TEST_F(MessageLabelTest, TheOutlineIsDrawnInDarkGrayAroundTheLetters) {
+  rendertest::ScopedMeasurer measurer{std::make_shared<render::PangoTextMeasurer>()};
+  auto screen = std::make_shared<platform::ui::ViewController>();
+  screen->view()->backgroundColor = platform::ui::Color::white();
+  showRoot(screen);
+  // Large letters, so that the outline of a hundredth of the point size
+  // covers whole pixels.
+  auto ex = labelFor("HIM", 300);
+  ex->setFont(Font::boldSystemFont(80));
+  ex->setTextColor(platform::ui::Color::white());
+  ex->updateUI();
+  ex->setFrameOrigin(Point{10, 100});
+  screen->view()->addSubview(ex->view());
+  settle();
+  const Rect area = ex->view()->convertRectToView(ex->view()->bounds(), nullptr);
+  ASSERT_GT(area.width(), 100);
+  const auto gray = platform::ui::Color::darkGray();
+  auto outline = [&](const rendertest::Picture& p, int& neutral, int& coloured) {
+    neutral = coloured = 0;
+    for (double y = area.minY(); y < area.maxY(); y += 0.25) {
+      for (double x = area.minX(); x < area.maxX(); x += 0.25) {
+        const auto c = p.at(x, y);
+        if (rendertest::distance(c, platform::ui::Color::white()) < 0.05) continue;
+        const bool isNeutral = std::abs(c.red - c.green) < 0.03 && std::abs(c.green - c.blue) < 0.03;
+        (isNeutral ? neutral : coloured)++;
+      }
+    }
+  };
+  const rendertest::Picture drawn = rendertest::snap(window(), 4);
+  int neutral = 0, coloured = 0;
+  outline(drawn, neutral, coloured);
+  EXPECT_GT(neutral, 200);
+  EXPECT_EQ(coloured, 0);
+  EXPECT_GT(drawn.count(area, gray, 0.08), 20);
+  // Without the stroke the white letters vanish into the page.
+  auto plain = ex->label->attributedText();
+  plain.setStroke(0, std::nullopt, plain.all());
+  ex->label->setAttributedText(plain);
+  settle();
+  outline(rendertest::snap(window(), 4), neutral, coloured);
+  EXPECT_EQ(neutral + coloured, 0);
+}
+
 TEST_F(MessageLabelTest, PeerTextShowsAsTypedAndNeverBecomesMarkup) {
   for (const std::string typed :
        {"<img src='face_wx.png' width='9' height='9'>", "&lt;b&gt;", "a<b>c&d", "&amp",

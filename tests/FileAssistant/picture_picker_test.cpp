@@ -11,6 +11,7 @@
 
 #include "FileAssistant/elc_image_picker_controller.h"
 #include "FileAssistant/photos_library_manager.h"
+#include "FileAssistant/zelm_image_pre_view_view_controller.h"
 #include "FileAssistant/zelm_asset_table_picker.h"
 #include "platform/atomic_file.h"
 #include "platform/run_loop.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/label.h"
+#include "platform/ui/window.h"
 #include "support/screen_fixture.h"
 
 using namespace platform::ui;
@@ -304,6 +306,69 @@ TEST_F(PicturePicker, AShortRowLaysOutFromTheLeftAndATapPreviewsOnceHoweverOften
   cell->layoutSubviews();
   EXPECT_EQ(row[0]->superview(), nullptr);
   EXPECT_EQ(other->superview(), cell.get());
+}
+
+// The ticked-picture preview turns with the phone over a page that would
+// not: every page is back at its smallest zoom before the turn, and the
+// pages lie across the screen, the one on show still in front.
+TEST_F(PicturePicker, ThePreviewTurnsSidewaysWithItsZoomResetAndItsPagesAcross) {
+  struct Chat : ViewController, fileassistant::ELCImagePickerControllerDelegate {
+    bool shouldAutorotate() override { return false; }
+    unsigned supportedInterfaceOrientations() override { return kOrientationMaskPortrait; }
+  };
+  struct Source : fileassistant::ZelmImagePreViewViewControllerDelegate {
+    std::vector<std::shared_ptr<fileassistant::ZelmAsset>> assets;
+    int numberOfPhotosForZelmImagePreViewViewController(fileassistant::ZelmImagePreViewViewController&) override {
+      return static_cast<int>(assets.size());
+    }
+    fileassistant::ZelmAsset* imagePreViewViewControllerZelmAssetAtIndex(
+        fileassistant::ZelmImagePreViewViewController&, int index) override {
+      return assets[static_cast<size_t>(index)].get();
+    }
+  } source;
+  for (const auto& record : records(3)) source.assets.push_back(std::make_shared<fileassistant::ZelmAsset>(record));
+  auto chat = std::make_shared<Chat>();
+  showRoot(chat);
+  Window& window = *chat->view()->window();
+  EXPECT_FALSE(window.deviceDidRotateTo(InterfaceOrientation::LandscapeLeft));  // the chat stays upright
+  fileassistant::photosLibraryManager::showThumbnailAboveController(records(3), *chat);
+  settle();
+  auto* container = dynamic_cast<fileassistant::ELCImagePickerController*>(chat->presentedViewController());
+  ASSERT_NE(container, nullptr);
+  auto preview = std::make_shared<fileassistant::ZelmImagePreViewViewController>(1);
+  preview->photoSource = &source;
+  container->pushViewController(preview, false);
+  settle();
+  window.layoutIfNeeded();
+  ASSERT_EQ(preview->photoViews().size(), 3u);
+  fileassistant::ELCImagePreView& page = *preview->photoViews()[1];
+  page.doubleTapAt(Point{10, 10});
+  settle();
+  ASSERT_GT(page.zoomScale(), 1.0);
+
+  const Size screen = Screen::size();
+  ASSERT_TRUE(window.deviceDidRotateTo(InterfaceOrientation::LandscapeLeft));
+  settle();
+  EXPECT_DOUBLE_EQ(page.zoomScale(), 1.0);
+  ScrollView& pager = *preview->scroller();
+  const Rect inner = pager.superview()->frame();
+  const Rect whole = preview->view()->bounds();
+  EXPECT_EQ(inner, Rect(0, whole.height() - screen.width, whole.width(), screen.width));
+  EXPECT_EQ(pager.frame(), Rect(0, 0, screen.height, screen.width));
+  EXPECT_EQ(preview->photoViews()[2]->frame(), Rect(2 * screen.height, 0, screen.height, screen.width));
+  EXPECT_EQ(pager.contentSize(), Size(3 * screen.height, screen.width));
+  EXPECT_EQ(pager.contentOffset().x, screen.height);  // still the second picture
+  EXPECT_EQ(preview->title(), "2 / 3");
+  // The bar above spans the turned screen.
+  EXPECT_EQ(container->navigationBar().frame().width(), screen.height);
+
+  ASSERT_TRUE(window.deviceDidRotateTo(InterfaceOrientation::Portrait));
+  settle();
+  EXPECT_EQ(pager.frame(), Rect(0, 0, screen.width, screen.height));
+  EXPECT_EQ(pager.contentOffset().x, screen.width);
+  EXPECT_EQ(container->navigationBar().frame().width(), screen.width);
+  chat->dismissViewControllerAnimated(false);
+  settle();
 }
 
 TEST(ZelmAssetDuration, MinutesAndSecondsWithTwoBlanks) {

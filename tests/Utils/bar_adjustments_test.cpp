@@ -11,6 +11,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -187,6 +188,50 @@ TEST(BarAdjustments, InstalledMarginsApplyToEveryNavigationItem) {
   EXPECT_EQ(plain.rightBarButtonItems, std::vector<platform::ui::BarButtonItemPtr>{item});
   plain.setRightBarButtonItem(nullptr);
   EXPECT_TRUE(plain.rightBarButtonItems.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class LandscapeLeftOnly : public platform::ui::ViewController {
+ public:
+  unsigned supportedInterfaceOrientations() override {
+    return 1u << static_cast<unsigned>(platform::ui::InterfaceOrientation::LandscapeLeft) |
+           platform::ui::kOrientationMaskPortrait;
+  }
+};
+
+// Installed, the window's turn is the top screen's to allow: the navigation
+// controller at the root (or presented over it) answers as its top screen.
+TEST(BarAdjustments, InstalledRotationLetsTheWindowTurnAsTheTopScreenWants) {
+  using platform::ui::InterfaceOrientation;
+  struct Uninstall {
+    ~Uninstall() { platform::ui::NavigationController::setRotationRules(nullptr, nullptr); }
+  } uninstall;
+  auto window = std::make_shared<platform::ui::Window>();
+  auto nav = std::make_shared<platform::ui::NavigationController>(std::make_shared<Fixed>());
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  // A plain navigation controller answers for itself: it turns over a page
+  // that would not.
+  EXPECT_TRUE(window->deviceDidRotateTo(InterfaceOrientation::LandscapeLeft));
+  EXPECT_TRUE(window->deviceDidRotateTo(InterfaceOrientation::Portrait));
+  bar_adjustments::installRotationRules();
+  EXPECT_FALSE(window->deviceDidRotateTo(InterfaceOrientation::LandscapeLeft));
+  EXPECT_EQ(window->interfaceOrientation(), InterfaceOrientation::Portrait);
+  nav->pushViewController(std::make_shared<LandscapeLeftOnly>(), false);
+  EXPECT_FALSE(window->deviceDidRotateTo(InterfaceOrientation::LandscapeRight));
+  EXPECT_TRUE(window->deviceDidRotateTo(InterfaceOrientation::LandscapeLeft));
+  EXPECT_TRUE(window->deviceDidRotateTo(InterfaceOrientation::Portrait));
+  // A stack presented over the root answers for the turn as its own top.
+  auto presented = std::make_shared<platform::ui::NavigationController>(std::make_shared<Fixed>());
+  nav->presentViewController(presented, false);
+  EXPECT_FALSE(window->deviceDidRotateTo(InterfaceOrientation::LandscapeLeft));
+  presented->pushViewController(std::make_shared<platform::ui::ViewController>(), false);
+  EXPECT_TRUE(window->deviceDidRotateTo(InterfaceOrientation::LandscapeRight));
+  nav->dismissViewControllerAnimated(false);
+  window->setRootViewController(nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "app/console_devices.h"
 #include "Conv/history/chat_history_view.h"
+#include "Utils/bar_adjustments.h"
 #include "platform/clock.h"
 #include "platform/run_loop.h"
 #include "platform/system_sounds.h"
@@ -84,6 +85,8 @@ TEST(ConsoleMotion, ShakeReachesTheFirstResponderAndDragMovesAKnobByName) {
 TEST(ConsoleMotion, RotateTurnsTheScreenOnlyWhereTheFrontPageAllowsIt) {
   platform::ScopedManualClock clock;
   app::installDeviceConsoleCommands();
+  // As in the application, every stack turns as its top page wants.
+  bar_adjustments::installRotationRules();
   auto page = std::make_shared<ViewController>();
   page->setTitle("Turns");
   auto nav = std::make_shared<NavigationController>(page);

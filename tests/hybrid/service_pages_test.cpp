@@ -5,7 +5,9 @@
 #include "hybrid/services/service_introduce_view_controller.h"
 #include "hybrid/share/sorvane_share_utils.h"
 #include "hybrid_fixture.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/web_image_manager.h"
 #include "shell/office_data_manager.h"
 #include "shell/office_service_list_cell.h"
 
@@ -45,6 +47,25 @@ TEST_F(ServicePages, TheIntroductionLaysOutItsDescriptionAndSwitchesMessages) {
   auto longer = intro(std::string(300, 'w') + " end");
   EXPECT_GT(longer->functionView->frame().size.height, 33);
   EXPECT_FALSE(longer->messageSwitch->isOn());  // the stored switch
+}
+
+// The service's icon arrives through the image downloader, the place
+// picture showing until then; without an address the place picture stays.
+TEST_F(ServicePages, TheIntroductionsIconArrivesThroughTheImageDownloader) {
+  const std::string url = server_.baseUrl() + "/pictures/icon_mail.png";
+  auto page = std::make_shared<ServiceIntroduceViewController>(
+      "vivuruza://ServiceIntroduceViewController",
+      nlohmann::json{{"title", "邮件"}, {"serviceResId", "svc-2"}, {"ServiceIconUrl", url}});
+  page->setNavigator(nav_);
+  nav_->pushViewController(page, false);
+  ASSERT_TRUE(page->headImageView->image);
+  EXPECT_EQ(page->headImageView->image->name, "icon_servicelist_place");
+  ASSERT_TRUE(pumpUntil([&] { return page->headImageView->image->name == "icon_mail.png"; }));
+  auto cached = platform::ui::WebImageManager::shared().imageFromMemoryCache(url);
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(page->headImageView->image->pixelAt(30, 30), cached->pixelAt(30, 30));
+  auto plain = intro("");
+  EXPECT_EQ(plain->headImageView->image->name, "icon_servicelist_place");
 }
 
 TEST_F(ServicePages, TheIntroductionSharesTheServiceAsALink) {

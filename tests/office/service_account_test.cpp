@@ -7,7 +7,9 @@
 #include "office_fixture.h"
 #include "platform/notification_center.h"
 #include "platform/ui/application.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
+#include "platform/ui/web_image_manager.h"
 #include "shell/module_button.h"
 
 namespace {
@@ -133,6 +135,46 @@ TEST_F(ServiceAccount, EveryKindOfMessageIsDrawnWithItsCellAndItsLinksFollowTheP
   page->serviceDetailTextCellDidSelectLinkWithURL(*textCell, "javascript:alert(1)");
   EXPECT_EQ(host_->topViewController(), page);
   EXPECT_TRUE(platform::ui::Application::shared().openedURLs().empty());
+}
+
+// The demo's card and list articles show their pictures once they arrive
+// through the image downloader (no placeholder before).
+TEST_F(ServiceAccount, MessagePicturesArriveThroughTheImageDownloader) {
+  // The shipped messages name the demo portal's own address.
+  std::string messages = server_.fixture("content/list.html").dump();
+  for (size_t at; (at = messages.find("http://127.0.0.1:8180")) != std::string::npos;) {
+    messages.replace(at, std::string("http://127.0.0.1:8180").size(), server_.baseUrl());
+  }
+  server_.setFixture("content/list.html", nlohmann::json::parse(messages));
+  auto* page = openAccount("mail");
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->shownMessages().size(), 3u);
+  auto& table = *page->tableView;
+  auto cardCell = page->tableViewCellForRowAtIndexPath(table, {1, 0});
+  auto headCell = page->tableViewCellForRowAtIndexPath(table, {2, 0});
+  auto bodyCell = page->tableViewCellForRowAtIndexPath(table, {2, 1});
+  auto* card = dynamic_cast<ServiceDetailRichTextCell*>(cardCell.get());
+  auto* head = dynamic_cast<ServiceDetailListHeaderCell*>(headCell.get());
+  auto* body = dynamic_cast<ServiceDetailListBodyCell*>(bodyCell.get());
+  ASSERT_TRUE(card && head && body);
+  struct Shown {
+    platform::ui::ImageView* view;
+    const char* picture;
+  } shown[] = {{card->headImageView.get(), "msg_capacity.png"},
+               {head->headImageView.get(), "msg_digest.png"},
+               {body->headImageView.get(), "msg_signature.png"}};
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const Shown& s : shown) {
+      if (!s.view->image || s.view->image->name != s.picture) return false;
+    }
+    return true;
+  }));
+  for (const Shown& s : shown) {
+    const auto cached =
+        platform::ui::WebImageManager::shared().imageFromMemoryCache(server_.baseUrl() + "/pictures/" + s.picture);
+    ASSERT_TRUE(cached) << s.picture;
+    EXPECT_EQ(s.view->image->pixelAt(4, 4), cached->pixelAt(4, 4)) << s.picture;
+  }
 }
 
 TEST_F(ServiceAccount, TheWelcomeTextIsTheOldestMessageAndIsStoredOnce) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "platform/ui/alert_view.h"
 #include "platform/ui/keyboard.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/ui_fixture.h"
+#include "render/keyboard_layout.h"
 #include "render/picture_support.h"
 #include "support/test_support.h"
 
@@ -184,6 +186,72 @@ TEST_F(ScreenPictures, AnAlertShowsItsContentViewBelowItsTitle) {
   EXPECT_LT(green, 125 * 10 + 200);
   EXPECT_EQ(p.count(Rect(161, 0, 159, 568), kGreen, 0.2), 0);
   alert->dismissWithClickedButtonIndex(0, false);
+}
+
+// The drawn keyboard is the one of the field being edited: letters, digits
+// and punctuation, the e-mail and address keys, or the number and phone
+// pads; every key it lays out is painted with its face and label.
+TEST_F(ScreenPictures, TheKeyboardShowsTheKeysOfTheFieldsKeyboardType) {
+  struct Case {
+    KeyboardType type;
+    std::vector<std::u16string> has, lacks;
+  } cases[] = {
+      {KeyboardType::Default, {u"Q", u"M", u"space", u"Done"}, {u"1", u"@"}},
+      {KeyboardType::EmailAddress, {u"Q", u"@", u".", u"space", u"Done"}, {u"/", u".com"}},
+      {KeyboardType::URL, {u"Q", u"/", u".com", u".", u"Done"}, {u"space", u"@"}},
+      {KeyboardType::NumbersAndPunctuation, {u"1", u"0", u"-", u"@", u"ABC", u"Done"}, {u"Q", u"⇧"}},
+      {KeyboardType::NumberPad, {u"1", u"5", u"9", u"0", u"←"}, {u"Q", u"+*#", u"Done", u"space"}},
+      {KeyboardType::PhonePad, {u"1", u"9", u"0", u"+*#", u"←"}, {u"Q", u"Done", u"space"}},
+  };
+  auto screen = whiteScreen("");
+  auto field = std::make_shared<TextField>(Rect(20, 100, 280, 30));
+  field->returnKeyType = ReturnKeyType::Done;
+  screen->view()->addSubview(field);
+  show(screen);
+  const Rect board = Keyboard::shownFrame();
+  const Color keyboardColor = Color::rgb255(209, 213, 219);
+  std::vector<Picture> pictures;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(keyboardTypeName(c.type));
+    field->keyboardType = c.type;
+    field->becomeFirstResponder();
+    ASSERT_TRUE(Keyboard::shared().isVisible());
+    const auto keys = render::keyboardKeys(c.type, board, u"Done");
+    std::set<std::u16string> labels;
+    for (const auto& key : keys) labels.insert(key.label);
+    for (const auto& label : c.has) EXPECT_TRUE(labels.count(label)) << std::string(label.begin(), label.end());
+    for (const auto& label : c.lacks) EXPECT_FALSE(labels.count(label)) << std::string(label.begin(), label.end());
+    Picture p = rendertest::snap(*window_);
+    for (const auto& key : keys) {
+      EXPECT_TRUE(key.frame.minX() >= board.minX() && key.frame.maxX() <= board.maxX() &&
+                  key.frame.minY() >= board.minY() && key.frame.maxY() <= board.maxY());
+      // The face near its corner, away from the label.
+      const Color face = p.at(key.frame.minX() + 4, key.frame.minY() + 4);
+      EXPECT_LT(rendertest::distance(face, key.dark ? Color::rgb255(172, 179, 188) : kWhite), 0.05);
+      EXPECT_GT(p.ink(key.frame.insetBy(2, 2), key.dark ? Color::rgb255(172, 179, 188) : kWhite), 3);
+    }
+    // Nothing of a key is painted where none is laid out.
+    bool overKey = false;
+    const Point gap(board.minX() + 1, board.minY() + 6);
+    for (const auto& key : keys) overKey = overKey || key.frame.contains(gap);
+    if (!overKey) {
+      EXPECT_LT(rendertest::distance(p.at(gap.x, gap.y), keyboardColor), 0.05);
+    }
+    pictures.push_back(p);
+    field->resignFirstResponder();
+  }
+  // Each kind draws a keyboard of its own.
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    for (size_t j = i + 1; j < pictures.size(); ++j) {
+      int differing = 0;
+      for (double y = board.minY(); y < board.maxY(); y += 2) {
+        for (double x = board.minX(); x < board.maxX(); x += 2) {
+          differing += rendertest::distance(pictures[i].at(x, y), pictures[j].at(x, y)) > 0.2 ? 1 : 0;
+        }
+      }
+      EXPECT_GT(differing, 20) << keyboardTypeName(cases[i].type) << " and " << keyboardTypeName(cases[j].type);
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
 #include "shell/home_office_view_controller.h"
@@ -90,6 +91,20 @@ class OfficeHome : public shelltest::ShellFixture {
     }
     return done();
   }
+  // A person's pull of the list down past its top, and a push past its end.
+  static void pullDown(platform::ui::ScrollView& list) {
+    list.setContentOffset(list.minimumContentOffset());
+    list.beginDragging();
+    for (int i = 0; i < 10; ++i) list.dragBy(0, 18);
+    list.endDragging();
+  }
+  static void pushPastTheEnd(platform::ui::ScrollView& list) {
+    list.setContentOffset(list.maximumContentOffset());
+    platform::RunLoop::main().runUntilIdle();
+    list.beginDragging();
+    for (int i = 0; i < 10; ++i) list.dragBy(0, -16);
+    list.endDragging();
+  }
   // At the real time: the lists' cache ages are kept per process.
   testsupport::SettlingClock clock_{std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::system_clock::now().time_since_epoch())
@@ -97,6 +112,28 @@ class OfficeHome : public shelltest::ShellFixture {
   std::shared_ptr<QZNavigationController> host_;
   std::shared_ptr<platform::ui::Window> window_;
 };
+
+// A module button shows the placeholder until its icon arrives through the
+// image downloader; a second button for the same address is served from
+// the downloader's cache, the server asked once.
+TEST_F(OfficeHome, AModuleButtonsIconArrivesThroughTheImageDownloader) {
+  auto entity = std::make_shared<networks::ManagedObject>();
+  entity->values = {{"servicename", "邮件"}, {"iconurl", server_.baseUrl() + "/pictures/icon_mail.png"}, {"urltype", 2}};
+  auto button = ModuleButton::buttonWithTypeServiceEntity(1, entity);
+  ASSERT_TRUE(button->iconImageView->image);
+  EXPECT_EQ(button->iconImageView->image->name, "icon_home_place");
+  ASSERT_TRUE(pumpUntil([&] { return button->iconImageView->image->name == "icon_mail.png"; }));
+  const auto served = platform::ui::WebImageManager::shared().imageFromMemoryCache(server_.baseUrl() + "/pictures/icon_mail.png");
+  ASSERT_TRUE(served);
+  EXPECT_EQ(button->iconImageView->image->pixelAt(30, 30), served->pixelAt(30, 30));
+  auto again = ModuleButton::buttonWithTypeServiceEntity(1, entity);
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(again->iconImageView->image);
+  EXPECT_EQ(again->iconImageView->image->name, "icon_mail.png");
+  size_t asked = 0;
+  for (const auto& r : server_.requests()) asked += r.path == "/pictures/icon_mail.png" ? 1 : 0;
+  EXPECT_EQ(asked, 1u);
+}
 
 TEST_F(OfficeHome, ModulesCarryTheirCountsAndTheHeadersTheOfficeCounts) {
   logIn();
@@ -582,6 +619,62 @@ TEST_F(OfficeHome, NoticesScreenShowsItsProgressAndAskAgainFromTheEmptyList) {
     types.push_back(t == r.params.end() ? "?" : t->second);
   }
   EXPECT_EQ(types, std::vector<std::string>{"3"});
+}
+
+// The notices list: a pull asks for its first page again and says the
+// newest are loaded; a push past the end asks for the next page, and once
+// a page brings nothing the control says there is no more.
+TEST_F(OfficeHome, NoticesAreRefreshedByAPullAndTheNextPageComesPastTheEnd) {
+  auto notice = [](const std::string& id) {
+    return nlohmann::json{{"id", id}, {"docsubject", "通知" + id}, {"datetime", 1767225600000}, {"isread", 1}, {"source", "办公室"}};
+  };
+  nlohmann::json ten = nlohmann::json::array();
+  for (int i = 0; i < 10; ++i) ten.push_back(notice("n" + std::to_string(i)));
+  auto answer = [](nlohmann::json list) {
+    return nlohmann::json{{"status", 0}, {"msg", "ok"}, {"count", 0}, {"appcode", "notice"}, {"data", std::move(list)}};
+  };
+  server_.setFixture("oanotice.html",
+                     {{"$pages",
+                       {{"param", "start"},
+                        {"answers", {{"1", answer(ten)}, {"2", answer(nlohmann::json::array({notice("m")}))}}},
+                        {"default", answer(nlohmann::json::array())}}}});
+  logIn();
+  host_->openURLWithQuery("vivuruza://OaNoticeViewController", nlohmann::json{{"model", "公告"}, {"appcode", "notice"}});
+  auto* page = dynamic_cast<OaNoticeViewController*>(host_->topViewController());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->refreshView);
+  ASSERT_TRUE(pumpClock([&] {
+    return page->tableView->numberOfRowsInSection(0) == 10 && QZRestClient::sharedInstance().allApis.empty() &&
+           !page->refreshView->isRefreshing();
+  })) << page->tableView->numberOfRowsInSection(0) << " " << page->selectNoticetype;
+  server_.clearRecords();
+  auto starts = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : server_.requests()) {
+      if (r.path.find("oanotice.html") == std::string::npos) continue;
+      auto start = r.params.find("start");
+      out.push_back(start == r.params.end() ? "?" : start->second);
+    }
+    return out;
+  };
+  pullDown(*page->tableView);
+  EXPECT_TRUE(page->refreshView->isRefreshing());
+  ASSERT_TRUE(pumpClock([&] { return !page->refreshView->isRefreshing() && QZRestClient::sharedInstance().allApis.empty(); }));
+  EXPECT_EQ(starts(), std::vector<std::string>{"1"});
+  EXPECT_EQ(page->refreshView->refreshRemind().text, "已经加载最新数据！");
+
+  pushPastTheEnd(*page->tableView);
+  ASSERT_TRUE(pumpClock([&] {
+    return page->tableView->numberOfRowsInSection(0) == 11 && QZRestClient::sharedInstance().allApis.empty() &&
+           !page->refreshView->isLoadingMore();
+  }));
+  EXPECT_EQ(starts(), (std::vector<std::string>{"1", "2"}));
+  pushPastTheEnd(*page->tableView);
+  ASSERT_TRUE(pumpClock([&] { return starts().size() == 3 && QZRestClient::sharedInstance().allApis.empty(); }));
+  EXPECT_EQ(starts().back(), "3");
+  ASSERT_TRUE(pumpClock([&] { return page->refreshView->loadMoreRemind().text == "没有更多数据"; }))
+      << page->refreshView->loadMoreRemind().text;
+  EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 11);
 }
 
 TEST_F(OfficeHome, ModuleDispatchByLinkType) {

@@ -12,6 +12,7 @@
 #include "platform/atomic_file.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/image.h"
+#include "platform/ui/image_view.h"
 #include "platform/notification_center.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
@@ -204,6 +205,40 @@ TEST_F(PortalHome, SixServicesTakeTheSlotsFewerLeaveTheTiles) {
     }
     window_->setRootViewController(nullptr);
   }
+}
+
+// Each slot's icon (the view tagged 21) is the picture at its service's
+// address, through the image downloader and with no placeholder before it.
+TEST_F(PortalHome, SlotIconsArriveThroughTheImageDownloader) {
+  const char* icons[] = {"icon_mail.png", "icon_approval.png", "icon_notice.png",
+                         "icon_task.png", "icon_report.png", ""};
+  nlohmann::json answer = services(6);
+  for (size_t i = 0; i < 6; ++i) {
+    answer["data"][i]["iconurl"] = icons[i][0] ? server_.baseUrl() + "/pictures/" + icons[i] : "";
+  }
+  clearEntity("ServiceListEntity");
+  server_.setFixture("api/service/list.html", answer);
+  HomeViewController& home = open();
+  ASSERT_TRUE(waitForServices(home, 6));
+  auto icon = [&](int slot) { return dynamic_cast<platform::ui::ImageView*>(tile(home, slot).viewWithTag(21)); };
+  for (int slot = 1; slot <= 6; ++slot) ASSERT_NE(icon(slot), nullptr) << slot;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (int slot = 1; slot <= 5; ++slot) {
+      if (!icon(slot)->image || icon(slot)->image->name != icons[slot - 1]) return false;
+    }
+    return true;
+  }));
+  auto& downloader = platform::ui::WebImageManager::shared();
+  for (int slot = 1; slot <= 5; ++slot) {
+    const std::string url = server_.baseUrl() + "/pictures/" + icons[slot - 1];
+    auto cached = downloader.imageFromMemoryCache(url);
+    ASSERT_TRUE(cached) << url;
+    EXPECT_EQ(icon(slot)->image->pixelAt(30, 30), cached->pixelAt(30, 30)) << slot;
+    EXPECT_EQ(sentTo(std::string("/pictures/") + icons[slot - 1]).size(), 1u) << slot;
+  }
+  // A service without an icon address shows none, not a placeholder.
+  EXPECT_EQ(icon(6)->image, nullptr);
+  window_->setRootViewController(nullptr);
 }
 
 TEST_F(PortalHome, NewspaperMarkShowsWhileTheIssueIsUnreadAndItsTileReadsIt) {

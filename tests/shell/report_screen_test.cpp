@@ -108,6 +108,43 @@ TEST_F(Reports, RowsShowTheReportsOfTheContainerWithTheirCounts) {
   EXPECT_TRUE(asked);
 }
 
+// A pull asks for the reports again and says the newest are loaded; the
+// list has no next page, so a push past its end asks for nothing.
+TEST_F(Reports, APullAsksForTheReportsAgainAndThereIsNoNextPage) {
+  serve({report("daily", "经营日报", 1, "http://127.0.0.1:8180/report/daily.html"),
+         report("sales", "销售报表", 0, "http://127.0.0.1:8180/report/sales.html")});
+  auto* page = open();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->refreshView);
+  ASSERT_TRUE(pumpClock([&] {
+    return page->tableView->numberOfRowsInSection(0) == 2 && QZRestClient::sharedInstance().allApis.empty() &&
+           !page->refreshView->isRefreshing();
+  }));
+  server_.clearRecords();
+  auto asked = [&] {
+    size_t n = 0;
+    for (const auto& r : server_.requests()) n += r.path.find("api/service/list.html") != std::string::npos ? 1 : 0;
+    return n;
+  };
+  auto& list = *page->tableView;
+  list.setContentOffset(list.minimumContentOffset());
+  list.beginDragging();
+  for (int i = 0; i < 10; ++i) list.dragBy(0, 18);
+  list.endDragging();
+  EXPECT_TRUE(page->refreshView->isRefreshing());
+  ASSERT_TRUE(pumpClock([&] {
+    return asked() == 1 && !page->refreshView->isRefreshing() && QZRestClient::sharedInstance().allApis.empty();
+  })) << asked();
+  EXPECT_EQ(page->refreshView->refreshRemind().text, "已经加载最新数据！");
+  list.setContentOffset(list.maximumContentOffset());
+  list.beginDragging();
+  for (int i = 0; i < 10; ++i) list.dragBy(0, -16);
+  list.endDragging();
+  ASSERT_TRUE(answered());
+  EXPECT_EQ(asked(), 1u);
+  EXPECT_FALSE(page->refreshView->isLoadingMore());
+}
+
 TEST_F(Reports, ASingleReportOpensByItselfOnceAndTouchesWaitForIt) {
   serve(nlohmann::json::array({report("only", "经营日报", 0, "zozazez://servicecontent")}));
   auto* page = open();

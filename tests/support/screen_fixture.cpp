@@ -1,6 +1,7 @@
 #include "support/screen_fixture.h"
 
 #include "NetWorks/http/image_fetcher.h"
+#include "Utils/bar_adjustments.h"
 #include "platform/ui/web_image_manager.h"
 
 #include <sstream>
@@ -83,6 +84,9 @@ void ScreenFixture::SetUp() {
   // Pictures of addresses come through the portal's HTTP stack, into this
   // home's caches.
   networks::installImageFetcher();
+  // As in the application, every navigation controller turns as its top
+  // page wants (until the reset at the end).
+  bar_adjustments::installRotationRules();
   screens_before_ = ViewController::liveCount();
   window_ = std::make_shared<Window>();
   navigation_ = std::make_shared<NavigationController>(std::make_shared<ViewController>());

@@ -41,6 +41,7 @@ struct PortalServer::Impl {
   int maxInFlight = 0;
   std::optional<std::pair<std::string, std::string>> login;  // user, password
   std::map<std::string, std::string> files;
+  std::map<std::string, std::shared_ptr<std::atomic<uint64_t>>> fileBytesSent;
   int nextSession = 1;
   // The notices each employee opened, by notice id.
   std::map<std::string, std::set<std::string>> readNotices;
@@ -452,6 +453,28 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
       });
       return;
     }
+    if (behavior.chunked) {
+      auto shared = std::make_shared<std::string>(std::move(body));
+      std::shared_ptr<std::atomic<uint64_t>> sent;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto& counter = fileBytesSent[req.path];
+        if (!counter) counter = std::make_shared<std::atomic<uint64_t>>(0);
+        sent = counter;
+      }
+      res.set_chunked_content_provider(type, [shared, sent](size_t offset, httplib::DataSink& sink) {
+        constexpr size_t kChunk = 16 * 1024;
+        if (offset >= shared->size()) {
+          sink.done();
+          return true;
+        }
+        const size_t n = std::min(kChunk, shared->size() - offset);
+        if (!sink.write(shared->data() + offset, n)) return false;
+        *sent += n;
+        return true;
+      });
+      return;
+    }
     res.set_content(body, type);
     return;
   }
@@ -575,6 +598,12 @@ nlohmann::json PortalServer::fixture(const std::string& keyword) const {
 void PortalServer::setLoginPassword(const std::string& user, const std::string& password) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->login = std::make_pair(user, password);
+}
+
+uint64_t PortalServer::fileBytesSent(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  auto it = impl_->fileBytesSent.find(path);
+  return it == impl_->fileBytesSent.end() ? 0 : it->second->load();
 }
 
 void PortalServer::setFile(const std::string& path, std::string bytes) {

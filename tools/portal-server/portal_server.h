@@ -61,6 +61,8 @@ struct Behavior {
   enum class Ranges { Honour, Ignore, Refuse, Misplace };
   Ranges ranges = Ranges::Honour;
   int cutAfterBytes = -1;
+  // Files only: sent in chunks without announcing the length.
+  bool chunked = false;
 
   static Behavior make(Kind kind, nlohmann::json body = {}, int delayMillis = 0,
                        std::vector<std::string> setCookies = {}) {
@@ -113,6 +115,8 @@ class PortalServer {
   void setLoginPassword(const std::string& user, const std::string& password);
   // Serves bytes at a path (GET), as a file download.
   void setFile(const std::string& path, std::string bytes);
+  // The body bytes of files at the path handed to the connection so far.
+  uint64_t fileBytesSent(const std::string& path) const;
 
   // While held, requests wait at the door until release.
   void hold();

@@ -51,6 +51,7 @@ struct Transfer {
   bool headersSeen = false;
   std::shared_ptr<HttpRequest> keep;
   curl_off_t resumedBytes = 0;  // already on the disk before this transfer
+  bool tooLarge = false;        // the body grew over the request's bound
 };
 
 // The start of a "Content-Range: bytes A-B/T" answer header, when present.
@@ -107,6 +108,12 @@ bool settleResumable(HttpRequest& request, bool transferred, const std::string& 
 
 size_t onBody(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  const size_t bound = t->request->maxResponseBytes;
+  if (bound > 0 && t->request->responseBody.size() + size * n > bound) {
+    // Not a byte more: answering less than was given ends the transfer.
+    t->tooLarge = true;
+    return 0;
+  }
   t->request->responseBody.append(data, size * n);
   return size * n;
 }
@@ -276,7 +283,12 @@ void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
     out << request->responseBody;
     if (!out) code = CURLE_WRITE_ERROR;
   }
-  if (code != CURLE_OK || cancelled) request->error = errorFor(code, cancelled);
+  if (t.tooLarge && !cancelled) {
+    request->error = RequestError{kResponseTooLargeErrorType, "The answer is larger than " +
+                                                                  std::to_string(request->maxResponseBytes) + " bytes"};
+  } else if (code != CURLE_OK || cancelled) {
+    request->error = errorFor(code, cancelled);
+  }
   std::shared_ptr<HttpRequest> keep = request;
   platform::RunLoop::main().post([keep] {
     if (keep->error) {

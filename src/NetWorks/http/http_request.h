@@ -20,6 +20,7 @@ enum RequestErrorCode : int {
   kRequestTimedOutErrorType = 2,
   kRequestCancelledErrorType = 4,
   kUnableToCreateRequestErrorType = 5,
+  kResponseTooLargeErrorType = 6,
 };
 
 struct RequestError {
@@ -71,6 +72,10 @@ class HttpRequest {
   // file again (200) is as good, one that refuses the range (416) or sends
   // another part ends this download and the next one starts afresh.
   bool allowResumeForFileDownloads = false;
+  // A bound on the answer's body (0: none): an answer that grows over it is
+  // not read further and the request fails with kResponseTooLargeErrorType,
+  // whether or not the answer announced its length.
+  size_t maxResponseBytes = 0;
   static std::string partialDownloadPath(const std::string& destination) { return destination + ".download"; }
 
   // Called on the main run loop. Exactly one of finished / failed runs.

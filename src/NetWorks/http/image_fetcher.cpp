@@ -81,17 +81,29 @@ void installImageFetcher() {
     auto request = std::make_shared<HttpRequest>(url);
     request->timeoutSeconds = timeoutSeconds;
     request->cookieHeader = cookiesFor(url);
+    // A picture over the bound is not read to its end: refused when it
+    // announces its length, else once what came passes the bound.
+    request->maxResponseBytes = maxBytes;
+    auto announcedOver = std::make_shared<bool>(false);
     request->onFinished = [done](HttpRequest& r) {
-      done(Manager::FetchAnswer{r.responseStatusCode, std::move(r.responseBody)});
+      done(Manager::FetchAnswer{r.responseStatusCode, std::move(r.responseBody), false});
     };
-    request->onFailed = [done](HttpRequest&) { done(std::nullopt); };
-    // A picture announced over the bound is not read to its end.
-    request->onHeaders = [maxBytes](HttpRequest& r) {
+    request->onFailed = [done, announcedOver](HttpRequest& r) {
+      if (*announcedOver || (r.error && r.error->code == kResponseTooLargeErrorType)) {
+        done(Manager::FetchAnswer{r.responseStatusCode, {}, true});
+      } else {
+        done(std::nullopt);
+      }
+    };
+    request->onHeaders = [maxBytes, announcedOver](HttpRequest& r) {
       for (const auto& [name, value] : r.responseHeaders) {
         if (strcasecmp(name.c_str(), "Content-Length") != 0) continue;
         char* end = nullptr;
         unsigned long long length = std::strtoull(value.c_str(), &end, 10);
-        if (end != value.c_str() && length > maxBytes) r.cancel();
+        if (end != value.c_str() && length > maxBytes) {
+          *announcedOver = true;
+          r.cancel();
+        }
       }
     };
     pictureQueue().start(request);

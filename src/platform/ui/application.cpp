@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/bar_button_item.h"
+#include "platform/ui/navigation_controller.h"
 
 namespace platform::ui {
 
@@ -41,6 +42,7 @@ void Application::reset() {
   urlHandler = nullptr;
   canOpenURLHandler = nullptr;
   NavigationItem::setSideItemsRules(nullptr, nullptr);
+  NavigationController::setRotationRules(nullptr, nullptr);
 }
 
 }  // namespace platform::ui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/screen.h"
@@ -25,8 +26,27 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
   }
 }
 
+namespace {
+// The stack's view: the bar and the top page follow its size (a turned
+// window makes it wider than it is high).
+class StackView : public View {
+ public:
+  StackView(Rect frame, std::function<void()> layout) : View(frame), layout_(std::move(layout)) {}
+  void layoutSubviews() override {
+    View::layoutSubviews();
+    if (layout_) layout_();
+  }
+
+ private:
+  std::function<void()> layout_;
+};
+}  // namespace
+
 void NavigationController::loadView() {
-  auto v = std::make_shared<View>(Screen::bounds());
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto v = std::make_shared<StackView>(Screen::bounds(), [weak] {
+    if (auto self = weak.lock()) static_cast<NavigationController*>(self.get())->layoutContent();
+  });
   v->backgroundColor = Color::white();
   setView(v);
   v->addSubview(bar_);
@@ -56,6 +76,42 @@ bool NavigationController::shouldAutorotateToInterfaceOrientation(InterfaceOrien
     if (!page->shouldAutorotateToInterfaceOrientation(orientation)) return false;
   }
   return true;
+}
+
+namespace {
+struct RotationRules {
+  std::mutex mutex;
+  NavigationController::AutorotateRule autorotate;
+  NavigationController::OrientationsRule orientations;
+};
+RotationRules& rotationRules() {
+  static RotationRules rules;
+  return rules;
+}
+}  // namespace
+
+void NavigationController::setRotationRules(AutorotateRule autorotate, OrientationsRule orientations) {
+  std::lock_guard<std::mutex> lock(rotationRules().mutex);
+  rotationRules().autorotate = std::move(autorotate);
+  rotationRules().orientations = std::move(orientations);
+}
+
+bool NavigationController::shouldAutorotate() {
+  AutorotateRule rule;
+  {
+    std::lock_guard<std::mutex> lock(rotationRules().mutex);
+    rule = rotationRules().autorotate;
+  }
+  return rule ? rule(*this) : ViewController::shouldAutorotate();
+}
+
+unsigned NavigationController::supportedInterfaceOrientations() {
+  OrientationsRule rule;
+  {
+    std::lock_guard<std::mutex> lock(rotationRules().mutex);
+    rule = rotationRules().orientations;
+  }
+  return rule ? rule(*this) : ViewController::supportedInterfaceOrientations();
 }
 
 ViewController* NavigationController::frontmostChild() {

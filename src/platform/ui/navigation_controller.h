@@ -3,6 +3,7 @@
 // comes (only while the navigation controller itself is on screen).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,16 @@ class NavigationController : public ViewController {
   // Every way while the page on show turns every way in its containers;
   // otherwise a turn every page of the stack allows; upright always.
   bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) override;
+
+  // The turn asked from system 6.0. A plain navigation controller answers
+  // for itself as any page does; an application may give every navigation
+  // controller at once rules of its own (none puts the plain answers back,
+  // and so does Application::reset()).
+  using AutorotateRule = std::function<bool(NavigationController&)>;
+  using OrientationsRule = std::function<unsigned(NavigationController&)>;
+  static void setRotationRules(AutorotateRule autorotate, OrientationsRule orientations);
+  bool shouldAutorotate() override;
+  unsigned supportedInterfaceOrientations() override;
 
  protected:
   std::vector<ViewController*> appearanceChildren() override;

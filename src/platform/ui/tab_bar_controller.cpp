@@ -118,6 +118,16 @@ bool TabBarController::shouldAutorotateToInterfaceOrientation(InterfaceOrientati
   return nav && nav->topViewController() && nav->topViewController()->turnsEveryWayInItsContainers();
 }
 
+bool TabBarController::shouldAutorotate() {
+  ViewController* s = selectedViewController();
+  return s ? s->shouldAutorotate() : ViewController::shouldAutorotate();
+}
+
+unsigned TabBarController::supportedInterfaceOrientations() {
+  ViewController* s = selectedViewController();
+  return s ? s->supportedInterfaceOrientations() : ViewController::supportedInterfaceOrientations();
+}
+
 ViewController* TabBarController::frontmostChild() {
   ViewController* s = selectedViewController();
   return s ? s->frontmostChild() : this;

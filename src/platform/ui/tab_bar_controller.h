@@ -50,6 +50,9 @@ class TabBarController : public ViewController {
   // Every way while the selected tab is a navigation container showing a
   // page that turns every way in its containers; otherwise upright only.
   bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) override;
+  // From system 6.0: as the selected tab answers.
+  bool shouldAutorotate() override;
+  unsigned supportedInterfaceOrientations() override;
 
  protected:
   std::vector<ViewController*> appearanceChildren() override;

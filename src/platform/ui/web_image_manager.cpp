@@ -146,6 +146,8 @@ struct WebImageManager::Impl : std::enable_shared_from_this<Impl> {
     std::string error;
     if (!answer) {
       error = "no answer";
+    } else if (answer->overBound) {
+      error = "picture over the bound of " + std::to_string(config.maxPictureBytes) + " bytes, not read to its end";
     } else if (answer->status < 200 || answer->status >= 300) {
       error = "status " + std::to_string(answer->status);
     } else if (answer->body.size() > config.maxPictureBytes) {

@@ -58,6 +58,8 @@ class WebImageManager {
   struct FetchAnswer {
     long status = 0;
     std::string body;
+    // The answer grew over the bound and was not read to its end.
+    bool overBound = false;
   };
   // Fetches one address; `done` may be called on any thread, once.
   using Fetcher = std::function<void(const std::string& url, double timeoutSeconds, size_t maxBytes,

@@ -65,18 +65,19 @@ ViewController* Window::topViewController() const {
 }
 
 bool Window::deviceDidRotateTo(InterfaceOrientation orientation) {
-  ViewController* front = topViewController();
-  if (!front || orientation == orientation_) return false;
+  if (!root_ || orientation == orientation_) return false;
+  // The root (or the page it presents last) answers for the turn itself; a
+  // container answers as its own rules say (a navigation controller as
+  // itself unless the application gave it rules, a tab controller as its
+  // selected tab).
+  ViewController* asked = root_.get();
+  while (asked->presentedViewController()) asked = asked->presentedViewController();
   if (Device::current().systemVersionBefore(6)) {
-    // The older road: the root (or the page it presents) answers for the
-    // turn itself, its containers by their pages.
-    ViewController* asked = root_.get();
-    while (asked->presentedViewController()) asked = asked->presentedViewController();
     if (!asked->shouldAutorotateToInterfaceOrientation(orientation)) return false;
   } else {
-    if (!front->shouldAutorotate()) return false;
+    if (!asked->shouldAutorotate()) return false;
     const unsigned bit = 1u << static_cast<unsigned>(orientation);
-    if ((front->supportedInterfaceOrientations() & bit) == 0) return false;
+    if ((asked->supportedInterfaceOrientations() & bit) == 0) return false;
   }
   // What the root shows (and any page it presents) hears of the turn first,
   // then takes the turned bounds: the screen stays upright, the window and

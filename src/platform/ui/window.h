@@ -39,7 +39,8 @@ class Window : public View {
   // front controller autorotates and supports the new orientation; answers
   // whether it turned.
   InterfaceOrientation interfaceOrientation() const { return orientation_; }
-  // The turn as the front page allows it; true when the interface turned.
+  // The turn as the root (or the page presented over it) allows it; true
+  // when the interface turned.
   bool deviceDidRotateTo(InterfaceOrientation orientation);
   static constexpr double kRotationSeconds = 0.3;
   bool isLandscape() const {

@@ -11,6 +11,9 @@
 #include "platform/ui/button.h"
 #include "shell/hud.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/web_image_manager.h"
+#include "Utils/qz_utils.h"
 #include "shell/page_registry.h"
 
 namespace {
@@ -152,6 +155,28 @@ TEST_F(TaskDetails, TheAnswerFillsTheFieldsAndTheHistory) {
   EXPECT_EQ(own->taskStateView->accessibilityLabel, "task_approvider_lab_self.png");
   EXPECT_EQ(own->contentLabel->text, "通过");
   EXPECT_TRUE(page->overlayText().empty());
+}
+
+// Each entry's portrait is the dealer's picture, through the image
+// downloader: the placeholder until it arrives, then the portrait the
+// portal serves for that person.
+TEST_F(TaskDetails, EachEntryShowsItsDealersPortraitOnceItArrives) {
+  auto* page = openAnswered({{"BtnFillOver", 1}},
+                            nlohmann::json::array({record("李四", "进度50%", 1), record("赵六", "通过", 2)}));
+  ASSERT_NE(page, nullptr);
+  for (int row = 0; row < 2; ++row) {
+    auto cell = std::dynamic_pointer_cast<TaskProcessCell>(page->tableview->cellForRowAtIndexPath({0, row}));
+    ASSERT_TRUE(cell);
+    const std::string name = row == 0 ? "李四" : "赵六";
+    const std::string url = QZUtils::getUserIconUrlWithRtxName(name);
+    ASSERT_EQ(url.rfind(server_.baseUrl(), 0), 0u) << url;
+    auto& downloader = platform::ui::WebImageManager::shared();
+    ASSERT_TRUE(pumpUntil([&] { return downloader.imageFromMemoryCache(url) != nullptr; })) << url;
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(cell->headProtraitView->image) << name;
+    EXPECT_NE(cell->headProtraitView->image->name, "member_placeholderImage") << name;
+    EXPECT_EQ(cell->headProtraitView->image->pixelAt(2, 2), downloader.imageFromMemoryCache(url)->pixelAt(2, 2)) << name;
+  }
 }
 
 TEST_F(TaskDetails, AnEmptyHistoryShowsTheEmptyView) {

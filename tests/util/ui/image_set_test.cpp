@@ -65,6 +65,15 @@ TEST(ImageSet, GreyToneMixesTheMonochromeAtIntensity) {
 
 TEST(BaseScreen, StaysInPortraitWhenTheDeviceTurns) {
   class Directory : public BaseViewController {};
+  // As in the application, every stack turns as its top screen wants.
+  struct Rules {
+    Rules() {
+      NavigationController::setRotationRules(
+          [](NavigationController& n) { return n.topViewController()->shouldAutorotate(); },
+          [](NavigationController& n) { return n.topViewController()->supportedInterfaceOrientations(); });
+    }
+    ~Rules() { NavigationController::setRotationRules(nullptr, nullptr); }
+  } rules;
   auto window = std::make_shared<Window>();
   auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
   window->setRootViewController(nav);
