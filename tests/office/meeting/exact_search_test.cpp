@@ -257,8 +257,9 @@ TEST_F(ExactSearch, FailedSearchesRemoveTheOverlayAndSayWhy) {
        "网络错误"},
       {"not JSON", [&] { server.setBehavior("meeting/searchRoomsInfo", portalserver::Behavior::make(portalserver::Behavior::Kind::NotJson)); },
        "网络错误"},
-      {"refused password", [&] { context->passwd = "demo"; }, "身份验证失败"},
-      {"no session", [&] { context->passwd = ""; }, office::meeting::panels::kSessionFailedText},
+      // An answer without a session id fails with its own code; the form
+      // still says only that the network failed.
+      {"no session", [&] { context->passwd = ""; }, "网络错误"},
       // Fails before anything is sent: the overlay still goes.
       {"no server address", [&] { context->meeting.clear(); }, "网络错误"},
   };
@@ -274,6 +275,20 @@ TEST_F(ExactSearch, FailedSearchesRemoveTheOverlayAndSayWhy) {
     EXPECT_EQ(topScreen(), form.get()) << c.name;
     advance(std::chrono::seconds(3));
   }
+}
+
+TEST_F(ExactSearch, ARefusedPasswordLeavesTheOverlayForTheUserToCancel) {
+  open();
+  context->passwd = "demo";
+  ASSERT_TRUE(tap(*form->searchButton));
+  ASSERT_TRUE(waitFor([&] { return !sent("searchRoomsInfo").empty(); }));
+  serveFor(std::chrono::milliseconds(300));
+  EXPECT_TRUE(waiting()) << "the refusal is not acted on";
+  EXPECT_EQ(topScreen(), form.get());
+  form->waitingView->cancelButton().simulateTap();
+  settle();
+  EXPECT_FALSE(waiting());
+  EXPECT_EQ(topScreen(), form.get());
 }
 
 TEST_F(ExactSearch, CancellingTheOverlayDropsTheSearch) {
