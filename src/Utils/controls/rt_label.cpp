@@ -355,7 +355,7 @@ void QZRTLabel::applyFontAttributesToTextAtPositionWithLength(const Attributes& 
     const double size = leadingInt(it->second);
     attributed_.modify(range, [&](TextAttributes& a) {
       const bool bold = a.font ? a.font->bold : font.bold;
-      a.font = Font{size, bold};
+      a.font = Font{size, bold, {}};
     });
   }
 }

@@ -58,16 +58,6 @@ void DateButton::setDate(double seconds) {
   setTitle(platform::formatDate(calendarMillisOf(seconds), "d"));
 }
 
-void GradientView::drawRect(platform::ui::GraphicsContext& context, Rect rect) {
-  if (colors_.empty()) return;
-  std::vector<platform::ui::GradientStop> stops;
-  for (size_t i = 0; i < colors_.size(); ++i) {
-    const double at = colors_.size() == 1 ? 0 : static_cast<double>(i) / static_cast<double>(colors_.size() - 1);
-    stops.push_back({at, colors_[i]});
-  }
-  context.drawLinearGradient(rect, {rect.midX(), rect.minY()}, {rect.midX(), rect.maxY()}, std::move(stops));
-}
-
 std::shared_ptr<CKCalendarView> CKCalendarView::initWithStartDayCalendarStlye(int startDay, int calendarStyle) {
   return std::make_shared<CKCalendarView>(startDay, calendarStyle);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/button.h"
+#include "platform/ui/gradient_layer.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view.h"
 
@@ -36,14 +37,12 @@ class DateButton : public platform::ui::Button {
 };
 
 // A view whose backing layer is a gradient: its colours, top first.
-class GradientView : public platform::ui::View {
+class GradientView : public platform::ui::GradientLayerView {
  public:
-  void setColors(std::vector<platform::ui::Color> colors) { colors_ = std::move(colors); }
-  const std::vector<platform::ui::Color>& colors() const { return colors_; }
-  void drawRect(platform::ui::GraphicsContext& context, platform::ui::Rect rect) override;
-
- private:
-  std::vector<platform::ui::Color> colors_;
+  using GradientLayerView::GradientLayerView;
+  // The colours, top first, go to the backing gradient layer.
+  void setColors(std::vector<platform::ui::Color> colors) { gradientLayer().setColors(std::move(colors)); }
+  const std::vector<platform::ui::Color>& colors() const { return gradientLayer().colors(); }
 };
 
 class CKCalendarView : public platform::ui::View {

@@ -364,9 +364,11 @@ void QZBookingDetailViewController::keyboardMoved(const nlohmann::json& info, bo
   const auto duration = info.find(platform::ui::kKeyboardAnimationDurationUserInfoKey);
   const double seconds = duration != info.end() && duration->is_number() ? duration->get<double>() : 0.25;
   const double lift = platform::ui::Screen::height() == 480 ? travel - 25 : travel - 50;
-  platform::ui::animateWithDuration(seconds, [this, rising, lift] {
+  // From system 7 on the view starts under the bars; before, at the top.
+  const double rest = platform::ui::Device::current().systemVersionBefore(7, 0) ? 0 : kBookingViewTop;
+  platform::ui::animateWithDuration(seconds, [this, rising, lift, rest] {
     Rect f = view()->frame();
-    f.origin.y = rising ? kBookingViewTop - lift : kBookingViewTop;
+    f.origin.y = rising ? rest - lift : rest;
     view()->setFrame(f);
   });
 }
@@ -438,7 +440,8 @@ void QZBookingDetailViewController::networkFailedWithErrorCodeAndType(int64_t co
   if (type != kBookingType) return;
   platform::Console::log("booking: failed with code " + std::to_string(code));
   hideWaiting();
-  MBHUDHelper::showWarningWithText(office::meeting::panels::failureText(code, "网络不给力"));
+  // Whatever went wrong on the way, the form says the same.
+  MBHUDHelper::showWarningWithText("网络不给力");
 }
 
 void QZBookingDetailViewController::networkFailedInPasswordWithType(const std::string& type) {

@@ -6,6 +6,7 @@
 #include "Utils/string_helpers.h"
 #include "office/meeting/qz_meeting_records.h"
 #include "office/meeting/qz_meeting_room_texts.h"
+#include "platform/debug_log.h"
 #include "platform/run_loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bar_button_item.h"
@@ -146,10 +147,10 @@ void QZComplaintViewController::networkFinishedWithObjectAndType(const std::opti
       });
 }
 
-void QZComplaintViewController::networkFailedWithErrorCodeAndType(int64_t code, const std::string&) {
+void QZComplaintViewController::networkFailedWithErrorCodeAndType(int64_t code, const std::string& type) {
+  platform::debugLog("complaint: %s failed with code %lld", type.c_str(), static_cast<long long>(code));
+  // Nothing is said: the text stays in the field, to send again.
   hideWaiting();
-  // The text stays in the field, to send again.
-  shell::Hud::showWarningWithText(office::meeting::failureText(code));
 }
 
 void QZComplaintViewController::networkFailedInPasswordWithType(const std::string&) {

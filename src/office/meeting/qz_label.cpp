@@ -12,6 +12,7 @@ const Color kSeatChipSelectedGround = Color::rgb255(38, 133, 218);
 const Color kSeatChipGround = Color::rgb255(236, 239, 241);
 const Color kSeatChipText = Color::rgb255(147, 156, 165);
 const char* const kSeatChipAll = "全部";
+const char* const kSeatChipMarkFace = "Euphemia UCAS";
 
 // Characters of a UTF-8 text.
 size_t seatChipLength(const std::string& text) {
@@ -59,12 +60,12 @@ std::string QZLabel::consoleDescription() const { return "(" + shownText() + (_s
 void QZLabel::drawRect(platform::ui::GraphicsContext& context, Rect) {
   const Color text = _selected ? Color::white() : kSeatChipText;
   if (defaultMessage_ == kSeatChipAll) {
-    context.drawString(defaultMessage_, {9, 6}, platform::ui::Font::systemFont(12), text);
+    context.drawStringInRect(defaultMessage_, Rect(9, 6, 26, 13.5), platform::ui::Font::systemFont(12), text);
     return;
   }
-  // The mark's face ("Euphemia UCAS" on the phone) is the system face here.
-  context.drawString(isGreaterThan_ ? ">" : "<", {7.5, 4}, platform::ui::Font::systemFont(11), text);
+  context.drawStringInRect(isGreaterThan_ ? ">" : "<", Rect(7.5, 4, 5, 13),
+                           platform::ui::Font::fontWithName(kSeatChipMarkFace, 11), text);
   const double x = seatChipLength(defaultMessage_) == 2 ? 13 : 17;
-  context.drawString(defaultMessage_, {x, 5}, platform::ui::Font::systemFont(12), text);
-  context.drawString("人", {26, 8}, platform::ui::Font::systemFont(8), text);
+  context.drawStringInRect(defaultMessage_, Rect(x, 5, 14, 13.5), platform::ui::Font::systemFont(12), text);
+  context.drawStringInRect("人", Rect(26, 8, 8, 9.5), platform::ui::Font::systemFont(8), text);
 }

@@ -656,12 +656,13 @@ void QZMeetingRoomExactSearchingViewController::networkFailedWithErrorCodeAndTyp
   if (type != kExactSearchType && type != kExactBuildingsType) return;
   platform::Console::log("exact search: " + type + " failed with code " + std::to_string(code));
   hideWaiting();
-  MBHUDHelper::showWarningWithText(office::meeting::panels::failureText(code, "网络错误"));
+  // Whatever went wrong, the form says the same.
+  MBHUDHelper::showWarningWithText("网络错误");
 }
 
+// A refused password is not acted on here: the waiting overlay stays until
+// the user cancels it.
 void QZMeetingRoomExactSearchingViewController::networkFailedInPasswordWithType(const std::string& type) {
   if (type != kExactSearchType && type != kExactBuildingsType) return;
-  // The waiting overlay would otherwise stay until the user cancels it.
-  hideWaiting();
-  MBHUDHelper::showWarningWithText("身份验证失败");
+  platform::Console::log("exact search: " + type + " refused the password");
 }

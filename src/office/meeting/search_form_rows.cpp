@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "NetWorks/meeting/qz_network.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image.h"
@@ -93,10 +92,6 @@ void unfoldPanel(platform::ui::View& panel, platform::ui::ImageView* arrow, cons
       },
       std::move(done));
   if (arrow) arrow->image = platform::ui::Image::pictureNamed("up_arrow", {22, 22});
-}
-
-std::string failureText(int64_t code, const std::string& networkText) {
-  return code == networks::kMeetingNoSessionErrorCode ? kSessionFailedText : networkText;
 }
 
 }  // namespace office::meeting::panels

@@ -1,6 +1,6 @@
 // What the room search form and the booking form share: their tappable
 // rows (a background picture, a title, an arrow), the blue value texts,
-// the fold-out panels' shadow edges and moves, and the failure texts.
+// the fold-out panels' shadow edges and moves.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,6 @@ namespace office::meeting::panels {
 
 // A panel fades in and the rows below it move in this time.
 constexpr double kPanelSeconds = 0.3;
-// A reply without a session id from the meeting-room server.
-inline constexpr const char* kSessionFailedText = "会话已失效，请重试";
 
 // A row picture "QZCommonBg" with its title (16-point, dark grey) and,
 // when asked, the arrow "down_arrow" at (273, 9) that leaves touches to the
@@ -43,7 +41,5 @@ void moveDown(platform::ui::View& view, double distance);
 void unfoldPanel(platform::ui::View& panel, platform::ui::ImageView* arrow, const std::vector<platform::ui::View*>& below,
                  double distance, const std::function<void()>& alongside = {},
                  std::function<void(bool finished)> done = {});
-// What a failed request says: a missing session is no network fault.
-std::string failureText(int64_t code, const std::string& networkText);
 
 }  // namespace office::meeting::panels

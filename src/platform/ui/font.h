@@ -1,14 +1,23 @@
-// A font is a point size and a weight; the text measurer turns it into widths.
+// A font is a point size, a weight and, for a face asked for by its name,
+// that name; the text measurer turns it into widths. This platform measures
+// and draws every face in its one font family (render/fonts.h), so a named
+// face keeps its size and weight and differs from the system face only in
+// the name it carries.
 #pragma once
+
+#include <string>
 
 namespace platform::ui {
 
 struct Font {
   double pointSize = 17;
   bool bold = false;
+  std::string name;  // "" for the system face
 
-  static Font systemFont(double size) { return Font{size, false}; }
-  static Font boldSystemFont(double size) { return Font{size, true}; }
+  static Font systemFont(double size) { return Font{size, false, {}}; }
+  static Font boldSystemFont(double size) { return Font{size, true, {}}; }
+  // The face of that name at the size.
+  static Font fontWithName(std::string faceName, double size) { return Font{size, false, std::move(faceName)}; }
   bool operator==(const Font&) const = default;
 };
 

@@ -7,6 +7,7 @@
 #include "office/meeting/search_form_rows.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/view_controller.h"
 #include "rooms_search_fixture.h"
 
@@ -151,6 +152,29 @@ TEST_F(BookingForm, SixOClockLeavesOnlyItsFirstMinute) {
   EXPECT_FALSE(f.isStartChoiceShow);
 }
 
+// Where the form's view comes back to when the keyboard falls, by the
+// system version: under the bars from 7 on, at the top before.
+TEST_F(BookingForm, TheKeyboardReturnsTheFormToTheTopItsSystemGivesIt) {
+  auto& device = platform::ui::Device::current();
+  struct Restore {
+    platform::ui::Device& d;
+    std::string version;
+    ~Restore() { d.systemVersion = version; }
+  } restore{device, device.systemVersion};
+  const struct {
+    const char* version;
+    double top;
+  } cases[] = {{"6.1.3", 0}, {"7.0", 64}, {"8.2", 64}};
+  for (const auto& c : cases) {
+    device.systemVersion = c.version;
+    QZBookingDetailViewController& f = open(9, 30, 12, 0);
+    ASSERT_TRUE(tap(*f.subjectTextView)) << c.version;
+    EXPECT_LT(f.view()->frame().minY(), c.top) << c.version << ": lifted over the keyboard";
+    EXPECT_FALSE(pressReturn());
+    EXPECT_EQ(f.view()->frame().minY(), c.top) << c.version;
+  }
+}
+
 TEST_F(BookingForm, TheSubjectIsRequiredAndSentAsTyped) {
   QZBookingDetailViewController& f = open(9, 30, 12, 0);
   ASSERT_TRUE(tapBook());
@@ -250,7 +274,8 @@ TEST_F(BookingForm, RefusedAndFailedBookingsLeaveTheFormWithTheChoices) {
        [&] { server.setBehavior("meeting/bookingRoom", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop)); },
        "网络不给力"},
       {"refused password", [&] { context->passwd = "demo"; }, "身份验证失败"},
-      {"no session", [&] { context->passwd = ""; }, office::meeting::panels::kSessionFailedText},
+      // No session id is a failure of its own code: still the network's text.
+      {"no session", [&] { context->passwd = ""; }, "网络不给力"},
   };
   for (const auto& c : cases) {
     server.clearBehaviors();

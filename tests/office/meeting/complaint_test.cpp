@@ -99,16 +99,18 @@ TEST_F(ComplaintTest, ARefusalKeepsTheFormAndAnEmptyFieldSendsEmpty) {
   EXPECT_EQ(topScreen(), form.get());
 }
 
-TEST_F(ComplaintTest, FailuresSayWhatWentWrongAndKeepTheText) {
+// A failed request says nothing and keeps the text; a refused password
+// (what to do is this form's own choice) says so.
+TEST_F(ComplaintTest, FailuresKeepTheTextAndOnlyARefusedPasswordIsSaid) {
   const struct {
     const char* name;
     std::string sealed;
     bool drop;
-    std::string warning;
+    std::string warning;  // "" for none
   } cases[] = {
-      {"transport", "c2VhbGVk", true, office::meeting::kNetworkErrorText},
+      {"transport", "c2VhbGVk", true, ""},
       {"password refused", "demo", false, office::meeting::kPasswordRefusedText},
-      {"no session id", "", false, office::meeting::kSessionProblemText},
+      {"no session id", "", false, ""},
   };
   auto form = open();
   server.setFixture("meeting/complaint", {{"success", true}});
@@ -118,10 +120,18 @@ TEST_F(ComplaintTest, FailuresSayWhatWentWrongAndKeepTheText) {
     context->sealed = c.sealed;
     server.clearBehaviors();
     if (c.drop) server.setBehavior("complaint", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
-    ASSERT_TRUE(submit(*form));
-    EXPECT_EQ(lastWarning(), c.warning);
-    EXPECT_EQ(overlay(), nullptr);
+    const size_t warnings = shell::Hud::shownWarnings().size();
+    const size_t sentBefore = requestsTo("complaint").size();
+    ASSERT_TRUE(pressRight(*form));
+    ASSERT_TRUE(waitFor([&] { return requestsTo("complaint").size() > sentBefore && overlay() == nullptr; }));
+    settle();
+    if (c.warning.empty()) {
+      EXPECT_EQ(shell::Hud::shownWarnings().size(), warnings);
+    } else {
+      EXPECT_EQ(lastWarning(), c.warning);
+    }
     EXPECT_EQ(form->complaintTextView->text(), "空调太冷");
+    EXPECT_EQ(topScreen(), form.get());
   }
   // Sent again once the server takes it.
   context->sealed = "c2VhbGVk";

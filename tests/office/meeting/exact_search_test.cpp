@@ -3,10 +3,12 @@
 // hand-over to the results screen, and the failed and empty searches.
 #include <gtest/gtest.h>
 
+#include "office/meeting/qz_label.h"
 #include "office/meeting/qz_meeting_room_exact_searching_view_controller.h"
 #include "office/meeting/qz_meeting_search_result_view_controller.h"
 #include "office/meeting/search_form_rows.h"
 #include "platform/ui/bar_button_item.h"
+#include "platform/ui/display_list.h"
 #include "rooms_search_fixture.h"
 
 namespace roomsearchtest {
@@ -257,8 +259,9 @@ TEST_F(ExactSearch, FailedSearchesRemoveTheOverlayAndSayWhy) {
        "网络错误"},
       {"not JSON", [&] { server.setBehavior("meeting/searchRoomsInfo", portalserver::Behavior::make(portalserver::Behavior::Kind::NotJson)); },
        "网络错误"},
-      {"refused password", [&] { context->passwd = "demo"; }, "身份验证失败"},
-      {"no session", [&] { context->passwd = ""; }, office::meeting::panels::kSessionFailedText},
+      // An answer without a session id fails with its own code; the form
+      // still says only that the network failed.
+      {"no session", [&] { context->passwd = ""; }, "网络错误"},
       // Fails before anything is sent: the overlay still goes.
       {"no server address", [&] { context->meeting.clear(); }, "网络错误"},
   };
@@ -274,6 +277,20 @@ TEST_F(ExactSearch, FailedSearchesRemoveTheOverlayAndSayWhy) {
     EXPECT_EQ(topScreen(), form.get()) << c.name;
     advance(std::chrono::seconds(3));
   }
+}
+
+TEST_F(ExactSearch, ARefusedPasswordLeavesTheOverlayForTheUserToCancel) {
+  open();
+  context->passwd = "demo";
+  ASSERT_TRUE(tap(*form->searchButton));
+  ASSERT_TRUE(waitFor([&] { return !sent("searchRoomsInfo").empty(); }));
+  serveFor(std::chrono::milliseconds(300));
+  EXPECT_TRUE(waiting()) << "the refusal is not acted on";
+  EXPECT_EQ(topScreen(), form.get());
+  form->waitingView->cancelButton().simulateTap();
+  settle();
+  EXPECT_FALSE(waiting());
+  EXPECT_EQ(topScreen(), form.get());
 }
 
 TEST_F(ExactSearch, CancellingTheOverlayDropsTheSearch) {
@@ -301,6 +318,58 @@ TEST_F(ExactSearch, OpenedWithoutBuildingsItAsksTheServerForThem) {
   EXPECT_EQ(form->floorLabel->text, "3,1,10");
   auto r = searchWithoutRooms();
   EXPECT_EQ(param(r, "buildingId"), "11");
+}
+
+}  // namespace
+}  // namespace roomsearchtest
+
+namespace roomsearchtest {
+namespace {
+
+// What a seat chip draws: its mark in its own face, its number placed by
+// its length, the unit, each in its box; white when selected.
+TEST(SeatChip, DrawsItsMarkNumberAndUnitInTheirBoxes) {
+  using platform::ui::Rect;
+  struct Piece {
+    std::string text;
+    Rect box;
+    std::string face;
+    double size;
+  };
+  const struct {
+    const char* message;
+    bool greater;
+    std::vector<Piece> pieces;
+  } cases[] = {
+      {"6", false, {{"<", Rect(7.5, 4, 5, 13), "Euphemia UCAS", 11}, {"6", Rect(17, 5, 14, 13.5), "", 12},
+                    {"人", Rect(26, 8, 8, 9.5), "", 8}}},
+      {"12", true, {{">", Rect(7.5, 4, 5, 13), "Euphemia UCAS", 11}, {"12", Rect(13, 5, 14, 13.5), "", 12},
+                    {"人", Rect(26, 8, 8, 9.5), "", 8}}},
+      {"全部", false, {{"全部", Rect(9, 6, 26, 13.5), "", 12}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto chip = QZLabel::initWithMessage(c.message);
+    chip->setIsGreaterThan(c.greater);
+    for (const bool selected : {false, true}) {
+      chip->setSelected(selected);
+      const platform::ui::DisplayList list = chip->drawing();
+      const auto texts = list.all<platform::ui::draw::DrawText>();
+      ASSERT_EQ(texts.size(), c.pieces.size());
+      for (size_t i = 0; i < texts.size(); ++i) {
+        const Piece& p = c.pieces[i];
+        EXPECT_EQ(texts[i]->plainText, p.text);
+        ASSERT_FALSE(texts[i]->fragments.empty());
+        const auto& f = texts[i]->fragments[0];
+        EXPECT_EQ(f.font.name, p.face) << p.text;
+        EXPECT_EQ(f.font.pointSize, p.size) << p.text;
+        EXPECT_EQ(f.color, selected ? platform::ui::Color::white() : platform::ui::Color::rgb255(147, 156, 165));
+        EXPECT_GE(f.frame.minX(), p.box.minX()) << p.text;
+        EXPECT_GE(f.frame.minY(), p.box.minY()) << p.text;
+        EXPECT_LE(f.frame.minX(), p.box.midX()) << p.text << " starts at its box";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/ui/bars.h"
+#include "platform/ui/gradient_layer.h"
 #include "platform/ui/graphics_context.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -380,4 +381,48 @@ TEST_F(Transforms, TheScreenSizeIsSettableForBothPhones) {
   EXPECT_EQ(Screen::height(), 568);
   Screen::setSize(Size{0, 0});  // no area: the default
   EXPECT_EQ(Screen::size(), (Size{320, 568}));
+}
+
+// A gradient-backed view paints its layer over its bounds: colours spread
+// evenly or at their locations, the points taken in the bounds' unit square.
+TEST(CustomDrawing, AGradientLayerPaintsItsColoursAlongItsPoints) {
+  const Color a = Color::rgb255(10, 20, 30), b = Color::rgb255(40, 50, 60), c = Color::rgb255(70, 80, 90);
+  const struct {
+    const char* name;
+    std::vector<Color> colors;
+    std::vector<double> locations;
+    std::vector<GradientStop> stops;
+  } cases[] = {
+      {"none", {}, {}, {}},
+      {"one colour fills", {a}, {}, {{0, a}, {1, a}}},
+      {"evenly spread", {a, b, c}, {}, {{0, a}, {0.5, b}, {1, c}}},
+      {"placed", {a, b, c}, {0, 0.2, 1}, {{0, a}, {0.2, b}, {1, c}}},
+      {"locations of another count are not used", {a, b, c}, {0.3, 0.6}, {{0, a}, {0.5, b}, {1, c}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto view = std::make_shared<GradientLayerView>(Rect(5, 7, 100, 40));
+    view->gradientLayer().setColors(k.colors);
+    view->gradientLayer().locations = k.locations;
+    const DisplayList list = view->drawing();
+    if (k.stops.empty()) {
+      EXPECT_EQ(list.count<draw::Gradient>(), 0u);
+      continue;
+    }
+    ASSERT_EQ(list.count<draw::Gradient>(), 1u);
+    const auto* g = list.all<draw::Gradient>()[0];
+    EXPECT_EQ(g->stops, k.stops);
+    EXPECT_EQ(g->area, Rect(0, 0, 100, 40)) << "over the view's own bounds";
+    EXPECT_EQ(g->start, (Point{50, 0}));
+    EXPECT_EQ(g->end, (Point{50, 40}));
+  }
+  // Points elsewhere: left to right.
+  auto view = std::make_shared<GradientLayerView>(Rect(0, 0, 80, 20));
+  view->gradientLayer().setColors({a, b});
+  view->gradientLayer().startPoint = {0, 0.5};
+  view->gradientLayer().endPoint = {1, 0.5};
+  const DisplayList across = view->drawing();
+  ASSERT_EQ(across.count<draw::Gradient>(), 1u);
+  EXPECT_EQ(across.all<draw::Gradient>()[0]->start, (Point{0, 10}));
+  EXPECT_EQ(across.all<draw::Gradient>()[0]->end, (Point{80, 10}));
 }
