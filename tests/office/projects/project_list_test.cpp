@@ -135,6 +135,7 @@ TEST_F(ProjectList, OnlyAccountsThatMayCreateProjectsHaveTheAddButton) {
       ASSERT_NE(page->rightBtn, nullptr);
       ASSERT_NE(page->rightBtn->currentImage(), nullptr);
       EXPECT_EQ(page->rightBtn->currentImage()->name, "addIcon");
+      EXPECT_FALSE(page->rightBtn->currentImage()->isPlaceholder);
       page->rightBtn->simulateTap();  // a bar button: the bar is drawn apart from the page
       settle();
       auto* form = dynamic_cast<NewProjectViewController*>(nav_->topViewController());
