@@ -138,9 +138,11 @@ void ProjectViewController::viewDidLoad() {
   const int32_t permission = REZAAccountManager::sharedInstance().account()->userPermissionType;
   if (permission == 4 || permission == 2) initRightItem();
   const double w = view()->bounds().width();
-  const double h = view()->bounds().height();
-  tableview = std::make_shared<platform::ui::TableView>(Rect(0, kSegmentHeight, w, h - kSegmentHeight),
-                                                        platform::ui::TableViewStyle::Plain);
+  // The list ends at the module's tab bar: the screen less the navigation
+  // bar, the segment and the tab bar (156 points), whatever the height the
+  // tab container gives the page.
+  tableview = std::make_shared<platform::ui::TableView>(
+      Rect(0, kSegmentHeight, w, platform::ui::Screen::bounds().height() - 156), platform::ui::TableViewStyle::Plain);
   tableview->setDataSource(this);
   tableview->setDelegate(this);
   tableview->separatorStyle = platform::ui::TableViewCellSeparatorStyle::None;

@@ -9,6 +9,9 @@
 #include "office/projects/project_form_view_controller.h"
 #include "platform/ui/image.h"
 #include "office/projects/project_view_controller.h"
+#include "office/tasks/task_pages.h"
+#include "office/tasks/task_tab_view_controller.h"
+#include "platform/ui/screen.h"
 #include "project_screen_fixture.h"
 
 namespace {
@@ -223,6 +226,24 @@ TEST_F(ProjectList, ANameOfAnyCharactersOpensItsOwnProjectUnderItsWholeName) {
     nav_->popViewControllerAnimated(false);
     settle();
   }
+}
+
+TEST_F(ProjectList, InTheProjectModuleTheListEndsAtTheTabBar) {
+  office::installTaskPages();
+  auto* module = open<TaskTabViewController>("vivuruza://TaskTabViewController");
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(module->childPages().size(), 4u);
+  auto* page = dynamic_cast<ProjectViewController*>(module->childPages()[1].get());
+  ASSERT_NE(page, nullptr);
+  module->tabBar->setSelectedIndex(1);
+  module->zr_tabBarControllerDidSelectViewControllerAtIndex(*module->tabBar, *page, 1);
+  answered();
+  settle();
+  // The list reaches down to the module's tab bar at the screen's foot,
+  // and no row lies behind it.
+  const platform::ui::Rect list = page->tableview->convertRectToView(page->tableview->bounds(), nullptr);
+  const double barTop = platform::ui::Screen::bounds().maxY() - QZTabBarViewController::kTabBarHeight;
+  EXPECT_DOUBLE_EQ(list.maxY(), barTop);
 }
 
 TEST_F(ProjectList, ARowOpensItsDetails) {
