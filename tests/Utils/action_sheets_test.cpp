@@ -122,6 +122,29 @@ TEST_F(ActionSheets, ThePanelSheetOnlyForItsTwoTypes) {
   EXPECT_EQ(sheet->contentView->frame().height(), 260);
 }
 
+TEST_F(ActionSheets, ThePanelSheetShowsItsWholePanelOnTheScreen) {
+  Picker picker;
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    auto sheet = CustomActionSheet::createCustomActionSheetWithDelegate(&picker, type);
+    ASSERT_NE(sheet, nullptr);
+    // A picker under the line, as the forms put their day and type pickers.
+    auto wheel = std::make_shared<platform::ui::View>(
+        Rect(0, CustomActionSheet::kLineYPoints, platform::ui::Screen::width(), 216));
+    sheet->contentView->addSubview(wheel);
+    sheet->showInView(window_.get());
+    const Rect panel = sheet->contentView->convertRectToView(sheet->contentView->bounds(), nullptr);
+    EXPECT_EQ(panel.height(), 260);
+    EXPECT_LE(panel.maxY(), platform::ui::Screen::bounds().maxY()) << "the panel's foot is on the screen";
+    EXPECT_GE(panel.minY(), 0);
+    const Rect shownWheel = wheel->convertRectToView(wheel->bounds(), nullptr);
+    EXPECT_LE(shownWheel.maxY(), platform::ui::Screen::bounds().maxY());
+    EXPECT_TRUE(reachable(*sheet->doneButton));
+    EXPECT_TRUE(reachable(*wheel));
+    ModalPanel::dismissAllWithoutCalls();
+  }
+}
+
 TEST_F(ActionSheets, DoneTellsZeroAndCancelOneAfterClosing) {
   for (int which : {0, 1}) {
     SCOPED_TRACE(which);

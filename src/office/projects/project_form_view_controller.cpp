@@ -281,7 +281,9 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
   };
   // The name, description, date and "选择责任人" rows end in a half-point line.
   auto underline = [&] {
-    auto line = std::make_shared<platform::ui::View>(Rect(0, 43.5, platform::ui::Screen::width(), 0.5));
+    // From under the titles' left edge to the right edge (320 points on a
+    // 320-point screen, the layout's measure).
+    auto line = std::make_shared<platform::ui::View>(Rect(15, 43.5, platform::ui::Screen::width(), 0.5));
     line->backgroundColor = Color::rgb255(206, 214, 223);
     cell->contentView().addSubview(line);
   };
@@ -341,8 +343,16 @@ platform::ui::TableViewCellPtr NewProjectViewController::tableViewCellForRowAtIn
       remove->tag = static_cast<int>(10000 + i);
       remove->accessibilityLabel = "删除 " + name->text;
       std::weak_ptr<ViewController> weakForm = weak_from_this();
-      remove->addTarget([weakForm, i](platform::ui::Control&) {
-        if (auto s = std::static_pointer_cast<NewProjectViewController>(weakForm.lock())) s->deleteTask(i);
+      std::weak_ptr<platform::ui::TableViewCell> weakCell = cell;
+      // The task is the one the row shows when the button is tapped: rows
+      // after a deleted one move up and keep their cells.
+      remove->addTarget([weakForm, weakCell](platform::ui::Control&) {
+        auto s = std::static_pointer_cast<NewProjectViewController>(weakForm.lock());
+        auto c = weakCell.lock();
+        if (!s || !c || !s->tableView) return;
+        if (auto at = s->tableView->indexPathForCell(c.get()); at && at->row >= 1) {
+          s->deleteTask(static_cast<size_t>(at->row - 1));
+        }
       }, platform::ui::kTouchUpInside);
       cell->contentView().addSubview(remove);
       break;
@@ -466,7 +476,11 @@ bool NewProjectViewController::addNewTaskSucceedTaskInfo(NewTaskViewController&,
 void NewProjectViewController::deleteTask(size_t index) {
   if (index >= allTaskArray.size()) return;
   allTaskArray.erase(allTaskArray.begin() + static_cast<std::ptrdiff_t>(index));
-  if (tableView) tableView->reloadData();
+  if (!tableView || sections_.empty()) return;
+  // The task's row (after the section's first row) leaves to the right;
+  // the other rows keep their cells.
+  const int section = static_cast<int>(sections_.size()) - 1;
+  tableView->deleteRowsAtIndexPaths({{section, static_cast<int>(index) + 1}}, platform::ui::TableViewRowAnimation::Right);
 }
 
 void NewProjectViewController::actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) {

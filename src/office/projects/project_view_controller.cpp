@@ -5,6 +5,7 @@
 #include "NetWorks/cache/portal_store.h"
 #include "Utils/custom_alert_view.h"
 #include "Utils/qz_utils.h"
+#include "Utils/string_helpers.h"
 #include "office/projects/project_figures.h"
 #include "office/projects/project_form_view_controller.h"
 #include "office/projects/project_rows.h"
@@ -99,6 +100,13 @@ void ProjectListCell::layoutSubviews() {
 }
 
 namespace office {
+std::string projectPageUrl(const std::string& page, const networks::ManagedObject& project) {
+  // The id and the name are the server's texts: encoded, an "&", "=", "#"
+  // or "%" in a name stays part of the name and never names another project.
+  return "vivuruza://" + page + "?ID=" + utils::percentEncodeUnreserved(rowText(project, "projectId")) +
+         "&TaskName=" + utils::percentEncodeUnreserved(rowText(project, "taskName"));
+}
+
 void fillProjectListCell(ProjectListCell& cell, const networks::ManagedObject& project) {
   cell.setProjectName(rowText(project, "taskName"));
   cell.setPersonliable(rowText(project, "personliable"));
@@ -130,9 +138,11 @@ void ProjectViewController::viewDidLoad() {
   const int32_t permission = REZAAccountManager::sharedInstance().account()->userPermissionType;
   if (permission == 4 || permission == 2) initRightItem();
   const double w = view()->bounds().width();
-  const double h = view()->bounds().height();
-  tableview = std::make_shared<platform::ui::TableView>(Rect(0, kSegmentHeight, w, h - kSegmentHeight),
-                                                        platform::ui::TableViewStyle::Plain);
+  // The list ends at the module's tab bar: the screen less the navigation
+  // bar, the segment and the tab bar (156 points), whatever the height the
+  // tab container gives the page.
+  tableview = std::make_shared<platform::ui::TableView>(
+      Rect(0, kSegmentHeight, w, platform::ui::Screen::bounds().height() - 156), platform::ui::TableViewStyle::Plain);
   tableview->setDataSource(this);
   tableview->setDelegate(this);
   tableview->separatorStyle = platform::ui::TableViewCellSeparatorStyle::None;
@@ -299,8 +309,7 @@ void ProjectViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Table
   if (ip.section < 0 || ip.section >= static_cast<int>(rows.size())) return;
   const auto& row = *rows[static_cast<size_t>(ip.section)];
   if (auto nav = navigator()) {
-    nav->openString("vivuruza://ProjectDetailsViewController?ID=" + office::rowText(row, "projectId") +
-                    "&TaskName=" + office::rowText(row, "taskName"));
+    nav->openString(office::projectPageUrl("ProjectDetailsViewController", row));
   }
 }
 
@@ -326,8 +335,7 @@ void ProjectViewController::swipeButtonTriggered(int section, int index) {
     if (!nav || section < 0 || section >= static_cast<int>(rows.size())) return;
     // The edit form is told which project it edits.
     const auto& row = *rows[static_cast<size_t>(section)];
-    nav->openString("vivuruza://EditProjectViewController?ID=" + office::rowText(row, "projectId") +
-                    "&TaskName=" + office::rowText(row, "taskName"));
+    nav->openString(office::projectPageUrl("EditProjectViewController", row));
     if (auto* form = dynamic_cast<NewProjectViewController*>(nav->topViewController())) form->delegate = this;
     return;
   }

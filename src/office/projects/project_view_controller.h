@@ -114,4 +114,7 @@ namespace office {
 // The row of a project list: name, person, end day "yyyy.MM.dd" and the
 // rounded time progress with the bar's colour.
 void fillProjectListCell(ProjectListCell& cell, const networks::ManagedObject& project);
+// The address of a project's page ("ProjectDetailsViewController" or
+// "EditProjectViewController") with the pairs "ID" and "TaskName".
+std::string projectPageUrl(const std::string& page, const networks::ManagedObject& project);
 }  // namespace office

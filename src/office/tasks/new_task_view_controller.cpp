@@ -118,12 +118,12 @@ void NewTaskViewController::viewDidLoad() {
   parseData();
   std::weak_ptr<ViewController> weak = weak_from_this();
   auto self = [weak] { return std::static_pointer_cast<NewTaskViewController>(weak.lock()); };
-  auto back = platform::ui::BarButtonItem::withTitle("返回", platform::ui::BarButtonItemStyle::Plain,
-                                                     [self](platform::ui::BarButtonItem&) {
-                                                       if (auto s = self()) s->backAction();
-                                                     });
-  bbiBack = back;
-  navigationItem().setLeftBarButtonItem(back);
+  // The portal's back picture stays; in an editable form it asks first.
+  if (bbiBack) {
+    bbiBack->action = [self](platform::ui::BarButtonItem&) {
+      if (auto s = self()) s->backAction();
+    };
+  }
   const double w = view()->bounds().size.width;
 
   tableView = std::make_shared<platform::ui::TableView>(view()->bounds(), platform::ui::TableViewStyle::Plain);

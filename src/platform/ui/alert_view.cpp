@@ -161,12 +161,21 @@ ActionSheet::Layout ActionSheet::layoutInScreen(Rect screen) const {
     l.titleHeight = measurer.lineHeight(font) * static_cast<double>(lines.size()) + 28;
   }
   const int others = n - (cancel >= 0 ? 1 : 0);
-  const double groupH = l.titleHeight + kButtonHeightPoints * others;
+  double groupH = l.titleHeight + kButtonHeightPoints * others;
   double bottom = screen.maxY() - kMarginPoints;
   if (cancel >= 0) {
     l.cancel = Rect(screen.minX() + kMarginPoints, bottom - kButtonHeightPoints, width, kButtonHeightPoints);
     bottom = l.cancel.minY() - kMarginPoints;
   }
+  // The owner's views need more room than the title's line feeds made (the
+  // lines are shorter here than on a phone): the sheet rises until they are
+  // whole on the screen.
+  double content = 0;
+  if (host_) {
+    for (const auto& v : host_->subviews()) content = std::max(content, v->frame().maxY());
+  }
+  const double room = screen.maxY() - (bottom - groupH);
+  if (content > room) groupH += content - room;
   l.group = Rect(screen.minX() + kMarginPoints, bottom - groupH, width, groupH);
   l.sheet = Rect(screen.minX(), l.group.minY(), screen.width(), screen.maxY() - l.group.minY());
   return l;

@@ -341,6 +341,13 @@ ImagePtr barAddButton(const std::string& n) {
          Color::white());
   return s.image(n);
 }
+// The project pages' add button on the bar: a white plus.
+ImagePtr addIcon(const std::string& n) {
+  Sketch s(Size{20, 20});
+  s.fill(either(thickLine(Point{2, 10}, Point{18, 10}, 2.2), thickLine(Point{10, 2}, Point{10, 18}, 2.2)),
+         Color::white());
+  return s.image(n);
+}
 // The bar's cancel button: a white cross.
 ImagePtr barCancelButton(const std::string& n) {
   Sketch s(Size{44, 44});
@@ -933,6 +940,10 @@ const std::map<std::string, Painter>& painters() {
       {"downarrow", [](const std::string& n) { return chevron(n, Size{12, 8}, 'd', Color::white(), 1.8); }},
       {"arrow_2", [](const std::string& n) { return chevron(n, Size{20, 12}, 'd', Color::rgb255(160, 160, 160), 2); }},
       {"arrow_1", [](const std::string& n) { return chevron(n, Size{20, 12}, 'u', Color::rgb255(160, 160, 160), 2); }},
+      // The project header's toggle: open it (down) or fold it (up).
+      {"project_check_down", [](const std::string& n) { return chevron(n, Size{30, 26}, 'd', Color::rgb255(160, 165, 174), 2); }},
+      {"project_check_up", [](const std::string& n) { return chevron(n, Size{30, 26}, 'u', Color::rgb255(160, 165, 174), 2); }},
+      {"addIcon", addIcon},
       {"goBackItem", [](const std::string& n) { return chevron(n, Size{22, 22}, 'l', Color::white(), 2.2); }},
       {"goForwardItem", [](const std::string& n) { return chevron(n, Size{22, 22}, 'r', Color::white(), 2.2); }},
       {"red_delete", [](const std::string& n) { return redRound(n, 22, '-', Color::rgb255(240, 60, 50)); }},

@@ -254,6 +254,7 @@ TEST_F(ProjectDetails, TheHeaderToggleMovesTheListBy132PointsAndTurnsItsPicture)
     EXPECT_EQ(page->tableView->frame().maxY(), tableBottom) << "the list still reaches the page's bottom";
     ASSERT_NE(button.currentImage(), nullptr);
     EXPECT_EQ(button.currentImage()->name, st.picture);
+    EXPECT_FALSE(button.currentImage()->isPlaceholder) << "the toggle shows its arrow";
   }
 }
 
@@ -279,6 +280,7 @@ TEST_F(ProjectDetails, AddingATaskReloadsTheHeaderAndReturnsToAllTasks) {
       ASSERT_NE(add, nullptr);
       ASSERT_NE(add->currentImage(), nullptr);
       EXPECT_EQ(add->currentImage()->name, "addIcon");
+      EXPECT_FALSE(add->currentImage()->isPlaceholder);
       add->simulateTap();  // a bar button: the bar is drawn apart from the page
       settle();
       auto* form = dynamic_cast<NewTaskViewController*>(nav_->topViewController());

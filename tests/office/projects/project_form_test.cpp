@@ -12,6 +12,7 @@
 #include "platform/ui/pickers.h"
 #include "platform/ui/screen.h"
 #include "office/projects/project_view_controller.h"
+#include "office/tasks/new_task_view_controller.h"
 #include "office/tasks/picker_row_name.h"
 #include "office/tasks/select_member_view_controller.h"
 #include "office/tasks/task_pages.h"
@@ -363,7 +364,7 @@ TEST_F(ProjectForms, TheTextRowsEndInAHalfPointLineAndTheFieldsReturnWithDone) {
       if (!cell || cell->textLabel().text.empty()) continue;
       bool line = false;
       for (const auto& v : cell->contentView().subviews()) {
-        line |= v->frame() == platform::ui::Rect(0, 43.5, platform::ui::Screen::width(), 0.5) &&
+        line |= v->frame() == platform::ui::Rect(15, 43.5, platform::ui::Screen::width(), 0.5) &&
                 v->backgroundColor == platform::ui::Color::rgb255(206, 214, 223);
       }
       lined[cell->textLabel().text] = line;
@@ -436,7 +437,7 @@ TEST_F(ProjectForms, TheEditFormsRowsAreLinedAndShowNoIndicator) {
         if (cell->textLabel().text.empty()) continue;
         bool line = false;
         for (const auto& v : cell->contentView().subviews()) {
-          line |= v->frame() == platform::ui::Rect(0, 43.5, platform::ui::Screen::width(), 0.5);
+          line |= v->frame() == platform::ui::Rect(15, 43.5, platform::ui::Screen::width(), 0.5);
         }
         lined[cell->textLabel().text] = line;
       }
@@ -445,6 +446,66 @@ TEST_F(ProjectForms, TheEditFormsRowsAreLinedAndShowNoIndicator) {
                                                    {"项目名称", true}, {"项目描述", true}, {"开始时间", true},
                                                    {"节点时间", true}, {"优先级", false}, {"选择责任人", true}}));
   }
+}
+
+TEST_F(ProjectForms, ATaskRowsDeleteButtonRemovesTheTaskItShows) {
+  account().userPermissionType = 3;  // an account that adds tasks
+  auto* form = open<NewProjectViewController>("vivuruza://NewProjectViewController");
+  ASSERT_NE(form, nullptr);
+  auto task = [](const std::string& name) {
+    return nlohmann::json{{"Bussinesstitle", name},
+                          {"BeginTime", "2026-3-1"},
+                          {"EndTime", "2026-3-9"},
+                          {"WorkFlowList", nlohmann::json::array({{{"username", "lisi"}, {"cnname", "李四"}},
+                                                                  {{"username", "zhangsan"}, {"cnname", "张三"}}})}}
+        .dump();
+  };
+  // Each task as the task form hands it back in its add-to-project mode.
+  auto taskForm = std::make_shared<NewTaskViewController>("vivuruza://NewTaskViewController?TaskShowType=1",
+                                                          nlohmann::json::object());
+  for (const char* name : {"甲", "乙", "丙"}) ASSERT_TRUE(form->addNewTaskSucceedTaskInfo(*taskForm, task(name)));
+  settle();
+  auto& table = *form->tableView;
+  ASSERT_EQ(table.numberOfRowsInSection(3), 5);
+  // The delete button of the row that shows a task's name.
+  auto removeShown = [&](const std::string& name) {
+    for (int r = 1; r < table.numberOfRowsInSection(3); ++r) {
+      table.scrollToRowAtIndexPath({3, r}, platform::ui::TableViewScrollPosition::Top, false);
+      settle();
+      auto cell = table.cellForRowAtIndexPath({3, r});
+      if (!cell) continue;
+      for (const auto& v : cell->contentView().subviews()) {
+        auto* b = dynamic_cast<platform::ui::Button*>(v.get());
+        if (b && b->accessibilityLabel == "删除 " + name) {
+          b->simulateTap();
+          settle();
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& t : form->allTaskArray) out.push_back(t.value("Bussinesstitle", ""));
+    return out;
+  };
+  table.scrollToRowAtIndexPath({3, 2}, platform::ui::TableViewScrollPosition::Top, false);
+  settle();
+  const auto second = table.cellForRowAtIndexPath({3, 2});
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(removeShown("甲"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"乙", "丙"}));
+  EXPECT_EQ(table.numberOfRowsInSection(3), 4);
+  // Only the deleted row goes: the next one moves up with its cell.
+  EXPECT_EQ(table.cellForRowAtIndexPath({3, 1}), second);
+  // The rows that moved up remove their own task, not the one once there.
+  ASSERT_TRUE(removeShown("丙"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"乙"}));
+  ASSERT_TRUE(removeShown("乙"));
+  EXPECT_TRUE(names().empty());
+  EXPECT_EQ(table.numberOfRowsInSection(3), 2);
+  EXPECT_FALSE(table.lastUpdateWasInconsistent());
 }
 
 TEST_F(ProjectForms, LeavingAsksFirst) {

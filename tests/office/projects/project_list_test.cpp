@@ -1,12 +1,17 @@
 // The project list against the test portal: the two kinds of project, the
 // rows with their risk colour, a created project reloading from the
 // server, and the local removal.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "office/projects/project_figures.h"
 #include "office/projects/project_form_view_controller.h"
 #include "platform/ui/image.h"
 #include "office/projects/project_view_controller.h"
+#include "office/tasks/task_pages.h"
+#include "office/tasks/task_tab_view_controller.h"
+#include "platform/ui/screen.h"
 #include "project_screen_fixture.h"
 
 namespace {
@@ -133,6 +138,7 @@ TEST_F(ProjectList, OnlyAccountsThatMayCreateProjectsHaveTheAddButton) {
       ASSERT_NE(page->rightBtn, nullptr);
       ASSERT_NE(page->rightBtn->currentImage(), nullptr);
       EXPECT_EQ(page->rightBtn->currentImage()->name, "addIcon");
+      EXPECT_FALSE(page->rightBtn->currentImage()->isPlaceholder);
       page->rightBtn->simulateTap();  // a bar button: the bar is drawn apart from the page
       settle();
       auto* form = dynamic_cast<NewProjectViewController*>(nav_->topViewController());
@@ -170,6 +176,74 @@ TEST_F(ProjectList, PullingTheListDownRefreshesItFromTheServer) {
   EXPECT_EQ(requestsTo("projectcount.do"), before + 1);
   EXPECT_EQ(names(*page), (std::vector<std::string>{"新项目"}));
   EXPECT_TRUE(until([&] { return !pull->isRefreshing(); })) << "the header closes once the list is in";
+}
+
+TEST_F(ProjectList, ANameOfAnyCharactersOpensItsOwnProjectUnderItsWholeName) {
+  // Names the server may hold whose characters mean something in a page
+  // address: each opens its own project, named in full.
+  const std::vector<std::pair<std::string, std::string>> projects = {
+      {"q1", "研发&测试"}, {"q2", "A&ID=q9"}, {"q3", "50%完成"}, {"q4", "方案#2"}, {"q5", "a=b?c"}};
+  nlohmann::json info = nlohmann::json::array();
+  for (const auto& [id, name] : projects) {
+    info.push_back({{"ID", id}, {"TaskName", name}, {"Createtime", "/Date(1767225600000)/"},
+                    {"endtime", "1798675200000"}, {"personliable", "张三"}, {"systemtime", "1781000000000"},
+                    {"progress", 0.1}});
+  }
+  info.push_back({{"ID", "q9"}, {"TaskName", "别的项目"}, {"endtime", "1798675200000"}});
+  server_.setFixture("m/projectcount.do", {{"status", 0}, {"msg", "ok"}, {"info", info}});
+  auto* page = openList();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(until([&] { return !page->refreshLoadMoreView->isRefreshing(); }));
+  for (const auto& [id, name] : projects) {
+    SCOPED_TRACE(name);
+    const auto shown = names(*page);
+    const auto at = std::find(shown.begin(), shown.end(), name);
+    ASSERT_NE(at, shown.end());
+    const int section = static_cast<int>(at - shown.begin());
+    // The details.
+    ASSERT_TRUE(tapRow(*page->tableview, {section, 0}));
+    settle();
+    auto* details = dynamic_cast<SDKViewController*>(nav_->topViewController());
+    ASSERT_NE(details, nullptr);
+    ASSERT_NE(details, page);
+    EXPECT_EQ(details->params().at("ID"), id);
+    EXPECT_EQ(details->params().at("TaskName"), name);
+    answered();
+    nav_->popViewControllerAnimated(false);
+    settle();
+    // The edit form, from the row's swipe button.
+    ASSERT_TRUE(page->tableview->swipeToDeleteRowAtIndexPath({section, 0}));
+    settle();
+    auto* cell = cellOf(*page, section);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(tap(*cell->editButton));
+    settle();
+    auto* edit = dynamic_cast<EditProjectViewController*>(nav_->topViewController());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->params().at("ID"), id);
+    EXPECT_EQ(edit->params().at("TaskName"), name);
+    answered();
+    nav_->popViewControllerAnimated(false);
+    settle();
+  }
+}
+
+TEST_F(ProjectList, InTheProjectModuleTheListEndsAtTheTabBar) {
+  office::installTaskPages();
+  auto* module = open<TaskTabViewController>("vivuruza://TaskTabViewController");
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(module->childPages().size(), 4u);
+  auto* page = dynamic_cast<ProjectViewController*>(module->childPages()[1].get());
+  ASSERT_NE(page, nullptr);
+  module->tabBar->setSelectedIndex(1);
+  module->zr_tabBarControllerDidSelectViewControllerAtIndex(*module->tabBar, *page, 1);
+  answered();
+  settle();
+  // The list reaches down to the module's tab bar at the screen's foot,
+  // and no row lies behind it.
+  const platform::ui::Rect list = page->tableview->convertRectToView(page->tableview->bounds(), nullptr);
+  const double barTop = platform::ui::Screen::bounds().maxY() - QZTabBarViewController::kTabBarHeight;
+  EXPECT_DOUBLE_EQ(list.maxY(), barTop);
 }
 
 TEST_F(ProjectList, ARowOpensItsDetails) {

@@ -111,6 +111,17 @@ class TaskForm : public officetest::ProjectScreens {
     ASSERT_TRUE(until([&] { return form.presentedViewController() == nullptr; }));
     settle();
   }
+  // The bar's back control: the portal's back picture, tapped.
+  void pressBack(NewTaskViewController& form) {
+    auto item = form.navigationItem().leftBarButtonItem();
+    ASSERT_TRUE(item);
+    auto* button = dynamic_cast<platform::ui::Button*>(item->customView.get());
+    ASSERT_NE(button, nullptr) << "a picture, not a text item";
+    ASSERT_TRUE(button->imageForState(platform::ui::kStateNormal));
+    EXPECT_EQ(button->imageForState(platform::ui::kStateNormal)->name, "nav_icon_back");
+    button->simulateTap();
+    settle();
+  }
   // The footer's "添加", scrolled into view first.
   void pressAdd(NewTaskViewController& form) {
     form.tableView->scrollRectToVisible(form.tableView->tableFooterView()->frame(), false);
@@ -479,8 +490,7 @@ TEST_F(TaskForm, EachModeShowsItsFields) {
       for (auto* badge : roleCell(*form, 1)->grid->deleteBadges()) EXPECT_TRUE(badge->hidden);
       EXPECT_EQ(form->tableView->numberOfRowsInSection(4), 1);
       // Leaving a read-only task asks nothing.
-      form->backAction();
-      settle();
+      pressBack(*form);
       EXPECT_EQ(frontAlert(), nullptr);
       EXPECT_EQ(nav_->topViewController(), root_.get());
       continue;
@@ -494,8 +504,7 @@ TEST_F(TaskForm, EachModeShowsItsFields) {
       EXPECT_EQ(form->project->first, "p3");
     }
     const unsigned mode = form->mode;
-    form->backAction();
-    settle();
+    pressBack(*form);
     auto alert = frontAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message, "是否放弃添加任务?");
