@@ -74,4 +74,16 @@ int shownIndexOfView(ChatHost& host, const View* view) {
   return -1;
 }
 
+void addRowTap(ChatHost& host, TableViewCell& cell, int tag, std::function<void(int index)> onTap) {
+  View* view = cell.contentView().viewWithTag(tag);
+  if (!view || !view->gestureRecognizers().empty()) return;
+  view->userInteractionEnabled = true;
+  std::weak_ptr<ViewController> weak = host.chatPage().weak_from_this();
+  view->addGestureRecognizer(
+      std::make_shared<TapGestureRecognizer>([&host, weak, onTap = std::move(onTap)](GestureRecognizer& g) {
+        if (!weak.lock() || !g.view()) return;
+        onTap(shownIndexOfView(host, g.view()));
+      }));
+}
+
 }  // namespace conv

@@ -48,5 +48,9 @@ double chatRowHeight(ConvRecord& record);
 // The index in the chat's shown records of the row that holds the view
 // (the record its cell shows now: cells are reused), or -1.
 int shownIndexOfView(ChatHost& host, const platform::ui::View* view);
+// Gives the row's view of the tag (once: a reused cell keeps its tap) a tap
+// that runs onTap with the shown index of the row it sits in, while the
+// chat page lives.
+void addRowTap(ChatHost& host, platform::ui::TableViewCell& cell, int tag, std::function<void(int index)> onTap);
 
 }  // namespace conv

@@ -266,16 +266,10 @@ bool ChatFiles::didSelectFileRow(int index) {
 }
 
 void ChatFiles::addFileTaps(TableViewCell& cell) {
-  View* control = cell.contentView().viewWithTag(tags::kFileControl);
-  if (!control || !control->gestureRecognizers().empty()) return;
-  control->userInteractionEnabled = true;
-  std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
-  control->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this, weak](GestureRecognizer& g) {
-    if (!weak.lock() || !g.view()) return;
-    const int index = shownIndexOfView(host_, g.view());
+  addRowTap(host_, cell, tags::kFileControl, [this](int index) {
     if (index < 0 || index >= static_cast<int>(host_.shownRecords().size())) return;
     onClickFileToStop(host_.shownRecords()[static_cast<size_t>(index)]->msgId.get());
-  }));
+  });
 }
 
 void ChatFiles::autoDownloadMediaOfRecord(TableViewCell& cell, const std::shared_ptr<ConvRecord>& record) {

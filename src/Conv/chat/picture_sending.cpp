@@ -495,14 +495,7 @@ void ChatPictures::autoDownloadSmallPicAndConvRecord(TableViewCell& cell,
 }
 
 void ChatPictures::addPictureTap(TableViewCell& cell) {
-  View* picture = cell.contentView().viewWithTag(tags::kPicture);
-  if (!picture || !picture->gestureRecognizers().empty()) return;
-  picture->userInteractionEnabled = true;
-  std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
-  picture->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this, weak](GestureRecognizer& g) {
-    if (!weak.lock() || !g.view()) return;
-    onClickImage(shownIndexOfView(host_, g.view()));
-  }));
+  addRowTap(host_, cell, tags::kPicture, [this](int index) { onClickImage(index); });
 }
 
 void ChatPictures::onClickImage(int index) {

@@ -510,14 +510,7 @@ void ChatVoice::showAndHideRecordBtn() {
 }
 
 void ChatVoice::addVoiceTap(TableViewCell& cell) {
-  View* voice = cell.contentView().viewWithTag(tags::kVoiceButton);
-  if (!voice || !voice->gestureRecognizers().empty()) return;
-  voice->userInteractionEnabled = true;
-  std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
-  voice->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this, weak](GestureRecognizer& g) {
-    if (!weak.lock() || !g.view()) return;
-    startPlayAudio(shownIndexOfView(host_, g.view()));
-  }));
+  addRowTap(host_, cell, tags::kVoiceButton, [this](int index) { startPlayAudio(index); });
 }
 
 void ChatVoice::startPlayAudio(int index) {
