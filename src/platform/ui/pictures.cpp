@@ -819,6 +819,58 @@ std::string baseName(std::string name) {
 
 using Painter = std::function<ImagePtr(const std::string&)>;
 
+// The project module's tabs: a glyph of about 26 points in the middle of
+// a whole 80 x 48-point tab, grey while another tab is shown and blue on
+// the tab selected.
+enum class ProjectTabGlyph { Task, Project, Share, Member };
+ImagePtr projectTab(const std::string& name, ProjectTabGlyph glyph, bool selected) {
+  Sketch s(Size{80, 48});
+  const Color c = selected ? Color::rgb255(33, 83, 140) : Color::rgb255(137, 146, 163);
+  auto outline = [&s, c](Rect r, double k, double w) {
+    const Rect inner(r.minX() + w, r.minY() + w, r.width() - 2 * w, r.height() - 2 * w);
+    const Shape out = roundedRect(r, k), in = roundedRect(inner, std::max(0.0, k - w));
+    s.fill([out, in](double x, double y) { return out(x, y) && !in(x, y); }, c);
+  };
+  switch (glyph) {
+    case ProjectTabGlyph::Task:  // a board with a tick
+      outline(Rect(28, 11, 24, 27), 3, 2.2);
+      s.fill(roundedRect(Rect(34, 8, 12, 6), 2), c);
+      s.fill(either(thickLine(Point{33, 25}, Point{38.5, 30.5}, 2.6), thickLine(Point{38.5, 30.5}, Point{47, 20}, 2.6)), c);
+      break;
+    case ProjectTabGlyph::Project:  // a folder
+      s.fill(roundedRect(Rect(26, 12, 12, 6), 2), c);
+      outline(Rect(26, 15, 28, 21), 3, 2.2);
+      s.fill(thickLine(Point{27, 21}, Point{53, 21}, 2.2), c);
+      break;
+    case ProjectTabGlyph::Share:  // a document with a folded corner
+      outline(Rect(29, 10, 22, 28), 2.5, 2.2);
+      s.fill(triangle(Point{43, 10}, Point{51, 10}, Point{51, 18}), Color::rgb255(243, 246, 243));
+      s.fill(thickLine(Point{43, 10}, Point{51, 18}, 2.2), c);
+      for (double y : {20.0, 25.0, 30.0}) s.fill(thickLine(Point{34, y}, Point{46, y}, 2), c);
+      break;
+    case ProjectTabGlyph::Member:  // a person
+      s.fill(circle(Point{40, 17}, 6), c);
+      s.fill([](double x, double y) { return y <= 37 && std::hypot((x - 40) / 12, (y - 37) / 11) <= 1; }, c);
+      break;
+  }
+  return s.image(name);
+}
+
+// The task rows' round day-state bullets.
+ImagePtr bullet(const std::string& name, Color c) {
+  Sketch s(Size{10, 10});
+  s.fill(circle(Point{5, 5}, 5), c);
+  return s.image(name);
+}
+
+// The white add sign of a navigation bar's add button.
+ImagePtr addSign(const std::string& name) {
+  Sketch s(Size{20, 20});
+  s.fill(either(thickLine(Point{10, 2}, Point{10, 18}, 2.4), thickLine(Point{2, 10}, Point{18, 10}, 2.4)),
+         Color::white());
+  return s.image(name);
+}
+
 const std::map<std::string, Painter>& painters() {
   static const std::map<std::string, Painter> table = {
       {"bubble", [](const std::string& n) { return bubble(n, false, false); }},
@@ -839,6 +891,19 @@ const std::map<std::string, Painter>& painters() {
       {"redDot_short", [](const std::string& n) { return badge(n, 15); }},
       {"redDot_long", redPill},
       {"nav_icon_back", backArrow},
+      {"tabbar_icon_task", [](const std::string& n) { return projectTab(n, ProjectTabGlyph::Task, false); }},
+      {"tabbar_icon_task_h", [](const std::string& n) { return projectTab(n, ProjectTabGlyph::Task, true); }},
+      {"tabbar_icon_product", [](const std::string& n) { return projectTab(n, ProjectTabGlyph::Project, false); }},
+      {"tabbar_icon_product_h", [](const std::string& n) { return projectTab(n, ProjectTabGlyph::Project, true); }},
+      {"tabbar_icon_share", [](const std::string& n) { return projectTab(n, ProjectTabGlyph::Share, false); }},
+      {"tabbar_icon_share_h", [](const std::string& n) { return projectTab(n, ProjectTabGlyph::Share, true); }},
+      {"tabbar_icon_member", [](const std::string& n) { return projectTab(n, ProjectTabGlyph::Member, false); }},
+      {"tabbar_icon_member_h", [](const std::string& n) { return projectTab(n, ProjectTabGlyph::Member, true); }},
+      {"bullet-red", [](const std::string& n) { return bullet(n, Color::rgb255(223, 5, 32)); }},
+      {"bullet-yellow", [](const std::string& n) { return bullet(n, Color::rgb255(245, 176, 12)); }},
+      {"bullet-green", [](const std::string& n) { return bullet(n, Color::rgb255(48, 132, 16)); }},
+      {"bullet-gray", [](const std::string& n) { return bullet(n, Color::rgb255(190, 194, 200)); }},
+      {"addIcon", addSign},
       {"send_fail", sendFailed},
       {"date_bg", datePill},
       {"search_icon1", searchIcon},
