@@ -55,15 +55,19 @@ void ZRTabBarController::loadView() {
   const Rect bar = position == 1 ? Rect(0, h - t, w, t) : Rect(0, 0, w, t);
   const Rect content = position == 1 ? Rect(0, 0, w, h - t) : Rect(0, t, w, h - t);
 
+  // A bar at the bottom keeps its distance to the bottom edge when the
+  // owner gives the view another height.
+  const unsigned barMask = platform::ui::kFlexibleWidth | (position == 1 ? platform::ui::kFlexibleTopMargin : 0u);
   background_ = std::make_shared<platform::ui::ImageView>(bar);
   background_->image = bgImage;
   background_->backgroundColor = barBackgroundColor;
+  background_->autoresizingMask = barMask;
   root->addSubview(background_);
   tabButtonsContainerView = std::make_shared<View>(bar);
-  tabButtonsContainerView->autoresizingMask = platform::ui::kFlexibleWidth;
+  tabButtonsContainerView->autoresizingMask = barMask;
   root->addSubview(tabButtonsContainerView);
   tabIconsContainerView = std::make_shared<View>(bar);
-  tabIconsContainerView->autoresizingMask = platform::ui::kFlexibleWidth;
+  tabIconsContainerView->autoresizingMask = barMask;
   tabIconsContainerView->userInteractionEnabled = false;  // touches reach the buttons below
   contentContainerView = std::make_shared<View>(content);
   contentContainerView->autoresizingMask =

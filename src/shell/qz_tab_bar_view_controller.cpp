@@ -13,7 +13,7 @@ struct ProjectTab {
   const char* page;
   const char* title;
   const char* icon;
-  const char* selectedBackground;
+  const char* selectedIcon;
 };
 constexpr ProjectTab kProjectTabs[] = {
     {"TaskViewController", "任务板", "tabbar_icon_task", "tabbar_icon_task_h"},
@@ -32,6 +32,13 @@ void QZTabBarViewController::viewDidLoad() {
   view()->autoresizesSubviews = false;
   loadViewControllers();
   loadTabItems();
+}
+
+void QZTabBarViewController::viewWillAppear(bool animated) {
+  QZViewController::viewWillAppear(animated);
+  if (tabBar && tabBar->isViewLoaded() && tabBar->view()->frame() != view()->bounds()) {
+    tabBar->view()->setFrame(view()->bounds());
+  }
 }
 
 std::shared_ptr<platform::ui::ViewController> QZTabBarViewController::vcFromName(const std::string& name) {
@@ -71,12 +78,13 @@ void QZTabBarViewController::loadTabItems() {
   tabBar->delegate = this;
   tabBar->bgImage = platform::ui::Image::pictureNamed("tabbar");
   tabBar->barBackgroundColor = platform::ui::Color::rgb255(243, 246, 243);
-  // The project tabs show icons only; the selected one sits on its own background.
+  // The project tabs show pictures only: each tab its image, and its
+  // selected image while it is the tab on show.
   for (size_t i = 0; i < children_.size() && i < std::size(kProjectTabs); ++i) {
     tabBar->iconsImageArray.push_back(platform::ui::Image::pictureNamed(kProjectTabs[i].icon));
-    tabBar->iconsSelectedImageArray.push_back(platform::ui::Image::pictureNamed(kProjectTabs[i].icon));
+    tabBar->iconsSelectedImageArray.push_back(platform::ui::Image::pictureNamed(kProjectTabs[i].selectedIcon));
     tabBar->buttonsImageArray.push_back(nullptr);
-    tabBar->buttonsSelectedImageArray.push_back(platform::ui::Image::pictureNamed(kProjectTabs[i].selectedBackground));
+    tabBar->buttonsSelectedImageArray.push_back(nullptr);
   }
   addChildViewController(tabBar);
   tabBar->view()->setFrame(view()->bounds());

@@ -25,6 +25,9 @@ class QZTabBarViewController : public QZViewController, public ZRTabBarControlle
   ~QZTabBarViewController() override;
 
   void viewDidLoad() override;
+  // The bar's controller takes the shell's whole view again, which the
+  // shell itself does not resize: the bar stays along its bottom edge.
+  void viewWillAppear(bool animated) override;
 
   // The page of a router name ("vivuruza://" + name, no query); nullptr
   // when the router has no such page.

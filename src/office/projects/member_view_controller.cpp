@@ -70,8 +70,10 @@ UserInfoCell::UserInfoCell(const std::string& reuseIdentifier)
   completeLabel = countLabel(contentView(), left + col, col, "已完成");
   underwayLabel = countLabel(contentView(), left + col * 2, col, "进行中");
   overdueLabel = countLabel(contentView(), left + col * 3, col, "逾期");
-  leftLineView = std::make_shared<platform::ui::View>(Rect(left + col, 16, 0.5, 33));
-  rightLineView = std::make_shared<platform::ui::View>(Rect(left + col * 3, 16, 0.5, 33));
+  // Hairline dividers from system 7 on; a whole point before.
+  const double line = platform::ui::Device::current().systemVersionBefore(7) ? 1 : 0.5;
+  leftLineView = std::make_shared<platform::ui::View>(Rect(left + col, 16, line, 33));
+  rightLineView = std::make_shared<platform::ui::View>(Rect(left + col * 3, 16, line, 33));
   contentView().addSubview(leftLineView);
   contentView().addSubview(rightLineView);
 }
@@ -219,10 +221,19 @@ void MemberViewController::viewDidLoad() {
     QZViewController::setTitle(params().at("shortName"));
   } else {
     QZViewController::setTitle("成员");
-    rightBtn = platform::ui::BarButtonItem::withTitle("切换帐户", platform::ui::BarButtonItemStyle::Plain,
-                                                      [self](platform::ui::BarButtonItem&) {
-                                                        if (auto s = self()) s->changeAccount();
-                                                      });
+    // A plain text button on the module's bar: white, light grey while pressed.
+    accountButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(230, 13, 80, 20));
+    accountButton->setTitle("切换帐户");
+    accountButton->titleLabel().font = platform::ui::Font::systemFont(15);
+    accountButton->setTitleColor(Color::white());
+    accountButton->setTitleColor(Color::lightGray(), platform::ui::kStateHighlighted);
+    accountButton->accessibilityLabel = "切换帐户";
+    accountButton->addTarget(
+        [self](platform::ui::Control&) {
+          if (auto s = self()) s->changeAccount();
+        },
+        platform::ui::kTouchUpInside, this);
+    rightBtn = platform::ui::BarButtonItem::withCustomView(accountButton);
   }
   tableView = std::make_shared<platform::ui::TableView>(Rect(0, kSearchBarHeight, w, h - kSearchBarHeight),
                                                         platform::ui::TableViewStyle::Plain);

@@ -132,5 +132,7 @@ class MemberViewController : public QZListViewController,
   std::shared_ptr<platform::ui::TableView> tableView;
   std::shared_ptr<platform::ui::SearchBar> searchBar;
   // The account button (the tab only), in the navigation bar while the tab shows.
+  // The account button (the tab only) and the bar item that carries it.
+  std::shared_ptr<platform::ui::Button> accountButton;
   platform::ui::BarButtonItemPtr rightBtn;
 };

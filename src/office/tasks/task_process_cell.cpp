@@ -147,8 +147,14 @@ void TaskProcessCell::setData(const nlohmann::json& record) {
 void TaskProcessCell::layoutSubviews() {
   platform::ui::TableViewCell::layoutSubviews();
   const double w = bounds().size.width;
-  const double textH = cellContentHeightFromText(contentLabel->text, 14) - 50;
-  const double filesH = 35.0 * files.size();
+  // The text's height as the row counts it (the measured text and its
+  // margin); the bubble holds it, the attachments and 10 points more.
+  const double textH = cellContentHeightFromText(contentLabel->text, 14);
+  std::vector<std::string> names;
+  names.reserve(files.size());
+  for (const auto& f : files) names.push_back(f.name);
+  const double filesH = cellContentHeightFromFiles(names);
+  const double bubbleH = filesH + textH + 10;
   const double bubbleW = kTextWidth + 20;
   const double headX = isSelf_ ? w - 46 : 10;
   const double bubbleX = isSelf_ ? w - 56 - bubbleW : 56;
@@ -157,11 +163,12 @@ void TaskProcessCell::layoutSubviews() {
   nameLabel->setFrame(Rect(bubbleX, 4, 120, 16));
   nameLabel->textAlignment = isSelf_ ? platform::ui::TextAlignment::Right : platform::ui::TextAlignment::Left;
   timeLabel->setFrame(Rect(isSelf_ ? bubbleX : bubbleX + bubbleW - 110, 4, 110, 16));
-  bubbleBackView->setFrame(Rect(bubbleX, 22, bubbleW, textH + filesH + 24));
-  contentLabel->setFrame(Rect(10, 7, kTextWidth - 30, textH + 10));
+  bubbleBackView->setFrame(Rect(bubbleX, 22, bubbleW, bubbleH));
+  contentLabel->setFrame(Rect(10, 7, kTextWidth, textH));
   taskStateView->setFrame(Rect(bubbleW - 34, 4, 30, 16));
-  lineView->setFrame(Rect(10, textH + 16, kTextWidth, 0.5));
-  fileTableView->setFrame(Rect(10, textH + 20, kTextWidth, filesH));
+  const double lineTop = (bubbleH - textH) / 2 - 20 + textH;
+  lineView->setFrame(Rect(10, lineTop, kTextWidth, 0.5));
+  fileTableView->setFrame(Rect(10, lineView->frame().maxY() + 5, kTextWidth, filesH));
 }
 
 TaskProcessCell::~TaskProcessCell() {

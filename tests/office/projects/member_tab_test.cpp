@@ -126,7 +126,7 @@ TEST_F(MemberTab, TheAccountButtonIsOnTheModulesBarOnlyWhileTheMemberTabShows) {
   ASSERT_NE(members, nullptr);
   auto shownRight = [&]() -> std::string {
     auto item = module->navigationItem().rightBarButtonItem();
-    return item ? item->title : "";
+    return item ? item->displayTitle() : "";
   };
   // The tab bar's own selection, as a tab button's tap makes it.
   auto selectTab = [&](uint32_t index) {
@@ -145,11 +145,41 @@ TEST_F(MemberTab, TheAccountButtonIsOnTheModulesBarOnlyWhileTheMemberTabShows) {
   EXPECT_EQ(shownRight(), "切换帐户");
 }
 
+TEST_F(MemberTab, TheAccountButtonIsAWhiteTextButtonThatGreysWhilePressed) {
+  auto* page = openTab();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->accountButton, nullptr);
+  ASSERT_EQ(page->rightBtn->customView, page->accountButton);
+  const auto& b = *page->accountButton;
+  EXPECT_EQ(b.frame(), platform::ui::Rect(230, 13, 80, 20));
+  EXPECT_EQ(b.titleForState(platform::ui::kStateNormal), "切换帐户");
+  EXPECT_EQ(b.titleLabel().font.pointSize, 15);
+  EXPECT_EQ(b.titleColorForState(platform::ui::kStateNormal), platform::ui::Color::white());
+  EXPECT_EQ(b.titleColorForState(platform::ui::kStateHighlighted), platform::ui::Color::lightGray());
+}
+
+TEST(MemberRow, DividersAreHairlinesFromSystemSevenAndAPointBefore) {
+  auto& device = platform::ui::Device::current();
+  const std::string kept = device.systemVersion;
+  struct Case {
+    const char* version;
+    double width;
+  };
+  for (const Case& c : {Case{"6.1.3", 1}, Case{"7.0", 0.5}, Case{"8.4", 0.5}}) {
+    SCOPED_TRACE(c.version);
+    device.systemVersion = c.version;
+    UserInfoCell cell("cellIndentify1");
+    EXPECT_EQ(cell.leftLineView->frame().size.width, c.width);
+    EXPECT_EQ(cell.rightLineView->frame().size.width, c.width);
+  }
+  device.systemVersion = kept;
+}
+
 TEST_F(MemberTab, LogOutQuestionLeavesTheUserOnThePage) {
   auto* page = openTab();
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->navigationItem().rightBarButtonItem(), page->rightBtn);
-  page->rightBtn->action(*page->rightBtn);
+  ASSERT_TRUE(page->rightBtn->press());
   auto alert = frontAlert();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->message, "注销本帐户?\n");

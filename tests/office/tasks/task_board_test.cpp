@@ -131,6 +131,53 @@ TEST_F(TaskBoard, TheModuleOpensOnTheBoardAndEveryTabShowsAPage) {
   EXPECT_EQ(module->tabBar->selectedViewController(), boardOf(*module));
 }
 
+TEST_F(TaskBoard, EachTabShowsItsPictureAndTheSelectedTabItsSelectedPicture) {
+  serve("m/getTodoListForTaskAll.do", listAnswer(nlohmann::json::array()));
+  auto* module = openModule();
+  ASSERT_NE(module, nullptr);
+  ASSERT_TRUE(answered());
+  const char* names[] = {"tabbar_icon_task", "tabbar_icon_product", "tabbar_icon_share", "tabbar_icon_member"};
+  auto shown = [&]() {
+    std::vector<std::string> out;
+    for (int i = 0; i < 4; ++i) {
+      auto* icon = dynamic_cast<platform::ui::ImageView*>(module->tabBar->tabIconsContainerView->viewWithTag(
+          ZRTabBarController::kButtonTagBase + i + ZRTabBarController::kIconTagOffset));
+      if (!icon || !icon->image) {
+        out.push_back("?");
+        continue;
+      }
+      // Drawn artwork, not a stand-in of the name.
+      EXPECT_FALSE(icon->image->isPlaceholder) << icon->image->name;
+      out.push_back(icon->image->name);
+    }
+    return out;
+  };
+  auto expected = [&](int selected) {
+    std::vector<std::string> out;
+    for (int i = 0; i < 4; ++i) out.push_back(std::string(names[i]) + (i == selected ? "_h" : ""));
+    return out;
+  };
+  EXPECT_EQ(shown(), expected(0));
+  // The bar lies along the bottom of the module's page, inside it.
+  const platform::ui::Rect page = module->view()->bounds();
+  for (auto* bar : {module->tabBar->tabButtonsContainerView.get(), module->tabBar->tabIconsContainerView.get()}) {
+    const platform::ui::Rect f = bar->convertRectToView(bar->bounds(), module->view().get());
+    EXPECT_DOUBLE_EQ(f.maxY(), page.maxY());
+    EXPECT_DOUBLE_EQ(f.size.height, 48);
+    EXPECT_DOUBLE_EQ(f.size.width, page.size.width);
+  }
+  for (const int tab : {2, 3, 0}) {
+    module->tabBar->setSelectedIndex(static_cast<uint32_t>(tab));
+    EXPECT_EQ(shown(), expected(tab)) << tab;
+  }
+  // The tabs name no title on the bar: the pictures alone.
+  for (const auto& v : module->tabBar->tabButtonsContainerView->subviews()) {
+    if (auto* b = dynamic_cast<platform::ui::Button*>(v.get())) {
+      EXPECT_EQ(b->titleForState(platform::ui::kStateNormal), "");
+    }
+  }
+}
+
 TEST_F(TaskBoard, EachListAsksItsPathForTheFirstPageThenTheNext) {
   struct Case {
     int segment;
@@ -314,6 +361,8 @@ TEST_F(TaskBoard, RowsShowTheirStateMarkBulletDaysAndDate) {
                   {"state", c.state}, {"days", c.days}, {"endtime", serverDate(kTodayMillis + 9 * 3600000LL)}};
     TaskViewController::fillCell(*cell, row, c.type);
     EXPECT_EQ(cell->leftImage->accessibilityLabel, c.bullet);
+    ASSERT_NE(cell->leftImage->image, nullptr);
+    EXPECT_FALSE(cell->leftImage->image->isPlaceholder) << "the bullet is drawn";
     if (*c.mark) {
       EXPECT_FALSE(cell->markImgView->hidden);
       EXPECT_EQ(cell->markImgView->accessibilityLabel, c.mark);
