@@ -149,6 +149,11 @@ void SelectMemberViewController::rebuildRows() {
   }
 }
 
+void SelectMemberViewController::netRequestBegin(DataProvider* provider) {
+  QZListViewController::netRequestBegin(provider);
+  if (tableView) tableView->reloadData();
+}
+
 void SelectMemberViewController::querySuccessed(DataProvider* provider) {
   QZListViewController::querySuccessed(provider);
   if (provider == userProvider.get() && progressHUD) progressHUD->hide();
