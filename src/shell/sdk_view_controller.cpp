@@ -41,8 +41,20 @@ std::string SDKViewController::queryText(const std::string& key) const {
   return platform::dumpReplacing(*it);
 }
 
+std::shared_ptr<SDKNavigationController> SDKViewController::navigator() const {
+  if (auto nav = navigator_.lock()) return nav;
+  if (auto* nav = dynamic_cast<SDKNavigationController*>(navigationController())) {
+    return std::static_pointer_cast<SDKNavigationController>(nav->shared_from_this());
+  }
+  return nullptr;
+}
+
 void SDKViewController::backAction() {
-  if (auto nav = navigator()) nav->popViewControllerAnimated(true);
+  if (auto nav = navigator()) {
+    nav->popViewControllerAnimated(true);
+  } else if (auto* nav = navigationController()) {
+    nav->popViewControllerAnimated(true);
+  }
 }
 
 bool SDKViewController::webViewShouldStartLoadWithRequestNavigationType(platform::ui::WebView&,

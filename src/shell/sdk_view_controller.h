@@ -28,9 +28,14 @@ class SDKViewController : public platform::ui::ViewController, public platform::
   // A query value as text ("" when absent); numbers and booleans as text.
   std::string queryText(const std::string& key) const;
 
-  std::shared_ptr<SDKNavigationController> navigator() const { return navigator_.lock(); }
+  // The router that shows the page: the one that made it, or else the router
+  // the page stands in (a page pushed on it by hand, as a plug-in or a page
+  // that makes its successor itself does); nothing outside any router.
+  std::shared_ptr<SDKNavigationController> navigator() const;
   void setNavigator(const std::shared_ptr<SDKNavigationController>& nav) { navigator_ = nav; }
 
+  // Pops the page: through its router, or through the navigation controller
+  // it stands in when no router shows it.
   void backAction();
 
   // The page contract.

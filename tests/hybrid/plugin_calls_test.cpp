@@ -14,6 +14,8 @@
 #include "platform/paths.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/motion_event.h"
+#include "shell/page_registry.h"
+#include "shell/qz_view_controller.h"
 
 namespace {
 
@@ -238,6 +240,30 @@ TEST_F(PluginCalls, ScreenPluginsChangeTheHostingPagesNavigation) {
   EXPECT_TRUE(pumpUntil([&] { return nav_->isNavigationBarHidden(); })) << "waited for the bar to hide";
   eval(*p, "hybrid.exec('Navi', 'backAction', [false], null, null)");
   EXPECT_TRUE(pumpUntil([&] { return nav_->topViewController() == root_.get(); })) << "waited for the page to close";
+}
+
+// The meeting-room home that motioning 1 pushes is made by its class, not
+// by the router; its back button still takes the user back to the page.
+TEST_F(PluginCalls, ThePagePushedByMotioningOneLeavesByItsBackButton) {
+  struct Home : QZViewController {
+    using QZViewController::QZViewController;
+  };
+  const shell::PageClass* before = shell::pageClassNamed("QZMeetingViewController");
+  const std::optional<shell::PageClass> kept = before ? std::optional<shell::PageClass>(*before) : std::nullopt;
+  shell::registerPageClass("QZMeetingViewController", shell::pageClassOf<Home>());
+  server_.setFile("/t/home.html", callPage("Motion", "motioning", {1}));
+  auto p = open(page("/t/home.html"));
+  const bool pushed = pumpUntil([&] { return dynamic_cast<Home*>(nav_->topViewController()) != nullptr; });
+  if (kept) {
+    shell::registerPageClass("QZMeetingViewController", *kept);
+  } else {
+    shell::unregisterPageClass("QZMeetingViewController");
+  }
+  ASSERT_TRUE(pushed) << "waited for the meeting-room home";
+  auto* home = dynamic_cast<Home*>(nav_->topViewController());
+  EXPECT_EQ(dynamic_cast<SDKViewController*>(home)->url(), "tormioa://QZMeetingViewController");
+  ASSERT_TRUE(home->navigationItem().leftBarButtonItem()->press());
+  EXPECT_TRUE(pumpUntil([&] { return nav_->topViewController() == p.get(); })) << "waited for the page again";
 }
 
 TEST_F(PluginCalls, APageOutsideTheAllowedHostsIsRefused) {

@@ -105,6 +105,34 @@ TEST_F(Router, OpenAsksTheTopPageAndTellsBoth) {
   EXPECT_EQ(nav_->viewControllers().size(), 1u);
 }
 
+// A page pushed on the router by hand (a plug-in does this) is shown by
+// that router: its back button leaves it and its page links open on it. A
+// page outside any router still leaves through its navigation controller.
+TEST_F(Router, APagePushedByHandIsShownAndClosedByTheRouterItStandsIn) {
+  auto page = std::make_shared<QZViewController>("tormioa://Somewhere", std::nullopt);
+  nav_->pushViewController(page, false);
+  EXPECT_EQ(page->navigator(), nav_);
+  page->navigationItem().leftBarButtonItem()->press();
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(nav_->topViewController(), &root());
+
+  nav_->pushViewController(page, false);
+  platform::ui::WebView web;
+  EXPECT_FALSE(page->webViewShouldStartLoadWithRequestNavigationType(web, "vivuruza://HookPage?n=3",
+                                                                     platform::ui::WebViewNavigationType::LinkClicked));
+  ASSERT_EQ(nav_->viewControllers().size(), 3u);
+  EXPECT_EQ(dynamic_cast<SDKViewController*>(nav_->topViewController())->navigator(), nav_);
+  nav_->popToRootViewControllerAnimated(false);
+
+  auto plain = std::make_shared<platform::ui::NavigationController>(
+      std::make_shared<SDKViewController>("vivuruza://Root", std::nullopt));
+  auto lone = std::make_shared<SDKViewController>("vivuruza://Lone", std::nullopt);
+  plain->pushViewController(lone, false);
+  EXPECT_EQ(lone->navigator(), nullptr);
+  lone->backAction();
+  EXPECT_EQ(plain->viewControllers().size(), 1u);
+}
+
 TEST_F(Router, UnknownUrlsNeverReachTheSystemButAllowedOnesDo) {
   for (const char* url : {"vivuruza://ShareViewController", "vivuruza://Nope", "evil://x", "javascript:1"}) {
     nav_->openURL(url);

@@ -749,11 +749,17 @@ void EditProjectViewController::viewDidLoad() {
   projectDescTextField->setEnabled(false);
   prioritySegment->showWithLevelOfRisk(3);
   std::weak_ptr<ViewController> weak = weak_from_this();
-  editBtn = platform::ui::BarButtonItem::withTitle("编辑", platform::ui::BarButtonItemStyle::Plain,
-                                                   [weak](platform::ui::BarButtonItem&) {
-                                                     auto s = std::static_pointer_cast<EditProjectViewController>(weak.lock());
-                                                     if (s) s->editAction();
-                                                   });
+  // The mode button: "编辑" while read-only, "保存" (its selected title) in edit mode.
+  modeButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 50, 30));
+  modeButton->titleLabel().font = platform::ui::Font::systemFont(14);
+  modeButton->setTitle("编辑");
+  modeButton->setTitle("保存", platform::ui::kStateSelected);
+  modeButton->setTitleColor(Color::white());
+  modeButton->titleEdgeInsets = {0, 20, 0, 0};
+  modeButton->addTarget([weak](platform::ui::Control&) {
+    if (auto s = std::static_pointer_cast<EditProjectViewController>(weak.lock())) s->editAction();
+  }, platform::ui::kTouchUpInside);
+  editBtn = platform::ui::BarButtonItem::withCustomView(modeButton);
   navigationItem().rightBarButtonItems = {editBtn};
   // Which project: the list names it in the address ("ID", "TaskName");
   // its details fill the status rows, the dates and the person in charge.
@@ -768,8 +774,8 @@ void EditProjectViewController::viewDidLoad() {
 }
 
 void EditProjectViewController::editAction() {
-  isEdit = !isEdit;
-  editBtn->title = isEdit ? "保存" : "编辑";
+  modeButton->setSelected(!modeButton->selected());
+  isEdit = modeButton->selected();
   projectNameTextField->setEnabled(isEdit);
   projectDescTextField->setEnabled(isEdit);
   if (isEdit) prioritySegment->showWithLevelOfRisk(0);

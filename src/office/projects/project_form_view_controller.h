@@ -173,6 +173,7 @@ class EditProjectViewController : public NewProjectViewController {
 
   bool isEdit = false;
   platform::ui::BarButtonItemPtr editBtn;
+  std::shared_ptr<platform::ui::Button> modeButton;
   std::shared_ptr<EditProjectDataProvider> detailsProvider;
   std::shared_ptr<platform::ui::Label> riskLevelLable, timeProgressLable, taskCountsLabel;
   std::shared_ptr<platform::ui::ProgressView> timeProgressView;

@@ -73,9 +73,9 @@ void SelectMemberViewController::viewDidLoad() {
   const std::string title = isRoot_ ? "成员" : shortName;
   QZViewController::setTitle(title);
   SDKViewController::setTitle(title);
-  // Back goes up one unit, or closes the picker without a choice.
-  navigationItem().setLeftBarButtonItem(platform::ui::BarButtonItem::withTitle(
-      "返回", platform::ui::BarButtonItemStyle::Plain, [this](platform::ui::BarButtonItem&) { backAction(); }));
+  // The base page's back picture goes up one unit, or closes the picker
+  // without a choice.
+  if (bbiBack) bbiBack->action = [this](platform::ui::BarButtonItem&) { backAction(); };
   if (selectType == 1) {
     confirmButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 40, 20));
     confirmButton->setTitle("完成");
@@ -147,6 +147,11 @@ void SelectMemberViewController::rebuildRows() {
   if (userProvider) {
     for (const auto& person : userProvider->allDatas) rows.insert(rows.begin(), person);
   }
+}
+
+void SelectMemberViewController::netRequestBegin(DataProvider* provider) {
+  QZListViewController::netRequestBegin(provider);
+  if (tableView) tableView->reloadData();
 }
 
 void SelectMemberViewController::querySuccessed(DataProvider* provider) {

@@ -43,6 +43,8 @@ class SelectMemberViewController : public QZListViewController,
   void setSelectMemberDelegate(std::weak_ptr<SelectMemberDelegate> delegate) override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Every request start, answer and failure redraws the rows.
+  void netRequestBegin(DataProvider* provider) override;
   void querySuccessed(DataProvider* provider) override;
   void netRequestFailed(DataProvider* provider) override;
   std::string emptyTitle() const override { return "无数据!"; }

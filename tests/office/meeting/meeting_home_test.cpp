@@ -63,6 +63,31 @@ TEST_F(MeetingHome, TheFirstVisitShowsTheGuideAndShakingWaitsForItsTap) {
   EXPECT_TRUE(again->canShark);
 }
 
+// The motion plug-in of a web page makes the home by its class and pushes it
+// on the web page's router by hand. Its back button leaves it all the same,
+// and so does the back button of a page it opens.
+TEST_F(MeetingHome, PushedByHandOnTheRouterItsBackButtonsLeaveIt) {
+  const shell::PageClass* cls = shell::pageClassNamed("QZMeetingViewController");
+  ASSERT_TRUE(cls && cls->make);
+  std::shared_ptr<SDKViewController> made = cls->make("tormioa://QZMeetingViewController", std::nullopt);
+  auto* home = dynamic_cast<QZMeetingViewController*>(made.get());
+  ASSERT_NE(home, nullptr);
+  router->pushViewController(made, true);
+  ASSERT_TRUE(waitFor([&] { return requestsTo("myBooking") == 1 && home->netCore->queue.empty(); }));
+  if (home->imageView) {
+    ASSERT_TRUE(tap(*home->imageView));
+  }
+
+  ASSERT_TRUE(tap(*home->bookingButton));
+  ASSERT_TRUE(waitFor([&] { return dynamic_cast<QZMyBookingViewController*>(top()) != nullptr; }));
+  // The back picture, pressed as the console's `back` presses it.
+  ASSERT_TRUE(dynamic_cast<SDKViewController*>(top())->navigationItem().leftBarButtonItem()->press());
+  ASSERT_TRUE(waitFor([&] { return top() == home && home->netCore->queue.empty(); }));
+
+  ASSERT_TRUE(home->navigationItem().leftBarButtonItem()->press());
+  EXPECT_TRUE(waitFor([&] { return top() == router->rootViewController(); }));
+}
+
 TEST_F(MeetingHome, TheBadgeCountsTheBookingsWhileThePageShows) {
   QZMeetingViewController* home = openHomeWithoutGuide();
   // The book's demo user has four bookings, whatever their state.

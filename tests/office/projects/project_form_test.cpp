@@ -546,10 +546,21 @@ TEST_F(ProjectForms, TheEditFormSavesOnlyWhatTheServerSaved) {
     EXPECT_FALSE(form->projectNameTextField->enabled()) << "the form opens read-only";
     form->tableViewDidSelectRowAtIndexPath(*form->tableView, {1, 0});
     EXPECT_EQ(frontSheet(), nullptr) << "no type sheet outside edit mode";
-    form->editAction();
+    EXPECT_EQ(form->modeButton->currentTitle(), "编辑");
+    ASSERT_TRUE(form->editBtn->press());
     EXPECT_TRUE(form->projectNameTextField->enabled());
-    EXPECT_EQ(form->editBtn->title, "保存");
+    EXPECT_EQ(form->modeButton->currentTitle(), "保存");
     for (const auto& b : form->prioritySegment->buttons) EXPECT_FALSE(b->hidden);
+    // "保存" only leaves edit mode: nothing goes out, the switch keeps its
+    // three buttons and the fields close again, until "编辑" once more.
+    const size_t sent = server_.requests().size();
+    ASSERT_TRUE(form->editBtn->press());
+    EXPECT_EQ(form->modeButton->currentTitle(), "编辑");
+    EXPECT_FALSE(form->projectNameTextField->enabled());
+    EXPECT_FALSE(form->projectDescTextField->enabled());
+    for (const auto& b : form->prioritySegment->buttons) EXPECT_FALSE(b->hidden);
+    EXPECT_EQ(server_.requests().size(), sent);
+    ASSERT_TRUE(form->editBtn->press());
     choose(*form, "王五");
     form->createProject();
     ASSERT_TRUE(answered());

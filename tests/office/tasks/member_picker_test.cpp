@@ -167,9 +167,12 @@ TEST_F(MemberPicker, TheChoiceOfOneOpeningSpansItsLevelsAndEndsWithIt) {
   EXPECT_EQ(level->gridView->names(), (std::vector<std::string>{"王五"}));
   // Closed without a choice: the opener hears it, and the next opening
   // starts empty.
-  level->backAction();
+  // Each level's back is the base page's picture.
+  ASSERT_EQ(level->navigationItem().leftBarButtonItem(), level->bbiBack);
+  ASSERT_TRUE(level->bbiBack->press());
   ASSERT_TRUE(pumpClock([&] { return nav->topViewController() == page; }));
-  page->backAction();
+  ASSERT_EQ(page->navigationItem().leftBarButtonItem(), page->bbiBack);
+  ASSERT_TRUE(page->bbiBack->press());
   ASSERT_TRUE(closed());
   EXPECT_EQ(recorder->cancelled, 1);
   EXPECT_TRUE(recorder->answers.empty());
