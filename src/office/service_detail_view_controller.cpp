@@ -30,6 +30,18 @@ int typeOf(const networks::ObjectPtr& message) {
   return t.is_number() ? platform::jsonInteger<int>(t, 0) : 0;
 }
 
+// The page's view: a touch that reaches it closes the pop-up list the page
+// shows.
+class ServiceDetailPageView : public platform::ui::View {
+ public:
+  using platform::ui::View::View;
+  void touchesBegan(const platform::ui::Touch& t) override {
+    auto& pop = ServiceActionPopView::sharedInstance();
+    if (pop.isShow() && pop.showInView == this) pop.closePopView();
+    platform::ui::View::touchesBegan(t);
+  }
+};
+
 std::string textOf(const nlohmann::json& j, const char* key) {
   if (!j.is_object() || !j.contains(key)) return "";
   const nlohmann::json& v = j[key];
@@ -51,6 +63,12 @@ ServiceDetailViewController::~ServiceDetailViewController() {
     pop.belowView = nullptr;
     pop.actionBlock = nullptr;
   }
+}
+
+void ServiceDetailViewController::loadView() {
+  auto page = std::make_shared<ServiceDetailPageView>(platform::ui::Screen::bounds());
+  page->backgroundColor = platform::ui::Color::white();
+  setView(page);
 }
 
 void ServiceDetailViewController::viewDidLoad() {
@@ -170,6 +188,12 @@ std::vector<ServiceMenuInfo> ServiceDetailViewController::subMenusOf(const netwo
     subs.push_back(std::move(info));
   }
   return subs;
+}
+
+bool ServiceDetailViewController::hasSubMenus(const networks::ObjectPtr& menu) {
+  const nlohmann::json parsed =
+      nlohmann::json::parse(menu ? shell::textValue(*menu, "submenus") : "", nullptr, false);
+  return parsed.is_array() && !parsed.empty();
 }
 
 int ServiceDetailViewController::numberOfSectionsInTableView(platform::ui::TableView&) {
@@ -381,7 +405,7 @@ void ServiceDetailViewController::netRequestFailed(DataProvider* provider) {
 void ServiceDetailViewController::showMenus() {
   std::vector<MenuItem> items;
   for (const auto& menu : serviceMenuDataProvider->allDatas) {
-    items.push_back(MenuItem{shell::textValue(*menu, "name"), !subMenusOf(menu).empty()});
+    items.push_back(MenuItem{shell::textValue(*menu, "name"), hasSubMenus(menu)});
   }
   if (toolbar) toolbar->removeFromSuperview();
   std::weak_ptr<ViewController> weak = weak_from_this();

@@ -202,6 +202,28 @@ TEST_F(ServiceAccount, TheMenuBarOpensSubMenusSendsCommandsAndOpensLinks) {
   EXPECT_TRUE(shell::isPageOfClass(*opened, "HybridRootViewController"));
 }
 
+TEST_F(ServiceAccount, ATouchOnThePageItselfClosesTheShownPopUpList) {
+  auto* page = openAccount("mail");
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->toolbar, nullptr);
+  auto& pop = ServiceActionPopView::sharedInstance();
+  ASSERT_TRUE(tap(*page->toolbar->buttons[2]));
+  elapse(0.5);
+  ASSERT_TRUE(pop.isShow());
+  // A touch that reaches the page's own view (past its cells and the bar).
+  platform::ui::Touch touch;
+  touch.location = {10, 10};
+  touch.view = page->view().get();
+  page->view()->touchesBegan(touch);
+  elapse(0.5);
+  EXPECT_FALSE(pop.isShow());
+  // With no list shown a touch changes nothing.
+  page->view()->touchesBegan(touch);
+  elapse(0.5);
+  EXPECT_FALSE(pop.isShow());
+  EXPECT_EQ(page->toolbar->superview(), page->view().get());
+}
+
 TEST_F(ServiceAccount, NoMenusGiveTheStreamTheWholeHeight) {
   server_.setFixture("menu.html", {{"status", 0}, {"data", nlohmann::json::array()}});
   auto* page = openAccount("svc-nomenu");
