@@ -6,6 +6,7 @@
 #include "office/my_feedback_view_controller.h"
 #include "office_fixture.h"
 #include "platform/ui/screen.h"
+#include "support/time_zone.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ TEST_F(Feedback, TheApplicationFormNamesNoUserWhenSignedOutAndClosesOnSuccess) {
 }
 
 TEST_F(Feedback, EarlierFeedbackShowsItsRepliesInOrderAndGrowsByThem) {
+  testsupport::ScopedTimeZone zone("Asia/Shanghai");
   server_.setFixture("load.html",
                      {{"status", 0},
                       {"data",
@@ -253,18 +255,29 @@ TEST_F(Feedback, EarlierFeedbackShowsItsRepliesInOrderAndGrowsByThem) {
   ASSERT_EQ(page->tableView->numberOfRowsInSection(0), 2);
   auto replied = std::dynamic_pointer_cast<MyFeedbackCell>(page->tableViewCellForRowAtIndexPath(*page->tableView, {0, 0}));
   ASSERT_NE(replied, nullptr);
-  ASSERT_EQ(replied->followLabels.size(), 2u);
-  EXPECT_EQ(replied->followLabels[0]->text, "回复：甲");
-  EXPECT_EQ(replied->followLabels[1]->text, "回复：乙");
-  EXPECT_EQ(replied->followTimeLabels[1]->text, "");  // a time that does not read shows none
-  // A line parts the replies: under the first, not under the last.
-  ASSERT_EQ(replied->followLines.size(), 2u);
-  EXPECT_FALSE(replied->followLines[0]->hidden);
-  EXPECT_TRUE(replied->followLines[1]->hidden);
   replied->setFrame(page->tableView->rectForRowAtIndexPath({0, 0}));
   replied->layoutIfNeeded();
-  EXPECT_GE(replied->followLines[0]->frame().minY(), replied->followTimeLabels[0]->frame().maxY());
-  EXPECT_LE(replied->followLines[0]->frame().maxY(), replied->followLabels[1]->frame().minY());
+  // The replies are the rows of the entry's own table, which does not scroll.
+  ASSERT_EQ(replied->detailTableView->numberOfRowsInSection(0), 2);
+  EXPECT_FALSE(replied->detailTableView->scrollEnabled);
+  EXPECT_DOUBLE_EQ(replied->detailTableView->frame().height(), replied->getFollowTableHeight());
+  EXPECT_DOUBLE_EQ(replied->detailTableView->frame().maxY(), replied->bounds().height() - 18);
+  auto first = std::dynamic_pointer_cast<FeedBackFollowCell>(replied->detailTableView->cellForRowAtIndexPath({0, 0}));
+  auto second = std::dynamic_pointer_cast<FeedBackFollowCell>(replied->detailTableView->cellForRowAtIndexPath({0, 1}));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->contentLabel->text, "回复：甲");
+  EXPECT_EQ(first->timeLabel->text, "2026-01-02 09:00");
+  EXPECT_EQ(second->contentLabel->text, "回复：乙");
+  EXPECT_EQ(second->timeLabel->text, "");  // a time that does not read shows none
+  // A line parts the replies: under the first, not under the last.
+  EXPECT_FALSE(first->lineImageView->hidden);
+  EXPECT_TRUE(second->lineImageView->hidden);
+  first->layoutIfNeeded();
+  const double h = first->bounds().height();
+  EXPECT_DOUBLE_EQ(first->lineImageView->frame().maxY(), h - 1);
+  EXPECT_DOUBLE_EQ(first->lineImageView->frame().width(), first->bounds().width() - 2);
+  EXPECT_DOUBLE_EQ(first->timeLabel->frame().maxY(), h - 5);
+  EXPECT_DOUBLE_EQ(first->contentLabel->frame().height(), h - 45);
   const double withReplies = page->tableView->rectForRowAtIndexPath({0, 0}).height();
   const double without = page->tableView->rectForRowAtIndexPath({0, 1}).height();
   EXPECT_DOUBLE_EQ(withReplies - without, replied->getFollowTableHeight() + 18);
