@@ -286,7 +286,7 @@ void DoumentListViewController::tableViewDidSelectRowAtIndexPath(platform::ui::T
     if (!endsWithZip(textOf(row, "downloadName"))) return;
     if (auto nav = navigator()) {
       nav->openString("vivuruza://NewDocumentViewController?OpenDocumentType=2&documentId=" +
-                      utils::percentEncodeUnreserved(textOf(row, "documentID") + ".zip"));
+                      utils::percentEncodeUnreserved(textOf(row, "documentID")));
     }
     return;
   }
