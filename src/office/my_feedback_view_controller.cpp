@@ -250,7 +250,11 @@ double MyFeedbackViewController::tableViewHeightForRowAtIndexPath(platform::ui::
 platform::ui::TableViewCellPtr MyFeedbackViewController::tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
                                                                                        platform::ui::IndexPath ip) {
   auto cell = std::dynamic_pointer_cast<MyFeedbackCell>(table.dequeueReusableCellWithIdentifier("MyFeedbackCell"));
-  if (!cell) cell = MyFeedbackCell::loadFromXib();
+  if (!cell) {
+    cell = MyFeedbackCell::loadFromXib();
+    // From system 7 the line between entries runs the whole width.
+    if (!platform::ui::Device::current().systemVersionBefore(7)) cell->separatorInset = platform::ui::EdgeInsets{0, 0, 0, 0};
+  }
   if (!serviceMyFeedbackProvider || ip.row < 0 || ip.row >= static_cast<int>(serviceMyFeedbackProvider->allDatas.size())) {
     return cell;
   }

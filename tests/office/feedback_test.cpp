@@ -283,6 +283,7 @@ TEST_F(Feedback, EarlierFeedbackShowsItsRepliesInOrderAndGrowsByThem) {
   EXPECT_DOUBLE_EQ(withReplies - without, replied->getFollowTableHeight() + 18);
   auto plain = std::dynamic_pointer_cast<MyFeedbackCell>(page->tableViewCellForRowAtIndexPath(*page->tableView, {0, 1}));
   EXPECT_TRUE(plain->datetimeLabel->hidden);  // no time
+  EXPECT_EQ(plain->separatorInset, (platform::ui::EdgeInsets{0, 0, 0, 0}));  // lines the whole width
 }
 
 }  // namespace
