@@ -75,14 +75,17 @@ void ServiceDetailViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
   QZViewController::setTitle(queryText("title"));
   serviceResId = queryText("serviceResId");
-  auto introduce = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom);
+  // The button is sized before it gets its content, so that the content is
+  // laid out in that size (the bar draws the button as it is laid out).
   auto picture = platform::ui::Image::pictureNamed("btn_service_user");
-  if (picture && !picture->isPlaceholder) {
+  const bool artwork = picture && !picture->isPlaceholder;
+  auto introduce = std::make_shared<platform::ui::Button>(
+      platform::ui::ButtonType::Custom,
+      artwork ? Rect(0, 0, picture->size().width, picture->size().height) : Rect(0, 0, 44, 30));
+  if (artwork) {
     introduce->setImage(picture);
-    introduce->setFrame(Rect(0, 0, picture->size().width, picture->size().height));
   } else {
     introduce->setTitle("介绍");  // no artwork in the bundle: the button says what it does
-    introduce->setFrame(Rect(0, 0, 44, 30));
   }
   introduce->accessibilityLabel = "服务介绍";
   introduce->addTarget([this](platform::ui::Control&) { serviceIntroduce(); }, platform::ui::kTouchUpInside);

@@ -7,6 +7,7 @@
 #include "office_fixture.h"
 #include "platform/notification_center.h"
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "shell/module_button.h"
 
@@ -222,6 +223,27 @@ TEST_F(ServiceAccount, ATouchOnThePageItselfClosesTheShownPopUpList) {
   elapse(0.5);
   EXPECT_FALSE(pop.isShow());
   EXPECT_EQ(page->toolbar->superview(), page->view().get());
+}
+
+TEST_F(ServiceAccount, TheIntroductionButtonShowsInTheBarAndOpensTheIntroduction) {
+  auto* page = openAccount("mail");
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->navigationItem().rightBarButtonItems.size(), 1u);
+  auto button = std::dynamic_pointer_cast<platform::ui::Button>(page->navigationItem().rightBarButtonItems[0]->customView);
+  ASSERT_NE(button, nullptr);
+  // The bar draws the button as it stands: its content was laid out in its
+  // own size, not in none.
+  const auto& title = button->titleLabel();
+  if (!title.text.empty()) {
+    EXPECT_GT(title.frame().width(), 0);
+    EXPECT_GT(title.frame().height(), 0);
+  } else {
+    EXPECT_GT(button->frame().width(), 0);
+  }
+  button->simulateTap();
+  auto* opened = dynamic_cast<SDKViewController*>(host_->topViewController());
+  ASSERT_TRUE(opened && opened != page);
+  EXPECT_TRUE(shell::isPageOfClass(*opened, "ServiceIntroduceViewController"));
 }
 
 TEST_F(ServiceAccount, NoMenusGiveTheStreamTheWholeHeight) {
