@@ -286,4 +286,34 @@ TEST_F(Feedback, EarlierFeedbackShowsItsRepliesInOrderAndGrowsByThem) {
   EXPECT_EQ(plain->separatorInset, (platform::ui::EdgeInsets{0, 0, 0, 0}));  // lines the whole width
 }
 
+TEST_F(Feedback, PullingDownAfterANewReplyRecomputesTheEntrysHeight) {
+  auto answer = [](int replies) {
+    nlohmann::json back = nlohmann::json::array();
+    for (int i = 0; i < replies; ++i) back.push_back({{"content", "回复" + std::to_string(i)}, {"createTime", "2026-01-02 09:00:00.000"}});
+    return nlohmann::json{{"status", 0}, {"data", {{{"id", "f1"}, {"content", "一"}, {"backList", back}}}}};
+  };
+  server_.setFixture("load.html", answer(0));
+  auto* page = open<MyFeedbackViewController>("vivuruza://MyFeedbackViewController", nlohmann::json{{"title", ""}});
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(answered());
+  ASSERT_EQ(page->tableView->numberOfRowsInSection(0), 1);
+  const double before = page->tableView->rectForRowAtIndexPath({0, 0}).height();
+  elapse(2);  // the header's "loaded" note goes
+  server_.setFixture("load.html", answer(1));
+  const size_t asked = requestsTo("load.html").size();
+  // A finger pulls the list down from its top and lets go.
+  page->tableView->setContentOffset(page->tableView->minimumContentOffset(), false);
+  page->tableView->beginDragging();
+  for (int i = 0; i < 10; ++i) page->tableView->dragBy(0, 30);
+  page->tableView->endDragging();
+  ASSERT_TRUE(pumpClock([&] { return requestsTo("load.html").size() > asked; }));
+  ASSERT_TRUE(answered());
+  elapse(1);
+  const double after = page->tableView->rectForRowAtIndexPath({0, 0}).height();
+  auto cell = std::dynamic_pointer_cast<MyFeedbackCell>(page->tableViewCellForRowAtIndexPath(*page->tableView, {0, 0}));
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->followListDatas.size(), 1u);
+  EXPECT_DOUBLE_EQ(after - before, cell->getFollowTableHeight() + 18);
+}
+
 }  // namespace
