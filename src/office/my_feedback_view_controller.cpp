@@ -1,6 +1,7 @@
 #include "office/my_feedback_view_controller.h"
 
 #include "Utils/date_helpers.h"
+#include "Utils/qz_utils.h"
 #include "office/exit_release.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
@@ -23,6 +24,42 @@ double textHeight(const std::string& text, double size, double width) {
 std::string timeText(double seconds) { return utils::timeStringWithIntervalFormate(seconds, "yyyy-MM-dd HH:mm"); }
 }  // namespace
 
+FeedBackFollowCell::FeedBackFollowCell()
+    : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, kReuseIdentifier) {
+  selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
+  backgroundColor = platform::ui::Color::clear();
+  const platform::ui::Color blue = platform::ui::Color::rgb255(0x26, 0x52, 0x90);
+  contentLabel = std::make_shared<platform::ui::Label>();
+  contentLabel->font = platform::ui::Font::systemFont(14);
+  contentLabel->numberOfLines = 0;
+  contentLabel->lineBreakMode = platform::ui::LineBreakMode::CharWrap;
+  contentLabel->textColor = blue;
+  timeLabel = std::make_shared<platform::ui::Label>();
+  timeLabel->font = platform::ui::Font::systemFont(12);
+  timeLabel->textColor = blue;
+  lineImageView = std::make_shared<platform::ui::ImageView>(Rect(1, 0, bounds().width() - 2, 1));
+  lineImageView->image = platform::ui::Image::pictureNamed("feedback_line");
+  lineImageView->accessibilityLabel = "feedback_line";
+  contentView().addSubview(contentLabel);
+  contentView().addSubview(timeLabel);
+  contentView().addSubview(lineImageView);
+}
+
+void FeedBackFollowCell::setFollowInfo(const FeedBackFollowInfo& info) {
+  followInfo = info;
+  contentLabel->text = info.content;
+  timeLabel->text = info.time ? timeText(static_cast<double>(*info.time)) : "";
+  setNeedsLayout();
+}
+
+void FeedBackFollowCell::layoutSubviews() {
+  platform::ui::TableViewCell::layoutSubviews();
+  const double w = bounds().width(), h = bounds().height();
+  contentLabel->setFrame(Rect(5, 5, std::max(0.0, w - 10), std::max(0.0, h - 45)));
+  timeLabel->setFrame(Rect(5, h - 5 - 18, std::max(0.0, w - 10), 18));
+  lineImageView->setFrame(Rect(1, h - 1 - 1, std::max(0.0, w - 2), 1));
+}
+
 MyFeedbackCell::MyFeedbackCell() : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "MyFeedbackCell") {
   selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
   contentLabel = std::make_shared<platform::ui::Label>();
@@ -33,14 +70,25 @@ MyFeedbackCell::MyFeedbackCell() : platform::ui::TableViewCell(platform::ui::Tab
   datetimeLabel = std::make_shared<platform::ui::Label>();
   datetimeLabel->font = platform::ui::Font::systemFont(12);
   datetimeLabel->textColor = platform::ui::Color::rgb255(0x59, 0x59, 0x59);
-  followBgImageView = std::make_shared<platform::ui::ImageView>();
+  const Rect follow(8, 33, platform::ui::Screen::width() - 15, 0);
+  followBgImageView = std::make_shared<platform::ui::ImageView>(follow);
   followBgImageView->image =
       platform::ui::Image::pictureNamed("feedback_ftablebg")->resizableImageWithCapInsets({5, 5, 5, 5});
-  detailTableView = std::make_shared<platform::ui::View>();
+  detailTableView = std::make_shared<platform::ui::TableView>(follow, platform::ui::TableViewStyle::Plain);
+  detailTableView->scrollEnabled = false;
+  detailTableView->separatorStyle = platform::ui::TableViewCellSeparatorStyle::None;
+  detailTableView->backgroundColor = platform::ui::Color::clear();
+  detailTableView->setDataSource(this);
+  detailTableView->setDelegate(this);
   contentView().addSubview(contentLabel);
   contentView().addSubview(datetimeLabel);
   contentView().addSubview(followBgImageView);
   contentView().addSubview(detailTableView);
+}
+
+MyFeedbackCell::~MyFeedbackCell() {
+  detailTableView->setDataSource(nullptr);
+  detailTableView->setDelegate(nullptr);
 }
 
 void MyFeedbackCell::setEntity(const networks::ObjectPtr& row) {
@@ -53,44 +101,36 @@ void MyFeedbackCell::setEntity(const networks::ObjectPtr& row) {
   setNeedsLayout();
 }
 
-void MyFeedbackCell::setFollowListDatas(std::vector<FeedBackFollowInfo> follows, std::vector<double> heights) {
+void MyFeedbackCell::setFollowListDatas(std::vector<FeedBackFollowInfo> follows) {
   followListDatas = std::move(follows);
-  sizeDatas = std::move(heights);
-  for (auto& l : followLabels) l->removeFromSuperview();
-  for (auto& l : followTimeLabels) l->removeFromSuperview();
-  for (auto& l : followLines) l->removeFromSuperview();
-  followLabels.clear();
-  followTimeLabels.clear();
-  followLines.clear();
-  for (const FeedBackFollowInfo& f : followListDatas) {
-    auto content = std::make_shared<platform::ui::Label>();
-    content->font = platform::ui::Font::systemFont(14);
-    content->numberOfLines = 0;
-    content->lineBreakMode = platform::ui::LineBreakMode::CharWrap;
-    content->textColor = platform::ui::Color::rgb255(0x26, 0x52, 0x90);
-    content->text = f.content;
-    auto time = std::make_shared<platform::ui::Label>();
-    time->font = platform::ui::Font::systemFont(12);
-    time->textColor = content->textColor;
-    time->text = f.time ? timeText(static_cast<double>(*f.time)) : "";
-    detailTableView->addSubview(content);
-    detailTableView->addSubview(time);
-    followLabels.push_back(content);
-    followTimeLabels.push_back(time);
-    auto line = std::make_shared<platform::ui::ImageView>();
-    line->image = platform::ui::Image::pictureNamed("feedback_line");
-    line->accessibilityLabel = "feedback_line";
-    line->hidden = followLines.size() + 1 == followListDatas.size();
-    detailTableView->addSubview(line);
-    followLines.push_back(line);
-  }
-  setNeedsLayout();
+  detailTableView->reloadData();
 }
+
+void MyFeedbackCell::setSizeDatas(std::vector<double> heights) { sizeDatas = std::move(heights); }
 
 double MyFeedbackCell::getFollowTableHeight() const {
   double h = 0;
   for (double s : sizeDatas) h += s;
   return h;
+}
+
+int MyFeedbackCell::tableViewNumberOfRowsInSection(platform::ui::TableView&, int) {
+  return static_cast<int>(followListDatas.size());
+}
+
+double MyFeedbackCell::tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) {
+  return ip.row >= 0 && static_cast<size_t>(ip.row) < sizeDatas.size() ? sizeDatas[static_cast<size_t>(ip.row)] : 0;
+}
+
+platform::ui::TableViewCellPtr MyFeedbackCell::tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
+                                                                             platform::ui::IndexPath ip) {
+  auto cell = std::dynamic_pointer_cast<FeedBackFollowCell>(
+      table.dequeueReusableCellWithIdentifier(FeedBackFollowCell::kReuseIdentifier));
+  if (!cell) cell = FeedBackFollowCell::loadFromXib();
+  if (ip.row < 0 || static_cast<size_t>(ip.row) >= followListDatas.size()) return cell;
+  cell->lineImageView->hidden = static_cast<size_t>(ip.row) + 1 == followListDatas.size();
+  cell->setFollowInfo(followListDatas[static_cast<size_t>(ip.row)]);
+  return cell;
 }
 
 void MyFeedbackCell::layoutSubviews() {
@@ -102,13 +142,6 @@ void MyFeedbackCell::layoutSubviews() {
   detailTableView->setFrame(Rect(8, top, w - 15, f));
   followBgImageView->setFrame(detailTableView->frame());
   datetimeLabel->setFrame(Rect(15, top - 10 - 18, w - 30, 18));
-  double y = 0;
-  for (size_t i = 0; i < followLabels.size() && i < sizeDatas.size(); ++i) {
-    followLabels[i]->setFrame(Rect(8, y + 5, w - 35, sizeDatas[i] - 45));
-    followTimeLabels[i]->setFrame(Rect(8, y + sizeDatas[i] - 5 - 18, w - 35, 18));
-    if (i < followLines.size()) followLines[i]->setFrame(Rect(1, y + sizeDatas[i] - 1, w - 15 - 2, 1));
-    y += sizeDatas[i];
-  }
 }
 
 MyFeedbackViewController::~MyFeedbackViewController() {
@@ -118,8 +151,14 @@ MyFeedbackViewController::~MyFeedbackViewController() {
 void MyFeedbackViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
   QZViewController::setTitle("我的反馈");
-  auto write = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 30, 30));
-  write->setImage(platform::ui::Image::pictureNamed("btn_writefeedback"));
+  // The picture is drawn at twice the points: the button shows it at half
+  // its width and height (a stand-in while the bundle has no artwork).
+  auto picture = platform::ui::Image::pictureNamed("btn_writefeedback");
+  const bool artwork = picture && !picture->isPlaceholder;
+  auto write = std::make_shared<platform::ui::Button>(
+      platform::ui::ButtonType::Custom,
+      artwork ? Rect(0, 0, picture->size().width / 2, picture->size().height / 2) : Rect(0, 0, 30, 30));
+  write->setImage(picture);
   write->accessibilityLabel = "写反馈";
   write->addTarget([this](platform::ui::Control&) { backAction(); }, platform::ui::kTouchUpInside);
   navigationItem().rightBarButtonItems = {platform::ui::BarButtonItem::withCustomView(write)};
@@ -169,9 +208,14 @@ std::vector<FeedBackFollowInfo> MyFeedbackViewController::getFollowDatas(const n
   for (const nlohmann::json& r : replies) {
     FeedBackFollowInfo info;
     const nlohmann::json c = r.is_object() && r.contains("content") ? r["content"] : nlohmann::json();
-    info.content = "回复：" + (c.is_string() ? c.get<std::string>() : std::string());
+    info.content = "回复：" + QZUtils::stringFromObject(&c).value_or("");
     const nlohmann::json t = r.is_object() && r.contains("createTime") ? r["createTime"] : nlohmann::json();
-    if (t.is_string()) info.time = utils::dateWithStringFormate(t.get<std::string>(), "yyyy-MM-dd HH:mm:ss.SSS");
+    if (t.is_string()) {
+      // The reader answers milliseconds; the reply keeps seconds.
+      if (auto millis = utils::dateWithStringFormate(t.get<std::string>(), "yyyy-MM-dd HH:mm:ss.SSS")) {
+        info.time = *millis / 1000;
+      }
+    }
     follows.push_back(std::move(info));
   }
   return follows;
@@ -206,13 +250,18 @@ double MyFeedbackViewController::tableViewHeightForRowAtIndexPath(platform::ui::
 platform::ui::TableViewCellPtr MyFeedbackViewController::tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
                                                                                        platform::ui::IndexPath ip) {
   auto cell = std::dynamic_pointer_cast<MyFeedbackCell>(table.dequeueReusableCellWithIdentifier("MyFeedbackCell"));
-  if (!cell) cell = MyFeedbackCell::loadFromXib();
+  if (!cell) {
+    cell = MyFeedbackCell::loadFromXib();
+    // From system 7 the line between entries runs the whole width.
+    if (!platform::ui::Device::current().systemVersionBefore(7)) cell->separatorInset = platform::ui::EdgeInsets{0, 0, 0, 0};
+  }
   if (!serviceMyFeedbackProvider || ip.row < 0 || ip.row >= static_cast<int>(serviceMyFeedbackProvider->allDatas.size())) {
     return cell;
   }
   tableViewHeightForRowAtIndexPath(table, ip);
   const int key = ip.row | (ip.section << 4);
-  cell->setFollowListDatas(followDatasDic[key], subSizeList[key]);
+  cell->setSizeDatas(subSizeList[key]);
+  cell->setFollowListDatas(followDatasDic[key]);
   cell->setEntity(serviceMyFeedbackProvider->allDatas[static_cast<size_t>(ip.row)]);
   return cell;
 }

@@ -22,21 +22,43 @@ struct FeedBackFollowInfo {
   std::optional<int64_t> time;  // seconds since 1970
 };
 
-class MyFeedbackCell : public platform::ui::TableViewCell {
+// One reply under a feedback entry: its text and time, and a line below it
+// (hidden on the last reply).
+class FeedBackFollowCell : public platform::ui::TableViewCell {
+ public:
+  static constexpr const char* kReuseIdentifier = "FeedBackFollowCell";
+  FeedBackFollowCell();
+  static std::shared_ptr<FeedBackFollowCell> loadFromXib() { return std::make_shared<FeedBackFollowCell>(); }
+  void setFollowInfo(const FeedBackFollowInfo& info);
+  void layoutSubviews() override;
+
+  std::shared_ptr<platform::ui::Label> contentLabel, timeLabel;
+  std::shared_ptr<platform::ui::ImageView> lineImageView;
+  FeedBackFollowInfo followInfo;
+};
+
+class MyFeedbackCell : public platform::ui::TableViewCell,
+                       public platform::ui::TableViewDataSource,
+                       public platform::ui::TableViewDelegate {
  public:
   MyFeedbackCell();
+  ~MyFeedbackCell() override;
   static std::shared_ptr<MyFeedbackCell> loadFromXib() { return std::make_shared<MyFeedbackCell>(); }
   void setEntity(const networks::ObjectPtr& entity);
-  void setFollowListDatas(std::vector<FeedBackFollowInfo> follows, std::vector<double> heights);
+  void setFollowListDatas(std::vector<FeedBackFollowInfo> follows);
+  void setSizeDatas(std::vector<double> heights);
   double getFollowTableHeight() const;
   void layoutSubviews() override;
 
+  // The replies' own small table, which does not scroll.
+  int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView&,
+                                                                platform::ui::IndexPath ip) override;
+  double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath ip) override;
+
   std::shared_ptr<platform::ui::Label> contentLabel, datetimeLabel;
   std::shared_ptr<platform::ui::ImageView> followBgImageView;
-  std::shared_ptr<platform::ui::View> detailTableView;
-  std::vector<std::shared_ptr<platform::ui::Label>> followLabels, followTimeLabels;
-  // The line under each reply but the last.
-  std::vector<std::shared_ptr<platform::ui::ImageView>> followLines;
+  std::shared_ptr<platform::ui::TableView> detailTableView;
   networks::ObjectPtr entity;
   std::vector<FeedBackFollowInfo> followListDatas;
   std::vector<double> sizeDatas;

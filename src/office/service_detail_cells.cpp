@@ -8,6 +8,7 @@
 #include "platform/ui/web_image_view.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/text_layout.h"
 #include "platform/ui/text_measurer.h"
 #include "shell/link_policy.h"
 #include "shell/module_button.h"
@@ -82,7 +83,21 @@ std::shared_ptr<ServiceDetailContentFrameInfo> ServiceDetailContentFrameInfo::in
     info->frameHeight = bottomForFrame(info->tailViewFrame);
   } else if (info->contentType == 1) {
     const std::string text = messageText(message, "content");
-    const double h = text.empty() ? 0 : heightOf(text, Font::systemFont(17), w, LineBreakMode::CharWrap);
+    double h = 0;
+    if (text.empty()) {
+      h = 0;
+    } else if (oldSystem()) {
+      h = heightOf(text, Font::systemFont(17), w, LineBreakMode::CharWrap);
+    } else {
+      // The text as the system sets it in paragraphs: the font over its
+      // whole length and a line spacing of 1 between lines.
+      platform::ui::TextAttributes font;
+      font.font = Font::systemFont(17);
+      platform::ui::AttributedString attributed(text, font);
+      attributed.defaultFont = Font::systemFont(17);
+      attributed.paragraph.lineSpacing = 1;
+      h = platform::ui::TextLayout(attributed, Size{w, 0}).size().height;
+    }
     info->frameHeight = h + 2 * kTextPadding;
   }
   return info;
@@ -263,7 +278,16 @@ void ServiceDetailListBodyCell::setContentInfoWithFrameInfo(const std::shared_pt
                                                             const std::shared_ptr<ServiceDetailContentFrameInfo>&) {
   if (info == contentInfo) return;
   contentInfo = info;
-  titleLabel->text = info ? info->title.value_or("") : "";
+  // The title in the label's own font, its lines 3 points apart.
+  const std::string title = info ? info->title.value_or("") : "";
+  platform::ui::TextAttributes font;
+  font.font = titleLabel->font;
+  platform::ui::AttributedString attributed(title, font);
+  attributed.defaultFont = titleLabel->font;
+  attributed.paragraph.lineSpacing = 3;
+  attributed.paragraph.lineBreakMode = titleLabel->lineBreakMode;
+  titleLabel->attributedText = attributed;
+  titleLabel->text = title;
   headImageView->image = nullptr;
   std::weak_ptr<ServiceContentListInfo> shown = info;
   std::weak_ptr<platform::ui::View> self = weak_from_this();

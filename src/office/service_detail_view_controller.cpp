@@ -30,6 +30,18 @@ int typeOf(const networks::ObjectPtr& message) {
   return t.is_number() ? platform::jsonInteger<int>(t, 0) : 0;
 }
 
+// The page's view: a touch that reaches it closes the pop-up list the page
+// shows.
+class ServiceDetailPageView : public platform::ui::View {
+ public:
+  using platform::ui::View::View;
+  void touchesBegan(const platform::ui::Touch& t) override {
+    auto& pop = ServiceActionPopView::sharedInstance();
+    if (pop.isShow() && pop.showInView == this) pop.closePopView();
+    platform::ui::View::touchesBegan(t);
+  }
+};
+
 std::string textOf(const nlohmann::json& j, const char* key) {
   if (!j.is_object() || !j.contains(key)) return "";
   const nlohmann::json& v = j[key];
@@ -53,18 +65,27 @@ ServiceDetailViewController::~ServiceDetailViewController() {
   }
 }
 
+void ServiceDetailViewController::loadView() {
+  auto page = std::make_shared<ServiceDetailPageView>(platform::ui::Screen::bounds());
+  page->backgroundColor = platform::ui::Color::white();
+  setView(page);
+}
+
 void ServiceDetailViewController::viewDidLoad() {
   QZViewController::viewDidLoad();
   QZViewController::setTitle(queryText("title"));
   serviceResId = queryText("serviceResId");
-  auto introduce = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom);
+  // The button is sized before it gets its content, so that the content is
+  // laid out in that size (the bar draws the button as it is laid out).
   auto picture = platform::ui::Image::pictureNamed("btn_service_user");
-  if (picture && !picture->isPlaceholder) {
+  const bool artwork = picture && !picture->isPlaceholder;
+  auto introduce = std::make_shared<platform::ui::Button>(
+      platform::ui::ButtonType::Custom,
+      artwork ? Rect(0, 0, picture->size().width, picture->size().height) : Rect(0, 0, 44, 30));
+  if (artwork) {
     introduce->setImage(picture);
-    introduce->setFrame(Rect(0, 0, picture->size().width, picture->size().height));
   } else {
     introduce->setTitle("介绍");  // no artwork in the bundle: the button says what it does
-    introduce->setFrame(Rect(0, 0, 44, 30));
   }
   introduce->accessibilityLabel = "服务介绍";
   introduce->addTarget([this](platform::ui::Control&) { serviceIntroduce(); }, platform::ui::kTouchUpInside);
@@ -170,6 +191,12 @@ std::vector<ServiceMenuInfo> ServiceDetailViewController::subMenusOf(const netwo
     subs.push_back(std::move(info));
   }
   return subs;
+}
+
+bool ServiceDetailViewController::hasSubMenus(const networks::ObjectPtr& menu) {
+  const nlohmann::json parsed =
+      nlohmann::json::parse(menu ? shell::textValue(*menu, "submenus") : "", nullptr, false);
+  return parsed.is_array() && !parsed.empty();
 }
 
 int ServiceDetailViewController::numberOfSectionsInTableView(platform::ui::TableView&) {
@@ -381,7 +408,7 @@ void ServiceDetailViewController::netRequestFailed(DataProvider* provider) {
 void ServiceDetailViewController::showMenus() {
   std::vector<MenuItem> items;
   for (const auto& menu : serviceMenuDataProvider->allDatas) {
-    items.push_back(MenuItem{shell::textValue(*menu, "name"), !subMenusOf(menu).empty()});
+    items.push_back(MenuItem{shell::textValue(*menu, "name"), hasSubMenus(menu)});
   }
   if (toolbar) toolbar->removeFromSuperview();
   std::weak_ptr<ViewController> weak = weak_from_this();

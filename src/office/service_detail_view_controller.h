@@ -33,6 +33,8 @@ class ServiceDetailViewController : public QZViewController,
   ServiceDetailViewController(const std::string& url, const shell::Query& query) : QZViewController(url, query) {}
   ~ServiceDetailViewController() override;
 
+  // The page's own view closes a shown pop-up list when a touch reaches it.
+  void loadView() override;
   void viewDidLoad() override;
   bool needAddLog() const override { return false; }
   void updateDataWhenLoginSuccess() override;
@@ -45,6 +47,9 @@ class ServiceDetailViewController : public QZViewController,
   // The articles of a list message (none when its content is not an array).
   static std::vector<std::shared_ptr<ServiceContentListInfo>> articlesOf(const networks::ObjectPtr& message);
   static std::vector<ServiceMenuInfo> subMenusOf(const networks::ObjectPtr& menu);
+  // Whether a menu's "submenus" text holds a non-empty JSON array (its
+  // button then shows the sub-menu icon).
+  static bool hasSubMenus(const networks::ObjectPtr& menu);
   const std::vector<networks::ObjectPtr>& shownMessages() const;
 
   int numberOfSectionsInTableView(platform::ui::TableView&) override;

@@ -6,6 +6,7 @@
 #include "office/my_feedback_view_controller.h"
 #include "office_fixture.h"
 #include "platform/ui/screen.h"
+#include "support/time_zone.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ TEST_F(Feedback, TheApplicationFormNamesNoUserWhenSignedOutAndClosesOnSuccess) {
 }
 
 TEST_F(Feedback, EarlierFeedbackShowsItsRepliesInOrderAndGrowsByThem) {
+  testsupport::ScopedTimeZone zone("Asia/Shanghai");
   server_.setFixture("load.html",
                      {{"status", 0},
                       {"data",
@@ -253,23 +255,65 @@ TEST_F(Feedback, EarlierFeedbackShowsItsRepliesInOrderAndGrowsByThem) {
   ASSERT_EQ(page->tableView->numberOfRowsInSection(0), 2);
   auto replied = std::dynamic_pointer_cast<MyFeedbackCell>(page->tableViewCellForRowAtIndexPath(*page->tableView, {0, 0}));
   ASSERT_NE(replied, nullptr);
-  ASSERT_EQ(replied->followLabels.size(), 2u);
-  EXPECT_EQ(replied->followLabels[0]->text, "回复：甲");
-  EXPECT_EQ(replied->followLabels[1]->text, "回复：乙");
-  EXPECT_EQ(replied->followTimeLabels[1]->text, "");  // a time that does not read shows none
-  // A line parts the replies: under the first, not under the last.
-  ASSERT_EQ(replied->followLines.size(), 2u);
-  EXPECT_FALSE(replied->followLines[0]->hidden);
-  EXPECT_TRUE(replied->followLines[1]->hidden);
   replied->setFrame(page->tableView->rectForRowAtIndexPath({0, 0}));
   replied->layoutIfNeeded();
-  EXPECT_GE(replied->followLines[0]->frame().minY(), replied->followTimeLabels[0]->frame().maxY());
-  EXPECT_LE(replied->followLines[0]->frame().maxY(), replied->followLabels[1]->frame().minY());
+  // The replies are the rows of the entry's own table, which does not scroll.
+  ASSERT_EQ(replied->detailTableView->numberOfRowsInSection(0), 2);
+  EXPECT_FALSE(replied->detailTableView->scrollEnabled);
+  EXPECT_DOUBLE_EQ(replied->detailTableView->frame().height(), replied->getFollowTableHeight());
+  EXPECT_DOUBLE_EQ(replied->detailTableView->frame().maxY(), replied->bounds().height() - 18);
+  auto first = std::dynamic_pointer_cast<FeedBackFollowCell>(replied->detailTableView->cellForRowAtIndexPath({0, 0}));
+  auto second = std::dynamic_pointer_cast<FeedBackFollowCell>(replied->detailTableView->cellForRowAtIndexPath({0, 1}));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->contentLabel->text, "回复：甲");
+  EXPECT_EQ(first->timeLabel->text, "2026-01-02 09:00");
+  EXPECT_EQ(second->contentLabel->text, "回复：乙");
+  EXPECT_EQ(second->timeLabel->text, "");  // a time that does not read shows none
+  // A line parts the replies: under the first, not under the last.
+  EXPECT_FALSE(first->lineImageView->hidden);
+  EXPECT_TRUE(second->lineImageView->hidden);
+  first->layoutIfNeeded();
+  const double h = first->bounds().height();
+  EXPECT_DOUBLE_EQ(first->lineImageView->frame().maxY(), h - 1);
+  EXPECT_DOUBLE_EQ(first->lineImageView->frame().width(), first->bounds().width() - 2);
+  EXPECT_DOUBLE_EQ(first->timeLabel->frame().maxY(), h - 5);
+  EXPECT_DOUBLE_EQ(first->contentLabel->frame().height(), h - 45);
   const double withReplies = page->tableView->rectForRowAtIndexPath({0, 0}).height();
   const double without = page->tableView->rectForRowAtIndexPath({0, 1}).height();
   EXPECT_DOUBLE_EQ(withReplies - without, replied->getFollowTableHeight() + 18);
   auto plain = std::dynamic_pointer_cast<MyFeedbackCell>(page->tableViewCellForRowAtIndexPath(*page->tableView, {0, 1}));
   EXPECT_TRUE(plain->datetimeLabel->hidden);  // no time
+  EXPECT_EQ(plain->separatorInset, (platform::ui::EdgeInsets{0, 0, 0, 0}));  // lines the whole width
+}
+
+TEST_F(Feedback, PullingDownAfterANewReplyRecomputesTheEntrysHeight) {
+  auto answer = [](int replies) {
+    nlohmann::json back = nlohmann::json::array();
+    for (int i = 0; i < replies; ++i) back.push_back({{"content", "回复" + std::to_string(i)}, {"createTime", "2026-01-02 09:00:00.000"}});
+    return nlohmann::json{{"status", 0}, {"data", {{{"id", "f1"}, {"content", "一"}, {"backList", back}}}}};
+  };
+  server_.setFixture("load.html", answer(0));
+  auto* page = open<MyFeedbackViewController>("vivuruza://MyFeedbackViewController", nlohmann::json{{"title", ""}});
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(answered());
+  ASSERT_EQ(page->tableView->numberOfRowsInSection(0), 1);
+  const double before = page->tableView->rectForRowAtIndexPath({0, 0}).height();
+  elapse(2);  // the header's "loaded" note goes
+  server_.setFixture("load.html", answer(1));
+  const size_t asked = requestsTo("load.html").size();
+  // A finger pulls the list down from its top and lets go.
+  page->tableView->setContentOffset(page->tableView->minimumContentOffset(), false);
+  page->tableView->beginDragging();
+  for (int i = 0; i < 10; ++i) page->tableView->dragBy(0, 30);
+  page->tableView->endDragging();
+  ASSERT_TRUE(pumpClock([&] { return requestsTo("load.html").size() > asked; }));
+  ASSERT_TRUE(answered());
+  elapse(1);
+  const double after = page->tableView->rectForRowAtIndexPath({0, 0}).height();
+  auto cell = std::dynamic_pointer_cast<MyFeedbackCell>(page->tableViewCellForRowAtIndexPath(*page->tableView, {0, 0}));
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->followListDatas.size(), 1u);
+  EXPECT_DOUBLE_EQ(after - before, cell->getFollowTableHeight() + 18);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "office_fixture.h"
 #include "platform/notification_center.h"
 #include "platform/ui/application.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/web_image_manager.h"
@@ -242,6 +243,49 @@ TEST_F(ServiceAccount, TheMenuBarOpensSubMenusSendsCommandsAndOpensLinks) {
   auto* opened = dynamic_cast<SDKViewController*>(host_->topViewController());
   ASSERT_TRUE(opened && opened != page);
   EXPECT_TRUE(shell::isPageOfClass(*opened, "HybridRootViewController"));
+}
+
+TEST_F(ServiceAccount, ATouchOnThePageItselfClosesTheShownPopUpList) {
+  auto* page = openAccount("mail");
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->toolbar, nullptr);
+  auto& pop = ServiceActionPopView::sharedInstance();
+  ASSERT_TRUE(tap(*page->toolbar->buttons[2]));
+  elapse(0.5);
+  ASSERT_TRUE(pop.isShow());
+  // A touch that reaches the page's own view (past its cells and the bar).
+  platform::ui::Touch touch;
+  touch.location = {10, 10};
+  touch.view = page->view().get();
+  page->view()->touchesBegan(touch);
+  elapse(0.5);
+  EXPECT_FALSE(pop.isShow());
+  // With no list shown a touch changes nothing.
+  page->view()->touchesBegan(touch);
+  elapse(0.5);
+  EXPECT_FALSE(pop.isShow());
+  EXPECT_EQ(page->toolbar->superview(), page->view().get());
+}
+
+TEST_F(ServiceAccount, TheIntroductionButtonShowsInTheBarAndOpensTheIntroduction) {
+  auto* page = openAccount("mail");
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->navigationItem().rightBarButtonItems.size(), 1u);
+  auto button = std::dynamic_pointer_cast<platform::ui::Button>(page->navigationItem().rightBarButtonItems[0]->customView);
+  ASSERT_NE(button, nullptr);
+  // The bar draws the button as it stands: its content was laid out in its
+  // own size, not in none.
+  const auto& title = button->titleLabel();
+  if (!title.text.empty()) {
+    EXPECT_GT(title.frame().width(), 0);
+    EXPECT_GT(title.frame().height(), 0);
+  } else {
+    EXPECT_GT(button->frame().width(), 0);
+  }
+  button->simulateTap();
+  auto* opened = dynamic_cast<SDKViewController*>(host_->topViewController());
+  ASSERT_TRUE(opened && opened != page);
+  EXPECT_TRUE(shell::isPageOfClass(*opened, "ServiceIntroduceViewController"));
 }
 
 TEST_F(ServiceAccount, NoMenusGiveTheStreamTheWholeHeight) {

@@ -8,6 +8,7 @@
 #include "office/documents/file_info_cell.h"
 #include "office/documents/file_search_view_controller.h"
 #include "office/projects/project_rows.h"
+#include "platform/ui/screen.h"
 #include "shell/hud.h"
 #include "shell/link_policy.h"
 #include "shell/sdk_navigation_controller.h"
@@ -81,6 +82,8 @@ void DoumentListViewController::viewDidLoad() {
   tableView->setDelegate(this);
   view()->addSubview(tableView);
   addRefreshLoadMoreView(0);
+  // From system 7 the page places its list itself, under the search bar.
+  if (!platform::ui::Device::current().systemVersionBefore(7)) automaticallyAdjustsScrollViewInsets = false;
   setUpSearch();
   auto name = params().find("DocumentListName");
   const std::string title = name == params().end() ? queryText("DocumentListName") : name->second;
@@ -286,7 +289,7 @@ void DoumentListViewController::tableViewDidSelectRowAtIndexPath(platform::ui::T
     if (!endsWithZip(textOf(row, "downloadName"))) return;
     if (auto nav = navigator()) {
       nav->openString("vivuruza://NewDocumentViewController?OpenDocumentType=2&documentId=" +
-                      utils::percentEncodeUnreserved(textOf(row, "documentID") + ".zip"));
+                      utils::percentEncodeUnreserved(textOf(row, "documentID")));
     }
     return;
   }

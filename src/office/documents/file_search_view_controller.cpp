@@ -164,7 +164,7 @@ void FileSearchViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
     auto* page = dynamic_cast<SDKViewController*>(host.get());
     if (auto nav = page ? page->navigator() : nullptr) {
       nav->openString("vivuruza://NewDocumentViewController?OpenDocumentType=2&documentId=" +
-                      utils::percentEncodeUnreserved(fileSearchText(*record, "documentID") + ".zip"));
+                      utils::percentEncodeUnreserved(fileSearchText(*record, "documentID")));
     }
     return;
   }

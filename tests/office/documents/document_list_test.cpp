@@ -11,6 +11,8 @@
 #include "platform/atomic_file.h"
 #include "platform/ui/alert_view.h"
 #include "shell/hud.h"
+#include "shell/page_registry.h"
+#include "shell/sdk_navigation_controller.h"
 
 namespace {
 
@@ -83,6 +85,56 @@ TEST_F(DocumentList, ADownloadReplacesAStaleFile) {
   // know: nothing opens.
   page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 0});
   EXPECT_EQ(host_->topViewController(), page);
+}
+
+// Stands in for a viewer of packages under the name the rows open.
+class ViewerProbe : public SDKViewController {
+ public:
+  using SDKViewController::SDKViewController;
+};
+
+// The viewer's route for the length of a test, the router's table put back
+// after it (also when the test stops early).
+class ScopedViewerProbeRoute {
+ public:
+  ScopedViewerProbeRoute() : routes_(SDKNavigationController::config()) {
+    SDKNavigationController::setViewControllerNameForURL("ViewerProbe", "vivuruza://NewDocumentViewController");
+    shell::registerPageClass("ViewerProbe", shell::pageClassOf<ViewerProbe>());
+  }
+  ~ScopedViewerProbeRoute() {
+    shell::unregisterPageClass("ViewerProbe");
+    SDKNavigationController::config() = routes_;
+  }
+
+ private:
+  std::map<std::string, std::string> routes_;
+};
+
+TEST_F(DocumentList, ATapOpensAZipPackageOnTheDeviceAndDownloadsAMissingOne) {
+  ScopedViewerProbeRoute viewerRoute;
+  ASSERT_TRUE(platform::writeFileAtomically(networks::documentCacheFile("d7.zip"), "package d7"));
+  ASSERT_TRUE(platform::writeFileAtomically(networks::documentCacheFile("d8.zip"), "package d8"));
+  std::filesystem::remove(networks::documentCacheFile("d9.zip"));
+  server_.setFile("/files/d9.zip", "package d9");
+  nlohmann::json notZip = document("d8", "扫描件", "lisi", url("/files/d8.pdf"));
+  notZip["download_name"] = "d8.pdf";
+  auto* page = open(nlohmann::json::array({document("d7", "员工手册", "lisi", url("/files/d7.zip")), notZip,
+                                           document("d9", "预算表", "lisi", url("/files/d9.zip"), "1")}));
+  ASSERT_NE(page, nullptr);
+  // A package that is not a zip is not opened; the row is left as it is.
+  page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 1});
+  EXPECT_EQ(host_->topViewController(), page);
+  EXPECT_FALSE(cellAt(*page, 1)->isDownloading);
+  // The record says downloaded but the package is gone: it is fetched again.
+  page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 2});
+  EXPECT_EQ(cellAt(*page, 2)->downStatusLab->text, "下载中");
+  ASSERT_TRUE(pumpClock([&] { return std::filesystem::exists(networks::documentCacheFile("d9.zip")); }));
+  ASSERT_TRUE(answered());
+  // A zip package on the device opens in the viewer, named by its document id.
+  page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 0});
+  auto* viewer = dynamic_cast<ViewerProbe*>(host_->topViewController());
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->url(), "vivuruza://NewDocumentViewController?OpenDocumentType=2&documentId=d7");
 }
 
 TEST_F(DocumentList, ADroppedDownloadRestoresTheRowAndSaysSo) {

@@ -7,6 +7,8 @@
 
 #include "NetWorks/providers/document_providers.h"
 #include "office/documents/doument_list_view_controller.h"
+#include "shell/page_registry.h"
+#include "shell/sdk_navigation_controller.h"
 #include "office/documents/file_info_cell.h"
 #include "office/documents/file_search_view_controller.h"
 #include "office/office_task_fixture.h"
@@ -114,7 +116,31 @@ TEST_F(DocumentSearch, TheVeilThenTheMatchesWithTheKeywordMarkedOnce) {
   EXPECT_TRUE(panel.view()->hidden);
 }
 
+// Stands in for a viewer of packages under the name the results open.
+class SearchViewerProbe : public SDKViewController {
+ public:
+  using SDKViewController::SDKViewController;
+};
+
+// The viewer's route for the length of a test, the router's table put back
+// after it (also when the test stops early).
+class ScopedSearchViewerProbeRoute {
+ public:
+  ScopedSearchViewerProbeRoute() : routes_(SDKNavigationController::config()) {
+    SDKNavigationController::setViewControllerNameForURL("SearchViewerProbe", "vivuruza://NewDocumentViewController");
+    shell::registerPageClass("SearchViewerProbe", shell::pageClassOf<SearchViewerProbe>());
+  }
+  ~ScopedSearchViewerProbeRoute() {
+    shell::unregisterPageClass("SearchViewerProbe");
+    SDKNavigationController::config() = routes_;
+  }
+
+ private:
+  std::map<std::string, std::string> routes_;
+};
+
 TEST_F(DocumentSearch, AResultDownloadsAndIsChosenOnlyAfterTheSearchCloses) {
+  ScopedSearchViewerProbeRoute viewerRoute;
   server_.setFile("/f/d3.zip", "package d3");
   auto* page = open(nlohmann::json::array({searchDoc("d3", "预算表", url("/f/d3.zip"))}),
                     {{"预算", answerOf(nlohmann::json::array({searchDoc("d3", "预算表", url("/f/d3.zip"))}))}});
@@ -133,7 +159,9 @@ TEST_F(DocumentSearch, AResultDownloadsAndIsChosenOnlyAfterTheSearchCloses) {
   panel.tableViewDidSelectRowAtIndexPath(*panel.tableView, {0, 0});
   EXPECT_TRUE(panel.view()->hidden) << "the search closed first";
   EXPECT_FALSE(host_->isNavigationBarHidden());
-  EXPECT_EQ(host_->topViewController(), page) << "no document page to open";
+  auto* viewer = dynamic_cast<SearchViewerProbe*>(host_->topViewController());
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->url(), "vivuruza://NewDocumentViewController?OpenDocumentType=2&documentId=d3");
   ASSERT_TRUE(answered());
   EXPECT_EQ(asked("/m/getShareDocumentList.do").size(), lists + 1) << "and the folder was refreshed";
 }

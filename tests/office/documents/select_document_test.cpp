@@ -13,6 +13,7 @@
 #include "office/tasks/detail_task_view_controller.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/utf8.h"
 #include "platform/ui/alert_view.h"
 
 namespace {
@@ -226,6 +227,53 @@ TEST_F(SelectFolder, WithoutDocumentInfoTheOpenerGetsACopyOfThePackage) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], std::make_pair(copy.string(), std::string("c1")));
   EXPECT_EQ(platform::readWholeFile(copy).value_or(""), "older copy");
+}
+
+TEST_F(SelectFolder, TheCopysNameIsMadeFromAnyTitleAndStaysInTheTmpFolder) {
+  std::string longTitle;
+  for (int i = 0; i < 100; ++i) longTitle += "季";  // 300 bytes: longer than a file name may be
+  struct Case {
+    std::string id, title;
+  } cases[] = {{"n1", longTitle}, {"n2", "../../合同"}, {"n3", "a/b\\c"}};
+  nlohmann::json docs = nlohmann::json::array();
+  for (const Case& c : cases) {
+    docs.push_back({{"document_id", c.id}, {"title", c.title}, {"download_name", c.id + ".zip"},
+                    {"download_url", server_.baseUrl() + "/files/" + c.id + ".zip"},
+                    {"create_time", "2026-03-01 08:00:00.0"}});
+    ASSERT_TRUE(platform::writeFileAtomically(networks::documentCacheFile(c.id + ".zip"), "package " + c.id));
+  }
+  serve("/m/getShareDocumentListByUser.do", {{"status", 0}, {"data", docs}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto picker = host_->viewControllerForURLWithQuery(
+        "vivuruza://SelectDocumentListViewController?openSelectType=2&getDocumentInfo=0", nlohmann::json::object());
+    auto* list = dynamic_cast<SelectDocumentListViewController*>(picker.get());
+    ASSERT_NE(list, nullptr);
+    std::string path, id;
+    list->setTitleSent([&](const std::string& p, const std::string& d) {
+      path = p;
+      id = d;
+    });
+    root_->presentViewController(SDKNavigationController::initWithRootViewController<QZNavigationController>(picker), false);
+    ASSERT_TRUE(pumpClock([&] { return list->tableView->numberOfRowsInSection(0) == 3; }));
+    int row = -1;
+    for (int r = 0; r < 3; ++r) {
+      auto cell = std::dynamic_pointer_cast<FileInfoCell>(list->tableView->cellForRowAtIndexPath({0, r}));
+      if (cell && cell->fileNameLab->text == c.title) row = r;
+    }
+    ASSERT_GE(row, 0);
+    list->tableViewDidSelectRowAtIndexPath(*list->tableView, {0, row});
+    ASSERT_TRUE(pumpClock([&] { return root_->presentedViewController() == nullptr; }));
+    EXPECT_EQ(id, c.id);
+    const std::filesystem::path copy(path);
+    EXPECT_EQ(copy.parent_path(), platform::Paths::homeFolder() / "tmp");
+    const std::string name = copy.filename().string();
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(platform::isValidUtf8(name));
+    EXPECT_EQ(copy.extension(), ".zip");
+    EXPECT_EQ(platform::readWholeFile(copy).value_or(""), "package " + c.id);
+    std::filesystem::remove(copy);
+  }
 }
 
 }  // namespace
