@@ -25,6 +25,7 @@ constexpr unsigned kPageSize = 20;
 std::shared_ptr<platform::ui::ImageView> rowArrow(double y) {
   auto arrow = std::make_shared<platform::ui::ImageView>(Rect(Screen::width() - 50, y, 6, 12));
   arrow->image = platform::ui::Image::pictureNamed("cell_arrow", platform::ui::Size{6, 12});
+  arrow->accessibilityLabel = "›";  // a mark, not a name to read out
   return arrow;
 }
 
