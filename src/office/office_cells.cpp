@@ -78,6 +78,7 @@ SettingCell::SettingCell() : GroupTableViewCell(platform::ui::TableViewCellStyle
   // The arrow is drawn when the bundle has no artwork for it.
   if (auto arrow = platform::ui::Image::pictureNamed("cell_arrow"); arrow && !arrow->isPlaceholder) {
     accessory->image = arrow;
+    accessory->accessibilityLabel = "›";  // a mark, not a name to read out
   } else {
     auto mark = std::make_shared<platform::ui::Label>(Rect(0, 0, 8, 13));
     mark->text = "›";

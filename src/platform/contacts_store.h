@@ -21,6 +21,7 @@ struct DeviceContact {
   std::string department;
   std::string jobTitle;
   std::string imageJpeg;  // empty: no picture
+  std::string imagePng;   // the picture as PNG; empty: none
   std::vector<std::pair<std::string, std::string>> phones;  // label, number
   std::vector<std::pair<std::string, std::string>> emails;  // label, address
   struct PostalAddress {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/checked_numbers.h"
 #include "platform/run_loop.h"
 #include "platform/user_defaults.h"
 #include "shell/module_button.h"
@@ -189,6 +190,22 @@ platform::ui::Color ContainerListViewController::tableViewColorForDeleteConfirma
 
 int ContainerListViewController::tableViewNumberOfRowsInSection(platform::ui::TableView&, int) {
   return static_cast<int>(sortedDatas.size());
+}
+
+platform::ui::TableViewCellPtr ContainerListViewController::tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
+                                                                                          platform::ui::IndexPath ip) {
+  auto cell = std::dynamic_pointer_cast<OfficeServiceListCell>(table.dequeueReusableCellWithIdentifier("CellId"));
+  if (!cell) {
+    cell = OfficeServiceListCell::loadFromXib();
+    cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
+  }
+  if (ip.row < 0 || ip.row >= static_cast<int>(sortedDatas.size())) return cell;
+  const auto& row = sortedDatas[static_cast<size_t>(ip.row)];
+  cell->setEntityPlaceImageName(row, "icon_reportlist_place");
+  const nlohmann::json count = row ? row->valueForKey("count") : nlohmann::json();
+  // A count from the server is never shown below zero.
+  cell->badegView->setBadgeNumber(count.is_number() ? std::max(0, platform::jsonInteger<int32_t>(count, 0)) : 0);
+  return cell;
 }
 
 void ContainerListViewController::tableViewDidSelectRowAtIndexPath(platform::ui::TableView& table,

@@ -51,6 +51,10 @@ class ContainerListViewController : public QZListViewController,
   void sortUpDatasWithCompleteBlock(std::function<void()> block);
 
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override;
+  // The row cell of the service ("CellId"), made without a selection look,
+  // with the report placeholder and the row's own count as its badge.
+  platform::ui::TableViewCellPtr tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
+                                                                platform::ui::IndexPath ip) override;
   // The base's rows offer no pin button; a page that pins opts in.
   bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override { return false; }
   platform::ui::Color tableViewColorForDeleteConfirmationButtonForRowAtIndexPath(platform::ui::TableView&,

@@ -44,7 +44,13 @@ void QZViewController::viewDidLoad() {
       "nav_icon_back");
   back->accessibilityLabel = shell::localizedText("back");
   bbiBack = platform::ui::BarButtonItem::withCustomView(back);
-  bbiBack->action = [this](platform::ui::BarButtonItem&) { backAction(); };
+  bbiBack->action = [this](platform::ui::BarButtonItem&) {
+    if (openerBack_) {
+      openerBack_();
+    } else {
+      backAction();
+    }
+  };
   navigationItem().setLeftBarButtonItem(bbiBack);
   emptyViewType = kEmptyNone;
   const std::string flag = queryText("isfromnotification");
@@ -52,6 +58,13 @@ void QZViewController::viewDidLoad() {
   if (needAddLog() && REZAConfigManager::sharedInstance().isDeviceRegister()) {
     LogRecorder::sharedInstance().logViewController(*this);
   }
+}
+
+void QZViewController::setOpenerBackAction(std::function<void()> action) {
+  openerBack_ = std::move(action);
+  // Before the page has loaded, its back item does not exist yet; the one
+  // it makes takes the action.
+  if (bbiBack) navigationItem().setLeftBarButtonItem(bbiBack);
 }
 
 void QZViewController::viewWillAppear(bool animated) {

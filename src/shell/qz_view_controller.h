@@ -74,7 +74,14 @@ class QZViewController : public SDKViewController, public DataProviderDelegate, 
   int32_t emptyViewType = kEmptyNone;
   bool isFromNotification = false;
   platform::ui::BarButtonItemPtr bbiBack;
+  // What the back picture does instead of going back through the page's
+  // navigator: an opener that pushes the page itself hands it its own
+  // back action. Kept for the back item the page makes when it loads.
+  void setOpenerBackAction(std::function<void()> action);
 
  protected:
   std::shared_ptr<shell::EmptyDefaultView> emptyView_;
+
+ private:
+  std::function<void()> openerBack_;
 };

@@ -131,4 +131,38 @@ TEST_F(ServicePages, ThePartnerListIsRefreshedByAPull) {
   ASSERT_TRUE(pumpUntil([&] { return shown() == "伙伴乙"; }));
 }
 
+// The partner rows are the container list's cells with the default
+// selection look; the container list's own cells have none. Both show the
+// row's count, never below zero.
+TEST_F(ServicePages, ThePartnerRowsShowTheirCountsAndTakeTheDefaultSelectionLook) {
+  server_.setFixture("api/service/list.html",
+                     nlohmann::json{{"status", 0},
+                                    {"msg", "ok"},
+                                    {"data",
+                                     {{{"id", "p1"}, {"appcode", "p1"}, {"serviceName", "伙伴甲"}, {"appType", 1}, {"count", 3}},
+                                      {{"id", "p2"}, {"appcode", "p2"}, {"serviceName", "伙伴乙"}, {"appType", 1}, {"count", -4}}}}});
+  auto page = std::make_shared<OutServiceViewController>("vivuruza://OutServiceViewController", std::nullopt);
+  page->setNavigator(nav_);
+  nav_->pushViewController(page, false);
+  ASSERT_TRUE(pumpUntil([&] { return page->tableView->numberOfRowsInSection(0) == 2; }));
+  struct Case {
+    int row;
+    int32_t badge;
+  };
+  for (const Case c : {Case{0, 3}, Case{1, 0}}) {
+    auto cell = std::dynamic_pointer_cast<OfficeServiceListCell>(
+        page->tableView->dataSource()->tableViewCellForRowAtIndexPath(*page->tableView, {0, c.row}));
+    ASSERT_TRUE(cell) << c.row;
+    EXPECT_EQ(cell->selectionStyle, platform::ui::TableViewCellSelectionStyle::Default) << c.row;
+    EXPECT_EQ(cell->badegView->badgeNumber(), c.badge) << c.row;
+    platform::ui::TableView fresh(platform::ui::Rect(0, 0, 320, 400), platform::ui::TableViewStyle::Plain);
+    auto plain = std::dynamic_pointer_cast<OfficeServiceListCell>(
+        page->ContainerListViewController::tableViewCellForRowAtIndexPath(fresh, {0, c.row}));
+    ASSERT_TRUE(plain) << c.row;
+    EXPECT_EQ(plain->selectionStyle, platform::ui::TableViewCellSelectionStyle::None) << c.row;
+    EXPECT_EQ(plain->badegView->badgeNumber(), c.badge) << c.row;
+    EXPECT_EQ(plain->reuseIdentifier(), "CellId");
+  }
+}
+
 }  // namespace

@@ -155,13 +155,9 @@ void OutServiceViewController::requestServiceList() {
 
 platform::ui::TableViewCellPtr OutServiceViewController::tableViewCellForRowAtIndexPath(platform::ui::TableView& table,
                                                                                        platform::ui::IndexPath ip) {
-  auto cell = std::dynamic_pointer_cast<OfficeServiceListCell>(table.dequeueReusableCellWithIdentifier("CellId"));
-  if (!cell) cell = OfficeServiceListCell::loadFromXib();
-  if (ip.row < 0 || ip.row >= static_cast<int>(sortedDatas.size())) return cell;
-  const auto& row = sortedDatas[static_cast<size_t>(ip.row)];
-  cell->setEntityPlaceImageName(row, "icon_reportlist_place");
-  const nlohmann::json count = row->valueForKey("count");
-  cell->badegView->setBadgeNumber(count.is_number() ? std::max(0, platform::jsonInteger<int32_t>(count, 0)) : 0);
+  // The container list's cell, with the default selection look.
+  auto cell = ContainerListViewController::tableViewCellForRowAtIndexPath(table, ip);
+  if (cell) cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Default;
   return cell;
 }
 

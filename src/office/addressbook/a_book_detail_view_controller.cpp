@@ -135,6 +135,7 @@ void ABookDetailViewController::viewDidLoad() {
   listDetailTable = std::make_shared<platform::ui::TableView>(Rect(0, 0, w, v - 44), platform::ui::TableViewStyle::Plain);
   listDetailTable->backgroundColor = addressbook::kListBackground;
   listDetailTable->separatorColor = addressbook::kListSeparator;
+  listDetailTable->separatorInset = platform::ui::EdgeInsets{0, 0, 0, 0};
   listDetailTable->setDataSource(this);
   listDetailTable->setDelegate(this);
   view()->addSubview(listDetailTable);
@@ -343,6 +344,9 @@ void ABookDetailViewController::saveAction() {
   if (!field("address").empty() || !field("postCode").empty()) {
     person.addresses.push_back({"work", field("address"), field("postCode")});
   }
+  // The picture the card shows now: the person's, or the placeholder while
+  // it has not come.
+  if (imageView && imageView->image) person.imagePng = imageView->image->pngData().value_or("");
   auto screen = std::make_shared<platform::ui::NewPersonViewController>(std::move(person));
   screen->newPersonViewDelegate = this;
   presentViewController(std::make_shared<platform::ui::NavigationController>(screen), true);

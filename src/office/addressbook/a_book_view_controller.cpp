@@ -9,6 +9,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view_cell.h"
+#include "platform/ui/window.h"
 #include "shell/page_registry.h"
 
 namespace {
@@ -24,6 +25,7 @@ constexpr unsigned kPageSize = 20;
 std::shared_ptr<platform::ui::ImageView> rowArrow(double y) {
   auto arrow = std::make_shared<platform::ui::ImageView>(Rect(Screen::width() - 50, y, 6, 12));
   arrow->image = platform::ui::Image::pictureNamed("cell_arrow", platform::ui::Size{6, 12});
+  arrow->accessibilityLabel = "›";  // a mark, not a name to read out
   return arrow;
 }
 
@@ -33,6 +35,7 @@ ABookViewController::ABookViewController(const std::string& url, const shell::Qu
     : QZViewController(url, query) {}
 
 ABookViewController::~ABookViewController() {
+  if (progress_ && dynamic_cast<platform::ui::Window*>(progress_->superview())) progress_->removeFromSuperview();
   LeftNavigationBarView::popTopItem();
   AddressBookManager::sharedInstance().resetRequestNetWork();
 }
@@ -108,6 +111,7 @@ void ABookViewController::setUpWithPamas(const nlohmann::json& answer) {
     listTable->setTableFooterView(std::make_shared<platform::ui::View>(Rect(0, 0, 0, 0)));
     listTable->backgroundColor = addressbook::kListBackground;
     listTable->separatorColor = addressbook::kListSeparator;
+    listTable->separatorInset = platform::ui::EdgeInsets{0, 0, 0, 0};
     listTable->setDataSource(this);
     listTable->setDelegate(this);
     view()->addSubview(listTable);
@@ -124,11 +128,24 @@ void ABookViewController::setUpWithPamas(const nlohmann::json& answer) {
 }
 
 void ABookViewController::showProgress() {
-  view()->bringSubviewToFront(progress_.get());
+  // On the page's window: it covers the navigation bar too, so nothing is
+  // tapped, not even the back button, while the answer is awaited.
+  if (platform::ui::Window* window = view()->window()) {
+    if (progress_->superview() != window) {
+      progress_->removeFromSuperview();
+      progress_->setFrame(window->bounds());
+      window->addSubview(progress_);
+    }
+  }
+  if (progress_->superview()) progress_->superview()->bringSubviewToFront(progress_.get());
   progress_->show();
 }
 
-void ABookViewController::hideProgress() { progress_->hide(); }
+void ABookViewController::hideProgress() {
+  progress_->hide();
+  // Off the window again, which outlives the page.
+  if (dynamic_cast<platform::ui::Window*>(progress_->superview())) progress_->removeFromSuperview();
+}
 
 void ABookViewController::removeSearchOverlay() { search_overlay_->removeFromSuperview(); }
 

@@ -47,6 +47,12 @@ void setPageTitle(QZViewController& page, const std::string& text) {
 }
 
 void setBackButton(platform::ui::ViewController& screen, std::function<void()> action) {
+  // A portal page makes its own back picture when it loads, which would
+  // replace an item set here; it runs the opener's action instead.
+  if (auto* page = dynamic_cast<QZViewController*>(&screen)) {
+    page->setOpenerBackAction(std::move(action));
+    return;
+  }
   OATool::setNavigationBackButtonMethodSelf(screen, std::move(action));
   if (auto item = screen.navigationItem().leftBarButtonItem(); item && item->customView) {
     item->customView->accessibilityLabel = "返回";

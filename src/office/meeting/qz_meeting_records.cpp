@@ -41,6 +41,8 @@ std::string textOf(const nlohmann::json& record, const std::string& key) {
   const auto it = record.find(key);
   if (it == record.end()) return {};
   if (it->is_string()) return it->get<std::string>();
+  // An identifier above the signed range is written as it came, never wrapped.
+  if (it->is_number_unsigned()) return std::to_string(it->get<uint64_t>());
   if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
   if (it->is_number_float()) {
     const double d = it->get<double>();

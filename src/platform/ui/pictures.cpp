@@ -1089,6 +1089,12 @@ const std::map<std::string, Painter>& painters() {
       {"Layer_line", [](const std::string& n) { return line(n, Color::rgb255(217, 217, 217)); }},
       {"line_horizontal_long", [](const std::string& n) { return line(n, Color::rgb255(224, 224, 224)); }},
       {"single_ps_msg_line", [](const std::string& n) { return line(n, Color::rgb255(224, 224, 224)); }},
+      // The address book's row arrow and the contact card's menu buttons.
+      {"cell_arrow", [](const std::string& n) { return chevron(n, Size{6, 12}, 'r', Color::rgb255(180, 186, 194), 1.3); }},
+      {"white_tel", [](const std::string& n) { return bareGlyph(n, handsetGlyph); }},
+      {"white_msg", [](const std::string& n) { return bareGlyph(n, talkGlyph); }},
+      // A service's icon while it loads.
+      {"icon_servicelist_place", [](const std::string& n) { return logoTile(n, Color::rgb255(200, 205, 212), appGlyph); }},
       {"single_ps_msg_arrow", [](const std::string& n) { return chevron(n, Size{11, 11}, 'r', Color::rgb255(180, 180, 180), 1.5); }},
       {"downarrow", [](const std::string& n) { return chevron(n, Size{12, 8}, 'd', Color::white(), 1.8); }},
       {"arrow_2", [](const std::string& n) { return chevron(n, Size{20, 12}, 'd', Color::rgb255(160, 160, 160), 2); }},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "office/addressbook/address_book_fixture.h"
+#include "platform/ui/window.h"
 
 namespace abooktest {
 namespace {
@@ -97,6 +98,28 @@ TEST_F(ABookBrowserTest, AnEmptyOrganisationSaysSoAndStaysOnTheLevel) {
   EXPECT_FALSE(centre->progress()->isShown());
   root.reset();
   centre.reset();
+  goBack();
+  goBack();
+}
+
+TEST_F(ABookBrowserTest, TheWaitForALevelCoversTheWholeWindowAndLeavesItWithTheAnswer) {
+  auto root = openBrowser();
+  EXPECT_EQ(root->listTable->separatorInset, (platform::ui::EdgeInsets{0, 0, 0, 0}));
+  server.hold();
+  ASSERT_TRUE(tapRow(*root->listTable, {0, rowStarting(*root->listTable, "研发中心")}));
+  settle();
+  auto progress = root->progress();
+  ASSERT_TRUE(progress->isShown());
+  // On the window, not the page: the navigation bar and its back button are
+  // covered too while the level is fetched.
+  EXPECT_EQ(progress->superview(), &window());
+  EXPECT_EQ(progress->frame(), window().bounds());
+  server.release();
+  ASSERT_TRUE(waitFor([&] { return navigation().viewControllers().size() == 3; }));
+  EXPECT_FALSE(progress->isShown());
+  EXPECT_EQ(progress->superview(), nullptr);
+  root.reset();
+  progress.reset();
   goBack();
   goBack();
 }

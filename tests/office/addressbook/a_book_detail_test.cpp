@@ -183,6 +183,19 @@ TEST_F(ABookDetailTest, ThePictureReplacesThePlaceholderWhenItLoadsAndOnlyThen) 
     return image && image->name != "member_placeholderImage";
   }));
   EXPECT_EQ(card->imageView->image->size(), (platform::ui::Size{50, 50}));
+  // Saved, the contact takes the picture the card shows.
+  auto* save = dynamic_cast<platform::ui::Button*>(find(*card->listDetailTable, [](platform::ui::View& v) {
+    auto* b = dynamic_cast<platform::ui::Button*>(&v);
+    return b && b->currentTitle() == "存至通讯录";
+  }));
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(tap(*save));
+  auto* screen = dynamic_cast<platform::ui::NewPersonViewController*>(topScreen());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->displayedPerson().imagePng, card->imageView->image->pngData().value_or("?"));
+  EXPECT_FALSE(screen->displayedPerson().imagePng.empty());
+  screen->cancel();
+  settle();
   auto missing = cardOf({{"employeeID", "10002"}, {"photo", server.baseUrl() + "/heads"}});
   ASSERT_TRUE(waitFor([&] { return requestsTo("/heads/10002.jpg") == 1; }));
   settle();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "office/addressbook/address_book_fixture.h"
+#include "office/addressbook/a_book_detail_view_controller.h"
 #include "office/addressbook/a_book_search_view_controller.h"
+#include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 
 namespace abooktest {
@@ -41,6 +43,36 @@ class ABookSearchTest : public AddressBookFixture {
     settle();
   }
 };
+
+// The back picture in the bar of every page the address book pushes itself
+// (a level, the search screen, a contact card) takes the person back one
+// page, as the opener's back action.
+TEST_F(ABookSearchTest, TheBackPictureOfEveryPushedPageGoesBackOnePage) {
+  auto root = openBrowser();
+  auto back = [&](platform::ui::ViewController& page) {
+    auto item = page.navigationItem().leftBarButtonItem();
+    return item && item->press();
+  };
+  // A level.
+  ASSERT_TRUE(tapRow(*root->listTable, {0, rowStarting(*root->listTable, "研发中心")}));
+  ASSERT_TRUE(waitFor([&] { return navigation().viewControllers().size() == 3; }));
+  ASSERT_TRUE(back(*top()));
+  settle();
+  EXPECT_EQ(top(), root.get());
+  // The search screen, then a card opened from it.
+  auto s = searchFromBrowser(*root, "测试员");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(tapRow(*s->listTable, {0, 0}));
+  ASSERT_TRUE(waitFor([&] { return navigation().viewControllers().size() == 4; }));
+  ASSERT_NE(dynamic_cast<ABookDetailViewController*>(top()), nullptr);
+  ASSERT_TRUE(back(*top()));
+  settle();
+  EXPECT_EQ(top(), s.get());
+  ASSERT_TRUE(back(*s));
+  settle();
+  EXPECT_EQ(top(), root.get());
+  leave(root, s);
+}
 
 TEST_F(ABookSearchTest, FortyFiveMatchesGiveTwoMorePagesThenNone) {
   auto root = openBrowser();

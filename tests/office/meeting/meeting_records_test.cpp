@@ -46,6 +46,16 @@ TEST(MeetingRecords, TextsFlagsAndTimesOfARoom) {
   EXPECT_EQ(textOf(room, "roomId"), "7");
   EXPECT_EQ(textOf(room, "roomNum"), "A-301");
   EXPECT_EQ(textOf(room, "missing"), "");
+  // Identifiers are passed on unchanged, also beyond 2^31 and 2^63.
+  struct Case {
+    json value;
+    std::string text;
+  };
+  for (const Case& c : {Case{json(int64_t{2147483648}), "2147483648"}, Case{json(-5), "-5"},
+                        Case{json(uint64_t{18446744073709551615u}), "18446744073709551615"},
+                        Case{json(9223372036854775808u), "9223372036854775808"}}) {
+    EXPECT_EQ(textOf(json{{"bookingId", c.value}}, "bookingId"), c.text);
+  }
   EXPECT_TRUE(flagOf(room, "isHasVideo"));
   EXPECT_FALSE(flagOf(room, "isHasPhone"));
   EXPECT_FALSE(flagOf(room, "isHasProjection"));
