@@ -41,8 +41,10 @@ void PathManagerViewController::viewDidLoad() {
     auto p = weak.lock();
     return p ? static_cast<PathManagerViewController*>(p.get()) : nullptr;
   };
-  auto back = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 22, 22));
-  back->setImage(platform::ui::Image::pictureNamed("nav_icon_back"));
+  auto backImage = platform::ui::Image::pictureNamed("nav_icon_back");
+  auto back = std::make_shared<platform::ui::Button>(
+      platform::ui::ButtonType::Custom, Rect(0, 0, backImage->size().width, backImage->size().height));
+  back->setImage(backImage);
   back->accessibilityLabel = "返回";
   back->addTarget([self](platform::ui::Control&) { if (auto* p = self()) p->backAction(); }, platform::ui::kTouchUpInside);
   navigationItem().setLeftBarButtonItem(platform::ui::BarButtonItem::withCustomView(back));
@@ -94,7 +96,11 @@ void PathManagerViewController::loadPathWithPath(const std::optional<std::string
   for (auto it = fs::directory_iterator(nowPath, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const std::string full = nowPath + "/" + name;
-    pathList.push_back({{"name", name}, {"path", full}, {"isDir", fs::is_directory(full, ec) ? 1 : 0}});
+    // An item that cannot be looked at (a dangling link) is listed as a
+    // file; it must not end the listing of the items after it.
+    std::error_code itemError;
+    const bool dir = fs::is_directory(full, itemError);
+    pathList.push_back({{"name", name}, {"path", full}, {"isDir", dir ? 1 : 0}});
   }
   pathTable->reloadData();
 }

@@ -6,6 +6,7 @@
 #include "Utils/language_tools.h"
 #include "office/office_cells.h"
 #include "platform/paths.h"
+#include "platform/url_cache.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "shell/hud.h"
@@ -45,6 +46,8 @@ void ClearCacheViewController::viewWillAppear(bool animated) {
 
 std::string ClearCacheViewController::sizeText(const std::string& bytes) {
   const double n = std::strtod(bytes.c_str(), nullptr);
+  // A stored value that is no byte count ("nan", "inf", below 0) shows 0M.
+  if (!std::isfinite(n) || n < 0) return "0M";
   char text[32];
   std::snprintf(text, sizeof text, "%.0fM", n / 1048576.0);
   return text;
@@ -53,6 +56,9 @@ std::string ClearCacheViewController::sizeText(const std::string& bytes) {
 std::filesystem::path ClearCacheViewController::webCacheFolder() { return platform::Paths::cachesFolder() / "URLCache"; }
 
 void ClearCacheViewController::emptyWebCache() {
+  // The answers kept in memory for the whole process, then those the web
+  // pages keep on disk.
+  platform::URLCache::sharedURLCache().removeAllCachedResponses();
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(webCacheFolder(), ec)) {
     std::filesystem::remove_all(entry.path(), ec);

@@ -16,7 +16,9 @@ constexpr const char* kLanguageNames[] = {"简体中文", "English"};
 
 platform::ui::BarButtonItemPtr imageButton(const char* image, const char* label, std::function<void()> action) {
   auto button = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 44, 30));
+  // The same picture in both states.
   button->setImage(platform::ui::Image::pictureNamed(image));
+  button->setImage(platform::ui::Image::pictureNamed(image), platform::ui::kStateHighlighted);
   button->accessibilityLabel = label;
   button->addTarget([action = std::move(action)](platform::ui::Control&) { action(); }, platform::ui::kTouchUpInside);
   return platform::ui::BarButtonItem::withCustomView(button);

@@ -90,13 +90,12 @@ SettingCell::SettingCell() : GroupTableViewCell(platform::ui::TableViewCellStyle
   redDot->cornerRadius = 3;
   redDot->hidden = true;
   redDot->accessibilityLabel = "新";
-  switchView = std::make_shared<platform::ui::Switch>();
-  switchView->hidden = true;
+  textLabel().font = platform::ui::Font::systemFont(16);
+  separatorInset = {0, 0, 0, 0};
   contentView().backgroundColor = Color::white();
   contentView().addSubview(titleLabel);
   contentView().addSubview(accessory);
   contentView().addSubview(redDot);
-  contentView().addSubview(switchView);
 }
 
 void SettingCell::layoutSubviews() {
@@ -105,8 +104,6 @@ void SettingCell::layoutSubviews() {
   const double w = bounds().width(), h = bounds().height();
   titleLabel->setFrame(Rect(24, 0, w - 110, h));
   accessory->setFrame(Rect(w - 25, (h - 13) / 2, 8, 13));
-  switchView->setFrame(Rect(w - platform::ui::Switch::kWidthPoints - 15, (h - platform::ui::Switch::kHeightPoints) / 2,
-                            platform::ui::Switch::kWidthPoints, platform::ui::Switch::kHeightPoints));
 }
 
 OfficeMeInfoCell::OfficeMeInfoCell() : GroupTableViewCell(platform::ui::TableViewCellStyle::Default, "OfficeMeInfoCell") {
@@ -147,6 +144,8 @@ ClearCacheTableViewCell::ClearCacheTableViewCell()
   addSeparator(*this);
   selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
   titleLabel = rowTitle();
+  textLabel().font = platform::ui::Font::systemFont(16);
+  textLabel().textColor = Color::darkGray();
   cacheLabel = std::make_shared<platform::ui::Label>();
   cacheLabel->font = platform::ui::Font::systemFont(14);
   cacheLabel->textColor = Color::rgb255(0x77, 0x80, 0x8f);

@@ -33,7 +33,6 @@ class SettingCell : public GroupTableViewCell {
   std::shared_ptr<platform::ui::Label> titleLabel;
   std::shared_ptr<platform::ui::ImageView> accessory;
   std::shared_ptr<platform::ui::View> redDot;
-  std::shared_ptr<platform::ui::Switch> switchView;
 };
 
 // A profile row: the field's name on the left, its value to the right of

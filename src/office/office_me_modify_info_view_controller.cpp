@@ -1,5 +1,8 @@
 #include "office/office_me_modify_info_view_controller.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
 #include <regex>
 
 #include "NetWorks/qz_rest_client.h"
@@ -55,6 +58,17 @@ bool OfficeMeModifyInfoViewController::matchesRule(int t, const std::string& tex
   }
 }
 
+int OfficeMeModifyInfoViewController::kindOfTag(const std::string& tag) {
+  if (tag.empty()) return -1;
+  // Read as an integer the way a number text is read (leading digits, 0
+  // when there are none); a value beyond the integer range names no kind
+  // rather than wrapping round onto one.
+  errno = 0;
+  const long long v = std::strtoll(tag.c_str(), nullptr, 10);
+  if (errno == ERANGE || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return -1;
+  return static_cast<int>(v);
+}
+
 std::string OfficeMeModifyInfoViewController::ruleMessage(int t) {
   switch (t) {
     case 0: return "邮箱格式输入不正确";
@@ -82,7 +96,7 @@ void OfficeMeModifyInfoViewController::viewDidLoad() {
   const std::string title = value("title");
   QZViewController::setTitle(title);
   const std::string tag = value("tag");
-  type = tag.empty() ? -1 : static_cast<int>(std::strtol(tag.c_str(), nullptr, 10));
+  type = kindOfTag(tag);
   const double w = view()->bounds().width();
   inputTextField = std::make_shared<platform::ui::TextField>(Rect(10, 20, w - 20, 40));
   inputTextField->delegate = this;
@@ -98,10 +112,9 @@ void OfficeMeModifyInfoViewController::viewDidLoad() {
                                                : platform::ui::KeyboardType::NumbersAndPunctuation;
   }
   view()->addSubview(inputTextField);
-  // The error label sits small behind the field, centred on it (the
-  // platform has one type face; the label's size is what counts here).
+  // The error label sits small behind the field, centred on it.
   errorMessageLabel = std::make_shared<platform::ui::Label>(Rect(10, 20, w - 20, 20));
-  errorMessageLabel->font = platform::ui::Font::systemFont(15);
+  errorMessageLabel->font = platform::ui::Font::fontWithName("Avenir-Light", 15);
   errorMessageLabel->textColor = platform::ui::Color::rgb255(255, 0, 0);
   errorMessageLabel->textAlignment = platform::ui::TextAlignment::Center;
   errorMessageLabel->setCenter(inputTextField->center());
@@ -116,7 +129,10 @@ void OfficeMeModifyInfoViewController::viewDidLoad() {
   view()->addSubview(progressHUD);
   if (auto* nav = navigationController()) nav->navigationBar().tintColor = platform::ui::Color::white();
   saveButton = std::make_shared<platform::ui::Button>(platform::ui::ButtonType::Custom, Rect(0, 0, 44, 30));
+  // The same picture in both states; the button keeps a size of its own
+  // where the bundle lacks the picture, so that it can still be pressed.
   saveButton->setImage(platform::ui::Image::pictureNamed("btn_save_white.png"));
+  saveButton->setImage(platform::ui::Image::pictureNamed("btn_save_white.png"), platform::ui::kStateHighlighted);
   saveButton->accessibilityLabel = "保存";
   saveButton->addTarget([this](platform::ui::Control&) { save(); }, platform::ui::kTouchUpInside);
   saveButton->setEnabled(false);

@@ -35,6 +35,8 @@ class OfficeMeModifyInfoViewController : public QZViewController, public platfor
   static constexpr size_t kRuleTextLimitBytes = 4096;
   static bool matchesRule(int type, const std::string& text);
   static std::string ruleMessage(int type);
+  // The field kind named by the query's "tag"; -1 for none.
+  static int kindOfTag(const std::string& tag);
   bool saveEnabled() const { return saveButton && saveButton->enabled(); }
 
   bool textFieldShouldReturn(platform::ui::TextField& field) override;

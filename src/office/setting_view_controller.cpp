@@ -1,5 +1,9 @@
 #include "office/setting_view_controller.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
 #include "office/office_cells.h"
 #include "office/office_time.h"
 #include "platform/deployment_settings.h"
@@ -31,8 +35,6 @@ struct RowLook {
   double height;
   int32_t position;
 };
-// The receive-push switch closes the full list: the stored choice is shown
-// and changed here, never forced on by opening the page.
 const std::vector<RowLook>& fullRows() {
   static const std::vector<RowLook> rows = {
       {Row::Blank, "", 15, GroupTableViewCell::kMiddle},
@@ -48,8 +50,7 @@ const std::vector<RowLook>& fullRows() {
       {Row::Feedback, "Feedback", 44, GroupTableViewCell::kFirst},
       {Row::RateMe, "Rate Me", 44, GroupTableViewCell::kLast},
       {Row::Spacer, "", 20, GroupTableViewCell::kNoLines},
-      {Row::CheckUpdate, "Check Update", 44, GroupTableViewCell::kFirst},
-      {Row::ReceivePush, "Receive Push", 44, GroupTableViewCell::kLast},
+      {Row::CheckUpdate, "Check Update", 44, GroupTableViewCell::kSingle},
   };
   return rows;
 }
@@ -65,14 +66,17 @@ const std::vector<RowLook>& shortRows() {
 }
 const std::vector<RowLook>& looksOf(bool full) { return full ? fullRows() : shortRows(); }
 
-bool storedReceivePush() {
-  // Never chosen: pushes are received, as they were before the switch.
-  if (!platform::UserDefaults::standard().objectForKey("IsReceiverPush")) {
-    REZAConfigManager::sharedInstance().setIsReceiverPush(true);
-  }
-  return REZAConfigManager::sharedInstance().isReceiverPush();
-}
 }  // namespace
+
+int32_t SettingViewController::settingTypeOf(const std::string& text) {
+  if (text.empty()) return 0;
+  // Read as an integer; a value beyond the integer range is no variant's
+  // number and must not wrap round onto 1.
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno == ERANGE || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return 0;
+  return static_cast<int32_t>(v);
+}
 
 SettingViewController::~SettingViewController() {
   pop_.cancel();
@@ -105,8 +109,9 @@ void SettingViewController::viewDidLoad() {
   QZListViewController::viewDidLoad();
   const auto it = params().find("settingType");
   const std::string type = it != params().end() ? it->second : queryText("settingType");
-  settingType = type.empty() ? 0 : static_cast<int32_t>(std::strtol(type.c_str(), nullptr, 10));
-  storedReceivePush();
+  settingType = settingTypeOf(type);
+  // Pushes are received again whenever the settings page is opened.
+  REZAConfigManager::sharedInstance().setIsReceiverPush(true);
   const Rect b = view()->bounds();
   tableView = std::make_shared<platform::ui::TableView>(Rect(0, 0, b.width(), b.height()),
                                                         platform::ui::TableViewStyle::Plain);
@@ -194,8 +199,6 @@ platform::ui::TableViewCellPtr SettingViewController::tableViewCellForRowAtIndex
   const RowLook& look = looks[static_cast<size_t>(ip.row)];
   cell->titleLabel->text = ip.row < static_cast<int>(titleArray.size()) ? titleArray[static_cast<size_t>(ip.row)] : "";
   cell->redDot->hidden = true;
-  cell->switchView->hidden = true;
-  cell->switchView->removeTarget(this);
   if (look.row == Row::Spacer) {
     office::makeSpacer(*cell);
     cell->accessory->hidden = true;
@@ -204,22 +207,11 @@ platform::ui::TableViewCellPtr SettingViewController::tableViewCellForRowAtIndex
   cell->backgroundColor = platform::ui::Color::white();  // a reused spacer is a row again
   cell->contentView().backgroundColor = platform::ui::Color::white();
   cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::Gray;
-  cell->accessory->hidden = look.row == Row::Blank || look.row == Row::ReceivePush;
+  cell->accessory->hidden = look.row == Row::Blank;
   cell->setCellPositionType(look.position);
   if (look.row == Row::ClearCache) {
     const auto alert = OAGlobalManager::sharedInstance().getNSUserDefaultsValueForKey("cacheAlert");
     cell->redDot->hidden = !(alert && alert->is_string() && alert->get<std::string>() == "YES");
-  }
-  if (look.row == Row::ReceivePush) {
-    cell->selectionStyle = platform::ui::TableViewCellSelectionStyle::None;
-    cell->switchView->hidden = false;
-    cell->switchView->accessibilityLabel = cell->titleLabel->text;
-    cell->switchView->setOn(storedReceivePush());
-    cell->switchView->addTarget(
-        [](platform::ui::Control& c) {
-          REZAConfigManager::sharedInstance().setIsReceiverPush(static_cast<platform::ui::Switch&>(c).isOn());
-        },
-        platform::ui::kValueChanged, this);
   }
   return cell;
 }

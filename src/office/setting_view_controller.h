@@ -26,7 +26,7 @@ class SettingViewController : public QZListViewController,
   static constexpr const char* kFeedbackAppCode = "a63e14c2224c68b6f24274e63d48e0f6";
   // What each row does.
   enum class Row { Blank, Spacer, MessageAlert, ImSettings, ClearCache, Language, Gesture, Feedback, RateMe,
-                   CheckUpdate, ReceivePush };
+                   CheckUpdate };
 
   SettingViewController(const std::string& url, const shell::Query& query) : QZListViewController(url, query) {}
   ~SettingViewController() override;
@@ -35,6 +35,8 @@ class SettingViewController : public QZListViewController,
   void viewWillAppear(bool animated) override;
 
   bool isFullVariant() const { return settingType == 1; }
+  // The variant number of a "settingType" text; 0 when it is missing.
+  static int32_t settingTypeOf(const std::string& text);
   const std::vector<Row>& rows() const;
   // The row of that kind (-1 when the variant has none).
   int rowOf(Row row) const;

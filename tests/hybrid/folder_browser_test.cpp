@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "hybrid/path_manager_view_controller.h"
 #include "hybrid/plugins/home_path_plugin.h"
@@ -131,7 +132,9 @@ TEST_F(FolderBrowser, CreatesFoldersInsideItsRootOnly) {
       {"../../outside", "您输入的文件夹名称错误"},
       {"新建/子目录", ""},
       {"新建", ""},  // already there: still a success
+      {"占用/子目录", "创建失败，原因（"},  // a file stands where a folder should be
   };
+  testsupport::writeFile(root_folder_ + "/占用", "x");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::ui::ModalPanel::dismissAllWithoutCalls();
@@ -142,7 +145,7 @@ TEST_F(FolderBrowser, CreatesFoldersInsideItsRootOnly) {
     auto alert = platform::ui::ModalPanel::frontPanel();
     if (*c.message) {
       ASSERT_NE(alert, nullptr);
-      EXPECT_EQ(alert->message, c.message);
+      EXPECT_EQ(alert->message.rfind(c.message, 0), 0u) << alert->message;
       EXPECT_EQ(browser_->createBtn->tag, 1);  // the panel stays open
     } else {
       EXPECT_EQ(alert, nullptr);
@@ -152,6 +155,25 @@ TEST_F(FolderBrowser, CreatesFoldersInsideItsRootOnly) {
   EXPECT_TRUE(fs::is_directory(root_folder_ + "/新建/子目录"));
   EXPECT_FALSE(fs::exists(fs::path(root_folder_).parent_path().parent_path() / "outside"));
   platform::ui::ModalPanel::dismissAllWithoutCalls();
+}
+
+TEST_F(FolderBrowser, AnItemThatCannotBeLookedAtDoesNotEndTheListing) {
+  const std::string folder = root_folder_ + "/链接";
+  fs::create_directories(folder);
+  // A link to itself: asking whether it is a folder fails.
+  fs::create_symlink(folder + "/a 环", folder + "/a 环");
+  fs::create_symlink(folder + "/d 环", folder + "/d 环");
+  testsupport::writeFile(folder + "/b.txt", "x");
+  fs::create_directories(folder + "/c");
+  browser_->loadPathWithPath(folder);
+  std::set<std::string> names;
+  for (const auto& e : browser_->pathList) names.insert(e["name"].get<std::string>());
+  EXPECT_EQ(names, (std::set<std::string>{"...", "a 环", "b.txt", "c", "d 环"}));
+  for (const auto& e : browser_->pathList) {
+    if (e["name"] == "c") {
+      EXPECT_EQ(e["isDir"], 1);
+    }
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "office/person_information_view_controller.h"
 #include "office/setting_view_controller.h"
 #include "office_fixture.h"
+#include "platform/url_cache.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
 #include "platform/ui/image.h"
@@ -164,7 +165,7 @@ TEST_F(PersonalPages, TheSettingsVariantsFollowTheirTypeAndTheCacheDotItsPrefere
     if (c.full) {
       EXPECT_EQ(titles(*s->tableView, *s),
                 (std::vector<std::string>{"新消息提醒", "即时通讯设置", "清除缓存", "多语言", "设置手势密码", "意见反馈",
-                                          "给我评分", "检查更新", "接收推送消息"}));
+                                          "给我评分", "检查更新"}));
       auto clear = std::dynamic_pointer_cast<SettingCell>(
           s->tableViewCellForRowAtIndexPath(*s->tableView, {0, s->rowOf(SettingViewController::Row::ClearCache)}));
       EXPECT_EQ(!clear->redDot->hidden, c.dot);
@@ -177,18 +178,24 @@ TEST_F(PersonalPages, TheSettingsVariantsFollowTheirTypeAndTheCacheDotItsPrefere
   }
 }
 
-TEST_F(PersonalPages, TheReceivePushSwitchShowsTheStoredChoice) {
-  REZAConfigManager::sharedInstance().setIsReceiverPush(false);
-  auto* s = open<SettingViewController>("vivuruza://SettingViewController?settingType=1");
-  ASSERT_NE(s, nullptr);
-  EXPECT_FALSE(REZAConfigManager::sharedInstance().isReceiverPush());  // opening forces nothing
-  const int row = s->rowOf(SettingViewController::Row::ReceivePush);
-  s->tableView->scrollToRowAtIndexPath({0, row}, platform::ui::TableViewScrollPosition::Middle, false);
-  auto cell = std::dynamic_pointer_cast<SettingCell>(s->tableView->cellForRowAtIndexPath({0, row}));
-  ASSERT_NE(cell, nullptr);
-  EXPECT_FALSE(cell->switchView->isOn());
-  ASSERT_TRUE(tap(*cell->switchView));
-  EXPECT_TRUE(REZAConfigManager::sharedInstance().isReceiverPush());
+TEST_F(PersonalPages, OpeningTheSettingsTurnsPushesOnAndReadsItsTypeAsAnInteger) {
+  struct Case {
+    std::string type;
+    bool full;
+  };
+  // 2^32 + 1 must not wrap round onto the full variant.
+  const std::vector<Case> cases = {
+      {"1", true}, {"1x", true}, {"0", false}, {"2", false}, {"", false}, {"4294967297", false}, {"-4294967295", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    REZAConfigManager::sharedInstance().setIsReceiverPush(false);
+    auto* s = open<SettingViewController>("vivuruza://SettingViewController?settingType=" + c.type);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->isFullVariant(), c.full);
+    EXPECT_TRUE(REZAConfigManager::sharedInstance().isReceiverPush());
+    host_->popToRootViewControllerAnimated(false);
+  }
 }
 
 TEST_F(PersonalPages, LogoutEndsThePortalAndTheImSessionsUnlessTheImRefuses) {
@@ -211,7 +218,7 @@ TEST_F(PersonalPages, LogoutEndsThePortalAndTheImSessionsUnlessTheImRefuses) {
   ASSERT_TRUE(tap(*s->logoutLockButton));
   EXPECT_FALSE(account().isLogin());
   EXPECT_EQ(im_->logouts, (std::vector<std::string>{"10001 1"}));
-  EXPECT_EQ(lastWarning(), shell::localizedText("portal_logged_out"));
+  EXPECT_EQ(lastWarning(), "登出成功");
   server_.release();
   ASSERT_TRUE(answered());
   const auto logoff = requestsTo("logoff.html");
@@ -240,10 +247,12 @@ TEST_F(PersonalPages, ClearingShowsTheSizesBeforeAndAfterAndAsksFirst) {
   const auto web = ClearCacheViewController::webCacheFolder();
   std::filesystem::create_directories(web);
   testsupport::writeFile(web / "page.cache", "x");
+  platform::URLCache::sharedURLCache().storeCachedResponse("https://portal.example/page.html", {200, "<html>"});
   auto browser = std::dynamic_pointer_cast<ClearCacheTableViewCell>(c->tableView->cellForRowAtIndexPath({0, 4}));
   ASSERT_TRUE(tap(*browser->clearButton));
   ASSERT_TRUE(dynamic_cast<platform::ui::AlertView*>(platform::ui::ModalPanel::frontPanel().get())->tapButtonAtIndex(1));
   EXPECT_FALSE(std::filesystem::exists(web / "page.cache"));
+  EXPECT_FALSE(platform::URLCache::sharedURLCache().cachedResponseForRequest("https://portal.example/page.html"));
   EXPECT_TRUE(im_->cleared.empty());
   EXPECT_EQ(OAGlobalManager::sharedInstance().getNSUserDefaultsValueForKey("cacheAlert"), nlohmann::json("YES"));
 
@@ -267,8 +276,10 @@ TEST_F(PersonalPages, ClearingShowsTheSizesBeforeAndAfterAndAsksFirst) {
     EXPECT_EQ(cell->backgroundColor, spacer ? platform::ui::Color::clear() : platform::ui::Color::white());
   }
   EXPECT_EQ(OAGlobalManager::sharedInstance().getNSUserDefaultsValueForKey("cacheAlert"), nlohmann::json("NO"));
-  EXPECT_EQ(ClearCacheViewController::sizeText("524287"), "0M");
-  EXPECT_EQ(ClearCacheViewController::sizeText("1572864"), "2M");
+  const std::pair<const char*, const char*> sizes[] = {
+      {"524287", "0M"}, {"1572864", "2M"}, {"", "0M"}, {"nan", "0M"}, {"inf", "0M"}, {"1e999", "0M"}, {"-1048576", "0M"},
+  };
+  for (const auto& [bytes, shown] : sizes) EXPECT_EQ(ClearCacheViewController::sizeText(bytes), shown) << bytes;
 }
 
 // Drawn again from reused cells, a spacer's cell that comes back as a row
@@ -322,7 +333,7 @@ TEST_F(PersonalPages, ASavedLanguageShowsOnEveryOpenScreenAtOnce) {
   EXPECT_EQ(YCLanguageTools::shareInstance().defineUserLanguage(), std::optional<std::string>("en"));
   EXPECT_EQ(titles(*s->tableView, *s),
             (std::vector<std::string>{"Message Alert", "IM Settings", "Clear Cache", "Language", "Gesture Password",
-                                      "Feedback", "Rate Me", "Check Update", "Receive Push Messages"}));
+                                      "Feedback", "Rate Me", "Check Update"}));
   EXPECT_EQ(s->logoutLockButton->titleLabel().text, "Log Out");
   EXPECT_EQ(titles(*me->tableView, *me), (std::vector<std::string>{"File Assistant", "Settings"}));
   EXPECT_EQ(me->tableheaderView->workingDaysTitleLabel->text, "Working days");

@@ -93,6 +93,30 @@ TEST_F(ProfileEdit, EachFieldTakesWhatItsRuleAllows) {
   EXPECT_EQ(requestsTo("updateprofile.html").size(), 0u);
 }
 
+TEST_F(ProfileEdit, TheTagIsReadAsAnIntegerAndAnOutOfRangeOneNamesNoKind) {
+  struct Case {
+    std::string tag;
+    int kind;
+  };
+  const std::vector<Case> cases = {
+      {"0", 0},  {"5", 5},           {"3abc", 3},           {"abc", 0},  // no digits read as 0
+      {"", -1},  {"4294967296", -1}, {"4294967297", -1},    {"-4294967296", -1},
+      {"99999999999999999999999", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_EQ(OfficeMeModifyInfoViewController::kindOfTag(c.tag), c.kind);
+  }
+  // 2^32 would wrap round onto the e-mail field.
+  auto* page = open<OfficeMeModifyInfoViewController>("vivuruza://OfficeMeModifyInfoViewController",
+                                                      nlohmann::json{{"title", "编辑"}, {"tag", "4294967296"}});
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->inputTextField->text(), "");
+  page->inputTextField->setText("a@b.com");
+  page->textFieldShouldReturn(*page->inputTextField);
+  EXPECT_FALSE(page->saveEnabled());
+}
+
 TEST_F(ProfileEdit, EachKindHasItsKeyboardAndAClearButtonWhileEditing) {
   using platform::ui::KeyboardType;
   struct Case {
