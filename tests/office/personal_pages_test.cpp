@@ -218,7 +218,7 @@ TEST_F(PersonalPages, LogoutEndsThePortalAndTheImSessionsUnlessTheImRefuses) {
   ASSERT_TRUE(tap(*s->logoutLockButton));
   EXPECT_FALSE(account().isLogin());
   EXPECT_EQ(im_->logouts, (std::vector<std::string>{"10001 1"}));
-  EXPECT_EQ(lastWarning(), "登出成功");
+  EXPECT_EQ(lastWarning(), shell::localizedText("portal_logged_out"));
   server_.release();
   ASSERT_TRUE(answered());
   const auto logoff = requestsTo("logoff.html");
