@@ -356,7 +356,7 @@ TEST_F(PicturePicker, ThePreviewTurnsSidewaysWithItsZoomResetAndItsPagesAcross) 
   EXPECT_EQ(inner, Rect(0, whole.height() - screen.width, whole.width(), screen.width));
   EXPECT_EQ(pager.frame(), Rect(0, 0, screen.height, screen.width));
   EXPECT_EQ(preview->photoViews()[2]->frame(), Rect(2 * screen.height, 0, screen.height, screen.width));
-  EXPECT_EQ(pager.contentSize(), Size(3 * screen.height, screen.width));
+  EXPECT_EQ(pager.contentSize(), (Size{3 * screen.height, screen.width}));
   EXPECT_EQ(pager.contentOffset().x, screen.height);  // still the second picture
   EXPECT_EQ(preview->title(), "2 / 3");
   // The bar above spans the turned screen.

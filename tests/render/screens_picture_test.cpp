@@ -232,7 +232,7 @@ TEST_F(ScreenPictures, TheKeyboardShowsTheKeysOfTheFieldsKeyboardType) {
     }
     // Nothing of a key is painted where none is laid out.
     bool overKey = false;
-    const Point gap(board.minX() + 1, board.minY() + 6);
+    const Point gap{board.minX() + 1, board.minY() + 6};
     for (const auto& key : keys) overKey = overKey || key.frame.contains(gap);
     if (!overKey) {
       EXPECT_LT(rendertest::distance(p.at(gap.x, gap.y), keyboardColor), 0.05);
