@@ -172,7 +172,12 @@ TEST_F(TaskDetails, EachEntryShowsItsDealersPortraitOnceItArrives) {
     ASSERT_EQ(url.rfind(server_.baseUrl(), 0), 0u) << url;
     auto& downloader = platform::ui::WebImageManager::shared();
     ASSERT_TRUE(pumpUntil([&] { return downloader.imageFromMemoryCache(url) != nullptr; })) << url;
-    platform::RunLoop::main().runUntilIdle();
+    // The cell hears of the picture on the main loop after the cache holds
+    // it: wait for what the person sees.
+    pumpUntil([&] {
+      const auto& shown = cell->headProtraitView->image;
+      return shown && shown->name != "member_placeholderImage";
+    });
     ASSERT_TRUE(cell->headProtraitView->image) << name;
     EXPECT_NE(cell->headProtraitView->image->name, "member_placeholderImage") << name;
     EXPECT_EQ(cell->headProtraitView->image->pixelAt(2, 2), downloader.imageFromMemoryCache(url)->pixelAt(2, 2)) << name;
