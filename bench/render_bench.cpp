@@ -115,7 +115,9 @@ const std::vector<std::string>& plainTexts() {
 }
 
 // kind -1: every record; else only the records of that msg_type.
+// A pass is open around the records, as around a page the chat screen loads.
 void renderKind(int kind) {
+  conv::talkSessionUtil::FileCheckPass pass;
   for (const auto& r : records()) {
     if (kind >= 0 && r->msg_type.get() != kind) continue;
     conv::talkSessionUtil::setPropertyOfConvRecord(*r);

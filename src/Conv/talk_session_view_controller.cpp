@@ -650,6 +650,7 @@ void talkSessionViewController::getRecordsByConvId() {
     }
   }
   loadPageBefore(nullptr, convRecordArray_);
+  conv::talkSessionUtil::FileCheckPass pass;
   for (size_t i = 0; i < convRecordArray_.size(); ++i) {
     conv::setTimeDisplay(convRecordArray_, static_cast<int>(i));
     prepareRecord(*convRecordArray_[i]);
@@ -674,6 +675,7 @@ void talkSessionViewController::getHistoryRecord() {
   store::RecordList older;
   loadPageBefore(convRecordArray_.front(), older);
   convRecordArray_.insert(convRecordArray_.begin(), older.begin(), older.end());
+  conv::talkSessionUtil::FileCheckPass pass;
   for (size_t i = 0; i < older.size(); ++i) {
     conv::setTimeDisplay(convRecordArray_, static_cast<int>(i));
     prepareRecord(*convRecordArray_[i]);

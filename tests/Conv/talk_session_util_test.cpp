@@ -435,4 +435,58 @@ TEST(TalkSessionUtilDefaults, AFileFoundOnTheDeviceLeavesTheListOfRunningDownloa
   conv::setRenderServices(nullptr);
 }
 
+// A pass over many records reads the busy folder once; what each record
+// finds must be what a check of its own file finds: present pictures and
+// voices, a folder or a dangling link under a record's name found absent,
+// a link to a file found present.
+TEST_F(TalkSessionUtilTest, APassFindsWhatEachRecordsOwnCheckFinds) {
+  namespace fs = std::filesystem;
+  const fs::path folder = services->receiveFolder();
+  std::vector<std::shared_ptr<ConvRecord>> records;
+  for (int i = 0; i < 3 * talkSessionUtil::FileCheckPass::kChecksBeforeListing; ++i) {
+    const bool voice = i % 3 == 0;
+    auto r = voice ? record(2, 1, "V" + std::to_string(i), "V" + std::to_string(i) + ".amr", "3")
+                   : record(1, 1, "P" + std::to_string(i));
+    r->msgId = 100 + i;
+    records.push_back(r);
+    const std::string big = "P" + std::to_string(i) + ".png";
+    switch (i % 5) {
+      case 0: putReceived(voice ? "V" + std::to_string(i) + ".amr" : big, "x"); break;
+      case 1: fs::create_directories(folder / (voice ? "V" + std::to_string(i) + ".amr" : big)); break;
+      case 2: fs::create_symlink(folder / "nowhere", folder / big); break;
+      case 3:
+        putReceived("target" + std::to_string(i), "x");
+        fs::create_symlink(folder / ("target" + std::to_string(i)), folder / ("smallP" + std::to_string(i) + ".png"));
+        break;
+      default: break;
+    }
+  }
+  auto seen = [&] {
+    std::vector<std::string> out;
+    for (auto& r : records) {
+      talkSessionUtil::setPropertyOfConvRecord(*r);
+      out.push_back(std::to_string(r->isBigPicExist.get()) + std::to_string(r->isSmallPicExist.get()) +
+                    std::to_string(r->isAudioExist.get()));
+    }
+    return out;
+  };
+  const auto oneByOne = seen();
+  EXPECT_EQ(oneByOne[0], "001");  // a stored voice
+  EXPECT_EQ(oneByOne[5], "100");  // a stored picture
+  EXPECT_EQ(oneByOne[8], "010");  // a link to a stored file
+  std::vector<std::string> inPass;
+  {
+    talkSessionUtil::FileCheckPass pass;
+    talkSessionUtil::FileCheckPass inner;  // nested: the outer one goes on holding
+    EXPECT_EQ(talkSessionUtil::FileCheckPass::current(), &pass);
+    inPass = seen();
+  }
+  EXPECT_EQ(inPass, oneByOne);
+  // Once the pass is over every check asks the file system again.
+  EXPECT_EQ(talkSessionUtil::FileCheckPass::current(), nullptr);
+  putReceived("P4.png", "x");
+  talkSessionUtil::setPropertyOfConvRecord(*records[4]);
+  EXPECT_TRUE(records[4]->isBigPicExist.get());
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include "FileAssistant/transfer/transfer_urls.h"
@@ -111,11 +113,19 @@ std::atomic<RenderServices*>& servicesPointer() {
   return pointer;
 }
 
-// Message lists check several files per record; a plain stat and string
-// joining keep that cheap (the results are those of std::filesystem).
-bool fileExists(const std::string& path) {
+thread_local talkSessionUtil::FileCheckPass* openPass = nullptr;
+
+bool statSaysRegularFile(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Message lists check several files per record; a plain stat and string
+// joining keep that cheap (the results are those of std::filesystem), and a
+// pass over many records reads each busy folder once.
+bool fileExists(const std::string& path) {
+  if (auto* pass = openPass) return pass->isRegularFile(path);
+  return statSaysRegularFile(path);
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
@@ -166,6 +176,52 @@ std::optional<std::string> readWholeFile(const std::string& path) {
 
 
 }  // namespace
+
+// --- file checks of a pass ---
+
+talkSessionUtil::FileCheckPass::FileCheckPass() : outermost_(openPass == nullptr) {
+  if (outermost_) openPass = this;
+}
+
+talkSessionUtil::FileCheckPass::~FileCheckPass() {
+  if (outermost_) openPass = nullptr;
+}
+
+talkSessionUtil::FileCheckPass* talkSessionUtil::FileCheckPass::current() { return openPass; }
+
+bool talkSessionUtil::FileCheckPass::isRegularFile(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash + 1 == path.size()) return statSaysRegularFile(path);
+  const std::string name = path.substr(slash + 1);
+  if (name == "." || name == "..") return statSaysRegularFile(path);
+  Folder& folder = folders_[path.substr(0, slash + 1)];
+  if (!folder.listed) {
+    if (++folder.checks < kChecksBeforeListing) return statSaysRegularFile(path);
+    folder.listed = true;
+    const std::string dirPath = slash == 0 ? "/" : path.substr(0, slash);
+    if (DIR* dir = ::opendir(dirPath.c_str())) {
+      const int fd = ::dirfd(dir);
+      while (const dirent* entry = ::readdir(dir)) {
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+          // The kind is not in the listing, or a link: ask as stat would.
+          struct stat st {};
+          regular = ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular) folder.files.emplace(entry->d_name);
+      }
+      ::closedir(dir);
+    }
+    // A folder that cannot be read holds no file a stat could find either,
+    // but for one that may be searched and not listed: ask it file by file.
+    else if (errno == EACCES) {
+      folder.listed = false;
+      folder.checks = std::numeric_limits<int>::min();
+      return statSaysRegularFile(path);
+    }
+  }
+  return folder.files.contains(name);
+}
 
 RenderServices& renderServices() { return *servicesPointer().load(std::memory_order_acquire); }
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/font.h"
@@ -74,6 +76,35 @@ class talkSessionUtil {
   static constexpr double kGroupInfoMaxWidth = 266;
 
   static void setPropertyOfConvRecord(ConvRecord& record);
+
+  // While one is open on a thread, the records prepared there check their
+  // files against one reading of each folder that they look in often,
+  // instead of asking the file system once for every file: a page of
+  // records is then prepared as of one moment. A folder is read only after
+  // kChecksBeforeListing checks in it, so a few rows cost what they always
+  // did. Passes nest; the outermost one holds.
+  class FileCheckPass {
+   public:
+    static constexpr int kChecksBeforeListing = 16;
+    FileCheckPass();
+    ~FileCheckPass();
+    FileCheckPass(const FileCheckPass&) = delete;
+    FileCheckPass& operator=(const FileCheckPass&) = delete;
+
+    // The pass open on this thread, if any.
+    static FileCheckPass* current();
+    // Whether `path` names a regular file (following links), as a stat would.
+    bool isRegularFile(const std::string& path);
+
+   private:
+    struct Folder {
+      int checks = 0;
+      bool listed = false;
+      std::unordered_set<std::string> files;
+    };
+    std::unordered_map<std::string, Folder> folders_;
+    bool outermost_;
+  };
   // The row height; stores the body size in msgSize.
   static double getMsgBodyHeight(ConvRecord& record);
   static double getTimeHeight(const ConvRecord& record);
