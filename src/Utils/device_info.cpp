@@ -35,6 +35,19 @@ std::optional<std::string> addressOf(const fs::path& interface) {
   return mac;
 }
 
+// A setting written as text ("YES", "true", "1") reads as a list's flag
+// does: leading spaces, a sign and zeros are passed over, and the text is
+// true when it then starts with Y, T (either case) or a digit 1 to 9.
+bool textIsTrue(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  while (i < text.size() && text[i] == '0') ++i;
+  if (i == text.size()) return false;
+  const char c = text[i];
+  return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
 bool useRetinaResources() {
   const auto options = Catalog::getCustomizeUIInfo();
   if (!options) return false;
@@ -42,6 +55,7 @@ bool useRetinaResources() {
   if (it == options->end()) return false;
   if (it->is_boolean()) return it->get<bool>();
   if (it->is_number()) return it->get<double>() != 0;
+  if (it->is_string()) return textIsTrue(it->get<std::string>());
   return false;
 }
 

@@ -57,6 +57,8 @@ platform::ui::Size ITTLandscapeTableView::contentSize() const {
 }
 
 void ITTLandscapeTableView::setContentSize(platform::ui::Size size) {
+  // Across its rows the content is as wide as the turned table itself (the
+  // strip's height), so the strip never scrolls up and down, only along.
   _tableView->setContentSize({_tableView->frame().size.width, size.width});
 }
 

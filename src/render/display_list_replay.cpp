@@ -112,16 +112,75 @@ void text(Painter& p, const draw::DrawText& t) {
   }
 }
 
+bool paints(const DrawCommand& command) {
+  return !(std::holds_alternative<draw::SaveState>(command) || std::holds_alternative<draw::RestoreState>(command) ||
+           std::holds_alternative<draw::ClipRect>(command) || std::holds_alternative<draw::ClipPath>(command) ||
+           std::holds_alternative<draw::ConcatTransform>(command) || std::holds_alternative<draw::SetAlpha>(command) ||
+           std::holds_alternative<draw::SetShadow>(command) || std::holds_alternative<draw::ClearRect>(command));
+}
+
+bool casts(const draw::SetShadow& s) { return s.color.alpha > 0; }
+
+// The shadow of what `shape` holds: the shape's coverage in the shadow's
+// colour, moved by the offset and spread over a 5 x 5 grid of positions
+// across the blur with Gaussian weights (sigma half the blur), summed in a
+// group so that the weights add up to the colour's own alpha.
+void paintShadow(cairo_t* cr, cairo_pattern_t* shape, const draw::SetShadow& s) {
+  cairo_matrix_t base;
+  cairo_pattern_get_matrix(shape, &base);
+  struct Sample {
+    double dx, dy, weight;
+  };
+  std::vector<Sample> samples;
+  if (s.blur <= 0) {
+    samples.push_back(Sample{0, 0, 1});
+  } else {
+    const double sigma = s.blur / 2;
+    double total = 0;
+    for (int i = -2; i <= 2; ++i) {
+      for (int j = -2; j <= 2; ++j) {
+        const double dx = i * s.blur / 2, dy = j * s.blur / 2;
+        const double w = std::exp(-(dx * dx + dy * dy) / (2 * sigma * sigma));
+        samples.push_back(Sample{dx, dy, w});
+        total += w;
+      }
+    }
+    for (Sample& sample : samples) sample.weight /= total;
+  }
+  cairo_push_group(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+  for (const Sample& sample : samples) {
+    cairo_matrix_t moved = base;
+    cairo_matrix_translate(&moved, -(s.offset.width + sample.dx), -(s.offset.height + sample.dy));
+    cairo_pattern_set_matrix(shape, &moved);
+    cairo_set_source_rgba(cr, s.color.red, s.color.green, s.color.blue, sample.weight);
+    cairo_mask(cr, shape);
+  }
+  cairo_pattern_set_matrix(shape, &base);
+  cairo_pop_group_to_source(cr);
+  // The shape already carries the alpha it was painted with.
+  cairo_paint_with_alpha(cr, std::clamp(s.color.alpha, 0.0, 1.0));
+}
+
 }  // namespace
 
 void replayDisplayList(Painter& p, const DisplayList& list) {
   cairo_t* cr = p.cr();
+  // A drawing that clears parts of itself is made apart and then laid
+  // over what lies below, so that the clearing reaches only its own paint.
+  const bool clears = std::any_of(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
+    return std::holds_alternative<draw::ClearRect>(c);
+  });
+  if (clears) cairo_push_group(cr);
   // Every SaveState is matched here even when the list forgets to restore.
   int saved = 0;
-  // The alpha holds for what follows until the state it was set in is
-  // restored.
+  // The alpha and the shadow hold for what follows until the state they
+  // were set in is restored.
   std::vector<double> alphas{1};
+  std::vector<draw::SetShadow> shadows{draw::SetShadow{}};
   for (const DrawCommand& command : list.commands) {
+    const bool shadowed = casts(shadows.back()) && paints(command);
+    if (shadowed) cairo_push_group(cr);
     std::visit(
         [&](const auto& c) {
           using T = std::decay_t<decltype(c)>;
@@ -169,13 +228,24 @@ void replayDisplayList(Painter& p, const DisplayList& list) {
           } else if constexpr (std::is_same_v<T, draw::SaveState>) {
             cairo_save(cr);
             alphas.push_back(alphas.back());
+            shadows.push_back(shadows.back());
             ++saved;
           } else if constexpr (std::is_same_v<T, draw::RestoreState>) {
             if (saved > 0) {
               cairo_restore(cr);
               alphas.pop_back();
+              shadows.pop_back();
               --saved;
             }
+          } else if constexpr (std::is_same_v<T, draw::SetShadow>) {
+            shadows.back() = c;
+          } else if constexpr (std::is_same_v<T, draw::ClearRect>) {
+            cairo_save(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, c.rect.minX(), c.rect.minY(), c.rect.width(), c.rect.height());
+            cairo_fill(cr);
+            cairo_restore(cr);
           } else if constexpr (std::is_same_v<T, draw::ClipRect>) {
             cairo_new_path(cr);
             cairo_rectangle(cr, c.rect.minX(), c.rect.minY(), c.rect.width(), c.rect.height());
@@ -195,8 +265,19 @@ void replayDisplayList(Painter& p, const DisplayList& list) {
           }
         },
         command);
+    if (shadowed) {
+      cairo_pattern_t* shape = cairo_pop_group(cr);
+      paintShadow(cr, shape, shadows.back());
+      cairo_set_source(cr, shape);
+      cairo_paint(cr);
+      cairo_pattern_destroy(shape);
+    }
   }
   while (saved-- > 0) cairo_restore(cr);
+  if (clears) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+  }
 }
 
 }  // namespace render

@@ -122,7 +122,7 @@ void LogRecorder::logViewController(const SDKViewController& page) {
   const auto info = getInfoForClass(className);
   if (!info) return;
   const auto url = entryText(*info, "URL");
-  if (!url || url->empty()) return;
+  if (!url) return;  // an entry without "URL" is not reported; an empty one is
   // A missing module is left out of the record; a missing service is sent
   // empty.
   logUrlModelServiceAppCode(url, entryText(*info, "Model"), entryText(*info, "Service").value_or(""),

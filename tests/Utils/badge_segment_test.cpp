@@ -98,6 +98,60 @@ TEST(BadgeViewTest, HidesWithoutContentAndReportsItsWidth) {
   EXPECT_EQ(fills().front(), Color::white());
 }
 
+// With the shadow on, the drawing starts clean and only the white underlay
+// casts the blue shadow; the gloss is clipped to the pill's upper half with
+// its rounded top, not to a plain rectangle.
+TEST(BadgeViewTest, ShadowFallsFromTheUnderlayAndTheGlossKeepsToThePillsTop) {
+  UIBadgeView badge(Rect(0, 0, 50, 21));
+  badge.setBadgeString(std::string("7"));
+  badge.setShadowEnabled(true);
+  const DisplayList list = badge.drawing();
+  const double t = TextMeasurer::current().sizeOfLine("7", Font::boldSystemFont(14)).width;
+  const double b = t + 13;
+  ASSERT_FALSE(list.commands.empty());
+  auto* cleared = std::get_if<draw::ClearRect>(&list.commands.front());
+  ASSERT_NE(cleared, nullptr) << describe(list.commands.front());
+  EXPECT_EQ(cleared->rect, Rect(0, 0, b, 21));
+  // Walk the list keeping the shadow in force for each fill.
+  std::vector<draw::SetShadow> shadow{draw::SetShadow{}};
+  std::vector<std::pair<Rect, bool>> fills;  // each fill's box, shadowed or not
+  const draw::ClipPath* glossClip = nullptr;
+  for (const auto& c : list.commands) {
+    if (std::holds_alternative<draw::SaveState>(c)) shadow.push_back(shadow.back());
+    if (std::holds_alternative<draw::RestoreState>(c)) shadow.pop_back();
+    if (auto* s = std::get_if<draw::SetShadow>(&c)) {
+      shadow.back() = *s;
+      EXPECT_EQ(s->offset, (Size{0, 3}));
+      EXPECT_EQ(s->blur, 2);
+      EXPECT_EQ(s->color, Color::rgb255(0, 0, 255));
+    }
+    if (auto* p = std::get_if<draw::DrawPath>(&c); p && p->mode == DrawMode::Fill) {
+      fills.emplace_back(p->path.bounds(), shadow.back().color.alpha > 0);
+    }
+    if (auto* clip = std::get_if<draw::ClipPath>(&c)) glossClip = clip;
+  }
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_TRUE(fills[0].second) << "the underlay casts the shadow";
+  EXPECT_EQ(fills[0].first, Rect(2, 1, b - 4, 18));
+  EXPECT_FALSE(fills[1].second) << "the pill itself casts none";
+  ASSERT_NE(glossClip, nullptr);
+  EXPECT_EQ(glossClip->path.bounds().origin.y, 1);
+  EXPECT_EQ(glossClip->path.bounds().size.width, b - 4);
+  // Round corners: some element of the outline is an arc of radius 8 at
+  // the top and one of radius 4 at the bottom.
+  std::vector<double> radii;
+  for (const auto& e : glossClip->path.elements) {
+    if (e.kind == PathElement::Kind::Arc) radii.push_back(e.radius);
+  }
+  EXPECT_EQ(radii, (std::vector<double>{8, 8, 4, 4}));
+
+  // Without the shadow nothing is cleared and no shadow is set.
+  badge.setShadowEnabled(false);
+  const DisplayList plain = badge.drawing();
+  EXPECT_EQ(plain.count<draw::ClearRect>(), 0u);
+  EXPECT_EQ(plain.count<draw::SetShadow>(), 0u);
+}
+
 class SegmentTest : public testsupport::ScreenFixture {
  protected:
   class Listener : public CYSegmentContollerDelegate {

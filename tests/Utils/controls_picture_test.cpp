@@ -98,6 +98,32 @@ TEST_F(ControlsPicture, NoticeListWithSegmentsRefreshAndHud) {
   refresh->deallocWithCloseConnect();
 }
 
+// The drawn cell badges, plain and with their shadow, at twice their size
+// so that the gloss and the shadow can be seen.
+TEST_F(ControlsPicture, CellBadgesPlainAndShadowed) {
+  render::installPangoTextMeasurer();
+  auto screen = std::make_shared<ViewController>();
+  screen->setTitle("角标");
+  showRoot(screen);
+  View& page = *screen->view();
+  page.backgroundColor = Color::white();
+  double y = 20;
+  for (bool shadow : {false, true}) {
+    double x = 50;
+    for (const char* text : {"3", "42", "新"}) {
+      auto badge = std::make_shared<UIBadgeView>(Rect(x, y, 60, 24));
+      badge->setBadgeString(std::string(text));
+      badge->setShadowEnabled(shadow);
+      badge->transform = AffineTransform::scale(2, 2);
+      page.addSubview(badge);
+      x += 100;
+    }
+    y += 70;
+  }
+  settle();
+  write("controls_cell_badges");
+}
+
 class SettingsRows : public TableViewDataSource {
  public:
   int numberOfSectionsInTableView(TableView&) override { return 2; }

@@ -56,6 +56,26 @@ TEST(DeviceInfo, HighDensityPicturesOnlyWhenSwitchedOnAndPresent) {
   platform::Bundle::main().setResourcePath(before);
 }
 
+// The switch as the options list may write it: a flag, a number or a text.
+TEST(DeviceInfo, HighDensitySwitchReadsTextFlagsAsTheListDoes) {
+  testsupport::TempDir resources;
+  const fs::path before = platform::Bundle::main().resourcePath();
+  platform::Bundle::main().setResourcePath(resources.path());
+  const struct {
+    const char* value;
+    bool on;
+  } cases[] = {{"true", true},     {"false", false},  {"\"YES\"", true}, {"\"yes\"", true}, {"\"true\"", true},
+               {"\"1\"", true},    {"\" 007\"", true}, {"\"0\"", false}, {"\"NO\"", false}, {"\"\"", false},
+               {"\"false\"", false}, {"1", true},       {"0", false},     {"null", false}};
+  for (const auto& c : cases) {
+    const std::string list = std::string(R"({"UseRetinaResources": )") + c.value + "}";
+    testsupport::writeFile(resources.path() / "ReaderUIOptionsForiPhone5.json", list);
+    testsupport::writeFile(resources.path() / "ReaderUIOptions.json", list);
+    EXPECT_EQ(DeviceInfo::result2xImagePath("bg"), c.on ? "bg@2x" : "bg") << c.value;
+  }
+  platform::Bundle::main().setResourcePath(before);
+}
+
 }  // namespace
 
 namespace {

@@ -109,7 +109,12 @@ TEST(OAToolNavigation, TitleLookAndBackButton) {
   platform::ui::Label label;
   OATool::setNavigationTitleLabel("通知", label);
   EXPECT_EQ(label.text, "通知");
-  EXPECT_EQ(label.font, platform::ui::Font::boldSystemFont(20));
+  EXPECT_EQ(label.font.name, "Helvetica-Bold");
+  EXPECT_EQ(label.font.pointSize, 20);
+  EXPECT_TRUE(label.font.bold);
+  EXPECT_EQ(label.textColor, platform::ui::Color::white());
+  EXPECT_EQ(label.backgroundColor, platform::ui::Color::clear());
+  EXPECT_EQ(label.shadowColor, platform::ui::Color::black());
   EXPECT_EQ(label.textAlignment, platform::ui::TextAlignment::Center);
   EXPECT_EQ(label.shadowOffset, (platform::ui::Size{0, 1}));
 

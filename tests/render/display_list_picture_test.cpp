@@ -108,4 +108,48 @@ TEST(DisplayListPictures, PathsGradientsImagesAndText) {
   EXPECT_EQ(p.ink(Rect(44, 160, 100, 24), kWhite), 0);
 }
 
+// A shadow falls below a shape by its offset, fades out past its blur, and
+// ends with the state it was set in; the shape itself stays on top.
+TEST(DisplayListPictures, ShadowsFallByTheirOffsetAndEndWithTheirState) {
+  DisplayList list;
+  list.add(draw::SaveState{});
+  list.add(draw::SetShadow{Size{0, 10}, 2, kBlue});
+  list.add(draw::FillRect{Rect(20, 20, 40, 20), kRed});
+  list.add(draw::RestoreState{});
+  list.add(draw::FillRect{Rect(120, 20, 40, 20), kRed});  // after the state: no shadow
+  list.add(draw::SetShadow{Size{5, 0}, 0, kGreen});
+  list.add(draw::SetShadow{Size{5, 0}, 0, Color::clear()});  // a clear colour ends it
+  list.add(draw::FillRect{Rect(20, 100, 40, 20), kRed});
+  Picture p = replay(list);
+  expectColor(p, 40, 30, kRed, "the shape over its own shadow");
+  expectColor(p, 40, 46, kBlue, "the shadow below the shape");
+  expectColor(p, 40, 58, kWhite, "past the offset and the blur");
+  EXPECT_GT(p.at(40, 50).blue, p.at(40, 50).red) << "the blur softens the edge, still blue";
+  expectColor(p, 140, 46, kWhite, "no shadow once the state is restored");
+  expectColor(p, 62, 110, kWhite, "a cleared shadow casts nothing");
+}
+
+// Clearing makes a part of the drawing itself transparent: what lies under
+// the view shows through, not a hole in the picture.
+TEST(DisplayListPictures, ClearingReachesOnlyTheDrawingsOwnPaint) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0, 1, 0);  // what lies below the view
+  cairo_paint(cr);
+  DisplayList list;
+  list.add(draw::FillRect{Rect(0, 0, 100, 100), kRed});
+  list.add(draw::ClearRect{Rect(20, 20, 40, 40)});
+  list.add(draw::FillRect{Rect(30, 30, 10, 10), kBlue});  // drawn after the clearing
+  {
+    render::Painter painter(cr);
+    render::replayDisplayList(painter, list);
+  }
+  cairo_destroy(cr);
+  Picture p{render::imageFromSurface(s, 1), 1};
+  cairo_surface_destroy(s);
+  expectColor(p, 10, 10, kRed, "the drawing outside the cleared part");
+  expectColor(p, 50, 50, kGreen, "the background through the cleared part");
+  expectColor(p, 35, 35, kBlue, "paint after the clearing");
+}
+
 #endif

@@ -91,6 +91,18 @@ TEST_F(PageLog, UnlistedQuietAndUnregisteredPagesAreNotRecorded) {
   EXPECT_TRUE(show("OfficeOAAproveViewController", "vivuruza://OfficeOAAproveViewController").empty());
 }
 
+TEST_F(PageLog, AnEntryWithAnEmptyUrlIsStillReported) {
+  LogRecorder::sharedInstance().setPageList(nlohmann::json{
+      {"OfficeOAAproveViewController", {{"URL", ""}, {"Model", "通知公告"}}},
+      {"ServiceDetailViewController", {{"URL", 7}, {"Model", "服务大厅"}}},  // not a text: no URL
+  });
+  auto sent = show("OfficeOAAproveViewController", "vivuruza://OfficeOAAproveViewController");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(param(sent[0], "actionurl"), "");
+  EXPECT_EQ(param(sent[0], "model"), "通知公告");
+  EXPECT_TRUE(show("ServiceDetailViewController", "vivuruza://ServiceDetailViewController").empty());
+}
+
 TEST_F(PageLog, TheTimeIsTheCalendarYearAtTheYearsEnd) {
   server_.clearRecords();
   {

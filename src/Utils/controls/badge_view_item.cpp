@@ -15,6 +15,24 @@ namespace {
 constexpr double kItemRightEdge = 60;
 constexpr double kPillHeight = 15;
 constexpr double kLongPillMinWidth = 23;
+
+// A rectangle with one radius at its top corners and another at its
+// bottom corners, no radius wider than half the rectangle or taller than it
+// (the top's may reach below the middle, as the pill's own corners do).
+Path glossOutline(Rect r, double top, double bottom) {
+  constexpr double pi = std::numbers::pi;
+  const double half = std::min(r.width() / 2, r.height());
+  top = std::clamp(top, 0.0, half);
+  bottom = std::clamp(bottom, 0.0, half);
+  Path path;
+  path.moveTo(Point{r.minX(), r.midY()});
+  path.arc(Point{r.minX() + top, r.minY() + top}, top, pi, 1.5 * pi);
+  path.arc(Point{r.maxX() - top, r.minY() + top}, top, 1.5 * pi, 2 * pi);
+  path.arc(Point{r.maxX() - bottom, r.maxY() - bottom}, bottom, 0, 0.5 * pi);
+  path.arc(Point{r.minX() + bottom, r.maxY() - bottom}, bottom, 0.5 * pi, pi);
+  path.close();
+  return path;
+}
 }  // namespace
 
 UIBadgeViewItem::UIBadgeViewItem() : View() { build(); }
@@ -153,13 +171,14 @@ void UIBadgeView::drawRect(GraphicsContext& context, Rect) {
   const Color fill = lit ? badgeColorHighlighted.value_or(Color::white())
                          : badgeColor.value_or(Color::rgb255(31, 41, 255));
   if (shadowEnabled_) {
-    // The shadow (offset 0,3, blur 2, blue) drawn as a soft blue underlay.
-    Path under;
-    drawRoundedRectInContextWithRadius(Rect(2, 4, b - 4, 18), under, 8);
-    context.fillPath(under, Color::rgb255(0, 0, 255, 0.5));
+    // A white underlay that casts the blue shadow; the pill above casts none.
+    context.clearRect(Rect(0, 0, b, 21));
+    context.save();
+    context.setShadow(Size{0, 3}, 2, Color::rgb255(0, 0, 255));
     Path white;
     drawRoundedRectInContextWithRadius(Rect(2, 1, b - 4, 18), white, 8);
     context.fillPath(white, Color::white());
+    context.restore();
   }
   Path pill;
   drawRoundedRectInContextWithRadius(Rect(2, 2, b - 4, 17), pill, 8);
@@ -167,7 +186,9 @@ void UIBadgeView::drawRect(GraphicsContext& context, Rect) {
   context.strokePath(pill, Color::white(), 2);
   context.drawString(text, Point{(b - t) / 2 + 0.5, 1}, f, Color::white());
   context.save();
-  context.clipToRect(Rect(2, 1, b - 4, 10.5));
+  // The gloss covers the upper half of the pill: round at the top like the
+  // pill, tighter at its lower corners.
+  context.clipToPath(glossOutline(Rect(2, 1, b - 4, 10.5), 8, 4));
   std::vector<GradientStop> stops;
   static constexpr std::array<std::pair<double, double>, 9> kGloss{{{0.0, 1.0}, {0.1, 0.55}, {0.25, 0.2},
                                                                       {0.4, 0.2}, {0.45, 0.15}, {0.5, 0.1},

@@ -187,6 +187,11 @@ struct Describer {
            fmt(t.tx) + " " + fmt(t.ty) + "]";
   }
   std::string operator()(const draw::SetAlpha& c) const { return "alpha " + fmt(c.alpha); }
+  std::string operator()(const draw::SetShadow& c) const {
+    return "shadow offset " + fmt(c.offset.width) + "," + fmt(c.offset.height) + " blur " + fmt(c.blur) + " " +
+           colorText(c.color);
+  }
+  std::string operator()(const draw::ClearRect& c) const { return "clear " + toString(c.rect); }
 };
 
 }  // namespace

@@ -8,7 +8,9 @@
 // ClipRect narrows the clip to a rectangle (in the current transform),
 // ClipPath to the inside of a path;
 // ConcatTransform applies a transform before the current one; SetAlpha
-// multiplies what follows by the alpha. Every other command paints.
+// multiplies what follows by the alpha; SetShadow gives what follows a
+// shadow. ClearRect makes a rectangle of the drawing transparent. Every
+// other command paints.
 #pragma once
 
 #include <string>
@@ -175,6 +177,19 @@ struct ConcatTransform {
 struct SetAlpha {
   double alpha = 1;
 };
+// What is painted after it casts a shadow: each painting command is drawn
+// once in `color`, moved by `offset` and softened over about `blur` points,
+// then as itself. A colour of alpha 0 ends the shadow. Saved and restored
+// like the alpha.
+struct SetShadow {
+  Size offset;
+  double blur = 0;
+  Color color = Color::clear();
+};
+// Makes the rectangle of the view's own drawing transparent again.
+struct ClearRect {
+  Rect rect;
+};
 
 }  // namespace draw
 
@@ -182,7 +197,7 @@ using DrawCommand =
     std::variant<draw::FillRect, draw::StrokeRect, draw::RoundedRect, draw::Ellipse, draw::Arc,
                  draw::DrawPath, draw::Gradient, draw::DrawImage, draw::DrawText, draw::SaveState,
                  draw::RestoreState, draw::ClipRect, draw::ConcatTransform, draw::SetAlpha,
-                 draw::ClipPath>;
+                 draw::ClipPath, draw::SetShadow, draw::ClearRect>;
 
 struct DisplayList {
   std::vector<DrawCommand> commands;

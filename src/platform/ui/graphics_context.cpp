@@ -95,5 +95,9 @@ void GraphicsContext::clipToRect(Rect r) { list_->add(draw::ClipRect{r}); }
 void GraphicsContext::clipToPath(const Path& path) { list_->add(draw::ClipPath{path}); }
 void GraphicsContext::concatTransform(const AffineTransform& t) { list_->add(draw::ConcatTransform{t}); }
 void GraphicsContext::setAlpha(double alpha) { list_->add(draw::SetAlpha{alpha}); }
+void GraphicsContext::setShadow(Size offset, double blur, Color color) {
+  list_->add(draw::SetShadow{offset, blur, color});
+}
+void GraphicsContext::clearRect(Rect r) { list_->add(draw::ClearRect{r}); }
 
 }  // namespace platform::ui

@@ -71,6 +71,11 @@ class GraphicsContext {
   void rotate(double angle) { concatTransform(AffineTransform::rotation(angle)); }
   void scale(double sx, double sy) { concatTransform(AffineTransform::scale(sx, sy)); }
   void setAlpha(double alpha);
+  // What follows casts a shadow moved by the offset and softened by the
+  // blur (points); a clear colour ends it. Bracketed by save and restore.
+  void setShadow(Size offset, double blur, Color color);
+  // The rectangle of this drawing becomes transparent.
+  void clearRect(Rect r);
 
  private:
   DisplayList own_;
