@@ -382,6 +382,29 @@ TEST_F(ServiceConversation, TimeHeadersReadMarksAndTheWelcomeMessage) {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+// Each read mark that succeeds updates the hall's badges, also when a later
+// one was sent before it was answered; a refused one is dropped.
+TEST_F(ServiceConversation, EveryReadMarkThatSucceedsUpdatesTheBadges) {
+  int badgeUpdates = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, networks::kServiceListUpdateBadgeNotification, [&](const platform::Notification&) { ++badgeUpdates; });
+  server_.setFixture("isread.html", {{"status", 0}});
+  server_.hold();
+  provider_->readMessageWithMsgCodes({"a"});
+  provider_->readMessageWithMsgCodes({"b", "c"});
+  ASSERT_TRUE(server_.waitForArrivals(2));
+  server_.release();
+  ASSERT_TRUE(pumpUntil([&] { return badgeUpdates == 2; }));
+  EXPECT_EQ(lastParam("isread.html", "msgcode"), "b,c");
+  server_.setBehavior("isread.html", Behavior::make(Behavior::Kind::Json, {{"status", 4}, {"msg", "no"}}));
+  const int failures = recorder_.failures;
+  provider_->readMessageWithMsgCodes({"d"});
+  ASSERT_TRUE(pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  EXPECT_EQ(badgeUpdates, 2);
+  EXPECT_EQ(recorder_.failures, failures);
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
 TEST_F(ServiceConversation, FailuresShowTheCacheAndLateAnswersAreIgnored) {
   server_.stop();
   provider_->refresh();
