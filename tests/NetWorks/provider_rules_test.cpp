@@ -29,7 +29,7 @@ class ProviderRules : public nettest::ProviderTest {
 
 TEST_F(ProviderRules, OfficeCountsGoToTheReceiverOnlyForTheirListKind) {
   auto& counts = networks::OfficeCountsReceiver::current();
-  server_.setFixture("oaapprovelist.html", {{"status", 0}, {"count", "7"}, {"appcode", " oa\n"}, {"data", json::array()}});
+  server_.setFixture("oaapprovelist.html", {{"status", 0}, {"count", "7"}, {"appcode", "\u3000 oa\n"}, {"data", json::array()}});
   server_.setFixture("oanotice.html", {{"status", 0}, {"count", 4.9}, {"appcode", " notice\n"}});
   server_.setFixture("reportList.html", {{"status", 0}, {"appcode", "rep"}});
   using networks::OfficeCountsReceiver;
@@ -52,7 +52,7 @@ TEST_F(ProviderRules, OfficeCountsGoToTheReceiverOnlyForTheirListKind) {
          p->setParamListWithEmployeeIdAndDatetimeTypePageview("e1", 0, 1, 2);
          return p;
        },
-       &OfficeCountsReceiver::oaNumber, &OfficeCountsReceiver::oaAppCode, 7, "oa"},  // trimmed
+       &OfficeCountsReceiver::oaNumber, &OfficeCountsReceiver::oaAppCode, 7, "oa"},  // trimmed, wide blank too
       {[&] {
          auto p = DataProvider::initWithDelegate<OaNoticeDataProvider>(&recorder_);
          p->setParamListWithEmployeeIdTypePagetype("e1", 0, 2);
