@@ -395,7 +395,12 @@ TEST_F(ServiceConversation, EveryReadMarkThatSucceedsUpdatesTheBadges) {
   ASSERT_TRUE(server_.waitForArrivals(2));
   server_.release();
   ASSERT_TRUE(pumpUntil([&] { return badgeUpdates == 2; }));
-  EXPECT_EQ(lastParam("isread.html", "msgcode"), "b,c");
+  std::multiset<std::string> sent;  // the two may arrive in either order
+  for (const auto& r : server_.requests()) {
+    auto code = r.params.find("msgcode");
+    if (code != r.params.end()) sent.insert(code->second);
+  }
+  EXPECT_EQ(sent, (std::multiset<std::string>{"a", "b,c"}));
   server_.setBehavior("isread.html", Behavior::make(Behavior::Kind::Json, {{"status", 4}, {"msg", "no"}}));
   const int failures = recorder_.failures;
   provider_->readMessageWithMsgCodes({"d"});
