@@ -594,7 +594,8 @@ void HomeViewController::refreshOfficeCounts() {
   if (!p.notices) p.notices = DataProvider::initWithDelegate<OaNoticeDataProvider>(nullptr);
   // The office home's lists: the approvals waiting (type 1) and the notices
   // (type 0), whose answers carry the counts.
-  p.approvals->setParamListWithEmployeeIdAndDatetimeTypePageview(*account.userid, 0, 1,
+  const double now = static_cast<double>(platform::Clock::current().wallMillis() / 1000);
+  p.approvals->setParamListWithEmployeeIdAndDatetimeTypePageview(*account.userid, now, 1,
                                                                 OfficeDataManager::kPageOfficeHome);
   p.notices->setParamListWithEmployeeIdTypePagetype(*account.userid, 0, OfficeDataManager::kPageOfficeHome);
   p.approvals->refresh();

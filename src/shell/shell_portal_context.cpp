@@ -92,7 +92,12 @@ class ShellAccountProfileReceiver : public networks::AccountProfileReceiver {
     };
     for (const auto& [key, field] : kFields) {
       auto it = fields.find(key);
-      if (it != fields.end() && it->is_string()) a.*field = it->get<std::string>();
+      if (it == fields.end()) continue;
+      if (it->is_string()) {
+        a.*field = it->get<std::string>();
+      } else if (it->is_null()) {
+        a.*field = std::nullopt;
+      }
     }
     manager.saveAccountInfoToDisk();
   }

@@ -29,7 +29,7 @@ class ProviderRules : public nettest::ProviderTest {
 
 TEST_F(ProviderRules, OfficeCountsGoToTheReceiverOnlyForTheirListKind) {
   auto& counts = networks::OfficeCountsReceiver::current();
-  server_.setFixture("oaapprovelist.html", {{"status", 0}, {"count", "7"}, {"appcode", " oa\n"}, {"data", json::array()}});
+  server_.setFixture("oaapprovelist.html", {{"status", 0}, {"count", "7"}, {"appcode", "\u3000 oa\n"}, {"data", json::array()}});
   server_.setFixture("oanotice.html", {{"status", 0}, {"count", 4.9}, {"appcode", " notice\n"}});
   server_.setFixture("reportList.html", {{"status", 0}, {"appcode", "rep"}});
   using networks::OfficeCountsReceiver;
@@ -52,7 +52,7 @@ TEST_F(ProviderRules, OfficeCountsGoToTheReceiverOnlyForTheirListKind) {
          p->setParamListWithEmployeeIdAndDatetimeTypePageview("e1", 0, 1, 2);
          return p;
        },
-       &OfficeCountsReceiver::oaNumber, &OfficeCountsReceiver::oaAppCode, 7, "oa"},  // trimmed
+       &OfficeCountsReceiver::oaNumber, &OfficeCountsReceiver::oaAppCode, 7, "oa"},  // trimmed, wide blank too
       {[&] {
          auto p = DataProvider::initWithDelegate<OaNoticeDataProvider>(&recorder_);
          p->setParamListWithEmployeeIdTypePagetype("e1", 0, 2);
@@ -187,6 +187,71 @@ TEST_F(ProviderRules, AllTasksOfAProjectPageBothWaysAndAFailureAsksForTheSamePag
   EXPECT_EQ(sent.back(), (std::pair<std::string, std::string>{"1", "1"}));
 }
 
+json boardAnswer(const char* listKey, int count, const std::string& prefix) {
+  json rows = json::array();
+  for (int i = 0; i < count; ++i) rows.push_back({{"ID", prefix + std::to_string(i)}, {"TaskName", "任务"}});
+  json answer = {{"status", 0}, {"tomorrow", "2026-01-02"}, {"data", json::array()}};
+  if (listKey) answer[listKey] = rows;
+  return answer;
+}
+
+// The next board page counts the rows held in tens, whatever page size the
+// board asked for.
+TEST_F(ProviderRules, BoardLoadMoreCountsTheRowsHeldInTens) {
+  struct Case {
+    int held;
+    const char* page;
+  };
+  for (const Case& c : {Case{0, "1"}, Case{20, "3"}, Case{25, "4"}}) {
+    SCOPED_TRACE(c.held);
+    server_.setFixture("m/getTaskForMy.do", boardAnswer("data", c.held, "t"));
+    auto p = DataProvider::initWithDelegate<TaskListDataProvider>(&recorder_);
+    p->setParamListWithUserIDPagenumPagesizeTaskTypeWhereresult("zhangsan" + std::to_string(c.held), "1", "15", 1,
+                                                               "ignored");
+    p->refresh();
+    ASSERT_TRUE(settle(*p));
+    ASSERT_EQ(p->allDatas.size(), static_cast<size_t>(c.held));
+    p->loadMore();
+    ASSERT_TRUE(settle(*p));
+    EXPECT_EQ(lastParam("m/getTaskForMy.do", "pagenum"), c.page);
+    EXPECT_EQ(lastParam("m/getTaskForMy.do", "pagesize"), "15");
+    EXPECT_EQ(lastParam("m/getTaskForMy.do", "whereresult"), "");
+  }
+}
+
+// Rows come from "data", else "rows"; every row carries the answer's
+// "tomorrow"; a refresh replaces only its own user's rows of its kind.
+TEST_F(ProviderRules, BoardRowsAreKeptPerUserAndKind) {
+  server_.setFixture("m/getTodoListForTaskAll.do", boardAnswer("data", 2, "todo"));
+  auto todo = DataProvider::initWithDelegate<TaskListDataProvider>(&recorder_);
+  todo->setParamListWithUserIDPagenumPagesizeTaskTypeWhereresult("zhangsan", "1", "10", 0, "");
+  todo->refresh();
+  ASSERT_TRUE(settle(*todo));
+  ASSERT_EQ(todo->allDatas.size(), 2u);
+
+  server_.setFixture("m/taskForMyAttention.do", boardAnswer("rows", 3, "f"));
+  auto followed = DataProvider::initWithDelegate<TaskListDataProvider>(&recorder_);
+  followed->setParamListWithUserIDPagenumPagesizeTaskTypeWhereresult("zhangsan", "1", "10", 2, "");
+  followed->refresh();
+  ASSERT_TRUE(settle(*followed));
+  ASSERT_EQ(followed->allDatas.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(followed->allDatas[i]->valueForKey("uid"), "f" + std::to_string(i));  // the answer's order
+    EXPECT_EQ(followed->allDatas[i]->valueForKey("tomorrow"), "2026-01-02");
+    EXPECT_EQ(followed->allDatas[i]->valueForKey("taskType"), "2");
+    EXPECT_EQ(followed->allDatas[i]->valueForKey("userid"), "zhangsan");
+  }
+
+  // An answer with neither list empties the followed board only.
+  server_.setFixture("m/taskForMyAttention.do", boardAnswer(nullptr, 0, ""));
+  followed->refresh();
+  ASSERT_TRUE(settle(*followed));
+  EXPECT_EQ(followed->currentStatus(), DataProvider::kDone);
+  EXPECT_TRUE(followed->allDatas.empty());
+  todo->updateAllDatas();
+  EXPECT_EQ(todo->allDatas.size(), 2u);
+}
+
 TEST_F(ProviderRules, TaskDetailStaysInTheDiskCacheUntilTheNextSuccess) {
   auto p = DataProvider::initWithDelegate<DetailTaskDataProvider>(&recorder_);
   server_.setFixture("m/getTaskInfo.do", {{"status", 0}, {"taskname", "A"}});
@@ -314,6 +379,34 @@ TEST_F(ServiceConversation, TimeHeadersReadMarksAndTheWelcomeMessage) {
   welcome.entity = "ServiceContentListEntity";
   welcome.predicate = {{"msgcode", "=", ""}};
   EXPECT_EQ(networks::PortalStore::shared().fetch(welcome).size(), 1u);
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// Each read mark that succeeds updates the hall's badges, also when a later
+// one was sent before it was answered; a refused one is dropped.
+TEST_F(ServiceConversation, EveryReadMarkThatSucceedsUpdatesTheBadges) {
+  int badgeUpdates = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, networks::kServiceListUpdateBadgeNotification, [&](const platform::Notification&) { ++badgeUpdates; });
+  server_.setFixture("isread.html", {{"status", 0}});
+  server_.hold();
+  provider_->readMessageWithMsgCodes({"a"});
+  provider_->readMessageWithMsgCodes({"b", "c"});
+  ASSERT_TRUE(server_.waitForArrivals(2));
+  server_.release();
+  ASSERT_TRUE(pumpUntil([&] { return badgeUpdates == 2; }));
+  std::multiset<std::string> sent;  // the two may arrive in either order
+  for (const auto& r : server_.requests()) {
+    auto code = r.params.find("msgcode");
+    if (code != r.params.end()) sent.insert(code->second);
+  }
+  EXPECT_EQ(sent, (std::multiset<std::string>{"a", "b,c"}));
+  server_.setBehavior("isread.html", Behavior::make(Behavior::Kind::Json, {{"status", 4}, {"msg", "no"}}));
+  const int failures = recorder_.failures;
+  provider_->readMessageWithMsgCodes({"d"});
+  ASSERT_TRUE(pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  EXPECT_EQ(badgeUpdates, 2);
+  EXPECT_EQ(recorder_.failures, failures);
   platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/keychain.h"
 #include "platform/notification_center.h"
 #include "platform/paths.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
 #include "provider_test_support.h"
 
@@ -399,6 +400,61 @@ TEST_F(Transfers, DocumentUploadMovesTheZipUnderTheServersIdSafely) {
   ASSERT_TRUE(settle(*up));
   EXPECT_EQ(up->currentStatus(), DataProvider::kFailed);
   EXPECT_TRUE(std::filesystem::exists(home_.path() / "prepared.zip"));
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  UploadDocumentDataProvider::releaseInstance();
+}
+
+// Only an upload whose package was prepared says so and tells the lists; an
+// answer that names no document leaves the package where it was.
+TEST_F(Transfers, DocumentUploadAnnouncesOnlyAPackageItMoved) {
+  int finished = 0;
+  platform::NotificationCenter::defaultCenter().addObserver(this, networks::kUploadFinishNotification,
+                                                            [&](const platform::Notification&) { ++finished; });
+  nettest::ProviderRecorder later;
+  auto up = UploadDocumentDataProvider::instanceUploadWithDelegate(&recorder_);
+  ASSERT_EQ(UploadDocumentDataProvider::instanceUploadWithDelegate(&later).get(), up.get());
+  const std::filesystem::path prepared = home_.path() / "prepared.zip";
+  struct Case {
+    const char* name;
+    bool withZip;
+    json answer;
+    bool announced;  // the alert and the notification
+    bool moved;
+  };
+  const Case cases[] = {
+      {"no package", false, {{"status", 0}, {"document_id", "d1"}}, false, false},
+      {"no id", true, {{"status", 0}}, true, false},
+      {"null id", true, {{"status", 0}, {"document_id", nullptr}}, true, false},
+      {"id", true, {{"status", 0}, {"document_id", "d2"}}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+    finished = 0;
+    ASSERT_TRUE(platform::writeFileAtomically(prepared, "ZIP"));
+    up->zipPath = c.withZip ? prepared.string() : "";
+    server_.setFixture("m/addShareDocument.do", c.answer);
+    up->setParamListWithUserIdFileDocumentIDTitleContentPossessorTypeDocumentDic("zhangsan", "f1", "手册", "", "1",
+                                                                                 json::object());
+    const int successes = recorder_.successes;
+    up->refresh();
+    ASSERT_TRUE(settle(*up));
+    EXPECT_EQ(up->currentStatus(), DataProvider::kDone);
+    EXPECT_EQ(recorder_.successes, successes + 1);  // still the first caller's
+    EXPECT_EQ(later.successes, 0);
+    EXPECT_EQ(up->documentID, c.answer.value("document_id", json()));
+    EXPECT_EQ(finished, c.announced ? 1 : 0);
+    auto panel = platform::ui::ModalPanel::frontPanel();
+    EXPECT_EQ(panel != nullptr, c.announced);
+    if (panel) {
+      EXPECT_EQ(panel->title, "");
+      EXPECT_EQ(panel->message, "上传任务完成");
+      EXPECT_EQ(panel->buttonTitles(), std::vector<std::string>{"确定"});
+    }
+    EXPECT_EQ(std::filesystem::exists(prepared), !c.moved);
+  }
+  EXPECT_FALSE(std::filesystem::exists(platform::Paths::documentsFolder() / "zip" / "null.zip"));
+  platform::ui::ModalPanel::dismissAllWithoutCalls();
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   UploadDocumentDataProvider::releaseInstance();
 }

@@ -459,6 +459,20 @@ TEST_F(PortalReceivers, ProfileAnswerIsSavedIntoTheAccount) {
   EXPECT_EQ(account().imageurl, "http://h/portrait/e-7.jpg");
   EXPECT_EQ(account().userid, "10001");
 
+  // Each field is read as text: a JSON null leaves the account without it
+  // (the stored value stays, as saving never deletes), a missing key is the
+  // empty text, a number its decimal text.
+  server_.setFixture("userinfo.html",
+                     {{"status", 0}, {"data", {{"userid", "e-7"}, {"name", "张三"}, {"position", nullptr}, {"tel", 5}}}});
+  ASSERT_TRUE(run(*profile));
+  EXPECT_EQ(account().position, std::nullopt);
+  EXPECT_EQ(account().email, "");
+  EXPECT_EQ(account().tel, "5");
+  restartAccount();
+  EXPECT_EQ(account().position, "工程师");
+  EXPECT_EQ(account().tel, "5");
+  EXPECT_EQ(account().name, "张三");
+
   // An answer without a profile keeps the stored one.
   server_.setFixture("userinfo.html", {{"status", 0}, {"msg", "ok"}});
   ASSERT_TRUE(run(*profile));

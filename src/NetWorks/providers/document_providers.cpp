@@ -372,11 +372,17 @@ void UploadDocumentDataProvider::serverApi_FinishedSuccessed(ServerApi*, const S
   }
   documentID = answer.contains("document_id") ? answer["document_id"] : nlohmann::json();
   if (!zipPath.empty()) {
-    const std::string id = documentID.is_string() ? documentID.get<std::string>() : platform::dumpReplacing(documentID);
-    const std::filesystem::path target = networks::documentCacheFile(id + ".zip");
-    std::error_code ec;
-    std::filesystem::create_directories(target.parent_path(), ec);
-    if (!std::filesystem::exists(target, ec)) std::filesystem::rename(zipPath, target, ec);  // a failed move is left
+    const std::string id = documentID.is_string() ? documentID.get<std::string>()
+                           : documentID.is_null() ? std::string()
+                                                  : platform::dumpReplacing(documentID);
+    // An answer that names no document gives the package no name to be
+    // found by: it stays where it was rather than becoming "null.zip".
+    if (!id.empty()) {
+      const std::filesystem::path target = networks::documentCacheFile(id + ".zip");
+      std::error_code ec;
+      std::filesystem::create_directories(target.parent_path(), ec);
+      if (!std::filesystem::exists(target, ec)) std::filesystem::rename(zipPath, target, ec);  // a failed move is left
+    }
     auto alert = platform::ui::AlertView::make("", "上传任务完成", nullptr, "确定");
     alert->show();
     platform::NotificationCenter::defaultCenter().post(networks::kUploadFinishNotification);

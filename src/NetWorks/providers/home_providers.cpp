@@ -141,8 +141,11 @@ void OfficeMeUserInfoDataProvider::serverApi_FinishedSuccessed(ServerApi*, const
     const std::string employeeId = networks::textOf(data, "userid").value_or("");
     fields["employeeId"] = employeeId;
     fields["imageurl"] = networks::textOf(data, "imageurl").value_or("") + employeeId + ".jpg";
+    // A missing key reads as the empty text and a JSON null as no value,
+    // which clears the field.
     for (const char* key : {"name", "apartment", "nameid", "position", "email", "mobile", "tel", "fax", "address"}) {
-      if (auto t = networks::textOf(data, key)) fields[key] = *t;
+      const std::optional<std::string> t = networks::textOf(data, key);
+      fields[key] = t ? nlohmann::json(*t) : nlohmann::json();
     }
     networks::AccountProfileReceiver::current().saveProfile(fields);
   }

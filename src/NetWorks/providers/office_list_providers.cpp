@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "NetWorks/providers/portal_hooks.h"
+#include "Utils/string_helpers.h"
 #include "platform/checked_numbers.h"
 
 using networks::Attribute;
@@ -49,12 +50,6 @@ int32_t countOf(const nlohmann::json& answer) {
   return n ? platform::checkedInteger<int32_t>(*n, 0) : 0;
 }
 
-std::string trimmed(const std::string& s) {
-  const char* ws = " \t\r\n\v\f";
-  const size_t b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 
 }  // namespace
 
@@ -101,7 +96,7 @@ void OaApproveListDataProvider::serverApi_FinishedSuccessed(ServerApi*, const Se
   clearOldData();
   if (keptValue("type") == 1) {
     auto& counts = networks::OfficeCountsReceiver::current();
-    counts.setOaAppCode(trimmed(networks::textOf(answer, "appcode").value_or("")));
+    counts.setOaAppCode(utils::trimWhiteSpace(networks::textOf(answer, "appcode").value_or("")));
     counts.setOaNumber(countOf(answer));
   }
   std::vector<nlohmann::json> rows;

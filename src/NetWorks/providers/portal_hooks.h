@@ -38,9 +38,17 @@ class AccountProfileReceiver {
   virtual std::optional<std::string> userid() { return userid_; }
   // Whether the account holds a user id and a name.
   virtual bool hasProfile() { return profile_.contains("employeeId") && profile_.contains("name"); }
-  // Writes the profile fields (text values by account field name) into the
-  // account and saves it.
-  virtual void saveProfile(const nlohmann::json& fields) { profile_.update(fields); }
+  // Writes the profile fields (text values by account field name; null
+  // clears the field) into the account and saves it.
+  virtual void saveProfile(const nlohmann::json& fields) {
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+      if (it->is_null()) {
+        profile_.erase(it.key());
+      } else {
+        profile_[it.key()] = it.value();
+      }
+    }
+  }
   const nlohmann::json& profile() const { return profile_; }
 
   std::optional<std::string> userid_;

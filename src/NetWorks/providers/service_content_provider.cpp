@@ -135,7 +135,6 @@ void ServiceContentDataProvider::readMessageWithMsgCodes(const std::vector<std::
   std::shared_ptr<PortalApi> read = PortalApi::make("ServerReadServiceMsgApi", weakDelegate());
   read->setParamList("setParamListWithEmployeeid:msgcode:",
                      {networks::AccountProfileReceiver::current().userid(), joined});
-  readApi_ = read;
   QZRestClient::execute(read);
 }
 
@@ -206,7 +205,9 @@ void ServiceContentDataProvider::autoInsertWelcomeMessage(const std::string& tex
 }
 
 void ServiceContentDataProvider::serverApi_FinishedSuccessed(ServerApi* a, const ServerResult& result) {
-  if (readApi_ && a == readApi_.get()) {
+  // Every read mark that succeeds tells the hall, an earlier one still out
+  // when a later page sent its own included.
+  if (const auto* sent = dynamic_cast<PortalApi*>(a); sent && sent->className() == "ServerReadServiceMsgApi") {
     platform::NotificationCenter::defaultCenter().post(networks::kServiceListUpdateBadgeNotification);
     return;
   }

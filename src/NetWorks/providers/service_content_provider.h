@@ -47,6 +47,5 @@ class ServiceContentDataProvider : public PortalDataProvider {
 
  private:
   void failed();
-  std::shared_ptr<PortalApi> readApi_;
   std::optional<networks::FetchPosition> oldestShown_;
 };
