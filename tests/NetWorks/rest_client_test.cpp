@@ -373,6 +373,64 @@ TEST_F(RestClient, NoLoginCookiesWithoutALoginOrOffThePortalsHosts) {
   EXPECT_EQ(w.getDeminWithHost("xtormi.example"), "xtormi.example");
 }
 
+// The login cookies go along a redirect that stays at the portal's own
+// address and are left behind at the first hop that leaves it, for the rest
+// of the way too.
+TEST_F(RestClient, LoginCookiesNeverFollowARedirectToAnotherAddress) {
+  PortalServer elsewhere;
+  ASSERT_GT(elsewhere.start(), 0);
+  elsewhere.setBehavior("", Behavior::make(Behavior::Kind::Echo));
+  auto redirect = [](const std::string& to) {
+    Behavior b = Behavior::make(Behavior::Kind::Empty);
+    b.httpStatus = 302;
+    b.location = to;
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> homeHops;  // keywords answered with a redirect, in turn
+    bool thenElsewhere;
+    size_t homeRequests, elsewhereRequests;
+  } cases[] = {
+      {"stays home", {"newslist.html", "moved.html"}, false, 3, 0},
+      {"leaves after a home hop", {"newslist.html", "moved.html"}, true, 2, 2},
+      {"leaves at once", {"newslist.html"}, true, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.clearBehaviors();
+    server_.clearRecords();
+    elsewhere.clearRecords();
+    elsewhere.setBehavior("", Behavior::make(Behavior::Kind::Echo));
+    elsewhere.setBehavior("landing.html", redirect(elsewhere.baseUrl() + "/final.html"));
+    for (size_t i = 0; i < c.homeHops.size(); ++i) {
+      const bool last = i + 1 == c.homeHops.size();
+      const std::string to = last ? (c.thenElsewhere ? elsewhere.baseUrl() + "/landing.html"
+                                                     : server_.baseUrl() + "/tormi3v/arrived.html")
+                                  : server_.baseUrl() + "/tormi3v/" + c.homeHops[i + 1];
+      server_.setBehavior(c.homeHops[i], redirect(to));
+    }
+    server_.setBehavior("arrived.html", Behavior::make(Behavior::Kind::Echo));
+    context_->cookies() = nlohmann::json::array({{{"AuthUser_LoginId", "zs"}, {"AuthUser_AuthToken", "secret"}}});
+    auto d = std::make_shared<nettest::RecordingDelegate>();
+    auto news = PortalApi::make("ServerNewsListApi", d);
+    news->setParamList("setParamListWithEmployeeId:", {"e1"});
+    QZRestClient::execute(news);
+    ASSERT_TRUE(pumpCalls({d}));
+    EXPECT_EQ(d->successes.size(), 1u);  // the last hop's answer is the answer
+
+    const auto home = server_.requests();
+    ASSERT_EQ(home.size(), c.homeRequests);
+    for (const auto& r : home) EXPECT_EQ(r.cookies.count("AuthUser_AuthToken"), 1u) << r.path;
+    const auto away = elsewhere.requests();
+    ASSERT_EQ(away.size(), c.elsewhereRequests);
+    for (const auto& r : away) {
+      EXPECT_EQ(r.cookies.count("AuthUser_AuthToken"), 0u) << r.path;
+      EXPECT_EQ(r.cookies.count("AuthUser_LoginId"), 0u) << r.path;
+    }
+  }
+}
+
 class Tls : public RestClient {
  protected:
   static void SetUpTestSuite() {
