@@ -273,6 +273,11 @@ void FileDocumentDataProvider::refresh() {
   }
 }
 
+void FileDocumentDataProvider::loadMore() {
+  DataProvider::loadMore();
+  safeDelegate_QuerySuccessed(this);
+}
+
 void FileDocumentDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {
   std::vector<nlohmann::json> rows;
   for (const nlohmann::json& e : networks::arrayOf(networks::detail::answerOf(result), "data")) {
