@@ -148,6 +148,33 @@ TEST_F(RestClient, UnusableBodiesBecomeClientStatuses) {
   EXPECT_EQ(no->failures[0].msg, "没有权限");
 }
 
+// An answer nested deeper than any the server gives is not read as JSON: a
+// few hundred kilobytes of brackets become status 7001 instead of a value
+// whose copy or message text would overflow the stack.
+TEST_F(RestClient, AnAnswerNestedBeyondReasonIsNotJson) {
+  struct Case {
+    const char* keyword;
+    std::string body;
+    int status;
+  } cases[] = {
+      {"deep.html", "{\"status\":1,\"msg\":" + std::string(200000, '[') + std::string(200000, ']') + "}", 7001},
+      {"fine.html", "{\"status\":0,\"list\":" + std::string(500, '[') + std::string(500, ']') + "}", 0},
+  };
+  for (const Case& c : cases) {
+    server_.setFile(std::string("/tormi3v/m/") + c.keyword, c.body);
+    auto d = std::make_shared<nettest::RecordingDelegate>();
+    send(d, 0, c.keyword);
+    ASSERT_TRUE(pumpCalls({d}));
+    if (c.status == 0) {
+      ASSERT_EQ(d->successes.size(), 1u) << c.keyword;
+    } else {
+      ASSERT_EQ(d->failures.size(), 1u) << c.keyword;
+      EXPECT_EQ(d->failures[0].status, c.status);
+      EXPECT_EQ(d->failures[0].msg, "服务器数据不正确");
+    }
+  }
+}
+
 TEST_F(RestClient, TimeOutRefusalAndDroppedConnection) {
   server_.setBehavior("slow.html", Behavior::make(Behavior::Kind::Fixture, {}, 3000));
   server_.setBehavior("drop.html", Behavior::make(Behavior::Kind::Drop));
