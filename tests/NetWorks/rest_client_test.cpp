@@ -400,6 +400,26 @@ TEST_F(RestClient, NoLoginCookiesWithoutALoginOrOffThePortalsHosts) {
   EXPECT_EQ(w.getDeminWithHost("xtormi.example"), "xtormi.example");
 }
 
+// Only a key that is a cookie name becomes a cookie: one with a separator, a
+// blank or a line break would split the Cookie header or add request lines.
+TEST_F(RestClient, ARecordKeyThatIsNoCookieNameMakesNoCookie) {
+  ServerQZInfo::sharedInstance().setHosts(nettest::testHosts());
+  struct Case {
+    const char* key;
+    bool made;
+  } cases[] = {{"sid", true},          {"AuthUser_Site-2.x", true}, {"a;b", false}, {"a=b", false},
+               {"a b", false},         {"a\r\nX-Injected: 1", false}, {"", false},    {"名字", false},
+               {"a\"b", false},        {"a,b", false}};
+  for (const Case& c : cases) {
+    nlohmann::json record = {{"AuthUser_LoginId", "zs"}, {c.key, "v"}};
+    auto cookies = CookieWrapper::sharedInstance().cookiesForUrl(record, "http://portal.tormi.example/x");
+    bool found = false;
+    for (const auto& cookie : cookies) found = found || cookie.name == c.key;
+    EXPECT_EQ(found, c.made) << c.key;
+    EXPECT_EQ(cookies.size(), c.made ? 2u : 1u) << c.key;  // the login name's cookie stays
+  }
+}
+
 // The login cookies go along a redirect that stays at the portal's own
 // address and are left behind at the first hop that leaves it, for the rest
 // of the way too.
