@@ -2,6 +2,8 @@
 
 #include <unicode/unistr.h>
 
+#include <cstring>
+
 #include "NetWorks/networks_tunables.h"
 #include "NetWorks/portal_context.h"
 #include "NetWorks/server_info.h"
@@ -26,6 +28,17 @@ std::optional<std::string> textForm(const nlohmann::json& v) {
   if (v.is_number()) return v.dump();
   if (v.is_boolean()) return std::string(v.get<bool>() ? "1" : "0");
   return std::nullopt;
+}
+
+// A cookie name is a token: printable ASCII without separators. A key of the
+// record that is none (a ";", a blank, a line break) would break the Cookie
+// header apart, or add lines to the request, so it makes no cookie.
+bool isCookieName(const std::string& name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name) {
+    if (c <= 0x20 || c >= 0x7f || std::strchr("()<>@,;:\\\"/[]?={}", c)) return false;
+  }
+  return true;
 }
 
 std::string utf16Slice(const icu::UnicodeString& u, int32_t start, int32_t length) {
@@ -64,6 +77,7 @@ std::vector<networks::Cookie> CookieWrapper::cookiesForUrl(nlohmann::json& recor
   };
   for (auto it = record.begin(); it != record.end(); ++it) {
     const std::string& key = it.key();
+    if (!isCookieName(key)) continue;
     if (key == "AuthUser_LoginId") {
       std::optional<std::string> v = textForm(it.value());
       if (!v || v->empty()) {

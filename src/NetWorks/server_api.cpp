@@ -8,6 +8,7 @@
 #include "NetWorks/server_info.h"
 #include "Utils/file_helpers.h"
 #include "Utils/string_helpers.h"
+#include "platform/json_text.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ nlohmann::json ServerApi::dictionaryWithJsonString(std::string body) const {
             {"msg", "服务器无数据"},
             {"extramsg", fillFormat("这是一个空字符串。后台没有返回任何东西(请求路径：%@)", url)}};
   }
-  nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
+  nlohmann::json parsed = platform::parseJsonText(body);
   if (parsed.is_discarded()) {
     return {{"status", kServerStatusNotJson},
             {"msg", "服务器数据不正确"},

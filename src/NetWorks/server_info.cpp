@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/deployment_settings.h"
+#include "platform/json_text.h"
 #include "platform/keychain.h"
 #include "platform/paths.h"
 #include "platform/user_defaults.h"
@@ -139,7 +140,7 @@ nlohmann::json ServerQZInfo::userDicCookies() {
   if (cookies.empty()) {
     auto stored = platform::Keychain::shared().password(kLoginRecordService, kLoginRecordAccount);
     if (stored) {
-      nlohmann::json record = nlohmann::json::parse(*stored, nullptr, false);
+      nlohmann::json record = platform::parseJsonText(*stored);
       if (record.is_array()) {
         for (auto& entry : record) cookies.push_back(entry);
       }

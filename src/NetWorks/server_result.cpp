@@ -25,7 +25,10 @@ ServerResult::ServerResult(const std::optional<nlohmann::json>& dictionary) {
       const double d = s->get<double>();
       status = d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : d == d ? static_cast<int32_t>(d) : 0;
     } else if (s->is_string()) {
-      status = utils::longValue(s->get<std::string>());
+      // Clamped like a number: a refusal written as a text beyond 32 bits
+      // ("4294967296") must not wrap round to 0, a success.
+      const int64_t v = utils::longLongValue(s->get<std::string>());
+      status = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
     } else if (s->is_boolean()) {
       status = s->get<bool>() ? 1 : 0;
     }

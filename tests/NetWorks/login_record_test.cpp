@@ -98,11 +98,24 @@ TEST(FileNames, ALongNameIsCutBetweenCharactersAndKeepsItsEnding) {
 }
 
 TEST(ServerResultTest, StatusFromNumbersAndTexts) {
-  EXPECT_EQ(ServerResult(nlohmann::json{{"status", 3}, {"msg", "m"}}).status, 3);
-  EXPECT_EQ(ServerResult(nlohmann::json{{"status", "12"}}).status, 12);
-  EXPECT_EQ(ServerResult(nlohmann::json{{"status", "abc"}}).status, 0);
-  EXPECT_EQ(ServerResult(nlohmann::json{{"status", 1e20}}).status, INT32_MAX);
-  EXPECT_EQ(ServerResult(nlohmann::json{{"status", 2.0}}).status, 2);
+  struct Case {
+    nlohmann::json status;
+    int32_t read;
+  } cases[] = {
+      {3, 3},
+      {"12", 12},
+      {"abc", 0},
+      {1e20, INT32_MAX},
+      {2.0, 2},
+      {4294967296LL, INT32_MAX},
+      // A text beyond 32 bits is clamped as a number is, never wrapped to 0.
+      {"4294967296", INT32_MAX},
+      {"-4294967296", INT32_MIN},
+      {"99999999999999999999999", INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ServerResult(nlohmann::json{{"status", c.status}, {"msg", "m"}}).status, c.read) << c.status;
+  }
   EXPECT_TRUE(ServerResult(nlohmann::json::object()).success());
   ServerResult none(std::nullopt);
   EXPECT_EQ(none.status, 7000);

@@ -243,6 +243,30 @@ TEST_F(Providers, FirstPageNextPageEmptyRefusalAndBadAnswers) {
   }
 }
 
+// The folder list has no further page: a load-more sends nothing and ends
+// at once, leaving the folders as they were (a footer that waited for an
+// answer would spin for ever).
+TEST_F(Providers, AFolderLoadMoreEndsAtOnceWithTheFoldersHeld) {
+  auto p = makeProvider<FileDocumentDataProvider>(&recorder_);
+  p->setParamListWithUserIdPageNumPageSize("zhangsan", 1, 10);
+  server_.setFixture("m/getShareFileList.do",
+                     {{"status", 0}, {"data", json::array({{{"file_id", "f1"}}, {{"file_id", "f2"}}})}});
+  p->refresh();
+  ASSERT_TRUE(settle(*p));
+  ASSERT_EQ(p->allDatas.size(), 2u);
+  const size_t requests = server_.requests().size();
+  const int successes = recorder_.successes, begins = recorder_.begins;
+
+  p->loadMore();
+  EXPECT_EQ(p->currentStatus(), DataProvider::kDone);
+  EXPECT_EQ(recorder_.begins, begins + 1);
+  EXPECT_EQ(recorder_.successes, successes + 1);
+  EXPECT_FALSE(p->isRefresh);
+  EXPECT_EQ(p->allDatas.size(), 2u);
+  EXPECT_TRUE(QZRestClient::sharedInstance().allApis.empty());  // nothing was sent
+  EXPECT_EQ(server_.requests().size(), requests);
+}
+
 TEST_F(Providers, ATransportFailureNamesTheCause) {
   auto p = makeProvider<OaNoticeDataProvider>(&recorder_);
   p->setParamListWithEmployeeIdTypePagetype("e1", 1, 5);

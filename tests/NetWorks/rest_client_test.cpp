@@ -148,6 +148,33 @@ TEST_F(RestClient, UnusableBodiesBecomeClientStatuses) {
   EXPECT_EQ(no->failures[0].msg, "没有权限");
 }
 
+// An answer nested deeper than any the server gives is not read as JSON: a
+// few hundred kilobytes of brackets become status 7001 instead of a value
+// whose copy or message text would overflow the stack.
+TEST_F(RestClient, AnAnswerNestedBeyondReasonIsNotJson) {
+  struct Case {
+    const char* keyword;
+    std::string body;
+    int status;
+  } cases[] = {
+      {"deep.html", "{\"status\":1,\"msg\":" + std::string(200000, '[') + std::string(200000, ']') + "}", 7001},
+      {"fine.html", "{\"status\":0,\"list\":" + std::string(500, '[') + std::string(500, ']') + "}", 0},
+  };
+  for (const Case& c : cases) {
+    server_.setFile(std::string("/tormi3v/m/") + c.keyword, c.body);
+    auto d = std::make_shared<nettest::RecordingDelegate>();
+    send(d, 0, c.keyword);
+    ASSERT_TRUE(pumpCalls({d}));
+    if (c.status == 0) {
+      ASSERT_EQ(d->successes.size(), 1u) << c.keyword;
+    } else {
+      ASSERT_EQ(d->failures.size(), 1u) << c.keyword;
+      EXPECT_EQ(d->failures[0].status, c.status);
+      EXPECT_EQ(d->failures[0].msg, "服务器数据不正确");
+    }
+  }
+}
+
 TEST_F(RestClient, TimeOutRefusalAndDroppedConnection) {
   server_.setBehavior("slow.html", Behavior::make(Behavior::Kind::Fixture, {}, 3000));
   server_.setBehavior("drop.html", Behavior::make(Behavior::Kind::Drop));
@@ -371,6 +398,84 @@ TEST_F(RestClient, NoLoginCookiesWithoutALoginOrOffThePortalsHosts) {
   EXPECT_TRUE(w.cookiesForUrl(notADictionary, "http://portal.tormi.example/").empty());
   EXPECT_EQ(w.getDeminWithHost("x.tormi.example"), ".tormi.example");
   EXPECT_EQ(w.getDeminWithHost("xtormi.example"), "xtormi.example");
+}
+
+// Only a key that is a cookie name becomes a cookie: one with a separator, a
+// blank or a line break would split the Cookie header or add request lines.
+TEST_F(RestClient, ARecordKeyThatIsNoCookieNameMakesNoCookie) {
+  ServerQZInfo::sharedInstance().setHosts(nettest::testHosts());
+  struct Case {
+    const char* key;
+    bool made;
+  } cases[] = {{"sid", true},          {"AuthUser_Site-2.x", true}, {"a;b", false}, {"a=b", false},
+               {"a b", false},         {"a\r\nX-Injected: 1", false}, {"", false},    {"名字", false},
+               {"a\"b", false},        {"a,b", false}};
+  for (const Case& c : cases) {
+    nlohmann::json record = {{"AuthUser_LoginId", "zs"}, {c.key, "v"}};
+    auto cookies = CookieWrapper::sharedInstance().cookiesForUrl(record, "http://portal.tormi.example/x");
+    bool found = false;
+    for (const auto& cookie : cookies) found = found || cookie.name == c.key;
+    EXPECT_EQ(found, c.made) << c.key;
+    EXPECT_EQ(cookies.size(), c.made ? 2u : 1u) << c.key;  // the login name's cookie stays
+  }
+}
+
+// The login cookies go along a redirect that stays at the portal's own
+// address and are left behind at the first hop that leaves it, for the rest
+// of the way too.
+TEST_F(RestClient, LoginCookiesNeverFollowARedirectToAnotherAddress) {
+  PortalServer elsewhere;
+  ASSERT_GT(elsewhere.start(), 0);
+  elsewhere.setBehavior("", Behavior::make(Behavior::Kind::Echo));
+  auto redirect = [](const std::string& to) {
+    Behavior b = Behavior::make(Behavior::Kind::Empty);
+    b.httpStatus = 302;
+    b.location = to;
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> homeHops;  // keywords answered with a redirect, in turn
+    bool thenElsewhere;
+    size_t homeRequests, elsewhereRequests;
+  } cases[] = {
+      {"stays home", {"newslist.html", "moved.html"}, false, 3, 0},
+      {"leaves after a home hop", {"newslist.html", "moved.html"}, true, 2, 2},
+      {"leaves at once", {"newslist.html"}, true, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.clearBehaviors();
+    server_.clearRecords();
+    elsewhere.clearRecords();
+    elsewhere.setBehavior("", Behavior::make(Behavior::Kind::Echo));
+    elsewhere.setBehavior("landing.html", redirect(elsewhere.baseUrl() + "/final.html"));
+    for (size_t i = 0; i < c.homeHops.size(); ++i) {
+      const bool last = i + 1 == c.homeHops.size();
+      const std::string to = last ? (c.thenElsewhere ? elsewhere.baseUrl() + "/landing.html"
+                                                     : server_.baseUrl() + "/tormi3v/arrived.html")
+                                  : server_.baseUrl() + "/tormi3v/" + c.homeHops[i + 1];
+      server_.setBehavior(c.homeHops[i], redirect(to));
+    }
+    server_.setBehavior("arrived.html", Behavior::make(Behavior::Kind::Echo));
+    context_->cookies() = nlohmann::json::array({{{"AuthUser_LoginId", "zs"}, {"AuthUser_AuthToken", "secret"}}});
+    auto d = std::make_shared<nettest::RecordingDelegate>();
+    auto news = PortalApi::make("ServerNewsListApi", d);
+    news->setParamList("setParamListWithEmployeeId:", {"e1"});
+    QZRestClient::execute(news);
+    ASSERT_TRUE(pumpCalls({d}));
+    EXPECT_EQ(d->successes.size(), 1u);  // the last hop's answer is the answer
+
+    const auto home = server_.requests();
+    ASSERT_EQ(home.size(), c.homeRequests);
+    for (const auto& r : home) EXPECT_EQ(r.cookies.count("AuthUser_AuthToken"), 1u) << r.path;
+    const auto away = elsewhere.requests();
+    ASSERT_EQ(away.size(), c.elsewhereRequests);
+    for (const auto& r : away) {
+      EXPECT_EQ(r.cookies.count("AuthUser_AuthToken"), 0u) << r.path;
+      EXPECT_EQ(r.cookies.count("AuthUser_LoginId"), 0u) << r.path;
+    }
+  }
 }
 
 class Tls : public RestClient {

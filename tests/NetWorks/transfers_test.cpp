@@ -265,6 +265,51 @@ TEST_F(Transfers, DocumentQueueRunsInTurnAndWritesSafeNamesUnderDocumentsZip) {
   }
 }
 
+// A download that a list which has gone left running gives way to the same
+// address asked for again; one that another list still waits for makes the
+// new request fail at once, and the queue behind it goes on.
+TEST_F(Transfers, ADocumentQueueNeverWaitsOnADownloadItDidNotStart) {
+  server_.setFile("/files/a", "AAA");
+  server_.setFile("/files/b", "BBB");
+  const std::filesystem::path zip = platform::Paths::documentsFolder() / "zip";
+  struct Case {
+    const char* name;
+    bool firstListGone;
+  } cases[] = {{"first list gone", true}, {"first list still there", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    std::filesystem::remove_all(zip, ec);
+    server_.hold("/files/a");
+    auto first = DataProvider::initWithDelegate<DocumentListDataProvider>(&recorder_);
+    auto firstCell = std::make_shared<RecordingCell>();
+    first->addDownloadTaskAndDocumentNameWithFileInfoCell(url("/files/a"), "first.zip", firstCell);
+    ASSERT_TRUE(server_.waitForArrivals(1));
+    if (c.firstListGone) first.reset();
+
+    auto second = DataProvider::initWithDelegate<DocumentListDataProvider>(&recorder_);
+    auto cellA = std::make_shared<RecordingCell>(), cellB = std::make_shared<RecordingCell>();
+    second->addDownloadTaskAndDocumentNameWithFileInfoCell(url("/files/a"), "a.zip", cellA);
+    second->addDownloadTaskAndDocumentNameWithFileInfoCell(url("/files/b"), "b.zip", cellB);
+    server_.release();
+    ASSERT_TRUE(pumpUntil([&] { return second->taskArray.empty() && (!first || first->taskArray.empty()); }));
+    EXPECT_EQ(platform::readWholeFile(zip / "b.zip").value_or(""), "BBB");
+    EXPECT_EQ(cellB->status, "已下载");
+    EXPECT_FALSE(cellA->downloading);
+    if (c.firstListGone) {
+      EXPECT_EQ(platform::readWholeFile(zip / "a.zip").value_or(""), "AAA");
+      EXPECT_EQ(cellA->status, "已下载");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(zip / "a.zip"));
+      EXPECT_EQ(cellA->status, "");
+      EXPECT_EQ(platform::readWholeFile(zip / "first.zip").value_or(""), "AAA");
+      EXPECT_EQ(firstCell->status, "已下载");
+    }
+    ASSERT_TRUE(pumpUntil([] { return DownloadManager::sharedInstance().allApis.empty(); }));
+    server_.clearRecords();
+  }
+}
+
 TEST_F(Transfers, TaskUploadIsAMultipartBodyTheServerParses) {
   const std::filesystem::path file = home_.path() / "att.zip";
   ASSERT_TRUE(platform::writeFileAtomically(file, "PK-zip-bytes"));

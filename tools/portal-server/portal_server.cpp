@@ -407,6 +407,7 @@ void PortalServer::Impl::handle(const httplib::Request& req, httplib::Response& 
     cv.notify_all();
   }
   for (const std::string& c : behavior.setCookies) res.set_header("Set-Cookie", c);
+  if (!behavior.location.empty()) res.set_header("Location", behavior.location);
   res.status = behavior.httpStatus;
   if (behavior.kind == Behavior::Kind::Fixture && !isFile) {
     if (auto web = webPage(req.path, std::multimap<std::string, std::string>(req.params.begin(), req.params.end()))) {

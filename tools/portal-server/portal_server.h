@@ -55,6 +55,7 @@ struct Behavior {
   int delayMillis = 0;                  // before answering
   int httpStatus = 200;                 // the answer's HTTP status
   std::vector<std::string> setCookies;  // "name=value; Path=/"
+  std::string location;                 // a "Location" answer header (with a 3xx status)
   // Files only: how a "Range: bytes=N-" request is answered (206 with the
   // rest, the whole file with 200, 416, or a 206 that starts elsewhere), and
   // a transfer that stops after this many body bytes (-1: the whole body).

@@ -9,6 +9,7 @@
 #include "Utils/string_helpers.h"
 #include "platform/paths.h"
 #include "platform/checked_numbers.h"
+#include "platform/json_text.h"
 
 namespace networks {
 namespace {
@@ -79,7 +80,7 @@ nlohmann::json readValue(sqlite3_stmt* st, int col, Attribute::Type type) {
   const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
   std::string s = text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(st, col))) : "";
   if (type == Attribute::Type::Json) {
-    nlohmann::json j = nlohmann::json::parse(s, nullptr, false);
+    nlohmann::json j = platform::parseJsonText(s);
     return j.is_discarded() ? nlohmann::json(s) : j;
   }
   return s;

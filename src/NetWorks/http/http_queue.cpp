@@ -166,6 +166,66 @@ int onProgressInfo(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
   return 0;
 }
 
+constexpr long kMaxRedirects = 5;
+
+// Scheme, host and port of a URL; "" when it cannot be read.
+std::string originOf(const std::string& url) {
+  std::string out;
+  CURLU* u = curl_url();
+  if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+      std::string h = host;
+      for (char& c : h) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      out = std::string(scheme) + "://" + h + ":" + port;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(u);
+  return out;
+}
+
+// A request that carries cookies of its own (the login cookies) follows its
+// redirects here, one hop at a time: libcurl would send them on to whatever
+// host a redirect names. They go along while the address stays at the
+// request's own origin and are left behind for good at the first hop that
+// leaves it; from there libcurl follows the rest.
+CURLcode followKeepingCookiesHome(CURL* h, HttpRequest& request, CURLcode code) {
+  const std::string home = originOf(request.url);
+  bool post = request.method == HttpRequest::Method::Post;
+  for (long hops = 0; code == CURLE_OK && !request.isCancelled(); ++hops) {
+    long status = 0;
+    char* location = nullptr;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
+    if (status < 300 || status > 399 || !location) return code;
+    if (hops == kMaxRedirects) return CURLE_TOO_MANY_REDIRECTS;
+    const std::string next = location;
+    // As libcurl does: after a 303, and after a 301 or 302 to a POST, the
+    // next hop is a GET.
+    if (status == 303 || (post && (status == 301 || status == 302))) {
+      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+      post = false;
+    }
+    request.responseBody.clear();  // the redirect's own page is not the answer
+    curl_easy_setopt(h, CURLOPT_URL, next.c_str());
+    if (home.empty() || originOf(next) != home) {
+      curl_easy_setopt(h, CURLOPT_COOKIE, static_cast<char*>(nullptr));
+      curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+      curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects - hops - 1);
+      return curl_easy_perform(h);
+    }
+    code = curl_easy_perform(h);
+  }
+  return code;
+}
+
 RequestError errorFor(CURLcode code, bool cancelled) {
   if (cancelled) return {kRequestCancelledErrorType, "The request was cancelled"};
   if (code == CURLE_OPERATION_TIMEDOUT) return {kRequestTimedOutErrorType, "The request timed out"};
@@ -185,7 +245,7 @@ CURL* HttpQueue::Impl::newHandle() {
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   return h;
@@ -267,7 +327,10 @@ void HttpQueue::Impl::perform(const std::shared_ptr<HttpRequest>& request) {
         }
       }
       if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+      const bool ownCookies = !request->cookieHeader.empty() && !hopByHop;
+      if (ownCookies) curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
       code = curl_easy_perform(h);
+      if (ownCookies) code = followKeepingCookiesHome(h, *request, code);
       curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &request->responseStatusCode);
       curl_mime_free(mime);
       curl_slist_free_all(headers);

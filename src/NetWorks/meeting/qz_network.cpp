@@ -12,6 +12,7 @@
 #include "Utils/file_helpers.h"
 #include "Utils/string_helpers.h"
 #include "platform/clock.h"
+#include "platform/json_text.h"
 #include "platform/keychain.h"
 
 namespace {
@@ -182,7 +183,7 @@ void QZNetwork::finished(networks::HttpRequest& request, const std::string& type
   }
   if (sessionless) {
     LogManage::writeWebServiceToLog(request.responseBody);
-    nlohmann::json parsed = nlohmann::json::parse(request.responseBody, nullptr, false);
+    nlohmann::json parsed = platform::parseJsonText(request.responseBody);
     std::optional<nlohmann::json> object;
     if (parsed.is_object() || parsed.is_array()) object = std::move(parsed);
     leaveQueue(request);
@@ -202,7 +203,7 @@ void QZNetwork::finished(networks::HttpRequest& request, const std::string& type
   platform::Keychain::shared().setPassword(networks::kMeetingSessionKeychainName,
                                            networks::kMeetingSessionKeychainName, *session);
   LogManage::writeWebServiceToLog(request.responseBody);
-  nlohmann::json parsed = nlohmann::json::parse(request.responseBody, nullptr, false);
+  nlohmann::json parsed = platform::parseJsonText(request.responseBody);
   std::optional<nlohmann::json> object;
   if (parsed.is_object() || parsed.is_array()) object = std::move(parsed);
   leaveQueue(request);

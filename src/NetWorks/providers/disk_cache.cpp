@@ -6,6 +6,7 @@
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/checked_numbers.h"
+#include "platform/json_text.h"
 
 namespace networks {
 namespace {
@@ -29,7 +30,7 @@ bool DiskCache::setObjectForKey(const nlohmann::json& value, const std::string& 
 std::optional<nlohmann::json> DiskCache::objectForKey(const std::string& key) const {
   std::optional<std::string> text = platform::readWholeFile(fileFor(key));
   if (!text) return std::nullopt;
-  nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+  nlohmann::json j = platform::parseJsonText(*text);
   if (j.is_discarded()) return std::nullopt;
   return j;
 }

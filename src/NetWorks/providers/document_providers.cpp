@@ -170,7 +170,7 @@ void DocumentListDataProvider::addDownloadTaskAndDocumentNameWithFileInfoCell(
   task->delegate = this;
   taskArray.push_back(task);
   documentNameArray.push_back(name);
-  if (taskArray.size() == 1) shareDM->executeDownloadApi(task->api);
+  if (taskArray.size() == 1) startNext();
 }
 
 void DocumentListDataProvider::addDownloadTaskAndDocumentNameWithFileInfoCellWithNoStatus(
@@ -187,8 +187,26 @@ void DocumentListDataProvider::addDownloadTaskWithUserIdAndDocuemntIDAndDocument
                       {user, documentId, 1});
 }
 
+// The manager runs one download per address and does not start a second
+// one, which would leave the head of this queue waiting for ever. A download
+// of the address that nobody waits for any more (its list has gone) gives
+// way to this one; one that another list still waits for makes the head
+// fail now, and the queue goes on.
 void DocumentListDataProvider::startNext() {
-  if (!taskArray.empty() && shareDM) shareDM->executeDownloadApi(taskArray.front()->api);
+  if (taskArray.empty() || !shareDM) return;
+  const std::shared_ptr<DownloadTask> head = taskArray.front();
+  std::shared_ptr<DownloadApi> running;
+  for (const auto& api : shareDM->allApis) {
+    if (api != head->api && api->resourceUrl == head->api->resourceUrl) running = api;
+  }
+  if (running && running->delegate.expired()) {
+    running->cancel();
+    shareDM->remove(running.get());
+  } else if (running) {
+    downloadFailed(head.get());
+    return;
+  }
+  shareDM->executeDownloadApi(head->api);
 }
 
 void DocumentListDataProvider::nextTaskDownloadData(DownloadTask* task, const std::string& data) {
@@ -271,6 +289,11 @@ void FileDocumentDataProvider::refresh() {
     send("REZAServerGetFileListApi", "setParamListWithUserId:PageNum:PageSize:",
          {kept("userInfo"), kept("page"), kept("rows")});
   }
+}
+
+void FileDocumentDataProvider::loadMore() {
+  DataProvider::loadMore();
+  safeDelegate_QuerySuccessed(this);
 }
 
 void FileDocumentDataProvider::serverApi_FinishedSuccessed(ServerApi*, const ServerResult& result) {

@@ -72,6 +72,9 @@ class FileDocumentDataProvider : public PortalDataProvider {
                                                             const std::string& keyWord, int32_t page, int32_t rows);
   std::shared_ptr<networks::FetchedResultsController> customFetchedResultsController() override;
   void refresh() override;
+  // The folders come as one list: a load-more asks the server nothing and
+  // ends at once with the folders held, so the list's footer stops.
+  void loadMore() override;
   void serverApi_FinishedSuccessed(ServerApi* api, const ServerResult& result) override;
 };
 

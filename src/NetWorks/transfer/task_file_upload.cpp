@@ -7,6 +7,7 @@
 #include "NetWorks/providers/answer_values.h"
 #include "NetWorks/server_info.h"
 #include "platform/checked_numbers.h"
+#include "platform/json_text.h"
 
 namespace {
 constexpr double kUploadTimeoutSeconds = 20;
@@ -72,7 +73,7 @@ std::shared_ptr<networks::HttpRequest> REZADataServerForUpFile::requestWithURLPa
   auto shared = std::make_shared<Block>(std::move(block));
   request->onFinished = [shared](networks::HttpRequest& done) {
     if (!*shared) return;
-    nlohmann::json answer = nlohmann::json::parse(done.responseBody, nullptr, false);
+    nlohmann::json answer = platform::parseJsonText(done.responseBody);
     const bool ok = uploadStatus(answer) == 0;
     if (ok) {
       (*shared)(answer, std::nullopt);
@@ -107,7 +108,7 @@ std::shared_ptr<networks::HttpRequest> TaskAccessoryUpload::uploadFileNameUserIn
   auto shared = std::make_shared<Block>(std::move(block));
   request->onFinished = [shared](networks::HttpRequest& done) {
     if (!*shared) return;
-    nlohmann::json answer = nlohmann::json::parse(done.responseBody, nullptr, false);
+    nlohmann::json answer = platform::parseJsonText(done.responseBody);
     if (answer.is_object()) {
       (*shared)(answer, std::nullopt);
     } else {
