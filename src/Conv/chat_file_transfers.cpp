@@ -34,6 +34,7 @@
 #include "util/safe_path.h"
 #include "platform/checked_numbers.h"
 #include "util/ui/ImageUtil.h"
+#include "platform/json_text.h"
 
 namespace fs = std::filesystem;
 using fileassistant::FileTransfer;
@@ -121,7 +122,7 @@ int64_t tokenAnswerSize(const nlohmann::json& answer) {
 }
 
 bool isSuccess(const std::string& body, std::string* token) {
-  auto json = nlohmann::json::parse(body, nullptr, false);
+  auto json = platform::parseJsonText(body);
   if (!json.is_object() || tokenAnswerText(json, "result") != "success") return false;
   if (token) *token = tokenAnswerText(json, "token");
   return true;

@@ -6,6 +6,7 @@
 #include "util/LogUtil.h"
 #include "util/StringUtil.h"
 #include "util/http_fetch.h"
+#include "platform/json_text.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::optional<nlohmann::json> FileAssistantConn::getUploadFileToken(const Upload
     LogUtil::debug("+[FileAssistantConn getUploadFileToken:] no answer from " + util::urlWithoutQuery(url));
     return std::nullopt;
   }
-  auto parsed = nlohmann::json::parse(answer->body, nullptr, false);
+  auto parsed = platform::parseJsonText(answer->body);
   if (parsed.is_discarded() || !parsed.is_object()) {
     LogUtil::debug("+[FileAssistantConn getUploadFileToken:] answer is no JSON object, status " +
                    std::to_string(answer->status));

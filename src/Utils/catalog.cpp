@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "Utils/collection_helpers.h"
 #include "platform/bundle.h"
 #include "platform/console_log.h"
 #include "platform/paths.h"
 #include "platform/ui/screen.h"
+#include "platform/json_text.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +52,7 @@ std::optional<nlohmann::json> Catalog::readList(const std::string& name) {
   const fs::path path = platform::Bundle::main().pathForResource(name, "json");
   if (path.empty()) return std::nullopt;
   std::ifstream in(path);
-  nlohmann::json list = nlohmann::json::parse(in, nullptr, false);
+  nlohmann::json list = platform::parseJsonText(std::string(std::istreambuf_iterator<char>(in), {}));
   if (!list.is_object()) return std::nullopt;
   return list;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Utils/string_helpers.h"
+#include "platform/json_text.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::optional<nlohmann::json> parsedOfKind(const nlohmann::json* value, bool wan
   auto fits = [wantObject](const nlohmann::json& j) { return wantObject ? j.is_object() : j.is_array(); };
   if (fits(*value)) return *value;
   if (!value->is_string()) return std::nullopt;
-  nlohmann::json parsed = nlohmann::json::parse(value->get<std::string>(), nullptr, false);
+  nlohmann::json parsed = platform::parseJsonText(value->get<std::string>());
   if (parsed.is_discarded() || !fits(parsed)) return std::nullopt;
   return parsed;
 }

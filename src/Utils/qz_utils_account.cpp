@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Utils/qz_utils.h"
+#include "platform/json_text.h"
 
 namespace {
 std::mutex g_reader_mutex;
@@ -40,7 +41,7 @@ QZUtils::PictureResult QZUtils::pictureFromEntityProperty(const EntityReader& en
   if (!entity) return std::monostate{};
   const std::optional<nlohmann::json> stored = entity(property);
   if (!stored || !stored->is_string()) return std::monostate{};
-  const nlohmann::json parsed = nlohmann::json::parse(stored->get<std::string>(), nullptr, false);
+  const nlohmann::json parsed = platform::parseJsonText(stored->get<std::string>());
   if (parsed.is_object()) return *pictureFromDictonary(&parsed);
   if (!parsed.is_array()) return std::monostate{};
   std::vector<Picture> pictures;

@@ -10,6 +10,7 @@
 #include "platform/ui/text_measurer.h"
 #include "shell/module_button.h"
 #include "shell/rez_account.h"
+#include "platform/json_text.h"
 
 namespace {
 using platform::ui::Rect;
@@ -203,7 +204,7 @@ void MyFeedbackViewController::requestMyFeedbackData() {
 
 std::vector<FeedBackFollowInfo> MyFeedbackViewController::getFollowDatas(const networks::ObjectPtr& row) {
   std::vector<FeedBackFollowInfo> follows;
-  const nlohmann::json replies = nlohmann::json::parse(row ? shell::textValue(*row, "replyStr") : "", nullptr, false);
+  const nlohmann::json replies = platform::parseJsonText(row ? shell::textValue(*row, "replyStr") : "");
   if (!replies.is_array()) return follows;
   for (const nlohmann::json& r : replies) {
     FeedBackFollowInfo info;

@@ -18,6 +18,7 @@
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
 #include "platform/checked_numbers.h"
+#include "platform/json_text.h"
 
 namespace {
 using platform::ui::Rect;
@@ -153,7 +154,7 @@ std::vector<std::shared_ptr<ServiceContentListInfo>> ServiceDetailViewController
     const networks::ObjectPtr& message) {
   std::vector<std::shared_ptr<ServiceContentListInfo>> articles;
   const nlohmann::json parsed =
-      nlohmann::json::parse(message ? shell::textValue(*message, "content") : "", nullptr, false);
+      platform::parseJsonText(message ? shell::textValue(*message, "content") : "");
   if (!parsed.is_array()) return articles;
   for (const nlohmann::json& a : parsed) {
     // An element that is no article shows as an empty row.
@@ -170,7 +171,7 @@ std::vector<std::shared_ptr<ServiceContentListInfo>> ServiceDetailViewController
 std::vector<ServiceMenuInfo> ServiceDetailViewController::subMenusOf(const networks::ObjectPtr& menu) {
   std::vector<ServiceMenuInfo> subs;
   const nlohmann::json parsed =
-      nlohmann::json::parse(menu ? shell::textValue(*menu, "submenus") : "", nullptr, false);
+      platform::parseJsonText(menu ? shell::textValue(*menu, "submenus") : "");
   if (!parsed.is_array()) return subs;
   for (const nlohmann::json& m : parsed) {
     if (!m.is_object()) continue;  // not a sub-menu: skipped
@@ -195,7 +196,7 @@ std::vector<ServiceMenuInfo> ServiceDetailViewController::subMenusOf(const netwo
 
 bool ServiceDetailViewController::hasSubMenus(const networks::ObjectPtr& menu) {
   const nlohmann::json parsed =
-      nlohmann::json::parse(menu ? shell::textValue(*menu, "submenus") : "", nullptr, false);
+      platform::parseJsonText(menu ? shell::textValue(*menu, "submenus") : "");
   return parsed.is_array() && !parsed.empty();
 }
 

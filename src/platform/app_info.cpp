@@ -4,8 +4,10 @@
 #include <mutex>
 
 #include <nlohmann/json.hpp>
+#include <iterator>
 
 #include "platform/bundle.h"
+#include "platform/json_text.h"
 
 namespace platform {
 namespace {
@@ -20,7 +22,7 @@ AppInfo readInfo() {
   const auto path = Bundle::main().pathForResource("Info", "json");
   if (path.empty()) return info;
   std::ifstream in(path);
-  const nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  const nlohmann::json j = platform::parseJsonText(std::string(std::istreambuf_iterator<char>(in), {}));
   if (!j.is_object()) return info;
   auto text = [&](const char* key, std::string& field) {
     auto it = j.find(key);

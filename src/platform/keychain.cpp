@@ -11,6 +11,7 @@
 #include "platform/debug_log.h"
 #include "platform/paths.h"
 #include "platform/checked_numbers.h"
+#include "platform/json_text.h"
 
 namespace platform {
 
@@ -141,7 +142,7 @@ bool Keychain::loadKeyLocked() {
 bool Keychain::loadItemsLocked() {
   if (loaded_) return true;
   if (auto bytes = readWholeFile(folder_ / "keychain.json")) {
-    auto parsed = nlohmann::json::parse(*bytes, nullptr, false);
+    auto parsed = platform::parseJsonText(*bytes);
     if (!parsed.is_object()) {
       debugLog("Keychain: item file is damaged; starting empty\n");
       parsed = nlohmann::json::object();

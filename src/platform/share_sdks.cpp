@@ -6,6 +6,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/installed_applications.h"
 #include "platform/run_loop.h"
+#include "platform/json_text.h"
 
 namespace platform {
 namespace {
@@ -293,7 +294,7 @@ void SinaWeibo::requestWithURL(const std::string& path, const std::map<std::stri
       requestDelegate->requestDidFailWithError({-1, "no answer"});
       return;
     }
-    nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
+    nlohmann::json answer = platform::parseJsonText(body);
     if (answer.is_discarded()) {
       requestDelegate->requestDidFailWithError({static_cast<int>(status), "answer is not JSON"});
       return;

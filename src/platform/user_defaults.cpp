@@ -8,13 +8,14 @@
 #include "platform/checked_numbers.h"
 #include "platform/debug_log.h"
 #include "platform/paths.h"
+#include "platform/json_text.h"
 
 namespace platform {
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {
   auto bytes = readWholeFile(file_);
   if (!bytes) return;  // no store yet
-  auto parsed = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
+  auto parsed = platform::parseJsonText(*bytes);
   if (parsed.is_object()) {
     values_ = std::move(parsed);
     return;

@@ -13,6 +13,7 @@
 #include "shell/oa_global_manager.h"
 #include "shell/shell_texts.h"
 #include "platform/checked_numbers.h"
+#include "platform/json_text.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ StoredAdvert readStoredAdvert() {
   // The record as the global manager wrote it; a missing or broken record
   // reads as all flags off and no link.
   if (auto record = platform::readWholeFile(caches / "AppStartAdvertise")) {
-    nlohmann::json info = nlohmann::json::parse(*record, nullptr, false);
+    nlohmann::json info = platform::parseJsonText(*record);
     if (info.is_object()) {
       stored.info = std::move(info);
     } else {

@@ -4,10 +4,12 @@
 #include <charconv>
 #include <fstream>
 #include <string_view>
+#include <iterator>
 
 #include "platform/bundle.h"
 #include "platform/console_log.h"
 #include "platform/checked_numbers.h"
+#include "platform/json_text.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ std::vector<std::shared_ptr<JumpItemInfo>> JumpItemInfo::loadRouteList() {
   const auto path = platform::Bundle::main().pathForResource("JumpViewControllerList", "json");
   if (path.empty()) return out;
   std::ifstream in(path);
-  nlohmann::json list = nlohmann::json::parse(in, nullptr, false);
+  nlohmann::json list = platform::parseJsonText(std::string(std::istreambuf_iterator<char>(in), {}));
   if (!list.is_array()) {
     platform::Console::log("JumpViewControllerList: not a list of steps");
     return out;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <iterator>
 
 #include "NetWorks/portal_api.h"
 #include "NetWorks/qz_rest_client.h"
@@ -14,6 +15,7 @@
 #include "shell/page_registry.h"
 #include "shell/rez_account.h"
 #include "shell/sdk_view_controller.h"
+#include "platform/json_text.h"
 
 namespace {
 
@@ -79,7 +81,7 @@ const nlohmann::json& LogRecorder::pageList() {
     const auto path = platform::Bundle::main().pathForResource("ClassPageViewList", "json");
     if (!path.empty()) {
       std::ifstream in(path);
-      nlohmann::json list = nlohmann::json::parse(in, nullptr, false);
+      nlohmann::json list = platform::parseJsonText(std::string(std::istreambuf_iterator<char>(in), {}));
       if (list.is_object() || list.is_array()) {
         page_list_ = std::move(list);
       } else {

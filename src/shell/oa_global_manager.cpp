@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "Utils/date_helpers.h"
 #include "platform/clock.h"
@@ -12,6 +13,7 @@
 #include "shell/link_policy.h"
 #include "shell/login_providers.h"
 #include "NetWorks/providers/home_providers.h"
+#include "platform/json_text.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +33,7 @@ std::string preferenceText(const char* key) { return platform::UserDefaults::sta
 nlohmann::json readRecord(const fs::path& path) {
   std::ifstream in(path);
   if (!in) return nlohmann::json::object();
-  nlohmann::json record = nlohmann::json::parse(in, nullptr, false);
+  nlohmann::json record = platform::parseJsonText(std::string(std::istreambuf_iterator<char>(in), {}));
   return record.is_object() ? record : nlohmann::json::object();
 }
 

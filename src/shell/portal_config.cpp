@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <iterator>
 
 #include "NetWorks/portal_api.h"
 #include "NetWorks/qz_rest_client.h"
@@ -13,6 +14,7 @@
 #include "shell/rez_account.h"
 #include "shell/shell_portal_context.h"
 #include "platform/checked_numbers.h"
+#include "platform/json_text.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ nlohmann::json configurationFile() {
   std::filesystem::path p = platform::Bundle::main().pathForResource("Configure", "json");
   if (p.empty()) return nlohmann::json::object();
   std::ifstream in(p);
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  nlohmann::json j = platform::parseJsonText(std::string(std::istreambuf_iterator<char>(in), {}));
   return j.is_object() ? j : nlohmann::json::object();
 }
 

@@ -21,6 +21,7 @@
 #include "imserver/message_files.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/bar_button_item.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
@@ -257,8 +258,14 @@ TEST_F(ChatFiles, PickedFilesGoWithTheirKeyOrUploadedAgainOrExpired) {
   };
   ASSERT_TRUE(tap(*picker->sendButton()));
   ASSERT_TRUE(pumpUntil([&] {
-    settle();
+    // The notice may come and go while the picker's animations are moved
+    // on, so it is looked for at every step of them.
+    platform::RunLoop::main().runUntilIdle();
     lookForNotice();
+    for (int i = 0; i < 100 && platform::ui::pendingAnimationCount() > 0; ++i) {
+      advance(std::chrono::milliseconds(50));
+      lookForNotice();
+    }
     const bool lostSettled = std::any_of(chat->convRecordArray().begin(), chat->convRecordArray().end(),
                                          [](const std::shared_ptr<ConvRecord>& r) {
                                            return r->file_name.get() == "lost.txt" && r->send_flag.get() == 5;

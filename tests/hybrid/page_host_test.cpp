@@ -160,6 +160,22 @@ TEST_F(PageHost, AScriptErrorOrAnEndlessLoopLeavesThePageUsable) {
   EXPECT_TRUE(pumpUntil([&] { return eval(*p, "window.got") == "this is a echo message"; })) << "waited for the answer";
 }
 
+// A page can hand the bridge any text as its queue: arguments nested a
+// hundred thousand levels deep are refused as text that is not JSON is,
+// and the page goes on working.
+TEST_F(PageHost, AQueueNestedBeyondReasonIsDroppedAndThePageWorksOn) {
+  server_.setFile("/t/deep.html", "<title>deep</title>");
+  auto p = open(page("/t/deep.html"));
+  eval(*p,
+       "var real = hybrid.takeQueue; var n = 100000;"
+       "hybrid.takeQueue = function () { hybrid.takeQueue = real; real();"
+       "  return '[[\"Echo1\",\"Echo\",\"echo\",' + new Array(n + 1).join('[') + new Array(n + 1).join(']') + ']]'; };"
+       "hybrid.exec('Echo', 'echo', [], function (m) { window.first = m; }, null)");
+  platform::RunLoop::main().runUntilIdle();
+  eval(*p, "hybrid.exec('Echo', 'echo', [], function (m) { window.got = m; }, null)");
+  EXPECT_TRUE(pumpUntil([&] { return eval(*p, "window.got") == "this is a echo message"; })) << "waited for the answer";
+}
+
 TEST_F(PageHost, ErrorPagesPresentTheLoginAndAQueryMakesAnOrdinaryPage) {
   auto settings = saved_;
   settings.raw["auth_error_portal_host"] = "127.0.0.1:" + std::to_string(server_.port());

@@ -9,6 +9,7 @@
 #include "platform/debug_log.h"
 #include "util/http_fetch.h"
 #include "util/utf8.h"
+#include "platform/json_text.h"
 
 namespace hybrid::ar {
 namespace {
@@ -99,7 +100,7 @@ std::optional<std::vector<nlohmann::json>> JsonData::feedEntries(const std::stri
     if (error) *error = why;
     return std::nullopt;
   };
-  const nlohmann::json feed = nlohmann::json::parse(text, nullptr, false);
+  const nlohmann::json feed = platform::parseJsonText(text);
   if (feed.is_discarded()) return fail("the feed is not JSON");
   const nlohmann::json* list = &feed;
   if (feed.is_object()) {

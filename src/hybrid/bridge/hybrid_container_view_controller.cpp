@@ -7,6 +7,7 @@
 #include "platform/run_loop.h"
 #include "platform/ui/web_view.h"
 #include "shell/link_policy.h"
+#include "platform/json_text.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void HybridContainerViewController::flushCommandQueue() {
   // Plain calls of the bridge script's functions: nothing is compiled per
   // round trip.
   const std::string text = webView->callScriptFunction("hybrid.takeQueue", {});
-  const nlohmann::json queue = nlohmann::json::parse(text, nullptr, false);
+  const nlohmann::json queue = platform::parseJsonText(text);
   if (!queue.is_array()) return;
   std::weak_ptr<platform::ui::ViewController> alive = weak_from_this();
   const std::string pageUrl = scriptPageUrl();

@@ -3,6 +3,7 @@
 #include "platform/bundle.h"
 #include "platform/debug_log.h"
 #include "platform/atomic_file.h"
+#include "platform/json_text.h"
 
 namespace hybrid {
 
@@ -22,7 +23,7 @@ std::optional<std::string> PluginRegistry::classForWebName(const std::string& we
     names_.emplace();
     const auto path = platform::Bundle::main().pathForResource("config", "json", "hybrid");
     auto text = platform::readWholeFile(path);
-    const nlohmann::json config = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    const nlohmann::json config = text ? platform::parseJsonText(*text) : nlohmann::json();
     if (config.is_object() && config.contains("plugins") && config["plugins"].is_object()) {
       for (auto it = config["plugins"].begin(); it != config["plugins"].end(); ++it) {
         if (it.value().is_string()) (*names_)[it.key()] = it.value().get<std::string>();

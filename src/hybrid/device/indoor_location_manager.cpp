@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/deployment_settings.h"
+#include "platform/json_text.h"
 
 namespace {
 platform::Clock::Duration seconds(double s) {
@@ -80,7 +81,7 @@ void IndoorLocationManager::startNewLocReq() {
 void IndoorLocationManager::onLocation(networks::HttpRequest& r) {
   last_has_result_ = true;
   if (r.responseStatusCode >= 300 && r.responseStatusCode < 400) return;
-  const nlohmann::json a = nlohmann::json::parse(r.responseBody, nullptr, false);
+  const nlohmann::json a = platform::parseJsonText(r.responseBody);
   if (!a.is_object()) return;
   if (a.contains("status") && a["status"].is_number() && a["status"].get<double>() != 0) {
     if (delegate_) delegate_->indoorLocationManagerDidFailWithError(*this, std::nullopt);
@@ -127,7 +128,7 @@ void IndoorLocationManager::startNewMacReq() {
 void IndoorLocationManager::onMac(networks::HttpRequest& r) {
   last_has_result_ = true;
   if (r.responseStatusCode >= 300 && r.responseStatusCode < 400) return;  // not followed, not read
-  const nlohmann::json a = nlohmann::json::parse(r.responseBody, nullptr, false);
+  const nlohmann::json a = platform::parseJsonText(r.responseBody);
   if (a.is_object() && a.contains("data") && a["data"].is_object() && a["data"].contains("mac") &&
       a["data"]["mac"].is_string()) {
     mac_ = a["data"]["mac"].get<std::string>();

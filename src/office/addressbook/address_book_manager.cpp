@@ -3,6 +3,7 @@
 #include "NetWorks/http/http_queue.h"
 #include "NetWorks/http/http_request.h"
 #include "shell/portal_config.h"
+#include "platform/json_text.h"
 
 AddressBookManager& AddressBookManager::sharedInstance() {
   // Created once, on first use, and never destroyed: the pages hanging off
@@ -57,7 +58,7 @@ void AddressBookManager::start(const std::string& path, const std::string& type,
     auto receiver = delegate.lock();
     if (!receiver) return;
     if (ok) {
-      nlohmann::json parsed = nlohmann::json::parse(done.responseBody, nullptr, false);
+      nlohmann::json parsed = platform::parseJsonText(done.responseBody);
       std::optional<nlohmann::json> object;
       if (!parsed.is_discarded()) object = std::move(parsed);
       receiver->addressBookDidFinishedWithObjectAndType(object, type);

@@ -9,6 +9,7 @@
 #include "platform/date_format.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/checked_numbers.h"
+#include "platform/json_text.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ nlohmann::json QZChoiceView::configurationNamed(const std::string& name) {
     return nlohmann::json::object();
   }
   const auto text = platform::readWholeFile(path);
-  nlohmann::json dict = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  nlohmann::json dict = text ? platform::parseJsonText(*text) : nlohmann::json();
   if (!dict.is_object()) {
     platform::Console::log("choice grid: configuration " + name + " is not a dictionary");
     return nlohmann::json::object();

@@ -15,6 +15,7 @@
 #include "shell/rez_account.h"
 #include "shell/sdk_navigation_controller.h"
 #include "platform/checked_numbers.h"
+#include "platform/json_text.h"
 
 using platform::ui::Color;
 using platform::ui::Rect;
@@ -466,7 +467,7 @@ void NewProjectViewController::addTask() {
 }
 
 bool NewProjectViewController::addNewTaskSucceedTaskInfo(NewTaskViewController&, const std::string& taskInfo) {
-  nlohmann::json task = nlohmann::json::parse(taskInfo, nullptr, false);
+  nlohmann::json task = platform::parseJsonText(taskInfo);
   if (!task.is_object()) return false;
   allTaskArray.push_back(std::move(task));
   if (tableView) tableView->reloadData();

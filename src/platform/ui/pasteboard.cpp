@@ -8,6 +8,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/json_text.h"
 
 namespace platform::ui {
 
@@ -95,7 +96,7 @@ void NamedPasteboard::load() {
   items_.clear();
   const std::optional<std::string> text = readWholeFile(file());
   if (!text) return;
-  const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+  const nlohmann::json j = platform::parseJsonText(*text);
   if (!j.is_object()) return;  // a broken file reads as an empty board
   for (const auto& [type, value] : j.items()) {
     if (!value.is_string()) continue;

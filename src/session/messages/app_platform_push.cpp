@@ -12,6 +12,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/side/app_platform_doa.h"
 #include "store/side/side_records.h"
+#include "platform/json_text.h"
 
 namespace session {
 
@@ -39,7 +40,7 @@ bool refuse(const char* what, const char* reason) {
 
 bool saveAppListPush(const std::string& text) {
   constexpr const char* kWhat = "app list push";
-  const json j = json::parse(text, nullptr, false);
+  const json j = platform::parseJsonText(text);
   if (!j.is_object() || !j.contains("apps") || !j["apps"].is_array()) return refuse(kWhat, "no app array");
   std::vector<std::shared_ptr<APPListModel>> list;
   for (const json& a : j["apps"]) {
@@ -67,7 +68,7 @@ bool saveAppListPush(const std::string& text) {
 
 bool saveAppNoticePush(const std::string& text) {
   constexpr const char* kWhat = "app notice push";
-  const json j = json::parse(text, nullptr, false);
+  const json j = platform::parseJsonText(text);
   if (!j.is_object()) return refuse(kWhat, "not a JSON object");
   APPPushNotification n;
   n.appid = textOf(j, "appid");

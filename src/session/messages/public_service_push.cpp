@@ -7,6 +7,7 @@
 #include "store/conv/orvix_dao.h"
 #include "store/side/public_service_dao.h"
 #include "store/side/side_records.h"
+#include "platform/json_text.h"
 
 namespace session {
 
@@ -25,7 +26,7 @@ bool refusePush(const char* reason) {
 }  // namespace
 
 bool savePublicServicePush(const std::string& text) {
-  const json j = json::parse(text, nullptr, false);
+  const json j = platform::parseJsonText(text);
   if (!j.is_object()) return refusePush("not a JSON object");
   const auto service = j.find("service");
   const auto message = j.find("message");

@@ -5,6 +5,7 @@
 #include "store/store_log.h"
 #include "util/safe_path.h"
 #include "platform/checked_numbers.h"
+#include "platform/json_text.h"
 
 using nlohmann::json;
 using store::rowInt;
@@ -20,7 +21,7 @@ json arrayText(const std::optional<std::vector<std::string>>& list) {
 
 std::optional<std::vector<std::string>> parseArray(const json& row, const char* key) {
   if (!row.contains(key)) return std::nullopt;
-  json parsed = json::parse(rowText(row, key), nullptr, false);
+  json parsed = platform::parseJsonText(rowText(row, key));
   if (!parsed.is_array()) return std::nullopt;
   std::vector<std::string> list;
   for (const json& v : parsed) {
