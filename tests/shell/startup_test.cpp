@@ -188,6 +188,37 @@ TEST_F(Startup, LaunchFromAPushLogsOutLocallyThenJumps) {
   EXPECT_EQ(page->queryText("type"), "1");
 }
 
+// How many pages are presented one over the other above the router.
+size_t presentedDepth(platform::ui::ViewController& root) {
+  size_t depth = 0;
+  for (platform::ui::ViewController* p = root.presentedViewController(); p; p = p->presentedViewController()) ++depth;
+  return depth;
+}
+
+TEST_F(Startup, APushThatNeedsTheLoginWhileTheLoginFormIsOpenAsksInThatForm) {
+  // A cold start from the push: the home page asks for the login, and so
+  // does the link; one form answers both.
+  AppDelegate& app = launch({{AppDelegate::kLaunchOptionsRemoteNotificationKey, {{"url", "zozazez://notice"}}}});
+  ASSERT_TRUE(LoginManager::sharedInstance().isShowLogin);
+  EXPECT_EQ(presentedDepth(*app.sdkNav()), 1u);
+  // The same while the application is back from the background with the
+  // form still open: the opened push asks in that form as well.
+  app.applicationDidEnterBackground();
+  app.applicationWillEnterForeground();
+  app.applicationDidReceiveRemoteNotification({{"url", "zozazez://report"}});
+  app.applicationDidBecomeActive();
+  EXPECT_EQ(presentedDepth(*app.sdkNav()), 1u);
+  // The login then leads to the last link asked for.
+  ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({{{"userId", "10001"}}}));
+  LoginManager::sharedInstance().loginSuccesBlock(true);
+  auto* tabs = dynamic_cast<QZOfficeTabViewController*>(app.sdkNav()->topViewController());
+  ASSERT_NE(tabs, nullptr);
+  auto child = tabs->childNavigator(tabs->selectedIndex());
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(child->topViewController(), nullptr);
+  EXPECT_TRUE(shell::isPageOfClass(*child->topViewController(), "OfficeReportViewController"));
+}
+
 TEST_F(Startup, PushWithOnlyALinkIdAsksThePortal) {
   startPortal();
   AppDelegate& app = launch();
