@@ -267,6 +267,43 @@ TEST_F(Startup, BackgroundAndForeground) {
   EXPECT_FALSE(app.isFromBackground);
 }
 
+// A page of a tab that tells when the login came back.
+class LoginProbePage : public QZViewController {
+ public:
+  LoginProbePage() : QZViewController("vivuruza://LoginProbePage", std::nullopt) {}
+  void updateDataWhenLoginSuccess() override { ++reloads; }
+  int reloads = 0;
+};
+
+TEST_F(Startup, BackFromTheBackgroundThePageOfTheShellsTabReloadsOrTheRouterGoesHome) {
+  AppDelegate& app = launch();
+  ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({{{"userId", "10001"}}}));
+  // The home page's form answered: a login made there lands on the office tab shell.
+  LoginManager::sharedInstance().loginSuccesBlock(true);
+  while (app.sdkNav()->presentedViewController()) app.sdkNav()->dismissViewControllerAnimated(false);
+  ASSERT_EQ(app.sdkNav()->viewControllers().size(), 2u);
+  auto* tabs = dynamic_cast<QZOfficeTabViewController*>(app.sdkNav()->topViewController());
+  ASSERT_NE(tabs, nullptr);
+  auto child = tabs->childNavigator(tabs->selectedIndex());
+  ASSERT_NE(child, nullptr);
+  auto probe = std::make_shared<LoginProbePage>();
+  child->pushViewController(probe, false);
+  // Logged in: the page in front in the shell's tab reloads.
+  app.applicationDidEnterBackground();
+  app.applicationWillEnterForeground();
+  EXPECT_EQ(probe->reloads, 1);
+  EXPECT_EQ(app.sdkNav()->viewControllers().size(), 2u);
+  // Logged out meanwhile: the login is asked for over the home; cancelled,
+  // the router goes back to the home page and the tab's page is not told.
+  ServerQZInfo::sharedInstance().userLocalLogout();
+  app.applicationDidEnterBackground();
+  app.applicationWillEnterForeground();
+  ASSERT_TRUE(LoginManager::sharedInstance().isShowLogin);
+  LoginManager::sharedInstance().loginSuccesBlock(false);
+  EXPECT_EQ(probe->reloads, 1);
+  EXPECT_EQ(app.sdkNav()->viewControllers().size(), 1u);
+}
+
 TEST_F(Startup, DeviceRegistrationAtActivationTellsTheHomeOrWarns) {
   startPortal();
   AppDelegate& app = launch();
