@@ -304,6 +304,38 @@ TEST_F(Startup, BackFromTheBackgroundThePageOfTheShellsTabReloadsOrTheRouterGoes
   EXPECT_EQ(app.sdkNav()->viewControllers().size(), 1u);
 }
 
+TEST_F(Startup, APushTokenIsKeptAsHexAndRegisteredTwoSecondsLaterUntilARegistrationCarriedIt) {
+  startPortal();
+  testsupport::SettlingClock clock;
+  AppDelegate& app = launch();
+  ASSERT_TRUE(pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  auto tokenRegistrations = [this] {
+    std::vector<std::string> tokens;
+    for (const auto& r : server_.requests()) {
+      auto it = r.params.find("devicetoken");
+      if (r.path.find("reg.html") != std::string::npos && it != r.params.end()) tokens.push_back(it->second);
+    }
+    return tokens;
+  };
+  app.applicationDidRegisterForRemoteNotificationsWithDeviceToken({0x0a, 0x1b, 0xff, 0x00});
+  EXPECT_EQ(AppConfig::sharedInstance().pushToken(), "0a1bff00");
+  EXPECT_TRUE(logged("im.saveToken"));
+  clock->advance(std::chrono::milliseconds(1900));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(tokenRegistrations().empty());
+  clock->advance(std::chrono::milliseconds(200));
+  ASSERT_TRUE(pumpUntil([&] { return tokenRegistrations().size() == 1; })) << server_.requests().size();
+  EXPECT_EQ(tokenRegistrations().front(), "0a1bff00");
+  ASSERT_TRUE(pumpUntil([] { return REZAConfigManager::sharedInstance().isDeviceRegisterTakeToken(); }));
+  // Once a registration carried the token, a token that arrives again (the
+  // second registration of the system's settings call-back) is only kept.
+  app.applicationDidRegisterForRemoteNotificationsWithDeviceToken({0x0a, 0x1b, 0xff, 0x01});
+  EXPECT_EQ(AppConfig::sharedInstance().pushToken(), "0a1bff01");
+  clock->advance(std::chrono::milliseconds(2500));
+  pumpUntil([] { return false; }, 200);
+  EXPECT_EQ(tokenRegistrations().size(), 1u);
+}
+
 TEST_F(Startup, DeviceRegistrationAtActivationTellsTheHomeOrWarns) {
   startPortal();
   AppDelegate& app = launch();
