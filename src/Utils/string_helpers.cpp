@@ -278,6 +278,19 @@ int32_t longValue(const std::string& s) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(longLongValue(s))));
 }
 
+bool boolValue(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\v' ||
+                          s[i] == '\f')) {
+    ++i;
+  }
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  while (i < s.size() && s[i] == '0') ++i;
+  if (i == s.size()) return false;
+  const char c = s[i];
+  return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
 int digitValue(char16_t unit) { return unit >= u'0' && unit <= u'9' ? unit - u'0' : 10; }
 
 uint64_t unsignedLongLongValue(const std::string& s) {

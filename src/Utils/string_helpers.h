@@ -46,6 +46,10 @@ std::string stringByTruncatingToLength(const std::string& s, size_t length, int 
 int64_t longLongValue(const std::string& s);
 int32_t longValue(const std::string& s);
 uint64_t unsignedLongLongValue(const std::string& s);
+// A text read as a yes or no: after leading white space, an optional sign
+// and leading zeros, "Y", "y", "T", "t" or a digit 1-9 means yes; anything
+// else (an empty text, "0", "no", "false") means no.
+bool boolValue(const std::string& s);
 int digitValue(char16_t unit);
 
 // Identifiers and digests.

@@ -15,6 +15,7 @@
 #include "app/console.h"
 #include "app/console_chats.h"
 #include "app/console_contacts.h"
+#include "app/console_app_events.h"
 #include "app/console_links.h"
 #include "app/console_settings.h"
 #include "app/im_once.h"
@@ -156,6 +157,7 @@ int runApplication(const Options& options) {
     if (!hasConsoleRootFactory()) setConsoleRootFactory(makeStartScreen);
     installContactsCommand();
     installLinkCommand();
+    installAppEventCommands();
     installChatsCommand();
     installSettingsCommands();
     FdLineReader input(STDIN_FILENO);

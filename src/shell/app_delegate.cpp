@@ -131,7 +131,10 @@ std::shared_ptr<SDKNavigationController> AppDelegate::sdkNav() {
   if (!sdkNav_) {
     sdkNav_ = SDKNavigationController::initWithRootViewControllerURL<QZNavigationController>(
         "vivuruza://HomeViewController");
-    if (sdkNav_) sdkNav_->navigationBar().translucent = false;
+    if (sdkNav_) {
+      sdkNav_->navigationBar().translucent = false;
+      sdkNav_->navigationBar().barStyle = platform::ui::BarStyle::Black;
+    }
   }
   return sdkNav_;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <iterator>
 
+#include "Utils/string_helpers.h"
 #include "platform/bundle.h"
 #include "platform/console_log.h"
 #include "platform/checked_numbers.h"
@@ -36,10 +37,7 @@ bool boolValue(const nlohmann::json& info, const char* key) {
   if (it == info.end()) return false;
   if (it->is_boolean()) return it->get<bool>();
   if (it->is_number()) return it->get<double>() != 0;
-  if (it->is_string()) {
-    const std::string s = it->get<std::string>();
-    return !s.empty() && (s[0] == 'Y' || s[0] == 'y' || s[0] == 'T' || s[0] == 't' || (s[0] >= '1' && s[0] <= '9'));
-  }
+  if (it->is_string()) return utils::boolValue(it->get_ref<const std::string&>());
   return false;
 }
 

@@ -14,6 +14,25 @@ std::unique_ptr<LoginManager>& loginManagerSlot() {
   return instance;
 }
 bool accountIsLogin() { return REZAAccountManager::sharedInstance().account()->isLogin(); }
+
+// Whether a login form or gesture lock is presented anywhere above the
+// screen that vc belongs to.
+bool loginPageOnShow(platform::ui::ViewController& vc) {
+  platform::ui::ViewController* root = &vc;
+  for (;;) {
+    while (root->parentViewController()) root = root->parentViewController();
+    if (!root->presentingViewController()) break;
+    root = root->presentingViewController();
+  }
+  for (auto* p = root->presentedViewController(); p; p = p->presentedViewController()) {
+    platform::ui::ViewController* front = p->frontmostChild();
+    if (front && (shell::isPageOfClass(*front, "LoginViewController") ||
+                  shell::isPageOfClass(*front, "GestureLockViewController"))) {
+      return true;
+    }
+  }
+  return false;
+}
 }  // namespace
 
 LoginManager& LoginManager::sharedInstance() {
@@ -54,6 +73,11 @@ bool LoginManager::checkUserLoginNeedAutoOpenLoginComplete(platform::ui::ViewCon
     return logged;
   }
   loginCompletion = std::move(complete);
+  // A login page that is open already answers this caller instead of the
+  // earlier one, as on the phone, where a second presentation over it is
+  // refused: a second page would stay on screen after the first had logged
+  // the user in.
+  if (isShowLogin && loginPageOnShow(vc)) return false;
   isShowLogin = true;
   presentChoice(vc);
   return false;

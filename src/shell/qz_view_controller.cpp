@@ -2,6 +2,7 @@
 
 #include "NetWorks/server_info.h"
 #include "Utils/qz_utils.h"
+#include "Utils/string_helpers.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view.h"
@@ -53,8 +54,7 @@ void QZViewController::viewDidLoad() {
   };
   navigationItem().setLeftBarButtonItem(bbiBack);
   emptyViewType = kEmptyNone;
-  const std::string flag = queryText("isfromnotification");
-  isFromNotification = flag == "1" || flag == "true" || flag == "YES";
+  isFromNotification = queryFlag("isfromnotification");
   if (needAddLog() && REZAConfigManager::sharedInstance().isDeviceRegister()) {
     LogRecorder::sharedInstance().logViewController(*this);
   }

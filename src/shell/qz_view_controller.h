@@ -68,8 +68,15 @@ class QZViewController : public SDKViewController, public DataProviderDelegate, 
   void serverApi_RequestFailed(ServerApi* api, const networks::RequestError& error) override;
   void serverApi_FinishedFailed(ServerApi*, const ServerResult&) override {}
 
+  // Portal pages stand upright on every system, whatever their container allows.
   bool shouldAutorotate() override { return false; }
+  bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) override {
+    return orientation == platform::ui::InterfaceOrientation::Portrait;
+  }
   unsigned supportedInterfaceOrientations() override { return platform::ui::kOrientationMaskPortrait; }
+  platform::ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() override {
+    return platform::ui::InterfaceOrientation::Portrait;
+  }
 
   int32_t emptyViewType = kEmptyNone;
   bool isFromNotification = false;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "NetWorks/server_info.h"
+#include "Utils/string_helpers.h"
 #include "platform/keychain.h"
 #include "platform/user_defaults.h"
 #include "shell/shell_portal_context.h"
@@ -53,10 +54,7 @@ std::optional<bool> boolPreference(const std::string& key) {
   if (!v || v->is_null()) return std::nullopt;
   if (v->is_boolean()) return v->get<bool>();
   if (v->is_number()) return v->get<double>() != 0;
-  if (v->is_string()) {
-    const std::string s = v->get<std::string>();
-    return !s.empty() && (s[0] == 'Y' || s[0] == 'y' || s[0] == 'T' || s[0] == 't' || (s[0] >= '1' && s[0] <= '9'));
-  }
+  if (v->is_string()) return utils::boolValue(v->get<std::string>());
   return false;
 }
 

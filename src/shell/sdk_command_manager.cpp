@@ -45,9 +45,10 @@ void SDKCommandManager::execURL(const std::string& url) {
   if (!URLisExecScheme(url)) return;
   auto it = serviceConfig().find(shell::hostOfLink(url));
   if (it == serviceConfig().end() || !it->second) return;
-  const std::string path = pathOf(url);
-  if (path.size() < 2) return;
-  const std::string selector = path.substr(1);
+  // The path as the URL means it: escapes ("%3A" for ":") decoded.
+  const std::optional<std::string> path = utils::urldecode(pathOf(url));
+  if (!path || path->size() < 2) return;
+  const std::string selector = path->substr(1);
   SDKCommandService& service = *it->second;
   if (!service.respondsToSelector(selector)) return;
   std::vector<std::string> parts;

@@ -6,6 +6,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/text_view.h"
 #include "shell/link_policy.h"
+#include "shell/redirect_url_result_parser.h"
 
 namespace {
 
@@ -38,14 +39,8 @@ std::map<std::string, std::string>& SDKNavigationController::config() {
 std::string SDKNavigationController::keyForURL(const std::string& url) {
   const std::string scheme = shell::links::schemeOf(url);
   if (scheme.empty()) return {};
-  std::string host;
-  const size_t p = url.find("://");
-  if (p != std::string::npos) {
-    const size_t start = p + 3;
-    const size_t end = url.find_first_of("/?#", start);
-    host = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  }
-  return scheme + "://" + host;
+  // The host alone: a user part or a port is no part of the key.
+  return scheme + "://" + shell::hostOfLink(url);
 }
 
 std::shared_ptr<SDKNavigationController> SDKNavigationController::self() {

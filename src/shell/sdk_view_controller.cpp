@@ -41,6 +41,16 @@ std::string SDKViewController::queryText(const std::string& key) const {
   return platform::dumpReplacing(*it);
 }
 
+bool SDKViewController::queryFlag(const std::string& key) const {
+  if (!query_ || !query_->is_object()) return false;
+  auto it = query_->find(key);
+  if (it == query_->end()) return false;
+  if (it->is_boolean()) return it->get<bool>();
+  if (it->is_number()) return it->get<double>() != 0;
+  if (it->is_string()) return utils::boolValue(it->get_ref<const std::string&>());
+  return false;
+}
+
 std::shared_ptr<SDKNavigationController> SDKViewController::navigator() const {
   if (auto nav = navigator_.lock()) return nav;
   if (auto* nav = dynamic_cast<SDKNavigationController*>(navigationController())) {

@@ -27,6 +27,9 @@ class SDKViewController : public platform::ui::ViewController, public platform::
   void setQuery(shell::Query query) { query_ = std::move(query); }
   // A query value as text ("" when absent); numbers and booleans as text.
   std::string queryText(const std::string& key) const;
+  // A query value as a yes or no: a boolean, a number other than 0, or a
+  // text that reads as yes (utils::boolValue); absent is no.
+  bool queryFlag(const std::string& key) const;
 
   // The router that shows the page: the one that made it, or else the router
   // the page stands in (a page pushed on it by hand, as a plug-in or a page

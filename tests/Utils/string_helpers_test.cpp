@@ -41,6 +41,20 @@ TEST(StringHelpers, NumbersFromText) {
   EXPECT_EQ(utils::longValue("4294967297"), 1);
 }
 
+TEST(StringHelpers, YesOrNoFromText) {
+  struct Case {
+    const char* text;
+    bool yes;
+  };
+  const Case cases[] = {
+      {"1", true},     {"YES", true},   {"yes", true},  {"true", true}, {"T", true},   {" \t 7", true},
+      {"+1", true},    {"-2", true},    {"0009", true}, {"00y", true},  {"1abc", true}, {"", false},
+      {"0", false},    {"000", false},  {"no", false},  {"false", false}, {"NO", false}, {"  ", false},
+      {"-0", false},   {"0x1", false},  {"a1", false},  {" - 1", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utils::boolValue(c.text), c.yes) << '"' << c.text << '"';
+}
+
 TEST(StringHelpers, Truncation) {
   EXPECT_EQ(utils::stringByTruncatingToLength("abcdefghij", 5), "ab...");
   EXPECT_EQ(utils::stringByTruncatingToLength("abcdefghij", 5, 0), "...ij");

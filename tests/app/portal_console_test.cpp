@@ -214,3 +214,33 @@ TEST(PortalConsole, PullRefreshesTheTaskBoardAndMoreAsksForItsNextPage) {
   // The next page's row is under the others.
   EXPECT_NE(portalScreenAfter(out, "scroll down").find("任务u"), std::string::npos) << out;
 }
+
+TEST(PortalConsole, APushOpenedFromTheNotificationCentreLeadsThroughTheLoginToItsPage) {
+  TempDir dir;
+  portalserver::PortalServer portal;
+  imserver::ServerPair im;
+  ASSERT_NO_FATAL_FAILURE(startDemoServers(dir, portal, im));
+  const std::string out = runConsole(
+      dir, "--portal " + portal.baseUrl() + " --access 127.0.0.1:" + std::to_string(im.access().port()),
+      "push {\"url\":\"zozazez://notice\",\"aps\":{\"badge\":5}}\n"
+      "push open zozazez://notice\n"
+      "tap 3\ntype demo\ntap 4\ntype demo\ntap 6\nwait 3\n"
+      "background\nforeground\nwait 1\n"
+      "openurl zozazez://officehome\n"
+      "quit\n");
+  // A push that arrives while the application is in front sets the badge
+  // and opens nothing.
+  const std::string arrived = portalScreenAfter(out, "push {\"url\":\"zozazez://notice\",\"aps\":{\"badge\":5}}");
+  EXPECT_NE(arrived.find("badge 5"), std::string::npos) << out;
+  EXPECT_NE(arrived.find("==== 登录 ===="), std::string::npos) << out;
+  // Opened from the notification centre, its page needs the login: the one
+  // login form asks, and the login leads to the notices.
+  EXPECT_NE(portalScreenAfter(out, "push open zozazez://notice").find("==== 登录 ===="), std::string::npos) << out;
+  EXPECT_NE(portalScreenAfter(out, "wait 3").find("==== 公告 ===="), std::string::npos) << out;
+  // Back from the background, the logged-in user stays where he was.
+  EXPECT_NE(portalScreenAfter(out, "wait 1").find("==== 公告 ===="), std::string::npos) << out;
+  // A link another application opens is accepted and changes nothing.
+  const std::string opened = portalScreenAfter(out, "openurl zozazez://officehome");
+  EXPECT_NE(opened.find("accepted"), std::string::npos) << out;
+  EXPECT_NE(opened.find("==== 公告 ===="), std::string::npos) << out;
+}

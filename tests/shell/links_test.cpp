@@ -357,17 +357,20 @@ TEST(CommandUrls, RunARegisteredServiceOperationWithItsNamedParameters) {
   EXPECT_TRUE(bus.URLAvailable("qzdo://svc/ping"));
   for (const char* url : {"qzdo://svc/ping", "qzdo://svc/showTitle:message:?message=m&showTitle=t",
                           "qzdo://svc/showTitle:message:?showTitle=only", "qzdo://svc", "qzdo://svc/unknown",
-                          "qzdo://other/ping", "http://svc/ping"}) {
+                          "qzdo://other/ping", "http://svc/ping", "qzdo://svc/showTitle%3Amessage%3A?showTitle=e",
+                          "qzdo://svc/p%ZZing"}) {
     bus.execURL(url);
   }
+  // An escaped selector is the same selector; a broken escape runs nothing.
   EXPECT_EQ(service->calls, (std::vector<std::string>{"ping", "showTitle:message: t m",
-                                                      "showTitle:message: only (nil)"}));
+                                                      "showTitle:message: only (nil)",
+                                                      "showTitle:message: e (nil)"}));
   // Pages hand command links to the bus and never load them.
   auto page = std::make_shared<SDKViewController>("vivuruza://WebViewController", std::nullopt);
   auto web = std::make_shared<platform::ui::WebView>(platform::ui::Rect(0, 0, 10, 10));
   EXPECT_FALSE(page->webViewShouldStartLoadWithRequestNavigationType(*web, "qzdo://svc/ping",
                                                                     platform::ui::WebViewNavigationType::LinkClicked));
-  EXPECT_EQ(service->calls.size(), 4u);
+  EXPECT_EQ(service->calls.size(), 5u);
   SDKCommandManager::setServiceForKey(nullptr, "svc");
 }
 

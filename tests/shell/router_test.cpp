@@ -58,6 +58,8 @@ TEST_F(Router, PagesByUrl) {
   } cases[] = {
       {"vivuruza://OfficeOAAproveViewController", "OfficeOAAproveViewController"},
       {"vivuruza://OfficeOAAproveViewController/extra?type=2#top", "OfficeOAAproveViewController"},
+      // The key is the scheme and the host alone: no user part, no port.
+      {"vivuruza://someone@OfficeOAAproveViewController:80/x", "OfficeOAAproveViewController"},
       {"vivuruza://ShareViewController", nullptr},
       {"vivuruza://NewDocumentViewController", nullptr},
       {"vivuruza://NoSuchViewController", nullptr},
@@ -90,6 +92,40 @@ TEST_F(Router, PageParametersComeFromTheUrlAndTheQueryStaysApart) {
   qz->view();
   EXPECT_TRUE(qz->isFromNotification);
   EXPECT_TRUE(nav_->viewControllerForURLWithQuery("vivuruza://OfficeReportViewController", std::nullopt)->params().empty());
+}
+
+TEST_F(Router, APageOpenedByANotificationReadsTheFlagAsAYesOrNo) {
+  struct Case {
+    nlohmann::json value;
+    bool fromNotification;
+  };
+  const Case cases[] = {
+      {true, true},   {false, false}, {1, true},        {2, true},       {0, false},     {0.5, true},
+      {"1", true},    {"yes", true},  {"YES", true},    {"true", true},  {" 1", true},   {"02", true},
+      {"0", false},   {"no", false},  {"false", false}, {"", false},     {nullptr, false},
+      {nlohmann::json::array({1}), false},
+  };
+  for (const Case& c : cases) {
+    auto page = nav_->viewControllerForURLWithQuery("vivuruza://OfficeReportViewController",
+                                                    nlohmann::json{{"isfromnotification", c.value}});
+    auto* qz = dynamic_cast<QZViewController*>(page.get());
+    ASSERT_NE(qz, nullptr);
+    qz->view();
+    EXPECT_EQ(qz->isFromNotification, c.fromNotification) << c.value.dump();
+  }
+  auto plain = nav_->viewControllerForURLWithQuery("vivuruza://OfficeReportViewController", std::nullopt);
+  auto* qz = dynamic_cast<QZViewController*>(plain.get());
+  qz->view();
+  EXPECT_FALSE(qz->isFromNotification);
+  // A portal page stands upright, asked either way.
+  using platform::ui::InterfaceOrientation;
+  EXPECT_FALSE(qz->shouldAutorotate());
+  EXPECT_EQ(qz->preferredInterfaceOrientationForPresentation(), InterfaceOrientation::Portrait);
+  for (InterfaceOrientation o : {InterfaceOrientation::PortraitUpsideDown, InterfaceOrientation::LandscapeLeft,
+                                 InterfaceOrientation::LandscapeRight}) {
+    EXPECT_FALSE(qz->shouldAutorotateToInterfaceOrientation(o));
+  }
+  EXPECT_TRUE(qz->shouldAutorotateToInterfaceOrientation(InterfaceOrientation::Portrait));
 }
 
 TEST_F(Router, OpenAsksTheTopPageAndTellsBoth) {

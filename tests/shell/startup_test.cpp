@@ -188,6 +188,37 @@ TEST_F(Startup, LaunchFromAPushLogsOutLocallyThenJumps) {
   EXPECT_EQ(page->queryText("type"), "1");
 }
 
+// How many pages are presented one over the other above the router.
+size_t presentedDepth(platform::ui::ViewController& root) {
+  size_t depth = 0;
+  for (platform::ui::ViewController* p = root.presentedViewController(); p; p = p->presentedViewController()) ++depth;
+  return depth;
+}
+
+TEST_F(Startup, APushThatNeedsTheLoginWhileTheLoginFormIsOpenAsksInThatForm) {
+  // A cold start from the push: the home page asks for the login, and so
+  // does the link; one form answers both.
+  AppDelegate& app = launch({{AppDelegate::kLaunchOptionsRemoteNotificationKey, {{"url", "zozazez://notice"}}}});
+  ASSERT_TRUE(LoginManager::sharedInstance().isShowLogin);
+  EXPECT_EQ(presentedDepth(*app.sdkNav()), 1u);
+  // The same while the application is back from the background with the
+  // form still open: the opened push asks in that form as well.
+  app.applicationDidEnterBackground();
+  app.applicationWillEnterForeground();
+  app.applicationDidReceiveRemoteNotification({{"url", "zozazez://report"}});
+  app.applicationDidBecomeActive();
+  EXPECT_EQ(presentedDepth(*app.sdkNav()), 1u);
+  // The login then leads to the last link asked for.
+  ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({{{"userId", "10001"}}}));
+  LoginManager::sharedInstance().loginSuccesBlock(true);
+  auto* tabs = dynamic_cast<QZOfficeTabViewController*>(app.sdkNav()->topViewController());
+  ASSERT_NE(tabs, nullptr);
+  auto child = tabs->childNavigator(tabs->selectedIndex());
+  ASSERT_NE(child, nullptr);
+  ASSERT_NE(child->topViewController(), nullptr);
+  EXPECT_TRUE(shell::isPageOfClass(*child->topViewController(), "OfficeReportViewController"));
+}
+
 TEST_F(Startup, PushWithOnlyALinkIdAsksThePortal) {
   startPortal();
   AppDelegate& app = launch();
@@ -234,6 +265,75 @@ TEST_F(Startup, BackgroundAndForeground) {
   EXPECT_TRUE(app.isFromBackground);  // three seconds after the last return
   platform::RunLoop::main().runFor(std::chrono::milliseconds(600));
   EXPECT_FALSE(app.isFromBackground);
+}
+
+// A page of a tab that tells when the login came back.
+class LoginProbePage : public QZViewController {
+ public:
+  LoginProbePage() : QZViewController("vivuruza://LoginProbePage", std::nullopt) {}
+  void updateDataWhenLoginSuccess() override { ++reloads; }
+  int reloads = 0;
+};
+
+TEST_F(Startup, BackFromTheBackgroundThePageOfTheShellsTabReloadsOrTheRouterGoesHome) {
+  AppDelegate& app = launch();
+  ServerQZInfo::sharedInstance().saveUserCookies(nlohmann::json::array({{{"userId", "10001"}}}));
+  // The home page's form answered: a login made there lands on the office tab shell.
+  LoginManager::sharedInstance().loginSuccesBlock(true);
+  while (app.sdkNav()->presentedViewController()) app.sdkNav()->dismissViewControllerAnimated(false);
+  ASSERT_EQ(app.sdkNav()->viewControllers().size(), 2u);
+  auto* tabs = dynamic_cast<QZOfficeTabViewController*>(app.sdkNav()->topViewController());
+  ASSERT_NE(tabs, nullptr);
+  auto child = tabs->childNavigator(tabs->selectedIndex());
+  ASSERT_NE(child, nullptr);
+  auto probe = std::make_shared<LoginProbePage>();
+  child->pushViewController(probe, false);
+  // Logged in: the page in front in the shell's tab reloads.
+  app.applicationDidEnterBackground();
+  app.applicationWillEnterForeground();
+  EXPECT_EQ(probe->reloads, 1);
+  EXPECT_EQ(app.sdkNav()->viewControllers().size(), 2u);
+  // Logged out meanwhile: the login is asked for over the home; cancelled,
+  // the router goes back to the home page and the tab's page is not told.
+  ServerQZInfo::sharedInstance().userLocalLogout();
+  app.applicationDidEnterBackground();
+  app.applicationWillEnterForeground();
+  ASSERT_TRUE(LoginManager::sharedInstance().isShowLogin);
+  LoginManager::sharedInstance().loginSuccesBlock(false);
+  EXPECT_EQ(probe->reloads, 1);
+  EXPECT_EQ(app.sdkNav()->viewControllers().size(), 1u);
+}
+
+TEST_F(Startup, APushTokenIsKeptAsHexAndRegisteredTwoSecondsLaterUntilARegistrationCarriedIt) {
+  startPortal();
+  testsupport::SettlingClock clock;
+  AppDelegate& app = launch();
+  ASSERT_TRUE(pumpUntil([] { return QZRestClient::sharedInstance().allApis.empty(); }));
+  auto tokenRegistrations = [this] {
+    std::vector<std::string> tokens;
+    for (const auto& r : server_.requests()) {
+      auto it = r.params.find("devicetoken");
+      if (r.path.find("reg.html") != std::string::npos && it != r.params.end()) tokens.push_back(it->second);
+    }
+    return tokens;
+  };
+  app.applicationDidRegisterForRemoteNotificationsWithDeviceToken({0x0a, 0x1b, 0xff, 0x00});
+  EXPECT_EQ(AppConfig::sharedInstance().pushToken(), "0a1bff00");
+  EXPECT_TRUE(logged("im.saveToken"));
+  clock->advance(std::chrono::milliseconds(1900));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(tokenRegistrations().empty());
+  clock->advance(std::chrono::milliseconds(200));
+  ASSERT_TRUE(pumpUntil([&] { return tokenRegistrations().size() == 1; })) << server_.requests().size();
+  EXPECT_EQ(tokenRegistrations().front(), "0a1bff00");
+  ASSERT_TRUE(pumpUntil([] { return REZAConfigManager::sharedInstance().isDeviceRegisterTakeToken(); }));
+  // Once a registration carried the token, a token that arrives again (the
+  // second registration of the system's settings call-back) is only kept.
+  app.applicationDidRegisterForRemoteNotificationsWithDeviceToken({0x0a, 0x1b, 0xff, 0x01});
+  EXPECT_EQ(AppConfig::sharedInstance().pushToken(), "0a1bff01");
+  clock->advance(std::chrono::milliseconds(2500));
+  pumpUntil([] { return false; }, 200);
+  EXPECT_EQ(tokenRegistrations().size(), 1u);
 }
 
 TEST_F(Startup, DeviceRegistrationAtActivationTellsTheHomeOrWarns) {

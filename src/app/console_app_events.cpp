@@ -1,0 +1,114 @@
+#include "app/console_app_events.h"
+
+#include <cctype>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/console.h"
+#include "platform/ui/application.h"
+#include "shell/app_delegate.h"
+
+namespace app {
+
+namespace {
+
+// A payload given as JSON, or a bare link that becomes {"url": link}.
+nlohmann::json payloadOf(const std::string& text) {
+  if (!text.empty() && text.front() == '{') {
+    nlohmann::json payload = nlohmann::json::parse(text, nullptr, false);
+    return payload.is_object() ? payload : nlohmann::json();
+  }
+  return text.empty() ? nlohmann::json() : nlohmann::json{{"url", text}};
+}
+
+void printBadge() {
+  std::cout << "badge " << platform::ui::Application::shared().applicationIconBadgeNumber << "\n";
+  std::cout.flush();
+}
+
+// "push PAYLOAD": it arrives while the application is in front; "push open
+// PAYLOAD": the user opens it from the notification centre, which brings
+// the application back to the front.
+bool push(platform::ui::ViewController*, const std::string& arg) {
+  AppDelegate* app = AppDelegate::getAppDelegate();
+  if (!app) return false;
+  const bool opened = arg.rfind("open ", 0) == 0;
+  const nlohmann::json payload = payloadOf(opened ? arg.substr(5) : arg);
+  if (!payload.is_object()) return false;
+  if (opened) {
+    if (app->applicationState == ApplicationState::Active) {
+      app->applicationWillResignActive();
+      app->applicationDidEnterBackground();
+    }
+    app->applicationWillEnterForeground();
+    app->applicationDidReceiveRemoteNotification(payload);
+    app->applicationDidBecomeActive();
+  } else {
+    app->applicationDidReceiveRemoteNotification(payload);
+  }
+  printBadge();
+  return true;
+}
+
+bool background(platform::ui::ViewController*, const std::string&) {
+  AppDelegate* app = AppDelegate::getAppDelegate();
+  if (!app || app->applicationState == ApplicationState::Background) return false;
+  app->applicationWillResignActive();
+  app->applicationDidEnterBackground();
+  return true;
+}
+
+bool foreground(platform::ui::ViewController*, const std::string&) {
+  AppDelegate* app = AppDelegate::getAppDelegate();
+  if (!app || app->applicationState != ApplicationState::Background) return false;
+  app->applicationWillEnterForeground();
+  app->applicationDidBecomeActive();
+  return true;
+}
+
+// The token as hexadecimal digits (blanks and "<", ">" between them allowed).
+bool pushToken(platform::ui::ViewController*, const std::string& arg) {
+  AppDelegate* app = AppDelegate::getAppDelegate();
+  if (!app) return false;
+  std::string digits;
+  for (char c : arg) {
+    if (c == ' ' || c == '<' || c == '>') continue;
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    digits += c;
+  }
+  if (digits.empty() || digits.size() % 2 != 0) return false;
+  std::vector<uint8_t> token;
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    token.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+  }
+  app->applicationDidRegisterForRemoteNotificationsWithDeviceToken(token);
+  return true;
+}
+
+bool openUrl(platform::ui::ViewController*, const std::string& arg) {
+  AppDelegate* app = AppDelegate::getAppDelegate();
+  if (!app || arg.empty()) return false;
+  const bool handled = app->applicationOpenURLSourceApplicationAnnotation(arg, "console");
+  std::cout << (handled ? "accepted" : "refused") << "\n";
+  std::cout.flush();
+  return true;
+}
+
+}  // namespace
+
+void installAppEventCommands() {
+  Console::addCommand("push",
+                      "push [open] LINK|JSON (a push arrives while the app is in front, or the user opens it from "
+                      "the notification centre; the icon's badge is printed)",
+                      push);
+  Console::addCommand("background", "background (the app goes to the background)", background);
+  Console::addCommand("foreground", "foreground (the app comes back to the front)", foreground);
+  Console::addCommand("pushtoken", "pushtoken HEX (the system hands the app its push token)", pushToken);
+  Console::addCommand("openurl", "openurl URL (another app opens a URL of this app; accepted or refused is printed)",
+                      openUrl);
+}
+
+}  // namespace app
