@@ -12,12 +12,13 @@
 #include <fstream>
 #include <memory>
 
+#include "Utils/device_info.h"
 #include "Utils/string_helpers.h"
 #include "platform/bundle.h"
 #include "platform/deployment_settings.h"
 #include "platform/ui/pasteboard.h"
+#include "platform/ui/screen.h"
 #include "platform/user_defaults.h"
-#include "shell/shell_tunables.h"
 
 namespace {
 
@@ -154,8 +155,8 @@ std::string AppConfig::localLanguages() {
 std::string AppConfig::screenSize() {
   return cached(mutex_, screenSize_, [] {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f*%.0f*%.0f", shell::kScreenWidthPoints, shell::kScreenHeightPoints,
-                  shell::kScreenScale);
+    std::snprintf(buf, sizeof buf, "%.0f*%.0f*%.0f", platform::ui::Screen::width(), platform::ui::Screen::height(),
+                  platform::ui::Screen::scale());
     return std::string(buf);
   });
 }
@@ -163,8 +164,8 @@ std::string AppConfig::screenSize() {
 std::string AppConfig::resolutionString() {
   return cached(mutex_, resolution_, [] {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f*%.0f", shell::kScreenHeightPoints * shell::kScreenScale,
-                  shell::kScreenWidthPoints * shell::kScreenScale);
+    std::snprintf(buf, sizeof buf, "%.0f*%.0f", platform::ui::Screen::height() * platform::ui::Screen::scale(),
+                  platform::ui::Screen::width() * platform::ui::Screen::scale());
     return std::string(buf);
   });
 }
@@ -222,7 +223,11 @@ std::string AppConfig::macAddress() {
   });
 }
 
-bool AppConfig::isRetina() const { return shell::kScreenScale == 2; }
+bool AppConfig::isRetina() const { return platform::ui::Screen::scale() == 2; }
+
+std::string AppConfig::cellularProvider() {
+  return cached(mutex_, carrier_, [] { return DeviceInfo::cellularProvider(); });
+}
 
 std::optional<std::string> AppConfig::serverMacAddress() const {
   auto* board = platform::ui::NamedPasteboard::pasteboardWithName(kServerMacKey, true);
