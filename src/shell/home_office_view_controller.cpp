@@ -197,8 +197,21 @@ void HomeOfficeViewController::viewWillDisappear(bool animated) {
 }
 
 void HomeOfficeViewController::viewOpenByNotification() {
-  later(3.0, [](HomeOfficeViewController& self) { self.oaApproveListProvider->refresh(); });
-  later(2.0, [](HomeOfficeViewController& self) { self.oaNoticeDataProvider->refresh(); });
+  // Each list only when its provider exists (the page may not be loaded yet).
+  later(3.0, [](HomeOfficeViewController& self) {
+    if (self.oaApproveListProvider) self.oaApproveListProvider->refresh();
+  });
+  later(2.0, [](HomeOfficeViewController& self) {
+    if (self.oaNoticeDataProvider) self.oaNoticeDataProvider->refresh();
+  });
+}
+
+void HomeOfficeViewController::backAction() {
+  // The tab shell's own navigation controller, not the tab's.
+  platform::ui::ViewController* shellPage = parentViewController();
+  if (shellPage && !dynamic_cast<QZOfficeTabViewController*>(shellPage)) shellPage = shellPage->parentViewController();
+  platform::ui::NavigationController* nav = shellPage ? shellPage->navigationController() : navigationController();
+  if (nav) nav->popViewControllerAnimated(true);
 }
 
 void HomeOfficeViewController::switchUserAccount() {

@@ -720,3 +720,31 @@ TEST_F(OfficeHome, ModuleDispatchByLinkType) {
 }
 
 }  // namespace
+
+namespace {
+
+// A notification open told to a page whose lists were never made waits its
+// three seconds and does nothing.
+TEST_F(OfficeHome, ANotificationOpenOfAPageNotYetLoadedRefreshesNothing) {
+  auto page = std::make_shared<HomeOfficeViewController>("vivuruza://HomeOfficeViewController", std::nullopt);
+  page->viewOpenByNotification();
+  clock_->advance(std::chrono::milliseconds(3100));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(page->oaApproveListProvider, nullptr);
+  EXPECT_TRUE(QZRestClient::sharedInstance().allApis.empty());
+}
+
+// Back from the office home leaves the whole tab shell.
+TEST_F(OfficeHome, BackLeavesTheTabShell) {
+  QZOfficeTabViewController::setImTabFactory([](int) { return nullptr; });
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  HomeOfficeViewController* page = home(*tabs);
+  ASSERT_NE(page, nullptr);
+  page->backAction();
+  ASSERT_TRUE(pumpClock([&] { return host_->topViewController() != tabs; }));
+  EXPECT_EQ(host_->viewControllers().size(), 1u);
+}
+
+}  // namespace
