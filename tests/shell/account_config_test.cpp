@@ -281,7 +281,7 @@ TEST_F(Registration, WithoutTokenRegistersOnceAndStoresTheVid) {
   auto api = PortalApi::make("ServerLogoutApi");
   api->setParamList("setParamListWithUserid:", {"e1"});
   EXPECT_EQ(api->textParam("vid"), "v-device-1");
-  EXPECT_EQ(api->textParam("resolution"), "1334*750");
+  EXPECT_EQ(api->textParam("resolution"), "1136*640");  // the 320 x 568 test screen at scale 2
 }
 
 TEST_F(Registration, TheVidIsTheAnswersOwnAndAnAnswerWithoutOneRegistersAgainLater) {
