@@ -262,7 +262,7 @@ AppInfo& AppInfo::sharedAppInfo() {
   return instance;
 }
 
-void AppInfo::configWithDictionary(const nlohmann::json& d) {
+void AppInfo::configWithDictionary(nlohmann::json& d) {
   if (!d.is_object()) return;
   customerId = integer(d, "customerId");
   siteId = integer(d, "siteId");
@@ -280,4 +280,10 @@ void AppInfo::configWithDictionary(const nlohmann::json& d) {
   rootViewImages = d.contains("rootViewImages") ? d["rootViewImages"] : nlohmann::json::object();
   // The channel list is only ordered in the dictionary, never copied here.
   channelArray = nlohmann::json::array();
+  auto channels = d.find("channelID");
+  if (channels != d.end() && channels->is_array()) {
+    auto order = [](const nlohmann::json& entry) { return entry.is_object() ? integer(entry, "order") : 0; };
+    std::stable_sort(channels->begin(), channels->end(),
+                     [&](const nlohmann::json& a, const nlohmann::json& b) { return order(a) < order(b); });
+  }
 }

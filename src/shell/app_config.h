@@ -52,7 +52,10 @@ class AppConfig {
 class AppInfo {
  public:
   static AppInfo& sharedAppInfo();
-  void configWithDictionary(const nlohmann::json& dictionary);
+  // Fills the fields from the site dictionary. Its "channelID" list is put
+  // in the order of each entry's integer "order" (ascending) in the
+  // dictionary itself; `channelArray` starts empty.
+  void configWithDictionary(nlohmann::json& dictionary);
 
   int32_t customerId = 0;
   int32_t siteId = 0;

@@ -241,6 +241,36 @@ TEST_F(ShellTest, ScreenAndCarrierFactsComeFromTheDevice) {
   AppConfig::releaseInstance();
 }
 
+// The site record takes its fields from their keys, and orders the
+// dictionary's own channel list by each entry's integer "order".
+TEST_F(ShellTest, SiteRecordFillsItsFieldsAndOrdersTheChannelsInPlace) {
+  nlohmann::json site = {{"customerId", "12"},
+                         {"siteId", 7},
+                         {"siteName", "总部"},
+                         {"NewsCluePhone", "400-1"},
+                         {"NewsClueBackImage", "http://h/b.png"},
+                         {"startPages", {"a", "b"}},
+                         {"channelID",
+                          {{{"id", "c"}, {"order", 30}},
+                           {{"id", "a"}, {"order", "10"}},
+                           {{"id", "none"}},
+                           {{"id", "b"}, {"order", 20}},
+                           {{"id", "a2"}, {"order", 10}}}}};
+  AppInfo info;
+  info.channelArray.push_back("old");
+  info.configWithDictionary(site);
+  EXPECT_EQ(info.customerId, 12);
+  EXPECT_EQ(info.siteId, 7);
+  EXPECT_EQ(info.siteName, "总部");
+  EXPECT_EQ(info.newsCluePhone, "400-1");
+  EXPECT_EQ(info.newsClueBackImageUrl, "http://h/b.png");
+  EXPECT_EQ(info.startPages, (nlohmann::json{"a", "b"}));
+  EXPECT_TRUE(info.channelArray.empty());
+  std::vector<std::string> ids;
+  for (const auto& c : site["channelID"]) ids.push_back(c["id"].get<std::string>());
+  EXPECT_EQ(ids, (std::vector<std::string>{"none", "a", "a2", "b", "c"}));
+}
+
 class Registration : public ShellTest {
  protected:
   void SetUp() override {
