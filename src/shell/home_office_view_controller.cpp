@@ -502,7 +502,8 @@ void HomeOfficeViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
   const std::string allowText = shell::textValue(*row, "allowmobile");
   const long allow = std::strtol(allowText.c_str(), nullptr, 10);
   if (allow == 0) {
-    auto alert = platform::ui::AlertView::make("", "该流程暂不支持移动审批，请到PC端进行处理。", nullptr, "确定");
+    auto alert = platform::ui::AlertView::make("", shell::localizedText("portal_approval_not_mobile"), nullptr,
+                                               shell::localizedText("confirm"));
     alert->tag = kApprovalAlertTag;
     alert->show();
     return;
@@ -536,7 +537,7 @@ void HomeOfficeViewController::querySuccessed(DataProvider* provider) {
     updateModuleButtonsNumberWithData(numberListProvider->listDatas);
   }
   if (oaApproveListProvider && oaApproveListProvider->isRefresh && refreshView && refreshView->isRefreshing()) {
-    refreshView->endRefreshWithRemindsWordsRemindImage(std::string("已经加载最新数据！"), nullptr);
+    refreshView->endRefreshWithRemindsWordsRemindImage(shell::localizedText("portal_latest_loaded"), nullptr);
   }
 }
 
@@ -546,10 +547,10 @@ void HomeOfficeViewController::netRequestFailed(DataProvider* provider) {
   if (provider && provider->dic.is_object() && provider->dic.contains("msg") && provider->dic["msg"].is_string()) {
     message = provider->dic["msg"].get<std::string>();
   }
-  if (message.empty()) message = isNetReachable() ? "数据请求失败" : "请检查网络";
+  if (message.empty()) message = shell::localizedText(isNetReachable() ? "portal_request_failed" : "portal_check_network");
   shell::Hud::showWarningWithText(message);
   if (oaApproveListProvider && oaApproveListProvider->isRefresh && refreshView && refreshView->isRefreshing()) {
-    refreshView->endRefreshWithRemindsWordsRemindImage(std::string("加载超时"), nullptr);
+    refreshView->endRefreshWithRemindsWordsRemindImage(shell::localizedText("portal_load_timeout"), nullptr);
   }
   if (provider == serviceListProvider.get() && serviceListProvider->allDatas.empty()) {
     moduleButtonScrollIVew->failedLoadingWithMessage(std::nullopt);

@@ -502,7 +502,9 @@ void HomeViewController::jumpToSmileFaceWallApp() {
     app.openURL(communityAppUrl());
     return;
   }
-  auto alert = platform::ui::AlertView::make("提示", "您尚未安装Tormi社区应用，请先下载后使用。", nullptr, "取消", {"确定"});
+  auto alert = platform::ui::AlertView::make(shell::localizedText("portal_alert_title"),
+                                             shell::localizedText("portal_community_missing"), nullptr,
+                                             shell::localizedText("cancel"), {shell::localizedText("confirm")});
   alert->tag = kInstallAlertTag;
   std::weak_ptr<ViewController> weak = weak_from_this();
   auto* raw = alert.get();
@@ -548,7 +550,8 @@ void HomeViewController::readNewsPager() {
 }
 
 void HomeViewController::userKicked() {
-  auto alert = platform::ui::AlertView::make("", "您的账号已在其它设备使用，请重新登录!", nullptr, "知道了");
+  auto alert = platform::ui::AlertView::make("", shell::localizedText("portal_kicked"), nullptr,
+                                             shell::localizedText("portal_got_it"));
   alert->tag = kKickAlertTag;
   std::weak_ptr<ViewController> weak = weak_from_this();
   auto* raw = alert.get();

@@ -347,6 +347,45 @@ TEST_F(PortalHome, MissingCommunityAppOffersItsDownload) {
   EXPECT_EQ(app.openedURLs().back(), HomeViewController::communityAppUrl());
 }
 
+// The home's alerts speak the language the user chose.
+TEST_F(PortalHome, TheAlertsComeFromTheChosenLanguagesTable) {
+  server_.setBehavior("list.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
+  HomeViewController& home = open();
+  platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return false; };
+  struct Case {
+    const char* language;
+    const char* title;
+    const char* missing;
+    std::vector<std::string> buttons;
+    const char* kicked;
+    const char* gotIt;
+  } cases[] = {{"zh-Hans", "提示", "您尚未安装Tormi社区应用，请先下载后使用。", {"取消", "确定"},
+                "您的账号已在其它设备使用，请重新登录!", "知道了"},
+               {"en", "Notice", "The Tormi community app is not installed. Please download it first.", {"Cancel", "OK"},
+                "Your account is in use on another device. Please log in again!", "OK"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    YCLanguageTools::shareInstance().setLanguageBundle(std::string(ORVIX_RESOURCES_DIR) + "/" + c.language +
+                                                       ".lproj");
+    YCLanguageTools::shareInstance().setCurrentLanguage(std::string(c.language));
+    ASSERT_TRUE(tap(tile(home, 206)));
+    auto missing = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->title, c.title);
+    EXPECT_EQ(missing->message, c.missing);
+    EXPECT_EQ(missing->buttonTitles(), c.buttons);
+    ASSERT_TRUE(missing->tapButtonAtIndex(0));
+    home.userKicked();
+    auto kicked = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
+    ASSERT_NE(kicked, nullptr);
+    EXPECT_EQ(kicked->message, c.kicked);
+    EXPECT_EQ(kicked->buttonTitles(), std::vector<std::string>{c.gotIt});
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+  }
+  YCLanguageTools::shareInstance().setLanguageBundle(std::nullopt);
+  YCLanguageTools::shareInstance().setCurrentLanguage(std::nullopt);
+}
+
 TEST_F(PortalHome, KickOutLogsOutAndReturnsToTheHome) {
   testsupport::SettlingClock clock(1767225600000);
   server_.setBehavior("list.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
