@@ -12,12 +12,13 @@
 #include <fstream>
 #include <memory>
 
+#include "Utils/device_info.h"
 #include "Utils/string_helpers.h"
 #include "platform/bundle.h"
 #include "platform/deployment_settings.h"
 #include "platform/ui/pasteboard.h"
+#include "platform/ui/screen.h"
 #include "platform/user_defaults.h"
-#include "shell/shell_tunables.h"
 
 namespace {
 
@@ -154,8 +155,8 @@ std::string AppConfig::localLanguages() {
 std::string AppConfig::screenSize() {
   return cached(mutex_, screenSize_, [] {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f*%.0f*%.0f", shell::kScreenWidthPoints, shell::kScreenHeightPoints,
-                  shell::kScreenScale);
+    std::snprintf(buf, sizeof buf, "%.0f*%.0f*%.0f", platform::ui::Screen::width(), platform::ui::Screen::height(),
+                  platform::ui::Screen::scale());
     return std::string(buf);
   });
 }
@@ -163,8 +164,8 @@ std::string AppConfig::screenSize() {
 std::string AppConfig::resolutionString() {
   return cached(mutex_, resolution_, [] {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f*%.0f", shell::kScreenHeightPoints * shell::kScreenScale,
-                  shell::kScreenWidthPoints * shell::kScreenScale);
+    std::snprintf(buf, sizeof buf, "%.0f*%.0f", platform::ui::Screen::height() * platform::ui::Screen::scale(),
+                  platform::ui::Screen::width() * platform::ui::Screen::scale());
     return std::string(buf);
   });
 }
@@ -222,7 +223,11 @@ std::string AppConfig::macAddress() {
   });
 }
 
-bool AppConfig::isRetina() const { return shell::kScreenScale == 2; }
+bool AppConfig::isRetina() const { return platform::ui::Screen::scale() == 2; }
+
+std::string AppConfig::cellularProvider() {
+  return cached(mutex_, carrier_, [] { return DeviceInfo::cellularProvider(); });
+}
 
 std::optional<std::string> AppConfig::serverMacAddress() const {
   auto* board = platform::ui::NamedPasteboard::pasteboardWithName(kServerMacKey, true);
@@ -257,7 +262,7 @@ AppInfo& AppInfo::sharedAppInfo() {
   return instance;
 }
 
-void AppInfo::configWithDictionary(const nlohmann::json& d) {
+void AppInfo::configWithDictionary(nlohmann::json& d) {
   if (!d.is_object()) return;
   customerId = integer(d, "customerId");
   siteId = integer(d, "siteId");
@@ -275,4 +280,10 @@ void AppInfo::configWithDictionary(const nlohmann::json& d) {
   rootViewImages = d.contains("rootViewImages") ? d["rootViewImages"] : nlohmann::json::object();
   // The channel list is only ordered in the dictionary, never copied here.
   channelArray = nlohmann::json::array();
+  auto channels = d.find("channelID");
+  if (channels != d.end() && channels->is_array()) {
+    auto order = [](const nlohmann::json& entry) { return entry.is_object() ? integer(entry, "order") : 0; };
+    std::stable_sort(channels->begin(), channels->end(),
+                     [&](const nlohmann::json& a, const nlohmann::json& b) { return order(a) < order(b); });
+  }
 }

@@ -33,7 +33,8 @@ class AppConfig {
   std::string platform();
   std::string platformString();
   static std::string platformStringFor(const std::string& machine);
-  std::string cellularProvider() const { return "WIFI"; }
+  // The SIM carrier's mobile country and network codes; "WIFI" without them.
+  std::string cellularProvider();
   std::string macAddress();
   bool isRetina() const;
   std::optional<std::string> serverMacAddress() const;
@@ -45,13 +46,16 @@ class AppConfig {
   AppConfig() = default;
   std::mutex mutex_;
   std::optional<std::string> imei_, language_, screenSize_, resolution_, platform_, platformString_, mac_,
-      systemVersion_, systemName_;
+      systemVersion_, systemName_, carrier_;
 };
 
 class AppInfo {
  public:
   static AppInfo& sharedAppInfo();
-  void configWithDictionary(const nlohmann::json& dictionary);
+  // Fills the fields from the site dictionary. Its "channelID" list is put
+  // in the order of each entry's integer "order" (ascending) in the
+  // dictionary itself; `channelArray` starts empty.
+  void configWithDictionary(nlohmann::json& dictionary);
 
   int32_t customerId = 0;
   int32_t siteId = 0;

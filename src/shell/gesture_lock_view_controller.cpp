@@ -77,8 +77,10 @@ void GestureLockView::drawRect(platform::ui::GraphicsContext& context, platform:
 namespace {
 constexpr double kAvatarCornerRadius = 32;
 constexpr double kTrackWidth = 12;
-// The spring of the shake (velocity 2000, bounciness 20) settles in about this long.
-constexpr double kShakeSeconds = 0.5;
+// The hint line's shake: a spring of its horizontal position.
+constexpr const char* kShakeAnimationKey = "positionAnimation";
+constexpr double kShakeVelocity = 2000;
+constexpr double kShakeBounciness = 20;
 const platform::ui::Color kGesturePageColor = platform::ui::Color::rgb255(33, 83, 140);
 // Phone layouts by screen height (points).
 constexpr double kGestureShortScreenPoints = 480;
@@ -218,16 +220,17 @@ void GestureLockViewController::hint(const std::string& text, bool red) {
 void GestureLockViewController::shakeLabel() {
   // A shake under way gives way to the new one; the line comes to rest under
   // the user line and takes touches again when the shake is over.
-  const int shake = ++shakeGeneration_;
+  platform::ui::removeAnimationForKey(*hintLabel, kShakeAnimationKey);
   const platform::ui::Rect user = userNameLabel->frame();
   hintLabel->setFrame(platform::ui::Rect(23, user.maxY() + 3, view()->bounds().size.width - 46,
                                          hintLabel->frame().size.height));
   hintLabel->userInteractionEnabled = false;
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  platform::ui::animateWithDuration(kShakeSeconds, [] {}, [weak, shake](bool) {
-    auto self = std::static_pointer_cast<GestureLockViewController>(weak.lock());
-    if (self && self->shakeGeneration_ == shake) self->hintLabel->userInteractionEnabled = true;
-  });
+  std::weak_ptr<platform::ui::Label> weak = hintLabel;
+  platform::ui::addSpringAnimationOfPositionX(hintLabel, kShakeAnimationKey, kShakeVelocity, kShakeBounciness,
+                                              [weak](bool finished) {
+                                                auto label = weak.lock();
+                                                if (label && finished) label->userInteractionEnabled = true;
+                                              });
 }
 
 void GestureLockViewController::updateGestureViewWithType(int32_t type) {
@@ -387,25 +390,28 @@ void GestureLockViewController::netRequestFailed(DataProvider* provider) {
 void GestureLockViewController::closePage(bool animated) { dismissViewControllerAnimated(animated); }
 
 void GestureLockViewController::askForForm(int32_t sourceType, bool deletePatternAfterLogin, bool blockTouches,
-                                           bool alwaysAnimated) {
+                                           bool alwaysAnimated, bool unblockPage) {
   std::weak_ptr<ViewController> weak = weak_from_this();
   const std::string user = userid();
   LoginManager::sharedInstance().userLoginSourceTypeCompleteIsExecuteLastCompletion(
       *this, sourceType,
-      [weak, user, deletePatternAfterLogin, blockTouches, alwaysAnimated](bool success) {
+      [weak, user, deletePatternAfterLogin, blockTouches, alwaysAnimated, unblockPage](bool success) {
         if (success && deletePatternAfterLogin) shell::gesture::wipe(user);
         auto self = weak.lock();
         if (!self) return;
         if (blockTouches) platform::ui::Application::shared().beginIgnoringInteractionEvents();
         self->dismissViewControllerAnimated(alwaysAnimated || !success);
         if (blockTouches) platform::ui::Application::shared().endIgnoringInteractionEvents();
+        if (unblockPage) self->view()->userInteractionEnabled = true;
       },
       true);
 }
 
 void GestureLockViewController::forgotGesturePasscode() {
   clearPasswordSetting();
-  askForForm(gestureLockSettingType == kChange ? 1 : 0, true, true, true);
+  // The page takes no touches until the form it asks for has ended.
+  view()->userInteractionEnabled = false;
+  askForForm(gestureLockSettingType == kChange ? 1 : 0, true, false, true, true);
 }
 
 void GestureLockViewController::useGeneralLoginBtnAction() {

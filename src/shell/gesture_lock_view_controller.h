@@ -67,7 +67,6 @@ class GestureLockViewController : public QZViewController, public shell::Gesture
  private:
   std::string userid() const;
   bool hintRed_ = false;
-  int shakeGeneration_ = 0;
   void hint(const std::string& text, bool red);
   // Moves the avatar, the lines, the pattern and the buttons for the screen's height.
   void layoutForScreenHeight();
@@ -75,9 +74,11 @@ class GestureLockViewController : public QZViewController, public shell::Gesture
   bool countFailure();
   void lockOut(int32_t sourceType, const std::string& toast);
   void closePage(bool animated);
-  // Asks for the login form; when it ends the page closes.
-  // The page closes when the form ends: animated unless the login succeeded,
-  // or always animated when asked to.
-  void askForForm(int32_t sourceType, bool deletePatternAfterLogin, bool blockTouches, bool alwaysAnimated = false);
+  // Asks for the login form; when it ends the page closes: animated unless
+  // the login succeeded, or always animated when asked to. `blockTouches`
+  // holds the application's touches while the page closes; a page whose own
+  // touches were blocked before the form was asked for takes them again then.
+  void askForForm(int32_t sourceType, bool deletePatternAfterLogin, bool blockTouches, bool alwaysAnimated = false,
+                  bool unblockPage = false);
 };
 

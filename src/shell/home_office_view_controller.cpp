@@ -197,8 +197,21 @@ void HomeOfficeViewController::viewWillDisappear(bool animated) {
 }
 
 void HomeOfficeViewController::viewOpenByNotification() {
-  later(3.0, [](HomeOfficeViewController& self) { self.oaApproveListProvider->refresh(); });
-  later(2.0, [](HomeOfficeViewController& self) { self.oaNoticeDataProvider->refresh(); });
+  // Each list only when its provider exists (the page may not be loaded yet).
+  later(3.0, [](HomeOfficeViewController& self) {
+    if (self.oaApproveListProvider) self.oaApproveListProvider->refresh();
+  });
+  later(2.0, [](HomeOfficeViewController& self) {
+    if (self.oaNoticeDataProvider) self.oaNoticeDataProvider->refresh();
+  });
+}
+
+void HomeOfficeViewController::backAction() {
+  // The tab shell's own navigation controller, not the tab's.
+  platform::ui::ViewController* shellPage = parentViewController();
+  if (shellPage && !dynamic_cast<QZOfficeTabViewController*>(shellPage)) shellPage = shellPage->parentViewController();
+  platform::ui::NavigationController* nav = shellPage ? shellPage->navigationController() : navigationController();
+  if (nav) nav->popViewControllerAnimated(true);
 }
 
 void HomeOfficeViewController::switchUserAccount() {
@@ -489,7 +502,8 @@ void HomeOfficeViewController::tableViewDidSelectRowAtIndexPath(platform::ui::Ta
   const std::string allowText = shell::textValue(*row, "allowmobile");
   const long allow = std::strtol(allowText.c_str(), nullptr, 10);
   if (allow == 0) {
-    auto alert = platform::ui::AlertView::make("", "该流程暂不支持移动审批，请到PC端进行处理。", nullptr, "确定");
+    auto alert = platform::ui::AlertView::make("", shell::localizedText("portal_approval_not_mobile"), nullptr,
+                                               shell::localizedText("confirm"));
     alert->tag = kApprovalAlertTag;
     alert->show();
     return;
@@ -523,7 +537,7 @@ void HomeOfficeViewController::querySuccessed(DataProvider* provider) {
     updateModuleButtonsNumberWithData(numberListProvider->listDatas);
   }
   if (oaApproveListProvider && oaApproveListProvider->isRefresh && refreshView && refreshView->isRefreshing()) {
-    refreshView->endRefreshWithRemindsWordsRemindImage(std::string("已经加载最新数据！"), nullptr);
+    refreshView->endRefreshWithRemindsWordsRemindImage(shell::localizedText("portal_latest_loaded"), nullptr);
   }
 }
 
@@ -533,10 +547,10 @@ void HomeOfficeViewController::netRequestFailed(DataProvider* provider) {
   if (provider && provider->dic.is_object() && provider->dic.contains("msg") && provider->dic["msg"].is_string()) {
     message = provider->dic["msg"].get<std::string>();
   }
-  if (message.empty()) message = isNetReachable() ? "数据请求失败" : "请检查网络";
+  if (message.empty()) message = shell::localizedText(isNetReachable() ? "portal_request_failed" : "portal_check_network");
   shell::Hud::showWarningWithText(message);
   if (oaApproveListProvider && oaApproveListProvider->isRefresh && refreshView && refreshView->isRefreshing()) {
-    refreshView->endRefreshWithRemindsWordsRemindImage(std::string("加载超时"), nullptr);
+    refreshView->endRefreshWithRemindsWordsRemindImage(shell::localizedText("portal_load_timeout"), nullptr);
   }
   if (provider == serviceListProvider.get() && serviceListProvider->allDatas.empty()) {
     moduleButtonScrollIVew->failedLoadingWithMessage(std::nullopt);

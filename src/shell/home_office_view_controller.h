@@ -51,6 +51,8 @@ class HomeOfficeViewController : public QZListViewController,
   void startLoadingView();
   void stopLoadingView();
   void updateBarRedDot();
+  // Leaves the office: pops the tab shell's navigation controller, animated.
+  void backAction();
   // The header text of a section: the module's name and its count.
   std::string headerTitle(int section);
 

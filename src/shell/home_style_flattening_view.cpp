@@ -41,7 +41,8 @@ class BackgroundImageView : public platform::ui::ImageView {
   }
 };
 
-bool isPhone() { return platform::ui::Device::current().model.find("iPad") == std::string::npos; }
+// A phone: a device that answers the phone idiom, or one too old to answer.
+bool isPhone() { return !platform::ui::Device::current().isTablet(); }
 
 // The frame of module area k (0..5) on a screen of the size: three columns,
 // two rows, above the bottom edge.

@@ -64,7 +64,8 @@ std::string homeRowText(const networks::ObjectPtr& row, const char* key) {
   return row ? shell::textValue(*row, key) : std::string();
 }
 
-bool isPhoneDevice() { return platform::ui::Device::current().model.find("iPad") == std::string::npos; }
+// A phone: a device that answers the phone idiom, or one too old to answer.
+bool isPhoneDevice() { return !platform::ui::Device::current().isTablet(); }
 
 // The new mark's place inside a tile by screen height; none on other screens.
 std::optional<double> newMarkX() {
@@ -233,9 +234,10 @@ void HomeViewController::updateHomeViewStyle() {
       return;
     }
     homeStyleFlatteningView->setAppHomeModuleFromType(1);
-    // The background tilts with the device: 10 points across, 20 up and
-    // down (every system this runs on has motion effects).
-    if (auto& bg = homeStyleFlatteningView->bgImageView) {
+    // From system 7 on, the background tilts with the device: 10 points
+    // across, 20 up and down.
+    auto& bg = homeStyleFlatteningView->bgImageView;
+    if (bg && !platform::ui::Device::current().systemVersionBefore(7)) {
       utils::setEffectGroup(*bg, std::make_shared<utils::MotionEffectGroup>());
       utils::addXAxisWithValueYAxisWithValue(*bg, kBackgroundTiltX, kBackgroundTiltY);
     }
@@ -500,7 +502,9 @@ void HomeViewController::jumpToSmileFaceWallApp() {
     app.openURL(communityAppUrl());
     return;
   }
-  auto alert = platform::ui::AlertView::make("提示", "您尚未安装Tormi社区应用，请先下载后使用。", nullptr, "取消", {"确定"});
+  auto alert = platform::ui::AlertView::make(shell::localizedText("portal_alert_title"),
+                                             shell::localizedText("portal_community_missing"), nullptr,
+                                             shell::localizedText("cancel"), {shell::localizedText("confirm")});
   alert->tag = kInstallAlertTag;
   std::weak_ptr<ViewController> weak = weak_from_this();
   auto* raw = alert.get();
@@ -546,7 +550,8 @@ void HomeViewController::readNewsPager() {
 }
 
 void HomeViewController::userKicked() {
-  auto alert = platform::ui::AlertView::make("", "您的账号已在其它设备使用，请重新登录!", nullptr, "知道了");
+  auto alert = platform::ui::AlertView::make("", shell::localizedText("portal_kicked"), nullptr,
+                                             shell::localizedText("portal_got_it"));
   alert->tag = kKickAlertTag;
   std::weak_ptr<ViewController> weak = weak_from_this();
   auto* raw = alert.get();

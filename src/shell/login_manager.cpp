@@ -106,7 +106,7 @@ void LoginManager::checkUserLoginFromBackgroundComplete(platform::ui::ViewContro
 }
 
 void LoginManager::keepCompletion(Completion complete, bool isExecuteLastCompletion) {
-  // Blocks cannot be compared here; a new request always brings its own.
+  if (complete.isSameAs(loginCompletion)) return;
   if (isExecuteLastCompletion && loginCompletion) lastCompletion = std::move(loginCompletion);
   loginCompletion = std::move(complete);
 }

@@ -8,12 +8,31 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "platform/ui/view_controller.h"
 
 class LoginManager {
  public:
-  using Completion = std::function<void(bool)>;
+  // The end of a login: YES logged in, NO cancelled. Copies of one
+  // completion are the same completion, so a request that brings back the
+  // completion already held does not hold it twice.
+  class Completion {
+   public:
+    Completion() = default;
+    Completion(std::nullptr_t) {}  // NOLINT: an absent completion
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Completion> &&
+                                                std::is_invocable_v<std::decay_t<F>&, bool>>>
+    Completion(F f) : fn_(std::make_shared<std::function<void(bool)>>(std::move(f))) {}  // NOLINT
+    explicit operator bool() const { return fn_ && *fn_; }
+    void operator()(bool success) const {
+      if (*this) (*fn_)(success);
+    }
+    bool isSameAs(const Completion& other) const { return fn_ == other.fn_; }
+
+   private:
+    std::shared_ptr<std::function<void(bool)>> fn_;
+  };
 
   static LoginManager& sharedInstance();
   static void releaseInstance();

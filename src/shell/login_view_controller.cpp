@@ -146,7 +146,8 @@ void LoginViewController::viewDidLoad() {
     view()->addSubview(v);
   }
   // A short phone moves the form up.
-  if (platform::ui::Screen::size().height == platform::ui::Screen::kShortHeightPoints) {
+  if (!platform::ui::Device::current().isTablet() &&
+      platform::ui::Screen::size().height == platform::ui::Screen::kShortHeightPoints) {
     const std::pair<platform::ui::View*, double> moves[] = {{tipLabel.get(), 20},
                                                             {userNameView.get(), 40},
                                                             {loginView.get(), 50},

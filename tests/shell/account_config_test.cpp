@@ -9,10 +9,12 @@
 #include "NetWorks/portal_context.h"
 #include "NetWorks/qz_rest_client.h"
 #include "NetWorks/server_info.h"
+#include "platform/carrier.h"
 #include "platform/keychain.h"
 #include "platform/paths.h"
 #include "platform/run_loop.h"
 #include "platform/ui/pasteboard.h"
+#include "platform/ui/screen.h"
 #include "platform/user_defaults.h"
 #include "portal-server/portal_server.h"
 #include "shell/app_config.h"
@@ -172,8 +174,6 @@ TEST_F(ShellTest, DeviceFacts) {
                {"2.0.0", 20000}, {"99.99.99.99.99.99", INT32_MAX}, {"", 0}};
   for (const Case& c : cases) EXPECT_EQ(AppConfig::numericVersion(c.version), c.number) << c.version;
   AppConfig& a = AppConfig::sharedInstance();
-  EXPECT_EQ(a.resolutionString(), "1334*750");
-  EXPECT_EQ(a.screenSize(), "375*667*2");
   EXPECT_EQ(AppConfig::platformStringFor("x86_64"), "iPhone Simulator");
   EXPECT_EQ(AppConfig::platformStringFor("iPhone5,2"), "iPhone 5 (model A1429, everything else)");
   EXPECT_EQ(AppConfig::platformStringFor("aarch64"), "aarch64");
@@ -200,6 +200,75 @@ TEST_F(ShellTest, DeviceFacts) {
   if (!machine.empty()) {
     EXPECT_EQ(lower.find(machine), std::string::npos) << imei;
   }
+}
+
+// The screen facts are the screen's own, asked in either order, and are
+// kept for the life of the facts; so is the carrier.
+TEST_F(ShellTest, ScreenAndCarrierFactsComeFromTheDevice) {
+  struct Case {
+    platform::ui::Size screen;
+    bool resolutionFirst;
+    std::optional<platform::CarrierCodes> carrier;
+    const char* size;
+    const char* resolution;
+    const char* provider;
+  } cases[] = {
+      {platform::ui::Size{320, 568}, true, std::nullopt, "320*568*2", "1136*640", "WIFI"},
+      {platform::ui::Size{375, 667}, false, platform::CarrierCodes{"460", "01"}, "375*667*2", "1334*750", "46001"},
+      {platform::ui::Size{320, 480}, true, platform::CarrierCodes{"", "01"}, "320*480*2", "960*640", "WIFI"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    AppConfig::releaseInstance();
+    platform::ui::ScopedScreenSize screen(c.screen);
+    platform::Carrier::shared().setSubscriberCellularProvider(c.carrier);
+    AppConfig& a = AppConfig::sharedInstance();
+    if (c.resolutionFirst) {
+      EXPECT_EQ(a.resolutionString(), c.resolution);
+    }
+    EXPECT_EQ(a.screenSize(), c.size);
+    EXPECT_EQ(a.resolutionString(), c.resolution);
+    EXPECT_EQ(a.cellularProvider(), c.provider);
+    EXPECT_TRUE(a.isRetina());
+    // Later changes of the device do not reach facts already worked out.
+    platform::ui::ScopedScreenSize other(platform::ui::Size{414, 736});
+    platform::Carrier::shared().setSubscriberCellularProvider(platform::CarrierCodes{"310", "260"});
+    EXPECT_EQ(a.screenSize(), c.size);
+    EXPECT_EQ(a.resolutionString(), c.resolution);
+    EXPECT_EQ(a.cellularProvider(), c.provider);
+  }
+  platform::Carrier::shared().setSubscriberCellularProvider(std::nullopt);
+  AppConfig::releaseInstance();
+}
+
+// The site record takes its fields from their keys, and orders the
+// dictionary's own channel list by each entry's integer "order".
+TEST_F(ShellTest, SiteRecordFillsItsFieldsAndOrdersTheChannelsInPlace) {
+  nlohmann::json site = {{"customerId", "12"},
+                         {"siteId", 7},
+                         {"siteName", "总部"},
+                         {"NewsCluePhone", "400-1"},
+                         {"NewsClueBackImage", "http://h/b.png"},
+                         {"startPages", {"a", "b"}},
+                         {"channelID",
+                          {{{"id", "c"}, {"order", 30}},
+                           {{"id", "a"}, {"order", "10"}},
+                           {{"id", "none"}},
+                           {{"id", "b"}, {"order", 20}},
+                           {{"id", "a2"}, {"order", 10}}}}};
+  AppInfo info;
+  info.channelArray.push_back("old");
+  info.configWithDictionary(site);
+  EXPECT_EQ(info.customerId, 12);
+  EXPECT_EQ(info.siteId, 7);
+  EXPECT_EQ(info.siteName, "总部");
+  EXPECT_EQ(info.newsCluePhone, "400-1");
+  EXPECT_EQ(info.newsClueBackImageUrl, "http://h/b.png");
+  EXPECT_EQ(info.startPages, (nlohmann::json{"a", "b"}));
+  EXPECT_TRUE(info.channelArray.empty());
+  std::vector<std::string> ids;
+  for (const auto& c : site["channelID"]) ids.push_back(c["id"].get<std::string>());
+  EXPECT_EQ(ids, (std::vector<std::string>{"none", "a", "a2", "b", "c"}));
 }
 
 class Registration : public ShellTest {
@@ -242,7 +311,7 @@ TEST_F(Registration, WithoutTokenRegistersOnceAndStoresTheVid) {
   auto api = PortalApi::make("ServerLogoutApi");
   api->setParamList("setParamListWithUserid:", {"e1"});
   EXPECT_EQ(api->textParam("vid"), "v-device-1");
-  EXPECT_EQ(api->textParam("resolution"), "1334*750");
+  EXPECT_EQ(api->textParam("resolution"), "1136*640");  // the 320 x 568 test screen at scale 2
 }
 
 TEST_F(Registration, TheVidIsTheAnswersOwnAndAnAnswerWithoutOneRegistersAgainLater) {

@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 #include "platform/keychain.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/screen.h"
 #include "shell/im_entry.h"
@@ -199,9 +200,19 @@ TEST_F(Gesture, ButtonsOnScreenByModeLeadToTheFormOrClose) {
   EXPECT_NE(dynamic_cast<LoginViewController*>(form->rootViewController()), nullptr);
   EXPECT_TRUE(REZAAccountManager::sharedInstance().isSettingGesture());
   page.dismissViewControllerAnimated(false);
-  // The forgotten pattern also opens the form.
+  // The forgotten pattern also opens the form; the lock takes no touches
+  // while the form is open, the form does, and its end gives them back.
   ASSERT_TRUE(tapThroughWindow(*window_, *page.forgotGesturePasscodeBtn));
-  EXPECT_NE(dynamic_cast<SDKNavigationController*>(page.presentedViewController()), nullptr);
+  auto* second = dynamic_cast<SDKNavigationController*>(page.presentedViewController());
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(page.view()->userInteractionEnabled);
+  auto* secondForm = dynamic_cast<LoginViewController*>(second->rootViewController());
+  ASSERT_NE(secondForm, nullptr);
+  window_->layoutIfNeeded();
+  EXPECT_TRUE(tapThroughWindow(*window_, *secondForm->savePasswordBtn));
+  secondForm->cancelAction();
+  EXPECT_TRUE(page.view()->userInteractionEnabled);
+  EXPECT_FALSE(lockPresented());
 }
 
 }  // namespace
@@ -297,10 +308,31 @@ TEST_F(Gesture, ARedHintShakesUnderTheUserLineAndTakesTouchesWhenItRests) {
     EXPECT_EQ(page.hintLabel->frame().minX(), 23);
     EXPECT_EQ(page.hintLabel->frame().minY(), page.userNameLabel->frame().maxY() + 3);
     EXPECT_EQ(page.hintLabel->frame().width(), page.view()->bounds().size.width - 46);
+    // The line swings sideways on screen while its frame stays in place.
+    EXPECT_TRUE(platform::ui::hasAnimationForKey(*page.hintLabel, "positionAnimation"));
+    clock->advance(std::chrono::milliseconds(20));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_GT(page.hintLabel->transformedFrame().minX(), 23 + 5);
+    EXPECT_EQ(page.hintLabel->frame().minX(), 23);
+    EXPECT_FALSE(page.hintLabel->userInteractionEnabled);
     clock->advance(std::chrono::milliseconds(600));
     platform::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(page.hintLabel->userInteractionEnabled);
+    EXPECT_TRUE(page.hintLabel->transform.isIdentity());
+    EXPECT_FALSE(platform::ui::hasAnimationForKey(*page.hintLabel, "positionAnimation"));
   }
+  // A second red hint while the line still swings starts the shake over:
+  // the line takes touches only when the second one rests.
+  draw(page, {0, 1});
+  clock->advance(std::chrono::milliseconds(300));
+  platform::RunLoop::main().runUntilIdle();
+  draw(page, {3, 4});
+  clock->advance(std::chrono::milliseconds(300));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_FALSE(page.hintLabel->userInteractionEnabled);
+  clock->advance(std::chrono::milliseconds(300));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(page.hintLabel->userInteractionEnabled);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "NetWorks/server_info.h"
+#include "Utils/language_tools.h"
 #include "Utils/string_helpers.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/image_view.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/window.h"
 #include "shell/app_delegate.h"
 #include "shell/home_office_view_controller.h"
+#include "shell/hud.h"
 #include "shell/login_view_controller.h"
 #include "shell/module_button.h"
 #include "shell/placeholder_page.h"
@@ -387,6 +389,43 @@ TEST_F(OfficeHome, AnApprovalOpensOnlyWhenItMayBeHandledOnThePhone) {
   nav->popToRootViewControllerAnimated(false);
 }
 
+// The approval that the phone cannot handle is explained in the chosen
+// language; a failure's fallback text too.
+TEST_F(OfficeHome, ThePagesTextsComeFromTheChosenLanguagesTable) {
+  auto page = std::make_shared<HomeOfficeViewController>("vivuruza://HomeOfficeViewController", std::nullopt);
+  page->view();
+  struct Case {
+    const char* language;
+    const char* message;
+    const char* ok;
+    const char* failed;
+  } cases[] = {{"zh-Hans", "该流程暂不支持移动审批，请到PC端进行处理。", "确定", "数据请求失败"},
+               {"en", "This process cannot be approved on the phone. Please handle it on a PC.", "OK",
+                "The request failed"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    YCLanguageTools::shareInstance().setLanguageBundle(std::string(ORVIX_RESOURCES_DIR) + "/" + c.language +
+                                                       ".lproj");
+    YCLanguageTools::shareInstance().setCurrentLanguage(std::string(c.language));
+    auto approval = std::make_shared<networks::ManagedObject>();
+    approval->values = {{"title", "报销单"}, {"allowmobile", "0"}, {"isread", 1}};
+    page->oaApproveListProvider->allDatas.assign(1, approval);
+    page->tableViewDidSelectRowAtIndexPath(*page->tableView, platform::ui::IndexPath{0, 0});
+    auto* alert = dynamic_cast<platform::ui::AlertView*>(platform::ui::ModalPanel::frontPanel().get());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message, c.message);
+    EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{c.ok});
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+    shell::Hud::clearShownWarnings();
+    page->oaNoticeDataProvider->dic = nlohmann::json::object();
+    page->netRequestFailed(page->oaNoticeDataProvider.get());
+    ASSERT_FALSE(shell::Hud::shownWarnings().empty());
+    EXPECT_EQ(shell::Hud::shownWarnings().back(), c.failed);
+  }
+  YCLanguageTools::shareInstance().setLanguageBundle(std::nullopt);
+  YCLanguageTools::shareInstance().setCurrentLanguage(std::nullopt);
+}
+
 TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
   int asked = 0;
   QZOfficeTabViewController::setImTabFactory([&](int) -> std::shared_ptr<platform::ui::ViewController> {
@@ -717,6 +756,34 @@ TEST_F(OfficeHome, ModuleDispatchByLinkType) {
     EXPECT_EQ(platform::ui::Application::shared().openedURLs(), c.systemOpens) << c.url;
     EXPECT_EQ(host_->topViewController(), hall) << c.url;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A notification open told to a page whose lists were never made waits its
+// three seconds and does nothing.
+TEST_F(OfficeHome, ANotificationOpenOfAPageNotYetLoadedRefreshesNothing) {
+  auto page = std::make_shared<HomeOfficeViewController>("vivuruza://HomeOfficeViewController", std::nullopt);
+  page->viewOpenByNotification();
+  clock_->advance(std::chrono::milliseconds(3100));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(page->oaApproveListProvider, nullptr);
+  EXPECT_TRUE(QZRestClient::sharedInstance().allApis.empty());
+}
+
+// Back from the office home leaves the whole tab shell.
+TEST_F(OfficeHome, BackLeavesTheTabShell) {
+  QZOfficeTabViewController::setImTabFactory([](int) { return nullptr; });
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  HomeOfficeViewController* page = home(*tabs);
+  ASSERT_NE(page, nullptr);
+  page->backAction();
+  ASSERT_TRUE(pumpClock([&] { return host_->topViewController() != tabs; }));
+  EXPECT_EQ(host_->viewControllers().size(), 1u);
 }
 
 }  // namespace

@@ -146,19 +146,41 @@ TEST_F(PortalHome, LoadBuildsTheFlatHomeWhateverStyleWasStoredAndEndsTheEarlierL
   EXPECT_EQ(tilt[0]->motionEffects[1].minimumRelativeValue, -20);
 }
 
+// The background tilts with the device from system 7 on; before it, it
+// stands still.
+TEST_F(PortalHome, TheBackgroundTiltsFromSystemSevenOn) {
+  struct Case {
+    const char* version;
+    size_t groups;
+  } cases[] = {{"6.1.3", 0}, {"7.0", 1}, {"8.1", 1}};
+  const std::string before = platform::ui::Device::current().systemVersion;
+  for (const Case& c : cases) {
+    platform::ui::Device::current().systemVersion = c.version;
+    auto home = std::make_shared<HomeViewController>("vivuruza://HomeViewController", std::nullopt);
+    home->view();
+    ASSERT_NE(home->homeStyleFlatteningView, nullptr) << c.version;
+    EXPECT_EQ(utils::motionEffects(*home->homeStyleFlatteningView->bgImageView).size(), c.groups) << c.version;
+  }
+  platform::ui::Device::current().systemVersion = before;
+}
+
 TEST_F(PortalHome, FlatHomeAndNewMarkFollowTheScreen) {
   struct Case {
     double height;
     const char* model;
     const char* interface;  // "" for no flat home
     double markX;           // < 0 for no mark
+    bool answersIdiom = true;
   } cases[] = {{480, "iPhone", "HomeStyleFlatningView480h", 58}, {568, "iPhone", "HomeStyleFlatteningView", 71},
                {667, "iPhone", "HomeView_iPhone6", 87},          {736, "iPhone", "HomeView_iPhone6Plus", 96},
-               {600, "iPhone", "", -1},                           {1024, "iPad", "", -1}};
+               {600, "iPhone", "", -1},                           {1024, "iPad", "", -1},
+               // A device too old to answer the idiom question counts as a phone.
+               {568, "iPad", "HomeStyleFlatteningView", 71, false}};
   for (const Case& c : cases) {
     platform::ui::ScopedScreenSize screen({c.height == 1024 ? 768.0 : 320.0, c.height});
     const std::string model = platform::ui::Device::current().model;
     platform::ui::Device::current().model = c.model;
+    platform::ui::Device::current().respondsToUserInterfaceIdiom = c.answersIdiom;
     auto flat = HomeStyleFlatteningView::loadFromXib();
     EXPECT_EQ(flat ? flat->interfaceName : std::string(), c.interface) << c.height;
     auto home = std::make_shared<HomeViewController>("vivuruza://HomeViewController", std::nullopt);
@@ -170,6 +192,7 @@ TEST_F(PortalHome, FlatHomeAndNewMarkFollowTheScreen) {
       EXPECT_EQ(home->newMarkImageView->frame().minX(), c.markX);
     }
     platform::ui::Device::current().model = model;
+    platform::ui::Device::current().respondsToUserInterfaceIdiom = true;
   }
 }
 
@@ -342,6 +365,45 @@ TEST_F(PortalHome, MissingCommunityAppOffersItsDownload) {
   ASSERT_TRUE(tap(tile(home, 206)));
   EXPECT_EQ(std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel()), nullptr);
   EXPECT_EQ(app.openedURLs().back(), HomeViewController::communityAppUrl());
+}
+
+// The home's alerts speak the language the user chose.
+TEST_F(PortalHome, TheAlertsComeFromTheChosenLanguagesTable) {
+  server_.setBehavior("list.html", portalserver::Behavior::make(portalserver::Behavior::Kind::Drop));
+  HomeViewController& home = open();
+  platform::ui::Application::shared().canOpenURLHandler = [](const std::string&) { return false; };
+  struct Case {
+    const char* language;
+    const char* title;
+    const char* missing;
+    std::vector<std::string> buttons;
+    const char* kicked;
+    const char* gotIt;
+  } cases[] = {{"zh-Hans", "提示", "您尚未安装Tormi社区应用，请先下载后使用。", {"取消", "确定"},
+                "您的账号已在其它设备使用，请重新登录!", "知道了"},
+               {"en", "Notice", "The Tormi community app is not installed. Please download it first.", {"Cancel", "OK"},
+                "Your account is in use on another device. Please log in again!", "OK"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    YCLanguageTools::shareInstance().setLanguageBundle(std::string(ORVIX_RESOURCES_DIR) + "/" + c.language +
+                                                       ".lproj");
+    YCLanguageTools::shareInstance().setCurrentLanguage(std::string(c.language));
+    ASSERT_TRUE(tap(tile(home, 206)));
+    auto missing = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->title, c.title);
+    EXPECT_EQ(missing->message, c.missing);
+    EXPECT_EQ(missing->buttonTitles(), c.buttons);
+    ASSERT_TRUE(missing->tapButtonAtIndex(0));
+    home.userKicked();
+    auto kicked = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::ModalPanel::frontPanel());
+    ASSERT_NE(kicked, nullptr);
+    EXPECT_EQ(kicked->message, c.kicked);
+    EXPECT_EQ(kicked->buttonTitles(), std::vector<std::string>{c.gotIt});
+    platform::ui::ModalPanel::dismissAllWithoutCalls();
+  }
+  YCLanguageTools::shareInstance().setLanguageBundle(std::nullopt);
+  YCLanguageTools::shareInstance().setCurrentLanguage(std::nullopt);
 }
 
 TEST_F(PortalHome, KickOutLogsOutAndReturnsToTheHome) {

@@ -330,6 +330,25 @@ TEST_F(Login, ManagerChoosesGestureOrFormAndRunsEachCompletionOnce) {
   LoginManager::sharedInstance().loginSuccesBlock(true);
   EXPECT_EQ(outcome, false);
   EXPECT_EQ(gestureCalls, 1);
+
+  // A request that brings back the completion already held keeps it once;
+  // another one keeps the earlier for before its own.
+  std::vector<std::string> calls;
+  LoginManager::Completion page = [&](bool) { calls.push_back("page"); };
+  LoginManager::Completion lock = [&](bool) { calls.push_back("lock"); };
+  struct Case {
+    std::vector<LoginManager::Completion> requests;
+    std::vector<std::string> runs;
+  } cases[] = {{{page, page}, {"page"}}, {{page, lock}, {"page", "lock"}}, {{page, lock, lock}, {"page", "lock"}}};
+  for (const Case& c : cases) {
+    calls.clear();
+    for (const auto& request : c.requests) {
+      LoginManager::sharedInstance().presentLoginSourceTypeCompleteIsExecuteLastCompletion(*host_, 0, request, true);
+    }
+    LoginManager::sharedInstance().loginSuccesBlock(true);
+    EXPECT_EQ(calls, c.runs);
+    while (host_->presentedViewController()) host_->dismissViewControllerAnimated(false);
+  }
 }
 
 TEST_F(Login, BackgroundCheckPassesWithoutTheTabShell) {

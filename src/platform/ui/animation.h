@@ -5,6 +5,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace platform::ui {
 
@@ -26,5 +28,28 @@ void animateWithDuration(double seconds, double delaySeconds, unsigned options,
 
 // Number of animation completions still waiting (tests, diagnostics).
 int pendingAnimationCount();
+
+class View;
+
+// A spring animation of a view's horizontal position, as a shake: the view
+// leaves its place at `velocity` points per second and swings back and forth
+// around it, less far at each swing, until it rests where it was. The higher
+// the bounciness (0 to 20), the more swings. The view's frame never changes;
+// its transform carries the swing while the animation runs (the screen and
+// hit testing follow it) and is cleared when it ends. The swing moves on the
+// main run loop's clock, so a test advances a manual clock to see it.
+// A view runs at most one animation per key: adding one under a key in use
+// removes the earlier first. The completion gets true when the view came to
+// rest, false when the animation was removed.
+void addSpringAnimationOfPositionX(const std::shared_ptr<View>& view, const std::string& key, double velocity,
+                                   double bounciness, std::function<void(bool finished)> completion = {});
+// Stops the animation under the key, puts the view back in its place and
+// calls its completion with false; false when there was none.
+bool removeAnimationForKey(View& view, const std::string& key);
+bool hasAnimationForKey(const View& view, const std::string& key);
+// The spring's sideways offset `seconds` after its start, and how long it
+// swings before it is within half a point of rest.
+double springDisplacement(double velocity, double bounciness, double seconds);
+double springSettleSeconds(double velocity, double bounciness);
 
 }  // namespace platform::ui

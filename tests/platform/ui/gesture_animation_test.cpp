@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -232,4 +234,64 @@ TEST_F(AnimationTest, TypingAsksTheDelegateAndPostsChanges) {
   EXPECT_EQ(field->text(), "99");
   EXPECT_EQ(posted, 2);
   EXPECT_EQ(changed, 2);
+}
+
+// A spring leaves the view's place, swings to both sides ever less far and
+// rests where it started; the frame never moves, only what the screen shows.
+TEST_F(AnimationTest, ASpringSwingsAboutItsPlaceAndRestsThere) {
+  struct Case {
+    double velocity, bounciness;
+    bool swingsBack;
+    double settleMin, settleMax;
+  } cases[] = {{2000, 20, true, 0.4, 0.6}, {2000, 0, false, 0.01, 0.2}, {-2000, 20, true, 0.4, 0.6}, {0, 20, false, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.velocity);
+    SCOPED_TRACE(c.bounciness);
+    const double settle = springSettleSeconds(c.velocity, c.bounciness);
+    EXPECT_GE(settle, c.settleMin);
+    EXPECT_LE(settle, c.settleMax);
+    EXPECT_EQ(springDisplacement(c.velocity, c.bounciness, 0), 0);
+    double forth = 0, back = 0, late = 0;
+    for (double t = 0.001; t < 1; t += 0.001) {
+      const double x = springDisplacement(c.velocity, c.bounciness, t) * (c.velocity < 0 ? -1 : 1);
+      forth = std::max(forth, x);
+      back = std::min(back, x);
+      if (t >= settle) late = std::max(late, std::abs(x));
+    }
+    EXPECT_EQ(back < -1, c.swingsBack);
+    EXPECT_LE(late, 0.5);
+    if (c.velocity != 0) {
+      EXPECT_GT(forth, 5);
+    }
+  }
+  EXPECT_EQ(springDisplacement(2000, 20, std::nan("")), 0);
+
+  auto v = std::make_shared<View>(Rect(40, 0, 100, 20));
+  window_->addSubview(v);
+  std::vector<std::string> done;
+  addSpringAnimationOfPositionX(v, "shake", 2000, 20, [&](bool finished) { done.push_back(finished ? "rest" : "stop"); });
+  EXPECT_TRUE(hasAnimationForKey(*v, "shake"));
+  EXPECT_FALSE(hasAnimationForKey(*v, "other"));
+  EXPECT_EQ(pendingAnimationCount(), 1);
+  advance(0.02);
+  EXPECT_EQ(v->frame().minX(), 40);
+  EXPECT_GT(v->transformedFrame().minX(), 50);
+  // Added again under its key, the earlier one stops first.
+  addSpringAnimationOfPositionX(v, "shake", 2000, 20, [&](bool finished) { done.push_back(finished ? "rest" : "stop"); });
+  EXPECT_EQ(done, (std::vector<std::string>{"stop"}));
+  advance(0.3);
+  EXPECT_TRUE(hasAnimationForKey(*v, "shake"));
+  advance(0.3);
+  EXPECT_EQ(done, (std::vector<std::string>{"stop", "rest"}));
+  EXPECT_TRUE(v->transform.isIdentity());
+  EXPECT_FALSE(hasAnimationForKey(*v, "shake"));
+  EXPECT_EQ(pendingAnimationCount(), 0);
+  // Removed, it puts the view back at once; nothing to remove says so.
+  addSpringAnimationOfPositionX(v, "shake", 2000, 20, [&](bool finished) { done.push_back(finished ? "rest" : "stop"); });
+  advance(0.02);
+  EXPECT_TRUE(removeAnimationForKey(*v, "shake"));
+  EXPECT_TRUE(v->transform.isIdentity());
+  EXPECT_FALSE(removeAnimationForKey(*v, "shake"));
+  EXPECT_EQ(done.back(), "stop");
+  EXPECT_EQ(pendingAnimationCount(), 0);
 }
