@@ -148,6 +148,16 @@ TEST_F(ScreenPictures, AlertsSheetsMenusAndKeyboardShowOverTheScreen) {
   EXPECT_GT(sheetShown.at(160, 540).red, 0.9);     // the cancel button at the bottom
   EXPECT_LT(sheetShown.at(160, 100).red, 0.7);
   sheet->dismissWithClickedButtonIndex(0, false);
+  // The black styles draw dark panels with white titles.
+  for (ActionSheetStyle style : {ActionSheetStyle::BlackTranslucent, ActionSheetStyle::BlackOpaque}) {
+    auto black = ActionSheet::make("", nullptr, "取消", "删除", {"转发"});
+    black->actionSheetStyle = style;
+    black->showInView(screen->view().get());
+    Picture blackShown = rendertest::snap(*window_);
+    EXPECT_LT(blackShown.at(40, 540).red, 0.3);                                  // the cancel button
+    EXPECT_GT(blackShown.count(Rect(100, 520, 120, 40), Color::white(), 0.2), 20);  // its white title
+    black->dismissWithClickedButtonIndex(0, false);
+  }
 
   // Only the items that can perform show: two of the three.
   MenuController::shared().menuItems = {{"复制", [] {}}, {"删除", [] {}, [] { return false; }}, {"转发", [] {}}};
