@@ -323,9 +323,8 @@ void ZRTabBarController::setViewControllers(const std::vector<std::shared_ptr<Vi
 }
 
 bool ZRTabBarController::shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) {
-  const unsigned mask = 1u << static_cast<unsigned>(orientation);
   for (const auto& child : children_) {
-    if ((child->supportedInterfaceOrientations() & mask) == 0) return false;
+    if (!child->shouldAutorotateToInterfaceOrientation(orientation)) return false;
   }
   return true;
 }

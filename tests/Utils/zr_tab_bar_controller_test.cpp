@@ -192,4 +192,35 @@ TEST_F(ZRTabBar, ReplacingTheChildrenKeepsTheSelectedOneAndNeverInsertsAMissingO
   EXPECT_TRUE(button(*later, 1).selected());
 }
 
+// A page that answers the turn question as told.
+class TurningPage : public ViewController {
+ public:
+  explicit TurningPage(bool landscape) : landscape_(landscape) {}
+  bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation o) override {
+    return o == platform::ui::InterfaceOrientation::Portrait || landscape_;
+  }
+
+ private:
+  bool landscape_;
+};
+
+TEST(ZRTabBarTurns, OnlyWhenEveryChildAnswersYes) {
+  using platform::ui::InterfaceOrientation;
+  ZRTabBarController empty;
+  EXPECT_TRUE(empty.shouldAutorotateToInterfaceOrientation(InterfaceOrientation::LandscapeLeft));
+  struct Case {
+    std::vector<bool> children;
+    bool landscape;
+  };
+  const Case cases[] = {{{true}, true}, {{true, true}, true}, {{true, false}, false}, {{false}, false}};
+  for (const Case& c : cases) {
+    ZRTabBarController tabs;
+    std::vector<std::shared_ptr<ViewController>> pages;
+    for (bool turns : c.children) pages.push_back(std::make_shared<TurningPage>(turns));
+    tabs.setViewControllers(pages);
+    EXPECT_EQ(tabs.shouldAutorotateToInterfaceOrientation(InterfaceOrientation::LandscapeRight), c.landscape);
+    EXPECT_TRUE(tabs.shouldAutorotateToInterfaceOrientation(InterfaceOrientation::Portrait));
+  }
+}
+
 }  // namespace
