@@ -72,7 +72,21 @@ double TNTimerView::arcStrokeEnd() const {
   return std::clamp(elapsed / timeInterval, 0.0, 1.0);
 }
 
+double TNTimerView::lightAngle() const { return isRunning() ? 2 * kTimerPi * arcStrokeEnd() : 0; }
+
+platform::ui::AffineTransform TNTimerView::lightTransform() const {
+  // Views turn about their centre; the light turns about its bottom middle,
+  // half its height below the centre: turn, then move that point back.
+  const double angle = lightAngle();
+  const platform::ui::Point pivot{0, lightView->frame().size.height / 2};
+  const platform::ui::AffineTransform turn = platform::ui::AffineTransform::rotation(angle);
+  const platform::ui::Point moved = turn.apply(pivot);
+  return turn.concat(platform::ui::AffineTransform::translation(pivot.x - moved.x, pivot.y - moved.y));
+}
+
 void TNTimerView::drawRect(platform::ui::GraphicsContext& context, Rect) {
+  // The light is drawn after the ring, where the cycle's time has turned it.
+  lightView->transform = lightTransform();
   backLayer.fillColor = centerBackColor;
   arcLayer.strokeColor = processColor;
   context.fillPath(backLayer.path, backLayer.fillColor);
@@ -89,7 +103,7 @@ void TNTimerView::drawLineAnimation() {
   // turns once around the ring over the interval.
   arcLayer.strokeEnd = 0;
   cycleStart_ = platform::Clock::current().now();
-  lightView->transform = platform::ui::AffineTransform::rotation(2 * kTimerPi);
+  lightView->transform = platform::ui::AffineTransform::identity();
   std::weak_ptr<View> weak = weak_from_this();
   cycle_ = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(timeInterval), false, [weak] {
     if (auto self = std::static_pointer_cast<TNTimerView>(weak.lock())) self->animationDidStopFinished(true);

@@ -64,6 +64,11 @@ class TNTimerView : public platform::ui::View {
   TNShapeLayer arcLayer;
   // How much of the ring the running cycle has drawn (0 to 1), by the clock.
   double arcStrokeEnd() const;
+  // The light's turn in the running cycle, 0 to 2 pi by the clock (0 while
+  // stopped), and its transform: that turn about the middle of the light's
+  // bottom edge, which is the ring's centre.
+  double lightAngle() const;
+  platform::ui::AffineTransform lightTransform() const;
 
   void drawRect(platform::ui::GraphicsContext& context, platform::ui::Rect rect) override;
 
