@@ -124,6 +124,7 @@ class AlertView : public ModalPanel {
 
 // How a sheet looks: the automatic and default styles light, the black
 // ones dark (the translucent one lets the dimmed screen show through).
+// From system 7 on every sheet is drawn light, whatever its style.
 enum class ActionSheetStyle { Automatic = -1, Default = 0, BlackOpaque = 1, BlackTranslucent = 2 };
 
 class ActionSheet : public ModalPanel {
@@ -140,9 +141,8 @@ class ActionSheet : public ModalPanel {
   ActionSheetDelegate* delegate = nullptr;  // not owned
   int destructiveButtonIndex = -1;
   ActionSheetStyle actionSheetStyle = ActionSheetStyle::Automatic;
-  bool isBlack() const {
-    return actionSheetStyle == ActionSheetStyle::BlackOpaque || actionSheetStyle == ActionSheetStyle::BlackTranslucent;
-  }
+  // Drawn dark: a black style on a system before 7.
+  bool isBlack() const;
   void showInView(View* view);
   bool isActionSheet() const override { return true; }
 
