@@ -84,6 +84,13 @@ void ZRTabBarController::loadView() {
   reloadTabButtons();
 }
 
+void ZRTabBarController::viewDidUnload() {
+  ViewController::viewDidUnload();
+  tabButtonsContainerView.reset();
+  contentContainerView.reset();
+  indicatorImageView.reset();
+}
+
 void ZRTabBarController::setTabBarShown(bool shown) {
   if (!isViewLoaded() || shown == bar_shown_) return;
   bar_shown_ = shown;
