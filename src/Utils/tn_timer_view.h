@@ -32,6 +32,7 @@ class TNTimerView : public platform::ui::View {
   static constexpr int kDefaultIntervalSeconds = 60;
   static constexpr double kRingLineWidthPoints = 3;
 
+  // A plain view with the default interval: no ring, label or light.
   explicit TNTimerView(platform::ui::Rect frame);
   // The view is built with a tap handler, so it needs its shared owner.
   static std::shared_ptr<TNTimerView> initWithFrameTimeIntervalTargetSelector(platform::ui::Rect frame,
@@ -73,6 +74,9 @@ class TNTimerView : public platform::ui::View {
   void drawRect(platform::ui::GraphicsContext& context, platform::ui::Rect rect) override;
 
  private:
+  // The ring, the label and the light of a countdown button.
+  void build();
+  bool built_ = false;
   std::shared_ptr<platform::Timer> cycle_;
   platform::Clock::TimePoint cycleStart_{};
 };

@@ -121,6 +121,15 @@ TEST_F(Countdown, TheLightTurnsOnceAboutTheRingsCentrePerCycle) {
   ring->removeFromSuperview();
 }
 
+TEST_F(Countdown, APlainViewHasTheDefaultIntervalAndNoRing) {
+  auto plain = std::make_shared<TNTimerView>(platform::ui::Rect(0, 0, 80, 80));
+  EXPECT_EQ(plain->timeInterval, 60);
+  EXPECT_TRUE(plain->subviews().empty());
+  EXPECT_TRUE(plain->drawing().commands.empty());
+  plain->action();  // runs a cycle without a target or a light
+  EXPECT_TRUE(plain->isRunning());
+}
+
 TEST_F(Countdown, AlertsReportTheirButtonOrGoByThemselves) {
   std::vector<int> clicks;
   auto alert = CustomAlertView::initWithTitleMessageCancelButtonTitleOtherButtonTitles("提示", "删除该任务？", "取消", "确定");
