@@ -16,7 +16,8 @@ IconActionSheetCell::IconActionSheetCell() : View(Rect(0, 0, kWidthPoints, kHeig
   titleLabel->backgroundColor = Color::clear();
   titleLabel->textAlignment = TextAlignment::Center;
   titleLabel->font = Font::systemFont(12);
-  titleLabel->textColor = Color::darkGray();
+  // Dark grey on the light sheets from system 7 on, white on the dark ones before.
+  titleLabel->textColor = Device::current().systemVersionBefore(7) ? Color::white() : Color::darkGray();
   addSubview(titleLabel);
 }
 
@@ -39,6 +40,7 @@ std::shared_ptr<IconActionSheet> IconActionSheet::initWithDelegate(IconActionShe
 
 IconActionSheet::IconActionSheet(IconActionSheetDelegate* d, const std::string& title, int itemCount)
     : ActionSheet(titleWithRoom(title, rowsFor(itemCount)), d, "取消", "", {}), icon_delegate_(d) {
+  actionSheetStyle = ActionSheetStyle::BlackTranslucent;
   const double width = Screen::width();
   const double height = contentHeight(rowsFor(itemCount));
   contentView = std::make_shared<View>(Rect(0, 0, width, height));

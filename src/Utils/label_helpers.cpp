@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/ui/graphics_context.h"
 #include "platform/ui/text_measurer.h"
 
 using platform::ui::Rect;
@@ -202,4 +203,32 @@ void LineSpaceLabel::setCharSpace(float s) {
 void LineSpaceLabel::setLineSpace(float s) {
   line_space_ = s;
   setNeedsDisplay();
+}
+
+platform::ui::AttributedString LineSpaceLabel::spacedText() const {
+  platform::ui::TextAttributes attributes;
+  attributes.font = font;
+  attributes.color = textColor;
+  if (char_space_ != 0) attributes.kern = kerning();
+  platform::ui::AttributedString spaced(text, attributes);
+  spaced.defaultFont = font;
+  spaced.defaultColor = textColor;
+  using platform::ui::TextAlignment;
+  spaced.paragraph.alignment = textAlignment == TextAlignment::Center  ? TextAlignment::Center
+                               : textAlignment == TextAlignment::Right ? TextAlignment::Right
+                                                                       : TextAlignment::Left;
+  spaced.paragraph.lineBreakMode = platform::ui::LineBreakMode::WordWrap;
+  spaced.paragraph.lineSpacing = line_space_;
+  spaced.paragraph.paragraphSpacing = kParagraphSpacingPoints;
+  return spaced;
+}
+
+platform::ui::TextLayout LineSpaceLabel::spacedLayout() const {
+  const Rect b = bounds();
+  return platform::ui::TextLayout(spacedText(), Size{b.width(), b.height()});
+}
+
+void LineSpaceLabel::drawRect(platform::ui::GraphicsContext& context, Rect) {
+  if (text.empty()) return;
+  context.drawTextLayout(spacedLayout(), platform::ui::Point{0, 0});
 }

@@ -6,7 +6,9 @@
 
 #include <memory>
 
+#include "platform/ui/attributed_string.h"
 #include "platform/ui/label.h"
+#include "platform/ui/text_layout.h"
 #include "platform/ui/text_view.h"
 
 namespace label_helpers {
@@ -56,10 +58,21 @@ void sizeToIcon(platform::ui::Label& label);
 
 }  // namespace label_helpers
 
-// Text with extra space between characters and between lines.
+// Text with extra space between characters and between lines. The whole
+// text is drawn in one style from the top of the label's bounds; its line
+// limit and break mode play no part.
 class LineSpaceLabel : public platform::ui::Label {
  public:
+  static constexpr double kParagraphSpacingPoints = 5;
   explicit LineSpaceLabel(platform::ui::Rect frame = {}) : Label(frame) {}
+  // The label's text in its font and colour, kerned by kerning() (none for
+  // a charSpace of 0), with the label's alignment (centre and right kept,
+  // every other alignment left), lineSpace between lines and 5 points
+  // between paragraphs.
+  platform::ui::AttributedString spacedText() const;
+  // spacedText() laid out in the bounds' width and height.
+  platform::ui::TextLayout spacedLayout() const;
+  void drawRect(platform::ui::GraphicsContext& context, platform::ui::Rect rect) override;
   float charSpace() const { return char_space_; }
   void setCharSpace(float s);
   float lineSpace() const { return line_space_; }

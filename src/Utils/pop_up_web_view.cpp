@@ -30,7 +30,9 @@ PopUpWebView::~PopUpWebView() { platform::NotificationCenter::defaultCenter().re
 void PopUpWebView::openUrlView(const std::string& url) {
   if (popUpView) popUpView->removeFromSuperview();
   if (closeButton) closeButton->removeFromSuperview();
-  const bool landscape = deviceOrientation == 3 || deviceOrientation == 4;
+  // The device's orientation now: landscape-left (3) or landscape-right (4).
+  const int orientation = platform::deviceOrientationNumber(platform::MotionSensors::orientation());
+  const bool landscape = orientation == 3 || orientation == 4;
   popUpView = std::make_shared<platform::ui::WebView>(landscape ? windowLandscape : windowPortrait);
   popUpView->backgroundColor = platform::ui::Color::black();
   popUpView->alpha = 0;
@@ -62,7 +64,6 @@ void PopUpWebView::buttonClick() {
 }
 
 void PopUpWebView::didRotate(int orientation) {
-  deviceOrientation = orientation;
   if (orientation == 3) {
     setLandscape();
   } else if (orientation == 4) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/motion_sensors.h"
 #include "platform/ui/button.h"
 #include "platform/ui/web_view.h"
 
@@ -12,7 +13,7 @@ class PopUpWebView {
  public:
   // Posted when the device turns, with userInfo {"orientation": N}: 1
   // portrait, 2 upside down, 3 landscape-left, 4 landscape-right.
-  static constexpr const char* kOrientationNotification = "UIDeviceOrientationDidChangeNotification";
+  static constexpr const char* kOrientationNotification = platform::kDeviceOrientationDidChangeNotification;
   static constexpr double kTabBarPoints = 49;
   static constexpr double kFadeSeconds = 0.5;
 
@@ -35,5 +36,4 @@ class PopUpWebView {
   float alpha;
   bool rotateable;
   bool beforeWasLandscape = false;
-  int deviceOrientation = 1;
 };

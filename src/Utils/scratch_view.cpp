@@ -81,6 +81,7 @@ double ScratchSurface::measuredShare() const {
       if (x >= 0 && y >= 0 && x < width_ && y < height_ && mask_[static_cast<size_t>(y * width_ + x)] != 0) ++found;
     }
   }
+  platform::Console::log("cvframe:" + platform::ui::toString(mask_frame_));
   char line[96];
   std::snprintf(line, sizeof line, "total:%d, totalValid:%d", w * h, found);
   platform::Console::log(line);

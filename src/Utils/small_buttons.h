@@ -66,6 +66,8 @@ class UICheckbox : public platform::ui::Control {
   platform::ui::Color textColor() const { return text_color_; }
   void setTextColor(platform::ui::Color c);
   void handleSingleTap();
+  // Loaded from an interface file: the background becomes clear.
+  void awakeFromNib() { backgroundColor = platform::ui::Color::clear(); }
 
   // A touch that begins on the box toggles it.
   void touchDown() override;

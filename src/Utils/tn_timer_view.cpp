@@ -17,8 +17,11 @@ namespace {
 constexpr double kTimerPi = 3.14159265358979323846;
 }  // namespace
 
-TNTimerView::TNTimerView(Rect frame) : View(frame), centerBackColor(platform::ui::Color::rgb255(0x49, 0x70, 0xBD)) {
-  const double w = frame.size.width, h = frame.size.height;
+TNTimerView::TNTimerView(Rect frame) : View(frame), centerBackColor(platform::ui::Color::rgb255(0x49, 0x70, 0xBD)) {}
+
+void TNTimerView::build() {
+  built_ = true;
+  const double w = frame().size.width, h = frame().size.height;
   backgroundColor = platform::ui::Color::clear();
   opaque = false;
   initArc();
@@ -41,6 +44,7 @@ TNTimerView::TNTimerView(Rect frame) : View(frame), centerBackColor(platform::ui
 std::shared_ptr<TNTimerView> TNTimerView::initWithFrameTimeIntervalTargetSelector(Rect frame, int interval,
                                                                                   std::function<void()> act) {
   auto view = std::make_shared<TNTimerView>(frame);
+  view->build();
   view->timeInterval = interval;
   view->actionSel = std::move(act);
   std::weak_ptr<View> weak = view;
@@ -72,7 +76,23 @@ double TNTimerView::arcStrokeEnd() const {
   return std::clamp(elapsed / timeInterval, 0.0, 1.0);
 }
 
+double TNTimerView::lightAngle() const { return isRunning() ? 2 * kTimerPi * arcStrokeEnd() : 0; }
+
+platform::ui::AffineTransform TNTimerView::lightTransform() const {
+  // Views turn about their centre; the light turns about its bottom middle,
+  // half its height below the centre: turn, then move that point back.
+  const double angle = lightAngle();
+  if (!lightView) return platform::ui::AffineTransform::identity();
+  const platform::ui::Point pivot{0, lightView->frame().size.height / 2};
+  const platform::ui::AffineTransform turn = platform::ui::AffineTransform::rotation(angle);
+  const platform::ui::Point moved = turn.apply(pivot);
+  return turn.concat(platform::ui::AffineTransform::translation(pivot.x - moved.x, pivot.y - moved.y));
+}
+
 void TNTimerView::drawRect(platform::ui::GraphicsContext& context, Rect) {
+  if (!built_) return;  // a plain view draws nothing of its own
+  // The light is drawn after the ring, where the cycle's time has turned it.
+  lightView->transform = lightTransform();
   backLayer.fillColor = centerBackColor;
   arcLayer.strokeColor = processColor;
   context.fillPath(backLayer.path, backLayer.fillColor);
@@ -89,7 +109,7 @@ void TNTimerView::drawLineAnimation() {
   // turns once around the ring over the interval.
   arcLayer.strokeEnd = 0;
   cycleStart_ = platform::Clock::current().now();
-  lightView->transform = platform::ui::AffineTransform::rotation(2 * kTimerPi);
+  if (lightView) lightView->transform = platform::ui::AffineTransform::identity();
   std::weak_ptr<View> weak = weak_from_this();
   cycle_ = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(timeInterval), false, [weak] {
     if (auto self = std::static_pointer_cast<TNTimerView>(weak.lock())) self->animationDidStopFinished(true);

@@ -32,6 +32,7 @@ class TNTimerView : public platform::ui::View {
   static constexpr int kDefaultIntervalSeconds = 60;
   static constexpr double kRingLineWidthPoints = 3;
 
+  // A plain view with the default interval: no ring, label or light.
   explicit TNTimerView(platform::ui::Rect frame);
   // The view is built with a tap handler, so it needs its shared owner.
   static std::shared_ptr<TNTimerView> initWithFrameTimeIntervalTargetSelector(platform::ui::Rect frame,
@@ -64,10 +65,18 @@ class TNTimerView : public platform::ui::View {
   TNShapeLayer arcLayer;
   // How much of the ring the running cycle has drawn (0 to 1), by the clock.
   double arcStrokeEnd() const;
+  // The light's turn in the running cycle, 0 to 2 pi by the clock (0 while
+  // stopped), and its transform: that turn about the middle of the light's
+  // bottom edge, which is the ring's centre.
+  double lightAngle() const;
+  platform::ui::AffineTransform lightTransform() const;
 
   void drawRect(platform::ui::GraphicsContext& context, platform::ui::Rect rect) override;
 
  private:
+  // The ring, the label and the light of a countdown button.
+  void build();
+  bool built_ = false;
   std::shared_ptr<platform::Timer> cycle_;
   platform::Clock::TimePoint cycleStart_{};
 };

@@ -84,6 +84,13 @@ void ZRTabBarController::loadView() {
   reloadTabButtons();
 }
 
+void ZRTabBarController::viewDidUnload() {
+  ViewController::viewDidUnload();
+  tabButtonsContainerView.reset();
+  contentContainerView.reset();
+  indicatorImageView.reset();
+}
+
 void ZRTabBarController::setTabBarShown(bool shown) {
   if (!isViewLoaded() || shown == bar_shown_) return;
   bar_shown_ = shown;
@@ -323,9 +330,8 @@ void ZRTabBarController::setViewControllers(const std::vector<std::shared_ptr<Vi
 }
 
 bool ZRTabBarController::shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation orientation) {
-  const unsigned mask = 1u << static_cast<unsigned>(orientation);
   for (const auto& child : children_) {
-    if ((child->supportedInterfaceOrientations() & mask) == 0) return false;
+    if (!child->shouldAutorotateToInterfaceOrientation(orientation)) return false;
   }
   return true;
 }

@@ -74,6 +74,8 @@ class ZRTabBarController : public platform::ui::ViewController {
   std::shared_ptr<platform::ui::ImageView> indicatorImageView;
 
   void loadView() override;
+  // The platform let the view go: the containers and the indicator go with it.
+  void viewDidUnload() override;
   platform::ui::ViewController* frontmostChild() override;
   // The layout pass of the controller's view: the tab buttons and icons.
   void layoutTabButtons();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/notification_center.h"
 #include "platform/run_loop.h"
 
 namespace platform {
@@ -60,7 +61,22 @@ void MotionSensors::feedAcceleration(const Acceleration& a) {
 }
 
 DeviceOrientation MotionSensors::orientation() { return listeners().orientation; }
-void MotionSensors::setOrientation(DeviceOrientation o) { listeners().orientation = o; }
+int deviceOrientationNumber(DeviceOrientation o) {
+  switch (o) {
+    case DeviceOrientation::Portrait: return 1;
+    case DeviceOrientation::PortraitUpsideDown: return 2;
+    case DeviceOrientation::LandscapeLeft: return 3;
+    case DeviceOrientation::LandscapeRight: return 4;
+  }
+  return 0;
+}
+
+void MotionSensors::setOrientation(DeviceOrientation o) {
+  if (listeners().orientation == o) return;
+  listeners().orientation = o;
+  NotificationCenter::defaultCenter().post(kDeviceOrientationDidChangeNotification, {},
+                                           {{"orientation", deviceOrientationNumber(o)}});
+}
 void MotionSensors::reset() { listeners() = Listeners{}; }
 
 }  // namespace platform

@@ -11,6 +11,13 @@ namespace platform {
 
 enum class DeviceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
 
+// Posted on the default notification centre whenever the device turns to
+// another orientation, with userInfo {"orientation": N} numbered as the
+// platform numbers device orientations: 1 portrait, 2 upside down,
+// 3 landscape-left, 4 landscape-right.
+inline constexpr const char* kDeviceOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
+int deviceOrientationNumber(DeviceOrientation orientation);
+
 struct Heading {
   double magneticHeading = 0;  // degrees
   double trueHeading = 0;      // degrees
@@ -32,6 +39,7 @@ class MotionSensors {
   static void feedHeading(const Heading& heading);
   static void feedAcceleration(const Acceleration& acceleration);
   static DeviceOrientation orientation();
+  // A change of orientation posts kDeviceOrientationDidChangeNotification.
   static void setOrientation(DeviceOrientation orientation);
   static void reset();
 };

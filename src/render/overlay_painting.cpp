@@ -142,16 +142,23 @@ void drawSheet(Painter& p, ActionSheet& sheet, Rect screen) {
   int cancel = sheet.cancelButtonIndex >= 0 && sheet.cancelButtonIndex < n ? sheet.cancelButtonIndex : -1;
   const ActionSheet::Layout layout = sheet.layoutInScreen(screen);
   const double titleH = layout.titleHeight, width = layout.group.width();
+  // The black styles: dark panels (see-through for the translucent one)
+  // with white titles.
+  const bool black = sheet.isBlack();
+  const Color dark = sheet.actionSheetStyle == ActionSheetStyle::BlackTranslucent
+                         ? Color::rgb255(24, 24, 24).withAlpha(0.8)
+                         : Color::rgb255(24, 24, 24);
+  const Color buttonColor = black ? Color::white() : kButtonColor;
   if (cancel >= 0) {
     Rect c = layout.cancel;
-    p.fillRect(c, Color::white(), 4);
-    drawButtonTitle(p, sheet.buttonTitleAtIndex(cancel), c, true, kButtonColor, 20);
+    p.fillRect(c, black ? dark : Color::white(), 4);
+    drawButtonTitle(p, sheet.buttonTitleAtIndex(cancel), c, true, buttonColor, 20);
   }
   Rect group = layout.group;
-  p.fillRect(group, kPanelColor, 4);
+  p.fillRect(group, black ? dark : kPanelColor, 4);
   double y = group.minY();
   if (titleH > 0) {
-    p.drawText(toUtf16(sheet.title), titleFont, Color::rgb255(143, 143, 143),
+    p.drawText(toUtf16(sheet.title), titleFont, black ? Color::rgb255(200, 200, 200) : Color::rgb255(143, 143, 143),
                Rect(group.minX() + 16, y, width - 32, titleH), TextAlignment::Center,
                LineBreakMode::WordWrap, 0, true);
     y += titleH;
@@ -163,7 +170,7 @@ void drawSheet(Painter& p, ActionSheet& sheet, Rect screen) {
     if (!first) p.hairline(r.minX(), r.maxX(), r.minY() + 0.5, kPanelLineColor);
     first = false;
     drawButtonTitle(p, sheet.buttonTitleAtIndex(i), r, false,
-                    i == sheet.destructiveButtonIndex ? kDestructiveColor : kButtonColor, 20);
+                    i == sheet.destructiveButtonIndex ? kDestructiveColor : buttonColor, 20);
     y += kSheetButtonHeightPoints;
   }
 }

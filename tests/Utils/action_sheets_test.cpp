@@ -85,6 +85,24 @@ TEST_F(ActionSheets, TheIconGridMakesRoomByRowsAndLaysItsItemsFourToARow) {
   }
 }
 
+TEST_F(ActionSheets, TheIconGridIsBlackTranslucentAndItsTitlesFollowTheSystem) {
+  Targets targets;
+  EXPECT_EQ(IconActionSheet::initWithDelegate(&targets, "分享到", 5)->actionSheetStyle,
+            platform::ui::ActionSheetStyle::BlackTranslucent);
+  auto& device = platform::ui::Device::current();
+  const std::string kept = device.systemVersion;
+  struct Case {
+    const char* version;
+    platform::ui::Color title;
+  };
+  for (const Case& c : {Case{"6.1.3", platform::ui::Color::white()}, Case{"7.0", platform::ui::Color::darkGray()},
+                        Case{"8.1", platform::ui::Color::darkGray()}}) {
+    device.systemVersion = c.version;
+    EXPECT_EQ(IconActionSheetCell().titleLabel->textColor, c.title) << c.version;
+  }
+  device.systemVersion = kept;
+}
+
 TEST_F(ActionSheets, TappingAnItemTellsItsIndexAndClosesTheSheet) {
   Targets targets;
   auto sheet = IconActionSheet::initWithDelegate(&targets, "分享到", 5);

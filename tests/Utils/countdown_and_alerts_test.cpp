@@ -91,6 +91,45 @@ TEST_F(Countdown, TheRingFillsFromTwelveOClockAsTheCycleRuns) {
   ring->removeFromSuperview();
 }
 
+TEST_F(Countdown, TheLightTurnsOnceAboutTheRingsCentrePerCycle) {
+  auto page = std::make_shared<platform::ui::ViewController>();
+  show(page);
+  auto ring = TNTimerView::initWithFrameTimeIntervalTargetSelector(platform::ui::Rect(100, 100, 80, 80), 4, [] {});
+  page->view()->addSubview(ring);
+  // The light's bottom middle, which it turns about: (w/2 - 5 + 4.5, h/2).
+  const platform::ui::Point centre{39.5, 40};
+  // Where the light's top middle (its tip, at 12 o'clock above the centre)
+  // shows in the ring, once the ring has been drawn.
+  auto tip = [&ring] {
+    (void)ring->drawing();
+    return ring->lightView->convertPointToView({ring->lightView->bounds().midX(), 0}, ring.get());
+  };
+  EXPECT_NEAR(ring->lightAngle(), 0, 1e-9);  // not started
+  ring->action();
+  const double length = ring->lightView->frame().height();
+  struct Case {
+    int afterMillis;
+    double angle;  // clockwise from 12 o'clock
+  } cases[] = {{0, 0}, {1000, M_PI / 2}, {1000, M_PI}, {1000, 3 * M_PI / 2}};
+  for (const Case& c : cases) {
+    wait(std::chrono::milliseconds(c.afterMillis));
+    EXPECT_NEAR(ring->lightAngle(), c.angle, 1e-9);
+    const platform::ui::Point p = tip();
+    EXPECT_NEAR(p.x, centre.x + length * std::sin(c.angle), 1e-6) << c.angle;
+    EXPECT_NEAR(p.y, centre.y - length * std::cos(c.angle), 1e-6) << c.angle;
+  }
+  ring->removeFromSuperview();
+}
+
+TEST_F(Countdown, APlainViewHasTheDefaultIntervalAndNoRing) {
+  auto plain = std::make_shared<TNTimerView>(platform::ui::Rect(0, 0, 80, 80));
+  EXPECT_EQ(plain->timeInterval, 60);
+  EXPECT_TRUE(plain->subviews().empty());
+  EXPECT_TRUE(plain->drawing().commands.empty());
+  plain->action();  // runs a cycle without a target or a light
+  EXPECT_TRUE(plain->isRunning());
+}
+
 TEST_F(Countdown, AlertsReportTheirButtonOrGoByThemselves) {
   std::vector<int> clicks;
   auto alert = CustomAlertView::initWithTitleMessageCancelButtonTitleOtherButtonTitles("提示", "删除该任务？", "取消", "确定");

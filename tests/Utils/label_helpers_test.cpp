@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/display_list.h"
+#include "platform/ui/graphics_context.h"
 #include "platform/ui/text_measurer.h"
 
 namespace {
@@ -102,6 +104,69 @@ TEST(LabelHelpers, StrikethroughAndSuffixIcon) {
   EXPECT_EQ(spaced.lineSpace(), 5);
   spaced.setCharSpace(2.7f);
   EXPECT_EQ(spaced.kerning(), 2);
+}
+
+TEST(LineSpaceLabel, DrawsKernedSpacedTextFromTheTopInItsAlignment) {
+  const platform::ui::Font font = platform::ui::Font::systemFont(10);
+  const double plainWidth = lineWidth("一二三", font);
+  struct Case {
+    float charSpace;
+    platform::ui::TextAlignment alignment;
+    double kern;        // per character
+    double lineLeft;    // where the one line starts in a 100-point label
+  };
+  using A = platform::ui::TextAlignment;
+  const Case cases[] = {
+      {0, A::Left, 0, 0},
+      {2.7f, A::Left, 2, 0},
+      {2, A::Right, 2, 100 - (plainWidth + 6)},
+      {2, A::Center, 2, (100 - (plainWidth + 6)) / 2},
+      {2, A::Justified, 2, 0},
+      {-1.5f, A::Natural, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charSpace);
+    LineSpaceLabel label(Rect(0, 0, 100, 60));
+    label.font = font;
+    label.text = "一二三";
+    label.textAlignment = c.alignment;
+    label.setCharSpace(c.charSpace);
+    const platform::ui::TextLayout layout = label.spacedLayout();
+    ASSERT_EQ(layout.lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(layout.lines()[0].frame.width(), plainWidth + 3 * c.kern);
+    EXPECT_DOUBLE_EQ(layout.lines()[0].frame.minX(), c.lineLeft);
+    // The first line sits at the top, not centred in the label's height.
+    EXPECT_DOUBLE_EQ(layout.lines()[0].frame.minY(), 0);
+  }
+}
+
+TEST(LineSpaceLabel, LinesAndParagraphsAreSpacedAndDrawnWhole) {
+  LineSpaceLabel label(Rect(0, 0, 25, 200));
+  label.font = platform::ui::Font::systemFont(10);
+  label.textColor = platform::ui::Color::rgb255(10, 20, 30);
+  label.numberOfLines = 1;  // plays no part
+  label.setCharSpace(0);
+  label.setLineSpace(4);
+  label.text = "一二三\n四";
+  const platform::ui::TextLayout layout = label.spacedLayout();
+  ASSERT_EQ(layout.lines().size(), 3u);
+  const double h = layout.lines()[0].frame.height();
+  EXPECT_DOUBLE_EQ(layout.lines()[1].frame.minY(), h + 4);
+  EXPECT_DOUBLE_EQ(layout.lines()[2].frame.minY(), 2 * h + 4 + 4 + LineSpaceLabel::kParagraphSpacingPoints);
+
+  platform::ui::DisplayList list;
+  platform::ui::GraphicsContext context(list);
+  label.drawRect(context, Rect(0, 0, 1, 1));  // the rectangle given plays no part
+  std::string drawn;
+  for (const auto& command : list.commands) {
+    if (const auto* t = std::get_if<platform::ui::draw::DrawText>(&command)) {
+      for (const auto& f : t->fragments) {
+        drawn += f.text;
+        EXPECT_EQ(f.color, label.textColor);
+      }
+    }
+  }
+  EXPECT_EQ(drawn, "一二三四");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Utils/pop_up_web_view.h"
 
 #include "control_window.h"
+#include "platform/motion_sensors.h"
 #include "platform/notification_center.h"
 #include "platform/ui/screen.h"
 
@@ -46,6 +47,29 @@ TEST_F(PopUp, OpensInPortraitFadesAndFollowsTheDevice) {
   EXPECT_EQ(popUp.popUpView->alpha, 0);
   EXPECT_EQ(popUp.closeButton->alpha, 0);
   EXPECT_EQ(popUp.popUpView->superview(), page->view().get());  // kept, faded out
+}
+
+TEST_F(PopUp, TheDeviceTurningMovesThePageAndAPageOpenedInLandscapeOpensSo) {
+  platform::ui::ScopedScreenSize screen({320, 480});
+  auto page = std::make_shared<platform::ui::ViewController>();
+  show(page);
+  using platform::DeviceOrientation;
+  using platform::MotionSensors;
+  struct UprightAfter {
+    ~UprightAfter() { MotionSensors::setOrientation(DeviceOrientation::Portrait); }
+  } upright;
+  PopUpWebView popUp(*page->view(), 10, false, true, 1.0f);
+  popUp.openUrlView("file:///nonexistent/page.html");
+  EXPECT_EQ(popUp.popUpView->frame(), popUp.windowPortrait);
+  MotionSensors::setOrientation(DeviceOrientation::LandscapeRight);  // followed: rotateable
+  EXPECT_EQ(popUp.popUpView->frame(), popUp.windowLandscape);
+  EXPECT_EQ(popUp.closeButton->frame(), popUp.buttonLandscape);
+  // A page opened while the device lies on its side opens in landscape.
+  popUp.openUrlView("file:///nonexistent/other.html");
+  EXPECT_EQ(popUp.popUpView->frame(), popUp.windowLandscape);
+  MotionSensors::setOrientation(DeviceOrientation::Portrait);
+  EXPECT_EQ(popUp.popUpView->frame(), popUp.windowPortrait);
+  EXPECT_EQ(popUp.closeButton->frame(), popUp.buttonPortrait);
 }
 
 }  // namespace

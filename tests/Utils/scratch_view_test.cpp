@@ -3,6 +3,8 @@
 #include "Utils/scratch_view.h"
 
 #include "control_window.h"
+#include "platform/console_log.h"
+#include "platform/ui/screen.h"
 
 namespace {
 
@@ -59,6 +61,22 @@ TEST_F(Scratch, TheDelegateHearsOnceWhenEnoughIsUncovered) {
   EXPECT_EQ(card_->sv->maskAt(60, 38), 0);  // a fresh cover
   rub(40, 160);
   EXPECT_EQ(recorder_.told, 2);
+}
+
+TEST_F(Scratch, EachLiftWritesTheCoverFrameAndTheCountsToTheConsole) {
+  std::vector<std::string> lines;
+  platform::Console::setSink([&lines](const std::string& line) { lines.push_back(line); });
+  rub(40, 160);
+  platform::Console::setSink({});
+  // The measured area is 95 x 28 points at the screen's scale.
+  const int area = static_cast<int>(95 * platform::ui::Screen::kScale) * static_cast<int>(28 * platform::ui::Screen::kScale);
+  std::vector<std::string> mine;
+  for (const auto& l : lines) {
+    if (l.rfind("cvframe:", 0) == 0 || l.rfind("total:", 0) == 0) mine.push_back(l);
+  }
+  ASSERT_EQ(mine.size(), 2u);
+  EXPECT_EQ(mine[0], "cvframe:{{10, 10}, {150, 60}}");
+  EXPECT_EQ(mine[1].rfind("total:" + std::to_string(area) + ", totalValid:", 0), 0u);
 }
 
 }  // namespace

@@ -195,4 +195,27 @@ TEST(ViewDecorationsTest, ViewsFromInterfaceFilesByName) {
   utils::XibViewUtils::unregisterXib("EmptyFile");
 }
 
+class NoticeBanner : public utils::XibView<NoticeBanner> {
+ public:
+  static constexpr const char* kXibName = "NoticeBanner";
+};
+
+TEST(ViewDecorations, AXibViewLoadsTheFirstViewOfTheFileNamedAfterItsClass) {
+  EXPECT_EQ(NoticeBanner::loadFromXib(), nullptr);  // no such file
+  auto banner = std::make_shared<NoticeBanner>();
+  const void* seenOwner = nullptr;
+  utils::XibViewUtils::registerXib("NoticeBanner", [&](const void* owner) {
+    seenOwner = owner;
+    return std::vector<std::shared_ptr<View>>{banner, std::make_shared<NoticeBanner>()};
+  });
+  EXPECT_EQ(NoticeBanner::loadFromXib(), banner);
+  EXPECT_EQ(seenOwner, &typeid(NoticeBanner));
+  // A file that starts with a view of another class gives nothing.
+  utils::XibViewUtils::registerXib("NoticeBanner", [](const void*) {
+    return std::vector<std::shared_ptr<View>>{std::make_shared<View>()};
+  });
+  EXPECT_EQ(NoticeBanner::loadFromXib(), nullptr);
+  utils::XibViewUtils::unregisterXib("NoticeBanner");
+}
+
 }  // namespace

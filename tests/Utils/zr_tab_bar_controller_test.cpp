@@ -35,10 +35,17 @@ class TabBarRecorder : public ZRTabBarControllerDelegate {
   double height = 0;
 };
 
+// A tab controller that lets its view go on a memory warning.
+class UnloadingTabBarController : public ZRTabBarController {
+ public:
+  UnloadingTabBarController() { unloadsViewOnMemoryWarning = true; }
+};
+
 class ZRTabBar : public controltest::ControlWindow {
  protected:
+  template <typename Tabs = ZRTabBarController>
   std::shared_ptr<ZRTabBarController> make(size_t n, int32_t position = 0) {
-    auto tabs = std::make_shared<ZRTabBarController>();
+    std::shared_ptr<ZRTabBarController> tabs = std::make_shared<Tabs>();
     tabs->position = position;
     pages_.clear();
     for (size_t i = 0; i < n; ++i) {
@@ -190,6 +197,54 @@ TEST_F(ZRTabBar, ReplacingTheChildrenKeepsTheSelectedOneAndNeverInsertsAMissingO
   show(later);
   EXPECT_EQ(later->selectedIndex(), 1u);
   EXPECT_TRUE(button(*later, 1).selected());
+}
+
+TEST_F(ZRTabBar, AViewLetGoReleasesTheContainersAndComesBackOnItsSelectedPage) {
+  auto tabs = make<UnloadingTabBarController>(3);
+  (void)tabs->view();
+  tabs->setSelectedIndex(2);
+  ViewController::sendMemoryWarning();
+  EXPECT_FALSE(tabs->isViewLoaded());
+  EXPECT_EQ(tabs->tabButtonsContainerView, nullptr);
+  EXPECT_EQ(tabs->contentContainerView, nullptr);
+  EXPECT_EQ(tabs->indicatorImageView, nullptr);
+  tabs->setSelectedIndex(1);  // stored while there is no view
+  show(tabs);
+  EXPECT_EQ(tabs->selectedIndex(), 1u);
+  EXPECT_TRUE(button(*tabs, 1).selected());
+  EXPECT_FALSE(button(*tabs, 2).selected());
+  EXPECT_EQ(pages_[1]->view()->superview(), tabs->contentContainerView.get());
+}
+
+// A page that answers the turn question as told.
+class TurningPage : public ViewController {
+ public:
+  explicit TurningPage(bool landscape) : landscape_(landscape) {}
+  bool shouldAutorotateToInterfaceOrientation(platform::ui::InterfaceOrientation o) override {
+    return o == platform::ui::InterfaceOrientation::Portrait || landscape_;
+  }
+
+ private:
+  bool landscape_;
+};
+
+TEST(ZRTabBarTurns, OnlyWhenEveryChildAnswersYes) {
+  using platform::ui::InterfaceOrientation;
+  ZRTabBarController empty;
+  EXPECT_TRUE(empty.shouldAutorotateToInterfaceOrientation(InterfaceOrientation::LandscapeLeft));
+  struct Case {
+    std::vector<bool> children;
+    bool landscape;
+  };
+  const Case cases[] = {{{true}, true}, {{true, true}, true}, {{true, false}, false}, {{false}, false}};
+  for (const Case& c : cases) {
+    ZRTabBarController tabs;
+    std::vector<std::shared_ptr<ViewController>> pages;
+    for (bool turns : c.children) pages.push_back(std::make_shared<TurningPage>(turns));
+    tabs.setViewControllers(pages);
+    EXPECT_EQ(tabs.shouldAutorotateToInterfaceOrientation(InterfaceOrientation::LandscapeRight), c.landscape);
+    EXPECT_TRUE(tabs.shouldAutorotateToInterfaceOrientation(InterfaceOrientation::Portrait));
+  }
 }
 
 }  // namespace

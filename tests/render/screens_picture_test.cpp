@@ -148,6 +148,31 @@ TEST_F(ScreenPictures, AlertsSheetsMenusAndKeyboardShowOverTheScreen) {
   EXPECT_GT(sheetShown.at(160, 540).red, 0.9);     // the cancel button at the bottom
   EXPECT_LT(sheetShown.at(160, 100).red, 0.7);
   sheet->dismissWithClickedButtonIndex(0, false);
+  // Before system 7 the black styles draw dark panels with white titles;
+  // from 7 on every sheet is light.
+  const std::string version = Device::current().systemVersion;
+  struct SheetCase {
+    const char* version;
+    ActionSheetStyle style;
+    bool dark;
+  };
+  for (const SheetCase& c : {SheetCase{"6.1", ActionSheetStyle::BlackTranslucent, true},
+                             SheetCase{"6.1", ActionSheetStyle::BlackOpaque, true},
+                             SheetCase{"6.1", ActionSheetStyle::Default, false},
+                             SheetCase{"7.0", ActionSheetStyle::BlackTranslucent, false}}) {
+    SCOPED_TRACE(c.version);
+    Device::current().systemVersion = c.version;
+    auto styled = ActionSheet::make("", nullptr, "取消", "删除", {"转发"});
+    styled->actionSheetStyle = c.style;
+    styled->showInView(screen->view().get());
+    Picture styledShown = rendertest::snap(*window_);
+    EXPECT_EQ(styledShown.at(40, 540).red < 0.3, c.dark);  // the cancel button
+    if (c.dark) {
+      EXPECT_GT(styledShown.count(Rect(100, 520, 120, 40), Color::white(), 0.2), 20);  // white title
+    }
+    styled->dismissWithClickedButtonIndex(0, false);
+  }
+  Device::current().systemVersion = version;
 
   // Only the items that can perform show: two of the three.
   MenuController::shared().menuItems = {{"复制", [] {}}, {"删除", [] {}, [] { return false; }}, {"转发", [] {}}};

@@ -106,4 +106,19 @@ class XibViewUtils {
   }
 };
 
+// The base of views laid out in an interface file named after their class.
+// Each view class names its file with `static constexpr const char* kXibName`
+// (its class name).
+template <typename Self>
+class XibView : public View {
+ public:
+  using View::View;
+  // The first top-level view of the class's interface file, the class as its
+  // owner; nothing when the file is missing, empty, or starts with a view of
+  // another class.
+  static std::shared_ptr<Self> loadFromXib() {
+    return std::dynamic_pointer_cast<Self>(XibViewUtils::loadViewFromXibNamed<Self>(Self::kXibName));
+  }
+};
+
 }  // namespace utils

@@ -137,6 +137,12 @@ ActionSheet::ActionSheet(std::string t, ActionSheetDelegate* d, const std::strin
   if (!cancel.empty()) cancelButtonIndex = addButtonWithTitle(cancel);
 }
 
+bool ActionSheet::isBlack() const {
+  const bool black =
+      actionSheetStyle == ActionSheetStyle::BlackOpaque || actionSheetStyle == ActionSheetStyle::BlackTranslucent;
+  return black && Device::current().systemVersionBefore(7);
+}
+
 std::shared_ptr<ActionSheet> ActionSheet::make(std::string t, ActionSheetDelegate* d, const std::string& cancel,
                                                const std::string& destructive,
                                                const std::vector<std::string>& others) {

@@ -122,6 +122,11 @@ class AlertView : public ModalPanel {
   std::vector<std::shared_ptr<TextField>> fields_;
 };
 
+// How a sheet looks: the automatic and default styles light, the black
+// ones dark (the translucent one lets the dimmed screen show through).
+// From system 7 on every sheet is drawn light, whatever its style.
+enum class ActionSheetStyle { Automatic = -1, Default = 0, BlackOpaque = 1, BlackTranslucent = 2 };
+
 class ActionSheet : public ModalPanel {
  public:
   // Destructive first, then the others, then the cancel button last (as the
@@ -135,6 +140,9 @@ class ActionSheet : public ModalPanel {
 
   ActionSheetDelegate* delegate = nullptr;  // not owned
   int destructiveButtonIndex = -1;
+  ActionSheetStyle actionSheetStyle = ActionSheetStyle::Automatic;
+  // Drawn dark: a black style on a system before 7.
+  bool isBlack() const;
   void showInView(View* view);
   bool isActionSheet() const override { return true; }
 

@@ -60,6 +60,9 @@ struct TextAttributes {
   // character like the alignment: the paragraph's first line starts that
   // far in (and has that much less room).
   std::optional<double> firstLineHeadIndent;
+  // Extra space after each character, in points (negative draws the
+  // characters closer together); 0 none.
+  double kern = 0;
   bool operator==(const TextAttributes&) const = default;
 };
 
@@ -69,6 +72,9 @@ struct ParagraphStyle {
   LineBreakMode lineBreakMode = LineBreakMode::WordWrap;
   // Added below every line but the last.
   double lineSpacing = 0;
+  // Added below the last line of every paragraph but the last (a paragraph
+  // ends at a line break).
+  double paragraphSpacing = 0;
   // Bounds on a line's height (0: none); extra height goes above the text.
   double minimumLineHeight = 0;
   double maximumLineHeight = 0;

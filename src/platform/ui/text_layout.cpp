@@ -27,6 +27,8 @@ TextLayout::TextLayout(const AttributedString& text, Size bound, int maxLines) :
     Font f = run.attributes.font.value_or(text_.defaultFont);
     for (size_t i = run.start; i < run.start + run.length; ++i) {
       advances_[i] = run.attributes.box ? run.attributes.box->width : m.advance(units[i], f);
+      // The kerning goes after the character (a pair's low half has none).
+      if (run.attributes.kern != 0 && !isLayoutLowSurrogate(units[i])) advances_[i] += run.attributes.kern;
     }
   }
   build(bound, maxLines);
@@ -179,7 +181,11 @@ void TextLayout::build(Size bound, int maxLines) {
     }
     widest = std::max(widest, x);
     top += height;
-    if (li + 1 < broken.lines.size()) top += style.lineSpacing;
+    if (li + 1 < broken.lines.size()) {
+      top += style.lineSpacing;
+      // The next line starts a new paragraph: the paragraph's spacing too.
+      if (startsParagraph(broken.lines[li + 1].start)) top += style.paragraphSpacing;
+    }
     lines_.push_back(std::move(line));
   }
   // Alignment within the bound's width, or within the widest line.
@@ -296,6 +302,29 @@ std::vector<TextFragment> TextLayout::fragments(Point origin) const {
   for (const auto& line : lines_) {
     for (const auto& r : line.runs) {
       if (r.isBox() || r.shown.empty()) continue;
+      if (r.attributes.kern != 0 && r.range.length > 1) {
+        // Kerned text is drawn character by character, each at its place.
+        double x = r.frame.minX();
+        for (size_t i = r.range.location; i < r.range.location + r.range.length; ++i) {
+          if (isLayoutLowSurrogate(text_.units()[i])) continue;
+          const size_t len = i + 1 < r.range.location + r.range.length && isLayoutLowSurrogate(text_.units()[i + 1]) ? 2 : 1;
+          const double advance = advances_[i] + (len == 2 ? advances_[i + 1] : 0);
+          TextFragment f;
+          f.text = toUtf8(text_.units().substr(i, len));
+          f.frame = Rect(x, r.frame.minY(), advance - r.attributes.kern, r.frame.height()).offsetBy(origin.x, origin.y);
+          f.baseline = r.baseline + origin.y;
+          f.font = r.font;
+          f.color = r.color;
+          f.underline = r.attributes.underline > 0;
+          f.underlineColor = r.attributes.underlineColor.value_or(r.color);
+          f.strokeWidth = r.attributes.strokeWidth;
+          f.strokeColor = r.attributes.strokeColor.value_or(r.color);
+          f.link = r.attributes.link;
+          out.push_back(std::move(f));
+          x += advance;
+        }
+        continue;
+      }
       TextFragment f;
       f.text = toUtf8(r.shown);
       f.frame = r.frame.offsetBy(origin.x, origin.y);

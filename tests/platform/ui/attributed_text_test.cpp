@@ -234,3 +234,41 @@ TEST(AttributedText, ATappedLinkIsFoundUnderTheFinger) {
   EXPECT_EQ(linkAt(Point{5, drawn.minY() + 5}), "");                // plain text
   EXPECT_EQ(linkAt(Point{5, drawn.maxY() + 5}), "(none)");          // below the text
 }
+
+TEST(AttributedText, KerningWidensEveryCharacterAndParagraphsKeepTheirSpacing) {
+  AttributedString kerned = plain("一二三", 10);
+  kerned.modify(kerned.all(), [](TextAttributes& a) { a.kern = 2; });
+  TextLayout wide(kerned, Size{0, 0});
+  EXPECT_DOUBLE_EQ(wide.size().width, 36);
+  // Each character is drawn at its own place, the kerning after it.
+  const auto pieces = wide.fragments(Point{5, 0});
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[1].text, "二");
+  EXPECT_DOUBLE_EQ(pieces[1].frame.minX(), 17);
+  EXPECT_DOUBLE_EQ(pieces[2].frame.minX(), 29);
+  EXPECT_DOUBLE_EQ(pieces[2].frame.width(), 10);
+  // The kerning counts when lines break.
+  EXPECT_EQ(lineTexts(TextLayout(kerned, Size{30, 0})), (std::vector<std::string>{"一二", "三"}));
+  // A character outside the basic plane is one character: kerned once.
+  AttributedString face = plain("\xF0\x9F\x98\x80" "a", 10);
+  const double bare = TextLayout(face, Size{0, 0}).size().width;
+  face.modify(face.all(), [](TextAttributes& a) { a.kern = 3; });
+  TextLayout faceLayout(face, Size{0, 0});
+  EXPECT_DOUBLE_EQ(faceLayout.size().width, bare + 6);
+  const auto facePieces = faceLayout.fragments(Point{0, 0});
+  ASSERT_EQ(facePieces.size(), 2u);
+  EXPECT_EQ(facePieces[0].text, "\xF0\x9F\x98\x80");
+  EXPECT_EQ(facePieces[1].text, "a");
+
+  // Line spacing below every line, paragraph spacing below a paragraph's
+  // last line only.
+  AttributedString paragraphs = plain("一\n二三", 10);
+  paragraphs.paragraph.lineSpacing = 3;
+  paragraphs.paragraph.paragraphSpacing = 5;
+  TextLayout spaced(paragraphs, Size{15, 0});
+  ASSERT_EQ(spaced.lines().size(), 3u);
+  const double h = spaced.lines()[0].frame.height();
+  EXPECT_DOUBLE_EQ(spaced.lines()[1].frame.minY(), h + 3 + 5);
+  EXPECT_DOUBLE_EQ(spaced.lines()[2].frame.minY(), 2 * h + 3 + 5 + 3);
+  EXPECT_DOUBLE_EQ(spaced.size().height, 3 * h + 3 + 5 + 3);
+}
