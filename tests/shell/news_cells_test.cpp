@@ -1,5 +1,9 @@
 // The news item and report row cells.
+#include <cmath>
+
 #include "shell/news_cells.h"
+#include "platform/ui/screen.h"
+#include "shell/oa_notice_list_cell.h"
 #include "platform/ui/web_image_manager.h"
 #include "shell_test_support.h"
 #include "support/time_zone.h"
@@ -77,6 +81,30 @@ TEST_F(NewsCells, ReportRowShowsItsDateAndUnreadMarker) {
   cell->setFrame(platform::ui::Rect(0, 0, 320, 80));
   cell->layoutIfNeeded();
   EXPECT_GT(cell->titleLabel->frame().height(), 0);
+}
+
+// The notice row's title: measured at the screen's width less 67 points,
+// at most two lines high, one line for a short title, no room without one;
+// the date follows the title.
+TEST_F(NewsCells, NoticeTitleTakesTheLinesOfItsTextAtMostTwo) {
+  platform::ui::ScopedScreenSize screen({320, 568});
+  auto cell = OaNoticeListCell::loadFromXib();
+  const double line = std::ceil(cell->titleLabel->font.pointSize * 1.2);
+  struct Case {
+    std::string title;
+    double height;
+  };
+  const std::string longTitle(40 * 3, 'W');  // many lines at 253 points
+  for (const Case& c : {Case{"", 0}, Case{"放假通知", line}, Case{longTitle, 2 * line}}) {
+    cell->setOaNoticeEntity(row({{"title", c.title}, {"datetime", 1767225600}, {"isread", 0}}));
+    // A cell wider than the screen still measures at the screen's width.
+    cell->setFrame(platform::ui::Rect(0, 0, 600, 80));
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->titleLabel->frame().height(), c.height) << c.title.size();
+    EXPECT_EQ(cell->titleLabel->frame().width(), 320 - 67) << c.title.size();
+    EXPECT_EQ(cell->dateLabel->frame().minY(), cell->titleLabel->frame().maxY() + 6) << c.title.size();
+    EXPECT_EQ(cell->dateLabel->text, "2026.01.01");
+  }
 }
 
 }  // namespace
