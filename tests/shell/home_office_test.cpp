@@ -453,6 +453,56 @@ TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
   EXPECT_FALSE(tabs->statuslab->text.empty());
 }
 
+// A language change re-titles the five tabs at once, under their icons and
+// on their items; the badges show a dot on the dot tabs and a number, "99+"
+// past 99, on the number tabs, and nothing at 0.
+TEST_F(OfficeHome, TabsFollowTheLanguageAndShowTheirBadgesByStyle) {
+  QZOfficeTabViewController::setImTabFactory([](int) { return nullptr; });
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  auto underIcons = [&] {
+    std::vector<std::string> texts;
+    for (const auto& v : tabs->tabBar->tabButtonsContainerView->subviews()) {
+      for (const auto& sub : v->subviews()) {
+        auto* label = dynamic_cast<platform::ui::Label*>(sub.get());
+        if (label && !label->hidden && !label->text.empty()) texts.push_back(label->text);
+      }
+    }
+    return texts;
+  };
+  auto& languages = YCLanguageTools::shareInstance();
+  const std::optional<std::string> before = languages.currentLanguage();
+  const std::optional<std::string> beforeBundle = languages.languageBundle();
+  struct Language {
+    std::optional<std::string> code;
+    std::vector<std::string> titles;
+  };
+  for (const Language& l : {Language{"en", {"Home", "Quendal", "Contacts", "Service", "Me"}},
+                            Language{"zh-Hans", {"首页", "Quendal", "通讯录", "服务", "我"}}}) {
+    languages.saveDefineUserLanguage(l.code);  // as the language page does
+    platform::NotificationCenter::defaultCenter().post("NN_ChangeAppLanguage");
+    EXPECT_EQ(underIcons(), l.titles) << l.code.value_or("");
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(tabs->childNavigator(i)->tabBarItem().title, l.titles[static_cast<size_t>(i)]) << i;
+    }
+  }
+  languages.setLanguageBundle(beforeBundle);
+  languages.setCurrentLanguage(before);
+
+  struct Badge {
+    int index;
+    int32_t number;
+    std::string shown;
+  };
+  for (const Badge& b : {Badge{1, 100, "99+"}, Badge{1, 99, "99"}, Badge{1, 0, ""}, Badge{0, 4, "•"},
+                         Badge{2, 1, "•"}, Badge{3, 250, "•"}, Badge{3, 0, ""}, Badge{4, 7, "7"}}) {
+    tabs->setBadgeNumberAtTabbarIndex(b.number, b.index);
+    EXPECT_EQ(tabs->items[static_cast<size_t>(b.index)]->badgeNumber(), b.number) << b.index;
+    EXPECT_EQ(tabs->childNavigator(b.index)->tabBarItem().badgeValue, b.shown) << b.index << " " << b.number;
+  }
+}
+
 TEST_F(OfficeHome, ANotificationOpenedTabTellsItsRootPageHalfASecondLater) {
   QZOfficeTabViewController::setImTabFactory([](int) { return nullptr; });
   shell::registerPageClass("OfficeMeViewController", shell::pageClassOf<NotifiedPage>());
