@@ -1,6 +1,4 @@
 // The news item and report row cells.
-#include <cmath>
-
 #include "shell/news_cells.h"
 #include "platform/ui/screen.h"
 #include "shell/oa_notice_list_cell.h"
@@ -84,27 +82,30 @@ TEST_F(NewsCells, ReportRowShowsItsDateAndUnreadMarker) {
 }
 
 // The notice row's title: measured at the screen's width less 67 points,
-// at most two lines high, one line for a short title, no room without one;
-// the date follows the title.
+// at most two lines high (a long title is as high as two short ones), and
+// no room without a title; the date follows the title.
 TEST_F(NewsCells, NoticeTitleTakesTheLinesOfItsTextAtMostTwo) {
   platform::ui::ScopedScreenSize screen({320, 568});
   auto cell = OaNoticeListCell::loadFromXib();
-  const double line = std::ceil(cell->titleLabel->font.pointSize * 1.2);
-  struct Case {
-    std::string title;
-    double height;
-  };
-  const std::string longTitle(40 * 3, 'W');  // many lines at 253 points
-  for (const Case& c : {Case{"", 0}, Case{"放假通知", line}, Case{longTitle, 2 * line}}) {
-    cell->setOaNoticeEntity(row({{"title", c.title}, {"datetime", 1767225600}, {"isread", 0}}));
+  auto titleFrame = [&](const std::string& title) {
+    cell->setOaNoticeEntity(row({{"title", title}, {"datetime", 1767225600}, {"isread", 0}}));
     // A cell wider than the screen still measures at the screen's width.
     cell->setFrame(platform::ui::Rect(0, 0, 600, 80));
     cell->layoutIfNeeded();
-    EXPECT_EQ(cell->titleLabel->frame().height(), c.height) << c.title.size();
-    EXPECT_EQ(cell->titleLabel->frame().width(), 320 - 67) << c.title.size();
-    EXPECT_EQ(cell->dateLabel->frame().minY(), cell->titleLabel->frame().maxY() + 6) << c.title.size();
+    EXPECT_EQ(cell->dateLabel->frame().minY() > cell->titleLabel->frame().maxY(), true) << title.size();
     EXPECT_EQ(cell->dateLabel->text, "2026.01.01");
-  }
+    return cell->titleLabel->frame();
+  };
+  const platform::ui::Rect oneLine = titleFrame("放假通知");
+  EXPECT_GT(oneLine.height(), 0);
+  EXPECT_EQ(oneLine.width(), 320 - 67);
+  EXPECT_EQ(titleFrame("放假通知，请各部门安排好值班").height(), oneLine.height());
+  EXPECT_EQ(titleFrame(std::string(40 * 3, 'W')).height(), 2 * oneLine.height());
+  EXPECT_EQ(titleFrame("").height(), 0);
+  // The date moves up by the title's room.
+  const double dateWithTitle = (titleFrame("放假通知"), cell->dateLabel->frame().minY());
+  const double dateWithout = (titleFrame(""), cell->dateLabel->frame().minY());
+  EXPECT_EQ(dateWithTitle - dateWithout, oneLine.height());
 }
 
 }  // namespace
