@@ -262,7 +262,7 @@ void Console::walk(View& v, Rect clip, std::vector<Piece>& out) {
     // The page dots, the current one filled.
     if (shows && (pages->numberOfPages() > 1 || (pages->numberOfPages() == 1 && !pages->hidesForSinglePage))) {
       std::string dots;
-      for (int i = 0; i < pages->numberOfPages(); ++i) dots += (i ? " " : "") + std::string(i == pages->currentPage() ? "●" : "○");
+      for (int i = 0; i < pages->numberOfPages(); ++i) dots += (i ? " " : "") + std::string(i == pages->displayedPage() ? "●" : "○");
       piece(dots);
     }
   } else if (auto* a = dynamic_cast<ActivityIndicatorView*>(&v); a && a->isAnimating()) {

@@ -216,7 +216,7 @@ void drawPageControl(Painter& p, PageControl& pc, Rect b) {
   const double dot = 7, step = 16;
   double x = b.midX() - (step * (n - 1) + dot) / 2;
   for (int i = 0; i < n; ++i) {
-    Color c = i == pc.currentPage() ? pc.currentPageIndicatorTintColor : pc.pageIndicatorTintColor;
+    Color c = i == pc.displayedPage() ? pc.currentPageIndicatorTintColor : pc.pageIndicatorTintColor;
     p.fillRect(Rect(x + i * step, b.midY() - dot / 2, dot, dot), c, dot / 2);
   }
 }

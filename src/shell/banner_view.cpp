@@ -44,6 +44,8 @@ void BannerView::build(platform::ui::Rect frame) {
         if (auto self = std::static_pointer_cast<BannerView>(weak.lock())) self->pageControlTapped();
       },
       platform::ui::kValueChanged, this);
+  // A tap on the dots moves them when the page it asked for is in view.
+  pageControl->defersCurrentPageDisplay = true;
   addSubview(pageControl);
   reloadData();
 }

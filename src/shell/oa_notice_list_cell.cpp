@@ -4,10 +4,13 @@
 
 #include "Utils/date_helpers.h"
 #include "platform/ui/image.h"
+#include "platform/ui/screen.h"
 #include "platform/checked_numbers.h"
 
 namespace {
 constexpr double kNoticeTitleLeft = 32;
+// What the title's measure leaves of the screen's width.
+constexpr double kNoticeTitleMarginsPoints = 67;
 }
 
 OaNoticeListCell::OaNoticeListCell() : platform::ui::TableViewCell(platform::ui::TableViewCellStyle::Default, "CellId") {
@@ -57,15 +60,16 @@ void OaNoticeListCell::setHighlighted(bool highlighted, bool animated) {
 
 void OaNoticeListCell::layoutSubviews() {
   platform::ui::TableViewCell::layoutSubviews();
-  const double w = bounds().size.width;
   isReadImageView->setFrame(platform::ui::Rect(16, 16, 8, 8));
   if (!entity_) return;
-  // At most two lines of the title; the date under it.
+  // The title measured at the screen's width less the margins, in at most
+  // two lines; a notice without a title gives it no room. The date under it.
+  const double width = platform::ui::Screen::width() - kNoticeTitleMarginsPoints;
   const double line = std::ceil(titleLabel->font.pointSize * 1.2);
-  const double fitted = titleLabel->sizeThatFits(platform::ui::Size{w - 67, 1000}).height;
-  const double titleHeight = std::min(std::max(fitted, line), 2 * line);
-  titleLabel->setFrame(platform::ui::Rect(kNoticeTitleLeft, 8, w - 67, titleHeight));
-  dateLabel->setFrame(platform::ui::Rect(kNoticeTitleLeft, 8 + titleHeight + 6, w - 67, 18));
+  const double fitted = titleLabel->sizeThatFits(platform::ui::Size{width, 1000}).height;
+  const double titleHeight = titleLabel->text.empty() ? 0 : std::min(std::max(fitted, line), 2 * line);
+  titleLabel->setFrame(platform::ui::Rect(kNoticeTitleLeft, 8, width, titleHeight));
+  dateLabel->setFrame(platform::ui::Rect(kNoticeTitleLeft, 8 + titleHeight + 6, width, 18));
 }
 
 std::string OaNoticeListCell::consoleDescription() const { return isRead_ == 0 ? "(未读)" : ""; }

@@ -53,9 +53,10 @@ QZOfficeTabViewController::~QZOfficeTabViewController() {
 }
 
 void QZOfficeTabViewController::viewDidLoad() {
-  // Not the generic shell's set-up: this shell's view keeps resizing its
-  // subviews, and the tabs are made below.
+  // The generic shell's set-up with this shell's own tabs: its view does
+  // not resize its subviews; the bar's controller is framed on appearing.
   QZViewController::viewDidLoad();
+  view()->autoresizesSubviews = false;
   view()->backgroundColor = platform::ui::Color::black();
   loadViewControllers();
   loadTabItems();

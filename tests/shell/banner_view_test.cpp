@@ -163,6 +163,22 @@ TEST_F(Banner, TapsGoToTheDelegateOrElseTheBlock) {
   EXPECT_EQ(banner.currentPage(), 2);
 }
 
+// A tap on the dots turns the page in 0.4 s; the filled dot moves when the
+// page is in view, not at the tap.
+TEST_F(Banner, ATapOnTheDotsMovesThemWhenThePageIsInView) {
+  Pages pages(3);
+  BannerView& banner = make(pages);
+  banner.pageControl->tapSide(true);
+  EXPECT_EQ(banner.pageControl->currentPage(), 1);
+  EXPECT_EQ(banner.pageControl->displayedPage(), 0);
+  advance(300);
+  EXPECT_EQ(banner.pageControl->displayedPage(), 0);
+  advance(200);
+  EXPECT_EQ(banner.currentPage(), 1);
+  EXPECT_EQ(banner.pageControl->displayedPage(), 1);
+  EXPECT_EQ(pages.shown.back(), 1);
+}
+
 TEST_F(Banner, TheBlockGivesThePagesWithoutADataSource) {
   banner_ = BannerView::initWithFrame(Rect(0, 100, 320, 160));
   banner_->pageNums = 2;

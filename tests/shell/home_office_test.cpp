@@ -491,6 +491,56 @@ TEST_F(OfficeHome, TabsSwitchAndAMissingImTabKeepsItsStandIn) {
   EXPECT_FALSE(tabs->statuslab->text.empty());
 }
 
+// A language change re-titles the five tabs at once, under their icons and
+// on their items; the badges show a dot on the dot tabs and a number, "99+"
+// past 99, on the number tabs, and nothing at 0.
+TEST_F(OfficeHome, TabsFollowTheLanguageAndShowTheirBadgesByStyle) {
+  QZOfficeTabViewController::setImTabFactory([](int) { return nullptr; });
+  logIn();
+  auto* tabs = openShell();
+  ASSERT_NE(tabs, nullptr);
+  auto underIcons = [&] {
+    std::vector<std::string> texts;
+    for (const auto& v : tabs->tabBar->tabButtonsContainerView->subviews()) {
+      for (const auto& sub : v->subviews()) {
+        auto* label = dynamic_cast<platform::ui::Label*>(sub.get());
+        if (label && !label->hidden && !label->text.empty()) texts.push_back(label->text);
+      }
+    }
+    return texts;
+  };
+  auto& languages = YCLanguageTools::shareInstance();
+  const std::optional<std::string> before = languages.currentLanguage();
+  const std::optional<std::string> beforeBundle = languages.languageBundle();
+  struct Language {
+    std::optional<std::string> code;
+    std::vector<std::string> titles;
+  };
+  for (const Language& l : {Language{"en", {"Home", "Quendal", "Contacts", "Service", "Me"}},
+                            Language{"zh-Hans", {"首页", "Quendal", "通讯录", "服务", "我"}}}) {
+    languages.saveDefineUserLanguage(l.code);  // as the language page does
+    platform::NotificationCenter::defaultCenter().post("NN_ChangeAppLanguage");
+    EXPECT_EQ(underIcons(), l.titles) << l.code.value_or("");
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(tabs->childNavigator(i)->tabBarItem().title, l.titles[static_cast<size_t>(i)]) << i;
+    }
+  }
+  languages.setLanguageBundle(beforeBundle);
+  languages.setCurrentLanguage(before);
+
+  struct Badge {
+    int index;
+    int32_t number;
+    std::string shown;
+  };
+  for (const Badge& b : {Badge{1, 100, "99+"}, Badge{1, 99, "99"}, Badge{1, 0, ""}, Badge{0, 4, "•"},
+                         Badge{2, 1, "•"}, Badge{3, 250, "•"}, Badge{3, 0, ""}, Badge{4, 7, "7"}}) {
+    tabs->setBadgeNumberAtTabbarIndex(b.number, b.index);
+    EXPECT_EQ(tabs->items[static_cast<size_t>(b.index)]->badgeNumber(), b.number) << b.index;
+    EXPECT_EQ(tabs->childNavigator(b.index)->tabBarItem().badgeValue, b.shown) << b.index << " " << b.number;
+  }
+}
+
 TEST_F(OfficeHome, ANotificationOpenedTabTellsItsRootPageHalfASecondLater) {
   QZOfficeTabViewController::setImTabFactory([](int) { return nullptr; });
   shell::registerPageClass("OfficeMeViewController", shell::pageClassOf<NotifiedPage>());
@@ -714,6 +764,102 @@ TEST_F(OfficeHome, NoticesAreRefreshedByAPullAndTheNextPageComesPastTheEnd) {
   ASSERT_TRUE(pumpClock([&] { return page->refreshView->loadMoreRemind().text == "没有更多数据"; }))
       << page->refreshView->loadMoreRemind().text;
   EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 11);
+}
+
+// On the two home pages a module's own name is the opened page's "model",
+// never the home's; the service keys of other pages stay out, the home's
+// "fAppcode" and the module's code go in. A page whose class derives from
+// a home page counts as one.
+TEST_F(OfficeHome, AModuleOpenedFromAHomeIsNamedByItself) {
+  auto module = [](nlohmann::json values) {
+    auto row = std::make_shared<networks::ManagedObject>();
+    row->entity = "ServiceListEntity";
+    row->values = std::move(values);
+    return row;
+  };
+  const nlohmann::json service = {{"servicename", "公告"}, {"appcode", "notice"}, {"iconurl", "http://127.0.0.1:9/i.png"},
+                                  {"briefIntro", "简介"}, {"welcomeMsg", "欢迎"}};
+  struct Case {
+    nlohmann::json homeQuery;
+    int urltype;
+    std::string url;
+    std::string fAppcode;  // "" for none
+  };
+  for (const Case& c : {Case{{{"model", "办公"}, {"fAppcode", "F"}}, 1, "zozazez://notice?type=2", "F"},
+                        Case{{{"model", "办公"}}, 1, "zozazez://notice?type=2", ""},
+                        Case{{{"model", "办公"}, {"fAppcode", "F"}}, 2, "vivuruza://OaNoticeViewController", "F"}}) {
+    SCOPED_TRACE(c.urltype);
+    host_->openURLWithQuery("vivuruza://HomeOfficeViewController", c.homeQuery);
+    auto* office = dynamic_cast<QZViewController*>(host_->topViewController());
+    ASSERT_NE(office, nullptr);
+    ASSERT_TRUE(shell::isPageOfClass(*office, "HomeOfficeViewController"));
+    nlohmann::json values = service;
+    values["urltype"] = c.urltype;
+    values["url"] = c.url;
+    shell::didSelectedModuleButton(*office, module(values));
+    auto* opened = dynamic_cast<SDKViewController*>(host_->topViewController());
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, office);
+    EXPECT_TRUE(shell::isPageOfClass(*opened, "OaNoticeViewController"));
+    EXPECT_EQ(opened->queryText("model"), "公告");
+    EXPECT_EQ(opened->queryText("appcode"), "notice");
+    EXPECT_EQ(opened->queryText("fAppcode"), c.fAppcode);
+    ASSERT_TRUE(opened->query() && opened->query()->is_object());
+    for (const char* key : {"service", "serviceResId", "title", "ServiceIconUrl", "ServiceDescription",
+                            "ServiceWelcomeMsg"}) {
+      EXPECT_FALSE(opened->query()->contains(key)) << key;
+    }
+    EXPECT_EQ(opened->query()->contains("fAppcode"), !c.fAppcode.empty());
+    host_->popToRootViewControllerAnimated(false);
+  }
+  // On another page without a "model" of its own, a web module is named by
+  // itself too, and the record's service keys are not given to a web page.
+  host_->openURLWithQuery("vivuruza://ServiceViewController", nlohmann::json::object());
+  auto* hall = dynamic_cast<QZViewController*>(host_->topViewController());
+  ASSERT_NE(hall, nullptr);
+  nlohmann::json values = service;
+  values["urltype"] = 2;
+  values["url"] = "vivuruza://OaNoticeViewController";
+  shell::didSelectedModuleButton(*hall, module(values));
+  auto* opened = dynamic_cast<SDKViewController*>(host_->topViewController());
+  ASSERT_NE(opened, hall);
+  EXPECT_EQ(*opened->query(), (nlohmann::json{{"model", "公告"}, {"appcode", "notice"}}));
+}
+
+// A module's title: its English name while the user reads English, its
+// name otherwise, percent escapes decoded; a language change re-titles a
+// button that has been laid out.
+TEST_F(OfficeHome, AModuleButtonsTitleFollowsTheLanguage) {
+  auto entity = std::make_shared<networks::ManagedObject>();
+  entity->values = {{"servicename", "%E9%82%AE%E4%BB%B6"}, {"enName", "Mail%20box"}, {"urltype", 2}};
+  auto& languages = YCLanguageTools::shareInstance();
+  const std::optional<std::string> before = languages.currentLanguage();
+  auto button = ModuleButton::buttonWithTypeServiceEntity(1, entity);
+  EXPECT_EQ(button->iconTitleLabel->text, before == std::optional<std::string>("en") ? "Mail box" : "邮件");
+  EXPECT_EQ(button->frame(), (platform::ui::Rect{0, 0, 140, 80}));
+  button->setBadgeNumber(3);  // before the badge exists: it gets the number at the first layout
+  button->setFrame(platform::ui::Rect{0, 0, 80, 90});
+  button->layoutIfNeeded();
+  ASSERT_NE(button->badgeView(), nullptr);
+  EXPECT_EQ(button->badgeView()->frame(), (platform::ui::Rect{0, 10, 80, 40}));
+  EXPECT_EQ(button->iconImageView->frame(), (platform::ui::Rect{18, 10, 44, 44}));
+  EXPECT_EQ(button->iconTitleLabel->frame(), (platform::ui::Rect{0, 70, 80, 20}));
+  EXPECT_EQ(button->iconTitleLabel->font.pointSize, 12);
+  struct Case {
+    std::optional<std::string> language;
+    std::string title;
+  };
+  for (const Case& c : {Case{"en", "Mail box"}, Case{"zh-Hans", "邮件"}, Case{"en", "Mail box"}}) {
+    languages.setCurrentLanguage(c.language);
+    platform::NotificationCenter::defaultCenter().post("NN_ChangeAppLanguage");
+    EXPECT_EQ(button->iconTitleLabel->text, c.title) << c.language.value_or("");
+  }
+  languages.setCurrentLanguage(before);
+  // A name whose escapes are no UTF-8 shows as it came.
+  entity->values["servicename"] = "100%FF";
+  entity->values["enName"] = "100%FF";
+  button->updateTitles();
+  EXPECT_EQ(button->iconTitleLabel->text, "100%FF");
 }
 
 TEST_F(OfficeHome, ModuleDispatchByLinkType) {

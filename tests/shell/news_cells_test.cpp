@@ -1,5 +1,7 @@
 // The news item and report row cells.
 #include "shell/news_cells.h"
+#include "platform/ui/screen.h"
+#include "shell/oa_notice_list_cell.h"
 #include "platform/ui/web_image_manager.h"
 #include "shell_test_support.h"
 #include "support/time_zone.h"
@@ -77,6 +79,33 @@ TEST_F(NewsCells, ReportRowShowsItsDateAndUnreadMarker) {
   cell->setFrame(platform::ui::Rect(0, 0, 320, 80));
   cell->layoutIfNeeded();
   EXPECT_GT(cell->titleLabel->frame().height(), 0);
+}
+
+// The notice row's title: measured at the screen's width less 67 points,
+// at most two lines high (a long title is as high as two short ones), and
+// no room without a title; the date follows the title.
+TEST_F(NewsCells, NoticeTitleTakesTheLinesOfItsTextAtMostTwo) {
+  platform::ui::ScopedScreenSize screen({320, 568});
+  auto cell = OaNoticeListCell::loadFromXib();
+  auto titleFrame = [&](const std::string& title) {
+    cell->setOaNoticeEntity(row({{"title", title}, {"datetime", 1767225600}, {"isread", 0}}));
+    // A cell wider than the screen still measures at the screen's width.
+    cell->setFrame(platform::ui::Rect(0, 0, 600, 80));
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->dateLabel->frame().minY() > cell->titleLabel->frame().maxY(), true) << title.size();
+    EXPECT_EQ(cell->dateLabel->text, "2026.01.01");
+    return cell->titleLabel->frame();
+  };
+  const platform::ui::Rect oneLine = titleFrame("放假通知");
+  EXPECT_GT(oneLine.height(), 0);
+  EXPECT_EQ(oneLine.width(), 320 - 67);
+  EXPECT_EQ(titleFrame("放假通知，请各部门安排好值班").height(), oneLine.height());
+  EXPECT_EQ(titleFrame(std::string(40 * 3, 'W')).height(), 2 * oneLine.height());
+  EXPECT_EQ(titleFrame("").height(), 0);
+  // The date moves up by the title's room.
+  const double dateWithTitle = (titleFrame("放假通知"), cell->dateLabel->frame().minY());
+  const double dateWithout = (titleFrame(""), cell->dateLabel->frame().minY());
+  EXPECT_EQ(dateWithTitle - dateWithout, oneLine.height());
 }
 
 }  // namespace

@@ -131,6 +131,57 @@ TEST_F(NoticeReads, AnOpenedNoticeStaysReadForItsReaderOnly) {
   EXPECT_EQ(homeCount("10002"), 1);
 }
 
+// The screen records its own page view, only for a registered device; an
+// opened notice's page gets the screen's module and code and the title of
+// the segment it was listed under.
+TEST_F(NoticeReads, TheScreenRecordsItselfOnARegisteredDeviceAndNamesTheSegmentOfANotice) {
+  auto pageViews = [&] {
+    EXPECT_TRUE(pumpClock([] { return QZRestClient::sharedInstance().allApis.empty(); }));
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const auto& r : server_.requests()) {
+      if (r.path.find("addLog.html") == std::string::npos) continue;
+      auto url = r.params.find("actionurl");
+      auto model = r.params.find("model");
+      if (url == r.params.end() || url->second != "zozazez://notice") continue;
+      seen.emplace_back(url->second, model == r.params.end() ? "" : model->second);
+    }
+    return seen;
+  };
+  struct Case {
+    std::optional<std::string> vid;
+    size_t views;
+  };
+  for (const Case& c : {Case{std::nullopt, 0}, Case{"", 0}, Case{"V1", 1}}) {
+    SCOPED_TRACE(c.vid.value_or("(none)"));
+    server_.clearRecords();
+    account().vid = c.vid;
+    auto* page = openAs("10001");
+    ASSERT_NE(page, nullptr);
+    const auto seen = pageViews();
+    ASSERT_EQ(seen.size(), c.views);
+    if (c.views) {
+      EXPECT_EQ(seen[0].second, "公告");
+    }
+    host_->popToRootViewControllerAnimated(false);
+  }
+  auto* page = openAs("10001");
+  ASSERT_NE(page, nullptr);
+  // The notice's web address opens a page that keeps its query.
+  auto& table = SDKNavigationController::config();
+  const auto saved = table.find("http") == table.end() ? std::nullopt : std::optional<std::string>(table["http"]);
+  SDKNavigationController::setViewControllerNameForURL("SettingViewController", "http");
+  page->tableViewDidSelectRowAtIndexPath(*page->tableView, {0, 0});
+  if (saved) {
+    table["http"] = *saved;
+  } else {
+    table.erase("http");
+  }
+  auto* opened = dynamic_cast<SDKViewController*>(host_->topViewController());
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NE(opened, page);
+  EXPECT_EQ(*opened->query(), (nlohmann::json{{"model", "公告"}, {"service", "集团"}, {"appcode", "notice"}}));
+}
+
 TEST_F(NoticeReads, AnUnknownNoticePageIsNotFoundAndMarksNothing) {
   EXPECT_FALSE(fetchPage(server_.baseUrl() + "/notice/nothing.html?employeeid=10001").has_value());
   auto* page = openAs("10001");

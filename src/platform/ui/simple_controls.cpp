@@ -42,14 +42,19 @@ PageControl::PageControl(Rect frame) : Control(frame) {}
 void PageControl::setNumberOfPages(int n) {
   pages_ = std::max(0, n);
   current_ = std::clamp(current_, 0, std::max(0, pages_ - 1));
+  displayed_ = std::clamp(displayed_, 0, std::max(0, pages_ - 1));
   if (hidesForSinglePage) hidden = pages_ <= 1;
 }
 
-void PageControl::setCurrentPage(int page) { current_ = std::clamp(page, 0, std::max(0, pages_ - 1)); }
+void PageControl::setCurrentPage(int page) {
+  current_ = std::clamp(page, 0, std::max(0, pages_ - 1));
+  displayed_ = current_;
+}
 
 void PageControl::tapSide(bool right) {
   int before = current_;
-  setCurrentPage(current_ + (right ? 1 : -1));
+  current_ = std::clamp(current_ + (right ? 1 : -1), 0, std::max(0, pages_ - 1));
+  if (!defersCurrentPageDisplay) displayed_ = current_;
   if (current_ != before) sendActionsForControlEvents(kValueChanged);
 }
 

@@ -47,7 +47,13 @@ class PageControl : public Control {
   int numberOfPages() const { return pages_; }
   void setNumberOfPages(int n);
   int currentPage() const { return current_; }
+  // Also shows the page at once.
   void setCurrentPage(int page);
+  // The page whose dot is drawn filled. While the display is deferred, a
+  // tap moves the current page but the dots stay until they are told.
+  int displayedPage() const { return displayed_; }
+  bool defersCurrentPageDisplay = false;
+  void updateCurrentPageDisplay() { displayed_ = current_; }
   bool hidesForSinglePage = false;
   Color pageIndicatorTintColor = Color::white(0.5);
   Color currentPageIndicatorTintColor = Color::white();
@@ -57,6 +63,7 @@ class PageControl : public Control {
  private:
   int pages_ = 0;
   int current_ = 0;
+  int displayed_ = 0;
 };
 
 }  // namespace platform::ui

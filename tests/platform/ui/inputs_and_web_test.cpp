@@ -149,3 +149,30 @@ TEST_F(InputsTest, ScrollAnimationEndsOnTheClockAndSwitchesFlip) {
   pages.tapSide(true);
   EXPECT_EQ(pages.currentPage(), 2);
 }
+
+// A page control that defers its display: a tap moves the current page and
+// reports it, but the filled dot stays until it is told; a page set from
+// code shows at once, deferred or not.
+TEST_F(InputsTest, ADeferringPageControlDrawsTheNewPageOnlyWhenTold) {
+  struct Case {
+    bool defers;
+    int displayedAfterTap;
+  };
+  for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+    PageControl pages;
+    pages.defersCurrentPageDisplay = c.defers;
+    pages.setNumberOfPages(3);
+    int changes = 0;
+    pages.addTarget([&](Control&) { ++changes; }, kValueChanged);
+    pages.tapSide(true);
+    EXPECT_EQ(changes, 1) << c.defers;
+    EXPECT_EQ(pages.currentPage(), 1) << c.defers;
+    EXPECT_EQ(pages.displayedPage(), c.displayedAfterTap) << c.defers;
+    pages.updateCurrentPageDisplay();
+    EXPECT_EQ(pages.displayedPage(), 1) << c.defers;
+    pages.setCurrentPage(2);
+    EXPECT_EQ(pages.displayedPage(), 2) << c.defers;
+    pages.setNumberOfPages(1);  // fewer pages: the dot drawn stays among them
+    EXPECT_EQ(pages.displayedPage(), 0) << c.defers;
+  }
+}
