@@ -106,6 +106,7 @@ void NewChooseMemberViewController::viewDidLoad() {
   search_display_->setSearchResultsDelegate(this);
   search_display_->searchResultsTableView().registerCellForReuseIdentifier(
       [] { return std::make_shared<NewEmpSelectCell>(kResultCellId); }, kResultCellId);
+  UIAdapterUtil::setExtraCellLineHidden(search_display_->searchResultsTableView());
 
   const Rect tableFrame(0, kNewChooserSearchBarHeight, bounds.width(), bounds.height() - kNewChooserSearchBarHeight - kBottomBarHeight);
   table_ = std::make_shared<TableView>(tableFrame, TableViewStyle::Plain);

@@ -311,6 +311,14 @@ TEST_F(MemberPicker, StaysInPortrait) {
   EXPECT_EQ(picker->navigationController()->supportedInterfaceOrientations(), unsigned{kOrientationMaskPortrait});
 }
 
+// Neither the tree nor the search results draw separators below their last
+// row.
+TEST_F(MemberPicker, NeitherTableDrawsSeparatorsOfEmptyRows) {
+  openPicker(80);
+  EXPECT_NE(picker->organizationalTable().tableFooterView(), nullptr);
+  EXPECT_NE(picker->searchDisplay().searchResultsTableView().tableFooterView(), nullptr);
+}
+
 // The group's own chat, open behind its details screen, takes the new
 // members and shows the notice line that names them.
 TEST_F(MemberPicker, AddedMembersReachTheGroupsChatWithTheirNotice) {
@@ -410,6 +418,35 @@ TEST_F(SingleChatToGroup, TheChatBecomesTheNewGroup) {
   EXPECT_EQ(chat->titleStr(), im().group(group)->name);
   EXPECT_EQ(chat->convEmps().size(), 3u);
   EXPECT_TRUE(OrvixDAO::getDatabase()->isGroupCreate(group));
+}
+
+// The group that a single chat became takes further members on the server.
+TEST_F(SingleChatToGroup, TheNewGroupTakesFurtherMembers) {
+  chooseWangBo();
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return !details->changedId.empty(); }));
+  const std::string group = details->changedId;
+  settle();
+  auto groupDetails = std::make_shared<DetailsScreen>();
+  groupDetails->id = group;
+  groupDetails->members = details->changedMembers;
+  auto root = std::make_shared<ViewController>();
+  showRoot(root);
+  picker = std::make_shared<NewChooseMemberViewController>();
+  picker->setTypeTag(1);
+  picker->setDelegete(groupDetails);
+  root->presentViewController(std::make_shared<NavigationController>(picker), false);
+  settle();
+  tapName("演示科技有限公司");
+  tapName("市场部");
+  tapName("张丽");
+  ASSERT_EQ(chosen(), std::vector<std::string>{"张丽"});
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return !groupDetails->changedId.empty() || ModalPanel::frontPanel(); }));
+  EXPECT_EQ(alertMessage(), "");
+  EXPECT_EQ(groupDetails->changedId, group);
+  ASSERT_TRUE(im().group(group));
+  EXPECT_EQ(im().group(group)->members.size(), 4u);
 }
 
 // A group creation that cannot go out keeps the chat's members where they
