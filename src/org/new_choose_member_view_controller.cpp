@@ -106,6 +106,7 @@ void NewChooseMemberViewController::viewDidLoad() {
   search_display_->setSearchResultsDelegate(this);
   search_display_->searchResultsTableView().registerCellForReuseIdentifier(
       [] { return std::make_shared<NewEmpSelectCell>(kResultCellId); }, kResultCellId);
+  UIAdapterUtil::setExtraCellLineHidden(search_display_->searchResultsTableView());
 
   const Rect tableFrame(0, kNewChooserSearchBarHeight, bounds.width(), bounds.height() - kNewChooserSearchBarHeight - kBottomBarHeight);
   table_ = std::make_shared<TableView>(tableFrame, TableViewStyle::Plain);
@@ -968,6 +969,14 @@ void NewChooseMemberViewController::membersAdded() {
   session::logf("添加成员成功");
   std::vector<std::shared_ptr<Emp>> members = now_selected_;
   members.insert(members.end(), old_emps_.begin(), old_emps_.end());
+  // The group's chat, which opened the details screen, shows the whole
+  // member list at once and reloads its records, the notice line among them.
+  auto chat = conv::chatOpener();
+  if (chat && chat->convId() == conv_id_) {
+    chat->setConvEmps(members);
+    chat->setNeedUpdateTag(true);
+    chat->refresh();
+  }
   if (auto d = delegete_.lock()) d->membersChanged(conv_id_, "", 1, members);
   dismissPicker(true);
 }

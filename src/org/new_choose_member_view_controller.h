@@ -23,6 +23,7 @@
 #include "platform/ui/view_controller.h"
 #include "session/directory/directory_memory.h"
 #include "store/records/shared_records.h"
+#include "util/ui/BaseViewController.h"
 
 class ConvRecord;
 class Emp;
@@ -42,7 +43,7 @@ class ChooseMemberDelegate {
                               const std::vector<std::shared_ptr<Emp>>& members) = 0;
 };
 
-class NewChooseMemberViewController : public platform::ui::ViewController,
+class NewChooseMemberViewController : public BaseViewController,
                                       public platform::ui::TableViewDataSource,
                                       public platform::ui::TableViewDelegate,
                                       public platform::ui::SearchBarDelegate,

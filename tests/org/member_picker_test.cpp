@@ -3,6 +3,7 @@
 // confirm button, and creating a group of three end to end on the server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "Conv/talk_session_view_controller.h"
@@ -300,6 +301,66 @@ TEST_F(MemberPicker, AddsMembersToAGroupOnTheServerWithinTheLimit) {
   EXPECT_EQ(db->getAllConvEmpBy(group).size(), 5u);
 }
 
+// The picker stays upright, and so does the navigation container that
+// presents it.
+TEST_F(MemberPicker, StaysInPortrait) {
+  openPicker(80);
+  EXPECT_FALSE(picker->shouldAutorotate());
+  EXPECT_EQ(picker->supportedInterfaceOrientations(), unsigned{kOrientationMaskPortrait});
+  ASSERT_NE(picker->navigationController(), nullptr);
+  EXPECT_EQ(picker->navigationController()->supportedInterfaceOrientations(), unsigned{kOrientationMaskPortrait});
+}
+
+// Neither the tree nor the search results draw separators below their last
+// row.
+TEST_F(MemberPicker, NeitherTableDrawsSeparatorsOfEmptyRows) {
+  openPicker(80);
+  EXPECT_NE(picker->organizationalTable().tableFooterView(), nullptr);
+  EXPECT_NE(picker->searchDisplay().searchResultsTableView().tableFooterView(), nullptr);
+}
+
+// The group's own chat, open behind its details screen, takes the new
+// members and shows the notice line that names them.
+TEST_F(MemberPicker, AddedMembersReachTheGroupsChatWithTheirNotice) {
+  const std::string group = testsupport::kDemoDevGroup;
+  auto db = OrvixDAO::getDatabase();
+  ASSERT_TRUE(db->searchConversationBy(group));
+  db->setGroupCreateFlag(group);
+  auto details = std::make_shared<DetailsScreen>();
+  details->id = group;
+  details->members = db->getAllConvEmpBy(group);
+  ASSERT_EQ(details->members.size(), 4u);
+  auto chat = talkSessionViewController::getTalkSession();
+  chat->setConvId(group);
+  chat->setTalkType(1);
+  chat->setTitleStr("研发部");
+  chat->setConvEmps(details->members);
+  chat->setLast_msg_id(0);
+  conn::getConn()->maxGroupMember = 80;
+  auto root = std::make_shared<ViewController>();
+  showRoot(root);
+  picker = std::make_shared<NewChooseMemberViewController>();
+  picker->setTypeTag(1);
+  picker->setDelegete(details);
+  root->presentViewController(std::make_shared<NavigationController>(picker), false);
+  settle();
+  tapName("演示科技有限公司");
+  tapName("研发部");
+  tapName("回声机器人");
+  ASSERT_EQ(chosen(), std::vector<std::string>{"回声机器人"});
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return !details->changedId.empty(); }));
+  EXPECT_EQ(chat->convId(), group);
+  EXPECT_EQ(chat->convEmps().size(), 5u);
+  const std::string notice = StringUtil::fillFormat(util::ui::localized("specialChoose_invitedMember_toGroup"),
+                                                    {std::string("回声机器人")});
+  EXPECT_TRUE(pumpUntil([&] {
+    const auto& records = chat->convRecordArray();
+    return std::any_of(records.begin(), records.end(),
+                       [&](const std::shared_ptr<ConvRecord>& r) { return r && r->msg_body.get() == notice; });
+  })) << notice;
+}
+
 // A single chat's details screen: adding a colleague makes a group of the
 // peer, the user and the colleague, which the chat itself turns into.
 class SingleChatDetails : public DetailsScreen {
@@ -357,6 +418,35 @@ TEST_F(SingleChatToGroup, TheChatBecomesTheNewGroup) {
   EXPECT_EQ(chat->titleStr(), im().group(group)->name);
   EXPECT_EQ(chat->convEmps().size(), 3u);
   EXPECT_TRUE(OrvixDAO::getDatabase()->isGroupCreate(group));
+}
+
+// The group that a single chat became takes further members on the server.
+TEST_F(SingleChatToGroup, TheNewGroupTakesFurtherMembers) {
+  chooseWangBo();
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return !details->changedId.empty(); }));
+  const std::string group = details->changedId;
+  settle();
+  auto groupDetails = std::make_shared<DetailsScreen>();
+  groupDetails->id = group;
+  groupDetails->members = details->changedMembers;
+  auto root = std::make_shared<ViewController>();
+  showRoot(root);
+  picker = std::make_shared<NewChooseMemberViewController>();
+  picker->setTypeTag(1);
+  picker->setDelegete(groupDetails);
+  root->presentViewController(std::make_shared<NavigationController>(picker), false);
+  settle();
+  tapName("演示科技有限公司");
+  tapName("市场部");
+  tapName("张丽");
+  ASSERT_EQ(chosen(), std::vector<std::string>{"张丽"});
+  picker->addButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return !groupDetails->changedId.empty() || ModalPanel::frontPanel(); }));
+  EXPECT_EQ(alertMessage(), "");
+  EXPECT_EQ(groupDetails->changedId, group);
+  ASSERT_TRUE(im().group(group));
+  EXPECT_EQ(im().group(group)->members.size(), 4u);
 }
 
 // A group creation that cannot go out keeps the chat's members where they
