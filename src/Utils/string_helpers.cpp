@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <unicode/uchar.h>
+#include <unicode/utf8.h>
 #include <unicode/unistr.h>
 
 #include <cctype>
@@ -157,7 +158,9 @@ int compareTo(const std::optional<std::string>& a, const std::optional<std::stri
   if (!a && !b) return 0;
   if (!a) return 1;
   if (!b) return -1;
-  int c = a->compare(*b);
+  // In UTF-16 code units, as the platform compares strings: a character
+  // beyond U+FFFF sorts before U+E000..U+FFFF there, not after.
+  const int8_t c = u16(*a).compare(u16(*b));
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -253,10 +256,14 @@ std::string stringByTruncatingToLength(const std::string& s, size_t length, int 
 }
 
 int64_t longLongValue(const std::string& s) {
+  // White space and line breaks of every script go first ("\u3000-42" is
+  // -42), as the platform's scanner skips them.
   size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' ||
-                          s[i] == '\v' || s[i] == '\f')) {
-    ++i;
+  for (int32_t at = 0, length = static_cast<int32_t>(s.size()); at < length;) {
+    UChar32 c = 0;
+    U8_NEXT(s.data(), at, length, c);
+    if (c < 0 || !(isSpace(c) || isLineBreak(c))) break;
+    i = static_cast<size_t>(at);
   }
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
