@@ -1,3 +1,5 @@
+#include "Utils/qz_utils.h"
+#include "platform/reachability.h"
 #include "platform/run_loop.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view.h"
@@ -8,6 +10,7 @@
 #include "shell/qz_list_view_controller.h"
 #include "shell/qz_tab_bar_view_controller.h"
 #include "shell/sdk_navigation_controller.h"
+#include "shell/shell_portal_context.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -438,6 +441,20 @@ TEST_F(Router, ListEmptyViewsForTheTableAndForTheWholePage) {
   ASSERT_NE(list.emptyView()->superview(), nullptr);
   list.loadLoadingView();  // a load starts: the empty view goes
   EXPECT_EQ(list.emptyView()->superview(), nullptr);
+}
+
+TEST_F(Router, ThePortalFollowsTheDevicesNetwork) {
+  shell::installPortalContext();
+  QZListViewController list("vivuruza://List", std::nullopt);
+  platform::Reachability watch("127.0.0.1", 9);
+  watch.forceStatus(platform::NetworkStatus::NotReachable);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_FALSE(QZUtils::isNetworkReachable());
+  EXPECT_FALSE(list.isNetReachable());
+  watch.forceStatus(platform::NetworkStatus::ViaWWAN);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(QZUtils::isNetworkReachable());
+  EXPECT_TRUE(list.isNetReachable());
 }
 
 TEST_F(Router, TheListEmptyViewShowsTheLogoOverItsDescriptionAndTakesATap) {
