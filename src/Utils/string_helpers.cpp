@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
 #include <unicode/utf8.h>
 #include <unicode/unistr.h>
 
@@ -354,18 +355,48 @@ std::optional<std::string> urlDecoded(const std::string& s) {
 
 std::optional<std::string> urldecode(const std::string& s) { return percentDecode(s); }
 
+namespace {
+
+// The escapes replaced by their bytes, read in the encoding; nothing when
+// an escape is cut or the bytes are no text of that encoding.
+std::optional<std::string> percentDecodeIn(const std::string& s, const std::string& encoding) {
+  if (encoding == "UTF-8" || encoding == "utf-8") return percentDecode(s);
+  std::string bytes;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      bytes += s[i];
+      continue;
+    }
+    if (i + 2 >= s.size()) return std::nullopt;
+    const int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    bytes += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(encoding.c_str(), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter, status);
+  ucnv_close(converter);
+  if (U_FAILURE(status)) return std::nullopt;
+  return u8(text);
+}
+
+}  // namespace
+
 std::map<std::string, std::vector<std::optional<std::string>>> queryContentsUsingEncoding(
-    const std::string& query) {
+    const std::string& query, const std::string& encoding) {
   std::map<std::string, std::vector<std::optional<std::string>>> out;
   for (const std::string& piece : splitAtAny(query, "&;")) {
     if (piece.empty()) continue;
     std::vector<std::string> kv = splitAtAny(piece, "=");
     if (kv.size() > 2) continue;
-    std::string name = percentDecode(kv[0]).value_or(kv[0]);
+    std::string name = percentDecodeIn(kv[0], encoding).value_or(kv[0]);
     if (kv.size() == 1) {
       out[name].push_back(std::nullopt);
     } else {
-      out[name].push_back(percentDecode(kv[1]).value_or(kv[1]));
+      out[name].push_back(percentDecodeIn(kv[1], encoding).value_or(kv[1]));
     }
   }
   return out;

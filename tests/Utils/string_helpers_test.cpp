@@ -91,6 +91,10 @@ TEST(StringHelpers, QueriesAndUrls) {
   auto only = utils::queryContentsUsingEncoding("x=1=2&y=3");
   EXPECT_EQ(only.size(), 1u);
   EXPECT_EQ(only.count("y"), 1u);
+  // The escapes are bytes of the encoding given: "中" is D6 D0 in GB18030.
+  EXPECT_EQ(utils::queryContentsUsingEncoding("n=%D6%D0", "GB18030")["n"][0], "中");
+  EXPECT_EQ(utils::queryContentsUsingEncoding("n=%D6%D0")["n"][0], "%D6%D0");  // no UTF-8: as written
+  EXPECT_EQ(utils::queryContentsUsingEncoding("n=%E4%B8%AD")["n"][0], "中");
 
   EXPECT_EQ(utils::stringByAddingQueryDictionary("http://h/p?x=1", {{"k", "a?b=c"}}),
             "http://h/p?x=1&k=a%3Fb%3Dc");
