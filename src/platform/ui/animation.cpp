@@ -13,6 +13,10 @@ std::atomic<int> g_pending{0};
 
 int pendingAnimationCount() { return g_pending.load(); }
 
+namespace detail {
+void notePendingAnimation(int delta) { g_pending += delta; }
+}  // namespace detail
+
 void animateWithDuration(double seconds, const std::function<void()>& animations,
                          std::function<void(bool)> completion) {
   animateWithDuration(seconds, 0, kAnimationOptionNone, animations, std::move(completion));

@@ -24,7 +24,13 @@ void animateWithDuration(double seconds, double delaySeconds, unsigned options,
                          const std::function<void()>& animations,
                          std::function<void(bool finished)> completion = {});
 
-// Number of animation completions still waiting (tests, diagnostics).
+// Number of animation completions still waiting (tests, diagnostics):
+// the blocks above and the layer animations that run to an end.
 int pendingAnimationCount();
+
+namespace detail {
+// A layer animation (layer_animation.h) starts (+1) or stops (-1) waiting.
+void notePendingAnimation(int delta);
+}  // namespace detail
 
 }  // namespace platform::ui
