@@ -1,5 +1,7 @@
 #include "Utils/date_helpers.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,6 +19,14 @@ constexpr int64_t kDayMillis = 86400000;
 int64_t nowMillis() { return platform::Clock::current().wallMillis(); }
 
 int64_t toMillis(double seconds) { return platform::checkedInteger<int64_t>(seconds * 1000.0, 0); }
+
+// Whole seconds from the date to now; a date too far back for the 64-bit
+// difference counts as the farthest past.
+int64_t secondsAgo(int64_t date) {
+  int64_t millis = 0;
+  if (__builtin_sub_overflow(nowMillis(), date, &millis)) return INT64_MAX / 1000;
+  return millis / 1000;
+}
 
 std::string format(int64_t date, const std::string& pattern, const std::string& zone = "") {
   return platform::formatDate(date, calendarYearPattern(pattern), "zh_CN", zone);
@@ -53,7 +63,7 @@ bool sameDayWithDate(int64_t a, int64_t b) {
 }
 
 std::string timeStringWithInterval(double seconds) {
-  int64_t d = (nowMillis() - toMillis(seconds)) / 1000;
+  const int64_t d = secondsAgo(toMillis(seconds));
   char buf[64];
   if (d <= 0) return "刚刚";
   if (d < 60) {
@@ -75,7 +85,7 @@ std::string timeStringWithInterval(double seconds) {
 std::string timeString2WithInterval(double seconds) {
   static const char* kWeekdays[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
   const int64_t date = toMillis(seconds), now = nowMillis();
-  const int64_t d = (now - date) / 1000;
+  const int64_t d = secondsAgo(date);
   const std::string time = timeOfDay(date);
   if (d >= 604801) return format(date, "yyyy年MM月dd日") + " " + time;
   if (sameDayWithDate(date, now)) return "今天 " + time;
@@ -192,7 +202,10 @@ std::string stringOfDateWithFormatYYYYMMdd(int64_t date) {
 }
 
 int32_t daysSinceDate(int64_t date, int64_t other) {
-  return static_cast<int32_t>((date - other) / 1000 / 86400);
+  // In double: two far-apart dates overflow a 64-bit difference, and their
+  // days a 32-bit count, which then stops at its limits.
+  const double days = std::trunc((static_cast<double>(date) - static_cast<double>(other)) / 1000.0 / 86400.0);
+  return platform::checkedInteger<int32_t>(days).value_or(days < 0 ? INT32_MIN : INT32_MAX);
 }
 
 }  // namespace utils

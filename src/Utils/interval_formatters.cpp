@@ -7,12 +7,15 @@
 #include <unicode/unistr.h>
 
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
 #include "Utils/string_representations.h"
 #include "Utils/utils_tunables.h"
 #include "platform/bundle.h"
+#include "platform/checked_numbers.h"
 
 namespace utils {
 namespace {
@@ -75,7 +78,9 @@ std::string fillFormat(const std::string& format, const std::vector<std::string>
       ++digitsEnd;
     }
     if (digitsEnd > j && digitsEnd < format.size() && format[digitsEnd] == '$') {
-      position = static_cast<size_t>(std::stoul(format.substr(j, digitsEnd - j)));
+      // A position too long to read names no argument.
+      const auto [end, ec] = std::from_chars(format.data() + j, format.data() + digitsEnd, position);
+      if (ec != std::errc() || end != format.data() + digitsEnd) position = SIZE_MAX;
       j = digitsEnd + 1;
     }
     while (j < format.size() && std::strchr("hlqLzjt", format[j])) ++j;
@@ -96,8 +101,12 @@ std::optional<std::string> IntervalFormatter::stringForObjectValue(
     std::optional<double> minutes) const {
   if (!minutes) return std::string();
   const double v = *minutes;
-  const int64_t h = static_cast<int64_t>(std::floor(v / 60));
-  const int64_t m = static_cast<int64_t>(std::floor(std::fmod(v, 60)));
+  // A value that is no number of minutes, or too large to count in hours,
+  // reads as nothing.
+  const std::optional<int64_t> hours = platform::checkedInteger<int64_t>(std::floor(v / 60));
+  if (!hours) return std::string();
+  const int64_t h = *hours;
+  const int64_t m = platform::checkedInteger<int64_t>(std::floor(std::fmod(v, 60)), 0);
   switch (style) {
     case 0:
       return utils::hoursAsDecimal(v);

@@ -34,6 +34,35 @@ std::optional<nlohmann::json> parsedOfKind(const nlohmann::json* value, bool wan
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The double value of a text as the platform reads it: blanks, an optional
+// sign, decimal digits with an optional fraction and exponent; 0 when the
+// text does not begin so. Hexadecimal, "inf" and "nan" are no numbers here.
+double leadingDecimal(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  const size_t start = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const size_t digitsFrom = i;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  size_t digits = i - digitsFrom;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    const size_t fractionFrom = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    digits += i - fractionFrom;
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < text.size() && isDigit(text[j])) {
+      while (j < text.size() && isDigit(text[j])) ++j;
+      i = j;
+    }
+  }
+  return std::strtod(text.substr(start, i - start).c_str(), nullptr);
+}
+
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -82,7 +111,7 @@ std::optional<double> QZUtils::numberFromObject(const nlohmann::json* value) {
   if (!value) return std::nullopt;
   if (value->is_number()) return value->get<double>();
   if (value->is_boolean()) return value->get<bool>() ? 1.0 : 0.0;
-  if (value->is_string()) return std::strtod(value->get<std::string>().c_str(), nullptr);  // 0 for no number
+  if (value->is_string()) return leadingDecimal(value->get<std::string>());  // 0 for no number
   return std::nullopt;
 }
 
@@ -169,8 +198,11 @@ std::string QZUtils::removePrefixWhiteSpaeAndPageTag(const std::string& text) {
 }
 
 std::string QZUtils::remainingTimeWithNewTimeEndTime(double now, double end) {
-  const int32_t d = static_cast<int32_t>(
-      std::floor(static_cast<float>(end) / 86400.0f - static_cast<float>(now) / 86400.0f));
+  const float days = std::floor(static_cast<float>(end) / 86400.0f - static_cast<float>(now) / 86400.0f);
+  // Times from an answer may be no number or beyond any clock: such a count
+  // of days is none at all, or past every limit on its side.
+  if (std::isnan(days)) return {};
+  const int32_t d = platform::checkedInteger<int32_t>(days).value_or(days < 0 ? -1 : 4);
   if (d == 0) return "今天到期";
   if (d < 0) return "已过期";
   if (d <= 3) return "还有" + std::to_string(d) + "天到期";

@@ -1,4 +1,5 @@
 // QZUtils: server time stamps and display texts of dates.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -153,9 +154,12 @@ std::string QZUtils::remainingTimeWithTime(std::optional<double> seconds) {
   if (!seconds) return {};
   const double now = static_cast<double>(wallClockMillis()) / 1000.0;
   double left = *seconds - now;
+  // A target that is no number, or beyond the 64-bit range of days, has no
+  // remaining time to show.
+  if (!platform::checkedInteger<int64_t>(left / kDaySeconds)) return {};
   std::string out;
   const auto part = [&left, &out](double unit, const char* name) {
-    const int64_t n = static_cast<int64_t>(left / unit);
+    const int64_t n = platform::checkedInteger<int64_t>(left / unit, 0);
     if (n > 0) {
       out += std::to_string(n) + name;
       left -= static_cast<double>(n) * unit;
@@ -189,5 +193,8 @@ std::optional<int64_t> QZUtils::DateWithDateStringDateFormat(const std::string& 
 }
 
 int32_t QZUtils::dayFromEndDayToNowDay(int64_t endDay, int64_t nowDay) {
-  return static_cast<int32_t>(static_cast<double>(endDay - nowDay) / 1000.0 / kDaySeconds);
+  // In double: the difference of two far-apart dates does not fit 64 bits,
+  // and its days may not fit 32; those stop at the 32-bit limits.
+  const double days = std::trunc((static_cast<double>(endDay) - static_cast<double>(nowDay)) / 1000.0 / kDaySeconds);
+  return platform::checkedInteger<int32_t>(days).value_or(days < 0 ? INT32_MIN : INT32_MAX);
 }

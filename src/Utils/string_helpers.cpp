@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/utf8.h>
 #include <unicode/unistr.h>
 
 #include <cctype>
@@ -157,7 +159,9 @@ int compareTo(const std::optional<std::string>& a, const std::optional<std::stri
   if (!a && !b) return 0;
   if (!a) return 1;
   if (!b) return -1;
-  int c = a->compare(*b);
+  // In UTF-16 code units, as the platform compares strings: a character
+  // beyond U+FFFF sorts before U+E000..U+FFFF there, not after.
+  const int8_t c = u16(*a).compare(u16(*b));
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -253,10 +257,14 @@ std::string stringByTruncatingToLength(const std::string& s, size_t length, int 
 }
 
 int64_t longLongValue(const std::string& s) {
+  // White space and line breaks of every script go first ("\u3000-42" is
+  // -42), as the platform's scanner skips them.
   size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' ||
-                          s[i] == '\v' || s[i] == '\f')) {
-    ++i;
+  for (int32_t at = 0, length = static_cast<int32_t>(s.size()); at < length;) {
+    UChar32 c = 0;
+    U8_NEXT(s.data(), at, length, c);
+    if (c < 0 || !(isSpace(c) || isLineBreak(c))) break;
+    i = static_cast<size_t>(at);
   }
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -360,18 +368,48 @@ std::optional<std::string> urlDecoded(const std::string& s) {
 
 std::optional<std::string> urldecode(const std::string& s) { return percentDecode(s); }
 
+namespace {
+
+// The escapes replaced by their bytes, read in the encoding; nothing when
+// an escape is cut or the bytes are no text of that encoding.
+std::optional<std::string> percentDecodeIn(const std::string& s, const std::string& encoding) {
+  if (encoding == "UTF-8" || encoding == "utf-8") return percentDecode(s);
+  std::string bytes;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      bytes += s[i];
+      continue;
+    }
+    if (i + 2 >= s.size()) return std::nullopt;
+    const int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    bytes += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(encoding.c_str(), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter, status);
+  ucnv_close(converter);
+  if (U_FAILURE(status)) return std::nullopt;
+  return u8(text);
+}
+
+}  // namespace
+
 std::map<std::string, std::vector<std::optional<std::string>>> queryContentsUsingEncoding(
-    const std::string& query) {
+    const std::string& query, const std::string& encoding) {
   std::map<std::string, std::vector<std::optional<std::string>>> out;
   for (const std::string& piece : splitAtAny(query, "&;")) {
     if (piece.empty()) continue;
     std::vector<std::string> kv = splitAtAny(piece, "=");
     if (kv.size() > 2) continue;
-    std::string name = percentDecode(kv[0]).value_or(kv[0]);
+    std::string name = percentDecodeIn(kv[0], encoding).value_or(kv[0]);
     if (kv.size() == 1) {
       out[name].push_back(std::nullopt);
     } else {
-      out[name].push_back(percentDecode(kv[1]).value_or(kv[1]));
+      out[name].push_back(percentDecodeIn(kv[1], encoding).value_or(kv[1]));
     }
   }
   return out;

@@ -71,9 +71,11 @@ std::optional<std::string> urldecode(const std::string& s);
 
 // Query strings and URLs. Pairs keep the order given.
 using QueryPairs = std::vector<std::pair<std::string, std::string>>;
-// name -> values in order; a name without a value adds nullopt.
+// name -> values in order; a name without a value adds nullopt. The
+// escapes carry bytes of the named encoding ("UTF-8", "GB18030", ...); a
+// part whose escapes do not decode in it stays as written.
 std::map<std::string, std::vector<std::optional<std::string>>> queryContentsUsingEncoding(
-    const std::string& query);
+    const std::string& query, const std::string& encoding = "UTF-8");
 std::string stringByAddingQueryDictionary(const std::string& url, const QueryPairs& pairs);
 std::map<std::string, std::string> params(const std::string& url);
 std::string protocol(const std::string& url);

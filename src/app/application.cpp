@@ -150,6 +150,7 @@ int runApplication(const Options& options) {
     // Text is measured with the font the screen pictures draw with, so a
     // picture shows each text on the lines the screen laid it out on.
     render::installPangoTextMeasurer();
+    render::installViewImageRenderer();
     // The IM's language and bar looks, as its launch sets them up.
     LanUtil::initUserLanguage();
     UIAdapterUtil::customNavigationBar();

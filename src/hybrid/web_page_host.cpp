@@ -362,7 +362,7 @@ void WebPageHost<Base>::reloadEmptyView() {
     if (empty->superview()) empty->removeFromSuperview();
     return;
   }
-  empty->lblDescription().text = "请检查网络!";
+  empty->lblDescription->text = "请检查网络!";
   if (!empty->superview()) this->view()->addSubview(empty);
 }
 

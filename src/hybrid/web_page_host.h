@@ -29,8 +29,9 @@ class Button;
 class ProgressView;
 class WebView;
 }  // namespace platform::ui
-namespace shell {
 class EmptyDefaultView;
+namespace shell {
+using EmptyDefaultView = ::EmptyDefaultView;
 }
 
 template <class Base>

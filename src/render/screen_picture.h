@@ -13,6 +13,7 @@
 #include "platform/ui/screen.h"
 
 namespace platform::ui {
+class View;
 class Window;
 }
 
@@ -33,6 +34,14 @@ platform::ui::ImagePtr drawWindow(platform::ui::Window& window, const PictureOpt
 // `error` when the file cannot be written.
 bool writeWindowPicture(platform::ui::Window& window, const std::filesystem::path& path,
                         std::string* error, const PictureOptions& options = {});
+
+// One view and its subtree as an image of its bounds at the scale, its
+// top-left corner at the image's; nullptr for an empty view.
+platform::ui::ImagePtr drawViewImage(const platform::ui::View& view, double scale = 1);
+
+// Installs drawViewImage as the platform's drawing of views into images
+// (platform::ui::renderedImageOfView).
+void installViewImageRenderer();
 
 // Installs the pango text measurer for the whole process, so that the
 // layer lays text out with the widths of the font the pictures use. False

@@ -141,11 +141,11 @@ void QZListViewController::reloadEmptyView() {
     empty->removeFromSuperview();
     return;
   }
-  empty->lblDescription().hidden = false;
+  empty->lblDescription->hidden = false;
   platform::ui::Rect f = empty->frame();
   f.origin.y = baseView()->frame().origin.y;
   empty->setFrame(f);
-  empty->lblDescription().text = emptyText();
+  empty->lblDescription->text = emptyText();
   empty->hidden = false;
   if (!empty->superview()) view()->addSubview(empty);
   view()->bringSubviewToFront(empty.get());

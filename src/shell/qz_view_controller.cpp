@@ -13,25 +13,6 @@
 #include "shell/portal_config.h"
 #include "shell/shell_texts.h"
 
-namespace shell {
-
-EmptyDefaultView::EmptyDefaultView(platform::ui::Rect frame) : platform::ui::View(frame) {
-  backgroundColor = platform::ui::Color::white();
-  label_ = std::make_shared<platform::ui::Label>(platform::ui::Rect((frame.size.width - 320) / 2, 90, 320, 60));
-  label_->textAlignment = platform::ui::TextAlignment::Center;
-  addSubview(label_);
-  accessibilityLabel = "empty";
-}
-
-bool EmptyDefaultView::handleTap(platform::ui::View&, platform::ui::Point) {
-  if (!tapBlock) return false;
-  auto block = tapBlock;
-  block();
-  return true;
-}
-
-}  // namespace shell
-
 std::string QZViewController::emptyTitle() const { return shell::localizedText("portal_empty_failed"); }
 
 void QZViewController::viewDidLoad() {
@@ -133,7 +114,9 @@ std::shared_ptr<shell::EmptyDefaultView> QZViewController::emptyView() {
 std::shared_ptr<shell::EmptyDefaultView> QZViewController::emptyViewFromRelateView(platform::ui::View& relate) {
   platform::ui::Size size = relate.frame().size;
   if (dynamic_cast<platform::ui::TableView*>(&relate)) size = emptyViewSize();
-  return std::make_shared<shell::EmptyDefaultView>(platform::ui::Rect(0, 0, size.width, size.height));
+  auto empty = std::make_shared<shell::EmptyDefaultView>(platform::ui::Rect(0, 0, size.width, size.height));
+  empty->backgroundColor = platform::ui::Color::white();
+  return empty;
 }
 
 platform::ui::Size QZViewController::emptyViewSize() {

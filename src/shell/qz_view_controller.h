@@ -10,22 +10,15 @@
 
 #include "NetWorks/data_provider.h"
 #include "NetWorks/server_api.h"
+#include "Utils/controls/empty_views.h"
 #include "platform/ui/label.h"
 #include "shell/sdk_view_controller.h"
 
 namespace shell {
 
-// The empty-state view: a description line; a tap runs the tap block.
-class EmptyDefaultView : public platform::ui::View {
- public:
-  explicit EmptyDefaultView(platform::ui::Rect frame);
-  platform::ui::Label& lblDescription() { return *label_; }
-  std::function<void()> tapBlock;
-  bool handleTap(platform::ui::View& hit, platform::ui::Point p) override;
-
- private:
-  std::shared_ptr<platform::ui::Label> label_;
-};
+// The empty-state view of the portal's pages: the application's logo, a
+// description line and a tap action.
+using EmptyDefaultView = ::EmptyDefaultView;
 
 }  // namespace shell
 

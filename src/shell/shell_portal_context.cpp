@@ -9,6 +9,8 @@
 #include "Utils/device_info.h"
 #include "Utils/qz_utils.h"
 #include "platform/keychain.h"
+#include "platform/notification_center.h"
+#include "platform/reachability.h"
 #include "shell/app_config.h"
 #include "shell/hud.h"
 #include "shell/office_data_manager.h"
@@ -154,6 +156,18 @@ void installPortalContext() {
     return QZUtils::AccountFacts{a.loginName, a.employeeName, a.unitCode, REZAConfigManager::baseUrl()};
   });
   QZUtils::setReachabilityReader([] { return isInternetReachable(); });
+  // The device's network as its watch reads it: every change reaches the
+  // portal's pages and QZUtils::isNetworkReachable.
+  static const char kReachabilityObserver = 0;
+  platform::NotificationCenter& centre = platform::NotificationCenter::defaultCenter();
+  centre.removeObserver(&kReachabilityObserver, platform::kReachabilityChangedNotification);
+  centre.addObserver(&kReachabilityObserver, platform::kReachabilityChangedNotification,
+                     [](const platform::Notification& n) {
+                       const auto reachable = n.userInfo.find("reachable");
+                       if (reachable != n.userInfo.end() && reachable->is_boolean()) {
+                         setInternetReachable(reachable->get<bool>());
+                       }
+                     });
   QZUtils::setClientFactsReader([] {
     AppConfig& config = AppConfig::sharedInstance();
     return QZUtils::ClientFacts{config.localLanguages(), config.platformString(), config.screenSize()};

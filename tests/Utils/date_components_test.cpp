@@ -1,5 +1,9 @@
 #include "Utils/date_components.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -81,6 +85,8 @@ TEST_F(DateComponentsTest, IntervalsByStyle) {
       {1, 45, "45分"},         {1, 125, "2时5分"},       {2, 45, "45分钟"},
       {2, 125, "2小时5分钟"},  {3, 125, "2小时5分钟"},   {4, 0.5, "不到1分钟"},
       {5, 45, std::nullopt},   {1, std::nullopt, ""},
+      // No number of minutes, or one beyond any count of hours.
+      {1, std::nan(""), ""},   {3, 1e300, ""},           {2, -std::numeric_limits<double>::infinity(), ""},
   };
   for (const Case& c : cases) {
     f.style = c.style;
@@ -111,6 +117,8 @@ TEST_F(DateComponentsTest, ComponentsPickTheirKeyAndUnits) {
   EXPECT_EQ(f.stringForObjectValue({1, 2, 1, 0}), "1 day 2 hours 1 minute");
   platform::Bundle::main().setPreferredLanguage("zh-Hans");
   EXPECT_EQ(utils::fillFormat("%2$@-%1$@ %d%% %q", {"a", "b"}), "b-a a% %q");
+  // A position too long to read names no argument.
+  EXPECT_EQ(utils::fillFormat("<%123456789012345678901234567890$@>", {"a"}), "<>");
 }
 
 TEST_F(DateComponentsTest, DateComponentsInDateAndTimeStyles) {

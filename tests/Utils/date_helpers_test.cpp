@@ -1,5 +1,9 @@
 #include "Utils/date_helpers.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,6 +70,8 @@ TEST_F(DateHelpers, WeekdaysDayTimeAndDays) {
   EXPECT_FALSE(utils::isDayTime(midnight + 18 * 3600000));
   EXPECT_EQ(utils::dayTimeString(kNowMillis), "3月5日 12:05");
   EXPECT_EQ(utils::daysSinceDate(kNowMillis, kNowMillis - 3 * 86400000 + 1), 2);
+  EXPECT_EQ(utils::daysSinceDate(INT64_MAX, INT64_MIN), INT32_MAX);
+  EXPECT_EQ(utils::daysSinceDate(INT64_MIN, INT64_MAX), INT32_MIN);
 }
 
 }  // namespace

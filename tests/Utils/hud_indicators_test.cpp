@@ -9,6 +9,8 @@
 #include "Utils/controls/activity_indicators.h"
 #include "Utils/controls/empty_views.h"
 #include "Utils/controls/hud_helpers.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/layer_animation.h"
 #include "platform/ui/progress_hud.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -212,12 +214,21 @@ TEST(IndicatorsTest, TheTurningPictureAndTheLoop) {
   EXPECT_EQ(plain.loadingImageView(), nullptr);
   plain.startAnimating();
   EXPECT_EQ(plain.consoleDescription(), "");
-  CYActivityIndicatorView turning(0);
-  turning.startAnimating();
-  turning.startAnimating();
-  EXPECT_EQ(turning.rotations(), 1);
-  turning.stopAnimating();
-  EXPECT_FALSE(turning.isAnimating());
+  auto turning = std::make_shared<CYActivityIndicatorView>(0);
+  const int waiting = platform::ui::pendingAnimationCount();
+  turning->startAnimating();
+  turning->startAnimating();
+  EXPECT_EQ(turning->rotations(), 1);
+  // A whole turn a second under "keyFrameAnimation", repeated 2^31 times.
+  const auto* turn = platform::ui::animationForKey(*turning->loadingImageView(), "keyFrameAnimation");
+  ASSERT_NE(turn, nullptr);
+  EXPECT_EQ(turn->duration, 1.0);
+  EXPECT_EQ(turn->repeatCount, 2147483648.0);
+  EXPECT_NEAR(turn->values.back().b, 0, 1e-9);  // 2 pi: upright again
+  EXPECT_EQ(platform::ui::pendingAnimationCount(), waiting) << "a turn without end waits for nothing";
+  turning->stopAnimating();
+  EXPECT_FALSE(turning->isAnimating());
+  EXPECT_EQ(turning->rotations(), 0);
 
   SDLoopProgressView loop(Rect(0, 0, 100, 100));
   loop.setProgress(0.25);

@@ -2,6 +2,7 @@
 // user's facts, bar buttons as a screen taps them, pictures, and the
 // document archive of a task upload.
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +108,12 @@ TEST_F(QZUtilsScreens, DateTexts) {
                    {kMorning - 60, ""}};
   for (const Case& c : remaining) EXPECT_EQ(QZUtils::remainingTimeWithTime(c.target), c.text) << c.target;
   EXPECT_EQ(QZUtils::remainingTimeWithTime(std::nullopt), "");
+  for (double target : {std::nan(""), 1e300, -1e300, std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(QZUtils::remainingTimeWithTime(target), "") << target;
+  }
+  // Dates too far apart for a 64-bit difference stop at the 32-bit limits.
+  EXPECT_EQ(QZUtils::dayFromEndDayToNowDay(INT64_MAX, INT64_MIN), INT32_MAX);
+  EXPECT_EQ(QZUtils::dayFromEndDayToNowDay(INT64_MIN, INT64_MAX), INT32_MIN);
 }
 
 TEST_F(QZUtilsScreens, SignedInUserAndPictureRecords) {

@@ -1,5 +1,9 @@
 // The portal's static helpers: the JSON value readers, the text tests and
 // formats, and the two time computations.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "Utils/qz_utils.h"
@@ -33,6 +37,16 @@ TEST(QZUtils, ValueReadersTakeWhatAnswersCarry) {
   EXPECT_EQ(QZUtils::numberFromObject(at("o")), std::nullopt);
   EXPECT_EQ(QZUtils::numberFromObject(at("null")), std::nullopt);
   EXPECT_EQ(QZUtils::doubleNumberFromObject(at("b")), 1);
+  // Texts read as decimal numbers only: no hexadecimal, infinity or NaN.
+  struct NumberText {
+    const char* text;
+    double value;
+  } numberTexts[] = {{" -2.5e1x", -25}, {"+.5", 0.5}, {"7e", 7}, {"0x10", 0}, {"nan", 0},
+                     {"inf", 0},        {"-", 0},     {".", 0},  {"", 0}};
+  for (const NumberText& c : numberTexts) {
+    const json text = c.text;
+    EXPECT_EQ(QZUtils::numberFromObject(&text), c.value) << c.text;
+  }
 
   EXPECT_EQ(QZUtils::dictionaryFromObject(at("o")), (json{{"k", "v"}}));
   EXPECT_EQ(QZUtils::dictionaryFromObject(at("objText")), (json{{"k", 1}}));
@@ -91,6 +105,12 @@ TEST(QZUtils, RemainingDaysAndProgress) {
   EXPECT_EQ(QZUtils::remainingTimeWithNewTimeEndTime(now, now - 12 * 3600), "已过期");
   EXPECT_EQ(QZUtils::remainingTimeWithNewTimeEndTime(now, now + 3600), "今天到期");
   EXPECT_EQ(QZUtils::remainingTimeWithNewTimeEndTime(now, now + 10 * 86400), "");
+  // Ends no day count can hold: far past is expired, far future or no
+  // number shows nothing.
+  EXPECT_EQ(QZUtils::remainingTimeWithNewTimeEndTime(now, -1e30), "已过期");
+  EXPECT_EQ(QZUtils::remainingTimeWithNewTimeEndTime(now, 1e30), "");
+  EXPECT_EQ(QZUtils::remainingTimeWithNewTimeEndTime(now, std::nan("")), "");
+  EXPECT_EQ(QZUtils::remainingTimeWithNewTimeEndTime(now, std::numeric_limits<double>::infinity()), "");
   EXPECT_FLOAT_EQ(QZUtils::progressFromBeginTimeEndTimeCurrentTime(10, 10, 9), 0.0f);
   EXPECT_FLOAT_EQ(QZUtils::progressFromBeginTimeEndTimeCurrentTime(10, 10, 10), 1.0f);
   EXPECT_FLOAT_EQ(QZUtils::progressFromBeginTimeEndTimeCurrentTime(0, 10, 15), 1.5f);

@@ -10,6 +10,10 @@ TEST(StringHelpers, TestsAndSearching) {
   EXPECT_EQ(utils::compareTo(std::nullopt, std::string("a")), 1);
   EXPECT_EQ(utils::compareTo(std::string("a"), std::nullopt), -1);
   EXPECT_EQ(utils::compareTo(std::nullopt, std::nullopt), 0);
+  // Strings compare by UTF-16 code units: a character beyond U+FFFF (a
+  // surrogate pair) sorts before U+FF01.
+  EXPECT_EQ(utils::compareTo(std::string("\U0001F600"), std::string("\uFF01")), -1);
+  EXPECT_EQ(utils::compareTo(std::string("b"), std::string("a")), 1);
   EXPECT_FALSE(utils::isEmptyOrWhitespace("\n"));
   EXPECT_TRUE(utils::isWhitespaceAndNewlines("\n"));
   EXPECT_TRUE(utils::isEmptyOrWhitespace(" \t\u3000"));
@@ -34,6 +38,11 @@ TEST(StringHelpers, TestsAndSearching) {
 TEST(StringHelpers, NumbersFromText) {
   EXPECT_EQ(utils::longLongValue(" \n-42abc"), -42);
   EXPECT_EQ(utils::longLongValue("abc"), 0);
+  // Blanks of other scripts go first too: an ideographic space, a no-break
+  // space, a line separator.
+  EXPECT_EQ(utils::longLongValue("\u3000-42"), -42);
+  EXPECT_EQ(utils::longLongValue("\u00a0\u2028 7x"), 7);
+  EXPECT_EQ(utils::longLongValue("\u4e00 7"), 0);
   EXPECT_EQ(utils::longLongValue("1234567890123456789012345"), INT64_MAX);
   EXPECT_EQ(utils::longLongValue("-1234567890123456789012345"), INT64_MIN);
   EXPECT_EQ(utils::unsignedLongLongValue("1-2-3"), 123u);
@@ -96,6 +105,10 @@ TEST(StringHelpers, QueriesAndUrls) {
   auto only = utils::queryContentsUsingEncoding("x=1=2&y=3");
   EXPECT_EQ(only.size(), 1u);
   EXPECT_EQ(only.count("y"), 1u);
+  // The escapes are bytes of the encoding given: "中" is D6 D0 in GB18030.
+  EXPECT_EQ(utils::queryContentsUsingEncoding("n=%D6%D0", "GB18030")["n"][0], "中");
+  EXPECT_EQ(utils::queryContentsUsingEncoding("n=%D6%D0")["n"][0], "%D6%D0");  // no UTF-8: as written
+  EXPECT_EQ(utils::queryContentsUsingEncoding("n=%E4%B8%AD")["n"][0], "中");
 
   EXPECT_EQ(utils::stringByAddingQueryDictionary("http://h/p?x=1", {{"k", "a?b=c"}}),
             "http://h/p?x=1&k=a%3Fb%3Dc");

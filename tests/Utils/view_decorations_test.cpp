@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/run_loop.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/view_image.h"
 
 using namespace platform::ui;
 
@@ -174,6 +175,17 @@ TEST(ViewDecorationsTest, APictureOfAViewShowsItsBackgroundsAndPictures) {
   EXPECT_EQ(picture->pixelAt(2, 5), Color::rgb255(0, 0, 255));
   EXPECT_EQ(picture->pixelAt(15, 5), Color::rgb255(255, 0, 0));
   EXPECT_FALSE(utils::imageFromView(View(Rect(0, 0, 0, 0))));
+  // With the screen's renderer installed, its drawing (texts and all) is
+  // the view's image.
+  auto drawn = std::make_shared<platform::ui::Image>(20, 10, 1, std::vector<uint8_t>(20 * 10 * 4, 200));
+  const View* asked = nullptr;
+  platform::ui::setViewImageRenderer([&](const View& view) {
+    asked = &view;
+    return drawn;
+  });
+  EXPECT_EQ(utils::imageFromView(*v), drawn);
+  platform::ui::setViewImageRenderer({});
+  EXPECT_EQ(asked, v.get());
 }
 
 TEST(ViewDecorationsTest, ViewsFromInterfaceFilesByName) {

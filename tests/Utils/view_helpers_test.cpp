@@ -54,7 +54,9 @@ TEST(ViewHelpersTest, ColoursWrittenAsText) {
   };
   for (const Case& c : {Case{"#3a404a", Color::rgb255(58, 64, 74)}, Case{"#FFFFFF64", Color::rgb255(255, 255, 255, 64 / 255.0)},
                         Case{"#FF0000128", Color::rgb255(255, 0, 0, 128 / 255.0)},
-                        Case{"#00FF00x", Color::rgb255(0, 255, 0, 0)}, Case{"#fff", std::nullopt}}) {
+                        Case{"#00FF00x", Color::rgb255(0, 255, 0, 0)}, Case{"#fff", std::nullopt},
+                        // Six characters, though more than seven bytes.
+                        Case{"#红绿蓝色彩", std::nullopt}}) {
     SCOPED_TRACE(c.text);
     auto got = utils::colorWithString(c.text);
     ASSERT_EQ(got.has_value(), c.colour.has_value());

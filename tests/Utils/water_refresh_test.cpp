@@ -9,6 +9,7 @@
 
 #include "Utils/controls/slime_view.h"
 #include "Utils/controls/water_refresh_load_more_view.h"
+#include "platform/ui/layer_animation.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
@@ -140,6 +141,18 @@ TEST_F(WaterRefreshTest, PullPastTheTearRefreshesUntilTheOwnerEndsItWithAText) {
 TEST_F(WaterRefreshTest, AnEndDuringTheSpinnersStartWaitsForIt) {
   control->startRefreshWithExpansion();
   EXPECT_EQ(owner.calls, std::vector<std::string>{"refresh start"});
+  // The spinner pops in by a key-frame pass of its layer: from nothing past
+  // 1.6 times its size and back, in 0.7 s; the view's own value is the end.
+  const platform::ui::KeyframeAnimation* pop = platform::ui::animationForKey(control->activityIndicatorView(), "");
+  ASSERT_NE(pop, nullptr);
+  EXPECT_EQ(pop->keyPath, "transform");
+  EXPECT_EQ(pop->keyTimes, (std::vector<double>{0, 0.6, 1}));
+  ASSERT_EQ(pop->values.size(), 3u);
+  EXPECT_NEAR(pop->values[0].d, -0.01, 1e-9);  // a hundredth, turned back half a turn
+  EXPECT_EQ(pop->values[1].a, 1.6);
+  EXPECT_TRUE(pop->values[2].isIdentity());
+  EXPECT_EQ(pop->duration, 0.7);
+  EXPECT_TRUE(control->activityIndicatorView().transform.isIdentity());
   control->endRefreshWithRemindsWordsRemindImage(std::string(), nullptr);
   advance(500ms);
   EXPECT_TRUE(control->isRefreshing());  // the 0.7 s pop-in still runs

@@ -145,7 +145,7 @@ TEST_F(WebPageScreen, OfflineItShowsTheEmptyViewAndATapLoadsTheLastRequestAgain)
   const std::string gone = "http://127.0.0.1:1/gone.html";  // nothing listens there
   p->webView->loadRequest(gone);
   EXPECT_TRUE(pumpUntil([&] { return p->emptyView()->superview() != nullptr; })) << "waited for the empty view";
-  EXPECT_EQ(p->emptyView()->lblDescription().text, "请检查网络!");
+  EXPECT_EQ(p->emptyView()->lblDescription->text, "请检查网络!");
   shell::setInternetReachable(true);
   ASSERT_EQ(p->lastRequest(), gone);
   p->webView->loadRequest(page("/web/form.html"));  // back online, another page loads behind it

@@ -5,12 +5,15 @@
 
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/simple_controls.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/ui_fixture.h"
+#include "platform/ui/view_image.h"
 #include "render/picture_support.h"
+#include "render/screen_picture.h"
 
 using namespace platform::ui;
 using rendertest::Picture;
@@ -276,6 +279,43 @@ TEST_F(ViewPictures, TableRowsWithSeparatorsAndAccessories) {
       EXPECT_EQ(chevron, 0) << row;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A view drawn into an image of its own bounds: its background and its
+// subviews' texts at their places, whether or not it is in a window.
+TEST_F(ViewPictures, AViewDrawsIntoAnImageOfItsBoundsWithItsTexts) {
+  auto card = box(Rect(40, 100, 200, 60), kYellow);
+  auto label = std::make_shared<Label>(Rect(10, 10, 120, 40));
+  label->text = "季度报告";
+  label->font = Font::systemFont(20);
+  label->textColor = Color::black();
+  card->addSubview(label);
+  auto patch = box(Rect(150, 10, 40, 40), kBlue);
+  card->addSubview(patch);
+  for (bool inWindow : {true, false}) {
+    SCOPED_TRACE(inWindow ? "in a window" : "alone");
+    if (inWindow) screen().addSubview(card);
+    Picture p{render::drawViewImage(*card, 2), 2};
+    ASSERT_NE(p.image, nullptr);
+    EXPECT_EQ(p.image->pixelWidth(), 400);
+    EXPECT_EQ(p.image->pixelHeight(), 120);
+    check(p, {{"the card's background", {5, 5}, kYellow}, {"the patch", {170, 30}, kBlue}});
+    EXPECT_GT(p.ink(Rect(10, 10, 120, 40), kYellow), 50) << "the label's text is drawn";
+    EXPECT_EQ(p.ink(Rect(135, 55, 60, 5), kYellow), 0);
+    card->removeFromSuperview();
+  }
+  EXPECT_EQ(render::drawViewImage(*box(Rect(0, 0, 0, 10), kRed)), nullptr);
+  // Installed, it is the platform's drawing of views.
+  render::installViewImageRenderer();
+  ImagePtr drawn = renderedImageOfView(*card);
+  setViewImageRenderer({});
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->pixelWidth(), 200);
+  EXPECT_EQ(renderedImageOfView(*card), nullptr);
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include "Utils/qz_utils.h"
+#include "platform/reachability.h"
+#include "platform/run_loop.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/web_view.h"
@@ -7,6 +10,7 @@
 #include "shell/qz_list_view_controller.h"
 #include "shell/qz_tab_bar_view_controller.h"
 #include "shell/sdk_navigation_controller.h"
+#include "shell/shell_portal_context.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -473,6 +477,49 @@ TEST_F(Router, ListEmptyViewsForTheTableAndForTheWholePage) {
   ASSERT_NE(list.emptyView()->superview(), nullptr);
   list.loadLoadingView();  // a load starts: the empty view goes
   EXPECT_EQ(list.emptyView()->superview(), nullptr);
+}
+
+TEST_F(Router, ThePortalFollowsTheDevicesNetwork) {
+  shell::installPortalContext();
+  QZListViewController list("vivuruza://List", std::nullopt);
+  platform::Reachability watch("127.0.0.1", 9);
+  watch.forceStatus(platform::NetworkStatus::NotReachable);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_FALSE(QZUtils::isNetworkReachable());
+  EXPECT_FALSE(list.isNetReachable());
+  watch.forceStatus(platform::NetworkStatus::ViaWWAN);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(QZUtils::isNetworkReachable());
+  EXPECT_TRUE(list.isNetReachable());
+}
+
+TEST_F(Router, TheListEmptyViewShowsTheLogoOverItsDescriptionAndTakesATap) {
+  auto list = std::make_shared<QZListViewController>("vivuruza://List", std::nullopt);
+  auto window = std::make_shared<platform::ui::Window>();
+  window->setRootViewController(list);
+  window->makeKeyAndVisible();
+  list->reloadEmptyView();
+  auto empty = list->emptyView();
+  ASSERT_NE(empty->superview(), nullptr);
+  EXPECT_EQ(empty->backgroundColor, platform::ui::Color::white());
+  // The logo centred on the screen's width at 165, the two-line text below it.
+  ASSERT_NE(empty->ivLogo, nullptr);
+  EXPECT_EQ(empty->ivLogo->frame(), platform::ui::Rect(platform::ui::Screen::width() / 2 - 34.5, 130.5, 69, 69));
+  EXPECT_NE(empty->ivLogo->image, nullptr);
+  const platform::ui::Label& text = *empty->lblDescription;
+  EXPECT_EQ(text.frame(), platform::ui::Rect(0, 199.5, 320, 60));
+  EXPECT_EQ(text.text, list->emptyText());
+  EXPECT_EQ(text.numberOfLines, 2);
+  EXPECT_EQ(text.font, platform::ui::Font::systemFont(14));
+  EXPECT_EQ(text.textColor, platform::ui::Color::lightGray());
+  EXPECT_EQ(text.textAlignment, platform::ui::TextAlignment::Center);
+  // A finger on the logo reaches the view's tap.
+  int taps = 0;
+  empty->tapBlock = [&taps] { ++taps; };
+  const platform::ui::Rect logo = empty->ivLogo->convertRectToView(empty->ivLogo->bounds(), nullptr);
+  ASSERT_TRUE(window->tap(platform::ui::Point{logo.midX(), logo.midY()}));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(taps, 1);
 }
 
 }  // namespace

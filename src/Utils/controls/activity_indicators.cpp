@@ -7,6 +7,7 @@
 #include "Utils/controls/view_helpers.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/graphics_context.h"
+#include "platform/ui/layer_animation.h"
 #include "platform/ui/screen.h"
 
 using namespace platform::ui;
@@ -88,14 +89,25 @@ CYActivityIndicatorView::CYActivityIndicatorView(int style) : View(Rect(0, 0, 26
 void CYActivityIndicatorView::startAnimating() {
   if (isAnimating_) return;
   isAnimating_ = true;
-  // The turn repeats for ever; a headless layer only remembers it runs.
-  if (loadingImageView_) rotations_ = 1;
+  if (!loadingImageView_) return;
+  // One whole turn a second, repeated 2^31 times: until stopped.
+  KeyframeAnimation turn;
+  turn.keyPath = "transform.rotation.z";
+  turn.values = {AffineTransform::identity(), AffineTransform::rotation(2 * std::numbers::pi)};
+  turn.keyTimes = {0, 1};
+  turn.duration = kTurnSeconds;
+  turn.repeatCount = 2147483648.0;
+  addAnimationForKey(*loadingImageView_, std::move(turn), kTurnAnimationKey);
 }
 
 void CYActivityIndicatorView::stopAnimating() {
   if (!isAnimating_) return;
   isAnimating_ = false;
-  rotations_ = 0;
+  if (loadingImageView_) removeAllAnimations(*loadingImageView_);
+}
+
+int CYActivityIndicatorView::rotations() const {
+  return loadingImageView_ ? static_cast<int>(animationKeys(*loadingImageView_).size()) : 0;
 }
 
 std::string CYActivityIndicatorView::consoleDescription() const {

@@ -62,14 +62,15 @@ class CYActivityIndicatorView : public platform::ui::View {
   int style() const { return style_; }
   bool isAnimating() const { return isAnimating_; }
   platform::ui::ImageView* loadingImageView() const { return loadingImageView_.get(); }
-  // How many turning animations the picture carries (0 or 1).
-  int rotations() const { return rotations_; }
+  static constexpr double kTurnSeconds = 1.0;
+  static constexpr const char* kTurnAnimationKey = "keyFrameAnimation";
+  // How many turning animations the picture's layer carries (0 or 1).
+  int rotations() const;
   std::string consoleDescription() const override;
 
  private:
   int style_;
   bool isAnimating_ = false;
-  int rotations_ = 0;
   std::shared_ptr<platform::ui::ImageView> loadingImageView_;
 };
 

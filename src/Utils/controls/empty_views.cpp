@@ -9,6 +9,7 @@
 using namespace platform::ui;
 
 EmptyDefaultView::EmptyDefaultView(Rect frame) : View(frame) {
+  accessibilityLabel = "empty";
   ivLogo = std::make_shared<ImageView>(Rect(0, 0, 69, 69));
   ivLogo->image = Image::pictureNamed("logo", Size{69, 69});
   ivLogo->accessibilityLabel = "logo";

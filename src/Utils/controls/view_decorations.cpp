@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/ui/animation.h"
+#include "platform/ui/view_image.h"
 
 using platform::ui::Image;
 
@@ -210,6 +211,9 @@ ImagePtr rotateWithimageOrientation(const ImagePtr& image, int orientation) {
 ImagePtr imageFromView(const View& v) {
   const Size s = v.bounds().size;
   if (s.width < 1 || s.height < 1) return nullptr;
+  // The screen's renderer draws everything, texts included.
+  if (ImagePtr drawn = platform::ui::renderedImageOfView(v)) return drawn;
+  // Without one: the backgrounds and pictures of the tree.
   platform::ui::Canvas canvas(static_cast<int>(std::lround(s.width)), static_cast<int>(std::lround(s.height)));
   drawViewTree(canvas, v, Rect(0, 0, s.width, s.height));
   return canvas.image();

@@ -7,6 +7,7 @@
 
 #include "platform/debug_log.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/utf16.h"
 
 namespace utils {
 
@@ -123,12 +124,14 @@ void removeFromSuperviewWithFadeOutDuration(View& v, double seconds) {
   });
 }
 
-std::optional<Color> colorWithString(const std::string& text) {
+std::optional<Color> colorWithString(const std::string& utf8) {
+  // Characters are UTF-16 code units: "#红绿蓝" is 4 of them, not 10 bytes.
+  const std::u16string text = platform::ui::toUtf16(utf8);
   if (text.size() < 7) return std::nullopt;
-  auto digit = [](char ch) -> int {
-    if (std::isdigit(static_cast<unsigned char>(ch))) return ch - '0';
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  auto digit = [](char16_t ch) -> int {
+    if (ch >= u'0' && ch <= u'9') return ch - u'0';
+    if (ch >= u'a' && ch <= u'f') return ch - u'a' + 10;
+    if (ch >= u'A' && ch <= u'F') return ch - u'A' + 10;
     // The text is not a colour; the component reads the digit as 0.
     platform::debugLogLine("字符非法!");
     return 0;
@@ -137,10 +140,10 @@ std::optional<Color> colorWithString(const std::string& text) {
   for (int i = 0; i < 3; ++i) c[i] = (16 * digit(text[1 + 2 * i]) + digit(text[2 + 2 * i])) / 255.0;
   double alpha = 1;
   if (text.size() > 7) {
-    std::string rest = text.substr(7);
+    const std::u16string rest = text.substr(7);
     size_t n = 0;
-    while (n < rest.size() && std::isdigit(static_cast<unsigned char>(rest[n]))) ++n;
-    alpha = n == 0 ? 0 : std::stod(rest.substr(0, std::min<size_t>(n, 12))) / 255.0;
+    while (n < rest.size() && rest[n] >= u'0' && rest[n] <= u'9') ++n;
+    alpha = n == 0 ? 0 : std::stod(platform::ui::toUtf8(rest.substr(0, std::min<size_t>(n, 12)))) / 255.0;
   }
   return Color{c[0], c[1], c[2], alpha};
 }

@@ -8,6 +8,7 @@
 #include "Utils/controls/slime_view.h"
 #include "Utils/controls/view_helpers.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/layer_animation.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_measurer.h"
 
@@ -367,15 +368,11 @@ void WaterRefreshLoadMoreView::startRefreshWithExpansionWithoutDelegate() {
 }
 
 void WaterRefreshLoadMoreView::removeSpinnerAnimations() {
-  if (!spinnerAnimating_) return;
   // A removed animation stops at once, as the layer reports it.
-  spinnerAnimating_ = false;
-  spinnerAnimationDidStop(++spinnerGeneration_);
+  removeAllAnimations(*activityIndicatorView_);
 }
 
-void WaterRefreshLoadMoreView::spinnerAnimationDidStop(unsigned generation) {
-  if (generation != spinnerGeneration_) return;
-  spinnerAnimating_ = false;
+void WaterRefreshLoadMoreView::spinnerAnimationDidStop() {
   endAnimation_ = true;
   if (endRefreshWithRemind_) {
     endRefreshWithRemind_ = false;
@@ -391,22 +388,23 @@ void WaterRefreshLoadMoreView::setIsRefreshing(bool refreshing) {
     endLoadingMoreWithRemind(std::nullopt);
     removeSpinnerAnimations();
     activityIndicatorView_->startAnimating();
-    activityIndicatorView_->transform = shrunk();
-    spinnerAnimating_ = true;
-    endAnimation_ = false;
-    const unsigned generation = ++spinnerGeneration_;
+    // The spinner pops in: from nothing, turned back half a turn, past its
+    // size and back, the control being the animation's delegate.
     std::weak_ptr<View> weak = weak_from_this();
-    std::weak_ptr<View> spinner = activityIndicatorView_;
-    animateWithDuration(
-        kSpinnerPopSeconds,
-        [spinner] {
-          if (auto s = spinner.lock()) s->transform = AffineTransform::identity();
-        },
-        [weak, generation](bool) {
-          if (auto s = std::static_pointer_cast<WaterRefreshLoadMoreView>(weak.lock())) {
-            s->spinnerAnimationDidStop(generation);
-          }
-        });
+    KeyframeAnimation pop;
+    pop.keyPath = "transform";
+    pop.values = {shrunk(), AffineTransform::scale(1.6, 1.6), AffineTransform::identity()};
+    pop.keyTimes = {0, 0.6, 1};
+    pop.timingFunctions = {kAnimationOptionCurveEaseInOut, kAnimationOptionCurveEaseInOut};
+    pop.duration = kSpinnerPopSeconds;
+    pop.didStart = [weak] {
+      if (auto s = std::static_pointer_cast<WaterRefreshLoadMoreView>(weak.lock())) s->endAnimation_ = false;
+    };
+    pop.didStop = [weak](bool) {
+      if (auto s = std::static_pointer_cast<WaterRefreshLoadMoreView>(weak.lock())) s->spinnerAnimationDidStop();
+    };
+    addAnimationForKey(*activityIndicatorView_, std::move(pop), "");
+    activityIndicatorView_->transform = AffineTransform::identity();
     refleshView_->hidden = true;
     if (unmissSlime_) {
       unmissSlime_ = false;

@@ -127,7 +127,7 @@ class WaterRefreshLoadMoreView : public platform::ui::View {
   void scaleRefreshIcon(double stretch);
   void pullApart();
   void setIsRefreshing(bool refreshing);
-  void spinnerAnimationDidStop(unsigned generation);
+  void spinnerAnimationDidStop();
   void removeSpinnerAnimations();
   void restore();
   void showRemindWordAndClear();
@@ -184,7 +184,5 @@ class WaterRefreshLoadMoreView : public platform::ui::View {
   int observer_ = 0;  // 0: not observing
   bool moving_ = false;
   bool stoppingLoad_ = false;
-  bool spinnerAnimating_ = false;
-  unsigned spinnerGeneration_ = 0;
   platform::Cancelable delayedCollapse_;
 };

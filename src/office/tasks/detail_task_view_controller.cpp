@@ -332,7 +332,7 @@ void DetailTaskViewController::reloadView() {
   if (arrayListData.empty()) {
     emptyViewType = kEmptySucceeded;
     auto empty = emptyView();
-    empty->lblDescription().text = emptyTitle();
+    empty->lblDescription->text = emptyTitle();
     empty->hidden = false;
     if (!empty->superview()) view()->addSubview(empty);
     platform::ui::Rect f = empty->frame();

@@ -17,6 +17,10 @@ std::atomic<int> g_pending{0};
 
 int pendingAnimationCount() { return g_pending.load(); }
 
+namespace detail {
+void notePendingAnimation(int delta) { g_pending += delta; }
+}  // namespace detail
+
 void animateWithDuration(double seconds, const std::function<void()>& animations,
                          std::function<void(bool)> completion) {
   animateWithDuration(seconds, 0, kAnimationOptionNone, animations, std::move(completion));
@@ -144,14 +148,14 @@ void addSpringAnimationOfPositionX(const std::shared_ptr<View>& view, const std:
   spring->tick = RunLoop::main().performAfterDelay(kSpringFrame, [raw, key, weak] { stepSpring(raw, key, weak); });
 }
 
-bool removeAnimationForKey(View& view, const std::string& key) {
+bool detail::removeSpringForKey(View& view, const std::string& key) {
   std::shared_ptr<Spring> spring = takeSpring(&view, key);
   if (!spring) return false;
   endSpring(spring, false);
   return true;
 }
 
-bool hasAnimationForKey(const View& view, const std::string& key) {
+bool detail::hasSpringForKey(const View& view, const std::string& key) {
   auto it = springs().find(&view);
   if (it == springs().end()) return false;
   auto found = it->second.find(key);

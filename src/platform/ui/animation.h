@@ -26,7 +26,8 @@ void animateWithDuration(double seconds, double delaySeconds, unsigned options,
                          const std::function<void()>& animations,
                          std::function<void(bool finished)> completion = {});
 
-// Number of animation completions still waiting (tests, diagnostics).
+// Number of animation completions still waiting (tests, diagnostics):
+// the blocks above and the layer animations that run to an end.
 int pendingAnimationCount();
 
 class View;
@@ -43,13 +44,22 @@ class View;
 // rest, false when the animation was removed.
 void addSpringAnimationOfPositionX(const std::shared_ptr<View>& view, const std::string& key, double velocity,
                                    double bounciness, std::function<void(bool finished)> completion = {});
-// Stops the animation under the key, puts the view back in its place and
-// calls its completion with false; false when there was none.
+// Stops the animation under the key, a spring or a layer animation
+// (layer_animation.h), as the layer does: a spring puts the view back in its
+// place; its completion is told false. False when there was none.
 bool removeAnimationForKey(View& view, const std::string& key);
 bool hasAnimationForKey(const View& view, const std::string& key);
 // The spring's sideways offset `seconds` after its start, and how long it
 // swings before it is within half a point of rest.
 double springDisplacement(double velocity, double bounciness, double seconds);
 double springSettleSeconds(double velocity, double bounciness);
+
+namespace detail {
+// A layer animation (layer_animation.h) starts (+1) or stops (-1) waiting.
+void notePendingAnimation(int delta);
+// The springs' own half of removeAnimationForKey and hasAnimationForKey.
+bool removeSpringForKey(View& view, const std::string& key);
+bool hasSpringForKey(const View& view, const std::string& key);
+}  // namespace detail
 
 }  // namespace platform::ui

@@ -189,7 +189,7 @@ TEST_F(TaskDetails, AnEmptyHistoryShowsTheEmptyView) {
   ASSERT_NE(page, nullptr);
   auto empty = page->emptyView();
   EXPECT_TRUE(empty->superview() && !empty->hidden);
-  EXPECT_EQ(empty->lblDescription().text, "暂无任务反馈!");
+  EXPECT_EQ(empty->lblDescription->text, "暂无任务反馈!");
 }
 
 TEST_F(TaskDetails, TheBarOffersWhatTheFlagsGrant) {

@@ -10,6 +10,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/layer_animation.h"
 #include "platform/ui/text_field.h"
 #include "ui_fixture.h"
 
@@ -177,6 +178,57 @@ TEST_F(AnimationTest, EndStatesAtOnceCompletionsOnTheClockInOrder) {
   EXPECT_EQ(done, (std::vector<std::string>{"instant", "delayed"}));
   advance(0.2);
   EXPECT_EQ(done, (std::vector<std::string>{"instant", "delayed", "fade"}));
+  EXPECT_EQ(pendingAnimationCount(), 0);
+}
+
+TEST_F(AnimationTest, LayerAnimationsLeaveTheViewsValuesAndStopOnceEach) {
+  auto v = std::make_shared<View>(Rect(0, 0, 10, 10));
+  std::vector<std::string> told;
+  auto animation = [&told](const std::string& name, double seconds, double repeats) {
+    KeyframeAnimation a;
+    a.values = {AffineTransform::scale(0.01, 0.01), AffineTransform::scale(1.6, 1.6), AffineTransform::identity()};
+    a.keyTimes = {0, 0.6, 1};
+    a.duration = seconds;
+    a.repeatCount = repeats;
+    a.didStart = [&told, name] { told.push_back(name + " starts"); };
+    a.didStop = [&told, name](bool finished) { told.push_back(name + (finished ? " ends" : " removed")); };
+    return a;
+  };
+  addAnimationForKey(*v, animation("pop", 0.7, 1), "");
+  EXPECT_TRUE(v->transform.isIdentity());  // the view's own value stays
+  ASSERT_NE(animationForKey(*v, ""), nullptr);
+  EXPECT_EQ(animationForKey(*v, "")->keyTimes, (std::vector<double>{0, 0.6, 1}));
+  EXPECT_EQ(animationForKey(*v, "")->values[1].a, 1.6);
+  EXPECT_EQ(pendingAnimationCount(), 1);
+  advance(0.6);
+  EXPECT_EQ(told, (std::vector<std::string>{"pop starts"}));
+  advance(0.2);
+  EXPECT_EQ(told, (std::vector<std::string>{"pop starts", "pop ends"}));
+  EXPECT_EQ(animationForKey(*v, ""), nullptr);
+  EXPECT_EQ(pendingAnimationCount(), 0);
+
+  // A key in use: the earlier one is removed first. A turn repeated 2^31
+  // times ends only when removed, and waits for nothing meanwhile.
+  told.clear();
+  addAnimationForKey(*v, animation("a", 1, 1), "k");
+  addAnimationForKey(*v, animation("b", 1, 2147483648.0), "k");
+  addAnimationForKey(*v, animation("c", 1, 1), "other");
+  EXPECT_EQ(told, (std::vector<std::string>{"a starts", "a removed", "b starts", "c starts"}));
+  EXPECT_EQ(animationKeys(*v), (std::vector<std::string>{"k", "other"}));
+  EXPECT_EQ(pendingAnimationCount(), 1);
+  told.clear();
+  removeAllAnimations(*v);
+  EXPECT_EQ(told, (std::vector<std::string>{"b removed", "c removed"}));
+  EXPECT_EQ(pendingAnimationCount(), 0);
+  advance(2);
+  EXPECT_EQ(told.size(), 2u);  // a removed animation is not told again
+
+  // A view that goes before its animation ends leaves nothing waiting.
+  auto gone = std::make_shared<View>(Rect(0, 0, 10, 10));
+  addAnimationForKey(*gone, animation("d", 0.5, 1), "");
+  EXPECT_EQ(pendingAnimationCount(), 1);
+  gone.reset();
+  advance(1);
   EXPECT_EQ(pendingAnimationCount(), 0);
 }
 
