@@ -352,4 +352,24 @@ TEST_F(HistoryTransfers, APictureRowWithNeitherPictureFetchesItsThumbnailOnce) {
   EXPECT_FALSE(fs::exists(folder / ("small" + missing + ".png")));
 }
 
+// Each thumbnail is fetched on its own: one the server holds up keeps no
+// other row waiting for its picture.
+TEST_F(HistoryTransfers, AThumbnailHeldUpByTheServerKeepsNoOtherWaiting) {
+  auto png = Image::filled(Color::rgb255(40, 120, 200), Size{200, 100}, 1)->pngData();
+  ASSERT_TRUE(png);
+  const std::string slow = files().putFile(*png, "slow.png");
+  const std::string quick = files().putFile(*png, "quick.png");
+  files().pauseNextDownloadAfter(0, slow);
+  const int32_t slowId = storePicture(slow, 1002, slow + ".png");
+  storePicture(quick, 1002, quick + ".png");
+  openAt(slowId, kTransfersGroup, 1, "研发讨论组");
+  const fs::path folder = StringUtil::newRcvFilePath();
+  EXPECT_TRUE(pumpUntil([&] { return fs::exists(folder / ("small" + quick + ".png")); }, std::chrono::seconds(10)));
+  EXPECT_FALSE(fs::exists(folder / ("small" + slow + ".png")));
+  files().releaseHeldDownload();
+  EXPECT_TRUE(pumpUntil([&] { return fs::exists(folder / ("small" + slow + ".png")); }));
+  auto record = history->convRecordArray()[static_cast<size_t>(history->getArrayIndexByMsgId(slowId))];
+  EXPECT_TRUE(pumpUntil([&] { return !record->isDownLoading.get(); }));
+}
+
 }  // namespace

@@ -603,8 +603,8 @@ void ChatHistoryView::autoDownloadSmallPic(TableViewCell& cell, const std::share
   const std::string url = galleryPictureUrl(record->msg_body.get(), true);
   const int timeout = StringUtil::getRequestTimeout();
   std::weak_ptr<ViewController> weak = weak_from_this();
-  static platform::SerialQueue queue("download small pic");
-  queue.async([weak, record, url, small, timeout] {
+  // Each thumbnail on a queue of its own: a slow one holds up no other.
+  platform::asyncOnOwnQueue("download small pic", [weak, record, url, small, timeout] {
     auto bytes = util::httpGet(url, timeout);
     const bool isPicture = bytes && Image::decode(*bytes);
     platform::RunLoop::main().post([weak, record, small, bytes = isPicture ? bytes : std::optional<std::string>{}] {
