@@ -785,7 +785,9 @@ void ChatFileTransfers::Hub::onClickFileToStop(Screen& acting, int32_t msgId) {
 
 void ChatFileTransfers::Hub::startUpload(Screen& acting, int32_t msgId) {
   noteStoreOf(acting, msgId);
-  if (fileassistant::isLegacyMode()) {
+  auto road = roads_.find(&acting);
+  const bool plain = road != roads_.end() && road->second == DownloadRoad::kPlain;
+  if (plain || fileassistant::isLegacyMode()) {
     uploadFile(acting, msgId);
   } else {
     prepareUploadFileWithFileRecord(acting, msgId);

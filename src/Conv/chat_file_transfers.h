@@ -34,7 +34,8 @@ class ChatFileTransfers : public fileassistant::TransferService {
     kCurrentMode,  // the chat: legacy or resumable, as the login parameter says
     kResumable,    // the file screens: always the resumable start (a file
                    // comes by the legacy address in the legacy mode)
-    kPlain,        // the history: always the legacy download of the whole file
+    kPlain,        // the history: always the legacy download of the whole file,
+                   // and the one-request upload when it sends a record again
   };
 
   // Attaches the screen: it sees every transfer of the records it shows,

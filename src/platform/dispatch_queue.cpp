@@ -1,6 +1,11 @@
 #include "platform/dispatch_queue.h"
 
+#include <pthread.h>
+
+#include <atomic>
 #include <future>
+#include <list>
+#include <memory>
 
 namespace platform {
 
@@ -62,6 +67,70 @@ void SerialQueue::work() {
     fn();
   }
 }
+
+// ---- one-task queues ----
+
+namespace {
+
+class OwnQueues {
+ public:
+  ~OwnQueues() {
+    std::list<Entry> all;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      all.swap(entries_);
+    }
+    for (auto& e : all) e.thread.join();
+  }
+
+  void start(const std::string& label, std::function<void()> fn) {
+    std::list<Entry> finished;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto it = entries_.begin(); it != entries_.end();) {
+        auto next = std::next(it);
+        if (it->done->load()) finished.splice(finished.end(), entries_, it);
+        it = next;
+      }
+      auto done = std::make_shared<std::atomic<bool>>(false);
+      entries_.push_back(Entry{std::thread([label, done, fn = std::move(fn)] {
+                                 // The queue's label names its thread (at most 15 bytes on Linux).
+                                 pthread_setname_np(pthread_self(), label.substr(0, 15).c_str());
+                                 fn();
+                                 done->store(true);
+                               }),
+                               done});
+    }
+    // Threads whose task has run end at once.
+    for (auto& e : finished) e.thread.join();
+  }
+
+  size_t running() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t n = 0;
+    for (const auto& e : entries_) n += e.done->load() ? 0 : 1;
+    return n;
+  }
+
+ private:
+  struct Entry {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex mutex_;
+  std::list<Entry> entries_;
+};
+
+OwnQueues& ownQueues() {
+  static OwnQueues queues;
+  return queues;
+}
+
+}  // namespace
+
+void asyncOnOwnQueue(const std::string& label, std::function<void()> fn) { ownQueues().start(label, std::move(fn)); }
+
+size_t ownQueuesRunning() { return ownQueues().running(); }
 
 // ---- OperationQueue ----
 

@@ -40,6 +40,14 @@ class SerialQueue {
   std::thread worker_;
 };
 
+// Runs fn on a serial queue made for this one task, which is gone once the
+// task has run: tasks started this way run side by side, so a slow one
+// holds up no other. Finished queues are let go by later calls; those
+// still running at the end of the process are waited for.
+void asyncOnOwnQueue(const std::string& label, std::function<void()> fn);
+// The one-task queues started and not yet finished.
+size_t ownQueuesRunning();
+
 class OperationQueue {
  public:
   explicit OperationQueue(int max_concurrent = 1);

@@ -15,6 +15,7 @@
 #include "Conv/chat/chat_background.h"
 #include "Conv/forwarding_recent_view_controller.h"
 #include "Conv/history/chat_history_view.h"
+#include "Conv/render/msg_cell_tags.h"
 #include "Conv/render/talk_session_util.h"
 #include "FileAssistant/look_file_view_controller.h"
 #include "imserver/commands.h"
@@ -119,6 +120,47 @@ TEST_F(HistoryActions, TheMenuOffersWhatEachKindAllowsAndCopiesAndDeletes) {
   MenuController::shared().setMenuVisible(false);
   history->prepareToShowCopyMenu(Point{10, 5});
   EXPECT_FALSE(MenuController::shared().isMenuVisible());
+}
+
+// A file over the send limit is refused before anything is fetched or
+// picked, whatever its size takes in digits.
+TEST_F(HistoryActions, AForwardedFileOverTheSendLimitIsRefusedWithTheLimitAlert) {
+  const int32_t limitBefore = UserDefaults::getMaxSendFileSize();
+  UserDefaults::setMaxSendFileSize(30);
+  struct Case {
+    const char* size;
+    bool refused;
+  } cases[] = {
+      {"1000", false},
+      {"31457280", false},    // 30 MB exactly
+      {"31457281", true},
+      {"1073741824", true},   // 1 GB
+      {"5000000000", true},   // beyond 32 bits
+  };
+  for (const auto& c : cases) {
+    nlohmann::json row = recordRow("k-big_", kActionsGroup, 1002, 4);
+    row["file_name"] = "big.zip";
+    row["file_size"] = c.size;
+    const int32_t file = storeRow(row);
+    // On the device, so a forward within the limit opens the picker at once.
+    auto stored = OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(file));
+    ASSERT_TRUE(stored);
+    const std::string path = conv::talkSessionUtil::getFilePath(*stored);
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(platform::writeFileAtomically(path, "zip"));
+    openAt(file);
+    ASSERT_FALSE(menuOf(file).empty()) << c.size;
+    ASSERT_TRUE(choose("forward")) << c.size;
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    const bool limitAlert = alert && alert->message == StringUtil::getLocalizableString("file_send_max_size");
+    EXPECT_EQ(limitAlert, c.refused) << c.size;
+    EXPECT_EQ(history->presentedViewController() != nullptr, !c.refused) << c.size;
+    while (auto panel = ModalPanel::frontPanel()) panel->tapButtonAtIndex(0);
+    if (history->presentedViewController()) history->dismissViewControllerAnimated(false);
+    closeHistory();
+    fs::remove(path);
+  }
+  UserDefaults::setMaxSendFileSize(limitBefore);
 }
 
 // The menu comes a moment after the press, once the pressed row has taken
@@ -329,6 +371,17 @@ TEST_F(HistoryActions, AClipPlaysOnATapAndStopsOnTheNextAndAFileOnTheDeviceOpens
   advance(std::chrono::milliseconds(300));
   settle();
   EXPECT_DOUBLE_EQ(bubble->alpha, 1);
+  // The received clip's icon turns through its three waves and the still
+  // picture, a pass a second, until stopped.
+  auto* icon = dynamic_cast<ImageView*>(cell->contentView().viewWithTag(conv::tags::kSpeaker));
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(icon->animating);
+  ASSERT_EQ(icon->animationImages.size(), 4u);
+  for (const auto& frame : icon->animationImages) ASSERT_TRUE(frame);
+  EXPECT_NE(icon->animationImages[0]->name.find("voice_rcv_play_1"), std::string::npos);
+  EXPECT_NE(icon->animationImages[3]->name.find("voice_rcv_default"), std::string::npos);
+  EXPECT_DOUBLE_EQ(icon->animationDuration, 1);
+  EXPECT_EQ(icon->animationRepeatCount, 0);
   // Heard now, also in the store.
   EXPECT_EQ(record->is_set_redstate.get(), 0);
   EXPECT_EQ(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(clip))->is_set_redstate.get(), 0);

@@ -115,6 +115,8 @@ TEST_F(HistoryLayouts, AMassConversationShowsACardPerSectionWithTheTimeLineOnlyW
     EXPECT_EQ(history->getIndexPathByIndex(static_cast<int>(k)), (IndexPath{section, 0}));
     EXPECT_EQ(table().numberOfRowsInSection(section), 1);
     EXPECT_EQ(table().rectForHeaderInSection(section).height(), rows[k].header);
+    // Each card stands apart from the one above it, as in the chat.
+    EXPECT_GT(table().rectForSection(section).minY(), table().rectForRowAtIndexPath({section - 1, 0}).maxY());
     auto cell = cellOf(ids[k]);
     ASSERT_TRUE(cell);
     const auto& shown = *cell;

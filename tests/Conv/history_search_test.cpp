@@ -173,6 +173,9 @@ TEST_F(HistorySearch, AGroupTitleIsCutToItsWidthWithTheMemberCount) {
       {"研发a", "研发a(12)"},
       {"研a发b讨c", "研a发b讨...(12)"},
       {"", "(12)"},
+      // A character of two units is never cut in half.
+      {"abcdefg\U0001F600xyz", "abcdefg...(12)"},
+      {"abcdef\U0001F600xyz", "abcdef\U0001F600...(12)"},
   };
   for (const auto& c : cases) EXPECT_EQ(ChatHistorySearchView::groupTitle(c.name, 12), c.shown) << c.name;
   auto screen = open();

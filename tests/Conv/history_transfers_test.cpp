@@ -252,6 +252,39 @@ TEST_F(HistoryTransfers, TheResendConfirmationDoesNothingWhileTheUserIsOffline) 
   EXPECT_NE(stored(id)->send_flag.get(), 3);
 }
 
+// Sent again from the history, a record goes up in one request to the
+// plain address of its kind, whatever mode the chat transfers in: no token
+// is asked for.
+TEST_F(HistoryTransfers, ARecordSentAgainGoesUpInOneRequestInEitherMode) {
+  const int32_t modeBefore = UserDefaults::getMaxSendFileSize();
+  for (const int32_t mode : {20, 30}) {  // the legacy mode, the resumable one
+    UserDefaults::setMaxSendFileSize(mode);
+    const std::string stem = "again-" + std::to_string(mode) + "-" + std::to_string(next_origin_);
+    const std::string name = stem + ".png";
+    auto png = Image::filled(Color::rgb255(60, 160, 60), Size{64, 48}, 1)->pngData();
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(platform::writeFileAtomically(fs::path(StringUtil::newRcvFilePath()) / name, *png));
+    const int32_t id = storePicture(stem, static_cast<int32_t>(userId()), name, 3);
+    openAt(id, kTransfersGroup, 1, "研发讨论组");
+    const size_t before = files().requests().size();
+    history->reUploadOrDownload(id);
+    auto alert = std::dynamic_pointer_cast<AlertView>(ModalPanel::frontPanel());
+    ASSERT_TRUE(alert) << mode;
+    alert->tapButtonAtIndex(1);
+    settle();
+    ASSERT_TRUE(pumpUntil([&] { return stored(id)->msg_body.get() != stem && !history->transfers().isTransferring(id); }))
+        << mode;
+    const auto requests = files().requests();
+    std::vector<std::string> paths;
+    for (size_t i = before; i < requests.size(); ++i) paths.push_back(requests[i].method + " " + requests[i].path);
+    ASSERT_EQ(paths.size(), 1u) << mode;
+    EXPECT_NE(paths[0].find("POST"), std::string::npos) << paths[0];
+    EXPECT_NE(paths[0].find("image/upload"), std::string::npos) << paths[0];
+    closeHistory();
+  }
+  UserDefaults::setMaxSendFileSize(modeBefore);
+}
+
 TEST_F(HistoryTransfers, AForwardIntoTheShownConversationIsSentWhenTheScreenShowsAgain) {
   const int32_t hit = storeRow(recordRow("再说一遍", kTransfersGroup, 1002));
   openAt(hit, kTransfersGroup, 1, "研发讨论组");
@@ -350,6 +383,26 @@ TEST_F(HistoryTransfers, APictureRowWithNeitherPictureFetchesItsThumbnailOnce) {
   // Only the thumbnail came: the full picture waits for a tap.
   EXPECT_FALSE(fs::exists(conv::talkSessionUtil::getBigPicPath(*recordOf(heldId))));
   EXPECT_FALSE(fs::exists(folder / ("small" + missing + ".png")));
+}
+
+// Each thumbnail is fetched on its own: one the server holds up keeps no
+// other row waiting for its picture.
+TEST_F(HistoryTransfers, AThumbnailHeldUpByTheServerKeepsNoOtherWaiting) {
+  auto png = Image::filled(Color::rgb255(40, 120, 200), Size{200, 100}, 1)->pngData();
+  ASSERT_TRUE(png);
+  const std::string slow = files().putFile(*png, "slow.png");
+  const std::string quick = files().putFile(*png, "quick.png");
+  files().pauseNextDownloadAfter(0, slow);
+  const int32_t slowId = storePicture(slow, 1002, slow + ".png");
+  storePicture(quick, 1002, quick + ".png");
+  openAt(slowId, kTransfersGroup, 1, "研发讨论组");
+  const fs::path folder = StringUtil::newRcvFilePath();
+  EXPECT_TRUE(pumpUntil([&] { return fs::exists(folder / ("small" + quick + ".png")); }, std::chrono::seconds(10)));
+  EXPECT_FALSE(fs::exists(folder / ("small" + slow + ".png")));
+  files().releaseHeldDownload();
+  EXPECT_TRUE(pumpUntil([&] { return fs::exists(folder / ("small" + slow + ".png")); }));
+  auto record = history->convRecordArray()[static_cast<size_t>(history->getArrayIndexByMsgId(slowId))];
+  EXPECT_TRUE(pumpUntil([&] { return !record->isDownLoading.get(); }));
 }
 
 }  // namespace

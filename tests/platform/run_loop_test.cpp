@@ -165,6 +165,25 @@ TEST(DispatchQueueTest, SerialQueueRunsInOrderOnOneThreadAndSyncIsReentrant) {
   EXPECT_EQ(q.label(), "org.queue");
 }
 
+// Tasks on queues of their own do not wait for one another: the first
+// holds on until the second, started after it, has run.
+TEST(DispatchQueueTest, TasksOnOwnQueuesRunSideBySideAndTheirQueuesGo) {
+  std::promise<void> secondRan;
+  auto second = secondRan.get_future().share();
+  std::promise<bool> firstSawSecond;
+  auto first = firstSawSecond.get_future();
+  platform::asyncOnOwnQueue("own.first", [&] {
+    firstSawSecond.set_value(second.wait_for(testsupport::kWaitLimit) == std::future_status::ready);
+  });
+  platform::asyncOnOwnQueue("own.second", [&] { secondRan.set_value(); });
+  ASSERT_EQ(first.wait_for(testsupport::kWaitLimit), std::future_status::ready);
+  EXPECT_TRUE(first.get());
+  // Both finish, and no queue stays behind them.
+  auto until = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
+  while (platform::ownQueuesRunning() > 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(platform::ownQueuesRunning(), 0u);
+}
+
 TEST(DispatchQueueTest, OperationQueueNeverExceedsItsWidth) {
   platform::OperationQueue q(2);
   std::atomic<int> running{0}, peak{0}, started{0}, done{0};

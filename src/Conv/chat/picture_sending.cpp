@@ -468,8 +468,8 @@ void ChatPictures::autoDownloadSmallPicAndConvRecord(TableViewCell& cell,
   const std::string url = pictureUrl(record->msg_body.get(), true);
   const int timeout = StringUtil::getRequestTimeout();
   std::weak_ptr<ViewController> weak = host_.chatPage().weak_from_this();
-  static platform::SerialQueue queue("download small pic");
-  queue.async([this, weak, record, url, small, timeout] {
+  // Each thumbnail on a queue of its own: a slow one holds up no other.
+  platform::asyncOnOwnQueue("download small pic", [this, weak, record, url, small, timeout] {
     auto bytes = util::httpGet(url, timeout);
     const bool isPicture = bytes && Image::decode(*bytes);
     platform::RunLoop::main().post([this, weak, record, small, bytes = isPicture ? bytes : std::optional<std::string>{}] {

@@ -538,16 +538,14 @@ void ChatVoice::startPlayAudio(int index) {
   playAudioAtIndex(index);
 }
 
-namespace {
-
-void animateSpeaker(ImageView& speaker, bool received) {
-  const std::string prefix = received ? "voice_rcv_play_" : "voice_send_play_";
-  speaker.animationImages = {Image::pictureNamed(prefix + "1.png"), Image::pictureNamed(prefix + "2.png"),
-                             Image::pictureNamed(prefix + "3.png")};
-  speaker.startAnimating();
+void animateVoiceIcon(ImageView& icon, bool receivedLook) {
+  const std::string look = receivedLook ? "voice_rcv_" : "voice_send_";
+  icon.animationImages = {Image::pictureNamed(look + "play_1.png"), Image::pictureNamed(look + "play_2.png"),
+                          Image::pictureNamed(look + "play_3.png"), Image::pictureNamed(look + "default.png")};
+  icon.animationDuration = 1;
+  icon.animationRepeatCount = 0;
+  icon.startAnimating();
 }
-
-}  // namespace
 
 void ChatVoice::showSpeakerState(TableViewCell& cell, const ConvRecord& record) {
   if (record.msg_type.get() != 2) return;
@@ -555,7 +553,7 @@ void ChatVoice::showSpeakerState(TableViewCell& cell, const ConvRecord& record) 
   if (!speaker) return;
   const std::string& playing = curRecordPath;
   if (!playing.empty() && playing == talkSessionUtil::getAudioPath(record)) {
-    animateSpeaker(*speaker, record.msg_flag.get() != 0 || host_.chatIsMass());
+    animateVoiceIcon(*speaker, record.msg_flag.get() != 0 || host_.chatIsMass());
   } else {
     speaker->stopAnimating();
   }
@@ -576,7 +574,7 @@ void ChatVoice::playAudioAtIndex(int index) {
     OrvixDAO::getDatabase()->updateMessageToReadState(std::to_string(record->msgId.get()));
     record->is_set_redstate = 0;
   }
-  if (speaker) animateSpeaker(*speaker, received || host_.chatIsMass());
+  if (speaker) animateVoiceIcon(*speaker, received || host_.chatIsMass());
   if (path.find(".amr") != std::string::npos) {
     const std::string wav = voiceReceivePath("amrAudio.wav").string();
     m.amrtowav.startAMRtoWAVTofile(path, wav);

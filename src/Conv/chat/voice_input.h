@@ -26,6 +26,7 @@ class ConvRecord;
 
 namespace platform::ui {
 class Button;
+class ImageView;
 class Label;
 class TableViewCell;
 class View;
@@ -33,6 +34,10 @@ class ViewController;
 }  // namespace platform::ui
 
 namespace conv {
+
+// The playing clip's icon: the three wave frames, then the still picture,
+// a pass a second, without end. A received clip's look, or an own one's.
+void animateVoiceIcon(platform::ui::ImageView& icon, bool receivedLook);
 
 // Recording: the counter's first tick comes after half a second, then one a
 // second; the sixtieth ends and sends the clip.

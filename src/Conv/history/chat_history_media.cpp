@@ -5,8 +5,10 @@
 // the chat's file transfers, forwarding through the chat's picker and
 // copies, the menu's entries and copy through the chat's menu pieces.
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include "Conv/chat/chat_forwarding.h"
@@ -70,10 +72,17 @@ constexpr int32_t kUploading = 2;
 
 std::string mediaText(const char* key) { return StringUtil::getLocalizableString(key); }
 
-int32_t mediaFileSize(const ConvRecord& r) {
+// The record's size in bytes; 0 when its text is no number.
+uint64_t mediaFileBytes(const ConvRecord& r) {
   const std::string s = r.file_size.get();
-  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoi(s);
+  uint64_t bytes = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), bytes);
+  return ec == std::errc() && end == s.data() + s.size() ? bytes : 0;
+}
+
+// The size as the announcement carries it, held to the 32-bit field.
+int32_t mediaFileSize(const ConvRecord& r) {
+  return static_cast<int32_t>(std::min<uint64_t>(mediaFileBytes(r), std::numeric_limits<int32_t>::max()));
 }
 
 bool exists(const std::string& path) {
@@ -490,7 +499,8 @@ void ChatHistoryView::Forwarding() {
     payload = path;
   } else if (record->isFileMsg()) {
     const int32_t limit = UserDefaults::getMaxSendFileSize();
-    if (limit > 0 && mediaFileSize(*record) / 1048576.0 > limit) {
+    // Counted in 64 bits: a file of a gigabyte or more is no 0-byte file.
+    if (limit > 0 && static_cast<double>(mediaFileBytes(*record)) / 1048576.0 > limit) {
       AlertView::make(StringUtil::getAppName(), mediaText("file_send_max_size"), nullptr, mediaText("confirm"), {})->show();
       return;
     }
@@ -593,8 +603,8 @@ void ChatHistoryView::autoDownloadSmallPic(TableViewCell& cell, const std::share
   const std::string url = galleryPictureUrl(record->msg_body.get(), true);
   const int timeout = StringUtil::getRequestTimeout();
   std::weak_ptr<ViewController> weak = weak_from_this();
-  static platform::SerialQueue queue("download small pic");
-  queue.async([weak, record, url, small, timeout] {
+  // Each thumbnail on a queue of its own: a slow one holds up no other.
+  platform::asyncOnOwnQueue("download small pic", [weak, record, url, small, timeout] {
     auto bytes = util::httpGet(url, timeout);
     const bool isPicture = bytes && Image::decode(*bytes);
     platform::RunLoop::main().post([weak, record, small, bytes = isPicture ? bytes : std::optional<std::string>{}] {
@@ -723,12 +733,7 @@ void ChatHistoryView::playAudioAtIndex(int index) {
     OrvixDAO::getDatabase()->updateMessageToReadState(std::to_string(record->msgId.get()));
     record->is_set_redstate = 0;
   }
-  const std::string prefix = received || talkType == 7 ? "voice_rcv_play_" : "voice_send_play_";
-  if (speaker) {
-    speaker->animationImages = {Image::pictureNamed(prefix + "1.png"), Image::pictureNamed(prefix + "2.png"),
-                                Image::pictureNamed(prefix + "3.png")};
-    speaker->startAnimating();
-  }
+  if (speaker) conv::animateVoiceIcon(*speaker, received || talkType == 7);
   auto& session = platform::AudioSession::sharedInstance();
   auto users = OrvixUser::getDatabase();
   auto c = conn::getConn();

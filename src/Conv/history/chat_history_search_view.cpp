@@ -247,6 +247,9 @@ std::string ChatHistorySearchView::groupTitle(const std::string& name, int membe
     sum += isTitleIdeograph(units[kept]) ? 2 : 1;
     if (sum > kTitleWidth) break;
   }
+  // A character outside the basic plane is two units: the cut never falls
+  // between them.
+  if (kept > 0 && kept < units.size() && units[kept - 1] >= 0xD800 && units[kept - 1] <= 0xDBFF) --kept;
   if (kept <= kTitleShortestCut) return name + count;
   return toUtf8(units.substr(0, kept)) + "..." + count;
 }

@@ -103,7 +103,8 @@ void ChatHistoryView::viewDidLoad() {
   view()->addSubview(chatBackgroudView_);
   // The list ends 40 points above the bottom, where the chat has its input
   // bar.
-  chatTableView_ = std::make_shared<TableView>(Rect(0, 0, 320, view()->bounds().height() - 40), TableViewStyle::Plain);
+  // Grouped, as the chat's list: a mass conversation's cards stand apart.
+  chatTableView_ = std::make_shared<TableView>(Rect(0, 0, 320, view()->bounds().height() - 40), TableViewStyle::Grouped);
   chatTableView_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
   chatTableView_->separatorStyle = TableViewCellSeparatorStyle::None;
   chatTableView_->backgroundColor = Color::clear();
