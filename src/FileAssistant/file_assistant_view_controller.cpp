@@ -1,6 +1,7 @@
 #include "FileAssistant/file_assistant_view_controller.h"
 #include "FileAssistant/file_rows.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "FileAssistant/file_assistant_util.h"
@@ -76,6 +77,9 @@ void FileAssistantViewController::viewDidLoad() {
   search_bar_ = views.searchBar;
   org_table_ = views.table;
   search_ = std::move(views.search);
+  // The bar without its border, on the list's grey-blue.
+  UIAdapterUtil::removeBorderOfSearchBar(*search_bar_);
+  search_bar_->backgroundColor = Color::rgb255(210, 215, 220);
   org_table_->backgroundColor = Color::clear();
   org_table_->scrollsToTop = true;
   UIAdapterUtil::alignHeadIconAndCellSeperateLine(*org_table_);
@@ -274,6 +278,8 @@ void FileAssistantViewController::tableViewDidSelectRowAtIndexPath(TableView& ta
 void FileAssistantViewController::clickOnDownLoadButton(int row, bool inResults) {
   auto& list = listFor(inResults);
   if (row < 0 || row >= static_cast<int>(list.size())) return;
+  // A file on the device opens in the viewer: its row is noted.
+  if (list[static_cast<size_t>(row)]->download_flag.get() == 1) preview_file_index_ = row;
   fileassistant::actOnFile(*this, transfers_.get(), list[static_cast<size_t>(row)]);
   reloadTables();
 }
@@ -398,9 +404,17 @@ void FileAssistantViewController::searchOrg() {
   });
 }
 
+void FileAssistantViewController::searchDisplayControllerWillBeginSearch(SearchDisplayController&) {
+  SearchBarScreen screen(search_bar_.get());
+  UIAdapterUtil::customCancelButton(screen);
+}
+
 void FileAssistantViewController::searchDisplayControllerWillShowSearchResultsTableView(SearchDisplayController& s,
-                                                                                      TableView&) {
+                                                                                      TableView& results) {
   s.setSearchResultsTitle("");
+  // The results start right under the bar, their indicator too.
+  results.contentInset = EdgeInsets{};
+  results.scrollIndicatorInsets = EdgeInsets{};
 }
 
 void FileAssistantViewController::searchDisplayControllerWillEndSearch(SearchDisplayController&) {
@@ -428,10 +442,34 @@ void FileAssistantViewController::searchDisplayControllerDidEndSearch(SearchDisp
 void FileAssistantViewController::prepareToShowCopyMenu(TableView& table, Point p) {
   auto ip = table.indexPathForRowAtPoint(p);
   if (!ip) return;
-  auto& list = listFor(isResults(table));
+  const bool inResults = isResults(table);
+  auto& list = listFor(inResults);
   if (ip->row < 0 || ip->row >= static_cast<int>(list.size())) return;
   edit_record_ = list[static_cast<size_t>(ip->row)];
-  auto cell = table.cellForRowAtIndexPath(*ip);
+  edit_msg_id_ = std::to_string(edit_record_->msgId.get());
+  edit_row_ = ip->row;
+  // The screen takes the first responder (a keyboard in use goes), and the
+  // menu shows once it has it.
+  if (view()) {
+    view()->acceptsFirstResponder = true;
+    view()->becomeFirstResponder();
+  }
+  pending_menu_.cancel();
+  const int row = ip->row;
+  const double pointY = p.y;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  pending_menu_ = platform::RunLoop::main().performAfterDelay(
+      std::chrono::milliseconds(static_cast<int>(kCopyMenuDelaySeconds * 1000)), this, [weak, inResults, row, pointY] {
+        if (auto s = std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock())) {
+          s->showCopyMenu(inResults, row, pointY);
+        }
+      });
+}
+
+void FileAssistantViewController::showCopyMenu(bool inResults, int row, double pointY) {
+  TableView* table = inResults ? (search_ && is_search_ ? &search_->searchResultsTableView() : nullptr) : org_table_.get();
+  if (!table || !edit_record_ || edit_msg_id_.empty()) return;
+  auto cell = table->cellForRowAtIndexPath(IndexPath{0, row});
   if (!cell) return;
   std::weak_ptr<ViewController> weak = weak_from_this();
   auto self = [weak] { return std::dynamic_pointer_cast<FileAssistantViewController>(weak.lock()); };
@@ -468,24 +506,32 @@ void FileAssistantViewController::prepareToShowCopyMenu(TableView& table, Point 
                 r.download_flag.get() != 6;
        }},
   };
-  const bool inResults = isResults(table);
-  const int row = ip->row;
   menu.onHide = [self, inResults, row] {
     auto s = self();
     if (!s) return;
     s->edit_record_.reset();
+    s->edit_msg_id_.clear();
     s->markMenuRow(inResults, row, false);
   };
   // Pointed from the table, which outlives the row's cell (a delete reloads
-  // the rows while the menu still closes).
-  menu.setTargetRectInView(Rect(cell->frame().midX(), p.y, 1, 1), &table);
+  // the rows while the menu still closes): the press's height in the row,
+  // half way across the row's content.
+  const Rect content = cell->contentView().frame();
+  menu.setTargetRectInView(Rect(cell->frame().minX() + content.minX() + content.width() / 2, pointY, 1, 1), table);
   menu.setMenuVisible(true, true);
   // The pressed row stays marked while its menu shows.
-  if (menu.isMenuVisible()) markMenuRow(inResults, row, true);
+  if (menu.isMenuVisible()) {
+    markMenuRow(inResults, row, true);
+  } else {
+    edit_record_.reset();
+    edit_msg_id_.clear();
+  }
 }
 
 void FileAssistantViewController::viewWillDisappear(bool) {
-  // A row's menu does not outlive the list it points at.
+  // A row's menu does not outlive the list it points at, nor one about to
+  // show.
+  pending_menu_.cancel();
   hideRowMenu();
 }
 

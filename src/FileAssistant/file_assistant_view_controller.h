@@ -10,6 +10,7 @@
 
 #include "FileAssistant/transfer/transfer_service.h"
 #include "platform/dispatch_queue.h"
+#include "platform/run_loop.h"
 #include "platform/ui/search_display_controller.h"
 #include "platform/ui/table_view.h"
 #include "util/ui/BaseViewController.h"
@@ -35,6 +36,9 @@ class FileAssistantViewController : public BaseViewController,
   static constexpr const char* kRefreshNotification = "FILE_ASSISTANT_REFRESH";
   static constexpr int kPageSize = 10;
   static constexpr double kRowHeight = 64;
+  // The long-press menu shows this long after the screen took the first
+  // responder.
+  static constexpr double kCopyMenuDelaySeconds = 0.05;
 
   FileAssistantViewController();
   ~FileAssistantViewController() override;
@@ -66,6 +70,7 @@ class FileAssistantViewController : public BaseViewController,
   bool searchBarShouldBeginEditing(platform::ui::SearchBar&) override;
   void searchBarTextDidChange(platform::ui::SearchBar&, const std::string& text) override;
   void searchBarSearchButtonClicked(platform::ui::SearchBar&) override;
+  void searchDisplayControllerWillBeginSearch(platform::ui::SearchDisplayController&) override;
   void searchDisplayControllerWillShowSearchResultsTableView(platform::ui::SearchDisplayController&,
                                                             platform::ui::TableView&) override;
   void searchDisplayControllerWillEndSearch(platform::ui::SearchDisplayController&) override;
@@ -94,6 +99,15 @@ class FileAssistantViewController : public BaseViewController,
 
   // The long-press menu of a row: delete, download.
   void prepareToShowCopyMenu(platform::ui::TableView& table, platform::ui::Point p);
+  // The menu of the pressed row (of the results or the list), beside the
+  // press's height in the table.
+  void showCopyMenu(bool inResults, int row, double pointY);
+  // The long-pressed record's id while its menu is pending or shown, and
+  // its row in the table in use.
+  const std::string& editMsgId() const { return edit_msg_id_; }
+  int editRow() const { return edit_row_; }
+  // The row of the file last opened in the viewer.
+  int previewFileIndex() const { return preview_file_index_; }
   void deleteFileAction();
   void forwardFileAction();
   void downloadFileAction();
@@ -141,6 +155,10 @@ class FileAssistantViewController : public BaseViewController,
   std::string search_str_;
   bool is_search_ = false;
   std::shared_ptr<ConvRecord> edit_record_;  // the long-pressed record
+  std::string edit_msg_id_;
+  int edit_row_ = -1;
+  int preview_file_index_ = -1;
+  platform::Cancelable pending_menu_;
   void deleteRecords(const std::vector<std::shared_ptr<ConvRecord>>& records);
   void endEditing();
   bool editing_ = false;

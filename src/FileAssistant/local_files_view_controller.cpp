@@ -115,11 +115,16 @@ void LocaLFilesViewController::viewDidLoad() {
   send_lab_->font = Font::systemFont(14);
   send_lab_->numberOfLines = 2;
   bar->addSubview(send_lab_);
-  send_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(bounds.width() - 70, 6, 60, 30));
+  // 50 × 30, 10 points from the bar's right end (x 260 on a 320-point bar).
+  send_button_ = std::make_shared<Button>(ButtonType::Custom, Rect(bounds.width() - 60, 6, 50, 30));
+  send_button_->autoresizingMask = kFlexibleLeftMargin;
   send_button_->setEnabled(false);
   send_button_->setBackgroundImage(Image::pictureNamed("Button_exit_ico"));
   send_button_->setBackgroundImage(Image::pictureNamed("Button_exit_click_ico"), kStateHighlighted);
-  send_button_->setTitle(util::ui::localized("send"));
+  send_button_->setBackgroundImage(Image::pictureNamed("Button_exit_click_ico"), kStateSelected);
+  // Until something is chosen the button carries its own fixed title; the
+  // choice then titles it with the localised text and the count.
+  send_button_->setTitle("发送");
   send_button_->titleLabel().font = Font::boldSystemFont(13);
   send_button_->addTarget([this](Control&) { clickOnSendBtn(); }, kTouchUpInside, this);
   bar->addSubview(send_button_);

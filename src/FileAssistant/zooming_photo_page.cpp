@@ -20,6 +20,8 @@ ZoomingPhotoPage::ZoomingPhotoPage(Rect frame) : ScrollView(frame) {
   contentMode = ContentMode::Center;
   maximumZoomScale = kMaximumZoom;
   minimumZoomScale = 1.0;
+  // A flick over a zoomed picture coasts only a little.
+  decelerationRate = kDecelerationRate;
   setContentSize(frame.size);
   image_view_ = std::make_shared<ImageView>(Rect(0, 0, frame.width(), frame.height()));
   image_view_->contentMode = ContentMode::ScaleAspectFit;

@@ -21,6 +21,7 @@ class ZoomingPhotoPage : public platform::ui::ScrollView, public platform::ui::S
  public:
   static constexpr double kMaximumZoom = 3.0;
   static constexpr double kTapSeconds = 0.5;
+  static constexpr double kDecelerationRate = 0.85;
 
   explicit ZoomingPhotoPage(platform::ui::Rect frame);
   ~ZoomingPhotoPage() override;

@@ -142,7 +142,12 @@ Point Console::aimAt(const Element& e) const {
 bool Console::longPress(Element& e) {
   if (e.kind == Kind::BarItem || e.kind == Kind::Tab) return false;
   if (e.kind != Kind::Row && !e.view.lock()) return false;
-  return window_.longPress(aimAt(e));
+  if (!window_.longPress(aimAt(e))) return false;
+  // The person looks up a moment later: an edit menu that shows a little
+  // after the press (once its screen has the first responder) is there by
+  // then.
+  platform::RunLoop::main().runFor(std::chrono::milliseconds(100));
+  return true;
 }
 
 namespace {

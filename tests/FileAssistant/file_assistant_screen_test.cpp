@@ -1,6 +1,7 @@
 // The file assistant driven as a person would, against the test IM server
 // with the demo organisation: its rows, downloading and opening a file, and
 // paging.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -95,6 +96,7 @@ TEST_F(FileAssistantScreenTest, DemoFileDownloadsThenOpensInTheViewer) {
   ASSERT_TRUE(tap(*actionButton(row)));
   settle();
   EXPECT_TRUE(dynamic_cast<LookFileViewController*>(topScreen()));
+  EXPECT_EQ(screen_->previewFileIndex(), row);
   EXPECT_EQ(navigation().backButtonTitle(), util::ui::localized("back"));
   EXPECT_NE(screenText().find("项目例会纪要"), std::string::npos) << screenText();
   navigation().popViewControllerAnimated(false);
@@ -143,6 +145,42 @@ TEST_F(FileAssistantScreenTest, LongPressMenuDownloadsOrDeletesTheRow) {
   settle();
   EXPECT_EQ(rowOf("会议纪要.txt"), -1);
   EXPECT_FALSE(OrvixDAO::getDatabase()->getConvRecordByMsgId(std::to_string(id)));
+}
+
+TEST_F(FileAssistantScreenTest, ALongPressTakesTheFirstResponderAndShowsTheMenuAMomentLater) {
+  ASSERT_TRUE(pumpUntil([&] { return OrvixDAO::getDatabase()->getFileConvRecordsCount() > 0; }));
+  open();
+  const int row = rowOf("会议纪要.txt");
+  ASSERT_GE(row, 0);
+  const int32_t id = screen_->itemArray()[static_cast<size_t>(row)]->msgId.get();
+  auto cell = table().cellForRowAtIndexPath(IndexPath{0, row});
+  ASSERT_TRUE(cell);
+  const Point inRow{cell->frame().midX(), cell->frame().midY()};
+  screen_->prepareToShowCopyMenu(table(), inRow);
+  settle();
+  // The press is noted and the screen has the first responder, but the
+  // menu waits.
+  EXPECT_EQ(screen_->editMsgId(), std::to_string(id));
+  EXPECT_EQ(screen_->editRow(), row);
+  EXPECT_TRUE(screen_->view()->isFirstResponder());
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
+  advance(std::chrono::milliseconds(50));
+  ASSERT_TRUE(MenuController::shared().isMenuVisible());
+  EXPECT_TRUE(cell->isSelected());
+  // Its hiding forgets the press.
+  MenuController::shared().setMenuVisible(false, false);
+  settle();
+  EXPECT_TRUE(screen_->editMsgId().empty());
+  EXPECT_FALSE(cell->isSelected());
+  // A menu still to come does not show over the next screen.
+  screen_->prepareToShowCopyMenu(table(), inRow);
+  settle();
+  navigation().pushViewController(std::make_shared<ViewController>(), false);
+  settle();
+  advance(std::chrono::milliseconds(100));
+  EXPECT_FALSE(MenuController::shared().isMenuVisible());
+  navigation().popViewControllerAnimated(false);
+  settle();
 }
 
 TEST_F(FileAssistantScreenTest, EditModeDeletesTheChosenFilesAfterOneQuestion) {

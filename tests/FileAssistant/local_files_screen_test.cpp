@@ -116,6 +116,10 @@ TEST_F(LocalFilesScreenTest, TheBarCountsTheChoiceAndEmptyFilesCannotBeSent) {
   put("c_k3.txt", 300, 30);
   put("e_k4.txt", 0, 40);
   open();
+  // Before any choice: disabled, under its fixed title.
+  Button& send = *screen_->sendButton();
+  EXPECT_FALSE(send.enabled());
+  EXPECT_EQ(send.titleForState(kStateNormal), "发送");
   ASSERT_TRUE(select(3));
   EXPECT_FALSE(screen_->sendButton()->enabled());  // only an empty file
   ASSERT_TRUE(select(3));

@@ -345,6 +345,23 @@ TEST_F(ZoomingPages, ADoubleTapZoomsIntoTheTappedCornerAndBackOut) {
   EXPECT_EQ(taps.taps, 0);
 }
 
+TEST_F(ZoomingPages, AFlickOverAZoomedPictureCoastsOnlyALittle) {
+  Taps taps;
+  auto p = page(&taps);
+  p->doubleTapAt(Point{0, 0});
+  settle();
+  ASSERT_DOUBLE_EQ(p->zoomScale(), 3.0);
+  p->setContentOffset(Point{100, 100});
+  // A finger lifting at 1,200 points a second to the left and up: the
+  // picture goes on by 1.2 × 0.85 / 0.15 points on each axis.
+  p->beginDragging();
+  p->endDragging(Point{-1200, -1200});
+  const double coast = 1.2 * 0.85 / 0.15;
+  EXPECT_NEAR(p->contentOffset().x, 100 + coast, 1e-9);
+  EXPECT_NEAR(p->contentOffset().y, 100 + coast, 1e-9);
+  EXPECT_EQ(taps.taps, 0);
+}
+
 TEST_F(ZoomingPages, ASingleTapArrivesHalfASecondLaterAndADoubleTapNever) {
   Taps taps;
   auto p = page(&taps);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,8 +61,11 @@ class Names : public ViewController, public TableViewDataSource, public TableVie
         auto at = t.indexPathForCell(cellView);
         if (!at) return;
         int row = at->row;
-        MenuController::shared().menuItems = {{"Pick", [this, row] { picked = names[row]; }}};
-        MenuController::shared().setMenuVisible(true);
+        // As the IM's lists do: the menu a moment after the press.
+        platform::RunLoop::main().performAfterDelay(std::chrono::milliseconds(50), [this, row] {
+          MenuController::shared().menuItems = {{"Pick", [this, row] { picked = names[row]; }}};
+          MenuController::shared().setMenuVisible(true);
+        });
       }));
     }
     cell->textLabel().text = names[ip.row];

@@ -707,24 +707,6 @@ std::string trim(const std::string& s) {
   return s.substr(a, s.find_last_not_of(ws) - a + 1);
 }
 
-// A header of the search results: a grey row with one label.
-class QueryResultHeaderCell : public TableViewCell {
- public:
-  QueryResultHeaderCell() : TableViewCell(TableViewCellStyle::Default, "") {
-    contentView().backgroundColor = Color::rgb255(235, 240, 244);
-    selectionStyle = TableViewCellSelectionStyle::None;
-    label_ = std::make_shared<Label>(Rect(10, 15, bounds().width(), 20));
-    label_->tag = 101;
-    label_->backgroundColor = Color::clear();
-    label_->textColor = Color::darkGray();
-    label_->font = Font::systemFont(15);
-    contentView().addSubview(label_);
-  }
-  void configCell(const std::string& text) { label_->text = text; }
-
- private:
-  std::shared_ptr<Label> label_;
-};
 }  // namespace
 
 bool contactViewController::isResults(const TableView& t) const {

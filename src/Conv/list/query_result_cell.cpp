@@ -243,3 +243,16 @@ void QueryResultCell::configRcvFlagView(Conversation& conv) {
   Rect f = muted_->frame();
   muted_->setFrame(Rect(x, f.minY(), iw, f.size.height));
 }
+
+QueryResultHeaderCell::QueryResultHeaderCell() : TableViewCell(TableViewCellStyle::Default, "") {
+  contentView().backgroundColor = Color::rgb255(235, 240, 244);
+  selectionStyle = TableViewCellSelectionStyle::None;
+  label_ = std::make_shared<Label>(Rect(10, 15, bounds().width(), 20));
+  label_->tag = kLabelTag;
+  label_->backgroundColor = Color::clear();
+  label_->textColor = Color::darkGray();
+  label_->font = Font::systemFont(15);
+  contentView().addSubview(label_);
+}
+
+void QueryResultHeaderCell::configCell(const std::string& text) { label_->text = text; }

@@ -116,3 +116,16 @@ class QueryResultCell : public platform::ui::TableViewCell {
   std::shared_ptr<platform::ui::ImageView> muted_;
   std::shared_ptr<platform::ui::ImageView> send_state_;
 };
+
+// The header of a search's results: a grey band with one line of text
+// (label tag 101).
+class QueryResultHeaderCell : public platform::ui::TableViewCell {
+ public:
+  static constexpr int kLabelTag = 101;
+  QueryResultHeaderCell();
+  void configCell(const std::string& text);
+  platform::ui::Label& label() { return *label_; }
+
+ private:
+  std::shared_ptr<platform::ui::Label> label_;
+};

@@ -67,15 +67,10 @@ std::string QueryResultViewController::headerText() const {
 }
 
 std::shared_ptr<View> QueryResultViewController::tableViewViewForHeaderInSection(TableView& t, int) {
-  // A grey band with one line, as the chats tab's search headers.
-  auto header = std::make_shared<View>(Rect(0, 0, t.bounds().width(), 40));
-  header->backgroundColor = Color::rgb255(235, 240, 244);
-  auto label = std::make_shared<Label>(Rect(10, 10, t.bounds().width() - 20, 20));
-  label->tag = 101;
-  label->textColor = Color::darkGray();
-  label->font = Font::systemFont(15);
-  label->text = headerText();
-  header->addSubview(label);
+  // The grey band of the chats tab's search headers, with the count.
+  auto header = std::make_shared<QueryResultHeaderCell>();
+  header->setFrame(Rect(0, 0, t.bounds().width(), 40));
+  header->configCell(headerText());
   return header;
 }
 

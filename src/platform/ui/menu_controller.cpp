@@ -5,8 +5,10 @@
 namespace platform::ui {
 
 MenuController& MenuController::shared() {
-  static MenuController menu;
-  return menu;
+  // Lives until exit: screens that go while the process ends (the window
+  // goes with the application's delegate) may still close it.
+  static MenuController* menu = new MenuController();
+  return *menu;
 }
 
 void MenuController::setTargetRectInView(Rect rect, View* view) {

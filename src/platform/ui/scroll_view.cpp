@@ -193,12 +193,24 @@ Point ScrollView::pagedOffset(Point velocity) const {
                canScrollVertically() ? axis(p.y, drag_start_offset_.y, velocity.y, page.height, lo.y, hi.y) : p.y};
 }
 
+Point ScrollView::coastedOffset(Point velocity) const {
+  Point p = contentOffset();
+  if (decelerationRate <= 0 || decelerationRate >= 1) return clampedOffset(p);
+  // The speed falls by the rate each millisecond: the distance still to go
+  // is the geometric sum of the steps. A finger moving up or left moves the
+  // offset on.
+  const double milliseconds = decelerationRate / (1 - decelerationRate);
+  if (canScrollHorizontally()) p.x -= velocity.x * milliseconds / 1000;
+  if (canScrollVertically()) p.y -= velocity.y * milliseconds / 1000;
+  return clampedOffset(p);
+}
+
 void ScrollView::endDragging(Point velocity) {
   if (!dragging_) return;
   dragging_ = false;
   --g_tracking;
   auto keep = alive_;
-  Point target = pagingEnabled ? pagedOffset(velocity) : clampedOffset(contentOffset());
+  Point target = pagingEnabled ? pagedOffset(velocity) : coastedOffset(velocity);
   // A paging view that moved always settles on its page, so that whoever
   // follows the page hears the end of the deceleration even when the drag
   // happened to stop right on a page.

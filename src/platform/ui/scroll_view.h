@@ -63,6 +63,15 @@ class ScrollView : public View {
   bool showsVerticalScrollIndicator = true;
   bool showsHorizontalScrollIndicator = true;
   bool scrollsToTop = true;
+  // How the content coasts when the finger lets go of it moving: the share
+  // of its speed it keeps each millisecond (the platform's "normal" rate is
+  // 0.998, its "fast" one 0.99). The content comes to rest the speed times
+  // rate / (1 - rate) milliseconds on, within its range. 0, the default,
+  // stops it where the finger left it; paging snaps to pages whatever the
+  // rate.
+  static constexpr double kDecelerationRateNormal = 0.998;
+  static constexpr double kDecelerationRateFast = 0.99;
+  double decelerationRate = 0;
   ScrollViewDelegate* scrollDelegate = nullptr;  // not owned
 
   bool isDragging() const { return dragging_; }
@@ -125,7 +134,8 @@ class ScrollView : public View {
   // decelerates (the delegate hears it begin and end) when the offset is
   // outside the range and springs back, and, with paging, when it snaps to
   // a page: the nearest one, or after a flick the next one the flick points
-  // at. Without paging the content stops where the finger left it.
+  // at. Without paging the content coasts by its deceleration rate, or
+  // stops where the finger left it when the rate is 0.
   void endDragging(Point velocity = Point{});
   // A whole flick of the content by the distance.
   void scrollBy(double dx, double dy);
@@ -146,6 +156,7 @@ class ScrollView : public View {
   void applyOffset(Point p);
   void notify(ScrollChange change);
   Point pagedOffset(Point velocity) const;
+  Point coastedOffset(Point velocity) const;
   View* zoomingView();
   void applyZoom(double scale, Point center);
   Size content_size_;

@@ -557,6 +557,12 @@ TEST_F(ChatsTab, SearchNeedsTwoCharactersAndShowsConversationsThenRecords) {
   ASSERT_NE(list->backButton(), nullptr);
   EXPECT_NE(list->headerText().find("2"), std::string::npos) << list->headerText();
   EXPECT_NE(list->headerText().find("下午"), std::string::npos) << list->headerText();
+  // The count stands in the grey band of the chats tab's own headers.
+  {
+    auto header = std::dynamic_pointer_cast<QueryResultHeaderCell>(list->tableViewViewForHeaderInSection(*list->table(), 0));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->label().text, list->headerText());
+  }
   // A record opens the chat at that message.
   const auto newest = list->records()[0]->last_record.get();
   ASSERT_TRUE(newest);

@@ -303,6 +303,36 @@ TEST_F(PagingTest, WithoutPagingTheContentStopsWhereLeftAndOnlyScrollsItsAxis) {
   EXPECT_TRUE(list_.calls.empty());
 }
 
+TEST_F(PagingTest, ADeceleratingListCoastsByItsRateWithinItsRange) {
+  pages_->pagingEnabled = false;
+  struct Case {
+    double rate;
+    double vx, vy;  // finger speed at the lift, points per second
+    Point rest;     // from the offset (320, 0)
+  };
+  const Case cases[] = {
+      {0, -1000, 0, Point{320, 0}},                          // no rate: stops where left
+      {0.85, -1000, 0, Point{320 + 1000 * 0.85 / 0.15 / 1000, 0}},  // a finger moving left moves the offset on
+      {0.85, 1000, 0, Point{320 - 1000 * 0.85 / 0.15 / 1000, 0}},
+      {0.99, -1000, 0, Point{320 + 99, 0}},
+      {0.998, -1000, 0, Point{640, 0}},                      // far beyond the end: rests at it
+      {0.998, 1000, 0, Point{0, 0}},
+      {0.998, 0, -1000, Point{320, 0}},                      // an axis it cannot scroll keeps its offset
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " at " + std::to_string(c.vx) + "," + std::to_string(c.vy));
+    pages_->setContentOffset(Point{320, 0});
+    pages_->decelerationRate = c.rate;
+    list_.calls.clear();
+    pages_->beginDragging();
+    pages_->endDragging(Point{c.vx, c.vy});
+    EXPECT_NEAR(pages_->contentOffset().x, c.rest.x, 1e-9);
+    EXPECT_EQ(pages_->contentOffset().y, c.rest.y);
+    const bool moved = c.rest != Point{320, 0};
+    EXPECT_EQ(list_.calls, moved ? (Log{"begin", "end+decelerate", "decelerating", "stopped"}) : (Log{"begin", "end"}));
+  }
+}
+
 class Zoomer : public ScrollViewDelegate {
  public:
   View* zooming = nullptr;
