@@ -208,11 +208,22 @@ TEST_F(ImSettings, AMessageFromAColleagueSoundsTheAlert) {
 
 TEST_F(ImSettings, TheAlertScreenStoresBothSwitchesAndShowsWhatTheSystemAllows) {
   setFlags(0, 0);
-  platform::LocalNotifications::shared().setAllowed(true, false);
-  EXPECT_TRUE(NotificationsViewController::needAlertWhenRcvMsg());
-  EXPECT_FALSE(NotificationsViewController::isNotificationNeedSound());
-  platform::LocalNotifications::shared().setAllowed(false, false);
-  EXPECT_FALSE(NotificationsViewController::needAlertWhenRcvMsg());
+  // Any kind the system allows lets the session alert; only a sound lets it
+  // sound.
+  struct Allowed {
+    bool alerts, sounds, badges;
+    bool alert, sound;
+  } kinds[] = {{true, false, true, true, false},
+               {false, false, true, true, false},
+               {false, true, false, true, true},
+               {false, false, false, false, false}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(testing::Message() << k.alerts << k.sounds << k.badges);
+    platform::LocalNotifications::shared().setAllowed(k.alerts, k.sounds);
+    platform::LocalNotifications::shared().setBadgesAllowed(k.badges);
+    EXPECT_EQ(NotificationsViewController::needAlertWhenRcvMsg(), k.alert);
+    EXPECT_EQ(NotificationsViewController::isNotificationNeedSound(), k.sound);
+  }
 
   auto screen = std::make_shared<NotificationsViewController>();
   showRoot(screen);
