@@ -12,6 +12,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/table_view_cell.h"
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
@@ -76,6 +77,7 @@ ImagePtr builtInBackground(int tag) {
 chatBackgroudViewController::~chatBackgroudViewController() {
   if (!image_picker_) return;
   image_picker_->pickerDelegate = nullptr;
+  if (image_picker_->delegate == this) image_picker_->delegate = nullptr;
   // A gallery still on the picker's stack no longer asks this screen.
   for (const auto& vc : image_picker_->viewControllers()) {
     if (auto* gallery = dynamic_cast<fileassistant::TrevikViewController*>(vc.get())) gallery->setPhotoSource(nullptr);
@@ -87,9 +89,10 @@ void chatBackgroudViewController::viewDidLoad() {
   UIAdapterUtil::processController(*this);
   setTitle(util::ui::localized("chatBackground_title"));
   UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector("", *this, [this] { backButtonPressed(); });
-  const Rect b = view()->bounds();
-  table_ = std::make_shared<TableView>(Rect(0, 0, b.width(), b.height()), TableViewStyle::Grouped);
-  table_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  // The screen's room below the status bar, less the navigation bar and
+  // the tab bar.
+  table_ = std::make_shared<TableView>(Rect(0, 0, 320, Screen::applicationFrame().height() - 44 - 48),
+                                       TableViewStyle::Grouped);
   table_->showsVerticalScrollIndicator = false;
   table_->backgroundColor = Color::clear();
   table_->setDataSource(this);
@@ -135,11 +138,29 @@ void chatBackgroudViewController::tableViewDidSelectRowAtIndexPath(TableView& ta
 }
 
 void chatBackgroudViewController::getCameraPicture() {
-  org::presentImagePicker(*this, this, ImagePickerSourceType::Camera, false, image_picker_);
+  org::presentImagePicker(*this, this, ImagePickerSourceType::Camera, false, image_picker_, this);
 }
 
 void chatBackgroudViewController::selectExistingPicture() {
-  org::presentImagePicker(*this, this, ImagePickerSourceType::PhotoLibrary, false, image_picker_);
+  org::presentImagePicker(*this, this, ImagePickerSourceType::PhotoLibrary, false, image_picker_, this);
+}
+
+void chatBackgroudViewController::navigationControllerWillShowViewControllerAnimated(NavigationController& nav,
+                                                                                   ViewController&, bool) {
+  if (dynamic_cast<ImagePickerController*>(&nav)) UIAdapterUtil::setStatusBar();
+}
+
+void chatBackgroudViewController::preview_selected_image() {
+  auto* nav = navigationController();
+  if (!nav) return;
+  nav->view()->backgroundColor = Color::black();
+  auto gallery = std::make_shared<fileassistant::TrevikViewController>(this, 0);
+  gallery->setImagePath(pre_image_full_path_);
+  nav->pushViewController(gallery, true);
+}
+
+ImagePtr chatBackgroudViewController::resizeImageToSize(const ImagePtr& image, Size size) {
+  return org::resizeImageToSize(image, size);
 }
 
 void chatBackgroudViewController::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,

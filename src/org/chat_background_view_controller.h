@@ -14,6 +14,7 @@
 #include "FileAssistant/trevik_view_controller.h"
 #include "platform/ui/image_picker_controller.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
@@ -41,7 +42,8 @@ class chatBackgroudViewController : public platform::ui::ViewController,
                                     public platform::ui::TableViewDelegate,
                                     public platform::ui::ImagePickerControllerDelegate,
                                     public fileassistant::TrevikViewControllerDelegate,
-                                    public fileassistant::TrevikChatBackgroundDelegate {
+                                    public fileassistant::TrevikChatBackgroundDelegate,
+                                    public platform::ui::NavigationControllerDelegate {
  public:
   ~chatBackgroudViewController() override;
 
@@ -56,6 +58,13 @@ class chatBackgroudViewController : public platform::ui::ViewController,
   void getCameraPicture();
   void backToTalkSession() override;
   void backButtonPressed();
+  // Shows the picture awaiting confirmation full screen, on a black stack.
+  void preview_selected_image();
+  // The picture drawn into a new one of exactly `size`.
+  static platform::ui::ImagePtr resizeImageToSize(const platform::ui::ImagePtr& image, platform::ui::Size size);
+  // Each page of the picker sets the status bar's look as it shows.
+  void navigationControllerWillShowViewControllerAnimated(platform::ui::NavigationController& nav,
+                                                          platform::ui::ViewController& page, bool animated) override;
 
   int numberOfSectionsInTableView(platform::ui::TableView&) override { return 1; }
   int tableViewNumberOfRowsInSection(platform::ui::TableView&, int) override { return 3; }

@@ -23,6 +23,7 @@
 #include "util/image_codec.h"
 #include "util/ui/ImageUtil.h"
 #include "util/ui/KRVLoadingView.h"
+#include "util/ui/UIAdapterUtil.h"
 #include "util/ui/UserTipsUtil.h"
 #include "util/ui/screen_services.h"
 
@@ -40,7 +41,11 @@ void hintAlert(const std::string& messageKey) {
 
 CurrentUserInfoViewController::~CurrentUserInfoViewController() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
-  if (image_picker_) image_picker_->pickerDelegate = nullptr;
+  if (image_picker_) {
+    image_picker_->pickerDelegate = nullptr;
+    if (image_picker_->delegate == this) image_picker_->delegate = nullptr;
+  }
+  if (change_sheet_ && change_sheet_->delegate == this) change_sheet_->delegate = nullptr;
 }
 
 void CurrentUserInfoViewController::selectAction() {
@@ -64,7 +69,7 @@ void CurrentUserInfoViewController::viewWillDisappear(bool /*animated*/) {
 }
 
 void CurrentUserInfoViewController::presentSheet() {
-  change_sheet_ = ActionSheet::make("", nullptr, util::ui::localized("cancel"), "",
+  change_sheet_ = ActionSheet::make("", this, util::ui::localized("cancel"), "",
                                     {util::ui::localized("chatBackground_take_photo"),
                                      util::ui::localized("chatBackground_choose_photos")});
   const int first = change_sheet_->firstOtherButtonIndex();
@@ -78,12 +83,36 @@ void CurrentUserInfoViewController::presentSheet() {
   change_sheet_->showInView(view().get());
 }
 
+void CurrentUserInfoViewController::willPresentActionSheet(ActionSheet& sheet) {
+  sheet.layerBackgroundColor = Color::rgb255(235, 240, 244);
+}
+
 void CurrentUserInfoViewController::getCameraPicture() {
-  org::presentImagePicker(*this, this, ImagePickerSourceType::Camera, true, image_picker_);
+  org::presentImagePicker(*this, this, ImagePickerSourceType::Camera, true, image_picker_, this);
 }
 
 void CurrentUserInfoViewController::selectExistingPicture() {
-  org::presentImagePicker(*this, this, ImagePickerSourceType::PhotoLibrary, true, image_picker_);
+  org::presentImagePicker(*this, this, ImagePickerSourceType::PhotoLibrary, true, image_picker_, this);
+}
+
+void CurrentUserInfoViewController::navigationControllerWillShowViewControllerAnimated(NavigationController& nav,
+                                                                                      ViewController&, bool) {
+  if (dynamic_cast<ImagePickerController*>(&nav)) UIAdapterUtil::setStatusBar();
+}
+
+ImagePtr CurrentUserInfoViewController::resizeImageToSize(const ImagePtr& image, Size size) {
+  return org::resizeImageToSize(image, size);
+}
+
+void CurrentUserInfoViewController::requestCommitDownloadDone(int status, const std::string& body) {
+  platform::debugLog("-[CurrentUserInfoViewController requestCommitDownloadDone:] %d %s", status, body.c_str());
+}
+
+void CurrentUserInfoViewController::requestCommitDownloadWrong(const std::string& error) {
+  platform::debugLog("-[CurrentUserInfoViewController requestCommitDownloadWrong:] %s", error.c_str());
+  AlertView::make(util::ui::localized("hint"), util::ui::localized("userInfo_download_fail"), nullptr,
+                  util::ui::localized("confirm"))
+      ->show();
 }
 
 void CurrentUserInfoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,

@@ -46,7 +46,8 @@ void modifyOwnFieldViewController::viewDidLoad() {
   UIAdapterUtil::processController(*this);
   input_field_ = org::addOwnFieldEditor(*this, [this] { backButtonPressed(); }, [this] { addButtonPressed(); });
   input_field_->keyboardType = keyboardType();
-  input_field_->clearButtonMode = clearButtonMode();
+  // Every field offers its clear button while it is edited.
+  input_field_->clearButtonMode = TextFieldViewMode::WhileEditing;
   input_field_->placeholder = placeholder();
   input_field_->delegate = this;
 }

@@ -38,7 +38,6 @@ class modifyOwnFieldViewController : public platform::ui::ViewController, public
   virtual std::string placeholder() const = 0;
   virtual bool plainBackground() const { return false; }
   virtual platform::ui::KeyboardType keyboardType() const { return platform::ui::KeyboardType::Default; }
-  virtual platform::ui::TextFieldViewMode clearButtonMode() const { return platform::ui::TextFieldViewMode::Never; }
   virtual bool allowsChange(const std::string& current, platform::ui::TextRange range,
                             const std::string& replacement) const = 0;
   // Shows why the value may not be saved and answers true, or answers
@@ -72,9 +71,6 @@ class modifyPositionViewController : public modifyOwnFieldViewController {
  protected:
   const std::string& oldValue() const override { return old_; }
   std::string placeholder() const override { return "最多可输入10个字"; }
-  platform::ui::TextFieldViewMode clearButtonMode() const override {
-    return platform::ui::TextFieldViewMode::WhileEditing;
-  }
   bool allowsChange(const std::string& current, platform::ui::TextRange, const std::string& r) const override;
   bool refuseOnSave(const std::string& text) override;
   int fieldType() const override { return 13; }

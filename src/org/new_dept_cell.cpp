@@ -10,7 +10,7 @@ using namespace platform::ui;
 namespace {
 
 std::shared_ptr<Label> makeName(Rect row) {
-  auto name = std::make_shared<Label>(Rect(row.minX() + 40, 0, row.width() - 70, row.height()));
+  auto name = std::make_shared<Label>(Rect(row.minX() + 40, row.minY(), row.width() - 70, row.height()));
   name->tag = NewDeptCell::kNameTag;
   name->numberOfLines = 2;
   name->lineBreakMode = LineBreakMode::CharWrap;
@@ -31,10 +31,7 @@ NewDeptCell::NewDeptCell(const std::string& reuseIdentifier)
   contentView().addSubview(cell_view_);
 }
 
-void NewDeptCell::addCommonView(TableViewCell& cell) {
-  const Rect row(0, 0, cell.frame().width(), org::kDeptRowHeightPoints);
-  cell.contentView().addSubview(makeName(row));
-}
+void NewDeptCell::addCommonView(TableViewCell& cell) { cell.contentView().addSubview(makeName(cell.frame())); }
 
 void NewDeptCell::configCell(const Dept& dept) {
   static_cast<Label*>(cell_view_->viewWithTag(kNameTag))->text = dept.dept_name();

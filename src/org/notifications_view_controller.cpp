@@ -38,7 +38,8 @@ notificationCell::notificationCell(TableViewCellStyle style, const std::string& 
 
 bool NotificationsViewController::needAlertWhenRcvMsg() {
   const auto& system = platform::LocalNotifications::shared();
-  return system.alertsAllowed() || system.soundsAllowed();
+  // Any kind the system allows: an alert, a sound or the icon's badge.
+  return system.alertsAllowed() || system.soundsAllowed() || system.badgesAllowed();
 }
 
 bool NotificationsViewController::isNotificationNeedSound() {

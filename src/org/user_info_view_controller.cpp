@@ -34,6 +34,7 @@
 #include "util/ui/KRVLoadingView.h"
 #include "util/ui/UIAdapterUtil.h"
 #include "util/ui/UserTipsUtil.h"
+#include "platform/ui/screen.h"
 #include "util/ui/screen_services.h"
 #include "platform/checked_numbers.h"
 
@@ -702,9 +703,10 @@ void CurrentUserInfoViewController::viewDidLoad() {
   UIAdapterUtil::setLeftButtonItemWithTitleAndTargetAndSelector("", *this, [this] {
     if (navigationController()) navigationController()->popViewControllerAnimated(true);
   });
-  const Rect b = view()->bounds();
-  person_table_ = std::make_shared<TableView>(Rect(0, 0, b.width(), b.height()), TableViewStyle::Grouped);
-  person_table_->autoresizingMask = kFlexibleWidth | kFlexibleHeight;
+  const Size mode = Screen::pixelSize();
+  const bool tall = mode.width == 640 && mode.height == 1136;
+  person_table_ = std::make_shared<TableView>(Rect(0, 0, 320, tall ? kTallTableHeightPoints : kTableHeightPoints),
+                                              TableViewStyle::Grouped);
   person_table_->backgroundColor = Color::clear();
   person_table_->showsVerticalScrollIndicator = false;
   person_table_->setDataSource(this);

@@ -19,6 +19,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/mail_compose_view_controller.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/new_person_view_controller.h"
 #include "platform/ui/table_view.h"
 #include "platform/ui/view_controller.h"
@@ -160,9 +161,14 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
                                       public platform::ui::TableViewDataSource,
                                       public platform::ui::TableViewDelegate,
                                       public platform::ui::ImagePickerControllerDelegate,
+                                      public platform::ui::ActionSheetDelegate,
+                                      public platform::ui::NavigationControllerDelegate,
                                       public fileassistant::OneLocalPhotoGalleryDelegate {
  public:
   static constexpr int kLogoKeyField = 7;
+  // The table's height below the bars, and on the 4-inch screen.
+  static constexpr double kTableHeightPoints = 415;
+  static constexpr double kTallTableHeightPoints = 415 + 88;
   static constexpr int kUploadTimeoutSeconds = 15;
   // Uploads answered with an empty key before the upload counts as failed.
   static constexpr int kMaxEmptyAnswers = 3;
@@ -188,6 +194,18 @@ class CurrentUserInfoViewController : public platform::ui::ViewController,
   void uploadLogo(const std::string& jpeg);
   void requestCommitDone(int status, const std::string& body);
   void requestCommitWrong(const std::string& error);
+  // The answers of a download of the own details: the finished one is
+  // logged, the failed one logged and told to the user.
+  void requestCommitDownloadDone(int status, const std::string& body);
+  void requestCommitDownloadWrong(const std::string& error);
+  // The picture drawn into a new one of exactly `size`.
+  static platform::ui::ImagePtr resizeImageToSize(const platform::ui::ImagePtr& image, platform::ui::Size size);
+  // The sheet of the head-picture change takes the screen's light colour.
+  void willPresentActionSheet(platform::ui::ActionSheet& sheet) override;
+  // Each page of the picker sets the status bar's look as it shows.
+  void navigationControllerWillShowViewControllerAnimated(platform::ui::NavigationController& nav,
+                                                          platform::ui::ViewController& page, bool animated) override;
+  unsigned supportedInterfaceOrientations() override { return platform::ui::kOrientationMaskPortrait; }
   // The avatar's tap: the user's head picture full screen (the big file
   // when there is one); nothing without a picture on disk.
   void selectAction();

@@ -21,6 +21,16 @@ bool LocalNotifications::soundsAllowed() const {
   return sounds_;
 }
 
+bool LocalNotifications::badgesAllowed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return badges_;
+}
+
+void LocalNotifications::setBadgesAllowed(bool badges) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  badges_ = badges;
+}
+
 void LocalNotifications::setAllowed(bool alerts, bool sounds) {
   std::lock_guard<std::mutex> lock(mutex_);
   alerts_ = alerts;
@@ -42,6 +52,7 @@ void LocalNotifications::reset() {
   std::lock_guard<std::mutex> lock(mutex_);
   alerts_ = true;
   sounds_ = true;
+  badges_ = false;
   presented_.clear();
 }
 

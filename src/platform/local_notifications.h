@@ -1,6 +1,6 @@
 // Local notifications (the alerts the application raises itself while it
 // is not on screen): what the user allowed
-// (alerts, sounds), and every notification presented, in order, so the
+// (alerts, sounds, badges), and every notification presented, in order, so the
 // console and tests can see them.
 #pragma once
 
@@ -24,10 +24,13 @@ class LocalNotifications {
  public:
   static LocalNotifications& shared();
 
-  // The user's settings for the application (both allowed by default).
+  // The user's settings for the application (alerts and sounds allowed by
+  // default, the icon's badge not).
   bool alertsAllowed() const;
   bool soundsAllowed() const;
+  bool badgesAllowed() const;
   void setAllowed(bool alerts, bool sounds);
+  void setBadgesAllowed(bool badges);
 
   void presentLocalNotificationNow(LocalNotification notification);
   std::vector<LocalNotification> presented() const;
@@ -38,6 +41,7 @@ class LocalNotifications {
   mutable std::mutex mutex_;
   bool alerts_ = true;
   bool sounds_ = true;
+  bool badges_ = false;
   std::vector<LocalNotification> presented_;
 };
 

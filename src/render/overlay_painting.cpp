@@ -149,6 +149,7 @@ void drawSheet(Painter& p, ActionSheet& sheet, Rect screen) {
                          ? Color::rgb255(24, 24, 24).withAlpha(0.8)
                          : Color::rgb255(24, 24, 24);
   const Color buttonColor = black ? Color::white() : kButtonColor;
+  if (sheet.layerBackgroundColor) p.fillRect(layout.sheet, *sheet.layerBackgroundColor);
   if (cancel >= 0) {
     Rect c = layout.cancel;
     p.fillRect(c, black ? dark : Color::white(), 4);

@@ -33,10 +33,10 @@ void conn::createLocalNotification(const MsgNotice& n) {
                 static_cast<long long>(n.msgId), n.msgBody.size(), n.senderId);
   auto& center = platform::LocalNotifications::shared();
   const int32_t me = std::atoi(userId.get().c_str());
-  // Any kind of notification the system allows (a banner or only a sound)
-  // lets the notification go out; the sound goes with it only where sounds
-  // are allowed.
-  const bool anyAllowed = center.alertsAllowed() || center.soundsAllowed();
+  // Any kind of notification the system allows (a banner, a sound or only
+  // the icon's badge) lets the notification go out; the sound goes with it
+  // only where sounds are allowed.
+  const bool anyAllowed = center.alertsAllowed() || center.soundsAllowed() || center.badgesAllowed();
   auto block = session::localAlertBlock(n, me, anyAllowed, session::sessionManager()->isAppActive());
   if (block != session::LocalAlertBlock::None) {
     if (const char* line = blockLine(block)) session::logf("%s", line);

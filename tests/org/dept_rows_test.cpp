@@ -9,6 +9,7 @@
 
 #include "org/dept_cell.h"
 #include "org/group_cell.h"
+#include "org/new_dept_cell.h"
 #include "org/search_dept_cell.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -99,6 +100,27 @@ TEST_F(DeptRows, TheGroupRowShowsTheGroupsTitle) {
   EXPECT_GT(title->frame().minX(), logo->frame().maxX());
   EXPECT_DOUBLE_EQ(title->frame().maxX(), cell->frame().width());
   EXPECT_EQ(cell->accessoryType, TableViewCellAccessoryType::None);
+}
+
+// The contacts tab's department name, laid on any row, takes its place from
+// that row's frame: 40 points in, 70 points narrower, the row's height.
+TEST_F(DeptRows, TheDepartmentNameOnAnotherRowFollowsThatRowsFrame) {
+  struct Case {
+    Rect row;
+    Rect name;
+  } cases[] = {{Rect(0, 0, 320, 50), Rect(40, 0, 250, 50)}, {Rect(10, 4, 280, 60), Rect(50, 4, 210, 60)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row.width());
+    auto row = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "pickerDept");
+    row->setFrame(c.row);
+    NewDeptCell::addCommonView(*row);
+    const auto* name = dynamic_cast<Label*>(row->contentView().viewWithTag(NewDeptCell::kNameTag));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->frame(), c.name);
+    EXPECT_EQ(name->font.pointSize, 16);
+    EXPECT_EQ(name->numberOfLines, 2);
+    EXPECT_EQ(name->lineBreakMode, LineBreakMode::CharWrap);
+  }
 }
 
 }  // namespace

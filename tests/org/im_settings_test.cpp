@@ -21,6 +21,10 @@
 #include "org/font_size_util.h"
 #include "org/im_setting_view_controller.h"
 #include "org/notifications_view_controller.h"
+#include "org/user_info_view_controller.h"
+#include "platform/bundle.h"
+#include "platform/ui/application.h"
+#include "platform/ui/screen.h"
 #include "org/setting_remind_controller.h"
 #include "platform/local_notifications.h"
 #include "platform/system_sounds.h"
@@ -42,6 +46,7 @@
 #include "util/StringUtil.h"
 #include "util/UserDefaults.h"
 #include "util/ui/KRVLoadingView.h"
+#include "util/ui/UIAdapterUtil.h"
 #include "util/ui/UserTipsUtil.h"
 #include "util/ui/screen_services.h"
 
@@ -203,11 +208,22 @@ TEST_F(ImSettings, AMessageFromAColleagueSoundsTheAlert) {
 
 TEST_F(ImSettings, TheAlertScreenStoresBothSwitchesAndShowsWhatTheSystemAllows) {
   setFlags(0, 0);
-  platform::LocalNotifications::shared().setAllowed(true, false);
-  EXPECT_TRUE(NotificationsViewController::needAlertWhenRcvMsg());
-  EXPECT_FALSE(NotificationsViewController::isNotificationNeedSound());
-  platform::LocalNotifications::shared().setAllowed(false, false);
-  EXPECT_FALSE(NotificationsViewController::needAlertWhenRcvMsg());
+  // Any kind the system allows lets the session alert; only a sound lets it
+  // sound.
+  struct Allowed {
+    bool alerts, sounds, badges;
+    bool alert, sound;
+  } kinds[] = {{true, false, true, true, false},
+               {false, false, true, true, false},
+               {false, true, false, true, true},
+               {false, false, false, false, false}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(testing::Message() << k.alerts << k.sounds << k.badges);
+    platform::LocalNotifications::shared().setAllowed(k.alerts, k.sounds);
+    platform::LocalNotifications::shared().setBadgesAllowed(k.badges);
+    EXPECT_EQ(NotificationsViewController::needAlertWhenRcvMsg(), k.alert);
+    EXPECT_EQ(NotificationsViewController::isNotificationNeedSound(), k.sound);
+  }
 
   auto screen = std::make_shared<NotificationsViewController>();
   showRoot(screen);
@@ -430,6 +446,106 @@ TEST_F(ImSettings, ASourceTheDeviceLacksIsToldAndOpensNoPicker) {
   picker->cancel();
   settle();
   EXPECT_FALSE(choice->presentedViewController());
+}
+
+// The missing library's alert speaks the application's own language, the
+// missing camera's the IM's: with the application in English and the IM in
+// Chinese the two alerts differ in language. The own profile's picker says
+// the same.
+TEST_F(ImSettings, TheMissingLibrarySpeaksTheApplicationsLanguage) {
+  auto& bundle = platform::Bundle::main();
+  const std::string before = bundle.preferredLanguage();
+  bundle.setPreferredLanguage("en");
+  ImagePickerController::setCameraImageFile({});
+  AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Denied);
+  auto choice = std::make_shared<chatBackgroudViewController>();
+  showRoot(choice);
+  settle();
+  auto own = std::make_shared<CurrentUserInfoViewController>();
+  own->setTagType(1);
+  navigation().pushViewController(own, false);
+  settle();
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    std::string title, message, button;
+  } cases[] = {
+      {"library, background", [&] { choice->selectExistingPicture(); }, "Cannot open the photo library",
+       "This device has no photo library", "OK"},
+      {"library, own picture", [&] { own->selectExistingPicture(); }, "Cannot open the photo library",
+       "This device has no photo library", "OK"},
+      {"camera, background", [&] { choice->getCameraPicture(); }, util::ui::localized("chatBackground_warning"),
+       util::ui::localized("chatBackground_warning_message"), util::ui::localized("confirm")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    settle();
+    auto alert = ModalPanel::frontPanel();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title, c.title);
+    EXPECT_EQ(alert->message, c.message);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), c.button);
+    alert->tapButtonAtIndex(0);
+    settle();
+  }
+  EXPECT_NE(util::ui::localized("chatBackground_warning"), "Note");  // the IM stays Chinese
+  bundle.setPreferredLanguage(before);
+  AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
+}
+
+// Every page the picker shows, its first one and the preview pushed on it,
+// sets the status bar's look; the table leaves room for both bars; the
+// waiting picture can be shown full screen on a black stack.
+TEST_F(ImSettings, ThePickersPagesSetTheStatusBarAndTheWaitingPictureCanBeShown) {
+  namespace fs = std::filesystem;
+  const fs::path library = home.path() / "photos";
+  fs::create_directories(library);
+  std::ofstream(library / "sea.png", std::ios::binary)
+      << *Image::filled(Color::rgb255(20, 90, 200), Size{200, 300})->pngData();
+  AssetsLibrary::setLibraryFolder(library);
+  AssetsLibrary::setAuthorizationStatus(AuthorizationStatus::Authorized);
+  UIAdapterUtil::setStatusBar();
+  const StatusBarStyle set = Application::shared().statusBarStyle;
+  ASSERT_NE(set, StatusBarStyle::Default);
+
+  auto choice = std::make_shared<chatBackgroudViewController>();
+  showRoot(choice);
+  settle();
+  EXPECT_EQ(choice->table().frame(), Rect(0, 0, 320, Screen::applicationFrame().height() - 44 - 48));
+  Application::shared().statusBarStyle = StatusBarStyle::Default;
+  choice->selectExistingPicture();
+  settle();
+  auto* picker = dynamic_cast<ImagePickerController*>(choice->presentedViewController());
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(Application::shared().statusBarStyle, set);
+  Application::shared().statusBarStyle = StatusBarStyle::Default;
+  ASSERT_EQ(picker->listedAssets().size(), 1u);
+  ASSERT_TRUE(picker->pickAsset(picker->listedAssets()[0]));
+  settle();
+  ASSERT_TRUE(dynamic_cast<fileassistant::TrevikViewController*>(picker->topViewController()));
+  EXPECT_EQ(Application::shared().statusBarStyle, set);
+  picker->dismissViewControllerAnimated(false);
+  settle();
+
+  choice->preview_selected_image();
+  settle();
+  auto* viewer = dynamic_cast<fileassistant::TrevikViewController*>(topScreen());
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->imagePath(), choice->preImageFullPath());
+  EXPECT_EQ(navigation().view()->backgroundColor, Color::black());
+  navigation().popViewControllerAnimated(false);
+  settle();
+
+  // A picture resized takes exactly the size asked for.
+  auto picture = Image::filled(Color::rgb255(20, 90, 200), Size{200, 300});
+  for (Size size : {Size{176, 176}, Size{50, 20}}) {
+    auto resized = chatBackgroudViewController::resizeImageToSize(picture, size);
+    ASSERT_TRUE(resized);
+    EXPECT_EQ(resized->size(), size);
+  }
+  EXPECT_FALSE(chatBackgroudViewController::resizeImageToSize(picture, Size{0, 20}));
+  EXPECT_FALSE(chatBackgroudViewController::resizeImageToSize(nullptr, Size{20, 20}));
 }
 
 // A library picture waits in the background folder while the gallery,

@@ -200,7 +200,9 @@ TEST_F(OwnFields, EachFieldIsSavedOnlyWhenItFitsAndTheServerTakesIt) {
   }
 }
 
-TEST_F(OwnFields, EachScreenHasItsKeyboardAndOnlyThePositionAClearButton) {
+// The four screens are one design: each field offers its clear button
+// while edited; only the keyboard differs.
+TEST_F(OwnFields, EachScreenHasItsKeyboardAndAClearButton) {
   using platform::ui::KeyboardType;
   struct Case {
     const char* name;
@@ -210,8 +212,10 @@ TEST_F(OwnFields, EachScreenHasItsKeyboardAndOnlyThePositionAClearButton) {
   };
   const Case cases[] = {
       {"position", position, KeyboardType::Default, true},
-      {"mail", mail, KeyboardType::Default, false},
-      {"mobile", [] { return phone(0); }, KeyboardType::NumberPad, false},
+      {"signature", [] { return std::make_shared<modifySignatureViewController>(); }, KeyboardType::Default, true},
+      {"mail", mail, KeyboardType::Default, true},
+      {"mobile", [] { return phone(0); }, KeyboardType::NumberPad, true},
+      {"office", [] { return phone(1); }, KeyboardType::NumberPad, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

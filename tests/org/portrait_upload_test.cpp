@@ -16,6 +16,8 @@
 #include "org/user_info_view_controller.h"
 #include "platform/notification_center.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/application.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_picker_controller.h"
 #include "session/conn.h"
@@ -24,6 +26,8 @@
 #include "util/StringUtil.h"
 #include "util/digest.h"
 #include "util/http_post.h"
+#include "util/ui/UIAdapterUtil.h"
+#include "util/ui/screen_services.h"
 
 using namespace platform::ui;
 
@@ -216,6 +220,78 @@ TEST_F(OwnPictureChange, AnAcceptedPictureKeyRewritesTheOwnPictureFiles) {
   EXPECT_EQ(screen->preImageFullPath(), StringUtil::getBigLogoFilePathByAndLogo(me(), "0"));
   navigation().popViewControllerAnimated(false);
   settle();
+}
+
+// The own profile's table is 415 points high, 503 on the 4-inch screen,
+// whatever room the screen has; the screen stays upright.
+TEST_F(OwnPictureChange, TheTableTakesTheHeightOfItsScreenAndStaysUpright) {
+  struct Case {
+    Size screen;
+    double height;
+  } cases[] = {{Size{320, 568}, 503}, {Size{320, 480}, 415}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    ScopedScreenSize size(c.screen);
+    auto screen = std::make_shared<CurrentUserInfoViewController>();
+    screen->setTagType(1);
+    showRoot(screen);
+    settle();
+    EXPECT_EQ(screen->personTable().frame(), Rect(0, 0, 320, c.height));
+    EXPECT_EQ(screen->supportedInterfaceOrientations(), kOrientationMaskPortrait);
+  }
+}
+
+// The head-picture sheet shows in the screen's light colour; each page of
+// the picker it opens sets the status bar's look.
+TEST_F(OwnPictureChange, TheSheetIsLightAndThePickerSetsTheStatusBar) {
+  const auto shot = std::filesystem::path(testing::TempDir()) / "shot.png";
+  std::ofstream(shot, std::ios::binary) << *Image::filled(Color::rgb255(10, 120, 60), Size{300, 300})->pngData();
+  ImagePickerController::setCameraImageFile(shot);
+  UIAdapterUtil::setStatusBar();
+  const StatusBarStyle set = Application::shared().statusBarStyle;
+  ASSERT_NE(set, StatusBarStyle::Default);
+  auto screen = std::make_shared<CurrentUserInfoViewController>();
+  screen->setTagType(1);
+  showRoot(screen);
+  settle();
+  screen->presentSheet();
+  auto* sheet = dynamic_cast<ActionSheet*>(ModalPanel::frontPanel().get());
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->title, "");
+  ASSERT_TRUE(sheet->layerBackgroundColor);
+  EXPECT_EQ(*sheet->layerBackgroundColor, Color::rgb255(235, 240, 244));
+  Application::shared().statusBarStyle = StatusBarStyle::Default;
+  sheet->tapButtonAtIndex(sheet->firstOtherButtonIndex());
+  settle();
+  auto* picker = dynamic_cast<ImagePickerController*>(screen->presentedViewController());
+  ASSERT_TRUE(picker);
+  EXPECT_TRUE(picker->allowsEditing);
+  EXPECT_EQ(Application::shared().statusBarStyle, set);
+  picker->cancel();
+  settle();
+  EXPECT_FALSE(screen->presentedViewController());
+}
+
+// A finished download of the own details is only logged; a failed one says
+// so. A picture resized takes exactly the size asked for.
+TEST_F(OwnPictureChange, ADownloadThatFailedIsToldAndAResizedPictureHasItsSize) {
+  auto screen = std::make_shared<CurrentUserInfoViewController>();
+  screen->setTagType(1);
+  showRoot(screen);
+  settle();
+  screen->requestCommitDownloadDone(200, "{}");
+  EXPECT_FALSE(ModalPanel::frontPanel());
+  screen->requestCommitDownloadWrong("timed out");
+  auto alert = ModalPanel::frontPanel();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title, util::ui::localized("hint"));
+  EXPECT_EQ(alert->message, util::ui::localized("userInfo_download_fail"));
+  EXPECT_EQ(alert->buttonTitleAtIndex(0), util::ui::localized("confirm"));
+  alert->tapButtonAtIndex(0);
+  auto picture = Image::filled(Color::rgb255(10, 120, 60), Size{300, 200});
+  auto resized = CurrentUserInfoViewController::resizeImageToSize(picture, Size{176, 176});
+  ASSERT_TRUE(resized);
+  EXPECT_EQ(resized->size(), (Size{176, 176}));
 }
 
 TEST_F(OwnPictureChange, WithoutAPictureOnDiskThePortraitTapDoesNothing) {

@@ -193,6 +193,46 @@ TEST_F(ScreenPictures, AlertsSheetsMenusAndKeyboardShowOverTheScreen) {
   field->resignFirstResponder();
 }
 
+// A sheet's delegate hears once, before it shows, that it is about to; the
+// colour it gives the sheet's layer fills the sheet's place around the
+// buttons, where the dimmed screen showed before.
+TEST_F(ScreenPictures, ASheetsLayerColourFillsItsPlaceAroundTheButtons) {
+  struct Tinter : ActionSheetDelegate {
+    int calls = 0;
+    bool frontWhenCalled = false;
+    void willPresentActionSheet(ActionSheet& sheet) override {
+      ++calls;
+      frontWhenCalled = ModalPanel::frontPanel() != nullptr;
+      sheet.layerBackgroundColor = Color::rgb255(235, 240, 244);
+    }
+  } tinter;
+  auto screen = whiteScreen("");
+  show(screen);
+  const Color light = Color::rgb255(235, 240, 244);
+  auto plain = ActionSheet::make("", nullptr, "取消", "", {"拍照", "从相册选择"});
+  plain->showInView(screen->view().get());
+  Picture dimmed = rendertest::snap(*window_);
+  plain->dismissWithClickedButtonIndex(0, false);
+  auto tinted = ActionSheet::make("", &tinter, "取消", "", {"拍照", "从相册选择"});
+  tinted->showInView(screen->view().get());
+  tinted->showInView(screen->view().get());
+  EXPECT_EQ(tinter.calls, 1);
+  EXPECT_FALSE(tinter.frontWhenCalled);
+  Picture shown = rendertest::snap(*window_);
+  const ActionSheet::Layout layout = tinted->layoutInScreen(Screen::bounds());
+  // The margin left of the cancel button and the gap above it.
+  const Point margin{layout.cancel.minX() / 2, layout.cancel.midY()};
+  const Point gap{160, (layout.group.maxY() + layout.cancel.minY()) / 2};
+  for (Point at : {margin, gap}) {
+    SCOPED_TRACE(at.y);
+    EXPECT_LT(rendertest::distance(shown.at(at.x, at.y), light), 0.03);
+    EXPECT_GT(rendertest::distance(dimmed.at(at.x, at.y), light), 0.1);
+  }
+  // Above the sheet the screen stays dimmed.
+  EXPECT_LT(rendertest::distance(shown.at(160, 100), dimmed.at(160, 100)), 0.01);
+  tinted->dismissWithClickedButtonIndex(0, false);
+}
+
 TEST_F(ScreenPictures, AnAlertShowsItsContentViewBelowItsTitle) {
   auto screen = whiteScreen("");
   show(screen);

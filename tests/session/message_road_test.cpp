@@ -260,12 +260,15 @@ TEST_F(MessageRoad, TheLocalNotificationFollowsWhatTheSystemAllows) {
   manager->active = false;
   struct Case {
     bool alerts, sounds, raised;
-  } cases[] = {{true, true, true}, {false, true, true}, {true, false, true}, {false, false, false}};
+    bool badges = false;
+  } cases[] = {{true, true, true},   {false, true, true},          {true, false, true},
+               {false, false, false}, {false, false, true, true}};  // the badge alone
   uint64_t msgId = 9000000000040ULL;
   for (const auto& c : cases) {
     auto& center = platform::LocalNotifications::shared();
     center.reset();
     center.setAllowed(c.alerts, c.sounds);
+    center.setBadgesAllowed(c.badges);
     const size_t before = conversationNotices(19).size();
     ASSERT_NE(im().pushMessageTo(kMyEmpId, textFrom(kPeer, ++msgId, "ping")), 0u);
     // The message is stored and announced to the screens whether or not

@@ -150,6 +150,7 @@ std::shared_ptr<ActionSheet> ActionSheet::make(std::string t, ActionSheetDelegat
 }
 
 void ActionSheet::showInView(View*) {
+  if (!isVisible() && delegate) delegate->willPresentActionSheet(*this);
   // The owner's views take their place on the sheet as it shows.
   if (host_) contentHost(Screen::bounds());
   present();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ class ActionSheetDelegate {
   virtual void actionSheetWillDismissWithButtonIndex(ActionSheet&, int) {}
   virtual void actionSheetDidDismissWithButtonIndex(ActionSheet&, int) {}
   virtual void actionSheetCancel(ActionSheet&) {}
+  // Just before the sheet shows (its look may still change).
+  virtual void willPresentActionSheet(ActionSheet&) {}
 };
 
 // What alerts and action sheets share.
@@ -141,6 +144,9 @@ class ActionSheet : public ModalPanel {
   ActionSheetDelegate* delegate = nullptr;  // not owned
   int destructiveButtonIndex = -1;
   ActionSheetStyle actionSheetStyle = ActionSheetStyle::Automatic;
+  // The colour of the sheet's own layer, drawn behind its buttons over the
+  // sheet's whole place; none leaves the dimmed screen showing between them.
+  std::optional<Color> layerBackgroundColor;
   // Drawn dark: a black style on a system before 7.
   bool isBlack() const;
   void showInView(View* view);
