@@ -177,6 +177,13 @@ TEST_F(AltRenderersTest, StyledLabelSpansTakeTheirNamedStyle) {
     EXPECT_EQ(s.colorAt(2) == red, c.styled) << c.text;
     EXPECT_EQ(s.colorAt(3), Color::black()) << c.text;
   }
+  // A style drawn from a font keeps its face; a new one draws Helvetica 16.
+  NMCustomLabel named(Rect(0, 0, 200, 40));
+  named.setStyleForKey(NMCustomLabelStyle::styleWithFontColor(Font::fontWithName("Avenir", 12), red), "big");
+  named.setText("a<span class='big'>bc</span>d");
+  EXPECT_EQ(named.attrString().fontAt(1), Font::fontWithName("Avenir", 12));
+  EXPECT_EQ(NMCustomLabelStyle().fontRef(), Font::fontWithName("Helvetica", 16));
+
   // Without a line height no touch finds a line.
   NMCustomLabel flat(Rect(0, 0, 200, 40));
   flat.setText("www.a.com");

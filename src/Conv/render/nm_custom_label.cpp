@@ -206,6 +206,7 @@ constexpr platform::ui::EdgeInsets kBubbleCaps{30, 22, 9, 22};
 
 NMCustomLabelStyle NMCustomLabelStyle::styleWithFontColor(const Font& font, std::optional<Color> color) {
   NMCustomLabelStyle style;
+  style.fontName = font.name;  // "" is the system face's own name
   style.fontSize = font.pointSize;
   style.textColor = color;
   return style;
@@ -219,7 +220,10 @@ NMCustomLabelStyle NMCustomLabelStyle::styleWithImageVerticalOffset(platform::ui
   return style;
 }
 
-Font NMCustomLabelStyle::fontRef() const { return Font::systemFont(fontSize > 0 ? fontSize : 16); }
+Font NMCustomLabelStyle::fontRef() const {
+  const double size = fontSize > 0 ? fontSize : 16;
+  return fontName.empty() ? Font::systemFont(size) : Font::fontWithName(fontName, size);
+}
 
 NMCustomLabel::NMCustomLabel() : NMCustomLabel(Rect()) {}
 
